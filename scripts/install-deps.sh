@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Zavo builds, runs and tests with.
+# Idempotent: apt-get runs only when a package is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build tools
+  cmake ninja-build g++ pkg-config ccache
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6svg6
+  libgl-dev
+  # database
+  firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+  # XML, signatures, TLS, HTTP
+  libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev libcurl4-openssl-dev
+  # other libraries
+  nlohmann-json3-dev libqrencode-dev zlib1g-dev libzip-dev libjpeg-dev
+  # tests
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=(sudo -E)
+fi
+
+echo "Instalando pacotes: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+# The Firebird server package asks for a SYSDBA password; answer it up front.
+echo "firebird3.0-server shared/firebird/enabled boolean true" | "${SUDO[@]}" debconf-set-selections 2>/dev/null || true
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
