@@ -60,6 +60,13 @@ constexpr bool emOrdemDeMembro(const TParTabela<T> (&tabela)[N])
     return true;
 }
 
+// A strict table: one row per member from the first to Ultimo, row i holding member i.
+template <auto Ultimo, typename T, std::size_t N>
+constexpr bool tabelaEstrita(const TParTabela<T> (&tabela)[N])
+{
+    return N == static_cast<std::size_t>(Ultimo) + 1 && emOrdemDeMembro(tabela);
+}
+
 // Strict value to text: the row at the member's ordinal; an ordinal past the table gives ''.
 template <typename T, std::size_t N>
 QString estritoToStr(T valor, const TParTabela<T> (&tabela)[N])
