@@ -141,7 +141,7 @@ std::span<const TParTabela<TCSTIcms>> tolerante(const TParTabela<TCSTIcms> (&tab
 }
 
 constexpr TParTabela<TCSOSNIcms> tabCSOSN[] = {
-    {u"Vazio", TCSOSNIcms::csosnVazio},
+    {u"", TCSOSNIcms::csosnVazio},
     {u"101", TCSOSNIcms::csosn101},
     {u"102", TCSOSNIcms::csosn102},
     {u"103", TCSOSNIcms::csosn103},
