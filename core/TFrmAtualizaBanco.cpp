@@ -328,6 +328,8 @@ void TFrmAtualizaBanco::CriarPrimeiraVersao()
 
 void TFrmAtualizaBanco::GravarVersao(const TAtualizacaoInfo& AInfo)
 {
+    if (!QryParametro->isOpen())
+        AbrirParametro();
     const int codigo = QryParametro->field(QStringLiteral("CODIGO")).asInteger();
     Query edicao(FConexao, QStringLiteral(
         "UPDATE CONFIG_VERSAO SET VERSAO_BANCO = :VERSAO_BANCO, DATA_VERSAO_BANCO = :DATA_VERSAO_BANCO,"
