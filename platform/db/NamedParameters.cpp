@@ -59,6 +59,15 @@ Tipo tipoDe(const QString& texto)
     return Tipo::Comum;
 }
 
+// Drops the semicolons and blanks that end the statement.
+QString semTerminador(const QString& texto)
+{
+    qsizetype fim = texto.size();
+    while (fim > 0 && (texto.at(fim - 1).isSpace() || texto.at(fim - 1) == QLatin1Char(';')))
+        --fim;
+    return texto.left(fim);
+}
+
 } // namespace
 
 NamedParameters NamedParameters::parse(const QString& texto)
@@ -66,7 +75,7 @@ NamedParameters NamedParameters::parse(const QString& texto)
     NamedParameters r;
     const Tipo tipo = tipoDe(texto);
     if (tipo == Tipo::SemReescrita) {
-        r.sql = texto.toUtf8();
+        r.sql = semTerminador(texto).toUtf8();
         return r;
     }
 
@@ -133,6 +142,6 @@ NamedParameters NamedParameters::parse(const QString& texto)
             ++i;
         }
     }
-    r.sql = saida.toUtf8();
+    r.sql = semTerminador(saida).toUtf8();
     return r;
 }

@@ -6,6 +6,8 @@
 // Statements that define PSQL (CREATE/ALTER/RECREATE ... and other DDL) are never rewritten:
 // their ":VAR" belong to the procedure or trigger body. In EXECUTE BLOCK only the input
 // parameter list before the body's AS is rewritten, so ":VAR" inside the body stays as written.
+// Semicolons that end the text are dropped: the server takes one statement without a
+// terminator.
 
 #include <QByteArray>
 #include <QString>

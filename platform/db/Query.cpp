@@ -521,6 +521,8 @@ void Query::decodificarLinha(Transaction& t)
 void Query::open()
 {
     close();
+    if (FAntesDeAbrir)
+        FAntesDeAbrir(*this);
     bool propria = false;
     Transaction& t = iniciarExecucao(propria);
     try {

@@ -11,6 +11,7 @@
 // its first row, as the original's datasets do; eof() tells the end. execute() runs anything
 // else; values of RETURNING or of an executable procedure are read like fields afterwards.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     [[nodiscard]] const QString& sql() const { return FSql; }
     // nullptr (the default) follows the rule above.
     void setTransaction(Transaction* transacao);
+    // Runs before every open(), as the original's BeforeOpen event: binds the parameters that
+    // come from the session.
+    void setBeforeOpen(std::function<void(Query&)> antes) { FAntesDeAbrir = std::move(antes); }
 
     // The parameter of that name (any case). Raises DbError naming it when the SQL has none.
     Parameter& param(const QString& nome);
@@ -116,6 +120,7 @@ private:
     NamedParameters FNomeados;
     QHash<QString, Parameter> FParametros;
     Transaction* FTransacaoDada = nullptr;
+    std::function<void(Query&)> FAntesDeAbrir;
     std::unique_ptr<Transaction> FPropria;  // the short transaction of the rule above
     Transaction* FTransacaoCursor = nullptr;
 
