@@ -10,7 +10,7 @@ constexpr QStringView C14N = u"http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 
 QString elementoAlgoritmo(QStringView nome, QStringView algoritmo)
 {
-    return u'<' + nome.toString() + u" Algorithm=\"" + algoritmo.toString() + u"\" />";
+    return u'<' + nome.toString() + QStringLiteral(" Algorithm=\"") + algoritmo.toString() + QStringLiteral("\" />");
 }
 
 } // namespace
@@ -33,11 +33,11 @@ QString GerarModeloAssinatura(const QString& uri, bool comX509, const QString& a
         metodoDigest = u"http://www.w3.org/2001/04/xmlenc#sha512";
     }
 
-    QString texto = u"<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"" + atributosSignature + u'>';
+    QString texto = QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"") + atributosSignature + u'>';
     texto += u"<SignedInfo>";
     texto += elementoAlgoritmo(u"CanonicalizationMethod", C14N);
     texto += elementoAlgoritmo(u"SignatureMethod", metodoAssinatura);
-    texto += u"<Reference URI=\"" + (uri.isEmpty() ? QString() : u'#' + uri) + u"\">";
+    texto += QStringLiteral("<Reference URI=\"") + (uri.isEmpty() ? QString() : u'#' + uri) + QStringLiteral("\">");
     texto += u"<Transforms>";
     texto += elementoAlgoritmo(u"Transform", u"http://www.w3.org/2000/09/xmldsig#enveloped-signature");
     texto += elementoAlgoritmo(u"Transform", C14N);
@@ -46,7 +46,7 @@ QString GerarModeloAssinatura(const QString& uri, bool comX509, const QString& a
     texto += u"<DigestValue></DigestValue>";
     texto += u"</Reference>";
     texto += u"</SignedInfo>";
-    texto += u"<SignatureValue" + atributosSignatureValue + u"></SignatureValue>";
+    texto += QStringLiteral("<SignatureValue") + atributosSignatureValue + QStringLiteral("></SignatureValue>");
     texto += u"<KeyInfo>";
     if (comX509)
         texto += u"<X509Data><X509Certificate></X509Certificate></X509Data>";
@@ -86,8 +86,8 @@ QString ObterElementoComNamespace(const QString& xml, const QString& tag, const 
             cabecalho = xml.mid(inicioCab, fimCab + 2 - inicioCab);
     }
 
-    const QString fechamento = u"</" + tag + u'>';
-    const qsizetype comNamespace = xml.indexOf(u'<' + tag + u" xmlns");
+    const QString fechamento = QStringLiteral("</") + tag + u'>';
+    const qsizetype comNamespace = xml.indexOf(u'<' + tag + QStringLiteral(" xmlns"));
     if (comNamespace >= 0) {
         const qsizetype fim = xml.indexOf(fechamento, comNamespace);
         if (fim < 0)
@@ -117,7 +117,7 @@ QString ObterElementoComNamespace(const QString& xml, const QString& tag, const 
             return {};
         conteudo = xml.mid(fimAbertura + 1, fim - fimAbertura - 1);
     }
-    return cabecalho + u'<' + tag + u" xmlns=\"" + nameSpace + u"\">" + conteudo + fechamento;
+    return cabecalho + u'<' + tag + QStringLiteral(" xmlns=\"") + nameSpace + QStringLiteral("\">") + conteudo + fechamento;
 }
 
 QString CalcularHashCSRT(const QString& csrt, const QString& chave)

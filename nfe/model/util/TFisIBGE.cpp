@@ -26,7 +26,7 @@ QString assinatura(const QString& arquivo)
 {
     const QFileInfo info(arquivo);
     if (arquivo.isEmpty() || !info.exists())
-        return arquivo + u"|-";
+        return arquivo + QStringLiteral("|-");
     return arquivo + u'|' + QString::number(info.size()) + u'|'
            + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
