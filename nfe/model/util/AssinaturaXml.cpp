@@ -10,7 +10,8 @@ constexpr QStringView C14N = u"http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 
 QString elementoAlgoritmo(QStringView nome, QStringView algoritmo)
 {
-    return u'<' + nome.toString() + QStringLiteral(" Algorithm=\"") + algoritmo.toString() + QStringLiteral("\" />");
+    return u'<' + nome.toString() + QStringLiteral(" Algorithm=\"") + algoritmo.toString()
+           + QStringLiteral("\" />");
 }
 
 } // namespace
@@ -33,11 +34,13 @@ QString GerarModeloAssinatura(const QString& uri, bool comX509, const QString& a
         metodoDigest = u"http://www.w3.org/2001/04/xmlenc#sha512";
     }
 
-    QString texto = QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"") + atributosSignature + u'>';
+    QString texto =
+        QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"") + atributosSignature + u'>';
     texto += u"<SignedInfo>";
     texto += elementoAlgoritmo(u"CanonicalizationMethod", C14N);
     texto += elementoAlgoritmo(u"SignatureMethod", metodoAssinatura);
-    texto += QStringLiteral("<Reference URI=\"") + (uri.isEmpty() ? QString() : u'#' + uri) + QStringLiteral("\">");
+    texto += QStringLiteral("<Reference URI=\"") + (uri.isEmpty() ? QString() : u'#' + uri)
+             + QStringLiteral("\">");
     texto += u"<Transforms>";
     texto += elementoAlgoritmo(u"Transform", u"http://www.w3.org/2000/09/xmldsig#enveloped-signature");
     texto += elementoAlgoritmo(u"Transform", C14N);
@@ -46,7 +49,8 @@ QString GerarModeloAssinatura(const QString& uri, bool comX509, const QString& a
     texto += u"<DigestValue></DigestValue>";
     texto += u"</Reference>";
     texto += u"</SignedInfo>";
-    texto += QStringLiteral("<SignatureValue") + atributosSignatureValue + QStringLiteral("></SignatureValue>");
+    texto +=
+        QStringLiteral("<SignatureValue") + atributosSignatureValue + QStringLiteral("></SignatureValue>");
     texto += u"<KeyInfo>";
     if (comX509)
         texto += u"<X509Data><X509Certificate></X509Certificate></X509Data>";
@@ -100,8 +104,7 @@ QString ObterElementoComNamespace(const QString& xml, const QString& tag, const 
     qsizetype inicio = xml.indexOf(abertura, 0, Qt::CaseInsensitive);
     while (inicio >= 0) {
         const qsizetype depois = inicio + abertura.size();
-        if (depois < xml.size()
-            && (xml[depois] == u'>' || xml[depois] == u'/' || xml[depois].isSpace()))
+        if (depois < xml.size() && (xml[depois] == u'>' || xml[depois] == u'/' || xml[depois].isSpace()))
             break;
         inicio = xml.indexOf(abertura, inicio + 1, Qt::CaseInsensitive);
     }
@@ -117,7 +120,8 @@ QString ObterElementoComNamespace(const QString& xml, const QString& tag, const 
             return {};
         conteudo = xml.mid(fimAbertura + 1, fim - fimAbertura - 1);
     }
-    return cabecalho + u'<' + tag + QStringLiteral(" xmlns=\"") + nameSpace + QStringLiteral("\">") + conteudo + fechamento;
+    return cabecalho + u'<' + tag + QStringLiteral(" xmlns=\"") + nameSpace + QStringLiteral("\">") + conteudo
+           + fechamento;
 }
 
 QString CalcularHashCSRT(const QString& csrt, const QString& chave)

@@ -19,8 +19,7 @@
 // X509Certificate when comX509. The attribute texts are put in unchanged.
 [[nodiscard]] QString GerarModeloAssinatura(const QString& uri, bool comX509,
                                             const QString& atributosSignature,
-                                            const QString& atributosSignatureValue,
-                                            TSSLDgst digest);
+                                            const QString& atributosSignatureValue, TSSLDgst digest);
 
 // The value of the Id attribute (atributoId, "Id" when empty) at or after the first "<" + elemento
 // (the start of the text when elemento is empty). Empty when the element or the attribute is

@@ -26,8 +26,8 @@ void DefinirFonteAleatoriaDFe(IFonteAleatoriaDFe* fonte);
 // The key without the "NFe" prefix. cNF -1 or 0 draws a new code; below -1 writes "00000000"
 // (a document read back with code 0). site -1 for none; otherwise position 36 holds it and the
 // code keeps seven digits.
-[[nodiscard]] QString GerarChaveAcesso(int cUF, TDateTime dEmi, const QString& CNPJCPF, int serie,
-                                       int nNF, int tpEmis, int cNF, int modelo, int site = -1);
+[[nodiscard]] QString GerarChaveAcesso(int cUF, TDateTime dEmi, const QString& CNPJCPF, int serie, int nNF,
+                                       int tpEmis, int cNF, int modelo, int site = -1);
 // A random code from 0 to 10^digitos - 2 that differs from nNF and from the forbidden values.
 [[nodiscard]] int GerarCodigoAleatorioDFe(int nNF, int digitos);
 [[nodiscard]] int GerarCodigoAleatorioDFe(int nNF, int digitos, IFonteAleatoriaDFe& fonte);

@@ -78,7 +78,8 @@ bool noPeriodoIniciadoEm(int ano, const QDateTime& momento)
     QDate fim = domingo(ano + 1, 2, 3);
     if (fim == pascoa(ano + 1).addDays(-49))
         fim = fim.addDays(7);
-    return momento >= QDateTime(inicio, QTime(0, 0), Qt::UTC) && momento < QDateTime(fim, QTime(0, 0), Qt::UTC);
+    return momento >= QDateTime(inicio, QTime(0, 0), Qt::UTC)
+           && momento < QDateTime(fim, QTime(0, 0), Qt::UTC);
 }
 
 bool horarioDeVerao(const QDateTime& momento)

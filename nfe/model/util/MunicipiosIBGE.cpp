@@ -12,9 +12,8 @@
 TFisIBGE& ObterIBGE(const QString& pasta)
 {
     static TFisIBGE tabela;
-    const QString nomeArquivo = tabela.ArquivoCache().isEmpty()
-                                    ? QStringLiteral("FisIBGE.txt")
-                                    : QFileInfo(tabela.ArquivoCache()).fileName();
+    const QString nomeArquivo = tabela.ArquivoCache().isEmpty() ? QStringLiteral("FisIBGE.txt")
+                                                                : QFileInfo(tabela.ArquivoCache()).fileName();
     const QString folder = pasta.trimmed().isEmpty() ? DataRoot::root() : pasta;
     tabela.SetArquivoCache(QDir(folder).filePath(nomeArquivo));
     return tabela;

@@ -13,7 +13,8 @@ constexpr auto RecursoInterno = ":/nfe/model/ibge-municipios.csv";
 
 [[noreturn]] void arquivoInvalido(const QString& origem, qsizetype linha)
 {
-    throw PlatformError(QStringLiteral("Arquivo de municípios inválido: %1 (linha %2)").arg(origem).arg(linha));
+    throw PlatformError(
+        QStringLiteral("Arquivo de municípios inválido: %1 (linha %2)").arg(origem).arg(linha));
 }
 
 QString chaveNome(const QString& uf, const QString& nome)

@@ -19,19 +19,22 @@ TEST(AssinaturaXml, SignatureSkeletonForEachDigest)
         const char* assinatura;
         const char* resumo;
     } casos[] = {
-        {TSSLDgst::dgstSHA1, "http://www.w3.org/2000/09/xmldsig#rsa-sha1", "http://www.w3.org/2000/09/xmldsig#sha1"},
+        {TSSLDgst::dgstSHA1, "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+         "http://www.w3.org/2000/09/xmldsig#sha1"},
         {TSSLDgst::dgstSHA256, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
          "http://www.w3.org/2001/04/xmlenc#sha256"},
         {TSSLDgst::dgstSHA512, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
          "http://www.w3.org/2001/04/xmlenc#sha512"},
     };
     for (const auto& caso : casos) {
-        const QString esperado = inicio + QStringLiteral("<SignatureMethod Algorithm=\"%1\" />").arg(QLatin1String(caso.assinatura))
-                                 + QStringLiteral("<Reference URI=\"#NFe35241211222333000181550010000012341123456799\">")
-                                 + transformacoes
-                                 + QStringLiteral("<DigestMethod Algorithm=\"%1\" />").arg(QLatin1String(caso.resumo)) + fim;
-        EXPECT_EQ(GerarModeloAssinatura(QStringLiteral("NFe35241211222333000181550010000012341123456799"), true, {}, {},
-                                        caso.digest),
+        const QString esperado =
+            inicio
+            + QStringLiteral("<SignatureMethod Algorithm=\"%1\" />").arg(QLatin1String(caso.assinatura))
+            + QStringLiteral("<Reference URI=\"#NFe35241211222333000181550010000012341123456799\">")
+            + transformacoes
+            + QStringLiteral("<DigestMethod Algorithm=\"%1\" />").arg(QLatin1String(caso.resumo)) + fim;
+        EXPECT_EQ(GerarModeloAssinatura(QStringLiteral("NFe35241211222333000181550010000012341123456799"),
+                                        true, {}, {}, caso.digest),
                   esperado);
     }
 }
@@ -40,16 +43,18 @@ TEST(AssinaturaXml, SkeletonAttributesEmptyUriAndNoCertificate)
 {
     const QString texto = GerarModeloAssinatura(QString(), false, QStringLiteral(" Id=\"Ass1\""),
                                                 QStringLiteral(" Id=\"Val1\""), TSSLDgst::dgstSHA1);
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Ass1\"><SignedInfo>")));
+    EXPECT_TRUE(texto.startsWith(
+        QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Ass1\"><SignedInfo>")));
     EXPECT_TRUE(texto.contains(QStringLiteral("<Reference URI=\"\">")));
-    EXPECT_TRUE(texto.endsWith(QStringLiteral("<SignatureValue Id=\"Val1\"></SignatureValue><KeyInfo></KeyInfo></Signature>")));
+    EXPECT_TRUE(texto.endsWith(
+        QStringLiteral("<SignatureValue Id=\"Val1\"></SignatureValue><KeyInfo></KeyInfo></Signature>")));
     EXPECT_FALSE(texto.contains(u'\n'));
 }
 
 TEST(AssinaturaXml, ExtractsTheUri)
 {
-    const QString xml = QStringLiteral(
-        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe3524\"><ide/></infNFe></NFe>");
+    const QString xml = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe "
+                                       "versao=\"4.00\" Id=\"NFe3524\"><ide/></infNFe></NFe>");
     EXPECT_EQ(ExtrairURI(xml), QStringLiteral("NFe3524"));
     EXPECT_EQ(ExtrairURI(xml, QStringLiteral("infNFe")), QStringLiteral("NFe3524"));
     EXPECT_EQ(ExtrairURI(xml, QStringLiteral("infEvento")), QString());
@@ -86,13 +91,16 @@ TEST(AssinaturaXml, SignedTextAndElementWithNamespace)
     const QString proprio = QStringLiteral("<nfeProc versao=\"4.00\"><NFe xmlns=\"") + ns
                             + QStringLiteral("\"><infNFe Id=\"NFe1\"/></NFe><protNFe/></nfeProc>");
     EXPECT_EQ(ObterElementoComNamespace(cabecalho + proprio, QStringLiteral("NFe"), ns),
-              cabecalho + QStringLiteral("<NFe xmlns=\"") + ns + QStringLiteral("\"><infNFe Id=\"NFe1\"/></NFe>"));
+              cabecalho + QStringLiteral("<NFe xmlns=\"") + ns
+                  + QStringLiteral("\"><infNFe Id=\"NFe1\"/></NFe>"));
 
     const QString semNamespace = QStringLiteral("<lote><nfe versao=\"4.00\"><infNFe/></nfe></lote>");
     EXPECT_EQ(ObterElementoComNamespace(semNamespace, QStringLiteral("NFe"), ns),
               QStringLiteral("<NFe xmlns=\"") + ns + QStringLiteral("\"><infNFe/></NFe>"));
-    EXPECT_EQ(ObterElementoComNamespace(QStringLiteral("<NFeProc><x/></NFeProc>"), QStringLiteral("NFe"), ns), QString());
-    EXPECT_EQ(ObterElementoComNamespace(cabecalho + QStringLiteral("<a/>"), QStringLiteral("NFe"), ns), QString());
+    EXPECT_EQ(ObterElementoComNamespace(QStringLiteral("<NFeProc><x/></NFeProc>"), QStringLiteral("NFe"), ns),
+              QString());
+    EXPECT_EQ(ObterElementoComNamespace(cabecalho + QStringLiteral("<a/>"), QStringLiteral("NFe"), ns),
+              QString());
 }
 
 TEST(AssinaturaXml, CsrtHash)

@@ -56,16 +56,16 @@ QString comDVRecalculado(QString chave43)
 
 TEST(ChaveAcesso, BuildsTheKnownKey)
 {
-    EXPECT_EQ(GerarChaveAcesso(35, dezembro2024(), QStringLiteral("11.222.333/0001-81"), 1, 1234, 1,
-                               12345679, 55, -1),
+    EXPECT_EQ(GerarChaveAcesso(35, dezembro2024(), QStringLiteral("11.222.333/0001-81"), 1, 1234, 1, 12345679,
+                               55, -1),
               Chave);
     EXPECT_TRUE(ValidarChaveAcesso(Chave));
 }
 
 TEST(ChaveAcesso, CpfIssuerGetsThreeZerosAndIsReadBackAsCpf)
 {
-    const QString chave = GerarChaveAcesso(35, dezembro2024(), QStringLiteral("123.456.789-09"), 920, 77,
-                                           1, 4711, 55, -1);
+    const QString chave =
+        GerarChaveAcesso(35, dezembro2024(), QStringLiteral("123.456.789-09"), 920, 77, 1, 4711, 55, -1);
     EXPECT_EQ(chave.mid(6, 14), QStringLiteral("00012345678909"));
     EXPECT_EQ(ExtrairCNPJCPFChave(chave), QStringLiteral("12345678909"));
     EXPECT_TRUE(ValidarChaveAcesso(chave));
@@ -73,8 +73,8 @@ TEST(ChaveAcesso, CpfIssuerGetsThreeZerosAndIsReadBackAsCpf)
 
 TEST(ChaveAcesso, SiteDigitTakesPosition36AndTheCodeKeepsSevenDigits)
 {
-    const QString chave = GerarChaveAcesso(35, dezembro2024(), QStringLiteral("11222333000181"), 1, 1234,
-                                           1, 12345679, 55, 2);
+    const QString chave =
+        GerarChaveAcesso(35, dezembro2024(), QStringLiteral("11222333000181"), 1, 1234, 1, 12345679, 55, 2);
     EXPECT_EQ(chave.mid(35, 8), QStringLiteral("21234567"));
     EXPECT_TRUE(ValidarChaveAcesso(chave));
 }
@@ -176,10 +176,9 @@ TEST(ChaveAcesso, ForbiddenCodes)
         int digitos;
         bool valido;
     } casos[] = {
-        {0, 1, 8, false},        {1234567, 1, 8, false},  {90123456, 1, 8, false},
-        {99999999, 1, 8, false}, {12345679, 1, 8, true},  {555, 555, 8, false},
-        {123456, 1, 7, false},   {9012345, 1, 7, false},  {1234567, 1, 7, false},
-        {12345678, 1, 7, true},  {11111111, 1, 7, true},  {0, 1, 6, true},
+        {0, 1, 8, false},       {1234567, 1, 8, false}, {90123456, 1, 8, false}, {99999999, 1, 8, false},
+        {12345679, 1, 8, true}, {555, 555, 8, false},   {123456, 1, 7, false},   {9012345, 1, 7, false},
+        {1234567, 1, 7, false}, {12345678, 1, 7, true}, {11111111, 1, 7, true},  {0, 1, 6, true},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(ValidarCodigoNumerico(caso.codigo, caso.nNF, caso.digitos), caso.valido) << caso.codigo;

@@ -58,15 +58,15 @@ TEST(FusoHorario, StateTable)
         {u"SP", momento(2017, 10, 15, 10), u"-02:00"},
         {u"SP", momento(2017, 10, 14, 23, 59), u"-03:00"},
         {u"SP", momento(2017, 10, 15, 0), u"-02:00"},
-        {u"SP", momento(2018, 10, 21, 12), u"-03:00"},  // 2018 starts on the first Sunday of November
+        {u"SP", momento(2018, 10, 21, 12), u"-03:00"}, // 2018 starts on the first Sunday of November
         {u"SP", momento(2018, 11, 3, 23, 59), u"-03:00"},
         {u"SP", momento(2018, 11, 4, 0), u"-02:00"},
         {u"SP", momento(2019, 2, 16, 23, 59), u"-02:00"},
         {u"SP", momento(2019, 2, 17, 0), u"-03:00"},
-        {u"SP", momento(2012, 2, 20, 12), u"-02:00"},   // Carnival on 19 February moves the end
+        {u"SP", momento(2012, 2, 20, 12), u"-02:00"}, // Carnival on 19 February moves the end
         {u"SP", momento(2012, 2, 25, 23, 59), u"-02:00"},
         {u"SP", momento(2012, 2, 26, 0), u"-03:00"},
-        {u"SP", momento(2019, 11, 10, 12), u"-03:00"},  // no period from 2019 on
+        {u"SP", momento(2019, 11, 10, 12), u"-03:00"}, // no period from 2019 on
         {u"SP", momento(2024, 1, 10, 12), u"-03:00"},
         {u"MT", momento(2016, 12, 25, 12), u"-03:00"},
         {u"MT", momento(2016, 7, 1, 12), u"-04:00"},
@@ -79,10 +79,10 @@ TEST(FusoHorario, StateTable)
         {u"PE", momento(2016, 12, 25, 12), u"-03:00"},
         {u"RS", momento(2016, 12, 25, 12), u"-02:00"},
         {u"DF", momento(2016, 12, 25, 12), u"-02:00"},
-        {u"90", momento(2016, 12, 25, 12), u"-02:00"},  // 90, 91 and an empty state count as DF
+        {u"90", momento(2016, 12, 25, 12), u"-02:00"}, // 90, 91 and an empty state count as DF
         {u"91", momento(2016, 12, 25, 12), u"-02:00"},
         {u"", momento(2016, 12, 25, 12), u"-02:00"},
-        {u"99", momento(2016, 12, 25, 12), u"-03:00"},  // unknown letters: no daylight saving
+        {u"99", momento(2016, 12, 25, 12), u"-03:00"}, // unknown letters: no daylight saving
         {u"XX", momento(2016, 12, 25, 12), u"-03:00"},
         {u"sp", momento(2016, 12, 25, 12), u"-02:00"},
     };
@@ -102,8 +102,7 @@ TEST(FusoHorario, StateRuleMatchesTheSystemZones)
     const struct {
         const char* zona;
         const char16_t* uf;
-    } zonas[] = {
-        {"America/Sao_Paulo", u"SP"}, {"America/Cuiaba", u"MT"}, {"America/Campo_Grande", u"MS"}};
+    } zonas[] = {{"America/Sao_Paulo", u"SP"}, {"America/Cuiaba", u"MT"}, {"America/Campo_Grande", u"MS"}};
     for (const auto& z : zonas) {
         const QTimeZone zona(z.zona);
         ASSERT_TRUE(zona.isValid()) << z.zona << " missing: install tzdata";
@@ -141,9 +140,12 @@ TEST(FusoHorario, XmlDateTimeTexts)
     const QString texto = DataHoraComFusoParaTextoXml(momento(2017, 10, 15, 10), 35);
     EXPECT_EQ(texto, QStringLiteral("2017-10-15T10:00:00-02:00"));
     EXPECT_EQ(texto.size(), 25);
-    EXPECT_EQ(DataHoraComFusoParaTextoXml(momento(2017, 12, 1, 9, 5), 12), QStringLiteral("2017-12-01T09:05:00-05:00"));
-    EXPECT_EQ(DataHoraComFusoParaTextoXml(momento(2017, 12, 1, 9), 91), QStringLiteral("2017-12-01T09:00:00-02:00"));
-    EXPECT_EQ(DataHoraComFusoParaTextoXml(momento(2017, 12, 1, 9), 99), QStringLiteral("2017-12-01T09:00:00-03:00"));
+    EXPECT_EQ(DataHoraComFusoParaTextoXml(momento(2017, 12, 1, 9, 5), 12),
+              QStringLiteral("2017-12-01T09:05:00-05:00"));
+    EXPECT_EQ(DataHoraComFusoParaTextoXml(momento(2017, 12, 1, 9), 91),
+              QStringLiteral("2017-12-01T09:00:00-02:00"));
+    EXPECT_EQ(DataHoraComFusoParaTextoXml(momento(2017, 12, 1, 9), 99),
+              QStringLiteral("2017-12-01T09:00:00-03:00"));
 }
 
 TEST(FusoHorario, NowInTheStateZoneFollowsTheSettableClock)
@@ -191,11 +193,12 @@ TEST(FusoHorario, NowAgreesWithTheSystemZoneHourByHour)
     ASSERT_TRUE(zona.isValid());
     ScopedClock relogio(QDateTime::currentDateTime());
     const TTimeZoneConf estado{TFisModoDeteccaoFuso::tzEstado, {}};
-    for (QDateTime utc(QDate(2008, 10, 1), QTime(0, 30), Qt::UTC); utc < QDateTime(QDate(2019, 3, 1), QTime(0, 0), Qt::UTC);
-         utc = utc.addSecs(3600)) {
+    for (QDateTime utc(QDate(2008, 10, 1), QTime(0, 30), Qt::UTC);
+         utc < QDateTime(QDate(2019, 3, 1), QTime(0, 0), Qt::UTC); utc = utc.addSecs(3600)) {
         relogio.set(localDe(utc));
         const QDateTime naZona = utc.toTimeZone(zona);
-        ASSERT_EQ(AgoraNoFusoHorario(estado, QStringLiteral("SP")), TDateTime::fromDateTime(naZona.date(), naZona.time()))
+        ASSERT_EQ(AgoraNoFusoHorario(estado, QStringLiteral("SP")),
+                  TDateTime::fromDateTime(naZona.date(), naZona.time()))
             << utc.toString(Qt::ISODate).toStdString();
     }
     InstalarTimeZoneConf(anterior);

@@ -55,10 +55,13 @@ TEST(MunicipiosIBGE, NamesCompareFolded)
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("sao  paulo "), QStringLiteral("sp"), QString()), 3550308);
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("Alta Floresta D’Oeste"), QStringLiteral("RO"), QString()),
               1100015);
-    EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("GUAJARA MIRIM"), QStringLiteral("RO"), QString()), 1100106);
+    EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("GUAJARA MIRIM"), QStringLiteral("RO"), QString()),
+              1100106);
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("São Paulo"), QStringLiteral("RJ"), QString()), 0);
-    EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("Cidade Que Não Existe"), QStringLiteral("SP"), QString()), 0);
-    EXPECT_EQ(TFisIBGE::DobrarNome(QStringLiteral("  Santa Bárbara d'Oeste ")), QStringLiteral("SANTA BARBARA D OESTE"));
+    EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("Cidade Que Não Existe"), QStringLiteral("SP"), QString()),
+              0);
+    EXPECT_EQ(TFisIBGE::DobrarNome(QStringLiteral("  Santa Bárbara d'Oeste ")),
+              QStringLiteral("SANTA BARBARA D OESTE"));
 }
 
 TEST(MunicipiosIBGE, NameByCodeEmptiesOutputsWhenNotFound)
@@ -69,7 +72,7 @@ TEST(MunicipiosIBGE, NameByCodeEmptiesOutputsWhenNotFound)
     ObterNomeMunicipio(3550308, uf, QString(), nome, true);
     EXPECT_EQ(uf, QStringLiteral("SP"));
     EXPECT_EQ(nome, QStringLiteral("São Paulo"));
-    ObterNomeMunicipio(9950308, uf, QString(), nome, true);  // no state 99: not even searched
+    ObterNomeMunicipio(9950308, uf, QString(), nome, true); // no state 99: not even searched
     EXPECT_TRUE(uf.isEmpty());
     EXPECT_TRUE(nome.isEmpty());
     uf = nome = QStringLiteral("x");
@@ -82,7 +85,8 @@ TEST(MunicipiosIBGE, ReplacementFileIsUsedAndAMalformedOneIsReported)
 {
     TempDataRoot raiz;
     gravar(raiz.file(QStringLiteral("FisIBGE.txt")),
-           "\xEF\xBB\xBF" "codigo_ibge,nome,codigo_uf,uf\r\n3550308,Sampa,35,SP\r\n1200013,Acrelândia,12,AC\r\n");
+           "\xEF\xBB\xBF"
+           "codigo_ibge,nome,codigo_uf,uf\r\n3550308,Sampa,35,SP\r\n1200013,Acrelândia,12,AC\r\n");
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("sampa"), QStringLiteral("SP"), QString()), 3550308);
     EXPECT_EQ(ObterCodigoMunicipio(QStringLiteral("Campinas"), QStringLiteral("SP"), QString()), 0);
     QString uf;
@@ -103,7 +107,8 @@ TEST(MunicipiosIBGE, ReplacementFileIsUsedAndAMalformedOneIsReported)
         ObterNomeMunicipio(3550308, uf, raiz.path(), nome, true);
         ADD_FAILURE() << "no exception";
     } catch (const EFisDFeException& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo de municípios inválido: ") + caminho + QStringLiteral(" (linha 3)"));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Arquivo de municípios inválido: ") + caminho
+                                    + QStringLiteral(" (linha 3)"));
     }
     EXPECT_TRUE(uf.isEmpty());
     EXPECT_TRUE(nome.isEmpty());

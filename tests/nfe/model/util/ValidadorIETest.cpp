@@ -93,7 +93,8 @@ TEST_P(IEPorEstado, ValidPassesAndChangedCheckDigitFails)
 
 INSTANTIATE_TEST_SUITE_P(Estados, IEPorEstado, testing::ValuesIn(CasosIE),
                          [](const testing::TestParamInfo<CasoIE>& parametro) {
-                             return QString::fromUtf16(parametro.param.uf).toStdString() + std::to_string(parametro.index);
+                             const QString uf = QString::fromUtf16(parametro.param.uf);
+                             return uf.toStdString() + std::to_string(parametro.index);
                          });
 
 TEST(ValidadorIE, EveryStateHasARuleAndAcceptsIsento)
