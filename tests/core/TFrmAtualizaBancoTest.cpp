@@ -99,8 +99,9 @@ class VersaoInicial : public AtualizacaoBancoTest, public testing::WithParamInte
 TEST_P(VersaoInicial, RodaSoOsScriptsAcimaDela)
 {
     const CasoVersao& caso = GetParam();
-    if (caso.prepararAte > 0)
+    if (caso.prepararAte > 0) {
         ASSERT_EQ(executar(caso.prepararAte), VersoesEntre(2, caso.prepararAte));
+    }
     if (caso.versaoGravada) {
         if (caso.prepararAte == 0)
             executar(0);  // writes the "001" row and runs nothing
@@ -111,12 +112,14 @@ TEST_P(VersaoInicial, RodaSoOsScriptsAcimaDela)
     // What the run records after each script: the version never goes through 5.
     QStringList gravadas;
     const QList<int> executadas = executar(99, [&](QList<TAtualizacaoInfo>& slots) {
-        for (TAtualizacaoInfo& info : slots)
-            if (info.Versao != 0)
-                info.AcaoEspecial = [this, &gravadas, anterior = info.AcaoEspecial] {
-                    anterior();
-                    gravadas << Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
-                };
+        for (TAtualizacaoInfo& info : slots) {
+            if (info.Versao == 0)
+                continue;
+            info.AcaoEspecial = [this, &gravadas, anterior = info.AcaoEspecial] {
+                anterior();
+                gravadas << Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
+            };
+        }
     });
 
     EXPECT_EQ(executadas, VersoesEntre(caso.deVersao, 40));
@@ -312,6 +315,7 @@ TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
     }
     EXPECT_EQ(registradas, 38);
     EXPECT_TRUE(FApresentador.messages().isEmpty());
+    EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("040"));
 }
 
 TEST_F(AtualizacaoBancoTest, RegistroTem99SlotsComAVersaoNoSlotMenosDois)
