@@ -11,6 +11,7 @@
 #include "core/TFrmAtualizaBanco.h"
 #include "platform/db/DbError.h"
 #include "tests/core/ConsultaTeste.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/TempDataRoot.h"
 #include "tests/support/TestDatabase.h"
