@@ -2,7 +2,8 @@
 
 // NF-e code tables of the engine around the document: progress state, web-service layouts with
 // their service names and schemas, schema file names, NF-e event codes, the coded fields of
-// event and CSC messages, and settings of the XML writer and the printouts.
+// event and CSC messages, and settings of the XML writer and the printouts. The tolerant
+// conversions take `ok` first and never raise (see TabelaConversao.h).
 
 #include <cstdint>
 
@@ -32,6 +33,17 @@ enum class TSchemaNFe : std::uint8_t {
     schSolicApropCredBensServicos, schManifPedTransfCredIBSSucessao,
     schManifPedTransfCredCBSSucessao, schAtualizacaoDataPrevisaoEntrega,
 };
+// The member's name without "sch": schconsReciNFe gives "consReciNFe".
+[[nodiscard]] QString SchemaNFeToStr(TSchemaNFe t);
+// "e" and the event code ("e110110") for an event's schema; '' for any other schema.
+[[nodiscard]] QString SchemaEventoToStr(TSchemaNFe t);
+
+// The event type of an NF-e event code; teNaoMapeado with ok false for an unknown code.
+[[nodiscard]] TFisTipoEvento StrToTpEventoNFe(bool& ok, const QString& s);
+
+// Registers StrToTpEventoNFe in the event-code registry under "NFe". main() calls it once at
+// start-up, before any document is handled; calling it again changes nothing.
+void RegistrarConversoresEventoNFe();
 
 enum class TLayOut : std::uint8_t {
     LayNfeRecepcao, LayNfeRetRecepcao, LayNfeCancelamento, LayNfeInutilizacao, LayNfeConsulta,
@@ -40,18 +52,31 @@ enum class TLayOut : std::uint8_t {
     LayAdministrarCSCNFCe, LayDistDFeInt, LayNFCeEPEC, LayNFeURLQRCode, LayURLConsultaNFe,
     LayURLConsultaNFCe,
 };
+// Name under which the services table holds the layout's address; '' for the last three.
+[[nodiscard]] QString LayOutToServico(TLayOut t);
+[[nodiscard]] TLayOut ServicoToLayOut(bool& ok, const QString& s);
+// Schema that validates the layout's message; schErro for the last three.
+[[nodiscard]] TSchemaNFe LayOutToSchema(TLayOut t);
 
 // The last two members have the codes 9 and 8, in that order.
 enum class TnfTipoAutor : std::uint8_t {
     taEmpresaEmitente, taEmpresaDestinataria, taEmpresa, taFisco, taRFB, taOutros,
     taEmpresaSucessora,
 };
+[[nodiscard]] QString TipoAutorToStr(TnfTipoAutor t);
+[[nodiscard]] TnfTipoAutor StrToTipoAutor(bool& ok, const QString& s);
 
 enum class TAutorizacao : std::uint8_t { taNaoPermite, taPermite, taNaoInformar };
+[[nodiscard]] QString AutorizacaoToStr(TAutorizacao t);
+[[nodiscard]] TAutorizacao StrToAutorizacao(bool& ok, const QString& s);
 
 enum class TtpMotivo : std::uint8_t { tmNaoEncontrado, tmRecusa, tmInexistente, tmOutro };
+[[nodiscard]] QString tpMotivoToStr(TtpMotivo t);
+[[nodiscard]] TtpMotivo StrTotpMotivo(bool& ok, const QString& s);
 
 enum class TnfIndOperacao : std::uint8_t { ioConsultaCSC, ioNovoCSC, ioRevogaCSC };
+[[nodiscard]] QString IndOperacaoToStr(TnfIndOperacao t);
+[[nodiscard]] TnfIndOperacao StrToIndOperacao(bool& ok, const QString& s);
 
 // When the XML writer forces the tags of rejections 938 and 906.
 enum class TForcarGeracaoTag : std::uint8_t {

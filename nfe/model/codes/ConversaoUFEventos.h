@@ -49,8 +49,42 @@ enum class TFisTipoEvento : std::uint8_t {
     teManifPedTransfCredCBSSucessao, teAtualizacaoDataPrevisaoEntrega,
 };
 
+// The six-digit event code ("-99999" for teNaoMapeado). TpEventoToStr gives the same texts;
+// the transport-document services use that name.
+[[nodiscard]] QString TipoEventoToStr(TFisTipoEvento t);
+[[nodiscard]] QString TpEventoToStr(TFisTipoEvento t);
+
+// The event's name, used as a folder level of its files; '' for the eleven events without one.
+[[nodiscard]] QString TipoEventoToNome(TFisTipoEvento t);
+
+// Event-code registry: each document type registers the converter of its own codes at start-up.
+using TStrToTpEvento = TFisTipoEvento (*)(bool& ok, const QString& s);
+
+struct TStrToTpEventoDFe
+{
+    TStrToTpEvento StrToTpEventoMethod = nullptr;
+    QString NomeDFe; // upper-cased (ASCII letters)
+};
+
+// Adds the converter under the document-type name; a name already registered (in any letter
+// case) keeps its first converter. Called only while the program starts.
+void RegistrarStrToTpEventoDFe(TStrToTpEvento conversor, const QString& nomeDFe);
+
+// The registered converters, in registration order.
+[[nodiscard]] const QList<TStrToTpEventoDFe>& ConversoresTpEventoDFe();
+
+// Converts an event code with the converter of the document type (letter case ignored). For a
+// type nobody registered: teNaoMapeado, and ok is left as the caller set it.
+[[nodiscard]] TFisTipoEvento StrToTipoEventoDFe(bool& ok, const QString& s,
+                                                const QString& nomeDFe);
+
 enum class TSchemaDFe : std::uint8_t {
     schresNFe, schresEvento, schprocNFe, schprocEventoNFe, schresCTe, schprocCTe, schprocCTeOS,
     schprocEventoCTe, schresMDFe, schprocMDFe, schprocEventoMDFe, schresBPe, schprocBPe,
     schprocEventoBPe, schprocGTVe, schprocCTeSimp,
 };
+
+// From the schema attribute of a distributed document ("resNFe_v1.01.xsd" gives schresNFe).
+// Throws std::runtime_error (not EFisException) with
+// "\"<name>\" não é um valor TSchemaDFe válido." for a name that is no member.
+[[nodiscard]] TSchemaDFe StrToSchemaDFe(const QString& s);

@@ -44,9 +44,12 @@ inline QString paraQString(std::u16string_view texto)
     return vista(texto).toString();
 }
 
-inline bool igualIgnorandoCaixa(std::u16string_view a, const QString& b)
+inline bool igualIgnorandoCaixa(QStringView a, QStringView b)
 {
-    return vista(a).compare(b, Qt::CaseInsensitive) == 0;
+    // Qt's case-insensitive compare sets a null string apart from an empty one.
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // True when row i holds member i for every row: the shape of a strict table.
@@ -58,6 +61,13 @@ constexpr bool emOrdemDeMembro(const TParTabela<T> (&tabela)[N])
             return false;
     }
     return true;
+}
+
+// A strict table: one row per member from the first to Ultimo, row i holding member i.
+template <auto Ultimo, typename T, std::size_t N>
+constexpr bool tabelaEstrita(const TParTabela<T> (&tabela)[N])
+{
+    return N == static_cast<std::size_t>(Ultimo) + 1 && emOrdemDeMembro(tabela);
 }
 
 // Strict value to text: the row at the member's ordinal; an ordinal past the table gives ''.
@@ -109,7 +119,7 @@ T StrToValorTabela(bool& ok, const QString& s, std::span<const TParTabela<T>> ta
 {
     const TParTabela<T>* achada = nullptr;
     for (const auto& linha : tabela) {
-        if (TabelaConversao::igualIgnorandoCaixa(linha.texto, s))
+        if (TabelaConversao::igualIgnorandoCaixa(TabelaConversao::vista(linha.texto), s))
             achada = &linha;
     }
     ok = achada != nullptr;
@@ -135,7 +145,7 @@ T StrToValorEnumerado(bool& ok, const QString& s, const QStringList& textos,
     if (textos.isEmpty() || textos.size() != valores.size())
         return T{};
     for (qsizetype i = 0; i < textos.size(); ++i) {
-        if (textos.at(i).compare(s, Qt::CaseInsensitive) == 0) {
+        if (TabelaConversao::igualIgnorandoCaixa(textos.at(i), s)) {
             ok = true;
             return valores.at(i);
         }
