@@ -146,6 +146,9 @@ void FakeSefazServer::stop()
         (void)!::write(FDespertar[1], "x", 1);
     if (FThread.joinable())
         FThread.join();
+    for (std::thread& t : FAtendentes)
+        t.join();
+    FAtendentes.clear();
     for (int* fd : {&FSocket, &FDespertar[0], &FDespertar[1]}) {
         if (*fd >= 0)
             ::close(*fd);
@@ -166,11 +169,15 @@ void FakeSefazServer::run()
         const int fd = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        atender(fd);
-        ::close(fd);
         std::lock_guard<std::mutex> g(FTrava);
-        if (FParado)
+        if (FParado) {
+            ::close(fd);
             return;
+        }
+        FAtendentes.emplace_back([this, fd] {
+            atender(fd);
+            ::close(fd);
+        });
     }
 }
 

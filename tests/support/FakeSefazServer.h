@@ -2,12 +2,14 @@
 
 // A fake tax-authority web server inside the test process: HTTPS on 127.0.0.1 at a port the
 // system picks, on its own thread, TLS 1.2 or later, asking for and verifying a client
-// certificate issued by the test PKI's root CA. Replies are queued per path or made by a
+// certificate issued by the test PKI's root CA; each connection is served on a thread of its
+// own. Replies are queued per path or made by a
 // callback; every request is recorded. It stops when it is destroyed.
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,7 +28,7 @@ public:
     {
         int status = 200;
         QByteArray contentType = "application/soap+xml; charset=utf-8";
-        QByteArray body;
+        QByteArray body {};
         int delayMs = 0;      // wait before answering (bounded by maxDelayMs, cut short by stop)
         bool drop = false;    // close the connection after reading the request, without a reply
     };
@@ -83,6 +85,7 @@ private:
     int FDespertar[2] = {-1, -1};
     quint16 FPorta = 0;
     std::thread FThread;
+    std::list<std::thread> FAtendentes; // one per connection, joined by stop()
 
     mutable std::mutex FTrava;
     std::condition_variable FParar;
