@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/paths/DataRoot.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
 
     DataRoot::folder(QString());
+    // Before any fiscal document is handled: event codes of NF-e read through the registry.
+    RegistrarConversoresEventoNFe();
 
     QMainWindow janela;
     janela.setObjectName(QStringLiteral("frmPrincipal"));

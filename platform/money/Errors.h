@@ -1,7 +1,8 @@
 #pragma once
 
 // Exception family for failures that have no standard C++ class of their own.
-// The message service turns each into its friendly text.
+// The message service turns each into its friendly text (with the standard classes
+// std::bad_alloc, std::invalid_argument, std::ios_base::failure and std::filesystem::filesystem_error).
 
 #include <stdexcept>
 
@@ -29,6 +30,27 @@ public:
 
 // A file or folder that cannot be read or written.
 class InputOutputError : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+// An operation asked at a moment or in a state that does not allow it.
+class InvalidOperationError : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+// An argument outside what the operation accepts (std::invalid_argument means the same).
+class InvalidArgumentError : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+// A fault inside the program itself (a broken invariant): the user is asked to call support.
+class InternalError : public PlatformError
 {
 public:
     using PlatformError::PlatformError;

@@ -1,0 +1,39 @@
+#include "core/TArquivoMensagens.h"
+
+#include <QFile>
+
+#include "platform/money/Clock.h"
+#include "platform/money/Format.h"
+#include "platform/paths/DataRoot.h"
+
+namespace {
+
+QString caminhoDoDia(const QDateTime& agora)
+{
+    return DataRoot::path(QStringLiteral("Logs/") + FormatDateTime(u"yyyy-mm-dd", agora)
+                          + QStringLiteral("_sistema.log"));
+}
+
+} // namespace
+
+void TArquivoMensagens::Acrescentar(const QString& APalavraTipo, const QString& AMensagem)
+{
+    try {
+        const QDateTime agora = Clock::now();
+        DataRoot::folder(QStringLiteral("Logs"));
+        QFile arquivo(caminhoDoDia(agora));
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        const QString linha = Format(u"[%s] [%s] %s",
+                                     {FormatDateTime(u"dd/mm/yyyy hh:nn:ss", agora), APalavraTipo,
+                                      AMensagem});
+        arquivo.write((linha + u'\n').toUtf8());
+    } catch (...) {
+        // A log that cannot be written must never stop a message.
+    }
+}
+
+QString TArquivoMensagens::Caminho()
+{
+    return caminhoDoDia(Clock::now());
+}

@@ -1,0 +1,378 @@
+#include "core/TGerenciadorLog.h"
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QVariant>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TEstadoMensagensLog.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+#include "platform/paths/DataRoot.h"
+
+namespace {
+
+using TLinhaPendente = TEstadoMensagensLog::TLinhaPendente;
+using TParametros = std::initializer_list<std::pair<const char*, QVariant>>;
+
+constexpr std::size_t kTamanhoLote = 100;
+
+QString dataHora(const QDateTime& momento)
+{
+    return FormatDateTime(u"dd/mm/yyyy hh:nn:ss", momento);
+}
+
+QString simNao(bool valor)
+{
+    return valor ? QStringLiteral("SIM") : QStringLiteral("NAO");
+}
+
+QString mensagemDe(const std::exception& erro)
+{
+    return TClassificacaoErro::Mensagem(erro);
+}
+
+QString caminhoDoArquivo(const QString& prefixo, const QDateTime& momento)
+{
+    const QString pasta = DataRoot::folder(QStringLiteral("Logs/") + FormatDateTime(u"yyyy", momento)
+                                           + u'/' + FormatDateTime(u"mm", momento));
+    return pasta + u'/' + prefixo + FormatDateTime(u"yyyy-mm-dd", momento) + QStringLiteral(".log");
+}
+
+// Appends whole lines to the fallback file; every failure is swallowed.
+void acrescentarAoArquivoCritico(const QStringList& linhas)
+{
+    try {
+        QDir().mkpath(DataRoot::root());
+        QFile arquivo(DataRoot::path(QStringLiteral("erro_critico_log.txt")));
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        QByteArray bytes;
+        for (const QString& linha : linhas)
+            bytes += (linha + u'\n').toUtf8();
+        arquivo.write(bytes);
+    } catch (...) {
+    }
+}
+
+// Writes the lines in order, keeping one file open while consecutive lines go to it. At the
+// first line that cannot be written, the failure and every line not yet written go to the
+// fallback file. Returns the number of file openings.
+int gravarLinhas(const std::vector<TLinhaPendente>& linhas)
+{
+    int aberturas = 0;
+    QFile arquivo;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const TLinhaPendente& pendente = linhas[i];
+        QString falha;
+        if (!arquivo.isOpen() || arquivo.fileName() != pendente.Caminho) {
+            arquivo.close();
+            arquivo.setFileName(pendente.Caminho);
+            // Unbuffered: a failed write shows at once, with the lines still known.
+            if (arquivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                ++aberturas;
+            else
+                falha = Format(u"Não foi possível abrir %s: %s",
+                               {pendente.Caminho, arquivo.errorString()});
+        }
+        if (falha.isEmpty() && arquivo.write((pendente.Linha + u'\n').toUtf8()) < 0)
+            falha = Format(u"Não foi possível gravar em %s: %s",
+                           {pendente.Caminho, arquivo.errorString()});
+        if (!falha.isEmpty()) {
+            TGerenciadorLog::GravarLogCritico(QStringLiteral("ERRO_PROCESSAR_BUFFER"), falha);
+            TGerenciadorLog::LogarDepuracao(QStringLiteral("ERRO ao processar buffer de logs: ")
+                                            + falha);
+            QStringList restantes;
+            for (std::size_t j = i; j < linhas.size(); ++j)
+                restantes.append(linhas[j].Linha);
+            acrescentarAoArquivoCritico(restantes);
+            return aberturas;
+        }
+    }
+    return aberturas;
+}
+
+// Runs one statement of the log manager on the program's connection, joining the caller's open
+// transaction. Raises when there is no open connection or the statement fails; the failure is
+// never reported back into the log manager.
+void executar(const QString& sql, TParametros parametros)
+{
+    Q_UNUSED(sql);
+    Q_UNUSED(parametros);
+    // TODO(issue 3): run on dmConexao's connection once the data layer is in place.
+    throw PlatformError(QStringLiteral("Sem conexão com o banco de dados"));
+}
+
+void inserirLogSistema(int usuario, const QString& modulo, const QString& formulario,
+                       const QString& acao, const QString& detalhes, const QString& nivel)
+{
+    executar(QStringLiteral("INSERT INTO LOG_SISTEMA (ID_USUARIO, MODULO, FORMULARIO, ACAO, "
+                            "DETALHES, NIVEL, CRITICO) VALUES (:ID_USUARIO, :MODULO, :FORMULARIO, "
+                            ":ACAO, :DETALHES, :NIVEL, :CRITICO)"),
+             {{"ID_USUARIO", usuario},
+              {"MODULO", modulo},
+              {"FORMULARIO", formulario},
+              {"ACAO", acao},
+              {"DETALHES", detalhes},
+              {"NIVEL", nivel},
+              {"CRITICO", QStringLiteral("SIM")}});
+}
+
+} // namespace
+
+QString TGerenciadorLog::NomeNivel(TNivelLog ANivel)
+{
+    switch (ANivel) {
+    case TNivelLog::nlInfo:
+        break;
+    case TNivelLog::nlWarn:
+        return QStringLiteral("WARN");
+    case TNivelLog::nlError:
+        return QStringLiteral("ERROR");
+    case TNivelLog::nlDebug:
+        return QStringLiteral("DEBUG");
+    case TNivelLog::nlCritico:
+        return QStringLiteral("CRITICO");
+    }
+    return QStringLiteral("INFO");
+}
+
+bool TGerenciadorLog::TabelaCritica(const QString& ATabela)
+{
+    static const char16_t* const criticas[] = {u"USUARIOS", u"PERFIS",     u"PERFIS_PERMISSOES",
+                                               u"USUARIOS_PERFIS", u"FINANCEIRO", u"VENDAS",
+                                               u"PRODUTOS"};
+    for (const char16_t* nome : criticas)
+        if (ATabela.compare(QStringView(nome), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString TGerenciadorLog::CaminhoArquivoLog(const QString& APrefixo)
+{
+    return caminhoDoArquivo(APrefixo, Clock::now());
+}
+
+void TGerenciadorLog::ConfigurarLogs(const TConfigLog& AConfig)
+{
+    if (TEstadoMensagensLog* estado = TEstadoMensagensLog::Atual()) {
+        std::lock_guard trava(estado->Trava);
+        estado->ConfigLog = AConfig;
+    }
+}
+
+TConfigLog TGerenciadorLog::ObterConfig()
+{
+    if (TEstadoMensagensLog* estado = TEstadoMensagensLog::Atual()) {
+        std::lock_guard trava(estado->Trava);
+        return estado->ConfigLog;
+    }
+    return TConfigLog::Padrao();
+}
+
+void TGerenciadorLog::AdicionarAoBuffer(const QString& ACaminho, const QString& ALinha)
+{
+    try {
+        TEstadoMensagensLog* estado = TEstadoMensagensLog::Atual();
+        if (!estado) {
+            // No owner (tools, early start-up): nothing to buffer in, the line is written now.
+            static std::mutex semDono;
+            std::lock_guard trava(semDono);
+            gravarLinhas({TLinhaPendente{ACaminho, ALinha}});
+            return;
+        }
+        std::lock_guard trava(estado->Trava);
+        estado->Buffer.push_back(TLinhaPendente{ACaminho, ALinha});
+        if (estado->Buffer.size() >= kTamanhoLote)
+            ProcessarBufferLogs();
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_BUFFER_LOG"), mensagemDe(erro));
+    } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_BUFFER_LOG"), QStringLiteral("erro desconhecido"));
+    }
+}
+
+int TGerenciadorLog::ProcessarBufferLogs()
+{
+    TEstadoMensagensLog* estado = TEstadoMensagensLog::Atual();
+    if (!estado)
+        return 0;
+    try {
+        std::lock_guard trava(estado->Trava);
+        if (estado->Buffer.empty())
+            return 0;
+        std::vector<TLinhaPendente> lote;
+        lote.swap(estado->Buffer);
+        return gravarLinhas(lote);
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_PROCESSAR_BUFFER"), mensagemDe(erro));
+        LogarDepuracao(QStringLiteral("ERRO CRÍTICO no ProcessarBufferLogs: ") + mensagemDe(erro));
+    } catch (...) {
+    }
+    return 0;
+}
+
+void TGerenciadorLog::FlushLogs()
+{
+    ProcessarBufferLogs();
+}
+
+void TGerenciadorLog::GravarLogCritico(const QString& ACodigo, const QString& ATexto)
+{
+    try {
+        acrescentarAoArquivoCritico(
+            {Format(u"[%s] [%s] %s", {dataHora(Clock::now()), ACodigo, ATexto})});
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::LogarDepuracao(const QString& ATexto)
+{
+    try {
+        const QByteArray linha = (QStringLiteral("[LOG_SISTEMA] ") + ATexto + u'\n').toUtf8();
+        std::fwrite(linha.constData(), 1, static_cast<std::size_t>(linha.size()), stderr);
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::LogarSistema(int AUsuarioID, const QString& AModulo,
+                                   const QString& AFormulario, const QString& AAcao,
+                                   const QString& ADetalhes, TNivelLog ANivel)
+{
+    try {
+        if (ANivel == TNivelLog::nlDebug && !ObterConfig().ModoDebug)
+            return;
+        const QDateTime agora = Clock::now();
+        if (ANivel == TNivelLog::nlError || ANivel == TNivelLog::nlCritico)
+            inserirLogSistema(AUsuarioID, AModulo, AFormulario, AAcao, ADetalhes,
+                              NomeNivel(ANivel));
+        AdicionarAoBuffer(caminhoDoArquivo(QStringLiteral("sistema_"), agora),
+                          Format(u"[%s] [%s] User:%d Modulo:%s Form:%s Acao:%s - %s",
+                                 {dataHora(agora), NomeNivel(ANivel), AUsuarioID, AModulo,
+                                  AFormulario, AAcao, ADetalhes}));
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_SISTEMA"),
+                         Format(u"User:%d Modulo:%s Acao:%s Erro:%s",
+                                {AUsuarioID, AModulo, AAcao, mensagemDe(erro)}));
+        LogarDepuracao(QStringLiteral("ERRO ao logar sistema: ") + mensagemDe(erro));
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::LogarOperacao(int AUsuarioID, const QString& ATabela,
+                                    const QString& AOperacao, int ARegistroID,
+                                    const QString& AValoresAntigos, const QString& AValoresNovos)
+{
+    try {
+        const QDateTime agora = Clock::now();
+        const bool critica = TabelaCritica(ATabela);
+        if (critica)
+            executar(QStringLiteral("INSERT INTO LOG_OPERACOES (ID_USUARIO, TABELA, OPERACAO, "
+                                    "ID_REGISTRO, VALORES_ANTERIORES, VALORES_NOVOS, CRITICO) "
+                                    "VALUES (:ID_USUARIO, :TABELA, :OPERACAO, :ID_REGISTRO, "
+                                    ":VALORES_ANTERIORES, :VALORES_NOVOS, :CRITICO)"),
+                     {{"ID_USUARIO", AUsuarioID},
+                      {"TABELA", ATabela},
+                      {"OPERACAO", AOperacao},
+                      {"ID_REGISTRO", ARegistroID},
+                      {"VALORES_ANTERIORES", AValoresAntigos},
+                      {"VALORES_NOVOS", AValoresNovos},
+                      {"CRITICO", QStringLiteral("SIM")}});
+        AdicionarAoBuffer(caminhoDoArquivo(QStringLiteral("operacoes_"), agora),
+                          Format(u"[%s] [OPERACAO] User:%d Tabela:%s Op:%s ID:%d Critico:%s",
+                                 {dataHora(agora), AUsuarioID, ATabela, AOperacao, ARegistroID,
+                                  simNao(critica)}));
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_OPERACAO"),
+                         Format(u"User:%d Tabela:%s Op:%s Erro:%s",
+                                {AUsuarioID, ATabela, AOperacao, mensagemDe(erro)}));
+        LogarDepuracao(QStringLiteral("ERRO ao logar operação: ") + mensagemDe(erro));
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::LogarSeguranca(int AUsuarioID, const QString& AAcao,
+                                     const QString& ADetalhes, bool ANegado)
+{
+    try {
+        const QDateTime agora = Clock::now();
+        const QString prefixo = ANegado ? QStringLiteral("[ACESSO NEGADO] ")
+                                        : QStringLiteral("[ACESSO PERMITIDO] ");
+        inserirLogSistema(AUsuarioID, QStringLiteral("SEGURANCA"), QStringLiteral("SISTEMA"), AAcao,
+                          prefixo + ADetalhes, QStringLiteral("CRITICO"));
+        AdicionarAoBuffer(caminhoDoArquivo(QStringLiteral("sistema_"), agora),
+                          Format(u"[%s] [SEGURANCA] User:%d Acao:%s Negado:%s - %s",
+                                 {dataHora(agora), AUsuarioID, AAcao, simNao(ANegado),
+                                  ADetalhes}));
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_SEGURANCA"),
+                         Format(u"User:%d Acao:%s Negado:%s Erro:%s",
+                                {AUsuarioID, AAcao, simNao(ANegado), mensagemDe(erro)}));
+        LogarDepuracao(QStringLiteral("ERRO CRÍTICO ao logar segurança: ") + mensagemDe(erro));
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::LogarAcesso(int AUsuarioID, const QString& AIP, const QString& ANomeMaquina,
+                                  bool ASucesso, const QString& AMotivoFalha)
+{
+    try {
+        const QDateTime agora = Clock::now();
+        executar(QStringLiteral("INSERT INTO LOG_ACESSOS (ID_USUARIO, IP_MAQUINA, NOME_MAQUINA, "
+                                "SUCESSO, MOTIVO_FALHA) VALUES (:ID_USUARIO, :IP_MAQUINA, "
+                                ":NOME_MAQUINA, :SUCESSO, :MOTIVO_FALHA)"),
+                 {{"ID_USUARIO", AUsuarioID},
+                  {"IP_MAQUINA", AIP},
+                  {"NOME_MAQUINA", ANomeMaquina},
+                  {"SUCESSO", simNao(ASucesso)},
+                  {"MOTIVO_FALHA", AMotivoFalha}});
+        AdicionarAoBuffer(caminhoDoArquivo(QStringLiteral("acessos_"), agora),
+                          Format(u"[%s] [ACESSO] User:%d IP:%s Maquina:%s Sucesso:%s Motivo:%s",
+                                 {dataHora(agora), AUsuarioID, AIP, ANomeMaquina,
+                                  simNao(ASucesso), AMotivoFalha}));
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_ACESSO"),
+                         Format(u"User:%d IP:%s Erro:%s", {AUsuarioID, AIP, mensagemDe(erro)}));
+        LogarDepuracao(QStringLiteral("ERRO ao logar acesso: ") + mensagemDe(erro));
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::LogarLogout(int ALogID)
+{
+    try {
+        executar(QStringLiteral("UPDATE LOG_ACESSOS SET DATA_HORA_LOGOUT = CURRENT_TIMESTAMP "
+                                "WHERE ID_LOG = :ID_LOG"),
+                 {{"ID_LOG", ALogID}});
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_LOGOUT"),
+                         Format(u"LogID:%d Erro:%s", {ALogID, mensagemDe(erro)}));
+    } catch (...) {
+    }
+}
+
+void TGerenciadorLog::ExecutarManutencao()
+{
+    try {
+        const QDateTime agora = Clock::now();
+        executar(QStringLiteral("DELETE FROM LOG_ACESSOS WHERE DATA_HORA_LOGIN < :DATA_LIMITE"),
+                 {{"DATA_LIMITE", agora.addDays(-730)}});
+        executar(QStringLiteral("DELETE FROM LOG_OPERACOES WHERE DATA_HORA < :DATA_LIMITE "
+                                "AND CRITICO = 'NAO'"),
+                 {{"DATA_LIMITE", agora.addDays(-730)}});
+        executar(QStringLiteral("DELETE FROM LOG_SISTEMA WHERE DATA_HORA < :DATA_LIMITE "
+                                "AND CRITICO = 'NAO'"),
+                 {{"DATA_LIMITE", agora.addDays(-365)}});
+    } catch (const std::exception& erro) {
+        GravarLogCritico(QStringLiteral("ERRO_MANUTENCAO"),
+                         Format(u"Falha na manutenção de logs: %s", {mensagemDe(erro)}));
+        LogarDepuracao(QStringLiteral("ERRO na manutenção de logs: ") + mensagemDe(erro));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,403 @@
+#include "core/TSistemaMensagens.h"
+
+#include <stdexcept>
+
+#include "core/TArquivoMensagens.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TEstadoMensagensLog.h"
+#include "platform/money/Format.h"
+#include "platform/ui/MessagePresenter.h"
+
+namespace {
+
+std::function<QString()>& provedorNomeUsuario()
+{
+    static std::function<QString()> provedor;
+    return provedor;
+}
+
+StandardBox caixaDoTipo(TTipoMensagem tipo)
+{
+    switch (tipo) {
+    case TTipoMensagem::tmAviso:
+    case TTipoMensagem::tmAtencao:
+        return StandardBox::Warning;
+    case TTipoMensagem::tmErro:
+    case TTipoMensagem::tmCritico:
+        return StandardBox::Error;
+    case TTipoMensagem::tmPergunta:
+        return StandardBox::Confirmation;
+    case TTipoMensagem::tmInfo:
+    case TTipoMensagem::tmSucesso:
+        break;
+    }
+    return StandardBox::Information;
+}
+
+// The common road of Informar, Avisar, Erro, Atencao and Sucesso.
+void mensagemSimples(TTipoMensagem tipo, const QString& prefixoLog, const QString& tituloJanela,
+                     const QString& mensagem, const QString& titulo)
+{
+    try {
+        TSistemaMensagens::Logar(prefixoLog + mensagem, tipo);
+        const QString tituloMostrado = titulo.isEmpty() ? TSistemaMensagens::TituloPadrao(tipo)
+                                                        : titulo;
+        if (TSistemaMensagens::Config().UsarFormPersonalizado)
+            TSistemaMensagens::ExibirAviso(tituloJanela, tituloMostrado, QStringLiteral("OK"),
+                                           TSistemaMensagens::NomeIcone(tipo), mensagem);
+        else
+            TSistemaMensagens::MensagemPadrao(mensagem, tipo);
+    } catch (...) {
+        // Showing a message never raises.
+    }
+}
+
+} // namespace
+
+const TConfigMensagem& TSistemaMensagens::Config()
+{
+    static const TConfigMensagem padrao;
+    const TEstadoMensagensLog* estado = TEstadoMensagensLog::Atual();
+    return estado ? estado->ConfigMensagem : padrao;
+}
+
+void TSistemaMensagens::DefinirProvedorNomeUsuario(std::function<QString()> AProvedor)
+{
+    provedorNomeUsuario() = std::move(AProvedor);
+}
+
+QString TSistemaMensagens::NomeIcone(TTipoMensagem ATipo)
+{
+    switch (ATipo) {
+    case TTipoMensagem::tmInfo:
+    case TTipoMensagem::tmSucesso:
+        return QStringLiteral("INFO");
+    case TTipoMensagem::tmAviso:
+    case TTipoMensagem::tmAtencao:
+        return QStringLiteral("AVISO");
+    case TTipoMensagem::tmErro:
+    case TTipoMensagem::tmCritico:
+        return QStringLiteral("ERRO");
+    case TTipoMensagem::tmPergunta:
+        return QStringLiteral("PERGUNTA");
+    }
+    return QStringLiteral("INFO");
+}
+
+QString TSistemaMensagens::TituloPadrao(TTipoMensagem ATipo)
+{
+    switch (ATipo) {
+    case TTipoMensagem::tmInfo:
+        return QStringLiteral("Informação");
+    case TTipoMensagem::tmAviso:
+        return QStringLiteral("Aviso");
+    case TTipoMensagem::tmErro:
+        return QStringLiteral("Erro");
+    case TTipoMensagem::tmCritico:
+        return QStringLiteral("Erro Crítico");
+    case TTipoMensagem::tmSucesso:
+        return QStringLiteral("Sucesso");
+    case TTipoMensagem::tmPergunta:
+        return QStringLiteral("Confirmação");
+    case TTipoMensagem::tmAtencao:
+        return QStringLiteral("Atenção");
+    }
+    return QStringLiteral("Sistema");
+}
+
+QString TSistemaMensagens::PalavraTipo(TTipoMensagem ATipo)
+{
+    switch (ATipo) {
+    case TTipoMensagem::tmInfo:
+        return QStringLiteral("INFO");
+    case TTipoMensagem::tmAviso:
+        return QStringLiteral("AVISO");
+    case TTipoMensagem::tmErro:
+        return QStringLiteral("ERRO");
+    case TTipoMensagem::tmCritico:
+        return QStringLiteral("CRÍTICO");
+    case TTipoMensagem::tmSucesso:
+        return QStringLiteral("SUCESSO");
+    case TTipoMensagem::tmPergunta:
+        return QStringLiteral("PERGUNTA");
+    case TTipoMensagem::tmAtencao:
+        return QStringLiteral("ATENÇÃO");
+    }
+    return QStringLiteral("INFO");
+}
+
+QString TSistemaMensagens::PrefixarUsuario(const QString& AMensagem)
+{
+    const TConfigMensagem& config = Config();
+    if (!config.ExibirNomeUsuario)
+        return AMensagem;
+    QString nome = config.NomeUsuario;
+    if (nome.isEmpty() && provedorNomeUsuario()) {
+        try {
+            nome = provedorNomeUsuario()();
+        } catch (...) {
+            nome.clear();
+        }
+    }
+    if (nome.isEmpty())
+        return AMensagem;
+    return nome + QStringLiteral(", \r\n") + AMensagem;
+}
+
+void TSistemaMensagens::ExibirAviso(const QString& ATituloJanela, const QString& ATituloMensagem,
+                                    const QString& ABotoes, const QString& AIcone,
+                                    const QString& AMensagem)
+{
+    try {
+        MessagePresenter::current().showDialog(ATituloJanela, ATituloMensagem,
+                                               PrefixarUsuario(AMensagem), AIcone, ABotoes);
+    } catch (const std::exception& erro) {
+        try {
+            MessagePresenter::current().showStandardBox(StandardBox::Information, QString(),
+                                                        AMensagem, StandardButtons::Ok);
+        } catch (...) {
+            // Nothing more can be shown; the log below still keeps the failure.
+        }
+        LogarExcecao(erro, QStringLiteral("Erro ao exibir mensagem personalizada"));
+    } catch (...) {
+    }
+}
+
+void TSistemaMensagens::MensagemPadrao(const QString& AMensagem, TTipoMensagem ATipo)
+{
+    try {
+        MessagePresenter::current().showStandardBox(caixaDoTipo(ATipo), QString(),
+                                                    PrefixarUsuario(AMensagem),
+                                                    StandardButtons::Ok);
+    } catch (const std::exception& erro) {
+        LogarExcecao(erro);
+    } catch (...) {
+    }
+}
+
+void TSistemaMensagens::Informar(const QString& AMensagem, const QString& ATitulo)
+{
+    mensagemSimples(TTipoMensagem::tmInfo, QStringLiteral("INFO: "), QStringLiteral("Informação"),
+                    AMensagem, ATitulo);
+}
+
+void TSistemaMensagens::Avisar(const QString& AMensagem, const QString& ATitulo)
+{
+    mensagemSimples(TTipoMensagem::tmAviso, QStringLiteral("AVISO: "), QStringLiteral("Aviso"),
+                    AMensagem, ATitulo);
+}
+
+void TSistemaMensagens::Erro(const QString& AMensagem, const QString& ATitulo)
+{
+    mensagemSimples(TTipoMensagem::tmErro, QStringLiteral("ERRO: "), QStringLiteral("Erro"),
+                    AMensagem, ATitulo);
+}
+
+void TSistemaMensagens::Atencao(const QString& AMensagem, const QString& ATitulo)
+{
+    mensagemSimples(TTipoMensagem::tmAtencao, QStringLiteral("ATENÇÃO: "),
+                    QStringLiteral("Atenção"), AMensagem, ATitulo);
+}
+
+void TSistemaMensagens::Sucesso(const QString& AMensagem, const QString& ATitulo)
+{
+    mensagemSimples(TTipoMensagem::tmSucesso, QStringLiteral("SUCESSO: "),
+                    QStringLiteral("Sucesso"), AMensagem, ATitulo);
+}
+
+bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitulo)
+{
+    Logar(QStringLiteral("CONFIRMAÇÃO: ") + AMensagem, TTipoMensagem::tmPergunta);
+    bool resposta = false;
+    if (Config().UsarFormPersonalizado) {
+        resposta = MensagemComResposta(QStringLiteral("Confirmação"), ATitulo, AMensagem,
+                                       TTipoMensagem::tmPergunta);
+    } else {
+        try {
+            resposta = MessagePresenter::current().showStandardBox(
+                StandardBox::Confirmation, QString(), PrefixarUsuario(AMensagem),
+                StandardButtons::YesNo);
+        } catch (const std::exception& erro) {
+            LogarExcecao(erro, QStringLiteral("Erro ao exibir confirmação"));
+        } catch (...) {
+        }
+    }
+    Logar(Format(u"Resposta da confirmação \"%s\": %s",
+                 {AMensagem, resposta ? QStringLiteral("True") : QStringLiteral("False")}),
+          TTipoMensagem::tmInfo);
+    return resposta;
+}
+
+bool TSistemaMensagens::Perguntar(const QString& AMensagem, const QString& ATitulo,
+                                  TTipoMensagem ATipo)
+{
+    return MensagemComResposta(QStringLiteral("Pergunta"), ATitulo, AMensagem, ATipo);
+}
+
+bool TSistemaMensagens::ConfirmarExclusao(const QString& ARegistro)
+{
+    const QString texto =
+        ARegistro.isEmpty()
+            ? QStringLiteral("Deseja realmente excluir este registro?\r\n"
+                             "Esta ação não poderá ser desfeita!")
+            : Format(u"Deseja realmente excluir o registro \"%s\"?\r\n"
+                     u"Esta ação não poderá ser desfeita!",
+                     {ARegistro});
+    const bool resposta = MensagemComResposta(QStringLiteral("Confirmar Exclusão"),
+                                              QStringLiteral("Excluir Registro"), texto,
+                                              TTipoMensagem::tmCritico);
+    if (resposta)
+        Logar(QStringLiteral("EXCLUSÃO CONFIRMADA: ") + ARegistro, TTipoMensagem::tmAviso);
+    return resposta;
+}
+
+bool TSistemaMensagens::MensagemComResposta(const QString& ATituloJanela,
+                                            const QString& ATituloMensagem,
+                                            const QString& AMensagem, TTipoMensagem ATipo)
+{
+    try {
+        return MessagePresenter::current().showDialog(ATituloJanela, ATituloMensagem,
+                                                      PrefixarUsuario(AMensagem),
+                                                      NomeIcone(ATipo), QStringLiteral("PERGUNTA"));
+    } catch (const std::exception& erro) {
+        bool resposta = false;
+        try {
+            resposta = MessagePresenter::current().showStandardBox(
+                StandardBox::Confirmation, QString(), AMensagem, StandardButtons::YesNo);
+        } catch (...) {
+            resposta = false;
+        }
+        LogarExcecao(erro, QStringLiteral("Erro ao exibir confirmação"));
+        return resposta;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TSistemaMensagens::MensagemPersonalizada(const QString& ATituloJanela,
+                                              const QString& ATituloMensagem,
+                                              const QString& AMensagem, const QString& AIcone,
+                                              const QString& ABotoes)
+{
+    ExibirAviso(ATituloJanela, ATituloMensagem, ABotoes, AIcone, AMensagem);
+}
+
+void TSistemaMensagens::MsgEsperar(const QString& sTitulo, const QString& sMessage, bool lbAbrir)
+{
+    MessagePresenter& presenter = MessagePresenter::current();
+    // Pending events are processed also when the box fails; the failure still reaches the caller.
+    struct TProcessarAoFim
+    {
+        MessagePresenter& p;
+        ~TProcessarAoFim()
+        {
+            try {
+                p.processEvents();
+            } catch (...) {
+            }
+        }
+    } fim{presenter};
+    if (lbAbrir)
+        presenter.openWaitBox(sTitulo, sMessage);
+    else
+        presenter.closeWaitBox();
+}
+
+QString TSistemaMensagens::TextoAmigavel(const std::exception& AErro)
+{
+    switch (TClassificacaoErro::Classificar(AErro)) {
+    case TFamiliaErro::feInterno:
+        return QStringLiteral("Erro interno do sistema detectado.\r\n"
+                              "Por favor, contate o suporte técnico.");
+    case TFamiliaErro::feBancoDados:
+        return QStringLiteral("Erro de comunicação com o banco de dados.\r\n"
+                              "Verifique sua conexão e tente novamente.");
+    case TFamiliaErro::feConversao:
+        return QStringLiteral("Erro de conversão de dados.\r\n"
+                              "Verifique se os valores informados estão corretos.");
+    case TFamiliaErro::feEntradaSaida:
+        return QStringLiteral("Erro de leitura/gravação de arquivo.\r\n"
+                              "Verifique as permissões e espaço em disco.");
+    case TFamiliaErro::feMemoria:
+        return QStringLiteral("Memória insuficiente para concluir a operação.\r\n"
+                              "Feche outros programas e tente novamente.");
+    case TFamiliaErro::feOperacaoInvalida:
+        return QStringLiteral("Operação inválida.\r\n"
+                              "Verifique se todos os dados necessários foram preenchidos.");
+    case TFamiliaErro::feArgumentoInvalido:
+        return QStringLiteral("Parâmetros inválidos.\r\n"
+                              "Verifique os dados informados e tente novamente.");
+    case TFamiliaErro::feConexao:
+        return QStringLiteral("Falha na conexão com o servidor.\r\n"
+                              "Verifique sua conexão de rede.");
+    case TFamiliaErro::feTempoLimite:
+        return QStringLiteral("Tempo limite de operação excedido.\r\n"
+                              "O servidor pode estar sobrecarregado. Tente novamente.");
+    case TFamiliaErro::fePermissao:
+        return QStringLiteral("Você não tem permissão para executar esta operação.\r\n"
+                              "Contate o administrador do sistema.");
+    case TFamiliaErro::feOutro:
+        break;
+    }
+    return QStringLiteral("Ocorreu um erro:\r\n") + TClassificacaoErro::Mensagem(AErro);
+}
+
+void TSistemaMensagens::TratarErro(const std::exception& AErro, const QString& AContexto,
+                                   bool AExibirMensagem)
+{
+    try {
+        LogarExcecao(AErro, AContexto);
+        if (AExibirMensagem)
+            Erro(TextoAmigavel(AErro), QStringLiteral("Erro na Operação"));
+    } catch (...) {
+        // The caller decides what follows; nothing is raised from here.
+    }
+}
+
+void TSistemaMensagens::TratarErroPersonalizado(const QString& AMensagem, const QString& AContexto,
+                                                TTipoMensagem ATipo)
+{
+    try {
+        Logar(AContexto.isEmpty() ? AMensagem : AContexto + QStringLiteral(": ") + AMensagem,
+              ATipo);
+        switch (ATipo) {
+        case TTipoMensagem::tmInfo:
+            Informar(AMensagem);
+            break;
+        case TTipoMensagem::tmAviso:
+            Avisar(AMensagem);
+            break;
+        case TTipoMensagem::tmErro:
+        case TTipoMensagem::tmCritico:
+            Erro(AMensagem);
+            break;
+        case TTipoMensagem::tmSucesso:
+            Sucesso(AMensagem);
+            break;
+        case TTipoMensagem::tmAtencao:
+            Atencao(AMensagem);
+            break;
+        case TTipoMensagem::tmPergunta:
+            break;
+        }
+    } catch (...) {
+    }
+}
+
+void TSistemaMensagens::Logar(const QString& AMensagem, TTipoMensagem ATipo, bool AForcarLog)
+{
+    if (Config().LogarMensagens || AForcarLog)
+        TArquivoMensagens::Acrescentar(PalavraTipo(ATipo), AMensagem);
+}
+
+void TSistemaMensagens::LogarExcecao(const std::exception& AErro, const QString& AContexto)
+{
+    try {
+        QString texto = Format(u"[%s] %s", {TClassificacaoErro::NomeClasse(AErro),
+                                            TClassificacaoErro::Mensagem(AErro)});
+        if (!AContexto.isEmpty())
+            texto = AContexto + QStringLiteral(" >> ") + texto;
+        Logar(texto, TTipoMensagem::tmErro, true);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,39 @@
+-- Step 2: every reference to the old codes is cleared, then the old table is dropped.
+UPDATE CAD_PRODUTOS
+   SET CUSTOM_ID_CST_IBS_CBS = NULL,
+       CUSTOM_CCLASS_TRIB = NULL,
+       CUSTOM_ALIQ_IBS_UF = 0,
+       CUSTOM_ALIQ_IBS_MUN = 0,
+       CUSTOM_ALIQ_CBS = 0,
+       CUSTOM_ALIQ_IS = 0;
+
+UPDATE REFORMA_TRIBUTARIA_NCM
+   SET ID_CST_IBS_CBS = NULL,
+       ALIQUOTA_IBS_UF = 0,
+       ALIQUOTA_IBS_MUN = 0,
+       ALIQUOTA_CBS = 0,
+       ALIQUOTA_IS = 0;
+
+UPDATE VENDAS_ITENS
+   SET ID_CST_IBS_CBS = NULL,
+       CCLASS_TRIB = NULL,
+       CST_IS = NULL,
+       CCLASS_TRIB_IS = NULL,
+       ALIQ_IBS_UF = 0,
+       ALIQ_IBS_MUN = 0,
+       ALIQ_CBS = 0,
+       ALIQ_IS = 0,
+       VLR_BASE_IBS_UF = 0,
+       VLR_BASE_IBS_MUN = 0,
+       VLR_BASE_CBS = 0,
+       VLR_BASE_IS = 0,
+       VLR_IBS_UF = 0,
+       VLR_IBS_MUN = 0,
+       VLR_CBS = 0,
+       VLR_IS = 0;
+
+EXECUTE BLOCK AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CAD_CST_IBS_CBS')) THEN
+    EXECUTE STATEMENT 'DROP TABLE CAD_CST_IBS_CBS';
+END;

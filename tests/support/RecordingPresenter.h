@@ -1,0 +1,83 @@
+#pragma once
+
+// A message presenter for tests: installs itself as the current presenter for its lifetime,
+// keeps every call and answers questions from a script. A question without a scripted answer
+// fails the test at once and is answered No; nothing ever waits on a screen.
+
+#include <deque>
+#include <variant>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/ui/MessagePresenter.h"
+
+class RecordingPresenter final : public MessagePresenter
+{
+public:
+    enum class Operation { Dialog, StandardBox, WaitOpen, WaitClose, WaitProgress };
+
+    struct Call
+    {
+        Operation operation = Operation::Dialog;
+        QString windowTitle;
+        QString messageTitle;
+        QString text;
+        // The dialog's icon kind, or the standard box's kind: "information", "warning",
+        // "error", "confirmation".
+        QString iconKind;
+        // The dialog's button set, or the standard box's: "OK", "YESNO".
+        QString buttons;
+        // The answer given (True for OK and Yes); for WaitProgress the value and maximum
+        // are in text as "value/maximum".
+        bool answer = false;
+    };
+
+    RecordingPresenter();
+    ~RecordingPresenter() override;
+    RecordingPresenter(const RecordingPresenter&) = delete;
+    RecordingPresenter& operator=(const RecordingPresenter&) = delete;
+
+    // Scripts the answer to the next question (a dialog whose button set is not "OK", or a
+    // Yes/No box).
+    void answer(bool yes);
+    // The next dialog or box raises std::runtime_error with this text instead of showing.
+    void failNext(const QString& message);
+
+    [[nodiscard]] const QList<Call>& calls() const { return FChamadas; }
+    // Only the dialogs and standard boxes, in order.
+    [[nodiscard]] QList<Call> messages() const;
+    void clear();
+
+    // The modelled wait box: how many were created, whether it is shown, its texts.
+    [[nodiscard]] int waitBoxesCreated() const { return FCaixasCriadas; }
+    [[nodiscard]] bool waitBoxVisible() const { return FCaixaVisivel; }
+    [[nodiscard]] QString waitBoxTitle() const { return FCaixaTitulo; }
+    [[nodiscard]] QString waitBoxText() const { return FCaixaTexto; }
+    [[nodiscard]] int processEventsCount() const { return FProcessamentos; }
+
+    bool showDialog(const QString& windowTitle, const QString& messageTitle, const QString& text,
+                    const QString& iconKind, const QString& buttons) override;
+    bool showStandardBox(StandardBox kind, const QString& title, const QString& text,
+                         StandardButtons buttons) override;
+    void openWaitBox(const QString& title, const QString& text) override;
+    void closeWaitBox() override;
+    void setWaitProgress(int value, int maximum) override;
+    void processEvents() override;
+
+private:
+    using Roteiro = std::variant<bool, QString>;
+
+    void falharSePedido();
+    bool responder(const Call& chamada, bool pergunta);
+
+    MessagePresenter* FAnterior = nullptr;
+    std::deque<Roteiro> FRoteiro;
+    QList<Call> FChamadas;
+    int FCaixasCriadas = 0;
+    bool FCaixaVisivel = false;
+    QString FCaixaTitulo;
+    QString FCaixaTexto;
+    int FProcessamentos = 0;
+};
