@@ -1,4 +1,4 @@
-#include "SqlLiterals.h"
+#include "tests/support/SqlLiterals.h"
 
 #include <QRegularExpression>
 
@@ -190,7 +190,9 @@ std::vector<SqlLiteral> findSqlLiterals(const QString& source)
         const bool assembled = previousSignificant(source, literals[k].begin) == QLatin1Char('+')
                                || nextSignificant(source, literals[last].end) == QLatin1Char('+')
                                || placeholder.match(text).hasMatch();
-        if (!assembled && head.match(text).hasMatch())
+        const bool statement = head.match(text).hasMatch()
+                               && text.simplified().count(QLatin1Char(' ')) >= 2;
+        if (!assembled && statement)
             out.push_back(SqlLiteral{text, literals[k].line});
         k = last + 1;
     }
