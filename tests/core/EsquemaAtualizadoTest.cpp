@@ -332,9 +332,11 @@ TEST_F(EsquemaAtualizadoTest, ChavesIndicesEChecagens)
                           "IDX_VENDAS_ITENS_CST_IBS_CBS VENDAS_ITENS ID_CST_IBS_CBS",
                           "IDX_VENDAS_ITENS_CST_IBS_CBS_CD VENDAS_ITENS CST_IBS_CBS"})
         EXPECT_TRUE(indices.contains(QLatin1String(i))) << i;
-    EXPECT_EQ(Inteiro(conexao(), QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES"
-                                                " WHERE RDB$RELATION_NAME = 'CAD_PRODUTOS_CODBARRAS'"
-                                                " AND RDB$UNIQUE_FLAG = 1 AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'")),
+    // The base's plain unique index on the barcode is gone: only the computed one is left.
+    EXPECT_EQ(Inteiro(conexao(), QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES I"
+                                                " WHERE I.RDB$RELATION_NAME = 'CAD_PRODUTOS_CODBARRAS'"
+                                                " AND I.RDB$UNIQUE_FLAG = 1 AND NOT EXISTS (SELECT 1 FROM"
+                                                " RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)")),
               1);
 }
 
