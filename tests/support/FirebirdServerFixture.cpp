@@ -1,0 +1,203 @@
+// ctest fixture for the tests that need a Firebird server on 127.0.0.1:3050.
+//
+//   zavo_firebird_server_fixture start <state file>
+//   zavo_firebird_server_fixture stop <state file>
+//
+// start: when nothing listens on 127.0.0.1:3050, starts /usr/sbin/firebird (as the "firebird"
+// user when run as root, with a lock folder of its own) and waits until it accepts connections.
+// In every case it makes a folder in /tmp that the server may write for the tests' databases.
+// The state file records the folder and, when this fixture started the server, its process id
+// and start time. When the server cannot be run here (a normal user cannot read the server's
+// security database) the state file says why, and the server tests skip.
+// stop: stops only the process recorded by start, by its id (checked against its start time),
+// and removes the folder.
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QString>
+
+namespace {
+
+const char* const Servidor = "/usr/sbin/firebird";
+const char* const BancoSeguranca = "/var/lib/firebird/3.0/system/security3.fdb";
+
+bool escutando()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(3050);
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
+    ::close(s);
+    return ok;
+}
+
+// Field 22 of /proc/<pid>/stat: the process start time, which tells a reused id apart.
+std::string inicioDoProcesso(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray linha = f.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    const QList<QByteArray> campos = linha.mid(fim + 2).split(' ');
+    return campos.size() > 19 ? campos.at(19).toStdString() : std::string();
+}
+
+bool vivo(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linha = f.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim > 0 && linha.size() > fim + 2 && linha.at(fim + 2) != 'Z';  // a zombie has ended
+}
+
+int iniciar(const QString& estado)
+{
+    QFile::remove(estado);
+    QSettings s(estado, QSettings::IniFormat);
+    const passwd* fb = ::getpwnam("firebird");
+    const bool root = ::geteuid() == 0;
+
+    char modelo[] = "/tmp/zavo-fbserver-XXXXXX";
+    if (!::mkdtemp(modelo)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const QString pasta = QString::fromLocal8Bit(modelo);
+    QDir().mkpath(pasta + QStringLiteral("/dados"));
+    QDir().mkpath(pasta + QStringLiteral("/trava"));
+    if (root && fb) {
+        for (const char* sub : {"", "/dados", "/trava"}) {
+            const QByteArray caminho = QFile::encodeName(pasta) + sub;
+            if (::chown(caminho.constData(), fb->pw_uid, fb->pw_gid) != 0)
+                std::perror("chown");
+        }
+        ::chmod(modelo, 0750);
+    } else {
+        // The server runs as another user: it must be able to write the databases' folder.
+        ::chmod(modelo, 0755);
+        ::chmod(QFile::encodeName(pasta + QStringLiteral("/dados")).constData(), 0777);
+    }
+    s.setValue(QStringLiteral("pasta"), pasta);
+    s.setValue(QStringLiteral("dados"), pasta + QStringLiteral("/dados"));
+
+    if (escutando()) {
+        std::printf("Servidor Firebird já escutando em 127.0.0.1:3050; nada a iniciar.\n");
+        return 0;
+    }
+    if (!root && ::access(BancoSeguranca, R_OK | W_OK) != 0) {
+        s.setValue(QStringLiteral("indisponivel"),
+                   QStringLiteral("sem servidor em 127.0.0.1:3050 e sem acesso a %1 para iniciar um").arg(QLatin1String(BancoSeguranca)));
+        std::printf("Servidor Firebird indisponível para este usuário; os testes de servidor serão ignorados.\n");
+        return 0;
+    }
+
+    const QByteArray log = QFile::encodeName(pasta + QStringLiteral("/servidor.log"));
+    const QByteArray trava = QFile::encodeName(pasta + QStringLiteral("/trava"));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (pid == 0) {
+        ::setsid();
+        const int nulo = ::open("/dev/null", O_RDONLY);
+        const int saida = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(nulo, 0);
+        ::dup2(saida, 1);
+        ::dup2(saida, 2);
+        if (root && fb) {
+            if (::initgroups("firebird", fb->pw_gid) != 0 || ::setgid(fb->pw_gid) != 0 || ::setuid(fb->pw_uid) != 0)
+                ::_exit(126);
+        }
+        ::setenv("FIREBIRD_LOCK", trava.constData(), 1);
+        ::execl(Servidor, Servidor, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!escutando()) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid || std::chrono::steady_clock::now() > limite) {
+            ::kill(pid, SIGKILL);
+            QFile f(QString::fromLocal8Bit(log));
+            f.open(QIODevice::ReadOnly);
+            std::fprintf(stderr, "O servidor Firebird não iniciou:\n%s\n", f.readAll().constData());
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    s.setValue(QStringLiteral("pid"), static_cast<qlonglong>(pid));
+    s.setValue(QStringLiteral("inicio"), QString::fromStdString(inicioDoProcesso(pid)));
+    std::printf("Servidor Firebird iniciado (processo %d).\n", pid);
+    return 0;
+}
+
+int parar(const QString& estado)
+{
+    if (!QFile::exists(estado))
+        return 0;
+    int resultado = 0;
+    {
+        QSettings s(estado, QSettings::IniFormat);
+        const auto pid = static_cast<pid_t>(s.value(QStringLiteral("pid"), 0).toLongLong());
+        const std::string inicio = s.value(QStringLiteral("inicio")).toString().toStdString();
+        if (pid > 0 && vivo(pid) && inicioDoProcesso(pid) == inicio) {
+            ::kill(pid, SIGTERM);
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (vivo(pid) && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (vivo(pid)) {
+                ::kill(pid, SIGKILL);
+                resultado = 1;
+                std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou; encerrado à força.\n", pid);
+            }
+        }
+        const QString pasta = s.value(QStringLiteral("pasta")).toString();
+        if (pasta.startsWith(QLatin1String("/tmp/zavo-fbserver-")))
+            QDir(pasta).removeRecursively();
+    }
+    QFile::remove(estado);
+    return resultado;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: %s start|stop <arquivo de estado>\n", argv[0]);
+        return 2;
+    }
+    const QString estado = QString::fromLocal8Bit(argv[2]);
+    if (std::strcmp(argv[1], "start") == 0)
+        return iniciar(estado);
+    if (std::strcmp(argv[1], "stop") == 0)
+        return parar(estado);
+    return 2;
+}
