@@ -77,6 +77,8 @@ TEST(Descricoes, PrintedWordings)
         {"cor 01", [] { return VeiculoCorToDescricao(u"01"_qs); }, u"01-AMARELO"},
         {"cor 17", [] { return VeiculoCorToDescricao(u"17"_qs); }, u"17NÃO DEFINIDA"},
         {"cor text", [] { return VeiculoCorToDescricao(u"AZ"_qs); }, u"AZNÃO DEFINIDA"},
+        {"cor blank after", [] { return VeiculoCorToDescricao(u"2 "_qs); }, u"2 NÃO DEFINIDA"},
+        {"cor blank before", [] { return VeiculoCorToDescricao(u" 2"_qs); }, u"02-AZUL"},
         {"restricao 5", [] { return VeiculoRestricaoToDescricao(5); }, u"5NÃO DEFINIDO"},
         {"restricao 9", [] { return VeiculoRestricaoToDescricao(9); }, u"9-OUTRAS"},
         {"VIN R", [] { return VeiculoVINToDescricao(u"R"_qs); }, u"R-REMARCADO"},
