@@ -9,8 +9,12 @@
 // The state file records the folder and, when this fixture started the server, its process id
 // and start time. When the server cannot be run here (a normal user cannot read the server's
 // security database) the state file says why, and the server tests skip.
-// stop: stops only the process recorded by start, by its id (checked against its start time),
-// and removes the folder.
+// stop: removes the folder and, when no other test run still uses the server this fixture
+// started, stops that process by its id (checked against its start time).
+//
+// Several test runs may share the machine (several build trees): the server a fixture starts is
+// recorded in /tmp/zavo-fbserver.shared with the runs that use it, under a file lock, so that one
+// run's cleanup never stops the server while another run's tests still need it.
 
 #include <arpa/inet.h>
 #include <grp.h>
@@ -21,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +39,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace {
 
@@ -76,8 +82,59 @@ bool vivo(pid_t pid)
     return fim > 0 && linha.size() > fim + 2 && linha.at(fim + 2) != 'Z';  // a zombie has ended
 }
 
+const QString Compartilhado = QStringLiteral("/tmp/zavo-fbserver.shared");
+
+// Holds the lock on the shared record while it lives.
+class TravaCompartilhada
+{
+public:
+    TravaCompartilhada() : FDescritor(::open("/tmp/zavo-fbserver.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666))
+    {
+        if (FDescritor >= 0)
+            ::flock(FDescritor, LOCK_EX);
+    }
+    ~TravaCompartilhada()
+    {
+        if (FDescritor >= 0)
+            ::close(FDescritor);
+    }
+    TravaCompartilhada(const TravaCompartilhada&) = delete;
+    TravaCompartilhada& operator=(const TravaCompartilhada&) = delete;
+
+private:
+    int FDescritor;
+};
+
+// The runs that use the recorded server, without those whose state file is gone.
+QStringList usuarios(const QSettings& c)
+{
+    QStringList r;
+    for (const QString& u : c.value(QStringLiteral("usuarios")).toStringList()) {
+        if (QFile::exists(u))
+            r.append(u);
+    }
+    return r;
+}
+
+bool servidorRegistradoVivo(const QSettings& c)
+{
+    const auto pid = static_cast<pid_t>(c.value(QStringLiteral("pid"), 0).toLongLong());
+    return pid > 0 && vivo(pid) && inicioDoProcesso(pid) == c.value(QStringLiteral("inicio")).toString().toStdString();
+}
+
 int iniciar(const QString& estado)
 {
+    const TravaCompartilhada trava;
+    QSettings comum(Compartilhado, QSettings::IniFormat);
+    if (QFile::exists(estado)) {
+        // A previous start of this run without its stop: keep what it made.
+        if (servidorRegistradoVivo(comum) && usuarios(comum).contains(estado))
+            return 0;
+        QSettings antigo(estado, QSettings::IniFormat);
+        const QString pasta = antigo.value(QStringLiteral("pasta")).toString();
+        if (pasta.startsWith(QLatin1String("/tmp/zavo-fbserver-")))
+            QDir(pasta).removeRecursively();
+    }
     QFile::remove(estado);
     QSettings s(estado, QSettings::IniFormat);
     const passwd* fb = ::getpwnam("firebird");
@@ -106,8 +163,14 @@ int iniciar(const QString& estado)
     s.setValue(QStringLiteral("pasta"), pasta);
     s.setValue(QStringLiteral("dados"), pasta + QStringLiteral("/dados"));
 
+    s.sync();
     if (escutando()) {
-        std::printf("Servidor Firebird já escutando em 127.0.0.1:3050; nada a iniciar.\n");
+        if (servidorRegistradoVivo(comum)) {
+            comum.setValue(QStringLiteral("usuarios"), usuarios(comum) << estado);
+            std::printf("Servidor Firebird de outro teste em uso; registrado como usuário.\n");
+        } else {
+            std::printf("Servidor Firebird já escutando em 127.0.0.1:3050; nada a iniciar.\n");
+        }
         return 0;
     }
     if (!root && ::access(BancoSeguranca, R_OK | W_OK) != 0) {
@@ -118,7 +181,7 @@ int iniciar(const QString& estado)
     }
 
     const QByteArray log = QFile::encodeName(pasta + QStringLiteral("/servidor.log"));
-    const QByteArray trava = QFile::encodeName(pasta + QStringLiteral("/trava"));
+    const QByteArray pastaTrava = QFile::encodeName(pasta + QStringLiteral("/trava"));
     const pid_t pid = ::fork();
     if (pid < 0) {
         std::perror("fork");
@@ -135,7 +198,7 @@ int iniciar(const QString& estado)
             if (::initgroups("firebird", fb->pw_gid) != 0 || ::setgid(fb->pw_gid) != 0 || ::setuid(fb->pw_uid) != 0)
                 ::_exit(126);
         }
-        ::setenv("FIREBIRD_LOCK", trava.constData(), 1);
+        ::setenv("FIREBIRD_LOCK", pastaTrava.constData(), 1);
         ::execl(Servidor, Servidor, static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -152,37 +215,47 @@ int iniciar(const QString& estado)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    s.setValue(QStringLiteral("pid"), static_cast<qlonglong>(pid));
-    s.setValue(QStringLiteral("inicio"), QString::fromStdString(inicioDoProcesso(pid)));
+    comum.setValue(QStringLiteral("pid"), static_cast<qlonglong>(pid));
+    comum.setValue(QStringLiteral("inicio"), QString::fromStdString(inicioDoProcesso(pid)));
+    comum.setValue(QStringLiteral("usuarios"), QStringList{estado});
     std::printf("Servidor Firebird iniciado (processo %d).\n", pid);
     return 0;
 }
 
 int parar(const QString& estado)
 {
-    if (!QFile::exists(estado))
-        return 0;
+    const TravaCompartilhada trava;
     int resultado = 0;
-    {
-        QSettings s(estado, QSettings::IniFormat);
-        const auto pid = static_cast<pid_t>(s.value(QStringLiteral("pid"), 0).toLongLong());
-        const std::string inicio = s.value(QStringLiteral("inicio")).toString().toStdString();
-        if (pid > 0 && vivo(pid) && inicioDoProcesso(pid) == inicio) {
-            ::kill(pid, SIGTERM);
-            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-            while (vivo(pid) && std::chrono::steady_clock::now() < limite)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (vivo(pid)) {
-                ::kill(pid, SIGKILL);
-                resultado = 1;
-                std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou; encerrado à força.\n", pid);
-            }
-        }
+    if (QFile::exists(estado)) {
+        const QSettings s(estado, QSettings::IniFormat);
         const QString pasta = s.value(QStringLiteral("pasta")).toString();
         if (pasta.startsWith(QLatin1String("/tmp/zavo-fbserver-")))
             QDir(pasta).removeRecursively();
     }
     QFile::remove(estado);
+
+    QSettings comum(Compartilhado, QSettings::IniFormat);
+    const QStringList restantes = usuarios(comum);
+    comum.setValue(QStringLiteral("usuarios"), restantes);
+    if (!restantes.isEmpty())
+        return 0;
+    if (!servidorRegistradoVivo(comum)) {
+        QFile::remove(Compartilhado);
+        return 0;
+    }
+    const auto pid = static_cast<pid_t>(comum.value(QStringLiteral("pid")).toLongLong());
+    ::kill(pid, SIGTERM);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (vivo(pid) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (vivo(pid)) {
+        ::kill(pid, SIGKILL);
+        resultado = 1;
+        std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou; encerrado à força.\n", pid);
+    }
+    comum.clear();
+    comum.sync();
+    QFile::remove(Compartilhado);
     return resultado;
 }
 
