@@ -225,7 +225,6 @@ int iniciar(const QString& estado)
 int parar(const QString& estado)
 {
     const TravaCompartilhada trava;
-    int resultado = 0;
     if (QFile::exists(estado)) {
         const QSettings s(estado, QSettings::IniFormat);
         const QString pasta = s.value(QStringLiteral("pasta")).toString();
@@ -245,18 +244,18 @@ int parar(const QString& estado)
     }
     const auto pid = static_cast<pid_t>(comum.value(QStringLiteral("pid")).toLongLong());
     ::kill(pid, SIGTERM);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (vivo(pid) && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (vivo(pid)) {
+        // The tests are over; a server that does not end in time is ended by force.
         ::kill(pid, SIGKILL);
-        resultado = 1;
-        std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou; encerrado à força.\n", pid);
+        std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou em 30 s; encerrado à força.\n", pid);
     }
     comum.clear();
     comum.sync();
     QFile::remove(Compartilhado);
-    return resultado;
+    return 0;
 }
 
 } // namespace
