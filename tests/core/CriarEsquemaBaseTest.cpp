@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

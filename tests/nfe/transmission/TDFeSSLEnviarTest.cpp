@@ -3,13 +3,10 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "nfe/transmission/EFisNFeException.h"
 #include "tests/support/FakeSefazServer.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -170,16 +167,8 @@ TEST_F(Enviar, TempoEsgotadoEPortaFechada)
     }
     EXPECT_EQ(FSSL.InternalErrorCode(), 10060);
 
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in end {};
-    end.sin_family = AF_INET;
-    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tam = sizeof end;
-    ::bind(s, reinterpret_cast<sockaddr*>(&end), sizeof end);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&end), &tam);
-    ::close(s);
     FSSL.setTimeOut(5000);
-    EXPECT_THROW((void)FSSL.Enviar(ENVELOPE, QStringLiteral("https://127.0.0.1:%1/ws").arg(ntohs(end.sin_port)), ACAO),
+    EXPECT_THROW((void)FSSL.Enviar(ENVELOPE, QStringLiteral("https://127.0.0.1:%1/ws").arg(LocalListener::closedPort()), ACAO),
                  EFisDFeException);
     EXPECT_NE(FSSL.InternalErrorCode(), 0);
 }

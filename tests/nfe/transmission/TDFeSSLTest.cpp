@@ -7,15 +7,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "DocumentosTeste.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TestPki.h"
 
@@ -361,35 +357,6 @@ TEST(TDFeSSL, VerificarAssinaturaDizACausa)
 
 // ---- Schema validation -----------------------------------------------------------------------
 
-// A listening socket on 127.0.0.1 that tells whether anyone connected.
-class Escuta
-{
-public:
-    Escuta()
-    {
-        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in end {};
-        end.sin_family = AF_INET;
-        end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tam = sizeof end;
-        ::bind(FSocket, reinterpret_cast<sockaddr*>(&end), sizeof end);
-        ::listen(FSocket, 4);
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&end), &tam);
-        FPorta = ntohs(end.sin_port);
-    }
-    ~Escuta() { ::close(FSocket); }
-    [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1/x.dtd").arg(FPorta); }
-    [[nodiscard]] bool alguemConectou() const
-    {
-        pollfd p {FSocket, POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0;
-    }
-
-private:
-    int FSocket = -1;
-    quint16 FPorta = 0;
-};
-
 struct CasoSchema
 {
     const char* nome;
@@ -468,8 +435,8 @@ TEST_P(Schema, ValidaComAsMensagensDoLibxml2)
     QString doc = DocumentosTeste::ler(QStringLiteral("nfe55.xml"));
     if (c.assinar)
         doc = ssl.Assinar(doc, QStringLiteral("NFe"), QStringLiteral("infNFe"));
-    Escuta escuta;
-    doc = c.alterar(doc, escuta.url());
+    LocalListener escuta;
+    doc = c.alterar(doc, escuta.url(QStringLiteral("/x.dtd")));
 
     QString msg;
     EXPECT_EQ(ssl.Validar(doc, pasta + u'/' + QString::fromLatin1(c.schema), msg), c.valido) << msg.toStdString();
@@ -477,7 +444,7 @@ TEST_P(Schema, ValidaComAsMensagensDoLibxml2)
         EXPECT_TRUE(msg.contains(c.mensagem(pasta))) << msg.toStdString();
     }
     EXPECT_FALSE(msg.contains(QStringLiteral("BEGIN CERTIFICATE")));
-    EXPECT_FALSE(escuta.alguemConectou());
+    EXPECT_FALSE(escuta.anyoneConnected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Schema, ::testing::ValuesIn(casosSchema),
