@@ -18,7 +18,7 @@ PACKAGES=(
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-qpa-plugins
 )
 
 missing=()

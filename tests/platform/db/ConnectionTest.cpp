@@ -6,10 +6,22 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineInfo.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
+
+TEST(Conexao, InformaVersaoETamanhoDePalavraDoMotor)
+{
+    TestDatabase banco;
+    const EngineInfo info = engineInfo(banco.connection());
+    EXPECT_TRUE(info.version.startsWith(QStringLiteral("3."))) << info.version;
+    // The embedded engine runs inside this process.
+    EXPECT_EQ(info.bits, static_cast<int>(sizeof(void*) * 8));
+    banco.connection().close();
+    EXPECT_THROW((void)engineInfo(banco.connection()), DbError);
+}
 
 TEST(Conexao, CriaPastasEBancoUtf8Dialeto3)
 {

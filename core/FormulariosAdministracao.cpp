@@ -1,0 +1,28 @@
+#include "core/FormulariosAdministracao.h"
+
+#include "core/TfrmProvisorio.h"
+
+TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmConfigEmpresa"), QStringLiteral("Configurações da Empresa"));
+}
+
+TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmCadUsuario"), QStringLiteral("Usuários"));
+}
+
+TfrmUniversal* CriarfrmBackup(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("frmBackup"), QStringLiteral("Backup"));
+}
+
+TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmServidorSistema"), QStringLiteral("Configurações do Servidor"));
+}
+
+TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmAtualiza"), QStringLiteral("Atualizações"));
+}

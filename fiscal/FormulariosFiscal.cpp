@@ -1,0 +1,18 @@
+#include "fiscal/FormulariosFiscal.h"
+
+#include "core/TfrmProvisorio.h"
+
+TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmNotaFiscal"), QStringLiteral("Emissão de NF-e"));
+}
+
+TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("Manutenção NFC-e"));
+}
+
+TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner)
+{
+    return CriarProvisorio(AOwner, QStringLiteral("FrmNfeEntrada"), QStringLiteral("Entrada de XML"));
+}
