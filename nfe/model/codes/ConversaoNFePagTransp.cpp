@@ -358,9 +358,12 @@ std::optional<QString> descricaoDoNumero(int numero, std::span<const TParTabela<
     return std::nullopt;
 }
 
-// A code carried as text is read as a whole number; anything else counts as 0.
+// A code carried as text is read as a whole number; anything else counts as 0. Leading
+// blanks are allowed, trailing ones are not (as the original number reading).
 int inteiroOuZero(const QString& s)
 {
+    if (s.isEmpty() || s.back().isSpace())
+        return 0;
     bool ok = false;
     const int numero = s.toInt(&ok, 10);
     return ok ? numero : 0;

@@ -1,0 +1,64 @@
+#pragma once
+
+// One attachment to a Firebird database, embedded or on a server, with character set UTF8 and
+// dialect 3. It owns a default transaction (the one the program's data module calls
+// FDTransacao): while that is active, queries without a transaction of their own run in it;
+// otherwise each write commits at once and each read runs in a read-only transaction of its
+// own. Further transactions may live on the same connection. UI thread only.
+
+#include <memory>
+#include <vector>
+
+#include "platform/db/ConnectionParams.h"
+
+namespace Firebird {
+class IAttachment;
+}
+class Query;
+class Transaction;
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Attaches; closes a previous attachment first. Raises DbError with Firebird's message.
+    void open(const ConnectionParams& params);
+    // Creates the database (page size 16384, dialect 3, default character set UTF8) and stays
+    // attached to it. For an embedded database the parent folders are created first.
+    void createDatabase(const ConnectionParams& params);
+    // Rolls back every active transaction of this connection (commits nothing), frees the
+    // statements of its queries and detaches. Raises the first failure after cleaning up.
+    void close();
+
+    [[nodiscard]] bool isOpen() const { return FAnexo != nullptr; }
+    [[nodiscard]] const ConnectionParams& params() const { return FParams; }
+
+    // The default transaction (read-write); it is started and ended by the callers.
+    [[nodiscard]] Transaction& defaultTransaction() { return *FPadrao; }
+    [[nodiscard]] bool inTransaction() const;
+
+    // The attachment, for the classes of this folder. Raises DbError when closed.
+    [[nodiscard]] Firebird::IAttachment* attachment() const;
+
+private:
+    friend class Query;
+    friend class Transaction;
+
+    void attach(const ConnectionParams& params, bool criar);
+    void registrar(Transaction* t) { FTransacoes.push_back(t); }
+    void registrar(Query* q) { FQueries.push_back(q); }
+    void remover(Transaction* t);
+    void remover(Query* q);
+    // Tells the queries whose cursor runs in `t` that it is about to end.
+    void transacaoTerminando(Transaction* t);
+
+    ConnectionParams FParams;
+    Firebird::IAttachment* FAnexo = nullptr;
+    std::vector<Transaction*> FTransacoes;
+    std::vector<Query*> FQueries;
+    std::unique_ptr<Transaction> FPadrao;
+};

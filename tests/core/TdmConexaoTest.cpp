@@ -1,0 +1,184 @@
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "core/TInfFile.h"
+#include "core/TdmConexao.h"
+#include "platform/db/DbError.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/TempDataRoot.h"
+#include "tests/support/TestDmConexao.h"
+
+namespace {
+
+void executar(Connection& c, const QString& sql)
+{
+    Query q(c, sql);
+    q.execute();
+}
+
+int contar(Connection& c, const QString& tabela)
+{
+    Query q(c, QStringLiteral("select count(*) as N from ") + tabela);
+    q.open();
+    return q.field(QStringLiteral("N")).asInteger();
+}
+
+class ModuloDeConexao : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        executar(dm.DBConexao, QStringLiteral("create table T (ID integer not null primary key)"));
+    }
+
+    TestDmConexao FTeste;
+    TdmConexao& dm = FTeste.dm();
+};
+
+TEST_F(ModuloDeConexao, FicaInstaladoComoGlobal)
+{
+    EXPECT_EQ(dmConexao, &dm);
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(&dm.FDTransacao, &dm.DBConexao.defaultTransaction());
+}
+
+TEST_F(ModuloDeConexao, TransacaoIniciaSoUmaVezEConfirmaOuCancela)
+{
+    dm.IniciarTransacao();
+    dm.IniciarTransacao();  // already active: nothing
+    EXPECT_TRUE(dm.EmTransacao());
+    executar(dm.DBConexao, QStringLiteral("insert into T values (1)"));
+    dm.CancelarTransacao();
+    EXPECT_FALSE(dm.EmTransacao());
+    EXPECT_EQ(contar(dm.DBConexao, QStringLiteral("T")), 0);
+
+    dm.IniciarTransacao();
+    executar(dm.DBConexao, QStringLiteral("insert into T values (2)"));
+    dm.ConfirmarTransacao();
+    EXPECT_FALSE(dm.EmTransacao());
+    dm.ConfirmarTransacao();  // not active: nothing
+    dm.CancelarTransacao();
+    EXPECT_EQ(contar(dm.DBConexao, QStringLiteral("T")), 1);
+}
+
+TEST_F(ModuloDeConexao, DesconectarDesfazOQueEstavaAberto)
+{
+    dm.IniciarTransacao();
+    executar(dm.DBConexao, QStringLiteral("insert into T values (1)"));
+    dm.Desconectar();
+    EXPECT_FALSE(dm.EstaConectado());
+    EXPECT_FALSE(dm.EmTransacao());
+    dm.Desconectar();  // not connected: nothing
+    dm.DBConexao.open(FTeste.banco().params());
+    EXPECT_EQ(contar(dm.DBConexao, QStringLiteral("T")), 0);
+}
+
+struct CasoPrefixo
+{
+    const char* nome;
+    bool comTransacao;
+    void (TdmConexao::*operacao)();
+    const char* prefixo;
+};
+
+class Prefixos : public ModuloDeConexao, public ::testing::WithParamInterface<CasoPrefixo>
+{
+};
+
+// The attachment is ended from a second one (as a server administrator would), so the next
+// step fails as on a lost connection.
+TEST_P(Prefixos, FalhaLevaOPrefixoDoPassoEOCodigo)
+{
+    const CasoPrefixo& caso = GetParam();
+    if (caso.comTransacao)
+        dm.IniciarTransacao();
+    dm.QryConsulta.setSql(QStringLiteral("select current_connection as ID from rdb$database"));
+    dm.QryConsulta.open();
+    const int id = dm.QryConsulta.field(QStringLiteral("ID")).asInteger();
+    dm.QryConsulta.close();
+    {
+        Connection outra;
+        outra.open(FTeste.banco().params());
+        Query fim(outra, QStringLiteral("delete from mon$attachments where mon$attachment_id = :ID"));
+        fim.param(QStringLiteral("ID")).setInteger(id);
+        fim.execute();
+        outra.close();
+    }
+    try {
+        (dm.*caso.operacao)();
+        FAIL() << "deveria falhar";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QString::fromUtf8(caso.prefixo))) << e.what();
+        EXPECT_TRUE(e.isConnectionLost()) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, Prefixos,
+    ::testing::Values(CasoPrefixo{"iniciar", false, &TdmConexao::IniciarTransacao, "Erro ao iniciar transação: "},
+                      CasoPrefixo{"confirmar", true, &TdmConexao::ConfirmarTransacao, "Erro ao confirmar transação: "},
+                      CasoPrefixo{"cancelar", true, &TdmConexao::CancelarTransacao, "Erro ao cancelar transação: "},
+                      CasoPrefixo{"desconectar", true, &TdmConexao::Desconectar, "Erro ao desconectar do banco: "}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST_F(ModuloDeConexao, CaixaDoUsuarioLigaEmpresaUsuarioETerminalAntesDeAbrir)
+{
+    executar(dm.DBConexao, QStringLiteral("create table CAIXA (ID integer, ID_USUARIO integer, EMPRESA integer, "
+                                          "NOME_TERMINAL varchar(200), STATUS varchar(10), DATA_ABRE_CAIXA date, "
+                                          "HORA_ABRE_CAIXA time, VLR_ABRE_CAIXA numeric(18,4))"));
+    executar(dm.DBConexao, QStringLiteral("insert into CAIXA values (1, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-01', '08:00', 100)"));
+    executar(dm.DBConexao, QStringLiteral("insert into CAIXA values (2, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-02', '08:00', 50)"));
+    executar(dm.DBConexao, QStringLiteral("insert into CAIXA values (3, 5, 2, 'CAIXA02', 'ABERTO', '2024-05-03', '08:00', 70)"));
+
+    dm.QryCaixaUsuario.open();
+    EXPECT_TRUE(dm.QryCaixaUsuario.isEmpty());  // no session yet: company and user 0
+
+    dm.NomeTerminal = QStringLiteral("CAIXA01");
+    TParametrosCaixaUsuario sessao{2, 5};
+    dm.DefinirProvedorCaixaUsuario([&] { return sessao; });
+    dm.QryCaixaUsuario.close();
+    dm.QryCaixaUsuario.open();
+    EXPECT_EQ(dm.QryCaixaUsuario.field(QStringLiteral("ID")).asInteger(), 2);
+    EXPECT_EQ(dm.QryCaixaUsuario.field(QStringLiteral("VLR_ABRE_CAIXA")).asCurrency(), Currency(50));
+
+    dm.NomeTerminal = QStringLiteral("CAIXA02");
+    dm.QryCaixaUsuario.open();
+    EXPECT_EQ(dm.QryCaixaUsuario.field(QStringLiteral("ID")).asInteger(), 3);
+    sessao.ID_USUARIO = 6;
+    dm.QryCaixaUsuario.open();
+    EXPECT_TRUE(dm.QryCaixaUsuario.isEmpty());
+}
+
+TEST(PrimeiraConexao, RaizVaziaCriaOBancoEmbutido)
+{
+    TempDataRoot raiz;
+    const TInfFile ini(DataRoot::path(QStringLiteral("config.ini")));
+    const TDadosBancoDados dados = ini.CarregarConfigBancoDados();
+    ASSERT_TRUE(dados.Endereco.isEmpty());
+    TdmConexao dm;
+    dm.Conectar(dados, ini.LerSenhaBancoDados());
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_TRUE(QFileInfo::exists(raiz.file(QStringLiteral("DB/Zavo.FDB"))));
+    dm.QryConsulta.setSql(QStringLiteral("select rdb$character_set_name as CS from rdb$database"));
+    dm.QryConsulta.open();
+    EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("CS")).asString(), QStringLiteral("UTF8"));
+    dm.QryConsulta.close();
+    dm.Desconectar();
+
+    dm.Conectar(dados, QString());  // the second start opens the same file
+    EXPECT_TRUE(dm.EstaConectado());
+    dm.Desconectar();
+}
+
+TEST(PrimeiraConexao, ServidorEmBrancoEEmbutidoECaminhoRelativoVemDaRaiz)
+{
+    TempDataRoot raiz;
+    TdmConexao dm;
+    dm.Conectar({QStringLiteral("Loja.FDB"), QStringLiteral("   "), 0, QStringLiteral("LOCAL")}, QString());
+    EXPECT_TRUE(dm.DBConexao.params().isEmbedded());
+    EXPECT_TRUE(QFileInfo::exists(raiz.file(QStringLiteral("Loja.FDB"))));
+    dm.Desconectar();
+}
+
+} // namespace

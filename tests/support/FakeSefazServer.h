@@ -1,0 +1,101 @@
+#pragma once
+
+// A fake tax-authority web server inside the test process: HTTPS on 127.0.0.1 at a port the
+// system picks, on its own thread, TLS 1.2 or later, asking for and verifying a client
+// certificate issued by the test PKI's root CA; each connection is served on a thread of its
+// own. Replies are queued per path or made by a
+// callback; every request is recorded. It stops when it is destroyed.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class TestPki;
+
+class FakeSefazServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/soap+xml; charset=utf-8";
+        QByteArray body {};
+        int delayMs = 0;      // wait before answering (bounded by maxDelayMs, cut short by stop)
+        bool drop = false;    // close the connection after reading the request, without a reply
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers; // as received, in order
+        QByteArray body;                              // exact bytes
+        QString clientDocument;                       // CNPJ/CPF of the client certificate, or empty
+        QString tlsVersion;                           // "TLSv1.2", "TLSv1.3"
+
+        // First header with that name (case-insensitive); empty when absent.
+        [[nodiscard]] QByteArray header(const QByteArray& nome) const;
+        [[nodiscard]] bool hasHeader(const QByteArray& nome) const;
+    };
+
+    static constexpr int maxDelayMs = 20000;
+
+    explicit FakeSefazServer(TestPki& pki);
+    ~FakeSefazServer();
+    FakeSefazServer(const FakeSefazServer&) = delete;
+    FakeSefazServer& operator=(const FakeSefazServer&) = delete;
+
+    [[nodiscard]] quint16 port() const { return FPorta; }
+    // "https://127.0.0.1:<port>" + path
+    [[nodiscard]] QString url(const QString& path = QStringLiteral("/")) const;
+
+    // Replies for a path, used in order; the callback answers when the path's queue is empty;
+    // without either the server answers 404.
+    void enqueue(const QByteArray& path, const Reply& reply);
+    void setHandler(std::function<Reply(const Request&)> handler);
+
+    // Switches, read when a connection is accepted.
+    void setRequireClientCertificate(bool on);
+    void setTls11Only(bool on);          // TLS 1.0/1.1 only, security level 0 on the server side
+    void setWrongHostName(bool on);      // certificate for another host name
+    void setUntrustedCa(bool on);        // certificate issued by the CA nothing trusts
+
+    [[nodiscard]] QList<Request> requests() const;
+    // Connections whose TLS handshake failed on the server side.
+    [[nodiscard]] int handshakeFailures() const;
+
+    void stop();
+
+private:
+    void run();
+    void atender(int fd);
+    Reply resposta(const Request& r);
+
+    TestPki& FPki;
+    int FSocket = -1;
+    int FDespertar[2] = {-1, -1};
+    quint16 FPorta = 0;
+    std::thread FThread;
+    std::list<std::thread> FAtendentes; // one per connection, joined by stop()
+
+    mutable std::mutex FTrava;
+    std::condition_variable FParar;
+    bool FParado = false;
+    std::map<QByteArray, std::deque<Reply>> FFilas;
+    std::function<Reply(const Request&)> FHandler;
+    bool FExigeCertificado = true;
+    bool FSoTls11 = false;
+    bool FOutroNome = false;
+    bool FCaNaoConfiavel = false;
+    QList<Request> FRequisicoes;
+    int FFalhasHandshake = 0;
+};
