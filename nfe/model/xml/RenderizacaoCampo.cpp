@@ -290,14 +290,14 @@ QString NormalizarTextoXml(const QString& entrada, const TFisXmlWriterOptions& o
 {
     QString texto = opcoes.RetirarAcentos ? paraAscii(entrada) : entrada;
     if (opcoes.RetirarEspacos) {
-        while (texto.contains(u"  "))
-            texto.replace(u"  ", u" ");
+        while (texto.contains(QStringLiteral("  ")))
+            texto.replace(QStringLiteral("  "), QStringLiteral(" "));
     }
     if (!aparar(texto).isEmpty()) {
-        texto.replace(u"\r\n", u"\n");
+        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         texto.replace(u'\r', u'\n');
         if (opcoes.QuebraLinha != u"\n")
-            texto.replace(u"\n", opcoes.QuebraLinha);
+            texto.replace(u'\n', opcoes.QuebraLinha);
     }
     return aparar(texto);
 }

@@ -1,5 +1,11 @@
 #include "nfe/model/xml/TFisXmlWriter.h"
 
+#include <algorithm>
+#include <limits>
+
+#include <QDate>
+#include <QTime>
+
 #include "nfe/model/xml/RenderizacaoCampo.h"
 
 namespace {
@@ -48,9 +54,9 @@ QString doisDigitos(int valor)
 QString textoData(const QDate& data, const QString& padrao)
 {
     return QString(padrao)
-        .replace(u"YYYY", QString::number(data.year()).rightJustified(4, u'0'))
-        .replace(u"MM", doisDigitos(data.month()))
-        .replace(u"DD", doisDigitos(data.day()));
+        .replace(QStringLiteral("YYYY"), QString::number(data.year()).rightJustified(4, u'0'))
+        .replace(QStringLiteral("MM"), doisDigitos(data.month()))
+        .replace(QStringLiteral("DD"), doisDigitos(data.day()));
 }
 
 QString textoHora(const QTime& hora, bool separada)
@@ -89,16 +95,28 @@ TXmlElemento TFisXmlWriter::CriarElementoPadrao(const QString& nome, const QStri
     return FDocument.CriarElemento(nomeCompleto, namespaceURI);
 }
 
+TXmlElemento TFisXmlWriter::CriarGrupo(const QString& nome)
+{
+    return CriarElementoPadrao(nome, NamespaceCampos, PrefixoPadrao);
+}
+
+void TFisXmlWriter::RegistrarAlertaOcorrencias(const QString& ID, const QString& TAG, int limite,
+                                               const QString& Descricao)
+{
+    RegistrarAlerta(ID, TAG, QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ")
+                                 + QString::number(limite), Descricao);
+}
+
 void TFisXmlWriter::RegistrarAlerta(const QString& ID, const QString& TAG, const QString& Mensagem,
                                     const QString& Descricao)
 {
     if (Mensagem.trimmed().isEmpty())
         return;
     QString alerta = Opcoes().FormatoAlerta;
-    alerta.replace(u"%TAG%", TAG);
-    alerta.replace(u"%ID%", ID);
-    alerta.replace(u"%MSG%", Mensagem);
-    alerta.replace(u"%DESCRICAO%", Descricao.trimmed());
+    alerta.replace(QStringLiteral("%TAG%"), TAG);
+    alerta.replace(QStringLiteral("%ID%"), ID);
+    alerta.replace(QStringLiteral("%MSG%"), Mensagem);
+    alerta.replace(QStringLiteral("%DESCRICAO%"), Descricao.trimmed());
     ListaDeAlertas.append(alerta);
 }
 

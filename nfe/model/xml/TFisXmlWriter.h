@@ -44,9 +44,14 @@ public:
                                                    const QString& Descricao = {}, bool Normalizar = true,
                                                    const QString& Atributo = {});
 
+    // A group element (in the fields' namespace), not attached.
+    [[nodiscard]] TXmlElemento CriarGrupo(const QString& nome);
+
     // Adds one alert built from FormatoAlerta, unless the message is blank.
     void RegistrarAlerta(const QString& ID, const QString& TAG, const QString& Mensagem,
                          const QString& Descricao = {});
+    // The alert of a list longer than its layout limit (the list is written whole all the same).
+    void RegistrarAlertaOcorrencias(const QString& ID, const QString& TAG, int limite, const QString& Descricao = {});
 
     // Rebuilds the document from the writer's source and the alert list with it.
     virtual void GerarXml() = 0;
