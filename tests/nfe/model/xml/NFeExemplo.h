@@ -9,6 +9,7 @@
 #include "nfe/model/TNFe.h"
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/model/xml/TNFeXmlWriter.h"
+#include "tests/support/QtPrinters.h"
 
 namespace NFeExemplo {
 

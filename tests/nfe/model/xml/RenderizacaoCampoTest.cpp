@@ -3,6 +3,7 @@
 #include "nfe/model/xml/RenderizacaoCampo.h"
 #include "nfe/model/xml/TFisXmlWriterOptions.h"
 #include "platform/money/Currency.h"
+#include "tests/support/QtPrinters.h"
 
 TEST(RenderizacaoCampo, NormalisationTable)
 {

@@ -3,6 +3,7 @@
 #include "nfe/model/xml/TFisXmlWriter.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nfe/model/xml/TXmlDocumento.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 
