@@ -154,8 +154,9 @@ QString paraAscii(const QString& texto)
     return resultado;
 }
 
-// Delphi's Trim: every character up to the blank removed from both ends.
-QString aparar(const QString& texto)
+} // namespace
+
+QString Aparar(const QString& texto)
 {
     qsizetype inicio = 0;
     qsizetype fim = texto.size();
@@ -165,8 +166,6 @@ QString aparar(const QString& texto)
         --fim;
     return texto.mid(inicio, fim - inicio);
 }
-
-} // namespace
 
 bool TNumeroDecimal::ehZero() const
 {
@@ -293,11 +292,11 @@ QString NormalizarTextoXml(const QString& entrada, const TFisXmlWriterOptions& o
         while (texto.contains(QStringLiteral("  ")))
             texto.replace(QStringLiteral("  "), QStringLiteral(" "));
     }
-    if (!aparar(texto).isEmpty()) {
+    if (!Aparar(texto).isEmpty()) {
         texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         texto.replace(u'\r', u'\n');
         if (opcoes.QuebraLinha != u"\n")
             texto.replace(u'\n', opcoes.QuebraLinha);
     }
-    return aparar(texto);
+    return Aparar(texto);
 }

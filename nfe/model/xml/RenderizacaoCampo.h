@@ -49,6 +49,9 @@ struct TNumeroDecimal
 // A version number as "#0.00" with a point ("4.00", "3.10"), whatever the options say.
 [[nodiscard]] QString FormatarVersaoXml(double versao);
 
+// The text without the blanks and control characters (codes up to 32) at its ends.
+[[nodiscard]] QString Aparar(const QString& texto);
+
 // Free text made fit for a layout field, by the options: RetirarAcentos reduces it to plain
 // ASCII through the Windows-1252 code table (accented letters to their base letter, other
 // signs and control characters to blanks, characters outside the code page to "?"),

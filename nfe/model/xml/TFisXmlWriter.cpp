@@ -10,18 +10,6 @@
 
 namespace {
 
-// Characters below code 33 removed from both ends.
-QString aparar(const QString& texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto[inicio].unicode() < 33)
-        ++inicio;
-    while (fim > inicio && texto[fim - 1].unicode() < 33)
-        --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
 int casasDecimais(TFisTipoCampo tipo)
 {
     switch (tipo) {
@@ -126,9 +114,9 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
 {
     if (Ocorrencias < 0)
         return {};
-    const QString id = aparar(ID);
-    const QString tag = aparar(TAG);
-    const QString atributo = aparar(Atributo);
+    const QString id = Aparar(ID);
+    const QString tag = Aparar(TAG);
+    const QString atributo = Aparar(Atributo);
     const TFisXmlWriterOptions& opcoes = Opcoes();
 
     TCampoRenderizado campo;

@@ -8,7 +8,6 @@
 #include "nfe/model/util/MunicipiosIBGE.h"
 #include "nfe/model/util/ValidadorDocumentos.h"
 #include "nfe/model/xml/RenderizacaoCampo.h"
-#include "platform/money/Clock.h"
 
 namespace {
 
@@ -23,15 +22,6 @@ QString somenteLetrasEDigitos(const QString& texto)
             resultado.append(c);
     }
     return resultado;
-}
-
-QString textoOffset(int segundos)
-{
-    const int minutos = qAbs(segundos) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(QChar(segundos < 0 ? u'-' : u'+'))
-        .arg(minutos / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -89,7 +79,9 @@ void TNFeXmlWriter::GerarXml()
     FpGerarGrupoIBSCBSTot = false;
     ListaDeAlertas.clear();
     FFuso = TimeZoneConfInstalada();
-    FOffsetSistema = textoOffset(Clock::now().toLocalTime().offsetFromUtc());
+    // The computer's zone is its offset now, not at the document's date.
+    FOffsetSistema = FFuso.ModoDeteccao == TFisModoDeteccaoFuso::tzSistema ? FusoHorarioDaUF(QString(), TDateTime())
+                                                                             : QString();
 
     const double versao = FNFe.infNFe.Versao;
     FpUsar_tcDe4 = versao >= 3.1;
