@@ -17,6 +17,20 @@ using enum TFisTipoCampo;
 
 const QString ConteudoInvalido = QStringLiteral("Conteúdo inválido");
 
+// cUF and AAMM of a referenced paper or producer invoice, with their checks.
+void EmitirUFeAAMM(TNFeXmlWriter& w, TXmlElemento& grupo, const QString& idUF, const QString& idAAMM, int cUF,
+                   const QString& AAMM)
+{
+    const QString descricaoUF = QStringLiteral("Código IBGE da UF");
+    grupo.AdicionarFilho(w.EmitirCampo(tcInt, idUF, QStringLiteral("cUF"), 2, 2, 1, cUF, descricaoUF));
+    if (!ValidarCodigoUF(cUF))
+        w.RegistrarAlerta(idUF, QStringLiteral("cUF"), ConteudoInvalido, descricaoUF);
+    const QString descricaoAAMM = QStringLiteral("Ano e Mês");
+    grupo.AdicionarFilho(w.EmitirCampo(tcEsp, idAAMM, QStringLiteral("AAMM"), 4, 4, 1, AAMM, descricaoAAMM));
+    if (!ValidarAAMM(AAMM))
+        w.RegistrarAlerta(idAAMM, QStringLiteral("AAMM"), QStringLiteral("Periodo inválido"), descricaoAAMM);
+}
+
 } // namespace
 
 TXmlElemento TNFeXmlWriter::GerarIde()
@@ -177,14 +191,7 @@ TXmlElemento TNFeXmlWriter::GerarRefNF(int indice)
 {
     const TRefNF& ref = FNFe.Ide.NFref[indice].RefNF;
     TXmlElemento e = CriarGrupo(QStringLiteral("refNF"));
-    const QString descricaoUF = QStringLiteral("Código IBGE da UF");
-    e.AdicionarFilho(EmitirCampo(tcInt, QStringLiteral("B15"), QStringLiteral("cUF"), 2, 2, 1, ref.cUF, descricaoUF));
-    if (!ValidarCodigoUF(ref.cUF))
-        RegistrarAlerta(QStringLiteral("B15"), QStringLiteral("cUF"), ConteudoInvalido, descricaoUF);
-    const QString descricaoAAMM = QStringLiteral("Ano e Mês");
-    e.AdicionarFilho(EmitirCampo(tcEsp, QStringLiteral("B16"), QStringLiteral("AAMM"), 4, 4, 1, ref.AAMM, descricaoAAMM));
-    if (!ValidarAAMM(ref.AAMM))
-        RegistrarAlerta(QStringLiteral("B16"), QStringLiteral("AAMM"), QStringLiteral("Periodo inválido"), descricaoAAMM);
+    EmitirUFeAAMM(*this, e, QStringLiteral("B15"), QStringLiteral("B16"), ref.cUF, ref.AAMM);
     e.AdicionarFilho(EmitirCNPJ(QStringLiteral("B17"), ref.CNPJ, true, 1058));
     const QString descricaoModelo = QStringLiteral("Modelo do Documento Fiscal");
     e.AdicionarFilho(EmitirCampo(tcInt, QStringLiteral("B18"), QStringLiteral("mod"), 2, 2, 1, ref.modelo, descricaoModelo));
@@ -202,14 +209,7 @@ TXmlElemento TNFeXmlWriter::GerarRefNFP(int indice)
 {
     const TRefNFP& ref = FNFe.Ide.NFref[indice].RefNFP;
     TXmlElemento e = CriarGrupo(QStringLiteral("refNFP"));
-    const QString descricaoUF = QStringLiteral("Código IBGE da UF");
-    e.AdicionarFilho(EmitirCampo(tcInt, QStringLiteral("B20b"), QStringLiteral("cUF"), 2, 2, 1, ref.cUF, descricaoUF));
-    if (!ValidarCodigoUF(ref.cUF))
-        RegistrarAlerta(QStringLiteral("B20b"), QStringLiteral("cUF"), ConteudoInvalido, descricaoUF);
-    const QString descricaoAAMM = QStringLiteral("Ano e Mês");
-    e.AdicionarFilho(EmitirCampo(tcEsp, QStringLiteral("B20c"), QStringLiteral("AAMM"), 4, 4, 1, ref.AAMM, descricaoAAMM));
-    if (!ValidarAAMM(ref.AAMM))
-        RegistrarAlerta(QStringLiteral("B20c"), QStringLiteral("AAMM"), QStringLiteral("Periodo inválido"), descricaoAAMM);
+    EmitirUFeAAMM(*this, e, QStringLiteral("B20b"), QStringLiteral("B20c"), ref.cUF, ref.AAMM);
     e.AdicionarFilho(EmitirCNPJouCPF(QStringLiteral("B20d"), QStringLiteral("B20e"), true, 1, ref.CNPJCPF));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("B20f"), QStringLiteral("IE"), 1, 14, 1, ref.IE,
                                  QStringLiteral("Inscrição Estadual")));

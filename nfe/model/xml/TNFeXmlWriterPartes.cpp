@@ -21,6 +21,22 @@ using DigitosDFe::SomenteDigitos;
 const QString ConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString NomeHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
+// xLgr, nro, xCpl and xBairro of an address, identified from `primeiro` on ("C06" to "C09").
+void EmitirLogradouro(TNFeXmlWriter& w, TXmlElemento& grupo, QChar letra, int primeiro, const QString& xLgr,
+                      const QString& nro, const QString& xCpl, const QString& xBairro, int minimoBairro)
+{
+    const auto id = [letra, primeiro](int deslocamento) {
+        return letra + QString::number(primeiro + deslocamento).rightJustified(2, u'0');
+    };
+    grupo.AdicionarFilho(w.EmitirCampo(tcStr, id(0), QStringLiteral("xLgr"), 2, 60, 1, xLgr, QStringLiteral("Logradouro")));
+    grupo.AdicionarFilho(w.EmitirCampo(tcStr, id(1), QStringLiteral("nro"), 1, 60, 1,
+                                       AjustarNumeroEndereco(w.Opcoes().AjustarTagNro, nro),
+                                       QStringLiteral("Número do Logradouro")));
+    grupo.AdicionarFilho(w.EmitirCampo(tcStr, id(2), QStringLiteral("xCpl"), 1, 60, 0, xCpl, QStringLiteral("Complemento")));
+    grupo.AdicionarFilho(w.EmitirCampo(tcStr, id(3), QStringLiteral("xBairro"), minimoBairro, 60, 1, xBairro,
+                                       QStringLiteral("Bairro")));
+}
+
 // cMun and UF as written, checked.
 void EmitirMunicipioEUF(TNFeXmlWriter& w, TXmlElemento& grupo, const TMunicipioResolvido& municipio,
                         const QString& idMun, const QString& idNome, const QString& idUF, int minimoNome)
@@ -57,15 +73,7 @@ TXmlElemento GerarLocal(TNFeXmlWriter& w, const TLocal& local, const QString& no
         e.AdicionarFilho(w.EmitirCNPJouCPF(id("02"), id("02a"), false, 1, local.CNPJCPF));
     e.AdicionarFilho(w.EmitirCampo(tcStr, id("02b"), QStringLiteral("xNome"), 2, 60, 0, local.xNome,
                                    QStringLiteral("Razão social ou Nome")));
-    e.AdicionarFilho(w.EmitirCampo(tcStr, id("03"), QStringLiteral("xLgr"), 2, 60, 1, local.xLgr,
-                                   QStringLiteral("Logradouro")));
-    e.AdicionarFilho(w.EmitirCampo(tcStr, id("04"), QStringLiteral("nro"), 1, 60, 1,
-                                   AjustarNumeroEndereco(w.Opcoes().AjustarTagNro, local.nro),
-                                   QStringLiteral("Número do Logradouro")));
-    e.AdicionarFilho(w.EmitirCampo(tcStr, id("05"), QStringLiteral("xCpl"), 1, 60, 0, local.xCpl,
-                                   QStringLiteral("Complemento")));
-    e.AdicionarFilho(w.EmitirCampo(tcStr, id("06"), QStringLiteral("xBairro"), 1, 60, 1, local.xBairro,
-                                   QStringLiteral("Bairro")));
+    EmitirLogradouro(w, e, letra, 3, local.xLgr, local.nro, local.xCpl, local.xBairro, 1);
     const TMunicipioResolvido municipio = w.ResolverMunicipio(local.cMun, local.xMun, local.UF, local.cPais);
     EmitirMunicipioEUF(w, e, municipio, id("07"), id("08"), id("09"), 2);
     e.AdicionarFilho(w.EmitirCampo(tcInt, id("10"), QStringLiteral("CEP"), 8, 8, 0, local.CEP, QStringLiteral("CEP")));
@@ -121,15 +129,7 @@ TXmlElemento TNFeXmlWriter::GerarEnderEmit()
 {
     const TenderEmit& ender = FNFe.Emit.EnderEmit;
     TXmlElemento e = CriarGrupo(QStringLiteral("enderEmit"));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("C06"), QStringLiteral("xLgr"), 2, 60, 1, ender.xLgr,
-                                 QStringLiteral("Logradouro")));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("C07"), QStringLiteral("nro"), 1, 60, 1,
-                                 AjustarNumeroEndereco(Opcoes().AjustarTagNro, ender.nro),
-                                 QStringLiteral("Número do Logradouro")));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("C08"), QStringLiteral("xCpl"), 1, 60, 0, ender.xCpl,
-                                 QStringLiteral("Complemento")));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("C09"), QStringLiteral("xBairro"), 2, 60, 1, ender.xBairro,
-                                 QStringLiteral("Bairro")));
+    EmitirLogradouro(*this, e, u'C', 6, ender.xLgr, ender.nro, ender.xCpl, ender.xBairro, 2);
     // The emitter is in Brazil whatever its address's country says.
     const TMunicipioResolvido municipio = ResolverMunicipio(ender.cMun, ender.xMun, ender.UF, 1058);
     EmitirMunicipioEUF(*this, e, municipio, QStringLiteral("C10"), QStringLiteral("C11"), QStringLiteral("C12"), 2);
@@ -237,15 +237,7 @@ TXmlElemento TNFeXmlWriter::GerarEnderDest(QString& UF)
 {
     const TEnderDest& ender = FNFe.Dest.EnderDest;
     TXmlElemento e = CriarGrupo(QStringLiteral("enderDest"));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("E06"), QStringLiteral("xLgr"), 2, 60, 1, ender.xLgr,
-                                 QStringLiteral("Logradouro")));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("E07"), QStringLiteral("nro"), 1, 60, 1,
-                                 AjustarNumeroEndereco(Opcoes().AjustarTagNro, ender.nro),
-                                 QStringLiteral("Número do Logradouro")));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("E08"), QStringLiteral("xCpl"), 1, 60, 0, ender.xCpl,
-                                 QStringLiteral("Complemento")));
-    e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("E09"), QStringLiteral("xBairro"), 1, 60, 1, ender.xBairro,
-                                 QStringLiteral("Bairro")));
+    EmitirLogradouro(*this, e, u'E', 6, ender.xLgr, ender.nro, ender.xCpl, ender.xBairro, 1);
     const TMunicipioResolvido municipio = ResolverMunicipio(ender.cMun, ender.xMun, ender.UF, ender.cPais);
     UF = municipio.UF;
     EmitirMunicipioEUF(*this, e, municipio, QStringLiteral("E10"), QStringLiteral("E11"), QStringLiteral("E12"), 2);
