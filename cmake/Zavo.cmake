@@ -38,3 +38,15 @@ function(zavo_test target)
     NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The official NF-e schemas live beside the repository (../shared/schemas/nfe, or two levels up
+# for a git worktree). Tests that validate against them report skipped when the folder is absent.
+set(ZAVO_SCHEMAS_NFE "" CACHE PATH "Folder of the official NF-e XSD files, for tests")
+if(NOT ZAVO_SCHEMAS_NFE)
+  foreach(candidata "${PROJECT_SOURCE_DIR}/../shared/schemas/nfe" "${PROJECT_SOURCE_DIR}/../../shared/schemas/nfe")
+    if(EXISTS "${candidata}/nfe_v4.00.xsd")
+      get_filename_component(ZAVO_SCHEMAS_NFE "${candidata}" ABSOLUTE)
+      break()
+    endif()
+  endforeach()
+endif()

@@ -8,6 +8,7 @@
 
 #include <cxxabi.h>
 
+#include "platform/db/DbError.h"
 #include "platform/money/Errors.h"
 
 namespace {
@@ -29,6 +30,8 @@ TFamiliaErro TClassificacaoErro::Classificar(const std::exception& AErro)
 {
     if (e<InternalError>(AErro))
         return TFamiliaErro::feInterno;
+    if (e<DbError>(AErro))
+        return TFamiliaErro::feBancoDados;
     if (e<ConversionError>(AErro))
         return TFamiliaErro::feConversao;
     if (e<InputOutputError>(AErro) || e<std::ios_base::failure>(AErro)

@@ -3,23 +3,27 @@
 #include <cstdio>
 #include <mutex>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
-#include <QVariant>
 
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
+#include "core/TdmConexao.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/money/Clock.h"
-#include "platform/money/Errors.h"
+#include "platform/money/TDateTime.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 
 namespace {
 
 using TLinhaPendente = TEstadoMensagensLog::TLinhaPendente;
-using TParametros = std::initializer_list<std::pair<const char*, QVariant>>;
+using TValor = std::variant<int, QString, QDateTime>;
+using TParametros = std::initializer_list<std::pair<const char*, TValor>>;
 
 constexpr std::size_t kTamanhoLote = 100;
 
@@ -98,15 +102,25 @@ int gravarLinhas(const std::vector<TLinhaPendente>& linhas)
     return aberturas;
 }
 
-// Runs one statement of the log manager on the program's connection, joining the caller's open
-// transaction. Raises when there is no open connection or the statement fails; the failure is
-// never reported back into the log manager.
+// Runs one statement of the log manager on dmConexao's connection as a lone statement, or
+// inside the caller's transaction when one is open (a caller that rolls back takes the row
+// with it; the file line stays). Raises when there is no open connection or the statement
+// fails; its failure is never reported back into the log manager.
 void executar(const QString& sql, TParametros parametros)
 {
-    Q_UNUSED(sql);
-    Q_UNUSED(parametros);
-    // TODO(issue 3): run on dmConexao's connection once the data layer is in place.
-    throw PlatformError(QStringLiteral("Sem conexão com o banco de dados"));
+    if (!dmConexao || !dmConexao->EstaConectado())
+        throw DbError(QStringLiteral("Sem conexão com o banco de dados"));
+    Query consulta(dmConexao->DBConexao, sql);
+    for (const auto& [nome, valor] : parametros) {
+        Parameter& p = consulta.param(QString::fromLatin1(nome));
+        if (const int* inteiro = std::get_if<int>(&valor))
+            p.setInteger(*inteiro);
+        else if (const QString* texto = std::get_if<QString>(&valor))
+            p.setString(*texto);
+        else
+            p.setDateTime(TDateTime::fromDateTime(std::get<QDateTime>(valor)));
+    }
+    consulta.execute();
 }
 
 void inserirLogSistema(int usuario, const QString& modulo, const QString& formulario,

@@ -637,6 +637,23 @@ void Query::close()
     FTemLinha = false;
 }
 
+void Query::prepare()
+{
+    close();
+    if (FTransacaoDada && FTransacaoDada->isActive()) {
+        preparar(*FTransacaoDada);
+        return;
+    }
+    if (FConexao.inTransaction()) {
+        preparar(FConexao.defaultTransaction());
+        return;
+    }
+    Transaction t(FConexao, Transaction::Mode::ReadOnly);
+    t.start();
+    preparar(t);
+    t.rollback();
+}
+
 void Query::execute()
 {
     close();

@@ -65,6 +65,10 @@ public:
     void close();
 
     void execute();
+    // Prepares the statement without running it and without values, in the transaction the
+    // rule above names (a read-only one of its own when none); raises DbError with Firebird's
+    // message for a statement the database cannot run (an unknown table, column or procedure).
+    void prepare();
     // Rows inserted, updated or deleted by the last execute().
     [[nodiscard]] qint64 rowsAffected() const { return FLinhasAfetadas; }
 

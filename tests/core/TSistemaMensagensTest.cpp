@@ -16,6 +16,7 @@
 #include "core/TEstadoMensagensLog.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TTratamentoErros.h"
+#include "platform/db/DbError.h"
 #include "platform/money/Errors.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
@@ -360,6 +361,10 @@ std::vector<CasoErro> casosErro()
         {"Interno", [] { throw InternalError(QStringLiteral("índice fora")); },
          "Erro interno do sistema detectado.\r\nPor favor, contate o suporte técnico.",
          "Erro interno do sistema. Contate o suporte técnico.", "InternalError"},
+        {"BancoDeDadosAntesDaMensagem",
+         [] { throw DbError(QStringLiteral("lock time-out on wait transaction (Timeout)")); },
+         "Erro de comunicação com o banco de dados.\r\nVerifique sua conexão e tente novamente.",
+         "Erro de conexão com o banco de dados. Verifique a conexão.", "DbError"},
         {"ConversaoAntesDaMensagem", [] { throw ConversionError(QStringLiteral("conexão 'abc'")); },
          "Erro de conversão de dados.\r\nVerifique se os valores informados estão corretos.",
          "Erro de conversão de dados. Verifique os valores informados.", "ConversionError"},

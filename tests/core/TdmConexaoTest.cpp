@@ -124,12 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModuloDeConexao, CaixaDoUsuarioLigaEmpresaUsuarioETerminalAntesDeAbrir)
 {
-    executar(dm.DBConexao, QStringLiteral("create table CAIXA (ID integer, ID_USUARIO integer, EMPRESA integer, "
-                                          "NOME_TERMINAL varchar(200), STATUS varchar(10), DATA_ABRE_CAIXA date, "
-                                          "HORA_ABRE_CAIXA time, VLR_ABRE_CAIXA numeric(18,4))"));
-    executar(dm.DBConexao, QStringLiteral("insert into CAIXA values (1, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-01', '08:00', 100)"));
-    executar(dm.DBConexao, QStringLiteral("insert into CAIXA values (2, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-02', '08:00', 50)"));
-    executar(dm.DBConexao, QStringLiteral("insert into CAIXA values (3, 5, 2, 'CAIXA02', 'ABERTO', '2024-05-03', '08:00', 70)"));
+    const char* const caixas[] = {
+        "insert into CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
+        "VLR_ABRE_CAIXA) values (1, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-01', '08:00:00', 100)",
+        "insert into CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
+        "VLR_ABRE_CAIXA) values (2, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-02', '08:00:00', 50)",
+        "insert into CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
+        "VLR_ABRE_CAIXA) values (3, 5, 2, 'CAIXA02', 'ABERTO', '2024-05-03', '08:00:00', 70)",
+    };
+    for (const char* sql : caixas)
+        executar(dm.DBConexao, QString::fromLatin1(sql));
 
     dm.QryCaixaUsuario.open();
     EXPECT_TRUE(dm.QryCaixaUsuario.isEmpty());  // no session yet: company and user 0

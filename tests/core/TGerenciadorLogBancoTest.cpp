@@ -1,0 +1,281 @@
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "core/TEstadoMensagensLog.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TempDataRoot.h"
+#include "tests/support/TestDmConexao.h"
+
+namespace {
+
+QStringList linhas(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(arquivo.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Rows of a table as "COL1|COL2|..." texts, in ID_LOG order.
+QStringList linhasDaTabela(Connection& c, const QString& tabela, const QStringList& colunas)
+{
+    Query q(c, QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                   + tabela + QStringLiteral(" ORDER BY ID_LOG"));
+    q.open();
+    QStringList r;
+    while (!q.eof()) {
+        QStringList valores;
+        for (const QString& col : colunas)
+            valores.append(q.field(col).asString());
+        r.append(valores.join(u'|'));
+        q.next();
+    }
+    return r;
+}
+
+class GerenciadorLogBancoTest : public ::testing::Test
+{
+protected:
+    QString arquivo(const char* prefixo) const
+    {
+        return raiz.file(QStringLiteral("Logs/2025/07/") + QString::fromLatin1(prefixo)
+                         + QStringLiteral("2025-07-31.log"));
+    }
+    QString critico() const { return raiz.file(QStringLiteral("erro_critico_log.txt")); }
+    Connection& con() { return banco.dm().DBConexao; }
+
+    TempDataRoot raiz;
+    ScopedClock relogio{QDateTime(QDate(2025, 7, 31), QTime(10, 20, 30))};
+    TEstadoMensagensLog estado;
+    TestDmConexao banco;
+};
+
+const QStringList kColunasSistema = {QStringLiteral("ID_USUARIO"), QStringLiteral("MODULO"),
+                                     QStringLiteral("FORMULARIO"), QStringLiteral("ACAO"),
+                                     QStringLiteral("DETALHES"), QStringLiteral("NIVEL"),
+                                     QStringLiteral("CRITICO")};
+
+TEST_F(GerenciadorLogBancoTest, SystemEventsWriteRowsOnlyForErrorsAndCriticalOnes)
+{
+    TGerenciadorLog::LogarSistema(2, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                  QStringLiteral("ABRIR"), QStringLiteral("ok"), TNivelLog::nlInfo);
+    TGerenciadorLog::LogarSistema(2, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                  QStringLiteral("AVISO"), QStringLiteral("w"), TNivelLog::nlWarn);
+    TGerenciadorLog::LogarSistema(2, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                  QStringLiteral("DEPURAR"), QStringLiteral("d"), TNivelLog::nlDebug);
+    EXPECT_TRUE(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), kColunasSistema).isEmpty());
+
+    TGerenciadorLog::LogarSistema(7, QStringLiteral("SESSAO"), QStringLiteral("LOGIN"),
+                                  QStringLiteral("ERRO_CONEXAO"), QStringLiteral("falhou"),
+                                  TNivelLog::nlError);
+    TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("INICIALIZACAO"),
+                                  QStringLiteral("ERRO_CRITICO"), QStringLiteral("parou"),
+                                  TNivelLog::nlCritico);
+    EXPECT_EQ(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), kColunasSistema),
+              QStringList({QStringLiteral("7|SESSAO|LOGIN|ERRO_CONEXAO|falhou|ERROR|SIM"),
+                           QStringLiteral("0|SISTEMA|INICIALIZACAO|ERRO_CRITICO|parou|CRITICO|SIM")}));
+
+    EXPECT_FALSE(QFile::exists(arquivo("sistema_")));
+    TGerenciadorLog::FlushLogs();
+    EXPECT_EQ(linhas(arquivo("sistema_")),
+              QStringList({QStringLiteral("[31/07/2025 10:20:30] [INFO] User:2 Modulo:SISTEMA "
+                                          "Form:PRINCIPAL Acao:ABRIR - ok"),
+                           QStringLiteral("[31/07/2025 10:20:30] [WARN] User:2 Modulo:SISTEMA "
+                                          "Form:PRINCIPAL Acao:AVISO - w"),
+                           QStringLiteral("[31/07/2025 10:20:30] [ERROR] User:7 Modulo:SESSAO "
+                                          "Form:LOGIN Acao:ERRO_CONEXAO - falhou"),
+                           QStringLiteral("[31/07/2025 10:20:30] [CRITICO] User:0 Modulo:SISTEMA "
+                                          "Form:INICIALIZACAO Acao:ERRO_CRITICO - parou")}));
+    EXPECT_FALSE(QFile::exists(critico()));
+}
+
+TEST_F(GerenciadorLogBancoTest, OperationsOnCriticalTablesWriteARow)
+{
+    TGerenciadorLog::LogarOperacao(5, QStringLiteral("vendas"), QStringLiteral("INSERT"), 31,
+                                   QString(), QStringLiteral("TOTAL=10,00"));
+    TGerenciadorLog::LogarOperacao(5, QStringLiteral("CAD_PRODUTOS"), QStringLiteral("UPDATE"), 8,
+                                   QStringLiteral("A"), QStringLiteral("B"));
+    EXPECT_EQ(linhasDaTabela(con(), QStringLiteral("LOG_OPERACOES"),
+                             {QStringLiteral("ID_USUARIO"), QStringLiteral("TABELA"),
+                              QStringLiteral("OPERACAO"), QStringLiteral("ID_REGISTRO"),
+                              QStringLiteral("VALORES_ANTERIORES"), QStringLiteral("VALORES_NOVOS"),
+                              QStringLiteral("CRITICO")}),
+              QStringList({QStringLiteral("5|vendas|INSERT|31||TOTAL=10,00|SIM")}));
+    TGerenciadorLog::FlushLogs();
+    EXPECT_EQ(linhas(arquivo("operacoes_")),
+              QStringList({QStringLiteral("[31/07/2025 10:20:30] [OPERACAO] User:5 Tabela:vendas "
+                                          "Op:INSERT ID:31 Critico:SIM"),
+                           QStringLiteral("[31/07/2025 10:20:30] [OPERACAO] User:5 "
+                                          "Tabela:CAD_PRODUTOS Op:UPDATE ID:8 Critico:NAO")}));
+}
+
+TEST_F(GerenciadorLogBancoTest, SecurityAndAccessEvents)
+{
+    TGerenciadorLog::LogarSeguranca(1, QStringLiteral("ADMIN_LOGIN"), QStringLiteral("senha errada"),
+                                    true);
+    TGerenciadorLog::LogarSeguranca(1, QStringLiteral("SUPER_ADMIN_LOGIN"), QStringLiteral("ok"),
+                                    false);
+    EXPECT_EQ(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), kColunasSistema),
+              QStringList({QStringLiteral("1|SEGURANCA|SISTEMA|ADMIN_LOGIN|[ACESSO NEGADO] senha "
+                                          "errada|CRITICO|SIM"),
+                           QStringLiteral("1|SEGURANCA|SISTEMA|SUPER_ADMIN_LOGIN|[ACESSO "
+                                          "PERMITIDO] ok|CRITICO|SIM")}));
+
+    TGerenciadorLog::LogarAcesso(3, QStringLiteral("192.168.0.9"), QStringLiteral("CAIXA01"), false,
+                                 QStringLiteral("Senha inválida"));
+    TGerenciadorLog::LogarAcesso(3, QStringLiteral("192.168.0.9"), QStringLiteral("CAIXA01"), true,
+                                 QString());
+    const QStringList colunas = {QStringLiteral("ID_LOG"), QStringLiteral("ID_USUARIO"),
+                                 QStringLiteral("IP_MAQUINA"), QStringLiteral("NOME_MAQUINA"),
+                                 QStringLiteral("SUCESSO"), QStringLiteral("MOTIVO_FALHA")};
+    const QStringList acessos = linhasDaTabela(con(), QStringLiteral("LOG_ACESSOS"), colunas);
+    ASSERT_EQ(acessos.size(), 2);
+    EXPECT_TRUE(acessos[0].endsWith(QStringLiteral("|3|192.168.0.9|CAIXA01|NAO|Senha inválida")));
+    EXPECT_TRUE(acessos[1].endsWith(QStringLiteral("|3|192.168.0.9|CAIXA01|SIM|")));
+
+    const int idLog = acessos[1].section(u'|', 0, 0).toInt();
+    TGerenciadorLog::LogarLogout(idLog);
+    Query q(con(), QStringLiteral("SELECT ID_LOG, DATA_HORA_LOGIN, DATA_HORA_LOGOUT FROM LOG_ACESSOS "
+                                  "ORDER BY ID_LOG"));
+    q.open();
+    EXPECT_FALSE(q.field(QStringLiteral("DATA_HORA_LOGIN")).isNull());
+    EXPECT_TRUE(q.field(QStringLiteral("DATA_HORA_LOGOUT")).isNull());
+    q.next();
+    EXPECT_FALSE(q.field(QStringLiteral("DATA_HORA_LOGOUT")).isNull());
+    q.close();
+
+    TGerenciadorLog::FlushLogs();
+    EXPECT_EQ(linhas(arquivo("sistema_")),
+              QStringList({QStringLiteral("[31/07/2025 10:20:30] [SEGURANCA] User:1 "
+                                          "Acao:ADMIN_LOGIN Negado:SIM - senha errada"),
+                           QStringLiteral("[31/07/2025 10:20:30] [SEGURANCA] User:1 "
+                                          "Acao:SUPER_ADMIN_LOGIN Negado:NAO - ok")}));
+    EXPECT_EQ(linhas(arquivo("acessos_")),
+              QStringList({QStringLiteral("[31/07/2025 10:20:30] [ACESSO] User:3 IP:192.168.0.9 "
+                                          "Maquina:CAIXA01 Sucesso:NAO Motivo:Senha inválida"),
+                           QStringLiteral("[31/07/2025 10:20:30] [ACESSO] User:3 IP:192.168.0.9 "
+                                          "Maquina:CAIXA01 Sucesso:SIM Motivo:")}));
+    EXPECT_FALSE(QFile::exists(critico()));
+}
+
+void inserirDatado(Connection& c, const QString& tabela, const QString& coluna, int id,
+                   const QDateTime& quando, const char* critico)
+{
+    const bool acessos = tabela == u"LOG_ACESSOS";
+    Query q(c, QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (ID_LOG, ") + coluna
+                   + (acessos ? QStringLiteral(") VALUES (:ID, :QUANDO)")
+                              : QStringLiteral(", CRITICO) VALUES (:ID, :QUANDO, :CRITICO)")));
+    q.param(QStringLiteral("ID")).setInteger(id);
+    q.param(QStringLiteral("QUANDO")).setDateTime(TDateTime::fromDateTime(quando));
+    if (!acessos)
+        q.param(QStringLiteral("CRITICO")).setString(QString::fromLatin1(critico));
+    q.execute();
+}
+
+QStringList ids(Connection& c, const QString& tabela)
+{
+    return linhasDaTabela(c, tabela, {QStringLiteral("ID_LOG")});
+}
+
+TEST_F(GerenciadorLogBancoTest, MaintenanceDeletesOnlyOldNonCriticalRows)
+{
+    const QDateTime agora = relogio.now();
+    struct
+    {
+        const char* tabela;
+        const char* coluna;
+        int dias;
+    } limites[] = {{"LOG_ACESSOS", "DATA_HORA_LOGIN", 730},
+                   {"LOG_OPERACOES", "DATA_HORA", 730},
+                   {"LOG_SISTEMA", "DATA_HORA", 365}};
+    for (const auto& l : limites) {
+        const QString tabela = QString::fromLatin1(l.tabela);
+        const QString coluna = QString::fromLatin1(l.coluna);
+        const QDateTime limite = agora.addDays(-l.dias);
+        inserirDatado(con(), tabela, coluna, 1, limite.addSecs(-1), "NAO");  // just outside
+        inserirDatado(con(), tabela, coluna, 2, limite.addSecs(1), "NAO");   // just inside
+        inserirDatado(con(), tabela, coluna, 3, limite.addDays(-100), "SIM");
+    }
+
+    TGerenciadorLog::ExecutarManutencao();
+
+    EXPECT_EQ(ids(con(), QStringLiteral("LOG_ACESSOS")),
+              QStringList({QStringLiteral("2")}));
+    EXPECT_EQ(ids(con(), QStringLiteral("LOG_OPERACOES")),
+              QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(ids(con(), QStringLiteral("LOG_SISTEMA")),
+              QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+
+    // Nothing old left: nothing deleted and nothing logged.
+    TGerenciadorLog::ExecutarManutencao();
+    EXPECT_EQ(ids(con(), QStringLiteral("LOG_OPERACOES")).size(), 2);
+    TGerenciadorLog::FlushLogs();
+    EXPECT_FALSE(QDir(raiz.file(QStringLiteral("Logs"))).exists());
+    EXPECT_FALSE(QFile::exists(critico()));
+}
+
+TEST_F(GerenciadorLogBancoTest, AClosedConnectionGivesExactlyOneFallbackLinePerEvent)
+{
+    banco.dm().Desconectar();
+    testing::internal::CaptureStderr();
+    TGerenciadorLog::LogarSistema(4, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                  QStringLiteral("ERRO_X"), QStringLiteral("detalhe"),
+                                  TNivelLog::nlError);
+    const std::string depuracao = testing::internal::GetCapturedStderr();
+    EXPECT_NE(depuracao.find("[LOG_SISTEMA] ERRO ao logar sistema: "), std::string::npos);
+
+    const QStringList fallback = linhas(critico());
+    ASSERT_EQ(fallback.size(), 1);
+    EXPECT_TRUE(fallback[0].startsWith(
+        QStringLiteral("[31/07/2025 10:20:30] [ERRO_LOG_SISTEMA] User:4 Modulo:SISTEMA Acao:ERRO_X Erro:")))
+        << fallback[0].toStdString();
+
+    // The other row-writing events take the same road, one line each.
+    TGerenciadorLog::LogarOperacao(4, QStringLiteral("USUARIOS"), QStringLiteral("DELETE"), 2, {}, {});
+    TGerenciadorLog::LogarSeguranca(4, QStringLiteral("ADMIN_LOGIN"), QStringLiteral("x"), true);
+    TGerenciadorLog::LogarAcesso(4, QStringLiteral("10.0.0.1"), QStringLiteral("PC"), true, {});
+    TGerenciadorLog::LogarLogout(9);
+    TGerenciadorLog::ExecutarManutencao();
+    const QStringList todas = linhas(critico());
+    ASSERT_EQ(todas.size(), 6);
+    const char* codigos[] = {"ERRO_LOG_SISTEMA", "ERRO_LOG_OPERACAO", "ERRO_LOG_SEGURANCA",
+                             "ERRO_LOG_ACESSO", "ERRO_LOGOUT", "ERRO_MANUTENCAO"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(todas[i].startsWith(QStringLiteral("[31/07/2025 10:20:30] [")
+                                        + QString::fromLatin1(codigos[i]) + QStringLiteral("] ")))
+            << todas[i].toStdString();
+    EXPECT_TRUE(todas[1].startsWith(QStringLiteral("[31/07/2025 10:20:30] [ERRO_LOG_OPERACAO] User:4 "
+                                                   "Tabela:USUARIOS Op:DELETE Erro:")));
+    EXPECT_TRUE(todas[4].startsWith(QStringLiteral("[31/07/2025 10:20:30] [ERRO_LOGOUT] LogID:9 Erro:")));
+    EXPECT_TRUE(todas[5].startsWith(QStringLiteral("[31/07/2025 10:20:30] [ERRO_MANUTENCAO] Falha na "
+                                                   "manutenção de logs: ")));
+
+    // None of those events reached the buffer.
+    TGerenciadorLog::FlushLogs();
+    EXPECT_FALSE(QDir(raiz.file(QStringLiteral("Logs"))).exists());
+}
+
+TEST_F(GerenciadorLogBancoTest, AnErrorRowRolledBackWithTheCallersTransactionLeavesItsLine)
+{
+    banco.dm().IniciarTransacao();
+    TGerenciadorLog::LogarSistema(6, QStringLiteral("PDV"), QStringLiteral("VENDA"),
+                                  QStringLiteral("ERRO_GRAVAR"), QStringLiteral("estoque"),
+                                  TNivelLog::nlError);
+    EXPECT_EQ(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), {QStringLiteral("ACAO")}),
+              QStringList({QStringLiteral("ERRO_GRAVAR")}));
+    banco.dm().CancelarTransacao();
+
+    EXPECT_TRUE(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), kColunasSistema).isEmpty());
+    TGerenciadorLog::FlushLogs();
+    EXPECT_EQ(linhas(arquivo("sistema_")),
+              QStringList({QStringLiteral("[31/07/2025 10:20:30] [ERROR] User:6 Modulo:PDV "
+                                          "Form:VENDA Acao:ERRO_GRAVAR - estoque")}));
+}
+
+} // namespace
