@@ -434,7 +434,7 @@ void PreencherNFCe310(TNFe& NFe)
     cartao.tPag = TnfFormaPagamento::fpCartaoCredito;
     cartao.vPag = NFe.Total.ICMSTot.vNF - M("20.00");
     cartao.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
-    cartao.tBand = TnfBandeiraCartao::bcElo;
+    cartao.tBand = TnfBandeiraCartao::bcMasterCard;
     cartao.cAut = QStringLiteral("CRED4321");
     QrCodeVersao1(NFe);
 }

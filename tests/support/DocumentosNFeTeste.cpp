@@ -372,9 +372,8 @@ void ItemRecopi(TNFe& NFe)
     icms.qBCMono = M("500.0000");
     icms.adRemICMS = M("0.3500");
     icms.vICMSMonoOp = M("175.00");
-    icms.pDif = M("12.5");
-    icms.vICMSMonoDif = M("21.88");
-    icms.vICMSMono = M("153.12");
+    icms.pDif = M("100");
+    icms.vICMSMonoDif = M("175.00");
     PisCofinsAliquota(item);
 }
 
