@@ -60,7 +60,8 @@ TXmlElemento TNFeXmlWriter::EmitirGTIN(const QString& ID, const QString& TAG, QS
     if (FNFe.infNFe.Versao >= 4 && FNFe.Ide.dEmi.date() > QDate(2018, 12, 1) && gtin.trimmed().isEmpty())
         gtin = SemGtin;
     TXmlElemento e = EmitirCampo(tcStr, ID, TAG, 0, 14, 1, gtin, Descricao);
-    if (!gtin.isEmpty() && gtin != SemGtin) {
+    // A blank code is written empty, so it is not checked either.
+    if (!gtin.trimmed().isEmpty() && gtin != SemGtin) {
         const QString problema = ValidarGTIN(gtin);
         if (!problema.isEmpty())
             RegistrarAlerta(ID, TAG, problema, Descricao);
