@@ -73,7 +73,7 @@ void capturar(void* contexto, xmlErrorPtr erro)
 XmlErros::XmlErros()
 {
     FContextoAnterior = xmlStructuredErrorContext;
-    FFuncaoAnterior = reinterpret_cast<void*>(xmlStructuredError);
+    FFuncaoAnterior = xmlStructuredError;
     xmlSetStructuredErrorFunc(this, capturar);
     FColetorAnterior = coletorAtual;
     coletorAtual = this;
@@ -82,7 +82,7 @@ XmlErros::XmlErros()
 XmlErros::~XmlErros()
 {
     coletorAtual = FColetorAnterior;
-    xmlSetStructuredErrorFunc(FContextoAnterior, reinterpret_cast<xmlStructuredErrorFunc>(FFuncaoAnterior));
+    xmlSetStructuredErrorFunc(FContextoAnterior, FFuncaoAnterior);
 }
 
 QString XmlErros::texto() const

@@ -186,7 +186,9 @@ QByteArray TAssinaturaXml::assinar(const QByteArray& documento, qsizetype inicio
     CryptoInit::xml();
     if (!certificado.carregado() || certificado.chave() == nullptr)
         falhar(QStringLiteral("Certificado digital não carregado."));
-    if (inicio < 0 || fim > documento.size() || inicio >= fim)
+    const QByteArrayView modelo = inicio >= 0 && fim <= documento.size() && inicio < fim
+        ? QByteArrayView(documento).sliced(inicio, fim - inicio) : QByteArrayView();
+    if (!modelo.startsWith("<") || !modelo.endsWith("Signature>"))
         falhar(QStringLiteral("Modelo de assinatura fora do documento."));
 
     QStringList erros;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <libxml/xmlerror.h>
+
 class XmlErros
 {
 public:
@@ -23,6 +25,6 @@ public:
 private:
     QStringList FMensagens;
     void* FContextoAnterior = nullptr;
-    void* FFuncaoAnterior = nullptr;
+    xmlStructuredErrorFunc FFuncaoAnterior = nullptr;
     XmlErros* FColetorAnterior = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ public:
         ConnectionParams p;
         p.database = FPasta.filePath(QStringLiteral("novo.fdb"));
         p.lockTimeoutSeconds = 1;
+        p.forcedWrites = false;
         FConexao.createDatabase(p);
     }
     ~BancoNovo() { FConexao.close(); }

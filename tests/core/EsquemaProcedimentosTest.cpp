@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

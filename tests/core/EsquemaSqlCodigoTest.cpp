@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/SqlLiterals.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

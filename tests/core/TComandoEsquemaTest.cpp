@@ -6,6 +6,7 @@
 
 #include "core/TComandoEsquema.h"
 #include "core/TSementeEsquema.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 

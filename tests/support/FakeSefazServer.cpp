@@ -5,6 +5,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,8 +16,6 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-
-#include <QFile>
 
 #include "TestPki.h"
 #include "platform/crypto/CryptoInit.h"

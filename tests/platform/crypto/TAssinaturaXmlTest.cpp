@@ -6,14 +6,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/crypto/CryptoError.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -177,35 +173,6 @@ TEST_P(Adulteracao, FalhaNoXmlsec1ENoVerificador)
 INSTANTIATE_TEST_SUITE_P(Casos, Adulteracao, ::testing::ValuesIn(adulteracoes),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
-// A listening socket on 127.0.0.1 that tells whether anyone connected to it.
-class Escuta
-{
-public:
-    Escuta()
-    {
-        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in end {};
-        end.sin_family = AF_INET;
-        end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t tam = sizeof end;
-        ::bind(FSocket, reinterpret_cast<sockaddr*>(&end), sizeof end);
-        ::listen(FSocket, 4);
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&end), &tam);
-        FPorta = ntohs(end.sin_port);
-    }
-    ~Escuta() { ::close(FSocket); }
-    [[nodiscard]] QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(FPorta) + "/x"; }
-    [[nodiscard]] bool alguemConectou() const
-    {
-        pollfd p {FSocket, POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0;
-    }
-
-private:
-    int FSocket = -1;
-    quint16 FPorta = 0;
-};
-
 struct CasoRecusa
 {
     const char* nome;
@@ -256,12 +223,12 @@ class Recusa : public ::testing::TestWithParam<CasoRecusa>
 
 TEST_P(Recusa, RecusaSemBuscarNada)
 {
-    Escuta escuta;
-    const QByteArray alterado = GetParam().alterar(assinar(pki().pfx(Titular::ECnpj)), escuta.url());
+    LocalListener escuta;
+    const QByteArray alterado = GetParam().alterar(assinar(pki().pfx(Titular::ECnpj)), escuta.url(QStringLiteral("/x")).toUtf8());
     const TAssinaturaXml::Verificacao v = TAssinaturaXml::verificar(alterado, QStringLiteral("dados"));
     EXPECT_FALSE(v.valida);
     EXPECT_TRUE(v.mensagem.contains(QString::fromUtf8(GetParam().trechoMensagem))) << v.mensagem.toStdString();
-    EXPECT_FALSE(escuta.alguemConectou());
+    EXPECT_FALSE(escuta.anyoneConnected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Recusa, ::testing::ValuesIn(recusas),

@@ -4,11 +4,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "tests/support/LocalListener.h"
 
 namespace {
 
@@ -73,15 +70,8 @@ TEST_F(Validador, SchemaAlteradoNoDiscoEhCompiladoDeNovo)
 
 TEST_F(Validador, NadaExternoEhLidoOuBuscado)
 {
-    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in end {};
-    end.sin_family = AF_INET;
-    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tam = sizeof end;
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
-    ::listen(sock, 4);
-    ::getsockname(sock, reinterpret_cast<sockaddr*>(&end), &tam);
-    const QByteArray remoto = "http://127.0.0.1:" + QByteArray::number(ntohs(end.sin_port)) + "/x.xsd";
+    LocalListener escuta;
+    const QByteArray remoto = escuta.url(QStringLiteral("/x.xsd")).toUtf8();
 
     const QString segredo = gravar("segredo.txt", "SEGREDO-DO-DISCO");
     const QString xsd = schema("<xs:maxLength value=\"20\"/>");
@@ -100,9 +90,7 @@ TEST_F(Validador, NadaExternoEhLidoOuBuscado)
                                                        + remoto + "\"/></xs:schema>");
     EXPECT_FALSE(TValidadorXsd::validar(VALIDO, xsdRemoto, msg));
 
-    pollfd p {sock, POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 0), 0) << "something connected to " << remoto.constData();
-    ::close(sock);
+    EXPECT_FALSE(escuta.anyoneConnected()) << "something connected to " << remoto.constData();
 }
 
 } // namespace

@@ -3,15 +3,12 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <curl/curl.h>
 
 #include "platform/crypto/TCertificadoA1.h"
 #include "tests/support/FakeSefazServer.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -133,16 +130,7 @@ TEST_F(ClienteHttps, TempoEsgotadoPortaFechadaEConexaoCortada)
     EXPECT_NE(r.codigoCurl, 0);
     EXPECT_FALSE(r.tempoEsgotado);
 
-    // A port nobody listens on: bind one, learn its number, close it.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in end {};
-    end.sin_family = AF_INET;
-    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tam = sizeof end;
-    ::bind(s, reinterpret_cast<sockaddr*>(&end), sizeof end);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&end), &tam);
-    ::close(s);
-    r = TClienteHttps::post(QStringLiteral("https://127.0.0.1:%1/ws").arg(ntohs(end.sin_port)), "<x/>", {}, FOpcoes);
+    r = TClienteHttps::post(QStringLiteral("https://127.0.0.1:%1/ws").arg(LocalListener::closedPort()), "<x/>", {}, FOpcoes);
     EXPECT_EQ(r.codigoCurl, CURLE_COULDNT_CONNECT);
 }
 
