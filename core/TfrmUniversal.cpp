@@ -110,21 +110,27 @@ void TfrmUniversal::ConfigurarFormulario()
 bool TfrmUniversal::TemPermissao(const QString& ATipoPermissao) const
 {
     try {
-        if (FCodigoFuncionalidade.isEmpty())
-            return UsuarioAdministrador();
-        if (!UsuarioLogado())
-            return false;
-        if (UsuarioAdministrador())
-            return true;
-        const QString direito = NomeDireito(ATipoPermissao);
-        if (direito.isEmpty())
-            return false;
-        return SessaoUsuario->TemPermissao(FCodigoFuncionalidade, direito);
+        return TemPermissaoCodigo(FCodigoFuncionalidade, ATipoPermissao);
     } catch (const std::exception& e) {
         const_cast<TfrmUniversal*>(this)->RegistrarErro(QStringLiteral("ERRO_VERIFICAR_PERMISSAO"),
                                                         TClassificacaoErro::Mensagem(e));
         return false;
     }
+}
+
+bool TfrmUniversal::TemPermissaoCodigo(const QString& ACodigo, const QString& ATipoPermissao)
+{
+    // A window without a code is for administrators only.
+    if (ACodigo.isEmpty())
+        return UsuarioAdministrador();
+    if (!UsuarioLogado())
+        return false;
+    if (UsuarioAdministrador())
+        return true;
+    const QString direito = NomeDireito(ATipoPermissao);
+    if (direito.isEmpty())
+        return false;
+    return SessaoUsuario->TemPermissao(ACodigo, direito);
 }
 
 void TfrmUniversal::ExibirMensagem(const QString& AMensagem, const QString& ATipo) const

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] bool PodeAlterar() const { return TemPermissao(QStringLiteral("ALTERAR")); }
     [[nodiscard]] bool PodeExcluir() const { return TemPermissao(QStringLiteral("EXCLUIR")); }
     [[nodiscard]] bool PodeImprimir() const { return TemPermissao(QStringLiteral("IMPRIMIR")); }
+    // The same test for a code, before any window exists (the main window asks it before
+    // opening one).
+    [[nodiscard]] static bool TemPermissaoCodigo(const QString& ACodigo, const QString& ATipoPermissao);
 
     // A message titled with the window's name: ATipo "ERRO", "AVISO", "SUCESSO", "ATENCAO" (any
     // case), anything else an information.

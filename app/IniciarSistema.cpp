@@ -1,0 +1,111 @@
+#include "app/IniciarSistema.h"
+
+#include <clocale>
+#include <memory>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPointer>
+
+#include "app/TFrmSplash.h"
+#include "app/TfrmPrincipal.h"
+#include "core/TEstadoMensagensLog.h"
+#include "core/TInfFile.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "platform/crypto/TCriptografia.h"
+#include "platform/paths/DataRoot.h"
+#include "platform/ui/QtMessagePresenter.h"
+
+namespace {
+
+// The cipher's default key for the length of the run: read once from config.ini, never
+// written back, logged or shown; the built-in key comes back afterwards.
+class TChaveCriptografia
+{
+public:
+    TChaveCriptografia()
+    {
+        TCriptografia::DefinirChavePadrao(
+            TInfFile(DataRoot::path(QStringLiteral("config.ini"))).LerChaveCriptografia());
+    }
+    ~TChaveCriptografia() { TCriptografia::DefinirChavePadrao(QString()); }
+    TChaveCriptografia(const TChaveCriptografia&) = delete;
+    TChaveCriptografia& operator=(const TChaveCriptografia&) = delete;
+};
+
+// The presenter for the length of the run, the previous one back afterwards.
+class TApresentador
+{
+public:
+    explicit TApresentador(bool AInstalar)
+    {
+        if (AInstalar) {
+            FApresentador = std::make_unique<QtMessagePresenter>();
+            FAnterior = MessagePresenter::install(FApresentador.get());
+        }
+    }
+    ~TApresentador()
+    {
+        if (FApresentador)
+            MessagePresenter::install(FAnterior);
+    }
+    TApresentador(const TApresentador&) = delete;
+    TApresentador& operator=(const TApresentador&) = delete;
+
+private:
+    std::unique_ptr<QtMessagePresenter> FApresentador;
+    MessagePresenter* FAnterior = nullptr;
+};
+
+} // namespace
+
+int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
+{
+    // The process-wide state, in this order and released in the reverse one: the log and
+    // message settings (their buffer is written out last), the user session, the company
+    // session, the cipher's default key.
+    TEstadoMensagensLog estadoMensagensLog;
+    TSessaoUsuario sessaoUsuario;
+    TSessaoEmpresa sessaoEmpresa;
+    TChaveCriptografia chave;
+
+    std::unique_ptr<QApplication> aplicacao;
+    if (!QApplication::instance())
+        aplicacao = std::make_unique<QApplication>(argc, argv);
+    // Qt sets the C library's locale from the environment; numbers in XML and SQL need "C".
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    DataRoot::folder(QString());
+    // Before any fiscal document is handled: event codes of NF-e read through the registry.
+    RegistrarConversoresEventoNFe();
+    TApresentador apresentador(AOpcoes.InstalarApresentadorQt);
+
+    QPointer<TFrmSplash> splash = new TFrmSplash;
+    splash->show();
+    splash->LblBarraTitulo->setText(QStringLiteral("SISTEMA DE GESTÃO COMERCIAL - CARREGANDO..."));
+    QCoreApplication::processEvents();
+    // The application title, not Qt's display name (that one would be appended to every title).
+    QCoreApplication::setApplicationName(
+        QStringLiteral("Zavo - Sistema para controle financeiro e emissao de notas fiscais"));
+
+    int codigo = 0;
+    {
+        TfrmPrincipal principal(AOpcoes.Formularios, AOpcoes.PausaEtapaMs);
+        const bool iniciou = principal.FormCreate() && principal.FormShow();
+        delete splash.data();
+        if (iniciou) {
+            principal.show();
+            if (AOpcoes.AoExibir)
+                AOpcoes.AoExibir(principal);
+            QEventLoop laco;
+            QObject::connect(&principal, &TfrmPrincipal::Fechado, &laco, &QEventLoop::quit, Qt::QueuedConnection);
+            if (!principal.Encerrado())
+                laco.exec();
+        }
+        codigo = principal.CodigoSaida();
+    }
+    return codigo;
+}

@@ -1,0 +1,848 @@
+#include "app/TfrmPrincipal.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/TFrmSplash.h"
+#include "app/TPageControl.h"
+#include "catalogue/TFrmCadEmpresa.h"
+#include "core/CriarEsquemaBase.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TEventoFecharAba.h"
+#include "core/TFormulariosSistema.h"
+#include "core/TFrmAtualizaBanco.h"
+#include "core/TFrmCadAdministrador.h"
+#include "core/TFrmDashboard.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TInfFile.h"
+#include "core/TPrimeiroAdministrador.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TdmConexao.h"
+#include "core/TdmDashboard.h"
+#include "core/TfrmLogin.h"
+#include "core/TfrmUniversal.h"
+#include "fiscal/TdmNFe.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Format.h"
+#include "platform/paths/DataRoot.h"
+#include "platform/ui/ConfigurarSpeedButtons.h"
+#include "platform/ui/FonteSistema.h"
+
+namespace {
+
+const QColor kAzulBarra(0x00, 0x5A, 0x9E);
+
+// The actions that open nothing and stay disabled.
+struct TAcaoInativa
+{
+    const char16_t* Nome;
+    const char16_t* Caption;
+};
+constexpr TAcaoInativa kAcoesInativas[] = {
+    {u"AcPedido", u"Pedido de Compra"},
+    {u"AcRelatorioPagar", u"Relatórios Pagar"},
+    {u"AcLogUsuarios", u"Log de Usuários"},
+    {u"AcUsuariosOnLine", u"Usuários Online"},
+};
+
+// The speed buttons: caption (empty: the action's), action; a section starts with its label.
+struct TBotao
+{
+    const char16_t* Secao;
+    const char16_t* Caption;
+    const char16_t* Acao;
+};
+constexpr TBotao kBarraPrincipal[] = {
+    {u"VENDAS", u"PDV", u"AcPDV"},
+    {nullptr, u"Emissão\nNF-e", u"AcNFe"},
+    {nullptr, u"Manutenção\nNFC-e", u"AcManutNFCe"},
+    {nullptr, u"Pedido de\nVendas", u"AcPedVendas"},
+    {u"CADASTROS", u"Clientes", u"AcCliente"},
+    {nullptr, u"Produtos", u"AcProduto"},
+    {nullptr, u"Fornecedores", u"AcFornecedor"},
+    {u"FINANCEIRO", u"Contas a\nReceber", u"AcBaixarReceber"},
+    {nullptr, u"Contas a\nPagar", u"AcBaixarPagar"},
+    {nullptr, u"Movimento\nCaixa", u"AcCaixa"},
+    {nullptr, u"Movimento\nBancário", u"AcBanco"},
+    {nullptr, u"Demonstrativo\nFaturamento", u"AcFaturamento"},
+    {u"RELATÓRIOS", u"Relatório\nReceber", u"AcRelatorioReceber"},
+};
+constexpr TBotao kBarraSecundaria[] = {
+    {nullptr, u"Entrada XML", u"AcEntradaXML"},
+    {nullptr, u"Tabela de Preços", u"AcTabelaPreco"},
+    {nullptr, u"Balanço Estoque", u"AcBalancoEstoque"},
+    {nullptr, u"Cofre", u"AcCofre"},
+    {nullptr, u"Vendas Cartão", u"AcVendasCartao"},
+};
+
+// A text field keeps Ctrl+C, Ctrl+D and Ctrl+E for its own editing.
+bool TeclaDeEdicao(QObject* AObjeto, const QKeyEvent* ATecla)
+{
+    if (ATecla->modifiers() != Qt::ControlModifier)
+        return false;
+    if (ATecla->key() != Qt::Key_C && ATecla->key() != Qt::Key_D && ATecla->key() != Qt::Key_E)
+        return false;
+    return qobject_cast<QLineEdit*>(AObjeto) || qobject_cast<QTextEdit*>(AObjeto) ||
+           qobject_cast<QPlainTextEdit*>(AObjeto) || qobject_cast<QAbstractSpinBox*>(AObjeto);
+}
+
+QString Mensagem(const std::exception& AErro)
+{
+    return TClassificacaoErro::Mensagem(AErro);
+}
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, int APausaEtapaMs)
+    : FFormularios(std::move(AFormularios)), FPausaEtapaMs(APausaEtapaMs)
+{
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(FCaptionAplicacao);
+    setFont(FonteSegoeUI());
+    resize(1200, 760);
+    CriarInterface();
+
+    FTimer2 = new QTimer(this);
+    FTimer2->setObjectName(QStringLiteral("Timer2"));
+    FTimer2->setInterval(1000);
+    connect(FTimer2, &QTimer::timeout, this, &TfrmPrincipal::Timer2Timer);
+    FTimer3 = new QTimer(this);
+    FTimer3->setObjectName(QStringLiteral("Timer3"));
+    connect(FTimer3, &QTimer::timeout, this, &TfrmPrincipal::Timer3Timer);
+
+    DefinirReceptorFecharAba(this);
+    qApp->installEventFilter(this);
+}
+
+TfrmPrincipal::~TfrmPrincipal()
+{
+    qApp->removeEventFilter(this);
+    if (ReceptorFecharAba() == this)
+        DefinirReceptorFecharAba(nullptr);
+    // The module windows go before the data modules they use.
+    delete FPageControl;
+    FPageControl = nullptr;
+}
+
+void TfrmPrincipal::CriarInterface()
+{
+    CriarAcoes();
+    CriarMenus();
+    CriarBarras();
+    auto* conteudo = new QWidget(this);
+    conteudo->setObjectName(QStringLiteral("pnlConteudo"));
+    auto* layout = new QVBoxLayout(conteudo);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPageControl = new TPageControl(conteudo);
+    layout->addWidget(FPageControl);
+    setCentralWidget(conteudo);
+    connect(FPageControl, &TPageControl::PageControlChange, this, &TfrmPrincipal::PageControlChange);
+
+    // The tab menu.
+    const auto entrada = [this](const QString& ANome, const QString& ACaption, const QKeySequence& AAtalho,
+                                auto AComando) {
+        auto* acao = new QAction(ACaption, this);
+        acao->setObjectName(ANome);
+        acao->setShortcut(AAtalho);
+        acao->setShortcutContext(Qt::ApplicationShortcut);
+        connect(acao, &QAction::triggered, this, AComando);
+        addAction(acao);
+        FPageControl->tabBar()->addAction(acao);
+        FAcoes.insert(ANome, acao);
+    };
+    entrada(QStringLiteral("Fechar1"), QStringLiteral("Fechar"), QKeySequence(Qt::CTRL | Qt::Key_F4),
+            [this] { FPageControl->FecharAba(FPageControl->AbaAtiva()); });
+    entrada(QStringLiteral("FecharTodas1"), QStringLiteral("Fechar Todas"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4), [this] { FPageControl->FecharTodas(); });
+    entrada(QStringLiteral("FecharTodasExcetoEsta1"), QStringLiteral("Fechar Todas Exceto Esta"), QKeySequence(),
+            [this] { FPageControl->FecharAba(FPageControl->AbaAtiva(), true); });
+    entrada(QStringLiteral("DesacoplarFormulario1"), QStringLiteral("Desacoplar Formulário"), QKeySequence(),
+            [this] { FPageControl->DesacoplarFormulario(FPageControl->AbaAtiva()); });
+    FPageControl->tabBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    CriarBarraStatus();
+}
+
+void TfrmPrincipal::CriarAcoes()
+{
+    for (const TFormularioRegistrado& formulario : FFormularios) {
+        auto* acao = new QAction(formulario.Caption, this);
+        acao->setObjectName(formulario.Acao);
+        acao->setShortcut(formulario.Atalho);
+        // Also while an undocked module window has the focus; never through a modal dialog.
+        acao->setShortcutContext(Qt::ApplicationShortcut);
+        const QString nome = formulario.Acao;
+        connect(acao, &QAction::triggered, this, [this, nome] { Executar(nome); });
+        addAction(acao);
+        FAcoes.insert(nome, acao);
+    }
+    for (const TAcaoInativa& inativa : kAcoesInativas) {
+        auto* acao = new QAction(QString::fromUtf16(inativa.Caption), this);
+        acao->setObjectName(QString::fromUtf16(inativa.Nome));
+        acao->setEnabled(false);
+        FAcoes.insert(acao->objectName(), acao);
+    }
+}
+
+void TfrmPrincipal::CriarMenus()
+{
+    const auto acoes = [this](QMenu* AMenu, std::initializer_list<const char16_t*> ANomes) {
+        for (const char16_t* nome : ANomes) {
+            if (!nome)
+                AMenu->addSeparator();
+            else if (QAction* acao = Acao(QString::fromUtf16(nome)))
+                AMenu->addAction(acao);
+        }
+    };
+    QMenuBar* barra = menuBar();
+    QMenu* sistema = barra->addMenu(QStringLiteral("&Sistema"));
+    acoes(sistema, {u"AcEmpresa", nullptr, u"AcUsuario", u"AcBackup", u"AcServidor", nullptr, u"AcAtualizacoes", nullptr});
+    QAction* sair = sistema->addAction(QStringLiteral("&Sair"));
+    sair->setObjectName(QStringLiteral("Sair1"));
+    sair->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(sair, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* cadastros = barra->addMenu(QStringLiteral("&Cadastros"));
+    acoes(cadastros, {u"AcCliente", u"AcFornecedor", u"AcColaborador", u"AcTransportadora", nullptr});
+    acoes(cadastros->addMenu(QStringLiteral("Outros")),
+          {u"AcCadBancos", u"AcFormaPagamento", u"AcContaCorrente", u"AcPlanoContas"});
+
+    QMenu* estoque = barra->addMenu(QStringLiteral("&Estoque"));
+    acoes(estoque, {u"AcProduto", nullptr, u"AcGrupo", u"AcSubGrupo", u"AcNCM_CST", u"AcAtualizarIBPT"});
+    acoes(estoque->addMenu(QStringLiteral("Tabelas")), {u"AcIBSeCBS", u"AcIBSCBSNCM"});
+    estoque->addSeparator();
+    acoes(estoque->addMenu(QStringLiteral("Etiquetas")), {u"AcImpressaoEtiquetas", u"AcVolmeEtiquetas"});
+    acoes(estoque, {nullptr, u"AcBalancoEstoque"});
+
+    acoes(barra->addMenu(QStringLiteral("&Vendas")),
+          {u"AcPDV", u"AcNFe", u"AcManutNFCe", nullptr, u"AcPedVendas", u"AcTabelaPreco"});
+    acoes(barra->addMenu(QStringLiteral("&Compras")), {u"AcEntradaXML", u"AcPedido"});
+
+    QMenu* financeiro = barra->addMenu(QStringLiteral("&Financeiro"));
+    acoes(financeiro->addMenu(QStringLiteral("Contas a Receber")),
+          {u"AcBaixarReceber", u"AcCarneReceber", u"AcRelatorioReceber"});
+    acoes(financeiro->addMenu(QStringLiteral("Contas a Pagar")), {u"AcBaixarPagar", u"AcRelatorioPagar"});
+    financeiro->addSeparator();
+    acoes(financeiro->addMenu(QStringLiteral("Movimentação")), {u"AcCaixa", u"AcBanco", u"AcCofre", u"AcVendasCartao"});
+    financeiro->addSeparator();
+    acoes(financeiro->addMenu(QStringLiteral("Demonstrativos")), {u"AcFaturamento"});
+
+    QMenu* relatorios = barra->addMenu(QStringLiteral("&Relatórios"));
+    relatorios->addAction(QStringLiteral("Vendas"));
+    relatorios->addAction(QStringLiteral("Compras"));
+    acoes(relatorios, {u"AcRelatorioEstoque"});
+    relatorios->addAction(QStringLiteral("Financeiro"));
+
+    acoes(barra->addMenu(QStringLiteral("Aj&uda")), {u"AcSobre"});
+}
+
+void TfrmPrincipal::CriarBarras()
+{
+    const auto barra = [this](const QString& ANome, const auto& ABotoes) {
+        auto* toolbar = new QToolBar(this);
+        toolbar->setObjectName(ANome);
+        toolbar->setMovable(false);
+        toolbar->setAutoFillBackground(true);
+        QPalette paleta = toolbar->palette();
+        paleta.setColor(QPalette::Window, kAzulBarra);
+        toolbar->setPalette(paleta);
+        QWidget* secao = nullptr;
+        QHBoxLayout* linha = nullptr;
+        for (const TBotao& b : ABotoes) {
+            if (b.Secao || !secao) {
+                secao = new QWidget(toolbar);
+                auto* coluna = new QVBoxLayout(secao);
+                coluna->setContentsMargins(4, 2, 4, 2);
+                coluna->setSpacing(0);
+                linha = new QHBoxLayout;
+                coluna->addLayout(linha);
+                if (b.Secao) {
+                    auto* rotulo = new QLabel(QString::fromUtf16(b.Secao), secao);
+                    rotulo->setAlignment(Qt::AlignCenter);
+                    rotulo->setFont(FonteSegoeUI(7, true));
+                    QPalette p = rotulo->palette();
+                    p.setColor(QPalette::WindowText, Qt::white);
+                    rotulo->setPalette(p);
+                    coluna->addWidget(rotulo);
+                }
+                toolbar->addWidget(secao);
+            }
+            QAction* acao = Acao(QString::fromUtf16(b.Acao));
+            auto* botao = new QToolButton(secao);
+            botao->setObjectName(QStringLiteral("Btn") + QString::fromUtf16(b.Acao).mid(2));
+            botao->setAutoRaise(true);
+            botao->setText(b.Caption ? QString::fromUtf16(b.Caption) : acao->text());
+            botao->setToolTip(acao->text());
+            botao->setFocusPolicy(Qt::NoFocus);
+            connect(botao, &QToolButton::clicked, acao, &QAction::trigger);
+            linha->addWidget(botao);
+        }
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        return toolbar;
+    };
+    barra(QStringLiteral("pnlBarraPrincipal"), kBarraPrincipal);
+    addToolBarBreak();
+    barra(QStringLiteral("pnlBarraSecundaria"), kBarraSecundaria);
+}
+
+void TfrmPrincipal::CriarBarraStatus()
+{
+    auto* barra = new QStatusBar(this);
+    barra->setObjectName(QStringLiteral("StatusBar"));
+    barra->setSizeGripEnabled(false);
+    barra->setAutoFillBackground(true);
+    QPalette paleta = barra->palette();
+    paleta.setColor(QPalette::Window, kAzulBarra);
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    barra->setPalette(paleta);
+    const auto rotulo = [barra](const QString& ANome) {
+        auto* r = new QLabel(barra);
+        r->setObjectName(ANome);
+        QPalette p = r->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        r->setPalette(p);
+        return r;
+    };
+    LblEmpresa = rotulo(QStringLiteral("LblEmpresa"));
+    LblUsuario = rotulo(QStringLiteral("LblUsuario"));
+    lblStatus = rotulo(QStringLiteral("lblStatus"));
+    barra->addWidget(LblEmpresa);
+    barra->addWidget(LblUsuario);
+    barra->addPermanentWidget(lblStatus);
+    setStatusBar(barra);
+}
+
+void TfrmPrincipal::Executar(const QString& AAcao)
+{
+    for (const TFormularioRegistrado& formulario : FFormularios)
+        if (formulario.Acao == AAcao) {
+            AbrirFormulario(formulario);
+            return;
+        }
+}
+
+void TfrmPrincipal::AbrirFormulario(const TFormularioRegistrado& AFormulario)
+{
+    // Rights before the window exists; the About box needs none.
+    if (AFormulario.Modo != TModoAbertura::maSobre &&
+        !TfrmUniversal::TemPermissaoCodigo(AFormulario.CodigoFuncionalidade, QStringLiteral("VISUALIZAR"))) {
+        TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para acessar este formulário."));
+        return;
+    }
+    switch (AFormulario.Modo) {
+    case TModoAbertura::maAba:
+        try {
+            FPageControl->AbrirFormularioEmAba(AFormulario.NomeComponente, AFormulario.Fabrica);
+        } catch (const std::exception& e) {
+            TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"),
+                                          Format(u"Erro ao abrir %s:", {AFormulario.Nome}),
+                                          QStringLiteral("ERRO_CRITICO"), Mensagem(e), TNivelLog::nlCritico);
+            TSistemaMensagens::Erro(Format(u"Erro ao abrir %s: %s", {AFormulario.Nome, Mensagem(e)}));
+        }
+        break;
+    case TModoAbertura::maPDV:
+        AbrirPDV(AFormulario);
+        break;
+    case TModoAbertura::maModal:
+    case TModoAbertura::maSobre:
+        AbrirFormularioModal(AFormulario);
+        break;
+    }
+}
+
+void TfrmPrincipal::AbrirFormularioModal(const TFormularioRegistrado& AFormulario)
+{
+    try {
+        // The caller frees the window, so it must not free itself on closing.
+        QPointer<TfrmUniversal> janela = AFormulario.Fabrica(this);
+        janela->setAttribute(Qt::WA_DeleteOnClose, false);
+        janela->exec();
+        delete janela.data();
+    } catch (const std::exception& e) {
+        const QString texto = Format(u"Erro ao abrir %s: %s", {AFormulario.Nome, Mensagem(e)});
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("FORMULARIO"), QStringLiteral("ERRO_ABRE"),
+                                      QStringLiteral("ERRO_CRITICO"), texto, TNivelLog::nlCritico);
+        TSistemaMensagens::Erro(texto);
+    }
+}
+
+void TfrmPrincipal::AbrirPDV(const TFormularioRegistrado& AFormulario)
+{
+    try {
+        Query& offline = dmConexao->QryNFCe_OFF;
+        offline.close();
+        offline.open();
+        const bool existem = !offline.isEmpty();
+        offline.close();
+        if (existem)
+            TSistemaMensagens::Informar(QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
+                                                       "Segundo normativa: É necessário transmiti-los\r\n"
+                                                       "em no máximo 24 horas após emissão."),
+                                        QStringLiteral("NFC-e OFFline"));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao verificar NFC-e OFFline"), true);
+    }
+    AbrirFormularioModal(AFormulario);
+}
+
+void TfrmPrincipal::AtualizarInfoSistema()
+{
+    try {
+        LblUsuario->setText(SessaoUsuario && SessaoUsuario->EstaLogado()
+                                ? QStringLiteral("Usuário: ") + SessaoUsuario->NomeUsuario()
+                                : QStringLiteral("Usuário: Não logado"));
+        LblEmpresa->setText(SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada()
+                                ? QStringLiteral("Empresa: ") + SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL
+                                : QStringLiteral("Empresa: Nenhuma selecionada"));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao atualizar informações do sistema"), true);
+    }
+}
+
+void TfrmPrincipal::AtualizarStatusConexao()
+{
+    const bool conectado = dmConexao && dmConexao->EstaConectado();
+    lblStatus->setText(conectado ? QStringLiteral("Status: CONECTADO") : QStringLiteral("Status: DESCONECTADO"));
+    QPalette paleta = lblStatus->palette();
+    paleta.setColor(QPalette::WindowText, conectado ? QColor(Qt::white) : QColor(Qt::red));
+    lblStatus->setPalette(paleta);
+}
+
+void TfrmPrincipal::PageControlChange()
+{
+    QWidget* aba = FPageControl->AbaAtiva();
+    if (!aba)
+        return;
+    const QString titulo = FCaptionAplicacao + QStringLiteral(" - ") + FPageControl->tabText(FPageControl->indexOf(aba));
+    setWindowTitle(titulo);
+    QCoreApplication::setApplicationName(titulo);
+    if (TfrmUniversal* janela = TPageControl::PrimeiroFormulario(aba, true); janela && janela->isWindow())
+        janela->show();
+    if (aba == FTabDashboard && FDashboard) {
+        try {
+            FDashboard->AtualizarGrafico();
+        } catch (const std::exception& e) {
+            TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("Erro ao atualizar dashboard"),
+                                          QStringLiteral("ERRO_CRITICO"), Mensagem(e), TNivelLog::nlCritico);
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar dashboard: ") + Mensagem(e));
+        }
+    }
+}
+
+bool TfrmPrincipal::HoraDaManutencao(const QTime& AHora)
+{
+    return AHora >= QTime(2, 0, 0) && AHora <= QTime(2, 5, 0);
+}
+
+void TfrmPrincipal::Timer3Timer()
+{
+    try {
+        if (HoraDaManutencao(Clock::now().time())) {
+            FTimer3->stop();
+            TGerenciadorLog::ExecutarManutencao();
+        }
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("MANUTENCAO"),
+                                      QStringLiteral("ERRO"), QStringLiteral("Falha: ") + Mensagem(e),
+                                      TNivelLog::nlError);
+    }
+}
+
+void TfrmPrincipal::Timer2Timer()
+{
+    FTimer2->stop();
+    // The update descriptor's address; while it is empty there is nothing to check.
+    if (!FInfFile || FInfFile->LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("EnderecoAtualizacao"),
+                                          QString()).toString().trimmed().isEmpty())
+        return;
+    // TODO(update check issue): download the descriptor, compare the versions and hand over to
+    // the updater.
+}
+
+bool TfrmPrincipal::event(QEvent* AEvento)
+{
+    if (AEvento->type() == WM_FECHAR_ABA) {
+        QWidget* aba = static_cast<TEventoFecharAba*>(AEvento)->Aba.data();
+        if (aba && aba != FTabDashboard && FPageControl->EhAba(aba))
+            FPageControl->FecharAba(aba);
+        return true;
+    }
+    return QMainWindow::event(AEvento);
+}
+
+bool TfrmPrincipal::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (AEvento->type() == QEvent::ShortcutOverride && TeclaDeEdicao(AObjeto, static_cast<QKeyEvent*>(AEvento))) {
+        AEvento->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(AObjeto, AEvento);
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* AEvento)
+{
+    if (!FEncerrado) {
+        if (!FormCloseQuery()) {
+            AEvento->ignore();
+            return;
+        }
+        FEncerrado = true;
+        FCodigoSaida = 0;
+    }
+    // FormClose.
+    LiberarRecursos();
+    AEvento->accept();
+    Q_EMIT Fechado();
+}
+
+bool TfrmPrincipal::FormCloseQuery()
+{
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Deseja sair do sistema?\r\nO sistema será fechado, certifique "
+                                                     "de salvar suas alterações."),
+                                      QStringLiteral("Confirmação")))
+        return false;
+    // Every module window is asked first: one with unsaved changes keeps the program running.
+    FPageControl->FecharTodas();
+    for (int i = 0; i < FPageControl->count(); ++i)
+        if (FPageControl->widget(i) != FTabDashboard)
+            return false;
+    try {
+        LiberarRecursos();
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, QStringLiteral("SISTEMA"),
+                                      QStringLiteral("PRINCIPAL"), QStringLiteral("ERRO_FINALIZAR"),
+                                      QStringLiteral("Erro ao finalizar aplicação: ") + Mensagem(e),
+                                      TNivelLog::nlCritico);
+    }
+    return true;
+}
+
+// ---- Start-up and shut-down ----
+
+template <class F>
+bool TfrmPrincipal::Etapa(const QString& ATexto, F&& ATrabalho)
+{
+    if (FrmSplash) {
+        FrmSplash->ProximaEtapa(ATexto);
+        FrmSplash->repaint();
+        Pausar();
+    }
+    try {
+        return ATrabalho();
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("INICIALIZACAO"),
+                                      QStringLiteral("ERRO_CRITICO"), Mensagem(e), TNivelLog::nlCritico);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro crítico na inicialização"), true);
+        ForcarFechamento(1);
+        return false;
+    }
+}
+
+void TfrmPrincipal::Pausar() const
+{
+    if (FPausaEtapaMs > 0)
+        QThread::msleep(static_cast<unsigned long>(FPausaEtapaMs));
+}
+
+bool TfrmPrincipal::FormCreate()
+{
+    if (FrmSplash)
+        FrmSplash->IniciarCarregamento(9);
+    return Etapa(QStringLiteral("Configurando interface..."),
+                 [this] {
+                     ConfigurarFormatoRegional();
+                     ConfigurarSpeedButtons(this);
+                     FPageControl->ConfigurarPageControl();
+                     CarregarConfiguracaoINI();
+                     return true;
+                 }) &&
+           Etapa(QStringLiteral("Conectando ao banco de dados..."), [this] { return InicializarConexao(); }) &&
+           Etapa(QStringLiteral("Atualizando Banco de Dados..."),
+                 [this] {
+                     AtualizarBancoDados();
+                     return true;
+                 }) &&
+           Etapa(QStringLiteral("Verificando empresa cadastrada..."),
+                 [this] {
+                     if (!VerificarEmpresaCadastrada() || !VerificarAdministrador()) {
+                         ForcarFechamento(FCodigoSaida);
+                         return false;
+                     }
+                     return true;
+                 }) &&
+           Etapa(QStringLiteral("Inicializando timers..."),
+                 [this] {
+                     FTimer3->setInterval(3600000);
+                     FTimer3->start();
+                     return true;
+                 }) &&
+           Etapa(QStringLiteral("Preparando módulos..."),
+                 [this] {
+                     FDashboard = static_cast<TFrmDashboard*>(FPageControl->CriarAbaDashboard(
+                         [](QWidget* AOwner) { return CriarFormulario<TFrmDashboard>(AOwner); }));
+                     FTabDashboard = FPageControl->AbaDashboard();
+                     PageControlChange();
+                     return true;
+                 }) &&
+           Etapa(QStringLiteral("Aplicando configurações..."),
+                 [this] {
+                     AtualizarStatusConexao();
+                     return true;
+                 }) &&
+           Etapa(QStringLiteral("Finalizando..."), [] { return true; });
+}
+
+bool TfrmPrincipal::FormShow()
+{
+    if (FrmSplash) {
+        FrmSplash->ProximaEtapa(QStringLiteral("Finalizando carregamento..."));
+        FrmSplash->FinalizarCarregamento(QStringLiteral("Sistema pronto!"));
+        Pausar();
+        FecharSplash();
+    }
+    try {
+        if (SessaoUsuario && !SessaoUsuario->EstaLogado() && !ExecutarLogin())
+            return false;
+        dmConexao->InicializarTerminal();
+        FTimer2->start();
+        if (FDashboard)
+            FDashboard->AtualizarGrafico();
+        return true;
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, QStringLiteral("SISTEMA"),
+                                      QStringLiteral("PRINCIPAL"), QStringLiteral("ERRO_INICIALIZACAO"), Mensagem(e),
+                                      TNivelLog::nlError);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro na inicialização"), true);
+        ForcarFechamento(1);
+        return false;
+    }
+}
+
+void TfrmPrincipal::ForcarFechamento(int ACodigoSaida)
+{
+    FCodigoSaida = ACodigoSaida;
+    const bool jaEncerrado = FEncerrado;
+    FEncerrado = true;
+    LiberarRecursos();
+    if (!jaEncerrado && isVisible())
+        close();
+}
+
+void TfrmPrincipal::ConfigurarFormatoRegional()
+{
+    // Dates "dd/mm/yyyy", times "hh:mm:ss" and the decimal comma come from the pt-BR text
+    // helpers; Qt's own formatting follows the same locale.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void TfrmPrincipal::CarregarConfiguracaoINI()
+{
+    FInfFile = std::make_unique<TInfFile>(DataRoot::path(QStringLiteral("config.ini")));
+    if (!FInfFile->ArquivoINIExiste())
+        CriarConfiguracaoPadrao();
+}
+
+void TfrmPrincipal::CriarConfiguracaoPadrao()
+{
+    TDadosBancoDados dados;
+    // An empty server opens the database with the embedded engine.
+    dados.Endereco = QString();
+    dados.BancoDados = TInfFile::ObterCaminhoBancoPadrao();
+    dados.Porta = 3050;
+    dados.TipoConexao = QStringLiteral("LOCAL");
+    FInfFile->GravarConfigBancoDados(dados);
+    FInfFile->GravarUltimaEmpresa(1, QString());
+}
+
+bool TfrmPrincipal::InicializarConexao()
+{
+    try {
+        CriarDataModules();
+        if (!ConectarBancoDados())
+            return false;
+        CriarEsquemaBase(dmConexao->DBConexao);
+        AtualizarStatusConexao();
+        return true;
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
+                                      QStringLiteral("ERRO_CONEXAO"),
+                                      QStringLiteral("Falha ao conectar ao banco: ") + Mensagem(e), TNivelLog::nlCritico);
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível conectar ao banco de dados.\r\nVerifique as "
+                                               "configurações de conexão.\r\n\r\nErro: ") + Mensagem(e),
+                                QStringLiteral("Erro Crítico"));
+        // The failure of the step is logged too, but only one message is shown.
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("INICIALIZACAO"),
+                                      QStringLiteral("ERRO_CRITICO"), Mensagem(e), TNivelLog::nlCritico);
+        ForcarFechamento(1);
+        return false;
+    }
+}
+
+void TfrmPrincipal::CriarDataModules()
+{
+    FdmConexao = std::make_unique<TdmConexao>();
+    dmConexao = FdmConexao.get();
+    FdmNFe = std::make_unique<TdmNFe>();
+    FdmDashboard = std::make_unique<TdmDashboard>();
+}
+
+bool TfrmPrincipal::ConectarBancoDados()
+{
+    const TDadosBancoDados dados = FInfFile->CarregarConfigBancoDados();
+    try {
+        dmConexao->Desconectar();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TRestaurarCursor
+        {
+            ~TRestaurarCursor() { QApplication::restoreOverrideCursor(); }
+        } restaurar;
+        dmConexao->Conectar(dados, FInfFile->LerSenhaBancoDados());
+        return true;
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
+                                      QStringLiteral("ERRO_CONEXAO"), QStringLiteral("Erro ao conectar: ") + Mensagem(e),
+                                      TNivelLog::nlCritico);
+        TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ") +
+                                Mensagem(e) + QStringLiteral("\r\n") +
+                                QStringLiteral("Sugestão: Verifique a instalação do Firebird"));
+        ForcarFechamento(1);
+        return false;
+    }
+}
+
+void TfrmPrincipal::AtualizarBancoDados()
+{
+    TFrmAtualizaBanco::Executar(dmConexao->DBConexao);
+    // Functionality codes added by this version reach an older database; the start-up goes on
+    // whatever happens here, as after the upgrade.
+    try {
+        RegistrarFormularios(dmConexao->DBConexao);
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("INICIALIZACAO"),
+                                      QStringLiteral("ERRO_REGISTRAR_FORMULARIOS"), Mensagem(e), TNivelLog::nlError);
+    }
+}
+
+bool TfrmPrincipal::VerificarEmpresaCadastrada()
+{
+    const auto contar = [] {
+        dmConexao->QryConsulta.close();
+        dmConexao->QryConsulta.setSql(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM CONFIG_EMPRESAS"));
+        dmConexao->QryConsulta.open();
+        const int total = dmConexao->QryConsulta.field(QStringLiteral("TOTAL")).asInteger();
+        dmConexao->QryConsulta.close();
+        return total;
+    };
+    try {
+        if (contar() > 0)
+            return true;
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("Nenhuma empresa cadastrada.\r\nDeseja cadastrar agora?"),
+                                          QStringLiteral("Confirmação")))
+            return false;
+        TFrmCadEmpresa cadastro(dmConexao->DBConexao);
+        if (cadastro.exec() != QDialog::Accepted)
+            return false;
+        return contar() > 0;
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                      QStringLiteral("ERRO_VERIFICAR_EMPRESA"), Mensagem(e), TNivelLog::nlError);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao verificar empresa: ") + Mensagem(e));
+        FCodigoSaida = 1;
+        return false;
+    }
+}
+
+bool TfrmPrincipal::VerificarAdministrador()
+{
+    if (!TPrimeiroAdministrador::SemUsuarios(dmConexao->DBConexao))
+        return true;
+    TFrmCadAdministrador cadastro(dmConexao->DBConexao);
+    return cadastro.exec() == QDialog::Accepted;
+}
+
+bool TfrmPrincipal::ExecutarLogin()
+{
+    auto login = std::make_unique<TfrmLogin>(dmConexao->DBConexao, *FInfFile);
+    if (login->exec() != QDialog::Accepted) {
+        ForcarFechamento(0);
+        return false;
+    }
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada()) {
+        AtualizarInfoSistema();
+        return true;
+    }
+    TSistemaMensagens::Erro(QStringLiteral("Nenhuma empresa foi selecionada!"));
+    if (SessaoUsuario)
+        SessaoUsuario->EncerrarSessao();
+    if (SessaoEmpresa)
+        SessaoEmpresa->LimparSessao();
+    ForcarFechamento(1);
+    return false;
+}
+
+void TfrmPrincipal::FecharSplash()
+{
+    try {
+        if (FrmSplash) {
+            FrmSplash->close();
+            delete FrmSplash;
+        }
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("SPLASH"),
+                                      QStringLiteral("ERRO_FECHAR"), QStringLiteral("Erro ao fechar splash: ") + Mensagem(e),
+                                      TNivelLog::nlWarn);
+    }
+}
+
+void TfrmPrincipal::LiberarRecursos()
+{
+    const auto logar = [](const QString& AAcao, const std::exception& AErro, TNivelLog ANivel, const QString& AForm) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), AForm, AAcao, Mensagem(AErro), ANivel);
+    };
+    try {
+        try {
+            if (SessaoUsuario && SessaoUsuario->EstaLogado())
+                SessaoUsuario->EncerrarSessao();
+        } catch (const std::exception& e) {
+            logar(QStringLiteral("ERRO_ENCERRAR_SESSAO"), e, TNivelLog::nlError, QStringLiteral("FECHAMENTO"));
+        }
+        try {
+            if (SessaoEmpresa)
+                SessaoEmpresa->LimparSessao();
+        } catch (const std::exception& e) {
+            logar(QStringLiteral("ERRO_LIMPAR_EMPRESA"), e, TNivelLog::nlError, QStringLiteral("FECHAMENTO"));
+        }
+        try {
+            if (dmConexao)
+                dmConexao->Desconectar();
+        } catch (const std::exception& e) {
+            logar(QStringLiteral("ERRO_DESCONECTAR"), e, TNivelLog::nlError, QStringLiteral("FECHAMENTO"));
+        }
+        try {
+            TGerenciadorLog::FlushLogs();
+        } catch (const std::exception& e) {
+            TGerenciadorLog::LogarDepuracao(QStringLiteral("ERRO_FLUSH_LOG: ") + Mensagem(e));
+        }
+    } catch (const std::exception& e) {
+        logar(QStringLiteral("ERRO_CRITICO"), e, TNivelLog::nlCritico, QStringLiteral("LIMPEZA"));
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The program's main window. Its creation runs the start-up (configuration file, connection,
+// schema, the first company and administrator, timers, dashboard) and its first showing the
+// login and the terminal registration; each step answers whether the start-up goes on, and a
+// step that ends the program leaves nothing else to run or show. Once running it offers the
+// module windows through one list of actions (menu, toolbars, function keys) in tabs or
+// modally, each only to a user with the right to see it; the confirmed exit releases the
+// sessions, the connection and the log buffer.
+
+#include <memory>
+#include <vector>
+
+#include <QHash>
+#include <QMainWindow>
+
+#include "app/TRegistroFormularios.h"
+
+class QLabel;
+class QTimer;
+class TdmConexao;
+class TdmDashboard;
+class TdmNFe;
+class TFrmDashboard;
+class TInfFile;
+class TPageControl;
+
+class TfrmPrincipal : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // AFormularios: the module windows (the program's table; tests swap factories).
+    // APausaEtapaMs: the pause after each start-up step, so that its text can be read.
+    TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, int APausaEtapaMs);
+    ~TfrmPrincipal() override;
+
+    // Steps 1 to 8 of the start-up; False when the program ends.
+    [[nodiscard]] bool FormCreate();
+    // The first showing's steps before the window appears: splash finished, login, terminal,
+    // the update-check timer, the dashboard's charts. False when the program ends.
+    [[nodiscard]] bool FormShow();
+    // Releases everything and ends the program at once with that exit code.
+    void ForcarFechamento(int ACodigoSaida);
+    // Ends the user session, clears the company, disconnects (rolling back) and writes the
+    // log buffer out; each step guarded on its own; running it twice is harmless.
+    void LiberarRecursos();
+
+    // 0 when the person chose to leave, 1 after a failure.
+    [[nodiscard]] int CodigoSaida() const { return FCodigoSaida; }
+    [[nodiscard]] bool Encerrado() const { return FEncerrado; }
+
+    // Opens the window of that action under the rules of its entry (rights, tab or modal).
+    void Executar(const QString& AAcao);
+    void AbrirFormulario(const TFormularioRegistrado& AFormulario);
+    void AbrirFormularioModal(const TFormularioRegistrado& AFormulario);
+    void AbrirPDV(const TFormularioRegistrado& AFormulario);
+    void AtualizarInfoSistema();
+    void AtualizarStatusConexao();
+    void PageControlChange();
+    // The log maintenance once a night (02:00:00 to 02:05:00 inclusive, by the clock).
+    void Timer3Timer();
+    // The one-shot update check.
+    void Timer2Timer();
+    [[nodiscard]] static bool HoraDaManutencao(const QTime& AHora);
+
+    [[nodiscard]] QAction* Acao(const QString& ANome) const { return FAcoes.value(ANome); }
+    [[nodiscard]] TPageControl* PageControl() const { return FPageControl; }
+    [[nodiscard]] TFrmDashboard* Dashboard() const { return FDashboard; }
+    [[nodiscard]] QWidget* TabDashboard() const { return FTabDashboard; }
+    [[nodiscard]] QTimer* Timer2() const { return FTimer2; }
+    [[nodiscard]] QTimer* Timer3() const { return FTimer3; }
+
+    QLabel* LblEmpresa = nullptr;
+    QLabel* LblUsuario = nullptr;
+    QLabel* lblStatus = nullptr;
+
+Q_SIGNALS:
+    // The window has closed for good (exit confirmed or forced).
+    void Fechado();
+
+protected:
+    bool event(QEvent* AEvento) override;
+    void closeEvent(QCloseEvent* AEvento) override;
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+
+private:
+    void CriarInterface();
+    void CriarAcoes();
+    void CriarMenus();
+    void CriarBarras();
+    void CriarBarraStatus();
+
+    // One start-up step: the splash text, its repaint and the pause, then the work; a failure
+    // escaping the work ends the program.
+    template <class F>
+    bool Etapa(const QString& ATexto, F&& ATrabalho);
+    void Pausar() const;
+    void ConfigurarFormatoRegional();
+    void CarregarConfiguracaoINI();
+    void CriarConfiguracaoPadrao();
+    [[nodiscard]] bool InicializarConexao();
+    void CriarDataModules();
+    [[nodiscard]] bool ConectarBancoDados();
+    void AtualizarBancoDados();
+    [[nodiscard]] bool VerificarEmpresaCadastrada();
+    [[nodiscard]] bool VerificarAdministrador();
+    [[nodiscard]] bool ExecutarLogin();
+    void FecharSplash();
+    [[nodiscard]] bool FormCloseQuery();
+
+    std::vector<TFormularioRegistrado> FFormularios;
+    int FPausaEtapaMs = 0;
+    std::unique_ptr<TInfFile> FInfFile;
+    std::unique_ptr<TdmConexao> FdmConexao;
+    std::unique_ptr<TdmNFe> FdmNFe;
+    std::unique_ptr<TdmDashboard> FdmDashboard;
+    TFrmDashboard* FDashboard = nullptr;
+    QWidget* FTabDashboard = nullptr;
+    QString FCaptionAplicacao = QStringLiteral("Zavo 6.0 - Sistema ERP");
+    TPageControl* FPageControl = nullptr;
+    QTimer* FTimer2 = nullptr;
+    QTimer* FTimer3 = nullptr;
+    QHash<QString, QAction*> FAcoes;
+    int FCodigoSaida = 0;
+    bool FEncerrado = false;
+};

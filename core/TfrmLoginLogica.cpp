@@ -1,0 +1,292 @@
+#include "core/TfrmLoginLogica.h"
+
+#include <QFileInfo>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TInfFile.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TTratamentoErros.h"
+#include "platform/crypto/TSenhaUsuario.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+
+namespace {
+
+// The user's row by the name as typed: without regard to case, and exactly, blanks included
+// (Firebird compares texts as if the shorter were padded with blanks, so the lengths are
+// compared too).
+const QString kPorUsuario = QStringLiteral(
+    "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))");
+
+QString Sql(const char* AInicio)
+{
+    return QString::fromLatin1(AInicio) + kPorUsuario;
+}
+
+// The standard message box of the login.
+void Mostrar(const QString& ATexto)
+{
+    TTratamentoErros::MostrarMensagem(ATexto, TTipoErro::teInfo);
+}
+
+QString Mensagem(const std::exception& AErro)
+{
+    return TClassificacaoErro::Mensagem(AErro);
+}
+
+} // namespace
+
+TfrmLoginLogica::TfrmLoginLogica(Connection& AConexao, const TInfFile& AInfFile)
+    : FConexao(AConexao), FInfFile(AInfFile)
+{
+}
+
+QList<TEmpresaLogin> TfrmLoginLogica::CarregarEmpresas() const
+{
+    Query QryFilial(FConexao, QStringLiteral(
+        "SELECT COALESCE(EMPRESA, 1) AS ID,  '(' ||CAST(EMPRESA AS  VARCHAR(3) ) || ') ' || "
+        "TRIM(COALESCE(EMP_NOME, '')) || ' (' || TRIM(COALESCE(EMP_CIDADE,'')) || ')' AS DADOS FROM VIEW_EMPRESA"));
+    QList<TEmpresaLogin> empresas;
+    QryFilial.open();
+    while (!QryFilial.eof()) {
+        empresas.append({QryFilial.field(QStringLiteral("ID")).asInteger(),
+                         QryFilial.field(QStringLiteral("DADOS")).asString()});
+        QryFilial.next();
+    }
+    return empresas;
+}
+
+int TfrmLoginLogica::UltimaEmpresa() const
+{
+    if (!FInfFile.ArquivoINIExiste())
+        return 0;
+    return FInfFile.CarregarUltimaEmpresa().CodigoEmpresa;
+}
+
+TCampoLogin TfrmLoginLogica::Entrar(const QString& AUsuario, const QString& ASenha, int AEmpresa)
+{
+    const TCampoLogin campo = ValidarCampos(AUsuario, ASenha, AEmpresa);
+    if (campo != TCampoLogin::clNenhum)
+        return campo;
+    FEmpresaID = AEmpresa;
+    if (!ValidarUsuario(AUsuario, ASenha))
+        return TCampoLogin::clSenha;
+    FInfFile.GravarUltimaEmpresa(FEmpresaID, QString());
+    return TCampoLogin::clNenhum;
+}
+
+bool TfrmLoginLogica::Cancelar()
+{
+    if (SessaoUsuario)
+        SessaoUsuario->EncerrarSessao();
+    if (SessaoEmpresa)
+        SessaoEmpresa->LimparSessao();
+    return TSistemaMensagens::Confirmar(QStringLiteral("Deseja realmente sair do sistema?"),
+                                        QStringLiteral("Confirmação"));
+}
+
+bool TfrmLoginLogica::AlternarSenha()
+{
+    FSenhaVisivel = !FSenhaVisivel;
+    return FSenhaVisivel;
+}
+
+TCampoLogin TfrmLoginLogica::ValidarCampos(const QString& AUsuario, const QString& ASenha, int AEmpresa) const
+{
+    if (AUsuario.trimmed().isEmpty()) {
+        Mostrar(QStringLiteral("Por favor, informe seu usuário"));
+        return TCampoLogin::clUsuario;
+    }
+    if (ASenha.trimmed().isEmpty()) {
+        Mostrar(QStringLiteral("Por favor, informe sua senha"));
+        return TCampoLogin::clSenha;
+    }
+    if (AEmpresa <= 0) {
+        Mostrar(QStringLiteral("Por favor, selecione uma empresa"));
+        return TCampoLogin::clEmpresa;
+    }
+    if (AUsuario.trimmed().size() < 3) {
+        Mostrar(QStringLiteral("O usuário deve ter pelo menos 3 caracteres"));
+        return TCampoLogin::clUsuario;
+    }
+    return TCampoLogin::clNenhum;
+}
+
+bool TfrmLoginLogica::ValidarUsuario(const QString& AUsuario, const QString& ASenha)
+{
+    try {
+        if (!UsuarioExiste(AUsuario))
+            return false;
+        if (!UsuarioAtivo(AUsuario))
+            return false;
+        if (UsuarioBloqueado(AUsuario))
+            return false;
+        if (!ValidarSenha(AUsuario, ASenha)) {
+            RegistrarTentativaFalha(AUsuario);
+            Mostrar(QStringLiteral("Senha incorreta"));
+            return false;
+        }
+        ZerarTentativas(AUsuario);
+        return true;
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao validar usuário: ") + Mensagem(e));
+        return false;
+    }
+}
+
+bool TfrmLoginLogica::UsuarioExiste(const QString& AUsuario) const
+{
+    try {
+        Query q(FConexao, Sql("SELECT COUNT(*) AS TOTAL FROM CAD_USUARIO  WHERE "));
+        q.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        q.open();
+        if (q.field(QStringLiteral("TOTAL")).asInteger() == 0) {
+            Mostrar(QStringLiteral("Usuário não encontrado"));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao verificar usuário: ") + Mensagem(e));
+        return false;
+    }
+}
+
+bool TfrmLoginLogica::UsuarioAtivo(const QString& AUsuario) const
+{
+    try {
+        Query q(FConexao, Sql("SELECT ATIVO FROM CAD_USUARIO  WHERE "));
+        q.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        q.open();
+        if (q.isEmpty() || q.field(QStringLiteral("ATIVO")).asString() != u"SIM") {
+            Mostrar(QStringLiteral("Usuário inativo. Contate o administrador"));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao verificar status do usuário: ") + Mensagem(e));
+        return false;
+    }
+}
+
+bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
+{
+    try {
+        Query q(FConexao, Sql("SELECT BLOQUEADO FROM CAD_USUARIO WHERE "));
+        q.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        q.open();
+        if (q.isEmpty() || q.field(QStringLiteral("BLOQUEADO")).asString() == u"SIM") {
+            Mostrar(QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador"));
+            return true;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao verificar bloqueio: ") + Mensagem(e));
+        return true;
+    }
+}
+
+bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenha)
+{
+    try {
+        Query q(FConexao, Sql("SELECT CODIGO, NOME, FK_EMPRESA, SENHA FROM CAD_USUARIO WHERE "));
+        q.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        q.open();
+        int codigo = 0;
+        QString nome;
+        bool formaAntiga = false;
+        for (; !q.eof(); q.next()) {
+            const TVerificacaoSenha verificacao =
+                TSenhaUsuario::VerificarSenha(ASenha, q.field(QStringLiteral("SENHA")).asString());
+            if (verificacao.Confere) {
+                codigo = q.field(QStringLiteral("CODIGO")).asInteger();
+                nome = q.field(QStringLiteral("NOME")).asString();
+                formaAntiga = verificacao.FormaAntiga;
+                break;
+            }
+        }
+        q.close();
+        if (codigo == 0)
+            return false;
+
+        if (formaAntiga) {
+            // The original's reversible form is accepted once and replaced by a hash.
+            try {
+                Query trocar(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET SENHA = :SENHA WHERE CODIGO = :CODIGO"));
+                trocar.param(QStringLiteral("SENHA")).setString(TSenhaUsuario::GerarHashSenha(ASenha));
+                trocar.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                trocar.execute();
+            } catch (const std::exception& e) {
+                TGerenciadorLog::LogarSistema(codigo, QStringLiteral("SEGURANCA"), QStringLiteral("LOGIN"),
+                                              QStringLiteral("ERRO_ATUALIZAR_SENHA"), Mensagem(e), TNivelLog::nlError);
+            }
+        }
+
+        FUsuarioID = codigo;
+        if (SessaoUsuario)
+            SessaoUsuario->IniciarSessao(codigo, nome, AUsuario);
+        if (SessaoEmpresa)
+            SessaoEmpresa->DefinirEmpresaAtiva(FEmpresaID);
+        RegistrarUltimoAcesso(codigo);
+        return true;
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao validar senha: ") + Mensagem(e));
+        return false;
+    }
+}
+
+void TfrmLoginLogica::RegistrarTentativaFalha(const QString& AUsuario)
+{
+    try {
+        TransactionGuard transacao(FConexao);
+        Query contar(FConexao, Sql("UPDATE CAD_USUARIO SET   TENTATIVAS_LOGIN = COALESCE(TENTATIVAS_LOGIN, 0) + 1 WHERE "));
+        contar.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        contar.execute();
+        Query ler(FConexao, Sql("SELECT COALESCE(TENTATIVAS_LOGIN, 0) AS TENTATIVAS FROM CAD_USUARIO WHERE "));
+        ler.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        ler.open();
+        const int tentativas = ler.field(QStringLiteral("TENTATIVAS")).asInteger();
+        ler.close();
+        if (tentativas > 2) {
+            Query bloquear(FConexao, Sql("UPDATE CAD_USUARIO SET   BLOQUEADO = 'SIM',   DATA_BLOQUEIO = CURRENT_DATE WHERE "));
+            bloquear.param(QStringLiteral("USERNAME")).setString(AUsuario);
+            bloquear.execute();
+            transacao.commit();
+            Mostrar(QStringLiteral("Usuário bloqueado após ") + QStringLiteral("3") + QStringLiteral(" tentativas.") +
+                    QStringLiteral("\r\n") + QStringLiteral("Contate o administrador."));
+            return;
+        }
+        transacao.commit();
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao registrar tentativa: ") + Mensagem(e));
+    }
+}
+
+void TfrmLoginLogica::ZerarTentativas(const QString& AUsuario)
+{
+    try {
+        TransactionGuard transacao(FConexao);
+        Query q(FConexao, Sql("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 0 WHERE "));
+        q.param(QStringLiteral("USERNAME")).setString(AUsuario);
+        q.execute();
+        transacao.commit();
+    } catch (const std::exception&) {
+        // Rolled back silently.
+    }
+}
+
+void TfrmLoginLogica::RegistrarUltimoAcesso(int AUsuarioID)
+{
+    try {
+        TransactionGuard transacao(FConexao);
+        Query q(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET   DATA_ULTIMO_ACESSO = CURRENT_DATE,   ONLINE = 'SIM' "
+                                         "WHERE CODIGO = :CODIGO"));
+        q.param(QStringLiteral("CODIGO")).setInteger(AUsuarioID);
+        q.execute();
+        transacao.commit();
+    } catch (const std::exception& e) {
+        Mostrar(QStringLiteral("Erro ao atualizar último acesso: ") + Mensagem(e));
+    }
+}

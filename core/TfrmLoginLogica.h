@@ -1,0 +1,66 @@
+#pragma once
+
+// The rules of the login window, without a screen: the field checks, the user checks in their
+// order (exists, active, not blocked, password), the count of wrong passwords that blocks a
+// user at the third, the start of the user session, the active company, the last access on the
+// user's row and the company remembered in config.ini. Every message is a standard message box
+// through the presenter. Passwords are compared exactly as typed, through VerificarSenha; one in
+// the original's reversible form is replaced by a hash at once.
+
+#include <QList>
+#include <QString>
+
+class Connection;
+class TInfFile;
+
+// The field the window puts the focus on after a failed check.
+enum class TCampoLogin { clNenhum, clUsuario, clSenha, clEmpresa };
+
+struct TEmpresaLogin
+{
+    int ID = 0;
+    QString DADOS;
+};
+
+class TfrmLoginLogica
+{
+public:
+    TfrmLoginLogica(Connection& AConexao, const TInfFile& AInfFile);
+
+    // QryFilial: the companies of VIEW_EMPRESA as "(number) name (city)".
+    [[nodiscard]] QList<TEmpresaLogin> CarregarEmpresas() const;
+    // The company remembered at the last login, when config.ini exists; 0 otherwise.
+    [[nodiscard]] int UltimaEmpresa() const;
+
+    // "ENTRAR": the field checks, then the user checks; on success the company is remembered.
+    // The field to focus after a failure (clSenha after a wrong password), clNenhum on success.
+    [[nodiscard]] TCampoLogin Entrar(const QString& AUsuario, const QString& ASenha, int AEmpresa);
+    // "CANCELAR": ends the user session, clears the company and asks "Deseja realmente sair do
+    // sistema?"; True when the answer was Yes.
+    [[nodiscard]] bool Cancelar();
+    // Flips the password between masked and shown; True when it is now shown.
+    bool AlternarSenha();
+
+    // Each shows its own message on failure and answers False (clNenhum when the fields pass).
+    [[nodiscard]] TCampoLogin ValidarCampos(const QString& AUsuario, const QString& ASenha, int AEmpresa) const;
+    [[nodiscard]] bool ValidarUsuario(const QString& AUsuario, const QString& ASenha);
+    [[nodiscard]] bool UsuarioExiste(const QString& AUsuario) const;
+    [[nodiscard]] bool UsuarioAtivo(const QString& AUsuario) const;
+    // True also when the check itself fails.
+    [[nodiscard]] bool UsuarioBloqueado(const QString& AUsuario) const;
+    [[nodiscard]] bool ValidarSenha(const QString& AUsuario, const QString& ASenha);
+    void RegistrarTentativaFalha(const QString& AUsuario);
+    void ZerarTentativas(const QString& AUsuario);
+    void RegistrarUltimoAcesso(int AUsuarioID);
+
+    [[nodiscard]] int UsuarioID() const { return FUsuarioID; }
+    [[nodiscard]] int EmpresaID() const { return FEmpresaID; }
+    [[nodiscard]] bool SenhaVisivel() const { return FSenhaVisivel; }
+
+private:
+    Connection& FConexao;
+    const TInfFile& FInfFile;
+    bool FSenhaVisivel = false;
+    int FUsuarioID = 0;
+    int FEmpresaID = 0;
+};
