@@ -1,0 +1,61 @@
+#include "app/TRegistroFormularios.h"
+
+#include <memory>
+#include <set>
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "core/TFormulariosSistema.h"
+#include "core/TfrmUniversal.h"
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
+{
+    std::set<QString> componentes, acoes, atalhos;
+    for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
+        EXPECT_TRUE(componentes.insert(f.NomeComponente).second) << f.NomeComponente.toStdString();
+        EXPECT_TRUE(acoes.insert(f.Acao).second) << f.Acao.toStdString();
+        if (!f.Atalho.isEmpty()) {
+            EXPECT_TRUE(atalhos.insert(f.Atalho.toString()).second) << f.Atalho.toString().toStdString();
+        }
+        EXPECT_TRUE(f.Acao.startsWith(QStringLiteral("Ac")));
+        EXPECT_FALSE(f.Caption.isEmpty());
+        EXPECT_TRUE(static_cast<bool>(f.Fabrica));
+        if (f.Modo == TModoAbertura::maSobre) {
+            EXPECT_TRUE(f.CodigoFuncionalidade.isEmpty());
+            continue;
+        }
+        // The same code, letter for letter, as the list behind FORMULARIO.
+        const TFormularioSistema* codigo = FormularioSistema(f.CodigoFuncionalidade);
+        ASSERT_NE(codigo, nullptr) << f.CodigoFuncionalidade.toStdString();
+        EXPECT_EQ(codigo->codigo, f.CodigoFuncionalidade);
+    }
+    EXPECT_EQ(FormularioDaAcao(QStringLiteral("AcCliente"))->NomeComponente, QStringLiteral("FrmCadClientes"));
+    EXPECT_EQ(FormularioDoComponente(QStringLiteral("FrmPDV"))->Modo, TModoAbertura::maPDV);
+    EXPECT_EQ(FormularioDaAcao(QStringLiteral("AcNada")), nullptr);
+}
+
+TEST(RegistroFormularios, PlaceholdersCarryTheirComponentNameAndCaption)
+{
+    for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
+        if (f.Modo == TModoAbertura::maSobre)
+            continue;
+        std::unique_ptr<TfrmUniversal> janela(f.Fabrica(nullptr));
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(janela->objectName(), f.NomeComponente);
+        EXPECT_EQ(janela->CodigoFuncionalidade(), f.CodigoFuncionalidade);
+        if (auto* aviso = janela->findChild<QLabel*>(QStringLiteral("lblEmConstrucao"))) {
+            EXPECT_EQ(aviso->text(), QStringLiteral("Em construção"));
+            // A tab takes its window's caption: the action's.
+            if (f.Modo == TModoAbertura::maAba) {
+                EXPECT_EQ(janela->windowTitle(), f.Caption);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+// Drives the modal windows a code path opens, one step per window in the order they appear:
+// each step names the window it expects (its objectName) and acts on it, typically by keyboard
+// (QTest). A window that was not expected fails the test and is rejected, so that nothing ever
+// waits on a screen; steps left unused fail the test when the script is destroyed.
+//
+//     RoteiroModal roteiro;
+//     roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget* janela) { ... });
+//     ... code that opens the windows ...
+
+#include <deque>
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class RoteiroModal : public QObject
+{
+public:
+    using Passo = std::function<void(QWidget* janela)>;
+
+    RoteiroModal();
+    ~RoteiroModal() override;
+    RoteiroModal(const RoteiroModal&) = delete;
+    RoteiroModal& operator=(const RoteiroModal&) = delete;
+
+    void esperar(const QString& nomeJanela, Passo passo);
+    [[nodiscard]] bool concluido() const { return FPassos.empty(); }
+
+private:
+    struct Item
+    {
+        QString nome;
+        Passo passo;
+    };
+
+    void verificar();
+
+    QTimer FTimer;
+    std::deque<Item> FPassos;
+    QPointer<QWidget> FUltima;
+};
+
+// Types text into the widget with the focus and then presses each key, as a person would.
+void Digitar(const QString& texto);
+void Pressionar(Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier);
