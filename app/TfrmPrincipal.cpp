@@ -279,9 +279,7 @@ void TfrmPrincipal::CriarBarras()
                     auto* rotulo = new QLabel(QString::fromUtf16(b.Secao), secao);
                     rotulo->setAlignment(Qt::AlignCenter);
                     rotulo->setFont(FonteSegoeUI(7, true));
-                    QPalette p = rotulo->palette();
-                    p.setColor(QPalette::WindowText, Qt::white);
-                    rotulo->setPalette(p);
+                    rotulo->setStyleSheet(QStringLiteral("color: white;"));
                     coluna->addWidget(rotulo);
                 }
                 toolbar->addWidget(secao);

@@ -1,16 +1,9 @@
 #!/usr/bin/env bash
-# Starts Zavo under Xvfb and saves a PNG of the screen: scripts/screenshot.sh [file.png]
+# Runs the real start-up under Xvfb on a fresh data root (first company, administrator and login
+# typed by the test) and prints where the picture of the main window was saved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${ZAVO_BUILD_DIR:-build}
-OUT=${1:-$BUILD_DIR/test-output/zavo.png}
-mkdir -p "$(dirname "$OUT")"
-./scripts/build.sh --target zavo zavo_grab
-export ZAVO_HOME=${ZAVO_HOME:-$(mktemp -d)}
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c "
-  QT_QPA_PLATFORM=xcb '$BUILD_DIR/app/zavo' & pid=\$!
-  sleep 3
-  QT_QPA_PLATFORM=xcb '$BUILD_DIR/app/zavo_grab' '$OUT'; rc=\$?
-  kill \$pid; wait \$pid 2>/dev/null || true
-  exit \$rc"
-echo "Captura salva em $OUT"
+./scripts/build.sh --target zavo_app_xvfb_tests
+ctest --test-dir "$BUILD_DIR" -R '^InicioXvfb\.' --output-on-failure
+echo "Captura salva em $BUILD_DIR/test-output/zavo-principal.png"

@@ -1,0 +1,287 @@
+#include "app/IniciarSistema.h"
+
+#include <stdexcept>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/TPageControl.h"
+#include "app/TfrmPrincipal.h"
+#include "core/TArquivoMensagens.h"
+#include "core/TInfFile.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TdmConexao.h"
+#include "platform/crypto/TSenhaUsuario.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingPresenter.h"
+#include "tests/support/RoteiroModal.h"
+#include "tests/support/TempDataRoot.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+const QString kSenha = QStringLiteral("Cafe com pao 1");
+
+// The real start-up with the recording presenter and no pauses; the modal windows it opens
+// are driven by the script.
+class InicioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TSenhaUsuario::DefinirIteracoes(1000); }
+    void TearDown() override { TSenhaUsuario::DefinirIteracoes(0); }
+
+    int iniciar(std::function<void(TfrmPrincipal&)> AAoExibir = {})
+    {
+        TOpcoesInicio opcoes;
+        opcoes.PausaEtapaMs = 0;
+        opcoes.InstalarApresentadorQt = false;
+        opcoes.AoExibir = std::move(AAoExibir);
+        int argc = 1;
+        char nome[] = "zavo";
+        char* argv[] = {nome, nullptr};
+        return IniciarSistema(argc, argv, opcoes);
+    }
+
+    // config.ini naming the test database, with the embedded engine.
+    void usarBanco()
+    {
+        TDadosBancoDados dados;
+        dados.BancoDados = banco().path();
+        TInfFile(DataRoot::path(QStringLiteral("config.ini"))).GravarConfigBancoDados(dados);
+    }
+    TestDatabase& banco()
+    {
+        if (!FBanco)
+            FBanco = std::make_unique<TestDatabase>();
+        return *FBanco;
+    }
+    void executar(const QString& sql, const QString& texto = QString())
+    {
+        Query q(banco().connection(), sql);
+        if (q.paramNames().contains(QStringLiteral("T")))
+            q.param(QStringLiteral("T")).setString(texto);
+        q.execute();
+    }
+    QString valor(const QString& sql)
+    {
+        Query q(banco().connection(), sql);
+        q.open();
+        return q.field(0).asString();
+    }
+    void empresaEUsuario()
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (RAZAO_SOCIAL, END_CIDADE) VALUES ('MERCADO DA PRACA', 'CURITIBA')"));
+        executar(QStringLiteral("INSERT INTO CAD_USUARIO (NOME, USERNAME, SENHA, NIVEL) VALUES ('ANA', 'ANA', :T, 'ADMIN')"),
+                 TSenhaUsuario::GerarHashSenha(kSenha));
+    }
+    QStringList textos() const
+    {
+        QStringList t;
+        for (const RecordingPresenter::Call& c : tela.messages())
+            t.append(c.text);
+        return t;
+    }
+    // The login typed by keyboard: user, Enter, password, Enter.
+    static void digitarLogin(const QString& usuario, const QString& senha)
+    {
+        Digitar(usuario);
+        Pressionar(Qt::Key_Return);
+        Digitar(senha);
+        Pressionar(Qt::Key_Return);
+    }
+    // Leaves the running program as a person does: close, "Sim".
+    void sairConfirmando(TfrmPrincipal& principal)
+    {
+        tela.answer(true);
+        QTimer::singleShot(0, &principal, &QWidget::close);
+    }
+
+    TempDataRoot raiz;
+    RecordingPresenter tela;
+    std::unique_ptr<TestDatabase> FBanco;
+};
+
+TEST_F(InicioTest, FirstStartWritesTheDefaultsBeforeConnecting)
+{
+    // Something in the way of the default database: the connection fails.
+    ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("DB/Zavo.FDB"))));
+    EXPECT_EQ(iniciar(), 1);
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_TRUE(textos().first().startsWith(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ")));
+    EXPECT_TRUE(textos().first().endsWith(QStringLiteral("\r\nSugestão: Verifique a instalação do Firebird")));
+    IniFile ini(raiz.file(QStringLiteral("config.ini")));
+    EXPECT_EQ(ini.readString(QStringLiteral("PARAMETROS"), QStringLiteral("Server"), QStringLiteral("?")), QString());
+    EXPECT_EQ(ini.readString(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), QString()),
+              raiz.file(QStringLiteral("DB/Zavo.FDB")));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("PARAMETROS"), QStringLiteral("Porta"), 0), 3050);
+    EXPECT_EQ(ini.readString(QStringLiteral("PARAMETROS"), QStringLiteral("TipoConexao"), QString()), QStringLiteral("LOCAL"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("EMPRESA"), QStringLiteral("CodigoEmpresa"), 0), 1);
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("EMPRESA"), QStringLiteral("NomeEmpresa")));
+}
+
+TEST_F(InicioTest, UnreachableServerShowsOneMessageAndEnds)
+{
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    const int porta = livre.serverPort();
+    livre.close();  // nobody listens there any more
+    TDadosBancoDados dados;
+    dados.Endereco = QStringLiteral("127.0.0.1");
+    dados.Porta = porta;
+    dados.BancoDados = QStringLiteral("/zavo/Zavo.FDB");
+    TInfFile(DataRoot::path(QStringLiteral("config.ini"))).GravarConfigBancoDados(dados);
+    RoteiroModal roteiro;  // no window may open
+    EXPECT_EQ(iniciar(), 1);
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_TRUE(textos().first().startsWith(QStringLiteral("[Fechando sistema]\r\n"))) << textos().first().toStdString();
+    EXPECT_FALSE(textos().first().contains(QStringLiteral("Tquvx")));
+}
+
+TEST_F(InicioTest, NoCompanyDeclinedEndsSilently)
+{
+    usarBanco();
+    RoteiroModal roteiro;
+    tela.answer(false);
+    EXPECT_EQ(iniciar(), 0);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Nenhuma empresa cadastrada.\r\nDeseja cadastrar agora?")});
+    EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("Confirmação"));
+}
+
+TEST_F(InicioTest, NewDatabaseCompanyAdministratorLoginAndExit)
+{
+    usarBanco();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmCadEmpresa"), [](QWidget*) {
+        Digitar(QStringLiteral("Mercado Bela Vista"));
+        Pressionar(Qt::Key_Return);
+        Digitar(QStringLiteral("bela vista"));
+        Pressionar(Qt::Key_Return);
+        Digitar(QStringLiteral("12345678000195"));
+        Pressionar(Qt::Key_G, Qt::AltModifier);
+    });
+    roteiro.esperar(QStringLiteral("FrmCadAdministrador"), [](QWidget*) {
+        Digitar(QStringLiteral("Ana Souza"));
+        Pressionar(Qt::Key_Tab);
+        Digitar(QStringLiteral("ana"));
+        Pressionar(Qt::Key_Tab);
+        Digitar(kSenha);
+        Pressionar(Qt::Key_Tab);
+        Digitar(kSenha);
+        Pressionar(Qt::Key_Return);
+    });
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    tela.answer(true);  // "Deseja cadastrar agora?"
+
+    QString titulo, usuarioMostrado;
+    int abas = 0;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        titulo = principal.windowTitle();
+        abas = principal.PageControl()->count();
+        usuarioMostrado = principal.LblUsuario->text();
+        EXPECT_TRUE(principal.Timer2()->isActive());
+        EXPECT_TRUE(SessaoEmpresa->TerminalSelecionado());
+        // "Não" keeps it running; then "Sim".
+        QTimer::singleShot(0, &principal, [this, &principal] {
+            tela.answer(false);
+            principal.close();
+            EXPECT_TRUE(principal.isVisible());
+            EXPECT_TRUE(SessaoUsuario->EstaLogado());
+            sairConfirmando(principal);
+        });
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(titulo, QStringLiteral("Zavo 6.0 - Sistema ERP - Dashboard"));
+    EXPECT_EQ(abas, 1);
+    EXPECT_EQ(usuarioMostrado, QStringLiteral("Usuário: ANA SOUZA"));
+    ASSERT_EQ(tela.messages().size(), 3);
+    // The company with the seed values of a new company.
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA || '|' || RAZAO_SOCIAL || '|' || NOME_FANTASIA || '|' || CNPJ || '|' || TIPO "
+                                   "|| '|' || REGIME_TRIB || '|' || CONF_ESTOQUENEGATIVO || '|' || END_IDPAIS || '|' || "
+                                   "END_NOMEPAIS || '|' || NFCE_QRCODE || '|' || PLA_CONTAS_COMISSAO || '|' || "
+                                   "PLA_CONTAS_DESC_CONCEDIDO FROM CONFIG_EMPRESAS")),
+              QStringLiteral("1|MERCADO BELA VISTA|BELA VISTA|12345678000195|JURIDICA|1|SIM|1058|BRASIL|2|283|331"));
+    // The administrator: user 1, level ADMIN, a hash of the password as typed.
+    EXPECT_EQ(valor(QStringLiteral("SELECT CODIGO || '|' || NOME || '|' || USERNAME || '|' || NIVEL || '|' || FK_EMPRESA || "
+                                   "'|' || ONLINE FROM CAD_USUARIO")),
+              QStringLiteral("1|ANA SOUZA|ANA|ADMIN|1|SIM"));
+    EXPECT_TRUE(TSenhaUsuario::VerificarSenha(kSenha, valor(QStringLiteral("SELECT SENHA FROM CAD_USUARIO"))).Confere);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS WHERE EMPRESA = 1")), QStringLiteral("1"));
+    EXPECT_EQ(TInfFile(DataRoot::path(QStringLiteral("config.ini"))).CarregarUltimaEmpresa().CodigoEmpresa, 1);
+    // The log buffer was written out at the end.
+    EXPECT_TRUE(QFile::exists(raiz.file(QStringLiteral("Logs"))));
+}
+
+TEST_F(InicioTest, EmptyUsersAsksForTheAdministratorAndEscapeEnds)
+{
+    usarBanco();
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (RAZAO_SOCIAL) VALUES ('MERCADO')"));
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmCadAdministrador"), [](QWidget* janela) {
+        EXPECT_EQ(janela->windowTitle(), QStringLiteral("Cadastro do Administrador"));
+        Digitar(QStringLiteral("dono"));
+        Pressionar(Qt::Key_F5);
+        Pressionar(Qt::Key_Escape);
+    });
+    EXPECT_EQ(iniciar(), 0);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Digite o usuário!")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO")), QStringLiteral("0"));
+}
+
+TEST_F(InicioTest, LoginCancelledAndConfirmedEndsWithoutError)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [this](QWidget*) {
+        tela.answer(true);
+        Pressionar(Qt::Key_Escape);
+    });
+    EXPECT_EQ(iniciar(), 0);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja realmente sair do sistema?")});
+}
+
+TEST_F(InicioTest, CompanyThatCannotBeLoadedEndsTheStart)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [this](QWidget*) {
+        executar(QStringLiteral("DELETE FROM CONFIG_EMPRESAS"));
+        digitarLogin(QStringLiteral("ana"), kSenha);
+    });
+    EXPECT_EQ(iniciar(), 1);
+    ASSERT_EQ(tela.messages().size(), 2);
+    EXPECT_EQ(textos().at(0), QStringLiteral("Erro: Empresa não encontrada!"));
+    EXPECT_TRUE(textos().at(1).endsWith(QStringLiteral("Nenhuma empresa foi selecionada!")));
+}
+
+TEST_F(InicioTest, FailingTerminalRegistrationEndsTheStart)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) {
+        dmConexao->DefinirProvedorEnderecoIP([]() -> QString { throw std::runtime_error("rede fora"); });
+        digitarLogin(QStringLiteral("ana"), kSenha);
+    });
+    EXPECT_EQ(iniciar(), 1);
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("Erro na Operação"));
+    QFile log(TArquivoMensagens::Caminho());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Erro na inicialização")));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// The real start-up on a fresh data root under an X server (xvfb-run, the xcb platform): the
+// embedded database created, the company question answered, the first company and the
+// administrator entered and the login typed, all by keyboard; then a picture of the main window
+// taken from the X screen is kept in the build tree.
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/IniciarSistema.h"
+#include "app/TfrmPrincipal.h"
+#include "core/TInfFile.h"
+#include "platform/crypto/TSenhaUsuario.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RoteiroModal.h"
+#include "tests/support/TempDataRoot.h"
+
+namespace {
+
+const QString kCaminhoImagem = QStringLiteral(ZAVO_BINARY_DIR "/test-output/zavo-principal.png");
+
+TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TempDataRoot raiz;
+    QFile::remove(kCaminhoImagem);
+
+    const QString senha = QStringLiteral("Balcao 2026");
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget* janela) {
+        EXPECT_EQ(janela->windowTitle(), QStringLiteral("Confirmação"));
+        Pressionar(Qt::Key_Return);
+    });
+    roteiro.esperar(QStringLiteral("FrmCadEmpresa"), [](QWidget*) {
+        Digitar(QStringLiteral("Mercearia Sao Jorge"));
+        Pressionar(Qt::Key_Return);
+        Digitar(QStringLiteral("Sao Jorge"));
+        Pressionar(Qt::Key_G, Qt::AltModifier);
+    });
+    roteiro.esperar(QStringLiteral("FrmCadAdministrador"), [&senha](QWidget*) {
+        Digitar(QStringLiteral("Jorge Lima"));
+        Pressionar(Qt::Key_Tab);
+        Digitar(QStringLiteral("jorge"));
+        Pressionar(Qt::Key_Tab);
+        Digitar(senha);
+        Pressionar(Qt::Key_Tab);
+        Digitar(senha);
+        Pressionar(Qt::Key_F5);
+    });
+    roteiro.esperar(QStringLiteral("frmLogin"), [&senha](QWidget*) {
+        Digitar(QStringLiteral("jorge"));
+        Pressionar(Qt::Key_Return);
+        Digitar(senha);
+        Pressionar(Qt::Key_Return);
+    });
+    // The exit question, answered "Sim".
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Pressionar(Qt::Key_Return); });
+
+    QString titulo;
+    QSize tamanho, tamanhoImagem;
+    TOpcoesInicio opcoes;
+    opcoes.AoExibir = [&](TfrmPrincipal& principal) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
+        QTest::qWait(200);  // let the window manager-less server paint it
+        titulo = principal.windowTitle();
+        tamanho = principal.size();
+        const QRect area(principal.mapToGlobal(QPoint(0, 0)), principal.size());
+        const QPixmap imagem = principal.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        tamanhoImagem = imagem.size();
+        QDir().mkpath(QFileInfo(kCaminhoImagem).path());
+        EXPECT_TRUE(imagem.save(kCaminhoImagem, "PNG"));
+        QTimer::singleShot(0, &principal, &QWidget::close);
+    };
+    int argc = 1;
+    char nome[] = "zavo";
+    char* argv[] = {nome, nullptr};
+    EXPECT_EQ(IniciarSistema(argc, argv, opcoes), 0);
+    EXPECT_TRUE(roteiro.concluido());
+
+    // The defaults and the database the first start created.
+    const TDadosBancoDados dados = TInfFile(DataRoot::path(QStringLiteral("config.ini"))).CarregarConfigBancoDados();
+    EXPECT_TRUE(dados.Endereco.isEmpty());
+    EXPECT_EQ(dados.BancoDados, raiz.file(QStringLiteral("DB/Zavo.FDB")));
+    EXPECT_TRUE(QFile::exists(dados.BancoDados));
+
+    EXPECT_EQ(titulo, QStringLiteral("Zavo 6.0 - Sistema ERP - Dashboard"));
+    EXPECT_EQ(tamanhoImagem, tamanho);
+    const QImage salva(kCaminhoImagem);
+    EXPECT_EQ(salva.size(), tamanho);
+    std::cout << "Main window picture: " << kCaminhoImagem.toStdString() << std::endl;
+}
+
+} // namespace
