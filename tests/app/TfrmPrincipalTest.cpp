@@ -331,11 +331,14 @@ TEST_F(PrincipalTest, OfflineNoticeBeforeTheSaleScreenAndTheAboutBox)
     roteiro.esperar(QStringLiteral("FrmAboutBox"), [&vistas](QWidget* janela) {
         for (const char* nome : {"lblVersao", "lblVersaoBanco", "lblServidor", "lblEmpresa", "lblCNPJ"})
             vistas.append(janela->findChild<QLabel*>(QString::fromLatin1(nome))->text());
+        // The main window's keys do not act through a modal window.
+        Pressionar(Qt::Key_F6);
         Pressionar(Qt::Key_Escape);
     });
     teclar(Qt::Key_F5);
     principal->Acao(QStringLiteral("AcSobre"))->trigger();
     EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(abas().count(), 1);
     ASSERT_EQ(tela.messages().size(), 1);
     EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("NFC-e OFFline"));
     EXPECT_TRUE(tela.messages().first().text.endsWith(
