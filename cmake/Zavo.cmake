@@ -16,11 +16,13 @@ function(zavo_library target)
   endif()
 endfunction()
 
-# zavo_test(<target> [GUI] [OWN_MAIN] SOURCES ... LIBS ...)
+# zavo_test(<target> [GUI] [OWN_MAIN] [FIXTURE <name> <gtest filter>] SOURCES ... LIBS ...)
 # One GoogleTest executable per library; each test case becomes a ctest test.
 # GUI links a main() with a QApplication (offscreen), otherwise a QCoreApplication.
+# FIXTURE: the test cases matching the filter (e.g. "Servidor*") require the ctest fixture
+# <name> (e.g. firebird_server, tests/support/CMakeLists.txt); the others do not wait for it.
 function(zavo_test target)
-  cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;LIBS;FIXTURE" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zavo_test_support GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
@@ -33,10 +35,25 @@ function(zavo_test target)
   target_compile_definitions(${target} PRIVATE
     ZAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_FIXTURE)
+    list(GET ARG_FIXTURE 0 fixture)
+    list(GET ARG_FIXTURE 1 filtro)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      TEST_FILTER "-${filtro}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      TEST_FILTER "${filtro}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED ${fixture})
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # The official NF-e schemas live beside the repository (../shared/schemas/nfe, or two levels up

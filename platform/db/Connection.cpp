@@ -55,6 +55,7 @@ void Connection::attach(const ConnectionParams& params, bool criar)
                                                  : QStringLiteral("Providers=Remote"));
     if (criar) {
         dpb.integer(isc_dpb_page_size, 16384);
+        dpb.integer(isc_dpb_force_write, params.forcedWrites ? 1 : 0);
         dpb.text(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
     }
 

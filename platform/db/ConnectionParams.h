@@ -17,6 +17,10 @@ struct ConnectionParams
     QString password;
     // How long a writing transaction waits for a row locked by another one, in seconds.
     int lockTimeoutSeconds = 10;
+    // Used when creating a database. false makes the new database write without waiting for the
+    // disk (Firebird's forced writes off): many times faster, but a power cut may corrupt it.
+    // Only for throw-away databases (tests); the shop's database keeps the default.
+    bool forcedWrites = true;
 
     [[nodiscard]] bool isEmbedded() const { return server.trimmed().isEmpty(); }
     [[nodiscard]] int effectivePort() const { return port > 0 ? port : 3050; }

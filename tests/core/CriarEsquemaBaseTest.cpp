@@ -82,6 +82,7 @@ public:
         ConnectionParams p;
         p.database = FPasta.filePath(QStringLiteral("novo.fdb"));
         p.lockTimeoutSeconds = 1;
+        p.forcedWrites = false;
         FConexao.createDatabase(p);
     }
     ~BancoNovo() { FConexao.close(); }

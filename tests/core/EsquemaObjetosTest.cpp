@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/QtPrinters.h"
@@ -133,6 +134,9 @@ TEST(EsquemaObjetos, DefaultsAndUpkeep)
     };
     for (const auto& caso : casos)
         EXPECT_EQ(Texto(c, caso.sql), QString::fromUtf8(caso.esperado)) << caso.sql;
+
+    // One user name whatever its case, as the login compares them.
+    EXPECT_THROW(Executar(c, "INSERT INTO CAD_USUARIO (NOME, USERNAME) VALUES ('ANA 2', 'ana')"), DbError);
 }
 
 // An open register's takings follow its movements in force; the closing's count stays.

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "platform/paths/DataRoot.h"
 #include "tests/support/TempDataRoot.h"
 #include "tests/support/TestDmConexao.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 
@@ -82,13 +84,39 @@ struct CasoPrefixo
     const char* prefixo;
 };
 
-class Prefixos : public ModuloDeConexao, public ::testing::WithParamInterface<CasoPrefixo>
+// On the server fixture: the data module's attachment is ended from a second one (as the
+// server's administrator would), so the next step fails as on a lost connection.
+class ServidorPrefixos : public ::testing::TestWithParam<CasoPrefixo>
 {
+protected:
+    void SetUp() override
+    {
+        const auto p = TestServer::params(QStringLiteral("prefixos-%1.fdb").arg(QString::fromUtf8(GetParam().nome)));
+        if (!p)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams = *p;
+        QFile::remove(FParams.database);
+        Connection criar;
+        criar.createDatabase(FParams);
+        criar.close();
+        dm.DBConexao.open(FParams);
+    }
+
+    void TearDown() override
+    {
+        try {
+            dm.DBConexao.close();
+        } catch (const DbError&) {
+        }
+        if (!FParams.database.isEmpty())
+            QFile::remove(FParams.database);
+    }
+
+    ConnectionParams FParams;
+    TdmConexao dm;
 };
 
-// The attachment is ended from a second one (as a server administrator would), so the next
-// step fails as on a lost connection.
-TEST_P(Prefixos, FalhaLevaOPrefixoDoPassoEOCodigo)
+TEST_P(ServidorPrefixos, FalhaLevaOPrefixoDoPassoEOCodigo)
 {
     const CasoPrefixo& caso = GetParam();
     if (caso.comTransacao)
@@ -99,7 +127,7 @@ TEST_P(Prefixos, FalhaLevaOPrefixoDoPassoEOCodigo)
     dm.QryConsulta.close();
     {
         Connection outra;
-        outra.open(FTeste.banco().params());
+        outra.open(FParams);
         Query fim(outra, QStringLiteral("delete from mon$attachments where mon$attachment_id = :ID"));
         fim.param(QStringLiteral("ID")).setInteger(id);
         fim.execute();
@@ -111,11 +139,12 @@ TEST_P(Prefixos, FalhaLevaOPrefixoDoPassoEOCodigo)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.mensagem().startsWith(QString::fromUtf8(caso.prefixo))) << e.what();
         EXPECT_TRUE(e.isConnectionLost()) << e.what();
+        EXPECT_FALSE(e.mensagem().contains(FParams.password));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Passos, Prefixos,
+    Passos, ServidorPrefixos,
     ::testing::Values(CasoPrefixo{"iniciar", false, &TdmConexao::IniciarTransacao, "Erro ao iniciar transação: "},
                       CasoPrefixo{"confirmar", true, &TdmConexao::ConfirmarTransacao, "Erro ao confirmar transação: "},
                       CasoPrefixo{"cancelar", true, &TdmConexao::CancelarTransacao, "Erro ao cancelar transação: "},
@@ -175,7 +204,7 @@ TEST(PrimeiraConexao, RaizVaziaCriaOBancoEmbutido)
     dm.Desconectar();
 }
 
-TEST(PrimeiraConexao, ServidorEmBrancoEEmbutidoECaminhoRelativoVemDaRaiz)
+TEST(PrimeiraConexao, EnderecoEmBrancoEEmbutidoECaminhoRelativoVemDaRaiz)
 {
     TempDataRoot raiz;
     TdmConexao dm;

@@ -34,6 +34,7 @@ ConnectionParams parametros(const QString& caminho)
     ConnectionParams p;
     p.database = caminho;
     p.lockTimeoutSeconds = 1;
+    p.forcedWrites = false;  // throw-away: no waiting for the disk on each commit
     return p;
 }
 

@@ -47,7 +47,9 @@ public:
     [[nodiscard]] Connection& connection() { return FConexao; }
     [[nodiscard]] const QString& path() const { return FCaminho; }
     [[nodiscard]] QString folder() const { return FPasta.path(); }
-    // Embedded, user SYSDBA, lock timeout 1 s (so that conflict tests end quickly).
+    // Embedded, user SYSDBA, lock timeout 1 s (so that conflict tests end quickly), forced
+    // writes off (the template and its copies do not wait for the disk on each commit; a test
+    // that creates a database of its own should set `forcedWrites = false` too).
     [[nodiscard]] ConnectionParams params() const;
 
     static void registerSchemaStep(int ordem, const QString& nome, Step passo);

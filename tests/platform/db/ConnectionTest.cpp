@@ -19,15 +19,24 @@ TEST(Conexao, CriaPastasEBancoUtf8Dialeto3)
     Connection c;
     c.createDatabase(p);
     EXPECT_TRUE(QFileInfo::exists(p.database));
-    Query q(c, QStringLiteral("select rdb$character_set_name as CS, mon$page_size as PAGINA, mon$sql_dialect as DIALETO "
-                              "from rdb$database cross join mon$database"));
+    Query q(c, QStringLiteral("select rdb$character_set_name as CS, mon$page_size as PAGINA, mon$sql_dialect as DIALETO, "
+                              "mon$forced_writes as SINCRONO from rdb$database cross join mon$database"));
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("CS")).asString(), QStringLiteral("UTF8"));
     EXPECT_EQ(q.field(QStringLiteral("PAGINA")).asInteger(), 16384);
     EXPECT_EQ(q.field(QStringLiteral("DIALETO")).asInteger(), 3);
+    EXPECT_EQ(q.field(QStringLiteral("SINCRONO")).asInteger(), 1);  // the shop's database waits for the disk
     q.close();
     c.close();
     EXPECT_FALSE(c.isOpen());
+
+    p.database = pasta.filePath(QStringLiteral("descartavel.fdb"));
+    p.forcedWrites = false;
+    c.createDatabase(p);
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("SINCRONO")).asInteger(), 0);
+    q.close();
+    c.close();
 }
 
 TEST(Conexao, BancoEmbutidoInexistenteEErroDoFirebird)

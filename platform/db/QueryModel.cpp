@@ -1,0 +1,232 @@
+#include "platform/db/QueryModel.h"
+
+#include <algorithm>
+
+#include <QCollator>
+#include <QLocale>
+
+#include "platform/db/DbError.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+bool ehNumero(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::Int64 || t == FieldType::Numeric || t == FieldType::Float;
+}
+
+QVariant valorEdicao(FieldType tipo, const QVariant& v)
+{
+    if (!v.isValid())
+        return {};
+    switch (tipo) {
+    case FieldType::Date:
+        return v.value<TDateTime>().date();
+    case FieldType::Time:
+        return v.value<TDateTime>().time();
+    case FieldType::DateTime:
+        return v.value<TDateTime>().toDateTime();
+    default:
+        return v;
+    }
+}
+
+QString texto(FieldType tipo, const QVariant& v)
+{
+    if (!v.isValid())
+        return {};
+    switch (tipo) {
+    case FieldType::Numeric:
+        return v.value<Currency>().toText(2);
+    case FieldType::Float:
+        return FormatFloat(u"#,##0.00", v.toDouble());
+    default:
+        return Field(QString(), tipo, v).asString();
+    }
+}
+
+} // namespace
+
+QueryModel::QueryModel(Connection& conexao, QObject* parent) : QAbstractTableModel(parent), FQuery(conexao)
+{
+}
+
+void QueryModel::setQuery(const QString& sql)
+{
+    beginResetModel();
+    FQuery.setSql(sql);
+    FNomes.clear();
+    FTipos.clear();
+    FLinhas.clear();
+    FColunaOrdem = -1;
+    endResetModel();
+}
+
+void QueryModel::setSortableColumns(const QStringList& colunas)
+{
+    FOrdenaveis.clear();
+    for (const QString& c : colunas)
+        FOrdenaveis.append(c.toUpper());
+}
+
+int QueryModel::refresh(int linhaAtual)
+{
+    const QVariant chave = keyAt(linhaAtual);
+    QStringList nomes;
+    QList<FieldType> tipos;
+    QList<QList<QVariant>> linhas;
+    FQuery.open();
+    for (int i = 0; i < FQuery.fieldCount(); ++i) {
+        nomes.append(FQuery.fieldName(i));
+        tipos.append(FQuery.fieldType(i));
+    }
+    for (; !FQuery.eof(); FQuery.next())
+        linhas.append(FQuery.row());
+    FQuery.close();
+
+    beginResetModel();
+    FNomes = nomes;
+    FTipos = tipos;
+    FLinhas = std::move(linhas);
+    ordenar();
+    endResetModel();
+
+    if (FLinhas.isEmpty())
+        return -1;
+    const int achada = chave.isValid() ? rowOfKey(chave) : -1;
+    if (achada >= 0)
+        return achada;
+    return std::clamp(linhaAtual, 0, static_cast<int>(FLinhas.size()) - 1);
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FLinhas.size());
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FNomes.size());
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= FLinhas.size() || index.column() >= FNomes.size())
+        return {};
+    const FieldType tipo = FTipos.at(index.column());
+    const QVariant& v = FLinhas.at(index.row()).at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return texto(tipo, v);
+    case Qt::EditRole:
+        return valorEdicao(tipo, v);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(ehNumero(tipo) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                                  : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return FNomes.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void QueryModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= FNomes.size() || !FOrdenaveis.contains(FNomes.at(column).toUpper()))
+        return;
+    sortBy(FNomes.at(column), order);
+}
+
+void QueryModel::sortBy(const QString& coluna, Qt::SortOrder ordem)
+{
+    const int indice = columnIndex(coluna);
+    if (indice < 0 || !FOrdenaveis.contains(coluna.toUpper()))
+        throw DbError(QStringLiteral("Não é possível ordenar pela coluna \"%1\".").arg(coluna));
+    Q_EMIT layoutAboutToBeChanged();
+    FColunaOrdem = indice;
+    FOrdem = ordem;
+    ordenar();
+    Q_EMIT layoutChanged();
+}
+
+void QueryModel::ordenar()
+{
+    if (FColunaOrdem < 0 || FColunaOrdem >= FNomes.size())
+        return;
+    const int c = FColunaOrdem;
+    const FieldType tipo = FTipos.at(c);
+    QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto menor = [&](const QList<QVariant>& a, const QList<QVariant>& b) {
+        const QVariant& va = a.at(c);
+        const QVariant& vb = b.at(c);
+        if (!va.isValid() || !vb.isValid())
+            return !va.isValid() && vb.isValid();  // NULL first
+        const Field fa(QString(), tipo, va);
+        const Field fb(QString(), tipo, vb);
+        switch (tipo) {
+        case FieldType::Integer:
+        case FieldType::Int64:
+            return fa.asInt64() < fb.asInt64();
+        case FieldType::Numeric:
+            return fa.asCurrency() < fb.asCurrency();
+        case FieldType::Float:
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return fa.asFloat() < fb.asFloat();
+        case FieldType::Boolean:
+            return !fa.asBoolean() && fb.asBoolean();
+        default:
+            return collator.compare(fa.asString(), fb.asString()) < 0;
+        }
+    };
+    if (FOrdem == Qt::AscendingOrder)
+        std::stable_sort(FLinhas.begin(), FLinhas.end(), menor);
+    else
+        std::stable_sort(FLinhas.begin(), FLinhas.end(), [&](const auto& a, const auto& b) { return menor(b, a); });
+}
+
+int QueryModel::columnIndex(const QString& coluna) const
+{
+    const QString nome = coluna.toUpper();
+    for (int i = 0; i < FNomes.size(); ++i) {
+        if (FNomes.at(i).toUpper() == nome)
+            return i;
+    }
+    return -1;
+}
+
+Field QueryModel::field(int linha, const QString& coluna) const
+{
+    const int c = columnIndex(coluna);
+    if (c < 0)
+        throw DbError(QStringLiteral("Campo \"%1\" não encontrado.").arg(coluna));
+    const QVariant v = linha >= 0 && linha < FLinhas.size() ? FLinhas.at(linha).at(c) : QVariant();
+    return Field(FNomes.at(c), FTipos.at(c), v);
+}
+
+QVariant QueryModel::keyAt(int linha) const
+{
+    const int c = FChave.isEmpty() ? -1 : columnIndex(FChave);
+    if (c < 0 || linha < 0 || linha >= FLinhas.size())
+        return {};
+    return FLinhas.at(linha).at(c);
+}
+
+int QueryModel::rowOfKey(const QVariant& chave) const
+{
+    const int c = FChave.isEmpty() ? -1 : columnIndex(FChave);
+    if (c < 0 || !chave.isValid())
+        return -1;
+    for (int i = 0; i < FLinhas.size(); ++i) {
+        if (FLinhas.at(i).at(c) == chave)
+            return i;
+    }
+    return -1;
+}

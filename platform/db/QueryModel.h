@@ -1,0 +1,65 @@
+#pragma once
+
+// A query's rows for a grid, read whole into memory so that no cursor outlives a commit.
+// Read-only. DisplayRole gives pt-BR text (amounts with two decimals), EditRole the typed value
+// (Currency, int, qint64, double, QString, QByteArray, QDate, QTime, QDateTime), amounts and
+// numbers align right. Sorting is done on the rows in memory and only by a column of the fixed
+// list the caller gives; refresh() keeps the current row by a key column.
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+class Connection;
+
+class QueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit QueryModel(Connection& conexao, QObject* parent = nullptr);
+
+    // Sets the SELECT; parameters are bound through param() before refresh().
+    void setQuery(const QString& sql);
+    Parameter& param(const QString& nome) { return FQuery.param(nome); }
+    // The column whose value identifies a row (e.g. "ID").
+    void setKeyColumn(const QString& coluna) { FChave = coluna.toUpper(); }
+    // The columns a user may sort by; any other is refused.
+    void setSortableColumns(const QStringList& colunas);
+
+    // Reads the rows again (keeping the sort) and returns the row of the key that `linhaAtual`
+    // had, or the nearest row when that key is gone; -1 when empty. Raises DbError.
+    int refresh(int linhaAtual = -1);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column outside the sortable list is ignored (a header click does nothing).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Raises DbError naming a column outside the sortable list.
+    void sortBy(const QString& coluna, Qt::SortOrder ordem = Qt::AscendingOrder);
+
+    [[nodiscard]] int columnIndex(const QString& coluna) const;
+    [[nodiscard]] QString columnName(int coluna) const { return FNomes.value(coluna); }
+    // The field of a row, with the NULL rules of Field.
+    [[nodiscard]] Field field(int linha, const QString& coluna) const;
+    [[nodiscard]] QVariant keyAt(int linha) const;
+    [[nodiscard]] int rowOfKey(const QVariant& chave) const;
+
+private:
+    void ordenar();
+
+    Query FQuery;
+    QStringList FNomes;
+    QList<FieldType> FTipos;
+    QList<QList<QVariant>> FLinhas;
+    QString FChave;
+    QStringList FOrdenaveis;
+    int FColunaOrdem = -1;
+    Qt::SortOrder FOrdem = Qt::AscendingOrder;
+};

@@ -1,0 +1,63 @@
+#include "tests/support/TestServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QString estado()
+{
+    return QStringLiteral(ZAVO_BINARY_DIR "/firebird-server.state");
+}
+
+} // namespace
+
+namespace TestServer {
+
+QString senhaSysdba()
+{
+    QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    while (!f.atEnd()) {
+        QString linha = QString::fromUtf8(f.readLine()).trimmed();
+        if (!linha.startsWith(QLatin1String("ISC_PASSWORD=")))
+            continue;
+        linha = linha.mid(13).trimmed();
+        if (linha.size() >= 2 && linha.startsWith(QLatin1Char('"')) && linha.endsWith(QLatin1Char('"')))
+            linha = linha.mid(1, linha.size() - 2);
+        return linha;
+    }
+    return {};
+}
+
+QString motivo()
+{
+    if (!QFileInfo::exists(estado()))
+        return QStringLiteral("sem o fixture de ctest firebird_server (rode pelo ctest)");
+    const QSettings s(estado(), QSettings::IniFormat);
+    const QString indisponivel = s.value(QStringLiteral("indisponivel")).toString();
+    if (!indisponivel.isEmpty())
+        return indisponivel;
+    if (senhaSysdba().isEmpty())
+        return QStringLiteral("senha do SYSDBA ilegível em /etc/firebird/3.0/SYSDBA.password");
+    return {};
+}
+
+std::optional<ConnectionParams> params(const QString& arquivo)
+{
+    if (!motivo().isEmpty())
+        return std::nullopt;
+    const QSettings s(estado(), QSettings::IniFormat);
+    ConnectionParams p;
+    p.server = QStringLiteral("127.0.0.1");
+    p.port = 3050;
+    p.user = QStringLiteral("SYSDBA");
+    p.password = senhaSysdba();
+    p.database = s.value(QStringLiteral("dados")).toString() + QLatin1Char('/') + arquivo;
+    p.lockTimeoutSeconds = 1;
+    return p;
+}
+
+} // namespace TestServer
