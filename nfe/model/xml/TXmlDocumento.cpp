@@ -1,6 +1,9 @@
 #include "nfe/model/xml/TXmlDocumento.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include <libxml/parser.h>
@@ -8,11 +11,26 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include "nfe/model/xml/EFisXmlException.h"
+
 namespace {
 
 const xmlChar* xml(const QByteArray& bytes)
 {
     return reinterpret_cast<const xmlChar*>(bytes.constData());
+}
+
+// Stops the parse at a DOCTYPE, before its internal subset (and any entity it declares) is read.
+void RecusarDTD(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(contexto);
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
+}
+
+// The parser's messages stay in its context's last error.
+void IgnorarMensagem(void*, xmlErrorPtr)
+{
 }
 
 } // namespace
@@ -75,27 +93,48 @@ void TXmlDocumento::Liberar()
     FNamespacesSoltos.clear();
 }
 
+TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
+{
+    if (texto.size() > std::numeric_limits<int>::max())
+        throw EFisXmlException(QStringLiteral("Documento XML grande demais."));
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> contexto(xmlNewParserCtxt(),
+                                                                                 &xmlFreeParserCtxt);
+    if (!contexto)
+        throw std::bad_alloc();
+    bool comDTD = false;
+    contexto->_private = &comDTD;
+    contexto->sax->internalSubset = RecusarDTD;
+    contexto->sax->serror = IgnorarMensagem;
+    // Among the DTD and entity options only NONET: no NOENT, DTDLOAD, DTDATTR, HUGE or XInclude.
+    xmlDoc* doc = xmlCtxtReadMemory(contexto.get(), texto.constData(), static_cast<int>(texto.size()), nullptr,
+                                    nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (comDTD || (doc && (doc->intSubset || doc->extSubset))) {
+        if (doc)
+            xmlFreeDoc(doc);
+        throw EFisXmlException(QStringLiteral("Documento XML com DTD não é aceito."));
+    }
+    if (!doc || !xmlDocGetRootElement(doc)) {
+        if (doc)
+            xmlFreeDoc(doc);
+        const xmlError* erro = xmlCtxtGetLastError(contexto.get());
+        const QString motivo = erro && erro->message ? QString::fromUtf8(erro->message).trimmed() : QString();
+        throw EFisXmlException(motivo.isEmpty() ? QStringLiteral("Documento XML vazio.") : motivo);
+    }
+    return TXmlDocumento(doc);
+}
+
 std::optional<TXmlDocumento> TXmlDocumento::Ler(const QByteArray& texto, QString* erro)
 {
-    const auto falha = [erro](const QString& motivo) -> std::optional<TXmlDocumento> {
-        if (erro)
-            *erro = motivo;
+    try {
+        return Carregar(texto);
+    } catch (const EFisXmlException& e) {
+        if (erro) {
+            *erro = e.mensagem().startsWith(QStringLiteral("Documento XML com DTD"))
+                        ? e.mensagem()
+                        : QStringLiteral("XML inválido: ") + e.mensagem();
+        }
         return std::nullopt;
-    };
-    xmlResetLastError();
-    xmlDoc* doc = xmlReadMemory(texto.constData(), static_cast<int>(texto.size()), nullptr, "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc) {
-        const xmlError* ultimo = xmlGetLastError();
-        const QString motivo = ultimo && ultimo->message ? QString::fromUtf8(ultimo->message).trimmed()
-                                                          : QStringLiteral("texto vazio");
-        return falha(QStringLiteral("XML inválido: ") + motivo);
     }
-    TXmlDocumento documento(doc);
-    // Without a DOCTYPE there are no declared entities to expand and no DTD to fetch.
-    if (doc->intSubset || doc->extSubset)
-        return falha(QStringLiteral("XML inválido: declaração DOCTYPE não é aceita"));
-    return documento;
 }
 
 void TXmlDocumento::Limpar()
@@ -124,6 +163,33 @@ TXmlElemento TXmlDocumento::CriarElemento(const QString& nome, const QString& na
     const TXmlElemento elemento(no);
     FCriados.push_back(elemento);
     return elemento;
+}
+
+TXmlElemento TXmlDocumento::ImportarElemento(const QByteArray& texto)
+{
+    std::optional<TXmlDocumento> origem = Ler(texto);
+    if (!origem)
+        return {};
+    xmlNode* copia = xmlDocCopyNode(xmlDocGetRootElement(origem->FDoc), FDoc, 1);
+    if (!copia)
+        throw std::bad_alloc();
+    const TXmlElemento elemento(copia);
+    FCriados.push_back(elemento);
+    return elemento;
+}
+
+QByteArray TXmlDocumento::XmlElemento(const TXmlElemento& elemento)
+{
+    if (!elemento)
+        return {};
+    // Copied into a document of its own, the element gets a declaration for every namespace it
+    // used from outside the copied subtree.
+    TXmlDocumento avulso;
+    xmlNode* copia = xmlDocCopyNode(elemento.no(), avulso.FDoc, 1);
+    if (!copia)
+        throw std::bad_alloc();
+    xmlDocSetRootElement(avulso.FDoc, copia);
+    return avulso.Xml();
 }
 
 TXmlElemento TXmlDocumento::Raiz() const
