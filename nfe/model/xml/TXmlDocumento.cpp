@@ -20,17 +20,29 @@ const xmlChar* xml(const QByteArray& bytes)
     return reinterpret_cast<const xmlChar*>(bytes.constData());
 }
 
+// What one parse learns besides the tree: a refused DOCTYPE and the first error.
+struct TEstadoLeitura
+{
+    bool comDTD = false;
+    QString primeiroErro;
+};
+
 // Stops the parse at a DOCTYPE, before its internal subset (and any entity it declares) is read.
 void RecusarDTD(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     auto* parser = static_cast<xmlParserCtxtPtr>(contexto);
-    *static_cast<bool*>(parser->_private) = true;
+    static_cast<TEstadoLeitura*>(parser->_private)->comDTD = true;
     xmlStopParser(parser);
 }
 
-// The parser's messages stay in its context's last error.
-void IgnorarMensagem(void*, xmlErrorPtr)
+// Keeps the first error of the parse; nothing is printed.
+void GuardarErro(void*, xmlErrorPtr erro)
 {
+    if (!erro || !erro->ctxt || erro->level < XML_ERR_ERROR)
+        return;
+    auto* estado = static_cast<TEstadoLeitura*>(static_cast<xmlParserCtxtPtr>(erro->ctxt)->_private);
+    if (estado && estado->primeiroErro.isEmpty() && erro->message)
+        estado->primeiroErro = QString::fromUtf8(erro->message).trimmed();
 }
 
 } // namespace
@@ -101,14 +113,14 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
                                                                                  &xmlFreeParserCtxt);
     if (!contexto)
         throw std::bad_alloc();
-    bool comDTD = false;
-    contexto->_private = &comDTD;
+    TEstadoLeitura estado;
+    contexto->_private = &estado;
     contexto->sax->internalSubset = RecusarDTD;
-    contexto->sax->serror = IgnorarMensagem;
+    contexto->sax->serror = GuardarErro;
     // Among the DTD and entity options only NONET: no NOENT, DTDLOAD, DTDATTR, HUGE or XInclude.
     xmlDoc* doc = xmlCtxtReadMemory(contexto.get(), texto.constData(), static_cast<int>(texto.size()), nullptr,
                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (comDTD || (doc && (doc->intSubset || doc->extSubset))) {
+    if (estado.comDTD || (doc && (doc->intSubset || doc->extSubset))) {
         if (doc)
             xmlFreeDoc(doc);
         throw EFisXmlException(QStringLiteral("Documento XML com DTD não é aceito."));
@@ -116,8 +128,12 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
     if (!doc || !xmlDocGetRootElement(doc)) {
         if (doc)
             xmlFreeDoc(doc);
-        const xmlError* erro = xmlCtxtGetLastError(contexto.get());
-        const QString motivo = erro && erro->message ? QString::fromUtf8(erro->message).trimmed() : QString();
+        QString motivo = estado.primeiroErro;
+        if (motivo.isEmpty()) {
+            const xmlError* ultimo = xmlCtxtGetLastError(contexto.get());
+            if (ultimo && ultimo->message)
+                motivo = QString::fromUtf8(ultimo->message).trimmed();
+        }
         throw EFisXmlException(motivo.isEmpty() ? QStringLiteral("Documento XML vazio.") : motivo);
     }
     return TXmlDocumento(doc);
