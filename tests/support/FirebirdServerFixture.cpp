@@ -122,6 +122,32 @@ bool servidorRegistradoVivo(const QSettings& c)
     return pid > 0 && vivo(pid) && inicioDoProcesso(pid) == c.value(QStringLiteral("inicio")).toString().toStdString();
 }
 
+// Gives a folder to the "firebird" user (when `fb` is set), else opens it to everyone.
+void entregar(const QString& caminho, const passwd* fb)
+{
+    const QByteArray c = QFile::encodeName(caminho);
+    if (fb) {
+        if (::chown(c.constData(), fb->pw_uid, fb->pw_gid) != 0)
+            std::perror("chown");
+        ::chmod(c.constData(), 0770);
+    } else {
+        ::chmod(c.constData(), 0777);
+    }
+}
+
+// A new folder from a mkdtemp pattern, given as above; empty on failure.
+QString criarPasta(const char* padrao, const passwd* fb)
+{
+    QByteArray modelo(padrao);
+    if (!::mkdtemp(modelo.data())) {
+        std::perror("mkdtemp");
+        return {};
+    }
+    const QString pasta = QString::fromLocal8Bit(modelo);
+    entregar(pasta, fb);
+    return pasta;
+}
+
 int iniciar(const QString& estado)
 {
     const TravaCompartilhada trava;
@@ -140,26 +166,12 @@ int iniciar(const QString& estado)
     const passwd* fb = ::getpwnam("firebird");
     const bool root = ::geteuid() == 0;
 
-    char modelo[] = "/tmp/zavo-fbserver-XXXXXX";
-    if (!::mkdtemp(modelo)) {
-        std::perror("mkdtemp");
+    // The run's folder for the test databases; the server (another user) must write in it.
+    const QString pasta = criarPasta("/tmp/zavo-fbserver-XXXXXX", root ? fb : nullptr);
+    if (pasta.isEmpty())
         return 1;
-    }
-    const QString pasta = QString::fromLocal8Bit(modelo);
     QDir().mkpath(pasta + QStringLiteral("/dados"));
-    QDir().mkpath(pasta + QStringLiteral("/trava"));
-    if (root && fb) {
-        for (const char* sub : {"", "/dados", "/trava"}) {
-            const QByteArray caminho = QFile::encodeName(pasta) + sub;
-            if (::chown(caminho.constData(), fb->pw_uid, fb->pw_gid) != 0)
-                std::perror("chown");
-        }
-        ::chmod(modelo, 0750);
-    } else {
-        // The server runs as another user: it must be able to write the databases' folder.
-        ::chmod(modelo, 0755);
-        ::chmod(QFile::encodeName(pasta + QStringLiteral("/dados")).constData(), 0777);
-    }
+    entregar(pasta + QStringLiteral("/dados"), root ? fb : nullptr);
     s.setValue(QStringLiteral("pasta"), pasta);
     s.setValue(QStringLiteral("dados"), pasta + QStringLiteral("/dados"));
 
@@ -180,8 +192,13 @@ int iniciar(const QString& estado)
         return 0;
     }
 
-    const QByteArray log = QFile::encodeName(pasta + QStringLiteral("/servidor.log"));
-    const QByteArray pastaTrava = QFile::encodeName(pasta + QStringLiteral("/trava"));
+    // The server's own folder (lock files, log) lives as long as the server, which may outlive
+    // this run when another run still uses it.
+    const QString pastaServidor = criarPasta("/tmp/zavo-fbserver-srv-XXXXXX", root ? fb : nullptr);
+    if (pastaServidor.isEmpty())
+        return 1;
+    const QByteArray log = QFile::encodeName(pastaServidor + QStringLiteral("/servidor.log"));
+    const QByteArray pastaTrava = QFile::encodeName(pastaServidor);
     const pid_t pid = ::fork();
     if (pid < 0) {
         std::perror("fork");
@@ -211,6 +228,7 @@ int iniciar(const QString& estado)
             QFile f(QString::fromLocal8Bit(log));
             f.open(QIODevice::ReadOnly);
             std::fprintf(stderr, "O servidor Firebird não iniciou:\n%s\n", f.readAll().constData());
+            QDir(pastaServidor).removeRecursively();
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -218,6 +236,7 @@ int iniciar(const QString& estado)
     comum.setValue(QStringLiteral("pid"), static_cast<qlonglong>(pid));
     comum.setValue(QStringLiteral("inicio"), QString::fromStdString(inicioDoProcesso(pid)));
     comum.setValue(QStringLiteral("usuarios"), QStringList{estado});
+    comum.setValue(QStringLiteral("pastaServidor"), pastaServidor);
     std::printf("Servidor Firebird iniciado (processo %d).\n", pid);
     return 0;
 }
@@ -252,6 +271,9 @@ int parar(const QString& estado)
         ::kill(pid, SIGKILL);
         std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou em 30 s; encerrado à força.\n", pid);
     }
+    const QString pastaServidor = comum.value(QStringLiteral("pastaServidor")).toString();
+    if (pastaServidor.startsWith(QLatin1String("/tmp/zavo-fbserver-srv-")))
+        QDir(pastaServidor).removeRecursively();
     comum.clear();
     comum.sync();
     QFile::remove(Compartilhado);

@@ -1,0 +1,60 @@
+#pragma once
+
+// How field values become layout text: exact decimals rounded by NBR 5891 (never through the C
+// library's locale or printf), integers, dates and times, the plain text of a value in an alert,
+// and the normalisation of free text to the layout's plain ASCII.
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include "platform/money/TDateTime.h"
+
+class TFisXmlWriterOptions;
+
+// A number as its exact decimal digits.
+struct TNumeroDecimal
+{
+    bool negativo = false;
+    QByteArray inteiro = "0"; // at least one digit
+    QByteArray fracao;        // as many digits as the value has
+
+    [[nodiscard]] bool ehZero() const;
+    // No non-zero digit after the point.
+    [[nodiscard]] bool ehInteiro() const;
+};
+
+// Integers exactly; a Currency by its four decimals; a double by its shortest round-trip text;
+// a text in the point form ("-12.5"). Nothing for anything else (and for NaN or infinity).
+[[nodiscard]] std::optional<TNumeroDecimal> LerNumeroDecimal(const QVariant& valor);
+
+// The number rounded to `casas` decimals by NBR 5891 (below 5 keep, above 5 or 5 followed by a
+// non-zero digit up, exactly 5 to the even digit), written with at least one integer digit,
+// exactly `casas` decimals after `separador`, no grouping and "-" when negative.
+[[nodiscard]] QString FormatarNumeroDecimal(const TNumeroDecimal& numero, int casas, QChar separador);
+
+// An integer value; a whole double or Currency, or a trimmed decimal text, counts too.
+[[nodiscard]] std::optional<qint64> LerInteiro(const QVariant& valor);
+
+// A date-time value held as TDateTime, as its day count (double), QDate or QDateTime; the zero
+// date for anything else.
+[[nodiscard]] TDateTime LerDataHora(const QVariant& valor);
+
+// The value's plain text for an alert: integers in decimal, decimals with a point and only the
+// digits they need, texts as given.
+[[nodiscard]] QString TextoSimples(const QVariant& valor);
+
+// A version number as "#0.00" with a point ("4.00", "3.10"), whatever the options say.
+[[nodiscard]] QString FormatarVersaoXml(double versao);
+
+// The text without the blanks and control characters (codes up to 32) at its ends.
+[[nodiscard]] QString Aparar(const QString& texto);
+
+// Free text made fit for a layout field, by the options: RetirarAcentos reduces it to plain
+// ASCII through the Windows-1252 code table (accented letters to their base letter, other
+// signs and control characters to blanks, characters outside the code page to "?"),
+// RetirarEspacos shrinks runs of blanks, line breaks become QuebraLinha, and the ends are
+// trimmed.
+[[nodiscard]] QString NormalizarTextoXml(const QString& texto, const TFisXmlWriterOptions& opcoes);

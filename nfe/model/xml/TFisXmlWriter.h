@@ -1,0 +1,72 @@
+#pragma once
+
+// The generic fiscal XML writer: the document being built, the alert list of the last
+// generation, the options, and the single field routine (EmitirCampo) through which every field
+// of every group is written and judged against its layout bounds.
+
+#include <memory>
+
+#include <QStringList>
+#include <QVariant>
+
+#include "nfe/model/codes/TFisTipoCampo.h"
+#include "nfe/model/xml/TFisXmlWriterOptions.h"
+#include "nfe/model/xml/TXmlDocumento.h"
+
+class TFisXmlWriter
+{
+public:
+    virtual ~TFisXmlWriter();
+    TFisXmlWriter(const TFisXmlWriter&) = delete;
+    TFisXmlWriter& operator=(const TFisXmlWriter&) = delete;
+
+    // Alerts of the last generation, one text per alert, in the order they arose.
+    QStringList ListaDeAlertas;
+    // Namespace prefix of created elements; empty in the fiscal writers.
+    QString PrefixoPadrao;
+
+    [[nodiscard]] TXmlDocumento& Document() { return FDocument; }
+    [[nodiscard]] const TXmlDocumento& Document() const { return FDocument; }
+    [[nodiscard]] TFisXmlWriterOptions& Opcoes() { return *FOpcoes; }
+    [[nodiscard]] const TFisXmlWriterOptions& Opcoes() const { return *FOpcoes; }
+
+    // An element of the writer's document, not attached; "prefix:" before the name when a prefix
+    // is given.
+    [[nodiscard]] virtual TXmlElemento CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
+                                                           const QString& prefixo);
+
+    // Writes one field: renders `Valor` by `Tipo`, registers its alerts, and returns the element
+    // (not attached) or nothing. Ocorrencias 1 is a mandatory field (written even when empty), 0
+    // an optional one (left out when empty), below 0 nothing at all. Min and Max bound the
+    // rendered text's length. `Atributo` is empty or "name=value". Never raises.
+    [[nodiscard]] virtual TXmlElemento EmitirCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
+                                                   int Min, int Max, int Ocorrencias, const QVariant& Valor,
+                                                   const QString& Descricao = {}, bool Normalizar = true,
+                                                   const QString& Atributo = {});
+
+    // A group element (in the fields' namespace), not attached.
+    [[nodiscard]] TXmlElemento CriarGrupo(const QString& nome);
+
+    // Adds one alert built from FormatoAlerta, unless the message is blank.
+    void RegistrarAlerta(const QString& ID, const QString& TAG, const QString& Mensagem,
+                         const QString& Descricao = {});
+    // The alert of a list longer than its layout limit (the list is written whole all the same).
+    void RegistrarAlertaOcorrencias(const QString& ID, const QString& TAG, int limite, const QString& Descricao = {});
+
+    // Rebuilds the document from the writer's source and the alert list with it.
+    virtual void GerarXml() = 0;
+
+protected:
+    TFisXmlWriter();
+    // Creates the option object; derived writers give their own kind. Called once by
+    // InicializarOpcoes, from the most derived constructor.
+    [[nodiscard]] virtual std::unique_ptr<TFisXmlWriterOptions> CriarOpcoes();
+    void InicializarOpcoes() { FOpcoes = CriarOpcoes(); }
+
+    // Namespace of the elements EmitirCampo creates (taken from their ancestors, not declared).
+    QString NamespaceCampos;
+
+private:
+    TXmlDocumento FDocument;
+    std::unique_ptr<TFisXmlWriterOptions> FOpcoes;
+};

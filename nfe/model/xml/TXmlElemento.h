@@ -1,0 +1,61 @@
+#pragma once
+
+// A handle to one element of a TXmlDocumento (libxml2 underneath). The document owns the element;
+// the handle is a plain pointer that may be null ("nothing"), so group writers can return an
+// element or nothing and their caller appends whatever it got.
+
+#include <QList>
+#include <QString>
+
+struct _xmlNode;
+
+class TXmlElemento
+{
+public:
+    TXmlElemento() = default;
+    explicit TXmlElemento(_xmlNode* no) : FNo(no) {}
+
+    [[nodiscard]] bool isNull() const { return FNo == nullptr; }
+    explicit operator bool() const { return FNo != nullptr; }
+    [[nodiscard]] _xmlNode* no() const { return FNo; }
+    friend bool operator==(const TXmlElemento&, const TXmlElemento&) = default;
+
+    // Local name, without prefix.
+    [[nodiscard]] QString Nome() const;
+    // Namespace URI; empty for an element outside any namespace.
+    [[nodiscard]] QString NamespaceURI() const;
+
+    // Appends after the children appended before. Appending nothing adds nothing. An element
+    // created in a namespace without declaring it takes the declaration in scope once its
+    // ancestors carry one.
+    void AdicionarFilho(TXmlElemento filho);
+    void AdicionarFilhos(const QList<TXmlElemento>& filhos);
+
+    // Replaces the text content (child elements stay) with one text, escaped on output as XML
+    // requires. Never markup: a text holding "<![CDATA[" is written as those characters.
+    void DefinirTexto(const QString& texto);
+    // Replaces the text content with a CDATA section holding `texto`; a "]]>" inside it is split over two
+    // sections so the output stays well-formed.
+    void DefinirCData(const QString& texto);
+    // Adds an attribute after those added before (or replaces the value of one already there).
+    void DefinirAtributo(const QString& nome, const QString& valor);
+
+    // The concatenated text and CDATA content of the element and its descendants.
+    [[nodiscard]] QString Texto() const;
+    // The attribute's value; empty when absent.
+    [[nodiscard]] QString Atributo(const QString& nome) const;
+    [[nodiscard]] bool TemAtributo(const QString& nome) const;
+
+    [[nodiscard]] TXmlElemento Pai() const;
+    // Direct child elements, all or those of one local name, in document order.
+    [[nodiscard]] QList<TXmlElemento> Filhos() const;
+    [[nodiscard]] QList<TXmlElemento> Filhos(const QString& nome) const;
+    // The first direct child element of that local name; nothing when there is none.
+    [[nodiscard]] TXmlElemento PrimeiroFilho(const QString& nome) const;
+    // The first element at or below this one, in document order, with that local name and
+    // namespace URI (empty for no namespace); nothing when there is none.
+    [[nodiscard]] TXmlElemento Procurar(const QString& nome, const QString& namespaceURI) const;
+
+private:
+    _xmlNode* FNo = nullptr;
+};
