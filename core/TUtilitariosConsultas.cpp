@@ -7,30 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/TUtilitariosInterno.h"
 #include "core/VersaoPrograma.h"
-#include "platform/db/Query.h"
 
 namespace {
-
-std::unique_ptr<Query> novaConsulta(const QString& sql)
-{
-    std::unique_ptr<Query> q;
-    TUtilitarios::QueryCriar(q);
-    q->setSql(sql);
-    return q;
-}
-
-// Runs `corpo`; any failure is logged under `operacao` and gives `neutro`.
-template <typename T, typename F>
-T protegido(const QString& operacao, T neutro, F&& corpo)
-{
-    try {
-        return corpo();
-    } catch (const std::exception& e) {
-        TUtilitarios::TratarErroSQL(operacao, e);
-    }
-    return neutro;
-}
 
 QString campoDoCadastro(const QString& operacao, const QString& sql, int id, const QString& campo)
 {
