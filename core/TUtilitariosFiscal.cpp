@@ -3,10 +3,33 @@
 
 #include "core/TUtilitarios.h"
 
+#include <optional>
+
+#include "core/TSessaoEmpresa.h"
 #include "core/TUtilitariosInterno.h"
 #include "platform/db/DbError.h"
 
 namespace {
+
+// The active company's settings; raises when no company is active, so that a look-up logs it
+// and gives its neutral value.
+const TDadosEmpresa& empresaAtiva()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        throw PlatformError(QStringLiteral("Nenhuma empresa ativa."));
+    return SessaoEmpresa->DadosEmpresa();
+}
+
+// The customer's END_UF, or nothing when the customer does not exist.
+std::optional<QString> ufDoCliente(int cliente)
+{
+    auto q = novaConsulta(QStringLiteral("SELECT END_UF FROM CAD_CLIENTES\nWHERE\nCODIGO=:ID"));
+    q->param(QStringLiteral("ID")).setInteger(cliente);
+    q->open();
+    if (q->isEmpty())
+        return std::nullopt;
+    return q->field(QStringLiteral("END_UF")).asString();
+}
 
 // The columns the reform look-ups may read: the name is written into the statement, so it must
 // be one of these (compared in upper case).
@@ -130,6 +153,20 @@ std::unique_ptr<TCompraItemFiscal> compraItemFiscal(const QString& aProduto)
 
 } // namespace
 
+int TUtilitarios::GetCFOP(int aCliente)
+{
+    return protegido(QStringLiteral("GetCFOP"), 0, [&] {
+        const int proprio = GetCFOPCliente(aCliente);
+        if (proprio > 0)
+            return proprio;
+        const std::optional<QString> uf = ufDoCliente(aCliente);
+        if (!uf)
+            return 0;
+        const TDadosEmpresa& empresa = empresaAtiva();
+        return *uf == empresa.END_UF ? empresa.NFE_CFOP_DENTRO_ET : empresa.NFE_CFOP_FORA_ET;
+    });
+}
+
 int TUtilitarios::GetCFOPCliente(int nCliente)
 {
     return protegido(QStringLiteral("GetCFOPCliente"), 0, [&] {
@@ -137,6 +174,47 @@ int TUtilitarios::GetCFOPCliente(int nCliente)
         q->param(QStringLiteral("CODIGO")).setInteger(nCliente);
         q->open();
         return q->field(QStringLiteral("CFOP")).asInteger();
+    });
+}
+
+int TUtilitarios::GetCFOPProduto(int aCliente, int aProduto)
+{
+    return protegido(QStringLiteral("GetCFOPProduto"), 0, [&] {
+        const std::optional<QString> uf = ufDoCliente(aCliente);
+        if (!uf)
+            return 0;
+        const bool foraDoEstado = *uf != empresaAtiva().END_UF;
+        auto q = novaConsulta(
+            QStringLiteral("SELECT CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO FROM CAD_PRODUTOS\nWHERE CODIGO=:CODIGO"));
+        q->param(QStringLiteral("CODIGO")).setInteger(aProduto);
+        q->open();
+        return q->field(foraDoEstado ? QStringLiteral("CFOP_FORA_ESTADO") : QStringLiteral("CFOP_DENTRO_ESTADO"))
+            .asInteger();
+    });
+}
+
+bool TUtilitarios::GetChecarMesmaUF(int aCliente)
+{
+    if (aCliente <= 0)
+        return true;
+    return protegido(QStringLiteral("GetChecarMesmaUF"), true, [&] {
+        const std::optional<QString> uf = ufDoCliente(aCliente);
+        return !uf || *uf == empresaAtiva().END_UF;
+    });
+}
+
+bool TUtilitarios::ChecarNCMProduto(const QString& aReferencia)
+{
+    return protegido(QStringLiteral("ChecarNCMProduto"), false, [&] {
+        auto q = novaConsulta(QStringLiteral(" SELECT * FROM CAD_PRODUTOS P\n"
+                                             " LEFT JOIN CAD_NCM NCM ON NCM.CODIGO = P.ID_NCM\n"
+                                             " WHERE NCM.CODIGO IS NULL\n"
+                                             " AND P.EMPRESA=:EMPRESA\n"
+                                             " AND P.REFERENCIA=:REFERENCIA"));
+        q->param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva().EMPRESA);
+        q->param(QStringLiteral("REFERENCIA")).setString(aReferencia);
+        q->open();
+        return !q->isEmpty();
     });
 }
 

@@ -1,38 +1,34 @@
-// The fiscal rules of TUtilitarios on a database with the full schema (base and upgrades): CFOP
-// texts, the IBS/CBS look-ups and the fiscal values of a product's last purchase.
-
-#include <QFile>
+// The fiscal rules of TUtilitarios on a database with the full schema (base and upgrades) and an
+// active company: CFOP choice and texts, state and NCM checks, the IBS/CBS look-ups and the
+// fiscal values of a product's last purchase.
 
 #include <gtest/gtest.h>
 
-#include "core/TArquivoMensagens.h"
-#include "core/TEstadoMensagensLog.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedClock.h"
-#include "tests/support/TempDataRoot.h"
-#include "tests/support/TestDmConexao.h"
+#include "tests/support/TestSessoes.h"
 
 namespace {
 
 Currency dinheiro(const char* texto) { return *Currency::fromXml(QString::fromLatin1(texto)); }
 
-QString textoDoLog()
-{
-    QFile arquivo(TArquivoMensagens::Caminho());
-    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
-}
-
-class UtilitariosFiscal : public ::testing::Test
+// Company 1 in SP (CFOP 5102 in the state, 6102 outside), active.
+class UtilitariosFiscal : public TestSessoes
 {
 protected:
-    void executar(const QString& sql)
+    void SetUp() override
     {
-        Query q(dm.DBConexao, sql);
-        q.execute();
+        inserirEmpresa(1, QStringLiteral("Loja"));
+        inserirEmpresa(2, QStringLiteral("Filial"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET END_UF = 'SP', NFE_CFOP_DENTRO_ET = 5102,"
+                                " NFE_CFOP_FORA_ET = 6102 WHERE EMPRESA = 1"));
+        empresa.DefinirEmpresaAtiva(1);
+        ASSERT_TRUE(empresa.EmpresaSelecionada());
     }
+
+    [[nodiscard]] QString textoDoLog() const { return linhasMensagens().join(u'\n'); }
 
     int idDaClassificacao(const char* cClassTrib)
     {
@@ -42,12 +38,85 @@ protected:
         return q.field(QStringLiteral("ID")).asInteger();
     }
 
-    TempDataRoot raiz;
-    ScopedClock relogio{QDateTime(QDate(2025, 7, 31), QTime(9, 0, 0))};
-    TEstadoMensagensLog estado;
-    TestDmConexao teste;
-    TdmConexao& dm = teste.dm();
 };
+
+TEST_F(UtilitariosFiscal, CfopOfACustomer)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (1, 'Própria SP', 'SP', 5405)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (2, 'Própria RJ', 'RJ', 5405)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (3, 'Mesmo estado', 'SP')"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (4, 'Outro estado', 'MG', 0)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (5, 'Minúsculas', 'sp')"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (6, 'Sem estado')"));
+    executar(QStringLiteral(
+        "INSERT INTO CAD_PRODUTOS (CODIGO, DESCRICAO, CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO) VALUES (25, 'P', 5405, 6404)"));
+
+    struct Caso
+    {
+        int cliente;
+        int cfop;             // GetCFOP
+        int cfopProduto;      // GetCFOPProduto of product 25
+        bool mesmaUF;         // GetChecarMesmaUF
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {1, 5405, 5405, true, "own CFOP, same state"},
+        {2, 5405, 6404, false, "own CFOP whatever the state"},
+        {3, 5102, 5405, true, "same state"},
+        {4, 6102, 6404, false, "other state"},
+        {5, 6102, 6404, false, "states compared exactly"},
+        {6, 6102, 6404, false, "no state"},
+        {99, 0, 0, true, "unknown customer"},
+        {0, 0, 0, true, "customer 0"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(TUtilitarios::GetCFOP(c.cliente), c.cfop) << c.nome;
+        EXPECT_EQ(TUtilitarios::GetCFOPProduto(c.cliente, 25), c.cfopProduto) << c.nome;
+        EXPECT_EQ(TUtilitarios::GetChecarMesmaUF(c.cliente), c.mesmaUF) << c.nome;
+    }
+    EXPECT_EQ(TUtilitarios::GetCFOPProduto(3, 999), 0);
+    EXPECT_EQ(textoDoLog(), QString());
+}
+
+TEST_F(UtilitariosFiscal, WithoutACompanyOrADatabaseTheNeutralValuesAreLogged)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (4, 'Outro estado', 'MG')"));
+    empresa.LimparSessao();
+    EXPECT_EQ(TUtilitarios::GetCFOP(4), 0);
+    EXPECT_TRUE(TUtilitarios::GetChecarMesmaUF(4));
+    EXPECT_FALSE(TUtilitarios::ChecarNCMProduto(QStringLiteral("MART")));
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("[ERRO] SQL_ERRO: Erro em GetCFOP: Nenhuma empresa ativa.")));
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("Erro em GetChecarMesmaUF: ")));
+
+    empresa.DefinirEmpresaAtiva(1);
+    dm.DBConexao.close();
+    EXPECT_EQ(TUtilitarios::GetCFOP(4), 0);
+    EXPECT_EQ(TUtilitarios::GetCFOPProduto(4, 25), 0);
+    EXPECT_TRUE(TUtilitarios::GetChecarMesmaUF(4));
+    EXPECT_FALSE(TUtilitarios::ChecarNCMProduto(QStringLiteral("MART")));
+    EXPECT_EQ(TUtilitarios::GetCFOPDescricao(5102), QString());
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("Erro em ChecarNCMProduto: ")));
+}
+
+TEST_F(UtilitariosFiscal, NcmMissingFromTheNcmTable)
+{
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (10, '22021000', 'Águas')"));
+    const char* produtos[][3] = {
+        {"1", "'SEMNCM'", "NULL"},
+        {"1", "'DESCONHECIDO'", "'99999999'"},
+        {"1", "'CONHECIDO'", "'22021000'"},
+        {"2", "'OUTRA'", "'99999999'"},
+    };
+    for (const auto& p : produtos) {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, ID_NCM) VALUES (%1, %2, 'P', %3)")
+                     .arg(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]), QString::fromLatin1(p[2])));
+    }
+    const std::pair<const char*, bool> casos[] = {
+        {"SEMNCM", true}, {"DESCONHECIDO", true}, {"CONHECIDO", false}, {"OUTRA", false}, {"NENHUMA", false},
+    };
+    for (const auto& [referencia, esperado] : casos)
+        EXPECT_EQ(TUtilitarios::ChecarNCMProduto(QString::fromLatin1(referencia)), esperado) << referencia;
+}
 
 TEST_F(UtilitariosFiscal, CfopOfTheCustomerAndItsTexts)
 {
@@ -128,6 +197,7 @@ class UtilitariosCompra : public UtilitariosFiscal
 protected:
     void SetUp() override
     {
+        UtilitariosFiscal::SetUp();
         executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO) VALUES (1)"));
         executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO) VALUES (2)"));
         const char* produtos[][2] = {{"25", "' ABC-1 '"}, {"26", "'  '"}, {"27", "'ZERO'"}, {"28", "'MIN'"},
