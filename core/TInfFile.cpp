@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/TParametrosBalanca.h"
+#include "platform/crypto/TCriptografia.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
@@ -66,6 +67,12 @@ QString TInfFile::LerServidorDatabase() const
 QString TInfFile::LerSenhaBancoDados() const
 {
     return IniFile(FArquivoINI).readString(Parametros, QStringLiteral("SenhaBanco"), SenhaBancoPadrao);
+}
+
+QString TInfFile::LerChaveCriptografia() const
+{
+    return IniFile(FArquivoINI).readString(Parametros, QStringLiteral("ChaveCriptografia"),
+                                           TCriptografia::ChavePadraoOriginal());
 }
 
 QString TInfFile::ObterCaminhoBancoPadrao()

@@ -46,6 +46,10 @@ public:
     // [PARAMETROS] SenhaBanco, read only: the database password for a server, default the
     // program's built-in value. Never written, logged or shown.
     [[nodiscard]] QString LerSenhaBancoDados() const;
+    // [PARAMETROS] ChaveCriptografia, read only: the text cipher's default key, read once at
+    // start-up (TCriptografia::DefinirChavePadrao); default the program's built-in key. Never
+    // written, logged or shown.
+    [[nodiscard]] QString LerChaveCriptografia() const;
 
     // <data root>/DB/Zavo.FDB, or <project>/BancoDados/Zavo.FDB when the program runs from a
     // build folder ".../Executavel/Debug/" or ".../Executavel/Release/" (exactly that case).

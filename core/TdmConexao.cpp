@@ -4,8 +4,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkInterface>
+#include <QSysInfo>
 
+#include "core/TClassificacaoErro.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
 #include "platform/db/DbError.h"
+#include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 
 TdmConexao* dmConexao = nullptr;
@@ -26,7 +33,37 @@ namespace {
     }
 }
 
+// The sessions' values that QryCaixaUsuario binds.
+TParametrosCaixaUsuario parametrosDaSessao()
+{
+    TParametrosCaixaUsuario p;
+    if (SessaoEmpresa)
+        p.EMPRESA = SessaoEmpresa->DadosEmpresa().EMPRESA;
+    if (SessaoUsuario)
+        p.ID_USUARIO = SessaoUsuario->UsuarioID();
+    return p;
+}
+
+int usuarioDaSessao()
+{
+    return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+}
+
+void logarTerminal(const QString& formulario, const QString& acao, const QString& detalhes,
+                   TNivelLog nivel = TNivelLog::nlInfo)
+{
+    TGerenciadorLog::LogarSistema(usuarioDaSessao(), QStringLiteral("TERMINAL"), formulario, acao,
+                                  detalhes, nivel);
+}
+
 } // namespace
+
+Connection& ConexaoDoPrograma()
+{
+    if (!dmConexao)
+        throw DbError(QStringLiteral("Sem conexão com o banco de dados"));
+    return dmConexao->DBConexao;
+}
 
 TdmConexao::TdmConexao()
     : FDTransacao(DBConexao.defaultTransaction()),
@@ -149,7 +186,7 @@ bool TdmConexao::EmTransacao() const
 
 void TdmConexao::QryCaixaUsuarioBeforeOpen()
 {
-    const TParametrosCaixaUsuario p = FProvedorCaixaUsuario ? FProvedorCaixaUsuario() : TParametrosCaixaUsuario{};
+    const TParametrosCaixaUsuario p = FProvedorCaixaUsuario ? FProvedorCaixaUsuario() : parametrosDaSessao();
     QryCaixaUsuario.param(QStringLiteral("EMPRESA")).setInteger(p.EMPRESA);
     QryCaixaUsuario.param(QStringLiteral("ID_USUARIO")).setInteger(p.ID_USUARIO);
     QryCaixaUsuario.param(QStringLiteral("NOME_TERMINAL")).setString(NomeTerminal);
@@ -158,4 +195,118 @@ void TdmConexao::QryCaixaUsuarioBeforeOpen()
 void TdmConexao::DefinirProvedorCaixaUsuario(TProvedorCaixaUsuario AProvedor)
 {
     FProvedorCaixaUsuario = std::move(AProvedor);
+}
+
+QString TdmConexao::Getcomputer() const
+{
+    if (FProvedorNomeComputador)
+        return FProvedorNomeComputador();
+    return QSysInfo::machineHostName().section(u'.', 0, 0);
+}
+
+QString TdmConexao::EnderecoIPLocal() const
+{
+    if (FProvedorEnderecoIP)
+        return FProvedorEnderecoIP();
+    const auto exigidas = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if ((flags & exigidas) != exigidas || flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entrada : interface.addressEntries())
+            if (entrada.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return entrada.ip().toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+void TdmConexao::DefinirProvedorNomeComputador(std::function<QString()> AProvedor)
+{
+    FProvedorNomeComputador = std::move(AProvedor);
+}
+
+void TdmConexao::DefinirProvedorEnderecoIP(std::function<QString()> AProvedor)
+{
+    FProvedorEnderecoIP = std::move(AProvedor);
+}
+
+void TdmConexao::InicializarTerminal()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        throw PlatformError(QStringLiteral(
+            "Empresa não selecionada. Selecione uma empresa antes de inicializar o terminal."));
+    NomeTerminal = Getcomputer();
+    const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+    const int codigoEmpresa = empresa.EMPRESA;
+    try {
+        QryTerminal.setSql(QStringLiteral(
+            "SELECT NOME FROM CONFIG_TERMINAIS WHERE NOME = :NOME AND EMPRESA = :EMPRESA"));
+        QryTerminal.param(QStringLiteral("NOME")).setString(NomeTerminal);
+        QryTerminal.param(QStringLiteral("EMPRESA")).setInteger(codigoEmpresa);
+        QryTerminal.open();
+        const bool existe = !QryTerminal.eof();
+        QryTerminal.close();
+        const QString ip = EnderecoIPLocal();
+
+        if (existe) {
+            QryTerminal.setSql(QStringLiteral(
+                "UPDATE CONFIG_TERMINAIS SET IP = :IP, DT_ULTIMA_ATUALIZACAO = :DT_ATUALIZACAO "
+                "WHERE NOME = :NOME AND EMPRESA = :EMPRESA"));
+            QryTerminal.param(QStringLiteral("IP")).setString(ip);
+            QryTerminal.param(QStringLiteral("DT_ATUALIZACAO")).setDateTime(TDateTime::agora());
+            QryTerminal.param(QStringLiteral("NOME")).setString(NomeTerminal);
+            QryTerminal.param(QStringLiteral("EMPRESA")).setInteger(codigoEmpresa);
+            QryTerminal.execute();
+            if (FDTransacao.isActive())
+                FDTransacao.commitRetaining();
+            logarTerminal(QStringLiteral("ATUALIZACAO"), QStringLiteral("IP_ATUALIZADO"),
+                          Format(u"Terminal: %s - IP: %s", {NomeTerminal, ip}));
+        } else {
+            QryTerminal.setSql(QStringLiteral(
+                "INSERT INTO CONFIG_TERMINAIS (  NOME, IP, EMPRESA, IMPRIME, USAGAVETA, TIPOIMPRESSORA,   "
+                "SERIE, NVIAS, VERSAO, NUMERACAO_INICIAL, MODELO, PORTA,   VELOCIDADE, EH_CAIXA, "
+                "DT_ULTIMA_ATUALIZACAO, DATA_SISTEMA) VALUES (  :NOME, :IP, :EMPRESA, :IMPRIME, :USAGAVETA, "
+                ":TIPOIMPRESSORA,   :SERIE, :NVIAS, :VERSAO, :NUMERACAO_INICIAL, :MODELO, :PORTA,   "
+                ":VELOCIDADE, :EH_CAIXA, :DT_ATUALIZACAO, :DATA_SISTEMA)"));
+            const auto texto = [this](const char* nome, const QString& valor) {
+                QryTerminal.param(QString::fromLatin1(nome)).setString(valor);
+            };
+            const auto inteiro = [this](const char* nome, int valor) {
+                QryTerminal.param(QString::fromLatin1(nome)).setInteger(valor);
+            };
+            texto("NOME", NomeTerminal);
+            texto("IP", ip);
+            inteiro("EMPRESA", codigoEmpresa);
+            texto("IMPRIME", QStringLiteral("NAO"));
+            texto("USAGAVETA", QStringLiteral("NAO"));
+            texto("TIPOIMPRESSORA", QStringLiteral("1"));
+            texto("SERIE", QStringLiteral("1"));
+            inteiro("NVIAS", 1);
+            texto("VERSAO", QStringLiteral("001"));
+            inteiro("NUMERACAO_INICIAL", 1);
+            texto("MODELO", QStringLiteral("BEMATECH"));
+            texto("PORTA", QStringLiteral("COM2"));
+            inteiro("VELOCIDADE", 115200);
+            texto("EH_CAIXA", QStringLiteral("SIM"));
+            QryTerminal.param(QStringLiteral("DT_ATUALIZACAO")).setDateTime(TDateTime::agora());
+            QryTerminal.param(QStringLiteral("DATA_SISTEMA")).setDateTime(TDateTime::hoje());
+            QryTerminal.execute();
+            if (FDTransacao.isActive())
+                FDTransacao.commitRetaining();
+            logarTerminal(QStringLiteral("CRIACAO"), QStringLiteral("TERMINAL_CRIADO"),
+                          Format(u"Terminal criado: %s - Empresa: %d - IP: %s", {NomeTerminal, codigoEmpresa, ip}));
+            SessaoEmpresa->RecarregarTerminais();
+        }
+
+        SessaoEmpresa->DefinirTerminalAtivo(NomeTerminal);
+        logarTerminal(QStringLiteral("INICIALIZACAO"), QStringLiteral("TERMINAL_INICIALIZADO"),
+                      Format(u"Terminal: %s - Empresa: %d (%s) - Usuário: %d",
+                             {NomeTerminal, codigoEmpresa, empresa.RAZAO_SOCIAL, usuarioDaSessao()}));
+    } catch (const std::exception& erro) {
+        logarTerminal(QStringLiteral("INICIALIZACAO"), QStringLiteral("ERRO_INICIALIZAR_TERMINAL"),
+                      Format(u"Erro: %s - Terminal: %s - Empresa: %d",
+                             {TClassificacaoErro::Mensagem(erro), NomeTerminal, codigoEmpresa}),
+                      TNivelLog::nlError);
+        relancar(QStringLiteral("Erro ao inicializar terminal: "));
+    }
 }

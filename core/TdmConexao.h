@@ -19,7 +19,7 @@
 #include "platform/db/Transaction.h"
 
 // What QryCaixaUsuario binds before every open besides the terminal name: the active company
-// and the session user. The sessions install the provider; until then both are 0 (no register).
+// and the session user (0 when there is no session).
 struct TParametrosCaixaUsuario
 {
     int EMPRESA = 0;
@@ -55,7 +55,23 @@ public:
 
     // Binds EMPRESA, ID_USUARIO and NOME_TERMINAL of QryCaixaUsuario; runs before every open.
     void QryCaixaUsuarioBeforeOpen();
+    // The default provider reads the active company and the session user.
     void DefinirProvedorCaixaUsuario(TProvedorCaixaUsuario AProvedor);
+
+    // Registers this computer as a terminal of the active company (inserting its row with the
+    // defaults the first time, else refreshing IP and DT_ULTIMA_ATUALIZACAO) and makes it the
+    // company session's current terminal. Raises PlatformError "Empresa não selecionada. ..."
+    // without a company; any later failure is logged and raised as "Erro ao inicializar
+    // terminal: " + message.
+    void InicializarTerminal();
+    // This computer's name: the host name up to its first dot, whole, as the system gives it.
+    [[nodiscard]] QString Getcomputer() const;
+    // The first IPv4 address of an interface that is up, running and not loopback;
+    // "127.0.0.1" when there is none.
+    [[nodiscard]] QString EnderecoIPLocal() const;
+    // Tests name the computer and its address; an empty function restores the system's.
+    void DefinirProvedorNomeComputador(std::function<QString()> AProvedor);
+    void DefinirProvedorEnderecoIP(std::function<QString()> AProvedor);
 
     Connection DBConexao;
     Transaction& FDTransacao;
@@ -71,7 +87,13 @@ public:
 
 private:
     TProvedorCaixaUsuario FProvedorCaixaUsuario;
+    std::function<QString()> FProvedorNomeComputador;
+    std::function<QString()> FProvedorEnderecoIP;
 };
 
 // The program's instance (created by the main window); nullptr until then.
 extern TdmConexao* dmConexao;
+
+// The connection of `dmConexao`, for the services that reach it through the global. Raises
+// DbError when there is no data module.
+[[nodiscard]] Connection& ConexaoDoPrograma();

@@ -5,6 +5,7 @@
 
 #include "core/TInfFile.h"
 #include "core/TParametrosBalanca.h"
+#include "platform/crypto/TCriptografia.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
@@ -100,6 +101,24 @@ TEST_F(ArquivoIni, SenhaDoBancoVemDoArquivo)
 {
     gravar(QStringLiteral("config.ini"), "[PARAMETROS]\r\nSenhaBanco=outra\r\n");
     EXPECT_EQ(TInfFile(FConfig).LerSenhaBancoDados(), QStringLiteral("outra"));
+}
+
+TEST_F(ArquivoIni, ChaveDaCifraVemDoArquivo)
+{
+    const TInfFile ini(FConfig);
+    EXPECT_EQ(ini.LerChaveCriptografia(), QStringLiteral("Tq3#Wm8!Lc2$Hv6*Rb9&Nx4@Fj7%Kd1Z"));
+    const QString comOriginal = TCriptografia::Criptografar(QStringLiteral("senha do certificado"), QString());
+
+    gravar(QStringLiteral("config.ini"), "[PARAMETROS]\r\nChaveCriptografia=chave da loja 2025\r\n");
+    TCriptografia::DefinirChavePadrao(ini.LerChaveCriptografia());
+    const QString comConfigurada = TCriptografia::Criptografar(QStringLiteral("senha do certificado"), QString());
+    const QString decifrada = TCriptografia::Descriptografar(comConfigurada, QString());
+    TCriptografia::DefinirChavePadrao(QString());
+
+    EXPECT_NE(comConfigurada, comOriginal);
+    EXPECT_EQ(decifrada, QStringLiteral("senha do certificado"));
+    EXPECT_EQ(comConfigurada, TCriptografia::Criptografar(QStringLiteral("senha do certificado"),
+                                                          QStringLiteral("chave da loja 2025")));
 }
 
 TEST_F(ArquivoIni, BalancaComPadroesEAparas)

@@ -183,6 +183,20 @@ TEST_F(ModuloDeConexao, CaixaDoUsuarioLigaEmpresaUsuarioETerminalAntesDeAbrir)
     EXPECT_TRUE(dm.QryCaixaUsuario.isEmpty());
 }
 
+// The shared queries' SQL holds against the program's own schema.
+TEST_F(ModuloDeConexao, ConsultasCompartilhadasAbremNoEsquemaDoPrograma)
+{
+    dm.QryNFCe_OFF.open();
+    EXPECT_TRUE(dm.QryNFCe_OFF.hasField(QStringLiteral("NUMERO_NOTAFISCAL")));
+    dm.QryTerminal.open();
+    dm.QryConfiguraPermissao.param(QStringLiteral("IDUSUARIO")).setInteger(1);
+    dm.QryConfiguraPermissao.open();
+    EXPECT_TRUE(dm.QryConfiguraPermissao.hasField(QStringLiteral("TITULO_FORMULARIO")));
+    dm.QryFormularios.open();
+    ASSERT_FALSE(dm.QryFormularios.isEmpty());
+    EXPECT_EQ(dm.QryFormularios.field(QStringLiteral("STATUS_FORMULARIO")).asString(), QStringLiteral("ATIVO"));
+}
+
 TEST(PrimeiraConexao, RaizVaziaCriaOBancoEmbutido)
 {
     TempDataRoot raiz;

@@ -77,6 +77,7 @@ QString TNFeXmlWriter::DataHoraComFuso(TDateTime dataHora, int cUF) const
 void TNFeXmlWriter::GerarXml()
 {
     FpGerarGrupoIBSCBSTot = false;
+    FpGerarGrupoISTot = false;
     ListaDeAlertas.clear();
     FFuso = TimeZoneConfInstalada();
     // The computer's zone is its offset now, not at the document's date.

@@ -12,6 +12,8 @@
 // (TNFeXmlWriterPartes.cpp); the item, tax, total, transport, payment and closing groups are
 // the hooks below.
 
+#include <array>
+
 #include <QList>
 #include <QString>
 
@@ -20,8 +22,18 @@
 #include "nfe/model/xml/TFisXmlWriter.h"
 #include "nfe/model/xml/TNFeXmlWriterOptions.h"
 
+struct TCIDE;
+struct TComb;
+struct TDFeReferenciado;
+struct TDICollectionItem;
+struct TgIS;
+struct TIBSCBS;
 struct TNFe;
+struct TpagCollectionItem;
+struct TProd;
 struct TSignature;
+struct Tencerrante;
+struct TveicProd;
 
 // The national NF-e namespace and the XML-DSig namespace.
 inline constexpr char16_t NAMESPACE_NFE[] = u"http://www.portalfiscal.inf.br/nfe";
@@ -84,6 +96,11 @@ public:
     QString CSRT;
     // False at the start of each generation; set by the IBS/CBS item writer, read by the totals.
     bool FpGerarGrupoIBSCBSTot = false;
+    // The same for the selective tax: set by the IS item writer, read by the ISTot writer.
+    bool FpGerarGrupoISTot = false;
+
+    // A purchase by a public body: ide's gCompraGov and the government groups of IBS/CBS.
+    [[nodiscard]] bool EhCompraGovernamental() const;
 
 protected:
     [[nodiscard]] std::unique_ptr<TFisXmlWriterOptions> CriarOpcoes() override;
@@ -114,20 +131,83 @@ private:
     [[nodiscard]] QList<TXmlElemento> GerarAutXML();
     [[nodiscard]] TXmlElemento GerarAgropecuario();
 
-    // Items, taxes, totals, transport, payment and closing groups: rows 8 to 18 of infNFe, each
-    // in its own source. Each gives its element(s) or nothing.
+    // Items and product groups (TNFeXmlWriterItens.cpp).
     [[nodiscard]] QList<TXmlElemento> GerarDet();
+    [[nodiscard]] TXmlElemento GerarDetItem(int i);
+    [[nodiscard]] TXmlElemento GerarProd(int i);
+    // cEAN or cEANTrib: "SEM GTIN" written back for a blank one from December 2018, GTIN check.
+    [[nodiscard]] TXmlElemento EmitirGTIN(const QString& ID, const QString& TAG, QString& gtin,
+                                          const QString& Descricao);
+    [[nodiscard]] QList<TXmlElemento> GerarNVE(const TProd& prod);
+    [[nodiscard]] QList<TXmlElemento> GerarDI(const TProd& prod);
+    [[nodiscard]] QList<TXmlElemento> GerarAdi(const TDICollectionItem& di);
+    [[nodiscard]] QList<TXmlElemento> GerarDetExport(const TProd& prod);
+    [[nodiscard]] QList<TXmlElemento> GerarRastro(const TProd& prod);
+    [[nodiscard]] TXmlElemento GerarVeicProd(const TveicProd& veiculo);
+    [[nodiscard]] QList<TXmlElemento> GerarMed(const TProd& prod);
+    [[nodiscard]] QList<TXmlElemento> GerarArma(const TProd& prod);
+    [[nodiscard]] TXmlElemento GerarComb(const TComb& comb);
+    [[nodiscard]] TXmlElemento GerarCIDE(const TCIDE& cide);
+    [[nodiscard]] TXmlElemento GerarEncerrante(const Tencerrante& encerrante);
+    [[nodiscard]] QList<TXmlElemento> GerarOrigComb(const TComb& comb);
+    // ICMSComb, then ICMSInter and ICMSCons when they hold values (layouts below 2.00).
+    [[nodiscard]] QList<TXmlElemento> GerarICMSComb(const TComb& comb);
+    [[nodiscard]] TXmlElemento EmitirUFCons(const QString& UFcons);
+    [[nodiscard]] TXmlElemento GerarImposto(int i);
+
+    // ICMS (TNFeXmlWriterICMS.cpp).
+    [[nodiscard]] TXmlElemento GerarICMS(int i);
+
+    // The other item taxes and the item's notes (TNFeXmlWriterImpostos.cpp).
+    [[nodiscard]] TXmlElemento GerarIPI(int i);
+    [[nodiscard]] TXmlElemento GerarII(int i);
+    [[nodiscard]] TXmlElemento GerarPIS(int i);
+    [[nodiscard]] TXmlElemento GerarPISST(int i);
+    [[nodiscard]] TXmlElemento GerarCOFINS(int i);
+    [[nodiscard]] TXmlElemento GerarCOFINSST(int i);
+    [[nodiscard]] TXmlElemento GerarISSQN(int i);
+    [[nodiscard]] TXmlElemento GerarObsItem(int i);
+    // obsCont or obsFisco of an item or of infAdic: the xCampo attribute and xTexto.
+    [[nodiscard]] TXmlElemento GerarObservacao(const QString& nome, const QString& idCampo, const QString& idTexto,
+                                               const QString& xCampo, const QString& xTexto);
+
+    // Returned goods, presumed credit, interstate share and the totals (TNFeXmlWriterTotais.cpp).
+    [[nodiscard]] TXmlElemento GerarImpostoDevol(int i);
+    [[nodiscard]] QList<TXmlElemento> GerarGCred(int i);
+    [[nodiscard]] TXmlElemento GerarICMSUFDest(int i);
     [[nodiscard]] TXmlElemento GerarTotal();
+    [[nodiscard]] TXmlElemento GerarICMSTot();
+    [[nodiscard]] TXmlElemento GerarISSQNtot();
+    [[nodiscard]] TXmlElemento GerarRetTrib();
+
+    // Transport, billing and payment (TNFeXmlWriterTransporte.cpp).
     [[nodiscard]] TXmlElemento GerarTransp();
+    [[nodiscard]] TXmlElemento GerarTransporta();
+    [[nodiscard]] TXmlElemento GerarRetTransp();
+    // veicTransp or reboque; ids of placa, UF and RNTC.
+    [[nodiscard]] TXmlElemento GerarVeiculo(const QString& nome, const std::array<const char16_t*, 3>& ids,
+                                            const QString& placa, const QString& UF, const QString& RNTC);
+    [[nodiscard]] QList<TXmlElemento> GerarVol();
     [[nodiscard]] TXmlElemento GerarCobr();
-    // One element per payment entry; the frame keeps the first from layout 4.00 on.
+    // From layout 4.00 one pag holding a detPag per payment; below, one pag per payment.
     [[nodiscard]] QList<TXmlElemento> GerarPag();
+    void EmitirCamposPagamento(TXmlElemento& grupo, const TpagCollectionItem& pagamento);
+
+    // Closing groups (TNFeXmlWriterFechamento.cpp).
     [[nodiscard]] TXmlElemento GerarInfIntermed();
     [[nodiscard]] TXmlElemento GerarInfAdic();
     [[nodiscard]] TXmlElemento GerarExporta();
     [[nodiscard]] TXmlElemento GerarCompra();
     [[nodiscard]] TXmlElemento GerarCana();
     [[nodiscard]] TXmlElemento GerarInfRespTec();
+
+    // Tax reform: IBS/CBS, the selective tax, referenced documents and their totals
+    // (TNFeXmlWriterIBSCBS.cpp).
+    [[nodiscard]] TXmlElemento GerarIBSCBS(const TIBSCBS& ibscbs);
+    [[nodiscard]] TXmlElemento GerarIS(const TgIS& is);
+    [[nodiscard]] TXmlElemento GerarDFeReferenciado(const TDFeReferenciado& referenciado);
+    [[nodiscard]] TXmlElemento GerarISTot();
+    [[nodiscard]] TXmlElemento GerarIBSCBSTot();
 
     TNFe& FNFe;
     // The time-zone setting and the computer's offset, read once per generation.

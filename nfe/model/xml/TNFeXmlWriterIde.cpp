@@ -237,9 +237,9 @@ TXmlElemento TNFeXmlWriter::GerarRefECF(int indice)
 
 TXmlElemento TNFeXmlWriter::GerarGCompraGov()
 {
-    const TgCompraGov& compra = FNFe.Ide.gCompraGov;
-    if (compra.tpEnteGov == TtpEnteGov::tcgNenhum || compra.tpOperGov == TtpOperGov::togNenhum)
+    if (!EhCompraGovernamental())
         return {};
+    const TgCompraGov& compra = FNFe.Ide.gCompraGov;
     TXmlElemento e = CriarGrupo(QStringLiteral("gCompraGov"));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("B32"), QStringLiteral("tpEnteGov"), 1, 1, 1,
                                  tpEnteGovToStr(compra.tpEnteGov), QStringLiteral("Tipo de Ente governamental")));

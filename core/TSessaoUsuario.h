@@ -1,0 +1,92 @@
+#pragma once
+
+// Who is logged in and what that user may do. The login starts the session, the shut-down
+// ends it; every window asks it for rights. A user's rights are read once per session into a
+// sorted set of keys "FORM|RIGHT"; user 1 and any user of level "ADMIN" are super-users and
+// need none. Rights are read with the company on the user's own row (FK_EMPRESA), whatever
+// company is active.
+//
+// One instance for the whole run, reached through the global `SessaoUsuario`: the start-up
+// makes it (tests make a fresh one); while it lives it is the global and the name the message
+// service puts in front of its texts. UI thread only. No operation raises: database failures
+// are logged and shown.
+
+#include <set>
+
+#include <QString>
+
+#include "platform/money/TDateTime.h"
+
+class TSessaoUsuario
+{
+public:
+    TSessaoUsuario();
+    ~TSessaoUsuario();
+    TSessaoUsuario(const TSessaoUsuario&) = delete;
+    TSessaoUsuario& operator=(const TSessaoUsuario&) = delete;
+
+    // Keeps id, name and login and stamps the login time; for an active user also reads level
+    // and company, loads the rights (super-users: none), logs an administrator's login and
+    // records the access on the user's row. An inactive or missing user stays logged in with
+    // the level and company it had and no rights.
+    void IniciarSessao(int AUsuarioID, const QString& ANome, const QString& ALogin);
+    // Back to no user; the database is not touched.
+    void EncerrarSessao();
+    [[nodiscard]] bool EstaLogado() const { return FUsuarioID > 0; }
+    [[nodiscard]] bool EhAdministrador() const { return EstaLogado() && SuperUsuario(); }
+    // Re-reads the rights of the logged-in user.
+    void CarregarPermissoes();
+    // The form code is only upper-cased (not trimmed); the right is a name such as
+    // "PODE_INCLUIR". Loads the rights first when they are not loaded.
+    [[nodiscard]] bool TemPermissao(const QString& ACodigoFormulario, const QString& ATipoPermissao);
+
+    [[nodiscard]] bool PodeVisualizarForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeAcessarFormulario(const QString& ACodigo);
+    [[nodiscard]] bool PodeIncluirForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeAlterarForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeExcluirForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeImprimirForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeExportarForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeAprovarForm(const QString& ACodigo);
+    [[nodiscard]] bool PodeCancelarForm(const QString& ACodigo);
+    // Without a form: viewing and printing need a user, changes need an administrator.
+    [[nodiscard]] bool PodeVisualizar() const { return EstaLogado(); }
+    [[nodiscard]] bool PodeImprimir() const { return EstaLogado(); }
+    [[nodiscard]] bool PodeIncluir() const { return EhAdministrador(); }
+    [[nodiscard]] bool PodeAlterar() const { return EhAdministrador(); }
+    [[nodiscard]] bool PodeExcluir() const { return EhAdministrador(); }
+
+    // DATA_ULTIMO_ACESSO today and ONLINE 'SIM' on the user's row.
+    void AtualizarUltimoAcesso();
+    [[nodiscard]] QString ObterResumoSessao() const;
+
+    [[nodiscard]] int UsuarioID() const { return FUsuarioID; }
+    [[nodiscard]] const QString& NomeUsuario() const { return FNomeUsuario; }
+    [[nodiscard]] const QString& LoginUsuario() const { return FLoginUsuario; }
+    [[nodiscard]] TDateTime DataLogin() const { return FDataLogin; }
+    // CAD_USUARIO.NIVEL trimmed and upper-cased.
+    [[nodiscard]] const QString& NivelUsuario() const { return FNivelUsuario; }
+    // CAD_USUARIO.FK_EMPRESA: the company the rights are read with.
+    [[nodiscard]] int EmpresaID() const { return FEmpresaID; }
+    // User 1 or level "ADMIN".
+    [[nodiscard]] bool SuperUsuario() const;
+    // How many right keys are loaded.
+    [[nodiscard]] int QuantidadePermissoes() const { return static_cast<int>(FPermissoes.size()); }
+
+private:
+    void LimparPermissoes();
+
+    int FUsuarioID = 0;
+    QString FNomeUsuario;
+    QString FLoginUsuario;
+    TDateTime FDataLogin;
+    QString FNivelUsuario;
+    int FEmpresaID = 0;
+    std::set<QString> FPermissoes;
+    bool FPermissoesCarregadas = false;
+    TDateTime FDataCarregamento;
+    TSessaoUsuario* FAnterior = nullptr;
+};
+
+// The program's user session; nullptr when none exists.
+extern TSessaoUsuario* SessaoUsuario;

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the group sources of TNFeXmlWriter share: values for EmitirCampo and the texts every
+// group uses. Internal to the writer's sources.
+
+#include <QString>
+#include <QVariant>
+
+#include "platform/money/Currency.h"
+#include "platform/money/TDateTime.h"
+
+namespace nfe_xml {
+
+// A model value for EmitirCampo.
+[[nodiscard]] inline QVariant Valor(Currency valor)
+{
+    return QVariant::fromValue(valor);
+}
+[[nodiscard]] inline QVariant Valor(TDateTime valor)
+{
+    return QVariant::fromValue(valor);
+}
+
+// Greater than zero, for the "any of the run is above zero" tests.
+[[nodiscard]] inline bool Positivo(Currency valor)
+{
+    return valor > Currency();
+}
+
+inline const QString ConteudoInvalido = QStringLiteral("Conteúdo inválido");
+inline const QString NumeroDoItem = QStringLiteral("Numero do item");
+
+} // namespace nfe_xml

@@ -1,0 +1,112 @@
+#include "platform/crypto/TSenhaUsuario.h"
+
+#include <atomic>
+
+#include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "platform/crypto/TCriptografia.h"
+#include "platform/money/Errors.h"
+
+namespace {
+
+const QString Prefixo = QStringLiteral("$pbkdf2-sha256$");
+constexpr int TamanhoSal = 16;
+constexpr int TamanhoChave = 32;
+
+std::atomic<int>& iteracoesAtuais()
+{
+    static std::atomic<int> valor{TSenhaUsuario::IteracoesPadrao};
+    return valor;
+}
+
+bool iguais(const QByteArray& a, const QByteArray& b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+}
+
+// Strict Base64 (the form this file writes): nothing is dropped or guessed.
+bool lerBase64(const QString& texto, QByteArray& bytes)
+{
+    const auto resultado = QByteArray::fromBase64Encoding(texto.toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+    if (!resultado || texto.size() % 4 != 0)
+        return false;
+    bytes = *resultado;
+    return true;
+}
+
+bool verificarHash(const QString& digitada, const QString& armazenada)
+{
+    const QStringList partes = armazenada.mid(Prefixo.size()).split(u'$');
+    if (partes.size() != 3)
+        return false;
+    bool numero = false;
+    const int iteracoes = partes[0].toInt(&numero);
+    if (!numero || iteracoes < 1 || partes[0] != QString::number(iteracoes))
+        return false;
+    QByteArray sal;
+    QByteArray chave;
+    if (!lerBase64(partes[1], sal) || sal.isEmpty() || !lerBase64(partes[2], chave)
+        || chave.size() != TamanhoChave)
+        return false;
+    return iguais(TSenhaUsuario::DerivarPbkdf2(digitada.toUtf8(), sal, iteracoes), chave);
+}
+
+} // namespace
+
+QByteArray TSenhaUsuario::DerivarPbkdf2(const QByteArray& ASenha, const QByteArray& ASal, int AIteracoes)
+{
+    QByteArray chave(TamanhoChave, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(ASenha.constData(), static_cast<int>(ASenha.size()),
+                          reinterpret_cast<const unsigned char*>(ASal.constData()),
+                          static_cast<int>(ASal.size()), AIteracoes, EVP_sha256(), TamanhoChave,
+                          reinterpret_cast<unsigned char*>(chave.data()))
+        != 1)
+        throw PlatformError(QStringLiteral("Erro ao calcular o hash da senha"));
+    return chave;
+}
+
+QString TSenhaUsuario::GerarHashSenha(const QString& ASenha)
+{
+    QByteArray sal(TamanhoSal, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), TamanhoSal) != 1)
+        throw PlatformError(QStringLiteral("Erro ao calcular o hash da senha: fonte segura de "
+                                           "números aleatórios indisponível"));
+    const int iteracoes = Iteracoes();
+    return Prefixo + QString::number(iteracoes) + u'$' + QString::fromLatin1(sal.toBase64()) + u'$'
+           + QString::fromLatin1(DerivarPbkdf2(ASenha.toUtf8(), sal, iteracoes).toBase64());
+}
+
+TVerificacaoSenha TSenhaUsuario::VerificarSenha(const QString& ADigitada, const QString& AArmazenada)
+{
+    TVerificacaoSenha r;
+    if (AArmazenada.isEmpty())
+        return r;
+    try {
+        if (AArmazenada.startsWith(Prefixo)) {
+            r.Confere = verificarHash(ADigitada, AArmazenada);
+        } else {
+            r.FormaAntiga = true;
+            r.Confere = !ADigitada.isEmpty()
+                        && iguais(TCriptografia::Criptografar(ADigitada, QString()).toUtf8(),
+                                  AArmazenada.toUtf8());
+        }
+    } catch (...) {
+        r.Confere = false;
+    }
+    return r;
+}
+
+void TSenhaUsuario::DefinirIteracoes(int AIteracoes)
+{
+    iteracoesAtuais() = AIteracoes < 1 ? IteracoesPadrao : AIteracoes;
+}
+
+int TSenhaUsuario::Iteracoes()
+{
+    return iteracoesAtuais();
+}

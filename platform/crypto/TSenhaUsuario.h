@@ -1,0 +1,45 @@
+#pragma once
+
+// User passwords as they are kept in CAD_USUARIO.SENHA: a salted PBKDF2-HMAC-SHA256 hash,
+// "$pbkdf2-sha256$<iterations>$<salt>$<key>" (16-byte salt from the secure random source,
+// 32-byte key, both in Base64). A value in the original program's reversible form (the text
+// cipher under the default key) is still recognised, so the login can accept it once and
+// replace it by a hash. Every check of a typed password against a stored one goes through
+// VerificarSenha; nothing compares passwords in SQL. Class operations, safe from any thread.
+
+#include <QByteArray>
+#include <QString>
+
+struct TVerificacaoSenha
+{
+    // The typed password is the stored one.
+    bool Confere = false;
+    // The stored value is in the original's reversible form (not empty, not a hash): on a
+    // match the caller stores GerarHashSenha in its place.
+    bool FormaAntiga = false;
+};
+
+class TSenhaUsuario
+{
+public:
+    TSenhaUsuario() = delete;
+
+    static constexpr int IteracoesPadrao = 600000;
+
+    // The hash of the password as typed (UTF-8, no trimming, no case change), with the
+    // current iteration count.
+    [[nodiscard]] static QString GerarHashSenha(const QString& ASenha);
+    // A hash is checked with the iterations it names, in constant time; any other non-empty
+    // value matches only when it equals Criptografar(typed, ''). An empty or malformed stored
+    // value never matches. Raises nothing.
+    [[nodiscard]] static TVerificacaoSenha VerificarSenha(const QString& ADigitada,
+                                                          const QString& AArmazenada);
+
+    // PBKDF2-HMAC-SHA256 with a 32-byte result.
+    [[nodiscard]] static QByteArray DerivarPbkdf2(const QByteArray& ASenha, const QByteArray& ASal,
+                                                  int AIteracoes);
+
+    // The iteration count of new hashes (tests lower it); values below 1 restore the default.
+    static void DefinirIteracoes(int AIteracoes);
+    [[nodiscard]] static int Iteracoes();
+};
