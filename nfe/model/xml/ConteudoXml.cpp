@@ -9,24 +9,15 @@
 #include <QDate>
 #include <QTime>
 
+#include "nfe/model/util/DigitosDFe.h"
 #include "nfe/model/xml/EFisXmlException.h"
+#include "nfe/model/xml/RenderizacaoCampo.h"
 
 namespace {
 
 bool ehDigito(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-bool soDigitos(QStringView texto)
-{
-    if (texto.isEmpty())
-        return false;
-    for (const QChar c : texto) {
-        if (!ehDigito(c))
-            return false;
-    }
-    return true;
 }
 
 [[noreturn]] void erroDataHora(const QString& texto)
@@ -42,7 +33,7 @@ bool soDigitos(QStringView texto)
 // One part of a date or time: digits only, else the integer error with the part's text.
 int parteNumerica(QStringView parte)
 {
-    if (!soDigitos(parte) || parte.size() > 9)
+    if (!DigitosDFe::SoDigitos(parte) || parte.size() > 9)
         erroInteiro(parte);
     return parte.toInt();
 }
@@ -50,7 +41,7 @@ int parteNumerica(QStringView parte)
 // The same, but nothing for a part that is not a number.
 std::optional<int> parteOpcional(QStringView parte)
 {
-    if (!soDigitos(parte) || parte.size() > 9)
+    if (!DigitosDFe::SoDigitos(parte) || parte.size() > 9)
         return std::nullopt;
     return parte.toInt();
 }
@@ -58,7 +49,7 @@ std::optional<int> parteOpcional(QStringView parte)
 template <typename Inteiro>
 Inteiro inteiroDoTexto(const QString& bruto)
 {
-    const QString texto = AparaConteudo(bruto);
+    const QString texto = Aparar(bruto);
     const bool negativo = texto.startsWith(u'-');
     // Accumulated as a magnitude that may reach one past the type's maximum (its minimum).
     using Magnitude = std::make_unsigned_t<Inteiro>;
@@ -125,10 +116,10 @@ enum class OrdemData { AnoMesDia, DiaMesAno, MesDiaAno };
 // The date-time rule; the order names how the date part is written.
 TDateTime dataHoraPelaRegra(const QString& bruto, OrdemData ordem)
 {
-    const QString original = AparaConteudo(bruto);
+    const QString original = Aparar(bruto);
     QString texto = original.toUpper();
     texto.remove(u'Z');
-    texto = AparaConteudo(texto);
+    texto = Aparar(texto);
 
     qsizetype corte = texto.indexOf(u'T');
     if (corte < 0)
@@ -144,13 +135,13 @@ TDateTime dataHoraPelaRegra(const QString& bruto, OrdemData ordem)
     QString dia = QStringLiteral("1");
     const QStringList partes = data.split(u'/');
     if (ordem == OrdemData::AnoMesDia) {
-        const bool anoPrimeiro = data.size() >= 5 && soDigitos(QStringView(data).left(4)) && data[4] == u'/';
+        const bool anoPrimeiro = data.size() >= 5 && DigitosDFe::SoDigitos(QStringView(data).left(4)) && data[4] == u'/';
         if (anoPrimeiro && (partes.size() == 2 || partes.size() == 3)) {
             ano = partes[0];
             mes = partes[1];
             if (partes.size() == 3)
                 dia = partes[2];
-        } else if (!temHora && data.size() == 8 && soDigitos(data)) {
+        } else if (!temHora && data.size() == 8 && DigitosDFe::SoDigitos(data)) {
             ano = data.left(4);
             mes = data.mid(4, 2);
             dia = data.mid(6, 2);
@@ -158,7 +149,7 @@ TDateTime dataHoraPelaRegra(const QString& bruto, OrdemData ordem)
             erroDataHora(original);
         }
     } else {
-        if (partes.size() != 3 || partes[2].size() != 4 || !soDigitos(partes[2]))
+        if (partes.size() != 3 || partes[2].size() != 4 || !DigitosDFe::SoDigitos(partes[2]))
             erroDataHora(original);
         ano = partes[2];
         mes = ordem == OrdemData::DiaMesAno ? partes[1] : partes[0];
@@ -176,7 +167,7 @@ TDateTime dataHoraPelaRegra(const QString& bruto, OrdemData ordem)
 // hh:mm:ss (tcHor) or hhmmss (tcHorCFe) by character positions; a missing second reads 0.
 TDateTime horaPorPosicao(const QString& bruto, bool compacta)
 {
-    const QString texto = AparaConteudo(bruto);
+    const QString texto = Aparar(bruto);
     const int passo = compacta ? 2 : 3;
     const int hora = parteNumerica(QStringView(texto).mid(0, 2));
     const int minuto = parteNumerica(QStringView(texto).mid(passo, 2));
@@ -189,7 +180,7 @@ TDateTime horaPorPosicao(const QString& bruto, bool compacta)
 // DDMMYYYY.
 TDateTime dataBoleto(const QString& bruto)
 {
-    const QString texto = AparaConteudo(bruto);
+    const QString texto = Aparar(bruto);
     const int dia = parteNumerica(QStringView(texto).mid(0, 2));
     const int mes = parteNumerica(QStringView(texto).mid(2, 2));
     const int ano = parteNumerica(QStringView(texto).mid(4, 4));
@@ -200,17 +191,6 @@ TDateTime dataBoleto(const QString& bruto)
 }
 
 } // namespace
-
-QString AparaConteudo(const QString& texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto[inicio].unicode() <= 32)
-        ++inicio;
-    while (fim > inicio && texto[fim - 1].unicode() <= 32)
-        --fim;
-    return texto.mid(inicio, fim - inicio);
-}
 
 qint32 ConteudoInteiro(const QString& texto)
 {
@@ -224,7 +204,7 @@ qint64 ConteudoInteiro64(const QString& texto)
 
 std::optional<TFisDecimal> ConteudoDecimal(const QString& bruto)
 {
-    QString texto = AparaConteudo(bruto);
+    QString texto = Aparar(bruto);
     texto.replace(u',', u'.');
     for (qsizetype separadores = texto.count(u'.'); separadores > 1; --separadores)
         texto.remove(texto.indexOf(u'.'), 1);
@@ -336,7 +316,7 @@ double ConteudoDouble(const QString& texto)
 
 TDateTime ConteudoDataHora(const QString& texto, TFisTipoCampo tipo)
 {
-    if (AparaConteudo(texto).isEmpty())
+    if (Aparar(texto).isEmpty())
         return TDateTime();
     switch (tipo) {
     case TFisTipoCampo::tcHor:
@@ -356,7 +336,7 @@ TDateTime ConteudoDataHora(const QString& texto, TFisTipoCampo tipo)
 
 bool ConteudoBooleano(const QString& texto)
 {
-    return AparaConteudo(texto).compare(u"true", Qt::CaseInsensitive) == 0;
+    return Aparar(texto).compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
 TFisConteudo ConverterConteudo(const QString& texto, TFisTipoCampo tipo)
@@ -395,5 +375,5 @@ TFisConteudo ConverterConteudo(const QString& texto, TFisTipoCampo tipo)
     case TFisTipoCampo::tcNumStr:
         break;
     }
-    return AparaConteudo(texto);
+    return Aparar(texto);
 }

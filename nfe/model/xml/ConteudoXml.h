@@ -31,9 +31,6 @@ struct TFisDecimal
 // The typed value of a field: text, 32-bit or 64-bit integer, decimal, date-time or Boolean.
 using TFisConteudo = std::variant<QString, qint32, qint64, TFisDecimal, TDateTime, bool>;
 
-// The text without the blanks and control characters (codes up to 32) at its ends.
-[[nodiscard]] QString AparaConteudo(const QString& texto);
-
 // Integer fields: a "-" first makes the value negative, digits after the first "." or "," are
 // not taken, every other character that is not 0-9 is dropped ("01310-100" reads 1310100). No
 // digits, or a value outside the type, reads 0.

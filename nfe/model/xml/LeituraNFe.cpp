@@ -4,6 +4,8 @@
 
 #include <libxml/tree.h>
 
+#include "nfe/model/xml/RenderizacaoCampo.h"
+
 namespace LeituraNFe {
 
 namespace {
@@ -41,7 +43,7 @@ QList<TXmlElemento> Filhos(const TXmlElemento& pai, const char* tag)
 
 QString Conteudo(const TXmlElemento& elemento)
 {
-    return elemento ? AparaConteudo(elemento.Texto()) : QString();
+    return elemento ? Aparar(elemento.Texto()) : QString();
 }
 
 QString Texto(const TXmlElemento& pai, const char* tag)

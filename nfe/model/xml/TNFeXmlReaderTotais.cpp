@@ -7,6 +7,7 @@
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
 #include "nfe/model/xml/EFisXmlException.h"
 #include "nfe/model/xml/LeituraNFe.h"
+#include "nfe/model/xml/RenderizacaoCampo.h"
 #include "nfe/model/xml/TNFeXmlReaderGrupos.h"
 
 using namespace LeituraNFe;
@@ -102,7 +103,7 @@ int LerDia(const TXmlElemento& forDia)
 {
     if (!forDia.TemAtributo(QStringLiteral("dia")))
         return 0;
-    const QString texto = AparaConteudo(forDia.Atributo(QStringLiteral("dia")));
+    const QString texto = Aparar(forDia.Atributo(QStringLiteral("dia")));
     bool ok = false;
     const int dia = texto.toInt(&ok, 10);
     if (!ok)

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include "nfe/model/xml/EFisXmlException.h"
 #include "nfe/model/xml/TNFeXmlReader.h"
@@ -325,4 +328,23 @@ TEST(TNFeXmlReaderSeguranca, ReferenciasDeCaractereEEntidadesPredefinidas)
 {
     const auto nfe = LerNFe(DocumentoNFe("<emit><xNome>P&amp;O P&#195;ES &lt;&#x41;&gt; &quot;&apos;</xNome></emit>"));
     EXPECT_EQ(nfe->Emit.xNome, QStringLiteral("P&O PÃES <A> \"'"));
+}
+
+TEST(TNFeXmlReaderSeguranca, MensagensDoParserNaoVaoParaOStderr)
+{
+    QTemporaryFile capturado;
+    ASSERT_TRUE(capturado.open());
+    std::fflush(stderr);
+    const int anterior = ::dup(STDERR_FILENO);
+    ASSERT_GE(anterior, 0);
+    ASSERT_GE(::dup2(capturado.handle(), STDERR_FILENO), 0);
+    const QString erro = ErroLeitura("<NFe><infNFe><x>&naodeclarada;</x></NFe>");
+    const QString comDTD = ErroLeitura("<!DOCTYPE NFe SYSTEM \"nfe.dtd\"><NFe/>");
+    std::fflush(stderr);
+    ::dup2(anterior, STDERR_FILENO);
+    ::close(anterior);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("xml: "))) << erro.toStdString();
+    EXPECT_EQ(comDTD, QStringLiteral("xml: Documento XML com DTD não é aceito."));
+    capturado.seek(0);
+    EXPECT_TRUE(capturado.readAll().isEmpty());
 }
