@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TUtilitarios.h"
+#include "platform/money/Clock.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -188,8 +189,8 @@ TEST(UtilitariosNumeros, EmptyByValueKind)
         {QVariant::fromValue(TDateTime()), true},
         {QVariant::fromValue(TDateTime::fromDate(QDate(1899, 12, 30))), true},
         {QVariant(QDate(1899, 12, 30)), true},
-        {QVariant::fromValue(TDateTime::fromDate(QDate::currentDate())), false},
-        {QVariant(QDate::currentDate()), false},
+        {QVariant::fromValue(TDateTime::fromDate(Clock::today())), false},
+        {QVariant(Clock::today()), false},
         {QVariant(false), false},
         {QVariant(true), false},
         {QVariant(static_cast<qlonglong>(0)), false},
