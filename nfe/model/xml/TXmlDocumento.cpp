@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -44,6 +45,45 @@ void GuardarErro(void*, xmlErrorPtr erro)
     if (estado && estado->primeiroErro.isEmpty() && erro->message)
         estado->primeiroErro = QString::fromUtf8(erro->message).trimmed();
 }
+
+// Errors raised outside any parser context (the encoding converters) go to libxml2's global
+// handlers, which print to stderr. For the length of one parse they are kept like the context's
+// own instead. The handlers are per thread in libxml2.
+void GuardarErroGlobal(void* dados, xmlErrorPtr erro)
+{
+    auto* estado = static_cast<TEstadoLeitura*>(dados);
+    if (estado && erro && erro->level >= XML_ERR_ERROR && erro->message && estado->primeiroErro.isEmpty())
+        estado->primeiroErro = QString::fromUtf8(erro->message).trimmed();
+}
+
+void IgnorarErroGenerico(void*, const char*, ...)
+{
+}
+
+class TDesvioErrosGlobais
+{
+public:
+    explicit TDesvioErrosGlobais(TEstadoLeitura& estado)
+        : FEstruturado(xmlStructuredError), FContextoEstruturado(xmlStructuredErrorContext),
+          FGenerico(xmlGenericError), FContextoGenerico(xmlGenericErrorContext)
+    {
+        xmlSetStructuredErrorFunc(&estado, GuardarErroGlobal);
+        xmlSetGenericErrorFunc(nullptr, IgnorarErroGenerico);
+    }
+    ~TDesvioErrosGlobais()
+    {
+        xmlSetStructuredErrorFunc(FContextoEstruturado, FEstruturado);
+        xmlSetGenericErrorFunc(FContextoGenerico, FGenerico);
+    }
+    TDesvioErrosGlobais(const TDesvioErrosGlobais&) = delete;
+    TDesvioErrosGlobais& operator=(const TDesvioErrosGlobais&) = delete;
+
+private:
+    xmlStructuredErrorFunc FEstruturado;
+    void* FContextoEstruturado;
+    xmlGenericErrorFunc FGenerico;
+    void* FContextoGenerico;
+};
 
 } // namespace
 
@@ -114,6 +154,7 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
     if (!contexto)
         throw std::bad_alloc();
     TEstadoLeitura estado;
+    const TDesvioErrosGlobais desvio(estado);
     contexto->_private = &estado;
     contexto->sax->internalSubset = RecusarDTD;
     contexto->sax->serror = GuardarErro;

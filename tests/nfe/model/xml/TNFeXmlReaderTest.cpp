@@ -340,11 +340,15 @@ TEST(TNFeXmlReaderSeguranca, MensagensDoParserNaoVaoParaOStderr)
     ASSERT_GE(::dup2(capturado.handle(), STDERR_FILENO), 0);
     const QString erro = ErroLeitura("<NFe><infNFe><x>&naodeclarada;</x></NFe>");
     const QString comDTD = ErroLeitura("<!DOCTYPE NFe SYSTEM \"nfe.dtd\"><NFe/>");
+    // Found by fuzzing: bytes the declared encoding cannot convert made the converter print.
+    const QString conversao =
+        ErroLeitura(QByteArray("<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><a>\x83\xcc\x00\x00</a>", 55));
     std::fflush(stderr);
     ::dup2(anterior, STDERR_FILENO);
     ::close(anterior);
     EXPECT_TRUE(erro.startsWith(QStringLiteral("xml: "))) << erro.toStdString();
     EXPECT_EQ(comDTD, QStringLiteral("xml: Documento XML com DTD não é aceito."));
+    EXPECT_TRUE(conversao.startsWith(QStringLiteral("xml: "))) << conversao.toStdString();
     capturado.seek(0);
     EXPECT_TRUE(capturado.readAll().isEmpty());
 }
