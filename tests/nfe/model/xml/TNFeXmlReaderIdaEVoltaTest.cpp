@@ -503,3 +503,16 @@ TEST(TNFeXmlReaderIdaEVolta, ModeloInteiroVoltaSalvoOsCaminhosListados)
         EXPECT_EQ(obtidos.join(u'\n').toStdString(), esperados.join(u'\n').toStdString());
     }
 }
+
+TEST(TNFeXmlReaderIdaEVolta, ProtocoloGuardadoQueNaoEhXmlEhRefeitoDosCampos)
+{
+    TAmbienteDocumentosNFeTeste ambiente;
+    TNFe nfe;
+    PreencherNFeProcessada(nfe);
+    TNFeXmlWriter writer(nfe);
+    writer.GerarXml();
+    const QByteArray dosCampos = writer.Document().Xml();
+    nfe.procNFe.XML_prot = QStringLiteral("<protNFe><infProt>");
+    writer.GerarXml();
+    EXPECT_EQ(writer.Document().Xml().toStdString(), dosCampos.toStdString());
+}
