@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/VersaoPrograma.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EngineInfo.h"
@@ -69,7 +69,7 @@ TFrmAboutBox::~TFrmAboutBox() = default;
 void TFrmAboutBox::showEvent(QShowEvent* AEvento)
 {
     TfrmUniversal::showEvent(AEvento);
-    lblVersao->setText(VersaoPrograma() + QStringLiteral(" (v. ") + QStringLiteral("2026") + QStringLiteral(")"));
+    lblVersao->setText(TUtilitarios::GetVersao(QCoreApplication::applicationFilePath()) + QStringLiteral(" (v. ") + QStringLiteral("2026") + QStringLiteral(")"));
     lblVersaoBanco->setText(QStringLiteral("Veção do  banco de dados: ") +
                             (FQryVersao && FQryVersao->isOpen()
                                  ? FQryVersao->field(QStringLiteral("VERSAO_BANCO")).asString()

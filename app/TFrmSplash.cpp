@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/VersaoPrograma.h"
+#include "core/TUtilitarios.h"
 #include "platform/ui/FonteSistema.h"
 
 TFrmSplash* FrmSplash = nullptr;
@@ -155,7 +155,7 @@ void TFrmSplash::AtualizarMensagem(const QString& aMensagem)
 void TFrmSplash::showEvent(QShowEvent* AEvento)
 {
     QWidget::showEvent(AEvento);
-    lblVersao->setText(VersaoPrograma() + QStringLiteral(" | Build ") + QStringLiteral("2026"));
+    lblVersao->setText(TUtilitarios::GetVersao(QCoreApplication::applicationFilePath()) + QStringLiteral(" | Build ") + QStringLiteral("2026"));
 }
 
 void TFrmSplash::MostrarTextos(const QString& aMensagem)

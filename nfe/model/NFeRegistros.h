@@ -52,7 +52,7 @@ struct TProcNFe : TFisObjeto<TProcNFe>
     int cMsg = 0;
     QString xMsg;
     QString XML_NFe;
-    QString XML_prot;
+    QString XML_prot; // the protNFe element as received; the writer embeds it when set
 
     template <class V>
     static void Campos(V&& v)

@@ -59,7 +59,44 @@ void QueryModel::setQuery(const QString& sql)
     FTipos.clear();
     FLinhas.clear();
     FColunaOrdem = -1;
+    FAtiva = false;
     endResetModel();
+}
+
+void QueryModel::close()
+{
+    beginResetModel();
+    FQuery.close();
+    FNomes.clear();
+    FTipos.clear();
+    FLinhas.clear();
+    FAtiva = false;
+    endResetModel();
+}
+
+void QueryModel::setColumnFormat(const QString& coluna, const ColumnFormat& formato)
+{
+    FFormatos.insert(coluna.toUpper(), formato);
+    const int c = columnIndex(coluna);
+    if (c >= 0 && !FLinhas.isEmpty())
+        Q_EMIT dataChanged(index(0, c), index(static_cast<int>(FLinhas.size()) - 1, c));
+}
+
+QueryModel::ColumnFormat QueryModel::columnFormat(const QString& coluna) const
+{
+    return FFormatos.value(coluna.toUpper());
+}
+
+void QueryModel::setMoneyColumns(const QStringList& colunas)
+{
+    FMonetarias.clear();
+    for (const QString& c : colunas)
+        FMonetarias.append(c.toUpper());
+}
+
+bool QueryModel::isMoneyColumn(const QString& coluna) const
+{
+    return FMonetarias.contains(coluna.toUpper());
 }
 
 void QueryModel::setSortableColumns(const QStringList& colunas)
@@ -88,6 +125,7 @@ int QueryModel::refresh(int linhaAtual)
     FNomes = nomes;
     FTipos = tipos;
     FLinhas = std::move(linhas);
+    FAtiva = true;
     ordenar();
     endResetModel();
 
@@ -117,7 +155,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     const QVariant& v = FLinhas.at(index.row()).at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return texto(tipo, v);
+        return textoExibido(index.column(), v);
     case Qt::EditRole:
         return valorEdicao(tipo, v);
     case Qt::TextAlignmentRole:
@@ -125,6 +163,30 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
                                                   : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:
         return {};
+    }
+}
+
+QString QueryModel::textoExibido(int coluna, const QVariant& valor) const
+{
+    const FieldType tipo = FTipos.at(coluna);
+    const auto formato = FFormatos.constFind(FNomes.at(coluna).toUpper());
+    if (formato == FFormatos.constEnd() || formato->displayFormat.isEmpty() || !valor.isValid())
+        return texto(tipo, valor);
+    const QString& mascara = formato->displayFormat;
+    switch (tipo) {
+    case FieldType::Integer:
+    case FieldType::Int64:
+        return FormatFloat(mascara, static_cast<double>(valor.toLongLong()));
+    case FieldType::Numeric:
+        return FormatFloat(mascara, valor.value<Currency>());
+    case FieldType::Float:
+        return FormatFloat(mascara, valor.toDouble());
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return FormatDateTime(mascara, valor.value<TDateTime>());
+    default:
+        return texto(tipo, valor);
     }
 }
 

@@ -5,8 +5,14 @@
 // (Currency, int, qint64, double, QString, QByteArray, QDate, QTime, QDateTime), amounts and
 // numbers align right. Sorting is done on the rows in memory and only by a column of the fixed
 // list the caller gives; refresh() keeps the current row by a key column.
+//
+// Each column may carry a display format (FormatFloat mask for numbers, FormatDateTime mask for
+// dates and times) that DisplayRole applies, and an edit format and input mask that the edit
+// widgets bound to the column read. Formats and the money declaration are kept by column name
+// across refresh() and close().
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +27,18 @@ class QueryModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    struct ColumnFormat
+    {
+        // Empty: the default text of the column's type.
+        QString displayFormat;
+        // FormatFloat mask of the text an edit widget starts with.
+        QString editFormat;
+        // QLineEdit input mask, e.g. "999.999.999-99;_".
+        QString editMask;
+        // Whether the text written back keeps the mask's literals ("." "-" "/").
+        bool editMaskKeepsLiterals = false;
+    };
+
     explicit QueryModel(Connection& conexao, QObject* parent = nullptr);
 
     // Sets the SELECT; parameters are bound through param() before refresh().
@@ -34,6 +52,17 @@ public:
     // Reads the rows again (keeping the sort) and returns the row of the key that `linhaAtual`
     // had, or the nearest row when that key is gone; -1 when empty. Raises DbError.
     int refresh(int linhaAtual = -1);
+    // True from a refresh() that succeeded until close() or setQuery().
+    [[nodiscard]] bool isActive() const { return FAtiva; }
+    // Drops the rows and columns; formats stay.
+    void close();
+
+    void setColumnFormat(const QString& coluna, const ColumnFormat& formato);
+    // An empty format for a column that has none.
+    [[nodiscard]] ColumnFormat columnFormat(const QString& coluna) const;
+    // The columns a window shows as money.
+    void setMoneyColumns(const QStringList& colunas);
+    [[nodiscard]] bool isMoneyColumn(const QString& coluna) const;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +75,8 @@ public:
 
     [[nodiscard]] int columnIndex(const QString& coluna) const;
     [[nodiscard]] QString columnName(int coluna) const { return FNomes.value(coluna); }
+    // The column's database type; Unknown outside the columns.
+    [[nodiscard]] FieldType columnType(int coluna) const { return FTipos.value(coluna, FieldType::Unknown); }
     // The field of a row, with the NULL rules of Field.
     [[nodiscard]] Field field(int linha, const QString& coluna) const;
     [[nodiscard]] QVariant keyAt(int linha) const;
@@ -53,6 +84,7 @@ public:
 
 private:
     void ordenar();
+    [[nodiscard]] QString textoExibido(int coluna, const QVariant& valor) const;
 
     Query FQuery;
     QStringList FNomes;
@@ -62,4 +94,7 @@ private:
     QStringList FOrdenaveis;
     int FColunaOrdem = -1;
     Qt::SortOrder FOrdem = Qt::AscendingOrder;
+    bool FAtiva = false;
+    QHash<QString, ColumnFormat> FFormatos;  // by upper-case column name
+    QStringList FMonetarias;                 // upper-case column names
 };

@@ -69,6 +69,7 @@ xmlSchemaPtr EsquemaCompilado(const QString& caminho)
 
 QString PastaEsquemasNFe()
 {
+    // ZAVO_NFE_SCHEMAS_DIR is the folder cmake/Zavo.cmake resolved at configure time.
     QString pasta = qEnvironmentVariable("ZAVO_NFE_SCHEMAS");
     if (pasta.isEmpty())
         pasta = QStringLiteral(ZAVO_NFE_SCHEMAS_DIR);

@@ -5,9 +5,10 @@
 // file once per test executable; a document is parsed without network access, DTD loading or
 // entity substitution, and the result carries libxml2's own messages.
 //
-// The schema folder comes from CMake (the official schemas beside the source tree) and can be
-// pointed elsewhere with the environment variable ZAVO_NFE_SCHEMAS. When the folder is absent,
-// a test skips and names the path:
+// This is the one place the tests learn the schema folder: the folder CMake resolved (cache path
+// ZAVO_NFE_SCHEMAS_DIR, else ../shared/schemas/nfe beside the source tree or two levels up for a
+// git worktree), unless the environment variable ZAVO_NFE_SCHEMAS names another at run time.
+// When the folder is absent, a test skips and names the path:
 //
 //     ZAVO_PULAR_SEM_ESQUEMAS_NFE();
 

@@ -118,8 +118,11 @@ void TNFeXmlWriter::GerarXml()
         FNFe.signature.URI = QStringLiteral("#NFe") + DigitosDFe::SomenteDigitos(FNFe.infNFe.ID);
         nfe.AdicionarFilho(EmitirAssinatura(FNFe.signature));
     }
-    if (comProtocolo)
-        nfeProc.AdicionarFilho(GerarProtNFe());
+    if (comProtocolo) {
+        TXmlElemento protNFe = GerarProtNFe();
+        nfeProc.AdicionarFilho(protNFe);
+        protNFe.RemoverNamespacesRedundantes();
+    }
 }
 
 TXmlElemento TNFeXmlWriter::GerarInfNFe()
@@ -249,6 +252,13 @@ TXmlElemento TNFeXmlWriter::EmitirAssinatura(const TSignature& assinatura)
 TXmlElemento TNFeXmlWriter::GerarProtNFe()
 {
     const TProcNFe& proc = FNFe.procNFe;
+    // The protocol as the authority sent it, when the reader kept it: its Id, its signature,
+    // cMsg/xMsg and the authority's own offset in dhRecbto stay as received. Text that does not
+    // parse is rebuilt from the fields like a protocol never read.
+    if (!proc.XML_prot.isEmpty()) {
+        if (TXmlElemento recebido = Document().ImportarElemento(proc.XML_prot.toUtf8()))
+            return recebido;
+    }
     const double versao = FNFe.infNFe.Versao;
     TXmlDocumento& doc = Document();
     const auto simples = [&doc](const char16_t* nome, const QString& texto) {

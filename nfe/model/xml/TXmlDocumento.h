@@ -29,8 +29,15 @@ public:
     TXmlDocumento(const TXmlDocumento&) = delete;
     TXmlDocumento& operator=(const TXmlDocumento&) = delete;
 
-    // Parses UTF-8 text without network access, DTD loading or entity substitution; a text that
-    // carries a DOCTYPE is refused. Nothing on failure, with the reason in `erro` when given.
+    // Parses XML text (UTF-8 unless its declaration names another encoding) without network
+    // access, DTD loading or entity substitution; character references and the five predefined
+    // entities still resolve. A DOCTYPE is refused as soon as the parser meets it, so no entity
+    // declaration is ever read. Parser messages stay in this parse's own context (nothing reaches
+    // stderr). Raises EFisXmlException with the parser's message, or "Documento XML com DTD não é
+    // aceito." for a DOCTYPE.
+    [[nodiscard]] static TXmlDocumento Carregar(const QByteArray& xml);
+    // The same without raising: nothing on failure, with the reason in `erro` when given ("XML
+    // inválido: " and the parser's message, or the DOCTYPE text).
     [[nodiscard]] static std::optional<TXmlDocumento> Ler(const QByteArray& xml, QString* erro = nullptr);
 
     // Drops the whole tree, the root and every element created so far.
@@ -45,6 +52,13 @@ public:
     [[nodiscard]] TXmlElemento Raiz() const;
     // Makes an element created here the root (replacing any earlier root).
     void DefinirRaiz(TXmlElemento raiz);
+
+    // A copy of the root of XML text (read as Carregar reads it), owned by this document and not
+    // yet attached; nothing when the text does not parse.
+    [[nodiscard]] TXmlElemento ImportarElemento(const QByteArray& xml);
+    // One element of a document and its subtree as text that stands alone: the namespace
+    // declarations in scope from its ancestors are carried onto the element.
+    [[nodiscard]] static QByteArray XmlElemento(const TXmlElemento& elemento);
 
     // The tree from the root as UTF-8 text; empty when there is no root.
     [[nodiscard]] QByteArray Xml() const;

@@ -49,7 +49,40 @@ void LimparTexto(xmlNode* no)
     }
 }
 
+// Points the element and attribute names of the subtree that use `de` to `para`.
+void TrocarNamespace(xmlNode* no, const xmlNs* de, xmlNs* para)
+{
+    if (no->type != XML_ELEMENT_NODE)
+        return;
+    if (no->ns == de)
+        no->ns = para;
+    for (xmlAttr* atributo = no->properties; atributo; atributo = atributo->next) {
+        if (atributo->ns == de)
+            atributo->ns = para;
+    }
+    for (xmlNode* filho = no->children; filho; filho = filho->next)
+        TrocarNamespace(filho, de, para);
+}
+
 } // namespace
+
+void TXmlElemento::RemoverNamespacesRedundantes()
+{
+    if (!FNo || !FNo->parent || FNo->parent->type != XML_ELEMENT_NODE)
+        return;
+    xmlNs** anterior = &FNo->nsDef;
+    while (xmlNs* ns = *anterior) {
+        xmlNs* herdado = xmlSearchNs(FNo->doc, FNo->parent, ns->prefix);
+        if (herdado && xmlStrEqual(herdado->href, ns->href)) {
+            *anterior = ns->next;
+            TrocarNamespace(FNo, ns, herdado);
+            ns->next = nullptr;
+            xmlFreeNs(ns);
+        } else {
+            anterior = &ns->next;
+        }
+    }
+}
 
 QString TXmlElemento::Nome() const
 {

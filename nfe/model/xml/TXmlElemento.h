@@ -31,6 +31,11 @@ public:
     void AdicionarFilho(TXmlElemento filho);
     void AdicionarFilhos(const QList<TXmlElemento>& filhos);
 
+    // Drops the namespace declarations of this element that repeat one its ancestors already
+    // have in scope (same prefix, same URI), so an element imported from another document adds
+    // no declaration of its own once appended.
+    void RemoverNamespacesRedundantes();
+
     // Replaces the text content (child elements stay) with one text, escaped on output as XML
     // requires. Never markup: a text holding "<![CDATA[" is written as those characters.
     void DefinirTexto(const QString& texto);

@@ -1,7 +1,9 @@
 #pragma once
 
-// Documents of layout 4.00 written by hand for the signing and schema tests, and the places the
-// tests read and write. The XML writer's model 55 and 65 output joins this list when it exists.
+// Documents of layout 4.00 written by hand for the signing and schema tests (an inutilização and
+// an event besides an NF-e and an NFC-e), and the folder signed documents are saved to. The XML
+// writer's documents come from tests/support (DocumentosNFeTeste.h); the official schemas from
+// PastaEsquemasNFe() (EsquemaNFeTeste.h).
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +18,6 @@ inline QString ler(const QString& nome)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
-}
-
-// The official schemas, or "" when they are not beside the repository.
-inline QString pastaSchemas()
-{
-    const QString p = QStringLiteral(ZAVO_SCHEMAS_NFE);
-    return !p.isEmpty() && QDir(p).exists() ? p : QString();
 }
 
 // Signed documents are kept in the build tree, to be checked again outside the test run

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "DocumentosTeste.h"
+#include "nfe/model/xml/TNFeXmlWriter.h"
 #include "nfe/transmission/EFisNFeException.h"
+#include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LocalListener.h"
 #include "tests/support/ScopedClock.h"
@@ -206,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(Casos, Emitente, ::testing::ValuesIn(casosEmitente),
 
 struct CasoAssinatura
 {
-    const char* nome;
+    std::string nome;
     std::function<QString()> documento; // the unsigned text
     const char* docElement;
     const char* infElement;
-    const char* schema;
+    QString schema;
 };
 
 void PrintTo(const CasoAssinatura& c, std::ostream* os)
@@ -218,15 +223,60 @@ void PrintTo(const CasoAssinatura& c, std::ostream* os)
     *os << c.nome;
 }
 
-// TODO(issue 13/14): add the XML writer's model 55 and model 65 documents to this table.
-const CasoAssinatura casosAssinatura[] = {
-    {"NFeModelo55", [] { return DocumentosTeste::ler(QStringLiteral("nfe55.xml")); }, "NFe", "infNFe", "nfe_v4.00.xsd"},
-    {"NFCeModelo65", [] { return DocumentosTeste::ler(QStringLiteral("nfe65.xml")); }, "NFe", "infNFe", "nfe_v4.00.xsd"},
-    {"Inutilizacao", [] { return DocumentosTeste::ler(QStringLiteral("inutNFe.xml")); }, "inutNFe", "infInut",
-     "inutNFe_v4.00.xsd"},
-    {"EventoCancelamento", [] { return DocumentosTeste::ler(QStringLiteral("envEventoCancelamento.xml")); }, "evento",
-     "infEvento", "envEventoCancNFe_v1.00.xsd"},
-};
+QString lerDocumento(const char* nome)
+{
+    return DocumentosTeste::ler(QString::fromLatin1(nome));
+}
+
+// The writer's text of its model with the document's technical responsible (call it inside a
+// TAmbienteDocumentosNFeTeste). The writer leaves Signature out while the model holds no
+// signature values: that is the text the engine signs.
+QString gerar(TNFeXmlWriter& writer, const TDocumentoNFeTeste& documento)
+{
+    writer.IdCSRT = documento.IdCSRT;
+    writer.CSRT = documento.CSRT;
+    writer.GerarXml();
+    return QString::fromUtf8(writer.Document().Xml());
+}
+
+QString gerarComWriter(const TDocumentoNFeTeste& documento)
+{
+    TAmbienteDocumentosNFeTeste ambiente;
+    TNFe nfe;
+    documento.Preencher(nfe);
+    TNFeXmlWriter writer(nfe);
+    return gerar(writer, documento);
+}
+
+QString esquemaNFe(double versao)
+{
+    return versao >= 4 ? QStringLiteral("nfe_v4.00.xsd") : QStringLiteral("nfe_v3.10.xsd");
+}
+
+// The hand-written documents, then every complete document of the writer but the 50-item one
+// (a benchmark document that adds nothing here): the plain NF-e and NFC-e, their tax-reform forms,
+// the government purchase and layout 3.10 (whose NFC-e QR code is a CDATA section).
+std::vector<CasoAssinatura> casosAssinatura()
+{
+    std::vector<CasoAssinatura> casos = {
+        {"NFeModelo55", [] { return lerDocumento("nfe55.xml"); }, "NFe", "infNFe", QStringLiteral("nfe_v4.00.xsd")},
+        {"NFCeModelo65", [] { return lerDocumento("nfe65.xml"); }, "NFe", "infNFe", QStringLiteral("nfe_v4.00.xsd")},
+        {"Inutilizacao", [] { return lerDocumento("inutNFe.xml"); }, "inutNFe", "infInut",
+         QStringLiteral("inutNFe_v4.00.xsd")},
+        {"EventoCancelamento", [] { return lerDocumento("envEventoCancelamento.xml"); }, "evento", "infEvento",
+         QStringLiteral("envEventoCancNFe_v1.00.xsd")},
+    };
+    for (const TDocumentoNFeTeste& documento : DocumentosNFeTeste()) {
+        if (documento.Nome == u"nfe-50-itens")
+            continue;
+        TNFe nfe;
+        documento.Preencher(nfe);
+        QString nome = QStringLiteral("Writer_") + documento.Nome;
+        casos.push_back({nome.replace(u'-', u'_').toStdString(), [documento] { return gerarComWriter(documento); }, "NFe",
+                         "infNFe", esquemaNFe(nfe.infNFe.Versao)});
+    }
+    return casos;
+}
 
 class Assinatura : public ::testing::TestWithParam<CasoAssinatura>
 {
@@ -239,21 +289,47 @@ QString semAssinatura(const QString& xml)
     return i < 0 || f < 0 ? xml : xml.left(i) + xml.mid(f + 12);
 }
 
-TEST_P(Assinatura, AssinaVerificaEValida)
+// The signer's certificate as KeyInfo must carry it: the DER in Base64 on one line.
+QString certificadoDoAssinante()
+{
+    QString pem = QString::fromLatin1(lerArquivo(pki().certificadoPem(Titular::ECnpj)));
+    pem.remove(QStringLiteral("-----BEGIN CERTIFICATE-----")).remove(QStringLiteral("-----END CERTIFICATE-----"));
+    return pem.remove(u'\n').remove(u'\r');
+}
+
+QString entre(const QString& xml, const QString& abre, const QString& fecha)
+{
+    const qsizetype i = xml.indexOf(abre);
+    const qsizetype f = i < 0 ? -1 : xml.indexOf(fecha, i);
+    return f < 0 ? QString() : xml.mid(i + abre.size(), f - i - abre.size());
+}
+
+// Signed from the PFX that carries the chain: KeyInfo still holds one certificate.
+QString assinarDoPfxComCadeia(TDFeSSL& ssl, const CasoAssinatura& c, const QString& original)
+{
+    configurar(ssl, pki().pfx(Titular::ECnpj, Formato::Moderno, true));
+    return ssl.Assinar(original, QString::fromLatin1(c.docElement), QString::fromLatin1(c.infElement));
+}
+
+TEST_P(Assinatura, AssinaEVerifica)
 {
     const CasoAssinatura& c = GetParam();
     const QString original = c.documento();
     ASSERT_FALSE(original.isEmpty());
+    ASSERT_FALSE(original.contains(QStringLiteral("Signature")));
     TDFeSSL ssl;
-    // Signed from the PFX that carries the chain: KeyInfo still holds one certificate.
-    configurar(ssl, pki().pfx(Titular::ECnpj, Formato::Moderno, true));
-    const QString assinado = ssl.Assinar(original, QString::fromLatin1(c.docElement), QString::fromLatin1(c.infElement));
-    const QString arquivo = DocumentosTeste::salvarAssinado(QString::fromLatin1(c.nome) + QStringLiteral(".xml"), assinado);
+    const QString assinado = assinarDoPfxComCadeia(ssl, c, original);
+    const QString arquivo = DocumentosTeste::salvarAssinado(QString::fromStdString(c.nome) + QStringLiteral(".xml"), assinado);
 
     EXPECT_EQ(semAssinatura(assinado), original);
     EXPECT_EQ(assinado.count(QStringLiteral("<Signature ")), 1);
     EXPECT_EQ(assinado.count(QStringLiteral("<X509Certificate>")), 1);
-    EXPECT_FALSE(assinado.mid(assinado.indexOf(QStringLiteral("<Signature"))).contains(u'\n'));
+    EXPECT_EQ(entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>")),
+              certificadoDoAssinante());
+    const QString assinatura = assinado.mid(assinado.indexOf(QStringLiteral("<Signature")));
+    EXPECT_FALSE(assinatura.contains(u'\n'));
+    EXPECT_FALSE(assinatura.contains(u'\r'));
+    EXPECT_TRUE(assinatura.contains(QStringLiteral("</Signature></") + QString::fromLatin1(c.docElement) + u'>'));
 
     const ToolResult r = runTool("xmlsec1", {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
                                              QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QString::fromLatin1(c.infElement),
@@ -265,17 +341,68 @@ TEST_P(Assinatura, AssinaVerificaEValida)
         << msg.toStdString();
     EXPECT_EQ(assinante, QString::fromLatin1(TestPki::CNPJ));
 
-    if (!DocumentosTeste::pastaSchemas().isEmpty()) {
-        EXPECT_TRUE(ssl.Validar(assinado, DocumentosTeste::pastaSchemas() + u'/' + QString::fromLatin1(c.schema), msg))
-            << msg.toStdString();
-    }
-
     // Signing again replaces the signature: one signature, the same text.
     EXPECT_EQ(ssl.Assinar(assinado, QString::fromLatin1(c.docElement), QString::fromLatin1(c.infElement)), assinado);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documentos, Assinatura, ::testing::ValuesIn(casosAssinatura),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
+TEST_P(Assinatura, AssinadoValidaNoEsquema)
+{
+    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    const CasoAssinatura& c = GetParam();
+    TDFeSSL ssl;
+    const QString assinado = assinarDoPfxComCadeia(ssl, c, c.documento());
+    QString msg;
+    EXPECT_TRUE(ssl.Validar(assinado, PastaEsquemasNFe() + u'/' + c.schema, msg)) << msg.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, Assinatura, ::testing::ValuesIn(casosAssinatura()),
+                         [](const auto& caso) { return caso.param.nome; });
+
+// After signing, the engine reads the signature values back into the model and, for an NFC-e,
+// writes the document again with its QR code and the Signature group from the model. That text
+// must still verify and validate: the writer's Signature must canonicalise as the signer's did.
+class RegeradoComAAssinatura : public ::testing::TestWithParam<TDocumentoNFeTeste>
+{
+};
+
+TEST_P(RegeradoComAAssinatura, VerificaEValida)
+{
+    const TDocumentoNFeTeste& documento = GetParam();
+    TAmbienteDocumentosNFeTeste ambiente;
+    TNFe nfe;
+    documento.Preencher(nfe);
+    TNFeXmlWriter writer(nfe);
+    const QString original = gerar(writer, documento);
+
+    TDFeSSL ssl;
+    configurar(ssl, pki().pfx(Titular::ECnpj, Formato::Legado, true));
+    const QString assinado = ssl.Assinar(original, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    nfe.signature.URI = entre(assinado, QStringLiteral("<Reference URI=\""), QStringLiteral("\""));
+    nfe.signature.DigestValue = entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+    nfe.signature.SignatureValue = entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
+    nfe.signature.X509Certificate = entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+    const QString regerado = gerar(writer, documento);
+    const QString arquivo = DocumentosTeste::salvarAssinado(documento.Nome + QStringLiteral("-regerado.xml"), regerado);
+
+    EXPECT_EQ(semAssinatura(regerado), original);
+    EXPECT_EQ(entre(regerado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>")),
+              nfe.signature.SignatureValue);
+    const ToolResult r = runTool("xmlsec1", {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
+                                             QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo});
+    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    QString msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(regerado, msg, QStringLiteral("infNFe"))) << msg.toStdString();
+    if (EsquemasNFeDisponiveis()) {
+        EXPECT_TRUE(ssl.Validar(regerado, PastaEsquemasNFe() + u'/' + esquemaNFe(nfe.infNFe.Versao), msg))
+            << msg.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Construtores, RegeradoComAAssinatura, ::testing::ValuesIn(DocumentosNFeTeste()),
+                         [](const ::testing::TestParamInfo<TDocumentoNFeTeste>& parametro) {
+                             QString nome = parametro.param.Nome;
+                             return nome.replace(u'-', u'_').toStdString();
+                         });
 
 TEST(TDFeSSL, AssinaturaDeOutroAssinanteEhSubstituida)
 {
@@ -426,9 +553,8 @@ class Schema : public ::testing::TestWithParam<CasoSchema>
 
 TEST_P(Schema, ValidaComAsMensagensDoLibxml2)
 {
-    const QString pasta = DocumentosTeste::pastaSchemas();
-    if (pasta.isEmpty())
-        GTEST_SKIP() << "schemas do NF-e ausentes";
+    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    const QString pasta = PastaEsquemasNFe();
     const CasoSchema& c = GetParam();
     TDFeSSL ssl;
     configurar(ssl, pki().pfx(Titular::ECnpj));

@@ -123,7 +123,7 @@ TEST(TXmlDocumento, ReadingRefusesMalformedTextAndDoctypes)
 
     const QByteArray comEntidade = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x \"yyyy\">]><a>&x;</a>";
     EXPECT_FALSE(TXmlDocumento::Ler(comEntidade, &erro).has_value());
-    EXPECT_EQ(erro, QStringLiteral("XML inválido: declaração DOCTYPE não é aceita"));
+    EXPECT_EQ(erro, QStringLiteral("Documento XML com DTD não é aceito."));
 
     std::optional<TXmlDocumento> lido = TXmlDocumento::Ler("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a x=\"1\"><b>é</b></a>");
     ASSERT_TRUE(lido.has_value());

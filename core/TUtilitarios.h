@@ -1,0 +1,172 @@
+#pragma once
+
+// The toolbox every module calls: queries on the one connection, database errors turned into
+// logged texts, grid formats, receipt and document text, single columns of customers, products,
+// carriers, payment methods and the accountant, product prices by reference, and the fiscal
+// questions of a sale (which CFOP, same state or not, is the NCM known, IBS/CBS columns, the last
+// purchase's fiscal values). Class operations only: no instance, no state, no cache.
+//
+// Look-ups never raise: a failure is logged through TratarErroSQL under the operation's name and
+// the neutral value ('' / 0 / False / nothing) comes back, as for "not found". Every value reaches
+// SQL as a bound parameter; a column named by the caller is read by name from the row and never
+// enters the statement (the reform look-ups take it from a fixed list). Nothing here starts a
+// transaction: a caller that needs several statements to succeed together starts one itself.
+
+#include <exception>
+#include <memory>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include "core/TCompraItemFiscal.h"
+#include "platform/money/Currency.h"
+#include "platform/money/TDateTime.h"
+
+class Query;
+class QueryModel;
+
+class TUtilitarios
+{
+public:
+    TUtilitarios() = delete;
+
+    // --- Queries and SQL errors ------------------------------------------------------------
+
+    // A new query on dmConexao's connection. Raises DbError when there is no data module.
+    static void QueryCriar(std::unique_ptr<Query>& aQuery);
+    // Closes (a failure to close is ignored) and frees the query; aQuery becomes null.
+    static void QueryLiberar(std::unique_ptr<Query>& aQuery);
+    // Opens each entry that is not open (closing it first); null entries are skipped and a
+    // failing entry is skipped without stopping the loop.
+    static void AbrirQueries(const QList<Query*>& aQueries);
+    static void AbrirQueries(const QList<QueryModel*>& aQueries);
+    // Closes each open entry; null entries and failures are skipped.
+    static void FecharQueries(const QList<Query*>& aQueries);
+    static void FecharQueries(const QList<QueryModel*>& aQueries);
+    // Closes each open entry (an entry that fails to close is skipped) and opens it again (a
+    // failure to open is ignored).
+    static void AtualizarQueries(const QList<Query*>& aQueries);
+    static void AtualizarQueries(const QList<QueryModel*>& aQueries);
+    // "Erro em <Operacao>: <message>"; also logs "SQL_ERRO: " + that text as an error in the
+    // day's message log (a failure to log is swallowed).
+    static QString TratarErroSQL(const QString& Operacao, const std::exception& Erro);
+
+    // --- Grid formats ----------------------------------------------------------------------
+
+    // Gives each column of an active model its display format, edit format and input mask by
+    // its database type and, for text, by its name (CPF, CNPJ, CEP, TELEFONE/CELULAR; the first
+    // match wins). BIGINT and blob columns stay unformatted; money columns (declared by the
+    // window) show "R$ #,##0.00". A null or inactive model is untouched; a failure ends the walk
+    // silently, keeping the columns already formatted.
+    static void FormataCampo(QueryModel* aDataSet);
+
+    // --- Text and numbers ------------------------------------------------------------------
+
+    // Exactly Tamanho characters: the text then blanks, cut on the right ('' for Tamanho <= 0).
+    [[nodiscard]] static QString AlinhaEsquerda(const QString& Texto, int Tamanho);
+    // Exactly Tamanho characters: blanks then the text, or its last Tamanho characters.
+    [[nodiscard]] static QString AlinhaDireita(const QString& Texto, int Tamanho);
+    // "0" in front up to Tamanho characters; a longer text comes back unchanged.
+    [[nodiscard]] static QString ZeroEsquerda(const QString& Valor, int Tamanho);
+    // The digits of texto as "000.000.000-00" (11) or "00.000.000/0000-00" (14); "0" for more
+    // than 15 digits; '' for any other count.
+    [[nodiscard]] static QString Formata_CNPJ_CPF(const QString& texto);
+    // True when every character is an ASCII digit (True for '').
+    [[nodiscard]] static bool EhNumero(const QString& S);
+    // Money as typed in pt-BR: every "." removed, the first "," is the decimal point; any text
+    // that does not read as a finite number gives 0 ("12.5" gives 125).
+    [[nodiscard]] static double StringParaFloat(const QString& aValor);
+    // Every occurrence of oldstring (case-sensitive, left to right, never inside an inserted
+    // newstring) replaced; an empty oldstring returns Text unchanged.
+    [[nodiscard]] static QString SubstituirCampoTexto(const QString& Text, const QString& oldstring,
+                                                      const QString& newstring);
+    // Valor less / plus nDesconto / nAcrescimo per cent of it; 0 (not Valor) when the
+    // percentage is 0 or negative. The percentage amount is exact, rounded once to four
+    // decimals by NBR 5891. Raises std::overflow_error out of Currency's range.
+    [[nodiscard]] static Currency ValorComDesconto(Currency Valor, Currency nDesconto);
+    [[nodiscard]] static Currency ValorComAcrescimo(Currency Valor, Currency nAcrescimo);
+    // Order: the VALUE first, then the PERCENTAGE (GetValorPercentual(150, 1.65) = 2.4750).
+    // 0 when either is 0 or negative; aValor itself above 100 %; otherwise aPercentual per cent
+    // of aValor, computed exactly and rounded once to four decimals by NBR 5891.
+    [[nodiscard]] static Currency GetValorPercentual(Currency aValor, Currency aPercentual);
+    // True for an invalid (null) value, a 0 of int/short/float/double/Currency, the zero date
+    // (TDateTime 0 or 30/12/1899) and a text of blanks only; never for Boolean or 64-bit
+    // integers.
+    [[nodiscard]] static bool Empty(const QVariant& xValue);
+    [[nodiscard]] static int Dia(TDateTime vData);
+    [[nodiscard]] static int Mes(TDateTime vData);
+    [[nodiscard]] static int Ano(TDateTime vData);
+
+    // --- Field look-ups (never raise) ------------------------------------------------------
+
+    // A column of the customer / carrier as trimmed text: integers plain, decimals with a
+    // decimal comma and no thousands mark, dates "dd/mm/yyyy".
+    [[nodiscard]] static QString GetClienteCampo(int nCliente, const QString& slCampo);
+    [[nodiscard]] static QString GetTransportadoraCampo(int nTransportadora, const QString& slCampo);
+    // CODIGO of the product whose REFERENCIA equals aProduto exactly; 0 when none.
+    [[nodiscard]] static int GetIDProduto(const QString& aProduto);
+    // A product column by reference first, then by code: the product whose REFERENCIA equals
+    // aProduto wins over the one whose CODIGO does. The code is tried when the reference gives
+    // a blank text / an integer <= 0 / no row (GetProdutoCampoValor: a row holding 0 is kept).
+    [[nodiscard]] static QString GetProdutoCampo(const QString& aProduto, const QString& aCampo);
+    [[nodiscard]] static int GetProdutoCampoInteiro(const QString& aProduto, const QString& aCampo);
+    [[nodiscard]] static Currency GetProdutoCampoValor(const QString& aProduto, const QString& aCampo);
+    // Digits of the CPF_CNPJ of the supplier (CAD_FORNECEDOR) named by FORNECEDOR of the product
+    // whose CODIGO is aProduto; '' for a blank code or a product without supplier.
+    [[nodiscard]] static QString GetCNPJFabricante(const QString& aProduto);
+    [[nodiscard]] static QString GetCNPJContador(int nContabilidade);
+    [[nodiscard]] static QString GetFormaPagamento(int aID);
+    // TIPO_PAGAMENTO in upper case.
+    [[nodiscard]] static QString GetTipoPagamento(int aIDPagamento);
+    // True when the customer is blocked for credit sales (BLOQUEADO 'S' or 'SIM'); False also
+    // on a database error.
+    [[nodiscard]] static bool ChecarCreditoCliente(int nCliente);
+    // This machine's identity in place of a volume serial number: the first 8 hexadecimal digits
+    // of aArquivoIdentidade (default /etc/machine-id, else /var/lib/dbus/machine-id), upper case;
+    // "00000000" when unreadable. FDrive is ignored.
+    [[nodiscard]] static QString HDDSerie(const QString& FDrive, const QString& aArquivoIdentidade = {});
+    // For the running executable, the program version as "major.minor.patch.build" (missing
+    // parts 0); '' for any other file.
+    [[nodiscard]] static QString GetVersao(const QString& Arquivo);
+
+    // --- Price references (the reference trimmed and upper-cased; never raise) --------------
+
+    [[nodiscard]] static QString fncReferenciaNome(const QString& sReferencia);
+    [[nodiscard]] static bool ValidaReferencia(const QString& sReferencia);
+    [[nodiscard]] static bool ValidaReferenciaTabela(int nTabela, const QString& sReferencia);
+    [[nodiscard]] static Currency RetornaReferenciaPrecoVenda(const QString& sReferencia);
+    [[nodiscard]] static Currency RetornaReferenciaPrecoTabela(int nTabela, const QString& sReferencia);
+
+    // --- Fiscal rules ----------------------------------------------------------------------
+    // The company values come from the active company session (EMPRESA, END_UF,
+    // NFE_CFOP_DENTRO_ET, NFE_CFOP_FORA_ET). A CFOP of 0 means "none".
+
+    // The customer's own CFOP, else the company's in-state / out-of-state CFOP by the
+    // customer's END_UF; 0 for an unknown customer.
+    [[nodiscard]] static int GetCFOP(int aCliente);
+    [[nodiscard]] static int GetCFOPCliente(int nCliente);
+    // The product's CFOP_FORA_ESTADO when the customer's state differs from the company's, else
+    // its CFOP_DENTRO_ESTADO; 0 for an unknown customer.
+    [[nodiscard]] static int GetCFOPProduto(int aCliente, int aProduto);
+    // True for the same state, for an id <= 0, an unknown customer and a database error.
+    [[nodiscard]] static bool GetChecarMesmaUF(int aCliente);
+    // True when the company's product with that reference has an NCM missing from CAD_NCM.
+    [[nodiscard]] static bool ChecarNCMProduto(const QString& aReferencia);
+    // DESCRICAO in upper case, its first 60 characters.
+    [[nodiscard]] static QString GetCFOPDescricao(int nCFOP);
+    [[nodiscard]] static QString GetCFOPDetalhe(int nCFOP);
+    // A column of the active CAD_CST_IBS_CBS row with that id ('' / 0 for an id <= 0 or no
+    // row). aCampo must be a column of that table; any other name raises DbError before any
+    // SQL runs. Database errors are raised to the caller.
+    [[nodiscard]] static QString GetCSTIBSCBSCampo(int aIDCST, const QString& aCampo);
+    [[nodiscard]] static Currency GetCSTIBSCBSCampoValor(int aIDCST, const QString& aCampo);
+    // A column of the active REFORMA_TRIBUTARIA_NCM link of the CAD_NCM row whose CODIGO is aNCM
+    // (as passed); 0 for a blank NCM or no link. aCampo as above; raises database errors.
+    [[nodiscard]] static Currency GetAliquotaNCM(const QString& aNCM, const QString& aCampo);
+    // The fiscal values of the latest purchase item (latest DATAENTRADA) of the maker code of
+    // the product whose CODIGO is aProduto; nothing for a blank code, an unknown product, a
+    // blank maker code, no purchase or a failure (logged as "GetCompraItemFiscal").
+    [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetCompraItemFiscal(const QString& aProduto);
+    [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetItemFiscal(const QString& aProduto);
+};

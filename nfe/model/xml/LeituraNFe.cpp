@@ -1,0 +1,90 @@
+#include "nfe/model/xml/LeituraNFe.h"
+
+#include <cstring>
+
+#include <libxml/tree.h>
+
+#include "nfe/model/xml/RenderizacaoCampo.h"
+
+namespace LeituraNFe {
+
+namespace {
+
+bool temNome(const xmlNode* no, const char* tag)
+{
+    return no->type == XML_ELEMENT_NODE && no->name
+           && std::strcmp(reinterpret_cast<const char*>(no->name), tag) == 0;
+}
+
+} // namespace
+
+TXmlElemento Filho(const TXmlElemento& pai, const char* tag)
+{
+    if (!pai)
+        return {};
+    for (xmlNode* no = pai.no()->children; no; no = no->next) {
+        if (temNome(no, tag))
+            return TXmlElemento(no);
+    }
+    return {};
+}
+
+QList<TXmlElemento> Filhos(const TXmlElemento& pai, const char* tag)
+{
+    QList<TXmlElemento> lista;
+    if (!pai)
+        return lista;
+    for (xmlNode* no = pai.no()->children; no; no = no->next) {
+        if (temNome(no, tag))
+            lista.append(TXmlElemento(no));
+    }
+    return lista;
+}
+
+QString Conteudo(const TXmlElemento& elemento)
+{
+    return elemento ? Aparar(elemento.Texto()) : QString();
+}
+
+QString Texto(const TXmlElemento& pai, const char* tag)
+{
+    return Conteudo(Filho(pai, tag));
+}
+
+QString InteiroComoTexto(const TXmlElemento& pai, const char* tag)
+{
+    return QString::number(ConteudoInteiro(Texto(pai, tag)));
+}
+
+QString CNPJCPF(const TXmlElemento& pai)
+{
+    const QString cnpj = Texto(pai, "CNPJ");
+    return cnpj.isEmpty() ? Texto(pai, "CPF") : cnpj;
+}
+
+void Ler(const TXmlElemento& pai, const char* tag, QString& destino)
+{
+    destino = Texto(pai, tag);
+}
+
+void Ler(const TXmlElemento& pai, const char* tag, int& destino)
+{
+    destino = ConteudoInteiro(Texto(pai, tag));
+}
+
+void Ler(const TXmlElemento& pai, const char* tag, Currency& destino)
+{
+    destino = ConteudoCurrency(Texto(pai, tag));
+}
+
+void Ler(const TXmlElemento& pai, const char* tag, double& destino)
+{
+    destino = ConteudoDouble(Texto(pai, tag));
+}
+
+void Ler(const TXmlElemento& pai, const char* tag, TDateTime& destino, TFisTipoCampo tipo)
+{
+    destino = ConteudoDataHora(Texto(pai, tag), tipo);
+}
+
+} // namespace LeituraNFe

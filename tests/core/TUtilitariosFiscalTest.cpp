@@ -1,0 +1,295 @@
+// The fiscal rules of TUtilitarios on a database with the full schema (base and upgrades) and an
+// active company: CFOP choice and texts, state and NCM checks, the IBS/CBS look-ups and the
+// fiscal values of a product's last purchase.
+
+#include <gtest/gtest.h>
+
+#include "core/TUtilitarios.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestSessoes.h"
+
+namespace {
+
+Currency dinheiro(const char* texto) { return *Currency::fromXml(QString::fromLatin1(texto)); }
+
+// Company 1 in SP (CFOP 5102 in the state, 6102 outside), active.
+class UtilitariosFiscal : public TestSessoes
+{
+protected:
+    void SetUp() override
+    {
+        inserirEmpresa(1, QStringLiteral("Loja"));
+        inserirEmpresa(2, QStringLiteral("Filial"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET END_UF = 'SP', NFE_CFOP_DENTRO_ET = 5102,"
+                                " NFE_CFOP_FORA_ET = 6102 WHERE EMPRESA = 1"));
+        empresa.DefinirEmpresaAtiva(1);
+        ASSERT_TRUE(empresa.EmpresaSelecionada());
+    }
+
+    [[nodiscard]] QString textoDoLog() const { return linhasMensagens().join(u'\n'); }
+
+    int idDaClassificacao(const char* cClassTrib)
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT ID FROM CAD_CST_IBS_CBS WHERE CCLASSTRIB = :C"));
+        q.param(QStringLiteral("C")).setString(QString::fromLatin1(cClassTrib));
+        q.open();
+        return q.field(QStringLiteral("ID")).asInteger();
+    }
+
+};
+
+TEST_F(UtilitariosFiscal, CfopOfACustomer)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (1, 'Própria SP', 'SP', 5405)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (2, 'Própria RJ', 'RJ', 5405)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (3, 'Mesmo estado', 'SP')"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF, CFOP) VALUES (4, 'Outro estado', 'MG', 0)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (5, 'Minúsculas', 'sp')"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (6, 'Sem estado')"));
+    executar(QStringLiteral(
+        "INSERT INTO CAD_PRODUTOS (CODIGO, DESCRICAO, CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO) VALUES (25, 'P', 5405, 6404)"));
+
+    struct Caso
+    {
+        int cliente;
+        int cfop;             // GetCFOP
+        int cfopProduto;      // GetCFOPProduto of product 25
+        bool mesmaUF;         // GetChecarMesmaUF
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {1, 5405, 5405, true, "own CFOP, same state"},
+        {2, 5405, 6404, false, "own CFOP whatever the state"},
+        {3, 5102, 5405, true, "same state"},
+        {4, 6102, 6404, false, "other state"},
+        {5, 6102, 6404, false, "states compared exactly"},
+        {6, 6102, 6404, false, "no state"},
+        {99, 0, 0, true, "unknown customer"},
+        {0, 0, 0, true, "customer 0"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(TUtilitarios::GetCFOP(c.cliente), c.cfop) << c.nome;
+        EXPECT_EQ(TUtilitarios::GetCFOPProduto(c.cliente, 25), c.cfopProduto) << c.nome;
+        EXPECT_EQ(TUtilitarios::GetChecarMesmaUF(c.cliente), c.mesmaUF) << c.nome;
+    }
+    EXPECT_EQ(TUtilitarios::GetCFOPProduto(3, 999), 0);
+    EXPECT_EQ(textoDoLog(), QString());
+}
+
+TEST_F(UtilitariosFiscal, WithoutACompanyOrADatabaseTheNeutralValuesAreLogged)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (4, 'Outro estado', 'MG')"));
+    empresa.LimparSessao();
+    EXPECT_EQ(TUtilitarios::GetCFOP(4), 0);
+    EXPECT_TRUE(TUtilitarios::GetChecarMesmaUF(4));
+    EXPECT_FALSE(TUtilitarios::ChecarNCMProduto(QStringLiteral("MART")));
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("[ERRO] SQL_ERRO: Erro em GetCFOP: Nenhuma empresa ativa.")));
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("Erro em GetChecarMesmaUF: ")));
+
+    empresa.DefinirEmpresaAtiva(1);
+    dm.DBConexao.close();
+    EXPECT_EQ(TUtilitarios::GetCFOP(4), 0);
+    EXPECT_EQ(TUtilitarios::GetCFOPProduto(4, 25), 0);
+    EXPECT_TRUE(TUtilitarios::GetChecarMesmaUF(4));
+    EXPECT_FALSE(TUtilitarios::ChecarNCMProduto(QStringLiteral("MART")));
+    EXPECT_EQ(TUtilitarios::GetCFOPDescricao(5102), QString());
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("Erro em ChecarNCMProduto: ")));
+}
+
+TEST_F(UtilitariosFiscal, NcmMissingFromTheNcmTable)
+{
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (10, '22021000', 'Águas')"));
+    const char* produtos[][3] = {
+        {"1", "'SEMNCM'", "NULL"},
+        {"1", "'DESCONHECIDO'", "'99999999'"},
+        {"1", "'CONHECIDO'", "'22021000'"},
+        {"2", "'OUTRA'", "'99999999'"},
+    };
+    for (const auto& p : produtos) {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, ID_NCM) VALUES (%1, %2, 'P', %3)")
+                     .arg(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]), QString::fromLatin1(p[2])));
+    }
+    const std::pair<const char*, bool> casos[] = {
+        {"SEMNCM", true}, {"DESCONHECIDO", true}, {"CONHECIDO", false}, {"OUTRA", false}, {"NENHUMA", false},
+    };
+    for (const auto& [referencia, esperado] : casos)
+        EXPECT_EQ(TUtilitarios::ChecarNCMProduto(QString::fromLatin1(referencia)), esperado) << referencia;
+}
+
+TEST_F(UtilitariosFiscal, CfopOfTheCustomerAndItsTexts)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CFOP) VALUES (1, 'Ana', 6108)"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (2, 'Bruno')"));
+    EXPECT_EQ(TUtilitarios::GetCFOPCliente(1), 6108);
+    EXPECT_EQ(TUtilitarios::GetCFOPCliente(2), 0);
+    EXPECT_EQ(TUtilitarios::GetCFOPCliente(99), 0);
+
+    executar(QStringLiteral(
+        "INSERT INTO CAD_CFOP (CODIGO, DESCRICAO, DETALHE) VALUES (7, 'Venda de produção do estabelecimento "
+        "em operação com substituição tributária, na condição de contribuinte substituto', 'Classificam-se neste código as "
+        "operações de ação')"));
+    const QString descricao = TUtilitarios::GetCFOPDescricao(7);
+    EXPECT_EQ(descricao, QStringLiteral("VENDA DE PRODUÇÃO DO ESTABELECIMENTO EM OPERAÇÃO COM SUBSTIT"));
+    EXPECT_EQ(descricao.size(), 60);
+    EXPECT_EQ(TUtilitarios::GetCFOPDetalhe(7), QStringLiteral("CLASSIFICAM-SE NESTE CÓDIGO AS OPERAÇÕES DE AÇÃO"));
+    EXPECT_EQ(TUtilitarios::GetCFOPDescricao(5102), QStringLiteral("VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS"));
+    EXPECT_EQ(TUtilitarios::GetCFOPDescricao(1), QString());
+    EXPECT_EQ(TUtilitarios::GetCFOPDetalhe(1), QString());
+    EXPECT_EQ(textoDoLog(), QString());
+}
+
+TEST_F(UtilitariosFiscal, IbsCbsSituationColumns)
+{
+    const int integral = idDaClassificacao("000001");
+    const int reduzida = idDaClassificacao("200028");
+    ASSERT_GT(integral, 0);
+    ASSERT_GT(reduzida, 0);
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(integral, QStringLiteral("CST_CODIGO")), QStringLiteral("000"));
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(integral, QStringLiteral("cclasstrib")), QStringLiteral("000001"));
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(reduzida, QStringLiteral("PRED_IBS")), Currency(60));
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(reduzida, QStringLiteral("PRED_CBS")), Currency(60));
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(0, QStringLiteral("CST_CODIGO")), QString());
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(-1, QStringLiteral("PRED_IBS")), Currency());
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(100000, QStringLiteral("CST_CODIGO")), QString());
+
+    executar(QStringLiteral("UPDATE CAD_CST_IBS_CBS SET ATIVO = 'NAO' WHERE CCLASSTRIB = '200028'"));
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(reduzida, QStringLiteral("CST_CODIGO")), QString());
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(reduzida, QStringLiteral("PRED_IBS")), Currency());
+
+    // Only the table's own columns reach the statement; anything else is refused before SQL.
+    for (const char* campo : {"NAO_EXISTE", "CST_CODIGO FROM RDB$DATABASE --", "1", ""}) {
+        EXPECT_THROW((void)TUtilitarios::GetCSTIBSCBSCampo(integral, QString::fromLatin1(campo)), DbError) << campo;
+        EXPECT_THROW((void)TUtilitarios::GetCSTIBSCBSCampoValor(integral, QString::fromLatin1(campo)), DbError) << campo;
+    }
+    // Database errors reach the caller.
+    dm.DBConexao.close();
+    EXPECT_THROW((void)TUtilitarios::GetCSTIBSCBSCampo(integral, QStringLiteral("CST_CODIGO")), DbError);
+}
+
+TEST_F(UtilitariosFiscal, AliquotaNcmThroughTheNcmTable)
+{
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (10, '22021000', 'Águas')"));
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (11, '10063021', 'Arroz')"));
+    executar(QStringLiteral(
+        "INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ALIQUOTA_CBS, ALIQUOTA_IBS_UF, ATIVO) VALUES (10, 0.9, 0.1, 'SIM')"));
+    executar(QStringLiteral(
+        "INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ALIQUOTA_CBS, ATIVO) VALUES (10, 5, 'NAO')"));
+    executar(QStringLiteral(
+        "INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ALIQUOTA_CBS, ATIVO) VALUES (11, 3, 'NAO')"));
+
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(QStringLiteral("22021000"), QStringLiteral("ALIQUOTA_CBS")), dinheiro("0.9"));
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(QStringLiteral("22021000"), QStringLiteral("aliquota_ibs_uf")), dinheiro("0.1"));
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(QStringLiteral("10063021"), QStringLiteral("ALIQUOTA_CBS")), Currency());
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(QStringLiteral("99999999"), QStringLiteral("ALIQUOTA_CBS")), Currency());
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(QStringLiteral("  "), QStringLiteral("ALIQUOTA_CBS")), Currency());
+    // The NCM is compared as passed: the link's id is not an NCM code.
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(QStringLiteral("10"), QStringLiteral("ALIQUOTA_CBS")), Currency());
+    EXPECT_THROW((void)TUtilitarios::GetAliquotaNCM(QStringLiteral("22021000"), QStringLiteral("PRED_IBS")), DbError);
+    EXPECT_THROW((void)TUtilitarios::GetAliquotaNCM(QStringLiteral("22021000"), QStringLiteral("N.CODIGO")), DbError);
+    dm.DBConexao.close();
+    EXPECT_THROW((void)TUtilitarios::GetAliquotaNCM(QStringLiteral("22021000"), QStringLiteral("ALIQUOTA_CBS")), DbError);
+}
+
+class UtilitariosCompra : public UtilitariosFiscal
+{
+protected:
+    void SetUp() override
+    {
+        UtilitariosFiscal::SetUp();
+        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO) VALUES (1)"));
+        executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO) VALUES (2)"));
+        const char* produtos[][2] = {{"25", "' ABC-1 '"}, {"26", "'  '"}, {"27", "'ZERO'"}, {"28", "'MIN'"},
+                                     {"29", "'SEM-COMPRA'"}, {"30", "NULL"}};
+        for (const auto& p : produtos) {
+            executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, DESCRICAO, CODIGO_FABRICANTE) VALUES (%1, 'P', %2)")
+                         .arg(QString::fromLatin1(p[0]), QString::fromLatin1(p[1])));
+        }
+        comprar(1, "2025-06-01", "ABC-1", "QUANTIDADE, ICMS_VALOR", "5, 100");
+        comprar(2, "2025-07-01", "ABC-1",
+                "DESCRICAO, QUANTIDADE, ICMS, ICMS_VALOR, PREDBCST, VBCST, PICMSST, VICMSST, PST, VBCSTRET,"
+                " VICMSSTRET, VICMSSUBSTITUTO, PREDBCEFET, VBCEFET, PICMSEFET, VICMSEFET",
+                "'Parafuso', 10, 18, 18, 10, 55, 12, 3.3, 1.5, 20, 2, 1, 5, 100, 17, 17");
+        comprar(1, "2025-05-01", "ABC-1", "QUANTIDADE, ICMS_VALOR", "1, 7");
+        comprar(2, "2025-07-01", "ZERO", "QUANTIDADE, ICMS, ICMS_VALOR, PICMSST, PST, PREDBCEFET, PICMSEFET, PREDBCST",
+                "0, 18, 18, 12, 1.5, 5, 17, 10");
+        comprar(2, "2025-07-01", "MIN", "QUANTIDADE, ICMS_VALOR, VBCST", "2, 0.0001, 0.0003");
+    }
+
+    void comprar(int compra, const char* data, const char* produto, const char* colunas, const char* valores)
+    {
+        executar(QStringLiteral("INSERT INTO COMPRAS_ITENS (CODIGO, IDPRODUTO, DATAENTRADA, PRODUTO, %1)"
+                                " VALUES (%2, 25, '%3', '%4', %5)")
+                     .arg(QString::fromLatin1(colunas))
+                     .arg(compra)
+                     .arg(QString::fromLatin1(data), QString::fromLatin1(produto), QString::fromLatin1(valores)));
+    }
+};
+
+TEST_F(UtilitariosCompra, LatestPurchaseValuesPerUnit)
+{
+    const auto item = TUtilitarios::GetCompraItemFiscal(QStringLiteral("25"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ID, 2);
+    EXPECT_EQ(item->CodFabricante, QStringLiteral("ABC-1"));
+    EXPECT_EQ(item->Descricao, QStringLiteral("Parafuso"));
+    EXPECT_EQ(item->QTDE, Currency(10));
+    EXPECT_EQ(item->PICMS, Currency(18));
+    EXPECT_EQ(item->VICMS, dinheiro("1.8"));
+    EXPECT_EQ(item->PREDBCST, Currency(10));
+    EXPECT_EQ(item->VBCST, dinheiro("5.5"));
+    EXPECT_EQ(item->PICMSST, Currency(12));
+    EXPECT_EQ(item->VICMSST, dinheiro("0.33"));
+    EXPECT_EQ(item->PST, dinheiro("1.5"));
+    EXPECT_EQ(item->VBCSTRet, Currency(2));
+    EXPECT_EQ(item->VICMSSTRet, dinheiro("0.2"));
+    EXPECT_EQ(item->VICMSSubstituto, dinheiro("0.1"));
+    EXPECT_EQ(item->PREDBCEfet, Currency(5));
+    EXPECT_EQ(item->VBCEfet, Currency(10));
+    EXPECT_EQ(item->PICMSEfet, Currency(17));
+    EXPECT_EQ(item->VICMSEfet, dinheiro("1.7"));
+
+    const auto mesmo = TUtilitarios::GetItemFiscal(QStringLiteral("25"));
+    ASSERT_NE(mesmo, nullptr);
+    EXPECT_EQ(mesmo->ID, 2);
+    EXPECT_EQ(mesmo->VICMS, dinheiro("1.8"));
+}
+
+TEST_F(UtilitariosCompra, QuantityZeroKeepsTheRatesOnly)
+{
+    const auto item = TUtilitarios::GetCompraItemFiscal(QStringLiteral("27"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->QTDE, Currency());
+    EXPECT_EQ(item->PICMS, Currency(18));
+    EXPECT_EQ(item->PICMSST, Currency(12));
+    EXPECT_EQ(item->PST, dinheiro("1.5"));
+    EXPECT_EQ(item->PREDBCEfet, Currency(5));
+    EXPECT_EQ(item->PICMSEfet, Currency(17));
+    EXPECT_EQ(item->PREDBCST, Currency(10));
+    for (Currency unitario : {item->VICMS, item->VBCST, item->VICMSST, item->VBCSTRet, item->VICMSSTRet,
+                              item->VICMSSubstituto, item->VBCEfet, item->VICMSEfet})
+        EXPECT_EQ(unitario, Currency());
+}
+
+TEST_F(UtilitariosCompra, PerUnitValuesRoundOnceToEven)
+{
+    const auto item = TUtilitarios::GetCompraItemFiscal(QStringLiteral("28"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->VICMS, Currency());          // 0.00005 -> 0.0000
+    EXPECT_EQ(item->VBCST, dinheiro("0.0002"));  // 0.00015 -> 0.0002
+}
+
+TEST_F(UtilitariosCompra, NothingWithoutMakerCodeOrPurchase)
+{
+    for (const char* produto : {"26", "29", "30", "999", "", "   "})
+        EXPECT_EQ(TUtilitarios::GetCompraItemFiscal(QString::fromLatin1(produto)), nullptr) << produto;
+    EXPECT_EQ(TUtilitarios::GetItemFiscal(QStringLiteral("29")), nullptr);
+    EXPECT_EQ(textoDoLog(), QString());
+
+    // A failure gives nothing and is logged under one name for both operations.
+    EXPECT_EQ(TUtilitarios::GetItemFiscal(QStringLiteral("abc")), nullptr);
+    EXPECT_TRUE(textoDoLog().contains(QStringLiteral("[ERRO] SQL_ERRO: Erro em GetCompraItemFiscal: ")));
+}
+
+} // namespace
