@@ -15,17 +15,6 @@
 
 namespace {
 
-// The user's row by the name as typed: without regard to case, and exactly, blanks included
-// (Firebird compares texts as if the shorter were padded with blanks, so the lengths are
-// compared too).
-const QString kPorUsuario = QStringLiteral(
-    "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))");
-
-QString Sql(const char* AInicio)
-{
-    return QString::fromLatin1(AInicio) + kPorUsuario;
-}
-
 // The standard message box of the login.
 void Mostrar(const QString& ATexto)
 {
@@ -140,7 +129,11 @@ bool TfrmLoginLogica::ValidarUsuario(const QString& AUsuario, const QString& ASe
 bool TfrmLoginLogica::UsuarioExiste(const QString& AUsuario) const
 {
     try {
-        Query q(FConexao, Sql("SELECT COUNT(*) AS TOTAL FROM CAD_USUARIO  WHERE "));
+        // Every statement finds the user by the name as typed: without regard to case, and
+        // exactly, blanks included (Firebird compares texts as if the shorter were padded with
+        // blanks, so the lengths are compared too).
+        Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS TOTAL FROM CAD_USUARIO  WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.open();
         if (q.field(QStringLiteral("TOTAL")).asInteger() == 0) {
@@ -157,7 +150,8 @@ bool TfrmLoginLogica::UsuarioExiste(const QString& AUsuario) const
 bool TfrmLoginLogica::UsuarioAtivo(const QString& AUsuario) const
 {
     try {
-        Query q(FConexao, Sql("SELECT ATIVO FROM CAD_USUARIO  WHERE "));
+        Query q(FConexao, QStringLiteral("SELECT ATIVO FROM CAD_USUARIO  WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.open();
         if (q.isEmpty() || q.field(QStringLiteral("ATIVO")).asString() != u"SIM") {
@@ -174,7 +168,8 @@ bool TfrmLoginLogica::UsuarioAtivo(const QString& AUsuario) const
 bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
 {
     try {
-        Query q(FConexao, Sql("SELECT BLOQUEADO FROM CAD_USUARIO WHERE "));
+        Query q(FConexao, QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.open();
         if (q.isEmpty() || q.field(QStringLiteral("BLOQUEADO")).asString() == u"SIM") {
@@ -191,7 +186,8 @@ bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
 bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenha)
 {
     try {
-        Query q(FConexao, Sql("SELECT CODIGO, NOME, FK_EMPRESA, SENHA FROM CAD_USUARIO WHERE "));
+        Query q(FConexao, QStringLiteral("SELECT CODIGO, NOME, FK_EMPRESA, SENHA FROM CAD_USUARIO WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.open();
         int codigo = 0;
@@ -241,16 +237,19 @@ void TfrmLoginLogica::RegistrarTentativaFalha(const QString& AUsuario)
 {
     try {
         TransactionGuard transacao(FConexao);
-        Query contar(FConexao, Sql("UPDATE CAD_USUARIO SET   TENTATIVAS_LOGIN = COALESCE(TENTATIVAS_LOGIN, 0) + 1 WHERE "));
+        Query contar(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET   TENTATIVAS_LOGIN = COALESCE(TENTATIVAS_LOGIN, 0) + 1 WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         contar.param(QStringLiteral("USERNAME")).setString(AUsuario);
         contar.execute();
-        Query ler(FConexao, Sql("SELECT COALESCE(TENTATIVAS_LOGIN, 0) AS TENTATIVAS FROM CAD_USUARIO WHERE "));
+        Query ler(FConexao, QStringLiteral("SELECT COALESCE(TENTATIVAS_LOGIN, 0) AS TENTATIVAS FROM CAD_USUARIO WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         ler.param(QStringLiteral("USERNAME")).setString(AUsuario);
         ler.open();
         const int tentativas = ler.field(QStringLiteral("TENTATIVAS")).asInteger();
         ler.close();
         if (tentativas > 2) {
-            Query bloquear(FConexao, Sql("UPDATE CAD_USUARIO SET   BLOQUEADO = 'SIM',   DATA_BLOQUEIO = CURRENT_DATE WHERE "));
+            Query bloquear(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET   BLOQUEADO = 'SIM',   DATA_BLOQUEIO = CURRENT_DATE WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
             bloquear.param(QStringLiteral("USERNAME")).setString(AUsuario);
             bloquear.execute();
             transacao.commit();
@@ -268,7 +267,8 @@ void TfrmLoginLogica::ZerarTentativas(const QString& AUsuario)
 {
     try {
         TransactionGuard transacao(FConexao);
-        Query q(FConexao, Sql("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 0 WHERE "));
+        Query q(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 0 WHERE "
+            "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.execute();
         transacao.commit();

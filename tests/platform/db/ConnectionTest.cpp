@@ -16,7 +16,7 @@ TEST(Conexao, InformaVersaoETamanhoDePalavraDoMotor)
 {
     TestDatabase banco;
     const EngineInfo info = engineInfo(banco.connection());
-    EXPECT_TRUE(info.version.startsWith(QStringLiteral("3."))) << info.version;
+    EXPECT_TRUE(info.version.startsWith(QStringLiteral("3."))) << info.version.toStdString();
     // The embedded engine runs inside this process.
     EXPECT_EQ(info.bits, static_cast<int>(sizeof(void*) * 8));
     banco.connection().close();
