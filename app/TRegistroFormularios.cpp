@@ -113,19 +113,3 @@ const std::vector<TFormularioRegistrado>& FormulariosRegistrados()
     }();
     return tabela;
 }
-
-const TFormularioRegistrado* FormularioDaAcao(const QString& AAcao)
-{
-    for (const TFormularioRegistrado& f : FormulariosRegistrados())
-        if (f.Acao == AAcao)
-            return &f;
-    return nullptr;
-}
-
-const TFormularioRegistrado* FormularioDoComponente(const QString& ANomeComponente)
-{
-    for (const TFormularioRegistrado& f : FormulariosRegistrados())
-        if (f.NomeComponente == ANomeComponente)
-            return &f;
-    return nullptr;
-}

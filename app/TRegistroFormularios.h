@@ -38,7 +38,3 @@ struct TFormularioRegistrado
 };
 
 [[nodiscard]] const std::vector<TFormularioRegistrado>& FormulariosRegistrados();
-// The entry of that action, or nullptr.
-[[nodiscard]] const TFormularioRegistrado* FormularioDaAcao(const QString& AAcao);
-// The entry of that component name (exact), or nullptr.
-[[nodiscard]] const TFormularioRegistrado* FormularioDoComponente(const QString& ANomeComponente);

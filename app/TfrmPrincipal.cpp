@@ -4,23 +4,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/TFrmSplash.h"
+#include "app/TMenusPrincipal.h"
 #include "app/TPageControl.h"
 #include "catalogue/TFrmCadEmpresa.h"
 #include "core/CriarEsquemaBase.h"
@@ -48,51 +44,6 @@
 #include "platform/ui/FonteSistema.h"
 
 namespace {
-
-const QColor kAzulBarra(0x00, 0x5A, 0x9E);
-
-// The actions that open nothing and stay disabled.
-struct TAcaoInativa
-{
-    const char16_t* Nome;
-    const char16_t* Caption;
-};
-constexpr TAcaoInativa kAcoesInativas[] = {
-    {u"AcPedido", u"Pedido de Compra"},
-    {u"AcRelatorioPagar", u"Relatórios Pagar"},
-    {u"AcLogUsuarios", u"Log de Usuários"},
-    {u"AcUsuariosOnLine", u"Usuários Online"},
-};
-
-// The speed buttons: caption (empty: the action's), action; a section starts with its label.
-struct TBotao
-{
-    const char16_t* Secao;
-    const char16_t* Caption;
-    const char16_t* Acao;
-};
-constexpr TBotao kBarraPrincipal[] = {
-    {u"VENDAS", u"PDV", u"AcPDV"},
-    {nullptr, u"Emissão\nNF-e", u"AcNFe"},
-    {nullptr, u"Manutenção\nNFC-e", u"AcManutNFCe"},
-    {nullptr, u"Pedido de\nVendas", u"AcPedVendas"},
-    {u"CADASTROS", u"Clientes", u"AcCliente"},
-    {nullptr, u"Produtos", u"AcProduto"},
-    {nullptr, u"Fornecedores", u"AcFornecedor"},
-    {u"FINANCEIRO", u"Contas a\nReceber", u"AcBaixarReceber"},
-    {nullptr, u"Contas a\nPagar", u"AcBaixarPagar"},
-    {nullptr, u"Movimento\nCaixa", u"AcCaixa"},
-    {nullptr, u"Movimento\nBancário", u"AcBanco"},
-    {nullptr, u"Demonstrativo\nFaturamento", u"AcFaturamento"},
-    {u"RELATÓRIOS", u"Relatório\nReceber", u"AcRelatorioReceber"},
-};
-constexpr TBotao kBarraSecundaria[] = {
-    {nullptr, u"Entrada XML", u"AcEntradaXML"},
-    {nullptr, u"Tabela de Preços", u"AcTabelaPreco"},
-    {nullptr, u"Balanço Estoque", u"AcBalancoEstoque"},
-    {nullptr, u"Cofre", u"AcCofre"},
-    {nullptr, u"Vendas Cartão", u"AcVendasCartao"},
-};
 
 // A text field keeps Ctrl+C, Ctrl+D and Ctrl+E for its own editing.
 bool TeclaDeEdicao(QObject* AObjeto, const QKeyEvent* ATecla)
@@ -146,8 +97,9 @@ TfrmPrincipal::~TfrmPrincipal()
 void TfrmPrincipal::CriarInterface()
 {
     CriarAcoes();
-    CriarMenus();
-    CriarBarras();
+    const auto achar = [this](const QString& ANome) { return Acao(ANome); };
+    TMenusPrincipal::CriarMenus(*this, achar);
+    TMenusPrincipal::CriarBarras(*this, achar);
     auto* conteudo = new QWidget(this);
     conteudo->setObjectName(QStringLiteral("pnlConteudo"));
     auto* layout = new QVBoxLayout(conteudo);
@@ -179,7 +131,10 @@ void TfrmPrincipal::CriarInterface()
             [this] { FPageControl->DesacoplarFormulario(FPageControl->AbaAtiva()); });
     FPageControl->tabBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    CriarBarraStatus();
+    const TMenusPrincipal::TRotulosStatus rotulos = TMenusPrincipal::CriarBarraStatus(*this);
+    LblEmpresa = rotulos.LblEmpresa;
+    LblUsuario = rotulos.LblUsuario;
+    lblStatus = rotulos.lblStatus;
 }
 
 void TfrmPrincipal::CriarAcoes()
@@ -195,138 +150,8 @@ void TfrmPrincipal::CriarAcoes()
         addAction(acao);
         FAcoes.insert(nome, acao);
     }
-    for (const TAcaoInativa& inativa : kAcoesInativas) {
-        auto* acao = new QAction(QString::fromUtf16(inativa.Caption), this);
-        acao->setObjectName(QString::fromUtf16(inativa.Nome));
-        acao->setEnabled(false);
+    for (QAction* acao : TMenusPrincipal::CriarAcoesInativas(this))
         FAcoes.insert(acao->objectName(), acao);
-    }
-}
-
-void TfrmPrincipal::CriarMenus()
-{
-    const auto acoes = [this](QMenu* AMenu, std::initializer_list<const char16_t*> ANomes) {
-        for (const char16_t* nome : ANomes) {
-            if (!nome)
-                AMenu->addSeparator();
-            else if (QAction* acao = Acao(QString::fromUtf16(nome)))
-                AMenu->addAction(acao);
-        }
-    };
-    QMenuBar* barra = menuBar();
-    QMenu* sistema = barra->addMenu(QStringLiteral("&Sistema"));
-    acoes(sistema, {u"AcEmpresa", nullptr, u"AcUsuario", u"AcBackup", u"AcServidor", nullptr, u"AcAtualizacoes", nullptr});
-    QAction* sair = sistema->addAction(QStringLiteral("&Sair"));
-    sair->setObjectName(QStringLiteral("Sair1"));
-    sair->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(sair, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* cadastros = barra->addMenu(QStringLiteral("&Cadastros"));
-    acoes(cadastros, {u"AcCliente", u"AcFornecedor", u"AcColaborador", u"AcTransportadora", nullptr});
-    acoes(cadastros->addMenu(QStringLiteral("Outros")),
-          {u"AcCadBancos", u"AcFormaPagamento", u"AcContaCorrente", u"AcPlanoContas"});
-
-    QMenu* estoque = barra->addMenu(QStringLiteral("&Estoque"));
-    acoes(estoque, {u"AcProduto", nullptr, u"AcGrupo", u"AcSubGrupo", u"AcNCM_CST", u"AcAtualizarIBPT"});
-    acoes(estoque->addMenu(QStringLiteral("Tabelas")), {u"AcIBSeCBS", u"AcIBSCBSNCM"});
-    estoque->addSeparator();
-    acoes(estoque->addMenu(QStringLiteral("Etiquetas")), {u"AcImpressaoEtiquetas", u"AcVolmeEtiquetas"});
-    acoes(estoque, {nullptr, u"AcBalancoEstoque"});
-
-    acoes(barra->addMenu(QStringLiteral("&Vendas")),
-          {u"AcPDV", u"AcNFe", u"AcManutNFCe", nullptr, u"AcPedVendas", u"AcTabelaPreco"});
-    acoes(barra->addMenu(QStringLiteral("&Compras")), {u"AcEntradaXML", u"AcPedido"});
-
-    QMenu* financeiro = barra->addMenu(QStringLiteral("&Financeiro"));
-    acoes(financeiro->addMenu(QStringLiteral("Contas a Receber")),
-          {u"AcBaixarReceber", u"AcCarneReceber", u"AcRelatorioReceber"});
-    acoes(financeiro->addMenu(QStringLiteral("Contas a Pagar")), {u"AcBaixarPagar", u"AcRelatorioPagar"});
-    financeiro->addSeparator();
-    acoes(financeiro->addMenu(QStringLiteral("Movimentação")), {u"AcCaixa", u"AcBanco", u"AcCofre", u"AcVendasCartao"});
-    financeiro->addSeparator();
-    acoes(financeiro->addMenu(QStringLiteral("Demonstrativos")), {u"AcFaturamento"});
-
-    QMenu* relatorios = barra->addMenu(QStringLiteral("&Relatórios"));
-    relatorios->addAction(QStringLiteral("Vendas"));
-    relatorios->addAction(QStringLiteral("Compras"));
-    acoes(relatorios, {u"AcRelatorioEstoque"});
-    relatorios->addAction(QStringLiteral("Financeiro"));
-
-    acoes(barra->addMenu(QStringLiteral("Aj&uda")), {u"AcSobre"});
-}
-
-void TfrmPrincipal::CriarBarras()
-{
-    const auto barra = [this](const QString& ANome, const auto& ABotoes) {
-        auto* toolbar = new QToolBar(this);
-        toolbar->setObjectName(ANome);
-        toolbar->setMovable(false);
-        toolbar->setAutoFillBackground(true);
-        QPalette paleta = toolbar->palette();
-        paleta.setColor(QPalette::Window, kAzulBarra);
-        toolbar->setPalette(paleta);
-        QWidget* secao = nullptr;
-        QHBoxLayout* linha = nullptr;
-        for (const TBotao& b : ABotoes) {
-            if (b.Secao || !secao) {
-                secao = new QWidget(toolbar);
-                auto* coluna = new QVBoxLayout(secao);
-                coluna->setContentsMargins(4, 2, 4, 2);
-                coluna->setSpacing(0);
-                linha = new QHBoxLayout;
-                coluna->addLayout(linha);
-                if (b.Secao) {
-                    auto* rotulo = new QLabel(QString::fromUtf16(b.Secao), secao);
-                    rotulo->setAlignment(Qt::AlignCenter);
-                    rotulo->setFont(FonteSegoeUI(7, true));
-                    rotulo->setStyleSheet(QStringLiteral("color: white;"));
-                    coluna->addWidget(rotulo);
-                }
-                toolbar->addWidget(secao);
-            }
-            QAction* acao = Acao(QString::fromUtf16(b.Acao));
-            auto* botao = new QToolButton(secao);
-            botao->setObjectName(QStringLiteral("Btn") + QString::fromUtf16(b.Acao).mid(2));
-            botao->setAutoRaise(true);
-            botao->setText(b.Caption ? QString::fromUtf16(b.Caption) : acao->text());
-            botao->setToolTip(acao->text());
-            botao->setFocusPolicy(Qt::NoFocus);
-            connect(botao, &QToolButton::clicked, acao, &QAction::trigger);
-            linha->addWidget(botao);
-        }
-        addToolBar(Qt::TopToolBarArea, toolbar);
-        return toolbar;
-    };
-    barra(QStringLiteral("pnlBarraPrincipal"), kBarraPrincipal);
-    addToolBarBreak();
-    barra(QStringLiteral("pnlBarraSecundaria"), kBarraSecundaria);
-}
-
-void TfrmPrincipal::CriarBarraStatus()
-{
-    auto* barra = new QStatusBar(this);
-    barra->setObjectName(QStringLiteral("StatusBar"));
-    barra->setSizeGripEnabled(false);
-    barra->setAutoFillBackground(true);
-    QPalette paleta = barra->palette();
-    paleta.setColor(QPalette::Window, kAzulBarra);
-    paleta.setColor(QPalette::WindowText, Qt::white);
-    barra->setPalette(paleta);
-    const auto rotulo = [barra](const QString& ANome) {
-        auto* r = new QLabel(barra);
-        r->setObjectName(ANome);
-        QPalette p = r->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        r->setPalette(p);
-        return r;
-    };
-    LblEmpresa = rotulo(QStringLiteral("LblEmpresa"));
-    LblUsuario = rotulo(QStringLiteral("LblUsuario"));
-    lblStatus = rotulo(QStringLiteral("lblStatus"));
-    barra->addWidget(LblEmpresa);
-    barra->addWidget(LblUsuario);
-    barra->addPermanentWidget(lblStatus);
-    setStatusBar(barra);
 }
 
 void TfrmPrincipal::Executar(const QString& AAcao)

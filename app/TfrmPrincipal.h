@@ -87,9 +87,6 @@ protected:
 private:
     void CriarInterface();
     void CriarAcoes();
-    void CriarMenus();
-    void CriarBarras();
-    void CriarBarraStatus();
 
     // One start-up step: the splash text, its repaint and the pause, then the work; a failure
     // escaping the work ends the program.

@@ -34,9 +34,6 @@ TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
         ASSERT_NE(codigo, nullptr) << f.CodigoFuncionalidade.toStdString();
         EXPECT_EQ(codigo->codigo, f.CodigoFuncionalidade);
     }
-    EXPECT_EQ(FormularioDaAcao(QStringLiteral("AcCliente"))->NomeComponente, QStringLiteral("FrmCadClientes"));
-    EXPECT_EQ(FormularioDoComponente(QStringLiteral("FrmPDV"))->Modo, TModoAbertura::maPDV);
-    EXPECT_EQ(FormularioDaAcao(QStringLiteral("AcNada")), nullptr);
 }
 
 TEST(RegistroFormularios, PlaceholdersCarryTheirComponentNameAndCaption)
