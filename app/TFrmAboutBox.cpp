@@ -12,7 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/EngineInfo.h"
 #include "platform/db/Query.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 TFrmAboutBox::TFrmAboutBox(QWidget* AOwner) : TfrmUniversal(AOwner)
 {
@@ -26,12 +26,8 @@ TFrmAboutBox::TFrmAboutBox(QWidget* AOwner) : TfrmUniversal(AOwner)
     lblTitulo = new QLabel(QStringLiteral("Sobre o Sistema"), this);
     lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     lblTitulo->setFont(FonteSegoeUI(11, true));
-    lblTitulo->setAutoFillBackground(true);
     lblTitulo->setContentsMargins(12, 8, 12, 8);
-    QPalette paleta = lblTitulo->palette();
-    paleta.setColor(QPalette::Window, QColor(0x00, 0x5A, 0x9E));
-    paleta.setColor(QPalette::WindowText, Qt::white);
-    lblTitulo->setPalette(paleta);
+    Colorir(lblTitulo, QColor(0x00, 0x5A, 0x9E), Qt::white);
     layout->addWidget(lblTitulo);
 
     auto* corpo = new QVBoxLayout;

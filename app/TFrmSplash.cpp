@@ -2,28 +2,17 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/TUtilitarios.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 TFrmSplash* FrmSplash = nullptr;
 
 namespace {
 
 constexpr int kLarguraTrilha = 650;
-
-void Colorir(QWidget* AWidget, const QColor& AFundo, const QColor& ATexto = Qt::black)
-{
-    AWidget->setAutoFillBackground(true);
-    QPalette paleta = AWidget->palette();
-    paleta.setColor(QPalette::Window, AFundo);
-    paleta.setColor(QPalette::WindowText, ATexto);
-    AWidget->setPalette(paleta);
-}
 
 QLabel* Rotulo(QWidget* APai, const QString& ANome, const QString& ATexto, const QFont& AFonte)
 {
@@ -89,11 +78,7 @@ TFrmSplash::TFrmSplash(QWidget* AOwner) : QWidget(AOwner, Qt::Window | Qt::Frame
     lblVersao->setContentsMargins(19, 0, 19, 0);
     layout->addWidget(lblVersao);
 
-    if (QScreen* tela = QGuiApplication::primaryScreen()) {
-        QRect area = geometry();
-        area.moveCenter(tela->availableGeometry().center());
-        move(area.topLeft());
-    }
+    CentralizarNaTela(this);
     FrmSplash = this;
 }
 

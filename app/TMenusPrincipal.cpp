@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 namespace {
 
@@ -119,10 +119,7 @@ void TMenusPrincipal::CriarBarras(QMainWindow& AJanela, const TAcharAcao& Acao)
         auto* toolbar = new QToolBar(&AJanela);
         toolbar->setObjectName(ANome);
         toolbar->setMovable(false);
-        toolbar->setAutoFillBackground(true);
-        QPalette paleta = toolbar->palette();
-        paleta.setColor(QPalette::Window, kAzulBarra);
-        toolbar->setPalette(paleta);
+        Colorir(toolbar, kAzulBarra, Qt::white);
         QWidget* secao = nullptr;
         QHBoxLayout* linha = nullptr;
         for (const TBotao& b : ABotoes) {
@@ -165,11 +162,7 @@ TMenusPrincipal::TRotulosStatus TMenusPrincipal::CriarBarraStatus(QMainWindow& A
     auto* barra = new QStatusBar(&AJanela);
     barra->setObjectName(QStringLiteral("StatusBar"));
     barra->setSizeGripEnabled(false);
-    barra->setAutoFillBackground(true);
-    QPalette paleta = barra->palette();
-    paleta.setColor(QPalette::Window, kAzulBarra);
-    paleta.setColor(QPalette::WindowText, Qt::white);
-    barra->setPalette(paleta);
+    Colorir(barra, kAzulBarra, Qt::white);
     const auto rotulo = [barra](const QString& ANome) {
         auto* r = new QLabel(barra);
         r->setObjectName(ANome);

@@ -1,12 +1,11 @@
 #include "app/TPageControl.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include "core/TfrmUniversal.h"
+#include "platform/ui/Aparencia.h"
 
 namespace {
 
@@ -161,11 +160,7 @@ void TPageControl::DesacoplarFormulario(QWidget* AAba)
     // The sheet stays its owner: closing the hidden tab still reaches the window.
     janela->setParent(AAba, Qt::Window);
     janela->resize(900, 537);
-    if (QScreen* tela = QGuiApplication::primaryScreen()) {
-        QRect area = janela->frameGeometry();
-        area.moveCenter(tela->availableGeometry().center());
-        janela->move(area.topLeft());
-    }
+    CentralizarNaTela(janela);
     setTabVisible(indexOf(AAba), false);
     janela->show();
 }

@@ -41,7 +41,7 @@
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/ui/ConfigurarSpeedButtons.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TTratamentoErros.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TPrimeiroAdministrador.h"
 #include "core/TSistemaMensagens.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 TFrmCadAdministrador::TFrmCadAdministrador(Connection& AConexao, QWidget* AOwner)
     : QDialog(AOwner), FConexao(AConexao)

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 TFrmDashboard::TFrmDashboard(QWidget* AOwner) : TfrmUniversal(AOwner)
 {

@@ -1,18 +1,16 @@
 #include "core/TfrmLogin.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/TClassificacaoErro.h"
 #include "core/TTratamentoErros.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 namespace {
 
@@ -29,14 +27,6 @@ QLabel* Texto(QWidget* APai, const QString& ANome, const QString& ATexto, const 
     paleta.setColor(QPalette::WindowText, ACor);
     rotulo->setPalette(paleta);
     return rotulo;
-}
-
-void Pintar(QWidget* AWidget, const QColor& AFundo)
-{
-    AWidget->setAutoFillBackground(true);
-    QPalette paleta = AWidget->palette();
-    paleta.setColor(QPalette::Window, AFundo);
-    AWidget->setPalette(paleta);
 }
 
 void Avisar(const QString& ATexto)
@@ -60,7 +50,7 @@ TfrmLogin::TfrmLogin(Connection& AConexao, const TInfFile& AInfFile, QWidget* AO
 
     auto* esquerdo = new QWidget(this);
     esquerdo->setObjectName(QStringLiteral("pnlEsquerdo"));
-    Pintar(esquerdo, QColor(0x00, 0x5A, 0x9E));
+    Colorir(esquerdo, QColor(0x00, 0x5A, 0x9E));
     auto* colunaEsquerda = new QVBoxLayout(esquerdo);
     colunaEsquerda->setContentsMargins(48, 48, 48, 48);
     colunaEsquerda->addStretch();
@@ -75,7 +65,7 @@ TfrmLogin::TfrmLogin(Connection& AConexao, const TInfFile& AInfFile, QWidget* AO
 
     auto* direito = new QWidget(this);
     direito->setObjectName(QStringLiteral("pnlDireito"));
-    Pintar(direito, Qt::white);
+    Colorir(direito, Qt::white);
     auto* coluna = new QVBoxLayout(direito);
     coluna->setContentsMargins(64, 24, 64, 48);
     btnFechar = new QPushButton(QStringLiteral("✕"), direito);
@@ -144,11 +134,7 @@ TfrmLogin::TfrmLogin(Connection& AConexao, const TInfFile& AInfFile, QWidget* AO
 void TfrmLogin::ConfigurarAparencia()
 {
     setWindowFlag(Qt::FramelessWindowHint, true);
-    if (QScreen* tela = QGuiApplication::primaryScreen()) {
-        QRect area(QPoint(0, 0), size());
-        area.moveCenter(tela->availableGeometry().center());
-        move(area.topLeft());
-    }
+    CentralizarNaTela(this);
     MostrarSenha(false);
     for (QWidget* clicavel : {static_cast<QWidget*>(btnEntrar), static_cast<QWidget*>(btnCancelar),
                               static_cast<QWidget*>(btnFechar), static_cast<QWidget*>(lblMostrarSenha),

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 TfrmProvisorio::TfrmProvisorio(QWidget* AOwner, const QString& ANomeComponente, const QString& ACaption)
     : TfrmUniversal(AOwner)

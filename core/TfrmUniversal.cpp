@@ -4,16 +4,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include "core/TClassificacaoErro.h"
 #include "core/TEventoFecharAba.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
-#include "platform/ui/FonteSistema.h"
+#include "platform/ui/Aparencia.h"
 
 namespace {
 
@@ -49,10 +47,7 @@ TfrmUniversal::TfrmUniversal(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Formulário Universal"));
     resize(900, 537);
     setFont(FonteSegoeUI());
-    setAutoFillBackground(true);
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Window, Qt::white);
-    setPalette(paleta);
+    Colorir(this, Qt::white);
 }
 
 TfrmUniversal::~TfrmUniversal() = default;
@@ -271,13 +266,8 @@ void TfrmUniversal::closeEvent(QCloseEvent* AEvento)
 void TfrmUniversal::showEvent(QShowEvent* AEvento)
 {
     QDialog::showEvent(AEvento);
-    if (FCentralizar && isWindow() && !AEvento->spontaneous()) {
-        if (QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect area = frameGeometry();
-            area.moveCenter(tela->availableGeometry().center());
-            move(area.topLeft());
-        }
-    }
+    if (FCentralizar && isWindow() && !AEvento->spontaneous())
+        CentralizarNaTela(this);
 }
 
 bool TfrmUniversal::UsuarioLogado()
