@@ -31,10 +31,10 @@ int VersaoDoBanco(Connection& c)
     return q.field(QStringLiteral("V")).asString().toInt();
 }
 
-// Every table, view and column, and every procedure with its parameters, that the
-// specification names exists after base + upgrades (a column an upgrade adds is checked once
+// Every table, view and column, and every procedure with its parameters, that the program
+// relies on exists after base + upgrades (a column an upgrade adds is checked once
 // the database has reached that version).
-TEST(EsquemaObjetos, EverythingTheSpecificationNamesExists)
+TEST(EsquemaObjetos, EverythingTheProgramReliesOnExists)
 {
     TestDatabase db;
     Connection& c = db.connection();

@@ -477,7 +477,7 @@ void ItemOutras(TNFe& NFe)
     PisCofinsAliquota(item);
 }
 
-// ICMS shared between the states (Part 10).
+// ICMS shared between the states (group ICMSPart, CST 10).
 void ItemPartilha(TNFe& NFe)
 {
     TDetCollectionItem& item = NovoItem(NFe, QStringLiteral("MOTOCICLETA 160 CC"), QStringLiteral("6403"),
