@@ -21,9 +21,9 @@ QStringList PastaEsquemasVazios::nomes()
     };
 }
 
-PastaEsquemasVazios::PastaEsquemasVazios()
+PastaEsquemasVazios::PastaEsquemasVazios(const QStringList& arquivos)
 {
-    for (const QString& nome : nomes()) {
+    for (const QString& nome : arquivos) {
         QFile f(FPasta.filePath(nome));
         (void)f.open(QIODevice::WriteOnly);
     }

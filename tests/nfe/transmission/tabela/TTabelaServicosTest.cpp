@@ -4,9 +4,7 @@
 
 #include "nfe/transmission/tabela/TTabelaServicos.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,23 +24,6 @@ using A = TFisTipoAmbiente;
 
 const QString CASOS = QStringLiteral(ZAVO_SOURCE_DIR "/tests/data/nfe/servicos/casos.ini");
 const QString NS = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/");
-
-// A folder holding the named (empty) schema files.
-class PastaComEsquemas
-{
-public:
-    explicit PastaComEsquemas(const QStringList& nomes)
-    {
-        for (const QString& nome : nomes) {
-            QFile f(FPasta.filePath(nome));
-            (void)f.open(QIODevice::WriteOnly);
-        }
-    }
-    [[nodiscard]] QString path() const { return FPasta.path() + u'/'; }
-
-private:
-    QTemporaryDir FPasta;
-};
 
 void gravar(const QString& arquivo, const QByteArray& bytes)
 {
@@ -139,7 +120,7 @@ TEST_P(CasosDaTabela, Resolve)
 {
     const Caso& c = GetParam();
     TempDataRoot raiz;
-    PastaComEsquemas pasta(c.esquemas);
+    PastaEsquemasVazios pasta(c.esquemas);
     TFisNFe nfe;
     nfe.Configuracoes().Arquivos().setIniServicos(CASOS);
     nfe.Configuracoes().Arquivos().setPathSchemas(pasta.path());
@@ -246,8 +227,8 @@ TEST_F(CarregarTabela, ParamsLidoUmaVezAteSerEsvaziado)
 
 TEST_F(CarregarTabela, NovaPastaDeEsquemasRefazALista)
 {
-    PastaComEsquemas so400({u"Nfe_v4.00.xsd"_qs});
-    PastaComEsquemas so310({u"nfe_v3.10.xsd"_qs});
+    PastaEsquemasVazios so400({u"Nfe_v4.00.xsd"_qs});
+    PastaEsquemasVazios so310({u"nfe_v3.10.xsd"_qs});
     const auto versaoAutorizacao = [&] {
         double versao = 0;
         QString url;
