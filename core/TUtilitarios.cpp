@@ -312,13 +312,14 @@ Currency TUtilitarios::ValorComAcrescimo(Currency Valor, Currency nAcrescimo)
     return Valor + percentualDe(Valor, nAcrescimo);
 }
 
-Currency TUtilitarios::GetValorPercentual(Currency aValor, Currency aPercentual)
+Currency TUtilitarios::GetValorPercentual(Currency aValor, Percentage aPercentual)
 {
-    if (aValor <= Currency(0) || aPercentual <= Currency(0))
+    const Currency taxa = aPercentual.rate();
+    if (aValor <= Currency(0) || taxa <= Currency(0))
         return {};
-    if (aPercentual > Currency(100))
+    if (taxa > Currency(100))
         return aValor;
-    return percentualDe(aValor, aPercentual);
+    return percentualDe(aValor, taxa);
 }
 
 bool TUtilitarios::Empty(const QVariant& xValue)
