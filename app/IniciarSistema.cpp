@@ -11,11 +11,13 @@
 #include "app/TFrmSplash.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TEstadoMensagensLog.h"
+#include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
+#include "platform/money/FailureLog.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/ui/QtMessagePresenter.h"
 
@@ -34,6 +36,23 @@ public:
     ~TChaveCriptografia() { TCriptografia::DefinirChavePadrao(QString()); }
     TChaveCriptografia(const TChaveCriptografia&) = delete;
     TChaveCriptografia& operator=(const TChaveCriptografia&) = delete;
+};
+
+// Failures handled without raising go to the system log while the program runs (file only:
+// the database may be what failed), to stderr before and after.
+class TLogDeFalhas
+{
+public:
+    TLogDeFalhas()
+    {
+        FailureLog::setHandler([](const QString& AOnde, const QString& AFalha) {
+            TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), AOnde, QStringLiteral("FALHA_IGNORADA"),
+                                          AFalha, TNivelLog::nlWarn);
+        });
+    }
+    ~TLogDeFalhas() { FailureLog::setHandler({}); }
+    TLogDeFalhas(const TLogDeFalhas&) = delete;
+    TLogDeFalhas& operator=(const TLogDeFalhas&) = delete;
 };
 
 // The presenter for the length of the run, the previous one back afterwards.
@@ -68,6 +87,7 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // message settings (their buffer is written out last), the user session, the company
     // session, the cipher's default key.
     TEstadoMensagensLog estadoMensagensLog;
+    TLogDeFalhas logDeFalhas;
     TSessaoUsuario sessaoUsuario;
     TSessaoEmpresa sessaoEmpresa;
     TChaveCriptografia chave;

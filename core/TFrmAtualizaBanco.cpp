@@ -6,13 +6,13 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "core/TGerenciadorLog.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
@@ -117,8 +117,7 @@ public:
             FTransacao.rollback();
         } catch (const std::exception& erro) {
             // The failure that got us here is the one to report; this one only goes to the log.
-            TGerenciadorLog::LogarDepuracao(QStringLiteral("Falha ao desfazer a atualização do banco: ")
-                                            + TextoDaExcecao(erro));
+            FailureLog::report(QStringLiteral("Atualização do banco: rollback"), TextoDaExcecao(erro));
         }
     }
     void Desfazer()

@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/money/FailureLog.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void abrirLista(const QList<T*>& lista)
             abrir(*item);
         } catch (...) {
             // A failing entry is skipped; the others still open.
+            FailureLog::reportCurrent(QStringLiteral("AbrirQueries"));
         }
     }
 }
@@ -46,6 +48,7 @@ void fecharLista(const QList<T*>& lista)
             if (item && estaAberta(*item))
                 fechar(*item);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("FecharQueries"));
         }
     }
 }
@@ -60,11 +63,13 @@ void atualizarLista(const QList<T*>& lista)
             if (estaAberta(*item))
                 fechar(*item);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("AtualizarQueries"));
             continue;
         }
         try {
             abrir(*item);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("AtualizarQueries"));
         }
     }
 }
@@ -167,6 +172,7 @@ void TUtilitarios::QueryLiberar(std::unique_ptr<Query>& aQuery)
     try {
         aQuery->close();
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("QueryLiberar"));
     }
     aQuery.reset();
 }
@@ -185,6 +191,7 @@ QString TUtilitarios::TratarErroSQL(const QString& Operacao, const std::exceptio
         TTratamentoErros::LogarErro(QStringLiteral("SQL_ERRO: ") + texto, TTipoErro::teErro);
     } catch (...) {
         // The caller's neutral result matters more than the log line.
+        FailureLog::report(QStringLiteral("TratarErroSQL"), texto + QStringLiteral(" (") + FailureLog::currentExceptionText() + u')');
     }
     return texto;
 }
@@ -229,6 +236,7 @@ void TUtilitarios::FormataCampo(QueryModel* aDataSet)
         }
     } catch (...) {
         // Formatting is cosmetic: the columns done so far keep their settings.
+        FailureLog::reportCurrent(QStringLiteral("FormataCampo"));
     }
 }
 

@@ -272,8 +272,11 @@ void TfrmLoginLogica::ZerarTentativas(const QString& AUsuario)
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.execute();
         transacao.commit();
-    } catch (const std::exception&) {
-        // Rolled back silently.
+    } catch (const std::exception& e) {
+        // Rolled back; the login goes on, and the log keeps why the counter stayed.
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SEGURANCA"), QStringLiteral("LOGIN"),
+                                      QStringLiteral("ERRO_ZERAR_TENTATIVAS"),
+                                      AUsuario + QStringLiteral(": ") + Mensagem(e), TNivelLog::nlError);
     }
 }
 

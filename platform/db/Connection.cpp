@@ -9,6 +9,7 @@
 #include "platform/db/FbClient.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/FailureLog.h"
 
 Connection::Connection() : FPadrao(std::make_unique<Transaction>(*this))
 {
@@ -18,8 +19,9 @@ Connection::~Connection()
 {
     try {
         close();
-    } catch (const DbError&) {
-        // A destructor cannot report; close() has released everything before raising.
+    } catch (const DbError& erro) {
+        // A destructor cannot raise; close() has released everything before raising.
+        FailureLog::report(QStringLiteral("Connection: fechamento"), erro.mensagem());
     }
     FPadrao.reset();
 }

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FbClient.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/FailureLog.h"
 
 namespace {
 
@@ -607,8 +608,9 @@ void Query::encerrarCursor(bool confirmarPropria)
     if (FPropria && FPropria->isActive()) {
         try {
             terminarPropria(confirmarPropria);
-        } catch (const DbError&) {
-            // Ending a read's own transaction has nothing left to keep or report.
+        } catch (const DbError& erro) {
+            // Nothing is left to keep; the failure only goes to the log.
+            FailureLog::report(QStringLiteral("Query: fim da transação própria"), erro.mensagem());
         }
     }
 }

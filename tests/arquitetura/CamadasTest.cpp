@@ -6,31 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/arquitetura/ArvoreDoPrograma.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
-
-// The layer of a path relative to the source root ("nfe/model/xml/X.h" is "nfe/model"); empty
-// for folders outside the check.
-QString Camada(const QString& caminho)
-{
-    const QStringList partes = caminho.split(u'/');
-    if (partes.size() < 2)
-        return {};
-    if (partes[0] == u"nfe")
-        return partes.size() > 2 ? QStringLiteral("nfe/") + partes[1] : QString();
-    static const QStringList camadas = {QStringLiteral("platform"), QStringLiteral("core"),
-                                        QStringLiteral("catalogue"), QStringLiteral("pos"),
-                                        QStringLiteral("finance"), QStringLiteral("admin"),
-                                        QStringLiteral("fiscal"), QStringLiteral("app")};
-    return camadas.contains(partes[0]) ? partes[0] : QString();
-}
 
 int Nivel(const QString& camada)
 {
@@ -67,17 +51,8 @@ QString Motivo(const QString& de, const QString& incluido)
 QStringList Violacoes(const QString& raiz)
 {
     static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
-    QStringList arquivos;
-    for (QDirIterator it(raiz, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString relativo = QDir(raiz).relativeFilePath(it.next());
-        if (!Camada(relativo).isEmpty())
-            arquivos << relativo;
-    }
-    arquivos.sort();
     QStringList violacoes;
-    for (const QString& arquivo : std::as_const(arquivos)) {
+    for (const QString& arquivo : ArquivosDoPrograma(raiz)) {
         QFile f(QDir(raiz).filePath(arquivo));
         if (!f.open(QIODevice::ReadOnly))
             continue;
