@@ -128,7 +128,7 @@ struct CasoFalhaCEP
 {
     const char* nome;
     std::function<void(FakeSefazServer&)> preparar;
-    const char* mensagem; // the whole text, or its beginning when it ends with ": " or "("
+    const char* mensagem; // the whole text, or what comes before the URL when it ends with " " or "("
 };
 
 void PrintTo(const CasoFalhaCEP& c, std::ostream* os)
@@ -147,7 +147,7 @@ TEST_P(FalhaCEP, DizOQueAconteceuSemLevantar)
     const TCEPDados r = buscar();
     const QString esperado = QString::fromUtf8(GetParam().mensagem);
     EXPECT_FALSE(r.Sucesso);
-    if (esperado.endsWith(QStringLiteral(": ")) || esperado.endsWith(u'('))
+    if (esperado.endsWith(u' ') || esperado.endsWith(u'('))
         EXPECT_TRUE(r.MensagemErro.startsWith(esperado + FServidor.url(QString::fromLatin1(PATH))))
             << r.MensagemErro.toStdString();
     else
