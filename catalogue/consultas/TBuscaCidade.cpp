@@ -13,6 +13,14 @@ TBuscaCidade::TBuscaCidade() : FQuery(std::make_unique<Query>(ConexaoDoPrograma(
 
 TBuscaCidade::~TBuscaCidade() = default;
 
+int TBuscaCidade::PrimeiroCodigo()
+{
+    FQuery->open();
+    const int resultado = FQuery->eof() ? 0 : FQuery->field(QStringLiteral("COD_MUNIC")).asInteger();
+    FQuery->close();
+    return resultado;
+}
+
 int TBuscaCidade::PorIBGE(const QString& AIBGE)
 {
     const QString codigo = AIBGE.trimmed();
@@ -25,10 +33,7 @@ int TBuscaCidade::PorIBGE(const QString& AIBGE)
         FQuery->setSql(QStringLiteral("SELECT COD_MUNIC FROM MUNICIPIOS\n"
                                       "WHERE COD_MUNIC = :COD_MUNIC"));
         FQuery->param(QStringLiteral("COD_MUNIC")).setInteger(ok ? numero : 0);
-        FQuery->open();
-        const int resultado = FQuery->eof() ? 0 : FQuery->field(QStringLiteral("COD_MUNIC")).asInteger();
-        FQuery->close();
-        return resultado;
+        return PrimeiroCodigo();
     } catch (const std::exception& e) {
         throw PlatformError(QStringLiteral("Erro ao buscar ID da cidade por IBGE: ") + TClassificacaoErro::Mensagem(e));
     }
@@ -46,10 +51,7 @@ int TBuscaCidade::PorNome(const QString& ACidade, const QString& AUF)
                                       "ORDER BY COD_MUNIC"));
         FQuery->param(QStringLiteral("NOME_MUNIC")).setString(ACidade.trimmed());
         FQuery->param(QStringLiteral("UF")).setString(AUF.trimmed());
-        FQuery->open();
-        const int resultado = FQuery->eof() ? 0 : FQuery->field(QStringLiteral("COD_MUNIC")).asInteger();
-        FQuery->close();
-        return resultado;
+        return PrimeiroCodigo();
     } catch (const std::exception& e) {
         throw PlatformError(QStringLiteral("Erro ao buscar ID da cidade: ") + TClassificacaoErro::Mensagem(e));
     }

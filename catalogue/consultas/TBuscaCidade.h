@@ -27,5 +27,8 @@ public:
     [[nodiscard]] int PorNome(const QString& ACidade, const QString& AUF);
 
 private:
+    // Opens the query and gives COD_MUNIC of its first row, 0 when it has none.
+    [[nodiscard]] int PrimeiroCodigo();
+
     std::unique_ptr<Query> FQuery;
 };

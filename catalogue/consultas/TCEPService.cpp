@@ -18,7 +18,7 @@ TCEPService::TCEPService() : FFisCEP(std::make_unique<TFisCEP>()), FQuery(std::m
 {
     const TConfigConsultas config = TConfigConsultas::Ler();
     FFisCEP->setBaseUrl(config.UrlViaCEP);
-    FFisCEP->setOptions(config.Opcoes());
+    FFisCEP->setTransport(config.TempoLimite, config.ArquivoCA);
 }
 
 TCEPService::~TCEPService() = default;

@@ -25,7 +25,7 @@ TCNPJService::TCNPJService()
     FFisConsultaCNPJ->setBaseUrl(TFisProvedorCNPJ::ReceitaWS, config.UrlReceitaWS);
     FFisConsultaCNPJ->setBaseUrl(TFisProvedorCNPJ::BrasilAPI, config.UrlBrasilAPI);
     FFisConsultaCNPJ->setBaseUrl(TFisProvedorCNPJ::MinhaReceita, config.UrlMinhaReceita);
-    FFisConsultaCNPJ->setOptions(config.Opcoes());
+    FFisConsultaCNPJ->setTransport(config.TempoLimite, config.ArquivoCA);
 }
 
 TCNPJService::~TCNPJService() = default;

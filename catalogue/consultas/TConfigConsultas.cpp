@@ -47,11 +47,3 @@ TConfigConsultas TConfigConsultas::Ler()
     }
     return c;
 }
-
-TClienteHttps::Opcoes TConfigConsultas::Opcoes() const
-{
-    TClienteHttps::Opcoes o;
-    o.tempoLimiteMs = TempoLimite;
-    o.arquivoCa = ArquivoCA;
-    return o;
-}

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include "platform/net/TClienteHttps.h"
-
 struct TConfigConsultas
 {
     QString UrlViaCEP;
@@ -21,6 +19,4 @@ struct TConfigConsultas
     // 15000, since no limit would freeze the window) and ArquivoCA (empty). A file that cannot
     // be read gives the defaults. Never raises.
     [[nodiscard]] static TConfigConsultas Ler();
-
-    [[nodiscard]] TClienteHttps::Opcoes Opcoes() const;
 };

@@ -30,14 +30,10 @@ TFisEndereco endereco(const nlohmann::json& objeto)
 
 } // namespace
 
-void TFisCEP::setOptions(const TClienteHttps::Opcoes& opcoes)
+void TFisCEP::setTransport(int timeoutMs, const QString& caFile)
 {
-    FOpcoes = opcoes;
-    FOpcoes.proxyHost.clear();
-    FOpcoes.proxyPorta.clear();
-    FOpcoes.proxyUsuario.clear();
-    FOpcoes.proxySenha.clear();
-    FOpcoes.certificado = nullptr;
+    FOpcoes.tempoLimiteMs = timeoutMs;
+    FOpcoes.arquivoCa = caFile;
 }
 
 int TFisCEP::search(const QString& digits)

@@ -27,10 +27,13 @@ class TFisCEP
 public:
     static constexpr const char* defaultBaseUrl = "https://viacep.com.br/ws/";
 
+    TFisCEP() { FOpcoes.tempoLimiteMs = 15000; }
+
     void setBaseUrl(const QString& url) { FBaseUrl = url; }
     [[nodiscard]] const QString& baseUrl() const { return FBaseUrl; }
-    // Time limit and extra CA file; the proxy fields are ignored (no proxy is ever used).
-    void setOptions(const TClienteHttps::Opcoes& opcoes);
+    // The time limit of each request (connection and exchange) and a PEM file of CAs trusted
+    // besides the system store (empty: none). No proxy and no client certificate are ever used.
+    void setTransport(int timeoutMs, const QString& caFile);
 
     // Looks the code up (the caller passes the 8 digits) and returns the number of addresses
     // found: 0 when the service answers that it knows none ("erro": true or "true"). Raises

@@ -29,54 +29,64 @@ QStringList atividades(const nlohmann::json& objeto, const char* lista, const ch
     return textos;
 }
 
-TFisEmpresaCNPJ daReceitaWS(const nlohmann::json& j)
+// Where each text and date stands in the two answer shapes: ReceitaWS's, and the one BrasilAPI
+// and MinhaReceita share. An empty name: that shape has no such member.
+struct CampoTexto
 {
-    TFisEmpresaCNPJ e;
-    e.companyName = text(j, "nome");
-    e.tradeName = text(j, "fantasia");
-    e.openingDate = JsonFields::date(text(j, "abertura"));
-    e.status = text(j, "situacao");
-    e.statusDate = JsonFields::date(text(j, "data_situacao"));
-    e.street = text(j, "logradouro");
-    e.number = text(j, "numero");
-    e.complement = text(j, "complemento");
-    e.postalCode = text(j, "cep");
-    e.district = text(j, "bairro");
-    e.city = text(j, "municipio");
-    e.state = text(j, "uf");
-    e.phone = text(j, "telefone");
-    e.email = text(j, "email");
-    const auto principal = j.find("atividade_principal");
-    if (principal != j.end() && principal->is_array() && !principal->empty())
-        e.mainActivity = text(principal->front(), "text");
-    e.secondaryActivities = atividades(j, "atividades_secundarias", "text");
-    e.legalNature = text(j, "natureza_juridica");
-    return e;
-}
+    QString TFisEmpresaCNPJ::*campo;
+    const char* receitaWS;
+    const char* baseDaReceita;
+};
+struct CampoData
+{
+    TDateTime TFisEmpresaCNPJ::*campo;
+    const char* receitaWS;
+    const char* baseDaReceita;
+};
 
-// BrasilAPI and MinhaReceita. Their "codigo_municipio" is the Revenue's own city code, not
-// IBGE's, and is never read.
-TFisEmpresaCNPJ daBaseDaReceita(const nlohmann::json& j)
+// BrasilAPI's and MinhaReceita's "codigo_municipio" is the Revenue's own city code, not IBGE's,
+// and is never read.
+const CampoTexto CamposTexto[] = {
+    {&TFisEmpresaCNPJ::companyName, "nome", "razao_social"},
+    {&TFisEmpresaCNPJ::tradeName, "fantasia", "nome_fantasia"},
+    {&TFisEmpresaCNPJ::status, "situacao", "descricao_situacao_cadastral"},
+    {&TFisEmpresaCNPJ::number, "numero", "numero"},
+    {&TFisEmpresaCNPJ::complement, "complemento", "complemento"},
+    {&TFisEmpresaCNPJ::postalCode, "cep", "cep"},
+    {&TFisEmpresaCNPJ::district, "bairro", "bairro"},
+    {&TFisEmpresaCNPJ::city, "municipio", "municipio"},
+    {&TFisEmpresaCNPJ::state, "uf", "uf"},
+    {&TFisEmpresaCNPJ::ibgeCode, "", "codigo_municipio_ibge"},
+    {&TFisEmpresaCNPJ::phone, "telefone", "ddd_telefone_1"},
+    {&TFisEmpresaCNPJ::email, "email", "email"},
+    {&TFisEmpresaCNPJ::mainActivity, "", "cnae_fiscal_descricao"},
+    {&TFisEmpresaCNPJ::legalNature, "natureza_juridica", "natureza_juridica"},
+};
+const CampoData CamposData[] = {
+    {&TFisEmpresaCNPJ::openingDate, "abertura", "data_inicio_atividade"},
+    {&TFisEmpresaCNPJ::statusDate, "data_situacao", "data_situacao_cadastral"},
+};
+
+TFisEmpresaCNPJ empresa(const nlohmann::json& j, bool receitaWS)
 {
     TFisEmpresaCNPJ e;
-    e.companyName = text(j, "razao_social");
-    e.tradeName = text(j, "nome_fantasia");
-    e.openingDate = JsonFields::date(text(j, "data_inicio_atividade"));
-    e.status = text(j, "descricao_situacao_cadastral");
-    e.statusDate = JsonFields::date(text(j, "data_situacao_cadastral"));
-    e.street = (text(j, "descricao_tipo_de_logradouro").trimmed() + u' ' + text(j, "logradouro").trimmed()).trimmed();
-    e.number = text(j, "numero");
-    e.complement = text(j, "complemento");
-    e.postalCode = text(j, "cep");
-    e.district = text(j, "bairro");
-    e.city = text(j, "municipio");
-    e.state = text(j, "uf");
-    e.ibgeCode = text(j, "codigo_municipio_ibge");
-    e.phone = text(j, "ddd_telefone_1");
-    e.email = text(j, "email");
-    e.mainActivity = text(j, "cnae_fiscal_descricao");
-    e.secondaryActivities = atividades(j, "cnaes_secundarios", "descricao");
-    e.legalNature = text(j, "natureza_juridica");
+    for (const CampoTexto& c : CamposTexto) {
+        const char* nome = receitaWS ? c.receitaWS : c.baseDaReceita;
+        if (*nome != '\0')
+            e.*c.campo = text(j, nome);
+    }
+    for (const CampoData& c : CamposData)
+        e.*c.campo = JsonFields::date(text(j, receitaWS ? c.receitaWS : c.baseDaReceita));
+    if (receitaWS) {
+        e.street = text(j, "logradouro");
+        const auto principal = j.find("atividade_principal");
+        if (principal != j.end() && principal->is_array() && !principal->empty())
+            e.mainActivity = text(principal->front(), "text");
+        e.secondaryActivities = atividades(j, "atividades_secundarias", "text");
+    } else {
+        e.street = (text(j, "descricao_tipo_de_logradouro").trimmed() + u' ' + text(j, "logradouro").trimmed()).trimmed();
+        e.secondaryActivities = atividades(j, "cnaes_secundarios", "descricao");
+    }
     return e;
 }
 
@@ -104,6 +114,7 @@ QString TFisConsultaCNPJ::defaultBaseUrl(TFisProvedorCNPJ provedor)
 
 TFisConsultaCNPJ::TFisConsultaCNPJ()
 {
+    FOpcoes.tempoLimiteMs = 15000;
     for (TFisProvedorCNPJ p : {TFisProvedorCNPJ::ReceitaWS, TFisProvedorCNPJ::BrasilAPI, TFisProvedorCNPJ::MinhaReceita})
         FUrls[indice(p)] = defaultBaseUrl(p);
 }
@@ -118,14 +129,10 @@ QString TFisConsultaCNPJ::baseUrl(TFisProvedorCNPJ provedor) const
     return FUrls[indice(provedor)];
 }
 
-void TFisConsultaCNPJ::setOptions(const TClienteHttps::Opcoes& opcoes)
+void TFisConsultaCNPJ::setTransport(int timeoutMs, const QString& caFile)
 {
-    FOpcoes = opcoes;
-    FOpcoes.proxyHost.clear();
-    FOpcoes.proxyPorta.clear();
-    FOpcoes.proxyUsuario.clear();
-    FOpcoes.proxySenha.clear();
-    FOpcoes.certificado = nullptr;
+    FOpcoes.tempoLimiteMs = timeoutMs;
+    FOpcoes.arquivoCa = caFile;
 }
 
 bool TFisConsultaCNPJ::query(TFisProvedorCNPJ provedor, const QString& digits)
@@ -147,13 +154,13 @@ bool TFisConsultaCNPJ::query(TFisProvedorCNPJ provedor, const QString& digits)
         FErro = QStringLiteral("%1: %2").arg(nomeProvedorCNPJ(provedor), text(*json, "message"));
         return false;
     }
-    TFisEmpresaCNPJ empresa = receitaWS ? daReceitaWS(*json) : daBaseDaReceita(*json);
-    if (empresa.companyName.trimmed().isEmpty()) {
+    TFisEmpresaCNPJ lida = empresa(*json, receitaWS);
+    if (lida.companyName.trimmed().isEmpty()) {
         const QString mensagem = text(*json, "message");
         FErro = QStringLiteral("%1: %2").arg(nomeProvedorCNPJ(provedor),
                                              mensagem.isEmpty() ? QStringLiteral("resposta sem a razão social") : mensagem);
         return false;
     }
-    FEmpresa = std::move(empresa);
+    FEmpresa = std::move(lida);
     return true;
 }

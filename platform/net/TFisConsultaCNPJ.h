@@ -52,8 +52,9 @@ public:
 
     void setBaseUrl(TFisProvedorCNPJ provedor, const QString& url);
     [[nodiscard]] QString baseUrl(TFisProvedorCNPJ provedor) const;
-    // Time limit and extra CA file; the proxy fields are ignored (no proxy is ever used).
-    void setOptions(const TClienteHttps::Opcoes& opcoes);
+    // The time limit of each request (connection and exchange) and a PEM file of CAs trusted
+    // besides the system store (empty: none). No proxy and no client certificate are ever used.
+    void setTransport(int timeoutMs, const QString& caFile);
 
     // Asks the provider about the 14 digits the caller passes. True only for a 2xx answer that
     // is a JSON object carrying a company: a 404, 429 or 5xx, a redirect, a time-out, a TLS or
