@@ -142,7 +142,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() == Pasta::Oficial) {
-            ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+            ZAVO_EXIGIR_ESQUEMAS_NFE();
             FPasta = PastaEsquemasNFe() + u'/';
         } else {
             FPasta = FVazios.path();
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Esquemas, ResolucaoDosFatos, ::testing::Values(Pasta::V
 
 TEST(PastaEsquemasVaziosTeste, NomesDoPacoteOficial)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     for (const QString& nome : PastaEsquemasVazios::nomes())
         EXPECT_TRUE(QFile::exists(PastaEsquemasNFe() + u'/' + nome)) << nome.toStdString();
 }
