@@ -25,7 +25,7 @@
 #include "core/TFormulariosSistema.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "core/TFrmCadAdministrador.h"
-#include "core/TFrmDashboard.h"
+#include "core/dashboard/TFrmDashboard.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TPrimeiroAdministrador.h"
@@ -33,7 +33,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
-#include "core/TdmDashboard.h"
+#include "core/dashboard/TdmDashboard.h"
 #include "core/TfrmLogin.h"
 #include "core/TfrmUniversal.h"
 #include "fiscal/TdmNFe.h"
@@ -525,7 +525,7 @@ void TfrmPrincipal::CriarDataModules()
     FdmConexao = std::make_unique<TdmConexao>();
     dmConexao = FdmConexao.get();
     FdmNFe = std::make_unique<TdmNFe>();
-    FdmDashboard = std::make_unique<TdmDashboard>();
+    FdmDashboard = std::make_unique<TdmDashboard>(dmConexao->DBConexao);
 }
 
 bool TfrmPrincipal::ConectarBancoDados()
