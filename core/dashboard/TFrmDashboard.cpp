@@ -363,7 +363,7 @@ QFrame* TFrmDashboard::CriarCard(const QString& ANome, const QString& ATitulo, c
         rotulo->setAlignment(Qt::AlignCenter);
         layout->addWidget(rotulo);
     }
-    card->setMinimumHeight(110);
+    card->setMinimumHeight(100);
     return card;
 }
 
@@ -411,7 +411,7 @@ QChartView* TFrmDashboard::CriarGrafico(const QString& ANome, QChart* AGrafico)
     auto* vista = new QChartView(AGrafico, this);
     vista->setObjectName(ANome);
     vista->setRenderHint(QPainter::Antialiasing);
-    vista->setMinimumHeight(260);
+    vista->setMinimumHeight(200);
     vista->setStyleSheet(QStringLiteral("QChartView#%1 { background: white; border-radius: 8px; }").arg(ANome));
     return vista;
 }
@@ -530,7 +530,7 @@ void TFrmDashboard::MostrarGraficos()
         categorias->clear();
         categorias->append(nomes);
         auto* valores = static_cast<QValueAxis*>(grafico->axes(Qt::Horizontal).constFirst());
-        valores->setRange(0, maior > 0 ? maior : 1);
+        valores->setRange(0, maior > 0 ? maior : 10);
         valores->applyNiceNumbers();
     }
     // Payment kinds.
@@ -573,7 +573,7 @@ void TFrmDashboard::MostrarGraficos()
         static_cast<QLineSeries*>(series.at(0))->replace(pontos(FGraficos.VendasMesAtual));
         static_cast<QLineSeries*>(series.at(1))->replace(pontos(FGraficos.VendasMesAnterior));
         auto* valores = static_cast<QValueAxis*>(grafico->axes(Qt::Vertical).constFirst());
-        valores->setRange(0, maior > 0 ? maior : 1);
+        valores->setRange(0, maior > 0 ? maior : 10);
         valores->applyNiceNumbers();
     }
 }
