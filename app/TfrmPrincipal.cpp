@@ -36,6 +36,7 @@
 #include "core/dashboard/TdmDashboard.h"
 #include "core/TfrmLogin.h"
 #include "core/TfrmUniversal.h"
+#include "core/administracao/EncerramentoPrograma.h"
 #include "fiscal/TdmNFe.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -81,6 +82,8 @@ TfrmPrincipal::TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, in
     connect(FTimer3, &QTimer::timeout, this, &TfrmPrincipal::Timer3Timer);
 
     DefinirReceptorFecharAba(this);
+    // The administration windows end the program through the forced shut-down.
+    DefinirForcarFechamento([this] { ForcarFechamento(0); });
     qApp->installEventFilter(this);
 }
 
@@ -89,6 +92,7 @@ TfrmPrincipal::~TfrmPrincipal()
     qApp->removeEventFilter(this);
     if (ReceptorFecharAba() == this)
         DefinirReceptorFecharAba(nullptr);
+    DefinirForcarFechamento({});
     // The module windows go before the data modules they use.
     delete FPageControl;
     FPageControl = nullptr;

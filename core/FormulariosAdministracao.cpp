@@ -1,6 +1,7 @@
 #include "core/FormulariosAdministracao.h"
 
 #include "core/TfrmProvisorio.h"
+#include "core/administracao/TFrmServidorSistema.h"
 
 TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner)
 {
@@ -19,7 +20,7 @@ TfrmUniversal* CriarfrmBackup(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmServidorSistema"), QStringLiteral("Configurações do Servidor"));
+    return CriarFormulario<TFrmServidorSistema>(AOwner);
 }
 
 TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner)

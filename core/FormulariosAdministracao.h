@@ -14,7 +14,7 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner);
 // The backup and restore (placeholder).
 [[nodiscard]] TfrmUniversal* CriarfrmBackup(QWidget* AOwner);
-// The server settings window (placeholder).
+// The server settings window.
 [[nodiscard]] TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner);
 // The update check (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner);
