@@ -2,6 +2,7 @@
 
 #include "core/TfrmProvisorio.h"
 #include "core/administracao/TFrmServidorSistema.h"
+#include "core/administracao/TfrmBackup.h"
 
 TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner)
 {
@@ -15,7 +16,7 @@ TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner)
 
 TfrmUniversal* CriarfrmBackup(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("frmBackup"), QStringLiteral("Backup"));
+    return CriarFormulario<TfrmBackup>(AOwner);
 }
 
 TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner)
