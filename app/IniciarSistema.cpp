@@ -19,6 +19,7 @@
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/FailureLog.h"
 #include "platform/paths/DataRoot.h"
+#include "platform/print/ReportPreview.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 namespace {
@@ -55,7 +56,8 @@ public:
     TLogDeFalhas& operator=(const TLogDeFalhas&) = delete;
 };
 
-// The presenter for the length of the run, the previous one back afterwards.
+// The message presenter and the report previewer for the length of the run, the previous ones
+// back afterwards.
 class TApresentador
 {
 public:
@@ -64,12 +66,16 @@ public:
         if (AInstalar) {
             FApresentador = std::make_unique<QtMessagePresenter>();
             FAnterior = MessagePresenter::install(FApresentador.get());
+            FVisualizador = std::make_unique<WindowReportPreviewer>();
+            FVisualizadorAnterior = ReportPreviewer::install(FVisualizador.get());
         }
     }
     ~TApresentador()
     {
-        if (FApresentador)
+        if (FApresentador) {
             MessagePresenter::install(FAnterior);
+            ReportPreviewer::install(FVisualizadorAnterior);
+        }
     }
     TApresentador(const TApresentador&) = delete;
     TApresentador& operator=(const TApresentador&) = delete;
@@ -77,6 +83,8 @@ public:
 private:
     std::unique_ptr<QtMessagePresenter> FApresentador;
     MessagePresenter* FAnterior = nullptr;
+    std::unique_ptr<WindowReportPreviewer> FVisualizador;
+    ReportPreviewer* FVisualizadorAnterior = nullptr;
 };
 
 } // namespace
