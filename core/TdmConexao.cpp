@@ -7,6 +7,7 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
+#include "core/CriarBancoNovo.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
@@ -127,10 +128,7 @@ void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
     if (p.isEmbedded()) {
         if (QFileInfo(p.database).isRelative())
             p.database = QDir::cleanPath(DataRoot::path(p.database));
-        if (!QFileInfo::exists(p.database)) {
-            DBConexao.createDatabase(p);
-            return;
-        }
+        PrepararBancoEmbarcado(p);
     }
     DBConexao.open(p);
 }

@@ -211,6 +211,16 @@ TEST(PrimeiraConexao, RaizVaziaCriaOBancoEmbutido)
     dm.QryConsulta.open();
     EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("CS")).asString(), QStringLiteral("UTF8"));
     dm.QryConsulta.close();
+    // Built fast under another name, then whole, in the safe write mode, under its own.
+    dm.QryConsulta.setSql(QStringLiteral("select mon$forced_writes as FW from mon$database"));
+    dm.QryConsulta.open();
+    EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("FW")).asInteger(), 1);
+    dm.QryConsulta.close();
+    dm.QryConsulta.setSql(QStringLiteral("select count(*) as N from rdb$relations where rdb$relation_name = 'CONFIG_VERSAO'"));
+    dm.QryConsulta.open();
+    EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("N")).asInteger(), 1);
+    dm.QryConsulta.close();
+    EXPECT_FALSE(QFileInfo::exists(raiz.file(QStringLiteral("DB/Zavo.FDB.criando"))));
     dm.Desconectar();
 
     dm.Conectar(dados, QString());  // the second start opens the same file
