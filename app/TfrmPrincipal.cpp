@@ -550,9 +550,15 @@ bool TfrmPrincipal::ConectarBancoDados()
         TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
                                       QStringLiteral("ERRO_CONEXAO"), QStringLiteral("Erro ao conectar: ") + Mensagem(e),
                                       TNivelLog::nlCritico);
-        TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ") +
-                                Mensagem(e) + QStringLiteral("\r\n") +
-                                QStringLiteral("Sugestão: Verifique a instalação do Firebird"));
+        // The two failures a shop meets most get what to do instead of Firebird's own text.
+        const QString explicacao = TdmConexao::ExplicarFalhaConexao(
+            Mensagem(e), TdmConexao::ParametrosConexao(dados, QString()).database);
+        if (!explicacao.isEmpty())
+            TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\n") + explicacao);
+        else
+            TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ") +
+                                    Mensagem(e) + QStringLiteral("\r\n") +
+                                    QStringLiteral("Sugestão: Verifique a instalação do Firebird"));
         ForcarFechamento(1);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -128,6 +129,32 @@ TEST_F(InicioTest, FirstStartWritesTheDefaultsBeforeConnecting)
     EXPECT_EQ(ini.readString(QStringLiteral("PARAMETROS"), QStringLiteral("TipoConexao"), QString()), QStringLiteral("LOCAL"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("EMPRESA"), QStringLiteral("CodigoEmpresa"), 0), 1);
     EXPECT_FALSE(ini.valueExists(QStringLiteral("EMPRESA"), QStringLiteral("NomeEmpresa")));
+}
+
+// Another program holds the embedded file (here isql-fb): the message names the file and says
+// what to do, instead of Firebird's text and the advice to check the installation.
+TEST_F(InicioTest, SecondProgramOnTheFileSaysToCloseIt)
+{
+    usarBanco();
+    const QString arquivo = banco().path();
+    banco().connection().close();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), arquivo});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write("SELECT 'ANEXADO' FROM RDB$DATABASE;\n");
+    QByteArray saida;
+    while (!saida.contains("ANEXADO") && isql.waitForReadyRead(60000))
+        saida += isql.readAllStandardOutput();
+    ASSERT_TRUE(saida.contains("ANEXADO")) << isql.readAllStandardError().constData();
+
+    EXPECT_EQ(iniciar(), 1);
+    isql.closeWriteChannel();
+    isql.waitForFinished();
+
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(textos().first(), QStringLiteral("[Fechando sistema]\r\nO banco de dados %1 já está aberto por outro programa "
+                                               "(outro Zavo, ou o isql-fb).\r\nFeche o outro programa e abra o Zavo de novo.")
+                                    .arg(arquivo));
 }
 
 TEST_F(InicioTest, UnreachableServerShowsOneMessageAndEnds)

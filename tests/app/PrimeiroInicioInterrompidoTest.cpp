@@ -3,6 +3,7 @@
 // the database.
 
 #include <csignal>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +29,14 @@ struct TRodada
     QString erros;
 };
 
-TRodada Rodar(const QStringList& AArgumentos = {})
+// Runs the driver; AComo, when given, is the command that runs it (setpriv as another user).
+TRodada Rodar(const QStringList& AArgumentos = {}, const QStringList& AComo = {})
 {
     QProcess driver;
-    driver.start(QStringLiteral(ZAVO_PRIMEIRO_INICIO_DRIVER), AArgumentos);
+    if (AComo.isEmpty())
+        driver.start(QStringLiteral(ZAVO_PRIMEIRO_INICIO_DRIVER), AArgumentos);
+    else
+        driver.start(AComo.first(), AComo.mid(1) + QStringList{QStringLiteral(ZAVO_PRIMEIRO_INICIO_DRIVER)} + AArgumentos);
     EXPECT_TRUE(driver.waitForStarted(kEsperaMaximaMs));
     TRodada rodada;
     QByteArray saida;
@@ -125,6 +130,44 @@ TEST(PrimeiroInicio, BancoExistenteFicaESobraDeCriacaoSai)
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 1);  // the shop's table, and no base schema added beside it
     c.close();
+}
+
+// A database the user may not write (its folder and file belong to someone else): the message
+// names the file and says to give the user write access to the folder. Root writes anyway, so as
+// root the program runs as "nobody".
+TEST(PrimeiroInicio, BancoSemPermissaoDeEscritaDizOQueFazer)
+{
+    TempDataRoot raiz;
+    const QString pasta = raiz.file(QStringLiteral("DB"));
+    const QString banco = pasta + QStringLiteral("/Zavo.FDB");
+    ConnectionParams p;
+    p.database = banco;
+    p.forcedWrites = false;
+    {
+        Connection c;
+        c.createDatabase(p);
+        c.close();
+    }
+    const bool root = ::geteuid() == 0;
+    QFile(raiz.path()).setPermissions(QFileDevice::Permissions(0x7777));
+    QFile(banco).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile(pasta).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QStringList como = root ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                                QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                                                QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("FIREBIRD_LOCK"),
+                                                QStringLiteral("HOME=") + raiz.path()}
+                                  : QStringList();
+
+    const TRodada rodada = Rodar({}, como);
+    QFile(pasta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_EQ(rodada.codigo, 1);
+    EXPECT_TRUE(rodada.erros.contains(QStringLiteral("Sem permissão para gravar no banco de dados %1.\r\nDê ao usuário que "
+                                                     "abre o Zavo permissão de leitura e escrita na pasta %2")
+                                          .arg(banco, pasta)))
+        << rodada.erros.toStdString();
+    EXPECT_FALSE(rodada.erros.contains(QStringLiteral("Verifique a instalação do Firebird")));
 }
 
 } // namespace

@@ -238,4 +238,30 @@ TEST(PrimeiraConexao, EnderecoEmBrancoEEmbutidoECaminhoRelativoVemDaRaiz)
     dm.Desconectar();
 }
 
+TEST(PrimeiraConexao, FalhasComunsGanhamOQueFazer)
+{
+    const QString banco = QStringLiteral("/home/loja/Zavo/DB/Zavo.FDB");
+    const struct
+    {
+        const char* erro;
+        const char* inicio;  // nullptr: no explanation, Firebird's text stays
+    } casos[] = {
+        {"I/O error during \"lock\" operation for file \"/home/loja/Zavo/DB/Zavo.FDB\"\n-Database already opened with "
+         "engine instance, incompatible with current",
+         "O banco de dados /home/loja/Zavo/DB/Zavo.FDB já está aberto por outro programa"},
+        {"no permission for read-write access to database /home/loja/Zavo/DB/Zavo.FDB",
+         "Sem permissão para gravar no banco de dados /home/loja/Zavo/DB/Zavo.FDB.\r\nDê ao usuário que abre o Zavo "
+         "permissão de leitura e escrita na pasta /home/loja/Zavo/DB "},
+        {"I/O error during \"open\" operation for file \"/x.fdb\"\n-Error while trying to open file", nullptr},
+        {"Your user name and password are not defined.", nullptr},
+    };
+    for (const auto& caso : casos) {
+        const QString texto = TdmConexao::ExplicarFalhaConexao(QString::fromUtf8(caso.erro), banco);
+        if (caso.inicio == nullptr)
+            EXPECT_EQ(texto, QString()) << caso.erro;
+        else
+            EXPECT_TRUE(texto.startsWith(QString::fromUtf8(caso.inicio))) << texto.toStdString();
+    }
+}
+
 } // namespace
