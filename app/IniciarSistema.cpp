@@ -126,6 +126,7 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
         delete splash.data();
         if (iniciou) {
             principal.show();
+            principal.RecuperarFoco();
             if (AOpcoes.AoExibir)
                 AOpcoes.AoExibir(principal);
             QEventLoop laco;

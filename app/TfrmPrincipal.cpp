@@ -45,6 +45,7 @@
 #include "platform/paths/DataRoot.h"
 #include "platform/ui/ConfigurarSpeedButtons.h"
 #include "platform/ui/Aparencia.h"
+#include "platform/ui/WindowFocus.h"
 
 namespace {
 
@@ -318,8 +319,23 @@ bool TfrmPrincipal::event(QEvent* AEvento)
     return QMainWindow::event(AEvento);
 }
 
+void TfrmPrincipal::RecuperarFoco()
+{
+    if (!isVisible() || FEncerrado || QApplication::activeModalWidget())
+        return;
+    WindowFocus::activate(this);
+    FPageControl->FocarAbaAtiva();
+}
+
 bool TfrmPrincipal::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
+    // A modal window (a message, the login, a modal module window) is going away: without a
+    // window manager nobody else gives the keyboard back.
+    if (AEvento->type() == QEvent::Hide && AObjeto->isWidgetType() && AObjeto != this) {
+        const auto* janela = static_cast<QWidget*>(AObjeto);
+        if (janela->isWindow() && janela->isModal())
+            QTimer::singleShot(0, this, &TfrmPrincipal::RecuperarFoco);
+    }
     if (AEvento->type() == QEvent::ShortcutOverride && TeclaDeEdicao(AObjeto, static_cast<QKeyEvent*>(AEvento))) {
         AEvento->accept();
         return true;

@@ -58,6 +58,10 @@ public:
     void AtualizarInfoSistema();
     void AtualizarStatusConexao();
     void PageControlChange();
+    // Takes the keyboard back when no modal window is open: the window is activated (also
+    // without a window manager) and the active tab's window gets the focus. Run after the window
+    // is first shown and after every modal window closes.
+    void RecuperarFoco();
     // The log maintenance once a night (02:00:00 to 02:05:00 inclusive, by the clock).
     void Timer3Timer();
     // The one-shot update check.

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "app/IniciarSistema.h"
+#include "app/TPageControl.h"
+#include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TInfFile.h"
 #include "platform/crypto/TSenhaUsuario.h"
@@ -25,6 +27,56 @@
 namespace {
 
 const QString kCaminhoImagem = QStringLiteral(ZAVO_BINARY_DIR "/test-output/zavo-principal.png");
+const QString kCaminhoAbas = QStringLiteral(ZAVO_BINARY_DIR "/test-output/zavo-principal-20-abas.png");
+
+// Waits (a guard, never a time the test relies on) until the main window holds the keyboard.
+bool TemOTeclado(TfrmPrincipal& principal)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QWidget* foco = QApplication::focusWidget();
+            return QApplication::activeWindow() == &principal && foco
+                   && (foco == &principal || principal.isAncestorOf(foco));
+        },
+        20000);
+}
+
+// Without a window manager: after the login and after a modal window the main window has the
+// keyboard; a key opens a tab whose window takes it, Esc leaves that window (a placeholder);
+// with 20 tabs open the window still fits the screen.
+void VerificarTeclado(TfrmPrincipal& principal)
+{
+    ASSERT_TRUE(TemOTeclado(principal)) << "no keyboard after the login";
+    TPageControl& abas = *principal.PageControl();
+    const int antes = abas.count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_EQ(abas.count(), antes + 1);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_TRUE(abas.currentWidget()->isAncestorOf(foco)) << foco->objectName().toStdString();
+    QTest::keyClick(foco, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return abas.count() == antes; }, 20000));
+
+    principal.Executar(QStringLiteral("AcSobre"));
+    EXPECT_TRUE(TemOTeclado(principal)) << "no keyboard after the About box";
+
+    int abertas = 0;
+    for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
+        if (f.Modo == TModoAbertura::maAba && abertas < 20) {
+            principal.Executar(f.Acao);
+            ++abertas;
+        }
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(abas.count(), antes + 20);
+    const QRect tela = principal.screen()->geometry();
+    EXPECT_LE(principal.frameGeometry().width(), tela.width());
+    EXPECT_TRUE(tela.contains(principal.frameGeometry())) << principal.frameGeometry().width();
+    const QPixmap imagem = principal.screen()->grabWindow(0, principal.x(), principal.y(), principal.width(),
+                                                           principal.height());
+    EXPECT_TRUE(imagem.save(kCaminhoAbas, "PNG"));
+    abas.FecharTodas();
+}
 
 TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
 {
@@ -60,6 +112,8 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
         Digitar(senha);
         Pressionar(Qt::Key_Return);
     });
+    // The About box, opened from the main window and left with Esc.
+    roteiro.esperar(QStringLiteral("FrmAboutBox"), [](QWidget*) { Pressionar(Qt::Key_Escape); });
     // The exit question, answered "Sim".
     roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Pressionar(Qt::Key_Return); });
 
@@ -76,6 +130,7 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
         tamanhoImagem = imagem.size();
         QDir().mkpath(QFileInfo(kCaminhoImagem).path());
         EXPECT_TRUE(imagem.save(kCaminhoImagem, "PNG"));
+        VerificarTeclado(principal);
         QTimer::singleShot(0, &principal, &QWidget::close);
     };
     int argc = 1;
