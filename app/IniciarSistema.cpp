@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "app/TEncerramentoPorSinal.h"
 #include "app/TFrmSplash.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TEstadoMensagensLog.h"
@@ -106,6 +107,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // Qt sets the C library's locale from the environment; numbers in XML and SQL need "C".
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    // From here on SIGTERM ends the program as leaving it does.
+    TEncerramentoPorSinal sinal;
     DataRoot::folder(QString());
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
@@ -122,6 +125,9 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     int codigo = 0;
     {
         TfrmPrincipal principal(AOpcoes.Formularios, AOpcoes.PausaEtapaMs);
+        QObject::connect(&sinal, &TEncerramentoPorSinal::Pedido, &principal, &TfrmPrincipal::EncerrarPorSinal);
+        if (sinal.Recebido())
+            principal.EncerrarPorSinal();
         const bool iniciou = principal.FormCreate() && principal.FormShow();
         delete splash.data();
         if (iniciou) {

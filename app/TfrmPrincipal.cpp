@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,6 +332,11 @@ bool TfrmPrincipal::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     // A modal window (a message, the login, a modal module window) is going away: without a
     // window manager nobody else gives the keyboard back.
+    // A modal window that opens after the shut-down was asked for is dismissed as it appears.
+    if (FPedidoEncerrar && AEvento->type() == QEvent::Show && AObjeto->isWidgetType()) {
+        if (auto* dialogo = qobject_cast<QDialog*>(AObjeto); dialogo && dialogo->isWindow() && dialogo->isModal())
+            QTimer::singleShot(0, dialogo, &QDialog::reject);
+    }
     if (AEvento->type() == QEvent::Hide && AObjeto->isWidgetType() && AObjeto != this) {
         const auto* janela = static_cast<QWidget*>(AObjeto);
         if (janela->isWindow() && janela->isModal())
@@ -386,6 +392,10 @@ bool TfrmPrincipal::FormCloseQuery()
 template <class F>
 bool TfrmPrincipal::Etapa(const QString& ATexto, F&& ATrabalho)
 {
+    if (FPedidoEncerrar) {
+        ForcarFechamento(0);
+        return false;
+    }
     if (FrmSplash) {
         FrmSplash->ProximaEtapa(ATexto);
         FrmSplash->repaint();
@@ -465,8 +475,10 @@ bool TfrmPrincipal::FormShow()
         FecharSplash();
     }
     try {
-        if (SessaoUsuario && !SessaoUsuario->EstaLogado() && !ExecutarLogin())
+        if (FPedidoEncerrar || (SessaoUsuario && !SessaoUsuario->EstaLogado() && !ExecutarLogin()) || FPedidoEncerrar) {
+            ForcarFechamento(0);
             return false;
+        }
         dmConexao->InicializarTerminal();
         FTimer2->start();
         if (FDashboard)
@@ -482,9 +494,24 @@ bool TfrmPrincipal::FormShow()
     }
 }
 
+void TfrmPrincipal::EncerrarPorSinal()
+{
+    FPedidoEncerrar = true;
+    // Each dismissed window ends its own loop; the code that opened it sees a refusal.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialogo = qobject_cast<QDialog*>(modal))
+            dialogo->reject();
+        else
+            modal->hide();
+    }
+    if (isVisible())
+        ForcarFechamento(0);
+}
+
 void TfrmPrincipal::ForcarFechamento(int ACodigoSaida)
 {
-    FCodigoSaida = ACodigoSaida;
+    if (!FEncerrado)
+        FCodigoSaida = ACodigoSaida;
     const bool jaEncerrado = FEncerrado;
     FEncerrado = true;
     LiberarRecursos();

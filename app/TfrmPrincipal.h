@@ -40,8 +40,13 @@ public:
     // The first showing's steps before the window appears: splash finished, login, terminal,
     // the update-check timer, the dashboard's charts. False when the program ends.
     [[nodiscard]] bool FormShow();
-    // Releases everything and ends the program at once with that exit code.
+    // Releases everything and ends the program at once with that exit code (the first code
+    // stays when it is ended twice).
     void ForcarFechamento(int ACodigoSaida);
+    // The computer is shutting down (SIGTERM): every modal window is dismissed, and the program
+    // ends as after "Sair" without the question, with exit code 0 — at once when the window runs,
+    // else at the next step of the start-up.
+    void EncerrarPorSinal();
     // Ends the user session, clears the company, disconnects (rolling back) and writes the
     // log buffer out; each step guarded on its own; running it twice is harmless.
     void LiberarRecursos();
@@ -125,4 +130,5 @@ private:
     QHash<QString, QAction*> FAcoes;
     int FCodigoSaida = 0;
     bool FEncerrado = false;
+    bool FPedidoEncerrar = false;
 };

@@ -71,6 +71,7 @@ void Connection::attach(const ConnectionParams& params, Modo modo)
     const QByteArray endereco = params.connectionString().toUtf8();
     Firebird::IProvider* provedor = FbClient::master()->getDispatcher();
     try {
+        const FbClient::KeepProgramSignals sinais;
         FAnexo = FbClient::call([&](auto* s) {
             const unsigned tamanho = dpb.length();
             const unsigned char* buffer = dpb.buffer();

@@ -1,5 +1,6 @@
 #include "app/IniciarSistema.h"
 
+#include <csignal>
 #include <stdexcept>
 
 #include <QComboBox>
@@ -277,6 +278,25 @@ TEST_F(InicioTest, LoginCancelledAndConfirmedEndsWithoutError)
     });
     EXPECT_EQ(iniciar(), 0);
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja realmente sair do sistema?")});
+}
+
+// SIGTERM (the computer shuts down) while the main window runs: the program ends as after
+// "Sair", without the question, with exit code 0 and the database released.
+TEST_F(InicioTest, SigtermEndsTheRunningProgramWithoutTheQuestion)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;  // no window may open but the login: the exit question would fail here
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    bool conectadoNoFim = true;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        principal.Executar(QStringLiteral("AcCliente"));
+        QObject::connect(&principal, &TfrmPrincipal::Fechado, [&] { conectadoNoFim = dmConexao && dmConexao->EstaConectado(); });
+        ::raise(SIGTERM);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_FALSE(conectadoNoFim);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
 }
 
 TEST_F(InicioTest, CompanyThatCannotBeLoadedEndsTheStart)

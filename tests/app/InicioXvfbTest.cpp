@@ -3,11 +3,16 @@
 // administrator entered and the login typed, all by keyboard; then a picture of the main window
 // taken from the X screen is kept in the build tree.
 
+#include <csignal>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +155,47 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
     const QImage salva(kCaminhoImagem);
     EXPECT_EQ(salva.size(), tamanho);
     std::cout << "Main window picture: " << kCaminhoImagem.toStdString() << std::endl;
+}
+
+// The real program on a fresh data root gets SIGTERM, as from a computer shutting down, while
+// it starts (here once its database exists): it ends with exit code 0 within 10 s, and the
+// database file opens with isql-fb at once.
+TEST(InicioXvfb, SigtermEndsTheProgramAndReleasesTheDatabase)
+{
+    QTemporaryDir raiz;
+    const QString banco = raiz.filePath(QStringLiteral("DB/Zavo.FDB"));
+    QProcess zavo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ZAVO_HOME"), raiz.path());
+    zavo.setProcessEnvironment(ambiente);
+    zavo.start(QStringLiteral(ZAVO_PROGRAMA), {});
+    ASSERT_TRUE(zavo.waitForStarted());
+    // A guard for a slow machine, not a time the test relies on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(banco) || zavo.state() == QProcess::NotRunning; },
+                                120000));
+    ASSERT_EQ(zavo.state(), QProcess::Running) << zavo.readAllStandardError().constData();
+
+    ::kill(static_cast<pid_t>(zavo.processId()), SIGTERM);
+    ASSERT_TRUE(zavo.waitForFinished(10000)) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(zavo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zavo.exitCode(), 0) << zavo.readAllStandardError().constData();
+
+    // isql-fb with the lock folder the program uses, as the README tells.
+    QProcess isql;
+    QProcessEnvironment ambienteIsql = QProcessEnvironment::systemEnvironment();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ambienteIsql.insert(QStringLiteral("FIREBIRD_LOCK"),
+                        runtime.isEmpty() ? QStringLiteral("/tmp/zavo-firebird-%1").arg(::getuid())
+                                          : runtime + QStringLiteral("/zavo-firebird"));
+    isql.setProcessEnvironment(ambienteIsql);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIG_VERSAO';\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(120000));
+    const QByteArray saida = isql.readAllStandardOutput();
+    EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().constData();
+    EXPECT_TRUE(saida.contains("1")) << saida.constData() << isql.readAllStandardError().constData();
 }
 
 } // namespace
