@@ -35,7 +35,8 @@ public:
     TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, int APausaEtapaMs);
     ~TfrmPrincipal() override;
 
-    // Steps 1 to 8 of the start-up; False when the program ends.
+    // The start-up steps before the window appears: interface and settings, connection, schema
+    // upgrade, company and administrator, timers, modules; False when the program ends.
     [[nodiscard]] bool FormCreate();
     // The first showing's steps before the window appears: splash finished, login, terminal,
     // the update-check timer, the dashboard's charts. False when the program ends.

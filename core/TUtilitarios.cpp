@@ -151,7 +151,7 @@ Currency percentualDe(Currency valor, Currency percentual)
 
 QDate dataDe(TDateTime d)
 {
-    // Day 0 is 30/12/1899, the original's zero date, which date() gives as "no date".
+    // Day 0 is 30/12/1899, the stored data's zero date, which date() gives as "no date".
     const QDate data = d.date();
     return data.isValid() ? data : QDate(1899, 12, 30);
 }

@@ -208,7 +208,7 @@ bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenh
             return false;
 
         if (formaAntiga) {
-            // The original's reversible form is accepted once and replaced by a hash.
+            // The old reversible form of stored passwords is accepted once and replaced by a hash.
             try {
                 Query trocar(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET SENHA = :SENHA WHERE CODIGO = :CODIGO"));
                 trocar.param(QStringLiteral("SENHA")).setString(TSenhaUsuario::GerarHashSenha(ASenha));

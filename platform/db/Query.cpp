@@ -462,7 +462,7 @@ void Query::decodificarLinha(Transaction& t)
             } else {
                 QString texto = QString::fromUtf8(dados, tamanho);
                 if (!varia) {
-                    // CHAR comes padded with blanks; the original's datasets trim them.
+                    // CHAR comes padded with blanks; callers expect the text without them.
                     qsizetype fim = texto.size();
                     while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
                         --fim;
