@@ -19,6 +19,8 @@
 #include "app/TMenusPrincipal.h"
 #include "app/TPageControl.h"
 #include "catalogue/TFrmCadEmpresa.h"
+#include "catalogue/consultas/TCEPService.h"
+#include "catalogue/consultas/TCNPJService.h"
 #include "core/CriarEsquemaBase.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEventoFecharAba.h"
@@ -654,6 +656,9 @@ void TfrmPrincipal::LiberarRecursos()
         } catch (const std::exception& e) {
             logar(QStringLiteral("ERRO_LIMPAR_EMPRESA"), e, TNivelLog::nlError, QStringLiteral("FECHAMENTO"));
         }
+        // The look-up services hold queries on the connection: they go before it closes.
+        TCEPService::ReleaseInstance();
+        TCNPJService::ReleaseInstance();
         try {
             if (dmConexao)
                 dmConexao->Desconectar();

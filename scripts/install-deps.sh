@@ -15,10 +15,13 @@ PACKAGES=(
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev libcurl4-openssl-dev
   # other libraries
   nlohmann-json3-dev libqrencode-dev zlib1g-dev libzip-dev libjpeg-dev
+  # reports: spreadsheet export and the fonts the report table names
+  libxlsxwriter-dev fonts-liberation2
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   fonts-dejavu-core qt6-qpa-plugins
+  poppler-utils xlsx2csv cups libcups2-dev
 )
 
 missing=()
