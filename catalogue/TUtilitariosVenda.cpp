@@ -20,6 +20,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TUtilitariosInterno.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -57,14 +58,6 @@ void postar(const QString& operacao, F&& corpo)
     } catch (const std::exception& e) {
         relancar(operacao, e);
     }
-}
-
-std::unique_ptr<Query> consulta(const QString& sql)
-{
-    std::unique_ptr<Query> q;
-    TUtilitarios::QueryCriar(q);
-    q->setSql(sql);
-    return q;
 }
 
 // `percentual` per cent of `valor`, exact, rounded once to two decimals by NBR 5891.
@@ -123,7 +116,7 @@ void TUtilitarios::SQLExcluirVenda(int aID)
     if (aID == 0)
         return;
     postar(QStringLiteral("SQLExcluirVenda"), [&] {
-        auto q = consulta(QStringLiteral("DELETE FROM VENDAS\nWHERE\nCODIGO=:ID"));
+        auto q = novaConsulta(QStringLiteral("DELETE FROM VENDAS\nWHERE\nCODIGO=:ID"));
         q->param(QStringLiteral("ID")).setInteger(aID);
         q->execute();
     });
@@ -134,7 +127,7 @@ void TUtilitarios::SQLCancelarItemVenda(int aID, int aItemSeq, const QString& aC
     Q_UNUSED(aDescricao);
     postar(QStringLiteral("SQLCancelarItemVenda"), [&] {
         // The caller reads a NULL barcode as '': compared the same way, the item is found.
-        auto q = consulta(QStringLiteral(
+        auto q = novaConsulta(QStringLiteral(
             "DELETE FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nAND\nCOALESCE(CODIGOBARRA, '')=:CODIGOBARRA\nAND\nITEM=:ITEM"));
         q->param(QStringLiteral("ID")).setInteger(aID);
         q->param(QStringLiteral("CODIGOBARRA")).setString(aCodigo);
@@ -148,7 +141,7 @@ void TUtilitarios::SQLUpdateNumItem(int aIDVenda)
     if (aIDVenda <= 0)
         return;
     postar(QStringLiteral("SQLUpdateNumItem"), [&] {
-        auto itens = consulta(QStringLiteral("SELECT CODIGO, ITEM FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nORDER BY ITEM"));
+        auto itens = novaConsulta(QStringLiteral("SELECT CODIGO, ITEM FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nORDER BY ITEM"));
         itens->param(QStringLiteral("ID")).setInteger(aIDVenda);
         itens->open();
         std::vector<int> atuais;
@@ -156,7 +149,7 @@ void TUtilitarios::SQLUpdateNumItem(int aIDVenda)
             atuais.push_back(itens->field(QStringLiteral("ITEM")).asInteger());
         itens->close();
         // In ascending order each item moves to a number at or below its own, which is free.
-        auto q = consulta(QStringLiteral("UPDATE VENDAS_ITENS SET ITEM=:NOVO\nWHERE\nCODIGO=:ID AND ITEM=:ITEM"));
+        auto q = novaConsulta(QStringLiteral("UPDATE VENDAS_ITENS SET ITEM=:NOVO\nWHERE\nCODIGO=:ID AND ITEM=:ITEM"));
         for (std::size_t i = 0; i < atuais.size(); ++i) {
             const int novo = static_cast<int>(i) + 1;
             if (atuais[i] == novo)
@@ -174,7 +167,7 @@ void TUtilitarios::SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const Q
     if (aIDVenda == 0)
         return;
     postar(QStringLiteral("SQLUpdateVendaIDCliente"), [&] {
-        auto q = consulta(QStringLiteral(
+        auto q = novaConsulta(QStringLiteral(
             "UPDATE VENDAS SET\n ID_CLIENTE = :IDCLIENTE, CLIENTE_CPFCNPJ = :CDOCUMENTO\nWHERE\nCODIGO=:IDVENDA"));
         if (aIDCliente > 0)
             q->param(QStringLiteral("IDCLIENTE")).setInteger(aIDCliente);
@@ -194,12 +187,12 @@ void TUtilitarios::SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus)
     if (aIDVenda == 0)
         return;
     postar(QStringLiteral("SQLUpdateVendaStatus"), [&] {
-        auto q = consulta(QStringLiteral("UPDATE VENDAS SET\n STATUS=:VSTATUS\nWHERE\nCODIGO=:IDVENDA"));
+        auto q = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n STATUS=:VSTATUS\nWHERE\nCODIGO=:IDVENDA"));
         q->param(QStringLiteral("VSTATUS")).setString(aStatus);
         q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
         q->execute();
         if (aStatus == u"CANCELADO") {
-            auto op = consulta(QStringLiteral("UPDATE VENDAS SET\n OPERACAO=:VOPERACAO\nWHERE\nCODIGO=:IDVENDA"));
+            auto op = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n OPERACAO=:VOPERACAO\nWHERE\nCODIGO=:IDVENDA"));
             op->param(QStringLiteral("VOPERACAO")).setString(QStringLiteral("CANCELADO"));
             op->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
             op->execute();
@@ -212,7 +205,7 @@ void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus)
     if (aIDPedido == 0)
         return;
     postar(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
-        auto q = consulta(QStringLiteral("UPDATE PEDIDOS SET\n STATUS = :STATUS\nWHERE\nCODIGO=:CODIGO"));
+        auto q = novaConsulta(QStringLiteral("UPDATE PEDIDOS SET\n STATUS = :STATUS\nWHERE\nCODIGO=:CODIGO"));
         q->param(QStringLiteral("STATUS")).setString(aStatus);
         q->param(QStringLiteral("CODIGO")).setInteger(aIDPedido);
         q->execute();
@@ -224,12 +217,12 @@ void TUtilitarios::prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrige
     postar(QStringLiteral("prcRegistrarUltimaVenda"), [&] {
         std::unique_ptr<Query> q;
         if (lsOrigem == u"PEDIDO") {
-            q = consulta(QStringLiteral(
+            q = novaConsulta(QStringLiteral(
                 " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT  MAX(PEDIDOS.DATA) AS DATA FROM PEDIDOS\n"
                 " WHERE PEDIDOS.EMPRESA=:NEMPRESA AND PEDIDOS.CLIENTE=:NCLIENTE),\n ULTIMAVENDA_ORIGEM=:SORIGEM\n"
                 " WHERE\n CODIGO=:NCLIENTE"));
         } else if (lsOrigem == u"NFE") {
-            q = consulta(QStringLiteral(
+            q = novaConsulta(QStringLiteral(
                 " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT  MAX(VENDAS.EMISSAO) AS EMISSAO FROM VENDAS\n"
                 " WHERE VENDAS.EMPRESA=:NEMPRESA AND VENDAS.ID_CLIENTE=:NCLIENTE),\n ULTIMAVENDA_ORIGEM=:SORIGEM\n"
                 " WHERE\n CODIGO=:NCLIENTE"));
@@ -250,7 +243,7 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
     int numero = 0;
     for (int tentativa = 1;; ++tentativa) {
         try {
-            auto q = consulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
+            auto q = novaConsulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
                                              "WHERE EMPRESA = :EMPRESA RETURNING NFCE_SEQUENCIA"));
             q->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
             q->execute();
@@ -318,7 +311,7 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
             return false;
         }
 
-        auto q = consulta(QStringLiteral(
+        auto q = novaConsulta(QStringLiteral(
             "INSERT INTO VENDAS_ITENS (CODIGO, EMPRESA, ITEM, STATUS, ID_PRODUTO, REFERENCIA_PRODUTO, BALANCA, "
             "DESCRICAO, UND, QUANTIDADE, VLR_UNIT, VLR_BRUTO, DESCONTO, VLR_DESCONTO, VLR_TOTAL, NCM, EXTIPI, CEST, "
             "CFOP, SERIE, MODELO, CODIGOBARRA, VLR_CUSTO_PRODUTO, ICMS, IPI, PPIS, PCOFINS, IDCSTCSOSN, IDCSTORIGEM, "
@@ -403,7 +396,7 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
 {
     IItensVendaAberta* itens = nullptr;
     try {
-        auto produto = consulta(QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA=:REFERENCIA"));
+        auto produto = novaConsulta(QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA=:REFERENCIA"));
         produto->param(QStringLiteral("REFERENCIA")).setString(mIDProduto);
         produto->open();
         if (produto->isEmpty())

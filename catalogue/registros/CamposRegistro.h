@@ -23,24 +23,4 @@ namespace Registros {
 [[nodiscard]] std::unique_ptr<Query> AbrirPorDocumento(const QString& sql, const QString& documento);
 [[nodiscard]] std::unique_ptr<Query> AbrirPorCodigo(const QString& sql, int codigo);
 
-// The columns that suppliers and carriers share, into the fields their records share.
-template <typename R>
-void LerParteNFe(R& r, const Query& q)
-{
-    auto t = [&q](const char* coluna) { return q.field(QString::fromLatin1(coluna)).asString(); };
-    r.xNome = t("NOME");
-    r.xLgr = t("END_ENDERECO");
-    r.nro = t("END_NUMERO");
-    r.xCpl = t("END_COMPLEMENTO");
-    r.xBairro = t("END_BAIRRO");
-    r.cMun = q.field(QStringLiteral("END_IDCIDADE")).asInteger();
-    r.xMun = t("END_CIDADE");
-    r.cUF = q.field(QStringLiteral("END_IDUF")).asInteger();
-    r.UF = t("END_UF");
-    r.CEP = NumeroCEP(t("END_CEP"));
-    r.fone = t("FONE");
-    r.IE = t("RG_IE");
-    r.email = t("EMAIL");
-}
-
 } // namespace Registros

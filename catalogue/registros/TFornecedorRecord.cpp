@@ -18,7 +18,7 @@ void TFornecedorRecord::GetByCNPJ(const QString& sCNPJ)
         return;
     IDFornec = q->field(QStringLiteral("CODIGO")).asInteger();
     CNPJCPF = LayoutDocumento(sCNPJ);
-    LerParteNFe(*this, *q);
+    LerColunas(*q);
 }
 
 void TFornecedorRecord::GetByID(int aIDFornecedor)
@@ -31,7 +31,7 @@ void TFornecedorRecord::GetByID(int aIDFornecedor)
         return;
     IDFornec = q->field(QStringLiteral("CODIGO")).asInteger();
     CNPJCPF = LayoutDocumento(q->field(QStringLiteral("CPF_CNPJ")).asString());
-    LerParteNFe(*this, *q);
+    LerColunas(*q);
 }
 
 } // namespace Registros

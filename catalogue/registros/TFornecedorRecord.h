@@ -9,29 +9,9 @@
 
 namespace Registros {
 
-struct TFornecedorRecord
+struct TFornecedorRecord : TDadosParte
 {
     int IDFornec = 0;
-    QString CNPJCPF;
-    QString idEstrangeiro;
-    QString xNome;
-    QString xLgr;
-    QString nro;
-    QString xCpl;
-    QString xBairro;
-    int cMun = 0;
-    QString xMun;
-    int cUF = 0;
-    QString UF;
-    int CEP = 0;
-    int cPais = 1058;
-    QString xPais = QStringLiteral("BRASIL");
-    QString fone;
-    int indIEDest = 0;
-    QString IE;
-    QString ISUF;
-    QString IM;
-    QString email;
     // Never loaded; cleared with the supplier.
     TTransporta Transporta;
 

@@ -18,7 +18,7 @@ void TTransporta::GetByCNPJ(const QString& sCNPJ)
     Limpar();
     IDTransp = q->field(QStringLiteral("CODIGO")).asInteger();
     CNPJCPF = LayoutDocumento(sCNPJ);
-    LerParteNFe(*this, *q);
+    LerColunas(*q);
 }
 
 void TTransporta::GetByID(int aIDCliente)
@@ -31,7 +31,7 @@ void TTransporta::GetByID(int aIDCliente)
     Limpar();
     IDTransp = q->field(QStringLiteral("CODIGO")).asInteger();
     CNPJCPF = q->field(QStringLiteral("CPF_CNPJ")).asString();
-    LerParteNFe(*this, *q);
+    LerColunas(*q);
 }
 
 } // namespace Registros

@@ -5,33 +5,14 @@
 
 #include <QString>
 
+#include "catalogue/registros/TDadosParte.h"
 #include "platform/money/Currency.h"
 
 namespace Registros {
 
-struct TTransporta
+struct TTransporta : TDadosParte
 {
     int IDTransp = 0;
-    QString CNPJCPF;
-    QString idEstrangeiro;
-    QString xNome;
-    QString xLgr;
-    QString nro;
-    QString xCpl;
-    QString xBairro;
-    int cMun = 0;
-    QString xMun;
-    int cUF = 0;
-    QString UF;
-    int CEP = 0;
-    int cPais = 1058;
-    QString xPais = QStringLiteral("BRASIL");
-    QString fone;
-    int indIEDest = 0;
-    QString IE;
-    QString ISUF;
-    QString IM;
-    QString email;
     // Volumes and net weight: filled by the caller, never loaded.
     int qVol = 0;
     Currency pesoL;

@@ -36,21 +36,15 @@ protected:
         return q;
     }
 
-    // One column of the item, as text.
-    QString item(int venda, int numero, const char* coluna)
+    // One column of the item.
+    Field campoItem(int venda, int numero, const char* coluna)
     {
-        return valor(QStringLiteral("SELECT %1 FROM VENDAS_ITENS WHERE CODIGO = :V AND ITEM = :I").arg(QString::fromLatin1(coluna)),
-                     {{"V", venda}, {"I", numero}});
+        return primeiroCampo(QStringLiteral("SELECT %1 FROM VENDAS_ITENS WHERE CODIGO = :V AND ITEM = :I")
+                                 .arg(QString::fromLatin1(coluna)),
+                             {{"V", venda}, {"I", numero}});
     }
-    bool itemNulo(int venda, int numero, const char* coluna)
-    {
-        Query q(dm.DBConexao,
-                QStringLiteral("SELECT %1 FROM VENDAS_ITENS WHERE CODIGO = :V AND ITEM = :I").arg(QString::fromLatin1(coluna)));
-        q.param(QStringLiteral("V")).setInteger(venda);
-        q.param(QStringLiteral("I")).setInteger(numero);
-        q.open();
-        return q.field(0).isNull();
-    }
+    QString item(int venda, int numero, const char* coluna) { return campoItem(venda, numero, coluna).asString(); }
+    bool itemNulo(int venda, int numero, const char* coluna) { return campoItem(venda, numero, coluna).isNull(); }
     int itens(int venda)
     {
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}});
@@ -129,35 +123,39 @@ TEST_F(PostagensVenda, ItemCopiesTheProductAndTheCompanySettings)
     const int venda = inserirVenda();
     ASSERT_TRUE(TUtilitarios::SQLInserirItemVenda(1, venda, 3, dinheiro("2"), *produto(p), true, Currency(), Currency()));
     EXPECT_EQ(item(venda, 3, "ID_PRODUTO"), QString::number(p));
-    EXPECT_EQ(item(venda, 3, "EMPRESA"), QStringLiteral("1"));
-    EXPECT_EQ(item(venda, 3, "STATUS"), QString());
-    EXPECT_EQ(item(venda, 3, "REFERENCIA_PRODUTO"), QStringLiteral("CERV"));
-    EXPECT_EQ(item(venda, 3, "DESCRICAO"), QStringLiteral("Cerveja"));
-    EXPECT_EQ(item(venda, 3, "UND"), QStringLiteral("LT"));
-    EXPECT_EQ(item(venda, 3, "BALANCA"), QStringLiteral("NAO"));
-    EXPECT_EQ(item(venda, 3, "NCM"), QStringLiteral("22030000"));
-    EXPECT_EQ(item(venda, 3, "CEST"), QStringLiteral("0302100"));
-    EXPECT_EQ(item(venda, 3, "CFOP"), QStringLiteral("5102"));  // the product's 0: the company's
-    EXPECT_EQ(item(venda, 3, "SERIE"), QStringLiteral("1"));
-    EXPECT_EQ(item(venda, 3, "MODELO"), QStringLiteral("65"));
-    EXPECT_EQ(item(venda, 3, "CODIGOBARRA"), QStringLiteral("789"));
-    EXPECT_EQ(item(venda, 3, "VLR_CUSTO_PRODUTO"), QStringLiteral("6"));
-    EXPECT_EQ(item(venda, 3, "ICMS"), QStringLiteral("18"));
-    EXPECT_EQ(item(venda, 3, "IPI"), QStringLiteral("5"));
-    EXPECT_EQ(item(venda, 3, "PPIS"), QStringLiteral("1,65"));
-    EXPECT_EQ(item(venda, 3, "PCOFINS"), QStringLiteral("7,6"));
-    EXPECT_EQ(item(venda, 3, "IDCSTCSOSN"), QStringLiteral("500"));  // REGIME_TRIB 1: the CSOSN
-    EXPECT_EQ(item(venda, 3, "IDCSTORIGEM"), QStringLiteral("0"));
-    EXPECT_EQ(item(venda, 3, "IDCSTIPI"), QStringLiteral("53"));
-    EXPECT_EQ(item(venda, 3, "IDCSTPIS"), QStringLiteral("4"));
-    EXPECT_EQ(item(venda, 3, "IDCSTCOFINS"), QStringLiteral("6"));
-    // IBPT rates and their amounts on the gross of 25.00.
-    EXPECT_EQ(item(venda, 3, "IN_ALIQ_FEDERAL"), QStringLiteral("13,45"));
-    EXPECT_EQ(item(venda, 3, "IN_ALIQ_ESTADUAL"), QStringLiteral("18"));
-    EXPECT_EQ(item(venda, 3, "IN_ALIQ_MUNICIPAL"), QStringLiteral("2,25"));
-    EXPECT_EQ(item(venda, 3, "IN_VL_FEDERAL"), QStringLiteral("3,36"));   // 3.3625
-    EXPECT_EQ(item(venda, 3, "IN_VL_ESTADUAL"), QStringLiteral("4,5"));
-    EXPECT_EQ(item(venda, 3, "IN_VL_MUNICIPAL"), QStringLiteral("0,56"));  // 0.5625
+    const std::pair<const char*, const char*> colunas[] = {
+        {"EMPRESA", "1"},
+        {"STATUS", ""},
+        {"REFERENCIA_PRODUTO", "CERV"},
+        {"DESCRICAO", "Cerveja"},
+        {"UND", "LT"},
+        {"BALANCA", "NAO"},
+        {"NCM", "22030000"},
+        {"CEST", "0302100"},
+        {"CFOP", "5102"},  // the product's 0: the company's
+        {"SERIE", "1"},
+        {"MODELO", "65"},
+        {"CODIGOBARRA", "789"},
+        {"VLR_CUSTO_PRODUTO", "6"},
+        {"ICMS", "18"},
+        {"IPI", "5"},
+        {"PPIS", "1,65"},
+        {"PCOFINS", "7,6"},
+        {"IDCSTCSOSN", "500"},  // REGIME_TRIB 1: the CSOSN
+        {"IDCSTORIGEM", "0"},
+        {"IDCSTIPI", "53"},
+        {"IDCSTPIS", "4"},
+        {"IDCSTCOFINS", "6"},
+        // IBPT rates and their amounts on the gross of 25.00.
+        {"IN_ALIQ_FEDERAL", "13,45"},
+        {"IN_ALIQ_ESTADUAL", "18"},
+        {"IN_ALIQ_MUNICIPAL", "2,25"},
+        {"IN_VL_FEDERAL", "3,36"},  // 3.3625
+        {"IN_VL_ESTADUAL", "4,5"},
+        {"IN_VL_MUNICIPAL", "0,56"},  // 0.5625
+    };
+    for (const auto& [coluna, esperado] : colunas)
+        EXPECT_EQ(item(venda, 3, coluna), QString::fromUtf8(esperado)) << coluna;
     EXPECT_TRUE(itemNulo(venda, 3, "ID_CST_IBS_CBS"));
     EXPECT_TRUE(itemNulo(venda, 3, "CST_IBS_CBS"));
 

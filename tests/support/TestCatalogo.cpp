@@ -93,20 +93,21 @@ void TestCatalogo::inserirItem(int venda, int item, int produto, Valores colunas
                  colunas);
 }
 
-Currency TestCatalogo::valorDinheiro(const QString& sql, Valores valores)
+Field TestCatalogo::primeiroCampo(const QString& sql, Valores valores)
 {
     Query q(dm.DBConexao, sql);
     for (const auto& [nome, v] : valores)
         ligarValor(q.param(QString::fromLatin1(nome)), v);
     q.open();
-    return q.field(0).asCurrency();
+    return q.field(0);
+}
+
+Currency TestCatalogo::valorDinheiro(const QString& sql, Valores valores)
+{
+    return primeiroCampo(sql, valores).asCurrency();
 }
 
 int TestCatalogo::valorInteiro(const QString& sql, Valores valores)
 {
-    Query q(dm.DBConexao, sql);
-    for (const auto& [nome, v] : valores)
-        ligarValor(q.param(QString::fromLatin1(nome)), v);
-    q.open();
-    return q.field(0).asInteger();
+    return primeiroCampo(sql, valores).asInteger();
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/db/Field.h"
 #include "platform/money/Currency.h"
 #include "tests/support/TestSessoes.h"
 
@@ -39,7 +40,9 @@ protected:
     int inserirVenda();
     // A VENDAS_ITENS row of the sale with the columns given (QUANTIDADE, VLR_UNIT ...).
     void inserirItem(int venda, int item, int produto, Valores colunas = {});
-    // The first column of the first row as an amount / an integer.
+    // The first column of the first row (NULL rules when there is none), as an amount, as an
+    // integer.
+    [[nodiscard]] Field primeiroCampo(const QString& sql, Valores valores = {});
     [[nodiscard]] Currency valorDinheiro(const QString& sql, Valores valores = {});
     [[nodiscard]] int valorInteiro(const QString& sql, Valores valores = {});
 
