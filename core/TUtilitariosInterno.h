@@ -12,6 +12,7 @@
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 
@@ -36,15 +37,25 @@ T protegido(const QString& operacao, T neutro, F&& corpo)
     return neutro;
 }
 
-// Runs `corpo`; any failure is logged through TratarErroSQL under `operacao` and raised again as
-// a PlatformError carrying the logged text ("Erro em <operacao>: <message>").
+// The failure of a raising posting: logged by TratarErroSQL under `operacao` and raised again
+// with the logged text ("Erro em <operacao>: <message>"), a database failure as a DbError that
+// keeps its codes (a caller can still tell a lock conflict), any other as a PlatformError.
+[[noreturn]] inline void relancarLancamento(const QString& operacao, const std::exception& erro)
+{
+    const QString texto = TUtilitarios::TratarErroSQL(operacao, erro);
+    if (const auto* db = dynamic_cast<const DbError*>(&erro))
+        throw DbError(texto, db->codes(), db->sqlCode(), db->sqlState());
+    throw PlatformError(texto);
+}
+
+// Runs the posting `corpo`; a failure goes through relancarLancamento.
 template <typename F>
 void lancamento(const QString& operacao, F&& corpo)
 {
     try {
         corpo();
     } catch (const std::exception& e) {
-        throw PlatformError(TUtilitarios::TratarErroSQL(operacao, e));
+        relancarLancamento(operacao, e);
     }
 }
 
