@@ -1,5 +1,6 @@
 #include "nfe/transmission/colecao/NotaFiscal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 
@@ -291,6 +292,7 @@ bool NotaFiscal::GravarTXT(const QString& NomeArquivo, const QString& PathArquiv
     const qsizetype ponto = FNomeArq.lastIndexOf(u'.');
     const QString arquivoTxt = (ponto > FNomeArq.lastIndexOf(u'/') ? FNomeArq.left(ponto) : FNomeArq)
                                + QStringLiteral(".txt");
+    QDir().mkpath(arquivoTxt.left(arquivoTxt.lastIndexOf(u'/') + 1));
     QFile arquivo(arquivoTxt);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFisNFeException(QStringLiteral("Não foi possível gravar o arquivo ") + arquivoTxt);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
@@ -274,6 +275,7 @@ bool TNotasFiscais::GravarTXT(const QString& APathNomeArquivo)
     const QString caminho = APathNomeArquivo.isEmpty()
                                 ? Configuracoes().Arquivos().PathSalvar() + QStringLiteral("NFe.TXT")
                                 : APathNomeArquivo;
+    QDir().mkpath(caminho.left(caminho.lastIndexOf(u'/') + 1));
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write((linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0
         || !arquivo.commit())
