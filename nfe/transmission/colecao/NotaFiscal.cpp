@@ -299,33 +299,32 @@ bool NotaFiscal::GravarTXT(const QString& NomeArquivo, const QString& PathArquiv
     return arquivo.write(GerarTXT().toUtf8()) >= 0;
 }
 
-void NotaFiscal::Imprimir()
+TFisDFeDANFeReport& NotaFiscal::DANFE() const
 {
     TFisDFeDANFeReport* danfe = FisNFe().DANFE();
     if (danfe == nullptr)
         throw EFisNFeException(QStringLiteral("Componente DA") + FisNFe().GetNomeModeloDFe()
                                + QStringLiteral(" não associado."));
-    danfe->ImprimirDANFE(FNFe.get());
+    return *danfe;
+}
+
+void NotaFiscal::Imprimir()
+{
+    DANFE().ImprimirDANFE(FNFe.get());
 }
 
 void NotaFiscal::ImprimirPDF()
 {
-    TFisDFeDANFeReport* danfe = FisNFe().DANFE();
-    if (danfe == nullptr)
-        throw EFisNFeException(QStringLiteral("Componente DA") + FisNFe().GetNomeModeloDFe()
-                               + QStringLiteral(" não associado."));
-    danfe->setIndiceImpressaoIndividual(Index() + (danfe->IndiceBaseUm() ? 1 : 0));
-    danfe->ImprimirDANFEPDF(FNFe.get());
+    TFisDFeDANFeReport& danfe = DANFE();
+    danfe.setIndiceImpressaoIndividual(Index() + (danfe.IndiceBaseUm() ? 1 : 0));
+    danfe.ImprimirDANFEPDF(FNFe.get());
 }
 
 bool NotaFiscal::ImprimirPDF(QByteArray& AStream)
 {
-    TFisDFeDANFeReport* danfe = FisNFe().DANFE();
-    if (danfe == nullptr)
-        throw EFisNFeException(QStringLiteral("Componente DA") + FisNFe().GetNomeModeloDFe()
-                               + QStringLiteral(" não associado."));
+    TFisDFeDANFeReport& danfe = DANFE();
     AStream.clear();
-    danfe->ImprimirDANFEPDF(AStream, FNFe.get());
+    danfe.ImprimirDANFEPDF(AStream, FNFe.get());
     return true;
 }
 

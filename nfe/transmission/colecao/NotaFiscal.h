@@ -11,6 +11,7 @@
 #include <QStringList>
 
 struct TNFe;
+class TFisDFeDANFeReport;
 class TFisNFe;
 class TNFeXmlReader;
 class TNFeXmlWriter;
@@ -110,6 +111,8 @@ public:
 private:
     void AplicarPadroes();
     [[nodiscard]] TFisNFe& FisNFe() const;
+    // The linked printer; EFisNFeException naming the model's printout without one.
+    [[nodiscard]] TFisDFeDANFeReport& DANFE() const;
 
     TNotasFiscais& FOwner;
     std::unique_ptr<TNFe> FNFe;
