@@ -86,6 +86,7 @@ TfrmBackup::TfrmBackup(QWidget* AOwner) : TfrmUniversal(AOwner)
                               QStringLiteral(".fbk"));
     pgcPrincipal->setCurrentIndex(0);
     CarregarConfiguracoes();
+    edtCaminhoBackup->setFocus();
 }
 
 TfrmBackup::~TfrmBackup()
