@@ -129,6 +129,7 @@ struct CasoFalhaCEP
     const char* nome;
     std::function<void(FakeSefazServer&)> preparar;
     const char* mensagem; // the whole text, or what comes before the URL when it ends with " " or "("
+    int tempoLimite = 0;  // [CONSULTAS] TempoLimite when not the fixture's
 };
 
 void PrintTo(const CasoFalhaCEP& c, std::ostream* os)
@@ -142,7 +143,8 @@ class FalhaCEP : public ConsultaCEP, public ::testing::WithParamInterface<CasoFa
 
 TEST_P(FalhaCEP, DizOQueAconteceuSemLevantar)
 {
-    Configurar(QStringLiteral("TempoLimite"), 2000);
+    if (GetParam().tempoLimite > 0)
+        Configurar(QStringLiteral("TempoLimite"), GetParam().tempoLimite);
     GetParam().preparar(FServidor);
     const TCEPDados r = buscar();
     const QString esperado = QString::fromUtf8(GetParam().mensagem);
@@ -166,7 +168,7 @@ const CasoFalhaCEP casosFalhaCEP[] = {
     {"ConexaoCortada", [](FakeSefazServer& s) { s.enqueue(PATH, Reply {.drop = true}); },
      "Erro ao buscar CEP: Falha de comunicação com "},
     {"TempoEsgotado", [](FakeSefazServer& s) { s.enqueue(PATH, Reply {.delayMs = FakeSefazServer::maxDelayMs}); },
-     "Erro ao buscar CEP: Tempo limite de conexão esgotado: "},
+     "Erro ao buscar CEP: Tempo limite de conexão esgotado: ", 1000},
     {"CertificadoDeAcNaoConfiavel", [](FakeSefazServer& s) { s.setUntrustedCa(true); },
      "Erro ao buscar CEP: Falha de comunicação com "},
     {"JsonMalformado", [](FakeSefazServer& s) { s.enqueue(PATH, RespostaJson("{\"cep\": \"01310-100\",")); },

@@ -184,7 +184,9 @@ class ReceitaWSFalha : public ConsultaCNPJ, public ::testing::WithParamInterface
 
 TEST_P(ReceitaWSFalha, BrasilAPIResponde)
 {
-    Configurar(QStringLiteral("TempoLimite"), 2000);
+    // A reply held back must outlast the time limit, which BrasilAPI's answer must not reach.
+    if (GetParam().resposta.delayMs > 0)
+        Configurar(QStringLiteral("TempoLimite"), 3000);
     FServidor.enqueue(RECEITAWS, GetParam().resposta);
     responder(BRASILAPI, "brasilapi-encontrado.json");
     const TCNPJDados r = consultar();
