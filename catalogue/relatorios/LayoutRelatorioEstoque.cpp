@@ -1,5 +1,12 @@
 #include "catalogue/relatorios/LayoutRelatorioEstoque.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+
+#include "platform/print/ReportFonts.h"
+
 namespace {
 
 constexpr double Espaco = 4;
@@ -60,20 +67,22 @@ ReportDefinition MontarRelatorioEstoque(const QString& ATitulo, const QList<TCol
     titulo.add(ReportDateTime{QRectF(0, 34, largura, 18), QStringLiteral("'Data: 'dd/mm/yyyy' - 'hh:nn:ss"),
                               estilo(9, false, Qt::AlignLeft | Qt::AlignVCenter)});
 
-    // The text column that takes the rest of the width (the description, where there is one).
+    // Every column at least as wide as its caption; the widest text column (the description,
+    // where there is one) takes what the others leave of the page's width.
+    const QFontMetricsF medida(ReportQFont(estilo(8, true, Qt::AlignLeft).font, ReportUnitsPerInch));
     double ocupada = 0;
     int elastica = -1;
+    QList<double> larguras;
     for (int i = 0; i < AColunas.size(); ++i) {
-        ocupada += AColunas.at(i).Largura + Espaco;
-        if (AColunas.at(i).Formato == TFormatoColuna::fcTexto &&
-            (elastica < 0 || AColunas.at(i).Largura > AColunas.at(elastica).Largura))
+        const TColunaRelatorio& c = AColunas.at(i);
+        larguras.append(std::max(c.Largura, std::ceil(medida.horizontalAdvance(c.Legenda)) + 6));
+        ocupada += larguras.last() + Espaco;
+        if (c.Formato == TFormatoColuna::fcTexto && (elastica < 0 || c.Largura > AColunas.at(elastica).Largura))
             elastica = i;
     }
-    QList<double> larguras;
-    for (const TColunaRelatorio& c : AColunas)
-        larguras.append(c.Largura);
-    if (elastica >= 0 && ocupada - Espaco < largura)
-        larguras[elastica] += largura - (ocupada - Espaco);
+    ocupada -= Espaco;
+    if (elastica >= 0)
+        larguras[elastica] = std::max(60.0, larguras.at(elastica) + largura - ocupada);
 
     ReportBand cabecalho{ReportBandKind::ColumnHeader, 25, QColor(192, 192, 192), false, {}};
     ReportBand detalhe{ReportBandKind::Detail, 20, QColor(), true, {}};

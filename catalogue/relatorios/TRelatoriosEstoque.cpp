@@ -107,13 +107,13 @@ const QString SqlHistorico = QStringLiteral(
 // The columns the movement and history reports print.
 QList<TColunaRelatorio> ColunasMovimentacao()
 {
-    return {{QStringLiteral("DATA_MOVIMENTO"), QStringLiteral("Data"), 62, F::fcData},
+    return {{QStringLiteral("DATA_MOVIMENTO"), QStringLiteral("Data"), 64, F::fcData},
             {QStringLiteral("DESCRICAO"), QStringLiteral("Produto"), 200, F::fcTexto},
-            {QStringLiteral("TIPO_DESCRICAO"), QStringLiteral("Tipo"), 84, F::fcTexto},
-            {QStringLiteral("SUBTIPO_MOVIMENTO"), QStringLiteral("SubTipo"), 84, F::fcTexto},
-            {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 70, F::fcQuantidade},
-            {QStringLiteral("SALDO_ANTERIOR"), QStringLiteral("Saldo Anterior"), 76, F::fcQuantidade},
-            {QStringLiteral("SALDO_ATUAL"), QStringLiteral("Saldo Atual"), 70, F::fcQuantidade}};
+            {QStringLiteral("TIPO_DESCRICAO"), QStringLiteral("Tipo"), 80, F::fcTexto},
+            {QStringLiteral("SUBTIPO_MOVIMENTO"), QStringLiteral("SubTipo"), 76, F::fcTexto},
+            {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 66, F::fcQuantidade},
+            {QStringLiteral("SALDO_ANTERIOR"), QStringLiteral("Saldo Anterior"), 70, F::fcQuantidade},
+            {QStringLiteral("SALDO_ATUAL"), QStringLiteral("Saldo Atual"), 66, F::fcQuantidade}};
 }
 
 // The columns of the below-minimum report, which the zero-stock report shares.

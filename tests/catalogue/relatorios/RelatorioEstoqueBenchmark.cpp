@@ -2,7 +2,7 @@
 // the data layer's single-row INSERT round trip measured in the same run on the same database.
 // Not a test; run it by hand (it needs no screen):
 //
-//     build/tests/catalogue/zavo_relatorio_estoque_benchmark [rows]
+//     build/tests/catalogue/zavo_relatorio_estoque_benchmark [rows [pdf file to keep]]
 //
 // The database is a new one with the whole schema; the movements are written in one
 // transaction (their speed is not what is measured here).
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         relatorio.RelatorioMovimentacaoEstoque(QDate(2025, 1, 1), QDate(2025, 12, 31), 0, {}, {}, 0, {});
         const double consultaELayout = segundosDesde(t1);
         const auto t2 = std::chrono::steady_clock::now();
-        relatorio.ExportarPDF(pasta.filePath(QStringLiteral("movimentacao.pdf")));
+        relatorio.ExportarPDF(argc > 2 ? QString::fromLocal8Bit(argv[2]) : pasta.filePath(QStringLiteral("movimentacao.pdf")));
         const double pdf = segundosDesde(t2);
         const int paginas = relatorio.RelatorioAtual() ? relatorio.RelatorioAtual()->pageCount() : 0;
         const double total = consultaELayout + pdf;
