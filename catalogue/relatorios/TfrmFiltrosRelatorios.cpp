@@ -276,14 +276,15 @@ TFiltrosRelatorios TfrmFiltrosRelatorios::LerFiltros() const
     return f;
 }
 
-void TfrmFiltrosRelatorios::Focar(TfrmFiltrosRelatoriosLogica::TVerificacao AVerificacao, int APagina)
+void TfrmFiltrosRelatorios::ExecutarPagina(int APagina, const std::function<void(TRelatoriosEstoque&)>& ADepois)
 {
-    if (AVerificacao == TfrmFiltrosRelatoriosLogica::TVerificacao::SemProduto && APagina == 7)
-        edtProduto7->setFocus();
-}
-
-void TfrmFiltrosRelatorios::ExecutarOcupado(const std::function<void()>& AOperacao)
-{
+    const TFiltrosRelatorios filtros = LerFiltros();
+    const auto verificacao = FLogica.Verificar(APagina, filtros);
+    if (verificacao != TfrmFiltrosRelatoriosLogica::TVerificacao::Aprovado) {
+        if (verificacao == TfrmFiltrosRelatoriosLogica::TVerificacao::SemProduto)
+            edtProduto7->setFocus();
+        return;
+    }
     FEmExecucao = true;
     QList<QPushButton*> botoes = btnGerar + btnPDF + btnExcel;
     botoes << btnBuscar << btnFechar;
@@ -291,7 +292,13 @@ void TfrmFiltrosRelatorios::ExecutarOcupado(const std::function<void()>& AOperac
         b->setEnabled(false);
     pbProgresso->setValue(0);
     try {
-        AOperacao();
+        TRelatoriosEstoque relatorio(*FLogica.Conexao(), [this](int APosicao) {
+            pbProgresso->setValue(APosicao);
+            MessagePresenter::current().processEvents();
+        });
+        TfrmFiltrosRelatoriosLogica::Gerar(APagina, filtros, relatorio);
+        if (ADepois)
+            ADepois(relatorio);
     } catch (const std::exception& e) {
         // The report has shown its message; the failure is logged here and goes no further.
         RegistrarErro(QStringLiteral("ERRO_RELATORIO_ESTOQUE"), TClassificacaoErro::Mensagem(e));
@@ -303,21 +310,8 @@ void TfrmFiltrosRelatorios::ExecutarOcupado(const std::function<void()>& AOperac
 
 void TfrmFiltrosRelatorios::GerarRelatorio(int APagina)
 {
-    if (FEmExecucao)
-        return;
-    const TFiltrosRelatorios filtros = LerFiltros();
-    const auto verificacao = FLogica.Verificar(APagina, filtros);
-    if (verificacao != TfrmFiltrosRelatoriosLogica::TVerificacao::Aprovado) {
-        Focar(verificacao, APagina);
-        return;
-    }
-    ExecutarOcupado([&] {
-        TRelatoriosEstoque relatorio(*FLogica.Conexao(), [this](int APosicao) {
-            pbProgresso->setValue(APosicao);
-            MessagePresenter::current().processEvents();
-        });
-        TfrmFiltrosRelatoriosLogica::Gerar(APagina, filtros, relatorio);
-    });
+    if (!FEmExecucao)
+        ExecutarPagina(APagina, {});
 }
 
 void TfrmFiltrosRelatorios::Exportar(int APagina, bool APdf)
@@ -327,22 +321,12 @@ void TfrmFiltrosRelatorios::Exportar(int APagina, bool APdf)
     const QString arquivo = EscolherArquivo(APagina, APdf);
     if (arquivo.isEmpty())
         return;
-    const TFiltrosRelatorios filtros = LerFiltros();
-    const auto verificacao = FLogica.Verificar(APagina, filtros);
-    if (verificacao != TfrmFiltrosRelatoriosLogica::TVerificacao::Aprovado) {
-        Focar(verificacao, APagina);
-        return;
-    }
-    ExecutarOcupado([&] {
-        TRelatoriosEstoque relatorio(*FLogica.Conexao(), [this](int APosicao) {
-            pbProgresso->setValue(APosicao);
-            MessagePresenter::current().processEvents();
-        });
-        TfrmFiltrosRelatoriosLogica::Gerar(APagina, filtros, relatorio);
+    // The page's report is made (and shown) first, then written by the same object.
+    ExecutarPagina(APagina, [&](TRelatoriosEstoque& ARelatorio) {
         if (APdf)
-            relatorio.ExportarPDF(arquivo);
+            ARelatorio.ExportarPDF(arquivo);
         else
-            relatorio.ExportarExcel(arquivo);
+            ARelatorio.ExportarExcel(arquivo);
     });
 }
 

@@ -19,6 +19,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class TRelatoriosEstoque;
 
 class TfrmFiltrosRelatorios : public TfrmUniversal
 {
@@ -91,9 +92,9 @@ protected:
 private:
     void CriarPaginas();
     void PreencherListas();
-    // Runs an operation with the buttons disabled; its failure (already shown) is logged here.
-    void ExecutarOcupado(const std::function<void()>& AOperacao);
-    void Focar(TfrmFiltrosRelatoriosLogica::TVerificacao AVerificacao, int APagina);
+    // After the page's checks, its report on a new report object with the buttons disabled, then
+    // ADepois on the same object; a failure (already shown) is logged here.
+    void ExecutarPagina(int APagina, const std::function<void(TRelatoriosEstoque&)>& ADepois);
     [[nodiscard]] QString EscolherArquivo(int APagina, bool APdf);
 
     TfrmFiltrosRelatoriosLogica FLogica;
