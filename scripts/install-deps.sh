@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6svg6
+  # the charts package's CMake files need the OpenGL ones
+  libqt6opengl6-dev
   libgl-dev
   # database
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2

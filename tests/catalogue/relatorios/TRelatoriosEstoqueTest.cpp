@@ -274,7 +274,8 @@ TEST_F(TRelatoriosEstoqueTest, InventoryPrintsTheCountingColumnsBlank)
         EXPECT_TRUE(pagina.contains(QString::fromUtf8(legenda))) << legenda;
 
     relatorio.RelatorioInventario({}, {}, {}, false);
-    EXPECT_EQ(coluna(QStringLiteral("Descrição")), (QStringList{QStringLiteral("Sabão"), QStringLiteral("Sem estoque")}));
+    // By place, then description: a product without a place comes first.
+    EXPECT_EQ(coluna(QStringLiteral("Descrição")), (QStringList{QStringLiteral("Sem estoque"), QStringLiteral("Sabão")}));
 }
 
 TEST_F(TRelatoriosEstoqueTest, EachReportSaysWhenItFindsNothing)

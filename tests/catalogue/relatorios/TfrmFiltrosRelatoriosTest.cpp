@@ -187,23 +187,26 @@ TEST_F(TfrmFiltrosRelatoriosTest, ExportProposesTheNameAndWritesTheChosenFile)
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("inventario.pdf"));
     achar<QTabWidget>("pgcRelatorios")->setCurrentIndex(3);
-    RoteiroModal roteiro;
-    roteiro.esperar(QStringLiteral("dlgSalvarRelatorio"), [&](QWidget* dialogo) {
-        auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(nome, nullptr);
-        EXPECT_EQ(nome->text(), QStringLiteral("Inventario_20250731.pdf"));
-        nome->setFocus();
-        nome->selectAll();
-        Digitar(arquivo);
-        Pressionar(Qt::Key_Return);
-    });
-    QTest::mouseClick(achar<QPushButton>("btnPDF4"), Qt::LeftButton);
-    EXPECT_TRUE(roteiro.concluido());
-    ASSERT_EQ(visualizador.shown().size(), 1);
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("PDF gerado com sucesso em: ") + arquivo});
-    const ToolResult r = runTool(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
-    ASSERT_TRUE(r.ok());
-    EXPECT_TRUE(QString::fromUtf8(r.output).contains(QStringLiteral("Relatório - Inventário de Estoque")));
+    {
+        // The first export: the name proposed, a file typed.
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("dlgSalvarRelatorio"), [&](QWidget* dialogo) {
+            auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nome, nullptr);
+            EXPECT_EQ(nome->text(), QStringLiteral("Inventario_20250731.pdf"));
+            nome->setFocus();
+            nome->selectAll();
+            Digitar(arquivo);
+            Pressionar(Qt::Key_Return);
+        });
+        QTest::mouseClick(achar<QPushButton>("btnPDF4"), Qt::LeftButton);
+        EXPECT_TRUE(roteiro.concluido());
+        ASSERT_EQ(visualizador.shown().size(), 1);
+        EXPECT_EQ(mensagens(), QStringList{QStringLiteral("PDF gerado com sucesso em: ") + arquivo});
+        const ToolResult r = runTool(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE(QString::fromUtf8(r.output).contains(QStringLiteral("Relatório - Inventário de Estoque")));
+    }
 
     // Nothing found: the empty message, then the export's own.
     tela.clear();

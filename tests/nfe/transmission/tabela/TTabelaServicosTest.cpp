@@ -4,6 +4,7 @@
 
 #include "nfe/transmission/tabela/TTabelaServicos.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,20 @@ TEST(VersoesDaTabela, TextoENumeroSemDependerDoIdioma)
     EXPECT_EQ(TTabelaServicos::VersaoNoNome(u"consCad_v2.00.xsd"_qs, u"_v"_qs), u"2.00");
     EXPECT_EQ(TTabelaServicos::VersaoNoNome(u"envCancelPProrrogNFe_v1.0.XSD"_qs, u"_v"_qs), u"1.0");
     EXPECT_EQ(TTabelaServicos::VersaoNoNome(u"tiposBasico.xsd"_qs, u"_v"_qs), u"");
+}
+
+// Without a schema setting (and with an empty schema folder in the data root) the lookups use the
+// official package shipped with the program.
+TEST(EsquemasPadrao, PacoteDoProgramaDaAVersaoDosServicos)
+{
+    TempDataRoot raiz;
+    ASSERT_TRUE(QDir().mkpath(raiz.file(u"Schemas"_qs)));
+    TFisNFe nfe;
+    EXPECT_EQ(nfe.LerVersaoDeParams(TLayOut::LayNFeEvento), u"1.00");
+    EXPECT_EQ(nfe.LerVersaoDeParams(TLayOut::LayNfeCadastro), u"2.00");
+    const QString arquivo = nfe.GerarNomeArqSchema(TLayOut::LayNfeAutorizacao, 4.00);
+    EXPECT_TRUE(arquivo.endsWith(u"/nfe_v4.00.xsd"_qs)) << arquivo.toStdString();
+    EXPECT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
 }
 
 class CarregarTabela : public ::testing::Test
