@@ -4,7 +4,8 @@
 // logged texts, grid formats, receipt and document text, single columns of customers, products,
 // carriers, payment methods and the accountant, product prices by reference, and the fiscal
 // questions of a sale (which CFOP, same state or not, is the NCM known, IBS/CBS columns, the last
-// purchase's fiscal values). Class operations only: no instance, no state, no cache.
+// purchase's fiscal values), the postings of cash, safe, bank and receivables, and the device
+// helpers. Class operations only: no instance, no state, no cache.
 //
 // Look-ups never raise: a failure is logged through TratarErroSQL under the operation's name and
 // the neutral value ('' / 0 / False / nothing) comes back, as for "not found". Every value reaches
@@ -13,17 +14,21 @@
 // transaction: a caller that needs several statements to succeed together starts one itself.
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "core/TCompraItemFiscal.h"
+#include "platform/devices/TFisPosPrinterModelo.h"
 #include "platform/money/Currency.h"
 #include "platform/money/Percentage.h"
 #include "platform/money/TDateTime.h"
 
+class IItensVendaAberta;
 class Query;
 class QueryModel;
 
@@ -171,4 +176,147 @@ public:
     // blank maker code, no purchase or a failure (logged as "GetCompraItemFiscal").
     [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetCompraItemFiscal(const QString& aProduto);
     [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetItemFiscal(const QString& aProduto);
+
+    // --- Sale-item and stock postings ------------------------------------------------------
+    // Defined in zavo_catalogue (catalogue/TUtilitariosVenda.cpp) beside the stock service and
+    // the records they use; their callers link it. The company settings come from the active
+    // company session, the user and terminal from their sessions (none: 0 and '').
+    //
+    // The postings below raise their database failure as "Erro em <operation>: <message>" (also
+    // logged by TratarErroSQL) and start no transaction: the caller's, when open, decides.
+
+    // DELETE of the sale (its items go with it); nothing for 0.
+    static void SQLExcluirVenda(int aID);
+    // Deletes item aItemSeq of sale aID whose barcode is aCodigo (a NULL barcode matches '').
+    static void SQLCancelarItemVenda(int aID, int aItemSeq, const QString& aCodigo, const QString& aDescricao);
+    // Numbers the sale's items 1, 2, 3 ... in their order; nothing for 0 or less.
+    static void SQLUpdateNumItem(int aIDVenda);
+    // The sale's customer and document; a customer <= 0 or an empty document is stored NULL.
+    static void SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const QString& aCPF);
+    // The sale's STATUS; exactly 'CANCELADO' also sets OPERACAO 'CANCELADO'. Nothing for 0.
+    static void SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus);
+    // The sales order's STATUS, stored as given. Nothing for 0.
+    static void SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus);
+    // The customer's last sale: its latest order date ('PEDIDO') or sale date ('NFE') in the
+    // session company, and the origin. Any other origin (also in lower case) raises.
+    static void prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem);
+    // The company's next NFC-e number (NFCE_SEQUENCIA + 1, taken in one statement). Up to 5
+    // attempts with a pause between them (see DefinirPausaNumeroNFCe); then raises "Erro ao obter
+    // número NFCe após 5 tentativas: " + the last failure. Inside a caller's open transaction the
+    // company row stays locked until that transaction ends.
+    [[nodiscard]] static int GetNumeroNFCe(int aIDLoja);
+    // The pause in milliseconds before each new attempt of GetNumeroNFCe; an empty function
+    // restores the default, a random 200 to 699 ms.
+    static void DefinirPausaNumeroNFCe(std::function<int()> aPausa);
+
+    // One VENDAS_ITENS row from the product row aTblProduto stands on (a SELECT * of
+    // CAD_PRODUTOS, or the point of sale's product query, with the CUSTOM_ columns). A negative
+    // quantity becomes 1; aValorUnit > 0 replaces the price; aAliqDesconto > 0 replaces the
+    // promotion; amounts rounded once to 2 decimals by NBR 5891. With the tax reform on, a product
+    // without an IBS/CBS situation is refused with the "Configuração Obrigatória" message. False
+    // (logged) on any failure; never raises.
+    [[nodiscard]] static bool SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
+                                                  const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
+                                                  Currency aAliqDesconto);
+    // Re-discounts item mItem of the open sale: the product's promotion plus aPercDesc per cent of
+    // quantity × catalogue price, capped at that gross. False without a message for an unknown
+    // reference; "Item não encontrado na venda" for an unknown item; never raises.
+    [[nodiscard]] static bool SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto,
+                                                    Currency aPercDesc);
+    // The items SQLUpdateDescontoItem edits: the installed ones, else the VENDAS_ITENS rows.
+    [[nodiscard]] static IItensVendaAberta& ItensVendaAberta();
+    // The point of sale installs its own; nullptr restores the default.
+    static void DefinirItensVendaAberta(IItensVendaAberta* aItens);
+
+    // The stock exit of one sold item through the stock service (company settings); on refusal
+    // shows "Erro ao movimentar estoque: " + the reason and gives False.
+    [[nodiscard]] static bool MovimentarEstoqueVenda(int aProdutoID, Currency aQuantidade, Currency aValorUnitario,
+                                                     const QString& aNumeroVenda, int aUsuarioID,
+                                                     const QString& aOrigemTela);
+    // The stock return of one cancelled item (stored as cancelled, subtype 'DEVOLUCAO'); on
+    // refusal shows "Erro ao estornar estoque: " + the reason and gives False.
+    [[nodiscard]] static bool EstornarEstoque(int aProdutoID, Currency aQuantidade, Currency aValorUnitario,
+                                              const QString& aNumeroVenda, int aItemVenda, int aUsuarioID);
+    // Returns the stock of every item of the sale (also items imported from a sales order, and
+    // again on a second call), all items or none, in the caller's open transaction or one of its
+    // own; items of quantity <= 0 or of a missing product are skipped. False without a message for
+    // a sale without items; on failure "Erro ao cancelar estoque: " + the reason, titled "Erro".
+    [[nodiscard]] static bool CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCancelamento,
+                                                   const QString& aMotivoCancelamento);
+
+    // --- Cash, safe, bank and receivable postings --------------------------------------------
+    // Each joins dmConexao's FDTransacao when the caller started it, else commits at once; none
+    // starts, commits or rolls back the caller's transaction. A failure is logged through
+    // TratarErroSQL under the operation's name and raised with that text ("Erro em <operation>:
+    // <message>"), as DbError with the database's codes when the database refused. The company
+    // is the active company session's. Dates
+    // written as "today" and times as "now" come from the program's clock.
+
+    // One CAIXA_MOVIMENTO row of today; FORMA_PAGTO, ID_VENDA, ID_BANDCARTAO, NOTAFISCAL and
+    // ID_CLIENTE only when their argument is above 0. aVencimento, aOrigemVenda and aPlanoConta
+    // are not stored (PLN_CONTA is '0'); DOCUMENTO is the sale id as text.
+    static void SQLInserirControleCaixa(int aIDVenda, int aIDNF, int aCliente, const QString& aTerminal,
+                                        int aIDOperador, TDateTime aVencimento, Currency aValorDebito,
+                                        Currency aValorCredito, const QString& aOrigemVenda, const QString& aEspecie,
+                                        const QString& aQuitado, int aPlanoConta, const QString& aTipoMovimento,
+                                        const QString& aDC, const QString& aHistorico, int aIDBandeira, int aIDCaixa,
+                                        int aIDPagamento);
+    // One CONTA_CORRENTE_MOVIMENTO row of today. An effective movement (aQuitado 'SIM') also moves
+    // the account's SALDO by credit less debit, in the same transaction.
+    static void SQLInserirValorBanco(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
+                                     const QString& aQuitado, int aPlanoConta, const QString& aDC,
+                                     const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
+                                     int aIDConta, int aIDOperador);
+    // One COFRE_MOVIMENTO row: ESPECIE is aDocumento, ID_CAIXA aPlanoConta read as an integer
+    // (NULL when it is none), CONFERIDO aQuitado, HORA_MOVIMENTO now as "hh:nn:ss".
+    static void SQLInserirValorCofre(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
+                                     const QString& aQuitado, const QString& aPlanoConta, const QString& aDC,
+                                     const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
+                                     int aIDConta, int aIDOperador);
+    // Moves the running totals of the company's safe in one UPDATE, each relative to its stored
+    // value. Raises DbError "Erro ao atualizar saldo do cofre: " + reason, keeping the database's
+    // codes (a lock conflict stays one); an unknown safe gives the reason "Falha ao atualizar
+    // saldo do cofre!".
+    static void AtualizarSaldoCofre(int aIDCofre, Currency aValorDebito, Currency aValorCredito,
+                                    const QString& aEspecie, const QString& aTipoMovimento);
+    // Nothing when aCaixa <= 0.
+    static void SQLExcluirCaixaCofre(int aCaixa, int aEmpresa);
+    // Nothing when aIDCaixa is 0.
+    static void SQLUpdateCofreConferido(int aIDCaixa, const QString& aStatus);
+    // wAcao 'D' deletes the company's complementary receivable "<nDocumento>-(P)" of that date,
+    // customer and seller (0 matches a row without one); any other action inserts it.
+    static void pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
+                                           const QString& nNotafiscal, const QString& nDocumento,
+                                           Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
+                                           const QString& wAcao);
+    // wAcao 'D' deletes the company's complementary payable (COMPLEMENTAR 'SIM') of that date,
+    // supplier and document; any other action inserts it.
+    static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
+                                         const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
+                                         const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
+                                         const QString& wAcao);
+    // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
+    // their payment. Logged as "CancelarParcelas".
+    static void CencelaParcela(int AIdVenda);
+    // Delete the company's receivables / card receivables of the sale; nothing when <= 0.
+    static void SQLExcluirCtaReceber(int aIDVenda);
+    static void SQLExcluirCtaCartao(int aIDVenda);
+    // Sum of VALOR of the company's receivables of the sale and species; 0 for an id <= 0,
+    // nothing found or a failure (logged, not raised).
+    [[nodiscard]] static Currency SQLGetValorParcelas(int aIDVenda, const QString& aTipo);
+
+    // --- Device helpers ------------------------------------------------------------------------
+
+    // The receipt printer's model by its name, without regard to case; ppTexto for '' and for
+    // any name it does not know.
+    [[nodiscard]] static TFisPosPrinterModelo StrToModeloPosPrinter(const QString& aModelo);
+    // True when a TCP connection to the host and port of config.ini ([PARAMETROS]
+    // VerificarInternetHost, VerificarInternetPorta; a public web host on port 80 by default)
+    // opens within 1000 ms; closed at once. Never raises.
+    [[nodiscard]] static bool CheckInternet();
+    // Shows the text on the receipt preview with the current terminal's printer model and port,
+    // modally. Raises InvalidOperationError when no preview is installed.
+    static void PDVVisualizar(const QStringList& aTexto);
+    // The company header, the title and the text on the receipt preview.
+    static void ImprimirDiversos(const QString& aTitulo, const QString& aTexto);
 };
