@@ -45,6 +45,7 @@
 #include "core/administracao/EncerramentoPrograma.h"
 #include "fiscal/TdmNFe.h"
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/ui/ConfigurarSpeedButtons.h"
@@ -324,6 +325,7 @@ void TfrmPrincipal::VerificarAtualizacoes()
             MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
         } catch (...) {
             // The check never stops the program.
+            FailureLog::reportCurrent(QStringLiteral("Verificação de atualizações: mensagem"));
         }
     };
     const QString arquivo = ArquivoVersaoAtualizacao();
