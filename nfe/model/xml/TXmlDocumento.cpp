@@ -1,25 +1,33 @@
 #include "nfe/model/xml/TXmlDocumento.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
+#include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
 
+#include "nfe/model/xml/ArvoreXml.h"
 #include "nfe/model/xml/EFisXmlException.h"
+#include "nfe/model/xml/EscritaXml.h"
+#include "nfe/model/xml/TArenaXml.h"
 
 namespace {
 
-const xmlChar* xml(const QByteArray& bytes)
+std::string_view vista(const xmlChar* texto)
 {
-    return reinterpret_cast<const xmlChar*>(bytes.constData());
+    return texto != nullptr ? std::string_view(reinterpret_cast<const char*>(texto)) : std::string_view();
 }
+
 
 // What one parse learns besides the tree: a refused DOCTYPE and the first error.
 struct TEstadoLeitura
@@ -85,64 +93,268 @@ private:
     void* FContextoGenerico;
 };
 
+
+// Builds our tree from libxml2's, in the given arena.
+class TConversao
+{
+public:
+    explicit TConversao(TArenaXml& arena) : FArena(arena) {}
+
+    TNoXml* No(const xmlNode* origem)
+    {
+        TNoXml* no = FArena.Novo<TNoXml>();
+        no->arena = &FArena;
+        switch (origem->type) {
+        case XML_ELEMENT_NODE:
+            no->tipo = TTipoNoXml::Elemento;
+            break;
+        case XML_TEXT_NODE:
+            no->tipo = TTipoNoXml::Texto;
+            break;
+        case XML_CDATA_SECTION_NODE:
+            no->tipo = TTipoNoXml::CData;
+            break;
+        case XML_COMMENT_NODE:
+            no->tipo = TTipoNoXml::Comentario;
+            break;
+        case XML_PI_NODE:
+            no->tipo = TTipoNoXml::Instrucao;
+            break;
+        default:
+            // Entity references cannot appear: without a DTD every entity but the predefined is an error.
+            return nullptr;
+        }
+        if (origem->type == XML_ELEMENT_NODE || origem->type == XML_PI_NODE)
+            no->nome = FArena.Copiar(vista(origem->name));
+        if (origem->type != XML_ELEMENT_NODE) {
+            if (origem->content != nullptr)
+                no->conteudo = FArena.Copiar(vista(origem->content));
+            return no;
+        }
+        no->ns = Ns(origem->ns);
+        TDeclaracaoXml** declaracao = &no->declaracoes;
+        for (const xmlNs* d = origem->nsDef; d != nullptr; d = d->next) {
+            if (d->href == nullptr)
+                continue;
+            *declaracao = FArena.Novo<TDeclaracaoXml>();
+            (*declaracao)->ns = {FArena.Copiar(vista(d->prefix)), FArena.Copiar(vista(d->href))};
+            declaracao = &(*declaracao)->proximo;
+        }
+        TAtributoXml** atributo = &no->atributos;
+        for (const xmlAttr* a = origem->properties; a != nullptr; a = a->next) {
+            *atributo = FArena.Novo<TAtributoXml>();
+            (*atributo)->nome = FArena.Copiar(vista(a->name));
+            (*atributo)->ns = Ns(a->ns);
+            std::string valor;
+            for (const xmlNode* parte = a->children; parte != nullptr; parte = parte->next)
+                if (parte->type == XML_TEXT_NODE && parte->content != nullptr)
+                    valor += vista(parte->content);
+            (*atributo)->valor = FArena.Copiar(valor);
+            atributo = &(*atributo)->proximo;
+        }
+        for (const xmlNode* filho = origem->children; filho != nullptr; filho = filho->next)
+            if (TNoXml* convertido = No(filho))
+                ArvoreXml::Acrescentar(no, convertido);
+        return no;
+    }
+
+private:
+    const TNsXml* Ns(const xmlNs* ns)
+    {
+        if (ns == nullptr || ns->href == nullptr)
+            return nullptr;
+        auto [it, novo] = FNamespaces.try_emplace(ns, nullptr);
+        if (novo) {
+            TNsXml* copia = FArena.Novo<TNsXml>();
+            copia->prefixo = FArena.Copiar(vista(ns->prefix));
+            copia->uri = FArena.Copiar(vista(ns->href));
+            it->second = copia;
+        }
+        return it->second;
+    }
+
+    TArenaXml& FArena;
+    std::map<const xmlNs*, const TNsXml*> FNamespaces;
+};
+
+// Whether `prefixo` is declared on `no` or an ancestor up to `raiz`, or by a declaration added to
+// one of them.
+bool DeclaradoNaCopia(const TNoXml* no, const TNoXml* raiz, std::string_view prefixo,
+                      const std::vector<EscritaXml::TDeclaracaoExtra>& extras)
+{
+    for (const TNoXml* n = no;; n = n->pai) {
+        for (const TDeclaracaoXml* d = n->declaracoes; d != nullptr; d = d->proximo)
+            if (d->ns.prefixo == prefixo)
+                return true;
+        for (const EscritaXml::TDeclaracaoExtra& e : extras)
+            if (e.no == n && e.ns.prefixo == prefixo)
+                return true;
+        if (n == raiz)
+            return false;
+    }
+}
+
+// The declarations a subtree written alone needs, as libxml2 adds them when it copies the subtree
+// into a document of its own: a namespace used by an element or attribute and declared outside
+// the subtree is declared on the subtree's root.
+void DeclaracoesNecessarias(const TNoXml* no, const TNoXml* raiz, std::vector<EscritaXml::TDeclaracaoExtra>& extras)
+{
+    if (no->tipo != TTipoNoXml::Elemento)
+        return;
+    if (no->ns != nullptr && !DeclaradoNaCopia(no, raiz, no->ns->prefixo, extras)) {
+        if (const TNsXml* fora = ArvoreXml::ProcurarPrefixo(no, no->ns->prefixo))
+            extras.push_back({raiz, *fora});
+        else
+            extras.push_back({no, *no->ns});
+    }
+    for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo) {
+        if (a->ns == nullptr || a->ns->prefixo == "xml" || DeclaradoNaCopia(no, raiz, a->ns->prefixo, extras))
+            continue;
+        if (const TNsXml* fora = ArvoreXml::ProcurarPrefixo(no, a->ns->prefixo))
+            extras.push_back({raiz, *fora});
+    }
+    for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
+        DeclaracoesNecessarias(filho, raiz, extras);
+}
+
+const xmlChar* xc(std::string_view texto)
+{
+    return texto.empty() ? nullptr : reinterpret_cast<const xmlChar*>(texto.data());
+}
+
+// Drives a SAX2 handler through a tree as the parser would report its serialised text: names
+// split at their prefix, namespaces resolved from the declarations in scope.
+class TEmissorSax
+{
+public:
+    TEmissorSax(xmlSAXHandler* sax, void* contexto) : FSax(sax), FContexto(contexto) {}
+
+    void No(const TNoXml* no)
+    {
+        switch (no->tipo) {
+        case TTipoNoXml::Texto:
+            if (!no->conteudo.empty() && FSax->characters != nullptr)
+                FSax->characters(FContexto, xc(no->conteudo), static_cast<int>(no->conteudo.size()));
+            break;
+        case TTipoNoXml::CData:
+            if (!no->conteudo.empty() && FSax->cdataBlock != nullptr)
+                FSax->cdataBlock(FContexto, xc(no->conteudo), static_cast<int>(no->conteudo.size()));
+            break;
+        case TTipoNoXml::Comentario:
+            if (FSax->comment != nullptr && no->conteudo.data() != nullptr)
+                FSax->comment(FContexto, reinterpret_cast<const xmlChar*>(no->conteudo.data()));
+            break;
+        case TTipoNoXml::Instrucao:
+            if (FSax->processingInstruction != nullptr)
+                FSax->processingInstruction(FContexto, xc(no->nome), reinterpret_cast<const xmlChar*>(no->conteudo.data()));
+            break;
+        case TTipoNoXml::Elemento:
+            Elemento(no);
+            break;
+        }
+    }
+
+private:
+    struct TNome
+    {
+        std::string prefixo;
+        std::string_view local;
+    };
+
+    // The prefix and local name a parser sees in the written name.
+    static TNome Dividir(const TNsXml* ns, std::string_view nome)
+    {
+        TNome r {ns != nullptr ? std::string(ns->prefixo) : std::string(), nome};
+        if (const std::size_t p = nome.find(':'); r.prefixo.empty() && p != std::string_view::npos) {
+            r.prefixo = std::string(nome.substr(0, p));
+            r.local = nome.substr(p + 1);
+        }
+        return r;
+    }
+
+    std::string_view Uri(std::string_view prefixo) const
+    {
+        if (prefixo == "xml")
+            return "http://www.w3.org/XML/1998/namespace";
+        for (auto it = FEmEscopo.rbegin(); it != FEmEscopo.rend(); ++it)
+            if (it->prefixo == prefixo)
+                return it->uri;
+        return {};
+    }
+
+    void Elemento(const TNoXml* no)
+    {
+        const std::size_t antes = FEmEscopo.size();
+        std::vector<const xmlChar*> namespaces;
+        for (const TDeclaracaoXml* d = no->declaracoes; d != nullptr; d = d->proximo) {
+            if (d->ns.prefixo == "xml")
+                continue;
+            FEmEscopo.push_back(d->ns);
+            namespaces.push_back(xc(d->ns.prefixo));
+            namespaces.push_back(reinterpret_cast<const xmlChar*>(d->ns.uri.data()));
+        }
+        const TNome nome = Dividir(no->ns, no->nome);
+        const std::string_view uri = Uri(nome.prefixo);
+        std::vector<TNome> nomesAtributos;
+        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo)
+            nomesAtributos.push_back(Dividir(a->ns, a->nome));
+        std::vector<const xmlChar*> atributos;
+        std::size_t i = 0;
+        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo, ++i) {
+            const TNome& n = nomesAtributos[i];
+            atributos.push_back(reinterpret_cast<const xmlChar*>(n.local.data()));
+            atributos.push_back(n.prefixo.empty() ? nullptr : reinterpret_cast<const xmlChar*>(n.prefixo.c_str()));
+            atributos.push_back(n.prefixo.empty() ? nullptr : xc(Uri(n.prefixo)));
+            atributos.push_back(reinterpret_cast<const xmlChar*>(a->valor.data()));
+            atributos.push_back(reinterpret_cast<const xmlChar*>(a->valor.data() + a->valor.size()));
+        }
+        const xmlChar* prefixo = nome.prefixo.empty() ? nullptr : reinterpret_cast<const xmlChar*>(nome.prefixo.c_str());
+        if (FSax->startElementNs != nullptr)
+            FSax->startElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, xc(uri),
+                                 static_cast<int>(namespaces.size() / 2), namespaces.data(),
+                                 static_cast<int>(atributos.size() / 5), 0, atributos.data());
+        for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
+            No(filho);
+        if (FSax->endElementNs != nullptr)
+            FSax->endElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, xc(uri));
+        FEmEscopo.resize(antes);
+    }
+
+    xmlSAXHandler* FSax;
+    void* FContexto;
+    std::vector<TNsXml> FEmEscopo;
+};
+
 } // namespace
 
-TXmlDocumento::TXmlDocumento() : FDoc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")))
+TXmlDocumento::TXmlDocumento() : FArena(std::make_unique<TArenaXml>())
 {
 }
 
-TXmlDocumento::TXmlDocumento(_xmlDoc* doc) : FDoc(doc)
-{
-}
-
-TXmlDocumento::~TXmlDocumento()
-{
-    Liberar();
-}
+TXmlDocumento::~TXmlDocumento() = default;
 
 TXmlDocumento::TXmlDocumento(TXmlDocumento&& outro) noexcept
-    : FDoc(std::exchange(outro.FDoc, nullptr)),
-      FCriados(std::move(outro.FCriados)),
-      FNamespacesSoltos(std::move(outro.FNamespacesSoltos))
+    : FArena(std::exchange(outro.FArena, std::make_unique<TArenaXml>())),
+      FRaiz(std::exchange(outro.FRaiz, nullptr)),
+      FCodificacaoDeclarada(std::exchange(outro.FCodificacaoDeclarada, false))
 {
-    outro.FCriados.clear();
-    outro.FNamespacesSoltos.clear();
 }
 
 TXmlDocumento& TXmlDocumento::operator=(TXmlDocumento&& outro) noexcept
 {
     if (this != &outro) {
-        Liberar();
-        FDoc = std::exchange(outro.FDoc, nullptr);
-        FCriados = std::move(outro.FCriados);
-        FNamespacesSoltos = std::move(outro.FNamespacesSoltos);
-        outro.FCriados.clear();
-        outro.FNamespacesSoltos.clear();
+        FArena = std::exchange(outro.FArena, std::make_unique<TArenaXml>());
+        FRaiz = std::exchange(outro.FRaiz, nullptr);
+        FCodificacaoDeclarada = std::exchange(outro.FCodificacaoDeclarada, false);
     }
     return *this;
 }
 
 void TXmlDocumento::Liberar()
 {
-    // Elements that never reached the tree are not freed by xmlFreeDoc. Collect the tops of those
-    // loose subtrees before freeing anything, so no freed node is looked at again.
-    std::vector<xmlNode*> soltos;
-    const xmlNode* raiz = FDoc ? xmlDocGetRootElement(FDoc) : nullptr;
-    for (const TXmlElemento& criado : FCriados) {
-        xmlNode* no = criado.no();
-        if (no->parent == nullptr && no != raiz)
-            soltos.push_back(no);
-    }
-    for (xmlNode* no : soltos)
-        xmlFreeNode(no);
-    FCriados.clear();
-    if (FDoc)
-        xmlFreeDoc(FDoc);
-    FDoc = nullptr;
-    // Freed last: nodes of the tree may still point at them.
-    for (xmlNs* ns : std::as_const(FNamespacesSoltos))
-        xmlFreeNs(ns);
-    FNamespacesSoltos.clear();
+    FRaiz = nullptr;
+    FCodificacaoDeclarada = false;
+    FArena->Limpar();
 }
 
 TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
@@ -161,14 +373,10 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
     // Among the DTD and entity options only NONET: no NOENT, DTDLOAD, DTDATTR, HUGE or XInclude.
     xmlDoc* doc = xmlCtxtReadMemory(contexto.get(), texto.constData(), static_cast<int>(texto.size()), nullptr,
                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (estado.comDTD || (doc && (doc->intSubset || doc->extSubset))) {
-        if (doc)
-            xmlFreeDoc(doc);
+    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> lido(doc, &xmlFreeDoc);
+    if (estado.comDTD || (doc && (doc->intSubset || doc->extSubset)))
         throw EFisXmlException(QStringLiteral("Documento XML com DTD não é aceito."));
-    }
     if (!doc || !xmlDocGetRootElement(doc)) {
-        if (doc)
-            xmlFreeDoc(doc);
         QString motivo = estado.primeiroErro;
         if (motivo.isEmpty()) {
             const xmlError* ultimo = xmlCtxtGetLastError(contexto.get());
@@ -177,7 +385,10 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
         }
         throw EFisXmlException(motivo.isEmpty() ? QStringLiteral("Documento XML vazio.") : motivo);
     }
-    return TXmlDocumento(doc);
+    TXmlDocumento resultado;
+    resultado.FRaiz = TConversao(*resultado.FArena).No(xmlDocGetRootElement(doc));
+    resultado.FCodificacaoDeclarada = doc->encoding != nullptr;
+    return resultado;
 }
 
 std::optional<TXmlDocumento> TXmlDocumento::Ler(const QByteArray& texto, QString* erro)
@@ -197,29 +408,21 @@ std::optional<TXmlDocumento> TXmlDocumento::Ler(const QByteArray& texto, QString
 void TXmlDocumento::Limpar()
 {
     Liberar();
-    FDoc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
 }
 
 TXmlElemento TXmlDocumento::CriarElemento(const QString& nome, const QString& namespaceURI, bool declarar)
 {
-    xmlNode* no = xmlNewDocNode(FDoc, nullptr, xml(nome.toUtf8()), nullptr);
+    TNoXml* no = FArena->Novo<TNoXml>();
+    no->arena = FArena.get();
+    no->nome = FArena->Nome(nome);
     if (!namespaceURI.isEmpty()) {
-        const QByteArray uri = namespaceURI.toUtf8();
-        xmlNs* ns = nullptr;
+        no->ns = FArena->NamespaceSemPrefixo(namespaceURI);
         if (declarar) {
-            ns = xmlNewNs(no, xml(uri), nullptr);
-        } else {
-            ns = FNamespacesSoltos.value(namespaceURI);
-            if (!ns) {
-                ns = xmlNewNs(nullptr, xml(uri), nullptr);
-                FNamespacesSoltos.insert(namespaceURI, ns);
-            }
+            no->declaracoes = FArena->Novo<TDeclaracaoXml>();
+            no->declaracoes->ns = *no->ns;
         }
-        xmlSetNs(no, ns);
     }
-    const TXmlElemento elemento(no);
-    FCriados.push_back(elemento);
-    return elemento;
+    return TXmlElemento(no);
 }
 
 TXmlElemento TXmlDocumento::ImportarElemento(const QByteArray& texto)
@@ -227,54 +430,93 @@ TXmlElemento TXmlDocumento::ImportarElemento(const QByteArray& texto)
     std::optional<TXmlDocumento> origem = Ler(texto);
     if (!origem)
         return {};
-    xmlNode* copia = xmlDocCopyNode(xmlDocGetRootElement(origem->FDoc), FDoc, 1);
-    if (!copia)
-        throw std::bad_alloc();
-    const TXmlElemento elemento(copia);
-    FCriados.push_back(elemento);
-    return elemento;
+    return TXmlElemento(ArvoreXml::Copiar(origem->FRaiz, *FArena));
 }
 
 QByteArray TXmlDocumento::XmlElemento(const TXmlElemento& elemento)
 {
     if (!elemento)
         return {};
-    // Copied into a document of its own, the element gets a declaration for every namespace it
-    // used from outside the copied subtree.
-    TXmlDocumento avulso;
-    xmlNode* copia = xmlDocCopyNode(elemento.no(), avulso.FDoc, 1);
-    if (!copia)
-        throw std::bad_alloc();
-    xmlDocSetRootElement(avulso.FDoc, copia);
-    return avulso.Xml();
+    std::vector<EscritaXml::TDeclaracaoExtra> extras;
+    DeclaracoesNecessarias(elemento.no(), elemento.no(), extras);
+    QByteArray saida;
+    // A copy in a document of its own has no declared encoding.
+    (void)EscritaXml::Escrever(elemento.no(), false, saida, extras);
+    return saida;
 }
 
 TXmlElemento TXmlDocumento::Raiz() const
 {
-    return TXmlElemento(FDoc ? xmlDocGetRootElement(FDoc) : nullptr);
+    return TXmlElemento(FRaiz);
 }
 
 void TXmlDocumento::DefinirRaiz(TXmlElemento raiz)
 {
-    if (!raiz)
+    TNoXml* no = raiz.no();
+    if (no == nullptr)
         return;
-    xmlNode* anterior = xmlDocSetRootElement(FDoc, raiz.no());
-    // The replaced root is freed with the loose elements when the document goes.
-    if (anterior && std::none_of(FCriados.begin(), FCriados.end(),
-                                 [anterior](const TXmlElemento& e) { return e.no() == anterior; }))
-        FCriados.push_back(TXmlElemento(anterior));
+    if (no->arena != FArena.get())
+        no = ArvoreXml::Copiar(no, *FArena);
+    ArvoreXml::Desligar(no);
+    FRaiz = no;
 }
 
 QByteArray TXmlDocumento::Xml() const
 {
-    xmlNode* raiz = FDoc ? xmlDocGetRootElement(FDoc) : nullptr;
-    if (!raiz)
+    if (FRaiz == nullptr)
         return {};
-    xmlBuffer* buffer = xmlBufferCreate();
-    xmlSaveCtxt* ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
-    xmlSaveTree(ctx, raiz);
-    xmlSaveClose(ctx);
-    const QByteArray resultado(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    return resultado;
+    QByteArray saida;
+    (void)EscritaXml::Escrever(FRaiz, FCodificacaoDeclarada, saida);
+    return saida;
+}
+
+QByteArray TXmlDocumento::Canonico(const TXmlElemento& elemento)
+{
+    QByteArray saida;
+    if (elemento)
+        EscritaXml::EscreverCanonico(elemento.no(), saida);
+    return saida;
+}
+
+TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const TXmlElemento& referencia,
+                                                                 const TXmlElemento& pai) const
+{
+    TTextoParaAssinar r;
+    if (FRaiz == nullptr || !referencia || !pai)
+        return r;
+    // The Signature that the signer replaces: pai's last child element, when named so and only
+    // blanks follow it.
+    const TNoXml* assinatura = nullptr;
+    for (const TNoXml* n = pai.no()->primeiro; n != nullptr; n = n->proximo) {
+        if (n->tipo == TTipoNoXml::Elemento)
+            assinatura = n->nome == "Signature" ? n : nullptr;
+        else if (n->tipo != TTipoNoXml::Texto
+                 || n->conteudo.find_first_not_of(" \t\r\n") != std::string_view::npos)
+            assinatura = nullptr;
+    }
+    std::array<EscritaXml::TMarca, 3> marcas {{{referencia.no()}, {pai.no()}, {assinatura}}};
+    const EscritaXml::TResultado resultado = EscritaXml::Escrever(
+        FRaiz, FCodificacaoDeclarada, r.texto, {}, std::span(marcas.data(), assinatura ? 3 : 2), referencia.no());
+    if (!resultado.bemFormado) {
+        r.texto.clear();
+        return r;
+    }
+    const EscritaXml::TMarca& ref = marcas[0];
+    if (resultado.igualAoCanonico) {
+        EscritaXml::EscreverInicioCanonico(referencia.no(), r.inicioCanonico);
+        r.restoInicio = ref.fimAbertura;
+        r.restoFim = ref.fim;
+    } else {
+        EscritaXml::EscreverCanonico(referencia.no(), r.inicioCanonico);
+    }
+    r.insercao = marcas[1].inicioFechamento;
+    r.removerInicio = assinatura ? marcas[2].inicio : r.insercao;
+    r.removerFim = assinatura ? marcas[2].fim : r.insercao;
+    return r;
+}
+
+void TXmlDocumento::EmitirSax(_xmlSAXHandler* sax, void* contexto) const
+{
+    if (FRaiz != nullptr && sax != nullptr)
+        TEmissorSax(sax, contexto).No(FRaiz);
 }
