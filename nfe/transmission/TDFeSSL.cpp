@@ -1,9 +1,12 @@
 #include "nfe/transmission/TDFeSSL.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include "nfe/model/util/AssinaturaXml.h"
+#include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/TAssinaturaXml.h"
@@ -225,6 +228,37 @@ QString TDFeSSL::Assinar(const QString& ConteudoXML, const QString& docElement, 
         const QByteArray assinado = TAssinaturaXml::assinar(antes + bytesModelo + depois, antes.size(),
                                                             antes.size() + bytesModelo.size(), cert, atributoId);
         return QString::fromUtf8(assinado);
+    } catch (const CryptoError& e) {
+        relancar(e);
+    }
+}
+
+QByteArray TDFeSSL::AssinarDocumento(const TXmlDocumento& Documento, const QString& docElement,
+                                     const QString& infElement, const QString& IdSignature, const QString& IdAttr)
+{
+    TCertificadoA1& cert = certificado();
+    verificarValidade();
+    const QString atributoId = IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr;
+    const auto idSimples = std::all_of(IdSignature.begin(), IdSignature.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+               || c == u'_' || c == u'.';
+    });
+    const TXmlDocumento::TTextoParaAssinar p =
+        idSimples ? Documento.TextoParaAssinar(docElement, infElement, atributoId) : TXmlDocumento::TTextoParaAssinar();
+    if (!p.ok)
+        return Assinar(QString::fromUtf8(Documento.Xml()), docElement, infElement, {}, {}, IdSignature, IdAttr).toUtf8();
+    try {
+        const QByteArray assinatura = TAssinaturaXml::assinarCanonico(
+            {p.inicioCanonico, QByteArrayView(p.texto).sliced(p.restoInicio, p.restoFim - p.restoInicio)}, p.id, cert,
+            IdSignature);
+        const QByteArrayView texto(p.texto);
+        QByteArray assinado;
+        assinado.reserve(p.texto.size() + assinatura.size());
+        assinado.append(texto.first(p.removerInicio));
+        assinado.append(texto.sliced(p.removerFim, p.insercao - p.removerFim));
+        assinado.append(assinatura);
+        assinado.append(texto.sliced(p.insercao));
+        return assinado;
     } catch (const CryptoError& e) {
         relancar(e);
     }

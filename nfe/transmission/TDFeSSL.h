@@ -15,6 +15,7 @@
 #include "platform/money/TDateTime.h"
 
 class TCertificadoA1;
+class TXmlDocumento;
 
 class TDFeSSL
 {
@@ -95,6 +96,14 @@ public:
     [[nodiscard]] QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
                                   const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
                                   const QString& IdSignature = {}, const QString& IdAttr = {});
+    // The same signature made from a document tree (the XML writer's), in UTF-8: byte for byte
+    // what Assinar gives for the tree's text (TXmlDocumento::Xml), without serialising and parsing
+    // it again. The digest reads the signed element's canonical form from the tree's own text and
+    // the key signs once; a tree outside what that covers (TXmlDocumento::TextoParaAssinar) has its
+    // text signed by Assinar. Raises as Assinar does.
+    [[nodiscard]] QByteArray AssinarDocumento(const TXmlDocumento& Documento, const QString& docElement,
+                                              const QString& infElement, const QString& IdSignature = {},
+                                              const QString& IdAttr = {});
     // Checks the signature beside infElement; MsgErro names the cause. CNPJCPFAssinante, when
     // given, receives the CNPJ or CPF of the certificate that signed.
     [[nodiscard]] bool VerificarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,

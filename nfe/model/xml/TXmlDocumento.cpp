@@ -28,6 +28,11 @@ std::string_view vista(const xmlChar* texto)
     return texto != nullptr ? std::string_view(reinterpret_cast<const char*>(texto)) : std::string_view();
 }
 
+std::string_view vista(const QByteArray& bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
 
 // What one parse learns besides the tree: a refused DOCTYPE and the first error.
 struct TEstadoLeitura
@@ -325,6 +330,75 @@ private:
     std::vector<TNsXml> FEmEscopo;
 };
 
+
+// The name an element is written with: "prefix:local", or the local name.
+bool NomeEscrito(const TNoXml* no, std::string_view nome)
+{
+    if (no->ns == nullptr || no->ns->prefixo.empty())
+        return no->nome == nome;
+    const std::string_view prefixo = no->ns->prefixo;
+    return nome.size() == prefixo.size() + 1 + no->nome.size() && nome.substr(0, prefixo.size()) == prefixo
+           && nome[prefixo.size()] == ':' && nome.substr(prefixo.size() + 1) == no->nome;
+}
+
+bool IdSimples(std::string_view id)
+{
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+               || c == '.';
+    });
+}
+
+QString texto(std::string_view valor)
+{
+    return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
+}
+
+// One walk over the tree for the signer: the first element of each name, the Id of the signed one,
+// whether any Id value repeats (the signer refuses an ambiguous reference) and whether the
+// Signature's parent holds another element of its own name.
+struct TBuscaAssinatura
+{
+    std::string_view nomePai;
+    std::string_view nomeAssinado;
+    std::string_view nomeId;
+    const TNoXml* pai = nullptr;
+    const TNoXml* assinado = nullptr;
+    std::optional<std::string_view> id;
+    bool idsRepetidos = false;
+    bool paiDentroDoPai = false;
+    std::vector<std::string_view> ids;
+
+    void Visitar(const TNoXml* raiz)
+    {
+        Visitar(raiz, false);
+        std::sort(ids.begin(), ids.end());
+        idsRepetidos = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+    }
+
+private:
+    void Visitar(const TNoXml* no, bool dentroDoPai)
+    {
+        if (no->tipo != TTipoNoXml::Elemento)
+            return;
+        const bool ehPai = NomeEscrito(no, nomePai);
+        if (ehPai && dentroDoPai)
+            paiDentroDoPai = true;
+        if (ehPai && pai == nullptr)
+            pai = no;
+        const TAtributoXml* atributoId = ArvoreXml::ProcurarAtributo(no, nomeId, nullptr);
+        if (atributoId != nullptr)
+            ids.push_back(atributoId->valor);
+        if (assinado == nullptr && NomeEscrito(no, nomeAssinado)) {
+            assinado = no;
+            if (atributoId != nullptr)
+                id = atributoId->valor;
+        }
+        for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
+            Visitar(filho, dentroDoPai || no == pai);
+    }
+};
+
 } // namespace
 
 TXmlDocumento::TXmlDocumento() : FArena(std::make_unique<TArenaXml>())
@@ -478,40 +552,64 @@ QByteArray TXmlDocumento::Canonico(const TXmlElemento& elemento)
     return saida;
 }
 
-TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const TXmlElemento& referencia,
-                                                                 const TXmlElemento& pai) const
+TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const QString& docElement, const QString& infElement,
+                                                                 const QString& atributoId) const
 {
     TTextoParaAssinar r;
-    if (FRaiz == nullptr || !referencia || !pai)
+    if (FRaiz == nullptr)
         return r;
-    // The Signature that the signer replaces: pai's last child element, when named so and only
-    // blanks follow it.
-    const TNoXml* assinatura = nullptr;
-    for (const TNoXml* n = pai.no()->primeiro; n != nullptr; n = n->proximo) {
+    const QByteArray nomePai = docElement.toUtf8();
+    const QByteArray nomeAssinado = infElement.toUtf8();
+    const QByteArray nomeId = atributoId.toUtf8();
+    TBuscaAssinatura busca;
+    busca.nomePai = vista(nomePai);
+    busca.nomeAssinado = vista(nomeAssinado);
+    busca.nomeId = vista(nomeId);
+    busca.Visitar(FRaiz);
+    const TNoXml* pai = busca.pai;
+    const TNoXml* assinado = busca.assinado;
+    if (pai == nullptr || assinado == nullptr || busca.idsRepetidos || busca.paiDentroDoPai || !busca.id
+        || busca.id->empty() || !IdSimples(*busca.id))
+        return r;
+    // The signed element may not hold the Signature's place (the enveloped transform would then
+    // have to take the old and the new Signature out of it).
+    for (const TNoXml* n = pai; n != nullptr; n = n->pai)
+        if (n == assinado)
+            return r;
+    // SignedInfo's canonical form takes every namespace and xml: attribute in scope.
+    for (const TNoXml* n = pai; n != nullptr; n = n->pai) {
+        for (const TDeclaracaoXml* d = n->declaracoes; d != nullptr; d = d->proximo)
+            if (!d->ns.prefixo.empty())
+                return r;
+        for (const TAtributoXml* a = n->atributos; a != nullptr; a = a->proximo)
+            if (a->ns != nullptr && a->ns->prefixo == "xml")
+                return r;
+    }
+    // The Signature that is replaced: pai's last child element, when named so and only blanks follow it.
+    const TNoXml* anterior = nullptr;
+    for (const TNoXml* n = pai->primeiro; n != nullptr; n = n->proximo) {
         if (n->tipo == TTipoNoXml::Elemento)
-            assinatura = n->nome == "Signature" ? n : nullptr;
-        else if (n->tipo != TTipoNoXml::Texto
-                 || n->conteudo.find_first_not_of(" \t\r\n") != std::string_view::npos)
-            assinatura = nullptr;
+            anterior = n->nome == "Signature" ? n : nullptr;
+        else if (n->tipo != TTipoNoXml::Texto || n->conteudo.find_first_not_of(" \t\r\n") != std::string_view::npos)
+            anterior = nullptr;
     }
-    std::array<EscritaXml::TMarca, 3> marcas {{{referencia.no()}, {pai.no()}, {assinatura}}};
+    std::array<EscritaXml::TMarca, 3> marcas {{{assinado}, {pai}, {anterior}}};
     const EscritaXml::TResultado resultado = EscritaXml::Escrever(
-        FRaiz, FCodificacaoDeclarada, r.texto, {}, std::span(marcas.data(), assinatura ? 3 : 2), referencia.no());
-    if (!resultado.bemFormado) {
-        r.texto.clear();
-        return r;
-    }
-    const EscritaXml::TMarca& ref = marcas[0];
+        FRaiz, FCodificacaoDeclarada, r.texto, {}, std::span(marcas.data(), anterior != nullptr ? 3 : 2), assinado);
+    if (!resultado.bemFormado)
+        return {};
     if (resultado.igualAoCanonico) {
-        EscritaXml::EscreverInicioCanonico(referencia.no(), r.inicioCanonico);
-        r.restoInicio = ref.fimAbertura;
-        r.restoFim = ref.fim;
+        EscritaXml::EscreverInicioCanonico(assinado, r.inicioCanonico);
+        r.restoInicio = marcas[0].fimAbertura;
+        r.restoFim = marcas[0].fim;
     } else {
-        EscritaXml::EscreverCanonico(referencia.no(), r.inicioCanonico);
+        EscritaXml::EscreverCanonico(assinado, r.inicioCanonico);
     }
     r.insercao = marcas[1].inicioFechamento;
-    r.removerInicio = assinatura ? marcas[2].inicio : r.insercao;
-    r.removerFim = assinatura ? marcas[2].fim : r.insercao;
+    r.removerInicio = anterior != nullptr ? marcas[2].inicio : r.insercao;
+    r.removerFim = anterior != nullptr ? marcas[2].fim : r.insercao;
+    r.id = texto(*busca.id);
+    r.ok = true;
     return r;
 }
 

@@ -72,17 +72,24 @@ public:
     // way, CDATA as text).
     [[nodiscard]] static QByteArray Canonico(const TXmlElemento& elemento);
 
-    // What an enveloped signature of `referencia` placed as the last child of `pai` needs, from one
-    // serialisation: the document's text (as Xml; empty when the tree holds a character that XML
-    // does not allow, which no parser would read back), the canonical form of `referencia` (as
-    // Canonico gives it) as `inicioCanonico` followed by texto[restoInicio, restoFim), and where
-    // the Signature goes: the signed text is texto[0, removerInicio) + texto[removerFim, insercao)
-    // + Signature + texto[insercao, end). The removed range is a Signature element (any prefix)
-    // that was `pai`'s last child, followed by blanks only; the Signature goes just before `pai`'s
-    // end tag. Both elements must be in the tree under the root.
+    // What an enveloped XML signature needs of the tree, from one serialisation, for the same
+    // signature that the text signer makes of Xml(): the Signature goes as the last child of the
+    // first element written `docElement` and refers, by its `atributoId` attribute, to the first
+    // element written `infElement`. `ok` is false where this form does not cover the document (the
+    // caller signs its text instead): either element missing, an Id that is empty, repeated in the
+    // document or holds other than letters, digits, "-", "_" and ".", a signed element holding the
+    // Signature's place, a namespace prefix or xml: attribute in scope of the Signature, another
+    // `docElement` inside the first, or a character XML does not allow.
+    // The signed element's canonical form (as Canonico gives it) is `inicioCanonico` followed by
+    // texto[restoInicio, restoFim); the signed text is texto[0, removerInicio) +
+    // texto[removerFim, insercao) + Signature + texto[insercao, end): a Signature (any prefix)
+    // that was the last child, followed by blanks only, is dropped, and the new one goes just
+    // before the end tag.
     struct TTextoParaAssinar
     {
+        bool ok = false;
         QByteArray texto;
+        QString id;
         QByteArray inicioCanonico;
         qsizetype restoInicio = 0;
         qsizetype restoFim = 0;
@@ -90,7 +97,8 @@ public:
         qsizetype removerFim = 0;
         qsizetype insercao = 0;
     };
-    [[nodiscard]] TTextoParaAssinar TextoParaAssinar(const TXmlElemento& referencia, const TXmlElemento& pai) const;
+    [[nodiscard]] TTextoParaAssinar TextoParaAssinar(const QString& docElement, const QString& infElement,
+                                                     const QString& atributoId) const;
 
     // Drives a libxml2 SAX2 handler through the tree from the root (start and end of each
     // element with its namespaces and attributes, text and CDATA) as the parser would for the

@@ -160,22 +160,31 @@ int main(int argc, char** argv)
                                if (xml.isEmpty())
                                    falhar(QStringLiteral("texto vazio"));
                            }});
-        figuras.push_back({d->nome, "sign (text)", [d, &ssl] {
+        figuras.push_back({d->nome, "sign (text, xmlsec)", [d, &ssl] {
                                if (ssl.Assinar(d->texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
                                    falhar(QStringLiteral("assinatura vazia"));
                            }});
-        figuras.push_back({d->nome, "build+write+sign", [d, &ssl] {
+        figuras.push_back({d->nome, "sign (tree)", [d, &ssl] {
+                               if (ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
+                                   falhar(QStringLiteral("assinatura vazia"));
+                           }});
+        figuras.push_back({d->nome, "build+write+sign (text)", [d, &ssl] {
                                d->writer.GerarXml();
                                const QString texto = QString::fromUtf8(d->writer.Document().Xml());
                                if (ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
                                    falhar(QStringLiteral("assinatura vazia"));
                            }});
+        figuras.push_back({d->nome, "build+write+sign", [d, &ssl] {
+                               d->writer.GerarXml();
+                               if (ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
+                                   falhar(QStringLiteral("assinatura vazia"));
+                           }});
         figuras.push_back({d->nome, "build+write+sign+schema", [d, &ssl, esquema] {
                                d->writer.GerarXml();
-                               const QString texto = QString::fromUtf8(d->writer.Document().Xml());
-                               const QString assinado = ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+                               const QByteArray assinado =
+                                   ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe"));
                                QString erroEsquema;
-                               if (!ssl.Validar(assinado, esquema, erroEsquema))
+                               if (!ssl.Validar(QString::fromUtf8(assinado), esquema, erroEsquema))
                                    falhar(erroEsquema);
                            }});
     }
