@@ -40,6 +40,16 @@ void Acrescentar(TNoXml* pai, TNoXml* filho)
 {
     if (filho->pai != nullptr)
         Desligar(filho);
+    if (pai->tipo == TTipoNoXml::Elemento && pai->conteudo.data() != nullptr) {
+        // The text kept on the element goes before the new child, as the node it stands for.
+        TNoXml* texto = pai->arena->Novo<TNoXml>();
+        texto->tipo = TTipoNoXml::Texto;
+        texto->arena = pai->arena;
+        texto->conteudo = pai->conteudo;
+        texto->pai = pai;
+        pai->conteudo = {};
+        pai->primeiro = pai->ultimo = texto;
+    }
     filho->pai = pai;
     filho->proximo = nullptr;
     if (pai->ultimo != nullptr)
@@ -55,7 +65,8 @@ TNoXml* Copiar(const TNoXml* origem, TArenaXml& destino)
     copia->tipo = origem->tipo;
     copia->arena = &destino;
     copia->nome = destino.Copiar(origem->nome);
-    copia->conteudo = destino.Copiar(origem->conteudo);
+    if (origem->conteudo.data() != nullptr)
+        copia->conteudo = destino.Copiar(origem->conteudo);
     copia->ns = copiarNs(origem->ns, destino);
     TDeclaracaoXml** declaracao = &copia->declaracoes;
     for (const TDeclaracaoXml* d = origem->declaracoes; d != nullptr; d = d->proximo) {

@@ -70,6 +70,14 @@ public:
         FBase[FPos++] = c;
     }
     [[nodiscard]] qsizetype Posicao() const { return FPos; }
+    // Room for n bytes at the end: write them through the pointer, then Avancar by how many.
+    [[nodiscard]] char* Reservar(qsizetype n)
+    {
+        if (n > FCapacidade - FPos)
+            Garantir(n);
+        return FBase + FPos;
+    }
+    void Avancar(const char* fim) { FPos = fim - FBase; }
 
 private:
     void Garantir(qsizetype n)
@@ -215,8 +223,49 @@ private:
         return nullptr;
     }
 
+    static char* Copiar(char* p, std::string_view s)
+    {
+        for (const char c : s)
+            *p++ = c;
+        return p;
+    }
+
+    static char* CopiarNome(char* p, const TNoXml* no)
+    {
+        if (no->ns != nullptr && !no->ns->prefixo.empty()) {
+            p = Copiar(p, no->ns->prefixo);
+            *p++ = ':';
+        }
+        return Copiar(p, no->nome);
+    }
+
+    // Most elements are a name around one text: written in one go.
+    bool Folha(const TNoXml* no)
+    {
+        const TNoXml* filho = no->primeiro;
+        if (no->declaracoes != nullptr || no->atributos != nullptr || !FExtras.empty() || no == FApice
+            || (filho != nullptr && (filho->proximo != nullptr || filho->tipo != TTipoNoXml::Texto))
+            || (!FMarcas.empty() && Marca(no) != nullptr))
+            return false;
+        const std::string_view texto = filho != nullptr ? filho->conteudo : no->conteudo;
+        const std::size_t nome = no->nome.size() + (no->ns != nullptr ? no->ns->prefixo.size() + 1 : 0);
+        char* p = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size()));
+        *p++ = '<';
+        p = CopiarNome(p, no);
+        *p++ = '>';
+        p = TextoEm(p, texto);
+        *p++ = '<';
+        *p++ = '/';
+        p = CopiarNome(p, no);
+        *p++ = '>';
+        FSaida.Avancar(p);
+        return true;
+    }
+
     void Elemento(const TNoXml* no)
     {
+        if (Folha(no))
+            return;
         TMarca* marca = FMarcas.empty() ? nullptr : Marca(no);
         if (marca != nullptr)
             marca->inicio = FSaida.Posicao();
@@ -246,6 +295,7 @@ private:
             marca->fimAbertura = FSaida.Posicao();
         if (ehApice)
             ++FDentroDoApice;
+        Texto(no->conteudo);
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
             No(filho);
         if (ehApice)
@@ -259,32 +309,35 @@ private:
             marca->fim = FSaida.Posicao();
     }
 
-    // libxml2's content escaping: <, >, & and carriage returns.
-    void Texto(std::string_view s)
+    // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one.
+    char* TextoEm(char* p, std::string_view s)
     {
-        std::size_t inicio = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const auto c = static_cast<unsigned char>(s[i]);
             const unsigned char classe = Classes[c];
-            if (c >= 0x80) {
+            if (classe == 0) {
                 if (c == 0xEF && NaoCaractereEm(s, i))
                     FBemFormado = false;
+                *p++ = static_cast<char>(c);
                 continue;
             }
-            if (classe == 0)
-                continue;
             if ((classe & Proibido) != 0)
                 FBemFormado = false;
             if ((classe & TextoDifere) != 0)
                 Diferente();
-            if ((classe & EscapaTexto) == 0)
+            if ((classe & EscapaTexto) == 0) {
+                *p++ = static_cast<char>(c);
                 continue;
-            FSaida.Escrever(s.substr(inicio, i - inicio));
-            FSaida.Escrever(c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
-                            : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
-            inicio = i + 1;
+            }
+            p = Copiar(p, c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
+                          : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
         }
-        FSaida.Escrever(s.substr(inicio));
+        return p;
+    }
+
+    void Texto(std::string_view s)
+    {
+        FSaida.Avancar(TextoEm(FSaida.Reservar(static_cast<qsizetype>(5 * s.size())), s));
     }
 
     // libxml2's attribute escaping; without a declared encoding, characters outside ASCII become
@@ -503,6 +556,7 @@ private:
     // The children of an element whose namespaces in scope are `doPai`.
     void Conteudo(const TNoXml* pai, const TMapaNs& doPai)
     {
+        EscreverCanonicoEscapado(FSaida, pai->conteudo, false);
         for (const TNoXml* no = pai->primeiro; no != nullptr; no = no->proximo) {
             switch (no->tipo) {
             case TTipoNoXml::Texto:

@@ -61,12 +61,45 @@ void AcrescentarNatural(std::string& saida, unsigned long long valor)
     saida.append(digitos, fim);
 }
 
+// Prices, quantities and rates are doubles nearest to n / 10^k for a small k: their shortest
+// round-trip text is then n with k decimals, found without the general shortest-text algorithm.
+// While n stays below 2^50 the product lands within a millionth of n, so the nearest integer to
+// it is n; the smallest k whose n reads back as the same double gives the shortest text.
+bool DeDoubleDecimal(double valor, TDigitos& d)
+{
+    static constexpr double Potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    constexpr double Limite = 1125899906842624.0; // 2^50
+    const double absoluto = std::fabs(valor);
+    for (int k = 0; k < static_cast<int>(std::size(Potencias)); ++k) {
+        const double produto = absoluto * Potencias[k];
+        if (!(produto < Limite))
+            return false;
+        const double n = std::nearbyint(produto);
+        if (n / Potencias[k] != absoluto)
+            continue;
+        char digitos[24];
+        const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, static_cast<unsigned long long>(n));
+        (void)erro;
+        const auto tamanho = static_cast<std::size_t>(fim - digitos);
+        d.digitos.clear();
+        if (tamanho <= static_cast<std::size_t>(k))
+            d.digitos.append(static_cast<std::size_t>(k) + 1 - tamanho, '0');
+        d.digitos.append(digitos, tamanho);
+        d.inteiro = d.digitos.size() - static_cast<std::size_t>(k);
+        d.negativo = valor < 0 && n != 0;
+        return true;
+    }
+    return false;
+}
+
 bool DeDouble(double valor, TDigitos& d)
 {
     if (!std::isfinite(valor))
         return false;
+    if (DeDoubleDecimal(valor, d))
+        return true;
     // Shortest text that reads back as the same double, in plain (not exponent) notation.
-    std::array<char, 400> buffer {};
+    std::array<char, 400> buffer;
     const auto [fim, erro] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(valor),
                                            std::chars_format::fixed);
     if (erro != std::errc())
@@ -669,25 +702,32 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
 void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
                       std::u16string& trabalho, std::string& saida)
 {
-    saida.clear();
     const char16_t* u = campo.texto.utf16();
     const qsizetype n = campo.texto.size();
-    // Most fields are printable ASCII with single blanks inside, which normalisation keeps as
-    // they are: copied straight.
+    // Most fields are printable ASCII with single blanks inside, which normalisation keeps as they
+    // are: copied straight, in the same pass that tells so. A blank in front (no zeros before it),
+    // a doubled one when runs shrink, or one at the end is not kept as it is.
+    const auto zeros = static_cast<std::size_t>(campo.zeros);
+    saida.resize(zeros + static_cast<std::size_t>(n));
+    char* p = saida.data();
+    std::fill_n(p, zeros, '0');
+    p += zeros;
     bool simples = true;
-    if (normalizar) {
-        // A blank in front (no zeros before it), a doubled one when runs shrink, or one at the end
-        // is not kept as it is.
-        char16_t anterior = campo.zeros > 0 ? u'0' : u' ';
-        for (qsizetype i = 0; i < n && simples; ++i) {
-            const char16_t c = u[i];
-            simples = c > 32 ? c < 127 : c == u' ' && !(anterior == u' ' && (opcoes.RetirarEspacos || i == 0));
-            anterior = c;
+    char16_t anterior = zeros > 0 ? u'0' : u' ';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c > 32 ? c >= 127 : c != u' ' || (normalizar && anterior == u' ' && (opcoes.RetirarEspacos || i == 0))) {
+            simples = false;
+            break;
         }
-        simples = simples && anterior != u' ';
+        p[i] = static_cast<char>(c);
+        anterior = c;
     }
-    if (simples) {
-        saida.assign(static_cast<std::size_t>(campo.zeros), '0');
+    if (simples && (!normalizar || anterior != u' '))
+        return;
+    saida.clear();
+    if (!normalizar) {
+        saida.append(zeros, '0');
         AcrescentarUtf8(campo.texto, saida);
         return;
     }

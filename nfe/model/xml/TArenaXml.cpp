@@ -33,16 +33,13 @@ std::size_t hashDe(QStringView texto)
 
 } // namespace
 
-char* TArenaXml::Reservar(std::size_t tamanho, std::size_t alinhamento)
+char* TArenaXml::ReservarEmOutroBloco(std::size_t tamanho, std::size_t alinhamento)
 {
-    char* p = FPos != nullptr ? alinhar(FPos, alinhamento) : nullptr;
-    if (p != nullptr && tamanho <= static_cast<std::size_t>(FFim - p)) {
-        FPos = p + tamanho;
-        return p;
-    }
-    // The next kept block that fits, or a new one.
+    // The next kept block that fits, or a new one; kept blocks too small for this request stay
+    // for later trees.
     const std::size_t necessario = tamanho + alinhamento;
-    std::size_t i = FPos == nullptr ? 0 : FBloco + 1;
+    const std::size_t proximo = FPos == nullptr ? 0 : FBloco + 1;
+    std::size_t i = proximo;
     while (i < FBlocos.size() && FBlocos[i].tamanho < necessario)
         ++i;
     if (i >= FBlocos.size()) {
@@ -51,15 +48,12 @@ char* TArenaXml::Reservar(std::size_t tamanho, std::size_t alinhamento)
         novo.dados.reset(new char[novo.tamanho]);
         FBlocos.push_back(std::move(novo));
         i = FBlocos.size() - 1;
-    } else if (i != (FPos == nullptr ? 0 : FBloco + 1)) {
-        // Skipped blocks too small for this request stay for later trees.
-        std::swap(FBlocos[i], FBlocos[FPos == nullptr ? 0 : FBloco + 1]);
-        i = FPos == nullptr ? 0 : FBloco + 1;
     }
-    FBloco = i;
-    p = alinhar(FBlocos[i].dados.get(), alinhamento);
+    std::swap(FBlocos[i], FBlocos[proximo]);
+    FBloco = proximo;
+    char* p = alinhar(FBlocos[proximo].dados.get(), alinhamento);
     FPos = p + tamanho;
-    FFim = FBlocos[i].dados.get() + FBlocos[i].tamanho;
+    FFim = FBlocos[proximo].dados.get() + FBlocos[proximo].tamanho;
     return p;
 }
 
@@ -171,8 +165,8 @@ const TArenaXml::Interno* TArenaXml::Internar(const QString& texto)
     if (texto.data_ptr().isMutable())
         return Internar(QStringView(texto));
     const QChar* dados = texto.constData();
-    Atalho& atalho = FAtalhos[(reinterpret_cast<std::uintptr_t>(dados) / alignof(char16_t)
-                               ^ static_cast<std::uintptr_t>(texto.size())) % FAtalhos.size()];
+    const std::uint64_t chave = reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
+    Atalho& atalho = FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54];
     if (atalho.dados == dados && atalho.tamanho == texto.size())
         return atalho.interno;
     const Interno* e = Internar(QStringView(texto));

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -63,7 +64,17 @@ private:
         TNsXml* ns = nullptr;
     };
 
-    [[nodiscard]] char* Reservar(std::size_t tamanho, std::size_t alinhamento);
+    [[nodiscard]] char* Reservar(std::size_t tamanho, std::size_t alinhamento)
+    {
+        const auto endereco = reinterpret_cast<std::uintptr_t>(FPos);
+        const std::uintptr_t alinhado = (endereco + alinhamento - 1) & ~(alinhamento - 1);
+        if (FPos != nullptr && alinhado + tamanho <= reinterpret_cast<std::uintptr_t>(FFim)) {
+            FPos = reinterpret_cast<char*>(alinhado + tamanho);
+            return reinterpret_cast<char*>(alinhado);
+        }
+        return ReservarEmOutroBloco(tamanho, alinhamento);
+    }
+    [[nodiscard]] char* ReservarEmOutroBloco(std::size_t tamanho, std::size_t alinhamento);
     [[nodiscard]] char* ReservarPermanente(std::size_t tamanho, std::size_t alinhamento);
     [[nodiscard]] const Interno* Internar(QStringView texto);
     [[nodiscard]] const Interno* Internar(const QString& texto);
@@ -86,5 +97,5 @@ private:
         qsizetype tamanho = -1;
         const Interno* interno = nullptr;
     };
-    std::array<Atalho, 256> FAtalhos {};
+    std::array<Atalho, 1024> FAtalhos {};
 };

@@ -40,7 +40,9 @@ struct TNoXml
     // Element: local name (with the "p:" of a prefixed name given whole to CriarElemento);
     // processing instruction: its target.
     std::string_view nome;
-    // Text, CDATA, comment and processing-instruction data.
+    // Text, CDATA, comment and processing-instruction data (absent: a null view). On an element, a
+    // text that is its only child, kept in place without a node of its own (the writer's fields);
+    // it becomes a text node before any child is appended.
     std::string_view conteudo;
     const TNsXml* ns = nullptr;   // the element's namespace; nothing for none
     TDeclaracaoXml* declaracoes = nullptr;

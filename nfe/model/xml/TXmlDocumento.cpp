@@ -318,6 +318,8 @@ private:
             FSax->startElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, xc(uri),
                                  static_cast<int>(namespaces.size() / 2), namespaces.data(),
                                  static_cast<int>(atributos.size() / 5), 0, atributos.data());
+        if (!no->conteudo.empty() && FSax->characters != nullptr)
+            FSax->characters(FContexto, xc(no->conteudo), static_cast<int>(no->conteudo.size()));
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
             No(filho);
         if (FSax->endElementNs != nullptr)

@@ -25,6 +25,7 @@ bool ehElemento(const TNoXml* no)
 // Removes the text and CDATA children; child elements, comments and instructions stay.
 void LimparTexto(TNoXml* no)
 {
+    no->conteudo = {};
     TNoXml** ligacao = &no->primeiro;
     TNoXml* anterior = nullptr;
     while (TNoXml* filho = *ligacao) {
@@ -42,6 +43,10 @@ void LimparTexto(TNoXml* no)
 
 void AcrescentarTexto(TNoXml* no, TTipoNoXml tipo, std::string_view conteudo)
 {
+    if (tipo == TTipoNoXml::Texto && no->primeiro == nullptr) {
+        no->conteudo = conteudo;
+        return;
+    }
     TNoXml* filho = no->arena->Novo<TNoXml>();
     filho->tipo = tipo;
     filho->arena = no->arena;
@@ -51,6 +56,7 @@ void AcrescentarTexto(TNoXml* no, TTipoNoXml tipo, std::string_view conteudo)
 
 void JuntarTexto(const TNoXml* no, QByteArray& saida)
 {
+    saida.append(no->conteudo.data(), static_cast<qsizetype>(no->conteudo.size()));
     for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
         if (filho->tipo == TTipoNoXml::Texto || filho->tipo == TTipoNoXml::CData)
             saida.append(filho->conteudo.data(), static_cast<qsizetype>(filho->conteudo.size()));
