@@ -100,8 +100,9 @@ public:
     // what Assinar gives for the tree's text (TXmlDocumento::Xml), without serialising and parsing
     // it again. The digest reads the signed element's canonical form from the tree's own text and
     // the key signs once; a tree outside what that covers (TXmlDocumento::TextoParaAssinar) has its
-    // text signed by Assinar. Raises as Assinar does.
-    [[nodiscard]] QByteArray AssinarDocumento(const TXmlDocumento& Documento, const QString& docElement,
+    // text signed by Assinar. The tree then holds the signed document too (its Signature written
+    // with start and end tags), for ValidarDocumento. Raises as Assinar does.
+    [[nodiscard]] QByteArray AssinarDocumento(TXmlDocumento& Documento, const QString& docElement,
                                               const QString& infElement, const QString& IdSignature = {},
                                               const QString& IdAttr = {});
     // Checks the signature beside infElement; MsgErro names the cause. CNPJCPFAssinante, when
@@ -112,6 +113,8 @@ public:
                                            QString* CNPJCPFAssinante = nullptr);
     // Schema validation; MsgErro holds the validator's messages joined by CR LF.
     [[nodiscard]] bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro);
+    // The same validation of a document tree, the whole document from its root, without its text.
+    [[nodiscard]] bool ValidarDocumento(const TXmlDocumento& Documento, const QString& ArqSchema, QString& MsgErro);
     // The digest of the bytes, or with Assinar the RSA signature of them with the loaded key,
     // as upper-case hexadecimal or Base64.
     [[nodiscard]] QString CalcularHash(const QByteArray& Dados, TSSLDgst Digest, TSSLHashFormato Formato,

@@ -88,6 +88,39 @@ bool TValidadorXsd::validar(const QByteArray& xmlUtf8, const QString& arquivoSch
     return false;
 }
 
+bool TValidadorXsd::validar(const EmissorSax& emitir, const QString& arquivoSchema, QString& mensagem)
+{
+    mensagem.clear();
+    CryptoInit::xml();
+    const QFileInfo info(arquivoSchema);
+    if (arquivoSchema.isEmpty() || !info.isFile()) {
+        mensagem = QStringLiteral("Arquivo de schema não encontrado: ") + arquivoSchema;
+        return false;
+    }
+    const std::shared_ptr<SchemaCompilado> schema = compilar(info, mensagem);
+    if (!schema)
+        return false;
+
+    XmlErros erros;
+    xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(schema->schema);
+    xmlSAXHandlerPtr sax = nullptr;
+    void* dados = nullptr;
+    xmlSchemaSAXPlugPtr plug = ctx != nullptr ? xmlSchemaSAXPlug(ctx, &sax, &dados) : nullptr;
+    bool valido = false;
+    if (plug != nullptr) {
+        emitir(sax, dados);
+        xmlSchemaSAXUnplug(plug);
+        valido = xmlSchemaIsValid(ctx) == 1;
+    }
+    xmlSchemaFreeValidCtxt(ctx);
+    if (valido)
+        return true;
+    mensagem = erros.texto();
+    if (mensagem.isEmpty())
+        mensagem = QStringLiteral("Documento inválido segundo o schema ") + arquivoSchema;
+    return false;
+}
+
 void TValidadorXsd::limparCache()
 {
     std::lock_guard<std::mutex> guarda(trava);

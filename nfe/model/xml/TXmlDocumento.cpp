@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <limits>
 #include <map>
 #include <memory>
@@ -262,27 +263,29 @@ public:
 private:
     struct TNome
     {
-        std::string prefixo;
+        const char* prefixo = nullptr; // NUL-terminated; nothing for none
         std::string_view local;
     };
 
     // The prefix and local name a parser sees in the written name.
-    static TNome Dividir(const TNsXml* ns, std::string_view nome)
+    TNome Dividir(const TNsXml* ns, std::string_view nome)
     {
-        TNome r {ns != nullptr ? std::string(ns->prefixo) : std::string(), nome};
-        if (const std::size_t p = nome.find(':'); r.prefixo.empty() && p != std::string_view::npos) {
-            r.prefixo = std::string(nome.substr(0, p));
-            r.local = nome.substr(p + 1);
-        }
-        return r;
+        if (ns != nullptr && !ns->prefixo.empty())
+            return {ns->prefixo.data(), nome};
+        const std::size_t p = nome.find(':');
+        if (p == std::string_view::npos)
+            return {nullptr, nome};
+        FPrefixos.emplace_back(nome.substr(0, p));
+        return {FPrefixos.back().c_str(), nome.substr(p + 1)};
     }
 
-    std::string_view Uri(std::string_view prefixo) const
+    std::string_view Uri(const char* prefixo) const
     {
-        if (prefixo == "xml")
+        const std::string_view p = prefixo != nullptr ? std::string_view(prefixo) : std::string_view();
+        if (p == "xml")
             return "http://www.w3.org/XML/1998/namespace";
         for (auto it = FEmEscopo.rbegin(); it != FEmEscopo.rend(); ++it)
-            if (it->prefixo == prefixo)
+            if (it->prefixo == p)
                 return it->uri;
         return {};
     }
@@ -290,46 +293,47 @@ private:
     void Elemento(const TNoXml* no)
     {
         const std::size_t antes = FEmEscopo.size();
-        std::vector<const xmlChar*> namespaces;
+        FNamespaces.clear();
         for (const TDeclaracaoXml* d = no->declaracoes; d != nullptr; d = d->proximo) {
             if (d->ns.prefixo == "xml")
                 continue;
             FEmEscopo.push_back(d->ns);
-            namespaces.push_back(xc(d->ns.prefixo));
-            namespaces.push_back(reinterpret_cast<const xmlChar*>(d->ns.uri.data()));
+            FNamespaces.push_back(xc(d->ns.prefixo));
+            FNamespaces.push_back(reinterpret_cast<const xmlChar*>(d->ns.uri.data()));
         }
         const TNome nome = Dividir(no->ns, no->nome);
-        const std::string_view uri = Uri(nome.prefixo);
-        std::vector<TNome> nomesAtributos;
-        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo)
-            nomesAtributos.push_back(Dividir(a->ns, a->nome));
-        std::vector<const xmlChar*> atributos;
-        std::size_t i = 0;
-        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo, ++i) {
-            const TNome& n = nomesAtributos[i];
-            atributos.push_back(reinterpret_cast<const xmlChar*>(n.local.data()));
-            atributos.push_back(n.prefixo.empty() ? nullptr : reinterpret_cast<const xmlChar*>(n.prefixo.c_str()));
-            atributos.push_back(n.prefixo.empty() ? nullptr : xc(Uri(n.prefixo)));
-            atributos.push_back(reinterpret_cast<const xmlChar*>(a->valor.data()));
-            atributos.push_back(reinterpret_cast<const xmlChar*>(a->valor.data() + a->valor.size()));
+        const xmlChar* uri = xc(Uri(nome.prefixo));
+        const auto* prefixo = reinterpret_cast<const xmlChar*>(nome.prefixo);
+        FAtributos.clear();
+        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo) {
+            const TNome n = Dividir(a->ns, a->nome);
+            FAtributos.push_back(reinterpret_cast<const xmlChar*>(n.local.data()));
+            FAtributos.push_back(reinterpret_cast<const xmlChar*>(n.prefixo));
+            FAtributos.push_back(n.prefixo != nullptr ? xc(Uri(n.prefixo)) : nullptr);
+            FAtributos.push_back(reinterpret_cast<const xmlChar*>(a->valor.data()));
+            FAtributos.push_back(reinterpret_cast<const xmlChar*>(a->valor.data() + a->valor.size()));
         }
-        const xmlChar* prefixo = nome.prefixo.empty() ? nullptr : reinterpret_cast<const xmlChar*>(nome.prefixo.c_str());
         if (FSax->startElementNs != nullptr)
-            FSax->startElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, xc(uri),
-                                 static_cast<int>(namespaces.size() / 2), namespaces.data(),
-                                 static_cast<int>(atributos.size() / 5), 0, atributos.data());
+            FSax->startElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, uri,
+                                 static_cast<int>(FNamespaces.size() / 2), FNamespaces.data(),
+                                 static_cast<int>(FAtributos.size() / 5), 0, FAtributos.data());
         if (!no->conteudo.empty() && FSax->characters != nullptr)
             FSax->characters(FContexto, xc(no->conteudo), static_cast<int>(no->conteudo.size()));
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
             No(filho);
         if (FSax->endElementNs != nullptr)
-            FSax->endElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, xc(uri));
+            FSax->endElementNs(FContexto, reinterpret_cast<const xmlChar*>(nome.local.data()), prefixo, uri);
         FEmEscopo.resize(antes);
     }
 
     xmlSAXHandler* FSax;
     void* FContexto;
     std::vector<TNsXml> FEmEscopo;
+    // The arrays of one start-element event, reused from element to element.
+    std::vector<const xmlChar*> FNamespaces;
+    std::vector<const xmlChar*> FAtributos;
+    // Prefixes cut out of names written "p:name", alive for the whole walk.
+    std::deque<std::string> FPrefixos;
 };
 
 
@@ -611,6 +615,8 @@ TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const QString& 
     r.removerInicio = anterior != nullptr ? marcas[2].inicio : r.insercao;
     r.removerFim = anterior != nullptr ? marcas[2].fim : r.insercao;
     r.id = texto(*busca.id);
+    r.pai = TXmlElemento(const_cast<TNoXml*>(pai));
+    r.anterior = TXmlElemento(const_cast<TNoXml*>(anterior));
     r.ok = true;
     return r;
 }

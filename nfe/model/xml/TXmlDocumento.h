@@ -90,6 +90,8 @@ public:
         bool ok = false;
         QByteArray texto;
         QString id;
+        TXmlElemento pai;      // the Signature's parent
+        TXmlElemento anterior; // the Signature that is replaced, or nothing
         QByteArray inicioCanonico;
         qsizetype restoInicio = 0;
         qsizetype restoFim = 0;

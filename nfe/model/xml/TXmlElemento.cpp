@@ -106,6 +106,12 @@ void TXmlElemento::AdicionarFilho(TXmlElemento filho)
     ArvoreXml::Acrescentar(FNo, no);
 }
 
+void TXmlElemento::RemoverDoPai()
+{
+    if (FNo)
+        ArvoreXml::Desligar(FNo);
+}
+
 void TXmlElemento::AdicionarFilhos(const QList<TXmlElemento>& filhos)
 {
     for (const TXmlElemento& filho : filhos)

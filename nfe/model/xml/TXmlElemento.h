@@ -33,6 +33,8 @@ public:
     // declaration in scope once its ancestors carry one.
     void AdicionarFilho(TXmlElemento filho);
     void AdicionarFilhos(const QList<TXmlElemento>& filhos);
+    // Takes the element out of its parent; it stays in its document, loose.
+    void RemoverDoPai();
 
     // Drops the namespace declarations of this element that repeat one its ancestors already
     // have in scope (same prefix, same URI), so an element imported from another document adds

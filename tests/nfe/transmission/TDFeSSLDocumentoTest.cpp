@@ -12,6 +12,7 @@
 #include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TestPki.h"
 
@@ -56,7 +57,7 @@ TResultado PeloTexto(TDFeSSL& ssl, const TXmlDocumento& doc, const QString& pai,
     }
 }
 
-TResultado PelaArvore(TDFeSSL& ssl, const TXmlDocumento& doc, const QString& pai, const QString& assinado,
+TResultado PelaArvore(TDFeSSL& ssl, TXmlDocumento& doc, const QString& pai, const QString& assinado,
                       const QString& idSignature = {})
 {
     try {
@@ -95,12 +96,45 @@ TEST_P(AssinaturaDaArvore, IgualAoTextoEVerificaNoXmlsec1)
               entre(texto.texto, "<SignatureValue>", "</SignatureValue>"));
     EXPECT_EQ(arvore.texto.toStdString(), texto.texto.toStdString());
 
+    // The tree is the signed document now, and passes or fails the schema as its text does.
+    const std::optional<TXmlDocumento> lido = TXmlDocumento::Ler(arvore.texto);
+    ASSERT_TRUE(lido.has_value());
+    EXPECT_EQ(writer.Document().Xml().toStdString(), lido->Xml().toStdString());
+    if (EsquemasNFeDisponiveis()) {
+        const QString esquema = PastaEsquemasNFe() + (nfe.infNFe.Versao >= 4 ? QStringLiteral("/nfe_v4.00.xsd")
+                                                                              : QStringLiteral("/nfe_v3.10.xsd"));
+        QString doTexto, daArvore;
+        EXPECT_TRUE(ssl.Validar(QString::fromUtf8(arvore.texto), esquema, doTexto)) << doTexto.toStdString();
+        EXPECT_TRUE(ssl.ValidarDocumento(writer.Document(), esquema, daArvore)) << daArvore.toStdString();
+    }
+
     const QString arquivo =
         DocumentosTeste::salvarAssinado(QStringLiteral("Arvore_") + documento.Nome + QStringLiteral(".xml"),
                                         QString::fromUtf8(arvore.texto));
     const ToolResult r = runTool("xmlsec1", {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
                                              QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo});
     EXPECT_TRUE(r.ok()) << r.errors.constData();
+}
+
+// A tree the schema refuses gets the messages its text gets.
+TEST(ValidarDocumento, MensagensDoTexto)
+{
+    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    TAmbienteDocumentosNFeTeste ambiente;
+    TNFe nfe;
+    PreencherNFeSimples(nfe);
+    nfe.Ide.natOp.clear();
+    nfe.Emit.xNome = QString(70, u'X');
+    TNFeXmlWriter writer(nfe);
+    writer.GerarXml();
+    TDFeSSL ssl;
+    const QString esquema = PastaEsquemasNFe() + QStringLiteral("/nfe_v4.00.xsd");
+    QString doTexto, daArvore;
+    EXPECT_FALSE(ssl.Validar(QString::fromUtf8(writer.Document().Xml()), esquema, doTexto));
+    EXPECT_FALSE(ssl.ValidarDocumento(writer.Document(), esquema, daArvore));
+    EXPECT_EQ(daArvore, doTexto);
+    EXPECT_TRUE(daArvore.contains(QStringLiteral("natOp"))) << daArvore.toStdString();
+    EXPECT_TRUE(daArvore.contains(QStringLiteral("xNome"))) << daArvore.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Construtores, AssinaturaDaArvore, ::testing::ValuesIn(DocumentosNFeTeste()),
@@ -237,6 +271,12 @@ TEST_P(AssinaturaDeOutrasArvores, IgualAoTextoOuCaiNoTexto)
     EXPECT_EQ(arvore.texto.toStdString(), texto.texto.toStdString());
     if (c.coberto) {
         EXPECT_TRUE(texto.erro.isEmpty()) << texto.erro.toStdString();
+    }
+    // Signed either way, the tree holds the signed document.
+    if (arvore.erro.isEmpty()) {
+        const std::optional<TXmlDocumento> lido = TXmlDocumento::Ler(arvore.texto);
+        ASSERT_TRUE(lido.has_value());
+        EXPECT_EQ(doc.Xml().toStdString(), lido->Xml().toStdString());
     }
 }
 

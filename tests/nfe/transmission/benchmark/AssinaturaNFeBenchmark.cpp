@@ -174,6 +174,14 @@ int main(int argc, char** argv)
                                if (ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
                                    falhar(QStringLiteral("assinatura vazia"));
                            }});
+        figuras.push_back({d->nome, "build+write+sign+schema (text)", [d, &ssl, esquema] {
+                               d->writer.GerarXml();
+                               const QString assinado = ssl.Assinar(QString::fromUtf8(d->writer.Document().Xml()),
+                                                                    QStringLiteral("NFe"), QStringLiteral("infNFe"));
+                               QString erroEsquema;
+                               if (!ssl.Validar(assinado, esquema, erroEsquema))
+                                   falhar(erroEsquema);
+                           }});
         figuras.push_back({d->nome, "build+write+sign", [d, &ssl] {
                                d->writer.GerarXml();
                                if (ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
@@ -181,10 +189,10 @@ int main(int argc, char** argv)
                            }});
         figuras.push_back({d->nome, "build+write+sign+schema", [d, &ssl, esquema] {
                                d->writer.GerarXml();
-                               const QByteArray assinado =
-                                   ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+                               if (ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
+                                   falhar(QStringLiteral("assinatura vazia"));
                                QString erroEsquema;
-                               if (!ssl.Validar(QString::fromUtf8(assinado), esquema, erroEsquema))
+                               if (!ssl.ValidarDocumento(d->writer.Document(), esquema, erroEsquema))
                                    falhar(erroEsquema);
                            }});
     }
