@@ -17,6 +17,7 @@
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/paths/DataRoot.h"
+#include "platform/print/ReportPreview.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 namespace {
@@ -36,7 +37,8 @@ public:
     TChaveCriptografia& operator=(const TChaveCriptografia&) = delete;
 };
 
-// The presenter for the length of the run, the previous one back afterwards.
+// The message presenter and the report previewer for the length of the run, the previous ones
+// back afterwards.
 class TApresentador
 {
 public:
@@ -45,12 +47,16 @@ public:
         if (AInstalar) {
             FApresentador = std::make_unique<QtMessagePresenter>();
             FAnterior = MessagePresenter::install(FApresentador.get());
+            FVisualizador = std::make_unique<WindowReportPreviewer>();
+            FVisualizadorAnterior = ReportPreviewer::install(FVisualizador.get());
         }
     }
     ~TApresentador()
     {
-        if (FApresentador)
+        if (FApresentador) {
             MessagePresenter::install(FAnterior);
+            ReportPreviewer::install(FVisualizadorAnterior);
+        }
     }
     TApresentador(const TApresentador&) = delete;
     TApresentador& operator=(const TApresentador&) = delete;
@@ -58,6 +64,8 @@ public:
 private:
     std::unique_ptr<QtMessagePresenter> FApresentador;
     MessagePresenter* FAnterior = nullptr;
+    std::unique_ptr<WindowReportPreviewer> FVisualizador;
+    ReportPreviewer* FVisualizadorAnterior = nullptr;
 };
 
 } // namespace

@@ -15,7 +15,8 @@ struct TOpcoesInicio
 {
     // The pause after each start-up step so that its text can be read; 0 in tests.
     int PausaEtapaMs = 300;
-    // The program installs the Qt presenter; tests keep the recorder they installed.
+    // The program installs the Qt presenter and the report preview window; tests keep the
+    // recorders they installed.
     bool InstalarApresentadorQt = true;
     // The module windows.
     std::vector<TFormularioRegistrado> Formularios = FormulariosRegistrados();

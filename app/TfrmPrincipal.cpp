@@ -19,13 +19,15 @@
 #include "app/TMenusPrincipal.h"
 #include "app/TPageControl.h"
 #include "catalogue/TFrmCadEmpresa.h"
+#include "catalogue/consultas/TCEPService.h"
+#include "catalogue/consultas/TCNPJService.h"
 #include "core/CriarEsquemaBase.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEventoFecharAba.h"
 #include "core/TFormulariosSistema.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "core/TFrmCadAdministrador.h"
-#include "core/TFrmDashboard.h"
+#include "core/dashboard/TFrmDashboard.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TPrimeiroAdministrador.h"
@@ -33,9 +35,10 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
-#include "core/TdmDashboard.h"
+#include "core/dashboard/TdmDashboard.h"
 #include "core/TfrmLogin.h"
 #include "core/TfrmUniversal.h"
+#include "core/administracao/EncerramentoPrograma.h"
 #include "fiscal/TdmNFe.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -81,6 +84,8 @@ TfrmPrincipal::TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, in
     connect(FTimer3, &QTimer::timeout, this, &TfrmPrincipal::Timer3Timer);
 
     DefinirReceptorFecharAba(this);
+    // The administration windows end the program through the forced shut-down.
+    DefinirForcarFechamento([this] { ForcarFechamento(0); });
     qApp->installEventFilter(this);
 }
 
@@ -89,6 +94,7 @@ TfrmPrincipal::~TfrmPrincipal()
     qApp->removeEventFilter(this);
     if (ReceptorFecharAba() == this)
         DefinirReceptorFecharAba(nullptr);
+    DefinirForcarFechamento({});
     // The module windows go before the data modules they use.
     delete FPageControl;
     FPageControl = nullptr;
@@ -525,7 +531,7 @@ void TfrmPrincipal::CriarDataModules()
     FdmConexao = std::make_unique<TdmConexao>();
     dmConexao = FdmConexao.get();
     FdmNFe = std::make_unique<TdmNFe>();
-    FdmDashboard = std::make_unique<TdmDashboard>();
+    FdmDashboard = std::make_unique<TdmDashboard>(dmConexao->DBConexao);
 }
 
 bool TfrmPrincipal::ConectarBancoDados()
@@ -654,6 +660,9 @@ void TfrmPrincipal::LiberarRecursos()
         } catch (const std::exception& e) {
             logar(QStringLiteral("ERRO_LIMPAR_EMPRESA"), e, TNivelLog::nlError, QStringLiteral("FECHAMENTO"));
         }
+        // The look-up services hold queries on the connection: they go before it closes.
+        TCEPService::ReleaseInstance();
+        TCNPJService::ReleaseInstance();
         try {
             if (dmConexao)
                 dmConexao->Desconectar();

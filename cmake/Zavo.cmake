@@ -55,32 +55,3 @@ function(zavo_test target)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
-
-# The official NF-e schemas the tests validate against. The cache path ZAVO_NFE_SCHEMAS_DIR names
-# the folder; left empty (or naming no schema folder, as an older default may), the folder is
-# found at ../shared/schemas/nfe beside the source tree, or two levels up for a git worktree.
-# The result, ZAVO_NFE_SCHEMAS_RESOLVED, reaches the code through zavo_test_support_nfe only
-# (PastaEsquemasNFe(), where the environment variable ZAVO_NFE_SCHEMAS overrides it at run time).
-# When no folder holds the schemas, the path stays named so that skipped tests can say where
-# they looked.
-set(ZAVO_NFE_SCHEMAS_DIR "" CACHE PATH
-    "Folder of the official NF-e XSD files for the tests (empty: ../shared/schemas/nfe beside the source tree or two levels up)")
-set(ZAVO_NFE_SCHEMAS_RESOLVED "")
-foreach(candidata "${ZAVO_NFE_SCHEMAS_DIR}" "${PROJECT_SOURCE_DIR}/../shared/schemas/nfe"
-                  "${PROJECT_SOURCE_DIR}/../../shared/schemas/nfe")
-  if(candidata AND EXISTS "${candidata}/nfe_v4.00.xsd")
-    get_filename_component(ZAVO_NFE_SCHEMAS_RESOLVED "${candidata}" ABSOLUTE)
-    break()
-  endif()
-endforeach()
-if(ZAVO_NFE_SCHEMAS_DIR AND ZAVO_NFE_SCHEMAS_RESOLVED AND NOT EXISTS "${ZAVO_NFE_SCHEMAS_DIR}/nfe_v4.00.xsd")
-  message(STATUS "ZAVO_NFE_SCHEMAS_DIR (${ZAVO_NFE_SCHEMAS_DIR}) holds no nfe_v4.00.xsd: using ${ZAVO_NFE_SCHEMAS_RESOLVED}")
-endif()
-if(NOT ZAVO_NFE_SCHEMAS_RESOLVED)
-  if(ZAVO_NFE_SCHEMAS_DIR)
-    get_filename_component(ZAVO_NFE_SCHEMAS_RESOLVED "${ZAVO_NFE_SCHEMAS_DIR}" ABSOLUTE)
-  else()
-    get_filename_component(ZAVO_NFE_SCHEMAS_RESOLVED "${PROJECT_SOURCE_DIR}/../shared/schemas/nfe" ABSOLUTE)
-  endif()
-  message(STATUS "NF-e schemas not found (${ZAVO_NFE_SCHEMAS_RESOLVED}): the schema tests will be skipped")
-endif()

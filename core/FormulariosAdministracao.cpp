@@ -1,6 +1,8 @@
 #include "core/FormulariosAdministracao.h"
 
 #include "core/TfrmProvisorio.h"
+#include "core/administracao/TFrmServidorSistema.h"
+#include "core/administracao/TfrmBackup.h"
 
 TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner)
 {
@@ -14,12 +16,12 @@ TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner)
 
 TfrmUniversal* CriarfrmBackup(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("frmBackup"), QStringLiteral("Backup"));
+    return CriarFormulario<TfrmBackup>(AOwner);
 }
 
 TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmServidorSistema"), QStringLiteral("Configurações do Servidor"));
+    return CriarFormulario<TFrmServidorSistema>(AOwner);
 }
 
 TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner)

@@ -12,9 +12,9 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner);
 // The users and rights editor (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner);
-// The backup and restore (placeholder).
+// The backup and restore.
 [[nodiscard]] TfrmUniversal* CriarfrmBackup(QWidget* AOwner);
-// The server settings window (placeholder).
+// The server settings window.
 [[nodiscard]] TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner);
 // The update check (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner);

@@ -4,7 +4,6 @@
 #include "core/TUtilitarios.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "core/TClassificacaoErro.h"
 #include "core/TTratamentoErros.h"
@@ -118,30 +117,10 @@ QueryModel::ColumnFormat formatoPorNome(const QString& nome)
     return {};
 }
 
-// |n| / d rounded once by NBR 5891 (half to even on an exact tie); d > 0.
-std::int64_t dividirNbr5891(__int128 n, __int128 d)
-{
-    const bool negativo = n < 0;
-    if (negativo)
-        n = -n;
-    __int128 q = n / d;
-    const __int128 resto2 = (n % d) * 2;
-    if (resto2 > d || (resto2 == d && (q & 1) != 0))
-        ++q;
-    if (negativo)
-        q = -q;
-    if (q > INT64_MAX || q < INT64_MIN)
-        throw std::overflow_error("Valor fora do intervalo de Currency.");
-    return static_cast<std::int64_t>(q);
-}
-
 // `percentual` per cent of `valor`, exact, rounded once to four decimals.
 Currency percentualDe(Currency valor, Currency percentual)
 {
-    // raw(valor) * raw(percentual) is in 10^-8 units of "valor x per cent"; / 100 / 10^4 back
-    // to ten-thousandths.
-    return Currency::fromRaw(dividirNbr5891(static_cast<__int128>(valor.raw()) * percentual.raw(),
-                                            static_cast<__int128>(Currency::Escala) * 100));
+    return Currency::multiplicarDividirABNT(valor, percentual, Currency(100), Currency::CasasDecimais);
 }
 
 QDate dataDe(TDateTime d)

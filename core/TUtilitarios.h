@@ -13,6 +13,7 @@
 // transaction: a caller that needs several statements to succeed together starts one itself.
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -23,6 +24,7 @@
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
+class IItensVendaAberta;
 class Query;
 class QueryModel;
 
@@ -169,4 +171,71 @@ public:
     // blank maker code, no purchase or a failure (logged as "GetCompraItemFiscal").
     [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetCompraItemFiscal(const QString& aProduto);
     [[nodiscard]] static std::unique_ptr<TCompraItemFiscal> GetItemFiscal(const QString& aProduto);
+
+    // --- Sale-item and stock postings ------------------------------------------------------
+    // Defined in zavo_catalogue (catalogue/TUtilitariosVenda.cpp) beside the stock service and
+    // the records they use; their callers link it. The company settings come from the active
+    // company session, the user and terminal from their sessions (none: 0 and '').
+    //
+    // The postings below raise their database failure as "Erro em <operation>: <message>" (also
+    // logged by TratarErroSQL) and start no transaction: the caller's, when open, decides.
+
+    // DELETE of the sale (its items go with it); nothing for 0.
+    static void SQLExcluirVenda(int aID);
+    // Deletes item aItemSeq of sale aID whose barcode is aCodigo (a NULL barcode matches '').
+    static void SQLCancelarItemVenda(int aID, int aItemSeq, const QString& aCodigo, const QString& aDescricao);
+    // Numbers the sale's items 1, 2, 3 ... in their order; nothing for 0 or less.
+    static void SQLUpdateNumItem(int aIDVenda);
+    // The sale's customer and document; a customer <= 0 or an empty document is stored NULL.
+    static void SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const QString& aCPF);
+    // The sale's STATUS; exactly 'CANCELADO' also sets OPERACAO 'CANCELADO'. Nothing for 0.
+    static void SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus);
+    // The sales order's STATUS, stored as given. Nothing for 0.
+    static void SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus);
+    // The customer's last sale: its latest order date ('PEDIDO') or sale date ('NFE') in the
+    // session company, and the origin. Any other origin (also in lower case) raises.
+    static void prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem);
+    // The company's next NFC-e number (NFCE_SEQUENCIA + 1, taken in one statement). Up to 5
+    // attempts with a pause between them (see DefinirPausaNumeroNFCe); then raises "Erro ao obter
+    // número NFCe após 5 tentativas: " + the last failure. Inside a caller's open transaction the
+    // company row stays locked until that transaction ends.
+    [[nodiscard]] static int GetNumeroNFCe(int aIDLoja);
+    // The pause in milliseconds before each new attempt of GetNumeroNFCe; an empty function
+    // restores the default, a random 200 to 699 ms.
+    static void DefinirPausaNumeroNFCe(std::function<int()> aPausa);
+
+    // One VENDAS_ITENS row from the product row aTblProduto stands on (a SELECT * of
+    // CAD_PRODUTOS, or the point of sale's product query, with the CUSTOM_ columns). A negative
+    // quantity becomes 1; aValorUnit > 0 replaces the price; aAliqDesconto > 0 replaces the
+    // promotion; amounts rounded once to 2 decimals by NBR 5891. With the tax reform on, a product
+    // without an IBS/CBS situation is refused with the "Configuração Obrigatória" message. False
+    // (logged) on any failure; never raises.
+    [[nodiscard]] static bool SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
+                                                  const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
+                                                  Currency aAliqDesconto);
+    // Re-discounts item mItem of the open sale: the product's promotion plus aPercDesc per cent of
+    // quantity × catalogue price, capped at that gross. False without a message for an unknown
+    // reference; "Item não encontrado na venda" for an unknown item; never raises.
+    [[nodiscard]] static bool SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto,
+                                                    Currency aPercDesc);
+    // The items SQLUpdateDescontoItem edits: the installed ones, else the VENDAS_ITENS rows.
+    [[nodiscard]] static IItensVendaAberta& ItensVendaAberta();
+    // The point of sale installs its own; nullptr restores the default.
+    static void DefinirItensVendaAberta(IItensVendaAberta* aItens);
+
+    // The stock exit of one sold item through the stock service (company settings); on refusal
+    // shows "Erro ao movimentar estoque: " + the reason and gives False.
+    [[nodiscard]] static bool MovimentarEstoqueVenda(int aProdutoID, Currency aQuantidade, Currency aValorUnitario,
+                                                     const QString& aNumeroVenda, int aUsuarioID,
+                                                     const QString& aOrigemTela);
+    // The stock return of one cancelled item (stored as cancelled, subtype 'DEVOLUCAO'); on
+    // refusal shows "Erro ao estornar estoque: " + the reason and gives False.
+    [[nodiscard]] static bool EstornarEstoque(int aProdutoID, Currency aQuantidade, Currency aValorUnitario,
+                                              const QString& aNumeroVenda, int aItemVenda, int aUsuarioID);
+    // Returns the stock of every item of the sale (also items imported from a sales order, and
+    // again on a second call), all items or none, in the caller's open transaction or one of its
+    // own; items of quantity <= 0 or of a missing product are skipped. False without a message for
+    // a sale without items; on failure "Erro ao cancelar estoque: " + the reason, titled "Erro".
+    [[nodiscard]] static bool CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCancelamento,
+                                                   const QString& aMotivoCancelamento);
 };

@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6svg6
+  # the charts package's CMake files need the OpenGL ones
+  libqt6opengl6-dev
   libgl-dev
   # database
   firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
@@ -15,10 +17,13 @@ PACKAGES=(
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev libcurl4-openssl-dev
   # other libraries
   nlohmann-json3-dev libqrencode-dev zlib1g-dev libzip-dev libjpeg-dev
+  # reports: spreadsheet export and the fonts the report table names
+  libxlsxwriter-dev fonts-liberation2
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   fonts-dejavu-core qt6-qpa-plugins
+  poppler-utils xlsx2csv cups libcups2-dev
 )
 
 missing=()

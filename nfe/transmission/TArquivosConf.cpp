@@ -10,6 +10,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
+#include "platform/paths/ProgramFiles.h"
 
 namespace {
 
@@ -57,9 +58,23 @@ QString TArquivosConf::PathSalvar() const
     return comPadrao(FPathSalvar, DataRoot::path(QStringLiteral("Docs")));
 }
 
-QString TArquivosConf::PathSchemas() const
+QString TArquivosConf::pathSchemasConfigurada() const
 {
     return comPadrao(FPathSchemas, DataRoot::path(QStringLiteral("Schemas")));
+}
+
+QString TArquivosConf::PathSchemas() const
+{
+    const QString configurada = pathSchemasConfigurada();
+    // The data root's schema folders are where a shop puts its own package; the fiscal windows
+    // create them empty, and an empty one must not hide the package shipped with the program.
+    const QString pasta = QDir::cleanPath(configurada);
+    const bool daRaiz = !configurada.isEmpty()
+                        && (pasta == DataRoot::path(QStringLiteral("Schemas"))
+                            || pasta == DataRoot::path(QStringLiteral("Schemas/NFe")));
+    if (daRaiz && !ProgramFiles::holdsSchemas(pasta))
+        return comBarra(ProgramFiles::nfeSchemas());
+    return configurada;
 }
 
 QString TArquivosConf::IniServicos() const
@@ -187,7 +202,7 @@ QString TArquivosConf::GetPathDownloadEvento(TFisTipoEvento tipoEvento, const QS
 void TArquivosConf::Assign(const TArquivosConf& Source)
 {
     setPathSalvar(Source.PathSalvar());
-    setPathSchemas(Source.PathSchemas());
+    setPathSchemas(Source.pathSchemasConfigurada());
     setIniServicos(Source.IniServicos());
     setSalvar(Source.Salvar());
     setAdicionarLiteral(Source.AdicionarLiteral());
@@ -209,7 +224,7 @@ void TArquivosConf::GravarIni(IniFile& AIni) const
     if (s.isEmpty())
         return;
     AIni.writeString(s, QStringLiteral("PathSalvar"), PathSalvar());
-    AIni.writeString(s, QStringLiteral("PathSchemas"), PathSchemas());
+    AIni.writeString(s, QStringLiteral("PathSchemas"), pathSchemasConfigurada());
     AIni.writeString(s, QStringLiteral("IniServicos"), IniServicos());
     AIni.writeBool(s, QStringLiteral("SalvarArq"), FSalvar);
     AIni.writeBool(s, QStringLiteral("AdicionarLiteral"), FAdicionarLiteral);

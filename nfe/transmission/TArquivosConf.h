@@ -35,6 +35,9 @@ public:
     // (and "Schemas/"), which is stored back.
     [[nodiscard]] QString PathSalvar() const;
     void setPathSalvar(const QString& v) { FPathSalvar = v; }
+    // The folder the schemas are read from. The data root's "Schemas/" or "Schemas/NFe/" holding
+    // no ".xsd" file reads as the package shipped with the program (ProgramFiles::nfeSchemas());
+    // the INI keeps the folder as configured.
     [[nodiscard]] QString PathSchemas() const;
     void setPathSchemas(const QString& v) { FPathSchemas = v; }
     // With an engine, empty reads as the data root's ResourceName + ".ini".
@@ -86,6 +89,7 @@ protected:
 
 private:
     QString comPadrao(QString& campo, const QString& padrao) const;
+    QString pathSchemasConfigurada() const;
 
     mutable QString FPathSalvar;
     mutable QString FPathSchemas;

@@ -407,10 +407,10 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
     if (r.codigoCurl != 0) {
         if (r.tempoEsgotado) {
             FInternalErrorCode = ERRO_TEMPO_ESGOTADO;
-            throw EFisDFeExceptionTimeOut(QStringLiteral("Tempo limite de conexão esgotado: ") + URL);
+            throw EFisDFeExceptionTimeOut(r.falha(URL));
         }
         FInternalErrorCode = r.codigoCurl;
-        throw EFisDFeException(QStringLiteral("Falha de comunicação com ") + URL + QStringLiteral(": ") + r.erro);
+        throw EFisDFeException(r.falha(URL));
     }
     const QString corpo = QString::fromUtf8(r.corpo);
     if (ValidateReturnCode && (r.status < 200 || r.status > 299))

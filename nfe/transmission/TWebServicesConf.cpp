@@ -1,8 +1,11 @@
 #include "nfe/transmission/TWebServicesConf.h"
 
+#include <QFileInfo>
+
 #include "nfe/model/codes/ConversaoUFEventos.h"
 #include "nfe/transmission/ConfIni.h"
 #include "nfe/transmission/EmbaralharTexto.h"
+#include "nfe/transmission/TArquivosConf.h"
 #include "nfe/transmission/TConfiguracoes.h"
 #include "nfe/transmission/TDFeSSL.h"
 
@@ -98,6 +101,26 @@ void TWebServicesConf::setArquivoCA(const QString& v)
     FArquivoCA = v;
     if (TDFeSSL* ssl = FConfiguracoes.SSL())
         ssl->setArquivoCA(v);
+}
+
+void TWebServicesConf::LerParams()
+{
+    if (!LerParamsDoArquivo())
+        LerParamsDoRecurso();
+}
+
+bool TWebServicesConf::LerParamsDoArquivo()
+{
+    const QString arquivo = FConfiguracoes.Arquivos().IniServicos();
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return false;
+    FConfiguracoes.LerParams(arquivo);
+    return !FParams.isEmpty();
+}
+
+void TWebServicesConf::LerParamsDoRecurso()
+{
+    FConfiguracoes.LerParams(QStringLiteral(":/") + FResourceName.toUpper());
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& Source)

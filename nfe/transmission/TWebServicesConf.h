@@ -61,6 +61,13 @@ public:
     // The services table as INI text.
     [[nodiscard]] const QStringList& Params() const { return FParams; }
     void setParams(const QStringList& v) { FParams = v; }
+    // Fills Params with the services table: the whole override file named by IniServicos when it
+    // exists, otherwise the table built into the program (the resource ":/" + the upper-cased
+    // ResourceName). Raises EFisDFeException when neither is there.
+    void LerParams();
+    // Reads the override file; true when it gave lines.
+    bool LerParamsDoArquivo();
+    void LerParamsDoRecurso();
     // Milliseconds, pushed to TDFeSSL.
     [[nodiscard]] int TimeOut() const { return FTimeOut; }
     void setTimeOut(int v);

@@ -30,6 +30,11 @@ IniFile::IniFile(QString caminho) : FCaminho(std::move(caminho))
     ler();
 }
 
+IniFile::IniFile(QString nome, const QStringList& linhas) : FCaminho(std::move(nome)), FSoMemoria(true)
+{
+    lerLinhas(linhas);
+}
+
 void IniFile::ler()
 {
     QFile arquivo(FCaminho);
@@ -51,6 +56,11 @@ void IniFile::ler()
     QStringList linhas = texto.split(u'\n');
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();
+    lerLinhas(linhas);
+}
+
+void IniFile::lerLinhas(const QStringList& linhas)
+{
     for (const QString& t : linhas) {
         Linha l;
         l.texto = t;
@@ -73,6 +83,8 @@ void IniFile::ler()
 
 void IniFile::salvar() const
 {
+    if (FSoMemoria)
+        return;
     QSaveFile arquivo(FCaminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(FCaminho, arquivo.errorString()));

@@ -18,6 +18,9 @@ public:
     // Reads the file when it exists; a missing file is an empty one.
     // Raises InputOutputError when an existing file cannot be read.
     explicit IniFile(QString caminho);
+    // An INI held in memory under a name, read from the lines of a text (without their line
+    // ends), with the same rules as a file; writes change the memory only.
+    IniFile(QString nome, const QStringList& linhas);
 
     [[nodiscard]] const QString& fileName() const { return FCaminho; }
 
@@ -60,10 +63,12 @@ private:
     [[nodiscard]] qsizetype fimSecao(qsizetype inicio) const;
     [[nodiscard]] qsizetype indiceChave(const QString& secao, const QString& chave) const;
     void ler();
+    void lerLinhas(const QStringList& linhas);
     void salvar() const;
 
     QString FCaminho;
     QList<Linha> FLinhas;
     QString FFimLinha = QStringLiteral("\r\n");
     bool FBom = false;
+    bool FSoMemoria = false;
 };

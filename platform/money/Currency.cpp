@@ -244,6 +244,19 @@ Currency& Currency::operator-=(Currency outro)
     return *this;
 }
 
+Currency Currency::multiplicarDividirABNT(Currency a, Currency b, Currency c, int casas)
+{
+    if (c.FValor == 0)
+        throw std::domain_error("Divisão por zero.");
+    casas = std::clamp(casas, 0, CasasDecimais);
+    // (a.raw / 10^4) × (b.raw / 10^4) ÷ (c.raw / 10^4), counted in units of 10^-casas:
+    // a.raw × b.raw ÷ (c.raw × 10^(4 - casas)). |a.raw × b.raw| < 2^126 fits the 128 bits.
+    const __int128 produto = static_cast<__int128>(a.FValor) * b.FValor;
+    const __int128 divisor = static_cast<__int128>(c.FValor) * Potencias10[CasasDecimais - casas];
+    const __int128 unidades = dividirMeioPar(produto, divisor);
+    return Currency::fromRaw(paraInt64(unidades * Potencias10[CasasDecimais - casas]));
+}
+
 Currency operator*(Currency a, Currency b)
 {
     const __int128 produto = static_cast<__int128>(a.FValor) * b.FValor;

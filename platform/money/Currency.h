@@ -52,6 +52,11 @@ public:
     [[nodiscard]] Currency arredondarABNT(int casas = 2) const;
     // Cuts the decimals beyond `casas` (towards zero).
     [[nodiscard]] Currency truncar(int casas) const;
+    // a × b ÷ c computed exactly (128 bits) and rounded once by NBR 5891 to `casas` decimals
+    // (0 to 4): a percentage of an amount is multiplicarDividirABNT(valor, pct, 100, 2), a line
+    // total multiplicarDividirABNT(qtde, preco, 1, 2). Raises std::domain_error for c = 0 and
+    // std::overflow_error when the result leaves Currency's range.
+    [[nodiscard]] static Currency multiplicarDividirABNT(Currency a, Currency b, Currency c, int casas);
 
     // pt-BR text: thousands point, decimal comma ("1.234,56"); rounded by NBR 5891 to `casas`.
     [[nodiscard]] QString toText(int casas = 2, bool separarMilhar = true) const;

@@ -73,6 +73,30 @@ TClienteHttps::Resposta TClienteHttps::post(const QString& url, const QByteArray
                                             const QList<QPair<QByteArray, QByteArray>>& cabecalhos,
                                             const Opcoes& opcoes)
 {
+    return trocar(url, &corpo, cabecalhos, opcoes);
+}
+
+TClienteHttps::Resposta TClienteHttps::get(const QString& url, const Opcoes& opcoes)
+{
+    return trocar(url, nullptr, {{"Accept", "application/json"}}, opcoes);
+}
+
+QString TClienteHttps::Resposta::falha(const QString& url) const
+{
+    if (codigoCurl != 0) {
+        if (tempoEsgotado)
+            return QStringLiteral("Tempo limite de conexão esgotado: ") + url;
+        return QStringLiteral("Falha de comunicação com ") + url + QStringLiteral(": ") + erro;
+    }
+    if (status < 200 || status > 299)
+        return QStringLiteral("Erro HTTP %1 em %2").arg(status).arg(url);
+    return {};
+}
+
+TClienteHttps::Resposta TClienteHttps::trocar(const QString& url, const QByteArray* corpo,
+                                              const QList<QPair<QByteArray, QByteArray>>& cabecalhos,
+                                              const Opcoes& opcoes)
+{
     inicializar();
     Resposta r;
     CURL* curl = curl_easy_init();
@@ -101,9 +125,13 @@ TClienteHttps::Resposta TClienteHttps::post(const QString& url, const QByteArray
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+    if (corpo != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo->constData());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lista);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber);

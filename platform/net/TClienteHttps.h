@@ -1,8 +1,9 @@
 #pragma once
 
-// HTTPS POST through libcurl for the tax authorities' SOAP services: peer and host verification
-// always on, TLS 1.2 or later, the client certificate and key handed to TLS in memory (never
-// through a file), no redirects. It returns what happened; the caller decides what is a failure.
+// HTTPS through libcurl: POST for the tax authorities' SOAP services, GET for the look-up services
+// and the update check. Peer and host verification always on, TLS 1.2 or later, the client
+// certificate and key handed to TLS in memory (never through a file), no redirects, no proxy from
+// the environment. It returns what happened; the caller decides what is a failure.
 
 #include <QByteArray>
 #include <QList>
@@ -39,10 +40,23 @@ public:
         bool tempoEsgotado = false; // the time limit ran out
         int status = 0;             // HTTP status of a completed exchange
         QByteArray corpo;           // reply body, empty when there was none
+
+        // The failure in the words the program shows, empty for a completed 2xx exchange:
+        // "Tempo limite de conexão esgotado: <url>", "Falha de comunicação com <url>: <reason>"
+        // or "Erro HTTP <status> em <url>" (a redirect included).
+        [[nodiscard]] QString falha(const QString& url) const;
     };
 
     // Sends corpo to an https URL with the given headers (name, value). A header with an empty
     // value removes one that libcurl would add. Never raises for transport failures.
     [[nodiscard]] static Resposta post(const QString& url, const QByteArray& corpo,
                                        const QList<QPair<QByteArray, QByteArray>>& cabecalhos, const Opcoes& opcoes);
+    // Fetches an https URL with "Accept: application/json", under the same rules as post.
+    // Never raises for transport failures.
+    [[nodiscard]] static Resposta get(const QString& url, const Opcoes& opcoes);
+
+private:
+    // corpo nullptr: GET.
+    static Resposta trocar(const QString& url, const QByteArray* corpo,
+                           const QList<QPair<QByteArray, QByteArray>>& cabecalhos, const Opcoes& opcoes);
 };

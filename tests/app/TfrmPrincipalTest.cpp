@@ -17,7 +17,7 @@
 #include "app/TPageControl.h"
 #include "core/TEstadoMensagensLog.h"
 #include "core/TEventoFecharAba.h"
-#include "core/TFrmDashboard.h"
+#include "core/dashboard/TFrmDashboard.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"

@@ -13,6 +13,8 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 
+#include "platform/paths/ProgramFiles.h"
+
 namespace {
 
 // Collects libxml2's structured errors while one parse or validation runs.
@@ -69,11 +71,7 @@ xmlSchemaPtr EsquemaCompilado(const QString& caminho)
 
 QString PastaEsquemasNFe()
 {
-    // ZAVO_NFE_SCHEMAS_DIR is the folder cmake/Zavo.cmake resolved at configure time.
-    QString pasta = qEnvironmentVariable("ZAVO_NFE_SCHEMAS");
-    if (pasta.isEmpty())
-        pasta = QStringLiteral(ZAVO_NFE_SCHEMAS_DIR);
-    return QDir::cleanPath(pasta);
+    return ProgramFiles::nfeSchemas();
 }
 
 bool EsquemasNFeDisponiveis()

@@ -5,12 +5,11 @@
 // file once per test executable; a document is parsed without network access, DTD loading or
 // entity substitution, and the result carries libxml2's own messages.
 //
-// This is the one place the tests learn the schema folder: the folder CMake resolved (cache path
-// ZAVO_NFE_SCHEMAS_DIR, else ../shared/schemas/nfe beside the source tree or two levels up for a
-// git worktree), unless the environment variable ZAVO_NFE_SCHEMAS names another at run time.
-// When the folder is absent, a test skips and names the path:
+// The tests validate against the package shipped with the program (ProgramFiles::nfeSchemas(),
+// schemas/nfe in the source tree), so every clone runs every schema check. A test that needs the
+// schemas fails, naming the folder it looked for, when the package is missing:
 //
-//     ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+//     ZAVO_EXIGIR_ESQUEMAS_NFE();
 
 #include <QByteArray>
 #include <QString>
@@ -34,8 +33,8 @@ struct TResultadoEsquema
 // std::runtime_error when the schema file cannot be read or compiled.
 [[nodiscard]] TResultadoEsquema ValidarEsquemaNFe(const QByteArray& xml, const QString& arquivoEsquema);
 
-#define ZAVO_PULAR_SEM_ESQUEMAS_NFE()                                                                  \
+#define ZAVO_EXIGIR_ESQUEMAS_NFE()                                                                     \
     do {                                                                                               \
         if (!EsquemasNFeDisponiveis())                                                                 \
-            GTEST_SKIP() << "Pasta dos esquemas NF-e ausente: " << PastaEsquemasNFe().toStdString();   \
+            GTEST_FAIL() << "Pasta dos esquemas NF-e ausente: " << PastaEsquemasNFe().toStdString();   \
     } while (false)

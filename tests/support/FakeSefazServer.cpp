@@ -27,7 +27,11 @@ QByteArray motivo(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
@@ -303,6 +307,8 @@ void FakeSefazServer::atender(int fd)
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + motivo(r.status) + "\r\n";
         if (!r.contentType.isEmpty())
             saida += "Content-Type: " + r.contentType + "\r\n";
+        for (const auto& [nome, valor] : r.headers)
+            saida += nome + ": " + valor + "\r\n";
         saida += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
         SSL_write(ssl, saida.constData(), static_cast<int>(saida.size()));
         SSL_shutdown(ssl);

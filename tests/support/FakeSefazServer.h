@@ -1,9 +1,10 @@
 #pragma once
 
-// A fake tax-authority web server inside the test process: HTTPS on 127.0.0.1 at a port the
-// system picks, on its own thread, TLS 1.2 or later, asking for and verifying a client
-// certificate issued by the test PKI's root CA; each connection is served on a thread of its
-// own. Replies are queued per path or made by a
+// A fake web server inside the test process, for the tax authority (POST, asking for and
+// verifying a client certificate issued by the test PKI's root CA) and for the look-up services
+// and the update check (GET, setRequireClientCertificate(false)): HTTPS on 127.0.0.1 at a port
+// the system picks, on its own thread, TLS 1.2 or later; each connection is served on a thread of
+// its own. Replies are queued per path (the request target, query included) or made by a
 // callback; every request is recorded. It stops when it is destroyed.
 
 #include <condition_variable>
@@ -31,6 +32,7 @@ public:
         QByteArray body {};
         int delayMs = 0;      // wait before answering (bounded by maxDelayMs, cut short by stop)
         bool drop = false;    // close the connection after reading the request, without a reply
+        QList<QPair<QByteArray, QByteArray>> headers {}; // further headers ("Location" of a redirect)
     };
 
     struct Request

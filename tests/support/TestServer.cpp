@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "platform/money/Errors.h"
+#include "tests/support/TestDatabase.h"
+
 namespace {
 
 QString estado()
@@ -57,6 +60,20 @@ std::optional<ConnectionParams> params(const QString& arquivo)
     p.password = senhaSysdba();
     p.database = s.value(QStringLiteral("dados")).toString() + QLatin1Char('/') + arquivo;
     p.lockTimeoutSeconds = 1;
+    return p;
+}
+
+std::optional<ConnectionParams> templateCopy(const QString& arquivo)
+{
+    auto p = params(arquivo);
+    if (!p)
+        return std::nullopt;
+    QFile::remove(p->database);
+    if (!QFile::copy(TestDatabase::templatePath(), p->database))
+        throw InputOutputError(QStringLiteral("Não foi possível copiar o banco modelo para %1").arg(p->database));
+    // The server runs as its own user: it must read and write the copy.
+    QFile::setPermissions(p->database, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
     return p;
 }
 

@@ -20,6 +20,10 @@ namespace TestServer {
 // database `arquivo` in a folder the server can write (removed by the fixture's cleanup).
 // Empty when the server or the password is not available here.
 [[nodiscard]] std::optional<ConnectionParams> params(const QString& arquivo);
+// params(arquivo) on a byte copy of this executable's template database (the schema steps it
+// registered, see TestDatabase.h), readable and writable by the server; a previous file of that
+// name is replaced. Empty when the server is not available; raises when the copy fails.
+[[nodiscard]] std::optional<ConnectionParams> templateCopy(const QString& arquivo);
 // Why params() is empty.
 [[nodiscard]] QString motivo();
 // The SYSDBA password from the Debian package's file; empty when unreadable.

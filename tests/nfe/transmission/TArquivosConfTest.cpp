@@ -3,10 +3,14 @@
 #include <functional>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "nfe/transmission/TFisNFe.h"
+#include "platform/ini/IniFile.h"
+#include "platform/paths/ProgramFiles.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TempDataRoot.h"
 #include "tests/support/TestPki.h"
@@ -160,6 +164,85 @@ TEST(TArquivosConf, OrdemFicaDepoisDaPrimeiraChamadaEDataZeroEhHoje)
     // Download without a folder of its own keeps PathSalvar.
     EXPECT_EQ(a.GetPathDownload({}, {}, {}, {}), raiz.path() + QStringLiteral("/Docs/2026/01"));
     EXPECT_EQ(a.DownloadDFe().PathDownload, raiz.path() + QStringLiteral("/Docs/"));
+}
+
+// The schema folder: the shop's own package under the data root when it put one there, else the
+// package shipped with the program; a folder outside the data root is used as configured.
+struct CasoSchemas
+{
+    const char* nome;
+    const char* configurada; // "" keeps the default; "@/" stands for the data root
+    const char* pastaCriada; // under the data root; nullptr: none
+    bool comXsd;             // the created folder holds a schema file
+    const char* esperada;    // "@/" the data root, "*" the shipped package
+};
+
+void PrintTo(const CasoSchemas& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+const CasoSchemas casosSchemas[] = {
+    {"PadraoSemPacoteDaLojaEhOEmbarcado", "", nullptr, false, "*"},
+    {"PadraoComPacoteEmSchemas", "", "Schemas", true, "@/Schemas/"},
+    {"SchemasNFeVaziaNaoEscondeOEmbarcado", "@/Schemas/NFe", "Schemas/NFe", false, "*"},
+    {"SchemasNFeComPacote", "@/Schemas/NFe", "Schemas/NFe", true, "@/Schemas/NFe/"},
+    {"PacoteNoutraPastaDaRaizNaoConta", "@/Schemas/NFe", "Schemas", true, "*"},
+    {"PastaForaDaRaizFicaComoConfigurada", "/opt/esquemas-da-loja", nullptr, false, "/opt/esquemas-da-loja/"},
+};
+
+class PastaSchemas : public ::testing::TestWithParam<CasoSchemas>
+{
+};
+
+TEST_P(PastaSchemas, PacoteDaLojaOuOEmbarcado)
+{
+    TempDataRoot raiz;
+    const auto& c = GetParam();
+    auto naRaiz = [&](QString t) { return t.replace(QStringLiteral("@/"), raiz.path() + u'/'); };
+    if (c.pastaCriada != nullptr) {
+        const QString pasta = raiz.file(QString::fromLatin1(c.pastaCriada));
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        QFile xsd(pasta + QStringLiteral("/nfe_v4.00.xsd"));
+        if (c.comXsd) {
+            ASSERT_TRUE(xsd.open(QIODevice::WriteOnly));
+        }
+    }
+    TFisNFe engine;
+    TArquivosConfNFe& a = engine.Configuracoes().Arquivos();
+    a.setPathSchemas(naRaiz(QString::fromLatin1(c.configurada)));
+    const QString esperada = std::string(c.esperada) == "*" ? ProgramFiles::nfeSchemas() + u'/'
+                                                            : naRaiz(QString::fromLatin1(c.esperada));
+    EXPECT_EQ(a.PathSchemas(), esperada);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, PastaSchemas, ::testing::ValuesIn(casosSchemas),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST(TArquivosConf, PacoteEmbarcadoCompletoEIniGuardaAPastaConfigurada)
+{
+    TempDataRoot raiz;
+    EXPECT_TRUE(QFileInfo::exists(ProgramFiles::nfeSchemas() + QStringLiteral("/nfe_v4.00.xsd")))
+        << ProgramFiles::nfeSchemas().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ProgramFiles::nfeSchemas() + QStringLiteral("/procNFe_v4.00.xsd")));
+
+    TFisNFe engine;
+    TArquivosConfNFe& a = engine.Configuracoes().Arquivos();
+    EXPECT_EQ(a.PathSchemas(), ProgramFiles::nfeSchemas() + u'/');
+    const QString arquivo = raiz.file(QStringLiteral("fisnfe.ini"));
+    {
+        IniFile ini(arquivo);
+        engine.Configuracoes().GravarIni(ini);
+    }
+    // The INI names the data root's folder, so a package the shop adds later is found.
+    EXPECT_EQ(IniFile(arquivo).readString(QStringLiteral("NFe"), QStringLiteral("PathSchemas"), {}),
+              raiz.path() + QStringLiteral("/Schemas/"));
+    TFisNFe copia;
+    copia.Configuracoes().Arquivos().Assign(a);
+    ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Schemas"))));
+    QFile xsd(raiz.file(QStringLiteral("Schemas/nfe_v4.00.xsd")));
+    ASSERT_TRUE(xsd.open(QIODevice::WriteOnly));
+    EXPECT_EQ(copia.Configuracoes().Arquivos().PathSchemas(), raiz.path() + QStringLiteral("/Schemas/"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "nfe/transmission/TRespTecConf.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "platform/ini/IniFile.h"
+#include "platform/paths/ProgramFiles.h"
 #include "tests/support/ScopedClock.h"
 #include "tests/support/TempDataRoot.h"
 
@@ -312,7 +313,7 @@ TEST_F(ConfiguracoesIni, PastasPadraoNaRaizDeDadosELerParams)
     TFisNFe engine;
     const TArquivosConf& a = engine.Configuracoes().Arquivos();
     EXPECT_EQ(a.PathSalvar(), FRaiz.path() + QStringLiteral("/Docs/"));
-    EXPECT_EQ(a.PathSchemas(), FRaiz.path() + QStringLiteral("/Schemas/"));
+    EXPECT_EQ(a.PathSchemas(), ProgramFiles::nfeSchemas() + u'/');
     EXPECT_EQ(a.IniServicos(), FRaiz.path() + QStringLiteral("/FisNFeServicos.ini"));
     TConfiguracoesNFe semEngine;
     EXPECT_EQ(semEngine.Arquivos().PathSalvar(), QString());

@@ -75,6 +75,7 @@ class AssinaturaDaArvore : public ::testing::TestWithParam<TDocumentoNFeTeste>
 
 TEST_P(AssinaturaDaArvore, IgualAoTextoEVerificaNoXmlsec1)
 {
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     const TDocumentoNFeTeste& documento = GetParam();
     TAmbienteDocumentosNFeTeste ambiente;
     TNFe nfe;
@@ -100,13 +101,11 @@ TEST_P(AssinaturaDaArvore, IgualAoTextoEVerificaNoXmlsec1)
     const std::optional<TXmlDocumento> lido = TXmlDocumento::Ler(arvore.texto);
     ASSERT_TRUE(lido.has_value());
     EXPECT_EQ(writer.Document().Xml().toStdString(), lido->Xml().toStdString());
-    if (EsquemasNFeDisponiveis()) {
-        const QString esquema = PastaEsquemasNFe() + (nfe.infNFe.Versao >= 4 ? QStringLiteral("/nfe_v4.00.xsd")
-                                                                              : QStringLiteral("/nfe_v3.10.xsd"));
-        QString doTexto, daArvore;
-        EXPECT_TRUE(ssl.Validar(QString::fromUtf8(arvore.texto), esquema, doTexto)) << doTexto.toStdString();
-        EXPECT_TRUE(ssl.ValidarDocumento(writer.Document(), esquema, daArvore)) << daArvore.toStdString();
-    }
+    const QString esquema = PastaEsquemasNFe() + (nfe.infNFe.Versao >= 4 ? QStringLiteral("/nfe_v4.00.xsd")
+                                                                          : QStringLiteral("/nfe_v3.10.xsd"));
+    QString doTexto, daArvore;
+    EXPECT_TRUE(ssl.Validar(QString::fromUtf8(arvore.texto), esquema, doTexto)) << doTexto.toStdString();
+    EXPECT_TRUE(ssl.ValidarDocumento(writer.Document(), esquema, daArvore)) << daArvore.toStdString();
 
     const QString arquivo =
         DocumentosTeste::salvarAssinado(QStringLiteral("Arvore_") + documento.Nome + QStringLiteral(".xml"),
@@ -119,7 +118,7 @@ TEST_P(AssinaturaDaArvore, IgualAoTextoEVerificaNoXmlsec1)
 // A tree the schema refuses gets the messages its text gets.
 TEST(ValidarDocumento, MensagensDoTexto)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     TAmbienteDocumentosNFeTeste ambiente;
     TNFe nfe;
     PreencherNFeSimples(nfe);

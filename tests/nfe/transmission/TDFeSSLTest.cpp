@@ -347,7 +347,7 @@ TEST_P(Assinatura, AssinaEVerifica)
 
 TEST_P(Assinatura, AssinadoValidaNoEsquema)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     const CasoAssinatura& c = GetParam();
     TDFeSSL ssl;
     const QString assinado = assinarDoPfxComCadeia(ssl, c, c.documento());
@@ -392,10 +392,8 @@ TEST_P(RegeradoComAAssinatura, VerificaEValida)
     EXPECT_TRUE(r.ok()) << r.errors.constData();
     QString msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(regerado, msg, QStringLiteral("infNFe"))) << msg.toStdString();
-    if (EsquemasNFeDisponiveis()) {
-        EXPECT_TRUE(ssl.Validar(regerado, PastaEsquemasNFe() + u'/' + esquemaNFe(nfe.infNFe.Versao), msg))
-            << msg.toStdString();
-    }
+    EXPECT_TRUE(ssl.Validar(regerado, PastaEsquemasNFe() + u'/' + esquemaNFe(nfe.infNFe.Versao), msg))
+        << msg.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Construtores, RegeradoComAAssinatura, ::testing::ValuesIn(DocumentosNFeTeste()),
@@ -553,7 +551,7 @@ class Schema : public ::testing::TestWithParam<CasoSchema>
 
 TEST_P(Schema, ValidaComAsMensagensDoLibxml2)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     const QString pasta = PastaEsquemasNFe();
     const CasoSchema& c = GetParam();
     TDFeSSL ssl;

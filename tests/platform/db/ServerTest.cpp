@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,49 @@ TEST_F(Servidor, BancoInexistenteNoServidorNaoECriado)
         EXPECT_FALSE(e.codes().isEmpty());
     }
     EXPECT_FALSE(QFile::exists(FParams.database));
+}
+
+TEST_F(Servidor, BackupERestorePeloFluxoComArquivoNesteComputador)
+{
+    Connection c;
+    c.createDatabase(FParams);
+    Query(c, QStringLiteral("create table T (ID integer, NOME varchar(20))")).execute();
+    Query(c, QStringLiteral("insert into T values (7, 'açúcar')")).execute();
+    c.close();
+
+    QTemporaryDir local;
+    const QString copia = local.filePath(QStringLiteral("servidor.fbk"));
+    Services(FParams).backupToLocalFile(copia);
+    ASSERT_TRUE(QFile::exists(copia));
+
+    // Debian's gbak restores the file that arrived here into a local database.
+    const QString peloGbak = local.filePath(QStringLiteral("gbak.fdb"));
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), copia, peloGbak});
+    ASSERT_TRUE(gbak.waitForFinished(60000));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    ConnectionParams embarcado;
+    embarcado.database = peloGbak;
+    Connection e;
+    e.open(embarcado);
+    Query q(e, QStringLiteral("select ID || ' ' || NOME from T"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("7 açúcar"));
+    q.close();
+    e.close();
+
+    // And back into a new database on the server, from this computer's file.
+    ConnectionParams novo = FParams;
+    novo.database = FParams.database + QStringLiteral(".novo.fdb");
+    FArquivos.append(novo.database);
+    QFile::remove(novo.database);
+    Services(novo).restoreFromLocalFile(copia, RestoreMode::Create);
+    c.open(novo);
+    Query r(c, QStringLiteral("select ID || ' ' || NOME from T"));
+    r.open();
+    EXPECT_EQ(r.field(0).asString(), QStringLiteral("7 açúcar"));
+    r.close();
+    c.close();
 }
 
 } // namespace

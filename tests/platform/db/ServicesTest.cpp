@@ -1,5 +1,6 @@
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,6 +117,81 @@ TEST_F(CopiaDeSeguranca, SomenteMetadadosEFalhaComDbError)
     } catch (const DbError& e) {
         EXPECT_FALSE(e.codes().isEmpty()) << e.what();
     }
+}
+
+// Overwrites the page-type byte of the first page that RDB$PAGES lists for table V with
+// `tipoPagina`; the database must be closed.
+void danificarPagina(Connection& c, const QString& caminho, int tipoPagina)
+{
+    Query q(c, QStringLiteral("select P.RDB$PAGE_NUMBER, (select MON$PAGE_SIZE from MON$DATABASE) "
+                              "from RDB$PAGES P join RDB$RELATIONS R on R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                              "where R.RDB$RELATION_NAME = 'V' and P.RDB$PAGE_TYPE = :TIPO"));
+    q.param(QStringLiteral("TIPO")).setInteger(tipoPagina);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const qint64 inicio = qint64(q.field(0).asInteger()) * q.field(1).asInteger();
+    q.close();
+    c.close();
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(arquivo.seek(inicio));
+    ASSERT_TRUE(arquivo.putChar(5));  // a data page
+}
+
+TEST_F(CopiaDeSeguranca, PeloFluxoDeDadosParaArquivoLocalEDeVolta)
+{
+    const QStringList originais = linhas(c);
+    Services(FBanco.params()).backupToLocalFile(FCopia);
+    ASSERT_TRUE(QFile::exists(FCopia));
+    EXPECT_EQ(QDir(FPasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("copia.fbk")});
+
+    const QString peloGbak = FPasta.filePath(QStringLiteral("gbak.fdb"));
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), FCopia, peloGbak});
+    ASSERT_TRUE(gbak.waitForFinished(60000));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    EXPECT_EQ(linhasDe(peloGbak), originais);
+
+    ConnectionParams destino = FBanco.params();
+    destino.database = FPasta.filePath(QStringLiteral("restaurado.fdb"));
+    QStringList relatorio;
+    Services(destino).restoreFromLocalFile(FCopia, RestoreMode::Create, [&](const QString& l) { relatorio.append(l); });
+    EXPECT_EQ(linhasDe(destino.database), originais);
+    EXPECT_TRUE(relatorio.join(u'\n').contains(QStringLiteral("50 records restored"))) << relatorio.join(u'\n').toStdString();
+    EXPECT_THROW(Services(destino).restoreFromLocalFile(FCopia, RestoreMode::Create), DbError);  // exists
+    EXPECT_EQ(linhasDe(destino.database), originais);
+}
+
+TEST_F(CopiaDeSeguranca, PeloFluxoUmaFalhaDeixaOArquivoExistenteComoEstava)
+{
+    QFile anterior(FCopia);
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write("backup anterior");
+    anterior.close();
+    ConnectionParams inexistente = FBanco.params();
+    inexistente.database = FPasta.filePath(QStringLiteral("nao-existe.fdb"));
+    EXPECT_THROW(Services(inexistente).backupToLocalFile(FCopia), DbError);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("backup anterior"));
+    EXPECT_EQ(QDir(FPasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("copia.fbk")});
+    EXPECT_THROW(Services(FBanco.params()).restoreFromLocalFile(FPasta.filePath(QStringLiteral("x.fbk")),
+                                                                RestoreMode::Create),
+                 DbError);
+}
+
+TEST_F(CopiaDeSeguranca, ValidacaoLimpaEComPaginaDanificada)
+{
+    QStringList limpa;
+    Services(FBanco.params()).validate([&](const QString& l) { limpa.append(l); });
+    EXPECT_TRUE(limpa.join(u'\n').contains(QStringLiteral("Validation finished"))) << limpa.join(u'\n').toStdString();
+    EXPECT_FALSE(limpa.join(u'\n').contains(QStringLiteral("ERRORS"))) << limpa.join(u'\n').toStdString();
+
+    // The index root page: the data stay readable, so a backup still runs.
+    danificarPagina(c, FBanco.path(), 6);
+    Services(FBanco.params()).backup(FCopia);
+    QStringList danificada;
+    Services(FBanco.params()).validate([&](const QString& l) { danificada.append(l); });
+    EXPECT_TRUE(danificada.join(u'\n').contains(QStringLiteral("ERRORS found"))) << danificada.join(u'\n').toStdString();
 }
 
 } // namespace

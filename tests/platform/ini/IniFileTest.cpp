@@ -128,6 +128,19 @@ TEST_F(IniFileTest, Latin1AndUtf8FilesBothRead)
     EXPECT_EQ(conteudo(), QByteArray("\xEF\xBB\xBF[S]\nNome=Jo\xC3\xA3o\nX=1\n")); // BOM and LF kept
 }
 
+TEST_F(IniFileTest, TextLinesReadInMemoryKeepKeyOrderAndNeverTouchDisk)
+{
+    IniFile ini(caminho(), {u"; comment"_qs, u"[Servicos]"_qs, u"Zeta_1.00 = z"_qs, u"alfa_4.00=a"_qs,
+                            u"; Beta=nao"_qs, u"Meio=m"_qs, u"[outra]"_qs, u"X=1"_qs});
+    EXPECT_EQ(ini.fileName(), caminho());
+    EXPECT_EQ(ini.keys(u"SERVICOS"_qs), (QStringList{u"Zeta_1.00"_qs, u"alfa_4.00"_qs, u"Meio"_qs}));
+    EXPECT_EQ(ini.readString(u"servicos"_qs, u"ALFA_4.00"_qs, {}), u"a");
+    EXPECT_EQ(ini.sections(), (QStringList{u"Servicos"_qs, u"outra"_qs}));
+    ini.writeString(u"outra"_qs, u"Y"_qs, u"2"_qs);
+    EXPECT_EQ(ini.readInteger(u"OUTRA"_qs, u"y"_qs, 0), 2);
+    EXPECT_FALSE(QFile::exists(caminho()));
+}
+
 TEST_F(IniFileTest, UnwritableFolderRaises)
 {
     IniFile ini(FRaiz.file(QStringLiteral("nao/existe/config.ini")));

@@ -79,6 +79,47 @@ TEST(Currency, TwoDecimalRoundingIsAnExplicitLaterStep)
     EXPECT_EQ((a.arredondarABNT(2) + b.arredondarABNT(2)).toXml(2), "0.00");
 }
 
+struct CasoMultDiv
+{
+    const char* a;
+    const char* b;
+    const char* c;
+    int casas;
+    const char* esperado;
+};
+
+class MultiplicarDividirABNT : public ::testing::TestWithParam<CasoMultDiv>
+{
+};
+
+TEST_P(MultiplicarDividirABNT, ExactThenRoundedOnce)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Currency::multiplicarDividirABNT(xml(c.a), xml(c.b), xml(c.c), c.casas).toXml(4), xml(c.esperado).toXml(4))
+        << c.a << " x " << c.b << " / " << c.c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NBR5891, MultiplicarDividirABNT,
+    ::testing::Values(CasoMultDiv{"1.4960", "1", "100", 2, "0.01"},    // 0.01496; four decimals first gives 0.02
+                      CasoMultDiv{"3", "3.335", "1", 2, "10.00"},      // 10.005: 5 then zeros, 0 is even
+                      CasoMultDiv{"3", "3.345", "1", 2, "10.04"},      // 10.035: 3 is odd, up
+                      CasoMultDiv{"10.0050", "10", "100", 2, "1.00"},  // 1.0005
+                      CasoMultDiv{"10.0051", "10", "100", 2, "1.00"},  // 1.00051: below half of a cent
+                      CasoMultDiv{"0.3333", "3", "1", 4, "0.9999"},
+                      CasoMultDiv{"10", "1", "3", 4, "3.3333"},        // a quotient
+                      CasoMultDiv{"2", "1", "3", 0, "1"},
+                      CasoMultDiv{"-1.4960", "1", "100", 2, "-0.01"},  // negatives symmetric
+                      CasoMultDiv{"1.5", "1", "-1", 0, "-2"},
+                      CasoMultDiv{"92233720368", "100", "100", 2, "92233720368"}));  // product past 64 bits
+
+TEST(Currency, MultiplicarDividirLimits)
+{
+    EXPECT_THROW((void)Currency::multiplicarDividirABNT(xml("1"), xml("1"), Currency(), 2), std::domain_error);
+    EXPECT_THROW((void)Currency::multiplicarDividirABNT(xml("900000000000"), xml("10000"), xml("1"), 2),
+                 std::overflow_error);
+}
+
 TEST(Currency, OverflowRaises)
 {
     const Currency maximo = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());

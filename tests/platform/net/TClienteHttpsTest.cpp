@@ -9,6 +9,7 @@
 #include "platform/crypto/TCertificadoA1.h"
 #include "tests/support/FakeSefazServer.h"
 #include "tests/support/LocalListener.h"
+#include "tests/support/ProxyAmbienteFechado.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -154,6 +155,104 @@ TEST_F(ClienteHttps, StatusDeErroCorpoVazioESemRedirecionamento)
     r = post();
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(FServidor.requests().size(), 3);
+}
+
+// GET for the look-up services: no client certificate, JSON asked for, nothing sent.
+class ClienteHttpsGet : public ClienteHttps
+{
+protected:
+    ClienteHttpsGet()
+    {
+        FServidor.setRequireClientCertificate(false);
+        FOpcoes.certificado = nullptr;
+    }
+
+    TClienteHttps::Resposta get(const QString& path = QStringLiteral("/ws/01310100/json/"))
+    {
+        return TClienteHttps::get(FServidor.url(path), FOpcoes);
+    }
+};
+
+TEST_F(ClienteHttpsGet, PedeJsonSemCorpoEDevolveStatusECorpo)
+{
+    const QByteArray json = "{\"localidade\": \"S\xc3\xa3o Paulo\"}";
+    FServidor.enqueue("/ws/01310100/json/", Reply {.contentType = "application/json; charset=utf-8", .body = json});
+    const TClienteHttps::Resposta r = get();
+    ASSERT_EQ(r.codigoCurl, 0) << r.erro.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.corpo, json);
+    EXPECT_TRUE(r.falha(FServidor.url()).isEmpty());
+    ASSERT_EQ(FServidor.requests().size(), 1);
+    const FakeSefazServer::Request req = FServidor.requests().first();
+    EXPECT_EQ(req.method, "GET");
+    EXPECT_EQ(req.path, "/ws/01310100/json/");
+    EXPECT_EQ(req.header("Accept"), "application/json");
+    EXPECT_TRUE(req.body.isEmpty());
+    EXPECT_TRUE(req.clientDocument.isEmpty());
+}
+
+struct CasoFalhaGet
+{
+    const char* nome;
+    std::function<void(FakeSefazServer&, TClienteHttps::Opcoes&)> preparar;
+    const char* inicio; // the failure text begins so, the URL following
+};
+
+void PrintTo(const CasoFalhaGet& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+const char* const PATH_GET = "/ws/01310100/json/";
+
+const CasoFalhaGet falhasGet[] = {
+    {"Status500",
+     [](FakeSefazServer& s, TClienteHttps::Opcoes&) { s.enqueue(PATH_GET, Reply {.status = 500, .body = "erro"}); },
+     "Erro HTTP 500 em "},
+    {"Status429",
+     [](FakeSefazServer& s, TClienteHttps::Opcoes&) { s.enqueue(PATH_GET, Reply {.status = 429, .body = "{}"}); },
+     "Erro HTTP 429 em "},
+    {"RedirecionamentoNaoSeguido",
+     [](FakeSefazServer& s, TClienteHttps::Opcoes&) {
+         s.enqueue(PATH_GET, Reply {.status = 302, .headers = {{"Location", s.url(QStringLiteral("/outro")).toUtf8()}}});
+         s.enqueue("/outro", Reply {.body = "{}"});
+     },
+     "Erro HTTP 302 em "},
+    {"ConexaoCortada", [](FakeSefazServer& s, TClienteHttps::Opcoes&) { s.enqueue(PATH_GET, Reply {.drop = true}); },
+     "Falha de comunicação com "},
+    {"CaNaoConfiavel", [](FakeSefazServer& s, TClienteHttps::Opcoes&) { s.setUntrustedCa(true); },
+     "Falha de comunicação com "},
+    {"TempoEsgotado",
+     [](FakeSefazServer& s, TClienteHttps::Opcoes& o) {
+         s.enqueue(PATH_GET, Reply {.body = "{}", .delayMs = FakeSefazServer::maxDelayMs});
+         o.tempoLimiteMs = 300;
+     },
+     "Tempo limite de conexão esgotado: "},
+};
+
+class FalhaGet : public ClienteHttpsGet, public ::testing::WithParamInterface<CasoFalhaGet>
+{
+};
+
+TEST_P(FalhaGet, DescreveAFalhaComAUrl)
+{
+    GetParam().preparar(FServidor, FOpcoes);
+    const QString url = FServidor.url(QString::fromLatin1(PATH_GET));
+    const TClienteHttps::Resposta r = TClienteHttps::get(url, FOpcoes);
+    EXPECT_TRUE(r.falha(url).startsWith(QString::fromUtf8(GetParam().inicio) + url)) << r.falha(url).toStdString();
+    EXPECT_LE(FServidor.requests().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FalhaGet, ::testing::ValuesIn(falhasGet),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST_F(ClienteHttpsGet, IgnoraOProxyDoAmbiente)
+{
+    ProxyAmbienteFechado proxy;
+    FServidor.enqueue(PATH_GET, Reply {.body = "{}"});
+    const TClienteHttps::Resposta r = get();
+    EXPECT_EQ(r.codigoCurl, 0) << r.erro.toStdString();
+    EXPECT_EQ(r.corpo, "{}");
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_P(DocumentoCompleto, IgualAoGoldenEGravado)
 
 TEST_P(DocumentoCompleto, ValidoNoEsquemaDoLeiaute)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     const TDocumentoGerado gerado = Gerar(GetParam());
     const QString esquema = gerado.versao >= 4 ? QStringLiteral("nfe_v4.00.xsd") : QStringLiteral("nfe_v3.10.xsd");
     const TResultadoEsquema resultado = ValidarEsquemaNFe(gerado.xml, esquema);

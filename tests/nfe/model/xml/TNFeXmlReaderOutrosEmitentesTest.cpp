@@ -276,7 +276,7 @@ class OutroEmitente : public testing::TestWithParam<TArquivoOutroEmitente>
 
 TEST_P(OutroEmitente, ValidoNoEsquema)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     const TResultadoEsquema resultado =
         ValidarEsquemaNFe(ArquivoDeTeste(QString::fromLatin1(GetParam().arquivo)), QString::fromLatin1(GetParam().esquema));
     EXPECT_TRUE(resultado.Valido) << resultado.Mensagens.join(QLatin1Char('\n')).toStdString();
@@ -290,7 +290,7 @@ TEST_P(OutroEmitente, LeOsValoresDeCadaGrupo)
 
 TEST_P(OutroEmitente, GravadoDeNovoContinuaValido)
 {
-    ZAVO_PULAR_SEM_ESQUEMAS_NFE();
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
     TAmbienteDocumentosNFeTeste ambiente;
     auto nfe = LerNFe(ArquivoDeTeste(QString::fromLatin1(GetParam().arquivo)));
     TNFeXmlWriter writer(*nfe);

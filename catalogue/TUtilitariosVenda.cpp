@@ -1,0 +1,621 @@
+// The sale-item and stock postings of TUtilitarios (declared in core/TUtilitarios.h): the rows of
+// a sale, its stock exits and returns, the customer's last sale and the NFC-e numbering. They live
+// here, beside the stock service and the records they call, so that zavo_core does not depend on
+// the catalogue.
+
+#include "core/TUtilitarios.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <QRandomGenerator>
+
+#include "catalogue/TItensVendaBanco.h"
+#include "catalogue/estoque/SaldoBloqueado.h"
+#include "catalogue/estoque/TEstoqueController.h"
+#include "catalogue/registros/TIBPT.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitariosInterno.h"
+#include "core/TdmConexao.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+const TDadosEmpresa& empresaDaSessao()
+{
+    static const TDadosEmpresa nenhuma;
+    return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa() : nenhuma;
+}
+
+int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+// The failure of a raising posting: logged by TratarErroSQL and raised again with its text,
+// keeping the database's codes so that a caller can still tell a lock conflict.
+[[noreturn]] void relancar(const QString& operacao, const std::exception& erro)
+{
+    const QString texto = TUtilitarios::TratarErroSQL(operacao, erro);
+    if (const auto* db = dynamic_cast<const DbError*>(&erro))
+        throw DbError(texto, db->codes(), db->sqlCode(), db->sqlState());
+    throw PlatformError(texto);
+}
+
+template <typename F>
+void postar(const QString& operacao, F&& corpo)
+{
+    try {
+        corpo();
+    } catch (const std::exception& e) {
+        relancar(operacao, e);
+    }
+}
+
+// `percentual` per cent of `valor`, exact, rounded once to two decimals by NBR 5891.
+Currency percentualABNT(Currency valor, Currency percentual)
+{
+    return Currency::multiplicarDividirABNT(valor, percentual, Currency(100), 2);
+}
+
+// The product's value into the item's column, NULL kept NULL.
+void copiar(Parameter& p, const Field& f)
+{
+    if (f.isNull()) {
+        p.setNull();
+        return;
+    }
+    switch (f.type()) {
+    case FieldType::Integer:
+        p.setInteger(f.asInteger());
+        break;
+    case FieldType::Int64:
+        p.setInt64(f.asInt64());
+        break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+        p.setCurrency(f.asCurrency());
+        break;
+    default:
+        p.setString(f.asString());
+        break;
+    }
+}
+
+int inteiroOuZero(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+IItensVendaAberta*& itensInstalados()
+{
+    static IItensVendaAberta* itens = nullptr;
+    return itens;
+}
+
+std::function<int()>& pausaNumeroNFCe()
+{
+    static std::function<int()> pausa;
+    return pausa;
+}
+
+} // namespace
+
+void TUtilitarios::SQLExcluirVenda(int aID)
+{
+    if (aID == 0)
+        return;
+    postar(QStringLiteral("SQLExcluirVenda"), [&] {
+        auto q = novaConsulta(QStringLiteral("DELETE FROM VENDAS\nWHERE\nCODIGO=:ID"));
+        q->param(QStringLiteral("ID")).setInteger(aID);
+        q->execute();
+    });
+}
+
+void TUtilitarios::SQLCancelarItemVenda(int aID, int aItemSeq, const QString& aCodigo, const QString& aDescricao)
+{
+    Q_UNUSED(aDescricao);
+    postar(QStringLiteral("SQLCancelarItemVenda"), [&] {
+        // The caller reads a NULL barcode as '': compared the same way, the item is found.
+        auto q = novaConsulta(QStringLiteral(
+            "DELETE FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nAND\nCOALESCE(CODIGOBARRA, '')=:CODIGOBARRA\nAND\nITEM=:ITEM"));
+        q->param(QStringLiteral("ID")).setInteger(aID);
+        q->param(QStringLiteral("CODIGOBARRA")).setString(aCodigo);
+        q->param(QStringLiteral("ITEM")).setInteger(aItemSeq);
+        q->execute();
+    });
+}
+
+void TUtilitarios::SQLUpdateNumItem(int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return;
+    postar(QStringLiteral("SQLUpdateNumItem"), [&] {
+        auto itens = novaConsulta(QStringLiteral("SELECT CODIGO, ITEM FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nORDER BY ITEM"));
+        itens->param(QStringLiteral("ID")).setInteger(aIDVenda);
+        itens->open();
+        std::vector<int> atuais;
+        for (; !itens->eof(); itens->next())
+            atuais.push_back(itens->field(QStringLiteral("ITEM")).asInteger());
+        itens->close();
+        // In ascending order each item moves to a number at or below its own, which is free.
+        auto q = novaConsulta(QStringLiteral("UPDATE VENDAS_ITENS SET ITEM=:NOVO\nWHERE\nCODIGO=:ID AND ITEM=:ITEM"));
+        for (std::size_t i = 0; i < atuais.size(); ++i) {
+            const int novo = static_cast<int>(i) + 1;
+            if (atuais[i] == novo)
+                continue;
+            q->param(QStringLiteral("NOVO")).setInteger(novo);
+            q->param(QStringLiteral("ID")).setInteger(aIDVenda);
+            q->param(QStringLiteral("ITEM")).setInteger(atuais[i]);
+            q->execute();
+        }
+    });
+}
+
+void TUtilitarios::SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const QString& aCPF)
+{
+    if (aIDVenda == 0)
+        return;
+    postar(QStringLiteral("SQLUpdateVendaIDCliente"), [&] {
+        auto q = novaConsulta(QStringLiteral(
+            "UPDATE VENDAS SET\n ID_CLIENTE = :IDCLIENTE, CLIENTE_CPFCNPJ = :CDOCUMENTO\nWHERE\nCODIGO=:IDVENDA"));
+        if (aIDCliente > 0)
+            q->param(QStringLiteral("IDCLIENTE")).setInteger(aIDCliente);
+        else
+            q->param(QStringLiteral("IDCLIENTE")).setNull();
+        if (!aCPF.isEmpty())
+            q->param(QStringLiteral("CDOCUMENTO")).setString(aCPF);
+        else
+            q->param(QStringLiteral("CDOCUMENTO")).setNull();
+        q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
+        q->execute();
+    });
+}
+
+void TUtilitarios::SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus)
+{
+    if (aIDVenda == 0)
+        return;
+    postar(QStringLiteral("SQLUpdateVendaStatus"), [&] {
+        auto q = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n STATUS=:VSTATUS\nWHERE\nCODIGO=:IDVENDA"));
+        q->param(QStringLiteral("VSTATUS")).setString(aStatus);
+        q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
+        q->execute();
+        if (aStatus == u"CANCELADO") {
+            auto op = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n OPERACAO=:VOPERACAO\nWHERE\nCODIGO=:IDVENDA"));
+            op->param(QStringLiteral("VOPERACAO")).setString(QStringLiteral("CANCELADO"));
+            op->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
+            op->execute();
+        }
+    });
+}
+
+void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus)
+{
+    if (aIDPedido == 0)
+        return;
+    postar(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
+        auto q = novaConsulta(QStringLiteral("UPDATE PEDIDOS SET\n STATUS = :STATUS\nWHERE\nCODIGO=:CODIGO"));
+        q->param(QStringLiteral("STATUS")).setString(aStatus);
+        q->param(QStringLiteral("CODIGO")).setInteger(aIDPedido);
+        q->execute();
+    });
+}
+
+void TUtilitarios::prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem)
+{
+    postar(QStringLiteral("prcRegistrarUltimaVenda"), [&] {
+        std::unique_ptr<Query> q;
+        if (lsOrigem == u"PEDIDO") {
+            q = novaConsulta(QStringLiteral(
+                " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT  MAX(PEDIDOS.DATA) AS DATA FROM PEDIDOS\n"
+                " WHERE PEDIDOS.EMPRESA=:NEMPRESA AND PEDIDOS.CLIENTE=:NCLIENTE),\n ULTIMAVENDA_ORIGEM=:SORIGEM\n"
+                " WHERE\n CODIGO=:NCLIENTE"));
+        } else if (lsOrigem == u"NFE") {
+            q = novaConsulta(QStringLiteral(
+                " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT  MAX(VENDAS.EMISSAO) AS EMISSAO FROM VENDAS\n"
+                " WHERE VENDAS.EMPRESA=:NEMPRESA AND VENDAS.ID_CLIENTE=:NCLIENTE),\n ULTIMAVENDA_ORIGEM=:SORIGEM\n"
+                " WHERE\n CODIGO=:NCLIENTE"));
+        } else {
+            // Any other origin has no statement: refused as the database would refuse it.
+            throw DbError(QStringLiteral("Origem de venda inválida: '%1' (use 'PEDIDO' ou 'NFE')").arg(lsOrigem));
+        }
+        q->param(QStringLiteral("NEMPRESA")).setInteger(empresaDaSessao().EMPRESA);
+        q->param(QStringLiteral("NCLIENTE")).setInteger(lnCliente);
+        q->param(QStringLiteral("SORIGEM")).setString(lsOrigem.toUpper());
+        q->execute();
+    });
+}
+
+int TUtilitarios::GetNumeroNFCe(int aIDLoja)
+{
+    constexpr int Tentativas = 5;
+    int numero = 0;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            auto q = novaConsulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
+                                             "WHERE EMPRESA = :EMPRESA RETURNING NFCE_SEQUENCIA"));
+            q->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
+            q->execute();
+            // Firebird 3 answers a RETURNING that matched no row with one row of NULL.
+            const Field f = q->field(QStringLiteral("NFCE_SEQUENCIA"));
+            if (f.isNull())
+                throw PlatformError(QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
+            numero = f.asInteger();
+            break;
+        } catch (const std::exception& e) {
+            if (tentativa >= Tentativas) {
+                const PlatformError falha(QStringLiteral("Erro ao obter número NFCe após %1 tentativas: %2")
+                                              .arg(Tentativas)
+                                              .arg(TClassificacaoErro::Mensagem(e)));
+                TratarErroSQL(QStringLiteral("GetNumeroNFCe"), falha);
+                throw falha;
+            }
+        }
+        const auto& pausa = pausaNumeroNFCe();
+        const int ms = pausa ? pausa() : static_cast<int>(QRandomGenerator::global()->bounded(200, 700));
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    if (numero <= 0)
+        throw PlatformError(QStringLiteral("Número NFCe inválido gerado"));
+    return numero;
+}
+
+void TUtilitarios::DefinirPausaNumeroNFCe(std::function<int()> aPausa) { pausaNumeroNFCe() = std::move(aPausa); }
+
+bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
+                                       const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
+                                       Currency aAliqDesconto)
+{
+    Q_UNUSED(aBalanca);
+    const QString operacao = QStringLiteral("SQLInserirItemVenda");
+    try {
+        const TDadosEmpresa& empresa = empresaDaSessao();
+        auto campo = [&aTblProduto](const char* nome) { return aTblProduto.field(QString::fromLatin1(nome)); };
+
+        const Currency preco = aValorUnit > Currency(0) ? aValorUnit : campo("PRC_VENDA").asCurrency();
+        const Currency qtde = aQtde < Currency(0) ? Currency(1) : aQtde;
+        const Currency bruto = qtde * preco;
+        // A discount passed replaces the promotion; each is computed once from the gross.
+        Currency desconto;
+        const Currency promocao = campo("PROMOCAODESCONTO").asCurrency();
+        if (campo("PROMOCAO").asString() == u"SIM" && promocao > Currency(0))
+            desconto = percentualABNT(bruto, promocao);
+        if (aAliqDesconto > Currency(0))
+            desconto = percentualABNT(bruto, aAliqDesconto);
+        desconto = std::min(desconto, bruto);
+
+        Registros::TIBPT ibpt;
+        ibpt.GetIBPT(campo("ID_NCM").asString(), campo("EXTIPI").asString(), campo("ID_CST_ORIGEM").asInteger());
+
+        const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA == u"SIM";
+        const Field cstIbsCbs = campo("CUSTOM_ID_CST_IBS_CBS");
+        if (reforma && (cstIbsCbs.isNull() || cstIbsCbs.asInteger() <= 0)) {
+            const QString texto = QStringLiteral("Produto \"%1\" sem configuração de IBS/CBS.\r\n"
+                                                 "Configure em: Cadastros > Produtos > Aba Reforma Tributária\r\n"
+                                                 "A venda não pode prosseguir.")
+                                      .arg(campo("DESCRICAO").asString());
+            TSistemaMensagens::Informar(texto, QStringLiteral("Configuração Obrigatória"));
+            TratarErroSQL(operacao, PlatformError(texto));
+            return false;
+        }
+
+        auto q = novaConsulta(QStringLiteral(
+            "INSERT INTO VENDAS_ITENS (CODIGO, EMPRESA, ITEM, STATUS, ID_PRODUTO, REFERENCIA_PRODUTO, BALANCA, "
+            "DESCRICAO, UND, QUANTIDADE, VLR_UNIT, VLR_BRUTO, DESCONTO, VLR_DESCONTO, VLR_TOTAL, NCM, EXTIPI, CEST, "
+            "CFOP, SERIE, MODELO, CODIGOBARRA, VLR_CUSTO_PRODUTO, ICMS, IPI, PPIS, PCOFINS, IDCSTCSOSN, IDCSTORIGEM, "
+            "IDCSTIPI, IDCSTPIS, IDCSTCOFINS, IN_ALIQ_MUNICIPAL, IN_ALIQ_ESTADUAL, IN_ALIQ_FEDERAL, IN_VL_MUNICIPAL, "
+            "IN_VL_ESTADUAL, IN_VL_FEDERAL, ID_CST_IBS_CBS, CST_IBS_CBS, CCLASS_TRIB, ALIQ_IBS_UF, ALIQ_IBS_MUN, "
+            "ALIQ_CBS, ALIQ_IS)\n"
+            "VALUES(:CODIGO, :EMPRESA, :ITEM, :STATUS, :ID_PRODUTO, :REFERENCIA_PRODUTO, :BALANCA, :DESCRICAO, "
+            ":UND, :QUANTIDADE, :VLR_UNIT, :VLR_BRUTO, :DESCONTO, :VLR_DESCONTO, :VLR_TOTAL, :NCM, :EXTIPI, :CEST, "
+            ":CFOP, :SERIE, :MODELO, :CODIGOBARRA, :VLR_CUSTO_PRODUTO, :ICMS, :IPI, :PPIS, :PCOFINS, :IDCSTCSOSN, "
+            ":IDCSTORIGEM, :IDCSTIPI, :IDCSTPIS, :IDCSTCOFINS, :IN_ALIQ_MUNICIPAL, :IN_ALIQ_ESTADUAL, "
+            ":IN_ALIQ_FEDERAL, :IN_VL_MUNICIPAL, :IN_VL_ESTADUAL, :IN_VL_FEDERAL, :ID_CST_IBS_CBS, :CST_IBS_CBS, "
+            ":CCLASS_TRIB, :ALIQ_IBS_UF, :ALIQ_IBS_MUN, :ALIQ_CBS, :ALIQ_IS)"));
+        auto p = [&q](const char* nome) -> Parameter& { return q->param(QString::fromLatin1(nome)); };
+        auto de = [&](const char* parametro, const char* coluna) { copiar(p(parametro), campo(coluna)); };
+
+        p("CODIGO").setInteger(aIDVenda);
+        p("EMPRESA").setInteger(aIDEmpresa);
+        p("ITEM").setInteger(aItemSeq);
+        p("STATUS").setString(QString());
+        de("ID_PRODUTO", "CODIGO");
+        de("REFERENCIA_PRODUTO", "REFERENCIA");
+        de("BALANCA", "BALANCA");
+        de("DESCRICAO", "DESCRICAO");
+        de("UND", "UNIDADE");
+        p("QUANTIDADE").setCurrency(qtde);
+        p("VLR_UNIT").setCurrency(preco);
+        p("VLR_BRUTO").setCurrency(Currency::multiplicarDividirABNT(qtde, preco, Currency(1), 2));
+        p("DESCONTO").setCurrency(aAliqDesconto);
+        p("VLR_DESCONTO").setCurrency(desconto);
+        p("VLR_TOTAL").setCurrency((bruto - desconto).arredondarABNT(2));
+        de("NCM", "ID_NCM");
+        de("EXTIPI", "EXTIPI");
+        de("CEST", "ID_CEST");
+        const int cfop = campo("CFOP_DENTRO_ESTADO").asInteger();
+        p("CFOP").setInteger(cfop >= 1 ? cfop : empresa.NFCE_CFOP_DENTRO_ET);
+        p("SERIE").setString(empresa.NFCE_SERIE);
+        p("MODELO").setString(QStringLiteral("65"));
+        de("CODIGOBARRA", "CODIGO_BARRA");
+        de("VLR_CUSTO_PRODUTO", "PRC_CUSTO");
+        de("ICMS", "ALIQ_ICMS");
+        de("IPI", "ALIQ_IPI");
+        de("PPIS", "ALIQ_PIS");
+        de("PCOFINS", "ALIQ_COFINS");
+        // The simplified regime's items carry a CSOSN in place of the ICMS CST.
+        de("IDCSTCSOSN", empresa.REGIME_TRIB == 1 ? "ID_CSOSN_ICMS" : "ID_CST_ICMS");
+        de("IDCSTORIGEM", "ID_CST_ORIGEM");
+        de("IDCSTIPI", "ID_CST_IPI");
+        de("IDCSTPIS", "ID_CST_PIS");
+        de("IDCSTCOFINS", "ID_CST_COFINS");
+        p("IN_ALIQ_MUNICIPAL").setCurrency(ibpt.AliquotaMunicipal);
+        p("IN_ALIQ_ESTADUAL").setCurrency(ibpt.AliquotaEstadual);
+        p("IN_ALIQ_FEDERAL").setCurrency(ibpt.ALiquotaFederal);
+        p("IN_VL_MUNICIPAL").setCurrency(percentualABNT(bruto, ibpt.AliquotaMunicipal));
+        p("IN_VL_ESTADUAL").setCurrency(percentualABNT(bruto, ibpt.AliquotaEstadual));
+        p("IN_VL_FEDERAL").setCurrency(percentualABNT(bruto, ibpt.ALiquotaFederal));
+        if (reforma) {
+            const int idCst = cstIbsCbs.asInteger();
+            p("ID_CST_IBS_CBS").setInteger(idCst);
+            p("CST_IBS_CBS").setString(GetCSTIBSCBSCampo(idCst, QStringLiteral("CST_CODIGO")));
+            p("CCLASS_TRIB").setString(GetCSTIBSCBSCampo(idCst, QStringLiteral("CCLASSTRIB")));
+            de("ALIQ_IBS_UF", "CUSTOM_ALIQ_IBS_UF");
+            de("ALIQ_IBS_MUN", "CUSTOM_ALIQ_IBS_MUN");
+            de("ALIQ_CBS", "CUSTOM_ALIQ_CBS");
+            de("ALIQ_IS", "CUSTOM_ALIQ_IS");
+        } else {
+            // Without the reform the item carries no IBS/CBS situation and zero rates.
+            p("ID_CST_IBS_CBS").setNull();
+            p("CST_IBS_CBS").setNull();
+            p("CCLASS_TRIB").setNull();
+            for (const char* aliquota : {"ALIQ_IBS_UF", "ALIQ_IBS_MUN", "ALIQ_CBS", "ALIQ_IS"})
+                p(aliquota).setCurrency(Currency());
+        }
+        q->execute();
+        return true;
+    } catch (const std::exception& e) {
+        TratarErroSQL(operacao, e);
+        return false;
+    }
+}
+
+bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto, Currency aPercDesc)
+{
+    IItensVendaAberta* itens = nullptr;
+    try {
+        auto produto = novaConsulta(QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA=:REFERENCIA"));
+        produto->param(QStringLiteral("REFERENCIA")).setString(mIDProduto);
+        produto->open();
+        if (produto->isEmpty())
+            return false;
+        itens = &ItensVendaAberta();
+        if (!itens->Localizar(mIDVenda, mItem)) {
+            TSistemaMensagens::Erro(QStringLiteral("Item não encontrado na venda"));
+            return false;
+        }
+        const Currency bruto = itens->Valor(QStringLiteral("QUANTIDADE")) *
+                               produto->field(QStringLiteral("PRC_VENDA")).asCurrency();
+        // A re-discount adds to the promotion, unlike the insertion, where it replaces it.
+        Currency promocao;
+        const Currency percPromocao = produto->field(QStringLiteral("PROMOCAODESCONTO")).asCurrency();
+        if (produto->field(QStringLiteral("PROMOCAO")).asString() == u"SIM" && percPromocao > Currency(0))
+            promocao = percentualABNT(bruto, percPromocao);
+        const Currency extra = aPercDesc > Currency(0) ? percentualABNT(bruto, aPercDesc) : Currency();
+        const Currency desconto = std::min(promocao + extra, bruto);
+        itens->Editar();
+        itens->DefinirValor(QStringLiteral("DESCONTO"), aPercDesc);
+        itens->DefinirValor(QStringLiteral("VLR_DESCONTO"), desconto);
+        itens->DefinirValor(QStringLiteral("VLR_TOTAL"), (bruto - desconto).arredondarABNT(2));
+        itens->Gravar();
+        return true;
+    } catch (const std::exception& e) {
+        if (itens && itens->EmEdicao()) {
+            try {
+                itens->Cancelar();
+            } catch (...) {
+            }
+        }
+        TratarErroSQL(QStringLiteral("SQLUpdateDescontoItem"), e);
+        return false;
+    }
+}
+
+IItensVendaAberta& TUtilitarios::ItensVendaAberta()
+{
+    static TItensVendaBanco padrao;
+    IItensVendaAberta* instalados = itensInstalados();
+    return instalados ? *instalados : padrao;
+}
+
+void TUtilitarios::DefinirItensVendaAberta(IItensVendaAberta* aItens) { itensInstalados() = aItens; }
+
+bool TUtilitarios::MovimentarEstoqueVenda(int aProdutoID, Currency aQuantidade, Currency aValorUnitario,
+                                          const QString& aNumeroVenda, int aUsuarioID, const QString& aOrigemTela)
+{
+    try {
+        TEstoqueController estoque(ConexaoDoPrograma());
+        TMovimentacaoEstoque m;
+        m.ProdutoID = aProdutoID;
+        m.Quantidade = aQuantidade;
+        m.TipoMovimento = TTipoMovimento::tmSaida;
+        m.SubtipoMovimento = TSubtipoMovimento::stVenda;
+        m.ValorUnitario = aValorUnitario;
+        m.Documento = QStringLiteral("VENDA-") + aOrigemTela;
+        m.NumeroDocumento = aNumeroVenda;
+        m.Observacao = QStringLiteral("Venda realizada via ") + aOrigemTela;
+        m.UsuarioID = aUsuarioID;
+        m.OrigemMovimento = TOrigemMovimento::omVenda;
+        m.ReferenciaID = inteiroOuZero(aNumeroVenda);
+        m.LocalEstoque = QStringLiteral("LOJA");
+        estoque.MovimentarEstoque(m);
+        return true;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao movimentar estoque: ") + TClassificacaoErro::Mensagem(e));
+        return false;
+    }
+}
+
+bool TUtilitarios::EstornarEstoque(int aProdutoID, Currency aQuantidade, Currency aValorUnitario,
+                                   const QString& aNumeroVenda, int aItemVenda, int aUsuarioID)
+{
+    try {
+        TEstoqueController estoque(ConexaoDoPrograma(), empresaDaSessao().CONF_ESTOQUENEGATIVO == u"SIM", true);
+        TMovimentacaoEstoque m;
+        m.ProdutoID = aProdutoID;
+        m.Quantidade = aQuantidade;
+        m.TipoMovimento = TTipoMovimento::tmEntrada;
+        m.SubtipoMovimento = TSubtipoMovimento::stDevolucao;
+        m.ValorUnitario = aValorUnitario;
+        m.Documento = QStringLiteral("CANCELAMENTO-ITEM");
+        m.NumeroDocumento = aNumeroVenda + QStringLiteral("-ITEM-") + QString::number(aItemVenda);
+        m.Observacao = QStringLiteral("Cancelamento do item %1 da venda %2").arg(aItemVenda).arg(aNumeroVenda);
+        m.UsuarioID = aUsuarioID;
+        m.OrigemMovimento = TOrigemMovimento::omVenda;
+        m.ReferenciaID = inteiroOuZero(aNumeroVenda);
+        m.LocalEstoque = QStringLiteral("LOJA");
+        estoque.MovimentarEstoque(m);
+        return true;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao estornar estoque: ") + TClassificacaoErro::Mensagem(e));
+        return false;
+    }
+}
+
+namespace {
+
+struct TItemDevolvido
+{
+    int Produto = 0;
+    Currency Quantidade;
+    Currency ValorUnitario;
+};
+
+// "CANCEL-PDV-12", "CANCEL-NFCE-12" ...: the upper-cased origin and the sale, for the known
+// origins (PDV, NFE, NFCE, CUPOM, MANUAL, DEVOLUCAO) and any other alike.
+QString documentoCancelamento(const QString& origem, int venda)
+{
+    return QStringLiteral("CANCEL-%1-%2").arg(origem).arg(venda);
+}
+
+// Writes the returns of the sale's items in `t`; false when the sale has no items.
+bool devolverItens(Connection& c, Transaction& t, int venda, const QString& origem, const QString& observacao)
+{
+    std::vector<TItemDevolvido> itens;
+    {
+        Query q(c, QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS\nWHERE CODIGO = :ID\n"
+                                  "ORDER BY ITEM"));
+        q.setTransaction(&t);
+        q.param(QStringLiteral("ID")).setInteger(venda);
+        q.open();
+        for (; !q.eof(); q.next())
+            itens.push_back({q.field(QStringLiteral("ID_PRODUTO")).asInteger(),
+                             q.field(QStringLiteral("QUANTIDADE")).asCurrency(),
+                             q.field(QStringLiteral("VLR_UNIT")).asCurrency()});
+    }
+    if (itens.empty())
+        return false;
+
+    Query ins(c, QStringLiteral(
+        "INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
+        "SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, VALOR_TOTAL, DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, "
+        "USUARIO_ID, ORIGEM_MOVIMENTO, REFERENCIA_ID, CANCELADO) VALUES (:EMPRESA, :PRODUTO, 'E', 'DEVOLUCAO', "
+        ":QUANTIDADE, :SALDO_ANTERIOR, :SALDO_ATUAL, :VALOR_UNITARIO, :VALOR_TOTAL, :DOCUMENTO, :NUMERO_DOCUMENTO, "
+        ":OBSERVACAO, :USUARIO_ID, :ORIGEM, :REFERENCIA_ID, 'SIM')"));
+    ins.setTransaction(&t);
+    const QString documento = documentoCancelamento(origem, venda);
+    for (const TItemDevolvido& item : itens) {
+        // Nothing left the stock for such an item, and the table's check would refuse its row.
+        if (item.Quantidade <= Currency(0))
+            continue;
+        const auto saldo = LerSaldoBloqueado(c, t, item.Produto);
+        if (!saldo)
+            continue;
+        ins.param(QStringLiteral("EMPRESA")).setInteger(saldo->Empresa);
+        ins.param(QStringLiteral("PRODUTO")).setInteger(item.Produto);
+        ins.param(QStringLiteral("QUANTIDADE")).setCurrency(item.Quantidade);
+        ins.param(QStringLiteral("SALDO_ANTERIOR")).setCurrency(saldo->Saldo);
+        ins.param(QStringLiteral("SALDO_ATUAL")).setCurrency(saldo->Saldo + item.Quantidade);
+        ins.param(QStringLiteral("VALOR_UNITARIO")).setCurrency(item.ValorUnitario);
+        ins.param(QStringLiteral("VALOR_TOTAL")).setCurrency(item.ValorUnitario * item.Quantidade);
+        ins.param(QStringLiteral("DOCUMENTO")).setString(documento);
+        ins.param(QStringLiteral("NUMERO_DOCUMENTO")).setString(QString::number(venda));
+        ins.param(QStringLiteral("OBSERVACAO")).setString(observacao);
+        ins.param(QStringLiteral("USUARIO_ID")).setInteger(usuarioDaSessao());
+        ins.param(QStringLiteral("ORIGEM")).setString(origem);
+        ins.param(QStringLiteral("REFERENCIA_ID")).setInteger(venda);
+        ins.execute();
+        Checkpoint::reach(QStringLiteral("cancelamento.item"));
+    }
+    return true;
+}
+
+void executarEm(Connection& c, Transaction& t, const QString& sql)
+{
+    Query q(c, sql);
+    q.setTransaction(&t);
+    q.execute();
+}
+
+} // namespace
+
+bool TUtilitarios::CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCancelamento,
+                                        const QString& aMotivoCancelamento)
+{
+    const QString origem = aOrigemCancelamento.toUpper();
+    const QString terminal = SessaoEmpresa ? SessaoEmpresa->TerminalAtual().NOME : QString();
+    const QString usuario = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
+    const QString observacao = QStringLiteral("%1 - %2 (ID: %3) - Terminal: %4 - Usuario: %5 - Data: %6")
+                                   .arg(aMotivoCancelamento, aOrigemCancelamento)
+                                   .arg(aIDVenda)
+                                   .arg(terminal, usuario,
+                                        FormatDateTime(u"dd/mm/yyyy hh:nn:ss", Clock::now()));
+    // All items or none: in the caller's transaction a savepoint undoes a partial return.
+    static const QString PontoSalvamento = QStringLiteral("ZAVO_CANCELAR_ESTOQUE");
+    Connection* conexao = nullptr;
+    Transaction* transacao = nullptr;
+    std::unique_ptr<Transaction> propria;
+    bool doChamador = false;
+    try {
+        conexao = &ConexaoDoPrograma();
+        doChamador = conexao->inTransaction();
+        if (doChamador) {
+            transacao = &conexao->defaultTransaction();
+            executarEm(*conexao, *transacao, QStringLiteral("SAVEPOINT ") + PontoSalvamento);
+        } else {
+            propria = std::make_unique<Transaction>(*conexao);
+            propria->start();
+            transacao = propria.get();
+        }
+        const bool temItens = devolverItens(*conexao, *transacao, aIDVenda, origem, observacao);
+        if (doChamador)
+            executarEm(*conexao, *transacao, QStringLiteral("RELEASE SAVEPOINT ") + PontoSalvamento);
+        else
+            propria->commit();
+        return temItens;
+    } catch (const std::exception& e) {
+        try {
+            if (doChamador && transacao && transacao->isActive())
+                executarEm(*conexao, *transacao, QStringLiteral("ROLLBACK TO SAVEPOINT ") + PontoSalvamento);
+            else if (propria && propria->isActive())
+                propria->rollback();
+        } catch (const std::exception&) {
+            // The caller's transaction is the caller's to end; our own is rolled back by its owner.
+        }
+        TSistemaMensagens::Informar(QStringLiteral("Erro ao cancelar estoque: ") + TClassificacaoErro::Mensagem(e),
+                                    QStringLiteral("Erro"));
+        return false;
+    }
+}

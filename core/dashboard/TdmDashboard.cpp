@@ -1,0 +1,129 @@
+#include "core/dashboard/TdmDashboard.h"
+
+TdmDashboard* dmDashboard = nullptr;
+
+namespace {
+
+// Each statement is written whole, so that the schema check of the program's SQL prepares it.
+// Sales count once closed, invoiced or transmitted, and only as an outgoing operation; a cash
+// movement counts while it is in force and not reversed, as in the closing of the till.
+
+const QString SqlCompra = QStringLiteral(
+    "SELECT SUM(CO.TOTAL_NF) AS TTOTAL\n"
+    "FROM COMPRAS CO\n"
+    "WHERE CO.CODIGO > 0 AND CO.EMPRESA = :EMPRESA\n"
+    "  AND CAST(CO.DATA AS DATE) >= :DATAINICIO AND CAST(CO.DATA AS DATE) <= :DATAFIM\n"
+    "  AND CO.ATUALIZADO = 'SIM'");
+
+const QString SqlVenda = QStringLiteral(
+    "SELECT SUM(TOTAL_NF) AS TTOTAL\n"
+    "FROM VENDAS\n"
+    "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM\n"
+    "  AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA'");
+
+} // namespace
+
+TdmDashboard::TdmDashboard(Connection& AConexao)
+    : QryCompraDash(AConexao, SqlCompra),
+      QryCompraDash2(AConexao, SqlCompra),
+      QryVendaDash(AConexao, SqlVenda),
+      QryVendaDash2(AConexao, SqlVenda),
+      QryItensCad(AConexao, QStringLiteral(
+          "SELECT COUNT(*) AS TOTAL FROM CAD_PRODUTOS\n"
+          "WHERE ATIVO = 'SIM' AND EMPRESA = :ID")),
+      QryItensNegativo(AConexao, QStringLiteral(
+          "SELECT COUNT(*) AS TOTAL FROM CAD_PRODUTOS\n"
+          "WHERE ESTOQUESALDO < 0 AND EMPRESA = :ID")),
+      QryCtaReceberHoje(AConexao, QStringLiteral(
+          "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
+          "FROM FIN_CTARECEBER\n"
+          "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND VENCIMENTO = :HOJE")),
+      QryCtaReceberMesAtual(AConexao, QStringLiteral(
+          "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
+          "FROM FIN_CTARECEBER\n"
+          "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND VENCIMENTO >= :INICIOMES AND VENCIMENTO <= :FIMMES")),
+      QryCtaReceberAtrasado(AConexao, QStringLiteral(
+          "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
+          "FROM FIN_CTARECEBER\n"
+          "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND VENCIMENTO < :HOJE")),
+      QryCtaPagarHoje(AConexao, QStringLiteral(
+          "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
+          "FROM FIN_CTAPAGAR\n"
+          "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND VENCIMENTO = :HOJE")),
+      QryCtaPagarMesAtual(AConexao, QStringLiteral(
+          "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
+          "FROM FIN_CTAPAGAR\n"
+          "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND VENCIMENTO >= :INICIOMES AND VENCIMENTO <= :FIMMES")),
+      QryCtaPagarAtrasado(AConexao, QStringLiteral(
+          "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
+          "FROM FIN_CTAPAGAR\n"
+          "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND VENCIMENTO < :HOJE")),
+      QryVendaDashLineAtual(AConexao, QStringLiteral(
+          "SELECT EXTRACT(DAY FROM EMISSAO) AS DATA, SUM(TOTAL_NF) AS VALOR\n"
+          "FROM VENDAS\n"
+          "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM\n"
+          "  AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA'\n"
+          "GROUP BY EMISSAO\n"
+          "ORDER BY EMISSAO")),
+      QryVendaDashLineAnterior(AConexao, QStringLiteral(
+          "SELECT EXTRACT(DAY FROM EMISSAO) AS DATA2, SUM(TOTAL_NF) AS VALOR2\n"
+          "FROM VENDAS\n"
+          "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM\n"
+          "  AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA'\n"
+          "GROUP BY EMISSAO\n"
+          "ORDER BY EMISSAO")),
+      QryProdutosMaisVendidos(AConexao, QStringLiteral(
+          "SELECT FIRST 10 P.CODIGO AS ID_PRODUTO, P.DESCRICAO AS NOME_PRODUTO,\n"
+          "  SUM(I.QUANTIDADE) AS QTD_VENDIDO\n"
+          "FROM VENDAS_ITENS I\n"
+          "JOIN VENDAS V ON V.CODIGO = I.CODIGO\n"
+          "JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO\n"
+          "WHERE V.EMPRESA = :EMPRESA AND V.OPERACAO = 'SAIDA'\n"
+          "  AND V.STATUS IN ('FATURADO', 'TRANSMITIDO')\n"
+          "  AND V.EMISSAO >= :DATAINICIO AND V.EMISSAO <= :DATAFIM\n"
+          "GROUP BY P.CODIGO, P.DESCRICAO\n"
+          "ORDER BY 3 DESC, 2")),
+      QryFormaPagamento(AConexao, QStringLiteral(
+          "SELECT CASE M.ESPECIE\n"
+          "    WHEN 'DINHEIRO' THEN 'Dinheiro'\n"
+          "    WHEN 'C-CREDITO' THEN 'Cartão de Credito'\n"
+          "    WHEN 'C-DEBITO' THEN 'Cartão de Debito'\n"
+          "    WHEN 'PRAZO' THEN 'Prazo'\n"
+          "    WHEN 'CHEQUE' THEN 'Cheque'\n"
+          "    WHEN 'PIX' THEN 'PIX'\n"
+          "    ELSE '' END AS MOVIMENTO,\n"
+          "  SUM(M.VLR_CREDITO) AS ENTRADA\n"
+          "FROM CAIXA_MOVIMENTO M\n"
+          "JOIN CAIXA C ON C.ID = M.ID_CAIXA\n"
+          "WHERE C.STATUS = 'ABERTO' AND C.EMPRESA = :EMPRESA AND M.EMPRESA = :EMPRESA\n"
+          "  AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.ESTORNADO = 'NAO'\n"
+          "  AND M.DATA >= :DATAINICIO AND M.DATA <= :DATAFIM\n"
+          "GROUP BY M.ESPECIE\n"
+          "ORDER BY 2 DESC, 1")),
+      QrySaldoCaixaDash(AConexao, QStringLiteral(
+          "SELECT 'TOTAL' AS MOVIMENTO, SUM(M.VLR_CREDITO) AS ENTRADA\n"
+          "FROM CAIXA_MOVIMENTO M\n"
+          "JOIN CAIXA C ON C.ID = M.ID_CAIXA\n"
+          "WHERE C.STATUS = 'ABERTO' AND C.EMPRESA = :EMPRESA AND M.EMPRESA = :EMPRESA\n"
+          "  AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.ESTORNADO = 'NAO'")),
+      QrySaldoCaixaDash2(AConexao, QStringLiteral(
+          "SELECT 'TOTAL' AS MOVIMENTO, SUM(M.VLR_DEBITO) AS SAIDA\n"
+          "FROM CAIXA_MOVIMENTO M\n"
+          "JOIN CAIXA C ON C.ID = M.ID_CAIXA\n"
+          "WHERE C.STATUS = 'ABERTO' AND C.EMPRESA = :EMPRESA AND M.EMPRESA = :EMPRESA\n"
+          "  AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.ESTORNADO = 'NAO'"))
+{
+    dmDashboard = this;
+}
+
+TdmDashboard::~TdmDashboard()
+{
+    if (dmDashboard == this)
+        dmDashboard = nullptr;
+}

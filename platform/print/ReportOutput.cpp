@@ -1,0 +1,82 @@
+#include "platform/print/ReportOutput.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include "platform/money/Errors.h"
+#include "platform/print/ReportDocument.h"
+
+namespace {
+
+// Pages primeira..ultima, counted from 1 (0: the whole report).
+void pintarPaginas(const ReportDocument& documento, QPainter& painter, QPagedPaintDevice& dispositivo,
+                   int primeira = 0, int ultima = 0)
+{
+    const int de = primeira > 0 ? primeira - 1 : 0;
+    const int ate = ultima > 0 ? std::min(ultima, documento.pageCount()) : documento.pageCount();
+    for (int i = de; i < ate; ++i) {
+        if (i > de)
+            dispositivo.newPage();
+        documento.paintPage(painter, i);
+    }
+}
+
+} // namespace
+
+void ExportReportPdf(const ReportDocument& documento, const QString& arquivo)
+{
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly))
+        throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, saida.errorString()));
+    {
+        QPdfWriter pdf(&saida);
+        pdf.setTitle(documento.title());
+        pdf.setCreator(QStringLiteral("Zavo"));
+        pdf.setResolution(1200);
+        pdf.setPageLayout(documento.page().pageLayout());
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw InputOutputError(QStringLiteral("Não foi possível gerar o PDF %1.").arg(arquivo));
+        pintarPaginas(documento, painter, pdf);
+        painter.end();
+    }
+    if (!saida.commit())
+        throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, saida.errorString()));
+}
+
+void PaintReportPages(const ReportDocument& documento, QPrinter& impressora)
+{
+    QPainter painter;
+    if (!painter.begin(&impressora))
+        throw InputOutputError(
+            QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(impressora.printerName()));
+    pintarPaginas(documento, painter, impressora, impressora.fromPage(), impressora.toPage());
+    painter.end();
+}
+
+void PrintReport(const ReportDocument& documento, QPrinter& impressora)
+{
+    impressora.setFullPage(true);
+    impressora.setPageLayout(documento.page().pageLayout());
+    impressora.setDocName(documento.title());
+    impressora.setCreator(QStringLiteral("Zavo"));
+    PaintReportPages(documento, impressora);
+}
+
+bool PrintReportWithDialog(const ReportDocument& documento, QWidget* pai)
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setFullPage(true);
+    impressora.setPageLayout(documento.page().pageLayout());
+    QPrintDialog dialogo(&impressora, pai);
+    dialogo.setWindowTitle(QStringLiteral("Imprimir - %1").arg(documento.title()));
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    PrintReport(documento, impressora);
+    return true;
+}

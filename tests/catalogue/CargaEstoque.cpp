@@ -1,0 +1,184 @@
+// Load and interruption driver of the stock postings; built with the tests, never installed.
+//
+//     zavo_carga_estoque <database> movimentos <product> <K> [--semente N] [--etiqueta T]
+//         K stock movements of one product through the stock service (negative stock allowed):
+//         random exits and entries of 1 to 5 units, each committed on its own. Prints
+//         "MOV <document> <E|S> <quantity>" for each committed movement, "FALHA <n> <message>"
+//         for each refused one.
+//     zavo_carga_estoque <database> nfce <company> <K> [--pausa-ms P]
+//         K NFC-e numbers of one company; prints "NFCE <number>" or "DESISTIU <message>".
+//     zavo_carga_estoque <database> movimento <product> <E|S> <quantity> [--transacao]
+//         One movement (inside the connection's transaction with --transacao).
+//     zavo_carga_estoque <database> cancelar-venda <sale> <origin>
+//         The stock return of a whole sale; prints "CANCELADO 1" or "CANCELADO 0".
+//
+// <database> is a file (embedded) or "host/port:path"; a server's password comes from the
+// environment variable ZAVO_SENHA_BANCO. --parar-em <step> stops at that checkpoint of the
+// postings: the program prints "PARADO <step>" and waits for a line on its input (killed there
+// by the tests, or let go on with any line). Exit code 0 when the work ran, 1 on a failure to
+// start, 2 on bad arguments.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "catalogue/estoque/TEstoqueController.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TEstadoMensagensLog.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "platform/money/Checkpoint.h"
+
+namespace {
+
+// One line of output; a message of several lines (Firebird's) is joined with " / ".
+void linha(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(u'\n', QStringLiteral(" / "));
+    std::fputs((texto + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+ConnectionParams parametros(const QString& banco)
+{
+    ConnectionParams p;
+    const qsizetype doisPontos = banco.indexOf(u':');
+    if (doisPontos > 0 && banco.left(doisPontos).contains(u'/')) {
+        const QString endereco = banco.left(doisPontos);
+        p.server = endereco.section(u'/', 0, 0);
+        p.port = endereco.section(u'/', 1, 1).toInt();
+        p.database = banco.mid(doisPontos + 1);
+        p.password = qEnvironmentVariable("ZAVO_SENHA_BANCO");
+    } else {
+        p.database = banco;
+    }
+    return p;
+}
+
+QString opcao(const QStringList& args, const QString& nome)
+{
+    const qsizetype i = args.indexOf(nome);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+
+int movimentos(int produto, int k, quint32 semente, const QString& etiqueta)
+{
+    QRandomGenerator sorteio(semente);
+    TEstoqueController estoque(dmConexao->DBConexao, true, true);
+    for (int n = 1; n <= k; ++n) {
+        TMovimentacaoEstoque m;
+        m.ProdutoID = produto;
+        const bool entrada = sorteio.bounded(2) == 0;
+        m.TipoMovimento = entrada ? TTipoMovimento::tmEntrada : TTipoMovimento::tmSaida;
+        m.SubtipoMovimento = entrada ? TSubtipoMovimento::stCompra : TSubtipoMovimento::stVenda;
+        m.Quantidade = Currency(static_cast<int>(sorteio.bounded(1, 6)));
+        m.Documento = QStringLiteral("CARGA-%1-%2").arg(etiqueta).arg(n);
+        m.UsuarioID = 1;
+        try {
+            estoque.MovimentarEstoque(m);
+            linha(QStringLiteral("MOV %1 %2 %3").arg(m.Documento, entrada ? QStringLiteral("E") : QStringLiteral("S"),
+                                                      m.Quantidade.toXml(4)));
+        } catch (const std::exception& e) {
+            linha(QStringLiteral("FALHA %1 %2").arg(n).arg(TClassificacaoErro::Mensagem(e)));
+        }
+    }
+    return 0;
+}
+
+int numeros(int empresa, int k)
+{
+    for (int n = 0; n < k; ++n) {
+        try {
+            linha(QStringLiteral("NFCE %1").arg(TUtilitarios::GetNumeroNFCe(empresa)));
+        } catch (const std::exception& e) {
+            linha(QStringLiteral("DESISTIU ") + TClassificacaoErro::Mensagem(e));
+        }
+    }
+    return 0;
+}
+
+int movimento(int produto, const QString& tipo, const QString& quantidade, bool naTransacao)
+{
+    TEstoqueController estoque(dmConexao->DBConexao, true, true);
+    TMovimentacaoEstoque m;
+    m.ProdutoID = produto;
+    const bool entrada = tipo == u"E";
+    m.TipoMovimento = entrada ? TTipoMovimento::tmEntrada : TTipoMovimento::tmSaida;
+    m.SubtipoMovimento = entrada ? TSubtipoMovimento::stCompra : TSubtipoMovimento::stVenda;
+    m.Quantidade = Currency::fromText(quantidade);
+    m.Documento = QStringLiteral("UNICO");
+    m.UsuarioID = 1;
+    if (naTransacao)
+        dmConexao->IniciarTransacao();
+    estoque.MovimentarEstoque(m);
+    if (naTransacao)
+        dmConexao->ConfirmarTransacao();
+    linha(QStringLiteral("MOV UNICO %1 %2").arg(tipo, m.Quantidade.toXml(4)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 3) {
+        std::fputs("uso: zavo_carga_estoque <banco> movimentos|nfce|movimento|cancelar-venda ...\n", stderr);
+        return 2;
+    }
+    // The message and log files go to a data root of their own unless one is given.
+    QTemporaryDir raiz;
+    if (qEnvironmentVariableIsEmpty("ZAVO_HOME"))
+        qputenv("ZAVO_HOME", raiz.path().toUtf8());
+    TEstadoMensagensLog estado;
+
+    const QString parada = opcao(args, QStringLiteral("--parar-em"));
+    if (!parada.isEmpty()) {
+        Checkpoint::setHandler([parada](const QString& passo) {
+            if (passo != parada)
+                return;
+            linha(QStringLiteral("PARADO ") + passo);
+            std::string resposta;
+            std::getline(std::cin, resposta);
+        });
+    }
+    const int pausa = opcao(args, QStringLiteral("--pausa-ms")).toInt();
+    if (!opcao(args, QStringLiteral("--pausa-ms")).isEmpty())
+        TUtilitarios::DefinirPausaNumeroNFCe([pausa] { return pausa; });
+
+    TdmConexao dm;
+    dmConexao = &dm;
+    int resultado = 2;
+    try {
+        dm.DBConexao.open(parametros(args.at(0)));
+        const QString modo = args.at(1);
+        if (modo == u"movimentos" && args.size() >= 4) {
+            const QString semente = opcao(args, QStringLiteral("--semente"));
+            resultado = movimentos(args.at(2).toInt(), args.at(3).toInt(),
+                                   semente.isEmpty() ? QRandomGenerator::global()->generate() : semente.toUInt(),
+                                   opcao(args, QStringLiteral("--etiqueta")));
+        } else if (modo == u"nfce" && args.size() >= 4) {
+            resultado = numeros(args.at(2).toInt(), args.at(3).toInt());
+        } else if (modo == u"movimento" && args.size() >= 5) {
+            resultado = movimento(args.at(2).toInt(), args.at(3), args.at(4), args.contains(QStringLiteral("--transacao")));
+        } else if (modo == u"cancelar-venda" && args.size() >= 4) {
+            const bool ok = TUtilitarios::CancelarEstoqueVenda(args.at(2).toInt(), args.at(3), QStringLiteral("Carga"));
+            linha(QStringLiteral("CANCELADO %1").arg(ok ? 1 : 0));
+            resultado = 0;
+        } else {
+            std::fputs("argumentos inválidos\n", stderr);
+        }
+        dm.DBConexao.close();
+    } catch (const std::exception& e) {
+        std::fputs((TClassificacaoErro::Mensagem(e) + u'\n').toUtf8().constData(), stderr);
+        resultado = 1;
+    }
+    dmConexao = nullptr;
+    return resultado;
+}

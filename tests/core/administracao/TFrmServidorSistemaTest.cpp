@@ -1,0 +1,186 @@
+#include "core/administracao/TFrmServidorSistema.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/TEstadoMensagensLog.h"
+#include "core/TInfFile.h"
+#include "core/administracao/EncerramentoPrograma.h"
+#include "platform/ini/IniFile.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/LocalListener.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RecordingPresenter.h"
+#include "tests/support/TempDataRoot.h"
+#include "tests/support/TestDmConexao.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+// The window on a data root whose config.ini names a server; the forced shut-down is counted.
+class ServidorSistema : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDadosBancoDados dados;
+        dados.Endereco = QStringLiteral("servidor-da-loja");
+        dados.BancoDados = QStringLiteral("/dados/Zavo.FDB");
+        dados.Porta = 3051;
+        dados.TipoConexao = QStringLiteral("REDE");
+        config().GravarConfigBancoDados(dados);
+        config().GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Usuario"), QStringLiteral("GERENTE"));
+        DefinirForcarFechamento([this] { ++FFechamentos; });
+        janela.reset(CriarFormulario<TFrmServidorSistema>(nullptr));
+        janela->setAttribute(Qt::WA_DeleteOnClose, false);
+        janela->show();
+    }
+    void TearDown() override { DefinirForcarFechamento({}); }
+
+    static TInfFile config() { return TInfFile(DataRoot::path(QStringLiteral("config.ini"))); }
+    static QByteArray arquivo()
+    {
+        QFile f(DataRoot::path(QStringLiteral("config.ini")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString chave(const char* nome)
+    {
+        return IniFile(DataRoot::path(QStringLiteral("config.ini")))
+            .readString(QStringLiteral("PARAMETROS"), QString::fromLatin1(nome), QStringLiteral("<ausente>"));
+    }
+
+    TempDataRoot raiz;
+    TEstadoMensagensLog estado;
+    RecordingPresenter tela;
+    int FFechamentos = 0;
+    std::unique_ptr<TFrmServidorSistema> janela;
+};
+
+TEST_F(ServidorSistema, MostraOArquivoSemSenha)
+{
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Conectar Firebird"));
+    EXPECT_EQ(janela->EditServidor->text(), QStringLiteral("servidor-da-loja"));
+    EXPECT_EQ(janela->EditLocalDB->text(), QStringLiteral("/dados/Zavo.FDB"));
+    EXPECT_EQ(janela->EditPorta->text(), QStringLiteral("3051"));
+    EXPECT_EQ(janela->editUsurario->text(), QStringLiteral("GERENTE"));
+    EXPECT_TRUE(janela->EditSenha->text().isEmpty());
+    EXPECT_EQ(janela->EditSenha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(janela->CodigoFuncionalidade(), QStringLiteral("FrmServidorSistema"));
+}
+
+TEST_F(ServidorSistema, TipoDeConexaoPeloServidor)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"LocalHost", "LOCAL"}, {"localhost", "LOCAL"}, {"127.0.0.1", "LOCAL"}, {"", "LOCAL"}, {"   ", "LOCAL"},
+        {"servidor-da-loja", "REDE"}, {"192.168.0.10", "REDE"}, {"127.0.0.2", "REDE"}, {"localhost.local", "REDE"}};
+    for (const auto& [servidor, tipo] : casos) {
+        janela->EditServidor->setText(QString::fromLatin1(servidor));
+        janela->GravarConfiguracao();
+        EXPECT_EQ(chave("TipoConexao"), QString::fromLatin1(tipo)) << servidor;
+        EXPECT_EQ(chave("Server"), QString::fromLatin1(servidor).trimmed()) << servidor;
+    }
+}
+
+TEST_F(ServidorSistema, PortaInvalidaUsuarioVazioEOkQueEncerra)
+{
+    janela->EditServidor->setText(QStringLiteral("127.0.0.1"));
+    janela->EditLocalDB->setText(QStringLiteral("/var/lib/firebird/3.0/data/Zavo.FDB"));
+    janela->EditPorta->setText(QStringLiteral("abc"));
+    janela->editUsurario->setText(QStringLiteral("  "));
+    janela->EditSenha->setText(QStringLiteral("Segredo#Digitado"));
+    QTest::mouseClick(janela->BtnOk, Qt::LeftButton);
+
+    EXPECT_EQ(chave("Porta"), QStringLiteral("3050"));
+    EXPECT_EQ(chave("Server"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(chave("Database"), QStringLiteral("/var/lib/firebird/3.0/data/Zavo.FDB"));
+    EXPECT_EQ(chave("TipoConexao"), QStringLiteral("LOCAL"));
+    EXPECT_EQ(chave("Usuario"), QStringLiteral("GERENTE"));
+    EXPECT_FALSE(arquivo().contains("Segredo#Digitado"));
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().constFirst().text, QStringLiteral("Execute-o novamente, para carregar as configurações adequadas."));
+    EXPECT_EQ(tela.messages().constFirst().messageTitle, QStringLiteral("O Sistema será fechado."));
+    EXPECT_EQ(FFechamentos, 1);
+    EXPECT_FALSE(janela->isVisible());
+}
+
+TEST_F(ServidorSistema, OkSemMudarNadaTambemEncerraEComF5)
+{
+    QTest::keyClick(janela->EditPorta, Qt::Key_F5);
+    EXPECT_EQ(FFechamentos, 1);
+    EXPECT_EQ(chave("Usuario"), QStringLiteral("GERENTE"));
+}
+
+TEST_F(ServidorSistema, CancelarEEscNaoTocamNoArquivo)
+{
+    const QByteArray antes = arquivo();
+    janela->EditServidor->setText(QStringLiteral("outro"));
+    janela->EditPorta->setText(QStringLiteral("9999"));
+    QTest::mouseClick(janela->BtnCancelar, Qt::LeftButton);
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(arquivo(), antes);
+
+    janela->show();
+    janela->EditServidor->setText(QStringLiteral("outro"));
+    QTest::keyClick(janela->EditServidor, Qt::Key_Escape);
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(arquivo(), antes);
+    EXPECT_EQ(FFechamentos, 0);
+
+    janela->show();
+    QTest::mouseClick(janela->btnfechar, Qt::LeftButton);
+    EXPECT_EQ(FFechamentos, 1);
+    EXPECT_EQ(arquivo(), antes);
+}
+
+TEST_F(ServidorSistema, TesteNoServidorDoFixture)
+{
+    const auto servidor = TestServer::params(QStringLiteral("ServidorSistema.fdb"));
+    if (!servidor)
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    {
+        Connection criar;
+        criar.createDatabase(*servidor);
+    }
+    janela->EditServidor->setText(servidor->server);
+    janela->EditLocalDB->setText(servidor->database);
+    janela->EditPorta->setText(QString::number(servidor->port));
+    janela->editUsurario->setText(QStringLiteral("SYSDBA"));
+    janela->EditSenha->setText(servidor->password);
+    QTest::mouseClick(janela->BtnTestar, Qt::LeftButton);
+    QFile::remove(servidor->database);
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().constFirst().text, QStringLiteral("Sucesso na conexão com servidor"));
+    EXPECT_EQ(tela.messages().constFirst().iconKind, QStringLiteral("AVISO"));
+    EXPECT_TRUE(janela->PainelMsg->text().isEmpty());
+}
+
+TEST_F(ServidorSistema, PortaFechadaMostraOQueVerificarSemTocarNaConexaoDoPrograma)
+{
+    TestDmConexao programa;
+    const ConnectionParams antes = programa.dm().DBConexao.params();
+    janela->EditServidor->setText(QStringLiteral("127.0.0.1"));
+    janela->EditLocalDB->setText(QStringLiteral("/tmp/nenhum.fdb"));
+    janela->EditPorta->setText(QString::number(LocalListener::closedPort()));
+    janela->EditSenha->setText(QStringLiteral("Segredo#Digitado"));
+    QTest::mouseClick(janela->BtnTestar, Qt::LeftButton);
+
+    ASSERT_EQ(tela.messages().size(), 1);
+    const RecordingPresenter::Call& m = tela.messages().constFirst();
+    EXPECT_EQ(m.messageTitle, QStringLiteral("Falha na conexão com o servidor"));
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral(" Verificar: \r\n - nome ou IP do servidor\r\n - firewall do "
+                                                 "Windows/Linux (liberar a porta 3050)\r\n - nome do banco de "
+                                                 "dados\r\n - Usuário e Senha do banco de dados\r\n\r\n Erro: ")))
+        << m.text.toStdString();
+    EXPECT_GT(m.text.size(), 160);
+    EXPECT_FALSE(m.text.contains(QStringLiteral("Segredo#Digitado")));
+    EXPECT_TRUE(programa.dm().EstaConectado());
+    EXPECT_EQ(programa.dm().DBConexao.params().database, antes.database);
+    EXPECT_TRUE(janela->PainelMsg->text().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+#include "core/administracao/TfrmBackup.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "core/administracao/EncerramentoPrograma.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/TestSessoes.h"
+
+namespace {
+
+QStringList linhasDe(Connection& c)
+{
+    Query q(c, QStringLiteral("SELECT ID || ':' || NOME FROM T_BACKUP ORDER BY ID"));
+    QStringList r;
+    for (q.open(); !q.eof(); q.next())
+        r.append(q.field(0).asString());
+    return r;
+}
+
+QStringList linhasDoArquivo(const QString& caminho)
+{
+    ConnectionParams p;
+    p.database = caminho;
+    Connection c;
+    c.open(p);
+    QStringList r = linhasDe(c);
+    c.close();
+    return r;
+}
+
+// A local database made by Debian's gbak from the file.
+QString restaurarPeloGbak(const QString& arquivo, const QString& destino)
+{
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), arquivo, destino});
+    if (!gbak.waitForFinished(120000))
+        return QStringLiteral("gbak não terminou");
+    return gbak.exitCode() == 0 ? QString() : QString::fromLocal8Bit(gbak.readAllStandardError());
+}
+
+// The window on the session fixture's database, with a small table of its own; the user logged in
+// is the administrator unless a test logs another; the forced shut-down is counted.
+class Backup : public TestSessoes
+{
+protected:
+    void SetUp() override
+    {
+        executar(QStringLiteral("CREATE TABLE T_BACKUP (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30))"));
+        for (int i = 1; i <= 3; ++i)
+            executar(QStringLiteral("INSERT INTO T_BACKUP VALUES (:I, :N)"), {{"I", i}, {"N", QStringLiteral("pão %1").arg(i)}});
+        inserirEmpresa(1, QStringLiteral("MERCADO"));
+        inserirUsuario(1, QStringLiteral("DONO"), QStringLiteral("ADMIN"), 1);
+        usuario.IniciarSessao(1, QStringLiteral("DONO"), QStringLiteral("dono"));
+        DefinirForcarFechamento([this] { ++FFechamentos; });
+    }
+    void TearDown() override { DefinirForcarFechamento({}); }
+
+    TfrmBackup& abrir()
+    {
+        FJanela.reset(CriarFormulario<TfrmBackup>(nullptr));
+        FJanela->setAttribute(Qt::WA_DeleteOnClose, false);
+        FJanela->show();
+        return *FJanela;
+    }
+    void esperar()
+    {
+        QSignalSpy fim(FJanela.get(), &TfrmBackup::OperacaoConcluida);
+        ASSERT_TRUE(fim.wait(180000));
+    }
+    // The texts shown, without the user's name in front.
+    QStringList textos() const
+    {
+        QStringList r;
+        for (const auto& m : tela.messages())
+            r.append(m.text.startsWith(QStringLiteral("DONO, \r\n")) ? m.text.mid(8) : m.text);
+        return r;
+    }
+    QString logBackup() const { return FJanela->memoLogBackup->toPlainText(); }
+    QString logRestore() const { return FJanela->memoLogRestore->toPlainText(); }
+
+    int FFechamentos = 0;
+    std::unique_ptr<TfrmBackup> FJanela;
+};
+
+TEST(FormatarTamanho, BytesKbMbGb)
+{
+    const std::pair<qint64, const char*> casos[] = {{0, "0 bytes"},          {512, "512 bytes"},
+                                                    {1023, "1023 bytes"},    {1024, "1,00 KB"},
+                                                    {1536, "1,50 KB"},       {1048576, "1,00 MB"},
+                                                    {1610612736, "1,50 GB"}, {5368709120, "5,00 GB"}};
+    for (const auto& [bytes, texto] : casos)
+        EXPECT_EQ(TfrmBackup::FormatarTamanho(bytes), QString::fromLatin1(texto)) << bytes;
+}
+
+TEST(CaminhoRestore, AntesDaExtensao)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"/home/loja/Zavo/DB/Zavo.FDB", "/home/loja/Zavo/DB/Zavo_restore.FDB"},
+        {"C:\\Zavo\\DB\\Zavo.FDB", "C:\\Zavo\\DB\\Zavo_restore.FDB"},
+        {"/dados.loja/Zavo", "/dados.loja/Zavo_restore"},
+        {"Zavo.fdb", "Zavo_restore.fdb"}};
+    for (const auto& [caminho, restore] : casos)
+        EXPECT_EQ(TfrmBackup::CaminhoRestore(QString::fromLatin1(caminho)), QString::fromLatin1(restore)) << caminho;
+}
+
+TEST_F(Backup, IdaEVoltaEmbarcadaComHistoricoPeloNomeDoArquivo)
+{
+    IniFile(DataRoot::path(QStringLiteral("backup.ini"))).writeBool(QStringLiteral("Backup"), QStringLiteral("IgnoreChecksums"), true);
+    TfrmBackup& janela = abrir();
+    EXPECT_EQ(janela.CaminhoBanco(), banco.banco().path());
+    EXPECT_EQ(janela.lblUltimoBackup->text(), QStringLiteral("Nenhum backup encontrado"));
+    EXPECT_TRUE(janela.chkIgnoreChecksums->isChecked());
+    EXPECT_FALSE(janela.chkIgnoreChecksums->isEnabled());
+    const QString arquivo = janela.edtCaminhoBackup->text();
+    EXPECT_EQ(arquivo, DataRoot::path(QStringLiteral("DB/Backups/Backup_20250731_102030.fbk")));
+
+    janela.btnExecutarBackupClick();
+    EXPECT_FALSE(dm.EstaConectado());
+    esperar();
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + arquivo});
+    EXPECT_EQ(logBackup().split(u'\n'),
+              (QStringList{QStringLiteral("=== INICIANDO PROCESSO DE BACKUP ==="),
+                           QStringLiteral("[10:20:30] Banco: ") + banco.banco().path(),
+                           QStringLiteral("[10:20:30] Destino: ") + arquivo,
+                           QStringLiteral("[10:20:30] Opção: Compactação ativada"),
+                           QStringLiteral("[10:20:30] Aviso: Opção \"Ignorar Checksums\" não disponível no FireDAC"),
+                           QStringLiteral("[10:20:30] Desconectando banco de dados..."),
+                           QStringLiteral("[10:20:30] Backup executado com sucesso"),
+                           QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="),
+                           QStringLiteral("[10:20:30] Reconectando banco de dados...")}));
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(QDir(janela.PastaBackup()).entryList(QDir::Files), QStringList{QFileInfo(arquivo).fileName()});
+    EXPECT_EQ(restaurarPeloGbak(arquivo, banco.banco().folder() + QStringLiteral("/gbak.fdb")), QString());
+    EXPECT_EQ(linhasDoArquivo(banco.banco().folder() + QStringLiteral("/gbak.fdb")),
+              (QStringList{QStringLiteral("1:pão 1"), QStringLiteral("2:pão 2"), QStringLiteral("3:pão 3")}));
+
+    // A name the history line cannot tell apart: the file's own name is restored.
+    const QString segundo = janela.PastaBackup() + QStringLiteral("Backup (2).fbk");
+    ASSERT_TRUE(QFile::copy(arquivo, segundo));
+    QFile(segundo).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    janela.CarregarHistorico();
+    ASSERT_EQ(janela.lstHistorico->count(), 2);
+    EXPECT_TRUE(janela.lstHistorico->item(0)->text().contains(QStringLiteral(" - Backup (2).fbk (")))
+        << janela.lstHistorico->item(0)->text().toStdString();
+    janela.lstHistorico->setCurrentRow(0);
+    janela.lstHistoricoClick();
+    EXPECT_EQ(janela.edtArquivoRestore->text(), segundo);
+
+    tela.clear();
+    executar(QStringLiteral("INSERT INTO T_BACKUP VALUES (4, 'só no vivo')"));
+    janela.btnExecutarRestoreClick();
+    esperar();
+    const QString restaurado = banco.banco().folder() + QLatin1Char('/') +
+                               QFileInfo(banco.banco().path()).completeBaseName() + QStringLiteral("_restore.") +
+                               QFileInfo(banco.banco().path()).suffix();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + restaurado});
+    EXPECT_TRUE(logRestore().contains(QStringLiteral("] Destino: ") + restaurado));
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(linhasDoArquivo(restaurado).size(), 3);
+    EXPECT_EQ(linhasDe(dm.DBConexao).size(), 4);
+    EXPECT_EQ(FFechamentos, 0);
+
+    // The same target again: Firebird refuses to create over it; the connection comes back.
+    tela.clear();
+    janela.btnExecutarRestoreClick();
+    esperar();
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().constFirst().startsWith(QStringLiteral("Erro ao executar restore:\r\n"))) << textos().constFirst().toStdString();
+    EXPECT_EQ(janela.lblStatusRestore->text(), QStringLiteral("Restore falhou!"));
+    EXPECT_TRUE(dm.EstaConectado());
+
+    // Deleting by the file's own name.
+    tela.clear();
+    tela.answer(true);
+    janela.lstHistorico->setCurrentRow(0);
+    janela.btnExcluirBackupClick();
+    EXPECT_FALSE(QFile::exists(segundo));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Deseja realmente excluir este backup?\r\nBackup (2).fbk"),
+                                     QStringLiteral("Backup excluído com sucesso!")}));
+    EXPECT_EQ(janela.lstHistorico->count(), 1);
+}
+
+TEST_F(Backup, UmaOperacaoPorVezEJanelaNaoFechaDuranteEla)
+{
+    TfrmBackup& janela = abrir();
+    janela.btnExecutarBackupClick();
+    ASSERT_TRUE(janela.BackupEmAndamento());
+    janela.btnExecutarBackupClick();
+    janela.btnExecutarRestoreClick();
+    EXPECT_FALSE(janela.close());
+    janela.reject();
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(textos(), QStringList(3, QStringLiteral("Já existe um backup em andamento!")));
+    esperar();
+    EXPECT_FALSE(janela.BackupEmAndamento());
+    EXPECT_TRUE(janela.close());
+}
+
+TEST_F(Backup, VerificarIntegridadeValidaDeVerdade)
+{
+    TfrmBackup& janela = abrir();
+    janela.chkVerificar->setChecked(true);
+    janela.btnExecutarBackupClick();
+    esperar();
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().constFirst().startsWith(QStringLiteral("Backup realizado com sucesso!")));
+    EXPECT_TRUE(logBackup().contains(QStringLiteral("[10:20:30] Opção: Verificação ativada")));
+    EXPECT_TRUE(logBackup().contains(QStringLiteral("[10:20:30] Verificando integridade do banco...")));
+    EXPECT_TRUE(logBackup().contains(QStringLiteral("Validation finished"))) << logBackup().toStdString();
+    janela.close();
+    FJanela.reset();
+
+    // The index root page of T_BACKUP overwritten: the data still back up, the validation tells.
+    Query q(dm.DBConexao, QStringLiteral("SELECT P.RDB$PAGE_NUMBER * (SELECT MON$PAGE_SIZE FROM MON$DATABASE) "
+                                         "FROM RDB$PAGES P JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                         "WHERE R.RDB$RELATION_NAME = 'T_BACKUP' AND P.RDB$PAGE_TYPE = 6"));
+    q.open();
+    const qint64 inicio = q.field(0).value().toLongLong();
+    q.close();
+    ASSERT_GT(inicio, 0);
+    const ConnectionParams params = dm.DBConexao.params();
+    dm.DBConexao.close();
+    {
+        QFile arquivo(params.database);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(arquivo.seek(inicio));
+        ASSERT_TRUE(arquivo.putChar(5));
+    }
+    dm.DBConexao.open(params);
+    tela.clear();
+    TfrmBackup& outra = abrir();
+    outra.chkVerificar->setChecked(true);
+    outra.edtCaminhoBackup->setText(outra.PastaBackup() + QStringLiteral("danificado.fbk"));
+    outra.btnExecutarBackupClick();
+    esperar();
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().constFirst().startsWith(
+        QStringLiteral("Backup realizado, mas a verificação de integridade encontrou erros:\r\n")))
+        << textos().constFirst().toStdString();
+    EXPECT_TRUE(textos().constFirst().contains(QStringLiteral("ERRORS found")));
+    EXPECT_TRUE(QFile::exists(outra.PastaBackup() + QStringLiteral("danificado.fbk")));
+    EXPECT_TRUE(dm.EstaConectado());
+}
+
+TEST_F(Backup, SubstituirPedeODireitoDeExcluirEUmBancoSemOutrosUsuarios)
+{
+    TfrmBackup& janela = abrir();
+    janela.btnExecutarBackupClick();
+    esperar();
+    const QString arquivo = janela.edtCaminhoBackup->text();
+    executar(QStringLiteral("INSERT INTO T_BACKUP VALUES (4, 'depois do backup')"));
+
+    // An operator who may only see the window.
+    inserirUsuario(5, QStringLiteral("CAIXA"), QStringLiteral("OPERADOR"), 1);
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDFORMULARIO, IDEMPRESA, PERMISSAO_VISUALIZAR) "
+                            "SELECT 5, IDFORMULARIO, 1, 'SIM' FROM FORMULARIO WHERE NOME_FORMULARIO = 'frmBackup'"));
+    usuario.IniciarSessao(5, QStringLiteral("CAIXA"), QStringLiteral("caixa"));
+    FJanela.reset();
+    TfrmBackup& operador = abrir();
+    tela.clear();
+    operador.edtArquivoRestore->setText(arquivo);
+    operador.chkSubstituir->setChecked(true);
+    operador.btnExecutarRestoreClick();
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_TRUE(tela.messages().constFirst().text.endsWith(QStringLiteral("Você não tem permissão para excluir registros.")));
+    EXPECT_EQ(tela.messages().constFirst().messageTitle, QStringLiteral("frmBackup"));
+    EXPECT_FALSE(operador.RestoreEmAndamento());
+    EXPECT_TRUE(dm.EstaConectado());
+
+    // The administrator, while another terminal holds the database: Firebird refuses.
+    usuario.IniciarSessao(1, QStringLiteral("DONO"), QStringLiteral("dono"));
+    FJanela.reset();
+    TfrmBackup& dono = abrir();
+    dono.edtArquivoRestore->setText(arquivo);
+    dono.chkSubstituir->setChecked(true);
+    {
+        Connection outroTerminal;
+        outroTerminal.open(dm.DBConexao.params());
+        tela.clear();
+        tela.answer(true);
+        dono.btnExecutarRestoreClick();
+        esperar();
+        ASSERT_EQ(textos().size(), 2);
+        EXPECT_TRUE(textos().at(0).startsWith(QStringLiteral("ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO!")));
+        EXPECT_TRUE(textos().at(1).startsWith(QStringLiteral("Erro ao executar restore:\r\n"))) << textos().at(1).toStdString();
+        EXPECT_EQ(linhasDe(outroTerminal).size(), 4);
+    }
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(linhasDe(dm.DBConexao).size(), 4);
+    EXPECT_EQ(FFechamentos, 0);
+
+    // Alone on the database: replaced, and the program ends.
+    tela.clear();
+    tela.answer(true);
+    dono.btnExecutarRestoreClick();
+    esperar();
+    EXPECT_EQ(textos().mid(1), (QStringList{QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + banco.banco().path(),
+                                            QStringLiteral("Execute-o novamente, para carregar as configurações adequadas.")}));
+    EXPECT_EQ(tela.messages().constLast().messageTitle, QStringLiteral("O Sistema será fechado."));
+    EXPECT_EQ(FFechamentos, 1);
+    EXPECT_FALSE(dono.isVisible());
+    EXPECT_EQ(linhasDe(dm.DBConexao).size(), 3);
+}
+
+TEST_F(Backup, OpcoesGuardadasNoBackupIni)
+{
+    TfrmBackup& janela = abrir();
+    EXPECT_TRUE(janela.chkCompactar->isChecked());
+    EXPECT_FALSE(janela.chkVerificar->isChecked());
+    janela.chkCompactar->setChecked(false);
+    janela.chkVerificar->setChecked(true);
+    janela.chkIgnoreLimbo->setChecked(true);
+    janela.edtCaminhoBackup->setText(QStringLiteral("/tmp/outro.fbk"));
+    FJanela.reset();
+    const IniFile ini(DataRoot::path(QStringLiteral("backup.ini")));
+    const auto chave = [&](const char* nome) {
+        return ini.readString(QStringLiteral("Backup"), QString::fromLatin1(nome), QStringLiteral("?"));
+    };
+    EXPECT_EQ((QStringList{chave("UltimoCaminho"), chave("Compactar"), chave("Verificar"), chave("Metadata"),
+                           chave("IgnoreLimbo"), chave("IgnoreChecksums")}),
+              (QStringList{QStringLiteral("/tmp/outro.fbk"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
+                           QStringLiteral("1"), QStringLiteral("0")}));
+    TfrmBackup& outra = abrir();
+    EXPECT_FALSE(outra.chkCompactar->isChecked());
+    EXPECT_TRUE(outra.chkVerificar->isChecked());
+    EXPECT_TRUE(outra.chkIgnoreLimbo->isChecked());
+    EXPECT_FALSE(outra.chkMetadata->isChecked());
+}
+
+// On the server fixture the file travels through the service: it lands in this terminal's data
+// root, and comes back from it.
+class ServidorBackup : public TestSessoes
+{
+protected:
+    void SetUp() override
+    {
+        const auto p = TestServer::params(QStringLiteral("ServidorBackup.fdb"));
+        if (!p)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FServidor = *p;
+        QFile::remove(FServidor.database);
+        QFile::remove(TfrmBackup::CaminhoRestore(FServidor.database));
+        dm.DBConexao.createDatabase(FServidor);
+        Query(dm.DBConexao, QStringLiteral("CREATE TABLE T_BACKUP (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30))")).execute();
+        Query(dm.DBConexao, QStringLiteral("INSERT INTO T_BACKUP VALUES (1, 'no servidor')")).execute();
+    }
+    void TearDown() override
+    {
+        FJanela.reset();
+        if (!FServidor.database.isEmpty()) {
+            dm.DBConexao.close();
+            QFile::remove(FServidor.database);
+            QFile::remove(TfrmBackup::CaminhoRestore(FServidor.database));
+        }
+    }
+
+    ConnectionParams FServidor;
+    std::unique_ptr<TfrmBackup> FJanela;
+};
+
+TEST_F(ServidorBackup, PeloFluxoParaARaizDeDadosEDeVolta)
+{
+    FJanela.reset(CriarFormulario<TfrmBackup>(nullptr));
+    FJanela->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(FJanela->CaminhoBanco(), QStringLiteral("127.0.0.1/3050:") + FServidor.database);
+    const QString arquivo = FJanela->edtCaminhoBackup->text();
+    ASSERT_TRUE(arquivo.startsWith(raiz.path()));
+    QSignalSpy fim(FJanela.get(), &TfrmBackup::OperacaoConcluida);
+    FJanela->btnExecutarBackupClick();
+    ASSERT_TRUE(fim.wait(180000));
+    ASSERT_TRUE(QFile::exists(arquivo)) << FJanela->memoLogBackup->toPlainText().toStdString();
+    const QString local = raiz.path() + QStringLiteral("/gbak.fdb");
+    EXPECT_EQ(restaurarPeloGbak(arquivo, local), QString());
+    EXPECT_EQ(linhasDoArquivo(local), QStringList{QStringLiteral("1:no servidor")});
+
+    FJanela->edtArquivoRestore->setText(arquivo);
+    FJanela->btnExecutarRestoreClick();
+    ASSERT_TRUE(fim.wait(180000));
+    ASSERT_TRUE(tela.messages().size() >= 2);
+    EXPECT_EQ(tela.messages().constLast().text, QStringLiteral("Restore realizado com sucesso!\r\nBanco: 127.0.0.1/3050:") +
+                                                   TfrmBackup::CaminhoRestore(FServidor.database));
+    ConnectionParams restaurado = FServidor;
+    restaurado.database = TfrmBackup::CaminhoRestore(FServidor.database);
+    Connection c;
+    c.open(restaurado);
+    EXPECT_EQ(linhasDe(c), QStringList{QStringLiteral("1:no servidor")});
+    c.close();
+    EXPECT_TRUE(dm.EstaConectado());
+}
+
+} // namespace
