@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "nfe/model/util/AssinaturaXml.h"
 #include "nfe/model/xml/TXmlDocumento.h"
@@ -236,6 +237,13 @@ QString TDFeSSL::Assinar(const QString& ConteudoXML, const QString& docElement, 
     // elements are found by name in the text, so these two have nothing to select here.
     (void)SignatureNode;
     (void)SelectionNamespaces;
+    if (OnAntesDeAssinar && !FEmAntesDeAssinar) {
+        QString texto = ConteudoXML;
+        OnAntesDeAssinar(texto, docElement, infElement);
+        FEmAntesDeAssinar = true;
+        const auto restaurar = qScopeGuard([this] { FEmAntesDeAssinar = false; });
+        return Assinar(texto, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
+    }
     TCertificadoA1& cert = certificado();
     verificarValidade();
 
@@ -298,8 +306,10 @@ QByteArray TDFeSSL::AssinarDocumento(TXmlDocumento& Documento, const QString& do
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
                || c == u'_' || c == u'.';
     });
-    const TXmlDocumento::TTextoParaAssinar p =
-        idSimples ? Documento.TextoParaAssinar(docElement, infElement, atributoId) : TXmlDocumento::TTextoParaAssinar();
+    // A before-signing handler edits the text: that text is what gets signed.
+    const TXmlDocumento::TTextoParaAssinar p = idSimples && !OnAntesDeAssinar
+                                                   ? Documento.TextoParaAssinar(docElement, infElement, atributoId)
+                                                   : TXmlDocumento::TTextoParaAssinar();
     if (!p.ok) {
         const QByteArray assinado =
             Assinar(QString::fromUtf8(Documento.Xml()), docElement, infElement, {}, {}, IdSignature, IdAttr).toUtf8();

@@ -5,6 +5,7 @@
 // requires, verifies signatures, validates against the official schemas, hashes, and posts SOAP
 // 1.2 over TLS with the client certificate. The configuration pushes its settings here.
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -90,6 +91,12 @@ public:
     // Raises unless the certificate's CNPJ has the same base (8 digits) as CNPJ, or its CPF equals it.
     void ValidarCNPJCertificado(const QString& CNPJ);
 
+    // Called by Assinar before it signs, with the text it is about to sign (which the handler may
+    // change) and the two element names; the engine component exposes it as OnAntesDeAssinar.
+    using TEventoAntesDeAssinar =
+        std::function<void(QString& ConteudoXML, const QString& docElement, const QString& infElement)>;
+    TEventoAntesDeAssinar OnAntesDeAssinar;
+
     // Signs the element infElement: the signature goes as the last child of the first docElement,
     // replacing one already there; every other character is returned unchanged. IdSignature, when
     // given, becomes the Signature's Id. Raises EFisDFeException.
@@ -99,8 +106,8 @@ public:
     // The same signature made from a document tree (the XML writer's), in UTF-8: byte for byte
     // what Assinar gives for the tree's text (TXmlDocumento::Xml), without serialising and parsing
     // it again. The digest reads the signed element's canonical form from the tree's own text and
-    // the key signs once; a tree outside what that covers (TXmlDocumento::TextoParaAssinar) has its
-    // text signed by Assinar. The tree then holds the signed document too (its Signature written
+    // the key signs once; a tree outside what that covers (TXmlDocumento::TextoParaAssinar), or any
+    // tree while OnAntesDeAssinar is set, has its text signed by Assinar. The tree then holds the signed document too (its Signature written
     // with start and end tags), for ValidarDocumento. Raises as Assinar does.
     [[nodiscard]] QByteArray AssinarDocumento(TXmlDocumento& Documento, const QString& docElement,
                                               const QString& infElement, const QString& IdSignature = {},
@@ -155,4 +162,5 @@ private:
     int FHTTPResultCode = 0;
     int FInternalErrorCode = 0;
     std::unique_ptr<TCertificadoA1> FCertificado;
+    bool FEmAntesDeAssinar = false;
 };
