@@ -106,9 +106,10 @@ public:
     // The same signature made from a document tree (the XML writer's), in UTF-8: byte for byte
     // what Assinar gives for the tree's text (TXmlDocumento::Xml), without serialising and parsing
     // it again. The digest reads the signed element's canonical form from the tree's own text and
-    // the key signs once; a tree outside what that covers (TXmlDocumento::TextoParaAssinar), or any
-    // tree while OnAntesDeAssinar is set, has its text signed by Assinar. The tree then holds the signed document too (its Signature written
-    // with start and end tags), for ValidarDocumento. Raises as Assinar does.
+    // the key signs once. A tree outside what that covers (TXmlDocumento::TextoParaAssinar), or
+    // any tree while OnAntesDeAssinar is set, has its text signed by Assinar. The tree then holds
+    // the signed document too (its Signature written with start and end tags), for
+    // ValidarDocumento. Raises as Assinar does.
     [[nodiscard]] QByteArray AssinarDocumento(TXmlDocumento& Documento, const QString& docElement,
                                               const QString& infElement, const QString& IdSignature = {},
                                               const QString& IdAttr = {});
