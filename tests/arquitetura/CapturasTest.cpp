@@ -32,6 +32,8 @@ QStringList CapturasMudas(const QString& raiz)
         QStringLiteral("throw;"),          QStringLiteral("FailureLog::"), QStringLiteral("GravarLogCritico("),
         QStringLiteral("LogarDepuracao("), QStringLiteral("LogarErro("),   QStringLiteral("LogarSistema("),
         QStringLiteral("fputs("),          QStringLiteral("relancar("),   QStringLiteral("paraStderr("),
+        // The window's error record (TfrmUniversal::RegistrarErro), which writes to the log.
+        QStringLiteral("RegistrarErro("),
         // FailureLog::currentExceptionText, which names the unknown exception for its reporter.
         QStringLiteral("exceção desconhecida")};
     QStringList mudas;
