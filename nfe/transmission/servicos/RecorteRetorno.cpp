@@ -25,11 +25,13 @@ qsizetype fimDaTag(const QString& texto, qsizetype de)
     return -1;
 }
 
-// The content of the first element of that local name, or nothing when there is none.
+// The content of the first element of that local name (letter case ignored, as the authorities
+// differ in it), or nothing when there is none.
 std::optional<QString> conteudo(const QString& texto, const QString& nome)
 {
     const QString n = QRegularExpression::escape(nome);
-    const QRegularExpression abre(QStringLiteral("<([A-Za-z_][\\w.\\-]*:)?") + n + QStringLiteral("(?=[\\s/>])"));
+    const QRegularExpression abre(QStringLiteral("<([A-Za-z_][\\w.\\-]*:)?") + n + QStringLiteral("(?=[\\s/>])"),
+                                  QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = abre.match(texto);
     if (!m.hasMatch())
         return std::nullopt;
@@ -40,7 +42,8 @@ std::optional<QString> conteudo(const QString& texto, const QString& nome)
         return QString();
     // The matching end tag, with the same prefix, counting elements of the same name inside.
     const QString prefixo = QRegularExpression::escape(m.captured(1));
-    const QRegularExpression marca(QStringLiteral("<(/?)") + prefixo + n + QStringLiteral("(?=[\\s/>])"));
+    const QRegularExpression marca(QStringLiteral("<(/?)") + prefixo + n + QStringLiteral("(?=[\\s/>])"),
+                                   QRegularExpression::CaseInsensitiveOption);
     int profundidade = 1;
     for (auto it = marca.globalMatch(texto, inicio); it.hasNext();) {
         const QRegularExpressionMatch t = it.next();
