@@ -13,6 +13,7 @@
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 
@@ -145,6 +146,7 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
         q->param(QStringLiteral("PLN_CONTA")).setString(QString::number(aPlanoConta));
         ligarMovimento(*q, dia, aDC, aHistorico, aValorCredito, aValorDebito, aQuitado, aIDOperador, aTerminal);
         q->execute();
+        Checkpoint::reach(QStringLiteral("banco.movimento"));
 
         // An effective movement changes the balance the shop sees, relative to the stored value;
         // a pending one waits for its settlement.
@@ -157,6 +159,7 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
             q->param(QStringLiteral("DEBITO")).setCurrency(aValorDebito);
             q->param(QStringLiteral("CODIGO")).setInteger(aIDConta);
             q->execute();
+            Checkpoint::reach(QStringLiteral("banco.saldo"));
         }
         guarda.commit();
     });
