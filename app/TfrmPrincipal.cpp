@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,12 +40,14 @@
 #include "core/dashboard/TdmDashboard.h"
 #include "core/TfrmLogin.h"
 #include "core/TfrmUniversal.h"
+#include "core/administracao/Atualizacao.h"
 #include "core/administracao/EncerramentoPrograma.h"
 #include "fiscal/TdmNFe.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/ui/ConfigurarSpeedButtons.h"
+#include "platform/ui/MessagePresenter.h"
 #include "platform/ui/Aparencia.h"
 
 namespace {
@@ -300,11 +304,58 @@ void TfrmPrincipal::Timer2Timer()
 {
     FTimer2->stop();
     // The update descriptor's address; while it is empty there is nothing to check.
-    if (!FInfFile || FInfFile->LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("EnderecoAtualizacao"),
-                                          QString()).toString().trimmed().isEmpty())
+    if (EnderecoAtualizacao().isEmpty())
         return;
-    // TODO(update check issue): download the descriptor, compare the versions and hand over to
-    // the updater.
+    TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."), QStringLiteral("Verificando se tem alguma Atualização..."),
+                                  true);
+    struct TFecharEspera
+    {
+        ~TFecharEspera() { TSistemaMensagens::MsgEsperar(QString(), QString(), false); }
+    } fechar;
+    VerificarAtualizacoes();
+}
+
+void TfrmPrincipal::VerificarAtualizacoes()
+{
+    const auto caixa = [](const QString& ATexto) {
+        try {
+            MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
+        } catch (...) {
+            // The check never stops the program.
+        }
+    };
+    const QString arquivo = ArquivoVersaoAtualizacao();
+    if (!BaixarArquivo(EnderecoAtualizacao(), arquivo)) {
+        caixa(QStringLiteral("Erro ao verificar atualizações. Verifique sua conexão."));
+        return;
+    }
+    try {
+        const QStringList linhas = LerLinhasDescritor(arquivo);
+        if (linhas.size() >= 2) {
+            const QString nova = linhas.at(0);
+            const QString pacote = linhas.at(1);
+            const QString atual = ObterVersaoAtual();
+            if (VersaoMaisNova(nova, atual) &&
+                TSistemaMensagens::Confirmar(QStringLiteral("Atualização do Sistema disponível!\r\n\r\nVersão atual: ") +
+                                                 atual + QStringLiteral("\r\n") + QStringLiteral("Nova versão:  ") + nova +
+                                                 QStringLiteral("\r\n") + QStringLiteral("\r\n") +
+                                                 QStringLiteral("Deseja atualizar agora?"),
+                                             QStringLiteral("Confirmação"))) {
+                if (QFileInfo::exists(CaminhoAtualizador())) {
+                    IniciarAtualizador(pacote);
+                    QFile::remove(arquivo);
+                    // At once, without the exit confirmation.
+                    ForcarFechamento(0);
+                    return;
+                }
+                TSistemaMensagens::Avisar(QStringLiteral("Updater.exe não encontrado!"));
+            }
+        }
+    } catch (const std::exception& e) {
+        caixa(QStringLiteral("Erro ao verificar atualizações: ") + Mensagem(e));
+    }
+    if (QFile::exists(arquivo))
+        QFile::remove(arquivo);
 }
 
 bool TfrmPrincipal::event(QEvent* AEvento)

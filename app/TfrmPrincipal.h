@@ -60,8 +60,11 @@ public:
     void PageControlChange();
     // The log maintenance once a night (02:00:00 to 02:05:00 inclusive, by the clock).
     void Timer3Timer();
-    // The one-shot update check.
+    // The one-shot update check, under the wait box.
     void Timer2Timer();
+    // Downloads the descriptor and, for a newer version the person wants, starts the updater
+    // and ends the program. Each outcome is told; never raises.
+    void VerificarAtualizacoes();
     [[nodiscard]] static bool HoraDaManutencao(const QTime& AHora);
 
     [[nodiscard]] QAction* Acao(const QString& ANome) const { return FAcoes.value(ANome); }

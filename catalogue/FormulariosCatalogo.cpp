@@ -1,5 +1,6 @@
 #include "catalogue/FormulariosCatalogo.h"
 
+#include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
 #include "core/TfrmProvisorio.h"
 
 TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
@@ -79,5 +80,5 @@ TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner)
 
 TfrmUniversal* CriarfrmFiltrosRelatorios(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("frmFiltrosRelatorios"), QStringLiteral("Relatórios de Estoque"));
+    return CriarFormulario<TfrmFiltrosRelatorios>(AOwner);
 }

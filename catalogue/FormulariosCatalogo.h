@@ -38,5 +38,5 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmEtiquetaCaixa(QWidget* AOwner);
 // The stock counts (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner);
-// The stock reports (placeholder).
+// The stock reports' filter window.
 [[nodiscard]] TfrmUniversal* CriarfrmFiltrosRelatorios(QWidget* AOwner);

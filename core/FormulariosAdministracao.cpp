@@ -1,6 +1,7 @@
 #include "core/FormulariosAdministracao.h"
 
 #include "core/TfrmProvisorio.h"
+#include "core/administracao/TFrmAtualiza.h"
 #include "core/administracao/TFrmServidorSistema.h"
 #include "core/administracao/TfrmBackup.h"
 
@@ -26,5 +27,5 @@ TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmAtualiza"), QStringLiteral("Atualizações"));
+    return CriarFormulario<TFrmAtualiza>(AOwner);
 }

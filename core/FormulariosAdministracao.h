@@ -16,5 +16,5 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarfrmBackup(QWidget* AOwner);
 // The server settings window.
 [[nodiscard]] TfrmUniversal* CriarFrmServidorSistema(QWidget* AOwner);
-// The update check (placeholder).
+// The update check.
 [[nodiscard]] TfrmUniversal* CriarFrmAtualiza(QWidget* AOwner);

@@ -32,7 +32,7 @@ TFrmServidorSistema::TFrmServidorSistema(QWidget* AOwner)
 {
     setObjectName(QStringLiteral("FrmServidorSistema"));
     setWindowTitle(QStringLiteral("Conectar Firebird"));
-    resize(520, 300);
+    resize(640, 280);
     CriarInterface();
 }
 

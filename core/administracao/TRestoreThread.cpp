@@ -1,22 +1,19 @@
 #include "core/administracao/TRestoreThread.h"
 
-#include "core/TClassificacaoErro.h"
-
-TRestoreThread::TRestoreThread(TPedido APedido, QObject* AOwner) : QThread(AOwner), FPedido(std::move(APedido))
+TRestoreThread::TRestoreThread(TPedido APedido, QObject* AOwner)
+    : TTrabalhoServico(AOwner), FPedido(std::move(APedido))
 {
 }
 
 void TRestoreThread::run()
 {
-    try {
+    const bool feito = Executar([this] {
         const Services servico(FPedido.Destino);
         if (FPedido.Destino.isEmbedded())
             servico.restore(FPedido.Arquivo, FPedido.Modo);
         else
             servico.restoreFromLocalFile(FPedido.Arquivo, FPedido.Modo);
+    });
+    if (feito)
         Q_EMIT Log(QStringLiteral("] Restore executado com sucesso"));
-    } catch (const std::exception& e) {
-        FErroMensagem = TClassificacaoErro::Mensagem(e);
-        Q_EMIT Log(QStringLiteral("[ERRO] ") + FErroMensagem);
-    }
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 // The worker of one restore: it restores a backup file of this computer through the service
-// manager while the program's connection is closed. It reaches the window only through its
-// queued Log signal; the window reads the outcome once it finished.
+// manager while the program's connection is closed.
 
-#include <QThread>
-
+#include "core/administracao/TTrabalhoServico.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Services.h"
 
-class TRestoreThread : public QThread
+class TRestoreThread : public TTrabalhoServico
 {
     Q_OBJECT
 
@@ -25,17 +23,9 @@ public:
 
     TRestoreThread(TPedido APedido, QObject* AOwner);
 
-    // After the end: empty when the restore succeeded, else its failure.
-    [[nodiscard]] const QString& ErroMensagem() const { return FErroMensagem; }
-
-Q_SIGNALS:
-    // A line for the window's log; one that begins with "]" gets the window's time stamp.
-    void Log(const QString& ALinha);
-
 protected:
     void run() override;
 
 private:
     TPedido FPedido;
-    QString FErroMensagem;
 };

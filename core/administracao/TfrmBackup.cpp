@@ -28,6 +28,7 @@
 #include "core/administracao/EncerramentoPrograma.h"
 #include "core/administracao/TBackupThread.h"
 #include "core/administracao/TRestoreThread.h"
+#include "core/administracao/TTrabalhoServico.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Clock.h"
@@ -86,6 +87,29 @@ TfrmBackup::TfrmBackup(QWidget* AOwner) : TfrmUniversal(AOwner)
                               QStringLiteral(".fbk"));
     pgcPrincipal->setCurrentIndex(0);
     CarregarConfiguracoes();
+    edtCaminhoBackup->setFocus();
+    FOperacaoBackup = {pbBackup,
+                       lblStatusBackup,
+                       memoLogBackup,
+                       &FBackupEmAndamento,
+                       &TfrmBackup::HabilitarControlesBackup,
+                       QStringLiteral("Executando backup..."),
+                       QStringLiteral("Erro ao iniciar backup:\r\n"),
+                       QStringLiteral("Erro ao executar backup:\r\n"),
+                       QStringLiteral("[ERRO] Backup falhou: "),
+                       QStringLiteral("Backup falhou!"),
+                       QStringLiteral("Backup concluído com sucesso!")};
+    FOperacaoRestore = {pbRestore,
+                        lblStatusRestore,
+                        memoLogRestore,
+                        &FRestoreEmAndamento,
+                        &TfrmBackup::HabilitarControlesRestore,
+                        QStringLiteral("Executando restore..."),
+                        QStringLiteral("Erro ao iniciar restore:\r\n"),
+                        QStringLiteral("Erro ao executar restore:\r\n"),
+                        QStringLiteral("[ERRO] Restore falhou: "),
+                        QStringLiteral("Restore falhou!"),
+                        QStringLiteral("Restore concluído com sucesso!")};
 }
 
 TfrmBackup::~TfrmBackup()
@@ -589,6 +613,60 @@ bool TfrmBackup::ValidarRestore()
     return true;
 }
 
+void TfrmBackup::IniciarTrabalho(TOperacao& AOperacao, TTrabalhoServico* ATrabalho, void (TfrmBackup::*AConcluido)())
+{
+    AOperacao.Progresso->setRange(0, 0);
+    AOperacao.Status->setText(AOperacao.Executando);
+    AOperacao.Log->appendPlainText(Carimbar(QStringLiteral("] Desconectando banco de dados...")));
+    FecharConexao();
+    QPlainTextEdit* log = AOperacao.Log;
+    connect(ATrabalho, &TTrabalhoServico::Log, this,
+            [log](const QString& ALinha) { log->appendPlainText(ALinha.startsWith(u']') ? Carimbar(ALinha) : ALinha); });
+    connect(ATrabalho, &QThread::finished, this, AConcluido);
+    ATrabalho->start();
+}
+
+void TfrmBackup::FalhaAoIniciar(TOperacao& AOperacao, const std::exception& AErro)
+{
+    *AOperacao.EmAndamento = false;
+    (this->*AOperacao.Habilitar)(true);
+    AOperacao.Progresso->setRange(0, 100);
+    AOperacao.Progresso->setValue(0);
+    AOperacao.Status->clear();
+    AOperacao.Log->appendPlainText(QStringLiteral("[ERRO] ") + Mensagem(AErro));
+    TSistemaMensagens::Erro(AOperacao.ErroAoIniciar + Mensagem(AErro));
+    ReconectarBanco(AOperacao.Log);
+}
+
+QString TfrmBackup::ConcluirTrabalho(TOperacao& AOperacao, TTrabalhoServico* ATrabalho)
+{
+    const QString erro = ATrabalho ? ATrabalho->ErroMensagem() : QStringLiteral("A operação terminou sem resultado.");
+    AOperacao.Progresso->setRange(0, 100);
+    AOperacao.Progresso->setValue(100);
+    if (!erro.isEmpty()) {
+        AOperacao.Status->setText(AOperacao.Falhou);
+        TSistemaMensagens::Erro(AOperacao.ErroAoExecutar + erro);
+        AOperacao.Log->appendPlainText(AOperacao.LogFalhou + erro);
+    } else {
+        AOperacao.Status->setText(AOperacao.Concluido);
+    }
+    return erro;
+}
+
+void TfrmBackup::EncerrarTrabalho(TOperacao& AOperacao, TTrabalhoServico* ATrabalho,
+                                  const std::function<void()>& AReconectado)
+{
+    if (ATrabalho)
+        ATrabalho->deleteLater();
+    AOperacao.Log->appendPlainText(Carimbar(QStringLiteral("] Reconectando banco de dados...")));
+    ReconectarBanco(AOperacao.Log);
+    if (AReconectado)
+        AReconectado();
+    *AOperacao.EmAndamento = false;
+    (this->*AOperacao.Habilitar)(true);
+    Q_EMIT OperacaoConcluida();
+}
+
 void TfrmBackup::btnExecutarBackupClick()
 {
     if (OperacaoEmAndamento() || !ValidarBackup())
@@ -626,45 +704,19 @@ void TfrmBackup::btnExecutarBackupClick()
         }
         if (chkIgnoreChecksums->isChecked())
             RegistrarLogBackup(Carimbar(QStringLiteral("] Aviso: Opção \"Ignorar Checksums\" não disponível no FireDAC")));
-
-        pbBackup->setRange(0, 0);
-        lblStatusBackup->setText(QStringLiteral("Executando backup..."));
-        RegistrarLogBackup(Carimbar(QStringLiteral("] Desconectando banco de dados...")));
-        FecharConexao();
-
         FBackupThread = new TBackupThread(std::move(pedido), this);
-        connect(FBackupThread, &TBackupThread::Log, this, [this](const QString& ALinha) {
-            RegistrarLogBackup(ALinha.startsWith(u']') ? Carimbar(ALinha) : ALinha);
-        });
-        connect(FBackupThread, &QThread::finished, this, &TfrmBackup::BackupConcluido);
-        FBackupThread->start();
+        IniciarTrabalho(FOperacaoBackup, FBackupThread, &TfrmBackup::BackupConcluido);
     } catch (const std::exception& e) {
-        FBackupEmAndamento = false;
-        HabilitarControlesBackup(true);
-        pbBackup->setRange(0, 100);
-        pbBackup->setValue(0);
-        lblStatusBackup->clear();
-        RegistrarLogBackup(QStringLiteral("[ERRO] ") + Mensagem(e));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao iniciar backup:\r\n") + Mensagem(e));
-        ReconectarBanco(memoLogBackup);
+        FalhaAoIniciar(FOperacaoBackup, e);
     }
 }
 
 void TfrmBackup::BackupConcluido()
 {
     TBackupThread* trabalho = FBackupThread.data();
-    const QString erro = trabalho ? trabalho->ErroMensagem() : QStringLiteral("O backup terminou sem resultado.");
     const QStringList errosVerificacao = trabalho ? trabalho->ErrosVerificacao() : QStringList();
-    if (trabalho)
-        trabalho->deleteLater();
-    pbBackup->setRange(0, 100);
-    pbBackup->setValue(100);
-    if (!erro.isEmpty()) {
-        lblStatusBackup->setText(QStringLiteral("Backup falhou!"));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar backup:\r\n") + erro);
-        RegistrarLogBackup(QStringLiteral("[ERRO] Backup falhou: ") + erro);
-    } else {
-        lblStatusBackup->setText(QStringLiteral("Backup concluído com sucesso!"));
+    const QString erro = ConcluirTrabalho(FOperacaoBackup, trabalho);
+    if (erro.isEmpty()) {
         if (errosVerificacao.isEmpty())
             TSistemaMensagens::Sucesso(QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup);
         else
@@ -672,15 +724,13 @@ void TfrmBackup::BackupConcluido()
                                     errosVerificacao.join(QStringLiteral("\r\n")));
         RegistrarLogBackup(QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="));
     }
-    RegistrarLogBackup(Carimbar(QStringLiteral("] Reconectando banco de dados...")));
-    ReconectarBanco(memoLogBackup);
-    if (erro.isEmpty()) {
-        AtualizarInformacoes();
-        CarregarHistorico();
-    }
-    FBackupEmAndamento = false;
-    HabilitarControlesBackup(true);
-    Q_EMIT OperacaoConcluida();
+    // The size is read from the database, once connected again.
+    EncerrarTrabalho(FOperacaoBackup, trabalho, [this, erro] {
+        if (erro.isEmpty()) {
+            AtualizarInformacoes();
+            CarregarHistorico();
+        }
+    });
 }
 
 void TfrmBackup::btnExecutarRestoreClick()
@@ -713,51 +763,22 @@ void TfrmBackup::btnExecutarRestoreClick()
             RegistrarLogRestore(Carimbar(QStringLiteral("] Destino: ") + pedido.Destino.connectionString()));
         }
         FUltimoBancoRestore = pedido.Destino.connectionString();
-        pbRestore->setRange(0, 0);
-        lblStatusRestore->setText(QStringLiteral("Executando restore..."));
-        RegistrarLogRestore(Carimbar(QStringLiteral("] Desconectando banco de dados...")));
-        FecharConexao();
-
         FRestoreThread = new TRestoreThread(std::move(pedido), this);
-        connect(FRestoreThread, &TRestoreThread::Log, this, [this](const QString& ALinha) {
-            RegistrarLogRestore(ALinha.startsWith(u']') ? Carimbar(ALinha) : ALinha);
-        });
-        connect(FRestoreThread, &QThread::finished, this, &TfrmBackup::RestoreConcluido);
-        FRestoreThread->start();
+        IniciarTrabalho(FOperacaoRestore, FRestoreThread, &TfrmBackup::RestoreConcluido);
     } catch (const std::exception& e) {
-        FRestoreEmAndamento = false;
-        HabilitarControlesRestore(true);
-        pbRestore->setRange(0, 100);
-        pbRestore->setValue(0);
-        lblStatusRestore->clear();
-        RegistrarLogRestore(QStringLiteral("[ERRO] ") + Mensagem(e));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao iniciar restore:\r\n") + Mensagem(e));
-        ReconectarBanco(memoLogRestore);
+        FalhaAoIniciar(FOperacaoRestore, e);
     }
 }
 
 void TfrmBackup::RestoreConcluido()
 {
     TRestoreThread* trabalho = FRestoreThread.data();
-    const QString erro = trabalho ? trabalho->ErroMensagem() : QStringLiteral("O restore terminou sem resultado.");
-    if (trabalho)
-        trabalho->deleteLater();
-    pbRestore->setRange(0, 100);
-    pbRestore->setValue(100);
-    if (!erro.isEmpty()) {
-        lblStatusRestore->setText(QStringLiteral("Restore falhou!"));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar restore:\r\n") + erro);
-        RegistrarLogRestore(QStringLiteral("[ERRO] Restore falhou: ") + erro);
-    } else {
-        lblStatusRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
+    const QString erro = ConcluirTrabalho(FOperacaoRestore, trabalho);
+    if (erro.isEmpty()) {
         TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore);
         RegistrarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
     }
-    RegistrarLogRestore(Carimbar(QStringLiteral("] Reconectando banco de dados...")));
-    ReconectarBanco(memoLogRestore);
-    FRestoreEmAndamento = false;
-    HabilitarControlesRestore(true);
-    Q_EMIT OperacaoConcluida();
+    EncerrarTrabalho(FOperacaoRestore, trabalho);
     if (erro.isEmpty() && FUltimoRestoreSubstituiu) {
         // The sessions and the schema version may not match the restored file (an older
         // backup): the next start runs the upgrades and the login again.

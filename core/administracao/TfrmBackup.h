@@ -7,6 +7,8 @@
 // the window cannot be closed while one runs. Replacing the live database needs the right to
 // delete on this window and ends the program afterwards.
 
+#include <functional>
+
 #include <QPointer>
 
 #include "core/TfrmUniversal.h"
@@ -22,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class TBackupThread;
 class TRestoreThread;
+class TTrabalhoServico;
 
 class TfrmBackup : public TfrmUniversal
 {
@@ -100,6 +103,22 @@ protected:
     void showEvent(QShowEvent* AEvento) override;
 
 private:
+    // The widgets and texts of one kind of operation, for the steps both kinds share.
+    struct TOperacao
+    {
+        QProgressBar* Progresso = nullptr;
+        QLabel* Status = nullptr;
+        QPlainTextEdit* Log = nullptr;
+        bool* EmAndamento = nullptr;
+        void (TfrmBackup::*Habilitar)(bool) = nullptr;
+        QString Executando;
+        QString ErroAoIniciar;
+        QString ErroAoExecutar;
+        QString LogFalhou;
+        QString Falhou;
+        QString Concluido;
+    };
+
     void CriarInterface();
     QWidget* CriarAbaBackup();
     QWidget* CriarAbaRestore();
@@ -108,6 +127,14 @@ private:
     void RegistrarLogRestore(const QString& ALinha);
     void BackupConcluido();
     void RestoreConcluido();
+    // Marquee, status, the connection closed, then the worker started.
+    void IniciarTrabalho(TOperacao& AOperacao, TTrabalhoServico* ATrabalho, void (TfrmBackup::*AConcluido)());
+    void FalhaAoIniciar(TOperacao& AOperacao, const std::exception& AErro);
+    // The progress full and the failure told; the worker's failure, empty after a success.
+    QString ConcluirTrabalho(TOperacao& AOperacao, TTrabalhoServico* ATrabalho);
+    // The worker freed, the connection reopened (then AReconectado), the controls back.
+    void EncerrarTrabalho(TOperacao& AOperacao, TTrabalhoServico* ATrabalho,
+                          const std::function<void()>& AReconectado = {});
     void HabilitarControlesBackup(bool AHabilitar);
     void HabilitarControlesRestore(bool AHabilitar);
     // Shows the running kind's message; true when one runs.
@@ -129,4 +156,6 @@ private:
     bool FUltimoRestoreSubstituiu = false;
     QPointer<TBackupThread> FBackupThread;
     QPointer<TRestoreThread> FRestoreThread;
+    TOperacao FOperacaoBackup;
+    TOperacao FOperacaoRestore;
 };

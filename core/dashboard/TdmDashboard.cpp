@@ -6,7 +6,9 @@ namespace {
 
 // Each statement is written whole, so that the schema check of the program's SQL prepares it.
 // Sales count once closed, invoiced or transmitted, and only as an outgoing operation; a cash
-// movement counts while it is in force and not reversed, as in the closing of the till.
+// movement counts while it is in force and not reversed, as in the closing of the till. The best
+// sellers are summed per product first, led by the period's sales (their date index) so that the
+// items of other months are never read; a sale without items adds no product.
 
 const QString SqlCompra = QStringLiteral(
     "SELECT SUM(CO.TOTAL_NF) AS TTOTAL\n"
@@ -79,16 +81,16 @@ TdmDashboard::TdmDashboard(Connection& AConexao)
           "GROUP BY EMISSAO\n"
           "ORDER BY EMISSAO")),
       QryProdutosMaisVendidos(AConexao, QStringLiteral(
-          "SELECT FIRST 10 P.CODIGO AS ID_PRODUTO, P.DESCRICAO AS NOME_PRODUTO,\n"
-          "  SUM(I.QUANTIDADE) AS QTD_VENDIDO\n"
-          "FROM VENDAS_ITENS I\n"
-          "JOIN VENDAS V ON V.CODIGO = I.CODIGO\n"
-          "JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO\n"
-          "WHERE V.EMPRESA = :EMPRESA AND V.OPERACAO = 'SAIDA'\n"
-          "  AND V.STATUS IN ('FATURADO', 'TRANSMITIDO')\n"
-          "  AND V.EMISSAO >= :DATAINICIO AND V.EMISSAO <= :DATAFIM\n"
-          "GROUP BY P.CODIGO, P.DESCRICAO\n"
-          "ORDER BY 3 DESC, 2")),
+          "SELECT FIRST 10 P.CODIGO AS ID_PRODUTO, P.DESCRICAO AS NOME_PRODUTO, T.QTD_VENDIDO\n"
+          "FROM (SELECT I.ID_PRODUTO, SUM(I.QUANTIDADE) AS QTD_VENDIDO\n"
+          "      FROM VENDAS V\n"
+          "      LEFT JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO\n"
+          "      WHERE V.EMPRESA = :EMPRESA AND V.OPERACAO = 'SAIDA'\n"
+          "        AND V.STATUS IN ('FATURADO', 'TRANSMITIDO')\n"
+          "        AND V.EMISSAO >= :DATAINICIO AND V.EMISSAO <= :DATAFIM\n"
+          "      GROUP BY I.ID_PRODUTO) T\n"
+          "JOIN CAD_PRODUTOS P ON P.CODIGO = T.ID_PRODUTO\n"
+          "ORDER BY 3 DESC, 1")),
       QryFormaPagamento(AConexao, QStringLiteral(
           "SELECT CASE M.ESPECIE\n"
           "    WHEN 'DINHEIRO' THEN 'Dinheiro'\n"

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "nfe/model/util/AssinaturaXml.h"
 #include "nfe/transmission/EFisNFeException.h"
@@ -178,6 +179,13 @@ QString TDFeSSL::Assinar(const QString& ConteudoXML, const QString& docElement, 
     // elements are found by name in the text, so these two have nothing to select here.
     (void)SignatureNode;
     (void)SelectionNamespaces;
+    if (OnAntesDeAssinar && !FEmAntesDeAssinar) {
+        QString texto = ConteudoXML;
+        OnAntesDeAssinar(texto, docElement, infElement);
+        FEmAntesDeAssinar = true;
+        const auto restaurar = qScopeGuard([this] { FEmAntesDeAssinar = false; });
+        return Assinar(texto, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
+    }
     TCertificadoA1& cert = certificado();
     verificarValidade();
 

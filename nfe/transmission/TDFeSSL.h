@@ -5,6 +5,7 @@
 // requires, verifies signatures, validates against the official schemas, hashes, and posts SOAP
 // 1.2 over TLS with the client certificate. The configuration pushes its settings here.
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -89,6 +90,12 @@ public:
     // Raises unless the certificate's CNPJ has the same base (8 digits) as CNPJ, or its CPF equals it.
     void ValidarCNPJCertificado(const QString& CNPJ);
 
+    // Called by Assinar before it signs, with the text it is about to sign (which the handler may
+    // change) and the two element names; the engine component exposes it as OnAntesDeAssinar.
+    using TEventoAntesDeAssinar =
+        std::function<void(QString& ConteudoXML, const QString& docElement, const QString& infElement)>;
+    TEventoAntesDeAssinar OnAntesDeAssinar;
+
     // Signs the element infElement: the signature goes as the last child of the first docElement,
     // replacing one already there; every other character is returned unchanged. IdSignature, when
     // given, becomes the Signature's Id. Raises EFisDFeException.
@@ -143,4 +150,5 @@ private:
     int FHTTPResultCode = 0;
     int FInternalErrorCode = 0;
     std::unique_ptr<TCertificadoA1> FCertificado;
+    bool FEmAntesDeAssinar = false;
 };

@@ -1,28 +1,105 @@
 #pragma once
 
-// The NF-e and NFC-e engine component, for now owning its configuration, its signing and HTTPS
-// object and the services table. The document collection, events and services come with their
-// issues.
+// The NF-e and NFC-e engine component: the one object through which the program issues and
+// manages its fiscal documents. It owns the configuration, the signing and HTTPS object, the
+// services table and the collection of documents being processed (NotasFiscais); it links an
+// optional mail component and an optional DANFE printer; it reports its progress through Status
+// and OnStatusChange, and builds the NFC-e's QR code, consultation address and contingency key.
+// Everything runs on the caller's thread; the component never pumps events. The services, events
+// and voiding join it with their issues.
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
 
 #include "nfe/model/codes/ConversaoNFeIde.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisDFe.h"
+#include "nfe/transmission/TFisDFeDANFeReport.h"
+#include "platform/money/Currency.h"
+#include "platform/money/TDateTime.h"
+
+struct TNFe;
+class TNotasFiscais;
 
 class TFisNFe : public TFisDFe
 {
 public:
     TFisNFe();
+    ~TFisNFe() override;
 
     [[nodiscard]] TConfiguracoesNFe& Configuracoes() const
     {
         return static_cast<TConfiguracoesNFe&>(TFisDFe::Configuracoes());
     }
+    [[nodiscard]] TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+
+    // The printer, not owned; a destroyed one reads as none. Linking sets the printer's
+    // back-reference to this component; replacing clears the old printer's when it points here.
+    [[nodiscard]] TFisDFeDANFeReport* DANFE() const { return FDANFE.data(); }
+    void setDANFE(TFisDFeDANFeReport* v);
+
+    // Progress: stIdle at creation. SetStatus calls OnStatusChange (with this component) only
+    // when the value changes.
+    [[nodiscard]] TStatusFisNFe Status() const { return FStatus; }
+    void SetStatus(TStatusFisNFe stNewStatus);
+    std::function<void(TFisNFe& Sender)> OnStatusChange;
 
     // "NFe" or "NFCe" from the configured model.
     [[nodiscard]] QString GetNomeModeloDFe() const override;
     // "http://www.portalfiscal.inf.br/nfe".
     [[nodiscard]] QString GetNameSpaceURI() const override;
+
+    // As the generic one, with Status stNFeEmail for the duration and stIdle afterwards, also
+    // after a failure.
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem = {},
+                     const QStringList& sCC = {}, const QStringList& Anexos = {},
+                     const QByteArray* StreamNFe = nullptr, const QString& NomeArq = {},
+                     const QStringList& sReplyTo = {}, const QStringList& sBCC = {}) override;
+
+    // The tax authority's protocol codes: authorised (100, 150), processed (the same two) and
+    // cancelled (101, 135, 151, 155).
+    [[nodiscard]] static bool CstatConfirmada(int AValue);
+    [[nodiscard]] static bool CstatProcessado(int AValue);
+    [[nodiscard]] static bool CstatCancelada(int AValue);
+    // The authorisation (not the old reception) schema applies: from 3.10 on, except an NFC-e at
+    // 3.10 in the state with code 13.
+    [[nodiscard]] static bool EhAutorizacao(TnfVersaoDF AVersao, TnfModeloDF AModelo, int AUFCodigo);
+    // The schema of a document or request by the first tag it holds (schNfe when none).
+    [[nodiscard]] static TSchemaNFe IdentificaSchema(const QString& AXML);
+
+    // The printer's printouts of the component's events and voiding result. Raise "Componente
+    // DANFE não associado." without a printer.
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
+    // NFC-e QR code and consultation address (TFisNFeQRCode.cpp). Money is written "10.50".
+    // The QR version for a layout: veqr000 up to 3.10, else the given one but at least veqr100.
+    [[nodiscard]] static TnfVersaoQrCode AjustarVersaoQRCode(TnfVersaoQrCode AVersaoQRCode, TnfVersaoDF AVersaoXML);
+    // The QR text of a signed document (its DigestValue) at the configured version. Versions 1
+    // and 2 raise EFisNFeException without a CSC; version 3 off-line signs with the certificate.
+    [[nodiscard]] QString GetURLQRCode(const TNFe& FNFe);
+    // The same from explicit values: versions 0 and 1 give the version-1 text, 2 and 3 the
+    // version-2 text with that number in its second field. Versao is the layout version (4.0).
+    [[nodiscard]] QString GetURLQRCode(int CUF, TFisTipoAmbiente TipoAmbiente, const QString& AChaveNFe,
+                                       const QString& Destinatario, TDateTime DataHoraEmissao,
+                                       Currency ValorTotalNF, Currency ValorTotalICMS, const QString& DigestValue,
+                                       double Versao);
+    // The state's consultation address for the environment and layout version.
+    [[nodiscard]] QString GetURLConsultaNFCe(int CUF, TFisTipoAmbiente TipoAmbiente, double Versao);
+    // The 36-digit key printed on a DANFE issued in security-form contingency.
+    [[nodiscard]] static QString GerarChaveContingencia(const TNFe& FNFe);
+    // The check digit of the first 35 digits of the text (other characters skipped); 0 when it
+    // holds fewer than 35.
+    [[nodiscard]] static int DigitoChaveContingencia(const QString& AChave);
+
+    [[nodiscard]] QString GetURLQRCodeV1(const TNFe& FNFe);
+    [[nodiscard]] QString GetURLQRCodeV2(const TNFe& FNFe);
+    [[nodiscard]] QString GetURLQRCodeV3(const TNFe& FNFe);
 
     using TFisDFe::LerServicoDeParams;
     using TFisDFe::LerVersaoDeParams;
@@ -44,4 +121,15 @@ public:
     // The host of the shared SVRS authority's status service for a model and environment in the
     // loaded table ("nfe.svrs.rs.gov.br"), or empty; the status reply's clock correction tests it.
     [[nodiscard]] QString HostSVRS(TnfModeloDF Modelo, TFisTipoAmbiente Ambiente);
+
+private:
+    // The linked printer; without one raises through GerarException (nullptr when handled).
+    [[nodiscard]] TFisDFeDANFeReport* DANFEParaImprimir();
+    // The token id and token of the QR hash; raises without a CSC.
+    void TokenQRCode(bool idComZeros, QString& idToken, QString& token) const;
+    [[nodiscard]] QString URLQRCode(int cUF, TFisTipoAmbiente tpAmb, int versaoQRCode);
+
+    std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    QPointer<TFisDFeDANFeReport> FDANFE;
+    TStatusFisNFe FStatus = TStatusFisNFe::stIdle;
 };

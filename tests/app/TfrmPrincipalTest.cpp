@@ -1,8 +1,10 @@
 #include "app/TfrmPrincipal.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +17,7 @@
 
 #include "app/TFrmAboutBox.h"
 #include "app/TPageControl.h"
+#include "core/administracao/Atualizacao.h"
 #include "core/TEstadoMensagensLog.h"
 #include "core/TEventoFecharAba.h"
 #include "core/dashboard/TFrmDashboard.h"
@@ -26,6 +29,7 @@
 #include "core/TfrmProvisorio.h"
 #include "platform/db/Query.h"
 #include "platform/paths/DataRoot.h"
+#include "tests/support/AtualizacaoTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/RoteiroModal.h"
@@ -381,6 +385,67 @@ TEST_F(PrincipalTest, NightlyMaintenanceWindow)
     principal->Timer2Timer();
     EXPECT_FALSE(principal->Timer2()->isActive());
     EXPECT_TRUE(tela.messages().isEmpty());
+}
+
+TEST_F(PrincipalTest, UpdateCheckHandsTheHttpsPackageToTheUpdaterAndEnds)
+{
+    iniciar();
+    AtualizacaoTeste atualizacao;
+    atualizacao.InstalarAtualizador();
+    atualizacao.Descritor("9.0.0.0\r\nhttps://pacotes.example/zavo-9.0.0.0.tar.gz\r\n");
+    tela.answer(true);
+    principal->Timer2()->start();
+    principal->Timer2Timer();
+    EXPECT_FALSE(principal->Timer2()->isActive());
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().constFirst().text,
+              QStringLiteral("DONO, \r\nAtualização do Sistema disponível!\r\n\r\nVersão atual: %1\r\nNova versão:  "
+                             "9.0.0.0\r\n\r\nDeseja atualizar agora?")
+                  .arg(QStringLiteral(ZAVO_VERSAO)));
+    EXPECT_EQ(tela.messages().constFirst().messageTitle, QStringLiteral("Confirmação"));
+    EXPECT_EQ(tela.waitBoxTitle(), QStringLiteral("ATUALIZAÇÃO..."));
+    EXPECT_EQ(tela.waitBoxText(), QStringLiteral("Verificando se tem alguma Atualização..."));
+    EXPECT_FALSE(tela.waitBoxVisible());
+    EXPECT_EQ(atualizacao.ChamadaDoAtualizador(),
+              (QStringList{QStringLiteral("1"), QStringLiteral("https://pacotes.example/zavo-9.0.0.0.tar.gz"),
+                           atualizacao.Pasta()}));
+    EXPECT_TRUE(principal->Encerrado());
+    EXPECT_EQ(principal->CodigoSaida(), 0);
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_FALSE(QFile::exists(ArquivoVersaoAtualizacao()));
+}
+
+TEST_F(PrincipalTest, UpdateCheckOutcomesInTheMainWindowsOwnTexts)
+{
+    iniciar();
+    AtualizacaoTeste atualizacao;
+    const QString nova = QStringLiteral("9.0.0.0\nhttps://pacotes.example/zavo.tar.gz\n");
+    const auto verificar = [&](const QByteArray& ADescritor, int AStatus, std::optional<bool> AResposta) {
+        tela.clear();
+        atualizacao.Descritor(ADescritor, AStatus);
+        if (AResposta)
+            tela.answer(*AResposta);
+        principal->VerificarAtualizacoes();
+        EXPECT_FALSE(QFile::exists(ArquivoVersaoAtualizacao()));
+        EXPECT_FALSE(principal->Encerrado());
+        QStringList textos;
+        for (const auto& m : tela.messages())
+            textos.append(m.text.startsWith(QStringLiteral("DONO, \r\n")) ? m.text.mid(8) : m.text);
+        return textos;
+    };
+    EXPECT_EQ(verificar("9.0.0.0\nhttps://x\n", 404, std::nullopt),
+              QStringList{QStringLiteral("Erro ao verificar atualizações. Verifique sua conexão.")});
+    EXPECT_EQ(verificar(QByteArray(ZAVO_VERSAO) + "\nhttps://x\n", 200, std::nullopt), QStringList());
+    EXPECT_EQ(verificar("9.0.0.0\n", 200, std::nullopt), QStringList());
+    EXPECT_EQ(verificar(nova.toUtf8(), 200, false).size(), 1);
+    // Yes without an updater beside the program.
+    EXPECT_EQ(verificar(nova.toUtf8(), 200, true).constLast(), QStringLiteral("Updater.exe não encontrado!"));
+    // An updater, but a package address without HTTPS: nothing starts.
+    atualizacao.InstalarAtualizador();
+    EXPECT_EQ(verificar("9.0.0.0\nhttp://pacotes.example/zavo.tar.gz\n", 200, true).constLast(),
+              QStringLiteral("Erro ao verificar atualizações: o endereço do pacote não usa HTTPS"));
+    EXPECT_FALSE(atualizacao.AtualizadorChamado());
+    EXPECT_TRUE(principal->isVisible());
 }
 
 TEST_F(PrincipalTest, ExitNoKeepsEverythingYesReleasesEverything)

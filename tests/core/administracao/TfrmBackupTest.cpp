@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/paths/DataRoot.h"
+#include "tests/support/Gbak.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestSessoes.h"
@@ -39,16 +39,6 @@ QStringList linhasDoArquivo(const QString& caminho)
     QStringList r = linhasDe(c);
     c.close();
     return r;
-}
-
-// A local database made by Debian's gbak from the file.
-QString restaurarPeloGbak(const QString& arquivo, const QString& destino)
-{
-    QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), arquivo, destino});
-    if (!gbak.waitForFinished(120000))
-        return QStringLiteral("gbak não terminou");
-    return gbak.exitCode() == 0 ? QString() : QString::fromLocal8Bit(gbak.readAllStandardError());
 }
 
 // The window on the session fixture's database, with a small table of its own; the user logged in
@@ -132,6 +122,8 @@ TEST_F(Backup, IdaEVoltaEmbarcadaComHistoricoPeloNomeDoArquivo)
     esperar();
     EXPECT_TRUE(dm.EstaConectado());
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + arquivo});
+    EXPECT_NE(janela.lblUltimoBackup->text(), QStringLiteral("Nenhum backup encontrado"));
+    EXPECT_TRUE(janela.lblTamanho->text().endsWith(QStringLiteral(" MB"))) << janela.lblTamanho->text().toStdString();
     EXPECT_EQ(logBackup().split(u'\n'),
               (QStringList{QStringLiteral("=== INICIANDO PROCESSO DE BACKUP ==="),
                            QStringLiteral("[10:20:30] Banco: ") + banco.banco().path(),
@@ -144,7 +136,7 @@ TEST_F(Backup, IdaEVoltaEmbarcadaComHistoricoPeloNomeDoArquivo)
                            QStringLiteral("[10:20:30] Reconectando banco de dados...")}));
     ASSERT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(QDir(janela.PastaBackup()).entryList(QDir::Files), QStringList{QFileInfo(arquivo).fileName()});
-    EXPECT_EQ(restaurarPeloGbak(arquivo, banco.banco().folder() + QStringLiteral("/gbak.fdb")), QString());
+    EXPECT_EQ(restoreWithGbak(arquivo, banco.banco().folder() + QStringLiteral("/gbak.fdb")), QString());
     EXPECT_EQ(linhasDoArquivo(banco.banco().folder() + QStringLiteral("/gbak.fdb")),
               (QStringList{QStringLiteral("1:pão 1"), QStringLiteral("2:pão 2"), QStringLiteral("3:pão 3")}));
 
@@ -384,7 +376,7 @@ TEST_F(ServidorBackup, PeloFluxoParaARaizDeDadosEDeVolta)
     ASSERT_TRUE(fim.wait(180000));
     ASSERT_TRUE(QFile::exists(arquivo)) << FJanela->memoLogBackup->toPlainText().toStdString();
     const QString local = raiz.path() + QStringLiteral("/gbak.fdb");
-    EXPECT_EQ(restaurarPeloGbak(arquivo, local), QString());
+    EXPECT_EQ(restoreWithGbak(arquivo, local), QString());
     EXPECT_EQ(linhasDoArquivo(local), QStringList{QStringLiteral("1:no servidor")});
 
     FJanela->edtArquivoRestore->setText(arquivo);

@@ -265,6 +265,15 @@ TEST_F(Dashboard, UmaRecargaAtualizaAsSeriesNoLugar)
     janela.AtualizarGrafico();
     ASSERT_EQ(grafico("FormaPagamento")->series().constFirst(), antes);
     EXPECT_EQ(fatias(antes).constFirst(), QStringLiteral("PIX=220"));
+
+    // The connection closed and opened again, as a backup does: the queries prepare again.
+    const ConnectionParams params = dm.DBConexao.params();
+    dm.DBConexao.close();
+    dm.DBConexao.open(params);
+    janela.AtualizarGrafico();
+    EXPECT_EQ(fatias(antes).constFirst(), QStringLiteral("PIX=220"));
+    EXPECT_EQ(texto("cardVendaAtualValor"), QStringLiteral("R$ 540,00"));
+    EXPECT_TRUE(tela.messages().isEmpty());
 }
 
 TEST_F(Dashboard, MesVazioDesenhadoVazio)

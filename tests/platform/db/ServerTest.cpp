@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
+#include "tests/support/Gbak.h"
 #include "tests/support/TestServer.h"
 
 namespace {
@@ -115,10 +115,7 @@ TEST_F(Servidor, BackupERestorePeloFluxoComArquivoNesteComputador)
 
     // Debian's gbak restores the file that arrived here into a local database.
     const QString peloGbak = local.filePath(QStringLiteral("gbak.fdb"));
-    QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), copia, peloGbak});
-    ASSERT_TRUE(gbak.waitForFinished(60000));
-    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    ASSERT_EQ(restoreWithGbak(copia, peloGbak), QString());
     ConnectionParams embarcado;
     embarcado.database = peloGbak;
     Connection e;

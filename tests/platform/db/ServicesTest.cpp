@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
+#include "tests/support/Gbak.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
@@ -72,10 +72,7 @@ TEST_F(CopiaDeSeguranca, RestauradaComCriacaoDaAsMesmasLinhasTambemPeloGbak)
     EXPECT_THROW(Services(destino).restore(FCopia, RestoreMode::Create), DbError);  // exists
 
     const QString peloGbak = FPasta.filePath(QStringLiteral("gbak.fdb"));
-    QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), FCopia, peloGbak});
-    ASSERT_TRUE(gbak.waitForFinished(60000));
-    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    ASSERT_EQ(restoreWithGbak(FCopia, peloGbak), QString());
     EXPECT_EQ(linhasDe(peloGbak), originais);
 }
 
@@ -146,10 +143,7 @@ TEST_F(CopiaDeSeguranca, PeloFluxoDeDadosParaArquivoLocalEDeVolta)
     EXPECT_EQ(QDir(FPasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("copia.fbk")});
 
     const QString peloGbak = FPasta.filePath(QStringLiteral("gbak.fdb"));
-    QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), FCopia, peloGbak});
-    ASSERT_TRUE(gbak.waitForFinished(60000));
-    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAllStandardError().toStdString();
+    ASSERT_EQ(restoreWithGbak(FCopia, peloGbak), QString());
     EXPECT_EQ(linhasDe(peloGbak), originais);
 
     ConnectionParams destino = FBanco.params();
