@@ -65,15 +65,22 @@ void AcrescentarNatural(std::string& saida, unsigned long long valor)
 // round-trip text is then n with k decimals, found without the general shortest-text algorithm.
 // While n stays below 2^50 the product lands within a millionth of n, so the nearest integer to
 // it is n; the smallest k whose n reads back as the same double gives the shortest text.
+// A product far from its nearest integer cannot be such an n (it lies within n times a few units
+// of the last place of n), so the exact test by division runs only for the near ones.
 bool DecimalCurto(double absoluto, unsigned long long& n, int& k)
 {
     static constexpr double Potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     constexpr double Limite = 1125899906842624.0; // 2^50
+    constexpr double DoisA52 = 4503599627370496.0;
     for (k = 0; k < static_cast<int>(std::size(Potencias)); ++k) {
         const double produto = absoluto * Potencias[k];
         if (!(produto < Limite))
             return false;
-        const double inteiro = std::nearbyint(produto);
+        // Nearest integer, ties to even (as nearbyint in the default rounding mode): exact for
+        // 0 <= produto < 2^52.
+        const double inteiro = (produto + DoisA52) - DoisA52;
+        if (std::fabs(produto - inteiro) > produto * 1e-12)
+            continue;
         if (inteiro / Potencias[k] == absoluto) {
             n = static_cast<unsigned long long>(inteiro);
             return true;
@@ -365,24 +372,31 @@ void EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, i
             ++q;
         casasDeQ = casas;
     }
-    char16_t texto[48];
+    // Written in place: at most a sign, 20 digits, the separator and 10 decimals.
+    const std::size_t inicio = saida.size();
+    saida.resize(inicio + 48);
+    char16_t* texto = saida.data() + inicio;
     int n = 0;
     if (negativo && q != 0)
         texto[n++] = u'-';
     char digitos[24];
-    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, q / Potencias[casasDeQ]);
+    const unsigned long long parteInteira = q / Potencias[casasDeQ];
+    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, parteInteira);
     (void)erro;
     for (const char* p = digitos; p != fim; ++p)
         texto[n++] = static_cast<char16_t>(*p);
     if (casas > 0) {
         texto[n++] = separador;
-        const unsigned long long fracao = q % Potencias[casasDeQ];
-        for (int k = casasDeQ - 1; k >= 0; --k)
-            texto[n++] = static_cast<char16_t>(u'0' + fracao / Potencias[k] % 10);
+        unsigned long long fracao = q - parteInteira * Potencias[casasDeQ];
+        for (int k = casasDeQ - 1; k >= 0; --k) {
+            texto[n + k] = static_cast<char16_t>(u'0' + fracao % 10);
+            fracao /= 10;
+        }
+        n += casasDeQ;
         for (int k = casasDeQ; k < casas; ++k)
             texto[n++] = u'0';
     }
-    saida.append(texto, static_cast<std::size_t>(n));
+    saida.resize(inicio + static_cast<std::size_t>(n));
 }
 
 // Appends the decimal text of an integer.
@@ -673,8 +687,8 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
         if (escala >= 0) {
             static constexpr unsigned long long Potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
                                                                100000000, 1000000000, 10000000000};
-            const bool semFracao = magnitude % Potencias[escala] == 0;
-            EscreverEscalado(magnitude, escala, negativo, opcoes.SuprimirDecimais && semFracao ? 0 : CasasDecimais(Tipo),
+            const bool semCasas = opcoes.SuprimirDecimais && magnitude % Potencias[escala] == 0;
+            EscreverEscalado(magnitude, escala, negativo, semCasas ? 0 : CasasDecimais(Tipo),
                              opcoes.DecimalChar.unicode(), campo.buffer);
             campo.texto = escrito();
             campo.vazio = magnitude == 0 && Ocorrencias == 0;
