@@ -354,40 +354,61 @@ void AcrescentarUtf8(QStringView texto, std::string& saida)
     saida.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-// EscreverDecimal for the number magnitude / 10^escala (escala up to 10), by integer arithmetic:
-// a Currency (escala 4) or a short decimal double.
-void EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
-                      std::u16string& saida)
+// x / 10^k for k up to 10, with the remainder: a division by a constant for each k, which the
+// compiler turns into a multiplication.
+unsigned long long DividirPorPotencia(unsigned long long x, int k, unsigned long long& resto)
 {
-    static constexpr unsigned long long Potencias[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                                       10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL};
+    const auto dividir = [x, &resto](unsigned long long potencia) {
+        const unsigned long long q = x / potencia;
+        resto = x - q * potencia;
+        return q;
+    };
+    switch (k) {
+    case 0: resto = 0; return x;
+    case 1: return dividir(10ULL);
+    case 2: return dividir(100ULL);
+    case 3: return dividir(1000ULL);
+    case 4: return dividir(10000ULL);
+    case 5: return dividir(100000ULL);
+    case 6: return dividir(1000000ULL);
+    case 7: return dividir(10000000ULL);
+    case 8: return dividir(100000000ULL);
+    case 9: return dividir(1000000000ULL);
+    default: return dividir(10000000000ULL);
+    }
+}
+
+// EscreverDecimal for the number magnitude / 10^escala (escala up to 10), by integer arithmetic:
+// a Currency (escala 4) or a short decimal double. Written into `texto` (room for a sign, 20
+// digits, the separator and 10 decimals); gives the length.
+int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
+                     char16_t* texto)
+{
+    static constexpr unsigned long long Metades[] = {0ULL, 5ULL, 50ULL, 500ULL, 5000ULL, 50000ULL, 500000ULL,
+                                                     5000000ULL, 50000000ULL, 500000000ULL, 5000000000ULL};
     unsigned long long q = magnitude;
     int casasDeQ = escala;
     if (casas < escala) {
-        const unsigned long long divisor = Potencias[escala - casas];
-        q = magnitude / divisor;
-        const unsigned long long resto = magnitude % divisor;
+        unsigned long long resto = 0;
+        q = DividirPorPotencia(magnitude, escala - casas, resto);
+        const unsigned long long metade = Metades[escala - casas];
         // NBR 5891: above half up; exactly half (5 followed by zeros) to the even digit.
-        if (resto > divisor / 2 || (resto == divisor / 2 && q % 2 != 0))
+        if (resto > metade || (resto == metade && q % 2 != 0))
             ++q;
         casasDeQ = casas;
     }
-    // Written in place: at most a sign, 20 digits, the separator and 10 decimals.
-    const std::size_t inicio = saida.size();
-    saida.resize(inicio + 48);
-    char16_t* texto = saida.data() + inicio;
     int n = 0;
     if (negativo && q != 0)
         texto[n++] = u'-';
+    unsigned long long fracao = 0;
+    const unsigned long long parteInteira = DividirPorPotencia(q, casasDeQ, fracao);
     char digitos[24];
-    const unsigned long long parteInteira = q / Potencias[casasDeQ];
     const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, parteInteira);
     (void)erro;
     for (const char* p = digitos; p != fim; ++p)
         texto[n++] = static_cast<char16_t>(*p);
     if (casas > 0) {
         texto[n++] = separador;
-        unsigned long long fracao = q - parteInteira * Potencias[casasDeQ];
         for (int k = casasDeQ - 1; k >= 0; --k) {
             texto[n + k] = static_cast<char16_t>(u'0' + fracao % 10);
             fracao /= 10;
@@ -396,7 +417,7 @@ void EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, i
         for (int k = casasDeQ; k < casas; ++k)
             texto[n++] = u'0';
     }
-    saida.resize(inicio + static_cast<std::size_t>(n));
+    return n;
 }
 
 // Appends the decimal text of an integer.
@@ -685,12 +706,15 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
                 escala = -1;
         }
         if (escala >= 0) {
-            static constexpr unsigned long long Potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                                               100000000, 1000000000, 10000000000};
-            const bool semCasas = opcoes.SuprimirDecimais && magnitude % Potencias[escala] == 0;
-            EscreverEscalado(magnitude, escala, negativo, semCasas ? 0 : CasasDecimais(Tipo),
-                             opcoes.DecimalChar.unicode(), campo.buffer);
-            campo.texto = escrito();
+            const auto semFracao = [magnitude, escala] {
+                unsigned long long fracao = 0;
+                (void)DividirPorPotencia(magnitude, escala, fracao);
+                return fracao == 0;
+            };
+            const bool semCasas = opcoes.SuprimirDecimais && semFracao();
+            const int n = EscreverEscalado(magnitude, escala, negativo, semCasas ? 0 : CasasDecimais(Tipo),
+                                           opcoes.DecimalChar.unicode(), campo.numero.data());
+            campo.texto = QStringView(campo.numero.data(), n);
             campo.vazio = magnitude == 0 && Ocorrencias == 0;
             Justificar(campo, Min);
             break;

@@ -6,6 +6,7 @@
 // renders each field once, without building temporary strings (RenderizarCampo, TextoDoCampoUtf8);
 // the text-returning functions below give the same results for tests and other callers.
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,7 @@ struct TCampoRenderizado
 
     // Storage the rendering reuses from field to field.
     std::u16string buffer;  // digits, dates and times
+    std::array<char16_t, 48> numero {}; // a decimal written by integer arithmetic
     QString proprio;        // a value that had to be converted to text first
     std::string digitos;    // a number's exact digits
 };
