@@ -40,26 +40,6 @@ const TDadosEmpresa& empresaDaSessao()
 
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
 
-// The failure of a raising posting: logged by TratarErroSQL and raised again with its text,
-// keeping the database's codes so that a caller can still tell a lock conflict.
-[[noreturn]] void relancar(const QString& operacao, const std::exception& erro)
-{
-    const QString texto = TUtilitarios::TratarErroSQL(operacao, erro);
-    if (const auto* db = dynamic_cast<const DbError*>(&erro))
-        throw DbError(texto, db->codes(), db->sqlCode(), db->sqlState());
-    throw PlatformError(texto);
-}
-
-template <typename F>
-void postar(const QString& operacao, F&& corpo)
-{
-    try {
-        corpo();
-    } catch (const std::exception& e) {
-        relancar(operacao, e);
-    }
-}
-
 // `percentual` per cent of `valor`, exact, rounded once to two decimals by NBR 5891.
 Currency percentualABNT(Currency valor, Currency percentual)
 {
@@ -115,7 +95,7 @@ void TUtilitarios::SQLExcluirVenda(int aID)
 {
     if (aID == 0)
         return;
-    postar(QStringLiteral("SQLExcluirVenda"), [&] {
+    lancamento(QStringLiteral("SQLExcluirVenda"), [&] {
         auto q = novaConsulta(QStringLiteral("DELETE FROM VENDAS\nWHERE\nCODIGO=:ID"));
         q->param(QStringLiteral("ID")).setInteger(aID);
         q->execute();
@@ -125,7 +105,7 @@ void TUtilitarios::SQLExcluirVenda(int aID)
 void TUtilitarios::SQLCancelarItemVenda(int aID, int aItemSeq, const QString& aCodigo, const QString& aDescricao)
 {
     Q_UNUSED(aDescricao);
-    postar(QStringLiteral("SQLCancelarItemVenda"), [&] {
+    lancamento(QStringLiteral("SQLCancelarItemVenda"), [&] {
         // The caller reads a NULL barcode as '': compared the same way, the item is found.
         auto q = novaConsulta(QStringLiteral(
             "DELETE FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nAND\nCOALESCE(CODIGOBARRA, '')=:CODIGOBARRA\nAND\nITEM=:ITEM"));
@@ -140,7 +120,7 @@ void TUtilitarios::SQLUpdateNumItem(int aIDVenda)
 {
     if (aIDVenda <= 0)
         return;
-    postar(QStringLiteral("SQLUpdateNumItem"), [&] {
+    lancamento(QStringLiteral("SQLUpdateNumItem"), [&] {
         auto itens = novaConsulta(QStringLiteral("SELECT CODIGO, ITEM FROM VENDAS_ITENS\nWHERE\nCODIGO=:ID\nORDER BY ITEM"));
         itens->param(QStringLiteral("ID")).setInteger(aIDVenda);
         itens->open();
@@ -166,7 +146,7 @@ void TUtilitarios::SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const Q
 {
     if (aIDVenda == 0)
         return;
-    postar(QStringLiteral("SQLUpdateVendaIDCliente"), [&] {
+    lancamento(QStringLiteral("SQLUpdateVendaIDCliente"), [&] {
         auto q = novaConsulta(QStringLiteral(
             "UPDATE VENDAS SET\n ID_CLIENTE = :IDCLIENTE, CLIENTE_CPFCNPJ = :CDOCUMENTO\nWHERE\nCODIGO=:IDVENDA"));
         if (aIDCliente > 0)
@@ -186,7 +166,7 @@ void TUtilitarios::SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus)
 {
     if (aIDVenda == 0)
         return;
-    postar(QStringLiteral("SQLUpdateVendaStatus"), [&] {
+    lancamento(QStringLiteral("SQLUpdateVendaStatus"), [&] {
         auto q = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n STATUS=:VSTATUS\nWHERE\nCODIGO=:IDVENDA"));
         q->param(QStringLiteral("VSTATUS")).setString(aStatus);
         q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
@@ -204,7 +184,7 @@ void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus)
 {
     if (aIDPedido == 0)
         return;
-    postar(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
+    lancamento(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
         auto q = novaConsulta(QStringLiteral("UPDATE PEDIDOS SET\n STATUS = :STATUS\nWHERE\nCODIGO=:CODIGO"));
         q->param(QStringLiteral("STATUS")).setString(aStatus);
         q->param(QStringLiteral("CODIGO")).setInteger(aIDPedido);
@@ -214,7 +194,7 @@ void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus)
 
 void TUtilitarios::prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem)
 {
-    postar(QStringLiteral("prcRegistrarUltimaVenda"), [&] {
+    lancamento(QStringLiteral("prcRegistrarUltimaVenda"), [&] {
         std::unique_ptr<Query> q;
         if (lsOrigem == u"PEDIDO") {
             q = novaConsulta(QStringLiteral(

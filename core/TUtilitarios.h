@@ -4,7 +4,8 @@
 // logged texts, grid formats, receipt and document text, single columns of customers, products,
 // carriers, payment methods and the accountant, product prices by reference, and the fiscal
 // questions of a sale (which CFOP, same state or not, is the NCM known, IBS/CBS columns, the last
-// purchase's fiscal values). Class operations only: no instance, no state, no cache.
+// purchase's fiscal values), the postings of cash, safe, bank and receivables, and the device
+// helpers. Class operations only: no instance, no state, no cache.
 //
 // Look-ups never raise: a failure is logged through TratarErroSQL under the operation's name and
 // the neutral value ('' / 0 / False / nothing) comes back, as for "not found". Every value reaches
@@ -18,9 +19,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "core/TCompraItemFiscal.h"
+#include "platform/devices/TFisPosPrinterModelo.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
@@ -238,4 +241,80 @@ public:
     // a sale without items; on failure "Erro ao cancelar estoque: " + the reason, titled "Erro".
     [[nodiscard]] static bool CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCancelamento,
                                                    const QString& aMotivoCancelamento);
+
+    // --- Cash, safe, bank and receivable postings --------------------------------------------
+    // Each joins dmConexao's FDTransacao when the caller started it, else commits at once; none
+    // starts, commits or rolls back the caller's transaction. A failure is logged through
+    // TratarErroSQL under the operation's name and raised with that text ("Erro em <operation>:
+    // <message>"), as DbError with the database's codes when the database refused. The company
+    // is the active company session's. Dates
+    // written as "today" and times as "now" come from the program's clock.
+
+    // One CAIXA_MOVIMENTO row of today; FORMA_PAGTO, ID_VENDA, ID_BANDCARTAO, NOTAFISCAL and
+    // ID_CLIENTE only when their argument is above 0. aVencimento, aOrigemVenda and aPlanoConta
+    // are not stored (PLN_CONTA is '0'); DOCUMENTO is the sale id as text.
+    static void SQLInserirControleCaixa(int aIDVenda, int aIDNF, int aCliente, const QString& aTerminal,
+                                        int aIDOperador, TDateTime aVencimento, Currency aValorDebito,
+                                        Currency aValorCredito, const QString& aOrigemVenda, const QString& aEspecie,
+                                        const QString& aQuitado, int aPlanoConta, const QString& aTipoMovimento,
+                                        const QString& aDC, const QString& aHistorico, int aIDBandeira, int aIDCaixa,
+                                        int aIDPagamento);
+    // One CONTA_CORRENTE_MOVIMENTO row of today. An effective movement (aQuitado 'SIM') also moves
+    // the account's SALDO by credit less debit, in the same transaction.
+    static void SQLInserirValorBanco(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
+                                     const QString& aQuitado, int aPlanoConta, const QString& aDC,
+                                     const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
+                                     int aIDConta, int aIDOperador);
+    // One COFRE_MOVIMENTO row: ESPECIE is aDocumento, ID_CAIXA aPlanoConta read as an integer
+    // (NULL when it is none), CONFERIDO aQuitado, HORA_MOVIMENTO now as "hh:nn:ss".
+    static void SQLInserirValorCofre(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
+                                     const QString& aQuitado, const QString& aPlanoConta, const QString& aDC,
+                                     const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
+                                     int aIDConta, int aIDOperador);
+    // Moves the running totals of the company's safe in one UPDATE, each relative to its stored
+    // value. Raises DbError "Erro ao atualizar saldo do cofre: " + reason, keeping the database's
+    // codes (a lock conflict stays one); an unknown safe gives the reason "Falha ao atualizar
+    // saldo do cofre!".
+    static void AtualizarSaldoCofre(int aIDCofre, Currency aValorDebito, Currency aValorCredito,
+                                    const QString& aEspecie, const QString& aTipoMovimento);
+    // Nothing when aCaixa <= 0.
+    static void SQLExcluirCaixaCofre(int aCaixa, int aEmpresa);
+    // Nothing when aIDCaixa is 0.
+    static void SQLUpdateCofreConferido(int aIDCaixa, const QString& aStatus);
+    // wAcao 'D' deletes the company's complementary receivable "<nDocumento>-(P)" of that date,
+    // customer and seller (0 matches a row without one); any other action inserts it.
+    static void pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
+                                           const QString& nNotafiscal, const QString& nDocumento,
+                                           Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
+                                           const QString& wAcao);
+    // wAcao 'D' deletes the company's complementary payable (COMPLEMENTAR 'SIM') of that date,
+    // supplier and document; any other action inserts it.
+    static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
+                                         const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
+                                         const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
+                                         const QString& wAcao);
+    // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
+    // their payment. Logged as "CancelarParcelas".
+    static void CencelaParcela(int AIdVenda);
+    // Delete the company's receivables / card receivables of the sale; nothing when <= 0.
+    static void SQLExcluirCtaReceber(int aIDVenda);
+    static void SQLExcluirCtaCartao(int aIDVenda);
+    // Sum of VALOR of the company's receivables of the sale and species; 0 for an id <= 0,
+    // nothing found or a failure (logged, not raised).
+    [[nodiscard]] static Currency SQLGetValorParcelas(int aIDVenda, const QString& aTipo);
+
+    // --- Device helpers ------------------------------------------------------------------------
+
+    // The receipt printer's model by its name, without regard to case; ppTexto for '' and for
+    // any name it does not know.
+    [[nodiscard]] static TFisPosPrinterModelo StrToModeloPosPrinter(const QString& aModelo);
+    // True when a TCP connection to the host and port of config.ini ([PARAMETROS]
+    // VerificarInternetHost, VerificarInternetPorta; a public web host on port 80 by default)
+    // opens within 1000 ms; closed at once. Never raises.
+    [[nodiscard]] static bool CheckInternet();
+    // Shows the text on the receipt preview with the current terminal's printer model and port,
+    // modally. Raises InvalidOperationError when no preview is installed.
+    static void PDVVisualizar(const QStringList& aTexto);
+    // The company header, the title and the text on the receipt preview.
+    static void ImprimirDiversos(const QString& aTitulo, const QString& aTexto);
 };

@@ -5,20 +5,10 @@
 
 #include <optional>
 
-#include "core/TSessaoEmpresa.h"
 #include "core/TUtilitariosInterno.h"
 #include "platform/db/DbError.h"
 
 namespace {
-
-// The active company's settings; raises when no company is active, so that a look-up logs it
-// and gives its neutral value.
-const TDadosEmpresa& empresaAtiva()
-{
-    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
-        throw PlatformError(QStringLiteral("Nenhuma empresa ativa."));
-    return SessaoEmpresa->DadosEmpresa();
-}
 
 // The customer's END_UF, or nothing when the customer does not exist.
 std::optional<QString> ufDoCliente(int cliente)

@@ -19,11 +19,11 @@ PACKAGES=(
   nlohmann-json3-dev libqrencode-dev zlib1g-dev libzip-dev libjpeg-dev
   # reports: spreadsheet export and the fonts the report table names
   libxlsxwriter-dev fonts-liberation2
-  # tests
+  # tests (python3-aiosmtpd: an SMTP server that is not ours, for the e-mail tests)
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   fonts-dejavu-core qt6-qpa-plugins
-  poppler-utils xlsx2csv cups libcups2-dev
+  poppler-utils xlsx2csv cups libcups2-dev python3-aiosmtpd
 )
 
 missing=()

@@ -1,16 +1,12 @@
 #include "platform/net/TClienteHttps.h"
 
-#include <mutex>
-
-#include <QFile>
-
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "platform/crypto/CryptoInit.h"
 #include "platform/crypto/TCertificadoA1.h"
+#include "platform/net/CurlTls.h"
 
 namespace {
 
@@ -49,22 +45,7 @@ CURLcode prepararTls(CURL*, void* sslCtx, void* usuario)
         for (X509* ac : cert->cadeia())
             SSL_CTX_add1_chain_cert(ctx, ac);
     }
-    if (!c->opcoes->arquivoCa.isEmpty()) {
-        if (X509_STORE_load_file(SSL_CTX_get_cert_store(ctx), QFile::encodeName(c->opcoes->arquivoCa).constData()) != 1) {
-            ERR_clear_error();
-            return CURLE_SSL_CACERT_BADFILE;
-        }
-    }
-    return CURLE_OK;
-}
-
-void inicializar()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] {
-        CryptoInit::openSsl();
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-    });
+    return CurlTls::addCaFile(ctx, c->opcoes->arquivoCa) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 } // namespace
@@ -97,7 +78,7 @@ TClienteHttps::Resposta TClienteHttps::trocar(const QString& url, const QByteArr
                                               const QList<QPair<QByteArray, QByteArray>>& cabecalhos,
                                               const Opcoes& opcoes)
 {
-    inicializar();
+    CurlTls::initialize();
     Resposta r;
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {

@@ -1,0 +1,41 @@
+#pragma once
+
+// Sends a MailMessage to an SMTP server through libcurl, under the program's TLS rules: peer
+// and host verified, TLS 1.2 or later, the extra certificate-authority file trusted besides the
+// system store, no proxy from the environment. TLS from the first byte (implicit, usually port
+// 465) or by STARTTLS after the greeting.
+//
+// Credentials never cross unencrypted: with a user name, a server reached without TLS must offer
+// STARTTLS, else the send fails before AUTH. A failure before the message was handed over whole
+// is tried again up to the attempts; once the final "." went out the message may have been
+// accepted, so it is never sent again. The password appears in no text this class produces.
+
+#include <QString>
+
+struct MailMessage;
+
+class SmtpClient
+{
+public:
+    enum class Security {
+        None,        // plain, upgraded by STARTTLS when a user name is set
+        ImplicitTls, // TLS from the first byte
+        StartTls,    // STARTTLS required
+    };
+
+    struct Options
+    {
+        QString host;
+        int port = 25;
+        Security security = Security::None;
+        QString username;
+        QString password;
+        QString caFile;          // PEM file trusted besides the system store
+        int timeoutMs = 30000;   // connection, each server reply, and a stalled transfer
+        int attempts = 1;        // values below 1 count as 1
+    };
+
+    // Raises PlatformError with a readable Portuguese text naming the server and, when it
+    // answered, its last reply.
+    static void send(const Options& options, const MailMessage& message);
+};

@@ -1,0 +1,105 @@
+// The device helpers of TUtilitarios: the receipt printer's model by name, the internet check
+// against local sockets, and the receipt preview through an installed recorder.
+
+#include <gtest/gtest.h>
+
+#include "core/IVisualizadorRecibo.h"
+#include "core/TUtilitarios.h"
+#include "platform/ini/IniFile.h"
+#include "platform/money/Errors.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/LocalListener.h"
+#include "tests/support/TestSessoes.h"
+
+namespace {
+
+using M = TFisPosPrinterModelo;
+
+TEST(ModeloPosPrinter, ByNameWithoutRegardToCase)
+{
+    const std::pair<const char*, M> casos[] = {
+        {"", M::ppTexto},
+        {"ppTexto", M::ppTexto},
+        {"ppEscPosEpson", M::ppEscPosEpson},
+        {"PPESCBEMATECH", M::ppEscBematech},
+        {"ppescdaruma", M::ppEscDaruma},
+        {"ppEscVox", M::ppEscVox},
+        {"ppEscDiebold", M::ppEscDiebold},
+        {"ppEscEpsonP2", M::ppEscEpsonP2},
+        {"ppCustomPos", M::ppCustomPos},
+        {"ppEscElgin", M::ppTexto},
+        {" ppEscVox", M::ppTexto},
+    };
+    for (const auto& [nome, modelo] : casos)
+        EXPECT_EQ(TUtilitarios::StrToModeloPosPrinter(QString::fromUtf8(nome)), modelo) << nome;
+    EXPECT_EQ(static_cast<int>(M::ppCustomPos), 7);
+}
+
+TEST(VerificarInternet, ConnectsToTheHostOfTheSettings)
+{
+    TempDataRoot raiz;
+    LocalListener ouvinte;
+    IniFile ini(DataRoot::path(QStringLiteral("config.ini")));
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("127.0.0.1"));
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
+    EXPECT_TRUE(TUtilitarios::CheckInternet());
+    EXPECT_TRUE(ouvinte.anyoneConnected());
+
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), LocalListener::closedPort());
+    EXPECT_FALSE(TUtilitarios::CheckInternet());
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), 0);
+    EXPECT_FALSE(TUtilitarios::CheckInternet());
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("nao-existe.invalid"));
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
+    EXPECT_FALSE(TUtilitarios::CheckInternet());
+}
+
+class GravadorRecibo : public IVisualizadorRecibo
+{
+public:
+    void Visualizar(const QStringList& aTexto, TFisPosPrinterModelo aModelo, const QString& aPorta) override
+    {
+        texto = aTexto;
+        modelo = aModelo;
+        porta = aPorta;
+        ++vezes;
+    }
+    QStringList texto;
+    TFisPosPrinterModelo modelo = TFisPosPrinterModelo::ppTexto;
+    QString porta;
+    int vezes = 0;
+};
+
+class PreviaRecibo : public TestSessoes
+{
+protected:
+    ~PreviaRecibo() override { DefinirVisualizadorRecibo(nullptr); }
+};
+
+TEST_F(PreviaRecibo, ImprimirDiversosHandsTheLinesWithTheTerminalsPrinter)
+{
+    inserirEmpresa(1, QStringLiteral("Mercado Bom Preço Ltda"), QStringLiteral("11222333000181"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET INSC_ESTADUAL = '110042490114', END_ENDERECO = 'Rua A, 10',"
+                            " END_BAIRRO = 'Centro', END_CIDADE = 'São Paulo', END_UF = 'SP'"));
+    executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, MODELOESCPOS, PORTAESCPOS) VALUES"
+                            " (1, 'CAIXA01', 'ppEscBematech', '/dev/usb/lp0')"));
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+    ASSERT_TRUE(empresa.TerminalSelecionado());
+
+    EXPECT_THROW(TUtilitarios::ImprimirDiversos(QStringLiteral("VALE"), QStringLiteral("x")), InvalidOperationError);
+    GravadorRecibo gravador;
+    DefinirVisualizadorRecibo(&gravador);
+    TUtilitarios::ImprimirDiversos(QStringLiteral("COMPROVANTE DE TROCA"), QStringLiteral("Troca do item 3\r\nsem custo"));
+    EXPECT_EQ(gravador.vezes, 1);
+    EXPECT_EQ(gravador.modelo, TFisPosPrinterModelo::ppEscBematech);
+    EXPECT_EQ(gravador.porta, QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(gravador.texto, (QStringList{QString(), QStringLiteral("Mercado Bom Preço Ltda"),
+                                           QStringLiteral("CNPJ: 11222333000181 - IE: 110042490114"),
+                                           QStringLiteral("Rua A, 10 - Centro - São Paulo - SP"), QString(),
+                                           QStringLiteral("COMPROVANTE DE TROCA"), QString(), QString(),
+                                           QStringLiteral("Troca do item 3\r\nsem custo"), QStringLiteral(" "),
+                                           QStringLiteral(" ")}));
+}
+
+} // namespace

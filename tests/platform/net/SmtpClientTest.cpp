@@ -1,0 +1,261 @@
+// The SMTP transport against the local SMTP server and against python3-aiosmtpd, with the
+// messages read back by Python's e-mail parser: implicit TLS and STARTTLS, certificate checks,
+// AUTH, credentials never in clear, the attempts, and the MIME text itself.
+
+#include <functional>
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "platform/money/Errors.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/SmtpClient.h"
+#include "tests/support/LocalSmtpServer.h"
+#include "tests/support/MensagemEmail.h"
+#include "tests/support/ScopedClock.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+const QString Usuario = QStringLiteral("loja@exemplo.com.br");
+const QString Senha = QStringLiteral("s3nh4-do-email");
+
+// Every byte value, so that nothing on the way may change a single one.
+QByteArray bytesDoAnexo()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(static_cast<char>(i));
+    return b + "\r\n.\r\n..linha com ponto\n" + b;
+}
+
+MailMessage mensagem()
+{
+    MailMessage m;
+    m.from = QStringLiteral("nfe@loja.com.br");
+    m.fromName = QStringLiteral("Padaria São João Ltda");
+    m.to = {QStringLiteral("cliente@exemplo.com.br")};
+    m.cc = {QStringLiteral("copia@exemplo.com.br")};
+    m.bcc = {QStringLiteral("oculta@exemplo.com.br")};
+    m.replyTo = {QStringLiteral("atendimento@loja.com.br")};
+    m.subject = QStringLiteral("Nota Fiscal Nº: 000123 de Padaria São João");
+    m.body = QStringLiteral("<p>Segue em anexo o arquivo XML referente à Nota Fiscal de Número 000123</p>");
+    m.altBody = QStringLiteral("Segue em anexo o arquivo XML referente à Nota Fiscal de Número 000123");
+    m.attachments = {{QStringLiteral("35251211222333000181550010000001231123456789-nfe.xml"),
+                      QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe>ção</NFe>")},
+                     {QStringLiteral("relatório.bin"), bytesDoAnexo()}};
+    return m;
+}
+
+// What every delivered copy must read as.
+void conferir(const MensagemLida& lida, const MailMessage& m)
+{
+    ASSERT_TRUE(lida.erro.isEmpty()) << lida.erro.toStdString();
+    EXPECT_EQ(lida.defeitos, 0);
+    EXPECT_EQ(lida.subject, m.subject);
+    EXPECT_EQ(lida.from, QStringLiteral("Padaria São João Ltda <nfe@loja.com.br>"));
+    EXPECT_EQ(lida.to, QStringLiteral("cliente@exemplo.com.br"));
+    EXPECT_EQ(lida.cc, QStringLiteral("copia@exemplo.com.br"));
+    EXPECT_EQ(lida.bcc, QString());
+    EXPECT_EQ(lida.replyTo, QStringLiteral("atendimento@loja.com.br"));
+    EXPECT_EQ(lida.plain, m.altBody);
+    EXPECT_EQ(lida.html, m.body);
+    ASSERT_EQ(lida.anexos.size(), 2);
+    EXPECT_EQ(lida.anexos[0].nome, m.attachments[0].name);
+    EXPECT_EQ(lida.anexos[0].tipo, QStringLiteral("application/xml"));
+    EXPECT_EQ(lida.anexos[0].dados, m.attachments[0].data);
+    EXPECT_EQ(lida.anexos[1].nome, m.attachments[1].name);
+    EXPECT_EQ(lida.anexos[1].dados, m.attachments[1].data);
+}
+
+SmtpClient::Options opcoes(quint16 porta, SmtpClient::Security seguranca)
+{
+    SmtpClient::Options o;
+    o.host = QStringLiteral("127.0.0.1");
+    o.port = porta;
+    o.security = seguranca;
+    o.username = Usuario;
+    o.password = Senha;
+    o.caFile = TestPki::instance().caPem();
+    o.timeoutMs = 10000;
+    o.attempts = 3;
+    return o;
+}
+
+// The text of the failure, empty when the send went through.
+QString falhaDoEnvio(const SmtpClient::Options& o, const MailMessage& m)
+{
+    try {
+        SmtpClient::send(o, m);
+    } catch (const PlatformError& e) {
+        return e.mensagem();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MensagemMime, PythonReadsHeadersBodiesAndAttachmentsBack)
+{
+    ScopedClock relogio(QDateTime(QDate(2025, 12, 11), QTime(15, 30, 0), QTimeZone(-3 * 3600)));
+    const MailMessage m = mensagem();
+    const QByteArray mime = m.toMime(relogio.now());
+    EXPECT_FALSE(mime.contains("oculta@")) << "a blind copy is never in a header";
+    EXPECT_TRUE(mime.startsWith("Date: Thu, 11 Dec 2025 15:30:00 -0300\r\n")) << mime.left(80).constData();
+    for (const QByteArray& linha : mime.split('\n'))
+        EXPECT_LE(linha.size(), 77) << linha.constData(); // 76 and the CR
+    conferir(lerMensagemEmail(mime), m);
+    EXPECT_EQ(m.recipients(), (QStringList{QStringLiteral("cliente@exemplo.com.br"), QStringLiteral("copia@exemplo.com.br"),
+                                          QStringLiteral("oculta@exemplo.com.br")}));
+}
+
+TEST(MensagemMime, EncodedWordsStayShortAndKeepEveryCharacter)
+{
+    struct Caso
+    {
+        QString texto;
+        bool codificado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Nota Fiscal 000123"), false},
+        {QStringLiteral("=?UTF-8?B?falso?="), true},
+        {QStringLiteral("Nota Fiscal Nº: 000123 de Açougue & Mercearia Irmãos Conceição Comércio de Alimentos"), true},
+        {QString::fromUtf8("ç😀ã") .repeated(20), true},
+    };
+    for (const Caso& c : casos) {
+        const QByteArray cab = MailMessage::encodeHeaderText(c.texto);
+        EXPECT_EQ(cab.startsWith("=?UTF-8?B?"), c.codificado) << cab.constData();
+        for (const QByteArray& palavra : cab.split('\n'))
+            EXPECT_LE(palavra.trimmed().size(), 75) << palavra.constData();
+        MailMessage m;
+        m.from = QStringLiteral("a@b.c");
+        m.to = {QStringLiteral("d@e.f")};
+        m.subject = c.texto;
+        m.body = QStringLiteral("corpo");
+        const MensagemLida lida = lerMensagemEmail(m.toMime(QDateTime::currentDateTime()));
+        EXPECT_EQ(lida.subject, c.texto);
+        EXPECT_EQ(lida.plain.trimmed(), QStringLiteral("corpo"));
+        EXPECT_EQ(lida.defeitos, 0);
+    }
+}
+
+TEST(ClienteSmtp, ImplicitTlsAndStartTlsDeliverTheSameMessage)
+{
+    const MailMessage m = mensagem();
+    for (auto [modo, seguranca] : {std::pair{LocalSmtpServer::Mode::ImplicitTls, SmtpClient::Security::ImplicitTls},
+                                   std::pair{LocalSmtpServer::Mode::Plain, SmtpClient::Security::StartTls}}) {
+        LocalSmtpServer servidor(TestPki::instance(), modo);
+        servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        EXPECT_EQ(falhaDoEnvio(opcoes(servidor.port(), seguranca), m), QString());
+        const auto recebidas = servidor.messages();
+        ASSERT_EQ(recebidas.size(), 1);
+        EXPECT_TRUE(recebidas[0].tls);
+        EXPECT_EQ(recebidas[0].authUser, Usuario.toUtf8());
+        EXPECT_EQ(recebidas[0].mailFrom, QByteArray("nfe@loja.com.br"));
+        EXPECT_EQ(recebidas[0].rcptTo, (QList<QByteArray>{"cliente@exemplo.com.br", "copia@exemplo.com.br",
+                                                          "oculta@exemplo.com.br"}));
+        conferir(lerMensagemEmail(recebidas[0].data), m);
+        EXPECT_EQ(servidor.plaintextAuthAttempts(), 0);
+    }
+}
+
+TEST(ClienteSmtp, FailuresAndCredentialsInClear)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(LocalSmtpServer&)> preparar;
+        SmtpClient::Security seguranca;
+        bool comUsuario;
+        const char* falhaContem; // empty: delivered
+        bool tls;                // of the delivered message
+    };
+    const Caso casos[] = {
+        {"certificado nao confiavel", [](LocalSmtpServer& s) { s.setUntrustedCa(true); },
+         SmtpClient::Security::StartTls, true, "Falha ao enviar e-mail por 127.0.0.1:", false},
+        {"login recusado", [](LocalSmtpServer& s) { s.refuseAuth("535 5.7.8 Senha recusada pelo servidor de teste"); },
+         SmtpClient::Security::StartTls, true, "535 5.7.8 Senha recusada pelo servidor de teste", false},
+        {"sem STARTTLS com usuario", [](LocalSmtpServer& s) { s.setOfferStartTls(false); },
+         SmtpClient::Security::None, true, "EMAIL_SSLTSL", false},
+        {"sem seguranca com usuario sobe por STARTTLS", [](LocalSmtpServer&) {}, SmtpClient::Security::None, true, "",
+         true},
+        {"sem usuario fica em claro", [](LocalSmtpServer& s) { s.setOfferStartTls(false); },
+         SmtpClient::Security::None, false, "", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        LocalSmtpServer servidor(TestPki::instance());
+        if (c.comUsuario)
+            servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        c.preparar(servidor);
+        SmtpClient::Options o = opcoes(servidor.port(), c.seguranca);
+        if (!c.comUsuario) {
+            o.username.clear();
+            o.password.clear();
+        }
+        const QString falha = falhaDoEnvio(o, mensagem());
+        EXPECT_FALSE(falha.contains(Senha));
+        EXPECT_EQ(servidor.plaintextAuthAttempts(), 0);
+        if (*c.falhaContem != '\0') {
+            EXPECT_TRUE(falha.contains(QString::fromUtf8(c.falhaContem))) << falha.toStdString();
+            EXPECT_TRUE(servidor.messages().isEmpty());
+            EXPECT_EQ(servidor.connections(), 1) << "refusals are not repeated";
+        } else {
+            EXPECT_EQ(falha, QString());
+            ASSERT_EQ(servidor.messages().size(), 1);
+            EXPECT_EQ(servidor.messages()[0].tls, c.tls);
+        }
+    }
+}
+
+TEST(ClienteSmtp, DropBeforeTheFinalDotIsRetriedDropAfterItIsNot)
+{
+    {
+        LocalSmtpServer servidor(TestPki::instance());
+        servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        servidor.dropAtData(2);
+        EXPECT_EQ(falhaDoEnvio(opcoes(servidor.port(), SmtpClient::Security::StartTls), mensagem()), QString());
+        EXPECT_EQ(servidor.connections(), 3);
+        EXPECT_EQ(servidor.messages().size(), 1);
+    }
+    {
+        LocalSmtpServer servidor(TestPki::instance());
+        servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        servidor.dropAtData(5);
+        const QString falha = falhaDoEnvio(opcoes(servidor.port(), SmtpClient::Security::StartTls), mensagem());
+        EXPECT_TRUE(falha.startsWith(QStringLiteral("Falha ao enviar e-mail por 127.0.0.1:"))) << falha.toStdString();
+        EXPECT_EQ(servidor.connections(), 3) << "up to the attempts";
+        EXPECT_TRUE(servidor.messages().isEmpty());
+    }
+    {
+        LocalSmtpServer servidor(TestPki::instance());
+        servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        servidor.dropAfterFinalDot(1);
+        const QString falha = falhaDoEnvio(opcoes(servidor.port(), SmtpClient::Security::StartTls), mensagem());
+        EXPECT_TRUE(falha.contains(QStringLiteral("pode ter sido entregue"))) << falha.toStdString();
+        EXPECT_EQ(servidor.connections(), 1) << "the customer must not get the invoice twice";
+        EXPECT_EQ(servidor.messages().size(), 1);
+    }
+}
+
+TEST(ClienteSmtp, AiosmtpdStoresTheMessageWhole)
+{
+    AiosmtpdServer servidor(TestPki::instance(), Usuario, Senha);
+    ASSERT_NE(servidor.port(), 0) << servidor.erro().toStdString();
+    const MailMessage m = mensagem();
+    EXPECT_EQ(falhaDoEnvio(opcoes(servidor.port(), SmtpClient::Security::StartTls), m), QString());
+    const QList<QByteArray> recebidas = servidor.mensagens();
+    ASSERT_EQ(recebidas.size(), 1);
+    conferir(lerMensagemEmail(recebidas[0]), m);
+    EXPECT_EQ(servidor.envelope(1), (QStringList{QStringLiteral("nfe@loja.com.br"), QStringLiteral("cliente@exemplo.com.br"),
+                                                 QStringLiteral("copia@exemplo.com.br"), QStringLiteral("oculta@exemplo.com.br")}));
+
+    // A wrong password: aiosmtpd's own refusal reaches the caller.
+    SmtpClient::Options o = opcoes(servidor.port(), SmtpClient::Security::StartTls);
+    o.password = QStringLiteral("errada");
+    const QString falha = falhaDoEnvio(o, m);
+    EXPECT_TRUE(falha.contains(QStringLiteral("recusou o usuário ou a senha"))) << falha.toStdString();
+    EXPECT_TRUE(falha.contains(QStringLiteral("535"))) << falha.toStdString();
+    EXPECT_EQ(servidor.mensagens().size(), 1);
+}
