@@ -17,7 +17,7 @@
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/EventosNFeTeste.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/RespostasSefazTeste.h"
+#include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -25,8 +25,8 @@ namespace {
 using E = TFisTipoEvento;
 using EventosNFeTeste::Chave;
 using EventosNFeTeste::Preencher;
-using RespostasSefazTeste::RetEnvEvento;
-using RespostasSefazTeste::TRespostaEvento;
+using RespostasDoPedidoTeste::RetEnvEvento;
+using RespostasDoPedidoTeste::TRespostaEvento;
 
 const QString NS = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 
@@ -285,7 +285,7 @@ TEST(TRetEventoNFe, EveryTypeReadsBackItsBody)
 }
 
 // The fake authority's reply follows the official layout.
-TEST(RespostasSefazTeste, EventReplyIsValid)
+TEST(RespostasDoPedidoTeste, EventReplyIsValid)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
     TRespostaEvento rejeitado = comStatus(573);

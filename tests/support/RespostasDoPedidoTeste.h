@@ -6,14 +6,14 @@
 // types, sequences and numbers echoed back as a real authority does.
 //
 //     servidor.setHandler([](const FakeSefazServer::Request& r) {
-//         return RespostasSefazTeste::Soap(RespostasSefazTeste::RetEnvEvento(QString::fromUtf8(r.body), 128, {{}}));
+//         return RespostasDoPedidoTeste::Soap(RespostasDoPedidoTeste::RetEnvEvento(QString::fromUtf8(r.body), 128, {{}}));
 //     });
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace RespostasSefazTeste {
+namespace RespostasDoPedidoTeste {
 
 // The answer to one event of the batch.
 struct TRespostaEvento
@@ -39,4 +39,4 @@ struct TRespostaEvento
 // A SOAP 1.2 envelope whose body holds nfeResultMsg (or the given result element) around `xml`.
 [[nodiscard]] QByteArray Soap(const QString& xml, const QString& elementoResultado = QStringLiteral("nfeResultMsg"));
 
-} // namespace RespostasSefazTeste
+} // namespace RespostasDoPedidoTeste

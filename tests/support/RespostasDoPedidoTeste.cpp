@@ -1,11 +1,11 @@
-#include "tests/support/RespostasSefazTeste.h"
+#include "tests/support/RespostasDoPedidoTeste.h"
 
 #include <optional>
 
 #include "nfe/model/xml/LeituraNFe.h"
 #include "nfe/model/xml/TXmlDocumento.h"
 
-namespace RespostasSefazTeste {
+namespace RespostasDoPedidoTeste {
 
 namespace {
 
@@ -85,4 +85,4 @@ QByteArray Soap(const QString& xml, const QString& elementoResultado)
         .toUtf8();
 }
 
-} // namespace RespostasSefazTeste
+} // namespace RespostasDoPedidoTeste
