@@ -1,10 +1,14 @@
 #include "nfe/transmission/TDFeSSL.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include "nfe/model/util/AssinaturaXml.h"
+#include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/TAssinaturaXml.h"
@@ -47,6 +51,60 @@ qsizetype inicioDoElemento(const QString& xml, const QString& nome, qsizetype de
         }
     }
     return -1;
+}
+
+QByteArray entre(const QByteArray& texto, const char* abre, const char* fecha)
+{
+    const qsizetype i = texto.indexOf(abre);
+    const qsizetype f = i < 0 ? -1 : texto.indexOf(fecha, i);
+    return f < 0 ? QByteArray() : texto.mid(i + qstrlen(abre), f - i - qstrlen(abre));
+}
+
+// The signer's Signature as elements of the signed tree, in place of the one it replaced: the
+// tree then is the signed document (its empty elements written with an end tag).
+void AcrescentarAssinatura(TXmlDocumento& doc, const TXmlDocumento::TTextoParaAssinar& p, const QByteArray& assinatura,
+                           const QString& idSignature)
+{
+    const QString ns = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
+    const auto elemento = [&doc, &ns](const QString& nome) { return doc.CriarElemento(nome, ns); };
+    const auto algoritmo = [&elemento](const QString& nome, const QString& uri) {
+        TXmlElemento e = elemento(nome);
+        e.DefinirAtributo(QStringLiteral("Algorithm"), uri);
+        return e;
+    };
+    const auto valor = [&elemento, &assinatura](const QString& nome, const char* abre, const char* fecha) {
+        TXmlElemento e = elemento(nome);
+        const QByteArray v = entre(assinatura, abre, fecha);
+        e.DefinirTextoUtf8(std::string_view(v.constData(), static_cast<std::size_t>(v.size())));
+        return e;
+    };
+    const QString c14n = QStringLiteral("http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+    TXmlElemento signature = doc.CriarElemento(QStringLiteral("Signature"), ns, true);
+    if (!idSignature.isEmpty())
+        signature.DefinirAtributo(QStringLiteral("Id"), idSignature);
+    TXmlElemento signedInfo = elemento(QStringLiteral("SignedInfo"));
+    signedInfo.AdicionarFilho(algoritmo(QStringLiteral("CanonicalizationMethod"), c14n));
+    signedInfo.AdicionarFilho(algoritmo(QStringLiteral("SignatureMethod"), QStringLiteral("http://www.w3.org/2000/09/xmldsig#rsa-sha1")));
+    TXmlElemento reference = elemento(QStringLiteral("Reference"));
+    reference.DefinirAtributo(QStringLiteral("URI"), u'#' + p.id);
+    TXmlElemento transforms = elemento(QStringLiteral("Transforms"));
+    transforms.AdicionarFilho(algoritmo(QStringLiteral("Transform"), QStringLiteral("http://www.w3.org/2000/09/xmldsig#enveloped-signature")));
+    transforms.AdicionarFilho(algoritmo(QStringLiteral("Transform"), c14n));
+    reference.AdicionarFilho(transforms);
+    reference.AdicionarFilho(algoritmo(QStringLiteral("DigestMethod"), QStringLiteral("http://www.w3.org/2000/09/xmldsig#sha1")));
+    reference.AdicionarFilho(valor(QStringLiteral("DigestValue"), "<DigestValue>", "</DigestValue>"));
+    signedInfo.AdicionarFilho(reference);
+    signature.AdicionarFilho(signedInfo);
+    signature.AdicionarFilho(valor(QStringLiteral("SignatureValue"), "<SignatureValue>", "</SignatureValue>"));
+    TXmlElemento keyInfo = elemento(QStringLiteral("KeyInfo"));
+    TXmlElemento x509Data = elemento(QStringLiteral("X509Data"));
+    x509Data.AdicionarFilho(valor(QStringLiteral("X509Certificate"), "<X509Certificate>", "</X509Certificate>"));
+    keyInfo.AdicionarFilho(x509Data);
+    signature.AdicionarFilho(keyInfo);
+    TXmlElemento pai = p.pai;
+    TXmlElemento anterior = p.anterior;
+    anterior.RemoverDoPai();
+    pai.AdicionarFilho(signature);
 }
 
 TClienteHttps::VersaoTls versaoTls(TSSLType t)
@@ -238,6 +296,45 @@ QString TDFeSSL::Assinar(const QString& ConteudoXML, const QString& docElement, 
     }
 }
 
+QByteArray TDFeSSL::AssinarDocumento(TXmlDocumento& Documento, const QString& docElement,
+                                     const QString& infElement, const QString& IdSignature, const QString& IdAttr)
+{
+    TCertificadoA1& cert = certificado();
+    verificarValidade();
+    const QString atributoId = IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr;
+    const auto idSimples = std::all_of(IdSignature.begin(), IdSignature.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+               || c == u'_' || c == u'.';
+    });
+    // A before-signing handler edits the text: that text is what gets signed.
+    const TXmlDocumento::TTextoParaAssinar p = idSimples && !OnAntesDeAssinar
+                                                   ? Documento.TextoParaAssinar(docElement, infElement, atributoId)
+                                                   : TXmlDocumento::TTextoParaAssinar();
+    if (!p.ok) {
+        const QByteArray assinado =
+            Assinar(QString::fromUtf8(Documento.Xml()), docElement, infElement, {}, {}, IdSignature, IdAttr).toUtf8();
+        if (std::optional<TXmlDocumento> lido = TXmlDocumento::Ler(assinado))
+            Documento = std::move(*lido);
+        return assinado;
+    }
+    try {
+        const QByteArray assinatura = TAssinaturaXml::assinarCanonico(
+            {p.inicioCanonico, QByteArrayView(p.texto).sliced(p.restoInicio, p.restoFim - p.restoInicio)}, p.id, cert,
+            IdSignature);
+        AcrescentarAssinatura(Documento, p, assinatura, IdSignature);
+        const QByteArrayView texto(p.texto);
+        QByteArray assinado;
+        assinado.reserve(p.texto.size() + assinatura.size());
+        assinado.append(texto.first(p.removerInicio));
+        assinado.append(texto.sliced(p.removerFim, p.insercao - p.removerFim));
+        assinado.append(assinatura);
+        assinado.append(texto.sliced(p.insercao));
+        return assinado;
+    } catch (const CryptoError& e) {
+        relancar(e);
+    }
+}
+
 bool TDFeSSL::VerificarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
                                   const QString& SignatureNode, const QString& SelectionNamespaces,
                                   const QString& IdSignature, const QString& IdAttr, QString* CNPJCPFAssinante)
@@ -256,6 +353,12 @@ bool TDFeSSL::VerificarAssinatura(const QString& ConteudoXML, QString& MsgErro, 
 bool TDFeSSL::Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro)
 {
     return TValidadorXsd::validar(ConteudoXML.toUtf8(), ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::ValidarDocumento(const TXmlDocumento& Documento, const QString& ArqSchema, QString& MsgErro)
+{
+    return TValidadorXsd::validar([&Documento](_xmlSAXHandler* sax, void* contexto) { Documento.EmitirSax(sax, contexto); },
+                                  ArqSchema, MsgErro);
 }
 
 QString TDFeSSL::CalcularHash(const QByteArray& Dados, TSSLDgst Digest, TSSLHashFormato Formato, bool Assinar)

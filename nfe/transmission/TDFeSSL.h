@@ -16,6 +16,7 @@
 #include "platform/money/TDateTime.h"
 
 class TCertificadoA1;
+class TXmlDocumento;
 
 class TDFeSSL
 {
@@ -102,6 +103,16 @@ public:
     [[nodiscard]] QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
                                   const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
                                   const QString& IdSignature = {}, const QString& IdAttr = {});
+    // The same signature made from a document tree (the XML writer's), in UTF-8: byte for byte
+    // what Assinar gives for the tree's text (TXmlDocumento::Xml), without serialising and parsing
+    // it again. The digest reads the signed element's canonical form from the tree's own text and
+    // the key signs once. A tree outside what that covers (TXmlDocumento::TextoParaAssinar), or
+    // any tree while OnAntesDeAssinar is set, has its text signed by Assinar. The tree then holds
+    // the signed document too (its Signature written with start and end tags), for
+    // ValidarDocumento. Raises as Assinar does.
+    [[nodiscard]] QByteArray AssinarDocumento(TXmlDocumento& Documento, const QString& docElement,
+                                              const QString& infElement, const QString& IdSignature = {},
+                                              const QString& IdAttr = {});
     // Checks the signature beside infElement; MsgErro names the cause. CNPJCPFAssinante, when
     // given, receives the CNPJ or CPF of the certificate that signed.
     [[nodiscard]] bool VerificarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
@@ -110,6 +121,8 @@ public:
                                            QString* CNPJCPFAssinante = nullptr);
     // Schema validation; MsgErro holds the validator's messages joined by CR LF.
     [[nodiscard]] bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro);
+    // The same validation of a document tree, the whole document from its root, without its text.
+    [[nodiscard]] bool ValidarDocumento(const TXmlDocumento& Documento, const QString& ArqSchema, QString& MsgErro);
     // The digest of the bytes, or with Assinar the RSA signature of them with the loaded key,
     // as upper-case hexadecimal or Base64.
     [[nodiscard]] QString CalcularHash(const QByteArray& Dados, TSSLDgst Digest, TSSLHashFormato Formato,

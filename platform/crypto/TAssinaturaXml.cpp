@@ -1,5 +1,6 @@
 #include "platform/crypto/TAssinaturaXml.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <xmlsec/keys.h>
@@ -29,11 +31,16 @@ const QString ALG_C14N = QStringLiteral("http://www.w3.org/TR/2001/REC-xml-c14n-
 const QString ALG_ENVELOPED = QStringLiteral("http://www.w3.org/2000/09/xmldsig#enveloped-signature");
 const QString ALG_SHA1 = QStringLiteral("http://www.w3.org/2000/09/xmldsig#sha1");
 const QString ALG_RSA_SHA1 = QStringLiteral("http://www.w3.org/2000/09/xmldsig#rsa-sha1");
+constexpr const char* ALG_C14N_UTF8 = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* ALG_ENVELOPED_UTF8 = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+constexpr const char* ALG_SHA1_UTF8 = "http://www.w3.org/2000/09/xmldsig#sha1";
+constexpr const char* ALG_RSA_SHA1_UTF8 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
 
 struct LiberaDoc { void operator()(xmlDoc* d) const { xmlFreeDoc(d); } };
 struct LiberaChave { void operator()(xmlSecKey* k) const { xmlSecKeyDestroy(k); } };
 struct LiberaDSig { void operator()(xmlSecDSigCtx* c) const { xmlSecDSigCtxDestroy(c); } };
 struct LiberaX509 { void operator()(X509* c) const { X509_free(c); } };
+struct LiberaMdCtx { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
 using Doc = std::unique_ptr<xmlDoc, LiberaDoc>;
 using X509Ptr = std::unique_ptr<X509, LiberaX509>;
 
@@ -218,9 +225,12 @@ QByteArray TAssinaturaXml::assinar(const QByteArray& documento, qsizetype inicio
     if (!chave || valor == nullptr || xmlSecKeySetValue(chave.get(), valor) < 0)
         falhar(QStringLiteral("Falha ao preparar a chave privada do certificado."));
     // Only the signer's certificate goes to KeyInfo, never the chain of the PFX.
+    // The key data adopts one more reference to the loaded certificate each time, not a copy of it.
     xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave.get(), xmlSecOpenSSLKeyDataX509Id);
-    if (x509 == nullptr || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(certificado.certificado())) < 0
-        || xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(certificado.certificado())) < 0)
+    if (x509 == nullptr || X509_up_ref(certificado.certificado()) != 1
+        || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, certificado.certificado()) < 0
+        || X509_up_ref(certificado.certificado()) != 1
+        || xmlSecOpenSSLKeyDataX509AdoptCert(x509, certificado.certificado()) < 0)
         falhar(QStringLiteral("Falha ao preparar o certificado para a assinatura."));
 
     std::unique_ptr<xmlSecDSigCtx, LiberaDSig> ctx(xmlSecDSigCtxCreate(nullptr));
@@ -247,6 +257,86 @@ QByteArray TAssinaturaXml::assinar(const QByteArray& documento, qsizetype inicio
         falhar(QStringLiteral("A assinatura deve conter exatamente um certificado (X509Certificate)."));
 
     return documento.left(inicio) + despejar(doc.get(), assinatura) + documento.mid(fim);
+}
+
+QByteArray TAssinaturaXml::assinarCanonico(std::initializer_list<QByteArrayView> canonico, const QString& id,
+                                           const TCertificadoA1& certificado, const QString& idSignature)
+{
+    if (!certificado.carregado() || certificado.chave() == nullptr)
+        falhar(QStringLiteral("Certificado digital não carregado."));
+    const auto simples = [](const QString& t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+                   || c == u'_' || c == u'.';
+        });
+    };
+    if (id.isEmpty() || !simples(id) || !simples(idSignature))
+        falhar(QStringLiteral("Identificador impróprio para a assinatura: ") + id);
+
+    std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> md(EVP_MD_CTX_new());
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanhoResumo = 0;
+    bool ok = md && EVP_DigestInit_ex(md.get(), EVP_sha1(), nullptr) == 1;
+    for (const QByteArrayView parte : canonico)
+        ok = ok && EVP_DigestUpdate(md.get(), parte.data(), static_cast<size_t>(parte.size())) == 1;
+    ok = ok && EVP_DigestFinal_ex(md.get(), resumo, &tamanhoResumo) == 1;
+    if (!ok)
+        falhar(QStringLiteral("Falha ao calcular o resumo (DigestValue) do documento."));
+    const QByteArray digestValue =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resumo), static_cast<qsizetype>(tamanhoResumo)).toBase64();
+
+    // SignedInfo in canonical form: the XML-DSig namespace of Signature is the only one in scope.
+    const QByteArray uri = '#' + id.toLatin1();
+    QByteArray signedInfo;
+    signedInfo.reserve(800);
+    signedInfo += "<SignedInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><CanonicalizationMethod Algorithm=\"";
+    signedInfo += ALG_C14N_UTF8;
+    signedInfo += "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"";
+    signedInfo += ALG_RSA_SHA1_UTF8;
+    signedInfo += "\"></SignatureMethod><Reference URI=\"";
+    signedInfo += uri;
+    signedInfo += "\"><Transforms><Transform Algorithm=\"";
+    signedInfo += ALG_ENVELOPED_UTF8;
+    signedInfo += "\"></Transform><Transform Algorithm=\"";
+    signedInfo += ALG_C14N_UTF8;
+    signedInfo += "\"></Transform></Transforms><DigestMethod Algorithm=\"";
+    signedInfo += ALG_SHA1_UTF8;
+    signedInfo += "\"></DigestMethod><DigestValue>";
+    signedInfo += digestValue;
+    signedInfo += "</DigestValue></Reference></SignedInfo>";
+    QByteArray signatureValue;
+    try {
+        signatureValue = certificado.assinar(signedInfo, TCertificadoA1::Hash::Sha1).toBase64();
+    } catch (const CryptoError&) {
+        falhar(QStringLiteral("Falha ao assinar o documento."));
+    }
+
+    // The element as the template of `assinar` is written back: empty elements closed in place.
+    QByteArray r;
+    r.reserve(1200 + certificado.certificadoBase64().size());
+    r += "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"";
+    if (!idSignature.isEmpty())
+        r += " Id=\"" + idSignature.toLatin1() + '"';
+    r += "><SignedInfo><CanonicalizationMethod Algorithm=\"";
+    r += ALG_C14N_UTF8;
+    r += "\"/><SignatureMethod Algorithm=\"";
+    r += ALG_RSA_SHA1_UTF8;
+    r += "\"/><Reference URI=\"";
+    r += uri;
+    r += "\"><Transforms><Transform Algorithm=\"";
+    r += ALG_ENVELOPED_UTF8;
+    r += "\"/><Transform Algorithm=\"";
+    r += ALG_C14N_UTF8;
+    r += "\"/></Transforms><DigestMethod Algorithm=\"";
+    r += ALG_SHA1_UTF8;
+    r += "\"/><DigestValue>";
+    r += digestValue;
+    r += "</DigestValue></Reference></SignedInfo><SignatureValue>";
+    r += signatureValue;
+    r += "</SignatureValue><KeyInfo><X509Data><X509Certificate>";
+    r += certificado.certificadoBase64();
+    r += "</X509Certificate></X509Data></KeyInfo></Signature>";
+    return r;
 }
 
 TAssinaturaXml::Verificacao TAssinaturaXml::verificar(const QByteArray& documento, const QString& elementoAssinado,

@@ -4,7 +4,10 @@
 // SHA-1, RSA-SHA1, the signer's certificate in KeyInfo), made and checked with xmlsec on the
 // document's text: only the Signature element is written back, every other byte stays as it was.
 
+#include <initializer_list>
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include "platform/crypto/TCertificadoA1.h"
@@ -28,6 +31,16 @@ public:
     [[nodiscard]] static QByteArray assinar(const QByteArray& documento, qsizetype inicio, qsizetype fim,
                                             const TCertificadoA1& certificado,
                                             const QString& atributoId = QStringLiteral("Id"));
+
+    // The Signature element, as `assinar` writes it, for a reference to URI "#" + id whose
+    // Canonical XML 1.0 form the caller already has (the pieces are digested in order): no text
+    // is parsed. For a Signature whose ancestors declare no namespace prefix and carry no xml:
+    // attribute, so that SignedInfo's canonical form depends on nothing around it; id and
+    // idSignature hold letters, digits, "-", "_" and "." only. idSignature, when given, becomes
+    // the Signature's Id. Raises CryptoError (Assinatura) with the reason.
+    [[nodiscard]] static QByteArray assinarCanonico(std::initializer_list<QByteArrayView> canonico, const QString& id,
+                                                    const TCertificadoA1& certificado,
+                                                    const QString& idSignature = {});
 
     // Checks the Signature that is a sibling of the first element named elementoAssinado. Only the
     // layout's algorithms and one same-document Reference to that element's Id are accepted; the

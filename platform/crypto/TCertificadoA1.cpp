@@ -134,6 +134,8 @@ TCertificadoA1& TCertificadoA1::operator=(TCertificadoA1&& outro) noexcept
         FValidoAte = std::exchange(outro.FValidoAte, {});
         FNumeroSerie = std::exchange(outro.FNumeroSerie, {});
         FEmissor = std::exchange(outro.FEmissor, {});
+        FDer = std::exchange(outro.FDer, {});
+        FDerBase64 = std::exchange(outro.FDerBase64, {});
     }
     return *this;
 }
@@ -230,20 +232,15 @@ TCertificadoA1 TCertificadoA1::carregarDados(const QByteArray& pfx, const QStrin
     c.FEmissor = nomeComum(emissor);
     if (c.FEmissor.isEmpty())
         c.FEmissor = nomeEmUmaLinha(emissor);
-    return c;
-}
-
-QByteArray TCertificadoA1::certificadoDer() const
-{
-    if (FCertificado == nullptr)
-        return {};
     unsigned char* der = nullptr;
-    const int n = i2d_X509(FCertificado, &der);
-    if (n <= 0)
-        return {};
-    QByteArray r(reinterpret_cast<const char*>(der), n);
+    const int tamanhoDer = i2d_X509(c.FCertificado, &der);
+    if (tamanhoDer > 0) {
+        c.FDer = QByteArray(reinterpret_cast<const char*>(der), tamanhoDer);
+        c.FDerBase64 = c.FDer.toBase64();
+    }
     OPENSSL_free(der);
-    return r;
+    ERR_clear_error();
+    return c;
 }
 
 QByteArray TCertificadoA1::assinar(const QByteArray& dados, Hash hash) const

@@ -44,7 +44,10 @@ public:
     [[nodiscard]] EVP_PKEY* chave() const { return FChave; }
     [[nodiscard]] const QList<X509*>& cadeia() const { return FCadeia; }
 
-    [[nodiscard]] QByteArray certificadoDer() const;
+    // The certificate in DER form, and that in Base64 on one line (as KeyInfo carries it); made
+    // once, when the certificate is loaded.
+    [[nodiscard]] QByteArray certificadoDer() const { return FDer; }
+    [[nodiscard]] QByteArray certificadoBase64() const { return FDerBase64; }
     [[nodiscard]] Titular titular() const { return FTitular; }
     [[nodiscard]] QDateTime validoDe() const { return FValidoDe; }   // UTC
     [[nodiscard]] QDateTime validoAte() const { return FValidoAte; } // UTC
@@ -71,4 +74,6 @@ private:
     QDateTime FValidoAte;
     QString FNumeroSerie;
     QString FEmissor;
+    QByteArray FDer;
+    QByteArray FDerBase64;
 };

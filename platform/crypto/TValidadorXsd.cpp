@@ -54,9 +54,11 @@ std::shared_ptr<SchemaCompilado> compilar(const QFileInfo& info, QString& mensag
     return novo;
 }
 
-} // namespace
-
-bool TValidadorXsd::validar(const QByteArray& xmlUtf8, const QString& arquivoSchema, QString& mensagem)
+// One way of running the schema, with what every way shares: the file and its compiled form,
+// libxml2's messages collected while `executar` runs, and the message of a failure. `executar`
+// returns true when the document is valid; it may give the message itself.
+bool comEsquema(const QString& arquivoSchema, QString& mensagem,
+                const std::function<bool(xmlSchemaPtr schema, QString& mensagem)>& executar)
 {
     mensagem.clear();
     CryptoInit::xml();
@@ -68,24 +70,51 @@ bool TValidadorXsd::validar(const QByteArray& xmlUtf8, const QString& arquivoSch
     const std::shared_ptr<SchemaCompilado> schema = compilar(info, mensagem);
     if (!schema)
         return false;
-
-    QStringList errosLeitura;
-    xmlDocPtr doc = CryptoInit::lerXml(xmlUtf8, &errosLeitura);
-    if (doc == nullptr) {
-        mensagem = errosLeitura.join(QStringLiteral("\r\n"));
-        return false;
-    }
     XmlErros erros;
-    xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(schema->schema);
-    const int r = ctx != nullptr ? xmlSchemaValidateDoc(ctx, doc) : -1;
-    xmlSchemaFreeValidCtxt(ctx);
-    xmlFreeDoc(doc);
-    if (r == 0)
+    if (executar(schema->schema, mensagem))
         return true;
-    mensagem = erros.texto();
+    if (mensagem.isEmpty())
+        mensagem = erros.texto();
     if (mensagem.isEmpty())
         mensagem = QStringLiteral("Documento inválido segundo o schema ") + arquivoSchema;
     return false;
+}
+
+} // namespace
+
+bool TValidadorXsd::validar(const QByteArray& xmlUtf8, const QString& arquivoSchema, QString& mensagem)
+{
+    return comEsquema(arquivoSchema, mensagem, [&xmlUtf8](xmlSchemaPtr schema, QString& erro) {
+        QStringList errosLeitura;
+        xmlDocPtr doc = CryptoInit::lerXml(xmlUtf8, &errosLeitura);
+        if (doc == nullptr) {
+            erro = errosLeitura.join(QStringLiteral("\r\n"));
+            return false;
+        }
+        xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(schema);
+        const int r = ctx != nullptr ? xmlSchemaValidateDoc(ctx, doc) : -1;
+        xmlSchemaFreeValidCtxt(ctx);
+        xmlFreeDoc(doc);
+        return r == 0;
+    });
+}
+
+bool TValidadorXsd::validar(const EmissorSax& emitir, const QString& arquivoSchema, QString& mensagem)
+{
+    return comEsquema(arquivoSchema, mensagem, [&emitir](xmlSchemaPtr schema, QString&) {
+        xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(schema);
+        xmlSAXHandlerPtr sax = nullptr;
+        void* dados = nullptr;
+        xmlSchemaSAXPlugPtr plug = ctx != nullptr ? xmlSchemaSAXPlug(ctx, &sax, &dados) : nullptr;
+        bool valido = false;
+        if (plug != nullptr) {
+            emitir(sax, dados);
+            xmlSchemaSAXUnplug(plug);
+            valido = xmlSchemaIsValid(ctx) == 1;
+        }
+        xmlSchemaFreeValidCtxt(ctx);
+        return valido;
+    });
 }
 
 void TValidadorXsd::limparCache()

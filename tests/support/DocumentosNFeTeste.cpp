@@ -1,5 +1,7 @@
 #include "tests/support/DocumentosNFeTeste.h"
 
+#include <span>
+
 #include <QDate>
 #include <QTime>
 
@@ -663,7 +665,12 @@ void PreencherNFCeSimples(TNFe& NFe)
     MontarNFCe(NFe, false);
 }
 
-void documentos_nfe_teste::MontarNFCe(TNFe& NFe, bool reforma)
+void PreencherNFCe1Item(TNFe& NFe)
+{
+    MontarNFCe(NFe, false, 1);
+}
+
+void documentos_nfe_teste::MontarNFCe(TNFe& NFe, bool reforma, int quantidade)
 {
     PreencherCabecalho(NFe, 65, 4.0, reforma ? 2002 : 2001);
     const struct
@@ -678,7 +685,7 @@ void documentos_nfe_teste::MontarNFCe(TNFe& NFe, bool reforma)
         {"REFRIGERANTE COLA 2L", TCSOSNIcms::csosn500, "1.0000", "9.99"},
         {"SABAO EM PO 1KG", TCSOSNIcms::csosn900, "1.0000", "15.90"},
     };
-    for (const auto& dados : itens) {
+    for (const auto& dados : std::span(itens).first(static_cast<std::size_t>(quantidade))) {
         TDetCollectionItem& item =
             NovoItem(NFe, QString::fromLatin1(dados.xProd), QStringLiteral("5102"), dados.q, dados.v, "10063021");
         TICMS& icms = item.Imposto.ICMS;

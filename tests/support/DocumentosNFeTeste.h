@@ -49,6 +49,8 @@ void PreencherNFCeReforma(TNFe& NFe);
 void PreencherNFeCompraGov(TNFe& NFe);
 // 50 ordinary items, for the benchmark.
 void PreencherNFe50Itens(TNFe& NFe);
+// The plain NFC-e with its first item only (and its QR code), for the benchmark.
+void PreencherNFCe1Item(TNFe& NFe);
 // Layout 3.10, without tax-reform groups; the NF-e has a fuel item with pMixGN, the NFC-e a QR
 // code of version 1.
 void PreencherNFe310(TNFe& NFe);

@@ -49,7 +49,8 @@ void TransporteCompleto(TNFe& NFe);
 namespace documentos_nfe_teste {
 
 // The NFC-e of PreencherNFCeSimples; with `reforma` it carries the tax-reform groups too.
-void MontarNFCe(TNFe& NFe, bool reforma);
+// The NFC-e of the builders with its first `quantidade` items (all four by default).
+void MontarNFCe(TNFe& NFe, bool reforma, int quantidade = 4);
 // The two extra NFC-e items of the tax-reform variant (before the totals), and the tax-reform
 // groups of every NFC-e item with their totals (after the ICMS totals).
 void ItensExtrasReformaNFCe(TNFe& NFe);

@@ -1,19 +1,15 @@
 #include "nfe/model/xml/LeituraNFe.h"
 
-#include <cstring>
-
-#include <libxml/tree.h>
-
 #include "nfe/model/xml/RenderizacaoCampo.h"
+#include "nfe/model/xml/TNoXml.h"
 
 namespace LeituraNFe {
 
 namespace {
 
-bool temNome(const xmlNode* no, const char* tag)
+bool temNome(const TNoXml* no, const char* tag)
 {
-    return no->type == XML_ELEMENT_NODE && no->name
-           && std::strcmp(reinterpret_cast<const char*>(no->name), tag) == 0;
+    return no->tipo == TTipoNoXml::Elemento && no->nome == tag;
 }
 
 } // namespace
@@ -22,7 +18,7 @@ TXmlElemento Filho(const TXmlElemento& pai, const char* tag)
 {
     if (!pai)
         return {};
-    for (xmlNode* no = pai.no()->children; no; no = no->next) {
+    for (TNoXml* no = pai.no()->primeiro; no; no = no->proximo) {
         if (temNome(no, tag))
             return TXmlElemento(no);
     }
@@ -34,7 +30,7 @@ QList<TXmlElemento> Filhos(const TXmlElemento& pai, const char* tag)
     QList<TXmlElemento> lista;
     if (!pai)
         return lista;
-    for (xmlNode* no = pai.no()->children; no; no = no->next) {
+    for (TNoXml* no = pai.no()->primeiro; no; no = no->proximo) {
         if (temNome(no, tag))
             lista.append(TXmlElemento(no));
     }

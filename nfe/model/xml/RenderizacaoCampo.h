@@ -2,17 +2,55 @@
 
 // How field values become layout text: exact decimals rounded by NBR 5891 (never through the C
 // library's locale or printf), integers, dates and times, the plain text of a value in an alert,
-// and the normalisation of free text to the layout's plain ASCII.
+// and the normalisation of free text to the layout's plain ASCII. The writer's field routine
+// renders each field once, without building temporary strings (RenderizarCampo, TextoDoCampoUtf8);
+// the text-returning functions below give the same results for tests and other callers.
 
 #include <optional>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
+#include "nfe/model/codes/TFisTipoCampo.h"
 #include "platform/money/TDateTime.h"
 
 class TFisXmlWriterOptions;
+
+// One field's text before normalisation (the layout's T) and whether the value counts as empty
+// (E), rendered once by its kind: `zeros` zeros (right-justification to the minimum size) followed
+// by `texto`, a view of the value's own string or of the digits written into `buffer`.
+struct TCampoRenderizado
+{
+    QStringView texto;
+    qsizetype zeros = 0;
+    bool vazio = false;
+
+    // Length in UTF-16 code units, as the layout's size limits count it.
+    [[nodiscard]] qsizetype Tamanho() const { return zeros + texto.size(); }
+    [[nodiscard]] QString Texto() const;
+
+    // Storage the rendering reuses from field to field.
+    std::u16string buffer;  // digits, dates and times
+    QString proprio;        // a value that had to be converted to text first
+    std::string digitos;    // a number's exact digits
+};
+
+// Decimal places of the decimal kinds (tcDe2 ... tcDe10); 0 for the others.
+[[nodiscard]] int CasasDecimais(TFisTipoCampo tipo);
+[[nodiscard]] bool EhTipoDecimal(TFisTipoCampo tipo);
+
+// Renders the value by its kind as the writer's field routine writes it: `Min` is the field's
+// minimum size (already widened by one for the decimal separator), `Ocorrencias` tells optional
+// (0) from mandatory (1) for the kinds whose zero counts as empty.
+void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Ocorrencias,
+                     const TFisXmlWriterOptions& opcoes, TCampoRenderizado& campo);
+
+// The field's element text as UTF-8 in `saida` (replaced): normalised as NormalizarTextoXml
+// does, or as rendered. `trabalho` is scratch space the caller keeps between fields.
+void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+                      std::u16string& trabalho, std::string& saida);
 
 // A number as its exact decimal digits.
 struct TNumeroDecimal

@@ -5,11 +5,13 @@
 // of every group is written and judged against its layout bounds.
 
 #include <memory>
+#include <string>
 
 #include <QStringList>
 #include <QVariant>
 
 #include "nfe/model/codes/TFisTipoCampo.h"
+#include "nfe/model/xml/RenderizacaoCampo.h"
 #include "nfe/model/xml/TFisXmlWriterOptions.h"
 #include "nfe/model/xml/TXmlDocumento.h"
 
@@ -69,4 +71,8 @@ protected:
 private:
     TXmlDocumento FDocument;
     std::unique_ptr<TFisXmlWriterOptions> FOpcoes;
+    // EmitirCampo's working storage, kept from field to field.
+    TCampoRenderizado FCampo;
+    std::u16string FNormalizado;
+    std::string FTextoUtf8;
 };

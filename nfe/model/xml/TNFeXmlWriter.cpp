@@ -1,4 +1,5 @@
 #include "nfe/model/xml/TNFeXmlWriter.h"
+#include "nfe/model/xml/TNFeXmlWriterGrupos.h"
 
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoUFEventos.h"
@@ -9,10 +10,12 @@
 #include "nfe/model/util/ValidadorDocumentos.h"
 #include "nfe/model/xml/RenderizacaoCampo.h"
 
+using nfe_xml::Literal;
+
 namespace {
 
-const QString NamespaceNFe = QString::fromUtf16(NAMESPACE_NFE);
-const QString NamespaceDSig = QString::fromUtf16(NAMESPACE_DSIG);
+const QString NamespaceNFe = Literal(NAMESPACE_NFE);
+const QString NamespaceDSig = Literal(NAMESPACE_DSIG);
 
 QString somenteLetrasEDigitos(const QString& texto)
 {
@@ -217,11 +220,11 @@ TXmlElemento TNFeXmlWriter::EmitirAssinatura(const TSignature& assinatura)
 TXmlElemento TNFeXmlWriter::EmitirAssinatura(TXmlDocumento& doc, const TSignature& assinatura)
 {
     const auto elemento = [&doc](const char16_t* nome) {
-        return doc.CriarElemento(QString::fromUtf16(nome), NamespaceDSig);
+        return doc.CriarElemento(Literal(nome), NamespaceDSig);
     };
     const auto comAlgoritmo = [&elemento](const char16_t* nome, const char16_t* algoritmo) {
         TXmlElemento e = elemento(nome);
-        e.DefinirAtributo(QStringLiteral("Algorithm"), QString::fromUtf16(algoritmo));
+        e.DefinirAtributo(QStringLiteral("Algorithm"), Literal(algoritmo));
         return e;
     };
     const auto comTexto = [&elemento](const char16_t* nome, const QString& texto) {
@@ -266,7 +269,7 @@ TXmlElemento TNFeXmlWriter::GerarProtNFe()
     const double versao = FNFe.infNFe.Versao;
     TXmlDocumento& doc = Document();
     const auto simples = [&doc](const char16_t* nome, const QString& texto) {
-        TXmlElemento e = doc.CriarElemento(QString::fromUtf16(nome), NamespaceNFe);
+        TXmlElemento e = doc.CriarElemento(Literal(nome), NamespaceNFe);
         e.DefinirTexto(texto);
         return e;
     };

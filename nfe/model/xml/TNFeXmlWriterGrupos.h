@@ -3,6 +3,8 @@
 // What the group sources of TNFeXmlWriter share: values for EmitirCampo and the texts every
 // group uses. Internal to the writer's sources.
 
+#include <string>
+
 #include <QString>
 #include <QVariant>
 
@@ -10,6 +12,15 @@
 #include "platform/money/TDateTime.h"
 
 namespace nfe_xml {
+
+// A text of the writer's tables as a QString, without copying it: the tables live as long as the
+// program. Nothing for nullptr.
+[[nodiscard]] inline QString Literal(const char16_t* texto)
+{
+    return texto == nullptr ? QString()
+                            : QString::fromRawData(reinterpret_cast<const QChar*>(texto),
+                                                   static_cast<qsizetype>(std::char_traits<char16_t>::length(texto)));
+}
 
 // A model value for EmitirCampo.
 [[nodiscard]] inline QVariant Valor(Currency valor)

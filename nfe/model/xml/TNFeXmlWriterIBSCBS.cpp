@@ -26,22 +26,22 @@ public:
 
     void Taxa(TXmlElemento& grupo, const char16_t* id, const char16_t* tag, double valor, const char16_t* descricao)
     {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, QString::fromUtf16(id), QString::fromUtf16(tag), 1, 7, 1, valor,
-                                           QString::fromUtf16(descricao)));
+        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 7, 1, valor,
+                                           Literal(descricao)));
     }
     void Quantidade(TXmlElemento& grupo, const char16_t* id, const char16_t* tag, double valor,
                     const char16_t* descricao)
     {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, QString::fromUtf16(id), QString::fromUtf16(tag), 1, 15, 0, valor,
-                                           QString::fromUtf16(descricao)));
+        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 15, 0, valor,
+                                           Literal(descricao)));
     }
     void Valor(TXmlElemento& grupo, const char16_t* id, const char16_t* tag, double valor, const char16_t* descricao,
                int max = 15)
     {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, QString::fromUtf16(id), QString::fromUtf16(tag), 1, max, 1, valor,
-                                           QString::fromUtf16(descricao)));
+        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, max, 1, valor,
+                                           Literal(descricao)));
     }
-    [[nodiscard]] TXmlElemento Grupo(const char16_t* nome) { return w.CriarGrupo(QString::fromUtf16(nome)); }
+    [[nodiscard]] TXmlElemento Grupo(const char16_t* nome) { return w.CriarGrupo(Literal(nome)); }
 
     // The month of an assessment period, "yyyy-mm", from the date's year and month.
     void Competencia(TXmlElemento& grupo, const char16_t* id, TDateTime data)
@@ -49,7 +49,7 @@ public:
         const QDate dia = data.date();
         const QString mes = QStringLiteral("%1-%2").arg(dia.year(), 4, 10, QLatin1Char('0')).arg(dia.month(), 2, 10,
                                                                                               QLatin1Char('0'));
-        grupo.AdicionarFilho(w.EmitirCampo(tcStr, QString::fromUtf16(id), QStringLiteral("competApur"), 7, 7, 1, mes));
+        grupo.AdicionarFilho(w.EmitirCampo(tcStr, Literal(id), QStringLiteral("competApur"), 7, 7, 1, mes));
     }
 
     // gIBSUF, gIBSMun or gCBS: the rate, the deferral, the returned tax, the rate reduction (always

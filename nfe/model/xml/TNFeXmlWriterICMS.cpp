@@ -190,9 +190,9 @@ public:
             max = ajuste.max;
         }
         const QVariant valor = c.valor != nullptr ? Valor(FICMS.*(c.valor)) : QVariant(Texto(campo));
-        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, QString::fromUtf16(ajuste.id != nullptr ? ajuste.id : c.id),
-                                            QString::fromUtf16(c.tag), min, max, ocorrencias, valor,
-                                            QString::fromUtf16(ajuste.descricao != nullptr ? ajuste.descricao
+        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(ajuste.id != nullptr ? ajuste.id : c.id),
+                                            Literal(c.tag), min, max, ocorrencias, valor,
+                                            Literal(ajuste.descricao != nullptr ? ajuste.descricao
                                                                                            : c.descricao)));
     }
 

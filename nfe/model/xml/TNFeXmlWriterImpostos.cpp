@@ -314,8 +314,8 @@ TXmlElemento TNFeXmlWriter::GerarISSQN(int i)
         return e;
 
     const auto opcional = [this, &e](const char16_t* id, const char16_t* tag, Currency valor, const char16_t* descricao) {
-        e.AdicionarFilho(EmitirCampo(tcDe2, QString::fromUtf16(id), QString::fromUtf16(tag), 1, 15, 0, Valor(valor),
-                                     QString::fromUtf16(descricao)));
+        e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(valor),
+                                     Literal(descricao)));
     };
     opcional(u"U07", u"vDeducao", iss.vDeducao, u"Valor da Dedução");
     opcional(u"U08", u"vOutro", iss.vOutro, u"Valor Outras Deduções");

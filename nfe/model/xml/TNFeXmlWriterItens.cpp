@@ -328,13 +328,13 @@ TXmlElemento TNFeXmlWriter::GerarVeicProd(const TveicProd& v)
     TXmlElemento e = CriarGrupo(QStringLiteral("veicProd"));
     const auto texto = [this, &e](const char16_t* id, const char16_t* tag, int min, int max, const QString& valor,
                                   const char16_t* descricao) {
-        e.AdicionarFilho(EmitirCampo(tcStr, QString::fromUtf16(id), QString::fromUtf16(tag), min, max, 1, valor,
-                                     QString::fromUtf16(descricao)));
+        e.AdicionarFilho(EmitirCampo(tcStr, Literal(id), Literal(tag), min, max, 1, valor,
+                                     Literal(descricao)));
     };
     const auto inteiro = [this, &e](const char16_t* id, const char16_t* tag, int min, int max, int valor,
                                     const char16_t* descricao) {
-        e.AdicionarFilho(EmitirCampo(tcInt, QString::fromUtf16(id), QString::fromUtf16(tag), min, max, 1, valor,
-                                     QString::fromUtf16(descricao)));
+        e.AdicionarFilho(EmitirCampo(tcInt, Literal(id), Literal(tag), min, max, 1, valor,
+                                     Literal(descricao)));
     };
     texto(u"J02", u"tpOp", 1, 1, TipoOperacaoToStr(v.tpOP), u"Tipo da operação");
     texto(u"J03", u"chassi", 17, 17, v.chassi, u"Número do chassi");
@@ -446,8 +446,8 @@ TXmlElemento TNFeXmlWriter::GerarComb(const TComb& comb)
             const auto parcela = [this, &e](const char16_t* id, const char16_t* tag, Currency valor,
                                             const char16_t* descricao) {
                 const bool cem = valor == Currency(100);
-                e.AdicionarFilho(EmitirCampo(cem ? tcDe2 : tcDe4, QString::fromUtf16(id), QString::fromUtf16(tag), 1,
-                                             7, cem ? 0 : 1, Valor(valor), QString::fromUtf16(descricao)));
+                e.AdicionarFilho(EmitirCampo(cem ? tcDe2 : tcDe4, Literal(id), Literal(tag), 1,
+                                             7, cem ? 0 : 1, Valor(valor), Literal(descricao)));
             };
             parcela(u"LA03a", u"pGLP", comb.pGLP, u"Percentual do GLP derivado do petróleo no produto GLP");
             parcela(u"LA03b", u"pGNn", comb.pGNn, u"Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
@@ -536,8 +536,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarICMSComb(const TComb& comb)
     QList<TXmlElemento> grupos;
     const auto valor = [this](TXmlElemento& grupo, const char16_t* id, const char16_t* tag, Currency v,
                               const char16_t* descricao) {
-        grupo.AdicionarFilho(EmitirCampo(tcDe2, QString::fromUtf16(id), QString::fromUtf16(tag), 1, 15, 1, Valor(v),
-                                         QString::fromUtf16(descricao)));
+        grupo.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 1, Valor(v),
+                                         Literal(descricao)));
     };
     TXmlElemento icms = CriarGrupo(QStringLiteral("ICMSComb"));
     valor(icms, u"L110", u"vBCICMS", comb.ICMS.vBCICMS, u"BC do ICMS");

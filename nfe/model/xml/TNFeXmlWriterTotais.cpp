@@ -145,8 +145,8 @@ TXmlElemento TNFeXmlWriter::GerarICMSTot()
     TXmlElemento e = CriarGrupo(QStringLiteral("ICMSTot"));
     for (const TCampoICMSTot& c : CamposICMSTot) {
         if (versao >= c.desde)
-            e.AdicionarFilho(EmitirCampo(tcDe2, QString::fromUtf16(c.id), QString::fromUtf16(c.tag), 1, 15,
-                                         c.ocorrencias, Valor(t.*(c.valor)), QString::fromUtf16(c.descricao)));
+            e.AdicionarFilho(EmitirCampo(tcDe2, Literal(c.id), Literal(c.tag), 1, 15,
+                                         c.ocorrencias, Valor(t.*(c.valor)), Literal(c.descricao)));
     }
     return e;
 }
@@ -158,8 +158,8 @@ TXmlElemento TNFeXmlWriter::GerarISSQNtot()
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("ISSQNtot"));
     const auto valor = [this, &e](const char16_t* id, const char16_t* tag, Currency v, const char16_t* descricao) {
-        e.AdicionarFilho(EmitirCampo(tcDe2, QString::fromUtf16(id), QString::fromUtf16(tag), 1, 15, 0, Valor(v),
-                                     QString::fromUtf16(descricao)));
+        e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(v),
+                                     Literal(descricao)));
     };
     valor(u"W18", u"vServ", t.vServ,
           u"Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
@@ -208,7 +208,7 @@ TXmlElemento TNFeXmlWriter::GerarRetTrib()
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("retTrib"));
     for (const auto& c : campos)
-        e.AdicionarFilho(EmitirCampo(tcDe2, QString::fromUtf16(c.id), QString::fromUtf16(c.tag), 1, 15, 0,
-                                     Valor(c.valor), QString::fromUtf16(c.descricao)));
+        e.AdicionarFilho(EmitirCampo(tcDe2, Literal(c.id), Literal(c.tag), 1, 15, 0,
+                                     Valor(c.valor), Literal(c.descricao)));
     return e;
 }

@@ -110,13 +110,13 @@ TXmlElemento TNFeXmlWriter::GerarVeiculo(const QString& nome, const std::array<c
                                          const QString& placa, const QString& UF, const QString& RNTC)
 {
     TXmlElemento e = CriarGrupo(nome);
-    const QString idUF = QString::fromUtf16(ids[1]);
-    e.AdicionarFilho(EmitirCampo(tcStr, QString::fromUtf16(ids[0]), QStringLiteral("placa"), 6, 7, 1, placa,
+    const QString idUF = Literal(ids[1]);
+    e.AdicionarFilho(EmitirCampo(tcStr, Literal(ids[0]), QStringLiteral("placa"), 6, 7, 1, placa,
                                  QStringLiteral("Placa do Veículo")));
     e.AdicionarFilho(EmitirCampo(tcStr, idUF, QStringLiteral("UF"), 2, 2, 0, UF, DescricaoSiglaUF));
     if (!UF.isEmpty() && !ValidarSiglaUF(UF))
         RegistrarAlerta(idUF, QStringLiteral("UF"), ConteudoInvalido, DescricaoSiglaUF);
-    e.AdicionarFilho(EmitirCampo(tcStr, QString::fromUtf16(ids[2]), QStringLiteral("RNTC"), 1, 20, 0, RNTC,
+    e.AdicionarFilho(EmitirCampo(tcStr, Literal(ids[2]), QStringLiteral("RNTC"), 1, 20, 0, RNTC,
                                  QStringLiteral("Registro Nacional de Transportador de Carga (ANTT)")));
     return e;
 }

@@ -1,105 +1,115 @@
 #include "nfe/model/xml/TXmlElemento.h"
 
-#include <libxml/tree.h>
+#include <QByteArray>
+
+#include "nfe/model/xml/ArvoreXml.h"
+#include "nfe/model/xml/TArenaXml.h"
 
 namespace {
 
-QString texto(const xmlChar* valor)
+QString texto(std::string_view valor)
 {
-    return valor ? QString::fromUtf8(reinterpret_cast<const char*>(valor)) : QString();
+    return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
 }
 
-const xmlChar* xml(const QByteArray& bytes)
+std::string_view vista(const QByteArray& bytes)
 {
-    return reinterpret_cast<const xmlChar*>(bytes.constData());
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-bool ehElemento(const xmlNode* no, const QByteArray& nome)
+bool ehElemento(const TNoXml* no)
 {
-    return no->type == XML_ELEMENT_NODE && (nome.isNull() || xmlStrEqual(no->name, xml(nome)));
+    return no->tipo == TTipoNoXml::Elemento;
 }
 
-// Points every element of the subtree whose namespace is not yet declared in scope to the
-// declaration of the same URI that its ancestors now carry.
-void ResolverNamespaces(xmlNode* no)
+// Removes the text and CDATA children; child elements, comments and instructions stay.
+void LimparTexto(TNoXml* no)
 {
-    if (no->type != XML_ELEMENT_NODE)
-        return;
-    if (no->ns && no->ns->href) {
-        xmlNs* declarado = xmlSearchNsByHref(no->doc, no, no->ns->href);
-        if (declarado && declarado != no->ns && declarado->prefix == nullptr)
-            no->ns = declarado;
-    }
-    for (xmlNode* filho = no->children; filho; filho = filho->next)
-        ResolverNamespaces(filho);
-}
-
-// Removes the text, CDATA and entity-reference children; child elements stay.
-void LimparTexto(xmlNode* no)
-{
-    xmlNode* filho = no->children;
-    while (filho) {
-        xmlNode* proximo = filho->next;
-        if (filho->type == XML_TEXT_NODE || filho->type == XML_CDATA_SECTION_NODE
-            || filho->type == XML_ENTITY_REF_NODE) {
-            xmlUnlinkNode(filho);
-            xmlFreeNode(filho);
+    no->conteudo = {};
+    TNoXml** ligacao = &no->primeiro;
+    TNoXml* anterior = nullptr;
+    while (TNoXml* filho = *ligacao) {
+        if (filho->tipo == TTipoNoXml::Texto || filho->tipo == TTipoNoXml::CData) {
+            *ligacao = filho->proximo;
+            filho->pai = nullptr;
+            filho->proximo = nullptr;
+        } else {
+            anterior = filho;
+            ligacao = &filho->proximo;
         }
-        filho = proximo;
+    }
+    no->ultimo = anterior;
+}
+
+void AcrescentarTexto(TNoXml* no, TTipoNoXml tipo, std::string_view conteudo)
+{
+    if (tipo == TTipoNoXml::Texto && no->primeiro == nullptr) {
+        no->conteudo = conteudo;
+        return;
+    }
+    TNoXml* filho = no->arena->Novo<TNoXml>();
+    filho->tipo = tipo;
+    filho->arena = no->arena;
+    filho->conteudo = conteudo;
+    ArvoreXml::Acrescentar(no, filho);
+}
+
+void JuntarTexto(const TNoXml* no, QByteArray& saida)
+{
+    saida.append(no->conteudo.data(), static_cast<qsizetype>(no->conteudo.size()));
+    for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
+        if (filho->tipo == TTipoNoXml::Texto || filho->tipo == TTipoNoXml::CData)
+            saida.append(filho->conteudo.data(), static_cast<qsizetype>(filho->conteudo.size()));
+        else if (filho->tipo == TTipoNoXml::Elemento)
+            JuntarTexto(filho, saida);
     }
 }
 
-// Points the element and attribute names of the subtree that use `de` to `para`.
-void TrocarNamespace(xmlNode* no, const xmlNs* de, xmlNs* para)
+const TNoXml* Procurar(const TNoXml* no, std::string_view nome, std::string_view uri)
 {
-    if (no->type != XML_ELEMENT_NODE)
-        return;
-    if (no->ns == de)
-        no->ns = para;
-    for (xmlAttr* atributo = no->properties; atributo; atributo = atributo->next) {
-        if (atributo->ns == de)
-            atributo->ns = para;
+    const std::string_view doNo = no->ns != nullptr ? no->ns->uri : std::string_view();
+    if (no->nome == nome && doNo == uri)
+        return no;
+    for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
+        if (!ehElemento(filho))
+            continue;
+        if (const TNoXml* achado = Procurar(filho, nome, uri))
+            return achado;
     }
-    for (xmlNode* filho = no->children; filho; filho = filho->next)
-        TrocarNamespace(filho, de, para);
+    return nullptr;
 }
 
 } // namespace
 
-void TXmlElemento::RemoverNamespacesRedundantes()
-{
-    if (!FNo || !FNo->parent || FNo->parent->type != XML_ELEMENT_NODE)
-        return;
-    xmlNs** anterior = &FNo->nsDef;
-    while (xmlNs* ns = *anterior) {
-        xmlNs* herdado = xmlSearchNs(FNo->doc, FNo->parent, ns->prefix);
-        if (herdado && xmlStrEqual(herdado->href, ns->href)) {
-            *anterior = ns->next;
-            TrocarNamespace(FNo, ns, herdado);
-            ns->next = nullptr;
-            xmlFreeNs(ns);
-        } else {
-            anterior = &ns->next;
-        }
-    }
-}
-
 QString TXmlElemento::Nome() const
 {
-    return FNo ? texto(FNo->name) : QString();
+    return FNo ? texto(FNo->nome) : QString();
 }
 
 QString TXmlElemento::NamespaceURI() const
 {
-    return FNo && FNo->ns ? texto(FNo->ns->href) : QString();
+    return FNo && FNo->ns ? texto(FNo->ns->uri) : QString();
 }
 
 void TXmlElemento::AdicionarFilho(TXmlElemento filho)
 {
     if (!FNo || !filho.FNo)
         return;
-    xmlAddChild(FNo, filho.FNo);
-    ResolverNamespaces(filho.FNo);
+    TNoXml* no = filho.FNo;
+    if (no->arena != FNo->arena) {
+        no = ArvoreXml::Copiar(no, *FNo->arena);
+    } else {
+        for (const TNoXml* n = FNo; n != nullptr; n = n->pai)
+            if (n == no)
+                return;
+    }
+    ArvoreXml::Acrescentar(FNo, no);
+}
+
+void TXmlElemento::RemoverDoPai()
+{
+    if (FNo)
+        ArvoreXml::Desligar(FNo);
 }
 
 void TXmlElemento::AdicionarFilhos(const QList<TXmlElemento>& filhos)
@@ -108,15 +118,36 @@ void TXmlElemento::AdicionarFilhos(const QList<TXmlElemento>& filhos)
         AdicionarFilho(filho);
 }
 
+void TXmlElemento::RemoverNamespacesRedundantes()
+{
+    if (!FNo || !FNo->pai || !ehElemento(FNo->pai))
+        return;
+    TDeclaracaoXml** ligacao = &FNo->declaracoes;
+    while (TDeclaracaoXml* d = *ligacao) {
+        const TNsXml* herdado = ArvoreXml::ProcurarPrefixo(FNo->pai, d->ns.prefixo);
+        if (herdado != nullptr && herdado->uri == d->ns.uri)
+            *ligacao = d->proximo;
+        else
+            ligacao = &d->proximo;
+    }
+}
+
 void TXmlElemento::DefinirTexto(const QString& valor)
 {
     if (!FNo)
         return;
     LimparTexto(FNo);
-    if (valor.isEmpty())
+    if (!valor.isEmpty())
+        AcrescentarTexto(FNo, TTipoNoXml::Texto, FNo->arena->CopiarUtf8(valor));
+}
+
+void TXmlElemento::DefinirTextoUtf8(std::string_view valor)
+{
+    if (!FNo)
         return;
-    const QByteArray bytes = valor.toUtf8();
-    xmlAddChild(FNo, xmlNewDocTextLen(FNo->doc, xml(bytes), bytes.size()));
+    LimparTexto(FNo);
+    if (!valor.empty())
+        AcrescentarTexto(FNo, TTipoNoXml::Texto, FNo->arena->Copiar(valor));
 }
 
 void TXmlElemento::DefinirCData(const QString& valor)
@@ -124,15 +155,14 @@ void TXmlElemento::DefinirCData(const QString& valor)
     if (!FNo)
         return;
     LimparTexto(FNo);
-    const QByteArray bytes = valor.toUtf8();
+    const std::string_view bytes = FNo->arena->CopiarUtf8(valor);
     // "a]]>b" is written as <![CDATA[a]]]]><![CDATA[>b]]>: the same characters, well-formed.
-    qsizetype inicio = 0;
+    std::size_t inicio = 0;
     while (true) {
-        const qsizetype fim = bytes.indexOf("]]>", inicio);
-        const qsizetype corte = fim < 0 ? bytes.size() : fim + 2;
-        const QByteArray parte = bytes.mid(inicio, corte - inicio);
-        xmlAddChild(FNo, xmlNewCDataBlock(FNo->doc, xml(parte), static_cast<int>(parte.size())));
-        if (fim < 0)
+        const std::size_t fim = bytes.find("]]>", inicio);
+        const std::size_t corte = fim == std::string_view::npos ? bytes.size() : fim + 2;
+        AcrescentarTexto(FNo, TTipoNoXml::CData, bytes.substr(inicio, corte - inicio));
+        if (fim == std::string_view::npos)
             break;
         inicio = corte;
     }
@@ -142,40 +172,59 @@ void TXmlElemento::DefinirAtributo(const QString& nome, const QString& valor)
 {
     if (!FNo)
         return;
-    // xmlSetProp takes the value as plain text (escaped on output), never as markup.
-    xmlSetProp(FNo, xml(nome.toUtf8()), xml(valor.toUtf8()));
+    TArenaXml& arena = *FNo->arena;
+    std::string_view local = arena.Nome(nome);
+    const TNsXml* ns = nullptr;
+    // A "prefix:name" whose prefix is declared in scope names an attribute in that namespace.
+    if (const std::size_t doisPontos = local.find(':');
+        doisPontos != std::string_view::npos && doisPontos > 0 && doisPontos + 1 < local.size()) {
+        if (const TNsXml* declarado = ArvoreXml::ProcurarPrefixo(FNo, local.substr(0, doisPontos))) {
+            ns = declarado;
+            local = local.substr(doisPontos + 1);
+        }
+    }
+    const std::string_view bytes = arena.CopiarUtf8(valor);
+    if (TAtributoXml* existente = ArvoreXml::ProcurarAtributo(FNo, local, ns)) {
+        existente->valor = bytes;
+        return;
+    }
+    TAtributoXml* novo = arena.Novo<TAtributoXml>();
+    novo->nome = local;
+    novo->valor = bytes;
+    novo->ns = ns;
+    TAtributoXml** fim = &FNo->atributos;
+    while (*fim != nullptr)
+        fim = &(*fim)->proximo;
+    *fim = novo;
 }
 
 QString TXmlElemento::Texto() const
 {
     if (!FNo)
         return {};
-    xmlChar* conteudo = xmlNodeGetContent(FNo);
-    const QString resultado = texto(conteudo);
-    xmlFree(conteudo);
-    return resultado;
+    QByteArray bytes;
+    JuntarTexto(FNo, bytes);
+    return QString::fromUtf8(bytes);
 }
 
 QString TXmlElemento::Atributo(const QString& nome) const
 {
     if (!FNo)
         return {};
-    xmlChar* valor = xmlGetNoNsProp(FNo, xml(nome.toUtf8()));
-    const QString resultado = texto(valor);
-    xmlFree(valor);
-    return resultado;
+    const TAtributoXml* a = ArvoreXml::ProcurarAtributo(FNo, vista(nome.toUtf8()), nullptr);
+    return a != nullptr ? texto(a->valor) : QString();
 }
 
 bool TXmlElemento::TemAtributo(const QString& nome) const
 {
-    return FNo && xmlHasNsProp(FNo, xml(nome.toUtf8()), nullptr) != nullptr;
+    return FNo && ArvoreXml::ProcurarAtributo(FNo, vista(nome.toUtf8()), nullptr) != nullptr;
 }
 
 TXmlElemento TXmlElemento::Pai() const
 {
-    if (!FNo || !FNo->parent || FNo->parent->type != XML_ELEMENT_NODE)
+    if (!FNo || !FNo->pai || !ehElemento(FNo->pai))
         return {};
-    return TXmlElemento(FNo->parent);
+    return TXmlElemento(FNo->pai);
 }
 
 QList<TXmlElemento> TXmlElemento::Filhos() const
@@ -188,9 +237,9 @@ QList<TXmlElemento> TXmlElemento::Filhos(const QString& nome) const
     QList<TXmlElemento> resultado;
     if (!FNo)
         return resultado;
-    const QByteArray alvo = nome.isNull() ? QByteArray() : nome.toUtf8();
-    for (xmlNode* filho = FNo->children; filho; filho = filho->next) {
-        if (ehElemento(filho, alvo))
+    const QByteArray alvo = nome.toUtf8();
+    for (TNoXml* filho = FNo->primeiro; filho; filho = filho->proximo) {
+        if (ehElemento(filho) && (nome.isNull() || filho->nome == vista(alvo)))
             resultado.append(TXmlElemento(filho));
     }
     return resultado;
@@ -201,8 +250,8 @@ TXmlElemento TXmlElemento::PrimeiroFilho(const QString& nome) const
     if (!FNo)
         return {};
     const QByteArray alvo = nome.toUtf8();
-    for (xmlNode* filho = FNo->children; filho; filho = filho->next) {
-        if (ehElemento(filho, alvo))
+    for (TNoXml* filho = FNo->primeiro; filho; filho = filho->proximo) {
+        if (ehElemento(filho) && (nome.isNull() || filho->nome == vista(alvo)))
             return TXmlElemento(filho);
     }
     return {};
@@ -212,13 +261,7 @@ TXmlElemento TXmlElemento::Procurar(const QString& nome, const QString& namespac
 {
     if (!FNo)
         return {};
-    if (Nome() == nome && NamespaceURI() == namespaceURI)
-        return *this;
-    for (xmlNode* filho = FNo->children; filho; filho = filho->next) {
-        if (filho->type != XML_ELEMENT_NODE)
-            continue;
-        if (const TXmlElemento achado = TXmlElemento(filho).Procurar(nome, namespaceURI))
-            return achado;
-    }
-    return {};
+    const QByteArray n = nome.toUtf8();
+    const QByteArray uri = namespaceURI.toUtf8();
+    return TXmlElemento(const_cast<TNoXml*>(::Procurar(FNo, vista(n), vista(uri))));
 }

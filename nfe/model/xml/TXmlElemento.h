@@ -1,23 +1,25 @@
 #pragma once
 
-// A handle to one element of a TXmlDocumento (libxml2 underneath). The document owns the element;
-// the handle is a plain pointer that may be null ("nothing"), so group writers can return an
-// element or nothing and their caller appends whatever it got.
+// A handle to one element of a TXmlDocumento. The document owns the element; the handle is a plain
+// pointer that may be null ("nothing"), so group writers can return an element or nothing and
+// their caller appends whatever it got.
+
+#include <string_view>
 
 #include <QList>
 #include <QString>
 
-struct _xmlNode;
+struct TNoXml;
 
 class TXmlElemento
 {
 public:
     TXmlElemento() = default;
-    explicit TXmlElemento(_xmlNode* no) : FNo(no) {}
+    explicit TXmlElemento(TNoXml* no) : FNo(no) {}
 
     [[nodiscard]] bool isNull() const { return FNo == nullptr; }
     explicit operator bool() const { return FNo != nullptr; }
-    [[nodiscard]] _xmlNode* no() const { return FNo; }
+    [[nodiscard]] TNoXml* no() const { return FNo; }
     friend bool operator==(const TXmlElemento&, const TXmlElemento&) = default;
 
     // Local name, without prefix.
@@ -25,11 +27,14 @@ public:
     // Namespace URI; empty for an element outside any namespace.
     [[nodiscard]] QString NamespaceURI() const;
 
-    // Appends after the children appended before. Appending nothing adds nothing. An element
-    // created in a namespace without declaring it takes the declaration in scope once its
-    // ancestors carry one.
+    // Appends after the children appended before; an element that already had a parent leaves it,
+    // one of another document is copied in, and an element never goes under itself. Appending
+    // nothing adds nothing. An element created in a namespace without declaring it takes the
+    // declaration in scope once its ancestors carry one.
     void AdicionarFilho(TXmlElemento filho);
     void AdicionarFilhos(const QList<TXmlElemento>& filhos);
+    // Takes the element out of its parent; it stays in its document, loose.
+    void RemoverDoPai();
 
     // Drops the namespace declarations of this element that repeat one its ancestors already
     // have in scope (same prefix, same URI), so an element imported from another document adds
@@ -39,15 +44,18 @@ public:
     // Replaces the text content (child elements stay) with one text, escaped on output as XML
     // requires. Never markup: a text holding "<![CDATA[" is written as those characters.
     void DefinirTexto(const QString& texto);
+    // The same with text that is already UTF-8 (the writer's field routine renders into UTF-8).
+    void DefinirTextoUtf8(std::string_view texto);
     // Replaces the text content with a CDATA section holding `texto`; a "]]>" inside it is split over two
     // sections so the output stays well-formed.
     void DefinirCData(const QString& texto);
-    // Adds an attribute after those added before (or replaces the value of one already there).
+    // Adds an attribute after those added before (or replaces the value of one already there). A
+    // "p:name" whose prefix is declared in scope is an attribute in that namespace.
     void DefinirAtributo(const QString& nome, const QString& valor);
 
     // The concatenated text and CDATA content of the element and its descendants.
     [[nodiscard]] QString Texto() const;
-    // The attribute's value; empty when absent.
+    // The value of the attribute of that name in no namespace; empty when absent.
     [[nodiscard]] QString Atributo(const QString& nome) const;
     [[nodiscard]] bool TemAtributo(const QString& nome) const;
 
@@ -62,5 +70,5 @@ public:
     [[nodiscard]] TXmlElemento Procurar(const QString& nome, const QString& namespaceURI) const;
 
 private:
-    _xmlNode* FNo = nullptr;
+    TNoXml* FNo = nullptr;
 };

@@ -157,7 +157,11 @@ void NotaFiscal::Assinar()
     if (!fisNFe.OnAntesDeAssinar())
         fisNFe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
-    const QString assinado = fisNFe.SSL().Assinar(GerarXML(), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    // Signed from the writer's tree: the text the text signer makes of XMLOriginal, without
+    // parsing it again (the UTF-8 declaration goes back in front with setXMLOriginal).
+    GerarXML();
+    const QString assinado = QString::fromUtf8(
+        fisNFe.SSL().AssinarDocumento(FNFeW->Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")));
     setXMLOriginal(assinado);
 
     TSignature& assinatura = FNFe->signature;

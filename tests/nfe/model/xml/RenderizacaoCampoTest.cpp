@@ -1,3 +1,9 @@
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "nfe/model/xml/RenderizacaoCampo.h"
@@ -99,4 +105,44 @@ TEST(RenderizacaoCampo, PlainTextOfValuesAndVersions)
     EXPECT_EQ(LerInteiro(QVariant(3.0)), 3);
     EXPECT_FALSE(LerInteiro(QVariant(3.5)).has_value());
     EXPECT_FALSE(LerInteiro(QVariant(QStringLiteral("12a"))).has_value());
+}
+
+// A double's digits are its shortest round-trip text, found the quick way for the decimals that
+// prices and rates are, or the general way.
+TEST(RenderizacaoCampo, DigitsOfADoubleAreItsShortestText)
+{
+    std::mt19937_64 gerador(65);
+    std::uniform_int_distribution<int> casas(0, 12);
+    std::uniform_int_distribution<std::int64_t> inteiros(-(std::int64_t(1) << 53), std::int64_t(1) << 53);
+    const auto esperado = [](double valor) {
+        std::array<char, 400> texto;
+        const auto fim = std::to_chars(texto.data(), texto.data() + texto.size(), std::fabs(valor),
+                                       std::chars_format::fixed).ptr;
+        QByteArray r(texto.data(), fim - texto.data());
+        if (!r.contains('.'))
+            r += '.';
+        return r;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double valor = 0;
+        switch (i % 3) {
+        case 0: // n / 10^k, as prices, quantities and rates are
+            valor = static_cast<double>(inteiros(gerador) >> casas(gerador)) / std::pow(10.0, casas(gerador));
+            break;
+        case 1: { // any finite double
+            const std::uint64_t bits = gerador();
+            std::memcpy(&valor, &bits, sizeof valor);
+            if (!std::isfinite(valor))
+                continue;
+            break;
+        }
+        default: // the neighbours of a short decimal
+            valor = std::nextafter(static_cast<double>(i % 10000) / 100.0, i % 2 != 0 ? 1e9 : -1e9);
+            break;
+        }
+        const std::optional<TNumeroDecimal> numero = LerNumeroDecimal(valor);
+        ASSERT_TRUE(numero.has_value());
+        ASSERT_EQ(numero->inteiro + '.' + numero->fracao, esperado(valor)) << valor;
+        ASSERT_EQ(numero->negativo, valor < 0 && !numero->ehZero()) << valor;
+    }
 }

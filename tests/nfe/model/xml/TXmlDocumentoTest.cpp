@@ -1,4 +1,11 @@
+#include <memory>
+#include <optional>
+
 #include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 
 #include "nfe/model/xml/TXmlDocumento.h"
 #include "tests/support/QtPrinters.h"
@@ -130,4 +137,119 @@ TEST(TXmlDocumento, ReadingRefusesMalformedTextAndDoctypes)
     EXPECT_EQ(lido->XmlTexto(), QStringLiteral("<a x=\"1\"><b>é</b></a>"));
     EXPECT_EQ(lido->Raiz().Filhos().size(), 1);
     EXPECT_EQ(lido->Raiz().PrimeiroFilho(QStringLiteral("b")).Pai(), lido->Raiz());
+}
+
+// ---- The tree's text against libxml2's -------------------------------------------------------
+
+namespace {
+
+struct LiberaDoc
+{
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+QByteArray SalvoPeloLibxml2(xmlNode* no)
+{
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlSaveCtxt* ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    xmlSaveTree(ctx, no);
+    xmlSaveClose(ctx);
+    const QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return r;
+}
+
+// The element copied into a document of its own and saved, as the XML layer once wrote one
+// element alone.
+QByteArray ElementoSalvoPeloLibxml2(xmlNode* no)
+{
+    std::unique_ptr<xmlDoc, LiberaDoc> avulso(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNode* copia = xmlDocCopyNode(no, avulso.get(), 1);
+    xmlDocSetRootElement(avulso.get(), copia);
+    return SalvoPeloLibxml2(copia);
+}
+
+xmlNode* PrimeiroFilhoElemento(xmlNode* no)
+{
+    for (xmlNode* f = no->children; f != nullptr; f = f->next)
+        if (f->type == XML_ELEMENT_NODE)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+// Parsed and written again, each text gives what libxml2's own tree gives: escapes, encodings,
+// namespaces, comments, instructions, CDATA. The same for the root's first child standing alone.
+TEST(TXmlDocumento, TextoIgualAoDoLibxml2)
+{
+    const char* textos[] = {
+        "<a x=\"&lt;&gt;&amp;&quot;'&#9;&#10;&#13; \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\">t&lt;&gt;&amp;\"'&#13;\xc3\xa9</a>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a x=\"\xc3\xa9\xe2\x82\xac\"><b y=\"\xc3\xa7\">\xc3\xa7</b></a>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a x=\"\xe9\">\xe9</a>",
+        "<a><!--c--><?pi  dados ?><?vazio?><![CDATA[x<y]]><![CDATA[]]>fim<!-- --></a>",
+        "<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\" p:x=\"1\" y=\"2\"><b><p:c xmlns:p=\"urn:outro\"/><d xmlns=\"\"/></b></p:a>",
+        "<a xmlns:q='u\"v' xmlns:r=\"u&amp;&quot;'\"><q:b/><r:c/></a>",
+        "<a xml:lang=\"pt-BR\" xml:space=\"preserve\">  <b>  x  </b>\n  </a>",
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" versao=\"4.00\"><ide><cUF>35</cUF></ide>"
+        "</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature></NFe>",
+    };
+    for (const char* texto : textos) {
+        const QByteArray bytes(texto);
+        std::unique_ptr<xmlDoc, LiberaDoc> libxml2(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()),
+                                                                 nullptr, nullptr,
+                                                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        ASSERT_TRUE(libxml2) << texto;
+        const std::optional<TXmlDocumento> nosso = TXmlDocumento::Ler(bytes);
+        ASSERT_TRUE(nosso.has_value()) << texto;
+        xmlNode* raiz = xmlDocGetRootElement(libxml2.get());
+        EXPECT_EQ(nosso->Xml().toStdString(), SalvoPeloLibxml2(raiz).toStdString()) << texto;
+        if (xmlNode* filho = PrimeiroFilhoElemento(raiz)) {
+            EXPECT_EQ(TXmlDocumento::XmlElemento(nosso->Raiz().Filhos().value(0)).toStdString(),
+                      ElementoSalvoPeloLibxml2(filho).toStdString())
+                << texto;
+        }
+    }
+}
+
+// Built through the element API, as the writer builds, the text is what libxml2 writes for the
+// same calls.
+TEST(TXmlDocumento, ArvoreMontadaIgualAoLibxml2)
+{
+    const QString valores[] = {
+        QStringLiteral("simples"),
+        QStringLiteral("<>&\"' \t\n\r fim"),
+        QStringLiteral("AÇÃO € ø 😀"),
+        QStringLiteral("controle \x01\x7f"),
+        QString(),
+    };
+    for (const QString& valor : valores) {
+        TXmlDocumento nosso;
+        std::unique_ptr<xmlDoc, LiberaDoc> libxml2(xmlNewDoc(BAD_CAST "1.0"));
+        const QByteArray utf8 = valor.toUtf8();
+
+        TXmlElemento raiz = nosso.CriarElemento(QStringLiteral("raiz"), NsA, true);
+        raiz.DefinirAtributo(QStringLiteral("v"), valor);
+        TXmlElemento filho = nosso.CriarElemento(QStringLiteral("filho"), NsA);
+        filho.DefinirTexto(valor);
+        raiz.AdicionarFilho(filho);
+        TXmlElemento dado = nosso.CriarElemento(QStringLiteral("dado"), NsA);
+        dado.DefinirCData(valor);
+        raiz.AdicionarFilho(dado);
+        nosso.DefinirRaiz(raiz);
+
+        xmlNode* r = xmlNewDocNode(libxml2.get(), nullptr, BAD_CAST "raiz", nullptr);
+        xmlSetNs(r, xmlNewNs(r, BAD_CAST "urn:a", nullptr));
+        xmlDocSetRootElement(libxml2.get(), r);
+        xmlSetProp(r, BAD_CAST "v", BAD_CAST utf8.constData());
+        xmlNode* f = xmlNewDocNode(libxml2.get(), r->ns, BAD_CAST "filho", nullptr);
+        if (!utf8.isEmpty())
+            xmlAddChild(f, xmlNewDocTextLen(libxml2.get(), BAD_CAST utf8.constData(), static_cast<int>(utf8.size())));
+        xmlAddChild(r, f);
+        xmlNode* d = xmlNewDocNode(libxml2.get(), r->ns, BAD_CAST "dado", nullptr);
+        xmlAddChild(d, xmlNewCDataBlock(libxml2.get(), BAD_CAST utf8.constData(), static_cast<int>(utf8.size())));
+        xmlAddChild(r, d);
+
+        EXPECT_EQ(nosso.Xml().toStdString(), SalvoPeloLibxml2(r).toStdString()) << valor.toStdString();
+    }
 }

@@ -1,0 +1,639 @@
+#include "nfe/model/xml/EscritaXml.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace EscritaXml {
+
+namespace {
+
+constexpr std::string_view NamespaceXml = "http://www.w3.org/XML/1998/namespace";
+
+// What each byte needs in the saved text and in the canonical form.
+enum : unsigned char {
+    EscapaTexto = 1,          // in saved text: < > & and carriage return
+    EscapaAtributo = 2,       // in saved attribute values: < > & " tab, line feed, carriage return
+    EscapaTextoC14N = 4,      // in canonical text: & < > and carriage return
+    EscapaAtributoC14N = 8,   // in canonical attribute values: & < " tab, line feed, carriage return
+    Proibido = 16,            // a control character XML 1.0 does not allow
+    TextoDifere = 32,         // saved and canonical text differ on it
+    AtributoDifere = 64,      // saved and canonical attribute values differ on it
+};
+constexpr std::array<unsigned char, 256> Classes = [] {
+    std::array<unsigned char, 256> t {};
+    for (int c = 0; c < 32; ++c)
+        t[c] = Proibido;
+    t['\t'] = EscapaAtributo | EscapaAtributoC14N | AtributoDifere;
+    t['\n'] = EscapaAtributo | EscapaAtributoC14N | AtributoDifere;
+    t['\r'] = EscapaTexto | EscapaAtributo | EscapaTextoC14N | EscapaAtributoC14N | TextoDifere | AtributoDifere;
+    t['<'] = EscapaTexto | EscapaAtributo | EscapaTextoC14N | EscapaAtributoC14N;
+    t['>'] = EscapaTexto | EscapaAtributo | EscapaTextoC14N | AtributoDifere;
+    t['&'] = EscapaTexto | EscapaAtributo | EscapaTextoC14N | EscapaAtributoC14N;
+    t['"'] = EscapaAtributo | EscapaAtributoC14N;
+    return t;
+}();
+
+// U+FFFE and U+FFFF (EF BF BE, EF BF BF) are not XML characters either.
+bool NaoCaractereEm(std::string_view s, std::size_t i)
+{
+    return static_cast<unsigned char>(s[i]) == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF
+           && (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE;
+}
+
+class TSaida
+{
+public:
+    explicit TSaida(QByteArray& destino) : FDestino(destino), FPos(destino.size())
+    {
+        Garantir(std::max<qsizetype>(1024, FDestino.capacity() - FPos));
+    }
+    ~TSaida() { FDestino.resize(FPos); }
+    TSaida(const TSaida&) = delete;
+    TSaida& operator=(const TSaida&) = delete;
+
+    void Escrever(std::string_view s)
+    {
+        const auto n = static_cast<qsizetype>(s.size());
+        if (n > FCapacidade - FPos)
+            Garantir(n);
+        if (n > 0)
+            std::memcpy(FBase + FPos, s.data(), s.size());
+        FPos += n;
+    }
+    void Escrever(char c)
+    {
+        if (FPos == FCapacidade)
+            Garantir(1);
+        FBase[FPos++] = c;
+    }
+    [[nodiscard]] qsizetype Posicao() const { return FPos; }
+    // Room for n bytes at the end: write them through the pointer, then Avancar by how many.
+    [[nodiscard]] char* Reservar(qsizetype n)
+    {
+        if (n > FCapacidade - FPos)
+            Garantir(n);
+        return FBase + FPos;
+    }
+    void Avancar(const char* fim) { FPos = fim - FBase; }
+
+private:
+    void Garantir(qsizetype n)
+    {
+        const qsizetype capacidade = std::max(FPos + n, 2 * FDestino.size());
+        FDestino.resize(capacidade);
+        FBase = FDestino.data();
+        FCapacidade = capacidade;
+    }
+
+    QByteArray& FDestino;
+    char* FBase = nullptr;
+    qsizetype FPos = 0;
+    qsizetype FCapacidade = 0;
+};
+
+void EscreverHex(TSaida& saida, unsigned valor)
+{
+    char digitos[16];
+    int n = 0;
+    do {
+        digitos[n++] = "0123456789ABCDEF"[valor % 16];
+        valor /= 16;
+    } while (valor != 0);
+    saida.Escrever("&#x");
+    while (n > 0)
+        saida.Escrever(digitos[--n]);
+    saida.Escrever(';');
+}
+
+bool EhCaractereXml(unsigned c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A namespace URI between quotes as libxml2 writes it: double quotes, single quotes when the URI
+// holds a double quote, double quotes with &quot; when it holds both. Nothing else is escaped.
+void EscreverEntreAspas(TSaida& saida, std::string_view uri)
+{
+    const bool duplas = uri.find('"') != std::string_view::npos;
+    if (duplas && uri.find('\'') == std::string_view::npos) {
+        saida.Escrever('\'');
+        saida.Escrever(uri);
+        saida.Escrever('\'');
+        return;
+    }
+    saida.Escrever('"');
+    std::size_t inicio = 0;
+    for (std::size_t i = 0; duplas && i < uri.size(); ++i) {
+        if (uri[i] == '"') {
+            saida.Escrever(uri.substr(inicio, i - inicio));
+            saida.Escrever("&quot;");
+            inicio = i + 1;
+        }
+    }
+    saida.Escrever(uri.substr(inicio));
+    saida.Escrever('"');
+}
+
+void EscreverDeclaracao(TSaida& saida, const TNsXml& ns)
+{
+    if (ns.prefixo == "xml")
+        return;
+    saida.Escrever(ns.prefixo.empty() ? std::string_view(" xmlns=") : std::string_view(" xmlns:"));
+    if (!ns.prefixo.empty()) {
+        saida.Escrever(ns.prefixo);
+        saida.Escrever('=');
+    }
+    EscreverEntreAspas(saida, ns.uri);
+}
+
+void EscreverNome(TSaida& saida, const TNsXml* ns, std::string_view nome)
+{
+    if (ns != nullptr && !ns->prefixo.empty()) {
+        saida.Escrever(ns->prefixo);
+        saida.Escrever(':');
+    }
+    saida.Escrever(nome);
+}
+
+// ---- The saved form ---------------------------------------------------------------------------
+
+class TEscritor
+{
+public:
+    TEscritor(TSaida& saida, bool codificacao, std::span<const TDeclaracaoExtra> extras, std::span<TMarca> marcas,
+              const TNoXml* apice)
+        : FSaida(saida), FCodificacao(codificacao), FExtras(extras), FMarcas(marcas), FApice(apice)
+    {
+    }
+
+    void No(const TNoXml* no)
+    {
+        switch (no->tipo) {
+        case TTipoNoXml::Elemento:
+            Elemento(no);
+            break;
+        case TTipoNoXml::Texto:
+            if (no->conteudo.data() != nullptr)
+                Texto(no->conteudo);
+            break;
+        case TTipoNoXml::CData:
+            Diferente();
+            CData(no->conteudo);
+            break;
+        case TTipoNoXml::Comentario:
+            Diferente();
+            if (no->conteudo.data() != nullptr) {
+                FSaida.Escrever("<!--");
+                FSaida.Escrever(no->conteudo);
+                FSaida.Escrever("-->");
+            }
+            break;
+        case TTipoNoXml::Instrucao:
+            Diferente();
+            FSaida.Escrever("<?");
+            FSaida.Escrever(no->nome);
+            if (no->conteudo.data() != nullptr) {
+                FSaida.Escrever(' ');
+                FSaida.Escrever(no->conteudo);
+            }
+            FSaida.Escrever("?>");
+            break;
+        }
+    }
+
+    [[nodiscard]] bool IgualAoCanonico() const { return FIgual; }
+    [[nodiscard]] bool BemFormado() const { return FBemFormado; }
+
+private:
+    void Diferente()
+    {
+        if (FDentroDoApice > 0)
+            FIgual = false;
+    }
+
+    TMarca* Marca(const TNoXml* no)
+    {
+        for (TMarca& m : FMarcas)
+            if (m.no == no)
+                return &m;
+        return nullptr;
+    }
+
+    static char* Copiar(char* p, std::string_view s)
+    {
+        for (const char c : s)
+            *p++ = c;
+        return p;
+    }
+
+    static char* CopiarNome(char* p, const TNoXml* no)
+    {
+        if (no->ns != nullptr && !no->ns->prefixo.empty()) {
+            p = Copiar(p, no->ns->prefixo);
+            *p++ = ':';
+        }
+        return Copiar(p, no->nome);
+    }
+
+    // Most elements are a name around one text: written in one go.
+    bool Folha(const TNoXml* no)
+    {
+        const TNoXml* filho = no->primeiro;
+        if (no->declaracoes != nullptr || no->atributos != nullptr || !FExtras.empty() || no == FApice
+            || (filho != nullptr && (filho->proximo != nullptr || filho->tipo != TTipoNoXml::Texto))
+            || (!FMarcas.empty() && Marca(no) != nullptr))
+            return false;
+        const std::string_view texto = filho != nullptr ? filho->conteudo : no->conteudo;
+        const std::size_t nome = no->nome.size() + (no->ns != nullptr ? no->ns->prefixo.size() + 1 : 0);
+        char* p = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size()));
+        *p++ = '<';
+        p = CopiarNome(p, no);
+        *p++ = '>';
+        p = TextoEm(p, texto);
+        *p++ = '<';
+        *p++ = '/';
+        p = CopiarNome(p, no);
+        *p++ = '>';
+        FSaida.Avancar(p);
+        return true;
+    }
+
+    void Elemento(const TNoXml* no)
+    {
+        if (Folha(no))
+            return;
+        TMarca* marca = FMarcas.empty() ? nullptr : Marca(no);
+        if (marca != nullptr)
+            marca->inicio = FSaida.Posicao();
+        const bool ehApice = no == FApice;
+        if (FDentroDoApice > 0 && no->declaracoes != nullptr)
+            Diferente();
+        FSaida.Escrever('<');
+        EscreverNome(FSaida, no->ns, no->nome);
+        for (const TDeclaracaoXml* d = no->declaracoes; d != nullptr; d = d->proximo)
+            EscreverDeclaracao(FSaida, d->ns);
+        for (const TDeclaracaoExtra& extra : FExtras)
+            if (extra.no == no)
+                EscreverDeclaracao(FSaida, extra.ns);
+        const TAtributoXml* anterior = nullptr;
+        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo) {
+            if (FDentroDoApice > 0 && !ehApice && (a->ns != nullptr || (anterior != nullptr && !(anterior->nome < a->nome))))
+                Diferente();
+            anterior = a;
+            FSaida.Escrever(' ');
+            EscreverNome(FSaida, a->ns, a->nome);
+            FSaida.Escrever("=\"");
+            Atributo(a->valor);
+            FSaida.Escrever('"');
+        }
+        FSaida.Escrever('>');
+        if (marca != nullptr)
+            marca->fimAbertura = FSaida.Posicao();
+        if (ehApice)
+            ++FDentroDoApice;
+        Texto(no->conteudo);
+        for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
+            No(filho);
+        if (ehApice)
+            --FDentroDoApice;
+        if (marca != nullptr)
+            marca->inicioFechamento = FSaida.Posicao();
+        FSaida.Escrever("</");
+        EscreverNome(FSaida, no->ns, no->nome);
+        FSaida.Escrever('>');
+        if (marca != nullptr)
+            marca->fim = FSaida.Posicao();
+    }
+
+    // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one.
+    char* TextoEm(char* p, std::string_view s)
+    {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const unsigned char classe = Classes[c];
+            if (classe == 0) {
+                if (c == 0xEF && NaoCaractereEm(s, i))
+                    FBemFormado = false;
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            if ((classe & Proibido) != 0)
+                FBemFormado = false;
+            if ((classe & TextoDifere) != 0)
+                Diferente();
+            if ((classe & EscapaTexto) == 0) {
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            p = Copiar(p, c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
+                          : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
+        }
+        return p;
+    }
+
+    void Texto(std::string_view s)
+    {
+        FSaida.Avancar(TextoEm(FSaida.Reservar(static_cast<qsizetype>(5 * s.size())), s));
+    }
+
+    // libxml2's attribute escaping; without a declared encoding, characters outside ASCII become
+    // hexadecimal character references.
+    void Atributo(std::string_view s)
+    {
+        std::size_t inicio = 0;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c < 0x80) {
+                const unsigned char classe = Classes[c];
+                if ((classe & Proibido) != 0)
+                    FBemFormado = false;
+                if ((classe & AtributoDifere) != 0)
+                    Diferente();
+                if ((classe & EscapaAtributo) == 0) {
+                    ++i;
+                    continue;
+                }
+                FSaida.Escrever(s.substr(inicio, i - inicio));
+                switch (c) {
+                case '<': FSaida.Escrever("&lt;"); break;
+                case '>': FSaida.Escrever("&gt;"); break;
+                case '&': FSaida.Escrever("&amp;"); break;
+                case '"': FSaida.Escrever("&quot;"); break;
+                case '\n': FSaida.Escrever("&#10;"); break;
+                case '\r': FSaida.Escrever("&#13;"); break;
+                default: FSaida.Escrever("&#9;"); break;
+                }
+                inicio = ++i;
+                continue;
+            }
+            if (c == 0xEF && NaoCaractereEm(s, i))
+                FBemFormado = false;
+            if (FCodificacao || i + 1 >= s.size()) {
+                ++i;
+                continue;
+            }
+            Diferente();
+            FSaida.Escrever(s.substr(inicio, i - inicio));
+            const auto b = [&s](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(s[k])); };
+            unsigned valor = 0;
+            std::size_t tamanho = 1;
+            if (c >= 0xC0 && c < 0xE0) {
+                valor = ((c & 0x1Fu) << 6) | (b(i + 1) & 0x3F);
+                tamanho = 2;
+            } else if (c >= 0xC0 && c < 0xF0 && i + 2 < s.size()) {
+                valor = ((c & 0x0Fu) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+                tamanho = 3;
+            } else if (c >= 0xC0 && c < 0xF8 && i + 3 < s.size()) {
+                valor = ((c & 0x07u) << 18) | ((b(i + 1) & 0x3F) << 12) | ((b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
+                tamanho = 4;
+            }
+            if (tamanho == 1 || !EhCaractereXml(valor)) {
+                EscreverHex(FSaida, c);
+                inicio = ++i;
+                continue;
+            }
+            EscreverHex(FSaida, valor);
+            i += tamanho;
+            inicio = i;
+        }
+        FSaida.Escrever(s.substr(inicio));
+    }
+
+    void CData(std::string_view s)
+    {
+        if (s.empty()) {
+            FSaida.Escrever("<![CDATA[]]>");
+            return;
+        }
+        std::size_t inicio = 0;
+        for (std::size_t fim = s.find("]]>"); fim != std::string_view::npos; fim = s.find("]]>", inicio)) {
+            FSaida.Escrever("<![CDATA[");
+            FSaida.Escrever(s.substr(inicio, fim + 2 - inicio));
+            FSaida.Escrever("]]>");
+            inicio = fim + 2;
+        }
+        if (inicio < s.size()) {
+            FSaida.Escrever("<![CDATA[");
+            FSaida.Escrever(s.substr(inicio));
+            FSaida.Escrever("]]>");
+        }
+    }
+
+    TSaida& FSaida;
+    bool FCodificacao;
+    std::span<const TDeclaracaoExtra> FExtras;
+    std::span<TMarca> FMarcas;
+    const TNoXml* FApice;
+    int FDentroDoApice = 0;
+    bool FIgual = true;
+    bool FBemFormado = true;
+};
+
+// ---- The canonical form -----------------------------------------------------------------------
+
+using TMapaNs = std::vector<TNsXml>;
+
+std::string_view UriEmEscopo(const TMapaNs& mapa, std::string_view prefixo, bool& achado)
+{
+    for (auto it = mapa.rbegin(); it != mapa.rend(); ++it) {
+        if (it->prefixo == prefixo) {
+            achado = true;
+            return it->uri;
+        }
+    }
+    achado = false;
+    return {};
+}
+
+void EscreverCanonicoEscapado(TSaida& saida, std::string_view s, bool atributo)
+{
+    const unsigned char bit = atributo ? EscapaAtributoC14N : EscapaTextoC14N;
+    std::size_t inicio = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if ((Classes[c] & bit) == 0)
+            continue;
+        saida.Escrever(s.substr(inicio, i - inicio));
+        switch (c) {
+        case '&': saida.Escrever("&amp;"); break;
+        case '<': saida.Escrever("&lt;"); break;
+        case '>': saida.Escrever("&gt;"); break;
+        case '"': saida.Escrever("&quot;"); break;
+        case '\t': saida.Escrever("&#x9;"); break;
+        case '\n': saida.Escrever("&#xA;"); break;
+        default: saida.Escrever("&#xD;"); break;
+        }
+        inicio = i + 1;
+    }
+    saida.Escrever(s.substr(inicio));
+}
+
+bool AtributoAntes(const TAtributoXml* a, const TAtributoXml* b)
+{
+    const std::string_view ua = a->ns != nullptr ? a->ns->uri : std::string_view();
+    const std::string_view ub = b->ns != nullptr ? b->ns->uri : std::string_view();
+    if (ua != ub)
+        return ua < ub;
+    return a->nome < b->nome;
+}
+
+class TCanonico
+{
+public:
+    explicit TCanonico(TSaida& saida) : FSaida(saida) {}
+
+    void Apice(const TNoXml* apice, bool soInicio)
+    {
+        // Every namespace in scope, the nearest declaration of each prefix, goes on the apex.
+        TMapaNs emEscopo;
+        for (const TNoXml* n = apice; n != nullptr; n = n->pai) {
+            for (const TDeclaracaoXml* d = n->declaracoes; d != nullptr; d = d->proximo) {
+                bool achado = false;
+                (void)UriEmEscopo(emEscopo, d->ns.prefixo, achado);
+                if (!achado)
+                    emEscopo.push_back(d->ns);
+            }
+        }
+        std::vector<TNsXml> escritos;
+        for (const TNsXml& ns : emEscopo)
+            if (!(ns.prefixo == "xml" && ns.uri == NamespaceXml) && !(ns.prefixo.empty() && ns.uri.empty()))
+                escritos.push_back(ns);
+        // The xml: attributes of the ancestors outside the subset are carried onto the apex.
+        std::vector<const TAtributoXml*> atributos;
+        for (const TAtributoXml* a = apice->atributos; a != nullptr; a = a->proximo)
+            atributos.push_back(a);
+        for (const TNoXml* n = apice->pai; n != nullptr; n = n->pai) {
+            for (const TAtributoXml* a = n->atributos; a != nullptr; a = a->proximo) {
+                if (a->ns == nullptr || a->ns->uri != NamespaceXml)
+                    continue;
+                const bool presente = std::any_of(atributos.begin(), atributos.end(), [a](const TAtributoXml* b) {
+                    return b->ns != nullptr && b->ns->uri == NamespaceXml && b->nome == a->nome;
+                });
+                if (!presente)
+                    atributos.push_back(a);
+            }
+        }
+        std::reverse(emEscopo.begin(), emEscopo.end());
+        Abertura(apice, escritos, atributos);
+        if (soInicio)
+            return;
+        Conteudo(apice, emEscopo);
+        Fechamento(apice);
+    }
+
+private:
+    void Abertura(const TNoXml* no, std::vector<TNsXml>& declaracoes, std::vector<const TAtributoXml*>& atributos)
+    {
+        std::sort(declaracoes.begin(), declaracoes.end(),
+                  [](const TNsXml& a, const TNsXml& b) { return a.prefixo < b.prefixo; });
+        std::stable_sort(atributos.begin(), atributos.end(), AtributoAntes);
+        FSaida.Escrever('<');
+        EscreverNome(FSaida, no->ns, no->nome);
+        for (const TNsXml& ns : declaracoes)
+            EscreverDeclaracao(FSaida, ns);
+        for (const TAtributoXml* a : atributos) {
+            FSaida.Escrever(' ');
+            EscreverNome(FSaida, a->ns, a->nome);
+            FSaida.Escrever("=\"");
+            EscreverCanonicoEscapado(FSaida, a->valor, true);
+            FSaida.Escrever('"');
+        }
+        FSaida.Escrever('>');
+    }
+
+    void Fechamento(const TNoXml* no)
+    {
+        FSaida.Escrever("</");
+        EscreverNome(FSaida, no->ns, no->nome);
+        FSaida.Escrever('>');
+    }
+
+    // The children of an element whose namespaces in scope are `doPai`.
+    void Conteudo(const TNoXml* pai, const TMapaNs& doPai)
+    {
+        EscreverCanonicoEscapado(FSaida, pai->conteudo, false);
+        for (const TNoXml* no = pai->primeiro; no != nullptr; no = no->proximo) {
+            switch (no->tipo) {
+            case TTipoNoXml::Texto:
+            case TTipoNoXml::CData:
+                EscreverCanonicoEscapado(FSaida, no->conteudo, false);
+                break;
+            case TTipoNoXml::Comentario:
+                break;
+            case TTipoNoXml::Instrucao: {
+                FSaida.Escrever("<?");
+                FSaida.Escrever(no->nome);
+                if (!no->conteudo.empty()) {
+                    FSaida.Escrever(' ');
+                    const std::string_view c = no->conteudo;
+                    std::size_t inicio = 0;
+                    for (std::size_t i = 0; i < c.size(); ++i) {
+                        if (c[i] == '\r') {
+                            FSaida.Escrever(c.substr(inicio, i - inicio));
+                            FSaida.Escrever("&#xD;");
+                            inicio = i + 1;
+                        }
+                    }
+                    FSaida.Escrever(c.substr(inicio));
+                }
+                FSaida.Escrever("?>");
+                break;
+            }
+            case TTipoNoXml::Elemento: {
+                // A declaration is written where it changes what the parent has in scope.
+                TMapaNs emEscopo = doPai;
+                std::vector<TNsXml> escritos;
+                for (const TDeclaracaoXml* d = no->declaracoes; d != nullptr; d = d->proximo) {
+                    if (d->ns.prefixo == "xml" && d->ns.uri == NamespaceXml)
+                        continue;
+                    bool achado = false;
+                    const std::string_view herdado = UriEmEscopo(doPai, d->ns.prefixo, achado);
+                    const bool vazioSemHeranca = d->ns.prefixo.empty() && d->ns.uri.empty() && (!achado || herdado.empty());
+                    if ((!achado || herdado != d->ns.uri) && !vazioSemHeranca)
+                        escritos.push_back(d->ns);
+                    emEscopo.push_back(d->ns);
+                }
+                std::vector<const TAtributoXml*> atributos;
+                for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo)
+                    atributos.push_back(a);
+                Abertura(no, escritos, atributos);
+                Conteudo(no, emEscopo);
+                Fechamento(no);
+                break;
+            }
+            }
+        }
+    }
+
+    TSaida& FSaida;
+};
+
+} // namespace
+
+TResultado Escrever(const TNoXml* raiz, bool codificacaoDeclarada, QByteArray& saida,
+                    std::span<const TDeclaracaoExtra> extras, std::span<TMarca> marcas, const TNoXml* apice)
+{
+    TSaida destino(saida);
+    TEscritor escritor(destino, codificacaoDeclarada, extras, marcas, apice);
+    escritor.No(raiz);
+    return {escritor.IgualAoCanonico(), escritor.BemFormado()};
+}
+
+void EscreverCanonico(const TNoXml* apice, QByteArray& saida)
+{
+    TSaida destino(saida);
+    TCanonico(destino).Apice(apice, false);
+}
+
+void EscreverInicioCanonico(const TNoXml* apice, QByteArray& saida)
+{
+    TSaida destino(saida);
+    TCanonico(destino).Apice(apice, true);
+}
+
+} // namespace EscritaXml

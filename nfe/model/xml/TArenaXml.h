@@ -1,0 +1,101 @@
+#pragma once
+
+// The memory of one TXmlDocumento: nodes and texts are carved out of large blocks and dropped
+// all at once, and Limpar keeps the blocks for the next tree, so a writer that regenerates its
+// document allocates nothing once warm. Names and namespace URIs are interned for the arena's
+// whole life: the same name gives the same view every time, without converting it again.
+// Internal to the XML layer.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <QString>
+#include <QStringView>
+
+#include "nfe/model/xml/TNoXml.h"
+
+class TArenaXml
+{
+public:
+    TArenaXml() = default;
+    TArenaXml(const TArenaXml&) = delete;
+    TArenaXml& operator=(const TArenaXml&) = delete;
+
+    // A value-initialised object that lives until Limpar; its destructor never runs.
+    template <class T>
+    [[nodiscard]] T* Novo()
+    {
+        static_assert(std::is_trivially_destructible_v<T>);
+        return ::new (Reservar(sizeof(T), alignof(T))) T();
+    }
+
+    // A copy followed by a NUL (not counted), until Limpar.
+    [[nodiscard]] std::string_view Copiar(std::string_view texto);
+    // The text as UTF-8 (as QString::toUtf8 converts it), followed by a NUL, until Limpar.
+    [[nodiscard]] std::string_view CopiarUtf8(QStringView texto);
+
+    // An element or attribute name, or a namespace URI, as UTF-8 followed by a NUL; interned.
+    // A QString whose text is static (QStringLiteral, or fromRawData over a table that lives as
+    // long as the program) is found by where its text lives, without reading it.
+    [[nodiscard]] std::string_view Nome(const QString& nome);
+    // The namespace of that URI without prefix, interned like the names.
+    [[nodiscard]] const TNsXml* NamespaceSemPrefixo(const QString& uri);
+
+    // Forgets every node and text made since the last Limpar; interned names stay.
+    void Limpar();
+
+private:
+    struct Bloco
+    {
+        std::unique_ptr<char[]> dados;
+        std::size_t tamanho = 0;
+    };
+    struct Interno
+    {
+        std::size_t hash = 0;
+        std::u16string_view chave;
+        std::string_view utf8;
+        TNsXml* ns = nullptr;
+    };
+
+    [[nodiscard]] char* Reservar(std::size_t tamanho, std::size_t alinhamento)
+    {
+        const auto endereco = reinterpret_cast<std::uintptr_t>(FPos);
+        const std::uintptr_t alinhado = (endereco + alinhamento - 1) & ~(alinhamento - 1);
+        if (FPos != nullptr && alinhado + tamanho <= reinterpret_cast<std::uintptr_t>(FFim)) {
+            FPos = reinterpret_cast<char*>(alinhado + tamanho);
+            return reinterpret_cast<char*>(alinhado);
+        }
+        return ReservarEmOutroBloco(tamanho, alinhamento);
+    }
+    [[nodiscard]] char* ReservarEmOutroBloco(std::size_t tamanho, std::size_t alinhamento);
+    [[nodiscard]] char* ReservarPermanente(std::size_t tamanho, std::size_t alinhamento);
+    [[nodiscard]] const Interno* Internar(QStringView texto);
+    [[nodiscard]] const Interno* Internar(const QString& texto);
+
+    std::vector<Bloco> FBlocos;
+    std::size_t FBloco = 0;
+    char* FPos = nullptr;
+    char* FFim = nullptr;
+
+    std::vector<Bloco> FPermanentes;
+    char* FPosPermanente = nullptr;
+    char* FFimPermanente = nullptr;
+    // Open addressing; a power of two in size, at most half full.
+    std::vector<Interno*> FInternos;
+    std::size_t FQuantosInternos = 0;
+    // Static texts by address and size.
+    struct Atalho
+    {
+        const QChar* dados = nullptr;
+        qsizetype tamanho = -1;
+        const Interno* interno = nullptr;
+    };
+    std::array<Atalho, 1024> FAtalhos {};
+};
