@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "nfe/model/codes/ConversaoUFEventos.h"
 #include "nfe/model/xml/LeituraNFe.h"
 #include "nfe/model/xml/TXmlDocumento.h"
 
@@ -73,6 +74,86 @@ QString RetEnvEvento(const QString& pedido, int cStatLote, const QList<TResposta
         }
     }
     return xml + QStringLiteral("</retEnvEvento>");
+}
+
+QString RetInutNFe(const QString& pedido, int cStat, const QString& xMotivo, const QString& nProt)
+{
+    using namespace LeituraNFe;
+    const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(pedido.toUtf8());
+    const TXmlElemento inf = doc ? mensagem(*doc, QStringLiteral("infInut")) : TXmlElemento();
+    const QString documento = Texto(inf, "CPF").isEmpty() ? elemento(QStringLiteral("CNPJ"), Texto(inf, "CNPJ"))
+                                                          : elemento(QStringLiteral("CPF"), Texto(inf, "CPF"));
+    const bool aceito = cStat == 102 || cStat == 563;
+    QString xml = QStringLiteral("<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut")
+                  + (aceito ? QStringLiteral(" Id=\"ID") + nProt + u'"' : QString()) + u'>'
+                  + QStringLiteral("<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE_1.0</verAplic>")
+                  + elemento(QStringLiteral("cStat"), QString::number(cStat)) + elemento(QStringLiteral("xMotivo"), xMotivo)
+                  + elemento(QStringLiteral("cUF"), Texto(inf, "cUF"));
+    if (aceito)
+        xml += elemento(QStringLiteral("ano"), Texto(inf, "ano")) + documento
+               + elemento(QStringLiteral("mod"), Texto(inf, "mod")) + elemento(QStringLiteral("serie"), Texto(inf, "serie"))
+               + elemento(QStringLiteral("nNFIni"), Texto(inf, "nNFIni")) + elemento(QStringLiteral("nNFFin"), Texto(inf, "nNFFin"));
+    xml += QStringLiteral("<dhRecbto>2025-03-14T11:00:05-03:00</dhRecbto>");
+    if (aceito)
+        xml += elemento(QStringLiteral("nProt"), nProt);
+    return xml + QStringLiteral("</infInut></retInutNFe>");
+}
+
+QString RetConsCad(const QString& pedido, int cStat, const QList<TCadastroResposta>& cadastros, bool semZeros)
+{
+    using namespace LeituraNFe;
+    const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(pedido.toUtf8());
+    const TXmlElemento inf = doc ? mensagem(*doc, QStringLiteral("infCons")) : TXmlElemento();
+    const auto semZerosAEsquerda = [semZeros](QString texto) {
+        while (semZeros && texto.size() > 1 && texto.startsWith(u'0'))
+            texto.remove(0, 1);
+        return texto;
+    };
+    const QString uf = Texto(inf, "UF");
+    QString xml = QStringLiteral("<retConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons>"
+                                 "<verAplic>SEFAZ-TESTE_1.0</verAplic>")
+                  + elemento(QStringLiteral("cStat"), QString::number(cStat))
+                  + elemento(QStringLiteral("xMotivo"), cStat == 111 || cStat == 112 ? QStringLiteral("Consulta cadastro com uma ocorrencia")
+                                                                                  : QStringLiteral("Rejeicao: IE nao cadastrada"))
+                  + elemento(QStringLiteral("UF"), uf);
+    if (!Texto(inf, "IE").isEmpty())
+        xml += elemento(QStringLiteral("IE"), Texto(inf, "IE"));
+    else if (!Texto(inf, "CNPJ").isEmpty())
+        xml += elemento(QStringLiteral("CNPJ"), semZerosAEsquerda(Texto(inf, "CNPJ")));
+    else
+        xml += elemento(QStringLiteral("CPF"), semZerosAEsquerda(Texto(inf, "CPF")));
+    xml += QStringLiteral("<dhCons>2025-03-14T11:00:05-03:00</dhCons><cUF>") + QString::number(SiglaUFParaCodigo(uf))
+           + QStringLiteral("</cUF>");
+    for (const TCadastroResposta& c : cadastros) {
+        xml += QStringLiteral("<infCad>") + elemento(QStringLiteral("IE"), c.IE)
+               + (c.CPF.isEmpty() ? elemento(QStringLiteral("CNPJ"), semZerosAEsquerda(c.CNPJ))
+                                  : elemento(QStringLiteral("CPF"), semZerosAEsquerda(c.CPF)))
+               + elemento(QStringLiteral("UF"), uf)
+               + QStringLiteral("<cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe>")
+               + elemento(QStringLiteral("xNome"), c.xNome)
+               + QStringLiteral("<xRegApur>NORMAL - REGIME PERIODICO DE APURACAO</xRegApur><CNAE>4751201</CNAE>"
+                                "<dIniAtiv>2010-05-03</dIniAtiv><dUltSit>2010-05-03</dUltSit><ender>"
+                                "<xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
+                                "<xMun>SAO PAULO</xMun><CEP>1001000</CEP></ender></infCad>");
+    }
+    return xml + QStringLiteral("</infCons></retConsCad>");
+}
+
+QString RetAdmCscNFCe(const QString& pedido, int cStat, const QList<QPair<int, QString>>& codigos)
+{
+    using namespace LeituraNFe;
+    const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(pedido.toUtf8());
+    const TXmlElemento adm = doc ? mensagem(*doc, QStringLiteral("admCscNFCe")) : TXmlElemento();
+    QString xml = QStringLiteral("<retAdmCscNFCe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                                 "<tpAmb>2</tpAmb>")
+                  + elemento(QStringLiteral("indOp"), Texto(adm, "indOp"))
+                  + elemento(QStringLiteral("cStat"), QString::number(cStat))
+                  + elemento(QStringLiteral("xMotivo"), cStat >= 150 && cStat <= 153 ? QStringLiteral("CSC processado")
+                                                                                     : QStringLiteral("Rejeicao: CSC"));
+    for (const auto& [id, token] : codigos)
+        xml += QStringLiteral("<dadosCsc>") + elemento(QStringLiteral("idCsc"), QString::number(id).rightJustified(6, u'0'))
+               + elemento(QStringLiteral("codigoCsc"), token) + QStringLiteral("</dadosCsc>");
+    return xml + QStringLiteral("</retAdmCscNFCe>");
 }
 
 QByteArray Soap(const QString& xml, const QString& elementoResultado)

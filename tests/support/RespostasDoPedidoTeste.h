@@ -10,6 +10,7 @@
 //     });
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,29 @@ struct TRespostaEvento
 // retEvento per event in order, the i-th event answered by respostas[i] (the last one repeats;
 // an empty list answers every event with the defaults).
 [[nodiscard]] QString RetEnvEvento(const QString& pedido, int cStatLote, const QList<TRespostaEvento>& respostas = {});
+
+// retInutNFe for the inutNFe in the request: its identifier, state, year, document, model,
+// series and range echoed, the status and protocol given (no protocol for a refusal).
+[[nodiscard]] QString RetInutNFe(const QString& pedido, int cStat, const QString& xMotivo = QStringLiteral("Inutilizacao de numero homologado"),
+                                 const QString& nProt = QStringLiteral("135250000000077"));
+
+// One establishment of a register answer.
+struct TCadastroResposta
+{
+    QString IE = QStringLiteral("110042490114");
+    QString CNPJ = QStringLiteral("11222333000181");
+    QString CPF;
+    QString xNome = QStringLiteral("LOJA MODELO LTDA");
+};
+
+// retConsCad for the ConsCad in the request: its state and identifier echoed (a CNPJ or CPF as
+// the register writes it, leading zeros dropped when `semZeros`), one infCad per establishment.
+[[nodiscard]] QString RetConsCad(const QString& pedido, int cStat, const QList<TCadastroResposta>& cadastros = {},
+                                 bool semZeros = false);
+
+// retAdmCscNFCe for the admCscNFCe in the request: its operation echoed and one dadosCsc per
+// (id, token) given.
+[[nodiscard]] QString RetAdmCscNFCe(const QString& pedido, int cStat, const QList<QPair<int, QString>>& codigos = {});
 
 // A SOAP 1.2 envelope whose body holds nfeResultMsg (or the given result element) around `xml`.
 [[nodiscard]] QByteArray Soap(const QString& xml, const QString& elementoResultado = QStringLiteral("nfeResultMsg"));
