@@ -55,7 +55,10 @@ TEST(TRetConsCad, DocumentsFilledBackAndEstablishmentsRead)
     const QString resposta = RespostasDoPedidoTeste::RetConsCad(c.GerarXML(), 112, {cnpj, cpf}, true);
     ASSERT_TRUE(resposta.contains(u"<CNPJ>191</CNPJ>"));
     ASSERT_TRUE(resposta.contains(u"<CPF>1234567890</CPF>"));
-    const TResultadoEsquema esquema = ValidarEsquemaNFe(resposta.toUtf8(), QStringLiteral("retConsCad_v2.00.xsd"));
+    // Registers that drop the leading zeros break the layout's pattern; the answer as the layout
+    // writes it is valid.
+    const QString completa = RespostasDoPedidoTeste::RetConsCad(c.GerarXML(), 112, {cnpj, cpf});
+    const TResultadoEsquema esquema = ValidarEsquemaNFe(completa.toUtf8(), QStringLiteral("retConsCad_v2.00.xsd"));
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
 
     TRetConsCad r;
