@@ -1,14 +1,16 @@
 #pragma once
 
 // The small records an NF-e event carries in its body: the EPEC recipient, the items of an
-// extension request, the parties allowed to download the NF-e, the payments of a financial
+// extension request, the payments of a financial
 // reconciliation and the per-item groups of the tax-reform events (IBS and CBS amounts), plus
 // the pending keys the authority lists in its answer. Plain records; the lists that hold them
-// own them (TFisObjectList).
+// own them (TFisObjectList). The parties allowed to download the NF-e (110150) are the
+// document model's own TautXMLCollectionItem.
 
 #include <QString>
 
 #include "nfe/model/NFeItens.h"
+#include "nfe/model/NFePartes.h"
 #include "nfe/model/TFisObjectList.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/ConversaoNFeIde.h"
@@ -30,12 +32,6 @@ struct TitemPedidoCollectionItem
 {
     int numItem = 0;
     Currency qtdeItem;
-};
-
-// A party allowed to download the NF-e (110150): CNPJ or CPF, digits or formatted.
-struct TautXMLCollectionItem
-{
-    QString CNPJCPF;
 };
 
 // One payment of a financial reconciliation (110750). indPag and tBand start "not informed".

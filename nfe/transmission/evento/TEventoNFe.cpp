@@ -183,18 +183,7 @@ bool TEventoNFe::LerXMLFromString(const QString& xml)
 
     TInfEventoCollectionItem& item = Evento.New();
     item.XML = xml;
-    TInfEvento& destino = item.InfEvento;
-    const TInfEvento& origem = leitor.InfEvento;
-    destino.id = origem.id;
-    destino.setcOrgao(origem.cOrgao());
-    destino.tpAmb = origem.tpAmb;
-    destino.CNPJ = origem.CNPJ;
-    destino.chNFe = origem.chNFe;
-    destino.dhEvento = origem.dhEvento;
-    destino.tpEvento = origem.tpEvento;
-    destino.nSeqEvento = origem.nSeqEvento;
-    destino.versaoEvento = origem.versaoEvento;
-    destino.detEvento.CopiarDoTipo(origem.detEvento, origem.tpEvento);
+    item.InfEvento.CopiarDe(leitor.InfEvento);
 
     item.signature = leitor.signature;
     if (leitor.retEvento.Count() > 0) {

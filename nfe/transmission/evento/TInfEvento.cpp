@@ -82,6 +82,20 @@ const TDescricaoEvento* descricao(TFisTipoEvento tipo)
 
 } // namespace
 
+void TInfEvento::CopiarDe(const TInfEvento& origem)
+{
+    id = origem.id;
+    FcOrgao = origem.FcOrgao;
+    tpAmb = origem.tpAmb;
+    CNPJ = origem.CNPJ;
+    chNFe = origem.chNFe;
+    dhEvento = origem.dhEvento;
+    tpEvento = origem.tpEvento;
+    nSeqEvento = origem.nSeqEvento;
+    versaoEvento = origem.versaoEvento;
+    detEvento.CopiarDoTipo(origem.detEvento, origem.tpEvento);
+}
+
 int TInfEvento::cOrgao() const
 {
     if (FcOrgao != 0)

@@ -33,6 +33,10 @@ public:
     QString versaoEvento;
     TDetEvento detEvento;
 
+    // Takes over the header of another event (id, receiving authority as stored, environment,
+    // author, key, time, type, sequence, version) and what its body carries for its type.
+    void CopiarDe(const TInfEvento& origem);
+
     // The official description written as descEvento; empty for types without one.
     [[nodiscard]] QString DescEvento() const;
     // The six-digit code of tpEvento ("-99999" for teNaoMapeado).

@@ -38,16 +38,7 @@ TRetConsSitNFe::TRetConsSitNFe(const QString& AVersao)
 
 bool TRetConsSitNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(XmlRetorno.toUtf8());
-        if (!doc)
-            return false;
-        const TXmlElemento raiz = doc->Raiz();
-        if (!raiz)
-            return false;
-
+    return LerRetorno(XmlRetorno, [this](const TXmlElemento& raiz) {
         versao = raiz.Atributo(QStringLiteral("versao"));
         Ler(raiz, "verAplic", verAplic);
         tpAmb = ambiente(raiz);
@@ -96,7 +87,5 @@ bool TRetConsSitNFe::LerXml()
             (void)evento.LerXml();
         }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

@@ -69,6 +69,34 @@ TcCredPres creditoPresumido(const QString& texto)
 
 void lerEvento(const TXmlElemento& infEvento, TInfEvento& evento);
 
+// The items of a tax-reform group, after those already in the list: nItem is the item's place
+// among those read, then its IBS and CBS amounts and the quantity and unit of its stock group;
+// `resto` reads what else the item holds.
+template <class Lista, class Estoque, class Qtde, class Resto>
+void lerItensEstoque(const QList<TXmlElemento>& elementos, Lista& lista, const char* tagQtde, Qtde Estoque::*qtde,
+                     const char* tagUnidade, QString Estoque::*unidade, Resto resto)
+{
+    int n = 0;
+    for (const TXmlElemento& e : elementos) {
+        auto& it = lista.New();
+        it.nItem = ++n;
+        it.vIBS = decimal(e, "vIBS", 2);
+        it.vCBS = decimal(e, "vCBS", 2);
+        const TXmlElemento estoque = Filho(e, "gControleEstoque");
+        it.gControleEstoque.*qtde = decimal(estoque, tagQtde, 4);
+        Ler(estoque, tagUnidade, it.gControleEstoque.*unidade);
+        resto(e, estoque, it);
+    }
+}
+
+template <class Lista, class Estoque, class Qtde>
+void lerItensEstoque(const QList<TXmlElemento>& elementos, Lista& lista, const char* tagQtde, Qtde Estoque::*qtde,
+                     const char* tagUnidade, QString Estoque::*unidade)
+{
+    lerItensEstoque(elementos, lista, tagQtde, qtde, tagUnidade, unidade,
+                    [](const TXmlElemento&, const TXmlElemento&, auto&) {});
+}
+
 void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
 {
     TDetEvento& d = evento.detEvento;
@@ -143,44 +171,23 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         Ler(det, "nProtEvento", d.nProtEvento);
         break;
     case E::teImporALCZFM: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gConsumo")) {
-            auto& it = d.gConsumoZFM.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qtde = decimal(estoque, "qtde", 4);
-            Ler(estoque, "unidade", it.gControleEstoque.unidade);
-        }
+        using Estoque = decltype(TgConsumoZFMCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gConsumo"), d.gConsumoZFM, "qtde", &Estoque::qtde, "unidade", &Estoque::unidade);
         break;
     }
     case E::tePerecPerdaRouboFurtoTranspContratFornec: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gPerecimento")) {
-            auto& it = d.gPerecimentoForn.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qPerecimento = decimal(estoque, "qPerecimento", 4);
-            Ler(estoque, "uPerecimento", it.gControleEstoque.uPerecimento);
-            it.gControleEstoque.vIBS = decimal(estoque, "vIBS", 2);
-            it.gControleEstoque.vCBS = decimal(estoque, "vCBS", 2);
-        }
+        using Estoque = decltype(TgPerecimentoFornCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gPerecimento"), d.gPerecimentoForn, "qPerecimento", &Estoque::qPerecimento,
+                        "uPerecimento", &Estoque::uPerecimento,
+                        [](const TXmlElemento&, const TXmlElemento& estoque, TgPerecimentoFornCollectionItem& it) {
+                            it.gControleEstoque.vIBS = decimal(estoque, "vIBS", 2);
+                            it.gControleEstoque.vCBS = decimal(estoque, "vCBS", 2);
+                        });
         break;
     }
     case E::teFornecNaoRealizPagAntec: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gItemNaoFornecido")) {
-            auto& it = d.gItemNaoFornecido.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qNaoFornecida = decimal(estoque, "qNaoFornecida", 4);
-            Ler(estoque, "uNaoFornecida", it.gControleEstoque.uNaoFornecida);
-        }
+        using Estoque = decltype(TgItemNaoFornecidoCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gItemNaoFornecido"), d.gItemNaoFornecido, "qNaoFornecida", &Estoque::qNaoFornecida, "uNaoFornecida", &Estoque::uNaoFornecida);
         break;
     }
     case E::teSolicApropCredPres: {
@@ -201,32 +208,18 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         break;
     }
     case E::teDestItemConsPessoal: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gConsumo")) {
-            auto& it = d.gConsumo.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qConsumo = decimal(estoque, "qConsumo", 4);
-            Ler(estoque, "uConsumo", it.gControleEstoque.uConsumo);
-            const TXmlElemento ref = Filho(e, "DFeReferenciado");
-            Ler(ref, "nItem", it.DFeReferenciado.nItem);
-            Ler(ref, "chaveAcesso", it.DFeReferenciado.chaveAcesso);
-        }
+        using Estoque = decltype(TgConsumoCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gConsumo"), d.gConsumo, "qConsumo", &Estoque::qConsumo, "uConsumo", &Estoque::uConsumo,
+                        [](const TXmlElemento& e, const TXmlElemento&, TgConsumoCollectionItem& it) {
+                            const TXmlElemento ref = Filho(e, "DFeReferenciado");
+                            Ler(ref, "nItem", it.DFeReferenciado.nItem);
+                            Ler(ref, "chaveAcesso", it.DFeReferenciado.chaveAcesso);
+                        });
         break;
     }
     case E::tePerecPerdaRouboFurtoTranspContratAqu: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gPerecimento")) {
-            auto& it = d.gPerecimento.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qPerecimento = decimal(estoque, "qPerecimento", 4);
-            Ler(estoque, "uPerecimento", it.gControleEstoque.uPerecimento);
-        }
+        using Estoque = decltype(TgPerecimentoCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gPerecimento"), d.gPerecimento, "qPerecimento", &Estoque::qPerecimento, "uPerecimento", &Estoque::uPerecimento);
         break;
     }
     case E::teAceiteDebitoApuracaoNotaCredito:
@@ -236,29 +229,13 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         d.indAceitacao = StrToIndAceitacao(Texto(det, "indAceitacao"));
         break;
     case E::teImobilizacaoItem: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gImobilizacao")) {
-            auto& it = d.gImobilizacao.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qImobilizado = decimal(estoque, "qImobilizado", 4);
-            Ler(estoque, "uImobilizado", it.gControleEstoque.uImobilizado);
-        }
+        using Estoque = decltype(TgImobilizacaoCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gImobilizacao"), d.gImobilizacao, "qImobilizado", &Estoque::qImobilizado, "uImobilizado", &Estoque::uImobilizado);
         break;
     }
     case E::teSolicApropCredCombustivel: {
-        int n = 0;
-        for (const TXmlElemento& e : itens("gConsumoComb")) {
-            auto& it = d.gConsumoComb.New();
-            it.nItem = ++n;
-            it.vIBS = decimal(e, "vIBS", 2);
-            it.vCBS = decimal(e, "vCBS", 2);
-            const TXmlElemento estoque = Filho(e, "gControleEstoque");
-            it.gControleEstoque.qComb = decimal(estoque, "qComb", 4);
-            Ler(estoque, "uComb", it.gControleEstoque.uComb);
-        }
+        using Estoque = decltype(TgConsumoCombCollectionItem::gControleEstoque);
+        lerItensEstoque(itens("gConsumoComb"), d.gConsumoComb, "qComb", &Estoque::qComb, "uComb", &Estoque::uComb);
         break;
     }
     case E::teSolicApropCredBensServicos: {

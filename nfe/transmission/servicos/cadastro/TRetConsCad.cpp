@@ -1,9 +1,6 @@
 #include "nfe/transmission/servicos/cadastro/TRetConsCad.h"
 
-#include <optional>
-
 #include "nfe/model/xml/LeituraNFe.h"
-#include "nfe/model/xml/TXmlDocumento.h"
 
 using namespace LeituraNFe;
 
@@ -31,13 +28,7 @@ TDateTime data(const TXmlElemento& pai, const char* tag, TFisTipoCampo tipo = TF
 
 bool TRetConsCad::LerXML()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(XmlRetorno.toUtf8());
-        if (!doc || !doc->Raiz())
-            return false;
-        const TXmlElemento raiz = doc->Raiz();
+    return LerRetorno(XmlRetorno, [this](const TXmlElemento& raiz) {
         versao = raiz.Atributo(QStringLiteral("versao"));
         const TXmlElemento infCons = Filho(raiz, "infCons");
         CNPJ = cnpj(infCons);
@@ -77,7 +68,5 @@ bool TRetConsCad::LerXML()
             Ler(ender, "CEP", item.CEP);
         }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

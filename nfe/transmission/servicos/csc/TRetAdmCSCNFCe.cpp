@@ -1,21 +1,12 @@
 #include "nfe/transmission/servicos/csc/TRetAdmCSCNFCe.h"
 
-#include <optional>
-
 #include "nfe/model/xml/LeituraNFe.h"
-#include "nfe/model/xml/TXmlDocumento.h"
 
 using namespace LeituraNFe;
 
 bool TRetAdmCSCNFCe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(XmlRetorno.toUtf8());
-        if (!doc || !doc->Raiz())
-            return false;
-        const TXmlElemento raiz = doc->Raiz();
+    return LerRetorno(XmlRetorno, [this](const TXmlElemento& raiz) {
         versao = raiz.Atributo(QStringLiteral("versao"));
         bool ok = false;
         tpAmb = StrToTpAmb(ok, Texto(raiz, "tpAmb"));
@@ -28,7 +19,5 @@ bool TRetAdmCSCNFCe::LerXml()
             Ler(e, "codigoCsc", item.codigoCsc);
         }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

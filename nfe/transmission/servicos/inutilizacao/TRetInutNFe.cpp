@@ -1,21 +1,12 @@
 #include "nfe/transmission/servicos/inutilizacao/TRetInutNFe.h"
 
-#include <optional>
-
 #include "nfe/model/xml/LeituraNFe.h"
-#include "nfe/model/xml/TXmlDocumento.h"
 
 using namespace LeituraNFe;
 
 bool TRetInutNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
-        return false;
-    try {
-        const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(XmlRetorno.toUtf8());
-        if (!doc || !doc->Raiz())
-            return false;
-        const TXmlElemento raiz = doc->Raiz();
+    return LerRetorno(XmlRetorno, [this](const TXmlElemento& raiz) {
         versao = raiz.Atributo(QStringLiteral("versao"));
         const TXmlElemento ret = Filho(raiz, "retInutNFe");
         const TXmlElemento inf = Filho(ret ? ret : raiz, "infInut");
@@ -38,7 +29,5 @@ bool TRetInutNFe::LerXml()
         Ler(inf, "nProt", nProt);
         Ler(inf, "xJust", xJust);
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }

@@ -11,6 +11,7 @@
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TDFeSSL.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
+#include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/EventosNFeTeste.h"
 #include "tests/support/ExternalTool.h"
@@ -50,12 +51,7 @@ bool temAlerta(const TEventoNFe& lote, const QString& trecho)
 
 QString salvarSaida(const QString& nome, const QString& xml)
 {
-    const QString pasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/events");
-    QDir().mkpath(pasta);
-    QFile f(pasta + u'/' + nome);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(xml.toUtf8());
-    return f.fileName();
+    return GravarSaidaTeste(QStringLiteral("events"), nome, xml.toUtf8());
 }
 
 TDFeSSL& assinador()

@@ -10,6 +10,7 @@
 #include "nfe/transmission/TDFeSSL.h"
 #include "nfe/transmission/servicos/inutilizacao/TRetInutNFe.h"
 #include "nfe/transmission/servicos/inutilizacao/TinutNFe.h"
+#include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/QtPrinters.h"
@@ -38,12 +39,7 @@ TinutNFe pedido(int cUF = 35, int ano = 2024, const QString& documento = QString
 
 QString salvarSaida(const QString& nome, const QString& xml)
 {
-    const QString pasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/voiding");
-    QDir().mkpath(pasta);
-    QFile f(pasta + u'/' + nome);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(xml.toUtf8());
-    return f.fileName();
+    return GravarSaidaTeste(QStringLiteral("voiding"), nome, xml.toUtf8());
 }
 
 } // namespace
