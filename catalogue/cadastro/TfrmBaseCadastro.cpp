@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +21,6 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "platform/db/EditBuffer.h"
-#include "platform/ui/DesenharCelulaGrid.h"
 
 namespace {
 
@@ -95,9 +93,6 @@ TfrmBaseCadastro::TfrmBaseCadastro(QWidget* AOwner)
 
     QryCadastro->setNewRecord([this](EditBuffer&) { QryCadastroNewRecord(); });
     connect(QryCadastro, &EditBuffer::currentChanged, this, [this] { BufferMudouLinha(); });
-    connect(&QryCadastro->model(), &QAbstractItemModel::modelReset, this, [this] { AplicarColunasGrade(); });
-    connect(JvDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { GradeMudouLinha(); });
 
     // The keys of the window act before its children see them (see eventFilter).
     qApp->installEventFilter(this);
@@ -127,13 +122,7 @@ void TfrmBaseCadastro::CriarPaginaPesquisa()
 
     JvDBGrid1 = new QTableView(TabPesquisa);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
-    JvDBGrid1->setModel(&QryCadastro->model());
-    JvDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    JvDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    JvDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    JvDBGrid1->verticalHeader()->hide();
-    JvDBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DesenharCelulaGrid(JvDBGrid1);
+    FGrade = new TGradeBuffer(JvDBGrid1, QryCadastro);
     layout->addWidget(JvDBGrid1, 1);
 
     TabSet1 = new QTabBar(TabPesquisa);
@@ -261,30 +250,7 @@ void TfrmBaseCadastro::Localizar()
 
 void TfrmBaseCadastro::DefinirColunasGrade(const QList<TColunaGrade>& AColunas)
 {
-    FColunasGrade = AColunas;
-    for (const TColunaGrade& c : AColunas)
-        QryCadastro->model().setColumnTitle(c.Campo, c.Titulo);
-    AplicarColunasGrade();
-}
-
-void TfrmBaseCadastro::AplicarColunasGrade()
-{
-    if (FColunasGrade.isEmpty())
-        return;
-    const QueryModel& modelo = QryCadastro->model();
-    QHeaderView* cabecalho = JvDBGrid1->horizontalHeader();
-    for (int i = 0; i < modelo.columnCount(); ++i)
-        JvDBGrid1->setColumnHidden(i, true);
-    int visual = 0;
-    for (const TColunaGrade& c : std::as_const(FColunasGrade)) {
-        const int indice = modelo.columnIndex(c.Campo);
-        if (indice < 0)
-            continue;
-        JvDBGrid1->setColumnHidden(indice, false);
-        cabecalho->moveSection(cabecalho->visualIndex(indice), visual++);
-        if (c.Largura > 0)
-            JvDBGrid1->setColumnWidth(indice, c.Largura);
-    }
+    FGrade->DefinirColunas(AColunas);
 }
 
 void TfrmBaseCadastro::btnNovoClick()
@@ -414,33 +380,8 @@ void TfrmBaseCadastro::TabSet1Click()
     Localizar();
 }
 
-void TfrmBaseCadastro::GradeMudouLinha()
-{
-    if (FSincronizando)
-        return;
-    try {
-        const QModelIndex atual = JvDBGrid1->currentIndex();
-        if (atual.isValid())
-            QryCadastro->setCurrentRow(atual.row());
-    } catch (const std::exception& e) {
-        RegistrarErro(QStringLiteral("ERRO_LINHA_GRADE"), TClassificacaoErro::Mensagem(e));
-    }
-}
-
 void TfrmBaseCadastro::BufferMudouLinha()
 {
-    FSincronizando = true;
-    const int linha = QryCadastro->currentRow();
-    if (linha < 0) {
-        JvDBGrid1->selectionModel()->clear();
-    } else if (JvDBGrid1->currentIndex().row() != linha) {
-        int coluna = 0;
-        while (coluna < QryCadastro->model().columnCount() - 1 && JvDBGrid1->isColumnHidden(coluna))
-            ++coluna;
-        JvDBGrid1->selectionModel()->setCurrentIndex(QryCadastro->model().index(linha, coluna),
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    FSincronizando = false;
     // The edit and delete buttons follow whether a row is current, not only a change of state.
     if (FLogica.EstadoAtual() == TEstadoFormulario::efNavegacao)
         AtualizarInterface();

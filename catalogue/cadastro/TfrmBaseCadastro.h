@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "catalogue/cadastro/TGradeBuffer.h"
 #include "catalogue/cadastro/TfrmBaseCadastroLogica.h"
 #include "core/TfrmUniversal.h"
 
@@ -35,14 +36,6 @@ class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QTableView;
-
-// A column of the search grid: the query's column, its title and width (0: the default).
-struct TColunaGrade
-{
-    QString Campo;
-    QString Titulo;
-    int Largura = 0;
-};
 
 class TfrmBaseCadastro : public TfrmUniversal, public ICadastroJanela
 {
@@ -160,16 +153,13 @@ private:
     [[nodiscard]] bool TratarTecla(QKeyEvent* ATecla);
     void EditPesqChange();
     void TabSet1Click();
-    void GradeMudouLinha();
     void BufferMudouLinha();
-    void AplicarColunasGrade();
     static void Habilitar(QPushButton* ABotao, QAction* AAcao, bool AHabilitado);
 
     QWidget* FAreaCadastro = nullptr;
-    QList<TColunaGrade> FColunasGrade;
+    TGradeBuffer* FGrade = nullptr;
     bool FPorTecla = false;
     // The key event handled last and where, so that its way up the parents is not handled again.
     const QEvent* FUltimaTecla = nullptr;
     QPointer<QWidget> FUltimoAlvo;
-    bool FSincronizando = false;
 };

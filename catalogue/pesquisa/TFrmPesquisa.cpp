@@ -1,8 +1,9 @@
 #include "catalogue/pesquisa/TFrmPesquisa.h"
 
+#include "catalogue/cadastro/TGradeBuffer.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,6 @@
 #include "core/TClassificacaoErro.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Aparencia.h"
-#include "platform/ui/DesenharCelulaGrid.h"
 
 TFrmPesquisa::TFrmPesquisa(Connection& AConexao, const TConfigPesquisa& AConfig, QWidget* AOwner)
     : QDialog(AOwner), FLogica(AConexao, AConfig)
@@ -38,13 +38,11 @@ TFrmPesquisa::TFrmPesquisa(Connection& AConexao, const TConfigPesquisa& AConfig,
 
     GridPesquisa = new QTableView(this);
     GridPesquisa->setObjectName(QStringLiteral("GridPesquisa"));
-    GridPesquisa->setModel(&FLogica.QryPesquisa().model());
-    GridPesquisa->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridPesquisa->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPesquisa->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridPesquisa->verticalHeader()->hide();
-    GridPesquisa->horizontalHeader()->setStretchLastSection(true);
-    DesenharCelulaGrid(GridPesquisa);
+    FGrade = new TGradeBuffer(GridPesquisa, &FLogica.QryPesquisa());
+    QList<TColunaGrade> colunas;
+    for (const TCampoPesquisa& campo : AConfig.Campos)
+        colunas.append({TFrmPesquisaLogica::NomeColuna(campo.Campo), campo.Titulo, campo.Largura});
+    FGrade->DefinirColunas(colunas);
     layout->addWidget(GridPesquisa, 1);
 
     auto* barra = new QHBoxLayout();
@@ -68,13 +66,6 @@ TFrmPesquisa::TFrmPesquisa(Connection& AConexao, const TConfigPesquisa& AConfig,
     connect(GridPesquisa, &QAbstractItemView::doubleClicked, this, [this] { Escolher(); });
     connect(btnSelecionar, &QPushButton::clicked, this, [this] { Escolher(); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&FLogica.QryPesquisa().model(), &QAbstractItemModel::modelReset, this, [this] { AplicarColunas(); });
-    connect(&FLogica.QryPesquisa(), &EditBuffer::currentChanged, this, [this] { SeguirBuffer(); });
-    connect(GridPesquisa->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& AAtual) {
-                if (!FSincronizando && AAtual.isValid())
-                    FLogica.QryPesquisa().setCurrentRow(AAtual.row());
-            });
     edtCriterio->installEventFilter(this);
     setFocusProxy(edtCriterio);
 }
@@ -121,38 +112,6 @@ void TFrmPesquisa::Escolher()
     accept();
 }
 
-void TFrmPesquisa::AplicarColunas()
-{
-    const QueryModel& modelo = FLogica.QryPesquisa().model();
-    QHeaderView* cabecalho = GridPesquisa->horizontalHeader();
-    for (int i = 0; i < modelo.columnCount(); ++i)
-        GridPesquisa->setColumnHidden(i, true);
-    int visual = 0;
-    for (const TCampoPesquisa& campo : FLogica.Config().Campos) {
-        const int indice = modelo.columnIndex(TFrmPesquisaLogica::NomeColuna(campo.Campo));
-        if (indice < 0)
-            continue;
-        GridPesquisa->setColumnHidden(indice, false);
-        cabecalho->moveSection(cabecalho->visualIndex(indice), visual++);
-        if (campo.Largura > 0)
-            GridPesquisa->setColumnWidth(indice, campo.Largura);
-    }
-}
-
-void TFrmPesquisa::SeguirBuffer()
-{
-    FSincronizando = true;
-    const int linha = FLogica.QryPesquisa().currentRow();
-    if (linha < 0) {
-        GridPesquisa->selectionModel()->clear();
-    } else {
-        const QModelIndex alvo = GridPesquisa->model()->index(linha, GridPesquisa->horizontalHeader()->logicalIndex(0));
-        GridPesquisa->selectionModel()->setCurrentIndex(alvo, QItemSelectionModel::ClearAndSelect |
-                                                                  QItemSelectionModel::Rows);
-    }
-    FSincronizando = false;
-}
-
 void TFrmPesquisa::keyPressEvent(QKeyEvent* AEvento)
 {
     if (AEvento->key() == Qt::Key_Return || AEvento->key() == Qt::Key_Enter) {
@@ -166,11 +125,8 @@ bool TFrmPesquisa::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AObjeto == edtCriterio && AEvento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(AEvento)->key();
-        EditBuffer& lista = FLogica.QryPesquisa();
-        if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && lista.hasCurrent()) {
-            lista.setCurrentRow(lista.currentRow() + (tecla == Qt::Key_Up ? -1 : 1));
+        if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && FGrade->MoverLinha(tecla == Qt::Key_Up ? -1 : 1))
             return true;
-        }
     }
     return QDialog::eventFilter(AObjeto, AEvento);
 }

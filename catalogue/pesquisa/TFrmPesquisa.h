@@ -12,6 +12,7 @@
 #include "catalogue/pesquisa/TFrmPesquisaLogica.h"
 
 class QComboBox;
+class TGradeBuffer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,10 +50,7 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
-    void AplicarColunas();
-    void SeguirBuffer();
-
     TFrmPesquisaLogica FLogica;
     TLinhaPesquisa FEscolhida;
-    bool FSincronizando = false;
+    TGradeBuffer* FGrade = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "catalogue/pesquisa/TFrmPesquisaProduto.h"
 
+#include "catalogue/cadastro/TGradeBuffer.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +13,6 @@
 
 #include "core/TSistemaMensagens.h"
 #include "platform/ui/Aparencia.h"
-#include "platform/ui/DesenharCelulaGrid.h"
 
 TFrmPesquisaProduto::TFrmPesquisaProduto(Connection& AConexao, QWidget* AOwner)
     : QDialog(AOwner), FLogica(AConexao), idx(FLogica.idx), QryProduto(&FLogica.QryProduto())
@@ -34,14 +35,8 @@ TFrmPesquisaProduto::TFrmPesquisaProduto(Connection& AConexao, QWidget* AOwner)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&QryProduto->model());
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    FGrade = new TGradeBuffer(DBGrid1, QryProduto);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DesenharCelulaGrid(DBGrid1);
     layout->addWidget(DBGrid1, 1);
 
     auto* barra = new QHBoxLayout();
@@ -73,13 +68,6 @@ TFrmPesquisaProduto::TFrmPesquisaProduto(Connection& AConexao, QWidget* AOwner)
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int ALogico) {
         TituloClicado(FLogica.ColunasGrade().indexOf(QryProduto->model().columnName(ALogico)));
     });
-    connect(&QryProduto->model(), &QAbstractItemModel::modelReset, this, [this] { AplicarColunas(); });
-    connect(QryProduto, &EditBuffer::currentChanged, this, [this] { SeguirBuffer(); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& AAtual) {
-                if (!FSincronizando && AAtual.isValid())
-                    QryProduto->setCurrentRow(AAtual.row());
-            });
     edtLoc->installEventFilter(this);
     AplicarColunas();
 }
@@ -122,35 +110,12 @@ void TFrmPesquisaProduto::TituloClicado(int AColuna)
 
 void TFrmPesquisaProduto::AplicarColunas()
 {
-    QueryModel& modelo = QryProduto->model();
-    const QStringList colunas = FLogica.ColunasGrade();
-    for (int i = 0; i < colunas.size(); ++i)
-        modelo.setColumnTitle(colunas.at(i), FLogica.Titulos().at(i));
-    QHeaderView* cabecalho = DBGrid1->horizontalHeader();
-    for (int i = 0; i < modelo.columnCount(); ++i)
-        DBGrid1->setColumnHidden(i, !colunas.contains(modelo.columnName(i)));
     static const int larguras[] = {130, 150, 0};
-    for (int i = 0; i < colunas.size(); ++i) {
-        const int logico = modelo.columnIndex(colunas.at(i));
-        if (logico < 0)
-            continue;
-        cabecalho->moveSection(cabecalho->visualIndex(logico), i);
-        if (larguras[i] > 0)
-            DBGrid1->setColumnWidth(logico, larguras[i]);
-    }
-}
-
-void TFrmPesquisaProduto::SeguirBuffer()
-{
-    FSincronizando = true;
-    const int linha = QryProduto->currentRow();
-    if (linha < 0) {
-        DBGrid1->selectionModel()->clear();
-    } else {
-        const QModelIndex alvo = QryProduto->model().index(linha, DBGrid1->horizontalHeader()->logicalIndex(0));
-        DBGrid1->selectionModel()->setCurrentIndex(alvo, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    FSincronizando = false;
+    const QStringList colunas = FLogica.ColunasGrade();
+    QList<TColunaGrade> grade;
+    for (int i = 0; i < colunas.size(); ++i)
+        grade.append({colunas.at(i), FLogica.Titulos().at(i), larguras[i]});
+    FGrade->DefinirColunas(grade);
 }
 
 void TFrmPesquisaProduto::keyPressEvent(QKeyEvent* AEvento)
@@ -170,10 +135,8 @@ bool TFrmPesquisaProduto::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AObjeto == edtLoc && AEvento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(AEvento)->key();
-        if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && QryProduto->hasCurrent()) {
-            QryProduto->setCurrentRow(QryProduto->currentRow() + (tecla == Qt::Key_Up ? -1 : 1));
+        if ((tecla == Qt::Key_Up || tecla == Qt::Key_Down) && FGrade->MoverLinha(tecla == Qt::Key_Up ? -1 : 1))
             return true;
-        }
     }
     return QDialog::eventFilter(AObjeto, AEvento);
 }

@@ -13,6 +13,7 @@
 #include "catalogue/pesquisa/TFrmPesquisaProdutoLogica.h"
 
 class QGroupBox;
+class TGradeBuffer;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -51,7 +52,6 @@ protected:
 
 private:
     void AplicarColunas();
-    void SeguirBuffer();
 
-    bool FSincronizando = false;
+    TGradeBuffer* FGrade = nullptr;
 };

@@ -347,10 +347,7 @@ void EditBuffer::post()
                 linha[i] = escritos.at(i);
         FModelo.setRowValues(FLinha, linha);
     }
-    FValores.clear();
-    FOriginais.clear();
-    FAlterados.clear();
-    definirEstado(State::Browse);
+    descartarEdicao();
     Q_EMIT currentChanged();
 }
 
@@ -385,10 +382,7 @@ void EditBuffer::cancel()
 {
     if (!isEditing())
         return;
-    FValores.clear();
-    FOriginais.clear();
-    FAlterados.clear();
-    definirEstado(State::Browse);
+    descartarEdicao();
     Q_EMIT currentChanged();
 }
 

@@ -1,11 +1,14 @@
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "catalogue/cadastro/TCampoData.h"
 #include "catalogue/cadastro/TCampoLista.h"
+#include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
+#include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/EditBuffer.h"
@@ -96,6 +99,77 @@ TEST_F(CamposLigados, ShowTheRecordAndStoreWhatIsTyped)
     EXPECT_EQ(peso.text(), QStringLiteral("3,00"));
     buffer.cancel();
     EXPECT_EQ(unidade.currentText(), QStringLiteral("Unidade"));
+}
+
+// A check box and radio groups read the stored flag of each row and store their items' values.
+TEST_F(CamposLigados, FlagsAndOptionsStoreTheirItemsValues)
+{
+    executar(QStringLiteral("CREATE TABLE TESTE_OPCOES (ID INTEGER PRIMARY KEY, ATIVO VARCHAR(3), "
+                            "TIPO VARCHAR(10), NIVEL SMALLINT)"));
+    executar(QStringLiteral("INSERT INTO TESTE_OPCOES VALUES (1, 'SIM', 'JURIDICA', 2)"));
+    executar(QStringLiteral("INSERT INTO TESTE_OPCOES VALUES (2, 'NAO', 'FISICA', 0)"));
+    executar(QStringLiteral("INSERT INTO TESTE_OPCOES VALUES (3, 'X', 'OUTRO', NULL)"));
+    EditBuffer opcoes(dm.DBConexao);
+    opcoes.setSql(QStringLiteral("SELECT * FROM TESTE_OPCOES ORDER BY ID"));
+    opcoes.setTable(QStringLiteral("TESTE_OPCOES"), QStringLiteral("ID"));
+    opcoes.open();
+    TCampoMarcador ativo(QStringLiteral("Ativo"));
+    ativo.Ligar(&opcoes, QStringLiteral("ATIVO"));
+    TCampoOpcoes tipo(QStringLiteral("Tipo"));
+    tipo.AdicionarItem(QStringLiteral("Jurídica"), QStringLiteral("JURIDICA"));
+    tipo.AdicionarItem(QStringLiteral("Física"), QStringLiteral("FISICA"));
+    tipo.Ligar(&opcoes, QStringLiteral("TIPO"));
+    TCampoOpcoes nivel(QStringLiteral("Nível"));
+    nivel.DefinirColunas(3);
+    for (int n = 0; n < 3; ++n)
+        nivel.AdicionarItem(QString::number(n), n);
+    nivel.Ligar(&opcoes, QStringLiteral("NIVEL"));
+
+    // Each row as stored: a value of no item checks nothing; browsing leaves them disabled.
+    struct Linha
+    {
+        bool ativo;
+        int tipo;
+        int nivel;
+    };
+    const Linha linhas[] = {{true, 0, 2}, {false, 1, 0}, {false, -1, -1}};
+    for (int i = 0; i < 3; ++i) {
+        opcoes.setCurrentRow(i);
+        EXPECT_EQ(ativo.isChecked(), linhas[i].ativo) << i;
+        EXPECT_EQ(tipo.ItemIndex(), linhas[i].tipo) << i;
+        EXPECT_EQ(nivel.ItemIndex(), linhas[i].nivel) << i;
+        EXPECT_FALSE(ativo.isEnabled() || tipo.isEnabled() || nivel.isEnabled()) << i;
+    }
+
+    // What the user chooses is stored as the item's value; unchecking stores 'NAO'.
+    opcoes.setCurrentRow(0);
+    opcoes.edit();
+    ASSERT_TRUE(ativo.isEnabled() && tipo.isEnabled() && nivel.isEnabled());
+    ativo.click();
+    EXPECT_EQ(opcoes.field(QStringLiteral("ATIVO")).asString(), QStringLiteral("NAO"));
+    tipo.findChildren<QRadioButton*>().at(1)->click();
+    EXPECT_EQ(tipo.ItemIndex(), 1);
+    nivel.findChildren<QRadioButton*>().at(1)->click();
+    opcoes.post();
+    opcoes.setCurrentRow(2);
+    opcoes.edit();
+    ativo.click();
+    tipo.findChildren<QRadioButton*>().at(0)->click();
+    opcoes.post();
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(ATIVO || ':' || TIPO || ':' || COALESCE(NIVEL, -1), ',') FROM "
+                                   "(SELECT * FROM TESTE_OPCOES ORDER BY ID)")),
+              QStringLiteral("NAO:FISICA:1,NAO:FISICA:0,SIM:JURIDICA:-1"));
+
+    // Other stored values for a check box; cancelling shows the stored row again.
+    ativo.DefinirValores(QStringLiteral("S"), QStringLiteral("N"));
+    opcoes.setCurrentRow(1);
+    opcoes.edit();
+    EXPECT_FALSE(ativo.isChecked());
+    ativo.click();
+    EXPECT_EQ(opcoes.field(QStringLiteral("ATIVO")).asString(), QStringLiteral("S"));
+    opcoes.cancel();
+    EXPECT_FALSE(ativo.isChecked());
+    EXPECT_EQ(tipo.ItemIndex(), 1);
 }
 
 TEST(TextoSemMascara, LiteralsAndBlanksLeave)

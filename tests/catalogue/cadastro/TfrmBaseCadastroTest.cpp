@@ -16,28 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/TEventoFecharAba.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ReceptorAbaTeste.h"
 
 namespace {
-
-// Receives WM_FECHAR_ABA as the main window does.
-class Receptor : public QObject
-{
-public:
-    Receptor() { DefinirReceptorFecharAba(this); }
-    ~Receptor() override { DefinirReceptorFecharAba(nullptr); }
-    bool event(QEvent* AEvento) override
-    {
-        if (AEvento->type() != WM_FECHAR_ABA)
-            return QObject::event(AEvento);
-        abas.append(static_cast<TEventoFecharAba*>(AEvento)->Aba.data());
-        return true;
-    }
-    QList<QWidget*> abas;
-};
 
 // A double click on a row, as the system delivers it: a click, then the double click.
 void duploClique(QTableView* AGrade, int ALinha)
@@ -213,7 +197,7 @@ TEST_F(CadastroJanela, NewRecordByKeysThroughTheEditors)
 
 TEST_F(CadastroJanela, EscapeWhileEditingAsksAndNoKeepsPageAndWindow)
 {
-    Receptor receptor;
+    ReceptorAbaTeste receptor;
     QWidget aba;
     abrir();
     janela->DefinirAba(&aba);

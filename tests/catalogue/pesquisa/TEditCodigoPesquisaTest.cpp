@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -183,12 +184,32 @@ TEST_F(CodigoPesquisa, TheDialogAloneReturnsTheChosenRowOrNothing)
         EXPECT_EQ(dialogo->Logica().QryPesquisa().currentRow(), 1);
         Pressionar(Qt::Key_Return);
     });
+    // A double click on a row chooses it.
+    QString clicado;
+    roteiro.esperar(QStringLiteral("FrmPesquisa"), [&clicado](QWidget* aberta) {
+        auto* dialogo = static_cast<TFrmPesquisa*>(aberta);
+        dialogo->cbCampo->setCurrentIndex(2);
+        Digitar(QStringLiteral("ap"));
+        QTableView* grade = dialogo->GridPesquisa;
+        ASSERT_GT(grade->model()->rowCount(), 3);
+        const QModelIndex celula = grade->model()->index(3, grade->horizontalHeader()->logicalIndex(0));
+        const QPoint ponto = grade->visualRect(celula).center();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+        clicado = dialogo->Logica().LinhaAtual().Campo(QStringLiteral("NOME_MUNICIPIO")).asString();
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+        if (dialogo->isVisible())
+            dialogo->reject();
+    });
     roteiro.esperar(QStringLiteral("FrmPesquisa"), [](QWidget*) { Pressionar(Qt::Key_Escape); });
 
     const std::optional<TLinhaPesquisa> linha = TFrmPesquisa::Executar(dm.DBConexao, pesquisaMunicipios(), &janela);
     ASSERT_TRUE(linha.has_value());
     EXPECT_EQ(linha->Campo(QStringLiteral("UF_SIGLA")).asString(), QStringLiteral("RR"));
     EXPECT_FALSE(linha->Campo(QStringLiteral("NOME_MUNICIPIO")).asString().isEmpty());
+    const std::optional<TLinhaPesquisa> duplo = TFrmPesquisa::Executar(dm.DBConexao, pesquisaMunicipios(), &janela);
+    ASSERT_TRUE(duplo.has_value());
+    EXPECT_EQ(duplo->Campo(QStringLiteral("UF_SIGLA")).asString(), QStringLiteral("AP"));
+    EXPECT_EQ(duplo->Campo(QStringLiteral("NOME_MUNICIPIO")).asString(), clicado);
     EXPECT_FALSE(TFrmPesquisa::Executar(dm.DBConexao, pesquisaMunicipios(), &janela).has_value());
     EXPECT_TRUE(roteiro.concluido());
 }
