@@ -3,7 +3,10 @@
 // the supplier, carrier and collaborator windows driven by keys offscreen, parametrised over
 // their three settings records.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/FormulariosCatalogo.h"
+#include "catalogue/TFrmCadEmpresa.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
@@ -567,6 +571,79 @@ TEST_F(RegrasParteBanco, FactoriesMakeTheThreeRegisters)
         std::unique_ptr<TfrmUniversal> f(fabrica(nullptr));
         EXPECT_STREQ(f->metaObject()->className(), classe);
     }
+}
+
+} // namespace
+
+
+namespace {
+
+// The first-company dialog: its document and state-registration checks, the seed of the row.
+class CadEmpresaNova : public RegrasParteBanco
+{
+protected:
+    void SetUp() override
+    {
+        RegrasParteBanco::SetUp();
+        executar(QStringLiteral("DELETE FROM CONFIG_EMPRESAS"));
+    }
+    std::unique_ptr<TFrmCadEmpresa> abrir()
+    {
+        auto d = std::make_unique<TFrmCadEmpresa>(ConexaoDoPrograma());
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        d->activateWindow();
+        return d;
+    }
+    QString empresas() { return valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")); }
+};
+
+TEST_F(CadEmpresaNova, StateRegistrationCheckedAgainstTheUfAtTheSave)
+{
+    auto d = abrir();
+    d->edtRazaoSocial->setText(QStringLiteral("MERCADO"));
+    d->edtUF->setText(QStringLiteral("SP"));
+    d->edtIE->setText(QStringLiteral("110.042.490.115"));
+    QTest::mouseClick(d->btnGravar, Qt::LeftButton);
+    EXPECT_TRUE(disse(QStringLiteral("Isncrição Estadua Invalida!")));
+    EXPECT_EQ(d->result(), 0);
+    EXPECT_EQ(empresas(), QStringLiteral("0"));
+    d->edtIE->clear();
+    QTest::mouseClick(d->btnGravar, Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO || ' ' || END_IDPAIS || ' ' || NFCE_QRCODE || ' ' || PLA_CONTAS_COMISSAO || ' ' || "
+                                   "PLA_CONTAS_VENDASPADRAO || ' ' || PLA_CONTAS_FORNECEDOR || ' ' || PLA_CONTAS_VENDACANCELADA "
+                                   "|| ' ' || PLA_CONTAS_RECEBJUROS || ' ' || PLA_CONTAS_RECEBEMULTA || ' ' || "
+                                   "PLA_CONTAS_PGTOJUROS || ' ' || PLA_CONTAS_PGTOMULTA || ' ' || PLA_CONTAS_DESC_RECEBIDO "
+                                   "|| ' ' || PLA_CONTAS_DESC_CONCEDIDO FROM CONFIG_EMPRESAS")),
+              QStringLiteral("JURIDICA 1058 2 283 205 229 212 335 333 330 377 334 331"));
+}
+
+TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
+{
+    auto d = abrir();
+    QAbstractButton* fisica = d->TipoCliente->button(1);
+    ASSERT_NE(fisica, nullptr);
+    fisica->click();
+    EXPECT_EQ(d->lblCNPJ->text(), QStringLiteral("CPF"));
+    d->EditCNPJ->setFocus();
+    QTest::keyClicks(d->EditCNPJ, QStringLiteral("11222333000181"));
+    QTest::keyClick(d->EditCNPJ, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(disse(QStringLiteral("CPF inválido ou não informado!")));
+    EXPECT_EQ(QApplication::focusWidget(), d->EditCNPJ);
+    tela.clear();
+    d->EditCNPJ->clear();
+    QTest::keyClicks(d->EditCNPJ, CPF_ANA.left(3) + CPF_ANA.mid(4, 3) + CPF_ANA.mid(8, 3) + CPF_ANA.right(2));
+    QTest::keyClick(d->EditCNPJ, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(tela.messages().isEmpty()) << todos();
+    EXPECT_EQ(d->EditCNPJ->text(), CPF_ANA);
+    QTest::mouseClick(d->btnCancelar, Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(empresas(), QStringLiteral("0"));
 }
 
 } // namespace
