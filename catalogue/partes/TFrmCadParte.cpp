@@ -137,18 +137,7 @@ TFrmCadParte::TFrmCadParte(const TConfigParte& AConfig, QWidget* AOwner) : TfrmB
     formEnd->addRow(QStringLiteral("Bairro"), EditBairro);
     IDBEditDialog1 = new TEditCodigoPesquisa(ConexaoDoPrograma(), endereco);
     IDBEditDialog1->setObjectName(QStringLiteral("IDBEditDialog1"));
-    IDBEditDialog1->DefinirBusca(
-        QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO WHERE CODIGO_MUNICIPIO=:CODIGO_MUNICIPIO"),
-        QStringLiteral("NOME_MUNICIPIO"));
-    TConfigPesquisa pesquisa;
-    pesquisa.Sql = QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO");
-    pesquisa.Ordem = QStringLiteral("NOME_MUNICIPIO");
-    pesquisa.Campos = {{QStringLiteral("CODIGO_MUNICIPIO"), QStringLiteral("Código")},
-                       {QStringLiteral("NOME_MUNICIPIO"), QStringLiteral("Municipio"), TTipoBusca::tbComecaCom, true,
-                        QString(), 300},
-                       {QStringLiteral("UF_SIGLA"), QStringLiteral("UF"), TTipoBusca::tbComecaCom, true}};
-    pesquisa.CampoRetorno = QStringLiteral("CODIGO_MUNICIPIO");
-    IDBEditDialog1->DefinirPesquisa(pesquisa);
+    TRegrasParte::ConfigurarCidade(*IDBEditDialog1);
     IDBEditDialog1->Ligar(QryCadastro, QStringLiteral("END_IDCIDADE"));
     connect(IDBEditDialog1, &TEditCodigoPesquisa::Pesquisado, this, &TFrmCadParte::IDBEditDialog1Exit);
     formEnd->addRow(QStringLiteral("Cód. Cidade [IBGE] | Cidade"), IDBEditDialog1);

@@ -13,18 +13,9 @@
 #include "nfe/model/util/ValidadorIE.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
-
-// The hourglass for the length of a look-up, restored however it ends.
-class TCursorEspera
-{
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
 
 // A button disabled for the length of a look-up, enabled again however it ends.
 class TBotaoOcupado
@@ -151,6 +142,20 @@ QString TRegrasParte::FormatarCEP(const QString& ACEP)
     return SoDigitos(d) && d.size() == 8 ? TCEPService::FormatarCEP(d) : ACEP;
 }
 
+void TRegrasParte::ConfigurarCidade(TEditCodigoPesquisa& AEdit)
+{
+    AEdit.DefinirBusca(QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO WHERE CODIGO_MUNICIPIO=:CODIGO_MUNICIPIO"),
+                       QStringLiteral("NOME_MUNICIPIO"));
+    TConfigPesquisa pesquisa;
+    pesquisa.Sql = QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO");
+    pesquisa.Ordem = QStringLiteral("NOME_MUNICIPIO");
+    pesquisa.Campos = {{QStringLiteral("CODIGO_MUNICIPIO"), QStringLiteral("Código")},
+                       {QStringLiteral("NOME_MUNICIPIO"), QStringLiteral("Municipio"), TTipoBusca::tbComecaCom, true,
+                        QString(), 300},
+                       {QStringLiteral("UF_SIGLA"), QStringLiteral("UF"), TTipoBusca::tbComecaCom, true}};
+    AEdit.DefinirPesquisa(pesquisa);
+}
+
 void TRegrasParte::PreencherMunicipio(EditBuffer& ABuffer, const TEditCodigoPesquisa& AEdit)
 {
     if (!ABuffer.isEditing() || AEdit.Codigo().trimmed().isEmpty())
@@ -235,7 +240,7 @@ bool TRegrasParte::ConsultarCEP(Connection& AConexao, EditBuffer& ABuffer, const
     const QString cep = ABuffer.field(QStringLiteral("END_CEP")).asString().trimmed();
     if (!ABuffer.isEditing() || cep.isEmpty())
         return false;
-    TCursorEspera cursor;
+    WaitCursor cursor;
     const TCEPDados dados = TCEPService::GetInstance().BuscarCEP(cep);
     if (!dados.Sucesso) {
         MostrarFalha(dados.MensagemErro, AAvisos);
@@ -263,7 +268,7 @@ bool TRegrasParte::ConsultarCNPJ(Connection& AConexao, EditBuffer& ABuffer, cons
             AEdit->setFocus();
         return false;
     }
-    TCursorEspera cursor;
+    WaitCursor cursor;
     TBotaoOcupado botao(ABotao);
     const TCNPJDados dados = TCNPJService::GetInstance().ConsultarCNPJ(ADocumento);
     if (!dados.Sucesso) {

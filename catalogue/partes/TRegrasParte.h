@@ -79,6 +79,9 @@ public:
     // 00000-000 from eight digits; any other text unchanged.
     [[nodiscard]] static QString FormatarCEP(const QString& ACEP);
 
+    // A city code edit: looks the code up in VIEW_MUNICIPIO_ESTADO by CODIGO_MUNICIPIO, shows
+    // NOME_MUNICIPIO, searches by code (equal), name and UF (begin with).
+    static void ConfigurarCidade(TEditCodigoPesquisa& AEdit);
     // After the city code edit's look-up, while editing with a code typed: END_IDUF, END_UF,
     // END_CIDADE from the row found, or END_IDUF and END_UF cleared when its name box shows "***".
     static void PreencherMunicipio(EditBuffer& ABuffer, const TEditCodigoPesquisa& AEdit);
