@@ -6,18 +6,9 @@
 
 #include "core/TfrmUniversal.h"
 #include "platform/ui/Aparencia.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
-
-// The hour-glass cursor for the length of a scope.
-class TCursorEspera
-{
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-    TCursorEspera(const TCursorEspera&) = delete;
-    TCursorEspera& operator=(const TCursorEspera&) = delete;
-};
 
 // Counts an operation that announces the tab change itself.
 class TOperacao
@@ -86,7 +77,7 @@ TfrmUniversal* TPageControl::CriarAbaDashboard(const TFabrica& AFabrica)
 
 TfrmUniversal* TPageControl::AbrirFormularioEmAba(const QString& ANomeComponente, const TFabrica& AFabrica)
 {
-    TCursorEspera cursor;
+    WaitCursor cursor;
     TOperacao operacao(FOperando);
     for (int i = 0; i < count(); ++i) {
         TfrmUniversal* janela = PrimeiroFormulario(widget(i), false);

@@ -1,5 +1,6 @@
 #include "catalogue/FormulariosCatalogo.h"
 
+#include "catalogue/partes/TFrmCadParte.h"
 #include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
 #include "core/TfrmProvisorio.h"
 
@@ -10,17 +11,17 @@ TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadFornecedor(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadFornecedor"), QStringLiteral("Fornecedores"));
+    return CriarFormulario<TFrmCadFornecedor>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadColaborador(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadColaborador"), QStringLiteral("Colaboradores"));
+    return CriarFormulario<TFrmCadColaborador>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadTransportadora(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadTransportadora"), QStringLiteral("Transportadoras"));
+    return CriarFormulario<TFrmCadTransportadora>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadProdutos(QWidget* AOwner)

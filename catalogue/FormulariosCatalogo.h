@@ -10,11 +10,11 @@ class TfrmUniversal;
 
 // The customer register (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner);
-// The supplier register (placeholder).
+// The supplier register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadFornecedor(QWidget* AOwner);
-// The collaborator register (placeholder).
+// The collaborator register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadColaborador(QWidget* AOwner);
-// The carrier register (placeholder).
+// The carrier register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadTransportadora(QWidget* AOwner);
 // The product register (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmCadProdutos(QWidget* AOwner);

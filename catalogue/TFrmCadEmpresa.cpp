@@ -1,5 +1,6 @@
 #include "catalogue/TFrmCadEmpresa.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -9,9 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "catalogue/partes/TRegrasParte.h"
 #include "core/TClassificacaoErro.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TTratamentoErros.h"
 #include "platform/ui/Aparencia.h"
 
@@ -165,8 +169,36 @@ TCadEmpresaNova TFrmCadEmpresa::Dados() const
     return dados;
 }
 
+bool TFrmCadEmpresa::ValidarDocumento()
+{
+    if (EditCNPJ->text().trimmed().isEmpty())
+        return true;
+    const TTipoDocumento tipo = TipoCliente->checkedId() == 1 ? TTipoDocumento::CPF : TTipoDocumento::CNPJ;
+    EditCNPJ->setText(TRegrasParte::FormatarDocumento(EditCNPJ->text().trimmed(), tipo));
+    if (TRegrasParte::DocumentoValido(EditCNPJ->text(), tipo))
+        return true;
+    TSistemaMensagens::Avisar(TRegrasParte::Rotulo(tipo) + QStringLiteral(" inválido ou não informado!"));
+    EditCNPJ->setFocus();
+    return false;
+}
+
+bool TFrmCadEmpresa::ValidarInscricaoEstadual()
+{
+    if (edtIE->text().trimmed().isEmpty())
+        return true;
+    if (!TRegrasParte::InscricaoValida(edtIE->text(), edtUF->text())) {
+        TSistemaMensagens::Erro(QStringLiteral("Isncrição Estadua Invalida!"));
+        edtIE->setFocus();
+        return false;
+    }
+    edtIE->setText(TRegrasParte::InscricaoSemPontuacao(edtIE->text()));
+    return true;
+}
+
 void TFrmCadEmpresa::btnGravarClick()
 {
+    if (!ValidarDocumento() || !ValidarInscricaoEstadual())
+        return;
     try {
         FEmpresaGravada = Dados().Gravar(FConexao);
     } catch (const std::exception& e) {
@@ -191,6 +223,19 @@ void TFrmCadEmpresa::showEvent(QShowEvent* AEvento)
 
 bool TFrmCadEmpresa::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
+    // Leaving the document: checked once the focus has moved, unless it went to leave the dialog
+    // or the dialog lost the focus to a message.
+    if (AEvento->type() == QEvent::FocusOut && AObjeto == EditCNPJ && !FVerificandoDocumento) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(AEvento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            FVerificandoDocumento = true;
+            QTimer::singleShot(0, this, [this] {
+                if (QApplication::focusWidget() != btnCancelar && QApplication::focusWidget() != btnGravar)
+                    ValidarDocumento();
+                FVerificandoDocumento = false;
+            });
+        }
+    }
     if (AEvento->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(AEvento);
         if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&

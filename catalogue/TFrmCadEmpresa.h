@@ -3,8 +3,9 @@
 // "Cadastro Empresa Nova": the small dialog in which the first company of a new database is
 // entered (identity, address, registrations, tax regime). The start-up opens it when there is
 // no company; "&Gravar e Sair" inserts the row and closes with OK, "&Cancelar e Sair" or Esc
-// leaves without a row. Enter moves to the next field. Look-ups, document checks, the logo
-// and the city code come with the full company register.
+// leaves without a row. Enter moves to the next field. The document is checked on leaving it and
+// at the save, the state registration at the save (TRegrasParte). Look-ups, the logo and the city
+// code come with the full company register.
 
 #include <QDialog>
 
@@ -28,6 +29,10 @@ public:
     // The company inserted by the last save; 0 before.
     [[nodiscard]] int EmpresaGravada() const { return FEmpresaGravada; }
 
+    // Leaving the document edit and saving: a document typed must be a valid CPF ("Física") or
+    // CNPJ, shown formatted. The save also checks the state registration against the UF.
+    bool ValidarDocumento();
+    bool ValidarInscricaoEstadual();
     void btnGravarClick();
     void btnCancelarClick();
 
@@ -62,4 +67,5 @@ private:
 
     Connection& FConexao;
     int FEmpresaGravada = 0;
+    bool FVerificandoDocumento = false;
 };

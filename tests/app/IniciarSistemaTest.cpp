@@ -239,12 +239,12 @@ TEST_F(InicioTest, NewDatabaseCompanyAdministratorLoginAndExit)
     EXPECT_EQ(abas, 1);
     EXPECT_EQ(usuarioMostrado, QStringLiteral("Usuário: ANA SOUZA"));
     ASSERT_EQ(tela.messages().size(), 3);
-    // The company with the seed values of a new company.
+    // The company with the seed values of a new company; the CNPJ typed bare is stored formatted.
     EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA || '|' || RAZAO_SOCIAL || '|' || NOME_FANTASIA || '|' || CNPJ || '|' || TIPO "
                                    "|| '|' || REGIME_TRIB || '|' || CONF_ESTOQUENEGATIVO || '|' || END_IDPAIS || '|' || "
                                    "END_NOMEPAIS || '|' || NFCE_QRCODE || '|' || PLA_CONTAS_COMISSAO || '|' || "
                                    "PLA_CONTAS_DESC_CONCEDIDO FROM CONFIG_EMPRESAS")),
-              QStringLiteral("1|MERCADO BELA VISTA|BELA VISTA|12345678000195|JURIDICA|1|SIM|1058|BRASIL|2|283|331"));
+              QStringLiteral("1|MERCADO BELA VISTA|BELA VISTA|12.345.678/0001-95|JURIDICA|1|SIM|1058|BRASIL|2|283|331"));
     // The administrator: user 1, level ADMIN, a hash of the password as typed.
     EXPECT_EQ(valor(QStringLiteral("SELECT CODIGO || '|' || NOME || '|' || USERNAME || '|' || NIVEL || '|' || FK_EMPRESA || "
                                    "'|' || ONLINE FROM CAD_USUARIO")),

@@ -4,6 +4,7 @@
 
 #include <QFormLayout>
 
+#include "catalogue/partes/TRegrasParte.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -130,16 +131,7 @@ TFrmCadTeste::TFrmCadTeste() : TfrmBaseCadastro(nullptr)
     edtNascimento->Ligar(QryCadastro, QStringLiteral("NASCIMENTO"));
     edtCidade = new TEditCodigoPesquisa(ConexaoDoPrograma(), AreaCadastro());
     edtCidade->setObjectName(QStringLiteral("edtCidade"));
-    edtCidade->DefinirBusca(QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO WHERE CODIGO_MUNICIPIO=:CODIGO_MUNICIPIO"),
-                            QStringLiteral("NOME_MUNICIPIO"));
-    TConfigPesquisa pesquisa;
-    pesquisa.Sql = QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO");
-    pesquisa.Ordem = QStringLiteral("NOME_MUNICIPIO");
-    pesquisa.Campos = {{QStringLiteral("CODIGO_MUNICIPIO"), QStringLiteral("Código")},
-                       {QStringLiteral("NOME_MUNICIPIO"), QStringLiteral("Municipio"), TTipoBusca::tbComecaCom, true,
-                        QString(), 300},
-                       {QStringLiteral("UF_SIGLA"), QStringLiteral("UF"), TTipoBusca::tbComecaCom, true}};
-    edtCidade->DefinirPesquisa(pesquisa);
+    TRegrasParte::ConfigurarCidade(*edtCidade);
     edtCidade->Ligar(QryCadastro, QStringLiteral("CIDADE"));
     layout->addRow(QStringLiteral("Nome"), edtNome);
     layout->addRow(QStringLiteral("Documento"), edtDocumento);

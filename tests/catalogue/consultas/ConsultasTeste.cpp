@@ -21,15 +21,24 @@ FakeSefazServer::Reply RespostaJson(const QByteArray& corpo, int status)
     return FakeSefazServer::Reply {.status = status, .contentType = "application/json; charset=utf-8", .body = corpo};
 }
 
+void ApontarConsultas(FakeSefazServer& AServidor)
+{
+    AServidor.setRequireClientCertificate(false);
+    auto configurar = [](const char* chave, const QVariant& valor) {
+        TInfFile(DataRoot::path(QStringLiteral("config.ini")))
+            .GravarItemINI(QStringLiteral("CONSULTAS"), QString::fromLatin1(chave), valor);
+    };
+    configurar("UrlViaCEP", AServidor.url(QStringLiteral("/ws/")));
+    configurar("UrlReceitaWS", AServidor.url(QStringLiteral("/receitaws/")));
+    configurar("UrlBrasilAPI", AServidor.url(QStringLiteral("/brasilapi/")));
+    configurar("UrlMinhaReceita", AServidor.url(QStringLiteral("/minhareceita/")));
+    configurar("ArquivoCA", TestPki::instance().caPem());
+    configurar("TempoLimite", 10000);
+}
+
 ConsultasTeste::ConsultasTeste() : FServidor(TestPki::instance())
 {
-    FServidor.setRequireClientCertificate(false);
-    Configurar(QStringLiteral("UrlViaCEP"), FServidor.url(QStringLiteral("/ws/")));
-    Configurar(QStringLiteral("UrlReceitaWS"), FServidor.url(QStringLiteral("/receitaws/")));
-    Configurar(QStringLiteral("UrlBrasilAPI"), FServidor.url(QStringLiteral("/brasilapi/")));
-    Configurar(QStringLiteral("UrlMinhaReceita"), FServidor.url(QStringLiteral("/minhareceita/")));
-    Configurar(QStringLiteral("ArquivoCA"), TestPki::instance().caPem());
-    Configurar(QStringLiteral("TempoLimite"), 10000);
+    ApontarConsultas(FServidor);
 }
 
 ConsultasTeste::~ConsultasTeste()

@@ -19,6 +19,10 @@
 // A JSON answer with status 200, or the given one.
 [[nodiscard]] FakeSefazServer::Reply RespostaJson(const QByteArray& corpo, int status = 200);
 
+// Points [CONSULTAS] of the current data root's config.ini at the server (paths above), trusting
+// the test CA.
+void ApontarConsultas(FakeSefazServer& AServidor);
+
 class ConsultasTeste : public ::testing::Test
 {
 protected:

@@ -1,0 +1,649 @@
+// The party registers' shared rules (documents, duplicates across punctuation, state
+// registration, the city and look-up fills) on a test database with the local look-up server, and
+// the supplier, carrier and collaborator windows driven by keys offscreen, parametrised over
+// their three settings records.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "catalogue/FormulariosCatalogo.h"
+#include "catalogue/TFrmCadEmpresa.h"
+#include "catalogue/cadastro/TCampoNumero.h"
+#include "catalogue/cadastro/TCampoOpcoes.h"
+#include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/consultas/TCEPService.h"
+#include "catalogue/consultas/TCNPJService.h"
+#include "catalogue/partes/TFrmCadParte.h"
+#include "catalogue/partes/TRegrasParte.h"
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TdmConexao.h"
+#include "platform/db/EditBuffer.h"
+#include "tests/catalogue/cadastro/CadastroTeste.h"
+#include "tests/catalogue/consultas/ConsultasTeste.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+const QString CNPJ_LOJA = QStringLiteral("11.222.333/0001-81");
+const QString CPF_ANA = QStringLiteral("529.982.247-25");
+const QByteArray RECEITAWS = "/receitaws/11222333000181";
+const QByteArray BRASILAPI = "/brasilapi/11222333000181";
+const QByteArray MINHARECEITA = "/minhareceita/11222333000181";
+const QByteArray VIACEP = "/ws/01310100/json/";
+
+TEST(RegrasParte, DocumentsCheckedAndFormattedWithPunctuationIgnored)
+{
+    struct Caso
+    {
+        const char* texto;
+        TTipoDocumento tipo;
+        bool valido;
+        const char* formatado;
+    };
+    const Caso casos[] = {
+        {"52998224725", TTipoDocumento::CPF, true, "529.982.247-25"},
+        {"529.982.247-25", TTipoDocumento::CPF, true, "529.982.247-25"},
+        {"529/982.247-25", TTipoDocumento::CPF, true, "529.982.247-25"},
+        {"52998224726", TTipoDocumento::CPF, false, "529.982.247-26"},
+        {"11111111111", TTipoDocumento::CPF, false, "111.111.111-11"},
+        {"5299822472", TTipoDocumento::CPF, false, "5299822472"},
+        {"529 982 247 25", TTipoDocumento::CPF, false, "529 982 247 25"},
+        {"11222333000181", TTipoDocumento::CNPJ, true, "11.222.333/0001-81"},
+        {"11.222.333/0001-81", TTipoDocumento::CNPJ, true, "11.222.333/0001-81"},
+        {"11222333000182", TTipoDocumento::CNPJ, false, "11.222.333/0001-82"},
+        {"52998224725", TTipoDocumento::CNPJ, false, "52998224725"},
+        {"11222333000181", TTipoDocumento::CPF, false, "11222333000181"},
+        {"12.ABC.345/01DE-35", TTipoDocumento::CNPJ, false, "12.ABC.345/01DE-35"},
+    };
+    for (const Caso& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        EXPECT_EQ(TRegrasParte::DocumentoValido(texto, c.tipo), c.valido) << c.texto;
+        EXPECT_EQ(TRegrasParte::FormatarDocumento(texto, c.tipo), QString::fromUtf8(c.formatado)) << c.texto;
+    }
+    EXPECT_EQ(TRegrasParte::FormatarCEP(QStringLiteral("01310100")), QStringLiteral("01310-100"));
+    EXPECT_EQ(TRegrasParte::FormatarCEP(QStringLiteral("01310-100")), QStringLiteral("01310-100"));
+    EXPECT_EQ(TRegrasParte::FormatarCEP(QStringLiteral("0131010")), QStringLiteral("0131010"));
+}
+
+TEST(RegrasParte, StateRegistrationAgainstTheStateAndWrittenAsDigits)
+{
+    struct Caso
+    {
+        const char* ie;
+        const char* uf;
+        bool valida;
+    };
+    const Caso casos[] = {
+        {"", "SP", true},          {"  ", "", true},           {"ISENTO", "SP", true},
+        {"110.042.490.114", "SP", true}, {"110042490114", "sp", true}, {"110.042.490.115", "SP", false},
+        {"110.042.490.114", "RJ", false}, {"110.042.490.114", "", false}, {"110_042_490_114", "SP", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TRegrasParte::InscricaoValida(QString::fromUtf8(c.ie), QString::fromUtf8(c.uf)), c.valida)
+            << c.ie << " " << c.uf;
+    EXPECT_EQ(TRegrasParte::InscricaoSemPontuacao(QStringLiteral("110.042.490.114")), QStringLiteral("110042490114"));
+    EXPECT_EQ(TRegrasParte::InscricaoSemPontuacao(QStringLiteral("isento")), QStringLiteral("ISENTO"));
+    // The value written back is still valid.
+    EXPECT_TRUE(TRegrasParte::InscricaoValida(
+        TRegrasParte::InscricaoSemPontuacao(QStringLiteral("P-01100424.3/002")), QStringLiteral("SP")));
+}
+
+// The rules on a test database with the look-up server.
+class RegrasParteBanco : public CadastroTesteBase
+{
+protected:
+    RegrasParteBanco() : servidor(TestPki::instance()) { ApontarConsultas(servidor); }
+    ~RegrasParteBanco() override
+    {
+        TCEPService::ReleaseInstance();
+        TCNPJService::ReleaseInstance();
+    }
+
+    // A buffer inserting a supplier.
+    std::unique_ptr<EditBuffer> novoFornecedor()
+    {
+        auto b = std::make_unique<EditBuffer>(ConexaoDoPrograma());
+        b->setSql(QStringLiteral("SELECT * FROM CAD_FORNECEDOR WHERE CODIGO = -1"));
+        b->setTable(QStringLiteral("CAD_FORNECEDOR"), QStringLiteral("CODIGO"));
+        b->open();
+        b->insert();
+        return b;
+    }
+    [[nodiscard]] bool disse(const QString& texto) const
+    {
+        for (const RecordingPresenter::Call& c : tela.messages())
+            if (c.text.endsWith(texto))
+                return true;
+        return false;
+    }
+
+    // Every message shown, for a failure's text.
+    [[nodiscard]] std::string todos() const
+    {
+        QStringList r;
+        for (const RecordingPresenter::Call& c : tela.messages())
+            r.append(c.text);
+        return r.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    FakeSefazServer servidor;
+};
+
+TEST_F(RegrasParteBanco, DuplicateComparesDigitsOfBothSidesAndSkipsTheOwnRow)
+{
+    executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME, CPF_CNPJ) VALUES (7, 'SEM PONTOS', '11222333000181')"));
+    executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME, CPF_CNPJ) VALUES (8, 'COM PONTOS', '529.982.247-25')"));
+    executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, CPF_CNPJ) VALUES (3, 'OUTRA TABELA', '111.444.777-35')"));
+    Connection& c = ConexaoDoPrograma();
+    struct Caso
+    {
+        const char* documento;
+        int atual;
+        int achado;  // 0: none
+    };
+    const Caso casos[] = {
+        {"11.222.333/0001-81", 0, 7}, {"11222333000181", 0, 7}, {"11.222.333/0001-81", 7, 0},
+        {"52998224725", 0, 8},        {"529.982.247-25", 8, 0}, {"111.444.777-35", 0, 0},
+        {"  ", 0, 0},                 {"' OR 1=1 --", 0, 0},
+    };
+    for (const Caso& k : casos) {
+        const auto d = TRegrasParte::BuscarDuplicado(c, QStringLiteral("CAD_FORNECEDOR"), QString::fromUtf8(k.documento), k.atual);
+        EXPECT_EQ(d ? d->Codigo : 0, k.achado) << k.documento << " " << k.atual;
+    }
+    const auto d = TRegrasParte::BuscarDuplicado(c, QStringLiteral("CAD_FORNECEDOR"), QStringLiteral("11222333000181"), 0);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(TRegrasParte::TextoDuplicado(QStringLiteral("CNPJ"), *d),
+              QStringLiteral("CNPJ informado já está cadastrado.\r\rCódigo: 7\rNome: SEM PONTOS"));
+    EXPECT_THROW((void)TRegrasParte::BuscarDuplicado(c, QStringLiteral("USUARIOS"), QStringLiteral("1"), 0),
+                 std::invalid_argument);
+}
+
+TEST_F(RegrasParteBanco, CnpjLookUpFillsTheCompanyWithItsStateOrLeavesTheFieldsAsTheyWere)
+{
+    auto b = novoFornecedor();
+    b->setValue(QStringLiteral("NOME"), QStringLiteral("DIGITADO"));
+    // Refused everywhere: fields unchanged, the service's message.
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-erro.json")));
+    servidor.enqueue(BRASILAPI, RespostaJson(RespostaGravada("brasilapi-nao-encontrado.json"), 404));
+    servidor.enqueue(MINHARECEITA, RespostaJson("{\"message\": \"not found\"}", 404));
+    EXPECT_FALSE(TRegrasParte::ConsultarCNPJ(ConexaoDoPrograma(), *b, CNPJ_LOJA, {}, {}, nullptr, nullptr));
+    EXPECT_EQ(b->field(QStringLiteral("NOME")).asString(), QStringLiteral("DIGITADO"));
+    EXPECT_TRUE(b->field(QStringLiteral("END_IDUF")).isNull());
+    EXPECT_TRUE(disse(QStringLiteral("Tente novamente em alguns instantes.")));
+    // Malformed: the same.
+    tela.clear();
+    servidor.enqueue(RECEITAWS, RespostaJson("<html>"));
+    servidor.enqueue(BRASILAPI, RespostaJson("[1,2"));
+    servidor.enqueue(MINHARECEITA, RespostaJson("nada"));
+    EXPECT_FALSE(TRegrasParte::ConsultarCNPJ(ConexaoDoPrograma(), *b, CNPJ_LOJA, {}, {}, nullptr, nullptr));
+    EXPECT_EQ(b->field(QStringLiteral("NOME")).asString(), QStringLiteral("DIGITADO"));
+    EXPECT_EQ(tela.messages().size(), 1);
+    // Answered: the company, its city and the city's state.
+    tela.clear();
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-encontrado.json")));
+    EXPECT_TRUE(TRegrasParte::ConsultarCNPJ(ConexaoDoPrograma(), *b, QStringLiteral("11222333000181"), {}, {}, nullptr,
+                                            nullptr));
+    EXPECT_EQ(b->field(QStringLiteral("CPF_CNPJ")).asString(), CNPJ_LOJA);
+    EXPECT_EQ(b->field(QStringLiteral("NOME")).asString(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
+    EXPECT_EQ(b->field(QStringLiteral("NOME_FANTASIA")).asString(), QStringLiteral("LOJA MODELO"));
+    EXPECT_EQ(b->field(QStringLiteral("END_IDCIDADE")).asInteger(), 3550308);
+    EXPECT_EQ(b->field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_EQ(b->field(QStringLiteral("END_UF")).asString(), QStringLiteral("SP"));
+    EXPECT_EQ(b->field(QStringLiteral("END_NUMERO")).asString(), QStringLiteral("1000"));
+    EXPECT_TRUE(disse(QStringLiteral("CNPJ consultado com sucesso!")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Empty and invalid documents make no request.
+    const qsizetype pedidos = servidor.requests().size();
+    tela.clear();
+    EXPECT_FALSE(TRegrasParte::ConsultarCNPJ(ConexaoDoPrograma(), *b, QStringLiteral(" "), {}, {}, nullptr, nullptr));
+    EXPECT_FALSE(TRegrasParte::ConsultarCNPJ(ConexaoDoPrograma(), *b, QStringLiteral("11222333000182"), {}, {}, nullptr,
+                                             nullptr));
+    EXPECT_EQ(servidor.requests().size(), pedidos);
+    ASSERT_EQ(tela.messages().size(), 2);
+    EXPECT_TRUE(tela.messages()[0].text.endsWith(QStringLiteral("Informe o CNPJ para consultar.")));
+    EXPECT_TRUE(tela.messages()[1].text.endsWith(QStringLiteral("CNPJ inválido!")));
+}
+
+TEST_F(RegrasParteBanco, CepLookUpWithAnUnknownCityFillsTheAddressAndSaysSo)
+{
+    auto b = novoFornecedor();
+    b->setValue(QStringLiteral("END_CEP"), QStringLiteral("01310100"));
+    b->setValue(QStringLiteral("END_IDCIDADE"), 4106902);
+    b->setValue(QStringLiteral("END_NUMERO"), QStringLiteral("77"));
+    nlohmann::json j = nlohmann::json::parse(RespostaGravada("viacep-encontrado.json").toStdString());
+    j["localidade"] = "Vila Sem Nome";
+    j["ibge"] = "";
+    servidor.enqueue(VIACEP, RespostaJson(QByteArray::fromStdString(j.dump())));
+    EXPECT_TRUE(TRegrasParte::ConsultarCEP(ConexaoDoPrograma(), *b, {}));
+    EXPECT_EQ(b->field(QStringLiteral("END_ENDERECO")).asString(), QStringLiteral("Avenida Paulista"));
+    EXPECT_EQ(b->field(QStringLiteral("END_BAIRRO")).asString(), QStringLiteral("Bela Vista"));
+    EXPECT_EQ(b->field(QStringLiteral("END_CIDADE")).asString(), QStringLiteral("Vila Sem Nome"));
+    EXPECT_EQ(b->field(QStringLiteral("END_UF")).asString(), QStringLiteral("SP"));
+    EXPECT_EQ(b->field(QStringLiteral("END_CEP")).asString(), QStringLiteral("01310-100"));
+    EXPECT_EQ(b->field(QStringLiteral("END_IDCIDADE")).asInteger(), 4106902);
+    EXPECT_EQ(b->field(QStringLiteral("END_NUMERO")).asString(), QStringLiteral("77"));
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages()[0].iconKind, QStringLiteral("INFO"));
+    EXPECT_TRUE(disse(QStringLiteral("Cidade não encontrada no cadastro: Vila Sem Nome/SP")));
+
+    // A known city sets its code and its state.
+    tela.clear();
+    servidor.enqueue(VIACEP, RespostaJson(RespostaGravada("viacep-encontrado.json")));
+    EXPECT_TRUE(TRegrasParte::ConsultarCEP(ConexaoDoPrograma(), *b, {}));
+    EXPECT_EQ(b->field(QStringLiteral("END_IDCIDADE")).asInteger(), 3550308);
+    EXPECT_EQ(b->field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_TRUE(tela.messages().isEmpty());
+}
+
+// The three windows, by keys, under the offscreen platform.
+struct CasoJanela
+{
+    const char* nome;
+    const TConfigParte& (*config)();
+    const char* tipoNovo;    // TIPO after "Novo" or F2
+    const char* rotulo;      // the document kind of a new row
+    const char* documento;   // a valid document of that kind, bare
+    bool ieSoJuridica;
+    bool diferenciaCaixa;    // the list filter is case-sensitive
+};
+
+class PartesJanela : public RegrasParteBanco, public ::testing::WithParamInterface<CasoJanela>
+{
+protected:
+    void SetUp() override
+    {
+        RegrasParteBanco::SetUp();
+        entrarComoAdministrador();
+    }
+    void TearDown() override
+    {
+        delete janela.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TFrmCadParte* abrir()
+    {
+        janela = CriarFormulario<TFrmCadParte>(GetParam().config());
+        janela->show();
+        QApplication::setActiveWindow(janela);
+        janela->activateWindow();
+        return janela;
+    }
+    void tecla(Qt::Key k)
+    {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : janela.data(), k);
+    }
+    // The exit checks run once the focus has moved.
+    static void assentar()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    void digitar(QWidget* campo, const QString& texto)
+    {
+        campo->setFocus();
+        QTest::keyClicks(campo, texto);
+    }
+    QString tabela() const { return GetParam().config().Tabela; }
+    QString campo(const char* coluna) const { return janela->QryCadastro->field(QString::fromLatin1(coluna)).asString(); }
+    void pesquisarTudo()
+    {
+        auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
+        edit->setFocus();
+        edit->setText(QStringLiteral("%"));
+        edit->clear();
+    }
+
+    QPointer<TFrmCadParte> janela;
+};
+
+TEST_P(PartesJanela, NewRowByButtonAndByF2)
+{
+    const CasoJanela& p = GetParam();
+    abrir();
+    EXPECT_EQ(janela->objectName(), p.config().Componente);
+    EXPECT_EQ(janela->windowTitle(), p.config().Titulo);
+    for (int vez = 0; vez < 2; ++vez) {
+        if (vez == 0)
+            QTest::mouseClick(janela->btnNovo, Qt::LeftButton);
+        else
+            tecla(Qt::Key_F2);
+        ASSERT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao) << vez;
+        EXPECT_EQ(campo("TIPO"), QString::fromLatin1(p.tipoNovo)) << vez;
+        EXPECT_EQ(campo("ATIVO"), QStringLiteral("SIM"));
+        EXPECT_EQ(janela->QryCadastro->field(QStringLiteral("DATA_CADASTRO")).asDateTime(), TDateTime::fromDate(QDate(2025, 7, 31)));
+        if (p.config().CamposColaborador)
+            EXPECT_EQ(campo("CLASSIFICACAO"), QStringLiteral("VENDEDOR"));
+        EXPECT_TRUE(janela->TipoCadastro->isEnabled());
+        tela.answer(true);
+        tecla(Qt::Key_F4);
+    }
+}
+
+TEST_P(PartesJanela, LeavingAnEmptyDocumentWarnsAndKeepsTheFocus)
+{
+    abrir();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("Fulano"));
+    janela->EditCNPJ->setFocus();
+    tecla(Qt::Key_Tab);
+    assentar();
+    EXPECT_TRUE(disse(QString::fromLatin1(GetParam().rotulo) + QStringLiteral(" não informado!")));
+    EXPECT_EQ(QApplication::focusWidget(), janela->EditCNPJ);
+    // An invalid one likewise, formatted.
+    tela.clear();
+    QString invalido = QString::fromLatin1(GetParam().documento);
+    invalido[invalido.size() - 1] = invalido.back() == u'9' ? u'0' : QChar(invalido.back().unicode() + 1);
+    QTest::keyClicks(janela->EditCNPJ, invalido);
+    tecla(Qt::Key_Tab);
+    assentar();
+    EXPECT_TRUE(disse(QString::fromLatin1(GetParam().rotulo) + QStringLiteral(" inválido!")));
+    EXPECT_EQ(QApplication::focusWidget(), janela->EditCNPJ);
+    EXPECT_EQ(tela.messages().size(), 1) << todos();
+}
+
+TEST_P(PartesJanela, BareDocumentSavedByF5FromItsFieldIsStoredFormatted)
+{
+    const CasoJanela& p = GetParam();
+    abrir();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("fulano de tal"));
+    digitar(janela->EditCNPJ, QString::fromLatin1(p.documento));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao);
+    const TTipoDocumento tipo = QString::fromLatin1(p.rotulo) == QLatin1String("CPF") ? TTipoDocumento::CPF : TTipoDocumento::CNPJ;
+    EXPECT_EQ(valor(QStringLiteral("SELECT CPF_CNPJ FROM %1 WHERE NOME = 'FULANO DE TAL'").arg(tabela())),
+              TRegrasParte::FormatarDocumento(QString::fromLatin1(p.documento), tipo));
+    // F5 with an invalid document still in its field: refused, nothing saved.
+    tela.clear();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("outro"));
+    digitar(janela->EditCNPJ, QStringLiteral("12345678901"));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao);
+    EXPECT_TRUE(disse(QString::fromLatin1(p.rotulo) + QStringLiteral(" inválido!")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela())), QStringLiteral("1"));
+}
+
+TEST_P(PartesJanela, AnotherRowsDocumentIsRefusedTheOwnIsNot)
+{
+    const CasoJanela& p = GetParam();
+    executar(QStringLiteral("INSERT INTO %1 (CODIGO, NOME, TIPO, CPF_CNPJ, ATIVO) VALUES (41, 'JA CADASTRADO', :T, :D, 'SIM')")
+                 .arg(tabela()),
+             {{"T", QString::fromLatin1(p.tipoNovo)}, {"D", QString::fromLatin1(p.documento)}});
+    abrir();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("NOVO"));
+    const TTipoDocumento tipo = QString::fromLatin1(p.rotulo) == QLatin1String("CPF") ? TTipoDocumento::CPF : TTipoDocumento::CNPJ;
+    digitar(janela->EditCNPJ, TRegrasParte::FormatarDocumento(QString::fromLatin1(p.documento), tipo));
+    tecla(Qt::Key_Tab);
+    assentar();
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_TRUE(tela.messages()[0].text.endsWith(QString::fromLatin1(p.rotulo)
+                                                 + QStringLiteral(" informado já está cadastrado.\r\rCódigo: 41\rNome: JA CADASTRADO")));
+    EXPECT_EQ(tela.messages()[0].messageTitle, p.config().Titulo);
+    EXPECT_TRUE(campo("CPF_CNPJ").isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), janela->EditCNPJ);
+    tela.answer(true);
+    tecla(Qt::Key_F4);
+
+    // The own row: leaving its document and saving say nothing.
+    tela.clear();
+    pesquisarTudo();
+    ASSERT_EQ(janela->QryCadastro->rowCount(), 1);
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(janela->EstadoAtual(), TEstadoFormulario::efEdicao);
+    EXPECT_FALSE(janela->TipoCadastro->isEnabled());
+    janela->EditCNPJ->setFocus();
+    tecla(Qt::Key_Tab);
+    assentar();
+    tecla(Qt::Key_F5);
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_TRUE(tela.messages()[0].text.endsWith(QStringLiteral("Registro alterado com sucesso!")));
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao);
+}
+
+TEST_P(PartesJanela, StateRegistrationRuleBeforeASave)
+{
+    const CasoJanela& p = GetParam();
+    for (const char* tipo : {"J", "F"}) {
+        tela.clear();
+        abrir();
+        tecla(Qt::Key_F2);
+        digitar(janela->EditNome, QStringLiteral("PARTE ") + QString::fromLatin1(tipo));
+        janela->QryCadastro->setValue(QStringLiteral("TIPO"), QString::fromLatin1(tipo));
+        janela->QryCadastro->setValue(QStringLiteral("END_UF"), QStringLiteral("SP"));
+        janela->QryCadastro->setValue(QStringLiteral("RG_IE"), QStringLiteral("110.042.490.115"));
+        QTest::mouseClick(janela->btnSalvar, Qt::LeftButton);
+        const bool checada = QString::fromLatin1(tipo) == QLatin1String("J") || !p.ieSoJuridica;
+        EXPECT_EQ(disse(QStringLiteral("Isncrição Estadua Invalida!")), checada) << tipo;
+        EXPECT_EQ(janela->EstadoAtual(), checada ? TEstadoFormulario::efInclusao : TEstadoFormulario::efNavegacao) << tipo;
+        if (checada) {
+            EXPECT_EQ(tela.messages().last().iconKind, QStringLiteral("ERRO"));
+            // A valid one passes and is stored as digits, by F5 as by the button.
+            janela->QryCadastro->setValue(QStringLiteral("RG_IE"), QStringLiteral("110.042.490.114"));
+            tecla(Qt::Key_F5);
+            EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << tipo;
+            EXPECT_EQ(valor(QStringLiteral("SELECT RG_IE FROM %1 WHERE NOME = :N").arg(tabela()),
+                            {{"N", QStringLiteral("PARTE ") + QString::fromLatin1(tipo)}}),
+                      QStringLiteral("110042490114"));
+        }
+        delete janela.data();
+    }
+}
+
+TEST_P(PartesJanela, RegistryButtonDoesNothingForAPersonAndFillsACompany)
+{
+    abrir();
+    tecla(Qt::Key_F2);
+    janela->QryCadastro->setValue(QStringLiteral("TIPO"), QStringLiteral("F"));
+    janela->QryCadastro->setValue(QStringLiteral("CPF_CNPJ"), CNPJ_LOJA);
+    QTest::mouseClick(janela->btnCNPJ, Qt::LeftButton);
+    EXPECT_TRUE(servidor.requests().isEmpty());
+    EXPECT_TRUE(tela.messages().isEmpty());
+    janela->QryCadastro->setValue(QStringLiteral("TIPO"), QStringLiteral("J"));
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-encontrado.json")));
+    QTest::mouseClick(janela->btnCNPJ, Qt::LeftButton);
+    EXPECT_EQ(campo("NOME"), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
+    EXPECT_EQ(campo("END_IDUF"), QStringLiteral("35"));
+    EXPECT_EQ(janela->EditNome->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
+    EXPECT_EQ(janela->IDBEditDialog1->CaixaCodigo()->text(), QStringLiteral("3550308"));
+    EXPECT_TRUE(janela->btnCNPJ->isEnabled());
+    EXPECT_TRUE(disse(QStringLiteral("CNPJ consultado com sucesso!")));
+}
+
+TEST_P(PartesJanela, CityCodeFillsOrClearsTheState)
+{
+    abrir();
+    tecla(Qt::Key_F2);
+    janela->QryCadastro->setValue(QStringLiteral("END_IDUF"), 41);
+    janela->QryCadastro->setValue(QStringLiteral("END_UF"), QStringLiteral("PR"));
+    digitar(janela->IDBEditDialog1->CaixaCodigo(), QStringLiteral("3550308"));
+    tecla(Qt::Key_Tab);
+    assentar();
+    EXPECT_EQ(campo("END_IDUF"), QStringLiteral("35"));
+    EXPECT_EQ(campo("END_UF"), QStringLiteral("SP"));
+    EXPECT_FALSE(campo("END_CIDADE").isEmpty());
+    janela->IDBEditDialog1->CaixaCodigo()->clear();
+    digitar(janela->IDBEditDialog1->CaixaCodigo(), QStringLiteral("9999999"));
+    tecla(Qt::Key_Tab);
+    assentar();
+    EXPECT_EQ(janela->IDBEditDialog1->Nome().trimmed(), QStringLiteral("***"));
+    EXPECT_TRUE(janela->QryCadastro->field(QStringLiteral("END_IDUF")).isNull());
+    EXPECT_TRUE(janela->QryCadastro->field(QStringLiteral("END_UF")).isNull());
+}
+
+TEST_P(PartesJanela, EscWithAnInvalidDocumentAsksTheQuestionAndChecksNothing)
+{
+    abrir();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("X"));
+    digitar(janela->EditCNPJ, QStringLiteral("123"));
+    tela.answer(true);
+    tecla(Qt::Key_Escape);
+    assentar();
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral("Confirmar Cancelamento"));
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao);
+    // The cancel button while the field holds an invalid value: no check either.
+    tela.clear();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditCNPJ, QStringLiteral("123"));
+    tela.answer(true);
+    janela->btnCancelar->setFocus(Qt::MouseFocusReason);
+    assentar();
+    QTest::mouseClick(janela->btnCancelar, Qt::LeftButton);
+    assentar();
+    for (const RecordingPresenter::Call& c : tela.messages())
+        EXPECT_FALSE(c.text.contains(QStringLiteral("inválido"))) << c.text.toStdString();
+}
+
+TEST_P(PartesJanela, ListFilterAndColumns)
+{
+    const CasoJanela& p = GetParam();
+    executar(QStringLiteral("INSERT INTO %1 (NOME, ATIVO) VALUES ('ANA SOUZA', 'SIM')").arg(tabela()));
+    abrir();
+    auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("ana"));
+    EXPECT_EQ(janela->QryCadastro->rowCount(), p.diferenciaCaixa ? 0 : 1);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("ANA"));
+    ASSERT_EQ(janela->QryCadastro->rowCount(), 1);
+    auto* grade = janela->findChild<QTableView*>(QStringLiteral("JvDBGrid1"));
+    int visiveis = 0;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        visiveis += grade->isColumnHidden(c) ? 0 : 1;
+    if (p.config().ColunasResumidas)
+        EXPECT_EQ(visiveis, 7);
+    else
+        EXPECT_EQ(visiveis, grade->model()->columnCount());
+}
+
+TEST_P(PartesJanela, CollaboratorsRoleSalaryAndCommission)
+{
+    if (!GetParam().config().CamposColaborador) {
+        abrir();
+        EXPECT_EQ(janela->RadioClassificacao, nullptr);
+        return;
+    }
+    abrir();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("VENDEDORA"));
+    digitar(janela->EditSalario, QStringLiteral("1.234,5"));
+    digitar(janela->EditComissao, QStringLiteral("2,75"));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(SALARIO * 100 AS INTEGER) || ' ' || CAST(COMISSAO * 100 AS INTEGER) || ' ' "
+                                   "|| CLASSIFICACAO || ' ' || TIPO FROM CAD_COLABORADOR")),
+              QStringLiteral("123450 275 VENDEDOR F"));
+}
+
+const CasoJanela kJanelas[] = {
+    {"Fornecedor", &ConfigFornecedor, "J", "CNPJ", "11222333000181", true, false},
+    {"Transportadora", &ConfigTransportadora, "J", "CNPJ", "11222333000181", false, false},
+    {"Colaborador", &ConfigColaborador, "F", "CPF", "52998224725", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Partes, PartesJanela, ::testing::ValuesIn(kJanelas),
+                         [](const ::testing::TestParamInfo<CasoJanela>& i) { return std::string(i.param.nome); });
+
+TEST_F(RegrasParteBanco, FactoriesMakeTheThreeRegisters)
+{
+    entrarComoAdministrador();
+    const std::pair<TfrmUniversal* (*)(QWidget*), const char*> fabricas[] = {
+        {&CriarFrmCadFornecedor, "TFrmCadFornecedor"},
+        {&CriarFrmCadTransportadora, "TFrmCadTransportadora"},
+        {&CriarFrmCadColaborador, "TFrmCadColaborador"},
+    };
+    for (const auto& [fabrica, classe] : fabricas) {
+        std::unique_ptr<TfrmUniversal> f(fabrica(nullptr));
+        EXPECT_STREQ(f->metaObject()->className(), classe);
+    }
+}
+
+} // namespace
+
+
+namespace {
+
+// The first-company dialog: its document and state-registration checks, the seed of the row.
+class CadEmpresaNova : public RegrasParteBanco
+{
+protected:
+    void SetUp() override
+    {
+        RegrasParteBanco::SetUp();
+        executar(QStringLiteral("DELETE FROM CONFIG_EMPRESAS"));
+    }
+    std::unique_ptr<TFrmCadEmpresa> abrir()
+    {
+        auto d = std::make_unique<TFrmCadEmpresa>(ConexaoDoPrograma());
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        d->activateWindow();
+        return d;
+    }
+    QString empresas() { return valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")); }
+};
+
+TEST_F(CadEmpresaNova, StateRegistrationCheckedAgainstTheUfAtTheSave)
+{
+    auto d = abrir();
+    d->edtRazaoSocial->setText(QStringLiteral("MERCADO"));
+    d->edtUF->setText(QStringLiteral("SP"));
+    d->edtIE->setText(QStringLiteral("110.042.490.115"));
+    QTest::mouseClick(d->btnGravar, Qt::LeftButton);
+    EXPECT_TRUE(disse(QStringLiteral("Isncrição Estadua Invalida!")));
+    EXPECT_EQ(d->result(), 0);
+    EXPECT_EQ(empresas(), QStringLiteral("0"));
+    d->edtIE->clear();
+    QTest::mouseClick(d->btnGravar, Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO || ' ' || END_IDPAIS || ' ' || NFCE_QRCODE || ' ' || PLA_CONTAS_COMISSAO || ' ' || "
+                                   "PLA_CONTAS_VENDASPADRAO || ' ' || PLA_CONTAS_FORNECEDOR || ' ' || PLA_CONTAS_VENDACANCELADA "
+                                   "|| ' ' || PLA_CONTAS_RECEBJUROS || ' ' || PLA_CONTAS_RECEBEMULTA || ' ' || "
+                                   "PLA_CONTAS_PGTOJUROS || ' ' || PLA_CONTAS_PGTOMULTA || ' ' || PLA_CONTAS_DESC_RECEBIDO "
+                                   "|| ' ' || PLA_CONTAS_DESC_CONCEDIDO FROM CONFIG_EMPRESAS")),
+              QStringLiteral("JURIDICA 1058 2 283 205 229 212 335 333 330 377 334 331"));
+}
+
+TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
+{
+    auto d = abrir();
+    QAbstractButton* fisica = d->TipoCliente->button(1);
+    ASSERT_NE(fisica, nullptr);
+    fisica->click();
+    EXPECT_EQ(d->lblCNPJ->text(), QStringLiteral("CPF"));
+    d->EditCNPJ->setFocus();
+    QTest::keyClicks(d->EditCNPJ, QStringLiteral("11222333000181"));
+    QTest::keyClick(d->EditCNPJ, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(disse(QStringLiteral("CPF inválido ou não informado!")));
+    EXPECT_EQ(QApplication::focusWidget(), d->EditCNPJ);
+    tela.clear();
+    d->EditCNPJ->clear();
+    QTest::keyClicks(d->EditCNPJ, CPF_ANA.left(3) + CPF_ANA.mid(4, 3) + CPF_ANA.mid(8, 3) + CPF_ANA.right(2));
+    QTest::keyClick(d->EditCNPJ, Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(tela.messages().isEmpty()) << todos();
+    EXPECT_EQ(d->EditCNPJ->text(), CPF_ANA);
+    QTest::mouseClick(d->btnCancelar, Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(empresas(), QStringLiteral("0"));
+}
+
+} // namespace
