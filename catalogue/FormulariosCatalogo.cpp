@@ -1,5 +1,10 @@
 #include "catalogue/FormulariosCatalogo.h"
 
+#include "catalogue/ncm/TFrmAtualizarIBPT.h"
+#include "catalogue/ncm/TFrmCadTabelaNCM.h"
+#include "catalogue/produtos/TFrmCadGrupos.h"
+#include "catalogue/reforma/TFrmReformaTributariaNCM.h"
+#include "catalogue/reforma/TFrmcClassTrib.h"
 #include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
 #include "core/TfrmProvisorio.h"
 
@@ -30,12 +35,12 @@ TfrmUniversal* CriarFrmCadProdutos(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadGrupos(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadGrupos"), QStringLiteral("Grupos"));
+    return CriarFormulario<TFrmCadGrupos>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadSubGrupo(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadSubGrupo"), QStringLiteral("Sub-Grupos"));
+    return CriarFormulario<TFrmCadSubGrupo>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner)
@@ -45,22 +50,22 @@ TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadTabelaNCM(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadTabelaNCM"), QStringLiteral("NCM | CST"));
+    return CriarFormulario<TFrmCadTabelaNCM>(AOwner);
 }
 
 TfrmUniversal* CriarFrmAtualizarIBPT(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmAtualizarIBPT"), QStringLiteral("Atualizar IBPT"));
+    return CriarFormulario<TFrmAtualizarIBPT>(AOwner);
 }
 
 TfrmUniversal* CriarFrmcClassTrib(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmcClassTrib"), QStringLiteral("IBS e CBS"));
+    return CriarFormulario<TFrmcClassTrib>(AOwner);
 }
 
 TfrmUniversal* CriarFrmReformaTributariaNCM(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmReformaTributariaNCM"), QStringLiteral("IBS e CBS por NCM"));
+    return CriarFormulario<TFrmReformaTributariaNCM>(AOwner);
 }
 
 TfrmUniversal* CriarFrmEtiquetas(QWidget* AOwner)
