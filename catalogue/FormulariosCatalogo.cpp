@@ -3,6 +3,7 @@
 #include "catalogue/ncm/TFrmAtualizarIBPT.h"
 #include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
+#include "catalogue/produtos/TFrmCadProdutos.h"
 #include "catalogue/reforma/TFrmReformaTributariaNCM.h"
 #include "catalogue/reforma/TFrmcClassTrib.h"
 #include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
@@ -30,7 +31,7 @@ TfrmUniversal* CriarFrmCadTransportadora(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadProdutos(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadProdutos"), QStringLiteral("Produtos"));
+    return CriarFormulario<TFrmCadProdutos>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadGrupos(QWidget* AOwner)

@@ -113,6 +113,7 @@ TFrmAtualizarIBPT::TFrmAtualizarIBPT(QWidget* AOwner)
 void TFrmAtualizarIBPT::FormCreate()
 {
     TfrmUniversal::FormCreate();
+    Inicializar(TTipoFormulario::tfProcesso, objectName());
     pgcPrincipal->setCurrentIndex(0);
 }
 

@@ -200,9 +200,17 @@ TFrmReformaTributariaNCM::TFrmReformaTributariaNCM(QWidget* AOwner) : TfrmUniver
     connect(btnPesquisar, &QPushButton::clicked, this, &TFrmReformaTributariaNCM::btnPesquisarClick);
 }
 
+TFrmReformaTributariaNCM::~TFrmReformaTributariaNCM()
+{
+    // The NCM field losing the focus while the window goes away must not reach its list.
+    disconnect(edtNCM, nullptr, this, nullptr);
+    disconnect(QryReforma, nullptr, this, nullptr);
+}
+
 void TFrmReformaTributariaNCM::FormCreate()
 {
     TfrmUniversal::FormCreate();
+    Inicializar(TTipoFormulario::tfCadastro, objectName());
     FIDNCMSelecionado = 0;
     QLineEdit* nome = edtNCM->CaixaNome();
     MostrarNenhumNCM();

@@ -25,6 +25,7 @@ class TFrmReformaTributariaNCM : public TfrmUniversal
 
 public:
     explicit TFrmReformaTributariaNCM(QWidget* AOwner = nullptr);
+    ~TFrmReformaTributariaNCM() override;
 
     void FormCreate() override;
 

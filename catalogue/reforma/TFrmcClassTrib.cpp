@@ -60,6 +60,7 @@ TFrmcClassTrib::TFrmcClassTrib(QWidget* AOwner) : TfrmUniversal(AOwner)
 void TFrmcClassTrib::FormCreate()
 {
     TfrmUniversal::FormCreate();
+    Inicializar(TTipoFormulario::tfConsulta, objectName());
     QryCClassTrib->setSql(QStringLiteral("SELECT * FROM CAD_CST_IBS_CBS"));
     QryCClassTrib->open();
 }

@@ -10,6 +10,7 @@
 #include "core/TFormulariosSistema.h"
 #include "core/TfrmUniversal.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestDmConexao.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
 
 TEST(RegistroFormularios, PlaceholdersCarryTheirComponentNameAndCaption)
 {
+    // Registers keep their lists on the program's connection, which always exists by then.
+    TestDmConexao banco;
     for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
         if (f.Modo == TModoAbertura::maSobre)
             continue;
