@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/TClassificacaoErro.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Connection.h"
@@ -15,13 +16,6 @@ namespace {
 void Informacao(const QString& ATitulo, const QString& ATexto)
 {
     MessagePresenter::current().showStandardBox(StandardBox::Information, ATitulo, ATexto, StandardButtons::Ok);
-}
-
-QString TextoDoErro(const std::exception& AErro)
-{
-    if (const auto* p = dynamic_cast<const PlatformError*>(&AErro))
-        return p->mensagem();
-    return QString::fromUtf8(AErro.what());
 }
 
 } // namespace
@@ -50,7 +44,7 @@ bool TCriacaoNCM::Executar()
         Criar();
         sucesso = true;
     } catch (const std::exception& e) {
-        erro = TextoDoErro(e);
+        erro = TClassificacaoErro::Mensagem(e);
     }
     TSistemaMensagens::MsgEsperar(QString(), QString(), false);
     FExecutando = false;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "core/TClassificacaoErro.h"
 #include "catalogue/ncm/TLeitorIBPT.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -17,13 +18,6 @@ namespace {
 void Mensagem(const QString& ATexto)
 {
     MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
-}
-
-QString TextoDoErro(const std::exception& AErro)
-{
-    if (const auto* p = dynamic_cast<const PlatformError*>(&AErro))
-        return p->mensagem();
-    return QString::fromUtf8(AErro.what());
 }
 
 const QString SqlInserir = QStringLiteral(
@@ -60,7 +54,7 @@ bool TImportacaoIBPT::Executar(const QString& AArquivo)
     try {
         sucesso = Importar(AArquivo);
     } catch (const std::exception& e) {
-        const QString texto = TextoDoErro(e);
+        const QString texto = TClassificacaoErro::Mensagem(e);
         Mensagem(QStringLiteral("Erro na importação: ") + texto);
         if (FOnErro)
             FOnErro(QStringLiteral("ERRO GERAL: ") + texto);

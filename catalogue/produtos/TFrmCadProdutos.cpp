@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/TClassificacaoErro.h"
 #include "catalogue/cadastro/TCampoData.h"
 #include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
@@ -39,13 +40,6 @@ int Sortear()
         return Sorteio()();
     static std::mt19937 gerador{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, 999998)(gerador);
-}
-
-QString TextoDoErro(const std::exception& AErro)
-{
-    if (const auto* p = dynamic_cast<const PlatformError*>(&AErro))
-        return p->mensagem();
-    return QString::fromUtf8(AErro.what());
 }
 
 TConfigPesquisa PesquisaGrupo(const QString& ATabela)
@@ -290,7 +284,7 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
         QryCadastro->setNull(QStringLiteral("REFERENCIA"));
         return false;
     } catch (const std::exception& e) {
-        ExibirMensagem(QStringLiteral("Erro ao verificar referência: ") + TextoDoErro(e), QStringLiteral("ERRO"));
+        ExibirMensagem(QStringLiteral("Erro ao verificar referência: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         return true;
     }
 }
@@ -313,7 +307,7 @@ bool TFrmCadProdutos::VerificarCodigoBarrasDuplicado()
         QryCadastro->setNull(QStringLiteral("CODIGO_BARRA"));
         return false;
     } catch (const std::exception& e) {
-        ExibirMensagem(QStringLiteral("Erro ao verificar código de barras: ") + TextoDoErro(e), QStringLiteral("ERRO"));
+        ExibirMensagem(QStringLiteral("Erro ao verificar código de barras: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         return true;
     }
 }

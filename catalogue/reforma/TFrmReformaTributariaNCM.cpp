@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/TClassificacaoErro.h"
 #include "catalogue/cadastro/TCampoLista.h"
 #include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
@@ -33,13 +34,6 @@ const char* const SqlLista =
     "SELECT RT.*, NCM.CODIGO AS NCM_CODIGO, NCM.DESCRICAO AS NCM_DESCRICAO, CST.CCLASSTRIB, "
     "CST.DESCRICAO_CCLASSTRIB, CST.CST_CODIGO, CST.NOME AS CST_NOME FROM REFORMA_TRIBUTARIA_NCM RT "
     "INNER JOIN CAD_NCM NCM ON NCM.ID = RT.ID_NCM LEFT JOIN CAD_CST_IBS_CBS CST ON CST.ID = RT.ID_CST_IBS_CBS ";
-
-QString TextoDoErro(const std::exception& AErro)
-{
-    if (const auto* p = dynamic_cast<const PlatformError*>(&AErro))
-        return p->mensagem();
-    return QString::fromUtf8(AErro.what());
-}
 
 void Caixa(StandardBox ATipo, const QString& ATitulo, const QString& ATexto)
 {
@@ -231,7 +225,7 @@ void TFrmReformaTributariaNCM::showEvent(QShowEvent* AEvento)
         AbrirLista(QString());
         MostrarNenhumNCM();
     } catch (const std::exception& e) {
-        Caixa(StandardBox::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + TextoDoErro(e));
+        Caixa(StandardBox::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + TClassificacaoErro::Mensagem(e));
     }
 }
 
@@ -330,7 +324,7 @@ void TFrmReformaTributariaNCM::btnSalvarClick()
         QryReforma->post();
         Caixa(StandardBox::Information, QStringLiteral("Sucesso"), QStringLiteral("Registro salvo com sucesso!"));
     } catch (const std::exception& e) {
-        Caixa(StandardBox::Error, QStringLiteral("Erro"), QStringLiteral("Erro ao salvar: ") + TextoDoErro(e));
+        Caixa(StandardBox::Error, QStringLiteral("Erro"), QStringLiteral("Erro ao salvar: ") + TClassificacaoErro::Mensagem(e));
     }
     AtualizarEstado();
 }
@@ -352,7 +346,7 @@ void TFrmReformaTributariaNCM::btnExcluirClick()
         QryReforma->remove();
         Caixa(StandardBox::Information, QStringLiteral("Sucesso"), QStringLiteral("Registro excluído!"));
     } catch (const std::exception& e) {
-        Caixa(StandardBox::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + TextoDoErro(e));
+        Caixa(StandardBox::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + TClassificacaoErro::Mensagem(e));
     }
     AtualizarEstado();
 }

@@ -23,7 +23,7 @@
 #include "catalogue/reforma/TFrmReformaTributariaNCM.h"
 #include "catalogue/reforma/TFrmcClassTrib.h"
 #include "platform/db/EditBuffer.h"
-#include "tests/catalogue/cadastro/CadastroTeste.h"
+#include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -37,34 +37,9 @@ QByteArray Linha(const QByteArray& codigo, const QByteArray& descricao)
     return codigo + ";;0;" + descricao + ";13.45;21.45;18.00;0.00;01/07/2025;31/12/2025;A1B2C3;25.2.B;IBPT\n";
 }
 
-class JanelasNCM : public CadastroTesteBase
+class JanelasNCM : public JanelaCatalogoTeste
 {
 protected:
-    void SetUp() override
-    {
-        CadastroTesteBase::SetUp();
-        entrarComoAdministrador();
-    }
-    void TearDown() override
-    {
-        delete janela.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <class T>
-    T* abrir()
-    {
-        T* j = CriarFormulario<T>();
-        janela = j;
-        j->show();
-        QApplication::setActiveWindow(j);
-        j->activateWindow();
-        return j;
-    }
-    void tecla(Qt::Key k)
-    {
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco ? foco : janela.data(), k);
-    }
     QString arquivo(const QByteArray& conteudo)
     {
         const QString caminho = QDir(pasta.path()).filePath(QStringLiteral("ibpt.csv"));
@@ -82,7 +57,6 @@ protected:
     }
 
     QTemporaryDir pasta;
-    QPointer<TfrmUniversal> janela;
 };
 
 TEST_F(JanelasNCM, BotaoCriaOsNCMETeclaF7MantemOHistorico)

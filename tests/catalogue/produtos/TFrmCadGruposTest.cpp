@@ -12,43 +12,12 @@
 
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
-#include "tests/catalogue/cadastro/CadastroTeste.h"
+#include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
 
-class CadastroGrupos : public CadastroTesteBase
-{
-protected:
-    void SetUp() override
-    {
-        CadastroTesteBase::SetUp();
-        entrarComoAdministrador();
-    }
-    void TearDown() override
-    {
-        delete janela.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    template <class T>
-    T* abrir()
-    {
-        T* j = CriarFormulario<T>();
-        janela = j;
-        j->show();
-        QApplication::setActiveWindow(j);
-        j->activateWindow();
-        return j;
-    }
-    void tecla(Qt::Key k)
-    {
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco ? foco : janela.data(), k);
-    }
-
-    QPointer<TFrmCadGrupoBase> janela;
-};
+using CadastroGrupos = JanelaCatalogoTeste;
 
 TEST_F(CadastroGrupos, NovoGrupoComValoresPadraoEDescricaoObrigatoria)
 {

@@ -17,40 +17,27 @@
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
-#include "tests/catalogue/cadastro/CadastroTeste.h"
+#include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
 
-class CadastroProdutos : public CadastroTesteBase
+class CadastroProdutos : public JanelaCatalogoTeste
 {
 protected:
     void SetUp() override
     {
-        CadastroTesteBase::SetUp();
+        JanelaCatalogoTeste::SetUp();
         inserirEmpresa(2, QStringLiteral("FILIAL"));
         empresa.DefinirEmpresaAtiva(1);
-        entrarComoAdministrador();
     }
     void TearDown() override
     {
         TFrmCadProdutos::DefinirSorteio({});
-        delete janela.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        JanelaCatalogoTeste::TearDown();
     }
-    TFrmCadProdutos* abrir()
-    {
-        janela = CriarFormulario<TFrmCadProdutos>();
-        janela->show();
-        QApplication::setActiveWindow(janela);
-        janela->activateWindow();
-        return janela;
-    }
-    void tecla(Qt::Key k)
-    {
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco ? foco : janela.data(), k);
-    }
+    TFrmCadProdutos* abrir() { return JanelaCatalogoTeste::abrir<TFrmCadProdutos>(); }
+    TFrmCadProdutos* j() { return static_cast<TFrmCadProdutos*>(janela.data()); }
     // Types into the edit as a clerk does (replacing what it shows) and leaves it with Tab.
     void digitar(QLineEdit* AEdit, const QString& ATexto)
     {
@@ -59,7 +46,7 @@ protected:
         QTest::keyClicks(AEdit, ATexto);
         QTest::keyClick(AEdit, Qt::Key_Tab);
     }
-    QString campo(const char* c) { return janela->QryCadastro->field(QString::fromLatin1(c)).asCurrency().toXml(4); }
+    QString campo(const char* c) { return j()->QryCadastro->field(QString::fromLatin1(c)).asCurrency().toXml(4); }
     QString ultimaMensagem()
     {
         const auto m = tela.messages();
@@ -76,18 +63,17 @@ protected:
     void cancelar()
     {
         tela.answer(true);
-        janela->ExecutarCancelar();
+        j()->ExecutarCancelar();
     }
     // A new product ready to save: reference, description and NCM.
     void novoValido(const QString& descricao = QStringLiteral("cafe"))
     {
         tecla(Qt::Key_F2);
-        digitar(janela->edtDescricao, descricao);
+        digitar(j()->edtDescricao, descricao);
 
-        janela->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+        j()->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
     }
 
-    QPointer<TFrmCadProdutos> janela;
 };
 
 TEST_F(CadastroProdutos, CadeiaDePrecosAoSairDosCampos)
