@@ -1,13 +1,18 @@
 #include "catalogue/produtos/TFrmCadProdutos.h"
 
 #include <exception>
+#include <memory>
 #include <random>
 
+#include <QAction>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include "core/TClassificacaoErro.h"
 #include "catalogue/cadastro/TCampoData.h"
@@ -180,6 +185,35 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     lpar->addWidget(chkAtivo);
     lpar->addWidget(chkBalanca);
     layout->addWidget(parametros);
+
+    pgDetalhes = new QTabWidget(area);
+    pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
+    TabTributacao = new QWidget(pgDetalhes);
+    TabTributacao->setObjectName(QStringLiteral("TabTributacao"));
+    pgDetalhes->addTab(TabTributacao, QStringLiteral("Tributação"));
+    layout->addWidget(pgDetalhes);
+
+    pnBotoesImportar = new QWidget(this);
+    pnBotoesImportar->setObjectName(QStringLiteral("pnBotoesImportar"));
+    auto* importar = new QHBoxLayout(pnBotoesImportar);
+    lblImportando = new QLabel(QStringLiteral("(Importando XML de NF-e)"), pnBotoesImportar);
+    lblImportando->setObjectName(QStringLiteral("lblImportando"));
+    btnConfirmar = new QPushButton(QStringLiteral("Confirmar"), pnBotoesImportar);
+    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
+    btnConfirmar->setAutoDefault(false);
+    btnCancelarImportacao = new QPushButton(QStringLiteral("Cancelar"), pnBotoesImportar);
+    btnCancelarImportacao->setObjectName(QStringLiteral("btnCancelarImportacao"));
+    btnCancelarImportacao->setAutoDefault(false);
+    importar->addWidget(lblImportando, 1);
+    importar->addWidget(btnConfirmar);
+    importar->addWidget(btnCancelarImportacao);
+    if (auto* principal = qobject_cast<QBoxLayout*>(this->layout()))
+        principal->addWidget(pnBotoesImportar);
+    else
+        layout->addWidget(pnBotoesImportar);
+    pnBotoesImportar->hide();
+    connect(btnConfirmar, &QPushButton::clicked, this, &TFrmCadProdutos::btnConfirmarImportacaoClick);
+    connect(btnCancelarImportacao, &QPushButton::clicked, this, &TFrmCadProdutos::btnCancelarImportacaoClick);
 
     connect(edtPrcCompras, &QLineEdit::editingFinished, this, [this] { RecalcularPrecos(); });
     connect(edtMgCusto, &QLineEdit::editingFinished, this, [this] { RecalcularPrecos(); });
@@ -514,4 +548,66 @@ void TFrmCadProdutos::AbrirGrupo(bool AGrupo)
     }
     delete janela;
     botao->setEnabled(true);
+}
+
+std::optional<TProdutoImportado> TFrmCadProdutos::Importar(const std::function<void(EditBuffer&)>& APreencher)
+{
+    std::unique_ptr<TFrmCadProdutos> janela(CriarFormulario<TFrmCadProdutos>(nullptr));
+    janela->setAttribute(Qt::WA_DeleteOnClose, false);
+    janela->pnBotoesImportar->show();
+    janela->btnSalvar->hide();
+    janela->btnCancelar->hide();
+    janela->acSalvar->setEnabled(false);
+    janela->acCancelar->setEnabled(false);
+    janela->Localizar();
+    janela->ExecutarNovo();
+    if (janela->QryCadastro->state() != EditBuffer::State::Insert)
+        return std::nullopt;
+    janela->PagePrincipal->setCurrentWidget(janela->TabCadastro);
+    janela->pgDetalhes->setCurrentWidget(janela->TabTributacao);
+    APreencher(*janela->QryCadastro);
+    if (janela->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return janela->FImportado;
+}
+
+void TFrmCadProdutos::btnConfirmarImportacaoClick()
+{
+    if (!ValidarCampos() || !VerificarReferenciaDuplicada())
+        return;
+    Transaction& transacao = dmConexao->FDTransacao;
+    const bool propria = !transacao.isActive();
+    if (propria)
+        transacao.start();
+    try {
+        const bool inserindo = QryCadastro->state() == EditBuffer::State::Insert;
+        const QString barras = QryCadastro->field(QStringLiteral("CODIGO_BARRA")).asString().trimmed();
+        QryCadastro->post();
+        const int codigo = QryCadastro->field(QStringLiteral("CODIGO")).asInteger();
+        // The barcode goes to the product just posted, never to a namesake of another company.
+        if (inserindo && !barras.isEmpty() && barras.toUpper() != QStringLiteral("SEM GTIN")) {
+            Query inserir(ConexaoDoPrograma(),
+                          QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, :B)"));
+            inserir.param(QStringLiteral("P")).setInteger(codigo);
+            inserir.param(QStringLiteral("B")).setString(barras);
+            inserir.execute();
+        }
+        if (propria)
+            transacao.commit();
+        FImportado = TProdutoImportado{codigo, QryCadastro->field(QStringLiteral("REFERENCIA")).asString(),
+                                       QryCadastro->field(QStringLiteral("PRC_VENDA")).asCurrency(),
+                                       QryCadastro->field(QStringLiteral("MG_LUCRO")).asCurrency()};
+        accept();
+    } catch (const std::exception& e) {
+        if (propria && transacao.isActive())
+            transacao.rollback();
+        ExibirMensagem(QStringLiteral("Erro ao salvar registro: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+}
+
+void TFrmCadProdutos::btnCancelarImportacaoClick()
+{
+    if (QryCadastro->isEditing())
+        QryCadastro->cancel();
+    reject();
 }

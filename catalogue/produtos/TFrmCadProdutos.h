@@ -7,15 +7,29 @@
 // as the product. The stock balance belongs to the stock movements and is never written here.
 
 #include <functional>
+#include <optional>
 
 #include "catalogue/cadastro/TfrmBaseCadastro.h"
+#include "platform/money/Currency.h"
 
+class QLabel;
 class QPushButton;
+class QTabWidget;
+class QWidget;
 class TCampoData;
 class TCampoMarcador;
 class TCampoNumero;
 class TCampoTexto;
 class TEditCodigoPesquisa;
+
+// What the purchase entry reads of the product it created.
+struct TProdutoImportado
+{
+    int CODIGO = 0;
+    QString REFERENCIA;
+    Currency PRC_VENDA;
+    Currency MG_LUCRO;
+};
 
 class TFrmCadProdutos : public TfrmBaseCadastro
 {
@@ -24,6 +38,23 @@ class TFrmCadProdutos : public TfrmBaseCadastro
 public:
     explicit TFrmCadProdutos(QWidget* AOwner = nullptr);
     ~TFrmCadProdutos() override;
+
+    // The import mode of the purchase entry: a window of its own, shown modally with the import
+    // bar ("Confirmar", "Cancelar") in place of the save bar, the edit tab and "Tributação"
+    // selected and a new product filled by APreencher (description, unit, reference, codes, taxes,
+    // prices, CODIGO_BARRA). Returns the saved row's values, or nothing after "Cancelar".
+    static std::optional<TProdutoImportado> Importar(const std::function<void(EditBuffer&)>& APreencher);
+    // "Confirmar": validation, duplicate reference, then the product and its barcode row (none for
+    // an empty barcode or 'SEM GTIN') in one transaction; no audit, no AntesDeSalvar.
+    void btnConfirmarImportacaoClick();
+    void btnCancelarImportacaoClick();
+
+    QWidget* pnBotoesImportar = nullptr;
+    QLabel* lblImportando = nullptr;
+    QPushButton* btnConfirmar = nullptr;
+    QPushButton* btnCancelarImportacao = nullptr;
+    QTabWidget* pgDetalhes = nullptr;
+    QWidget* TabTributacao = nullptr;
 
     // The random source of the generated reference (0 to 999998); tests script it.
     static void DefinirSorteio(std::function<int()> ASorteio);
@@ -86,6 +117,7 @@ private:
     void NCMSaiu();
     [[nodiscard]] int Empresa() const;
 
+    std::optional<TProdutoImportado> FImportado;
     bool FPostou = false;
     bool FGravouProduto = false;
 };

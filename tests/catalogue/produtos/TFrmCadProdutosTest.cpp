@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RoteiroModal.h"
 
 namespace {
 
@@ -228,6 +231,58 @@ TEST_F(CadastroProdutos, EdicaoCarimbaSemTocarOSaldoECodigoDeBarrasJunto)
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = 'SEM GTIN'")),
               QStringLiteral("2"));
+}
+
+TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComConfirmar)
+{
+    const auto preencher = [](const QString& referencia, const QString& barras) {
+        return [=](EditBuffer& b) {
+            b.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("CAFE IMPORTADO"));
+            b.setValue(QStringLiteral("REFERENCIA"), referencia);
+            b.setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+            b.setValue(QStringLiteral("PRC_VENDA"), QStringLiteral("19,9"));
+            b.setValue(QStringLiteral("MG_LUCRO"), QStringLiteral("35"));
+            b.setValue(QStringLiteral("CODIGO_BARRA"), barras);
+        };
+    };
+    const int logAntes = linhasLogSistema().size();
+    RoteiroModal roteiro;
+    const auto confirmar = [](QWidget* d) {
+        auto* janela = static_cast<TFrmCadProdutos*>(d);
+        EXPECT_TRUE(janela->pnBotoesImportar->isVisible());
+        EXPECT_FALSE(janela->btnSalvar->isVisible());
+        EXPECT_EQ(janela->PagePrincipal->currentWidget(), janela->TabCadastro);
+        EXPECT_EQ(janela->pgDetalhes->currentWidget(), janela->TabTributacao);
+        janela->btnConfirmar->click();
+    };
+    roteiro.esperar(QStringLiteral("FrmCadProdutos"), confirmar);
+    const auto r = TFrmCadProdutos::Importar(preencher(QStringLiteral("IMP1"), QStringLiteral("7891234567895")));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->REFERENCIA, QStringLiteral("IMP1"));
+    EXPECT_EQ(r->PRC_VENDA.toXml(4), QStringLiteral("19.9000"));
+    EXPECT_EQ(r->MG_LUCRO.toXml(4), QStringLiteral("35.0000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_PRODUTO FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = '7891234567895'")),
+              QString::number(r->CODIGO));
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM CAD_PRODUTOS WHERE CODIGO = :C"), {{"C", r->CODIGO}}), QStringLiteral("1"));
+
+    // 'sem gtin' in any case, or empty: no barcode row.
+    for (const char* b : {"sem gtin", ""}) {
+        roteiro.esperar(QStringLiteral("FrmCadProdutos"), confirmar);
+        const auto s = TFrmCadProdutos::Importar(preencher(QStringLiteral("IMP-") + QString::fromLatin1(b), QString::fromLatin1(b)));
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS WHERE ID_PRODUTO = :C"), {{"C", s->CODIGO}}),
+                  QStringLiteral("0"));
+    }
+
+    // "Cancelar": nothing.
+    roteiro.esperar(QStringLiteral("FrmCadProdutos"), [](QWidget* d) {
+        static_cast<TFrmCadProdutos*>(d)->btnCancelarImportacao->click();
+    });
+    EXPECT_FALSE(TFrmCadProdutos::Importar(preencher(QStringLiteral("IMP9"), QString())).has_value());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("3"));
+    EXPECT_TRUE(roteiro.concluido());
+    // No audit on this path.
+    EXPECT_EQ(linhasLogSistema().size(), logAntes);
 }
 
 } // namespace
