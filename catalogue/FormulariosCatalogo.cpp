@@ -1,13 +1,15 @@
 #include "catalogue/FormulariosCatalogo.h"
 
+#include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
+#include "core/TfrmProvisorio.h"
+
+// The catalogue's product and classification windows.
 #include "catalogue/ncm/TFrmAtualizarIBPT.h"
 #include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
 #include "catalogue/produtos/TFrmCadProdutos.h"
 #include "catalogue/reforma/TFrmReformaTributariaNCM.h"
 #include "catalogue/reforma/TFrmcClassTrib.h"
-#include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
-#include "core/TfrmProvisorio.h"
 
 TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
 {
