@@ -4,6 +4,14 @@
 #include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
 #include "core/TfrmProvisorio.h"
 
+// The catalogue's product and classification windows.
+#include "catalogue/ncm/TFrmAtualizarIBPT.h"
+#include "catalogue/ncm/TFrmCadTabelaNCM.h"
+#include "catalogue/produtos/TFrmCadGrupos.h"
+#include "catalogue/produtos/TFrmCadProdutos.h"
+#include "catalogue/reforma/TFrmReformaTributariaNCM.h"
+#include "catalogue/reforma/TFrmcClassTrib.h"
+
 TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
 {
     return CriarProvisorio(AOwner, QStringLiteral("FrmCadClientes"), QStringLiteral("Clientes"));
@@ -26,17 +34,17 @@ TfrmUniversal* CriarFrmCadTransportadora(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadProdutos(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadProdutos"), QStringLiteral("Produtos"));
+    return CriarFormulario<TFrmCadProdutos>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadGrupos(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadGrupos"), QStringLiteral("Grupos"));
+    return CriarFormulario<TFrmCadGrupos>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadSubGrupo(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadSubGrupo"), QStringLiteral("Sub-Grupos"));
+    return CriarFormulario<TFrmCadSubGrupo>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner)
@@ -46,22 +54,22 @@ TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadTabelaNCM(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadTabelaNCM"), QStringLiteral("NCM | CST"));
+    return CriarFormulario<TFrmCadTabelaNCM>(AOwner);
 }
 
 TfrmUniversal* CriarFrmAtualizarIBPT(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmAtualizarIBPT"), QStringLiteral("Atualizar IBPT"));
+    return CriarFormulario<TFrmAtualizarIBPT>(AOwner);
 }
 
 TfrmUniversal* CriarFrmcClassTrib(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmcClassTrib"), QStringLiteral("IBS e CBS"));
+    return CriarFormulario<TFrmcClassTrib>(AOwner);
 }
 
 TfrmUniversal* CriarFrmReformaTributariaNCM(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmReformaTributariaNCM"), QStringLiteral("IBS e CBS por NCM"));
+    return CriarFormulario<TFrmReformaTributariaNCM>(AOwner);
 }
 
 TfrmUniversal* CriarFrmEtiquetas(QWidget* AOwner)

@@ -6,14 +6,26 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "catalogue/cadastro/TCampoNumero.h"
+#include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/ncm/TFrmAtualizarIBPT.h"
+#include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/pesquisa/TFrmPesquisa.h"
+#include "catalogue/produtos/TFrmCadGrupos.h"
+#include "catalogue/produtos/TFrmCadProdutos.h"
+#include "catalogue/reforma/TFrmReformaTributariaNCM.h"
+#include "catalogue/reforma/TFrmcClassTrib.h"
 #include "catalogue/pesquisa/TFrmPesquisaProduto.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 #include "tests/support/QtPrinters.h"
@@ -110,6 +122,100 @@ TEST_F(CadastroXvfb, PicturesOfTheRegisterAndTheSearchDialogs)
     EXPECT_TRUE(roteiro.concluido());
 
     delete janela;
+}
+
+// The catalogue's classification windows typed by keyboard: a new group, the NCM register after
+// the creation from the IBPT table, the IBPT window after an import, the classification browser
+// searched by description and the rates per NCM inserting a link.
+TEST_F(CadastroXvfb, PicturesOfGroupsNcmIbptAndReformWindows)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    entrarComoAdministrador();
+
+    auto* grupos = CriarFormulario<TFrmCadGrupos>();
+    grupos->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grupos));
+    QApplication::setActiveWindow(grupos);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grupos, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bebidas"));
+    fotografar(grupos, QStringLiteral("grupos-novo.png"));
+    delete grupos;
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("ibpt.csv"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
+                "vigenciafim;chave;versao;fonte\n");
+        for (const char* linha : {"22021000;;0;Águas minerais e gaseificadas;13.45;21.45;18.00;0.00",
+                                  "22030000;;0;Cervejas de malte;13.45;21.45;25.00;0.00",
+                                  "09012100;;0;Café torrado, não descafeinado;7.45;12.45;12.00;0.00",
+                                  "1.0101;;1;Serviço NBS;13.45;15.45;0;2.00", "linha quebrada"})
+            f.write(QByteArray(linha) + ";01/07/2025;31/12/2025;A1B2C3;25.2.B;IBPT\n");
+    }
+    auto* ibpt = CriarFormulario<TFrmAtualizarIBPT>();
+    ibpt->resize(900, 520);
+    ibpt->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ibpt));
+    ibpt->edtArquivo->setFocus();
+    QTest::keyClicks(ibpt->edtArquivo, arquivo);
+    ibpt->btnAtualizar->setFocus();
+    QTest::keyClick(ibpt->btnAtualizar, Qt::Key_Space);
+    EXPECT_EQ(ibpt->lblQuantidade->text(), QStringLiteral("Quantidade de itens: 4"));
+    fotografar(ibpt, QStringLiteral("ibpt-importado.png"));
+    delete ibpt;
+
+    auto* ncm = CriarFormulario<TFrmCadTabelaNCM>();
+    ncm->resize(900, 560);
+    ncm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ncm));
+    ncm->btnHistorico->setFocus();
+    QTest::keyClick(ncm->btnHistorico, Qt::Key_Space);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_NCM")), QStringLiteral("3"));
+    fotografar(ncm, QStringLiteral("ncm-lista.png"));
+    delete ncm;
+
+    auto* classes = CriarFormulario<TFrmcClassTrib>();
+    classes->resize(1000, 520);
+    classes->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(classes));
+    QTest::keyClick(classes->edtPesquisa, Qt::Key_Tab, Qt::ShiftModifier);
+    classes->rbDescricao->setChecked(true);
+    QTest::keyClicks(classes->edtPesquisa, QStringLiteral("fornecimento"));
+    fotografar(classes, QStringLiteral("cclasstrib.png"));
+    delete classes;
+
+    auto* reforma = CriarFormulario<TFrmReformaTributariaNCM>();
+    reforma->resize(1000, 640);
+    reforma->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reforma));
+    QApplication::setActiveWindow(reforma);
+    QTest::keyClick(reforma, Qt::Key_F2);
+    const QString id = valor(QStringLiteral("SELECT ID FROM CAD_NCM WHERE CODIGO = '22030000'"));
+    QTest::keyClicks(reforma->edtNCM->CaixaCodigo(), id);
+    QTest::keyClick(reforma->edtNCM->CaixaCodigo(), Qt::Key_Tab);
+    EXPECT_EQ(reforma->lblModo->text(), QStringLiteral("Modo: INCLUSÃO"));
+    fotografar(reforma, QStringLiteral("reforma-ncm.png"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : reforma, Qt::Key_Escape);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM REFORMA_TRIBUTARIA_NCM")), QStringLiteral("0"));
+    delete reforma;
+
+    empresa.DefinirEmpresaAtiva(1);
+    auto* produtos = CriarFormulario<TFrmCadProdutos>();
+    produtos->resize(900, 760);
+    produtos->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(produtos));
+    QApplication::setActiveWindow(produtos);
+    produtos->btnNovo->click();
+    ASSERT_TRUE(produtos->QryCadastro->isEditing());
+    QTest::keyClicks(produtos->edtDescricao, QStringLiteral("cafe torrado 500g"));
+    produtos->edtPrcCompras->setFocus();
+    produtos->edtPrcCompras->selectAll();
+    QTest::keyClicks(produtos->edtPrcCompras, QStringLiteral("10"));
+    QTest::keyClick(produtos->edtPrcCompras, Qt::Key_Tab);
+    fotografar(produtos, QStringLiteral("produtos-novo.png"));
+    delete produtos;
 }
 
 } // namespace

@@ -1,0 +1,288 @@
+// The product register driven by keys offscreen on a real database: the price chain on leaving
+// the price fields, the validation order and texts, both duplicate checks, the generated
+// reference redrawn while taken, the edit stamps without touching the stock balance, and the
+// barcode row written with the product or not at all.
+
+#include "catalogue/produtos/TFrmCadProdutos.h"
+
+#include <functional>
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/cadastro/TCampoNumero.h"
+#include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RoteiroModal.h"
+
+namespace {
+
+class CadastroProdutos : public JanelaCatalogoTeste
+{
+protected:
+    void SetUp() override
+    {
+        JanelaCatalogoTeste::SetUp();
+        inserirEmpresa(2, QStringLiteral("FILIAL"));
+        empresa.DefinirEmpresaAtiva(1);
+    }
+    void TearDown() override
+    {
+        TFrmCadProdutos::DefinirSorteio({});
+        JanelaCatalogoTeste::TearDown();
+    }
+    TFrmCadProdutos* abrir() { return JanelaCatalogoTeste::abrir<TFrmCadProdutos>(); }
+    TFrmCadProdutos* j() { return static_cast<TFrmCadProdutos*>(janela.data()); }
+    // Types into the edit as a clerk does (replacing what it shows) and leaves it with Tab.
+    void digitar(QLineEdit* AEdit, const QString& ATexto)
+    {
+        AEdit->setFocus();
+        AEdit->selectAll();
+        QTest::keyClicks(AEdit, ATexto);
+        QTest::keyClick(AEdit, Qt::Key_Tab);
+    }
+    QString campo(const char* c) { return j()->QryCadastro->field(QString::fromLatin1(c)).asCurrency().toXml(4); }
+    QString ultimaMensagem()
+    {
+        const auto m = tela.messages();
+        return m.isEmpty() ? QString() : m.last().text.section(QStringLiteral("\r\n"), -1);
+    }
+    int produto(const QString& referencia, int emp = 1, const QString& barras = QString())
+    {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, CODIGO_BARRA, ID_NCM, ESTOQUESALDO) "
+                                "VALUES (:E, :R, 'EXISTENTE', :B, '22030000', 10)"),
+                 {{"E", emp}, {"R", referencia}, {"B", barras.isEmpty() ? QVariant() : QVariant(barras)}});
+        return valor(QStringLiteral("SELECT MAX(CODIGO) FROM CAD_PRODUTOS")).toInt();
+    }
+    // The register's cancel, confirmed.
+    void cancelar()
+    {
+        tela.answer(true);
+        j()->ExecutarCancelar();
+    }
+    // A new product ready to save: reference, description and NCM.
+    void novoValido(const QString& descricao = QStringLiteral("cafe"))
+    {
+        tecla(Qt::Key_F2);
+        digitar(j()->edtDescricao, descricao);
+
+        j()->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+    }
+
+};
+
+TEST_F(CadastroProdutos, CadeiaDePrecosAoSairDosCampos)
+{
+    auto* j = abrir();
+    tecla(Qt::Key_F2);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+    digitar(j->edtPrcCompras, QStringLiteral("10"));
+    digitar(j->edtMgCusto, QStringLiteral("20"));
+    digitar(j->edtMgLucro, QStringLiteral("50"));
+    EXPECT_EQ(campo("PRC_CUSTO"), QStringLiteral("12.0000"));
+    EXPECT_EQ(campo("PRC_VENDA"), QStringLiteral("18.0000"));
+    // A sale below the cost: no margin, the sale as typed.
+    digitar(j->edtPrcVenda, QStringLiteral("9"));
+    EXPECT_EQ(campo("MG_LUCRO"), QStringLiteral("0.0000"));
+    EXPECT_EQ(campo("PRC_VENDA"), QStringLiteral("9.0000"));
+    // Purchase 3, cost typed 4: "% Custo" 33.3333, the sale again from the margin (0 now).
+    digitar(j->edtMgLucro, QStringLiteral("50"));
+    digitar(j->edtPrcCompras, QStringLiteral("3"));
+    digitar(j->edtPrcCusto, QStringLiteral("4"));
+    EXPECT_EQ(campo("MG_CUSTO"), QStringLiteral("33.3333"));
+    EXPECT_EQ(campo("PRC_VENDA"), QStringLiteral("6.0000"));
+    // Purchase 0 leaves the cost; half to even once.
+    digitar(j->edtPrcCompras, QStringLiteral("0"));
+    digitar(j->edtPrcCusto, QStringLiteral("1,9999"));
+    EXPECT_EQ(campo("MG_CUSTO"), QStringLiteral("33.3333"));
+    EXPECT_EQ(campo("PRC_VENDA"), QStringLiteral("2.9998"));
+    digitar(j->edtMgCusto, QStringLiteral("10"));
+    EXPECT_EQ(campo("PRC_CUSTO"), QStringLiteral("1.9999"));
+}
+
+TEST_F(CadastroProdutos, ValidacaoNaOrdemComCadaTexto)
+{
+    auto* j = abrir();
+    struct Caso
+    {
+        std::function<void(EditBuffer&)> preparar;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {[](EditBuffer& b) { b.setValue(QStringLiteral("REFERENCIA"), QStringLiteral("  ")); }, "O campo REFERÊNCIA é obrigatório!"},
+        {[](EditBuffer& b) { b.setNull(QStringLiteral("DESCRICAO")); }, "O campo DESCRIÇÃO é obrigatório!"},
+        {[](EditBuffer& b) { b.setNull(QStringLiteral("UNIDADE")); }, "O campo UNIDADE é obrigatório!"},
+        {[](EditBuffer& b) { b.setValue(QStringLiteral("PRC_CUSTO"), QStringLiteral("-1")); }, "O PREÇO DE CUSTO não pode ser negativo!"},
+        {[](EditBuffer& b) { b.setValue(QStringLiteral("PRC_VENDA"), QStringLiteral("-1")); }, "O PREÇO DE VENDA não pode ser negativo!"},
+        {[](EditBuffer& b) {
+             b.setValue(QStringLiteral("ESTOQUEMINIMO"), 5);
+             b.setValue(QStringLiteral("ESTOQUEMAXIMO"), 2);
+         },
+         "O ESTOQUE MÍNIMO não pode ser maior que o ESTOQUE MÁXIMO!"},
+        {[](EditBuffer& b) { b.setNull(QStringLiteral("ID_NCM")); }, "O campo NCM é obrigatório para produtos!"},
+    };
+    for (const Caso& k : casos) {
+        novoValido();
+        k.preparar(*j->QryCadastro);
+        tecla(Qt::Key_F5);
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(k.mensagem));
+        EXPECT_TRUE(j->QryCadastro->isEditing()) << k.mensagem;
+        cancelar();
+    }
+    // No maximum, no stock control, or another kind of item: saved.
+    novoValido();
+    j->QryCadastro->setValue(QStringLiteral("ESTOQUEMINIMO"), 5);
+    j->QryCadastro->setValue(QStringLiteral("TIPO"), QStringLiteral("SERVICO"));
+    j->QryCadastro->setNull(QStringLiteral("ID_NCM"));
+    tecla(Qt::Key_F5);
+    EXPECT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("1"));
+}
+
+TEST_F(CadastroProdutos, DuplicadosLimpamOCampoEReferenciaGeradaSorteiaDeNovo)
+{
+    const int outro = produto(QStringLiteral("REF100005"), 1, QStringLiteral("7891000100103"));
+    produto(QStringLiteral("CERV"), 2);
+    std::vector<int> sorteios{5, 5, 7};
+    TFrmCadProdutos::DefinirSorteio([&] {
+        const int v = sorteios.front();
+        if (sorteios.size() > 1)
+            sorteios.erase(sorteios.begin());
+        return v;
+    });
+    auto* j = abrir();
+    j->btnNovo->click();
+    EXPECT_EQ(j->QryCadastro->field(QStringLiteral("REFERENCIA")).asString(), QStringLiteral("REF100007"));
+    EXPECT_EQ(QApplication::focusWidget(), j->edtDescricao);
+    cancelar();
+
+    // The barcode of another product, on F5: the warning, the field cleared, nothing saved.
+    novoValido();
+    digitar(j->edtGTIN, QStringLiteral("7891000100103"));
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("CÓDIGO DE BARRAS já cadastrado!\r\rCódigo: %1").arg(outro)))
+        << ultimaMensagem().toStdString();
+    EXPECT_TRUE(j->QryCadastro->field(QStringLiteral("CODIGO_BARRA")).isNull());
+    EXPECT_TRUE(j->QryCadastro->isEditing());
+
+    // A reference of another company, on the button: cleared, nothing saved.
+    j->QryCadastro->setValue(QStringLiteral("REFERENCIA"), QStringLiteral("CERV"));
+    j->btnSalvar->click();
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("REFERÊNCIA já cadastrada!"))) << ultimaMensagem().toStdString();
+    EXPECT_EQ(tela.messages().last().windowTitle, QStringLiteral("Cadastro de Produtos"));
+    EXPECT_TRUE(j->QryCadastro->field(QStringLiteral("REFERENCIA")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("2"));
+}
+
+TEST_F(CadastroProdutos, EdicaoCarimbaSemTocarOSaldoECodigoDeBarrasJunto)
+{
+    const int p = produto(QStringLiteral("CERV"));
+    auto* j = abrir();
+    j->Localizar();
+    ASSERT_EQ(j->QryCadastro->model().rowCount(), 1);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+    digitar(j->edtDescricao, QStringLiteral("cerveja lata"));
+    // Meanwhile a stock movement elsewhere changed the balance.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 7 WHERE CODIGO = :P"), {{"P", p}});
+    tecla(Qt::Key_F5);
+    EXPECT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || ESTOQUESALDO || '|' || DT_ULT_MOVIMENTACAO || '|' || "
+                                   "USUARIO_ULT_ALTERACAO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}}),
+              QStringLiteral("CERVEJA LATA|7.0000|2025-07-31|1"));
+
+    // A new product with its GTIN: the barcode row carries the product's final CODIGO.
+    novoValido();
+    digitar(j->edtGTIN, QStringLiteral("7891000100103"));
+    tecla(Qt::Key_F5);
+    ASSERT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT P.CODIGO_BARRA FROM CAD_PRODUTOS_CODBARRAS B JOIN CAD_PRODUTOS P ON "
+                                   "P.CODIGO = B.ID_PRODUTO WHERE B.COD_BARRAS = '7891000100103'")),
+              QStringLiteral("7891000100103"));
+
+    // A barcode row another product already holds: refused by the index, neither row written.
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, '7890000000001')"),
+             {{"P", p}});
+    novoValido(QStringLiteral("cha"));
+    digitar(j->edtGTIN, QStringLiteral("7890000000001"));
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("IDX_CAD_PRODUTOS_CODBARRAS_COD"))) << ultimaMensagem().toStdString();
+    EXPECT_FALSE(j->QryCadastro->isEditing());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE DESCRICAO = 'CHA'")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = '7890000000001'")),
+              QStringLiteral("1"));
+
+    // 'SEM GTIN' twice is accepted.
+    for (const char* d : {"arroz", "feijao"}) {
+        if (j->QryCadastro->isEditing())
+            cancelar();
+        novoValido(QString::fromLatin1(d));
+        digitar(j->edtGTIN, QStringLiteral("sem gtin"));
+        tecla(Qt::Key_F5);
+        EXPECT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = 'SEM GTIN'")),
+              QStringLiteral("2"));
+}
+
+TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComConfirmar)
+{
+    const auto preencher = [](const QString& referencia, const QString& barras) {
+        return [=](EditBuffer& b) {
+            b.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("CAFE IMPORTADO"));
+            b.setValue(QStringLiteral("REFERENCIA"), referencia);
+            b.setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+            b.setValue(QStringLiteral("PRC_VENDA"), QStringLiteral("19,9"));
+            b.setValue(QStringLiteral("MG_LUCRO"), QStringLiteral("35"));
+            b.setValue(QStringLiteral("CODIGO_BARRA"), barras);
+        };
+    };
+    const int logAntes = linhasLogSistema().size();
+    RoteiroModal roteiro;
+    const auto confirmar = [](QWidget* d) {
+        auto* janela = static_cast<TFrmCadProdutos*>(d);
+        EXPECT_TRUE(janela->pnBotoesImportar->isVisible());
+        EXPECT_FALSE(janela->btnSalvar->isVisible());
+        EXPECT_EQ(janela->PagePrincipal->currentWidget(), janela->TabCadastro);
+        EXPECT_EQ(janela->pgDetalhes->currentWidget(), janela->TabTributacao);
+        janela->btnConfirmar->click();
+    };
+    roteiro.esperar(QStringLiteral("FrmCadProdutos"), confirmar);
+    const auto r = TFrmCadProdutos::Importar(preencher(QStringLiteral("IMP1"), QStringLiteral("7891234567895")));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->REFERENCIA, QStringLiteral("IMP1"));
+    EXPECT_EQ(r->PRC_VENDA.toXml(4), QStringLiteral("19.9000"));
+    EXPECT_EQ(r->MG_LUCRO.toXml(4), QStringLiteral("35.0000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_PRODUTO FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = '7891234567895'")),
+              QString::number(r->CODIGO));
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM CAD_PRODUTOS WHERE CODIGO = :C"), {{"C", r->CODIGO}}), QStringLiteral("1"));
+
+    // 'sem gtin' in any case, or empty: no barcode row.
+    for (const char* b : {"sem gtin", ""}) {
+        roteiro.esperar(QStringLiteral("FrmCadProdutos"), confirmar);
+        const auto s = TFrmCadProdutos::Importar(preencher(QStringLiteral("IMP-") + QString::fromLatin1(b), QString::fromLatin1(b)));
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS WHERE ID_PRODUTO = :C"), {{"C", s->CODIGO}}),
+                  QStringLiteral("0"));
+    }
+
+    // "Cancelar": nothing.
+    roteiro.esperar(QStringLiteral("FrmCadProdutos"), [](QWidget* d) {
+        static_cast<TFrmCadProdutos*>(d)->btnCancelarImportacao->click();
+    });
+    EXPECT_FALSE(TFrmCadProdutos::Importar(preencher(QStringLiteral("IMP9"), QString())).has_value());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("3"));
+    EXPECT_TRUE(roteiro.concluido());
+    // No audit on this path.
+    EXPECT_EQ(linhasLogSistema().size(), logAntes);
+}
+
+} // namespace
