@@ -97,20 +97,8 @@ void TFrmConfigEtiqueta::CriarListaPagina()
                                  {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 400}});
     connect(DBGrid2, &QTableView::doubleClicked, this, [this] { bbAlterarClick(); });
     auto* botoes = new QHBoxLayout;
-    const struct
-    {
-        const char* nome;
-        const char* texto;
-        void (TFrmConfigEtiqueta::*acao)();
-    } bs[] = {{"bbAlterar", "Alterar", &TFrmConfigEtiqueta::bbAlterarClick},
-              {"bbNovo", "Novo", &TFrmConfigEtiqueta::bbNovoClick}};
-    for (const auto& b : bs) {
-        auto* botao = new QPushButton(QString::fromUtf8(b.texto), pagina);
-        botao->setObjectName(QString::fromLatin1(b.nome));
-        botao->setAutoDefault(false);
-        connect(botao, &QPushButton::clicked, this, b.acao);
-        botoes->addWidget(botao);
-    }
+    AdicionarBotoes(botoes, pagina, {{"bbAlterar", "Alterar", &TFrmConfigEtiqueta::bbAlterarClick},
+                                     {"bbNovo", "Novo", &TFrmConfigEtiqueta::bbNovoClick}});
     auto* sair = new QPushButton(QStringLiteral("Sair"), pagina);
     sair->setObjectName(QStringLiteral("btnSair"));
     sair->setAutoDefault(false);
@@ -252,34 +240,16 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
     l->addWidget(previa, 1);
 
     auto* botoes = new QHBoxLayout;
-    const struct
-    {
-        const char* nome;
-        const char* texto;
-        void (TFrmConfigEtiqueta::*acao)();
-    } bs[] = {{"Button4", "Visualizar", &TFrmConfigEtiqueta::Button4Click},
-              {"btnImprimir", "Imprimir", &TFrmConfigEtiqueta::btnImprimirClick},
-              {"BtnGravaEtq", "Gravar", &TFrmConfigEtiqueta::BtnGravaEtqClick},
-              {"btnCancelar", "Cancelar", &TFrmConfigEtiqueta::btnCancelarClick}};
     botoes->addStretch();
-    for (const auto& b : bs) {
-        auto* botao = new QPushButton(QString::fromUtf8(b.texto), pagina);
-        botao->setObjectName(QString::fromLatin1(b.nome));
-        botao->setAutoDefault(false);
-        connect(botao, &QPushButton::clicked, this, b.acao);
-        botoes->addWidget(botao);
-    }
+    AdicionarBotoes(botoes, pagina, {{"Button4", "Visualizar", &TFrmConfigEtiqueta::Button4Click},
+                                     {"btnImprimir", "Imprimir", &TFrmConfigEtiqueta::btnImprimirClick},
+                                     {"BtnGravaEtq", "Gravar", &TFrmConfigEtiqueta::BtnGravaEtqClick},
+                                     {"btnCancelar", "Cancelar", &TFrmConfigEtiqueta::btnCancelarClick}});
     l->addLayout(botoes);
     PageControl1->addWidget(pagina);
 
     // The combos write the layout being edited.
-    const struct
-    {
-        QComboBox* combo;
-        const char* coluna;
-    } ligados[] = {{cbModelo, "MODELO"},  {cbPorta, "PORTA"},   {cbBackFeed, "BACKFEED"}, {cbDPI, "DPI"},
-                   {cbOrigem, "ORIGEM"}, {cbPagCodigo, "PAG_CODIGO"}, {cbColunas, "COLUNAS"}};
-    for (const auto& lg : ligados) {
+    for (const auto& lg : CombosLigados()) {
         const QString coluna = QString::fromLatin1(lg.coluna);
         connect(lg.combo, &QComboBox::currentTextChanged, this, [this, coluna](const QString& t) {
             if (FLogica.QryEtiqueta->isEditing() && FLogica.QryEtiqueta->field(coluna).asString() != t)
@@ -298,6 +268,23 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
     });
 }
 
+void TFrmConfigEtiqueta::AdicionarBotoes(QHBoxLayout* ALinha, QWidget* APagina, const QList<TBotao>& ABotoes)
+{
+    for (const TBotao& b : ABotoes) {
+        auto* botao = new QPushButton(QString::fromUtf8(b.texto), APagina);
+        botao->setObjectName(QString::fromLatin1(b.nome));
+        botao->setAutoDefault(false);
+        connect(botao, &QPushButton::clicked, this, b.acao);
+        ALinha->addWidget(botao);
+    }
+}
+
+QList<TFrmConfigEtiqueta::TComboLigado> TFrmConfigEtiqueta::CombosLigados() const
+{
+    return {{cbModelo, "MODELO"},  {cbPorta, "PORTA"},          {cbBackFeed, "BACKFEED"}, {cbDPI, "DPI"},
+            {cbOrigem, "ORIGEM"}, {cbPagCodigo, "PAG_CODIGO"}, {cbColunas, "COLUNAS"}};
+}
+
 void TFrmConfigEtiqueta::CarregarCombos()
 {
     Encher(cbModelo, NomesETQ<TFisETQModelo>());
@@ -310,15 +297,9 @@ void TFrmConfigEtiqueta::CarregarCombos()
 
 void TFrmConfigEtiqueta::CombosDoBuffer()
 {
-    const struct
-    {
-        QComboBox* combo;
-        const char* coluna;
-    } ligados[] = {{cbModelo, "MODELO"},  {cbPorta, "PORTA"},   {cbBackFeed, "BACKFEED"}, {cbDPI, "DPI"},
-                   {cbOrigem, "ORIGEM"}, {cbPagCodigo, "PAG_CODIGO"}, {cbColunas, "COLUNAS"}};
     if (!FLogica.QryEtiqueta->isOpen() || (!FLogica.QryEtiqueta->hasCurrent() && !FLogica.QryEtiqueta->isEditing()))
         return;
-    for (const auto& lg : ligados) {
+    for (const auto& lg : CombosLigados()) {
         const QString texto = FLogica.QryEtiqueta->field(QString::fromLatin1(lg.coluna)).asString();
         const QSignalBlocker b(lg.combo);
         const int i = lg.combo->findText(texto);

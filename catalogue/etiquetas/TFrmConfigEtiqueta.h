@@ -15,6 +15,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QFrame;
+class QHBoxLayout;
 class TGradeBuffer;
 
 class TFrmConfigEtiqueta : public TfrmUniversal
@@ -54,6 +55,20 @@ protected:
     virtual QString PerguntarCopias();
 
 private:
+    struct TBotao
+    {
+        const char* nome;
+        const char* texto;
+        void (TFrmConfigEtiqueta::*acao)();
+    };
+    // The combos that show and write a column of the layout.
+    struct TComboLigado
+    {
+        QComboBox* combo;
+        const char* coluna;
+    };
+    void AdicionarBotoes(QHBoxLayout* ALinha, QWidget* APagina, const QList<TBotao>& ABotoes);
+    [[nodiscard]] QList<TComboLigado> CombosLigados() const;
     void CriarListaPagina();
     void CriarEdicaoPagina();
     void CarregarCombos();
