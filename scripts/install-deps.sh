@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   fonts-dejavu-core qt6-qpa-plugins
   poppler-utils xlsx2csv cups cups-client libcups2-dev python3-aiosmtpd socat
+  # label printers: EAN-13 bars; the label tests read barcodes from pictures
+  libzint-dev zbar-tools
 )
 
 missing=()
@@ -33,7 +35,22 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# The label tests render ZPL with a Node.js package; Node.js and npm come from Debian when the
+# machine has none.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
+
+install_npm_tools() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/tools/zpl-render"
+  if [ ! -d "$dir/node_modules/zpl-renderer-js" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_npm_tools
   exit 0
 fi
 
@@ -48,3 +65,4 @@ export DEBIAN_FRONTEND=noninteractive
 echo "firebird3.0-server shared/firebird/enabled boolean true" | "${SUDO[@]}" debconf-set-selections 2>/dev/null || true
 "${SUDO[@]}" apt-get update -q
 "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_npm_tools

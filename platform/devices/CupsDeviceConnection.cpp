@@ -94,3 +94,19 @@ void CupsDeviceConnection::finish()
     httpClose(FHttp);
     FHttp = nullptr;
 }
+
+QStringList listCupsQueues()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (!http)
+        throw DeviceError(QStringLiteral("Servidor de impressão %1 indisponível").arg(QString::fromUtf8(cupsServer())));
+    cups_dest_t* destinos = nullptr;
+    const int n = cupsGetDests2(http, &destinos);
+    QStringList filas;
+    for (int i = 0; i < n; ++i)
+        if (!destinos[i].instance)
+            filas.append(QString::fromUtf8(destinos[i].name));
+    cupsFreeDests(n, destinos);
+    httpClose(http);
+    return filas;
+}

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 
 #include "platform/devices/DevicePortAddress.h"
 
@@ -77,6 +78,10 @@ protected:
 // time-out.
 [[nodiscard]] std::unique_ptr<DeviceConnection> openDevicePort(const QString& porta,
                                                                const DevicePortOptions& opcoes = {});
+
+// The queues of the CUPS server the client settings name. Raises DeviceError when it cannot be
+// reached.
+[[nodiscard]] QStringList listCupsQueues();
 
 // The reason for an errno value in Portuguese, as the device messages show it.
 [[nodiscard]] QString deviceErrorReason(int erro);

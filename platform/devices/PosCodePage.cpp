@@ -78,9 +78,14 @@ int escPosCodePageNumber(TFisPaginaCodigo pagina)
 
 QByteArray encodeForPrinter(const QString& texto, TFisPaginaCodigo pagina)
 {
+    return encodeForPrinter(texto, nomeIconv(pagina));
+}
+
+QByteArray encodeForPrinter(const QString& texto, const char* tabelaIconv)
+{
     QByteArray saida;
     saida.reserve(texto.size());
-    Conversor conversor(nomeIconv(pagina));
+    Conversor conversor(tabelaIconv);
     const QList<uint> pontos = texto.toUcs4();
     for (qsizetype i = 0; i < pontos.size(); ++i) {
         const uint c = pontos[i];

@@ -18,3 +18,5 @@ enum class TFisPaginaCodigo : std::uint8_t { pc437, pc850, pc852, pc860, pc1252 
 // than the line feed, becomes "?": a name typed by a person never reaches the printer as a
 // command. CR LF and lone CR become LF; a tab becomes a blank.
 [[nodiscard]] QByteArray encodeForPrinter(const QString& texto, TFisPaginaCodigo pagina);
+// The same for a table named as iconv names it ("CP1250").
+[[nodiscard]] QByteArray encodeForPrinter(const QString& texto, const char* tabelaIconv);
