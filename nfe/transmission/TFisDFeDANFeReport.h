@@ -35,6 +35,10 @@ public:
     [[nodiscard]] const QString& ArquivoPDF() const { return FArquivoPDF; }
     void setArquivoPDF(const QString& v) { FArquivoPDF = v; }
 
+    // The folder where PDF printouts are written.
+    [[nodiscard]] const QString& PathPDF() const { return FPathPDF; }
+    void setPathPDF(const QString& v) { FPathPDF = v; }
+
     // The position in the component's collection of the document a PDF printout is for; it counts
     // from 1 when IndiceBaseUm is set, else from 0 (the printer's own convention).
     [[nodiscard]] int IndiceImpressaoIndividual() const { return FIndiceImpressaoIndividual; }
@@ -64,6 +68,7 @@ private:
     TFisNFe* FFisNFe = nullptr;
     TFisTipoImpressao FTipoDANFE = TFisTipoImpressao::tiRetrato;
     QString FArquivoPDF;
+    QString FPathPDF;
     int FIndiceImpressaoIndividual = 0;
     bool FIndiceBaseUm = false;
 };

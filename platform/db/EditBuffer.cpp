@@ -303,6 +303,8 @@ void EditBuffer::post()
 {
     if (!isEditing())
         recusar(QStringLiteral("Nenhum registro em inclusão ou edição."));
+    if (FAntesDeGravar)
+        FAntesDeGravar(*this);
     const int chave = indiceExigido(FChave);
 
     QList<int> colunas;
@@ -339,7 +341,8 @@ void EditBuffer::post()
             atribuicoes.append(QStringLiteral("%1 = :P%2").arg(nomeSql(FAlvos.at(i))).arg(i));
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :CHAVE_ORIGINAL")
                                 .arg(nomeSql(FTabela), atribuicoes.join(QStringLiteral(", ")),
-                                     nomeSql(FChave));
+                                     nomeSql(FChave)) +
+                            condicaoChavesExtras();
         const QVariant original = FOriginais.at(chave);
         const QList<QVariant> escritos = escrever(sql, colunas, &original);
         for (int i = 0; i < linha.size(); ++i)
@@ -367,8 +370,10 @@ QList<QVariant> EditBuffer::escrever(const QString& sqlBase, const QList<int>& c
     for (int i : colunas)
         ligar(q.param(QStringLiteral("P%1").arg(i)), FModelo.columnType(i), FValores.at(i));
     const int indiceChave = indice(FChave);
-    if (chave)
+    if (chave) {
         ligar(q.param(QStringLiteral("CHAVE_ORIGINAL")), FModelo.columnType(indiceChave), *chave);
+        ligarChavesExtras(q, FOriginais);
+    }
     q.execute();
     if (chave && q.rowsAffected() == 0)
         throw DbError(QStringLiteral("O registro não existe mais em %1: foi excluído por outro usuário?").arg(FTabela));
@@ -376,6 +381,29 @@ QList<QVariant> EditBuffer::escrever(const QString& sqlBase, const QList<int>& c
     for (int k = 0; k < retornadas.size(); ++k)
         valores[retornadas.at(k)] = q.field(k).value();
     return valores;
+}
+
+void EditBuffer::setExtraKeyColumns(const QStringList& colunas)
+{
+    FChavesExtras.clear();
+    for (const QString& coluna : colunas)
+        FChavesExtras.append(coluna.trimmed().toUpper());
+}
+
+QString EditBuffer::condicaoChavesExtras() const
+{
+    QString condicao;
+    for (int k = 0; k < FChavesExtras.size(); ++k)
+        condicao += QStringLiteral(" AND %1 = :CHAVE_EXTRA%2").arg(nomeSql(FChavesExtras.at(k))).arg(k);
+    return condicao;
+}
+
+void EditBuffer::ligarChavesExtras(Query& q, const QList<QVariant>& valores) const
+{
+    for (int k = 0; k < FChavesExtras.size(); ++k) {
+        const int i = indiceExigido(FChavesExtras.at(k));
+        ligar(q.param(QStringLiteral("CHAVE_EXTRA%1").arg(k)), FModelo.columnType(i), valores.at(i));
+    }
 }
 
 void EditBuffer::cancel()
@@ -395,8 +423,10 @@ void EditBuffer::remove()
         recusar(QStringLiteral("Nenhum registro para excluir."));
     const int chave = indiceExigido(FChave);
     Query q(FConexao, QStringLiteral("DELETE FROM %1 WHERE %2 = :CHAVE")
-                          .arg(nomeSql(FTabela), nomeSql(FChave)));
+                              .arg(nomeSql(FTabela), nomeSql(FChave)) +
+                          condicaoChavesExtras());
     ligar(q.param(QStringLiteral("CHAVE")), FModelo.columnType(chave), FModelo.rowValues(FLinha).at(chave));
+    ligarChavesExtras(q, FModelo.rowValues(FLinha));
     q.execute();
     FModelo.removeRowAt(FLinha);
     FLinha = FModelo.rowCount() == 0 ? -1 : std::min(FLinha, FModelo.rowCount() - 1);

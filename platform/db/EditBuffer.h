@@ -37,6 +37,7 @@
 
 class Connection;
 class Parameter;
+class Query;
 
 class EditBuffer : public QObject
 {
@@ -63,8 +64,15 @@ public:
     void setTable(const QString& tabela, const QString& colunaChave);
     [[nodiscard]] const QString& table() const { return FTabela; }
     [[nodiscard]] const QString& keyColumn() const { return FChave; }
+    // Columns that complete the key (a detail table keyed by its master and a line number):
+    // UPDATE and DELETE also match their values as read when editing began.
+    void setExtraKeyColumns(const QStringList& colunas);
     // Runs when insert() has started a row: the place for the row's defaults.
     void setNewRecord(std::function<void(EditBuffer&)> novo) { FNovoRegistro = std::move(novo); }
+    // Runs at the start of every post(), inserting or editing, while the values may still be
+    // set: the place for columns computed from the others. A failure raises from post(), which
+    // then writes nothing and leaves the row in its state.
+    void setBeforePost(std::function<void(EditBuffer&)> antes) { FAntesDeGravar = std::move(antes); }
 
     // --- Rows ------------------------------------------------------------------------------
     // Reads the rows (a pending insert or edit is dropped) and stands on the first; raises DbError.
@@ -155,6 +163,9 @@ private:
     void descartarEdicao();
     [[nodiscard]] QList<QVariant> escrever(const QString& sql, const QList<int>& colunas,
                                            const QVariant* chave);
+    // " AND C = :CHAVE_EXTRA0 ..." for the extra key columns, and their binding from `valores`.
+    [[nodiscard]] QString condicaoChavesExtras() const;
+    void ligarChavesExtras(Query& q, const QList<QVariant>& valores) const;
 
     Connection& FConexao;
     QueryModel FModelo;
@@ -163,6 +174,8 @@ private:
     QString FChave;
     std::function<void(EditBuffer&)> FAntesDeAbrir;
     std::function<void(EditBuffer&)> FNovoRegistro;
+    std::function<void(EditBuffer&)> FAntesDeGravar;
+    QStringList FChavesExtras;
 
     bool FCatalogoLido = false;
     QHash<QString, ColunaTabela> FCatalogo;  // by upper-case column name

@@ -1,0 +1,239 @@
+#include "pos/impostos/CalculoImpostos.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/money/Errors.h"
+
+namespace Impostos {
+
+namespace {
+
+const Currency Cem(100);
+const Currency Um(1);
+
+// Integer division rounded half to even, which for an exact decimal is the NBR 5891 rule.
+__int128 dividirMeioPar(__int128 numerador, __int128 divisor)
+{
+    if (divisor < 0) {
+        numerador = -numerador;
+        divisor = -divisor;
+    }
+    const bool negativo = numerador < 0;
+    const __int128 absoluto = negativo ? -numerador : numerador;
+    __int128 q = absoluto / divisor;
+    const __int128 dobro = (absoluto % divisor) * 2;
+    if (dobro > divisor || (dobro == divisor && (q % 2) != 0))
+        ++q;
+    return negativo ? -q : q;
+}
+
+// (a × b + soma) × fator ÷ divisor computed exactly and rounded once by NBR 5891 to two decimals:
+// a discounted line total, or one with a margin over it. Raises std::overflow_error beyond range.
+Currency exatoABNT2(Currency a, Currency b, Currency soma, Currency fator, Currency divisor)
+{
+    constexpr __int128 Escala = Currency::Escala;
+    __int128 parcial = 0;
+    __int128 numerador = 0;
+    // a × b + soma in units of 10^-8; times fator.raw in units of 10^-12; divided by divisor.raw
+    // × 10^6 it gives cents.
+    if (__builtin_mul_overflow(static_cast<__int128>(a.raw()), static_cast<__int128>(b.raw()), &parcial) ||
+        __builtin_add_overflow(parcial, static_cast<__int128>(soma.raw()) * Escala, &parcial) ||
+        __builtin_mul_overflow(parcial, static_cast<__int128>(fator.raw()), &numerador))
+        throw std::overflow_error("Valor monetário fora do limite permitido.");
+    const __int128 centavos = dividirMeioPar(numerador, static_cast<__int128>(divisor.raw()) * 1000000);
+    const __int128 raw = centavos * 100;
+    if (raw > std::numeric_limits<std::int64_t>::max() || raw < std::numeric_limits<std::int64_t>::min())
+        throw std::overflow_error("Valor monetário fora do limite permitido.");
+    return Currency::fromRaw(static_cast<std::int64_t>(raw));
+}
+
+// The discounted gross with the other expenses: VLR_OUTROS + VLR_UNIT × q − VLR_DESCONTO, rounded
+// once to 2. It is the item's total, so the taxes stand on what the customer pays.
+Currency baseItem(const TEntradaImpostos& e)
+{
+    return exatoABNT2(e.VLR_UNIT, e.QUANTIDADE, e.VLR_OUTROS - e.VLR_DESCONTO, Um, Um);
+}
+
+// `aliquota` per cent of `valor`, rounded once to 2; 0 when either is not positive, the value itself
+// above 100 %.
+Currency percentual(Currency aliquota, Currency valor)
+{
+    if (aliquota <= Currency() || valor <= Currency())
+        return {};
+    if (aliquota > Cem)
+        return valor;
+    return Currency::multiplicarDividirABNT(valor, aliquota, Cem, 2);
+}
+
+// `aliquota` per cent of `base`, rounded once to 2, without the limits above; 0 for a rate not
+// above 0.
+Currency aplicar(Currency base, Currency aliquota)
+{
+    return aliquota > Currency() ? Currency::multiplicarDividirABNT(base, aliquota, Cem, 2) : Currency();
+}
+
+// `base` less `reducao` per cent, rounded once to 2.
+Currency reduzir(Currency base, Currency reducao)
+{
+    return reducao > Currency() ? Currency::multiplicarDividirABNT(base, Cem - reducao, Cem, 2) : base;
+}
+
+enum class Tratamento { Zero, Base, BaseReduzida, Gross };
+
+} // namespace
+
+bool AliquotaCSTPercentual(const QString& aTipo)
+{
+    if (aTipo == u"BASICA" || aTipo == u"DIFERENCIADA")
+        return true;
+    if (aTipo == u"UNIDADE")
+        throw PlatformError(QStringLiteral("CST com alíquota por UNIDADE requer implementação específica. Entre em "
+                                           "contato com o suporte técnico."));
+    return false;
+}
+
+void CalcularICMSST(const TEntradaImpostos& e, TImpostosItem& s)
+{
+    const Currency m = e.ICMS_ST.arredondarABNT(2);
+    if (m <= Currency()) {
+        s.BICMS_ST = {};
+        s.VLR_ICMS_ST = {};
+        return;
+    }
+    // The one column is both the value-added margin and the ST rate.
+    s.BICMS_ST = exatoABNT2(e.VLR_UNIT, e.QUANTIDADE, -e.VLR_DESCONTO, Cem + m, Cem);
+    s.VLR_ICMS_ST =
+        exatoABNT2(s.BICMS_ST, m, -(s.VLR_ICMS.arredondarABNT(2) * 100), Um, Cem);
+}
+
+void CalcularPISCOFINS(const TEntradaImpostos& e, TImpostosItem& s)
+{
+    s.BASE_PIS_ICMS = {};
+    s.VPIS = {};
+    s.BASE_COFINS_ICMS = {};
+    s.VCOFINS = {};
+    s.FalhaPISCOFINS.clear();
+    if (e.REGIME_TRIB == 1)
+        return;
+    const Currency aliqPIS = e.PPIS.arredondarABNT(2);
+    const Currency aliqCOFINS = e.PCOFINS.arredondarABNT(2);
+    // The ICMS is excluded from the PIS/COFINS base.
+    const Currency base = std::max(Currency(), (s.BASE_ICMS - s.VLR_ICMS).arredondarABNT(2));
+    bool percentualPIS = false;
+    bool percentualCOFINS = false;
+    try {
+        if (!e.FalhaTipoAliquota.isEmpty())
+            throw PlatformError(e.FalhaTipoAliquota);
+        percentualPIS = AliquotaCSTPercentual(e.TipoAliquotaPIS);
+        percentualCOFINS = AliquotaCSTPercentual(e.TipoAliquotaCOFINS);
+    } catch (const PlatformError& erro) {
+        s.FalhaPISCOFINS = erro.mensagem();
+        return;
+    }
+    if (percentualPIS && aliqPIS > Currency()) {
+        s.BASE_PIS_ICMS = base;
+        s.VPIS = percentual(aliqPIS, base);
+    }
+    if (percentualCOFINS && aliqCOFINS > Currency()) {
+        s.BASE_COFINS_ICMS = base;
+        s.VCOFINS = percentual(aliqCOFINS, base);
+    }
+}
+
+void CalcularIPI(const TEntradaImpostos& e, TImpostosItem& s)
+{
+    const Currency aliquota = e.IPI.arredondarABNT(2);
+    if (aliquota > Currency()) {
+        s.BASE_IPI = s.BASE_ICMS.arredondarABNT(2);
+        s.VLR_IPI = percentual(aliquota, s.BASE_IPI);
+    } else {
+        s.BASE_IPI = {};
+        s.VLR_IPI = {};
+    }
+}
+
+void CalcularIBSCBS(const TEntradaImpostos& e, TImpostosItem& s)
+{
+    const Currency r = baseItem(e);
+    Currency reducao;
+    if (e.ID_CST_IBS_CBS >= 1) {
+        const Currency ibs = e.PRED_IBS;
+        const Currency cbs = e.PRED_CBS;
+        if (ibs > Currency() && cbs > Currency())
+            reducao = std::min(ibs, cbs);
+        else if (ibs > Currency())
+            reducao = ibs;
+        else if (cbs > Currency())
+            reducao = cbs;
+    }
+    const Currency rb = reduzir(r, reducao);
+    s.CalculouIBSCBS = true;
+    s.VLR_BASE_IBS_CBS = rb;
+    s.VLR_IBS_UF = aplicar(rb, e.ALIQ_IBS_UF);
+    s.VLR_IBS_MUN = aplicar(rb, e.ALIQ_IBS_MUN);
+    s.VLR_CBS = aplicar(rb, e.ALIQ_CBS);
+    // The selective tax stands on the unreduced base.
+    if (e.ALIQ_IS > Currency()) {
+        s.VLR_BASE_IS = r;
+        s.VLR_IS = aplicar(r, e.ALIQ_IS);
+    } else {
+        s.VLR_BASE_IS = {};
+        s.VLR_IS = {};
+    }
+}
+
+TImpostosItem CalcularImpostos(const TEntradaImpostos& e)
+{
+    if (e.QUANTIDADE <= Currency())
+        throw InvalidArgumentError(QStringLiteral("Quantidade do item deve ser maior que zero."));
+    TImpostosItem s;
+    s.ICMS = e.ICMS;
+    if (e.REGIME_TRIB == 1) {
+        s.ICMS = {};
+    } else {
+        const Currency r = e.ICMS.arredondarABNT(2);
+        const QString& cst = e.ID_CST_ICMS;
+        Tratamento tratamento = Tratamento::Zero;
+        bool st = false;
+        bool zeraAliquota = true;
+        if (cst == u"0") {
+            tratamento = Tratamento::Gross;
+        } else if (cst == u"10") {
+            tratamento = Tratamento::Base;
+            st = r > Currency();
+        } else if (cst == u"20" || cst == u"70") {
+            tratamento = Tratamento::BaseReduzida;
+            st = cst == u"70" && r > Currency();
+        } else if (cst == u"51" || cst == u"90") {
+            tratamento = Tratamento::Base;
+        } else if (cst == u"30") {
+            st = true;
+        }
+        if (tratamento != Tratamento::Zero)
+            zeraAliquota = false;
+        if (tratamento != Tratamento::Zero && r > Currency()) {
+            const Currency b = baseItem(e);
+            if (tratamento == Tratamento::Gross) {
+                s.BASE_ICMS = b;
+                s.VLR_ICMS = percentual(r, b);
+            } else {
+                s.BASE_ICMS = tratamento == Tratamento::BaseReduzida ? reduzir(b, e.REDBC_ICMS.arredondarABNT(4)) : b;
+                s.VLR_ICMS = Currency::multiplicarDividirABNT(s.BASE_ICMS, r, Cem, 2);
+            }
+        }
+        if (zeraAliquota)
+            s.ICMS = {};
+        if (st)
+            CalcularICMSST(e, s);
+    }
+    CalcularPISCOFINS(e, s);
+    CalcularIPI(e, s);
+    if (e.GERA_REFORMA_TRIBUTARIA)
+        CalcularIBSCBS(e, s);
+    return s;
+}
+
+} // namespace Impostos

@@ -1,0 +1,127 @@
+// Item tax computations per second (CalcularImpostoItem: locate, compute, write the row) on the
+// embedded database, beside the data layer's single-row round trip (INSERT plus SELECT by key,
+// each committed) measured in the same run on the same database. Not a test; run it by hand:
+//
+//     build/tests/pos/zavo_modulo_pdv_benchmark [count]
+//
+// The database is a new one with the whole schema and forced writes on, as a shop's is.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "core/CriarEsquemaBase.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TEstadoMensagensLog.h"
+#include "core/TFrmAtualizaBanco.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "pos/TModuloPDV.h"
+
+namespace {
+
+void executar(Connection& c, const QString& sql)
+{
+    Query q(c, sql);
+    q.execute();
+}
+
+double porSegundo(int vezes, const std::function<void(int)>& passo)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 1; i <= vezes; ++i)
+        passo(i);
+    const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+    return vezes / s.count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int vezes = argc > 1 ? std::atoi(argv[1]) : 500;
+    QTemporaryDir pasta;
+    qputenv("ZAVO_HOME", pasta.filePath(QStringLiteral("raiz")).toUtf8());
+    TEstadoMensagensLog estado;
+    TdmConexao dm;
+    dmConexao = &dm;
+    try {
+        ConnectionParams p;
+        p.database = pasta.filePath(QStringLiteral("pdv.fdb"));
+        Connection& c = dm.DBConexao;
+        c.createDatabase(p);
+        CriarEsquemaBase(c);
+        TFrmAtualizaBanco(c).ExecutarAtualizacoes();
+        executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, REGIME_TRIB, "
+                                   "NFCE_CFOP_DENTRO_ET) VALUES (1, 'Loja', 3, 5102)"));
+        executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, "
+                                   "ID_NCM, ID_CST_ICMS, ALIQ_ICMS, ALIQ_PIS, ALIQ_COFINS, ALIQ_IPI, ID_CST_PIS, "
+                                   "ID_CST_COFINS) VALUES (1, 1, 'CERV', 'Cerveja', 5.99, '22030000', 0, 18, 1.65, "
+                                   "7.6, 5, 1, 1)"));
+        executar(c, QStringLiteral("CREATE TABLE BENCH (ID INTEGER NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(60), "
+                                   "TOTAL NUMERIC(18,4))"));
+        TSessaoUsuario usuario;
+        TSessaoEmpresa empresa;
+        empresa.DefinirEmpresaAtiva(1);
+
+        Query ins(c, QStringLiteral("INSERT INTO BENCH (ID, DESCRICAO, TOTAL) VALUES (:ID, :DESCRICAO, :TOTAL)"));
+        Query sel(c, QStringLiteral("SELECT ID, DESCRICAO, TOTAL FROM BENCH WHERE ID = :ID"));
+        auto idaEVolta = [&](int i) {
+            ins.param(QStringLiteral("ID")).setInteger(i);
+            ins.param(QStringLiteral("DESCRICAO")).setString(QStringLiteral("Venda número %1").arg(i));
+            ins.param(QStringLiteral("TOTAL")).setCurrency(Currency::fromRaw(i * 125));
+            ins.execute();
+            sel.param(QStringLiteral("ID")).setInteger(i);
+            sel.open();
+            if (sel.eof())
+                throw DbError(QStringLiteral("linha %1 não encontrada").arg(i));
+            sel.close();
+        };
+        Query produto(c, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = 1"));
+        produto.open();
+        // Sales of 20 items each, one item per computation: CalcularImpostoItem reads its sale's
+        // items again every time, as a sale at the counter does.
+        constexpr int PorVenda = 20;
+        const int itens = vezes + 50;
+        auto venda = [](int i) { return (i - 1) / PorVenda + 1; };
+        auto item = [](int i) { return (i - 1) % PorVenda + 1; };
+        for (int i = 1; i <= itens; ++i) {
+            if (item(i) == 1)
+                executar(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (%1, 1, 'ABERTO')")
+                                .arg(venda(i) + 1));
+            if (!TUtilitarios::SQLInserirItemVenda(1, venda(i) + 1, item(i), Currency(3), produto, false, Currency(),
+                                                   Currency()))
+                throw DbError(QStringLiteral("item %1 não gravado").arg(i));
+        }
+        TModuloPDV modulo(dm);
+        auto calcular = [&](int i) { modulo.CalcularImpostoItem(venda(i) + 1, item(i)); };
+
+        porSegundo(50, [&](int i) { idaEVolta(1000000 + i); });
+        porSegundo(50, [&](int i) { calcular(vezes + i); });
+
+        const double base = porSegundo(vezes, idaEVolta);
+        const double calculos = porSegundo(vezes, calcular);
+        const double baseDepois = porSegundo(vezes, [&](int i) { idaEVolta(vezes + i); });
+        const double referencia = (base + baseDepois) / 2;
+        std::printf("embedded, forced writes on, %d of each, sales of %d items:\n", vezes, PorVenda);
+        std::printf("  single-row round trip (committed):      %8.0f /s (before %.0f, after %.0f)\n", referencia, base,
+                    baseDepois);
+        std::printf("  CalcularImpostoItem (own commit):        %8.0f /s = %.2f x the round trip\n", calculos,
+                    calculos / referencia);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", TClassificacaoErro::Mensagem(e).toUtf8().constData());
+        dmConexao = nullptr;
+        return 1;
+    }
+    dmConexao = nullptr;
+    return 0;
+}
