@@ -4,6 +4,10 @@
 #include <stdexcept>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 #include "nfe/model/NFeRegistros.h"
 #include "nfe/model/util/ChaveAcesso.h"
@@ -11,6 +15,8 @@
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/proc/TGeradorProcNFe.h"
 #include "platform/crypto/Gzip.h"
+#include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/TestPki.h"
 
@@ -163,4 +169,31 @@ QString PastaSaidaDistribuicao()
     const QString pasta = QStringLiteral(ZAVO_TEST_OUTPUT_DIR "/distribution");
     QDir().mkpath(pasta);
     return pasta;
+}
+
+void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, const QString& elementoAssinado,
+                            TDFeSSL& ssl)
+{
+    SCOPED_TRACE(caminho.toStdString());
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = arquivo.readAll();
+    EXPECT_EQ(conteudo.count("<?xml"), 1);
+    EXPECT_TRUE(conteudo.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    const QString copia = PastaSaidaDistribuicao() + u'/' + QFileInfo(caminho).fileName();
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(caminho, copia));
+    const ToolResult valido = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                                                 PastaEsquemasNFe() + u'/' + esquema, copia});
+    EXPECT_TRUE(valido.ok()) << valido.errors.constData();
+    if (elementoAssinado.isEmpty())
+        return;
+    const ToolResult assinado = runTool(QStringLiteral("xmlsec1"),
+                                        {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
+                                         QStringLiteral("--id-attr:Id"),
+                                         QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + elementoAssinado, copia});
+    EXPECT_TRUE(assinado.ok()) << assinado.errors.constData();
+    QString erro;
+    EXPECT_TRUE(ssl.VerificarAssinatura(QString::fromUtf8(conteudo), erro, elementoAssinado)) << erro.toStdString();
 }

@@ -55,6 +55,15 @@ struct TProcNFeTeste
 // Its Id ("ID110110" + key + "01").
 [[nodiscard]] QString IdProcEventoNFeTeste();
 
+class TDFeSSL;
+
+// A document the engine saved: copied to PastaSaidaDistribuicao(), it has exactly one XML
+// declaration, passes `xmllint --schema` with the official schema file (esquema,
+// "resNFe_v1.01.xsd") and, when elementoAssinado names its signed element ("infNFe",
+// "infEvento"), passes `xmlsec1 --verify` and the engine's own check (ssl).
+void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, const QString& elementoAssinado,
+                            TDFeSSL& ssl);
+
 // <build>/test-output/distribution, created: requests sent and documents saved by the tests,
 // checked again by hand with xmllint and xmlsec1 after ./test.sh.
 [[nodiscard]] QString PastaSaidaDistribuicao();

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString NS = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
-
 TDateTime data(int a, int m, int d, int h = 0, int min = 0, int s = 0)
 {
     return TDateTime::fromDateTime(QDate(a, m, d), QTime(h, min, s));
@@ -55,12 +53,6 @@ QStringList arquivosSob(const QString& pasta)
         r.append(QDir(pasta).relativeFilePath(it.next()));
     r.sort();
     return r;
-}
-
-QByteArray lerArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class LeituraDistribuicao : public ::testing::Test
@@ -395,35 +387,11 @@ TEST_F(LeituraDistribuicao, LerXMLFromFileGravaOsDocumentosComNome)
     esperados.sort();
     EXPECT_EQ(arquivosSob(docs()), esperados);
 
-    const struct
-    {
-        QString nome;
-        QString esquema;
-        QString assinado; // the signed element, when there is one
-    } salvos[] = {{resNFe, QStringLiteral("resNFe_v1.01.xsd"), {}},
-                  {resEvento, QStringLiteral("resEvento_v1.01.xsd"), {}},
-                  {nfe, QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe")},
-                  {evento, QStringLiteral("procEventoNFe_v1.00.xsd"), QStringLiteral("infEvento")}};
-    for (const auto& s : salvos) {
-        const QString caminho = docs() + s.nome;
-        const QByteArray conteudo = lerArquivo(caminho);
-        EXPECT_EQ(conteudo.count("<?xml"), 1) << s.nome.toStdString();
-        const QString copia = PastaSaidaDistribuicao() + u'/' + s.nome;
-        QFile::remove(copia);
-        ASSERT_TRUE(QFile::copy(caminho, copia));
-        const ToolResult esquema = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                                                      PastaEsquemasNFe() + u'/' + s.esquema, copia});
-        EXPECT_TRUE(esquema.ok()) << s.nome.toStdString() << ": " << esquema.errors.constData();
-        if (s.assinado.isEmpty())
-            continue;
-        const ToolResult assinatura = runTool(
-            QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                        QStringLiteral("--id-attr:Id"), NS + u':' + s.assinado, copia});
-        EXPECT_TRUE(assinatura.ok()) << s.nome.toStdString() << ": " << assinatura.errors.constData();
-        QString erro;
-        EXPECT_TRUE(teste.nfe().SSL().VerificarAssinatura(QString::fromUtf8(conteudo), erro, s.assinado))
-            << erro.toStdString();
-    }
+    ConferirDocumentoSalvo(docs() + resNFe, QStringLiteral("resNFe_v1.01.xsd"), {}, teste.nfe().SSL());
+    ConferirDocumentoSalvo(docs() + resEvento, QStringLiteral("resEvento_v1.01.xsd"), {}, teste.nfe().SSL());
+    ConferirDocumentoSalvo(docs() + nfe, QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), teste.nfe().SSL());
+    ConferirDocumentoSalvo(docs() + evento, QStringLiteral("procEventoNFe_v1.00.xsd"), QStringLiteral("infEvento"),
+                           teste.nfe().SSL());
 
     // The saved NF-e loads back through the collection as the same document.
     teste.notas().Clear();
