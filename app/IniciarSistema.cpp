@@ -19,6 +19,7 @@
 #include "platform/paths/DataRoot.h"
 #include "platform/print/ReportPreview.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "pos/recibos/TVisualizadorReciboPDV.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ public:
     TChaveCriptografia& operator=(const TChaveCriptografia&) = delete;
 };
 
-// The message presenter and the report previewer for the length of the run, the previous ones
-// back afterwards.
+// The message presenter and the report previewer (unless tests present), and the receipt
+// preview, for the length of the run; the previous ones back afterwards.
 class TApresentador
 {
 public:
@@ -50,6 +51,9 @@ public:
             FVisualizador = std::make_unique<WindowReportPreviewer>();
             FVisualizadorAnterior = ReportPreviewer::install(FVisualizador.get());
         }
+        // The receipt preview is a window of the program itself, also when tests present.
+        FReciboAnterior = VisualizadorRecibo();
+        DefinirVisualizadorRecibo(&FRecibo);
     }
     ~TApresentador()
     {
@@ -57,6 +61,7 @@ public:
             MessagePresenter::install(FAnterior);
             ReportPreviewer::install(FVisualizadorAnterior);
         }
+        DefinirVisualizadorRecibo(FReciboAnterior);
     }
     TApresentador(const TApresentador&) = delete;
     TApresentador& operator=(const TApresentador&) = delete;
@@ -66,6 +71,8 @@ private:
     MessagePresenter* FAnterior = nullptr;
     std::unique_ptr<WindowReportPreviewer> FVisualizador;
     ReportPreviewer* FVisualizadorAnterior = nullptr;
+    TVisualizadorReciboPDV FRecibo;
+    IVisualizadorRecibo* FReciboAnterior = nullptr;
 };
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "platform/money/TDateTime.h"
 
 class IItensVendaAberta;
+class TFisNFe;
 class Query;
 class QueryModel;
 
@@ -302,6 +303,35 @@ public:
     // Sum of VALOR of the company's receivables of the sale and species; 0 for an id <= 0,
     // nothing found or a failure (logged, not raised).
     [[nodiscard]] static Currency SQLGetValorParcelas(int aIDVenda, const QString& aTipo);
+
+    // --- Fiscal-document helpers ---------------------------------------------------------------
+
+    // The four SSL libraries of the component's general configuration by the name, trimmed and
+    // upper-cased: OPENSSL, CAPICOM, WINCRYPT or '' (all of them run on OpenSSL, libcurl and
+    // xmlsec here). Any other name raises InvalidArgumentError "Tipo de SSL não reconhecido: "
+    // + the name as passed, leaving the libraries as they were.
+    static void SetCertificadoDigital(TFisNFe& aFisNFe, const QString& aTipoSSL);
+    // LT_TLSv1_2 (exactly TLS 1.2) for exactly 'LT_TLSV1_2', else LT_all (TLS 1.2 or later).
+    static void SetCertificadoSeguranca(TFisNFe& aFisNFe, const QString& aTipoSSL);
+    // Now as "yyyymmddhhnnss".
+    [[nodiscard]] static QString GerarLoteNFe();
+    // Now as "yymmddhhnn" read as a 64-bit number (2512111530 at 11/12/2025 15:30).
+    [[nodiscard]] static qint64 GetLoteInteger();
+    // Stores the active company's NFE_ULTNSU and reloads the company session (its current
+    // terminal stays). A failure is logged, not raised: the older NSU stays.
+    static void GetNumeroultNSU(const QString& ultNSU);
+    // Points aQuery at the company's instalments of the sale (VIEW_FATURAS, by emission, due
+    // date and document) and opens it. A failure is logged and raised as a posting's.
+    static void GetFaturaNFe(Query& aQuery, int aIDEmpresa, int aIDVenda);
+    // E-mails the sale's signed XML (NFE_ARQUIVO) to the customer, with the DANFE's PDF when a
+    // printer is linked (kept on disk), under the wait box: only when the company's
+    // EMAIL_NFE_ENVIA is not 'NAO' or aManual, and the component's mail has a host. A missing
+    // address or file is told to the user; a sending failure reaches the caller after the wait
+    // box closed.
+    static void EnviarEmailNF(int aVenda, TFisNFe& FisNFe1, bool aManual);
+    // The same to the accountant's EMAIL_ENVIA_XML_EMAIL, without PDF, only when EMAIL_ENVIA_XML
+    // is 'SIM'.
+    static void EnviarEmailNFContador(int aVenda, TFisNFe& FisNFe1, bool aManual);
 
     // --- Device helpers ------------------------------------------------------------------------
 

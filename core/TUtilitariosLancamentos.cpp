@@ -13,6 +13,7 @@
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 
@@ -55,6 +56,22 @@ QStringList colunasOpcionais(const QList<ColunaOpcional>& opcionais)
 
 TDateTime hoje() { return TDateTime::fromDate(Clock::today()); }
 
+// What a cash and a bank movement share: direction, history, amounts, month and year of the day,
+// the effective flag, operator and terminal.
+void ligarMovimento(Query& q, const QDate& dia, const QString& dc, const QString& historico, Currency credito,
+                    Currency debito, const QString& efetivado, int operador, const QString& terminal)
+{
+    q.param(QStringLiteral("DC")).setString(dc);
+    q.param(QStringLiteral("HISTORICO")).setString(historico);
+    q.param(QStringLiteral("VLR_CREDITO")).setCurrency(credito);
+    q.param(QStringLiteral("VLR_DEBITO")).setCurrency(debito);
+    q.param(QStringLiteral("MES")).setInteger(dia.month());
+    q.param(QStringLiteral("ANO")).setInteger(dia.year());
+    q.param(QStringLiteral("EFETIVADO")).setString(efetivado);
+    q.param(QStringLiteral("ID_USUARIO")).setInteger(operador);
+    q.param(QStringLiteral("NOME_TERMINAL")).setString(terminal);
+}
+
 QString nomeUsuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(); }
 
 } // namespace
@@ -88,16 +105,8 @@ void TUtilitarios::SQLInserirControleCaixa(int aIDVenda, int aIDNF, int aCliente
         q->param(QStringLiteral("DOCUMENTO")).setString(QString::number(aIDVenda));
         q->param(QStringLiteral("CONTACAIXA")).setInteger(aIDCaixa);
         q->param(QStringLiteral("PLN_CONTA")).setString(QStringLiteral("0"));
-        q->param(QStringLiteral("DC")).setString(aDC);
-        q->param(QStringLiteral("HISTORICO")).setString(aHistorico);
-        q->param(QStringLiteral("VLR_CREDITO")).setCurrency(aValorCredito);
-        q->param(QStringLiteral("VLR_DEBITO")).setCurrency(aValorDebito);
-        q->param(QStringLiteral("MES")).setInteger(dia.month());
-        q->param(QStringLiteral("ANO")).setInteger(dia.year());
-        q->param(QStringLiteral("EFETIVADO")).setString(aQuitado);
-        q->param(QStringLiteral("ID_USUARIO")).setInteger(aIDOperador);
+        ligarMovimento(*q, dia, aDC, aHistorico, aValorCredito, aValorDebito, aQuitado, aIDOperador, aTerminal);
         q->param(QStringLiteral("ESPECIE")).setString(aEspecie);
-        q->param(QStringLiteral("NOME_TERMINAL")).setString(aTerminal);
         q->param(QStringLiteral("TIPO_MOVIMENTO")).setString(aTipoMovimento);
         q->param(QStringLiteral("ID_CAIXA")).setInteger(aIDCaixa);
         ligarOpcionais(*q, opcionais);
@@ -135,16 +144,9 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
         q->param(QStringLiteral("DOCUMENTO")).setString(aDocumento);
         q->param(QStringLiteral("CTA_CORRENTE")).setInteger(aIDConta);
         q->param(QStringLiteral("PLN_CONTA")).setString(QString::number(aPlanoConta));
-        q->param(QStringLiteral("DC")).setString(aDC);
-        q->param(QStringLiteral("HISTORICO")).setString(aHistorico);
-        q->param(QStringLiteral("VLR_CREDITO")).setCurrency(aValorCredito);
-        q->param(QStringLiteral("VLR_DEBITO")).setCurrency(aValorDebito);
-        q->param(QStringLiteral("MES")).setInteger(dia.month());
-        q->param(QStringLiteral("ANO")).setInteger(dia.year());
-        q->param(QStringLiteral("EFETIVADO")).setString(aQuitado);
-        q->param(QStringLiteral("ID_USUARIO")).setInteger(aIDOperador);
-        q->param(QStringLiteral("NOME_TERMINAL")).setString(aTerminal);
+        ligarMovimento(*q, dia, aDC, aHistorico, aValorCredito, aValorDebito, aQuitado, aIDOperador, aTerminal);
         q->execute();
+        Checkpoint::reach(QStringLiteral("banco.movimento"));
 
         // An effective movement changes the balance the shop sees, relative to the stored value;
         // a pending one waits for its settlement.
@@ -157,6 +159,7 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
             q->param(QStringLiteral("DEBITO")).setCurrency(aValorDebito);
             q->param(QStringLiteral("CODIGO")).setInteger(aIDConta);
             q->execute();
+            Checkpoint::reach(QStringLiteral("banco.saldo"));
         }
         guarda.commit();
     });

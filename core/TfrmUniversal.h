@@ -30,7 +30,8 @@ public:
 
     // Kind tfCadastro, empty code, the user of the moment, then ConfigurarFormulario and
     // AposConfigurar. A failure is logged ("ERRO_ABRIR_FORMULARIO") and shown; never raises.
-    void FormCreate();
+    // A descendant that adds creation steps runs the inherited ones first.
+    virtual void FormCreate();
     // Sets kind and code, takes the user again and configures the window again.
     virtual void Inicializar(TTipoFormulario ATipoFormulario, const QString& ACodigoFuncionalidade);
 

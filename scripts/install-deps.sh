@@ -23,7 +23,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   fonts-dejavu-core qt6-qpa-plugins
-  poppler-utils xlsx2csv cups libcups2-dev python3-aiosmtpd
+  poppler-utils xlsx2csv cups cups-client libcups2-dev python3-aiosmtpd socat
 )
 
 missing=()

@@ -54,6 +54,9 @@ public:
     TEventoTransmit OnTransmit;
     TEventoTransmitError OnTransmitError;
     TEventoTransmitted OnTransmitted;
+    // Shows a service's result text to the user (with WebServices.Visualizar on). The engine
+    // has no windows: the program connects this to its message service; unset, nothing is shown.
+    std::function<void(const QString& Mensagem)> OnExibirMensagem;
     // The signing object's before-signing hook, which the component only passes through.
     [[nodiscard]] const TDFeSSL::TEventoAntesDeAssinar& OnAntesDeAssinar() const { return FSSL->OnAntesDeAssinar; }
     void setOnAntesDeAssinar(TDFeSSL::TEventoAntesDeAssinar v) { FSSL->OnAntesDeAssinar = std::move(v); }

@@ -4,6 +4,7 @@
 
 #include "nfe/transmission/TArquivosConf.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/tabela/TTabelaServicos.h"
 
@@ -20,11 +21,13 @@ TFisNFe::TFisNFe() : TFisDFe(configuracaoNFe)
 {
     SSL().setNameSpaceURI(GetNameSpaceURI());
     FNotasFiscais = std::make_unique<TNotasFiscais>(*this);
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TFisNFe::~TFisNFe()
 {
     FNotasFiscais.reset();
+    FWebServices.reset();
     if (TFisDFeDANFeReport* danfe = DANFE(); danfe != nullptr && danfe->FisNFe() == this)
         danfe->setFisNFe(nullptr);
 }

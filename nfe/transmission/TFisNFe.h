@@ -23,6 +23,7 @@
 
 struct TNFe;
 class TNotasFiscais;
+class TWebServices;
 
 class TFisNFe : public TFisDFe
 {
@@ -35,6 +36,8 @@ public:
         return static_cast<TConfiguracoesNFe&>(TFisDFe::Configuracoes());
     }
     [[nodiscard]] TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+    // The services facade: one object per tax-authority service.
+    [[nodiscard]] TWebServices& WebServices() const { return *FWebServices; }
 
     // The printer, not owned; a destroyed one reads as none. Linking sets the printer's
     // back-reference to this component; replacing clears the old printer's when it points here.
@@ -130,6 +133,7 @@ private:
     [[nodiscard]] QString URLQRCode(int cUF, TFisTipoAmbiente tpAmb, int versaoQRCode);
 
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    std::unique_ptr<TWebServices> FWebServices;
     QPointer<TFisDFeDANFeReport> FDANFE;
     TStatusFisNFe FStatus = TStatusFisNFe::stIdle;
 };

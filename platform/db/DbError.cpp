@@ -70,6 +70,11 @@ bool DbError::isCheckViolation() const
     return hasAny({isc_check_constraint, isc_not_valid});
 }
 
+bool DbError::isConversionError() const
+{
+    return hasAny({isc_convert_error, isc_arith_except});
+}
+
 bool DbError::isConnectionLost() const
 {
     return hasAny({isc_network_error, isc_conn_lost, isc_att_shutdown, isc_shutdown});

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] bool isForeignKeyViolation() const;
     // isc_check_constraint, isc_not_valid
     [[nodiscard]] bool isCheckViolation() const;
+    // isc_convert_error, isc_arith_except: a value the column's type cannot take ("abc" for an
+    // integer, a number too large).
+    [[nodiscard]] bool isConversionError() const;
     // isc_network_error, isc_conn_lost, isc_att_shutdown, isc_shutdown
     [[nodiscard]] bool isConnectionLost() const;
 

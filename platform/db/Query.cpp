@@ -149,6 +149,16 @@ FieldType Query::fieldType(int indice) const
     return FColunas.at(static_cast<std::size_t>(indice)).tipo;
 }
 
+QString Query::fieldRelation(int indice) const
+{
+    return FColunas.at(static_cast<std::size_t>(indice)).relacao;
+}
+
+QString Query::fieldOrigin(int indice) const
+{
+    return FColunas.at(static_cast<std::size_t>(indice)).origem;
+}
+
 bool Query::hasField(const QString& nome) const
 {
     return FIndice.contains(nome.toUpper());
@@ -250,6 +260,8 @@ void Query::lerColunas()
             if (nome.isEmpty())
                 nome = QString::fromUtf8(FMetaSaida->getField(s, i));
             c.nome = nome;
+            c.relacao = QString::fromUtf8(FMetaSaida->getRelation(s, i));
+            c.origem = QString::fromUtf8(FMetaSaida->getField(s, i));
             c.tipoSql = FMetaSaida->getType(s, i) & ~1u;
             c.subTipo = static_cast<unsigned>(FMetaSaida->getSubType(s, i));
             c.tamanho = FMetaSaida->getLength(s, i);

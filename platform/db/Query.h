@@ -75,6 +75,10 @@ public:
     [[nodiscard]] int fieldCount() const { return static_cast<int>(FColunas.size()); }
     [[nodiscard]] QString fieldName(int indice) const;
     [[nodiscard]] FieldType fieldType(int indice) const;
+    // Where the column comes from: its table or view and its name there (both empty for an
+    // expression). An alias does not change them.
+    [[nodiscard]] QString fieldRelation(int indice) const;
+    [[nodiscard]] QString fieldOrigin(int indice) const;
     [[nodiscard]] bool hasField(const QString& nome) const;
     // The current row's value; NULL rules when there is no row. Raises DbError naming an
     // unknown field.
@@ -89,6 +93,8 @@ private:
     struct Coluna
     {
         QString nome;
+        QString relacao;
+        QString origem;
         FieldType tipo = FieldType::Unknown;
         unsigned tipoSql = 0;
         unsigned subTipo = 0;

@@ -57,6 +57,8 @@ void QueryModel::setQuery(const QString& sql)
     FQuery.setSql(sql);
     FNomes.clear();
     FTipos.clear();
+    FRelacoes.clear();
+    FOrigens.clear();
     FLinhas.clear();
     FColunaOrdem = -1;
     FAtiva = false;
@@ -69,6 +71,8 @@ void QueryModel::close()
     FQuery.close();
     FNomes.clear();
     FTipos.clear();
+    FRelacoes.clear();
+    FOrigens.clear();
     FLinhas.clear();
     FAtiva = false;
     endResetModel();
@@ -85,6 +89,20 @@ void QueryModel::setColumnFormat(const QString& coluna, const ColumnFormat& form
 QueryModel::ColumnFormat QueryModel::columnFormat(const QString& coluna) const
 {
     return FFormatos.value(coluna.toUpper());
+}
+
+void QueryModel::setColumnTitle(const QString& coluna, const QString& titulo)
+{
+    FTitulos.insert(coluna.toUpper(), titulo);
+    const int c = columnIndex(coluna);
+    if (c >= 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, c, c);
+}
+
+QString QueryModel::columnTitle(const QString& coluna) const
+{
+    const QString titulo = FTitulos.value(coluna.toUpper());
+    return titulo.isEmpty() ? coluna : titulo;
 }
 
 void QueryModel::setMoneyColumns(const QStringList& colunas)
@@ -111,11 +129,15 @@ int QueryModel::refresh(int linhaAtual)
     const QVariant chave = keyAt(linhaAtual);
     QStringList nomes;
     QList<FieldType> tipos;
+    QStringList relacoes;
+    QStringList origens;
     QList<QList<QVariant>> linhas;
     FQuery.open();
     for (int i = 0; i < FQuery.fieldCount(); ++i) {
         nomes.append(FQuery.fieldName(i));
         tipos.append(FQuery.fieldType(i));
+        relacoes.append(FQuery.fieldRelation(i));
+        origens.append(FQuery.fieldOrigin(i));
     }
     for (; !FQuery.eof(); FQuery.next())
         linhas.append(FQuery.row());
@@ -124,6 +146,8 @@ int QueryModel::refresh(int linhaAtual)
     beginResetModel();
     FNomes = nomes;
     FTipos = tipos;
+    FRelacoes = relacoes;
+    FOrigens = origens;
     FLinhas = std::move(linhas);
     FAtiva = true;
     ordenar();
@@ -192,8 +216,8 @@ QString QueryModel::textoExibido(int coluna, const QVariant& valor) const
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return FNomes.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FNomes.size())
+        return columnTitle(FNomes.at(section));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -291,4 +315,33 @@ int QueryModel::rowOfKey(const QVariant& chave) const
             return i;
     }
     return -1;
+}
+
+void QueryModel::setRowValues(int linha, const QList<QVariant>& valores)
+{
+    if (linha < 0 || linha >= FLinhas.size() || valores.size() != FNomes.size())
+        throw DbError(QStringLiteral("Linha %1 inválida para a consulta.").arg(linha));
+    FLinhas[linha] = valores;
+    if (!FNomes.isEmpty())
+        Q_EMIT dataChanged(index(linha, 0), index(linha, static_cast<int>(FNomes.size()) - 1));
+}
+
+int QueryModel::appendRowValues(const QList<QVariant>& valores)
+{
+    if (!FAtiva || valores.size() != FNomes.size())
+        throw DbError(QStringLiteral("Linha inválida para a consulta."));
+    const int linha = static_cast<int>(FLinhas.size());
+    beginInsertRows({}, linha, linha);
+    FLinhas.append(valores);
+    endInsertRows();
+    return linha;
+}
+
+void QueryModel::removeRowAt(int linha)
+{
+    if (linha < 0 || linha >= FLinhas.size())
+        return;
+    beginRemoveRows({}, linha, linha);
+    FLinhas.removeAt(linha);
+    endRemoveRows();
 }

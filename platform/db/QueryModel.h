@@ -6,7 +6,7 @@
 // numbers align right. Sorting is done on the rows in memory and only by a column of the fixed
 // list the caller gives; refresh() keeps the current row by a key column.
 //
-// Each column may carry a display format (FormatFloat mask for numbers, FormatDateTime mask for
+// A column may carry a title for the grid header (else its name). Each column may carry a display format (FormatFloat mask for numbers, FormatDateTime mask for
 // dates and times) that DisplayRole applies, and an edit format and input mask that the edit
 // widgets bound to the column read. Formats and the money declaration are kept by column name
 // across refresh() and close().
@@ -44,6 +44,8 @@ public:
     // Sets the SELECT; parameters are bound through param() before refresh().
     void setQuery(const QString& sql);
     Parameter& param(const QString& nome) { return FQuery.param(nome); }
+    [[nodiscard]] QStringList paramNames() const { return FQuery.paramNames(); }
+    [[nodiscard]] const QString& sql() const { return FQuery.sql(); }
     // The column whose value identifies a row (e.g. "ID").
     void setKeyColumn(const QString& coluna) { FChave = coluna.toUpper(); }
     // The columns a user may sort by; any other is refused.
@@ -60,6 +62,9 @@ public:
     void setColumnFormat(const QString& coluna, const ColumnFormat& formato);
     // An empty format for a column that has none.
     [[nodiscard]] ColumnFormat columnFormat(const QString& coluna) const;
+    // The header text of a column, kept by name like the formats; empty gives the name back.
+    void setColumnTitle(const QString& coluna, const QString& titulo);
+    [[nodiscard]] QString columnTitle(const QString& coluna) const;
     // The columns a window shows as money.
     void setMoneyColumns(const QStringList& colunas);
     [[nodiscard]] bool isMoneyColumn(const QString& coluna) const;
@@ -77,10 +82,22 @@ public:
     [[nodiscard]] QString columnName(int coluna) const { return FNomes.value(coluna); }
     // The column's database type; Unknown outside the columns.
     [[nodiscard]] FieldType columnType(int coluna) const { return FTipos.value(coluna, FieldType::Unknown); }
+    // The table (or view) and column a result column comes from (Query::fieldRelation/fieldOrigin).
+    [[nodiscard]] QString columnRelation(int coluna) const { return FRelacoes.value(coluna); }
+    [[nodiscard]] QString columnOrigin(int coluna) const { return FOrigens.value(coluna); }
     // The field of a row, with the NULL rules of Field.
     [[nodiscard]] Field field(int linha, const QString& coluna) const;
     [[nodiscard]] QVariant keyAt(int linha) const;
     [[nodiscard]] int rowOfKey(const QVariant& chave) const;
+    // The values of a row, one per column, in the form Field keeps them.
+    [[nodiscard]] QList<QVariant> rowValues(int linha) const { return FLinhas.value(linha); }
+
+    // Changes of the rows in memory only, for an editor that has just written the database
+    // (EditBuffer): the next refresh() reads them all again. A row holds one value per column.
+    void setRowValues(int linha, const QList<QVariant>& valores);
+    // Returns the new row's index (the last one).
+    int appendRowValues(const QList<QVariant>& valores);
+    void removeRowAt(int linha);
 
 private:
     void ordenar();
@@ -89,6 +106,8 @@ private:
     Query FQuery;
     QStringList FNomes;
     QList<FieldType> FTipos;
+    QStringList FRelacoes;
+    QStringList FOrigens;
     QList<QList<QVariant>> FLinhas;
     QString FChave;
     QStringList FOrdenaveis;
@@ -96,5 +115,6 @@ private:
     Qt::SortOrder FOrdem = Qt::AscendingOrder;
     bool FAtiva = false;
     QHash<QString, ColumnFormat> FFormatos;  // by upper-case column name
+    QHash<QString, QString> FTitulos;        // by upper-case column name
     QStringList FMonetarias;                 // upper-case column names
 };

@@ -1,8 +1,11 @@
 #include "platform/net/TFisMail.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/money/Errors.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/SmtpClient.h"
 
 namespace {
 
@@ -65,6 +68,45 @@ void TFisMail::Clear()
 
 void TFisMail::Enviar()
 {
-    // TODO(issue 32): the SMTP transport.
-    throw InvalidOperationError(QStringLiteral("Envio de e-mail por SMTP ainda não disponível nesta versão."));
+    bool portaValida = false;
+    const QString textoPorta = FPort.trimmed();
+    int porta = textoPorta.isEmpty() ? (FSSL ? 465 : 25) : textoPorta.toInt(&portaValida, 10);
+    if (!textoPorta.isEmpty() && (!portaValida || porta <= 0 || porta > 65535))
+        throw InvalidArgumentError(QStringLiteral("Porta do servidor de e-mail inválida: %1").arg(FPort));
+    if (FFrom.trimmed().isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Remetente do e-mail não informado."));
+
+    MailMessage m;
+    m.from = FFrom;
+    m.fromName = FFromName;
+    m.to = FTo;
+    m.cc = FCC;
+    m.bcc = FBCC;
+    m.replyTo = FReplyTo;
+    m.subject = FSubject;
+    m.body = FBody;
+    m.altBody = FAltBody;
+    for (const Attachment& a : FAttachments) {
+        if (a.path.isEmpty()) {
+            m.attachments.append({a.name, a.data});
+            continue;
+        }
+        QFile arquivo(a.path);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            throw InputOutputError(QStringLiteral("Não foi possível ler o anexo do e-mail: ") + a.path);
+        m.attachments.append({a.name, arquivo.readAll()});
+    }
+
+    SmtpClient::Options o;
+    o.host = FHost;
+    o.port = porta;
+    o.security = FSSL ? SmtpClient::Security::ImplicitTls
+        : FTLS        ? SmtpClient::Security::StartTls
+                      : SmtpClient::Security::None;
+    o.username = FUsername;
+    o.password = FPassword;
+    o.caFile = FCaFile;
+    o.timeoutMs = FTimeoutMs;
+    o.attempts = FAttempts;
+    SmtpClient::send(o, m);
 }

@@ -6,8 +6,8 @@
 // call that sends it. The NF-e data module copies the company's SMTP settings into it; the engine
 // component links to it without owning it.
 //
-// Enviar raises until the SMTP transport is built (a test derives from this class to record the
-// message instead). The password never appears in a text this class produces.
+// Enviar speaks SMTP through SmtpClient under the program's TLS rules (tests derive from this
+// class to record the message instead). The password never appears in a text this class produces.
 
 #include <QByteArray>
 #include <QList>
@@ -46,7 +46,14 @@ public:
     void SetSSL(bool v) { FSSL = v; }
     [[nodiscard]] bool TLS() const { return FTLS; }
     void SetTLS(bool v) { FTLS = v; }
-    // Sending attempts of one message (3); values below 1 count as 1.
+    // PEM file of certificate authorities trusted besides the system store (the same setting as
+    // the fiscal engine's), and the time limit of the connection and of each server reply.
+    [[nodiscard]] const QString& caFile() const { return FCaFile; }
+    void setCaFile(const QString& v) { FCaFile = v; }
+    [[nodiscard]] int timeoutMs() const { return FTimeoutMs; }
+    void setTimeoutMs(int v) { FTimeoutMs = v; }
+    // Sending attempts of one message (3); values below 1 count as 1. Only a failure before the
+    // whole message went out is tried again: the customer never gets an invoice twice.
     [[nodiscard]] int attempts() const { return FAttempts; }
     void setAttempts(int v) { FAttempts = v < 1 ? 1 : v; }
 
@@ -85,7 +92,9 @@ public:
     // sender stay.
     void Clear();
 
-    // Sends the message. Raises PlatformError with a readable text on failure.
+    // Sends the message: implicit TLS with SetSSL, STARTTLS with SetTLS, and STARTTLS anyway when
+    // a user name is set (credentials never cross in clear). An empty port is 465 with SetSSL,
+    // else 25. Raises PlatformError with a readable text on failure.
     virtual void Enviar();
 
 private:
@@ -106,4 +115,6 @@ private:
     QString FBody;
     QString FAltBody;
     QList<Attachment> FAttachments;
+    QString FCaFile;
+    int FTimeoutMs = 30000;
 };

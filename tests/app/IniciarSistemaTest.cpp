@@ -14,6 +14,7 @@
 
 #include "app/TPageControl.h"
 #include "app/TfrmPrincipal.h"
+#include "core/IVisualizadorRecibo.h"
 #include "core/TArquivoMensagens.h"
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
@@ -23,6 +24,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/paths/DataRoot.h"
+#include "pos/recibos/TVisualizadorReciboPDV.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/RoteiroModal.h"
@@ -191,6 +193,8 @@ TEST_F(InicioTest, NewDatabaseCompanyAdministratorLoginAndExit)
         usuarioMostrado = principal.LblUsuario->text();
         EXPECT_TRUE(principal.Timer2()->isActive());
         EXPECT_TRUE(SessaoEmpresa->TerminalSelecionado());
+        // The shared helpers' receipt preview is the point of sale's window.
+        EXPECT_NE(dynamic_cast<TVisualizadorReciboPDV*>(VisualizadorRecibo()), nullptr);
         // "Não" keeps it running; then "Sim".
         QTimer::singleShot(0, &principal, [this, &principal] {
             tela.answer(false);
@@ -202,6 +206,7 @@ TEST_F(InicioTest, NewDatabaseCompanyAdministratorLoginAndExit)
     });
     EXPECT_EQ(codigo, 0);
     EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(VisualizadorRecibo(), nullptr);
     EXPECT_EQ(titulo, QStringLiteral("Zavo 6.0 - Sistema ERP - Dashboard"));
     EXPECT_EQ(abas, 1);
     EXPECT_EQ(usuarioMostrado, QStringLiteral("Usuário: ANA SOUZA"));

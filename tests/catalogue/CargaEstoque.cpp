@@ -19,52 +19,21 @@
 // start, 2 on bad arguments.
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "catalogue/estoque/TEstoqueController.h"
 #include "core/TClassificacaoErro.h"
-#include "core/TEstadoMensagensLog.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
-#include "platform/money/Checkpoint.h"
+#include "tests/support/DriverCarga.h"
 
 namespace {
 
-// One line of output; a message of several lines (Firebird's) is joined with " / ".
-void linha(QString texto)
-{
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(u'\n', QStringLiteral(" / "));
-    std::fputs((texto + u'\n').toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-ConnectionParams parametros(const QString& banco)
-{
-    ConnectionParams p;
-    const qsizetype doisPontos = banco.indexOf(u':');
-    if (doisPontos > 0 && banco.left(doisPontos).contains(u'/')) {
-        const QString endereco = banco.left(doisPontos);
-        p.server = endereco.section(u'/', 0, 0);
-        p.port = endereco.section(u'/', 1, 1).toInt();
-        p.database = banco.mid(doisPontos + 1);
-        p.password = qEnvironmentVariable("ZAVO_SENHA_BANCO");
-    } else {
-        p.database = banco;
-    }
-    return p;
-}
-
-QString opcao(const QStringList& args, const QString& nome)
-{
-    const qsizetype i = args.indexOf(nome);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
-}
+using DriverCarga::linha;
+using DriverCarga::opcao;
 
 int movimentos(int produto, int k, quint32 semente, const QString& etiqueta)
 {
@@ -132,53 +101,28 @@ int main(int argc, char** argv)
         std::fputs("uso: zavo_carga_estoque <banco> movimentos|nfce|movimento|cancelar-venda ...\n", stderr);
         return 2;
     }
-    // The message and log files go to a data root of their own unless one is given.
-    QTemporaryDir raiz;
-    if (qEnvironmentVariableIsEmpty("ZAVO_HOME"))
-        qputenv("ZAVO_HOME", raiz.path().toUtf8());
-    TEstadoMensagensLog estado;
-
-    const QString parada = opcao(args, QStringLiteral("--parar-em"));
-    if (!parada.isEmpty()) {
-        Checkpoint::setHandler([parada](const QString& passo) {
-            if (passo != parada)
-                return;
-            linha(QStringLiteral("PARADO ") + passo);
-            std::string resposta;
-            std::getline(std::cin, resposta);
-        });
-    }
     const int pausa = opcao(args, QStringLiteral("--pausa-ms")).toInt();
     if (!opcao(args, QStringLiteral("--pausa-ms")).isEmpty())
         TUtilitarios::DefinirPausaNumeroNFCe([pausa] { return pausa; });
 
-    TdmConexao dm;
-    dmConexao = &dm;
-    int resultado = 2;
-    try {
-        dm.DBConexao.open(parametros(args.at(0)));
+    return DriverCarga::executar(args, [&args] {
         const QString modo = args.at(1);
         if (modo == u"movimentos" && args.size() >= 4) {
             const QString semente = opcao(args, QStringLiteral("--semente"));
-            resultado = movimentos(args.at(2).toInt(), args.at(3).toInt(),
-                                   semente.isEmpty() ? QRandomGenerator::global()->generate() : semente.toUInt(),
-                                   opcao(args, QStringLiteral("--etiqueta")));
-        } else if (modo == u"nfce" && args.size() >= 4) {
-            resultado = numeros(args.at(2).toInt(), args.at(3).toInt());
-        } else if (modo == u"movimento" && args.size() >= 5) {
-            resultado = movimento(args.at(2).toInt(), args.at(3), args.at(4), args.contains(QStringLiteral("--transacao")));
-        } else if (modo == u"cancelar-venda" && args.size() >= 4) {
+            return movimentos(args.at(2).toInt(), args.at(3).toInt(),
+                              semente.isEmpty() ? QRandomGenerator::global()->generate() : semente.toUInt(),
+                              opcao(args, QStringLiteral("--etiqueta")));
+        }
+        if (modo == u"nfce" && args.size() >= 4)
+            return numeros(args.at(2).toInt(), args.at(3).toInt());
+        if (modo == u"movimento" && args.size() >= 5)
+            return movimento(args.at(2).toInt(), args.at(3), args.at(4), args.contains(QStringLiteral("--transacao")));
+        if (modo == u"cancelar-venda" && args.size() >= 4) {
             const bool ok = TUtilitarios::CancelarEstoqueVenda(args.at(2).toInt(), args.at(3), QStringLiteral("Carga"));
             linha(QStringLiteral("CANCELADO %1").arg(ok ? 1 : 0));
-            resultado = 0;
-        } else {
-            std::fputs("argumentos inválidos\n", stderr);
+            return 0;
         }
-        dm.DBConexao.close();
-    } catch (const std::exception& e) {
-        std::fputs((TClassificacaoErro::Mensagem(e) + u'\n').toUtf8().constData(), stderr);
-        resultado = 1;
-    }
-    dmConexao = nullptr;
-    return resultado;
+        std::fputs("argumentos inválidos\n", stderr);
+        return 2;
+    });
 }

@@ -49,7 +49,7 @@ TEST(VerificarInternet, ConnectsToTheHostOfTheSettings)
     EXPECT_FALSE(TUtilitarios::CheckInternet());
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), 0);
     EXPECT_FALSE(TUtilitarios::CheckInternet());
-    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("nao-existe.invalid"));
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral(" "));
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
     EXPECT_FALSE(TUtilitarios::CheckInternet());
 }

@@ -13,6 +13,7 @@
 #include "core/TEventoFecharAba.h"
 #include "core/TSistemaMensagens.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ReceptorAbaTeste.h"
 #include "tests/support/TestSessoes.h"
 
 namespace {
@@ -53,22 +54,6 @@ protected:
 
 private:
     QString FCodigo;
-};
-
-// Receives WM_FECHAR_ABA as the main window does.
-class Receptor : public QObject
-{
-public:
-    Receptor() { DefinirReceptorFecharAba(this); }
-    ~Receptor() override { DefinirReceptorFecharAba(nullptr); }
-    bool event(QEvent* AEvento) override
-    {
-        if (AEvento->type() != WM_FECHAR_ABA)
-            return QObject::event(AEvento);
-        abas.append(static_cast<TEventoFecharAba*>(AEvento)->Aba.data());
-        return true;
-    }
-    QList<QWidget*> abas;
 };
 
 class FrmUniversalTest : public TestSessoes
@@ -206,7 +191,7 @@ TEST_F(FrmUniversalTest, CreationFailureIsLoggedAndShown)
 
 TEST_F(FrmUniversalTest, EscapeLeavesByTheTabOrClosesTheWindow)
 {
-    Receptor receptor;
+    ReceptorAbaTeste receptor;
     QWidget aba;
     auto* emAba = new FormularioTeste;
     emAba->FormCreate();

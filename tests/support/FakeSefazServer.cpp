@@ -2,21 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <stdexcept>
 
 #include <QFile>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "LocalTcpServer.h"
 #include "TestPki.h"
 #include "platform/crypto/CryptoInit.h"
 #include "platform/crypto/TCertificadoA1.h"
@@ -56,27 +48,13 @@ bool FakeSefazServer::Request::hasHeader(const QByteArray& nome) const
 
 FakeSefazServer::FakeSefazServer(TestPki& pki) : FPki(pki)
 {
-    // A client that gives up mid-reply must not kill the test process.
-    std::signal(SIGPIPE, SIG_IGN);
     CryptoInit::openSsl();
-    // Everything the server thread reads is made here, on the test's thread.
+    // Everything the connections' threads read is made here, on the test's thread.
     FPki.caPem();
     FPki.servidor();
     FPki.servidorOutroNome();
     FPki.servidorCaNaoConfiavel();
-
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in end {};
-    end.sin_family = AF_INET;
-    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    end.sin_port = 0;
-    socklen_t tam = sizeof end;
-    if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0
-        || ::listen(FSocket, 16) != 0 || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&end), &tam) != 0
-        || ::pipe2(FDespertar, O_CLOEXEC) != 0)
-        throw std::runtime_error("FakeSefazServer: cannot listen on 127.0.0.1");
-    FPorta = ntohs(end.sin_port);
-    FThread = std::thread([this] { run(); });
+    FTcp = std::make_unique<LocalTcpServer>([this](int fd) { atender(fd); });
 }
 
 FakeSefazServer::~FakeSefazServer()
@@ -84,9 +62,14 @@ FakeSefazServer::~FakeSefazServer()
     stop();
 }
 
+quint16 FakeSefazServer::port() const
+{
+    return FTcp->port();
+}
+
 QString FakeSefazServer::url(const QString& path) const
 {
-    return QStringLiteral("https://127.0.0.1:%1%2").arg(FPorta).arg(path);
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path);
 }
 
 void FakeSefazServer::enqueue(const QByteArray& path, const Reply& reply)
@@ -146,43 +129,7 @@ void FakeSefazServer::stop()
         FParado = true;
     }
     FParar.notify_all();
-    if (FDespertar[1] >= 0)
-        (void)!::write(FDespertar[1], "x", 1);
-    if (FThread.joinable())
-        FThread.join();
-    for (std::thread& t : FAtendentes)
-        t.join();
-    FAtendentes.clear();
-    for (int* fd : {&FSocket, &FDespertar[0], &FDespertar[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-}
-
-void FakeSefazServer::run()
-{
-    for (;;) {
-        pollfd fds[2] = {{FSocket, POLLIN, 0}, {FDespertar[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents != 0)
-            return;
-        if ((fds[0].revents & POLLIN) == 0)
-            continue;
-        const int fd = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::lock_guard<std::mutex> g(FTrava);
-        if (FParado) {
-            ::close(fd);
-            return;
-        }
-        FAtendentes.emplace_back([this, fd] {
-            atender(fd);
-            ::close(fd);
-        });
-    }
+    FTcp->stop();
 }
 
 FakeSefazServer::Reply FakeSefazServer::resposta(const Request& r)
@@ -205,9 +152,6 @@ FakeSefazServer::Reply FakeSefazServer::resposta(const Request& r)
 
 void FakeSefazServer::atender(int fd)
 {
-    timeval limite {10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
 
     bool exige = false, tls11 = false, outroNome = false, naoConfiavel = false;
     {

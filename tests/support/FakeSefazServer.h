@@ -10,16 +10,16 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+class LocalTcpServer;
 class TestPki;
 
 class FakeSefazServer
@@ -56,7 +56,7 @@ public:
     FakeSefazServer(const FakeSefazServer&) = delete;
     FakeSefazServer& operator=(const FakeSefazServer&) = delete;
 
-    [[nodiscard]] quint16 port() const { return FPorta; }
+    [[nodiscard]] quint16 port() const;
     // "https://127.0.0.1:<port>" + path
     [[nodiscard]] QString url(const QString& path = QStringLiteral("/")) const;
 
@@ -78,16 +78,10 @@ public:
     void stop();
 
 private:
-    void run();
     void atender(int fd);
     Reply resposta(const Request& r);
 
     TestPki& FPki;
-    int FSocket = -1;
-    int FDespertar[2] = {-1, -1};
-    quint16 FPorta = 0;
-    std::thread FThread;
-    std::list<std::thread> FAtendentes; // one per connection, joined by stop()
 
     mutable std::mutex FTrava;
     std::condition_variable FParar;
@@ -100,4 +94,5 @@ private:
     bool FCaNaoConfiavel = false;
     QList<Request> FRequisicoes;
     int FFalhasHandshake = 0;
+    std::unique_ptr<LocalTcpServer> FTcp; // last: its connections use everything above
 };

@@ -4,7 +4,8 @@
 // saved under <root>/Docs, the official schemas of the program, the services table built in, the
 // time zone fixed at "-03:00" and the clock at the test documents' emission date (so the
 // writer's document builders write what they always write), the test PKI's e-CNPJ as the
-// certificate, and an NFC-e token (IdCSC 1, CSC) in place.
+// certificate (with VerificarValidade on), and an NFC-e token (IdCSC 1, CSC) in place. sefaz()
+// points the engine at a scripted tax authority over TLS.
 //
 //     FisNFeTeste teste;
 //     NotaFiscal& nota = teste.adicionar(PreencherNFeSimples);
@@ -18,6 +19,8 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/ScriptedSefaz.h"
+#include "tests/support/TabelaServicosTeste.h"
 #include "tests/support/TempDataRoot.h"
 
 class FisNFeTeste
@@ -40,8 +43,19 @@ public:
     // place of the builder's, so that signing accepts it).
     NotaFiscal& adicionar(void (*preencher)(TNFe&));
 
+    // The scripted tax authority, started on first call: the services table of the data root
+    // points every service at it (TabelaServicosTeste, reloaded into the engine) and the engine
+    // trusts the test PKI's root. Requests go to "/<section>/<key>" of the configured state,
+    // model and environment (homologation, PR until the test changes them).
+    ScriptedSefaz& sefaz();
+    // The test table (after sefaz()); after tabela().acrescentar(...) call recarregarTabela().
+    [[nodiscard]] TabelaServicosTeste& tabela();
+    void recarregarTabela();
+
 private:
     TempDataRoot FRaiz;
     TAmbienteDocumentosNFeTeste FAmbiente;
     std::unique_ptr<TFisNFe> FNFe;
+    std::unique_ptr<ScriptedSefaz> FSefaz;
+    std::unique_ptr<TabelaServicosTeste> FTabela;
 };

@@ -38,6 +38,19 @@ LocalListener::~LocalListener()
     ::close(FSocket);
 }
 
+int LocalListener::listenOnLoopback(quint16& porta, int bufferRecepcao)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bufferRecepcao > 0)
+        ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bufferRecepcao, sizeof bufferRecepcao);
+    porta = vincular(s);
+    if (::listen(s, 8) != 0) {
+        ::close(s);
+        throw std::runtime_error("LocalListener: cannot listen");
+    }
+    return s;
+}
+
 QString LocalListener::url(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(FPorta).arg(path);

@@ -22,6 +22,10 @@ public:
     // A port on 127.0.0.1 where nothing listens (bound, read and released).
     [[nodiscard]] static quint16 closedPort();
 
+    // A socket listening on 127.0.0.1 at a free port (written to `porta`), with that receive buffer
+    // when above 0; the caller closes it. Raises std::runtime_error.
+    [[nodiscard]] static int listenOnLoopback(quint16& porta, int bufferRecepcao = 0);
+
 private:
     int FSocket = -1;
     quint16 FPorta = 0;

@@ -11,15 +11,14 @@
 // arrives (before any byte of the message) or right after the final "." (the message stored,
 // no reply sent).
 
-#include <atomic>
-#include <list>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+class LocalTcpServer;
 class TestPki;
 
 class LocalSmtpServer
@@ -41,7 +40,7 @@ public:
     LocalSmtpServer(const LocalSmtpServer&) = delete;
     LocalSmtpServer& operator=(const LocalSmtpServer&) = delete;
 
-    [[nodiscard]] quint16 port() const { return FPorta; }
+    [[nodiscard]] quint16 port() const;
 
     // Switches, read when a connection is accepted or a command arrives.
     void setCredentials(const QByteArray& user, const QByteArray& password); // AUTH offered and required
@@ -61,19 +60,11 @@ public:
 
 private:
     class Sessao;
-    void run();
     void atender(int fd);
 
     TestPki& FPki;
     Mode FModo;
-    int FSocket = -1;
-    int FDespertar[2] = {-1, -1};
-    quint16 FPorta = 0;
-    std::thread FThread;
-    std::list<std::thread> FAtendentes;
-
     mutable std::mutex FTrava;
-    bool FParado = false;
     QByteArray FUsuario;
     QByteArray FSenha;
     bool FOfereceStartTls = true;
@@ -82,7 +73,7 @@ private:
     int FQuedasNoData = 0;
     int FQuedasAposPonto = 0;
     QList<Message> FMensagens;
-    int FConexoes = 0;
     int FAuthEmClaro = 0;
     int FFalhasHandshake = 0;
+    std::unique_ptr<LocalTcpServer> FTcp; // last: its connections use everything above
 };

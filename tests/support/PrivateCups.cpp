@@ -9,16 +9,14 @@
 #include <QFileDevice>
 #include <QStandardPaths>
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "tests/support/SimulatedPrinter.h"
 
 namespace {
 
@@ -51,7 +49,12 @@ bool atende(const QString& caminho)
 } // namespace
 
 PrivateCups::PrivateCups(const QString& fila)
-    : FPasta(QDir::tempPath() + QStringLiteral("/zavo-cups-XXXXXX")), FFila(fila)
+    : PrivateCups(fila, 0)
+{
+}
+
+PrivateCups::PrivateCups(const QString& fila, quint16 portaDispositivo)
+    : FPasta(QDir::tempPath() + QStringLiteral("/zavo-cups-XXXXXX")), FFila(fila), FPorta(portaDispositivo)
 {
     try {
         iniciar();
@@ -88,7 +91,10 @@ void PrivateCups::iniciar()
                           "PageLog %1/log/page_log\nPrintcap %1/printcap\nFileDevice No\n")
                .arg(FPasta.path()));
 
-    iniciarDispositivo();
+    if (FPorta == 0) {
+        FDispositivo = std::make_unique<SimulatedPrinter>();
+        FPorta = FDispositivo->port();
+    }
 
     FCupsd.setProcessChannelMode(QProcess::MergedChannels);
     // Should the test process die without its destructor, the scheduler goes with it.
@@ -137,17 +143,7 @@ void PrivateCups::encerrar()
             FCupsd.waitForFinished();
         }
     }
-    if (FParar[1] >= 0) {
-        const char um = 1;
-        (void)::write(FParar[1], &um, 1);
-    }
-    if (FCaptura.joinable())
-        FCaptura.join();
-    for (int* fd : {&FSocket, &FParar[0], &FParar[1]})
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
+    FDispositivo.reset();
 }
 
 QString PrivateCups::serverSocket() const
@@ -171,58 +167,7 @@ void PrivateCups::executar(const QString& programa, const QStringList& argumento
                                  p.readAll().toStdString() + log().toStdString());
 }
 
-void PrivateCups::iniciarDispositivo()
-{
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in end{};
-    end.sin_family = AF_INET;
-    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof end;
-    if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 ||
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&end), &tamanho) != 0 || ::listen(FSocket, 4) != 0 ||
-        ::pipe2(FParar, O_CLOEXEC) != 0)
-        throw std::runtime_error("PrivateCups: cannot listen on 127.0.0.1");
-    FPorta = ntohs(end.sin_port);
-    FCaptura = std::thread([this] { capturar(); });
-}
-
-void PrivateCups::capturar()
-{
-    for (;;) {
-        pollfd espera[2] = {{FSocket, POLLIN, 0}, {FParar[0], POLLIN, 0}};
-        if (::poll(espera, 2, -1) < 0)
-            return;
-        if (espera[1].revents)
-            return;
-        const int conexao = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (conexao < 0)
-            continue;
-        QByteArray dados;
-        char bloco[65536];
-        for (;;) {
-            pollfd leitura[2] = {{conexao, POLLIN, 0}, {FParar[0], POLLIN, 0}};
-            if (::poll(leitura, 2, -1) < 0 || leitura[1].revents)
-                break;
-            const ssize_t lidos = ::read(conexao, bloco, sizeof bloco);
-            if (lidos <= 0)
-                break;
-            dados.append(bloco, lidos);
-        }
-        ::close(conexao);
-        {
-            std::lock_guard trava(FMutex);
-            FTrabalhos.push_back(dados);
-        }
-        FChegou.notify_all();
-    }
-}
-
 QByteArray PrivateCups::waitForJob(int ms)
 {
-    std::unique_lock trava(FMutex);
-    if (!FChegou.wait_for(trava, std::chrono::milliseconds(ms), [this] { return !FTrabalhos.empty(); }))
-        return {};
-    QByteArray trabalho = FTrabalhos.front();
-    FTrabalhos.pop_front();
-    return trabalho;
+    return FDispositivo ? FDispositivo->waitForJob(ms) : QByteArray();
 }

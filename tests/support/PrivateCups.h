@@ -10,20 +10,22 @@
 // starts) at the private server, so QPrinter finds the queue by name; the destructor restores
 // both and stops the scheduler it started. Failures to start raise std::runtime_error with cupsd's own log.
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
+class SimulatedPrinter;
+
 class PrivateCups
 {
 public:
     explicit PrivateCups(const QString& fila = QStringLiteral("zavo-teste"));
+    // The queue's device is the listener already at 127.0.0.1:<portaDispositivo> (a
+    // SimulatedPrinter); waitForJob then has nothing to give.
+    PrivateCups(const QString& fila, quint16 portaDispositivo);
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
@@ -42,8 +44,6 @@ public:
 private:
     void iniciar();
     void encerrar();
-    void iniciarDispositivo();
-    void capturar();
     void executar(const QString& programa, const QStringList& argumentos) const;
 
     QTemporaryDir FPasta;
@@ -53,11 +53,7 @@ private:
     bool FTinhaServidor = false;
     bool FServidorTrocado = false;
 
-    int FSocket = -1;
-    int FParar[2] = {-1, -1};
     quint16 FPorta = 0;
-    std::thread FCaptura;
-    std::mutex FMutex;
-    std::condition_variable FChegou;
-    std::deque<QByteArray> FTrabalhos;
+    // The device of the queue when the test gave none.
+    std::unique_ptr<SimulatedPrinter> FDispositivo;
 };

@@ -30,7 +30,6 @@ TabelaServicosTeste::TabelaServicosTeste(const TempDataRoot& raiz, quint16 porta
     TConfiguracoesNFe conf;
     conf.WebServices().LerParamsDoRecurso();
     QString secao;
-    QByteArray bytes;
     for (QString linha : conf.WebServices().Params()) {
         const QString limpa = linha.trimmed();
         const qsizetype igual = limpa.indexOf(u'=');
@@ -39,11 +38,29 @@ TabelaServicosTeste::TabelaServicosTeste(const TempDataRoot& raiz, quint16 porta
         else if (!limpa.startsWith(u';') && igual > 0 && ehEndereco(secao, limpa.left(igual)))
             linha = limpa.left(igual) + u'=' + url(secao, limpa.left(igual));
         FLinhas.append(linha);
-        bytes += linha.toLatin1() + "\r\n";
     }
+    gravar();
+}
+
+void TabelaServicosTeste::gravar() const
+{
+    QByteArray bytes;
+    for (const QString& linha : FLinhas)
+        bytes += linha.toLatin1() + "\r\n";
     QFile f(FArquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         throw std::runtime_error("tabela de serviços de teste não gravada: " + FArquivo.toStdString());
+}
+
+void TabelaServicosTeste::acrescentar(const QString& secao, const QString& chave)
+{
+    qsizetype i = 0;
+    while (i < FLinhas.size() && FLinhas[i].trimmed().compare(u'[' + secao + u']', Qt::CaseInsensitive) != 0)
+        ++i;
+    if (i == FLinhas.size())
+        throw std::runtime_error("seção ausente da tabela de serviços: " + secao.toStdString());
+    FLinhas.insert(i + 1, chave + u'=' + url(secao, chave));
+    gravar();
 }
 
 QString TabelaServicosTeste::caminho(const QString& secao, const QString& chave)

@@ -32,7 +32,14 @@ public:
     // The table's lines as written.
     [[nodiscard]] const QStringList& linhas() const { return FLinhas; }
 
+    // Adds the key (a service and version the built-in table lacks, "NfeStatusServico_3.10") to
+    // the top of a section, with its rewritten address, and writes the file again. An engine that
+    // loaded the table reloads it: WebServices().setParams({}), CarregarTabelaServicos(false).
+    void acrescentar(const QString& secao, const QString& chave);
+
 private:
+    void gravar() const;
+
     quint16 FPorta;
     QString FArquivo;
     QStringList FLinhas;

@@ -138,6 +138,13 @@ QString FusoHorarioEstado(const QString& uf, TDateTime dataHora)
     return textoOffset(horas * 3600);
 }
 
+bool HorarioDeVeraoEstado(const QString& uf, TDateTime dataHora)
+{
+    bool comVerao = false;
+    (void)offsetPadrao(siglaNormalizada(uf), comVerao);
+    return comVerao && horarioDeVerao(relogio(dataHora));
+}
+
 QString FusoHorarioDaUF(const QString& uf, TDateTime dataHora)
 {
     const TTimeZoneConf& conf = confInstalada();

@@ -27,6 +27,9 @@ void InstalarTimeZoneConf(const TTimeZoneConf& conf);
 // ES, RJ, SP, PR, SC, RS and DF. An empty state, "90" and "91" count as DF; unknown letters give
 // "-03:00".
 [[nodiscard]] QString FusoHorarioEstado(const QString& uf, TDateTime dataHora);
+// True when the state keeps the Brazilian summer time (the list above) and the wall-clock time
+// lies inside one of its periods; states outside the list never are.
+[[nodiscard]] bool HorarioDeVeraoEstado(const QString& uf, TDateTime dataHora);
 // The offset text by the installed setting: tzSistema the computer's current offset, tzManual the
 // setting's text unchanged, tzEstado FusoHorarioEstado.
 [[nodiscard]] QString FusoHorarioDaUF(const QString& uf, TDateTime dataHora);

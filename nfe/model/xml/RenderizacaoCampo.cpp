@@ -65,31 +65,47 @@ void AcrescentarNatural(std::string& saida, unsigned long long valor)
 // round-trip text is then n with k decimals, found without the general shortest-text algorithm.
 // While n stays below 2^50 the product lands within a millionth of n, so the nearest integer to
 // it is n; the smallest k whose n reads back as the same double gives the shortest text.
-bool DeDoubleDecimal(double valor, TDigitos& d)
+// A product far from its nearest integer cannot be such an n (it lies within n times a few units
+// of the last place of n), so the exact test by division runs only for the near ones.
+bool DecimalCurto(double absoluto, unsigned long long& n, int& k)
 {
     static constexpr double Potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     constexpr double Limite = 1125899906842624.0; // 2^50
-    const double absoluto = std::fabs(valor);
-    for (int k = 0; k < static_cast<int>(std::size(Potencias)); ++k) {
+    constexpr double DoisA52 = 4503599627370496.0;
+    for (k = 0; k < static_cast<int>(std::size(Potencias)); ++k) {
         const double produto = absoluto * Potencias[k];
         if (!(produto < Limite))
             return false;
-        const double n = std::nearbyint(produto);
-        if (n / Potencias[k] != absoluto)
+        // Nearest integer, ties to even (as nearbyint in the default rounding mode): exact for
+        // 0 <= produto < 2^52.
+        const double inteiro = (produto + DoisA52) - DoisA52;
+        if (std::fabs(produto - inteiro) > produto * 1e-12)
             continue;
-        char digitos[24];
-        const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, static_cast<unsigned long long>(n));
-        (void)erro;
-        const auto tamanho = static_cast<std::size_t>(fim - digitos);
-        d.digitos.clear();
-        if (tamanho <= static_cast<std::size_t>(k))
-            d.digitos.append(static_cast<std::size_t>(k) + 1 - tamanho, '0');
-        d.digitos.append(digitos, tamanho);
-        d.inteiro = d.digitos.size() - static_cast<std::size_t>(k);
-        d.negativo = valor < 0 && n != 0;
-        return true;
+        if (inteiro / Potencias[k] == absoluto) {
+            n = static_cast<unsigned long long>(inteiro);
+            return true;
+        }
     }
     return false;
+}
+
+bool DeDoubleDecimal(double valor, TDigitos& d)
+{
+    unsigned long long n = 0;
+    int k = 0;
+    if (!DecimalCurto(std::fabs(valor), n, k))
+        return false;
+    char digitos[24];
+    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, n);
+    (void)erro;
+    const auto tamanho = static_cast<std::size_t>(fim - digitos);
+    d.digitos.clear();
+    if (tamanho <= static_cast<std::size_t>(k))
+        d.digitos.append(static_cast<std::size_t>(k) + 1 - tamanho, '0');
+    d.digitos.append(digitos, tamanho);
+    d.inteiro = d.digitos.size() - static_cast<std::size_t>(k);
+    d.negativo = valor < 0 && n != 0;
+    return true;
 }
 
 bool DeDouble(double valor, TDigitos& d)
@@ -338,32 +354,70 @@ void AcrescentarUtf8(QStringView texto, std::string& saida)
     saida.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-// EscreverDecimal for a Currency rounded to at most its own four places, by integer arithmetic.
-void EscreverCurrency(unsigned long long magnitude, bool negativo, int casas, char16_t separador, std::u16string& saida)
+// x / 10^k for k up to 10, with the remainder: a division by a constant for each k, which the
+// compiler turns into a multiplication.
+unsigned long long DividirPorPotencia(unsigned long long x, int k, unsigned long long& resto)
 {
-    static constexpr unsigned long long Potencias[] = {1, 10, 100, 1000, 10000};
-    unsigned long long q = magnitude;
-    if (casas < Currency::CasasDecimais) {
-        const unsigned long long divisor = Potencias[Currency::CasasDecimais - casas];
-        q = magnitude / divisor;
-        const unsigned long long resto = magnitude % divisor;
-        // NBR 5891: above half up; exactly half (5 followed by zeros) to the even digit.
-        if (resto > divisor / 2 || (resto == divisor / 2 && q % 2 != 0))
-            ++q;
+    const auto dividir = [x, &resto](unsigned long long potencia) {
+        const unsigned long long q = x / potencia;
+        resto = x - q * potencia;
+        return q;
+    };
+    switch (k) {
+    case 0: resto = 0; return x;
+    case 1: return dividir(10ULL);
+    case 2: return dividir(100ULL);
+    case 3: return dividir(1000ULL);
+    case 4: return dividir(10000ULL);
+    case 5: return dividir(100000ULL);
+    case 6: return dividir(1000000ULL);
+    case 7: return dividir(10000000ULL);
+    case 8: return dividir(100000000ULL);
+    case 9: return dividir(1000000000ULL);
+    default: return dividir(10000000000ULL);
     }
+}
+
+// EscreverDecimal for the number magnitude / 10^escala (escala up to 10), by integer arithmetic:
+// a Currency (escala 4) or a short decimal double. Written into `texto` (room for a sign, 20
+// digits, the separator and 10 decimals); gives the length.
+int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
+                     char16_t* texto)
+{
+    static constexpr unsigned long long Metades[] = {0ULL, 5ULL, 50ULL, 500ULL, 5000ULL, 50000ULL, 500000ULL,
+                                                     5000000ULL, 50000000ULL, 500000000ULL, 5000000000ULL};
+    unsigned long long q = magnitude;
+    int casasDeQ = escala;
+    if (casas < escala) {
+        unsigned long long resto = 0;
+        q = DividirPorPotencia(magnitude, escala - casas, resto);
+        const unsigned long long metade = Metades[escala - casas];
+        // NBR 5891: above half up; exactly half (5 followed by zeros) to the even digit.
+        if (resto > metade || (resto == metade && q % 2 != 0))
+            ++q;
+        casasDeQ = casas;
+    }
+    int n = 0;
     if (negativo && q != 0)
-        saida.push_back(u'-');
+        texto[n++] = u'-';
+    unsigned long long fracao = 0;
+    const unsigned long long parteInteira = DividirPorPotencia(q, casasDeQ, fracao);
     char digitos[24];
-    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, q / Potencias[casas]);
+    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, parteInteira);
     (void)erro;
     for (const char* p = digitos; p != fim; ++p)
-        saida.push_back(static_cast<char16_t>(*p));
-    if (casas == 0)
-        return;
-    saida.push_back(separador);
-    const unsigned long long fracao = q % Potencias[casas];
-    for (int k = casas - 1; k >= 0; --k)
-        saida.push_back(static_cast<char16_t>(u'0' + fracao / Potencias[k] % 10));
+        texto[n++] = static_cast<char16_t>(*p);
+    if (casas > 0) {
+        texto[n++] = separador;
+        for (int k = casasDeQ - 1; k >= 0; --k) {
+            texto[n + k] = static_cast<char16_t>(u'0' + fracao % 10);
+            fracao /= 10;
+        }
+        n += casasDeQ;
+        for (int k = casasDeQ; k < casas; ++k)
+            texto[n++] = u'0';
+    }
+    return n;
 }
 
 // Appends the decimal text of an integer.
@@ -561,35 +615,6 @@ QString TCampoRenderizado::Texto() const
     return QString(zeros, u'0') + texto.toString();
 }
 
-int CasasDecimais(TFisTipoCampo tipo)
-{
-    switch (tipo) {
-    case TFisTipoCampo::tcDe2:
-        return 2;
-    case TFisTipoCampo::tcDe3:
-        return 3;
-    case TFisTipoCampo::tcDe4:
-        return 4;
-    case TFisTipoCampo::tcDe5:
-        return 5;
-    case TFisTipoCampo::tcDe6:
-        return 6;
-    case TFisTipoCampo::tcDe7:
-        return 7;
-    case TFisTipoCampo::tcDe8:
-        return 8;
-    case TFisTipoCampo::tcDe10:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
-bool EhTipoDecimal(TFisTipoCampo tipo)
-{
-    return CasasDecimais(tipo) > 0;
-}
-
 void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Ocorrencias,
                      const TFisXmlWriterOptions& opcoes, TCampoRenderizado& campo)
 {
@@ -662,18 +687,37 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
     case tcDe7:
     case tcDe8:
     case tcDe10: {
-        if (Valor.metaType() == QMetaType::fromType<Currency>()) {
+        // A Currency, or a double that is a short decimal (as prices and rates are), by integer
+        // arithmetic; anything else through its exact digits.
+        const QMetaType tipo = Valor.metaType();
+        unsigned long long magnitude = 0;
+        int escala = -1;
+        bool negativo = false;
+        if (tipo == QMetaType::fromType<Currency>()) {
             const std::int64_t bruto = static_cast<const Currency*>(Valor.constData())->raw();
-            const unsigned long long magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto)
-                                                           : static_cast<unsigned long long>(bruto);
-            const int casas = opcoes.SuprimirDecimais && magnitude % Currency::Escala == 0 ? 0 : CasasDecimais(Tipo);
-            if (casas <= Currency::CasasDecimais) {
-                EscreverCurrency(magnitude, bruto < 0, casas, opcoes.DecimalChar.unicode(), campo.buffer);
-                campo.texto = escrito();
-                campo.vazio = magnitude == 0 && Ocorrencias == 0;
-                Justificar(campo, Min);
-                break;
-            }
+            magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
+            escala = Currency::CasasDecimais;
+            negativo = bruto < 0;
+        } else if (tipo == QMetaType::fromType<double>()) {
+            const double valor = *static_cast<const double*>(Valor.constData());
+            if (std::isfinite(valor) && DecimalCurto(std::fabs(valor), magnitude, escala))
+                negativo = valor < 0 && magnitude != 0;
+            else
+                escala = -1;
+        }
+        if (escala >= 0) {
+            const auto semFracao = [magnitude, escala] {
+                unsigned long long fracao = 0;
+                (void)DividirPorPotencia(magnitude, escala, fracao);
+                return fracao == 0;
+            };
+            const bool semCasas = opcoes.SuprimirDecimais && semFracao();
+            const int n = EscreverEscalado(magnitude, escala, negativo, semCasas ? 0 : CasasDecimais(Tipo),
+                                           opcoes.DecimalChar.unicode(), campo.numero.data());
+            campo.texto = QStringView(campo.numero.data(), n);
+            campo.vazio = magnitude == 0 && Ocorrencias == 0;
+            Justificar(campo, Min);
+            break;
         }
         TDigitos d {false, campo.digitos};
         const bool numero = LerDigitos(Valor, d);

@@ -6,6 +6,7 @@
 // renders each field once, without building temporary strings (RenderizarCampo, TextoDoCampoUtf8);
 // the text-returning functions below give the same results for tests and other callers.
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -33,13 +34,40 @@ struct TCampoRenderizado
 
     // Storage the rendering reuses from field to field.
     std::u16string buffer;  // digits, dates and times
+    std::array<char16_t, 48> numero {}; // a decimal written by integer arithmetic
     QString proprio;        // a value that had to be converted to text first
     std::string digitos;    // a number's exact digits
 };
 
 // Decimal places of the decimal kinds (tcDe2 ... tcDe10); 0 for the others.
-[[nodiscard]] int CasasDecimais(TFisTipoCampo tipo);
-[[nodiscard]] bool EhTipoDecimal(TFisTipoCampo tipo);
+[[nodiscard]] constexpr int CasasDecimais(TFisTipoCampo tipo)
+{
+    switch (tipo) {
+    case TFisTipoCampo::tcDe2:
+        return 2;
+    case TFisTipoCampo::tcDe3:
+        return 3;
+    case TFisTipoCampo::tcDe4:
+        return 4;
+    case TFisTipoCampo::tcDe5:
+        return 5;
+    case TFisTipoCampo::tcDe6:
+        return 6;
+    case TFisTipoCampo::tcDe7:
+        return 7;
+    case TFisTipoCampo::tcDe8:
+        return 8;
+    case TFisTipoCampo::tcDe10:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+[[nodiscard]] constexpr bool EhTipoDecimal(TFisTipoCampo tipo)
+{
+    return CasasDecimais(tipo) > 0;
+}
 
 // Renders the value by its kind as the writer's field routine writes it: `Min` is the field's
 // minimum size (already widened by one for the decimal separator), `Ocorrencias` tells optional

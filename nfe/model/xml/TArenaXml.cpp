@@ -159,19 +159,13 @@ const TArenaXml::Interno* TArenaXml::Internar(QStringView texto)
     return e;
 }
 
-const TArenaXml::Interno* TArenaXml::Internar(const QString& texto)
+const TArenaXml::Interno* TArenaXml::InternarEstatico(const QString& texto)
 {
-    // Static text never changes under its address (a QString over it has no data block of its own).
-    if (texto.data_ptr().isMutable())
-        return Internar(QStringView(texto));
     const QChar* dados = texto.constData();
     const std::uint64_t chave = reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
-    Atalho& atalho = FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54];
-    if (atalho.dados == dados && atalho.tamanho == texto.size())
-        return atalho.interno;
     const Interno* e = Internar(QStringView(texto));
     if (e != nullptr)
-        atalho = {dados, texto.size(), e};
+        FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54] = {dados, texto.size(), e};
     return e;
 }
 

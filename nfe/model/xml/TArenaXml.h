@@ -77,7 +77,21 @@ private:
     [[nodiscard]] char* ReservarEmOutroBloco(std::size_t tamanho, std::size_t alinhamento);
     [[nodiscard]] char* ReservarPermanente(std::size_t tamanho, std::size_t alinhamento);
     [[nodiscard]] const Interno* Internar(QStringView texto);
-    [[nodiscard]] const Interno* Internar(const QString& texto);
+    [[nodiscard]] const Interno* Internar(const QString& texto)
+    {
+        // Static text never changes under its address (a QString over it has no data block of its
+        // own): looked up by the address first.
+        if (texto.data_ptr().isMutable())
+            return Internar(QStringView(texto));
+        const QChar* dados = texto.constData();
+        const std::uint64_t chave =
+            reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
+        const Atalho& atalho = FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54];
+        if (atalho.dados == dados && atalho.tamanho == texto.size())
+            return atalho.interno;
+        return InternarEstatico(texto);
+    }
+    [[nodiscard]] const Interno* InternarEstatico(const QString& texto);
 
     std::vector<Bloco> FBlocos;
     std::size_t FBloco = 0;

@@ -14,7 +14,7 @@ namespace {
 const QString DescricaoCST = QStringLiteral("Código da situação tributária ");
 const QString DescricaoOutrasOperacoes = QStringLiteral("Grupo PIS outras operações");
 
-// The names of PIS or of COFINS, which are written alike.
+// The names of PIS or of COFINS, which are written alike; the composed ones are made once.
 struct TNomesPisCofins
 {
     QString grupo;     // "PIS"
@@ -27,6 +27,25 @@ struct TNomesPisCofins
     QString tagValor;  // "vPIS"
     QString descricaoAliq;
     QString descricaoValor;
+
+    QString idGrupo = letra + QStringLiteral("05");
+    QString idCST = letra + QStringLiteral("06");
+    QString idBase = letra + QStringLiteral("07");
+    QString grupoAliq = grupo + QStringLiteral("Aliq");
+    QString grupoQtde = grupo + QStringLiteral("Qtde");
+    QString grupoNT = grupo + QStringLiteral("NT");
+    QString grupoOutr = grupo + QStringLiteral("Outr");
+    // The substitution group and its ids (R for PIS-ST, T for COFINS-ST).
+    QString grupoST = grupo + QStringLiteral("ST");
+    QString letraST = grupo == u"PIS" ? QStringLiteral("R") : QStringLiteral("T");
+    QString idST01 = letraST + QStringLiteral("01");
+    QString idST02 = letraST + QStringLiteral("02");
+    QString idST03 = letraST + QStringLiteral("03");
+    QString idST04 = letraST + QStringLiteral("04");
+    QString idST05 = letraST + QStringLiteral("05");
+    QString idST06 = letraST + QStringLiteral("06");
+    QString idST07 = letraST + QStringLiteral("07");
+    QString tagIndSomaST = QStringLiteral("indSoma") + grupoST;
 };
 
 const TNomesPisCofins NomesPIS{QStringLiteral("PIS"), QStringLiteral("Q"), QStringLiteral("Q08"),
@@ -74,10 +93,10 @@ TXmlElemento GerarPisCofins(TNFeXmlWriter& w, const TNomesPisCofins& n, const TV
 
     TXmlElemento e = w.CriarGrupo(n.grupo);
     const auto cst = [&] {
-        return w.EmitirCampo(tcStr, n.letra + QStringLiteral("06"), QStringLiteral("CST"), 2, 2, 1, v.cst, DescricaoCST);
+        return w.EmitirCampo(tcStr, n.idCST, QStringLiteral("CST"), 2, 2, 1, v.cst, DescricaoCST);
     };
     const auto formaPercentual = [&](TXmlElemento& grupo) {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, n.letra + QStringLiteral("07"), QStringLiteral("vBC"), 1, 15, 1,
+        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, n.idBase, QStringLiteral("vBC"), 1, 15, 1,
                                          Valor(v.vBC), QStringLiteral("Valor da BC do ICMS")));
         grupo.AdicionarFilho(w.EmitirCampo(w.FormatoValor4ou2, n.idAliq, n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5, 1,
                                          Valor(v.aliquota), n.descricaoAliq));
@@ -94,24 +113,24 @@ TXmlElemento GerarPisCofins(TNFeXmlWriter& w, const TNomesPisCofins& n, const TV
 
     TXmlElemento filho;
     if (ordinal <= 1) {
-        filho = w.CriarGrupo(n.grupo + QStringLiteral("Aliq"));
+        filho = w.CriarGrupo(n.grupoAliq);
         filho.AdicionarFilho(cst());
         formaPercentual(filho);
         valor(filho);
     } else if (ordinal == 2) {
-        filho = w.CriarGrupo(n.grupo + QStringLiteral("Qtde"));
+        filho = w.CriarGrupo(n.grupoQtde);
         filho.AdicionarFilho(cst());
         formaQuantidade(filho);
         valor(filho);
     } else if (ordinal <= OrdinalCST09) {
-        filho = w.CriarGrupo(n.grupo + QStringLiteral("NT"));
+        filho = w.CriarGrupo(n.grupoNT);
         filho.AdicionarFilho(cst());
     } else {
         const bool porQuantidade = Positivo(v.vAliqProd + v.qBCProd);
         if (Positivo(v.aliquota + v.vBC) && porQuantidade)
-            w.RegistrarAlerta(n.letra + QStringLiteral("05"), n.grupo + QStringLiteral("Outr"), MensagemFormas(n.tagAliq),
+            w.RegistrarAlerta(n.idGrupo, n.grupoOutr, MensagemFormas(n.tagAliq),
                             DescricaoOutrasOperacoes);
-        filho = w.CriarGrupo(n.grupo + QStringLiteral("Outr"));
+        filho = w.CriarGrupo(n.grupoOutr);
         filho.AdicionarFilho(cst());
         if (porQuantidade)
             formaQuantidade(filho);
@@ -126,38 +145,36 @@ TXmlElemento GerarPisCofins(TNFeXmlWriter& w, const TNomesPisCofins& n, const TV
 TXmlElemento GerarPisCofinsST(TNFeXmlWriter& w, const TNomesPisCofins& n, const TValoresPisCofins& v,
                               const QString& indicador)
 {
-    // The substitution groups use the ids R (PIS-ST) and T (COFINS-ST).
     const bool pis = n.grupo == u"PIS";
-    const QString letra = pis ? QStringLiteral("R") : QStringLiteral("T");
-    const QString grupo = n.grupo + QStringLiteral("ST");
+    const QString& grupo = n.grupoST;
     if (!Positivo(v.vBC) && !Positivo(v.aliquota) && !Positivo(v.qBCProd) && !Positivo(v.vAliqProd)
         && !Positivo(v.valor))
         return {};
     const bool porPercentual = Positivo(v.aliquota + v.vBC);
     const bool porQuantidade = Positivo(v.vAliqProd + v.qBCProd);
     if (porPercentual && porQuantidade)
-        w.RegistrarAlerta(letra + QStringLiteral("01"), grupo, MensagemFormas(n.tagAliq),
+        w.RegistrarAlerta(n.idST01, grupo, MensagemFormas(n.tagAliq),
                         pis ? DescricaoOutrasOperacoes : QStringLiteral("Grupo de COFINS Substituição Tributária"));
     if (!porPercentual && !porQuantidade)
         return {};
 
     TXmlElemento e = w.CriarGrupo(grupo);
     if (porQuantidade) {
-        e.AdicionarFilho(w.EmitirCampo(tcDe4, letra + QStringLiteral("04"), QStringLiteral("qBCProd"), 1, 16, 1,
+        e.AdicionarFilho(w.EmitirCampo(tcDe4, n.idST04, QStringLiteral("qBCProd"), 1, 16, 1,
                                      Valor(v.qBCProd), QStringLiteral("BC da CIDE")));
-        e.AdicionarFilho(w.EmitirCampo(tcDe4, letra + QStringLiteral("05"), QStringLiteral("vAliqProd"), 1, 15, 1,
+        e.AdicionarFilho(w.EmitirCampo(tcDe4, n.idST05, QStringLiteral("vAliqProd"), 1, 15, 1,
                                      Valor(v.vAliqProd), QStringLiteral("Valor da alíquota (em reais)")));
     } else {
-        e.AdicionarFilho(w.EmitirCampo(tcDe2, letra + QStringLiteral("02"), QStringLiteral("vBC"), 1, 15, 1,
+        e.AdicionarFilho(w.EmitirCampo(tcDe2, n.idST02, QStringLiteral("vBC"), 1, 15, 1,
                                      Valor(v.vBC), QStringLiteral("Valor da BC do ICMS")));
-        e.AdicionarFilho(w.EmitirCampo(w.FormatoValor4ou2, letra + QStringLiteral("03"), n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5,
+        e.AdicionarFilho(w.EmitirCampo(w.FormatoValor4ou2, n.idST03, n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5,
                                      1, Valor(v.aliquota), n.descricaoAliq));
     }
-    e.AdicionarFilho(w.EmitirCampo(tcDe2, letra + QStringLiteral("06"), n.tagValor, 1, 15, 1, Valor(v.valor),
+    e.AdicionarFilho(w.EmitirCampo(tcDe2, n.idST06, n.tagValor, 1, 15, 1, Valor(v.valor),
                                  n.descricaoValor));
     if (w.NFe().infNFe.Versao >= 4 && !indicador.isEmpty())
         e.AdicionarFilho(w.EmitirCampo(
-            tcStr, letra + QStringLiteral("07"), QStringLiteral("indSoma") + grupo, 1, 1, 1, indicador,
+            tcStr, n.idST07, n.tagIndSomaST, 1, 1, 1, indicador,
             pis ? QStringLiteral("Indica se o valor do PIS ST compõe o valor total da NF-e")
                 : QStringLiteral("Indica se o valor da COFINS ST compõe o valor total da NF-e")));
     return e;

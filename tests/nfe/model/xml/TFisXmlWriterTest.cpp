@@ -1,5 +1,9 @@
+#include <cmath>
+#include <random>
+
 #include <gtest/gtest.h>
 
+#include "nfe/model/xml/RenderizacaoCampo.h"
 #include "nfe/model/xml/TFisXmlWriter.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
@@ -144,6 +148,37 @@ TEST(EmitirCampo, DecimalOptions)
     virgula.Opcoes().DecimalChar = u',';
     EXPECT_EQ(virgula.Campo(tcDe2, 1, 15, 1, 1.5), campo(u"1,50"));
     EXPECT_EQ(virgula.Campo(tcDe2, 1, 15, 1, QStringLiteral("x")), campo(u"0.00"));
+}
+
+// Currency values and doubles that are short decimals take an integer shortcut; every decimal field
+// must still read as the value's exact digits rounded by NBR 5891.
+TEST(EmitirCampo, DecimalsAsTheirExactDigitsRounded)
+{
+    using enum TFisTipoCampo;
+    const TFisTipoCampo tipos[] = {tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10};
+    WriterDeCampos writer;
+    std::mt19937_64 gerador(65);
+    std::uniform_int_distribution<std::int64_t> inteiros(-(std::int64_t(1) << 40), std::int64_t(1) << 40);
+    std::uniform_int_distribution<int> escalas(0, 12);
+    std::uniform_int_distribution<int> tipo(0, static_cast<int>(std::size(tipos)) - 1);
+    for (int i = 0; i < 20000; ++i) {
+        QVariant valor;
+        if (i % 2 == 0) {
+            // Halfway tails (…5, …50) are frequent: the even rule matters.
+            const std::int64_t n = inteiros(gerador) / 10 * 10 + (i % 4 == 0 ? 5 : 0);
+            valor = QVariant::fromValue(Currency::fromRaw(n));
+        } else {
+            const std::int64_t n = inteiros(gerador) / 10 * 10 + (i % 3 == 0 ? 5 : 1);
+            valor = static_cast<double>(n) / std::pow(10.0, escalas(gerador));
+        }
+        const TFisTipoCampo t = tipos[tipo(gerador)];
+        const std::optional<TNumeroDecimal> numero = LerNumeroDecimal(valor);
+        ASSERT_TRUE(numero.has_value());
+        const int casas = CasasDecimais(t);
+        ASSERT_EQ(writer.Campo(t, 0, 60, 1, valor), QStringLiteral("<campo>") + FormatarNumeroDecimal(*numero, casas, u'.')
+                                                    + QStringLiteral("</campo>"))
+            << valor.toString().toStdString() << " " << casas;
+    }
 }
 
 TEST(EmitirCampo, OnlyValidatingRecordsAlertsButWritesNothing)

@@ -2,7 +2,7 @@
 // rate measured in the same run: the signature is the cost floor of a signed document, and the
 // ratio changes much less between machines (and with the load of a shared one) than the times do.
 //
-// One thread. The rounds are interleaved (the RSA rate and every path once per round), the first
+// One thread, timed by its CPU time. The rounds are interleaved (the RSA rate and every path once per round), the first
 // round is a discarded warm-up, and each figure is the median of the rounds. Run by hand on a
 // Release build; not part of ctest:
 //
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -35,7 +36,19 @@
 
 namespace {
 
-using Relogio = std::chrono::steady_clock;
+// The thread's own CPU time: on a shared machine the time the thread waits for a core is not
+// counted, only the time it runs (the RSA rate and the paths alike).
+struct Relogio
+{
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Relogio, duration>;
+    static time_point now()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec));
+    }
+};
 
 [[noreturn]] void falhar(const QString& mensagem)
 {

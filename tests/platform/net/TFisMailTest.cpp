@@ -1,6 +1,7 @@
-// The SMTP transport against the local SMTP server and against python3-aiosmtpd, with the
-// messages read back by Python's e-mail parser: implicit TLS and STARTTLS, certificate checks,
-// AUTH, credentials never in clear, the attempts, and the MIME text itself.
+// The mail component and its SMTP transport against the local SMTP server and against
+// python3-aiosmtpd, with the messages read back by Python's e-mail parser: implicit TLS and
+// STARTTLS, certificate checks, AUTH, credentials never in clear, the attempts, and the MIME
+// text itself.
 
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "platform/money/Errors.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
+#include "platform/net/TFisMail.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/MensagemEmail.h"
 #include "tests/support/ScopedClock.h"
@@ -83,11 +85,37 @@ SmtpClient::Options opcoes(quint16 porta, SmtpClient::Security seguranca)
     return o;
 }
 
-// The text of the failure, empty when the send went through.
+// The mail component set up from the options and the message, as the fiscal engine sets it; the
+// text of its failure, empty when the send went through.
 QString falhaDoEnvio(const SmtpClient::Options& o, const MailMessage& m)
 {
+    TFisMail mail;
+    mail.setHost(o.host);
+    mail.setPort(QString::number(o.port));
+    mail.SetSSL(o.security == SmtpClient::Security::ImplicitTls);
+    mail.SetTLS(o.security == SmtpClient::Security::StartTls);
+    mail.setUsername(o.username);
+    mail.setPassword(o.password);
+    mail.setCaFile(o.caFile);
+    mail.setTimeoutMs(o.timeoutMs);
+    mail.setAttempts(o.attempts);
+    mail.setFrom(m.from);
+    mail.setFromName(m.fromName);
+    for (const QString& e : m.to)
+        mail.addAddress(e);
+    for (const QString& e : m.cc)
+        mail.addCC(e);
+    for (const QString& e : m.bcc)
+        mail.addBCC(e);
+    for (const QString& e : m.replyTo)
+        mail.addReplyTo(e);
+    mail.setSubject(m.subject);
+    mail.setBody(m.body);
+    mail.setAltBody(m.altBody);
+    for (const MailAttachment& a : m.attachments)
+        mail.addAttachment(a.name, a.data);
     try {
-        SmtpClient::send(o, m);
+        mail.Enviar();
     } catch (const PlatformError& e) {
         return e.mensagem();
     }
@@ -140,7 +168,7 @@ TEST(MensagemMime, EncodedWordsStayShortAndKeepEveryCharacter)
     }
 }
 
-TEST(ClienteSmtp, ImplicitTlsAndStartTlsDeliverTheSameMessage)
+TEST(FisMailSmtp, ImplicitTlsAndStartTlsDeliverTheSameMessage)
 {
     const MailMessage m = mensagem();
     for (auto [modo, seguranca] : {std::pair{LocalSmtpServer::Mode::ImplicitTls, SmtpClient::Security::ImplicitTls},
@@ -160,7 +188,7 @@ TEST(ClienteSmtp, ImplicitTlsAndStartTlsDeliverTheSameMessage)
     }
 }
 
-TEST(ClienteSmtp, FailuresAndCredentialsInClear)
+TEST(FisMailSmtp, FailuresAndCredentialsInClear)
 {
     struct Caso
     {
@@ -209,7 +237,7 @@ TEST(ClienteSmtp, FailuresAndCredentialsInClear)
     }
 }
 
-TEST(ClienteSmtp, DropBeforeTheFinalDotIsRetriedDropAfterItIsNot)
+TEST(FisMailSmtp, DropBeforeTheFinalDotIsRetriedDropAfterItIsNot)
 {
     {
         LocalSmtpServer servidor(TestPki::instance());
@@ -239,7 +267,7 @@ TEST(ClienteSmtp, DropBeforeTheFinalDotIsRetriedDropAfterItIsNot)
     }
 }
 
-TEST(ClienteSmtp, AiosmtpdStoresTheMessageWhole)
+TEST(FisMailSmtp, AiosmtpdStoresTheMessageWhole)
 {
     AiosmtpdServer servidor(TestPki::instance(), Usuario, Senha);
     ASSERT_NE(servidor.port(), 0) << servidor.erro().toStdString();

@@ -1,0 +1,47 @@
+#include "catalogue/cadastro/TCampoTexto.h"
+
+#include "platform/money/Format.h"
+
+TCampoTexto::TCampoTexto(QWidget* AParent) : QLineEdit(AParent), FLigacao(this, [this] { Carregar(); })
+{
+    setReadOnly(true);
+    connect(this, &QLineEdit::textEdited, this, [this] { Editado(); });
+}
+
+void TCampoTexto::Carregar()
+{
+    const QueryModel::ColumnFormat formato = FLigacao.Formato();
+    if (inputMask() != formato.editMask)
+        setInputMask(formato.editMask);
+    const Field valor = FLigacao.Valor();
+    QString texto;
+    if (!valor.isNull()) {
+        const FieldType tipo = valor.type();
+        const bool numero = tipo == FieldType::Integer || tipo == FieldType::Int64 || tipo == FieldType::Numeric ||
+                            tipo == FieldType::Float;
+        if (numero && !formato.editFormat.isEmpty())
+            texto = tipo == FieldType::Numeric ? FormatFloat(formato.editFormat, valor.asCurrency())
+                                               : FormatFloat(formato.editFormat, valor.asFloat());
+        else
+            texto = valor.asString();
+    }
+    if (text() != texto)
+        setText(texto);
+    setReadOnly(!FLigacao.Editando());
+}
+
+void TCampoTexto::Editado()
+{
+    if (FMaiusculas && inputMask().isEmpty()) {
+        const QString maiusculo = text().toUpper();
+        if (maiusculo != text()) {
+            const int cursor = cursorPosition();
+            setText(maiusculo);
+            setCursorPosition(cursor);
+        }
+    }
+    QString texto = TLigacaoCampo::TextoSemMascara(this);
+    if (!texto.isEmpty() && !inputMask().isEmpty() && FLigacao.Formato().editMaskKeepsLiterals)
+        texto = text();
+    FLigacao.Gravar(texto.isEmpty() ? QVariant() : QVariant(texto));
+}

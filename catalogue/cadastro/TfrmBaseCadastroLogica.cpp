@@ -1,0 +1,445 @@
+#include "catalogue/cadastro/TfrmBaseCadastroLogica.h"
+
+#include <Qt>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSistemaMensagens.h"
+#include "platform/db/DbError.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+const QString kErro = QStringLiteral("ERRO");
+const QString kAviso = QStringLiteral("AVISO");
+const QString kSucesso = QStringLiteral("SUCESSO");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMarcador = QStringLiteral("/*where*/");
+
+// Delphi's Trim: every character up to code 32 goes at both ends.
+QString Aparar(const QString& ATexto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = ATexto.size();
+    while (inicio < fim && ATexto.at(inicio).unicode() <= 32)
+        ++inicio;
+    while (fim > inicio && ATexto.at(fim - 1).unicode() <= 32)
+        --fim;
+    return ATexto.mid(inicio, fim - inicio);
+}
+
+// Upper case of the ASCII letters only, as the classification compares.
+QString MaiusculasAscii(QString ATexto)
+{
+    for (QChar& c : ATexto)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return ATexto;
+}
+
+} // namespace
+
+TfrmBaseCadastroLogica::TfrmBaseCadastroLogica(Connection& AConexao, ICadastroJanela& AJanela)
+    : FJanela(AJanela), FQryCadastro(AConexao)
+{
+}
+
+void TfrmBaseCadastroLogica::FormCreate()
+{
+    try {
+        FJanela.ConfigurarCamposTabela();
+        if (FTabelaPrincipal.isEmpty())
+            throw InvalidOperationError(
+                QStringLiteral("TabelaPrincipal não foi configurada! Implemente ConfigurarCamposTabela."));
+        FQryCadastro.setTable(FTabelaPrincipal, FCampoCodigo);
+        FSqlBase = FQryCadastro.sql();
+        if (!FQryCadastro.isOpen()) {
+            // As designed: the placeholder is a comment and PROCURAR is NULL, so the list starts empty.
+            if (FQryCadastro.hasParam(QStringLiteral("PROCURAR")))
+                FQryCadastro.param(QStringLiteral("PROCURAR")).setNull();
+            FQryCadastro.open();
+        }
+        DefinirEstado(TEstadoFormulario::efNavegacao);
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_FORM_CREATE"), QStringLiteral("Erro ao inicializar formulário: "), e);
+    }
+}
+
+bool TfrmBaseCadastroLogica::FormShow()
+{
+    try {
+        if (!PodeVisualizar()) {
+            Mensagem(kErro, QStringLiteral("Você não tem permissão para acessar este cadastro."));
+            return false;
+        }
+        if (!FPermissaoCarregada) {
+            try {
+                FJanela.ConfigurarBotoes();
+            } catch (const std::exception& e) {
+                FJanela.RegistrarErro(QStringLiteral("ERRO_CONFIGURAR_BOTOES"), TClassificacaoErro::Mensagem(e));
+            }
+            FPermissaoCarregada = true;
+        }
+        FJanela.FocarPesquisa();
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_FORM_SHOW"), QStringLiteral("Erro ao exibir formulário: "), e);
+    }
+    return true;
+}
+
+void TfrmBaseCadastroLogica::DefinirPesquisa(const QString& ATexto, int AAbaStatus)
+{
+    FTextoPesquisa = ATexto;
+    FAbaStatus = AAbaStatus;
+}
+
+QString TfrmBaseCadastroLogica::SqlDaPesquisa() const
+{
+    QString condicao;
+    if (FAbaStatus == 0)
+        condicao = Format(u" AND %s='SIM' ", {FCampoStatus});
+    else if (FAbaStatus == 1)
+        condicao = Format(u" AND %s='NAO' ", {FCampoStatus});
+    QString sql = FSqlBase;
+    return sql.replace(kMarcador, condicao, Qt::CaseSensitive);
+}
+
+QString TfrmBaseCadastroLogica::ValorProcurar() const
+{
+    const QString texto = Aparar(FTextoPesquisa);
+    if (texto.isEmpty())
+        return QStringLiteral("%");
+    QString limpo = texto;
+    limpo.remove(QLatin1Char('.')).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    return QLatin1Char('%') + limpo + QLatin1Char('%');
+}
+
+void TfrmBaseCadastroLogica::Localizar()
+{
+    try {
+        const QString sql = SqlDaPesquisa();
+        if (FQryCadastro.sql() != sql)
+            FQryCadastro.setSql(sql);
+        if (FQryCadastro.hasParam(QStringLiteral("PROCURAR")))
+            FQryCadastro.param(QStringLiteral("PROCURAR")).setString(ValorProcurar());
+        FQryCadastro.open();
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_LOCALIZA"), QStringLiteral("Erro ao pesquisar: "), e);
+    }
+}
+
+void TfrmBaseCadastroLogica::ExecutarNovo()
+{
+    if (!PodeIncluir()) {
+        Mensagem(kErro, QStringLiteral("Você não tem permissão para incluir registros."));
+        return;
+    }
+    try {
+        if (!FQryCadastro.isOpen())
+            FQryCadastro.open();
+        FCodigoAtual = 0;
+        FQryCadastro.insert();
+        IniciarEdicao(TEstadoFormulario::efInclusao);
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_EXECUTAR_NOVO"), QStringLiteral("Erro ao iniciar novo registro: "), e);
+    }
+}
+
+void TfrmBaseCadastroLogica::ExecutarEditar()
+{
+    if (!PodeAlterar()) {
+        Mensagem(kErro, QStringLiteral("Você não tem permissão para alterar registros."));
+        return;
+    }
+    try {
+        if (!FQryCadastro.isOpen() || FQryCadastro.isEmpty()) {
+            Mensagem(kAviso, QStringLiteral("Nenhum registro selecionado para edição."));
+            return;
+        }
+        FCodigoAtual = FQryCadastro.field(FCampoCodigo).asInteger();
+        FQryCadastro.edit();
+        IniciarEdicao(TEstadoFormulario::efEdicao);
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_EXECUTAR_EDITAR"), QStringLiteral("Erro ao editar registro: "), e);
+    }
+}
+
+void TfrmBaseCadastroLogica::IniciarEdicao(TEstadoFormulario AEstado)
+{
+    DefinirEstado(AEstado);
+    FJanela.FocarEdicao();
+    FJanela.DepoisDeIniciarEdicao();
+}
+
+void TfrmBaseCadastroLogica::ExecutarSalvar()
+{
+    if (!FQryCadastro.isEditing()) {
+        VoltarNavegacao();
+        Mensagem(kAviso, QStringLiteral("Nenhuma alteração para salvar"));
+        return;
+    }
+    try {
+        if (!FJanela.ValidarCampos())
+            return;
+        const bool inserindo = FQryCadastro.state() == EditBuffer::State::Insert;
+        FJanela.AntesDeSalvar();
+        FQryCadastro.post();
+        if (inserindo) {
+            FCodigoAtual = FQryCadastro.field(FCampoCodigo).asInteger();
+            FJanela.RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),
+                                      QStringLiteral("Novo registro"));
+            Mensagem(kSucesso, QStringLiteral("Registro incluído com sucesso!"));
+        } else {
+            FJanela.RegistrarOperacao(FTabelaPrincipal, QStringLiteral("UPDATE"), FCodigoAtual, QString(),
+                                      QStringLiteral("Registro alterado"));
+            Mensagem(kSucesso, QStringLiteral("Registro alterado com sucesso!"));
+        }
+        FJanela.DepoisDeSalvar();
+        Localizar();
+        VoltarNavegacao();
+    } catch (const std::exception& e) {
+        // The edit page stays: before the post the input is kept for a correction; after it the
+        // row is written and the buffer browses, so a second save finds nothing to save.
+        Falha(QStringLiteral("ERRO_EXECUTAR_SALVAR"), QStringLiteral("Erro ao salvar registro: "), e);
+    }
+}
+
+bool TfrmBaseCadastroLogica::ValidarCamposObrigatorios()
+{
+    const QStringList campos = FQryCadastro.fieldNames();
+    for (const QString& campo : campos) {
+        if (FQryCadastro.isRequired(campo) && FQryCadastro.field(campo).isNull()) {
+            Mensagem(kAviso, Format(u"O campo \"%s\" é obrigatório", {FQryCadastro.displayLabel(campo)}));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmBaseCadastroLogica::ExecutarCancelar()
+{
+    try {
+        if (!FQryCadastro.isEditing()) {
+            VoltarNavegacao();
+            return;
+        }
+        if (TSistemaMensagens::Confirmar(QStringLiteral("Deseja realmente cancelar? As alterações serão perdidas."),
+                                         QStringLiteral("Confirmar Cancelamento"))) {
+            FQryCadastro.cancel();
+            VoltarNavegacao();
+        }
+    } catch (const std::exception& e) {
+        FJanela.RegistrarErro(QStringLiteral("ERRO_EXECUTAR_CANCELAR"), TClassificacaoErro::Mensagem(e));
+        try {
+            VoltarNavegacao();
+        } catch (...) {
+            // Nothing more to do.
+        }
+    }
+}
+
+void TfrmBaseCadastroLogica::ExecutarExcluir()
+{
+    if (!PodeExcluir()) {
+        Mensagem(kErro, QStringLiteral("Você não tem permissão para excluir registros."));
+        return;
+    }
+    try {
+        if (!FQryCadastro.isOpen() || FQryCadastro.isEmpty()) {
+            Mensagem(kAviso, QStringLiteral("Nenhum registro selecionado para exclusão."));
+            return;
+        }
+        const int chave = FQryCadastro.field(FCampoCodigo).asInteger();
+        const QString descricao = FCampoDescricao.isEmpty() ? Format(u"Código %d", {chave})
+                                                            : FQryCadastro.field(FCampoDescricao).asString();
+        if (!TSistemaMensagens::Confirmar(Format(u"Deseja realmente excluir o registro:%s%s?", {kCrLf, descricao}),
+                                          QStringLiteral("Confirmar Exclusão")))
+            return;
+        FJanela.AntesDeExcluir();
+        try {
+            FQryCadastro.remove();
+            FJanela.RegistrarOperacao(FTabelaPrincipal, QStringLiteral("DELETE"), chave, descricao, QString());
+            FJanela.DepoisDeExcluir();
+            Mensagem(kSucesso, QStringLiteral("Registro excluído com sucesso!"));
+            Localizar();
+        } catch (const std::exception& e) {
+            const QString mensagem = TClassificacaoErro::Mensagem(e);
+            if (EhErroChaveEstrangeira(e)) {
+                // "ATENÇÃO" with its accents is not "ATENCAO": the refusal shows as information.
+                Mensagem(QStringLiteral("ATENÇÃO"),
+                         Format(u"Este registro não pode ser excluído!%s%s%s%sMotivo: Existem registros vinculados "
+                                u"em outras tabelas que dependem deste registro.%s%sPara excluir, primeiro remova as "
+                                u"dependências.",
+                                {kCrLf, kCrLf, descricao, kCrLf, kCrLf, kCrLf}));
+                FJanela.RegistrarErro(QStringLiteral("ERRO_FK_EXCLUSAO"),
+                                      Format(u"FK Constraint: %s - %s", {descricao, mensagem}));
+            } else {
+                FJanela.RegistrarErro(QStringLiteral("ERRO_EXECUTAR_EXCLUIR"), mensagem);
+                Mensagem(kErro, QStringLiteral("Erro ao excluir registro: ") + mensagem);
+            }
+            try {
+                FQryCadastro.cancel();
+                FQryCadastro.refresh();
+            } catch (const std::exception& r) {
+                FJanela.RegistrarErro(QStringLiteral("ERRO_EXECUTAR_EXCLUIR"), TClassificacaoErro::Mensagem(r));
+            }
+        }
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_GERAL_EXCLUIR"), QStringLiteral("Erro inesperado ao excluir registro: "), e);
+    }
+}
+
+void TfrmBaseCadastroLogica::Imprimir()
+{
+    try {
+        if (PodeImprimir())
+            Mensagem(kAviso, QStringLiteral("Função de impressão não implementada."));
+        else
+            Mensagem(kErro, QStringLiteral("Você não tem permissão para imprimir."));
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_IMPRIMIR"), QStringLiteral("Erro ao imprimir: "), e);
+    }
+}
+
+void TfrmBaseCadastroLogica::Historico()
+{
+    try {
+        if (PodeVisualizar())
+            Mensagem(kAviso, QStringLiteral("Função de histórico não implementada."));
+        else
+            Mensagem(kErro, QStringLiteral("Você não tem permissão para visualizar o histórico."));
+    } catch (const std::exception& e) {
+        Falha(QStringLiteral("ERRO_HISTORICO"), QStringLiteral("Erro ao acessar histórico: "), e);
+    }
+}
+
+bool TfrmBaseCadastroLogica::EhErroChaveEstrangeira(const std::exception& AErro)
+{
+    QString texto = TClassificacaoErro::Mensagem(AErro);
+    if (const auto* banco = dynamic_cast<const DbError*>(&AErro))
+        for (const std::intptr_t codigo : banco->codes())
+            texto += QLatin1Char(' ') + QString::number(codigo);
+    texto = MaiusculasAscii(texto);
+    static const char16_t* const marcas[] = {u"FOREIGN KEY", u"CONSTRAINT", u"VIOLATION", u"REFERENCE",
+                                             u"DEPENDENC",   u"INTEGRIDADE", u"335544466", u"335544838"};
+    for (const char16_t* marca : marcas)
+        if (texto.contains(QStringView(marca)))
+            return true;
+    return false;
+}
+
+TTeclaCadastro TfrmBaseCadastroLogica::AcaoDaTecla(TEstadoFormulario AEstado, int ATecla)
+{
+    using A = TAcaoCadastro;
+    if (AEstado == TEstadoFormulario::efNavegacao) {
+        switch (ATecla) {
+        case Qt::Key_Escape:
+            return {A::acSair, false};
+        case Qt::Key_F2:
+            return {A::acNovo, true};
+        case Qt::Key_F3:
+            return {A::acEditar, true};
+        case Qt::Key_Delete:
+            return {A::acExcluir, true};
+        case Qt::Key_F4:
+            return {A::acImprimir, true};
+        case Qt::Key_F6:
+            return {A::acLocalizar, false};
+        case Qt::Key_F7:
+            return {A::acHistorico, true};
+        default:
+            return {};
+        }
+    }
+    switch (ATecla) {
+    case Qt::Key_Escape:
+        return {A::acCancelar, false};
+    case Qt::Key_F4:
+        return {A::acCancelar, true};
+    case Qt::Key_F5:
+        return {A::acSalvar, true};
+    default:
+        return {};
+    }
+}
+
+TBotoesCadastro TfrmBaseCadastroLogica::BotoesPermitidos() const
+{
+    TBotoesCadastro b;
+    b.Novo = PodeIncluir();
+    b.Editar = PodeAlterar();
+    b.Excluir = PodeExcluir();
+    b.Imprimir = PodeImprimir();
+    b.Historico = PodeVisualizar();
+    b.Salvar = true;
+    b.Cancelar = true;
+    b.Pesquisa = true;
+    return b;
+}
+
+TBotoesCadastro TfrmBaseCadastroLogica::BotoesHabilitados() const
+{
+    TBotoesCadastro b;
+    if (FEstadoAtual == TEstadoFormulario::efNavegacao) {
+        const bool atual = FQryCadastro.isOpen() && FQryCadastro.hasCurrent();
+        b.Novo = PodeIncluir();
+        b.Editar = PodeAlterar() && atual;
+        b.Excluir = PodeExcluir() && atual;
+        b.Imprimir = PodeImprimir();
+        b.Historico = PodeVisualizar();
+        b.Pesquisa = true;
+    } else {
+        b.Salvar = true;
+        b.Cancelar = true;
+    }
+    return b;
+}
+
+void TfrmBaseCadastroLogica::DefinirEstado(TEstadoFormulario AEstado)
+{
+    FEstadoAtual = AEstado;
+    FJanela.AtualizarInterface();
+}
+
+void TfrmBaseCadastroLogica::VoltarNavegacao()
+{
+    DefinirEstado(TEstadoFormulario::efNavegacao);
+    FJanela.FocarPesquisa();
+}
+
+bool TfrmBaseCadastroLogica::PodeVisualizar() const
+{
+    return FJanela.Permite(QStringLiteral("VISUALIZAR"));
+}
+
+bool TfrmBaseCadastroLogica::PodeIncluir() const
+{
+    return FJanela.Permite(QStringLiteral("INCLUIR"));
+}
+
+bool TfrmBaseCadastroLogica::PodeAlterar() const
+{
+    return FJanela.Permite(QStringLiteral("ALTERAR"));
+}
+
+bool TfrmBaseCadastroLogica::PodeExcluir() const
+{
+    return FJanela.Permite(QStringLiteral("EXCLUIR"));
+}
+
+bool TfrmBaseCadastroLogica::PodeImprimir() const
+{
+    return FJanela.Permite(QStringLiteral("IMPRIMIR"));
+}
+
+void TfrmBaseCadastroLogica::Mensagem(const QString& ATipo, const QString& ATexto) const
+{
+    FJanela.ExibirMensagem(ATexto, ATipo);
+}
+
+void TfrmBaseCadastroLogica::Falha(const QString& ACodigo, const QString& APrefixo, const std::exception& AErro)
+{
+    const QString mensagem = TClassificacaoErro::Mensagem(AErro);
+    FJanela.RegistrarErro(ACodigo, mensagem);
+    Mensagem(kErro, APrefixo + mensagem);
+}

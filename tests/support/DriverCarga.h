@@ -1,0 +1,99 @@
+#pragma once
+
+// The shared side of the load and interruption drivers (their tests start them through
+// ProgramaDriver.h): one output line at a time, the database named on the command line, options,
+// the stop at a named checkpoint of the postings, and the frame of a driver's work.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TEstadoMensagensLog.h"
+#include "core/TdmConexao.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/money/Checkpoint.h"
+
+namespace DriverCarga {
+
+// One line of output; a message of several lines (Firebird's) is joined with " / ".
+inline void linha(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(u'\n', QStringLiteral(" / "));
+    std::fputs((texto + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// <database>: a file (embedded) or "host/port:path"; a server's password comes from the
+// environment variable ZAVO_SENHA_BANCO.
+inline ConnectionParams parametros(const QString& banco)
+{
+    ConnectionParams p;
+    const qsizetype doisPontos = banco.indexOf(u':');
+    if (doisPontos > 0 && banco.left(doisPontos).contains(u'/')) {
+        const QString endereco = banco.left(doisPontos);
+        p.server = endereco.section(u'/', 0, 0);
+        p.port = endereco.section(u'/', 1, 1).toInt();
+        p.database = banco.mid(doisPontos + 1);
+        p.password = qEnvironmentVariable("ZAVO_SENHA_BANCO");
+    } else {
+        p.database = banco;
+    }
+    return p;
+}
+
+// The value after `nome`; empty when absent.
+inline QString opcao(const QStringList& args, const QString& nome)
+{
+    const qsizetype i = args.indexOf(nome);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+}
+
+// --parar-em <step>: at that checkpoint the program prints "PARADO <step>" and waits for a line
+// on its input (killed there by the tests, or let go on with any line).
+inline void instalarParada(const QStringList& args)
+{
+    const QString parada = opcao(args, QStringLiteral("--parar-em"));
+    if (parada.isEmpty())
+        return;
+    Checkpoint::setHandler([parada](const QString& passo) {
+        if (passo != parada)
+            return;
+        linha(QStringLiteral("PARADO ") + passo);
+        std::string resposta;
+        std::getline(std::cin, resposta);
+    });
+}
+
+// Runs `trabalho` (returning the exit code) with the message and log files in a data root of
+// its own unless ZAVO_HOME names one, the stop of --parar-em, and the data module attached to
+// <database> (the first argument) and installed as dmConexao. A failure is printed on the error
+// output and gives 1.
+template <typename F>
+int executar(const QStringList& args, F&& trabalho)
+{
+    QTemporaryDir raiz;
+    if (qEnvironmentVariableIsEmpty("ZAVO_HOME"))
+        qputenv("ZAVO_HOME", raiz.path().toUtf8());
+    TEstadoMensagensLog estado;
+    instalarParada(args);
+
+    TdmConexao dm;
+    dmConexao = &dm;
+    int resultado = 1;
+    try {
+        dm.DBConexao.open(parametros(args.at(0)));
+        resultado = trabalho();
+        dm.DBConexao.close();
+    } catch (const std::exception& e) {
+        std::fputs((TClassificacaoErro::Mensagem(e) + u'\n').toUtf8().constData(), stderr);
+        resultado = 1;
+    }
+    dmConexao = nullptr;
+    return resultado;
+}
+
+} // namespace DriverCarga
