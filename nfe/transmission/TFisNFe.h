@@ -73,6 +73,15 @@ public:
     // The schema of a document or request by the first tag it holds (schNfe when none).
     [[nodiscard]] static TSchemaNFe IdentificaSchema(const QString& AXML);
 
+    // DF-e distribution: the service's inputs set (empty where a short form has none), the
+    // service run, its message raised through GerarException when it returns false. The reply is
+    // in WebServices().DistribuicaoDFe().retDistDFeInt().
+    bool DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                         const QString& AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+
     // The printer's printouts of the component's events and voiding result. Raise "Componente
     // DANFE não associado." without a printer.
     void ImprimirEvento();

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class TDistribuicaoDFe;
 class TFisNFe;
+class TNFeEnvioWebService;
 class TNFeStatusServico;
 
 class TWebServices
@@ -20,11 +22,15 @@ public:
     [[nodiscard]] TFisNFe& FisNFe() const { return FFisNFe; }
 
     [[nodiscard]] TNFeStatusServico& StatusServico() const { return *FStatusServico; }
-    // Created after StatusServico, in this order, by their issues: Enviar, Retorno, Recibo,
-    // Consulta (with the component's NotasFiscais), Inutilizacao, ConsultaCadastro, EnvEvento
-    // (with the event list), AdministrarCSCNFCe, DistribuicaoDFe, EnvioWebService.
+    // Created between StatusServico and DistribuicaoDFe, in this order, by their issues: Enviar,
+    // Retorno, Recibo, Consulta (with the component's NotasFiscais), Inutilizacao,
+    // ConsultaCadastro, EnvEvento (with the event list), AdministrarCSCNFCe.
+    [[nodiscard]] TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
+    [[nodiscard]] TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
 private:
     TFisNFe& FFisNFe;
     std::unique_ptr<TNFeStatusServico> FStatusServico;
+    std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+    std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };
