@@ -1,6 +1,7 @@
 #include "tests/support/DistribuicaoDFeTeste.h"
 
 #include <map>
+#include <ostream>
 #include <stdexcept>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/distribuicao/TRetDistDFeInt.h"
 #include "nfe/transmission/proc/TGeradorProcNFe.h"
 #include "platform/crypto/Gzip.h"
 #include "tests/support/EsquemaNFeTeste.h"
@@ -196,4 +198,44 @@ void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, cons
     EXPECT_TRUE(assinado.ok()) << assinado.errors.constData();
     QString erro;
     EXPECT_TRUE(ssl.VerificarAssinatura(QString::fromUtf8(conteudo), erro, elementoAssinado)) << erro.toStdString();
+}
+
+QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU)
+{
+    const QString invalido = QStringLiteral("docZip inválido no NSU ") + NSU;
+    return {
+        {"EsquemaDesconhecido", QStringLiteral("resNFCe_v1.01.xsd"), [] { return DocZipTeste(ResNFeTeste()); },
+         QStringLiteral("\"schresNFCe\" não é um valor TSchemaDFe válido.")},
+        {"Base64ComCaracterEstranho", QStringLiteral("resNFe_v1.01.xsd"),
+         [] { return DocZipTeste(ResNFeTeste()).insert(8, u'*'); }, invalido},
+        {"Base64SemComplemento", QStringLiteral("resNFe_v1.01.xsd"), [] { return DocZipTeste(ResNFeTeste()).chopped(1); },
+         invalido},
+        {"GzipDanificado", QStringLiteral("resNFe_v1.01.xsd"),
+         [] {
+             QByteArray gz = Gzip::compactar(ResNFeTeste());
+             gz[gz.size() / 2] = static_cast<char>(gz[gz.size() / 2] ^ 0x5A);
+             return QString::fromLatin1(gz.toBase64());
+         },
+         invalido},
+        {"GzipTruncado", QStringLiteral("resNFe_v1.01.xsd"),
+         [] {
+             QByteArray gz = Gzip::compactar(ResNFeTeste());
+             gz.truncate(gz.size() - 12);
+             return QString::fromLatin1(gz.toBase64());
+         },
+         invalido},
+        {"NaoCompactado", QStringLiteral("resNFe_v1.01.xsd"), [] { return QString::fromLatin1(ResNFeTeste().toBase64()); },
+         invalido},
+        {"AcimaDoTeto", QStringLiteral("resNFe_v1.01.xsd"),
+         [] { return DocZipTeste(QByteArray(TRetDistDFeInt::LimiteDocumento + 1, ' ')); }, invalido},
+        {"ResumoMalFormado", QStringLiteral("resNFe_v1.01.xsd"), [] { return DocZipTeste("<resNFe><chNFe>1</resNFe>"); },
+         invalido},
+        {"NFeCortada", QStringLiteral("procNFe_v4.00.xsd"), [] { return DocZipTeste(ProcNFeTeste().xml.chopped(20)); },
+         invalido},
+    };
+}
+
+void PrintTo(const TDocZipDanificadoTeste& caso, std::ostream* os)
+{
+    *os << caso.nome;
 }

@@ -12,6 +12,8 @@
 //     const QString resposta = RetDistDFeIntTeste(138, "Documento(s) localizado(s)", "9", "9",
 //         {{"7", "resNFe_v1.01.xsd", DocZipTeste(ResNFeTeste())}});
 
+#include <iosfwd>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -54,6 +56,20 @@ struct TProcNFeTeste
 [[nodiscard]] const QByteArray& ProcEventoNFeTeste();
 // Its Id ("ID110110" + key + "01").
 [[nodiscard]] QString IdProcEventoNFeTeste();
+
+// A docZip that makes the whole batch unreadable: an unknown schema, Base64 with a stray character
+// or without its last character, damaged or truncated gzip, a document not compressed, one that
+// inflates beyond TRetDistDFeInt::LimiteDocumento, decoded documents that are not well-formed.
+struct TDocZipDanificadoTeste
+{
+    const char* nome;
+    QString schema;
+    QString (*conteudo)(); // made when the test runs (some need the signed documents)
+    QString causa;         // the reader's MsgErro
+};
+// The cases, for the document sent under that NSU (15 digits).
+[[nodiscard]] QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU);
+void PrintTo(const TDocZipDanificadoTeste& caso, std::ostream* os);
 
 class TDFeSSL;
 

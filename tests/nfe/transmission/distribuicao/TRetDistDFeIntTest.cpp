@@ -14,7 +14,6 @@
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/model/codes/EFisException.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
-#include "platform/crypto/Gzip.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/ExternalTool.h"
@@ -269,61 +268,26 @@ TEST_F(LeituraDistribuicao, RespostaVaziaOuQueNaoEhXml)
 
 // ---- Faults that fail the whole batch ------------------------------------------------------------
 
-struct CasoFalha
-{
-    const char* nome;
-    QString schema;
-    QString (*conteudo)();
-    QString mensagem;
-};
-
-void PrintTo(const CasoFalha& c, std::ostream* os)
-{
-    *os << c.nome;
-}
-
-class FalhaNoLote : public LeituraDistribuicao, public ::testing::WithParamInterface<CasoFalha>
+class FalhaNoLote : public LeituraDistribuicao, public ::testing::WithParamInterface<TDocZipDanificadoTeste>
 {
 };
 
 TEST_P(FalhaNoLote, LoteInteiroRecusado)
 {
-    const CasoFalha& c = GetParam();
+    const TDocZipDanificadoTeste& c = GetParam();
     const QList<TDocZipTeste> lote{{"201", "resNFe_v1.01.xsd", DocZipTeste(ResNFeTeste())},
                                    {"202", c.schema, c.conteudo()},
                                    {"203", "resEvento_v1.01.xsd", DocZipTeste(ResEventoTeste())}};
     EXPECT_FALSE(ler(RetDistDFeIntTeste(138, QStringLiteral("ok"), QStringLiteral("203"), QStringLiteral("203"), lote)));
-    EXPECT_EQ(ret.MsgErro(), c.mensagem);
+    EXPECT_EQ(ret.MsgErro(), c.causa);
     // What was read before the failure stays; nothing after it.
     EXPECT_EQ(ret.docZip.Count(), 2);
     EXPECT_EQ(ret.cStat, 138);
     EXPECT_EQ(arquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Falhas, FalhaNoLote,
-    ::testing::Values(
-        CasoFalha{"EsquemaDesconhecido", "resNFCe_v1.01.xsd", [] { return DocZipTeste(ResNFeTeste()); },
-                  "\"schresNFCe\" não é um valor TSchemaDFe válido."},
-        CasoFalha{"Base64ComCaracterEstranho", "resNFe_v1.01.xsd",
-                  [] { return DocZipTeste(ResNFeTeste()).insert(8, u'*'); }, "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"Base64SemComplemento", "resNFe_v1.01.xsd", [] { return DocZipTeste(ResNFeTeste()).chopped(1); },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"GzipDanificado", "resNFe_v1.01.xsd",
-                  [] {
-                      QByteArray gz = Gzip::compactar(ResNFeTeste());
-                      gz[gz.size() / 2] = static_cast<char>(gz[gz.size() / 2] ^ 0x5A);
-                      return QString::fromLatin1(gz.toBase64());
-                  },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"NaoCompactado", "resNFe_v1.01.xsd", [] { return QString::fromLatin1(ResNFeTeste().toBase64()); },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"AcimaDoTeto", "resNFe_v1.01.xsd",
-                  [] { return DocZipTeste(QByteArray(TRetDistDFeInt::LimiteDocumento + 1, ' ')); },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"DocumentoMalFormado", "resNFe_v1.01.xsd", [] { return DocZipTeste("<resNFe><chNFe>1</resNFe>"); },
-                  "docZip inválido no NSU 000000000000202"}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Falhas, FalhaNoLote, ::testing::ValuesIn(DocZipsDanificadosTeste(QStringLiteral("000000000000202"))),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- Names only from keys ---------------------------------------------------------------------
 

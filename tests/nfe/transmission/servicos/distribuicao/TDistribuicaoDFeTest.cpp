@@ -18,7 +18,6 @@
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TGeralConfNFe.h"
 #include "nfe/transmission/servicos/envio/TNFeEnvioWebService.h"
-#include "platform/crypto/Gzip.h"
 #include "tests/nfe/transmission/servicos/ServicoNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
@@ -377,26 +376,13 @@ TEST_F(Distribuicao, RespostaVaziaNaoEhLida)
 
 // ---- Faults that fail the whole batch ------------------------------------------------------------
 
-struct CasoFalha
-{
-    const char* nome;
-    QString schema;
-    QString (*conteudo)();
-    QString causa;
-};
-
-void PrintTo(const CasoFalha& c, std::ostream* os)
-{
-    *os << c.nome;
-}
-
-class FalhaDoLote : public Distribuicao, public ::testing::WithParamInterface<CasoFalha>
+class FalhaDoLote : public Distribuicao, public ::testing::WithParamInterface<TDocZipDanificadoTeste>
 {
 };
 
 TEST_P(FalhaDoLote, NadaGravadoENSUNaoAvanca)
 {
-    const CasoFalha& c = GetParam();
+    const TDocZipDanificadoTeste& c = GetParam();
     arquivos().setSalvarEvento(true);
     QList<TDocZipTeste> lote = loteDeQuatro();
     lote.insert(2, {"150", c.schema, c.conteudo()});
@@ -419,26 +405,8 @@ TEST_P(FalhaDoLote, NadaGravadoENSUNaoAvanca)
     EXPECT_EQ(documentos(), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Falhas, FalhaDoLote,
-    ::testing::Values(
-        CasoFalha{"EsquemaDesconhecido", "resNFCe_v1.01.xsd", [] { return DocZipTeste(ResNFeTeste()); },
-                  "\"schresNFCe\" não é um valor TSchemaDFe válido."},
-        CasoFalha{"Base64Invalido", "resNFe_v1.01.xsd", [] { return QStringLiteral("H4sI*AAAAAA="); },
-                  "docZip inválido no NSU 000000000000150"},
-        CasoFalha{"GzipDanificado", "resNFe_v1.01.xsd",
-                  [] {
-                      QByteArray gz = Gzip::compactar(ResNFeTeste());
-                      gz.truncate(gz.size() - 12);
-                      return QString::fromLatin1(gz.toBase64());
-                  },
-                  "docZip inválido no NSU 000000000000150"},
-        CasoFalha{"AcimaDoTeto", "resNFe_v1.01.xsd",
-                  [] { return DocZipTeste(QByteArray(TRetDistDFeInt::LimiteDocumento + 1, ' ')); },
-                  "docZip inválido no NSU 000000000000150"},
-        CasoFalha{"DocumentoMalFormado", "procNFe_v4.00.xsd",
-                  [] { return DocZipTeste(ProcNFeTeste().xml.chopped(20)); }, "docZip inválido no NSU 000000000000150"}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Falhas, FalhaDoLote, ::testing::ValuesIn(DocZipsDanificadosTeste(QStringLiteral("000000000000150"))),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- Reply text that is no key ------------------------------------------------------------------
 
