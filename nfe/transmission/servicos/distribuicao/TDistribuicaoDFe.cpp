@@ -9,13 +9,6 @@
 
 namespace {
 
-QString textoDataHora(TDateTime d)
-{
-    if (d.isNull())
-        return {};
-    return d.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 bool ehEvento(TSchemaDFe schema)
 {
     return schema == TSchemaDFe::schresEvento || schema == TSchemaDFe::schprocEventoNFe;
@@ -146,7 +139,7 @@ QString TDistribuicaoDFe::TextoResultado() const
     return QStringLiteral("Versão Layout: ") + r.versao + QStringLiteral(" \r\nAmbiente: ") + TpAmbToStr(r.tpAmb)
            + QStringLiteral(" \r\nVersão Aplicativo: ") + r.verAplic + QStringLiteral(" \r\nStatus Código: ")
            + QString::number(r.cStat) + QStringLiteral(" \r\nStatus Descrição: ") + r.xMotivo
-           + QStringLiteral(" \r\nResposta: ") + textoDataHora(r.dhResp) + QStringLiteral(" \r\nÚltimo NSU: ") + r.ultNSU
+           + QStringLiteral(" \r\nResposta: ") + TextoDataHora(r.dhResp) + QStringLiteral(" \r\nÚltimo NSU: ") + r.ultNSU
            + QStringLiteral(" \r\nMáximo NSU: ") + r.maxNSU + QStringLiteral(" \r\n");
 }
 
