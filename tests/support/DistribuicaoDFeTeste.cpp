@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -238,4 +239,14 @@ QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU)
 void PrintTo(const TDocZipDanificadoTeste& caso, std::ostream* os)
 {
     *os << caso.nome;
+}
+
+QStringList ArquivosSob(const QString& pasta)
+{
+    QStringList r;
+    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r.append(QDir(pasta).relativeFilePath(it.next()));
+    r.sort();
+    return r;
 }

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/money/TDateTime.h"
 
@@ -79,6 +80,9 @@ class TDFeSSL;
 // "infEvento"), passes `xmlsec1 --verify` and the engine's own check (ssl).
 void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, const QString& elementoAssinado,
                             TDFeSSL& ssl);
+
+// Every file under a folder (saved documents included), relative to it, sorted.
+[[nodiscard]] QStringList ArquivosSob(const QString& pasta);
 
 // <build>/test-output/distribution, created: requests sent and documents saved by the tests,
 // checked again by hand with xmllint and xmlsec1 after ./test.sh.

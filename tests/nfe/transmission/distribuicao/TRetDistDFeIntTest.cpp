@@ -6,7 +6,6 @@
 #include "nfe/transmission/distribuicao/TRetDistDFeInt.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -41,17 +40,6 @@ QString respostaDeQuatro()
 {
     return RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000104"),
                               QStringLiteral("000000000000250"), loteDeQuatro());
-}
-
-// Every file under a folder, relative to it, sorted.
-QStringList arquivosSob(const QString& pasta)
-{
-    QStringList r;
-    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        r.append(QDir(pasta).relativeFilePath(it.next()));
-    r.sort();
-    return r;
 }
 
 class LeituraDistribuicao : public ::testing::Test
@@ -283,7 +271,7 @@ TEST_P(FalhaNoLote, LoteInteiroRecusado)
     // What was read before the failure stays; nothing after it.
     EXPECT_EQ(ret.docZip.Count(), 2);
     EXPECT_EQ(ret.cStat, 138);
-    EXPECT_EQ(arquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
+    EXPECT_EQ(ArquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Falhas, FalhaNoLote, ::testing::ValuesIn(DocZipsDanificadosTeste(QStringLiteral("000000000000202"))),
@@ -317,8 +305,8 @@ TEST_F(LeituraDistribuicao, TextoQueNaoEhChaveNaoViraNome)
         EXPECT_TRUE(ret.docZip[i].NomeArq.isEmpty());
         EXPECT_FALSE(ret.docZip[i].XML.isEmpty());
     }
-    EXPECT_EQ(arquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
-    EXPECT_EQ(arquivosSob(pasta.path()), QStringList{QStringLiteral("dist-dfe.xml")});
+    EXPECT_EQ(ArquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
+    EXPECT_EQ(ArquivosSob(pasta.path()), QStringList{QStringLiteral("dist-dfe.xml")});
 }
 
 // ---- Saving from a file -----------------------------------------------------------------------
@@ -349,7 +337,7 @@ TEST_F(LeituraDistribuicao, LerXMLFromFileGravaOsDocumentosComNome)
     const QString nfe = chave + QStringLiteral("-nfe.xml");
     QStringList esperados{evento, resEvento, resNFe, nfe};
     esperados.sort();
-    EXPECT_EQ(arquivosSob(docs()), esperados);
+    EXPECT_EQ(ArquivosSob(docs()), esperados);
 
     ConferirDocumentoSalvo(docs() + resNFe, QStringLiteral("resNFe_v1.01.xsd"), {}, teste.nfe().SSL());
     ConferirDocumentoSalvo(docs() + resEvento, QStringLiteral("resEvento_v1.01.xsd"), {}, teste.nfe().SSL());
@@ -377,14 +365,14 @@ TEST_F(LeituraDistribuicao, LerXMLFromFileNaoGravaLoteRecusadoNemSemSalvar)
     f.close();
     EXPECT_FALSE(ret.LerXMLFromFile(arquivo, QStringLiteral("NFe")));
     EXPECT_EQ(ret.MsgErro(), QStringLiteral("docZip inválido no NSU 000000000000105"));
-    EXPECT_EQ(arquivosSob(docs()), QStringList());
+    EXPECT_EQ(ArquivosSob(docs()), QStringList());
 
     teste.nfe().Configuracoes().Arquivos().setSalvar(false);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(respostaDeQuatro().toUtf8());
     f.close();
     EXPECT_TRUE(ret.LerXMLFromFile(arquivo, QStringLiteral("NFe")));
-    EXPECT_EQ(arquivosSob(docs()), QStringList());
+    EXPECT_EQ(ArquivosSob(docs()), QStringList());
 }
 
 TEST_F(LeituraDistribuicao, CarregarArquivoTiraAUltimaQuebraOuRecusaAusente)

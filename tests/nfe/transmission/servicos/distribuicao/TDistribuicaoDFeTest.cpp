@@ -8,7 +8,6 @@
 #include <optional>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -49,17 +48,6 @@ QString resposta138(const QList<TDocZipTeste>& lote)
                               QStringLiteral("000000000000104"), lote);
 }
 
-// Every file under a folder, relative to it, sorted.
-QStringList arquivosSob(const QString& pasta)
-{
-    QStringList r;
-    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        r.append(QDir(pasta).relativeFilePath(it.next()));
-    r.sort();
-    return r;
-}
-
 // A request as sent, copied to the output folder under the name given and checked against the
 // official schema.
 void ConferirPedido(const QByteArray& mensagem, const QString& nome)
@@ -98,7 +86,7 @@ protected:
     [[nodiscard]] QStringList documentos() const
     {
         QStringList r;
-        for (const QString& a : arquivosSob(docs()))
+        for (const QString& a : ArquivosSob(docs()))
             if (!a.endsWith(QStringLiteral("dist-dfe.xml")))
                 r.append(a);
         return r;
@@ -426,7 +414,7 @@ TEST_F(Distribuicao, TextoQueNaoEhChaveNaoViraArquivo)
     EXPECT_FALSE(dist().retDistDFeInt().docZip[0].XML.isEmpty());
     EXPECT_EQ(documentos(), QStringList());
     // Nothing outside the save folder either.
-    for (const QString& a : arquivosSob(t.teste().raiz().path()))
+    for (const QString& a : ArquivosSob(t.teste().raiz().path()))
         EXPECT_TRUE(a.startsWith(QStringLiteral("Docs/")) || !a.endsWith(QStringLiteral(".xml"))) << a.toStdString();
 }
 
