@@ -73,6 +73,13 @@ public:
     // The schema of a document or request by the first tag it holds (schNfe when none).
     [[nodiscard]] static TSchemaNFe IdentificaSchema(const QString& AXML);
 
+    // The printer's printouts of the component's events and voiding result. Raise "Componente
+    // DANFE não associado." without a printer.
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
     // DF-e distribution: the service's inputs set (empty where a short form has none), the
     // service run, its message raised through GerarException when it returns false. The reply is
     // in WebServices().DistribuicaoDFe().retDistDFeInt().
@@ -81,13 +88,6 @@ public:
     bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
     bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
     bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
-
-    // The printer's printouts of the component's events and voiding result. Raise "Componente
-    // DANFE não associado." without a printer.
-    void ImprimirEvento();
-    void ImprimirEventoPDF();
-    void ImprimirInutilizacao();
-    void ImprimirInutilizacaoPDF();
 
     // NFC-e QR code and consultation address (TFisNFeQRCode.cpp). Money is written "10.50".
     // The QR version for a layout: veqr000 up to 3.10, else the given one but at least veqr100.

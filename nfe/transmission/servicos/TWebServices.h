@@ -6,10 +6,10 @@
 
 #include <memory>
 
-class TDistribuicaoDFe;
 class TFisNFe;
-class TNFeEnvioWebService;
 class TNFeStatusServico;
+class TDistribuicaoDFe;
+class TNFeEnvioWebService;
 
 class TWebServices
 {
@@ -20,17 +20,19 @@ public:
     TWebServices& operator=(const TWebServices&) = delete;
 
     [[nodiscard]] TFisNFe& FisNFe() const { return FFisNFe; }
-
-    [[nodiscard]] TNFeStatusServico& StatusServico() const { return *FStatusServico; }
-    // Created between StatusServico and DistribuicaoDFe, in this order, by their issues: Enviar,
-    // Retorno, Recibo, Consulta (with the component's NotasFiscais), Inutilizacao,
-    // ConsultaCadastro, EnvEvento (with the event list), AdministrarCSCNFCe.
+    // The distribution service and the generic send, created after all the others.
     [[nodiscard]] TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
     [[nodiscard]] TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
+    [[nodiscard]] TNFeStatusServico& StatusServico() const { return *FStatusServico; }
+    // Created after StatusServico, in this order, by their issues: Enviar, Retorno, Recibo,
+    // Consulta (with the component's NotasFiscais), Inutilizacao, ConsultaCadastro, EnvEvento
+    // (with the event list), AdministrarCSCNFCe, DistribuicaoDFe, EnvioWebService.
+
 private:
-    TFisNFe& FFisNFe;
-    std::unique_ptr<TNFeStatusServico> FStatusServico;
+    // Made in the constructor's body, after the services of the initialiser list.
     std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
     std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
+    TFisNFe& FFisNFe;
+    std::unique_ptr<TNFeStatusServico> FStatusServico;
 };
