@@ -4,6 +4,9 @@
 
 #include "tests/support/ScriptedSefaz.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -66,6 +69,9 @@ TEST(ScriptedSefaz, RecusaRequisicaoSemCertificadoDoCliente)
     ssl.setUseCertificateHTTP(false);
     const QString url = sefaz.servidor().url(QStringLiteral("/NFe_SP_H/NfeStatusServico_4.00"));
     EXPECT_THROW((void)ssl.Enviar(QStringLiteral("<x/>"), url, QStringLiteral("urn:a")), EFisDFeException);
+    // The client may give up before the server's thread has counted the refused handshake.
+    for (int i = 0; i < 1000 && sefaz.servidor().handshakeFailures() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(sefaz.servidor().handshakeFailures(), 1);
     EXPECT_EQ(sefaz.pedidos().size(), 0);
 
