@@ -184,7 +184,15 @@ void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, cons
     EXPECT_EQ(conteudo.count("<?xml"), 1);
     EXPECT_TRUE(conteudo.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 
-    const QString copia = PastaSaidaDistribuicao() + u'/' + QFileInfo(caminho).fileName();
+    // One folder per test: the cases run in parallel processes, each with its own test PKI.
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString pasta = PastaSaidaDistribuicao();
+    if (teste != nullptr) {
+        pasta += u'/' + QString::fromUtf8(teste->test_suite_name()).replace(u'/', u'_') + u'.'
+                 + QString::fromUtf8(teste->name()).replace(u'/', u'_');
+        QDir().mkpath(pasta);
+    }
+    const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
     QFile::remove(copia);
     ASSERT_TRUE(QFile::copy(caminho, copia));
     const ToolResult valido = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),

@@ -74,7 +74,8 @@ void PrintTo(const TDocZipDanificadoTeste& caso, std::ostream* os);
 
 class TDFeSSL;
 
-// A document the engine saved: copied to PastaSaidaDistribuicao(), it has exactly one XML
+// A document the engine saved: copied to a folder of the running test under
+// PastaSaidaDistribuicao(), it has exactly one XML
 // declaration, passes `xmllint --schema` with the official schema file (esquema,
 // "resNFe_v1.01.xsd") and, when elementoAssinado names its signed element ("infNFe",
 // "infEvento"), passes `xmlsec1 --verify` and the engine's own check (ssl).
