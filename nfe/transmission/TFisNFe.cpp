@@ -8,6 +8,7 @@
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/inutilizacao/TinutNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/distribuicao/TDistribuicaoDFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/tabela/TTabelaServicos.h"
 
@@ -122,6 +123,36 @@ QString TFisNFe::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double Ve
         nome += GetNomeModeloDFe();
     return Configuracoes().Arquivos().PathSchemas() + nome + SeparadorVersao() + TextoVersaoSchema(VersaoServico)
            + QStringLiteral(".xsd");
+}
+
+bool TFisNFe::DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                              const QString& AchNFe)
+{
+    TDistribuicaoDFe& servico = FWebServices->DistribuicaoDFe();
+    servico.cUFAutor = AcUFAutor;
+    servico.CNPJCPF = ACNPJCPF;
+    servico.ultNSU = AultNSU;
+    servico.NSU = ANSU;
+    servico.chNFe = AchNFe;
+    const bool ok = servico.Executar();
+    if (!ok)
+        GerarException(servico.Msg);
+    return ok;
+}
+
+bool TFisNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, {});
+}
+
+bool TFisNFe::DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, ANSU);
+}
+
+bool TFisNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe)
+{
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, {}, {}, AchNFe);
 }
 
 QString TFisNFe::HostSVRS(TnfModeloDF Modelo, TFisTipoAmbiente Ambiente)

@@ -110,6 +110,15 @@ public:
     void ImprimirInutilizacao();
     void ImprimirInutilizacaoPDF();
 
+    // DF-e distribution: the service's inputs set (empty where a short form has none), the
+    // service run, its message raised through GerarException when it returns false. The reply is
+    // in WebServices().DistribuicaoDFe().retDistDFeInt().
+    bool DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                         const QString& AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+
     // NFC-e QR code and consultation address (TFisNFeQRCode.cpp). Money is written "10.50".
     // The QR version for a layout: veqr000 up to 3.10, else the given one but at least veqr100.
     [[nodiscard]] static TnfVersaoQrCode AjustarVersaoQRCode(TnfVersaoQrCode AVersaoQRCode, TnfVersaoDF AVersaoXML);

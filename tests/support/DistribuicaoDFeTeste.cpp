@@ -1,16 +1,25 @@
 #include "tests/support/DistribuicaoDFeTeste.h"
 
 #include <map>
+#include <ostream>
 #include <stdexcept>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 #include "nfe/model/NFeRegistros.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/distribuicao/TRetDistDFeInt.h"
 #include "nfe/transmission/proc/TGeradorProcNFe.h"
 #include "platform/crypto/Gzip.h"
+#include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/TestPki.h"
 
@@ -163,4 +172,89 @@ QString PastaSaidaDistribuicao()
     const QString pasta = QStringLiteral(ZAVO_TEST_OUTPUT_DIR "/distribution");
     QDir().mkpath(pasta);
     return pasta;
+}
+
+void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, const QString& elementoAssinado,
+                            TDFeSSL& ssl)
+{
+    SCOPED_TRACE(caminho.toStdString());
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = arquivo.readAll();
+    EXPECT_EQ(conteudo.count("<?xml"), 1);
+    EXPECT_TRUE(conteudo.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    // One folder per test: the cases run in parallel processes, each with its own test PKI.
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString pasta = PastaSaidaDistribuicao();
+    if (teste != nullptr) {
+        pasta += u'/' + QString::fromUtf8(teste->test_suite_name()).replace(u'/', u'_') + u'.'
+                 + QString::fromUtf8(teste->name()).replace(u'/', u'_');
+        QDir().mkpath(pasta);
+    }
+    const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(caminho, copia));
+    const ToolResult valido = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                                                 PastaEsquemasNFe() + u'/' + esquema, copia});
+    EXPECT_TRUE(valido.ok()) << valido.errors.constData();
+    if (elementoAssinado.isEmpty())
+        return;
+    const ToolResult assinado = runTool(QStringLiteral("xmlsec1"),
+                                        {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
+                                         QStringLiteral("--id-attr:Id"),
+                                         QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + elementoAssinado, copia});
+    EXPECT_TRUE(assinado.ok()) << assinado.errors.constData();
+    QString erro;
+    EXPECT_TRUE(ssl.VerificarAssinatura(QString::fromUtf8(conteudo), erro, elementoAssinado)) << erro.toStdString();
+}
+
+QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU)
+{
+    const QString invalido = QStringLiteral("docZip inválido no NSU ") + NSU;
+    return {
+        {"EsquemaDesconhecido", QStringLiteral("resNFCe_v1.01.xsd"), [] { return DocZipTeste(ResNFeTeste()); },
+         QStringLiteral("\"schresNFCe\" não é um valor TSchemaDFe válido.")},
+        {"Base64ComCaracterEstranho", QStringLiteral("resNFe_v1.01.xsd"),
+         [] { return DocZipTeste(ResNFeTeste()).insert(8, u'*'); }, invalido},
+        {"Base64SemComplemento", QStringLiteral("resNFe_v1.01.xsd"), [] { return DocZipTeste(ResNFeTeste()).chopped(1); },
+         invalido},
+        {"GzipDanificado", QStringLiteral("resNFe_v1.01.xsd"),
+         [] {
+             QByteArray gz = Gzip::compactar(ResNFeTeste());
+             gz[gz.size() / 2] = static_cast<char>(gz[gz.size() / 2] ^ 0x5A);
+             return QString::fromLatin1(gz.toBase64());
+         },
+         invalido},
+        {"GzipTruncado", QStringLiteral("resNFe_v1.01.xsd"),
+         [] {
+             QByteArray gz = Gzip::compactar(ResNFeTeste());
+             gz.truncate(gz.size() - 12);
+             return QString::fromLatin1(gz.toBase64());
+         },
+         invalido},
+        {"NaoCompactado", QStringLiteral("resNFe_v1.01.xsd"), [] { return QString::fromLatin1(ResNFeTeste().toBase64()); },
+         invalido},
+        {"AcimaDoTeto", QStringLiteral("resNFe_v1.01.xsd"),
+         [] { return DocZipTeste(QByteArray(TRetDistDFeInt::LimiteDocumento + 1, ' ')); }, invalido},
+        {"ResumoMalFormado", QStringLiteral("resNFe_v1.01.xsd"), [] { return DocZipTeste("<resNFe><chNFe>1</resNFe>"); },
+         invalido},
+        {"NFeCortada", QStringLiteral("procNFe_v4.00.xsd"), [] { return DocZipTeste(ProcNFeTeste().xml.chopped(20)); },
+         invalido},
+    };
+}
+
+void PrintTo(const TDocZipDanificadoTeste& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
+
+QStringList ArquivosSob(const QString& pasta)
+{
+    QStringList r;
+    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r.append(QDir(pasta).relativeFilePath(it.next()));
+    r.sort();
+    return r;
 }

@@ -12,9 +12,12 @@
 //     const QString resposta = RetDistDFeIntTeste(138, "Documento(s) localizado(s)", "9", "9",
 //         {{"7", "resNFe_v1.01.xsd", DocZipTeste(ResNFeTeste())}});
 
+#include <iosfwd>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/money/TDateTime.h"
 
@@ -54,6 +57,33 @@ struct TProcNFeTeste
 [[nodiscard]] const QByteArray& ProcEventoNFeTeste();
 // Its Id ("ID110110" + key + "01").
 [[nodiscard]] QString IdProcEventoNFeTeste();
+
+// A docZip that makes the whole batch unreadable: an unknown schema, Base64 with a stray character
+// or without its last character, damaged or truncated gzip, a document not compressed, one that
+// inflates beyond TRetDistDFeInt::LimiteDocumento, decoded documents that are not well-formed.
+struct TDocZipDanificadoTeste
+{
+    const char* nome;
+    QString schema;
+    QString (*conteudo)(); // made when the test runs (some need the signed documents)
+    QString causa;         // the reader's MsgErro
+};
+// The cases, for the document sent under that NSU (15 digits).
+[[nodiscard]] QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU);
+void PrintTo(const TDocZipDanificadoTeste& caso, std::ostream* os);
+
+class TDFeSSL;
+
+// A document the engine saved: copied to a folder of the running test under
+// PastaSaidaDistribuicao(), it has exactly one XML
+// declaration, passes `xmllint --schema` with the official schema file (esquema,
+// "resNFe_v1.01.xsd") and, when elementoAssinado names its signed element ("infNFe",
+// "infEvento"), passes `xmlsec1 --verify` and the engine's own check (ssl).
+void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, const QString& elementoAssinado,
+                            TDFeSSL& ssl);
+
+// Every file under a folder (saved documents included), relative to it, sorted.
+[[nodiscard]] QStringList ArquivosSob(const QString& pasta);
 
 // <build>/test-output/distribution, created: requests sent and documents saved by the tests,
 // checked again by hand with xmllint and xmlsec1 after ./test.sh.

@@ -343,6 +343,13 @@ QString TDFeWebService::PrefixoArquivos() const
     return Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+QString TDFeWebService::TextoDataHora(TDateTime d)
+{
+    if (d.isNull())
+        return {};
+    return d.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
 void TDFeWebService::CopiarOpcoesEscritor(TFisXmlWriterOptions& Opcoes) const
 {
     const TGeralConf& geral = Configuracoes().Geral();

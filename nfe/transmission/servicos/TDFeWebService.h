@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include "platform/money/TDateTime.h"
+
 class TConfiguracoes;
 class TDFeSSL;
 class TFisDFe;
@@ -110,6 +112,8 @@ protected:
     [[nodiscard]] virtual QString TagUF() const;
     // The settable clock's local time as "yyyymmddhhnnss".
     [[nodiscard]] virtual QString PrefixoArquivos() const;
+    // A reply's date-time in the result texts: "dd/mm/yyyy hh:nn:ss", empty for none.
+    [[nodiscard]] static QString TextoDataHora(TDateTime d);
 
     // "... não implementado para: " + the class name.
     void NaoImplementado(const char* operacao);

@@ -9,6 +9,8 @@
 #include "nfe/transmission/servicos/evento/TNFeEnvEvento.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "nfe/transmission/servicos/status/TNFeStatusServico.h"
+#include "nfe/transmission/servicos/distribuicao/TDistribuicaoDFe.h"
+#include "nfe/transmission/servicos/envio/TNFeEnvioWebService.h"
 
 TWebServices::TWebServices(TFisNFe& AOwner)
     : FFisNFe(AOwner), FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
@@ -17,6 +19,8 @@ TWebServices::TWebServices(TFisNFe& AOwner)
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
       FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner))
 {
+    FDistribuicaoDFe = std::make_unique<TDistribuicaoDFe>(AOwner);
+    FEnvioWebService = std::make_unique<TNFeEnvioWebService>(AOwner);
 }
 
 TWebServices::~TWebServices() = default;

@@ -14,6 +14,8 @@ class TNFeConsultaCadastro;
 class TNFeEnvEvento;
 class TNFeInutilizacao;
 class TNFeStatusServico;
+class TDistribuicaoDFe;
+class TNFeEnvioWebService;
 
 class TWebServices
 {
@@ -24,6 +26,9 @@ public:
     TWebServices& operator=(const TWebServices&) = delete;
 
     [[nodiscard]] TFisNFe& FisNFe() const { return FFisNFe; }
+    // The distribution service and the generic send, created after all the others.
+    [[nodiscard]] TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
+    [[nodiscard]] TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
     [[nodiscard]] TNFeStatusServico& StatusServico() const { return *FStatusServico; }
     [[nodiscard]] TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
@@ -42,6 +47,9 @@ public:
                    int ANumInicial, int ANumFinal);
 
 private:
+    // Made in the constructor's body, after the services of the initialiser list.
+    std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+    std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
     TFisNFe& FFisNFe;
     std::unique_ptr<TNFeStatusServico> FStatusServico;
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;

@@ -89,13 +89,6 @@ QString recortarElemento(const QString& xml, const QString& tag, qsizetype de = 
     return fim < 0 ? QString() : xml.mid(inicio, fim + fechamento.size() - inicio);
 }
 
-QString textoDataHora(TDateTime d)
-{
-    if (d.isNull())
-        return {};
-    return d.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 } // namespace
 
 TNFeEnvEvento::TNFeEnvEvento(TFisNFe& AOwner, TEventoNFe& AEventos)
@@ -365,7 +358,7 @@ QString TNFeEnvEvento::TextoResultado() const
                     + QString::number(FEventoRetorno->cStat) + QStringLiteral(" \r\nStatus Descrição: ")
                     + FEventoRetorno->xMotivo + QStringLiteral(" \r\n");
     if (FEventoRetorno->retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: ") + textoDataHora(FEventoRetorno->retEvento[0].RetInfEvento.dhRegEvento)
+        texto += QStringLiteral("Recebimento: ") + TextoDataHora(FEventoRetorno->retEvento[0].RetInfEvento.dhRegEvento)
                  + QStringLiteral(" \r\n");
     return texto;
 }

@@ -12,13 +12,6 @@
 
 namespace {
 
-QString textoDataHora(TDateTime d)
-{
-    if (d.isNull())
-        return {};
-    return d.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 std::optional<TnfModeloDF> modeloDe(int codigo)
 {
     bool ok = false;
@@ -176,6 +169,6 @@ QString TNFeInutilizacao::TextoResultado() const
     return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TpAmbToStr(TpAmb)
            + QStringLiteral(" \r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ")
            + QString::number(cStat) + QStringLiteral(" \r\nStatus Descrição: ") + xMotivo + QStringLiteral(" \r\nUF: ")
-           + CodigoUFToSigla(cUF) + QStringLiteral(" \r\nRecebimento: ") + textoDataHora(dhRecbto)
+           + CodigoUFToSigla(cUF) + QStringLiteral(" \r\nRecebimento: ") + TextoDataHora(dhRecbto)
            + QStringLiteral(" \r\n");
 }

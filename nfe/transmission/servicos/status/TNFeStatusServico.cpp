@@ -11,13 +11,6 @@
 
 namespace {
 
-QString textoDataHora(TDateTime d)
-{
-    if (d.isNull())
-        return {};
-    return d.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 // Wall-clock fields as a zone-free value, so that no system zone shifts them.
 QDateTime relogio(TDateTime d)
 {
@@ -132,9 +125,9 @@ QString TNFeStatusServico::TextoResultado() const
     return QStringLiteral("Versão Layout: ") + versao + QStringLiteral(" \r\nAmbiente: ") + TpAmbToStr(tpAmb)
            + QStringLiteral("\r\nVersão Aplicativo: ") + verAplic + QStringLiteral(" \r\nStatus Código: ")
            + QString::number(cStat) + QStringLiteral("\r\nStatus Descrição: ") + xMotivo + QStringLiteral("\r\nUF: ")
-           + CodigoUFToSigla(cUF) + QStringLiteral("\r\nRecebimento: ") + textoDataHora(dhRecbto)
+           + CodigoUFToSigla(cUF) + QStringLiteral("\r\nRecebimento: ") + TextoDataHora(dhRecbto)
            + QStringLiteral("\r\nTempo Médio: ") + QString::number(TMed) + QStringLiteral("\r\nRetorno: ")
-           + textoDataHora(dhRetorno) + QStringLiteral("\r\nObservação: ") + xObs + QStringLiteral("\r\n");
+           + TextoDataHora(dhRetorno) + QStringLiteral("\r\nObservação: ") + xObs + QStringLiteral("\r\n");
 }
 
 QString TNFeStatusServico::TextoFalha(const std::exception& E) const

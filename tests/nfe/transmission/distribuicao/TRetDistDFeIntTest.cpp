@@ -6,7 +6,6 @@
 #include "nfe/transmission/distribuicao/TRetDistDFeInt.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/model/codes/EFisException.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
-#include "platform/crypto/Gzip.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/ExternalTool.h"
@@ -24,8 +22,6 @@
 #include "tests/support/TestPki.h"
 
 namespace {
-
-const QString NS = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
 TDateTime data(int a, int m, int d, int h = 0, int min = 0, int s = 0)
 {
@@ -44,23 +40,6 @@ QString respostaDeQuatro()
 {
     return RetDistDFeIntTeste(138, QStringLiteral("Documento(s) localizado(s)"), QStringLiteral("000000000000104"),
                               QStringLiteral("000000000000250"), loteDeQuatro());
-}
-
-// Every file under a folder, relative to it, sorted.
-QStringList arquivosSob(const QString& pasta)
-{
-    QStringList r;
-    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        r.append(QDir(pasta).relativeFilePath(it.next()));
-    r.sort();
-    return r;
-}
-
-QByteArray lerArquivo(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class LeituraDistribuicao : public ::testing::Test
@@ -277,61 +256,26 @@ TEST_F(LeituraDistribuicao, RespostaVaziaOuQueNaoEhXml)
 
 // ---- Faults that fail the whole batch ------------------------------------------------------------
 
-struct CasoFalha
-{
-    const char* nome;
-    QString schema;
-    QString (*conteudo)();
-    QString mensagem;
-};
-
-void PrintTo(const CasoFalha& c, std::ostream* os)
-{
-    *os << c.nome;
-}
-
-class FalhaNoLote : public LeituraDistribuicao, public ::testing::WithParamInterface<CasoFalha>
+class FalhaNoLote : public LeituraDistribuicao, public ::testing::WithParamInterface<TDocZipDanificadoTeste>
 {
 };
 
 TEST_P(FalhaNoLote, LoteInteiroRecusado)
 {
-    const CasoFalha& c = GetParam();
+    const TDocZipDanificadoTeste& c = GetParam();
     const QList<TDocZipTeste> lote{{"201", "resNFe_v1.01.xsd", DocZipTeste(ResNFeTeste())},
                                    {"202", c.schema, c.conteudo()},
                                    {"203", "resEvento_v1.01.xsd", DocZipTeste(ResEventoTeste())}};
     EXPECT_FALSE(ler(RetDistDFeIntTeste(138, QStringLiteral("ok"), QStringLiteral("203"), QStringLiteral("203"), lote)));
-    EXPECT_EQ(ret.MsgErro(), c.mensagem);
+    EXPECT_EQ(ret.MsgErro(), c.causa);
     // What was read before the failure stays; nothing after it.
     EXPECT_EQ(ret.docZip.Count(), 2);
     EXPECT_EQ(ret.cStat, 138);
-    EXPECT_EQ(arquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
+    EXPECT_EQ(ArquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Falhas, FalhaNoLote,
-    ::testing::Values(
-        CasoFalha{"EsquemaDesconhecido", "resNFCe_v1.01.xsd", [] { return DocZipTeste(ResNFeTeste()); },
-                  "\"schresNFCe\" não é um valor TSchemaDFe válido."},
-        CasoFalha{"Base64ComCaracterEstranho", "resNFe_v1.01.xsd",
-                  [] { return DocZipTeste(ResNFeTeste()).insert(8, u'*'); }, "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"Base64SemComplemento", "resNFe_v1.01.xsd", [] { return DocZipTeste(ResNFeTeste()).chopped(1); },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"GzipDanificado", "resNFe_v1.01.xsd",
-                  [] {
-                      QByteArray gz = Gzip::compactar(ResNFeTeste());
-                      gz[gz.size() / 2] = static_cast<char>(gz[gz.size() / 2] ^ 0x5A);
-                      return QString::fromLatin1(gz.toBase64());
-                  },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"NaoCompactado", "resNFe_v1.01.xsd", [] { return QString::fromLatin1(ResNFeTeste().toBase64()); },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"AcimaDoTeto", "resNFe_v1.01.xsd",
-                  [] { return DocZipTeste(QByteArray(TRetDistDFeInt::LimiteDocumento + 1, ' ')); },
-                  "docZip inválido no NSU 000000000000202"},
-        CasoFalha{"DocumentoMalFormado", "resNFe_v1.01.xsd", [] { return DocZipTeste("<resNFe><chNFe>1</resNFe>"); },
-                  "docZip inválido no NSU 000000000000202"}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Falhas, FalhaNoLote, ::testing::ValuesIn(DocZipsDanificadosTeste(QStringLiteral("000000000000202"))),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- Names only from keys ---------------------------------------------------------------------
 
@@ -361,8 +305,8 @@ TEST_F(LeituraDistribuicao, TextoQueNaoEhChaveNaoViraNome)
         EXPECT_TRUE(ret.docZip[i].NomeArq.isEmpty());
         EXPECT_FALSE(ret.docZip[i].XML.isEmpty());
     }
-    EXPECT_EQ(arquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
-    EXPECT_EQ(arquivosSob(pasta.path()), QStringList{QStringLiteral("dist-dfe.xml")});
+    EXPECT_EQ(ArquivosSob(teste.raiz().path()).filter(QStringLiteral(".xml")), QStringList());
+    EXPECT_EQ(ArquivosSob(pasta.path()), QStringList{QStringLiteral("dist-dfe.xml")});
 }
 
 // ---- Saving from a file -----------------------------------------------------------------------
@@ -393,37 +337,13 @@ TEST_F(LeituraDistribuicao, LerXMLFromFileGravaOsDocumentosComNome)
     const QString nfe = chave + QStringLiteral("-nfe.xml");
     QStringList esperados{evento, resEvento, resNFe, nfe};
     esperados.sort();
-    EXPECT_EQ(arquivosSob(docs()), esperados);
+    EXPECT_EQ(ArquivosSob(docs()), esperados);
 
-    const struct
-    {
-        QString nome;
-        QString esquema;
-        QString assinado; // the signed element, when there is one
-    } salvos[] = {{resNFe, QStringLiteral("resNFe_v1.01.xsd"), {}},
-                  {resEvento, QStringLiteral("resEvento_v1.01.xsd"), {}},
-                  {nfe, QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe")},
-                  {evento, QStringLiteral("procEventoNFe_v1.00.xsd"), QStringLiteral("infEvento")}};
-    for (const auto& s : salvos) {
-        const QString caminho = docs() + s.nome;
-        const QByteArray conteudo = lerArquivo(caminho);
-        EXPECT_EQ(conteudo.count("<?xml"), 1) << s.nome.toStdString();
-        const QString copia = PastaSaidaDistribuicao() + u'/' + s.nome;
-        QFile::remove(copia);
-        ASSERT_TRUE(QFile::copy(caminho, copia));
-        const ToolResult esquema = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                                                      PastaEsquemasNFe() + u'/' + s.esquema, copia});
-        EXPECT_TRUE(esquema.ok()) << s.nome.toStdString() << ": " << esquema.errors.constData();
-        if (s.assinado.isEmpty())
-            continue;
-        const ToolResult assinatura = runTool(
-            QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                        QStringLiteral("--id-attr:Id"), NS + u':' + s.assinado, copia});
-        EXPECT_TRUE(assinatura.ok()) << s.nome.toStdString() << ": " << assinatura.errors.constData();
-        QString erro;
-        EXPECT_TRUE(teste.nfe().SSL().VerificarAssinatura(QString::fromUtf8(conteudo), erro, s.assinado))
-            << erro.toStdString();
-    }
+    ConferirDocumentoSalvo(docs() + resNFe, QStringLiteral("resNFe_v1.01.xsd"), {}, teste.nfe().SSL());
+    ConferirDocumentoSalvo(docs() + resEvento, QStringLiteral("resEvento_v1.01.xsd"), {}, teste.nfe().SSL());
+    ConferirDocumentoSalvo(docs() + nfe, QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), teste.nfe().SSL());
+    ConferirDocumentoSalvo(docs() + evento, QStringLiteral("procEventoNFe_v1.00.xsd"), QStringLiteral("infEvento"),
+                           teste.nfe().SSL());
 
     // The saved NF-e loads back through the collection as the same document.
     teste.notas().Clear();
@@ -445,14 +365,14 @@ TEST_F(LeituraDistribuicao, LerXMLFromFileNaoGravaLoteRecusadoNemSemSalvar)
     f.close();
     EXPECT_FALSE(ret.LerXMLFromFile(arquivo, QStringLiteral("NFe")));
     EXPECT_EQ(ret.MsgErro(), QStringLiteral("docZip inválido no NSU 000000000000105"));
-    EXPECT_EQ(arquivosSob(docs()), QStringList());
+    EXPECT_EQ(ArquivosSob(docs()), QStringList());
 
     teste.nfe().Configuracoes().Arquivos().setSalvar(false);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(respostaDeQuatro().toUtf8());
     f.close();
     EXPECT_TRUE(ret.LerXMLFromFile(arquivo, QStringLiteral("NFe")));
-    EXPECT_EQ(arquivosSob(docs()), QStringList());
+    EXPECT_EQ(ArquivosSob(docs()), QStringList());
 }
 
 TEST_F(LeituraDistribuicao, CarregarArquivoTiraAUltimaQuebraOuRecusaAusente)
