@@ -10,6 +10,7 @@
 #include "core/TFormulariosSistema.h"
 #include "core/TfrmUniversal.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestDmConexao.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
 
 TEST(RegistroFormularios, PlaceholdersCarryTheirComponentNameAndCaption)
 {
+    // Register windows read their lists from the program's database when made.
+    TestDmConexao banco;
     for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
         if (f.Modo == TModoAbertura::maSobre)
             continue;
