@@ -2,9 +2,6 @@
 // the owner would set them up: a picture of each edit page is kept in the build tree.
 
 #include <QApplication>
-#include <QDir>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +12,7 @@
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
 #include "tests/finance/cadastros/CadastrosFinanceirosTeste.h"
+#include "tests/support/FotografiaTela.h"
 
 namespace {
 
@@ -22,16 +20,7 @@ const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output");
 
 void fotografar(QWidget* janela, const QString& nome)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    QTest::qWait(150);
-    QWidget* topo = janela->window();
-    const QRect area(topo->mapToGlobal(QPoint(0, 0)), topo->size());
-    const QPixmap imagem = topo->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    QDir().mkpath(kPasta);
-    const QString caminho = kPasta + QLatin1Char('/') + nome;
-    QFile::remove(caminho);
-    EXPECT_TRUE(imagem.save(caminho, "PNG")) << caminho.toStdString();
-    EXPECT_GT(imagem.width(), 300);
+    FotografarJanela(janela, kPasta, nome);
 }
 
 class FinanceiroXvfb : public CadastrosFinanceiros
