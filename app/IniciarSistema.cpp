@@ -8,14 +8,17 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "app/TEncerramentoPorSinal.h"
 #include "app/TFrmSplash.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TEstadoMensagensLog.h"
+#include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
+#include "platform/money/FailureLog.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/print/ReportPreview.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -36,6 +39,23 @@ public:
     ~TChaveCriptografia() { TCriptografia::DefinirChavePadrao(QString()); }
     TChaveCriptografia(const TChaveCriptografia&) = delete;
     TChaveCriptografia& operator=(const TChaveCriptografia&) = delete;
+};
+
+// Failures handled without raising go to the system log while the program runs (file only:
+// the database may be what failed), to stderr before and after.
+class TLogDeFalhas
+{
+public:
+    TLogDeFalhas()
+    {
+        FailureLog::setHandler([](const QString& AOnde, const QString& AFalha) {
+            TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), AOnde, QStringLiteral("FALHA_IGNORADA"),
+                                          AFalha, TNivelLog::nlWarn);
+        });
+    }
+    ~TLogDeFalhas() { FailureLog::setHandler({}); }
+    TLogDeFalhas(const TLogDeFalhas&) = delete;
+    TLogDeFalhas& operator=(const TLogDeFalhas&) = delete;
 };
 
 // The message presenter and the report previewer (unless tests present), and the receipt
@@ -83,6 +103,7 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // message settings (their buffer is written out last), the user session, the company
     // session, the cipher's default key.
     TEstadoMensagensLog estadoMensagensLog;
+    TLogDeFalhas logDeFalhas;
     TSessaoUsuario sessaoUsuario;
     TSessaoEmpresa sessaoEmpresa;
     TChaveCriptografia chave;
@@ -93,6 +114,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // Qt sets the C library's locale from the environment; numbers in XML and SQL need "C".
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    // From here on SIGTERM ends the program as leaving it does.
+    TEncerramentoPorSinal sinal;
     DataRoot::folder(QString());
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
@@ -109,10 +132,14 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     int codigo = 0;
     {
         TfrmPrincipal principal(AOpcoes.Formularios, AOpcoes.PausaEtapaMs);
+        QObject::connect(&sinal, &TEncerramentoPorSinal::Pedido, &principal, &TfrmPrincipal::EncerrarPorSinal);
+        if (sinal.Recebido())
+            principal.EncerrarPorSinal();
         const bool iniciou = principal.FormCreate() && principal.FormShow();
         delete splash.data();
         if (iniciou) {
             principal.show();
+            principal.RecuperarFoco();
             if (AOpcoes.AoExibir)
                 AOpcoes.AoExibir(principal);
             QEventLoop laco;

@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/EngineInfo.h"
 #include "platform/db/Query.h"
+#include "platform/money/FailureLog.h"
 #include "platform/ui/Aparencia.h"
 
 TFrmAboutBox::TFrmAboutBox(QWidget* AOwner) : TfrmUniversal(AOwner)
@@ -76,7 +77,8 @@ void TFrmAboutBox::showEvent(QShowEvent* AEvento)
         motor = QStringLiteral("Firebird %1").arg(info.version);
         if (info.bits > 0)
             motor += QStringLiteral(" (%1 bits)").arg(info.bits);
-    } catch (const std::exception&) {
+    } catch (const std::exception& erro) {
+        FailureLog::report(QStringLiteral("Sobre o Sistema: versão do Firebird"), QString::fromUtf8(erro.what()));
         motor = QStringLiteral("Firebird");
     }
     lblServidor->setText(QStringLiteral("Gerenciado banco de dados:: ") + motor);

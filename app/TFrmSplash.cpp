@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/TUtilitarios.h"
+#include "platform/money/FailureLog.h"
 #include "platform/ui/Aparencia.h"
 
 TFrmSplash* FrmSplash = nullptr;
@@ -98,6 +99,7 @@ void TFrmSplash::IniciarCarregamento(int ATotalEtapas)
         ProcessarMensagens();
     } catch (...) {
         // The splash never stops the start-up.
+        FailureLog::reportCurrent(QStringLiteral("TFrmSplash::IniciarCarregamento"));
     }
 }
 
@@ -113,6 +115,7 @@ void TFrmSplash::ProximaEtapa(const QString& aMensagem)
         ProcessarMensagens();
     } catch (...) {
         // The splash never stops the start-up.
+        FailureLog::reportCurrent(QStringLiteral("TFrmSplash::ProximaEtapa"));
     }
 }
 
@@ -125,6 +128,7 @@ void TFrmSplash::FinalizarCarregamento(const QString& aMensagem)
         ProcessarMensagens();
     } catch (...) {
         // The splash never stops the start-up.
+        FailureLog::reportCurrent(QStringLiteral("TFrmSplash::FinalizarCarregamento"));
     }
 }
 
@@ -134,6 +138,7 @@ void TFrmSplash::AtualizarMensagem(const QString& aMensagem)
         MostrarTextos(aMensagem);
     } catch (...) {
         // The splash never stops the start-up.
+        FailureLog::reportCurrent(QStringLiteral("TFrmSplash::AtualizarMensagem"));
     }
 }
 

@@ -57,7 +57,9 @@ void TPageControl::ConfigurarPageControl()
 {
     setDocumentMode(true);
     tabBar()->setExpanding(false);
-    tabBar()->setUsesScrollButtons(false);
+    // Qt's tab bar has one row: with many tabs it scrolls, so the window never grows past the
+    // screen.
+    tabBar()->setUsesScrollButtons(true);
     tabBar()->setElideMode(Qt::ElideNone);
     setStyleSheet(QStringLiteral("QTabBar::tab { height: 25px; }"));
 }
@@ -213,7 +215,25 @@ QWidget* TPageControl::AbaAnterior(QWidget* AAba) const
     return FAbaDashboard;
 }
 
+void TPageControl::FocarAbaAtiva()
+{
+    TfrmUniversal* janela = PrimeiroFormulario(currentWidget(), false);
+    if (!janela || janela->isAncestorOf(QApplication::focusWidget()))
+        return;
+    // Its first control that takes focus, else the window itself, which then has none.
+    QWidget* alvo = janela;
+    for (QWidget* w = janela->nextInFocusChain(); w && w != janela; w = w->nextInFocusChain()) {
+        if (janela->isAncestorOf(w) && w->isVisibleTo(janela) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            alvo = w;
+            break;
+        }
+    }
+    alvo->setFocus(Qt::OtherFocusReason);
+}
+
 void TPageControl::MudouAba()
 {
+    FocarAbaAtiva();
     Q_EMIT PageControlChange();
 }

@@ -20,7 +20,7 @@ public:
 
     explicit TPageControl(QWidget* AParent);
 
-    // No style elements, no hot tracking, tab height 25, automatic width, several rows.
+    // No style elements, no hot tracking, tab height 25, automatic width; one row that scrolls.
     void ConfigurarPageControl();
     // A new visible tab sheet with that caption.
     QWidget* CriarAba(const QString& ACaption);
@@ -46,6 +46,10 @@ public:
     // How many tabs own a window of that component name (undocked ones included).
     [[nodiscard]] int ContarAbasDoFormulario(const QString& ANomeComponente) const;
     void NumerarAbasDuplicadas(const QString& ANomeComponente);
+
+    // The keyboard goes to the active tab's window, so that its keys, Esc included, reach it;
+    // nothing when the focus is in it already.
+    void FocarAbaAtiva();
 
     [[nodiscard]] QWidget* AbaDashboard() const { return FAbaDashboard; }
     [[nodiscard]] QWidget* AbaAtiva() const { return currentWidget(); }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -44,11 +45,13 @@
 #include "core/administracao/EncerramentoPrograma.h"
 #include "fiscal/TdmNFe.h"
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/ui/ConfigurarSpeedButtons.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/Aparencia.h"
+#include "platform/ui/WindowFocus.h"
 
 namespace {
 
@@ -322,6 +325,7 @@ void TfrmPrincipal::VerificarAtualizacoes()
             MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
         } catch (...) {
             // The check never stops the program.
+            FailureLog::reportCurrent(QStringLiteral("Verificação de atualizações: mensagem"));
         }
     };
     const QString arquivo = ArquivoVersaoAtualizacao();
@@ -369,8 +373,28 @@ bool TfrmPrincipal::event(QEvent* AEvento)
     return QMainWindow::event(AEvento);
 }
 
+void TfrmPrincipal::RecuperarFoco()
+{
+    if (!isVisible() || FEncerrado || QApplication::activeModalWidget())
+        return;
+    WindowFocus::activate(this);
+    FPageControl->FocarAbaAtiva();
+}
+
 bool TfrmPrincipal::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
+    // A modal window (a message, the login, a modal module window) is going away: without a
+    // window manager nobody else gives the keyboard back.
+    // A modal window that opens after the shut-down was asked for is dismissed as it appears.
+    if (FPedidoEncerrar && AEvento->type() == QEvent::Show && AObjeto->isWidgetType()) {
+        if (auto* dialogo = qobject_cast<QDialog*>(AObjeto); dialogo && dialogo->isWindow() && dialogo->isModal())
+            QTimer::singleShot(0, dialogo, &QDialog::reject);
+    }
+    if (AEvento->type() == QEvent::Hide && AObjeto->isWidgetType() && AObjeto != this) {
+        const auto* janela = static_cast<QWidget*>(AObjeto);
+        if (janela->isWindow() && janela->isModal())
+            QTimer::singleShot(0, this, &TfrmPrincipal::RecuperarFoco);
+    }
     if (AEvento->type() == QEvent::ShortcutOverride && TeclaDeEdicao(AObjeto, static_cast<QKeyEvent*>(AEvento))) {
         AEvento->accept();
         return true;
@@ -421,6 +445,10 @@ bool TfrmPrincipal::FormCloseQuery()
 template <class F>
 bool TfrmPrincipal::Etapa(const QString& ATexto, F&& ATrabalho)
 {
+    if (FPedidoEncerrar) {
+        ForcarFechamento(0);
+        return false;
+    }
     if (FrmSplash) {
         FrmSplash->ProximaEtapa(ATexto);
         FrmSplash->repaint();
@@ -500,8 +528,10 @@ bool TfrmPrincipal::FormShow()
         FecharSplash();
     }
     try {
-        if (SessaoUsuario && !SessaoUsuario->EstaLogado() && !ExecutarLogin())
+        if (FPedidoEncerrar || (SessaoUsuario && !SessaoUsuario->EstaLogado() && !ExecutarLogin()) || FPedidoEncerrar) {
+            ForcarFechamento(0);
             return false;
+        }
         dmConexao->InicializarTerminal();
         FTimer2->start();
         if (FDashboard)
@@ -517,9 +547,24 @@ bool TfrmPrincipal::FormShow()
     }
 }
 
+void TfrmPrincipal::EncerrarPorSinal()
+{
+    FPedidoEncerrar = true;
+    // Each dismissed window ends its own loop; the code that opened it sees a refusal.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialogo = qobject_cast<QDialog*>(modal))
+            dialogo->reject();
+        else
+            modal->hide();
+    }
+    if (isVisible())
+        ForcarFechamento(0);
+}
+
 void TfrmPrincipal::ForcarFechamento(int ACodigoSaida)
 {
-    FCodigoSaida = ACodigoSaida;
+    if (!FEncerrado)
+        FCodigoSaida = ACodigoSaida;
     const bool jaEncerrado = FEncerrado;
     FEncerrado = true;
     LiberarRecursos();
@@ -601,9 +646,15 @@ bool TfrmPrincipal::ConectarBancoDados()
         TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
                                       QStringLiteral("ERRO_CONEXAO"), QStringLiteral("Erro ao conectar: ") + Mensagem(e),
                                       TNivelLog::nlCritico);
-        TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ") +
-                                Mensagem(e) + QStringLiteral("\r\n") +
-                                QStringLiteral("Sugestão: Verifique a instalação do Firebird"));
+        // The two failures a shop meets most get what to do instead of Firebird's own text.
+        const QString explicacao = TdmConexao::ExplicarFalhaConexao(
+            Mensagem(e), TdmConexao::ParametrosConexao(dados, QString()).database);
+        if (!explicacao.isEmpty())
+            TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\n") + explicacao);
+        else
+            TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ") +
+                                    Mensagem(e) + QStringLiteral("\r\n") +
+                                    QStringLiteral("Sugestão: Verifique a instalação do Firebird"));
         ForcarFechamento(1);
         return false;
     }

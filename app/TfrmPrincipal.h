@@ -35,13 +35,19 @@ public:
     TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, int APausaEtapaMs);
     ~TfrmPrincipal() override;
 
-    // Steps 1 to 8 of the start-up; False when the program ends.
+    // The start-up steps before the window appears: interface and settings, connection, schema
+    // upgrade, company and administrator, timers, modules; False when the program ends.
     [[nodiscard]] bool FormCreate();
     // The first showing's steps before the window appears: splash finished, login, terminal,
     // the update-check timer, the dashboard's charts. False when the program ends.
     [[nodiscard]] bool FormShow();
-    // Releases everything and ends the program at once with that exit code.
+    // Releases everything and ends the program at once with that exit code (the first code
+    // stays when it is ended twice).
     void ForcarFechamento(int ACodigoSaida);
+    // The computer is shutting down (SIGTERM): every modal window is dismissed, and the program
+    // ends as after "Sair" without the question, with exit code 0 — at once when the window runs,
+    // else at the next step of the start-up.
+    void EncerrarPorSinal();
     // Ends the user session, clears the company, disconnects (rolling back) and writes the
     // log buffer out; each step guarded on its own; running it twice is harmless.
     void LiberarRecursos();
@@ -58,6 +64,10 @@ public:
     void AtualizarInfoSistema();
     void AtualizarStatusConexao();
     void PageControlChange();
+    // Takes the keyboard back when no modal window is open: the window is activated (also
+    // without a window manager) and the active tab's window gets the focus. Run after the window
+    // is first shown and after every modal window closes.
+    void RecuperarFoco();
     // The log maintenance once a night (02:00:00 to 02:05:00 inclusive, by the clock).
     void Timer3Timer();
     // The one-shot update check, under the wait box.
@@ -124,4 +134,5 @@ private:
     QHash<QString, QAction*> FAcoes;
     int FCodigoSaida = 0;
     bool FEncerrado = false;
+    bool FPedidoEncerrar = false;
 };

@@ -28,6 +28,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 
 namespace {
@@ -406,6 +407,7 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
             try {
                 itens->Cancelar();
             } catch (...) {
+                FailureLog::reportCurrent(QStringLiteral("SQLUpdateDescontoItem: cancelar a edição"));
             }
         }
         TratarErroSQL(QStringLiteral("SQLUpdateDescontoItem"), e);

@@ -11,6 +11,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
@@ -94,15 +96,18 @@ QStringList LerScript(int AVersao, const QString& AMemo)
     return QString::fromUtf8(arquivo.readAll()).split(QLatin1Char('\n'));
 }
 
-// The connection's transaction for one script: started when none is active, committed by
-// Confirmar, rolled back when left by a failure.
+// The connection's transaction for one script or step: started when none is active and then
+// committed by Confirmar; rolled back when left by a failure. Inside a transaction someone else
+// started, it leaves the commit to that owner.
 class TTransacaoScript
 {
 public:
     explicit TTransacaoScript(Connection& AConexao) : FTransacao(AConexao.defaultTransaction())
     {
-        if (!FTransacao.isActive())
+        if (!FTransacao.isActive()) {
             FTransacao.start();
+            FPropria = true;
+        }
     }
     ~TTransacaoScript()
     {
@@ -110,8 +115,9 @@ public:
             return;
         try {
             FTransacao.rollback();
-        } catch (const std::exception&) {
-            // The failure that got us here is the one to report.
+        } catch (const std::exception& erro) {
+            // The failure that got us here is the one to report; this one only goes to the log.
+            FailureLog::report(QStringLiteral("Atualização do banco: rollback"), TextoDaExcecao(erro));
         }
     }
     void Desfazer()
@@ -121,17 +127,30 @@ public:
     }
     void Confirmar()
     {
-        if (FTransacao.isActive())
+        if (FPropria && FTransacao.isActive())
             FTransacao.commit();
         FConfirmada = true;
     }
 
 private:
     Transaction& FTransacao;
+    bool FPropria = false;
     bool FConfirmada = false;
 };
 
+bool EhMarcaDeEtapa(const QString& ALinha)
+{
+    return TDivisorScript::PrepararLinha(ALinha).compare(u"COMMIT WORK;", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+EVersaoBancoIlegivel::EVersaoBancoIlegivel(const QString& ACausa)
+    : PlatformError(QStringLiteral("Não foi possível ler a versão do banco de dados; nenhuma atualização foi "
+                                   "executada.")),
+      FCausa(ACausa)
+{
+}
 
 TFrmAtualizaBanco::TFrmAtualizaBanco(Connection& AConexao, TAjusteRegistro AAjuste)
     : FConexao(AConexao)
@@ -153,6 +172,8 @@ void TFrmAtualizaBanco::FormCreate()
 {
     try {
         ExecutarAtualizacoes();
+    } catch (const EVersaoBancoIlegivel&) {
+        // Already shown once and logged; the start-up goes on.
     } catch (const std::exception& erro) {
         // The form's creation shows what escaped it in the program's error box and completes.
         MessagePresenter::current().showStandardBox(StandardBox::Error,
@@ -161,6 +182,25 @@ void TFrmAtualizaBanco::FormCreate()
     }
 }
 
+// How an upgrade stays whole whatever instant the machine stops.
+//
+// Firebird applies DDL only at commit: a statement cannot use a column that an earlier statement
+// of the same transaction added. So a script may be cut into steps by "COMMIT WORK;" lines
+// (DividirEtapas), and the runner commits between them. Progress is recorded inside the same
+// transactions as the work itself:
+// - every step runs in one transaction that first locks the active CONFIG_VERSAO row (a second
+//   terminal waits, then fails and retries at its next start) and reads, under that lock, the
+//   recorded version and how many steps of this script are already committed;
+// - a step that is not the last writes its count to CONFIG_VERSAO_ETAPA (VERSAO, ETAPAS) before
+//   its commit; the last step writes the version row and deletes that count before its commit.
+// A death before a commit loses that step's transaction only; a death after it leaves the
+// count, or the version, that says so. A restart therefore resumes at the first step not
+// committed and never runs a committed statement again, even one that changes rows. The scripts
+// stay re-runnable all the same (catalogue tests before DDL), as a second line of defence.
+// CONFIG_VERSAO_ETAPA is created by the runner itself when missing, in a transaction of its own.
+// Checkpoint names of the seam: "atualizacao.etapa" (locked, before the first statement),
+// "atualizacao.comando" (after each statement), "atualizacao.antes_commit",
+// "atualizacao.depois_commit".
 void TFrmAtualizaBanco::ExecutarAtualizacoes()
 {
     try {
@@ -169,13 +209,22 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
         if (FAjuste)
             FAjuste(FAtualizacoes);
 
-        AbrirParametro();
+        try {
+            AbrirParametro();
+        } catch (const std::exception& erro) {
+            throw EVersaoBancoIlegivel(QStringLiteral("Falha ao ler CONFIG_VERSAO: ") + TextoDaExcecao(erro));
+        }
         if (QryParametro->isEmpty()) {
+            // Only a table without any row is a new database; rows none of which is active
+            // belong to a database whose version is unknown.
+            if (!TabelaVersaoVazia())
+                throw EVersaoBancoIlegivel(QStringLiteral("CONFIG_VERSAO tem linhas, mas nenhuma ativa (ATIVO = 'SIM')."));
             CriarPrimeiraVersao();
             AbrirParametro();
         }
 
         int atual = ObterVersaoBanco();
+        PrepararControleEtapas();
         for (const TAtualizacaoInfo& info : std::as_const(FAtualizacoes)) {
             if (atual < info.Versao) {
                 AplicarAtualizacao(info);
@@ -183,6 +232,13 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             }
         }
         QryParametro->close();
+    } catch (const EVersaoBancoIlegivel& erro) {
+        QryParametro->close();
+        // The message log is a file of its own: it keeps the cause even when the database is
+        // what fails.
+        TSistemaMensagens::Logar(QStringLiteral("ERRO_VERSAO_BANCO: ") + erro.Causa(), TTipoMensagem::tmErro, true);
+        TSistemaMensagens::Erro(erro.mensagem(), QStringLiteral("Erro na atualização"));
+        throw;
     } catch (const std::exception& erro) {
         QryParametro->close();
         TSistemaMensagens::Informar(Format(u"ERRO: %s", {TextoDaExcecao(erro)}),
@@ -214,36 +270,51 @@ void TFrmAtualizaBanco::RegistrarAtualizacoes()
 
 int TFrmAtualizaBanco::ObterVersaoBanco()
 {
+    QString texto;
     try {
         if (!QryParametro->isOpen())
             AbrirParametro();
         if (QryParametro->isEmpty())
-            return 0;
-        bool ok = false;
-        const int versao = QryParametro->field(QStringLiteral("VERSAO_BANCO")).asString().toInt(&ok, 10);
-        return ok ? versao : 0;
-    } catch (const std::exception&) {
-        return 0;
+            throw EVersaoBancoIlegivel(QStringLiteral("CONFIG_VERSAO não tem linha ativa (ATIVO = 'SIM')."));
+        texto = QryParametro->field(QStringLiteral("VERSAO_BANCO")).asString();
+    } catch (const EVersaoBancoIlegivel&) {
+        throw;
+    } catch (const std::exception& erro) {
+        throw EVersaoBancoIlegivel(QStringLiteral("Falha ao ler CONFIG_VERSAO: ") + TextoDaExcecao(erro));
     }
+    bool ok = false;
+    const int versao = texto.trimmed().toInt(&ok, 10);
+    if (!ok || versao < 1)
+        throw EVersaoBancoIlegivel(QStringLiteral("VERSAO_BANCO não é um número de versão: '%1'.").arg(texto));
+    return versao;
 }
 
 void TFrmAtualizaBanco::AplicarAtualizacao(const TAtualizacaoInfo& AInfo)
 {
     try {
-        switch (AInfo.TipoExecucao) {
-        case TTipoExecucao::teLinhaALinha:
-            ExecutarLinhaALinha(AInfo.Memo);
-            break;
-        case TTipoExecucao::teFDScript:
-            ExecutarProcedures(AInfo.Memo);
-            break;
-        case TTipoExecucao::teScriptMemo3:
-            ExecutarScriptCompleto(AInfo.Memo);
-            break;
+        const QList<QStringList> etapas = DividirEtapas(AInfo.Memo);
+        for (;;) {
+            TTransacaoScript transacao(FConexao);
+            const auto [versao, feitas] = TravarVersao(AInfo.Versao);
+            if (versao >= AInfo.Versao)
+                return;
+            if (feitas >= etapas.size())
+                throw PlatformError(QStringLiteral("CONFIG_VERSAO_ETAPA registra %1 etapas; o script tem %2.")
+                                        .arg(feitas)
+                                        .arg(etapas.size()));
+            Checkpoint::reach(QStringLiteral("atualizacao.etapa"));
+            ExecutarEtapa(AInfo.TipoExecucao, etapas[feitas]);
+            const bool ultima = feitas + 1 == etapas.size();
+            if (ultima)
+                GravarVersao(AInfo);
+            else
+                GravarEtapa(AInfo.Versao, feitas + 1);
+            Checkpoint::reach(QStringLiteral("atualizacao.antes_commit"));
+            transacao.Confirmar();
+            Checkpoint::reach(QStringLiteral("atualizacao.depois_commit"));
+            if (ultima)
+                break;
         }
-        // A write of its own after the script's commit: a script that committed but whose
-        // version was not recorded runs again at the next start.
-        GravarVersao(AInfo);
         if (AInfo.AcaoEspecial)
             AInfo.AcaoEspecial();
     } catch (const std::exception& erro) {
@@ -251,6 +322,33 @@ void TFrmAtualizaBanco::AplicarAtualizacao(const TAtualizacaoInfo& AInfo)
             Format(u"Erro na atualização para versão %d: %s", {AInfo.Versao, TextoDaExcecao(erro)});
         TSistemaMensagens::Informar(texto, QStringLiteral("Erro na atualização"));
         throw PlatformError(texto);
+    }
+}
+
+QList<QStringList> TFrmAtualizaBanco::DividirEtapas(const QStringList& AMemo)
+{
+    QList<QStringList> etapas(1);
+    for (const QString& linha : AMemo) {
+        if (EhMarcaDeEtapa(linha))
+            etapas.append(QStringList());
+        else
+            etapas.last().append(linha);
+    }
+    return etapas;
+}
+
+void TFrmAtualizaBanco::ExecutarEtapa(TTipoExecucao ATipo, const QStringList& ALinhas)
+{
+    switch (ATipo) {
+    case TTipoExecucao::teLinhaALinha:
+        ExecutarLinhaALinha(ALinhas);
+        break;
+    case TTipoExecucao::teFDScript:
+        ExecutarProcedures(ALinhas);
+        break;
+    case TTipoExecucao::teScriptMemo3:
+        ExecutarScriptCompleto(ALinhas);
+        break;
     }
 }
 
@@ -277,6 +375,7 @@ void TFrmAtualizaBanco::ExecutarScriptCompleto(const QStringList& AMemo)
         try {
             QryIBScript->setSql(comando.Sql);
             QryIBScript->execute();
+            Checkpoint::reach(QStringLiteral("atualizacao.comando"));
         } catch (const std::exception& erro) {
             transacao.Desfazer();
             throw PlatformError(Format(
@@ -296,6 +395,7 @@ void TFrmAtualizaBanco::ExecutarDividido(const TScriptDividido& AScript, Query& 
         try {
             AQuery.setSql(comando.Sql);
             AQuery.execute();
+            Checkpoint::reach(QStringLiteral("atualizacao.comando"));
         } catch (const DbError& erro) {
             // Firebird undoes the failed statement alone; the transaction goes on.
             if (!TDivisorScript::DeveIgnorar(comando.Regra, comando.Sql, erro.mensagem()))
@@ -308,6 +408,55 @@ void TFrmAtualizaBanco::AbrirParametro()
 {
     QryParametro->close();
     QryParametro->open();
+}
+
+bool TFrmAtualizaBanco::TabelaVersaoVazia()
+{
+    try {
+        Query contagem(FConexao, QStringLiteral("SELECT COUNT(*) AS N FROM CONFIG_VERSAO"));
+        contagem.open();
+        return contagem.field(QStringLiteral("N")).asInteger() == 0;
+    } catch (const std::exception& erro) {
+        throw EVersaoBancoIlegivel(QStringLiteral("Falha ao ler CONFIG_VERSAO: ") + TextoDaExcecao(erro));
+    }
+}
+
+void TFrmAtualizaBanco::PrepararControleEtapas()
+{
+    Query criacao(FConexao, QStringLiteral(
+        "EXECUTE BLOCK AS BEGIN"
+        " IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIG_VERSAO_ETAPA')) THEN"
+        " EXECUTE STATEMENT 'CREATE TABLE CONFIG_VERSAO_ETAPA (VERSAO INTEGER NOT NULL, ETAPAS INTEGER NOT NULL,"
+        " CONSTRAINT PK_CONFIG_VERSAO_ETAPA PRIMARY KEY (VERSAO))';"
+        " END"));
+    criacao.execute();
+}
+
+std::pair<int, int> TFrmAtualizaBanco::TravarVersao(int AVersao)
+{
+    if (!QryParametro->isOpen())
+        AbrirParametro();
+    Query trava(FConexao, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE CODIGO = :CODIGO WITH LOCK"));
+    trava.param(QStringLiteral("CODIGO")).setInteger(QryParametro->field(QStringLiteral("CODIGO")).asInteger());
+    trava.open();
+    bool ok = false;
+    const int versao = trava.field(QStringLiteral("VERSAO_BANCO")).asString().trimmed().toInt(&ok, 10);
+    if (trava.eof() || !ok)
+        throw EVersaoBancoIlegivel(QStringLiteral("A linha ativa de CONFIG_VERSAO mudou durante a atualização."));
+    trava.close();
+    Query etapas(FConexao, QStringLiteral("SELECT ETAPAS FROM CONFIG_VERSAO_ETAPA WHERE VERSAO = :VERSAO"));
+    etapas.param(QStringLiteral("VERSAO")).setInteger(AVersao);
+    etapas.open();
+    return {versao, etapas.eof() ? 0 : etapas.field(QStringLiteral("ETAPAS")).asInteger()};
+}
+
+void TFrmAtualizaBanco::GravarEtapa(int AVersao, int AEtapas)
+{
+    Query gravacao(FConexao, QStringLiteral(
+        "UPDATE OR INSERT INTO CONFIG_VERSAO_ETAPA (VERSAO, ETAPAS) VALUES (:VERSAO, :ETAPAS) MATCHING (VERSAO)"));
+    gravacao.param(QStringLiteral("VERSAO")).setInteger(AVersao);
+    gravacao.param(QStringLiteral("ETAPAS")).setInteger(AEtapas);
+    gravacao.execute();
 }
 
 void TFrmAtualizaBanco::CriarPrimeiraVersao()
@@ -339,4 +488,7 @@ void TFrmAtualizaBanco::GravarVersao(const TAtualizacaoInfo& AInfo)
     edicao.param(QStringLiteral("OBSERVACOES")).setString(AInfo.Descricao);
     edicao.param(QStringLiteral("CODIGO")).setInteger(codigo);
     edicao.execute();
+    Query etapas(FConexao, QStringLiteral("DELETE FROM CONFIG_VERSAO_ETAPA WHERE VERSAO <= :VERSAO"));
+    etapas.param(QStringLiteral("VERSAO")).setInteger(AInfo.Versao);
+    etapas.execute();
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The schema upgrade that runs at every start, right after connecting: it reads the version
-// recorded in CONFIG_VERSAO and runs every numbered script above it (versions 2 to 40, no 5),
-// each in one transaction, recording the version after each. A window in the original that was
-// never shown; here a plain class. A failure is shown to the user and leaves the schema at the
-// last version that succeeded; the start-up goes on and the next start retries.
+// recorded in CONFIG_VERSAO and runs every numbered script above it (versions 2 to 40, no 5).
+// A script and its version row commit together, so an upgrade is whole or not there at all,
+// whatever instant the machine stops (see AplicarAtualizacao). A failure is shown to the user
+// and leaves the schema at the last version that succeeded; the start-up goes on and the next
+// start retries. A version it cannot read stops it before any script runs.
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <QList>
 #include <QString>
@@ -14,8 +16,24 @@
 
 #include "core/TDivisorScript.h"
 
+#include "platform/money/Errors.h"
+
 class Connection;
 class Query;
+
+// The recorded schema version cannot be read: CONFIG_VERSAO is missing or fails, has rows but
+// no active one, or its VERSAO_BANCO is not a version number. Running scripts from a guessed
+// version could clear live data a second time, so nothing runs. mensagem() is the text shown
+// to the user; Causa() what went wrong, for the log.
+class EVersaoBancoIlegivel : public PlatformError
+{
+public:
+    explicit EVersaoBancoIlegivel(const QString& ACausa);
+    [[nodiscard]] const QString& Causa() const { return FCausa; }
+
+private:
+    QString FCausa;
+};
 
 struct TAtualizacaoInfo
 {
@@ -45,28 +63,41 @@ public:
     TFrmAtualizaBanco& operator=(const TFrmAtualizaBanco&) = delete;
 
     // What the start-up does: create the form, which runs the whole upgrade, and release it.
-    // Never raises: a failure has been shown ("ERRO: %s" and the program's error box).
+    // Never raises: a failure has been shown ("ERRO: %s" and the program's error box; one
+    // message for a version that cannot be read).
     static void Executar(Connection& AConexao, TAjusteRegistro AAjuste = {});
 
     // The run inside the form's creation: ExecutarAtualizacoes, its failure shown once more in
     // the program's error box (the exception's text under the program's title). Never raises.
     void FormCreate();
 
-    // The whole run; a failure is shown as "ERRO: %s" (title "ERRO") and raised again.
+    // The whole run; a failure is shown as "ERRO: %s" (title "ERRO") and raised again. An
+    // empty CONFIG_VERSAO gets its first row ("001"); a version that cannot be read is logged,
+    // shown once and raised as EVersaoBancoIlegivel before any script runs.
     void ExecutarAtualizacoes();
     // Raises "Conexão com banco de dados não está ativa" when the connection is closed.
     void VerificarConexao() const;
     // 99 slots, version v in slot v - 2, the 38 scripts with their texts read from resources.
     void RegistrarAtualizacoes();
-    // The active row's VERSAO_BANCO as a decimal integer; 0 when there is no active row, the text
-    // is no decimal integer or reading fails.
+    // The active row's VERSAO_BANCO as a decimal integer of at least 1. Raises
+    // EVersaoBancoIlegivel when there is no active row, reading fails or the text is no number.
     [[nodiscard]] int ObterVersaoBanco();
-    // Runs one script and records its version. A failure is shown as "Erro na atualização para
-    // versão %d: %s" and raised with that text.
+    // Runs one script and records its version, step by step (DividirEtapas): each step's
+    // statements and its progress row commit in one transaction, the last step's with the
+    // version row. A step already committed by an earlier, interrupted run is not run again;
+    // nothing runs when the recorded version has reached the script's (another terminal ran it).
+    // A failure is shown as "Erro na atualização para versão %d: %s" and raised with that text.
     void AplicarAtualizacao(const TAtualizacaoInfo& AInfo);
 
-    // The executors of the three kinds: one transaction for the whole script (started only when
-    // none is active), committed at the end, rolled back on a failure that is not ignored.
+    // A line "COMMIT WORK;" (any case, on its own) ends a step of a script: the runner commits
+    // there, so the statements after it can use what the statements before it created (a new
+    // column in an UPDATE). The script's lines split at those lines, which are dropped; a script
+    // without one is a single step. The kind's splitter then splits each step.
+    [[nodiscard]] static QList<QStringList> DividirEtapas(const QStringList& AMemo);
+
+    // The executors of the three kinds. Without an active transaction they run the lines in one
+    // transaction of their own, committed at the end and rolled back on a failure that is not
+    // ignored; inside the caller's transaction they leave its end to the caller.
     void ExecutarLinhaALinha(const QStringList& AMemo);
     void ExecutarProcedures(const QStringList& AMemo);
     void ExecutarScriptCompleto(const QStringList& AMemo);
@@ -75,8 +106,15 @@ public:
 
 private:
     void AbrirParametro();
+    [[nodiscard]] bool TabelaVersaoVazia();
     void CriarPrimeiraVersao();
+    void PrepararControleEtapas();
+    // Inside the step's transaction: locks the version row and returns the recorded version
+    // and the steps of AVersao already committed.
+    [[nodiscard]] std::pair<int, int> TravarVersao(int AVersao);
+    void GravarEtapa(int AVersao, int AEtapas);
     void GravarVersao(const TAtualizacaoInfo& AInfo);
+    void ExecutarEtapa(TTipoExecucao ATipo, const QStringList& ALinhas);
     void ExecutarDividido(const TScriptDividido& AScript, Query& AQuery);
 
     Connection& FConexao;

@@ -15,6 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
@@ -49,19 +50,24 @@ QString caminhoDoArquivo(const QString& prefixo, const QDateTime& momento)
     return pasta + u'/' + prefixo + FormatDateTime(u"yyyy-mm-dd", momento) + QStringLiteral(".log");
 }
 
-// Appends whole lines to the fallback file; every failure is swallowed.
+// Appends whole lines to the fallback file; a failure goes to stderr, the last place left.
 void acrescentarAoArquivoCritico(const QStringList& linhas)
 {
     try {
         QDir().mkpath(DataRoot::root());
         QFile arquivo(DataRoot::path(QStringLiteral("erro_critico_log.txt")));
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            TGerenciadorLog::LogarDepuracao(QStringLiteral("Não foi possível gravar ") + arquivo.fileName() + u':'
+                                            + u' ' + arquivo.errorString() + u' ' + linhas.join(u' '));
             return;
+        }
         QByteArray bytes;
         for (const QString& linha : linhas)
             bytes += (linha + u'\n').toUtf8();
         arquivo.write(bytes);
     } catch (...) {
+        TGerenciadorLog::LogarDepuracao(QStringLiteral("Falha ao gravar erro_critico_log.txt: ")
+                                        + FailureLog::currentExceptionText());
     }
 }
 
@@ -208,7 +214,7 @@ void TGerenciadorLog::AdicionarAoBuffer(const QString& ACaminho, const QString& 
     } catch (const std::exception& erro) {
         GravarLogCritico(QStringLiteral("ERRO_BUFFER_LOG"), mensagemDe(erro));
     } catch (...) {
-        GravarLogCritico(QStringLiteral("ERRO_BUFFER_LOG"), QStringLiteral("erro desconhecido"));
+        GravarLogCritico(QStringLiteral("ERRO_BUFFER_LOG"), FailureLog::currentExceptionText());
     }
 }
 
@@ -228,6 +234,7 @@ int TGerenciadorLog::ProcessarBufferLogs()
         GravarLogCritico(QStringLiteral("ERRO_PROCESSAR_BUFFER"), mensagemDe(erro));
         LogarDepuracao(QStringLiteral("ERRO CRÍTICO no ProcessarBufferLogs: ") + mensagemDe(erro));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_PROCESSAR_BUFFER"), FailureLog::currentExceptionText());
     }
     return 0;
 }
@@ -243,6 +250,8 @@ void TGerenciadorLog::GravarLogCritico(const QString& ACodigo, const QString& AT
         acrescentarAoArquivoCritico(
             {Format(u"[%s] [%s] %s", {dataHora(Clock::now()), ACodigo, ATexto})});
     } catch (...) {
+        LogarDepuracao(ACodigo + QStringLiteral(": ") + ATexto + QStringLiteral(" (") + FailureLog::currentExceptionText()
+                       + u')');
     }
 }
 
@@ -252,6 +261,8 @@ void TGerenciadorLog::LogarDepuracao(const QString& ATexto)
         const QByteArray linha = (QStringLiteral("[LOG_SISTEMA] ") + ATexto + u'\n').toUtf8();
         std::fwrite(linha.constData(), 1, static_cast<std::size_t>(linha.size()), stderr);
     } catch (...) {
+        // Only a failed allocation gets here: a fixed line is all that can still be written.
+        std::fputs("[LOG_SISTEMA] falha ao registrar uma linha (memória esgotada)\n", stderr);
     }
 }
 
@@ -276,6 +287,7 @@ void TGerenciadorLog::LogarSistema(int AUsuarioID, const QString& AModulo,
                                 {AUsuarioID, AModulo, AAcao, mensagemDe(erro)}));
         LogarDepuracao(QStringLiteral("ERRO ao logar sistema: ") + mensagemDe(erro));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_SISTEMA"), FailureLog::currentExceptionText());
     }
 }
 
@@ -308,6 +320,7 @@ void TGerenciadorLog::LogarOperacao(int AUsuarioID, const QString& ATabela,
                                 {AUsuarioID, ATabela, AOperacao, mensagemDe(erro)}));
         LogarDepuracao(QStringLiteral("ERRO ao logar operação: ") + mensagemDe(erro));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_OPERACAO"), FailureLog::currentExceptionText());
     }
 }
 
@@ -330,6 +343,7 @@ void TGerenciadorLog::LogarSeguranca(int AUsuarioID, const QString& AAcao,
                                 {AUsuarioID, AAcao, simNao(ANegado), mensagemDe(erro)}));
         LogarDepuracao(QStringLiteral("ERRO CRÍTICO ao logar segurança: ") + mensagemDe(erro));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_SEGURANCA"), FailureLog::currentExceptionText());
     }
 }
 
@@ -355,6 +369,7 @@ void TGerenciadorLog::LogarAcesso(int AUsuarioID, const QString& AIP, const QStr
                          Format(u"User:%d IP:%s Erro:%s", {AUsuarioID, AIP, mensagemDe(erro)}));
         LogarDepuracao(QStringLiteral("ERRO ao logar acesso: ") + mensagemDe(erro));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_LOG_ACESSO"), FailureLog::currentExceptionText());
     }
 }
 
@@ -368,6 +383,7 @@ void TGerenciadorLog::LogarLogout(int ALogID)
         GravarLogCritico(QStringLiteral("ERRO_LOGOUT"),
                          Format(u"LogID:%d Erro:%s", {ALogID, mensagemDe(erro)}));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_LOGOUT"), FailureLog::currentExceptionText());
     }
 }
 
@@ -388,5 +404,6 @@ void TGerenciadorLog::ExecutarManutencao()
                          Format(u"Falha na manutenção de logs: %s", {mensagemDe(erro)}));
         LogarDepuracao(QStringLiteral("ERRO na manutenção de logs: ") + mensagemDe(erro));
     } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_MANUTENCAO"), FailureLog::currentExceptionText());
     }
 }

@@ -17,7 +17,7 @@ namespace {
 const QString Parametros = QStringLiteral("PARAMETROS");
 const QString Empresa = QStringLiteral("EMPRESA");
 const QString Balanca = QStringLiteral("BALANCA");
-// The original's built-in database password, kept only as the default of a setting.
+// The database password earlier installations had built in, kept only as the default of a setting.
 const QString SenhaBancoPadrao = QStringLiteral("Tquvx@4820");
 
 } // namespace
@@ -173,7 +173,7 @@ TDateTime comoDataHora(const QVariant& v)
     return TDateTime::fromDateTime(v.toDateTime());
 }
 
-// Text of a value of the "String" kind; a signed byte is a number there, as in the original.
+// Text of a value of the "String" kind; a signed byte is a number there, as stored files hold it.
 QString comoTexto(const QVariant& v)
 {
     const int id = v.metaType().id();

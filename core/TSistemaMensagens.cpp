@@ -5,6 +5,7 @@
 #include "core/TArquivoMensagens.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -49,6 +50,7 @@ void mensagemSimples(TTipoMensagem tipo, const QString& prefixoLog, const QStrin
             TSistemaMensagens::MensagemPadrao(mensagem, tipo);
     } catch (...) {
         // Showing a message never raises.
+        FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: mensagem não exibida"));
     }
 }
 
@@ -136,6 +138,7 @@ QString TSistemaMensagens::PrefixarUsuario(const QString& AMensagem)
         try {
             nome = provedorNomeUsuario()();
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: nome do usuário"));
             nome.clear();
         }
     }
@@ -156,10 +159,12 @@ void TSistemaMensagens::ExibirAviso(const QString& ATituloJanela, const QString&
             MessagePresenter::current().showStandardBox(StandardBox::Information, QString(),
                                                         AMensagem, StandardButtons::Ok);
         } catch (...) {
-            // Nothing more can be shown; the log below still keeps the failure.
+            // Nothing more can be shown; the log below still keeps the first failure.
+            FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: caixa padrão não exibida"));
         }
         LogarExcecao(erro, QStringLiteral("Erro ao exibir mensagem personalizada"));
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: mensagem personalizada não exibida"));
     }
 }
 
@@ -172,6 +177,7 @@ void TSistemaMensagens::MensagemPadrao(const QString& AMensagem, TTipoMensagem A
     } catch (const std::exception& erro) {
         LogarExcecao(erro);
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: caixa padrão não exibida"));
     }
 }
 
@@ -220,6 +226,7 @@ bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitu
         } catch (const std::exception& erro) {
             LogarExcecao(erro, QStringLiteral("Erro ao exibir confirmação"));
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("Erro ao exibir confirmação"));
         }
     }
     Logar(Format(u"Resposta da confirmação \"%s\": %s",
@@ -265,11 +272,13 @@ bool TSistemaMensagens::MensagemComResposta(const QString& ATituloJanela,
             resposta = MessagePresenter::current().showStandardBox(
                 StandardBox::Confirmation, QString(), AMensagem, StandardButtons::YesNo);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("Erro ao exibir confirmação"));
             resposta = false;
         }
         LogarExcecao(erro, QStringLiteral("Erro ao exibir confirmação"));
         return resposta;
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("Erro ao exibir confirmação"));
         return false;
     }
 }
@@ -294,6 +303,7 @@ void TSistemaMensagens::MsgEsperar(const QString& sTitulo, const QString& sMessa
             try {
                 p.processEvents();
             } catch (...) {
+                FailureLog::reportCurrent(QStringLiteral("MsgEsperar: eventos"));
             }
         }
     } fim{presenter};
@@ -351,6 +361,7 @@ void TSistemaMensagens::TratarErro(const std::exception& AErro, const QString& A
             Erro(TextoAmigavel(AErro), QStringLiteral("Erro na Operação"));
     } catch (...) {
         // The caller decides what follows; nothing is raised from here.
+        FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens::TratarErro"));
     }
 }
 
@@ -381,6 +392,7 @@ void TSistemaMensagens::TratarErroPersonalizado(const QString& AMensagem, const 
             break;
         }
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens::TratarErroPersonalizado"));
     }
 }
 
@@ -399,5 +411,6 @@ void TSistemaMensagens::LogarExcecao(const std::exception& AErro, const QString&
             texto = AContexto + QStringLiteral(" >> ") + texto;
         Logar(texto, TTipoMensagem::tmErro, true);
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens::LogarExcecao"));
     }
 }

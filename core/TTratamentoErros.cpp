@@ -2,6 +2,7 @@
 
 #include "core/TArquivoMensagens.h"
 #include "core/TClassificacaoErro.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -71,6 +72,7 @@ void TTratamentoErros::TratarErro(const std::exception& AErro, const QString& AC
                                                     TextoAmigavel(AErro), StandardButtons::Ok);
     } catch (...) {
         // The caller decides what follows; nothing is raised from here.
+        FailureLog::reportCurrent(QStringLiteral("TTratamentoErros::TratarErro"));
     }
 }
 
@@ -93,6 +95,7 @@ void TTratamentoErros::MostrarMensagem(const QString& AMensagem, TTipoErro ATipo
                                                     StandardButtons::Ok);
     } catch (...) {
         // A message that cannot be shown never stops the caller.
+        FailureLog::reportCurrent(QStringLiteral("TTratamentoErros::MostrarMensagem"));
     }
 }
 
@@ -107,6 +110,7 @@ bool TTratamentoErros::ConfirmarAcao(const QString& AMensagem, const QString&)
         return resposta;
     } catch (...) {
         LogarErro(QStringLiteral("Erro ao mostrar confirmação: ") + AMensagem, TTipoErro::teErro);
+        FailureLog::reportCurrent(QStringLiteral("TTratamentoErros::ConfirmarAcao"));
         return false;
     }
 }

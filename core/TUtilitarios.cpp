@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
+#include "platform/money/FailureLog.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void abrirLista(const QList<T*>& lista)
             abrir(*item);
         } catch (...) {
             // A failing entry is skipped; the others still open.
+            FailureLog::reportCurrent(QStringLiteral("AbrirQueries"));
         }
     }
 }
@@ -45,6 +47,7 @@ void fecharLista(const QList<T*>& lista)
             if (item && estaAberta(*item))
                 fechar(*item);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("FecharQueries"));
         }
     }
 }
@@ -59,11 +62,13 @@ void atualizarLista(const QList<T*>& lista)
             if (estaAberta(*item))
                 fechar(*item);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("AtualizarQueries"));
             continue;
         }
         try {
             abrir(*item);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("AtualizarQueries"));
         }
     }
 }
@@ -125,7 +130,7 @@ Currency percentualDe(Currency valor, Currency percentual)
 
 QDate dataDe(TDateTime d)
 {
-    // Day 0 is 30/12/1899, the original's zero date, which date() gives as "no date".
+    // Day 0 is 30/12/1899, the stored data's zero date, which date() gives as "no date".
     const QDate data = d.date();
     return data.isValid() ? data : QDate(1899, 12, 30);
 }
@@ -146,6 +151,7 @@ void TUtilitarios::QueryLiberar(std::unique_ptr<Query>& aQuery)
     try {
         aQuery->close();
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("QueryLiberar"));
     }
     aQuery.reset();
 }
@@ -164,6 +170,7 @@ QString TUtilitarios::TratarErroSQL(const QString& Operacao, const std::exceptio
         TTratamentoErros::LogarErro(QStringLiteral("SQL_ERRO: ") + texto, TTipoErro::teErro);
     } catch (...) {
         // The caller's neutral result matters more than the log line.
+        FailureLog::report(QStringLiteral("TratarErroSQL"), texto + QStringLiteral(" (") + FailureLog::currentExceptionText() + u')');
     }
     return texto;
 }
@@ -208,6 +215,7 @@ void TUtilitarios::FormataCampo(QueryModel* aDataSet)
         }
     } catch (...) {
         // Formatting is cosmetic: the columns done so far keep their settings.
+        FailureLog::reportCurrent(QStringLiteral("FormataCampo"));
     }
 }
 
@@ -291,13 +299,14 @@ Currency TUtilitarios::ValorComAcrescimo(Currency Valor, Currency nAcrescimo)
     return Valor + percentualDe(Valor, nAcrescimo);
 }
 
-Currency TUtilitarios::GetValorPercentual(Currency aValor, Currency aPercentual)
+Currency TUtilitarios::GetValorPercentual(Currency aValor, Percentage aPercentual)
 {
-    if (aValor <= Currency(0) || aPercentual <= Currency(0))
+    const Currency taxa = aPercentual.rate();
+    if (aValor <= Currency(0) || taxa <= Currency(0))
         return {};
-    if (aPercentual > Currency(100))
+    if (taxa > Currency(100))
         return aValor;
-    return percentualDe(aValor, aPercentual);
+    return percentualDe(aValor, taxa);
 }
 
 bool TUtilitarios::Empty(const QVariant& xValue)

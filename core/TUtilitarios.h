@@ -25,6 +25,7 @@
 #include "core/TCompraItemFiscal.h"
 #include "platform/devices/TFisPosPrinterModelo.h"
 #include "platform/money/Currency.h"
+#include "platform/money/Percentage.h"
 #include "platform/money/TDateTime.h"
 
 class IItensVendaAberta;
@@ -92,10 +93,11 @@ public:
     // decimals by NBR 5891. Raises std::overflow_error out of Currency's range.
     [[nodiscard]] static Currency ValorComDesconto(Currency Valor, Currency nDesconto);
     [[nodiscard]] static Currency ValorComAcrescimo(Currency Valor, Currency nAcrescimo);
-    // Order: the VALUE first, then the PERCENTAGE (GetValorPercentual(150, 1.65) = 2.4750).
-    // 0 when either is 0 or negative; aValor itself above 100 %; otherwise aPercentual per cent
-    // of aValor, computed exactly and rounded once to four decimals by NBR 5891.
-    [[nodiscard]] static Currency GetValorPercentual(Currency aValor, Currency aPercentual);
+    // The value first, then the rate: GetValorPercentual(150, Percentage(1.65)) = 2.4750; the
+    // rate's own type makes the swapped order fail to compile. 0 when either is 0 or negative;
+    // aValor itself above 100 %; otherwise aPercentual per cent of aValor, computed exactly and
+    // rounded once to four decimals by NBR 5891.
+    [[nodiscard]] static Currency GetValorPercentual(Currency aValor, Percentage aPercentual);
     // True for an invalid (null) value, a 0 of int/short/float/double/Currency, the zero date
     // (TDateTime 0 or 30/12/1899) and a text of blanks only; never for Boolean or 64-bit
     // integers.

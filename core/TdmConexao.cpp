@@ -7,6 +7,7 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
+#include "core/CriarBancoNovo.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
@@ -116,7 +117,7 @@ TdmConexao::~TdmConexao()
         dmConexao = nullptr;
 }
 
-void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
+ConnectionParams TdmConexao::ParametrosConexao(const TDadosBancoDados& ADados, const QString& ASenha)
 {
     ConnectionParams p;
     p.server = ADados.Endereco.trimmed();
@@ -124,15 +125,30 @@ void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
     p.port = ADados.Porta > 0 ? ADados.Porta : 3050;
     p.user = QStringLiteral("SYSDBA");
     p.password = ASenha;
-    if (p.isEmbedded()) {
-        if (QFileInfo(p.database).isRelative())
-            p.database = QDir::cleanPath(DataRoot::path(p.database));
-        if (!QFileInfo::exists(p.database)) {
-            DBConexao.createDatabase(p);
-            return;
-        }
-    }
+    if (p.isEmbedded() && QFileInfo(p.database).isRelative())
+        p.database = QDir::cleanPath(DataRoot::path(p.database));
+    return p;
+}
+
+void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
+{
+    const ConnectionParams p = ParametrosConexao(ADados, ASenha);
+    PrepararBancoEmbarcado(p);
     DBConexao.open(p);
+}
+
+QString TdmConexao::ExplicarFalhaConexao(const QString& AErro, const QString& ABanco)
+{
+    if (AErro.contains(QStringLiteral("already opened with engine instance"), Qt::CaseInsensitive))
+        return QStringLiteral("O banco de dados %1 já está aberto por outro programa (outro Zavo, ou o isql-fb).\r\n"
+                              "Feche o outro programa e abra o Zavo de novo.")
+            .arg(ABanco);
+    if (AErro.contains(QStringLiteral("no permission for read-write access"), Qt::CaseInsensitive))
+        return QStringLiteral("Sem permissão para gravar no banco de dados %1.\r\n"
+                              "Dê ao usuário que abre o Zavo permissão de leitura e escrita na pasta %2 e no "
+                              "arquivo do banco, e abra o Zavo de novo.")
+            .arg(ABanco, QFileInfo(ABanco).absolutePath());
+    return {};
 }
 
 bool TdmConexao::EstaConectado() const

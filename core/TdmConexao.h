@@ -37,10 +37,16 @@ public:
 
     // Connects with the config.ini settings: an empty (trimmed) server opens the embedded
     // database, creating it with its folders when it does not exist yet (a relative path is
-    // taken from the data root); any other server is reached at "server/port:database" as
-    // SYSDBA with `ASenha`. Closes a previous connection first. Raises DbError with Firebird's
-    // message.
+    // taken from the data root; see PrepararBancoEmbarcado); any other server is reached at
+    // "server/port:database" as SYSDBA with `ASenha`. Closes a previous connection first.
+    // Raises DbError with Firebird's message.
     void Conectar(const TDadosBancoDados& ADados, const QString& ASenha);
+    // The attachment Conectar makes of the settings.
+    [[nodiscard]] static ConnectionParams ParametrosConexao(const TDadosBancoDados& ADados, const QString& ASenha);
+    // What to tell the person when opening the database failed with Firebird's AErro: for the
+    // two commonest failures (another program holds the embedded file; the user may not write
+    // it) a Portuguese text naming ABanco and what to do; empty for any other failure.
+    [[nodiscard]] static QString ExplicarFalhaConexao(const QString& AErro, const QString& ABanco);
     [[nodiscard]] bool EstaConectado() const;
     // Rolls back every active transaction (nothing is committed) and closes the connection.
     // "Erro ao desconectar do banco: " + message.

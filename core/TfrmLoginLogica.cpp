@@ -208,7 +208,7 @@ bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenh
             return false;
 
         if (formaAntiga) {
-            // The original's reversible form is accepted once and replaced by a hash.
+            // The old reversible form of stored passwords is accepted once and replaced by a hash.
             try {
                 Query trocar(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET SENHA = :SENHA WHERE CODIGO = :CODIGO"));
                 trocar.param(QStringLiteral("SENHA")).setString(TSenhaUsuario::GerarHashSenha(ASenha));
@@ -272,8 +272,11 @@ void TfrmLoginLogica::ZerarTentativas(const QString& AUsuario)
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.execute();
         transacao.commit();
-    } catch (const std::exception&) {
-        // Rolled back silently.
+    } catch (const std::exception& e) {
+        // Rolled back; the login goes on, and the log keeps why the counter stayed.
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SEGURANCA"), QStringLiteral("LOGIN"),
+                                      QStringLiteral("ERRO_ZERAR_TENTATIVAS"),
+                                      AUsuario + QStringLiteral(": ") + Mensagem(e), TNivelLog::nlError);
     }
 }
 

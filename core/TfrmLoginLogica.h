@@ -5,7 +5,7 @@
 // user at the third, the start of the user session, the active company, the last access on the
 // user's row and the company remembered in config.ini. Every message is a standard message box
 // through the presenter. Passwords are compared exactly as typed, through VerificarSenha; one in
-// the original's reversible form is replaced by a hash at once.
+// the old reversible form of stored passwords is replaced by a hash at once.
 
 #include <QList>
 #include <QString>

@@ -11,6 +11,7 @@
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "platform/money/FailureLog.h"
 #include "platform/ui/Aparencia.h"
 
 namespace {
@@ -65,6 +66,7 @@ void TfrmUniversal::FormCreate()
         try {
             TSistemaMensagens::TratarErro(e, QStringLiteral("FormCreate - ") + ObterNomeFormulario(), true);
         } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("FormCreate - ") + ObterNomeFormulario());
             TSistemaMensagens::Erro(QStringLiteral("Erro ao abrir formulário: ") + TClassificacaoErro::Mensagem(e));
         }
     }
@@ -144,10 +146,12 @@ void TfrmUniversal::ExibirMensagem(const QString& AMensagem, const QString& ATip
         else
             TSistemaMensagens::Informar(AMensagem, titulo);
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("ExibirMensagem - ") + ObterNomeFormulario());
         try {
             TSistemaMensagens::Erro(AMensagem);
         } catch (...) {
             // Nothing more can be shown.
+            FailureLog::reportCurrent(QStringLiteral("ExibirMensagem - ") + ObterNomeFormulario());
         }
     }
 }
@@ -202,6 +206,7 @@ void TfrmUniversal::RegistrarOperacao(const QString& ATabela, const QString& AOp
                                        AValoresAntigos, AValoresNovos);
     } catch (...) {
         // Logging never stops the window.
+        FailureLog::reportCurrent(QStringLiteral("RegistrarOperacao - ") + ATabela);
     }
 }
 
@@ -212,6 +217,7 @@ void TfrmUniversal::RegistrarErro(const QString& ACodigo, const QString& AMensag
                                       ACodigo, AMensagem, TNivelLog::nlCritico);
     } catch (...) {
         // Logging never stops the window.
+        FailureLog::report(QStringLiteral("RegistrarErro - ") + ACodigo, AMensagem);
     }
 }
 
@@ -234,7 +240,8 @@ void TfrmUniversal::keyPressEvent(QKeyEvent* AEvento)
         try {
             actSairExecute();
         } catch (...) {
-            // An error while closing is ignored.
+            // An error while closing does not keep Esc from being handled.
+            FailureLog::reportCurrent(QStringLiteral("Esc - ") + ObterNomeFormulario());
         }
         AEvento->accept();
         return;

@@ -20,7 +20,7 @@ public:
     void Ligar(EditBuffer* ABuffer, const QString& ACampo) { FLigacao.Ligar(ABuffer, ACampo); }
     // An invalid AValor stores the caption.
     void AdicionarItem(const QString& ATexto, const QVariant& AValor = QVariant());
-    // Lets the user type a value of no item (the original's csDropDown).
+    // Lets the user type a value of no item (a free-text drop-down list).
     void DefinirEditavel(bool AEditavel);
     [[nodiscard]] TLigacaoCampo& Ligacao() { return FLigacao; }
 

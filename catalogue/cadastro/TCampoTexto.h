@@ -17,7 +17,7 @@ public:
     explicit TCampoTexto(QWidget* AParent = nullptr);
 
     void Ligar(EditBuffer* ABuffer, const QString& ACampo) { FLigacao.Ligar(ABuffer, ACampo); }
-    // Typed letters become upper case (the original's CharCase).
+    // Typed letters become upper case (an upper-case field, as the stored data expects).
     void DefinirMaiusculas(bool AMaiusculas) { FMaiusculas = AMaiusculas; }
     [[nodiscard]] TLigacaoCampo& Ligacao() { return FLigacao; }
 

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "platform/db/EditBuffer.h"
+#include "platform/money/FailureLog.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 
 TGradeBuffer::TGradeBuffer(QTableView* AGrade, EditBuffer* ABuffer) : QObject(AGrade), FGrade(AGrade), FBuffer(ABuffer)
@@ -37,6 +38,7 @@ bool TGradeBuffer::MoverLinha(int ADelta)
         FBuffer->setCurrentRow(FBuffer->currentRow() + ADelta);
     } catch (...) {
         // A record being edited keeps its row.
+        FailureLog::reportCurrent(QStringLiteral("TGradeBuffer::MoverLinha"));
     }
     return true;
 }
@@ -71,6 +73,7 @@ void TGradeBuffer::GradeMudouLinha()
             FBuffer->setCurrentRow(atual.row());
     } catch (...) {
         // A record being edited keeps its row; the grid follows it back.
+        FailureLog::reportCurrent(QStringLiteral("TGradeBuffer::GradeMudouLinha"));
         BufferMudouLinha();
     }
 }

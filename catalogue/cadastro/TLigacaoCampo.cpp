@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "platform/money/FailureLog.h"
+
 TLigacaoCampo::TLigacaoCampo(QWidget* AEditor, std::function<void()> ACarregar)
     : QObject(AEditor), FCarregar(std::move(ACarregar))
 {
@@ -42,6 +44,7 @@ Field TLigacaoCampo::Valor() const
     try {
         return FBuffer->field(FCampo);
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("TLigacaoCampo::Valor - ") + FCampo);
         return {};
     }
 }
@@ -66,6 +69,7 @@ bool TLigacaoCampo::Gravar(const QVariant& AValor)
         FBuffer->setValue(FCampo, AValor);
     } catch (...) {
         // A value the column cannot take (typed text that is no number): the field keeps its own.
+        FailureLog::reportCurrent(QStringLiteral("TLigacaoCampo::Gravar - ") + FCampo);
         gravou = false;
     }
     FGravando = false;
@@ -79,6 +83,7 @@ void TLigacaoCampo::Carregar()
             FCarregar();
     } catch (...) {
         // Showing a value never stops the window.
+        FailureLog::reportCurrent(QStringLiteral("TLigacaoCampo::Carregar - ") + FCampo);
     }
 }
 

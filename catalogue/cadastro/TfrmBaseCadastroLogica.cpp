@@ -6,6 +6,7 @@
 #include "core/TSistemaMensagens.h"
 #include "platform/db/DbError.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 
 namespace {
@@ -233,7 +234,8 @@ void TfrmBaseCadastroLogica::ExecutarCancelar()
         try {
             VoltarNavegacao();
         } catch (...) {
-            // Nothing more to do.
+            // Nothing more to do than report it.
+            FailureLog::reportCurrent(QStringLiteral("ExecutarCancelar - VoltarNavegacao"));
         }
     }
 }

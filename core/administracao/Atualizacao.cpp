@@ -9,6 +9,7 @@
 #include "core/TUtilitarios.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 #include "platform/net/TClienteHttps.h"
 #include "platform/paths/DataRoot.h"
 
@@ -29,6 +30,7 @@ QString LerConfig(const QString& AChave)
     try {
         return IniFile(DataRoot::path(QStringLiteral("config.ini"))).readString(Parametros, AChave, QString()).trimmed();
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("Atualização: leitura de config.ini"));
         return {};
     }
 }
@@ -70,6 +72,7 @@ bool BaixarArquivo(const QString& AEndereco, const QString& AArquivo)
             return false;
         return arquivo.commit();
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("Atualização: download do descritor"));
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/administracao/Atualizacao.h"
 #include "core/administracao/EncerramentoPrograma.h"
+#include "platform/money/FailureLog.h"
 #include "platform/ui/Aparencia.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -85,6 +86,7 @@ void TFrmAtualiza::Mensagem(const QString& ATexto)
         MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
     } catch (...) {
         // A message that cannot be shown never stops the window.
+        FailureLog::reportCurrent(QStringLiteral("Atualizações: mensagem"));
     }
 }
 
@@ -173,6 +175,7 @@ void TFrmAtualiza::ExecutarAtualizacao()
                 .arg(FVersaoServidor, FVersaoAtual, FVersaoServidor),
             StandardButtons::YesNo);
     } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("Atualizações: confirmação"));
         sim = false;
     }
     if (!sim)

@@ -17,6 +17,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/administracao/EncerramentoPrograma.h"
 #include "platform/db/Connection.h"
+#include "platform/money/FailureLog.h"
 #include "platform/paths/DataRoot.h"
 
 namespace {
@@ -168,6 +169,7 @@ void TFrmServidorSistema::BtnTestarClick()
             SQLConexaoTeste->close();
         } catch (...) {
             // The failure of the test is what the person needs to read.
+            FailureLog::reportCurrent(QStringLiteral("Teste de conexão: fechamento"));
         }
         TSistemaMensagens::Informar(QStringLiteral(" Verificar: \r\n - nome ou IP do servidor\r\n - firewall do "
                                                    "Windows/Linux (liberar a porta 3050)\r\n - nome do banco de "

@@ -32,6 +32,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 #include "platform/paths/DataRoot.h"
@@ -521,6 +522,7 @@ void TfrmBackup::CarregarConfiguracoes()
         chkIgnoreChecksums->setChecked(ini.readBool(SecaoBackup, QStringLiteral("IgnoreChecksums"), false));
     } catch (...) {
         // The options stay as designed.
+        FailureLog::reportCurrent(QStringLiteral("Backup: leitura de backup.ini"));
     }
 }
 
@@ -535,7 +537,8 @@ void TfrmBackup::SalvarConfiguracoes()
         ini.writeBool(SecaoBackup, QStringLiteral("IgnoreLimbo"), chkIgnoreLimbo->isChecked());
         ini.writeBool(SecaoBackup, QStringLiteral("IgnoreChecksums"), chkIgnoreChecksums->isChecked());
     } catch (...) {
-        // Settings that cannot be written are not worth a message.
+        // Settings that cannot be written are not worth a message; the log keeps why.
+        FailureLog::reportCurrent(QStringLiteral("Backup: gravação de backup.ini"));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "core/dashboard/TdmDashboard.h"
 #include "platform/db/DbError.h"
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 #include "platform/ui/Aparencia.h"
@@ -293,6 +294,7 @@ void TFrmDashboard::ExibirErro(const QString& ALocal, const std::exception& AErr
             StandardButtons::Ok);
     } catch (...) {
         // A message that cannot be shown never stops the dashboard.
+        FailureLog::reportCurrent(QStringLiteral("Dashboard: mensagem não exibida"));
     }
 }
 

@@ -3,8 +3,8 @@
 #include "nfe/transmission/EmbaralharTexto.h"
 #include "nfe/transmission/TConfiguracoes.h"
 #include "nfe/transmission/TDFeSSL.h"
+#include "platform/crypto/SecureRandom.h"
 #include "platform/ini/IniFile.h"
-#include "platform/money/Clock.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ void TCertificadosConf::setSenha(const QString& v)
     const QByteArray utf8 = v.toUtf8();
     if (!FChaveSenha.isEmpty() && EmbaralharTexto(utf8, FChaveSenha) == FSenha)
         return;
-    FChaveSenha = Clock::now().time().toString(QStringLiteral("hhmmsszzz")).toLatin1();
+    // The in-memory scramble key: random bytes, not a clock reading anyone could replay.
+    FChaveSenha = SecureRandom::bytes(16);
     FSenha = EmbaralharTexto(utf8, FChaveSenha);
     if (TDFeSSL* ssl = FConfiguracoes.SSL())
         ssl->setSenha(v);

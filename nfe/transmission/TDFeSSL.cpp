@@ -19,7 +19,7 @@
 
 namespace {
 
-// The socket time-out code of the original transport, which the SOAP cycle tests for.
+// The socket time-out code (WSAETIMEDOUT) that the SOAP cycle tests for.
 constexpr int ERRO_TEMPO_ESGOTADO = 10060;
 
 [[noreturn]] void relancar(const CryptoError& e)

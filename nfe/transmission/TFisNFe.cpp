@@ -4,6 +4,9 @@
 
 #include "nfe/transmission/TArquivosConf.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/evento/TCartaCorrecao.h"
+#include "nfe/transmission/evento/TEventoNFe.h"
+#include "nfe/transmission/servicos/inutilizacao/TinutNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/tabela/TTabelaServicos.h"
@@ -21,6 +24,9 @@ TFisNFe::TFisNFe() : TFisDFe(configuracaoNFe)
 {
     SSL().setNameSpaceURI(GetNameSpaceURI());
     FNotasFiscais = std::make_unique<TNotasFiscais>(*this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+    FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
     FWebServices = std::make_unique<TWebServices>(*this);
 }
 

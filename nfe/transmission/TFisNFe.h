@@ -22,6 +22,9 @@
 #include "platform/money/TDateTime.h"
 
 struct TNFe;
+class TCartaCorrecao;
+class TEventoNFe;
+class TinutNFe;
 class TNotasFiscais;
 class TWebServices;
 
@@ -38,6 +41,11 @@ public:
     [[nodiscard]] TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
     // The services facade: one object per tax-authority service.
     [[nodiscard]] TWebServices& WebServices() const { return *FWebServices; }
+    // The correction letters EnviarCartaCorrecao sends, the event list EnviarEvento sends (and
+    // whose items receive the answers), and a voiding request.
+    [[nodiscard]] TCartaCorrecao& CartaCorrecao() const { return *FCartaCorrecao; }
+    [[nodiscard]] TEventoNFe& EventoNFe() const { return *FEventoNFe; }
+    [[nodiscard]] TinutNFe& InutNFe() const { return *FInutNFe; }
 
     // The printer, not owned; a destroyed one reads as none. Linking sets the printer's
     // back-reference to this component; replacing clears the old printer's when it points here.
@@ -72,6 +80,28 @@ public:
     [[nodiscard]] static bool EhAutorizacao(TnfVersaoDF AVersao, TnfModeloDF AModelo, int AUFCodigo);
     // The schema of a document or request by the first tag it holds (schNfe when none).
     [[nodiscard]] static TSchemaNFe IdentificaSchema(const QString& AXML);
+
+    // Events (TFisNFeEventos.cpp). EnviarEvento sends the 1 to 20 events of EventoNFe as batch
+    // idLote: a sequence 0 becomes 1, the environment is the configured one and, with documents
+    // loaded, an event takes its issuer CNPJ, key and (for a cancellation) protocol from the
+    // loaded document with its key (the first one when it has no key; "Não existe NFe com a
+    // chave [<digits>] carregada" when none has it). Raises with the service's reason when the
+    // batch is not processed; each event's answer is in its RetInfEvento.
+    bool EnviarEvento(qint64 idLote);
+    // Replaces the event list with copies of the correction letters of CartaCorrecao and sends it.
+    bool EnviarCartaCorrecao(qint64 idLote);
+    // Voids a range of the configured model (WebServices().Inutiliza); true, or raises.
+    bool Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
+    // Queries, asks for or revokes an NFC-e security code; raises with the reason when refused.
+    bool AdministrarCSC(const QString& ARaizCNPJ, TnfIndOperacao AIndOP, int AIdCSC, const QString& ACodigoCSC);
+    // The event list's request (written first when there is none yet) as UTF-8 bytes.
+    bool GravarStream(QByteArray& AStream);
+    // E-mails the event list's request as "<digits of the first event's id>-procEventoNFe.xml"
+    // with the events' PDF printout.
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem = {},
+                           const QStringList& sCC = {}, const QStringList& Anexos = {},
+                           const QStringList& sReplyTo = {});
 
     // The printer's printouts of the component's events and voiding result. Raise "Componente
     // DANFE não associado." without a printer.
@@ -133,6 +163,9 @@ private:
     [[nodiscard]] QString URLQRCode(int cUF, TFisTipoAmbiente tpAmb, int versaoQRCode);
 
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
     std::unique_ptr<TWebServices> FWebServices;
     QPointer<TFisDFeDANFeReport> FDANFE;
     TStatusFisNFe FStatus = TStatusFisNFe::stIdle;

@@ -1,6 +1,7 @@
 #include "nfe/transmission/TGeralConfNFe.h"
 
 #include "nfe/transmission/ConfIni.h"
+#include "nfe/transmission/EmbaralharTexto.h"
 #include "nfe/transmission/TConfiguracoes.h"
 
 TGeralConfNFe::TGeralConfNFe(TConfiguracoes& AOwner) : TGeralConf(AOwner)
@@ -43,7 +44,7 @@ void TGeralConfNFe::GravarIni(IniFile& AIni) const
     TGeralConf::GravarIni(AIni);
     const QString& s = FConfiguracoes.SessaoIni();
     AIni.writeString(s, QStringLiteral("IdCSC"), FIdCSC);
-    AIni.writeString(s, QStringLiteral("CSC"), FCSC);
+    gravarSegredoIni(AIni, s, QStringLiteral("CSC"), FCSC, FConfiguracoes.ChaveCryptINI());
     gravarOrdinalIni(AIni, s, QStringLiteral("ModeloDF"), FModeloDF);
     gravarOrdinalIni(AIni, s, QStringLiteral("VersaoDF"), FVersaoDF);
     AIni.writeBool(s, QStringLiteral("AtualizarXMLCancelado"), FAtualizarXMLCancelado);
@@ -58,7 +59,7 @@ void TGeralConfNFe::LerIni(const IniFile& AIni)
     TGeralConf::LerIni(AIni);
     const QString& s = FConfiguracoes.SessaoIni();
     setIdCSC(AIni.readString(s, QStringLiteral("IdCSC"), FIdCSC));
-    setCSC(AIni.readString(s, QStringLiteral("CSC"), FCSC));
+    setCSC(lerSegredoIni(AIni, s, QStringLiteral("CSC"), FCSC, FConfiguracoes.ChaveCryptINI()));
     setModeloDF(lerOrdinalIni(AIni, s, QStringLiteral("ModeloDF"), FModeloDF, 2));
     setVersaoDF(lerOrdinalIni(AIni, s, QStringLiteral("VersaoDF"), FVersaoDF, 4));
     setAtualizarXMLCancelado(AIni.readBool(s, QStringLiteral("AtualizarXMLCancelado"), FAtualizarXMLCancelado));

@@ -1,5 +1,6 @@
 #include "nfe/transmission/TRespTecConf.h"
 
+#include "nfe/transmission/EmbaralharTexto.h"
 #include "nfe/transmission/TConfiguracoes.h"
 #include "platform/ini/IniFile.h"
 
@@ -15,7 +16,7 @@ void TRespTecConf::GravarIni(IniFile& AIni) const
     if (s.isEmpty())
         return;
     AIni.writeInteger(s, QStringLiteral("IdCSRT"), FIdCSRT);
-    AIni.writeString(s, QStringLiteral("CSRT"), FCSRT);
+    gravarSegredoIni(AIni, s, QStringLiteral("CSRT"), FCSRT, FConfiguracoes.ChaveCryptINI());
 }
 
 void TRespTecConf::LerIni(const IniFile& AIni)
@@ -24,5 +25,5 @@ void TRespTecConf::LerIni(const IniFile& AIni)
     if (s.isEmpty())
         return;
     setIdCSRT(AIni.readInteger(s, QStringLiteral("IdCSRT"), FIdCSRT));
-    setCSRT(AIni.readString(s, QStringLiteral("CSRT"), FCSRT));
+    setCSRT(lerSegredoIni(AIni, s, QStringLiteral("CSRT"), FCSRT, FConfiguracoes.ChaveCryptINI()));
 }

@@ -22,12 +22,9 @@ TWebServicesConf::TWebServicesConf(TConfiguracoes& AOwner) : FConfiguracoes(AOwn
 
 void TWebServicesConf::setUF(const QString& v)
 {
-    for (const auto& par : TabelaCodigosUF()) {
-        if (TabelaConversao::vista(par.texto) == v) {
-            FUF = v;
-            FUFCodigo = par.valor;
-            return;
-        }
+    if (const int codigo = SiglaUFParaCodigo(v); codigo != 0) {
+        FUF = v;
+        FUFCodigo = codigo;
     }
 }
 

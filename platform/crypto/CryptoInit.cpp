@@ -1,6 +1,7 @@
 #include "platform/crypto/CryptoInit.h"
 
 #include <mutex>
+#include <new>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -31,6 +32,14 @@ xmlParserInputPtr carregadorLocal(const char* url, const char* id, xmlParserCtxt
             return nullptr;
     }
     return carregadorPadrao(url, id, ctxt);
+}
+
+// Stops the parse at a DOCTYPE and marks the context (its _private points at the flag).
+void recusarDtd(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(contexto);
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
 }
 
 // The collector of the current thread, for xmlsec's messages (its callback has no context).
@@ -140,6 +149,39 @@ xmlDoc* lerXml(const QByteArray& textoUtf8, QStringList* erros)
             erros->append(QStringLiteral("XML inválido."));
     }
     return doc;
+}
+
+xmlDoc* lerXmlSemDtd(const QByteArray& textoUtf8, QStringList* erros)
+{
+    xml();
+    XmlErros captura;
+    xmlParserCtxtPtr contexto = xmlNewParserCtxt();
+    if (contexto == nullptr)
+        throw std::bad_alloc();
+    bool comDtd = false;
+    contexto->_private = &comDtd;
+    contexto->sax->internalSubset = recusarDtd;
+    xmlDoc* doc = xmlCtxtReadMemory(contexto, textoUtf8.constData(), static_cast<int>(textoUtf8.size()), nullptr,
+                                    "UTF-8", opcoesLeituraSegura());
+    xmlFreeParserCtxt(contexto);
+    if (comDtd || (doc != nullptr && (doc->intSubset != nullptr || doc->extSubset != nullptr))) {
+        if (doc != nullptr)
+            xmlFreeDoc(doc);
+        if (erros != nullptr)
+            *erros = QStringList{mensagemDtd()};
+        return nullptr;
+    }
+    if (doc == nullptr && erros != nullptr) {
+        *erros = captura.mensagens();
+        if (erros->isEmpty())
+            erros->append(QStringLiteral("XML inválido."));
+    }
+    return doc;
+}
+
+QString mensagemDtd()
+{
+    return QStringLiteral("Documento XML com DTD não é aceito.");
 }
 
 QString errosOpenSsl()

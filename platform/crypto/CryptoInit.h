@@ -31,6 +31,13 @@ void xml();
 // one per line) when the text is not well-formed. The caller frees the document (xmlFreeDoc).
 [[nodiscard]] xmlDoc* lerXml(const QByteArray& textoUtf8, QStringList* erros = nullptr);
 
+// As lerXml, and a DOCTYPE is refused as soon as the parser meets it, before its internal
+// subset (or any entity it declares) is read: nullptr with erros holding only mensagemDtd().
+// For the signature reader, which hands the tree to xmlsec.
+[[nodiscard]] xmlDoc* lerXmlSemDtd(const QByteArray& textoUtf8, QStringList* erros = nullptr);
+// "Documento XML com DTD não é aceito.", as the fiscal XML reader says it.
+[[nodiscard]] QString mensagemDtd();
+
 // The text of OpenSSL's error queue (and empties it), for logs and diagnostics.
 [[nodiscard]] QString errosOpenSsl();
 

@@ -44,6 +44,14 @@ struct LiberaMdCtx { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); 
 using Doc = std::unique_ptr<xmlDoc, LiberaDoc>;
 using X509Ptr = std::unique_ptr<X509, LiberaX509>;
 
+// Why a document did not load: the DOCTYPE refusal as it stands, else the parser's messages.
+QString motivoLeitura(const QStringList& erros)
+{
+    if (erros == QStringList{CryptoInit::mensagemDtd()})
+        return erros.first();
+    return QStringLiteral("XML mal formado: ") + erros.join(QStringLiteral("\r\n"));
+}
+
 [[noreturn]] void falhar(const QString& mensagem)
 {
     ERR_clear_error();
@@ -199,9 +207,9 @@ QByteArray TAssinaturaXml::assinar(const QByteArray& documento, qsizetype inicio
         falhar(QStringLiteral("Modelo de assinatura fora do documento."));
 
     QStringList erros;
-    Doc doc(CryptoInit::lerXml(documento, &erros));
+    Doc doc(CryptoInit::lerXmlSemDtd(documento, &erros));
     if (!doc)
-        falhar(QStringLiteral("XML mal formado: ") + erros.join(QStringLiteral("\r\n")));
+        falhar(motivoLeitura(erros));
     QString repetido;
     if (!registrarIds(doc.get(), xmlDocGetRootElement(doc.get()), atributoId.toUtf8(), repetido))
         falhar(QStringLiteral("Atributo %1 repetido no documento: %2").arg(atributoId, repetido));
@@ -352,9 +360,9 @@ TAssinaturaXml::Verificacao TAssinaturaXml::verificar(const QByteArray& document
     };
 
     QStringList erros;
-    Doc doc(CryptoInit::lerXml(documento, &erros));
+    Doc doc(CryptoInit::lerXmlSemDtd(documento, &erros));
     if (!doc)
-        return recusar(QStringLiteral("XML mal formado: ") + erros.join(QStringLiteral("\r\n")));
+        return recusar(motivoLeitura(erros));
     QString repetido;
     if (!registrarIds(doc.get(), xmlDocGetRootElement(doc.get()), atributoId.toUtf8(), repetido))
         return recusar(QStringLiteral("Atributo %1 repetido no documento: %2").arg(atributoId, repetido));

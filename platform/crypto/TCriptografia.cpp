@@ -10,7 +10,7 @@
 
 namespace {
 
-// The original program's built-in key; kept only as the default of the setting.
+// The key earlier installations had built in; kept only as the default of the setting.
 const QString ChaveOriginal = QStringLiteral("Tq3#Wm8!Lc2$Hv6*Rb9&Nx4@Fj7%Kd1Z");
 constexpr int LarguraLinha = 76;
 constexpr char Alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!@#$%^&*()";

@@ -10,6 +10,7 @@
 
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ TVerificacaoSenha TSenhaUsuario::VerificarSenha(const QString& ADigitada, const 
                                   AArmazenada.toUtf8());
         }
     } catch (...) {
+        // A check that cannot run refuses the password, and says why in the log.
+        FailureLog::reportCurrent(QStringLiteral("VerificarSenha"));
         r.Confere = false;
     }
     return r;

@@ -2,7 +2,7 @@
 
 // User passwords as they are kept in CAD_USUARIO.SENHA: a salted PBKDF2-HMAC-SHA256 hash,
 // "$pbkdf2-sha256$<iterations>$<salt>$<key>" (16-byte salt from the secure random source,
-// 32-byte key, both in Base64). A value in the original program's reversible form (the text
+// 32-byte key, both in Base64). A value in the old reversible form of stored passwords (the text
 // cipher under the default key) is still recognised, so the login can accept it once and
 // replace it by a hash. Every check of a typed password against a stored one goes through
 // VerificarSenha; nothing compares passwords in SQL. Class operations, safe from any thread.
@@ -14,7 +14,7 @@ struct TVerificacaoSenha
 {
     // The typed password is the stored one.
     bool Confere = false;
-    // The stored value is in the original's reversible form (not empty, not a hash): on a
+    // The stored value is in the old reversible form (not empty, not a hash): on a
     // match the caller stores GerarHashSenha in its place.
     bool FormaAntiga = false;
 };

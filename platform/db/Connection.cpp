@@ -9,6 +9,7 @@
 #include "platform/db/FbClient.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/FailureLog.h"
 
 Connection::Connection() : FPadrao(std::make_unique<Transaction>(*this))
 {
@@ -18,15 +19,16 @@ Connection::~Connection()
 {
     try {
         close();
-    } catch (const DbError&) {
-        // A destructor cannot report; close() has released everything before raising.
+    } catch (const DbError& erro) {
+        // A destructor cannot raise; close() has released everything before raising.
+        FailureLog::report(QStringLiteral("Connection: fechamento"), erro.mensagem());
     }
     FPadrao.reset();
 }
 
 void Connection::open(const ConnectionParams& params)
 {
-    attach(params, false);
+    attach(params, Modo::Abrir);
 }
 
 void Connection::createDatabase(const ConnectionParams& params)
@@ -36,11 +38,17 @@ void Connection::createDatabase(const ConnectionParams& params)
         if (!pasta.exists() && !QDir().mkpath(pasta.absolutePath()))
             throw DbError(QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(pasta.absolutePath()));
     }
-    attach(params, true);
+    attach(params, Modo::Criar);
 }
 
-void Connection::attach(const ConnectionParams& params, bool criar)
+void Connection::openSettingForcedWrites(const ConnectionParams& params)
 {
+    attach(params, Modo::AbrirMudandoEscrita);
+}
+
+void Connection::attach(const ConnectionParams& params, Modo modo)
+{
+    const bool criar = modo == Modo::Criar;
     close();
 
     FbClient::Xpb dpb(Firebird::IXpbBuilder::DPB);
@@ -55,13 +63,15 @@ void Connection::attach(const ConnectionParams& params, bool criar)
                                                  : QStringLiteral("Providers=Remote"));
     if (criar) {
         dpb.integer(isc_dpb_page_size, 16384);
-        dpb.integer(isc_dpb_force_write, params.forcedWrites ? 1 : 0);
         dpb.text(isc_dpb_set_db_charset, QStringLiteral("UTF8"));
     }
+    if (modo != Modo::Abrir)
+        dpb.integer(isc_dpb_force_write, params.forcedWrites ? 1 : 0);
 
     const QByteArray endereco = params.connectionString().toUtf8();
     Firebird::IProvider* provedor = FbClient::master()->getDispatcher();
     try {
+        const FbClient::KeepProgramSignals sinais;
         FAnexo = FbClient::call([&](auto* s) {
             const unsigned tamanho = dpb.length();
             const unsigned char* buffer = dpb.buffer();

@@ -30,6 +30,10 @@ public:
     // Creates the database (page size 16384, dialect 3, default character set UTF8) and stays
     // attached to it. For an embedded database the parent folders are created first.
     void createDatabase(const ConnectionParams& params);
+    // Attaches with the database's write mode set to params.forcedWrites (kept in the database
+    // from then on; the owner or SYSDBA only). A database built fast with forced writes off is
+    // turned to the safe mode this way before it is put to use.
+    void openSettingForcedWrites(const ConnectionParams& params);
     // Rolls back every active transaction of this connection (commits nothing), frees the
     // statements of its queries and detaches. Raises the first failure after cleaning up.
     void close();
@@ -48,7 +52,8 @@ private:
     friend class Query;
     friend class Transaction;
 
-    void attach(const ConnectionParams& params, bool criar);
+    enum class Modo { Abrir, Criar, AbrirMudandoEscrita };
+    void attach(const ConnectionParams& params, Modo modo);
     void registrar(Transaction* t) { FTransacoes.push_back(t); }
     void registrar(Query* q) { FQueries.push_back(q); }
     void remover(Transaction* t);

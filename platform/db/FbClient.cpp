@@ -116,4 +116,16 @@ const unsigned char* Xpb::buffer()
     return call([&](auto* s) { return FBuilder->getBuffer(s); });
 }
 
+KeepProgramSignals::KeepProgramSignals()
+{
+    ::sigaction(SIGTERM, nullptr, &FTerm);
+    ::sigaction(SIGINT, nullptr, &FInt);
+}
+
+KeepProgramSignals::~KeepProgramSignals()
+{
+    ::sigaction(SIGTERM, &FTerm, nullptr);
+    ::sigaction(SIGINT, &FInt, nullptr);
+}
+
 } // namespace FbClient

@@ -4,6 +4,7 @@
 // a status vector per call, and the conversion of Firebird's failures into DbError.
 // Only platform/db includes this header; callers above see Connection, Query and DbError.
 
+#include <csignal>
 #include <utility>
 
 #include <QByteArray>
@@ -22,6 +23,22 @@ namespace FbClient {
 
 // The lock folder chosen for the embedded engine (FIREBIRD_LOCK).
 [[nodiscard]] QString lockFolder();
+
+// Keeps the program's own handling of SIGTERM and SIGINT while it lives: the embedded engine
+// puts handlers of its own there when it opens its first database (they shut the engine down
+// under the program's feet); an attachment is made inside one of these.
+class KeepProgramSignals
+{
+public:
+    KeepProgramSignals();
+    ~KeepProgramSignals();
+    KeepProgramSignals(const KeepProgramSignals&) = delete;
+    KeepProgramSignals& operator=(const KeepProgramSignals&) = delete;
+
+private:
+    struct sigaction FTerm;
+    struct sigaction FInt;
+};
 
 // Runs f(Firebird::ThrowStatusWrapper*) with a fresh status vector; a Firebird failure
 // comes out as DbError.

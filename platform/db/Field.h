@@ -1,6 +1,6 @@
 #pragma once
 
-// One column value of a query's current row, read with the original's NULL rules: a NULL text
+// One column value of a query's current row, read with the NULL rules callers expect: a NULL text
 // reads as '', a NULL number as 0, a NULL date or time as the "no date" value; isNull() tells
 // them apart. NUMERIC/DECIMAL columns hold an exact Currency.
 

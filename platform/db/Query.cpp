@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FbClient.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/FailureLog.h"
 
 namespace {
 
@@ -473,7 +474,7 @@ void Query::decodificarLinha(Transaction& t)
             } else {
                 QString texto = QString::fromUtf8(dados, tamanho);
                 if (!varia) {
-                    // CHAR comes padded with blanks; the original's datasets trim them.
+                    // CHAR comes padded with blanks; callers expect the text without them.
                     qsizetype fim = texto.size();
                     while (fim > 0 && texto.at(fim - 1) == QLatin1Char(' '))
                         --fim;
@@ -619,8 +620,9 @@ void Query::encerrarCursor(bool confirmarPropria)
     if (FPropria && FPropria->isActive()) {
         try {
             terminarPropria(confirmarPropria);
-        } catch (const DbError&) {
-            // Ending a read's own transaction has nothing left to keep or report.
+        } catch (const DbError& erro) {
+            // Nothing is left to keep; the failure only goes to the log.
+            FailureLog::report(QStringLiteral("Query: fim da transação própria"), erro.mensagem());
         }
     }
 }

@@ -8,7 +8,7 @@
 // as it ran, a read runs in a read-only transaction that ends with its cursor.
 //
 // open() runs a SELECT (or a selectable procedure, or EXECUTE BLOCK with SUSPEND) and stands on
-// its first row, as the original's datasets do; eof() tells the end. execute() runs anything
+// its first row, as callers expect; eof() tells the end. execute() runs anything
 // else; values of RETURNING or of an executable procedure are read like fields afterwards.
 
 #include <functional>
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] const QString& sql() const { return FSql; }
     // nullptr (the default) follows the rule above.
     void setTransaction(Transaction* transacao);
-    // Runs before every open(), as the original's BeforeOpen event: binds the parameters that
+    // Runs before every open(), as a before-open event: binds the parameters that
     // come from the session.
     void setBeforeOpen(std::function<void(Query&)> antes) { FAntesDeAbrir = std::move(antes); }
 

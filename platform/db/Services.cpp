@@ -224,6 +224,7 @@ Firebird::IService* Services::iniciar(const QByteArray& pedido) const
     Firebird::IProvider* provedor = FbClient::master()->getDispatcher();
     Firebird::IService* servico = nullptr;
     try {
+        const FbClient::KeepProgramSignals sinais;
         servico = FbClient::call(
             [&](auto* s) { return provedor->attachServiceManager(s, endereco.constData(), spa.length(), spa.buffer()); });
     } catch (...) {

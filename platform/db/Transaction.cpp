@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FbClient.h"
+#include "platform/money/FailureLog.h"
 
 Transaction::Transaction(Connection& conexao, Mode modo) : FConexao(conexao), FModo(modo)
 {
@@ -64,8 +65,9 @@ void Transaction::abandonar()
         return;
     try {
         rollback();
-    } catch (const DbError&) {
+    } catch (const DbError& erro) {
         // The attachment is gone (lost connection): the server drops the transaction itself.
+        FailureLog::report(QStringLiteral("Transaction: rollback"), erro.mensagem());
         FHandle->release();
         FHandle = nullptr;
     }

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/FailureLog.h"
 
 TransactionGuard::TransactionGuard(Connection& conexao) : TransactionGuard(conexao.defaultTransaction())
 {
@@ -21,8 +22,9 @@ TransactionGuard::~TransactionGuard()
     if (FIniciou && !FConfirmada && FTransacao.isActive()) {
         try {
             FTransacao.rollback();
-        } catch (const DbError&) {
+        } catch (const DbError& erro) {
             // Nothing was committed; the server rolls back what a dead attachment left.
+            FailureLog::report(QStringLiteral("TransactionGuard: rollback"), erro.mensagem());
         }
     }
 }

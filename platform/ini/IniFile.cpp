@@ -167,7 +167,7 @@ int IniFile::readInteger(const QString& secao, const QString& chave, int padrao)
     if (!ok)
         return padrao;
     const qlonglong comSinal = negativo ? -v : v;
-    // Hexadecimal text fills the 32 bits as the original's integer conversion does.
+    // Hexadecimal text fills the 32 bits, as stored files expect ("$FFFFFFFF" is -1).
     if (base == 16 && comSinal >= 0 && comSinal <= 0xFFFFFFFFLL)
         return static_cast<int>(static_cast<quint32>(comSinal));
     if (comSinal < INT_MIN || comSinal > INT_MAX)

@@ -147,6 +147,10 @@ Currency Currency::fromDouble(double valor)
 {
     if (!std::isfinite(valor) || std::fabs(valor) >= 9.2e14)
         estouro();
+    // Below a hundred-thousandth nothing survives rounding to four decimals; the fixed text of
+    // such a value (1e-70) would not even fit the buffer.
+    if (std::fabs(valor) < 1e-5)
+        return {};
     char buffer[64];
     const auto resultado = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed);
     if (resultado.ec != std::errc())
@@ -230,17 +234,22 @@ Currency Currency::operator-() const
     return fromRaw(-FValor);
 }
 
+// On overflow the value is left as it was: the sum goes to a temporary first.
 Currency& Currency::operator+=(Currency outro)
 {
-    if (__builtin_add_overflow(FValor, outro.FValor, &FValor))
+    std::int64_t soma = 0;
+    if (__builtin_add_overflow(FValor, outro.FValor, &soma))
         estouro();
+    FValor = soma;
     return *this;
 }
 
 Currency& Currency::operator-=(Currency outro)
 {
-    if (__builtin_sub_overflow(FValor, outro.FValor, &FValor))
+    std::int64_t diferenca = 0;
+    if (__builtin_sub_overflow(FValor, outro.FValor, &diferenca))
         estouro();
+    FValor = diferenca;
     return *this;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Fixed-point money: a 64-bit count of ten-thousandths, like the original's currency type.
+// Fixed-point money: a 64-bit count of ten-thousandths, as the stored amounts expect.
 // Amounts, quantities and percentages of the shop all travel in it; never in double.
 
 #include <compare>
@@ -80,7 +80,7 @@ public:
     friend Currency operator+(Currency a, Currency b) { return a += b; }
     friend Currency operator-(Currency a, Currency b) { return a -= b; }
 
-    // Products and quotients are rounded to four decimals, half to even (the original's currency type).
+    // Products and quotients are rounded to four decimals, half to even (as the stored amounts expect).
     friend Currency operator*(Currency a, Currency b);
     friend Currency operator*(Currency a, std::int64_t b);
     friend Currency operator*(std::int64_t a, Currency b) { return b * a; }

@@ -1,6 +1,6 @@
 #pragma once
 
-// pt-BR text of numbers and dates as the original's forced regional settings give it:
+// pt-BR text of numbers and dates as the shop's windows and reports show it:
 // decimal comma, thousands point, "dd/mm/yyyy", "hh:mm:ss". Delphi's Format, FormatFloat and
 // FormatDateTime semantics. Never touches the C library's locale; XML and SQL text uses
 // Currency::toXml instead.

@@ -14,7 +14,7 @@ QDate dataBase()
 }
 
 // Splits a value into whole days and milliseconds of the day (the fraction's magnitude,
-// as the original counts negative dates: -1.25 is 29/12/1899 06:00).
+// as stored dates count negative values: -1.25 is 29/12/1899 06:00).
 void decompor(double valor, qint64& dias, qint64& ms)
 {
     double inteiro = std::trunc(valor);

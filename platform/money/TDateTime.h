@@ -1,6 +1,7 @@
 #pragma once
 
-// The original's date-time: days since 30/12/1899 as a double, the fraction being the time of day.
+// A date-time as the stored data keeps it: days since 30/12/1899 as a double, the fraction being
+// the time of day.
 // Zero means "no date". Conversions go through calendar fields, so no time zone or
 // daylight-saving shift ever enters.
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The data root replaces the original's fixed folder "C:\Zavo\" and "next to the executable":
-// ZAVO_HOME when set, else ~/Zavo. It holds config.ini, Logs/, the database folder, backups,
-// schemas, fiscal XML folders and PDFs under the original's subfolder names.
+// The data root is where Zavo keeps its files, in place of "C:\Zavo\" and "next to the
+// executable" of a Windows installation: ZAVO_HOME when set, else ~/Zavo. It holds config.ini,
+// Logs/, the database folder, backups, schemas, fiscal XML folders and PDFs under the subfolder
+// names stored paths use.
 
 #include <QString>
 
@@ -18,7 +19,7 @@ namespace DataRoot {
 // Raises InputOutputError when it cannot be created.
 QString folder(const QString& relativo);
 
-// Maps an original fixed path ("C:\Zavo\NFCe\Eventos", "Logs\2024\01", "NFCE\") to the same
+// Maps a Windows fixed path ("C:\Zavo\NFCe\Eventos", "Logs\2024\01", "NFCE\") to the same
 // place under the root: the drive and the "Zavo" folder are dropped, "\" becomes "/", empty,
 // "." and ".." parts are dropped, and "NFCE"/"NFCe" fold into one folder "NFCe".
 [[nodiscard]] QString map(const QString& caminhoOriginal);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/print/ReportOutput.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -27,17 +28,6 @@ QAction* criarAcao(QWidget* dono, const QString& nome, const QString& texto, con
     acao->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     dono->addAction(acao);
     return acao;
-}
-
-QString textoDoErro(const std::exception_ptr& erro)
-{
-    try {
-        std::rethrow_exception(erro);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
 }
 
 } // namespace
@@ -126,9 +116,10 @@ void ReportPreview::imprimir()
     try {
         PrintReportWithDialog(FDocumento, this);
     } catch (...) {
+        const QString texto = FailureLog::currentExceptionText();
+        FailureLog::report(QStringLiteral("Imprimir relatório"), texto);
         MessagePresenter::current().showStandardBox(StandardBox::Error, QString(),
-                                                    QStringLiteral("Erro ao imprimir: ") +
-                                                        textoDoErro(std::current_exception()),
+                                                    QStringLiteral("Erro ao imprimir: ") + texto,
                                                     StandardButtons::Ok);
     }
 }
@@ -147,9 +138,10 @@ void ReportPreview::exportarPdf()
                                                     QStringLiteral("PDF gerado com sucesso em: ") + arquivo,
                                                     StandardButtons::Ok);
     } catch (...) {
+        const QString texto = FailureLog::currentExceptionText();
+        FailureLog::report(QStringLiteral("Exportar relatório em PDF"), texto);
         MessagePresenter::current().showStandardBox(StandardBox::Error, QString(),
-                                                    QStringLiteral("Erro ao exportar PDF: ") +
-                                                        textoDoErro(std::current_exception()),
+                                                    QStringLiteral("Erro ao exportar PDF: ") + texto,
                                                     StandardButtons::Ok);
     }
 }

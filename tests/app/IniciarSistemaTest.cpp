@@ -1,5 +1,6 @@
 #include "app/IniciarSistema.h"
 
+#include <csignal>
 #include <stdexcept>
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -132,6 +134,32 @@ TEST_F(InicioTest, FirstStartWritesTheDefaultsBeforeConnecting)
     EXPECT_FALSE(ini.valueExists(QStringLiteral("EMPRESA"), QStringLiteral("NomeEmpresa")));
 }
 
+// Another program holds the embedded file (here isql-fb): the message names the file and says
+// what to do, instead of Firebird's text and the advice to check the installation.
+TEST_F(InicioTest, SecondProgramOnTheFileSaysToCloseIt)
+{
+    usarBanco();
+    const QString arquivo = banco().path();
+    banco().connection().close();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), arquivo});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write("SELECT 'ANEXADO' FROM RDB$DATABASE;\n");
+    QByteArray saida;
+    while (!saida.contains("ANEXADO") && isql.waitForReadyRead(60000))
+        saida += isql.readAllStandardOutput();
+    ASSERT_TRUE(saida.contains("ANEXADO")) << isql.readAllStandardError().constData();
+
+    EXPECT_EQ(iniciar(), 1);
+    isql.closeWriteChannel();
+    isql.waitForFinished();
+
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(textos().first(), QStringLiteral("[Fechando sistema]\r\nO banco de dados %1 já está aberto por outro programa "
+                                               "(outro Zavo, ou o isql-fb).\r\nFeche o outro programa e abra o Zavo de novo.")
+                                    .arg(arquivo));
+}
+
 TEST_F(InicioTest, UnreachableServerShowsOneMessageAndEnds)
 {
     QTcpServer livre;
@@ -255,6 +283,25 @@ TEST_F(InicioTest, LoginCancelledAndConfirmedEndsWithoutError)
     });
     EXPECT_EQ(iniciar(), 0);
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja realmente sair do sistema?")});
+}
+
+// SIGTERM (the computer shuts down) while the main window runs: the program ends as after
+// "Sair", without the question, with exit code 0 and the database released.
+TEST_F(InicioTest, SigtermEndsTheRunningProgramWithoutTheQuestion)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;  // no window may open but the login: the exit question would fail here
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    bool conectadoNoFim = true;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        principal.Executar(QStringLiteral("AcCliente"));
+        QObject::connect(&principal, &TfrmPrincipal::Fechado, [&] { conectadoNoFim = dmConexao && dmConexao->EstaConectado(); });
+        ::raise(SIGTERM);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_FALSE(conectadoNoFim);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
 }
 
 TEST_F(InicioTest, CompanyThatCannotBeLoadedEndsTheStart)

@@ -3,17 +3,24 @@
 // administrator entered and the login typed, all by keyboard; then a picture of the main window
 // taken from the X screen is kept in the build tree.
 
+#include <csignal>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/IniciarSistema.h"
+#include "app/TPageControl.h"
+#include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TInfFile.h"
 #include "platform/crypto/TSenhaUsuario.h"
@@ -25,6 +32,56 @@
 namespace {
 
 const QString kCaminhoImagem = QStringLiteral(ZAVO_BINARY_DIR "/test-output/zavo-principal.png");
+const QString kCaminhoAbas = QStringLiteral(ZAVO_BINARY_DIR "/test-output/zavo-principal-20-abas.png");
+
+// Waits (a guard, never a time the test relies on) until the main window holds the keyboard.
+bool TemOTeclado(TfrmPrincipal& principal)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QWidget* foco = QApplication::focusWidget();
+            return QApplication::activeWindow() == &principal && foco
+                   && (foco == &principal || principal.isAncestorOf(foco));
+        },
+        20000);
+}
+
+// Without a window manager: after the login and after a modal window the main window has the
+// keyboard; a key opens a tab whose window takes it, Esc leaves that window (a placeholder);
+// with 20 tabs open the window still fits the screen.
+void VerificarTeclado(TfrmPrincipal& principal)
+{
+    ASSERT_TRUE(TemOTeclado(principal)) << "no keyboard after the login";
+    TPageControl& abas = *principal.PageControl();
+    const int antes = abas.count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_EQ(abas.count(), antes + 1);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_TRUE(abas.currentWidget()->isAncestorOf(foco)) << foco->objectName().toStdString();
+    QTest::keyClick(foco, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return abas.count() == antes; }, 20000));
+
+    principal.Executar(QStringLiteral("AcSobre"));
+    EXPECT_TRUE(TemOTeclado(principal)) << "no keyboard after the About box";
+
+    int abertas = 0;
+    for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
+        if (f.Modo == TModoAbertura::maAba && abertas < 20) {
+            principal.Executar(f.Acao);
+            ++abertas;
+        }
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(abas.count(), antes + 20);
+    const QRect tela = principal.screen()->geometry();
+    EXPECT_LE(principal.frameGeometry().width(), tela.width());
+    EXPECT_TRUE(tela.contains(principal.frameGeometry())) << principal.frameGeometry().width();
+    const QPixmap imagem = principal.screen()->grabWindow(0, principal.x(), principal.y(), principal.width(),
+                                                           principal.height());
+    EXPECT_TRUE(imagem.save(kCaminhoAbas, "PNG"));
+    abas.FecharTodas();
+}
 
 TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
 {
@@ -60,6 +117,8 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
         Digitar(senha);
         Pressionar(Qt::Key_Return);
     });
+    // The About box, opened from the main window and left with Esc.
+    roteiro.esperar(QStringLiteral("FrmAboutBox"), [](QWidget*) { Pressionar(Qt::Key_Escape); });
     // The exit question, answered "Sim".
     roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Pressionar(Qt::Key_Return); });
 
@@ -76,6 +135,7 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
         tamanhoImagem = imagem.size();
         QDir().mkpath(QFileInfo(kCaminhoImagem).path());
         EXPECT_TRUE(imagem.save(kCaminhoImagem, "PNG"));
+        VerificarTeclado(principal);
         QTimer::singleShot(0, &principal, &QWidget::close);
     };
     int argc = 1;
@@ -95,6 +155,47 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
     const QImage salva(kCaminhoImagem);
     EXPECT_EQ(salva.size(), tamanho);
     std::cout << "Main window picture: " << kCaminhoImagem.toStdString() << std::endl;
+}
+
+// The real program on a fresh data root gets SIGTERM, as from a computer shutting down, while
+// it starts (here once its database exists): it ends with exit code 0 within 10 s, and the
+// database file opens with isql-fb at once.
+TEST(InicioXvfb, SigtermEndsTheProgramAndReleasesTheDatabase)
+{
+    QTemporaryDir raiz;
+    const QString banco = raiz.filePath(QStringLiteral("DB/Zavo.FDB"));
+    QProcess zavo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ZAVO_HOME"), raiz.path());
+    zavo.setProcessEnvironment(ambiente);
+    zavo.start(QStringLiteral(ZAVO_PROGRAMA), {});
+    ASSERT_TRUE(zavo.waitForStarted());
+    // A guard for a slow machine, not a time the test relies on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(banco) || zavo.state() == QProcess::NotRunning; },
+                                120000));
+    ASSERT_EQ(zavo.state(), QProcess::Running) << zavo.readAllStandardError().constData();
+
+    ::kill(static_cast<pid_t>(zavo.processId()), SIGTERM);
+    ASSERT_TRUE(zavo.waitForFinished(10000)) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(zavo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zavo.exitCode(), 0) << zavo.readAllStandardError().constData();
+
+    // isql-fb with the lock folder the program uses, as the README tells.
+    QProcess isql;
+    QProcessEnvironment ambienteIsql = QProcessEnvironment::systemEnvironment();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ambienteIsql.insert(QStringLiteral("FIREBIRD_LOCK"),
+                        runtime.isEmpty() ? QStringLiteral("/tmp/zavo-firebird-%1").arg(::getuid())
+                                          : runtime + QStringLiteral("/zavo-firebird"));
+    isql.setProcessEnvironment(ambienteIsql);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIG_VERSAO';\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(120000));
+    const QByteArray saida = isql.readAllStandardOutput();
+    EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().constData();
+    EXPECT_TRUE(saida.contains("1")) << saida.constData() << isql.readAllStandardError().constData();
 }
 
 } // namespace

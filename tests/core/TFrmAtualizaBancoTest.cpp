@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +13,8 @@
 #include "core/TDivisorScript.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "platform/db/DbError.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/support/TestServer.h"
 #include "tests/core/ConsultaTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
@@ -133,7 +138,7 @@ TEST_P(VersaoInicial, RodaSoOsScriptsAcimaDela)
 INSTANTIATE_TEST_SUITE_P(Versoes, VersaoInicial,
                          testing::Values(CasoVersao{"em_017_roda_de_18_a_40", 17, nullptr, 18},
                                          CasoVersao{"em_004_vai_direto_para_a_6", 4, nullptr, 6},
-                                         CasoVersao{"texto_nao_numerico_roda_tudo", 0, "V1.7", 2}),
+                                         CasoVersao{"brancos_em_volta", 26, " 26 ", 27}),
                          [](const testing::TestParamInfo<CasoVersao>& p) { return std::string(p.param.nome); });
 
 TEST_F(AtualizacaoBancoTest, Em040NaoRodaNadaNemMudaNada)
@@ -147,6 +152,62 @@ TEST_F(AtualizacaoBancoTest, Em040NaoRodaNadaNemMudaNada)
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT * FROM CONFIG_VERSAO")), linha);
     EXPECT_EQ(Catalogo(conexao()), catalogo);
 }
+
+// A version that cannot be read runs nothing: scripts that clear data must never run again on
+// a live database. One message; the cause goes to the log.
+struct CasoIlegivel
+{
+    const char* nome;
+    const char* preparo;  // run on a database at 026
+    const char* causa;    // in the log
+};
+
+void PrintTo(const CasoIlegivel& caso, std::ostream* os)
+{
+    *os << caso.nome;
+}
+
+class VersaoIlegivel : public AtualizacaoBancoTest, public testing::WithParamInterface<CasoIlegivel>
+{
+};
+
+TEST_P(VersaoIlegivel, NaoRodaNadaEAvisaUmaVez)
+{
+    executar(26);
+    Executar(conexao(), QString::fromUtf8(GetParam().preparo));
+    const QStringList catalogo = Catalogo(conexao());
+    FApresentador.clear();
+
+    EXPECT_TRUE(executar().isEmpty());
+
+    EXPECT_EQ(Catalogo(conexao()), catalogo);
+    const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].text, QStringLiteral("Não foi possível ler a versão do banco de dados; nenhuma "
+                                                "atualização foi executada."));
+    EXPECT_EQ(mensagens[0].iconKind, QStringLiteral("ERRO"));
+    // The cause is in the program's message log.
+    QString logs;
+    for (QDirIterator arquivos(FRaiz.path(), QDir::Files, QDirIterator::Subdirectories); arquivos.hasNext();) {
+        QFile arquivo(arquivos.next());
+        if (arquivo.open(QIODevice::ReadOnly))
+            logs += QString::fromUtf8(arquivo.readAll());
+    }
+    EXPECT_TRUE(logs.contains(QStringLiteral("ERRO_VERSAO_BANCO"))) << logs.toStdString();
+    EXPECT_TRUE(logs.contains(QString::fromUtf8(GetParam().causa))) << logs.toStdString();
+    // The template's runner (and any caller of the whole run) still sees the failure.
+    TFrmAtualizaBanco runner(conexao());
+    EXPECT_THROW(runner.ExecutarAtualizacoes(), EVersaoBancoIlegivel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, VersaoIlegivel,
+    testing::Values(CasoIlegivel{"texto", "UPDATE CONFIG_VERSAO SET VERSAO_BANCO = 'ABC'", "'ABC'"},
+                    CasoIlegivel{"vazia", "UPDATE CONFIG_VERSAO SET VERSAO_BANCO = NULL", "número de versão: ''"},
+                    CasoIlegivel{"zero", "UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '000'", "'000'"},
+                    CasoIlegivel{"nenhuma_ativa", "UPDATE CONFIG_VERSAO SET ATIVO = 'NAO'", "nenhuma ativa"},
+                    CasoIlegivel{"tabela_removida", "DROP TABLE CONFIG_VERSAO", "CONFIG_VERSAO"}),
+    [](const testing::TestParamInfo<CasoIlegivel>& p) { return std::string(p.param.nome); });
 
 struct CasoFalha
 {
@@ -290,9 +351,9 @@ TEST_F(AtualizacaoBancoTest, RegrasDeIgnorarContraAsMensagensDoFirebird)
     }
 }
 
-// Each script can run again after it committed without recording its version (a power cut):
-// the second run raises nothing and leaves the catalogue as the first left it. And no script
-// loses a line to the splitter.
+// Each script can run again over its own work: the second run raises nothing and leaves the
+// catalogue as the first left it (a second line of defence behind the version row that commits
+// with the script). And no script loses a line to the splitter.
 TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
 {
     executar(0);  // the "001" row
@@ -309,8 +370,11 @@ TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
         EXPECT_TRUE(dividido.Incompleto.isEmpty());
         EXPECT_FALSE(dividido.Comandos.isEmpty());
 
+        const QString anterior = Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
         ASSERT_NO_THROW(runner.AplicarAtualizacao(info));
         const QStringList depoisDaPrimeira = Catalogo(conexao());
+        // A recorded version is never run again; put the version back to run the script twice.
+        Executar(conexao(), QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '%1'").arg(anterior));
         ASSERT_NO_THROW(runner.AplicarAtualizacao(info));
         EXPECT_EQ(Catalogo(conexao()), depoisDaPrimeira);
     }
@@ -376,6 +440,122 @@ TEST_F(AtualizacaoBancoTest, Versao11MigraOSaldoInicialUmaVez)
     runner.RegistrarAtualizacoes();
     runner.AplicarAtualizacao(runner.Atualizacoes()[9]);
     EXPECT_EQ(Linhas(conexao(), movimentos), esperado);
+}
+
+// Two terminals on one server start together: the first holds the version row while its
+// step runs; the second waits for it, fails and shows why, and the rows change once.
+class ServidorAtualizacao : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto p = TestServer::params(QStringLiteral("atualizacao-%1.fdb")
+                                              .arg(QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name())));
+        if (!p)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams = *p;
+        FParams.lockTimeoutSeconds = 1;
+        QFile::remove(FParams.database);
+        Connection criar;
+        criar.createDatabase(FParams);
+        for (const char* sql : {
+                 "CREATE TABLE CONFIG_VERSAO (CODIGO INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,"
+                 " VERSAO_BANCO VARCHAR(60), VERSAO_SISTEMA VARCHAR(60), DATA_VERSAO_SISTEMA TIMESTAMP,"
+                 " DATA_VERSAO_BANCO TIMESTAMP, OBSERVACOES VARCHAR(255), ATIVO VARCHAR(3) DEFAULT 'SIM')",
+                 "INSERT INTO CONFIG_VERSAO (VERSAO_BANCO) VALUES ('040')",
+                 "CREATE TABLE T_ETAPAS (ID INTEGER NOT NULL PRIMARY KEY, VALOR INTEGER)",
+                 "INSERT INTO T_ETAPAS VALUES (1, 10)"})
+            Executar(criar, QString::fromLatin1(sql));
+        criar.close();
+    }
+
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        if (!FParams.database.isEmpty())
+            QFile::remove(FParams.database);
+    }
+
+    // Only version 41: a column added, a commit, the rows updated with it.
+    static void SoAVersao41(QList<TAtualizacaoInfo>& slots)
+    {
+        for (TAtualizacaoInfo& info : slots)
+            info = TAtualizacaoInfo();
+        TAtualizacaoInfo& info = slots[41 - 2];
+        info.Versao = 41;
+        info.Descricao = QStringLiteral("Etapas de teste");
+        info.Memo = {QStringLiteral("ALTER TABLE T_ETAPAS ADD DOBRO INTEGER;"), QStringLiteral("COMMIT WORK;"),
+                     QStringLiteral("UPDATE T_ETAPAS SET DOBRO = VALOR * 2;"),
+                     QStringLiteral("UPDATE T_ETAPAS SET VALOR = VALOR + 1;")};
+    }
+
+    TempDataRoot FRaiz;
+    RecordingPresenter FApresentador;
+    ConnectionParams FParams;
+};
+
+TEST_F(ServidorAtualizacao, DoisTerminaisAoMesmoTempoMudamAsLinhasUmaVez)
+{
+    Connection primeiro;
+    primeiro.open(FParams);
+    Connection segundo;
+    segundo.open(FParams);
+    bool segundoRodou = false;
+    Checkpoint::setHandler([&](const QString& ponto) {
+        if (segundoRodou || ponto != QLatin1String("atualizacao.antes_commit"))
+            return;
+        segundoRodou = true;
+        TFrmAtualizaBanco::Executar(segundo, SoAVersao41);
+    });
+
+    TFrmAtualizaBanco::Executar(primeiro, SoAVersao41);
+
+    ASSERT_TRUE(segundoRodou);
+    const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
+    ASSERT_EQ(mensagens.size(), 3);
+    EXPECT_TRUE(mensagens[0].text.startsWith(QStringLiteral("Erro na atualização para versão 41: ")))
+        << mensagens[0].text.toStdString();
+    EXPECT_EQ(Linhas(primeiro, QStringLiteral("SELECT VALOR, DOBRO FROM T_ETAPAS")), QStringList{QStringLiteral("11|20")});
+    EXPECT_EQ(Valor(primeiro, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("041"));
+
+    // The second terminal's next start finds nothing left to do.
+    FApresentador.clear();
+    Checkpoint::setHandler({});
+    TFrmAtualizaBanco::Executar(segundo, SoAVersao41);
+    EXPECT_TRUE(FApresentador.messages().isEmpty());
+    EXPECT_EQ(Linhas(segundo, QStringLiteral("SELECT VALOR, DOBRO FROM T_ETAPAS")), QStringList{QStringLiteral("11|20")});
+    primeiro.close();
+    segundo.close();
+}
+
+// A connection that fails while the version is read (the server ended the attachment) runs
+// nothing and shows the one message.
+TEST_F(ServidorAtualizacao, ConexaoQueFalhaNaoRodaNada)
+{
+    Connection conexao;
+    conexao.open(FParams);
+    const int id = Inteiro(conexao, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    {
+        Connection outra;
+        outra.open(FParams);
+        Executar(outra, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+        outra.close();
+    }
+
+    EXPECT_NO_THROW(TFrmAtualizaBanco::Executar(conexao, SoAVersao41));
+
+    const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0].text, QStringLiteral("Não foi possível ler a versão do banco de dados; nenhuma "
+                                                "atualização foi executada."));
+    try {
+        conexao.close();
+    } catch (const DbError&) {
+    }
+    Connection depois;
+    depois.open(FParams);
+    EXPECT_EQ(Valor(depois, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("040"));
+    depois.close();
 }
 
 } // namespace

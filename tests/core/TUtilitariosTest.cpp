@@ -1,6 +1,8 @@
 // The pure helpers of TUtilitarios: receipt columns, documents, typed numbers, percentages,
 // emptiness, dates.
 
+#include <type_traits>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -129,6 +131,17 @@ TEST(UtilitariosTexto, SubstituirCampoTexto)
     }
 }
 
+// The rate has its own type: GetValorPercentual with the amount and the rate swapped (as the
+// callers' texts write them) does not compile.
+static_assert(std::is_invocable_v<decltype(&TUtilitarios::GetValorPercentual), Currency, Percentage>);
+static_assert(!std::is_invocable_v<decltype(&TUtilitarios::GetValorPercentual), Percentage, Currency>);
+static_assert(!std::is_invocable_v<decltype(&TUtilitarios::GetValorPercentual), Currency, Currency>);
+
+Currency comTaxa(Currency aValor, Currency aTaxa)
+{
+    return TUtilitarios::GetValorPercentual(aValor, Percentage(aTaxa));
+}
+
 TEST(UtilitariosNumeros, PercentagesAreExactAndRoundedOnceByNbr5891)
 {
     struct Caso
@@ -149,20 +162,20 @@ TEST(UtilitariosNumeros, PercentagesAreExactAndRoundedOnceByNbr5891)
         {TUtilitarios::ValorComAcrescimo, "ValorComAcrescimo", "100", "-1", "0"},
         {TUtilitarios::ValorComAcrescimo, "ValorComAcrescimo", "100", "150", "250"},
         {TUtilitarios::ValorComAcrescimo, "ValorComAcrescimo", "0.02", "1.2501", "0.0203"},
-        // GetValorPercentual(value, percentage): a swapped call gives 1.65 and 150.
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "150", "1.65", "2.475"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "200", "150", "200"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "200", "100", "200"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "0", "10", "0"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "10", "0", "0"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "-10", "10", "0"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "10", "-10", "0"},
+        // GetValorPercentual(value, rate).
+        {comTaxa, "GetValorPercentual", "150", "1.65", "2.475"},
+        {comTaxa, "GetValorPercentual", "200", "150", "200"},
+        {comTaxa, "GetValorPercentual", "200", "100", "200"},
+        {comTaxa, "GetValorPercentual", "0", "10", "0"},
+        {comTaxa, "GetValorPercentual", "10", "0", "0"},
+        {comTaxa, "GetValorPercentual", "-10", "10", "0"},
+        {comTaxa, "GetValorPercentual", "10", "-10", "0"},
         // An exact tail of 5 goes to the even digit: 0.00005 -> 0.0000, 0.00015 -> 0.0002.
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "0.0001", "50", "0"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "0.0003", "50", "0.0002"},
+        {comTaxa, "GetValorPercentual", "0.0001", "50", "0"},
+        {comTaxa, "GetValorPercentual", "0.0003", "50", "0.0002"},
         // 0.00025002 -> 0.0003 (rounding 0.0002 x 1.2501 first would give 0.0002).
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "0.02", "1.2501", "0.0003"},
-        {TUtilitarios::GetValorPercentual, "GetValorPercentual", "1234.5678", "12.3456", "152.4148"},
+        {comTaxa, "GetValorPercentual", "0.02", "1.2501", "0.0003"},
+        {comTaxa, "GetValorPercentual", "1234.5678", "12.3456", "152.4148"},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(c.funcao(dinheiro(c.valor), dinheiro(c.percentual)), dinheiro(c.esperado))

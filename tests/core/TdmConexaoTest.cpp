@@ -211,6 +211,16 @@ TEST(PrimeiraConexao, RaizVaziaCriaOBancoEmbutido)
     dm.QryConsulta.open();
     EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("CS")).asString(), QStringLiteral("UTF8"));
     dm.QryConsulta.close();
+    // Built fast under another name, then whole, in the safe write mode, under its own.
+    dm.QryConsulta.setSql(QStringLiteral("select mon$forced_writes as FW from mon$database"));
+    dm.QryConsulta.open();
+    EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("FW")).asInteger(), 1);
+    dm.QryConsulta.close();
+    dm.QryConsulta.setSql(QStringLiteral("select count(*) as N from rdb$relations where rdb$relation_name = 'CONFIG_VERSAO'"));
+    dm.QryConsulta.open();
+    EXPECT_EQ(dm.QryConsulta.field(QStringLiteral("N")).asInteger(), 1);
+    dm.QryConsulta.close();
+    EXPECT_FALSE(QFileInfo::exists(raiz.file(QStringLiteral("DB/Zavo.FDB.criando"))));
     dm.Desconectar();
 
     dm.Conectar(dados, QString());  // the second start opens the same file
@@ -226,6 +236,32 @@ TEST(PrimeiraConexao, EnderecoEmBrancoEEmbutidoECaminhoRelativoVemDaRaiz)
     EXPECT_TRUE(dm.DBConexao.params().isEmbedded());
     EXPECT_TRUE(QFileInfo::exists(raiz.file(QStringLiteral("Loja.FDB"))));
     dm.Desconectar();
+}
+
+TEST(PrimeiraConexao, FalhasComunsGanhamOQueFazer)
+{
+    const QString banco = QStringLiteral("/home/loja/Zavo/DB/Zavo.FDB");
+    const struct
+    {
+        const char* erro;
+        const char* inicio;  // nullptr: no explanation, Firebird's text stays
+    } casos[] = {
+        {"I/O error during \"lock\" operation for file \"/home/loja/Zavo/DB/Zavo.FDB\"\n-Database already opened with "
+         "engine instance, incompatible with current",
+         "O banco de dados /home/loja/Zavo/DB/Zavo.FDB já está aberto por outro programa"},
+        {"no permission for read-write access to database /home/loja/Zavo/DB/Zavo.FDB",
+         "Sem permissão para gravar no banco de dados /home/loja/Zavo/DB/Zavo.FDB.\r\nDê ao usuário que abre o Zavo "
+         "permissão de leitura e escrita na pasta /home/loja/Zavo/DB "},
+        {"I/O error during \"open\" operation for file \"/x.fdb\"\n-Error while trying to open file", nullptr},
+        {"Your user name and password are not defined.", nullptr},
+    };
+    for (const auto& caso : casos) {
+        const QString texto = TdmConexao::ExplicarFalhaConexao(QString::fromUtf8(caso.erro), banco);
+        if (caso.inicio == nullptr)
+            EXPECT_EQ(texto, QString()) << caso.erro;
+        else
+            EXPECT_TRUE(texto.startsWith(QString::fromUtf8(caso.inicio))) << texto.toStdString();
+    }
 }
 
 } // namespace

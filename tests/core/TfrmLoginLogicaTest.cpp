@@ -5,6 +5,8 @@
 #include "core/TInfFile.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/crypto/TSenhaUsuario.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSessoes.h"
@@ -143,6 +145,29 @@ TEST_F(LoginLogicaTest, ThirdWrongPasswordBlocks)
     EXPECT_EQ(mensagens(), QStringList{kBloqueado});
     EXPECT_EQ(coluna(QStringLiteral("TENTATIVAS_LOGIN")), QStringLiteral("3"));
     EXPECT_FALSE(usuario.EstaLogado());
+}
+
+// The counter cannot be reset (another attachment holds the user's row): the login goes on,
+// and the log says why the counter stayed.
+TEST_F(LoginLogicaTest, CounterThatCannotBeResetIsLogged)
+{
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 2 WHERE CODIGO = 5"));
+    Connection outra;
+    outra.open(banco.banco().params());
+    Transaction trava(outra);
+    trava.start();
+    Query q(outra, QStringLiteral("UPDATE CAD_USUARIO SET NOME = NOME WHERE CODIGO = 5"));
+    q.setTransaction(&trava);
+    q.execute();
+
+    EXPECT_TRUE(logica.ValidarUsuario(QStringLiteral("caixa"), QStringLiteral("Senha 1")));
+    trava.rollback();
+    outra.close();
+
+    EXPECT_EQ(coluna(QStringLiteral("TENTATIVAS_LOGIN")), QStringLiteral("2"));
+    const QStringList linhas = linhasLogSistema().filter(QStringLiteral("ERRO_ZERAR_TENTATIVAS"));
+    ASSERT_EQ(linhas.size(), 1) << linhasLogSistema().join(u'\n').toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("SEGURANCA|LOGIN|ERRO_ZERAR_TENTATIVAS|caixa: "))) << linhas[0].toStdString();
 }
 
 TEST_F(LoginLogicaTest, NullCounterCountsOne)

@@ -44,6 +44,13 @@ QString GravarNFeTeste(const QString& construtor, const QString& nomeArquivo, co
     return caminho;
 }
 
+QString GravarSaidaTeste(const QString& pasta, const QString& nome, const QByteArray& conteudo)
+{
+    const QString caminho = QStringLiteral(ZAVO_TEST_OUTPUT_DIR "/") + pasta + QLatin1Char('/') + nome;
+    Gravar(caminho, conteudo);
+    return caminho;
+}
+
 ::testing::AssertionResult ConfereGolden(const QString& relativo, const QByteArray& atual)
 {
     const QString caminho = QStringLiteral(ZAVO_SOURCE_DIR "/tests/data/") + relativo;

@@ -19,5 +19,9 @@
 QString GravarNFeTeste(const QString& construtor, const QString& nomeArquivo, const QByteArray& xml,
                        double versao);
 
+// Writes `conteudo` as <build>/test-output/<pasta>/<nome> (folders created); returns the path.
+// Throws std::runtime_error when the file cannot be written.
+QString GravarSaidaTeste(const QString& pasta, const QString& nome, const QByteArray& conteudo);
+
 // Compares `atual` with the golden file tests/data/<relativo>, or rewrites it when asked to.
 [[nodiscard]] ::testing::AssertionResult ConfereGolden(const QString& relativo, const QByteArray& atual);

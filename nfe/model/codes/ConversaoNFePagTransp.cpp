@@ -359,7 +359,7 @@ std::optional<QString> descricaoDoNumero(int numero, std::span<const TParTabela<
 }
 
 // A code carried as text is read as a whole number; anything else counts as 0. Leading
-// blanks are allowed, trailing ones are not (as the original number reading).
+// blanks are allowed, trailing ones are not (as callers expect of a number read from text).
 int inteiroOuZero(const QString& s)
 {
     if (s.isEmpty() || s.back().isSpace())

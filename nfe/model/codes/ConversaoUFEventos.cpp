@@ -255,6 +255,22 @@ QString CodigoUFToSigla(int codigo)
     return QString();
 }
 
+QString CodigoUFParaSigla(int codigo)
+{
+    if (codigo == 90 || codigo == 91)
+        return QStringLiteral("DF");
+    return CodigoUFToSigla(codigo);
+}
+
+int SiglaUFParaCodigo(const QString& sigla)
+{
+    for (const auto& uf : tabCodigosUF) {
+        if (vista(uf.texto) == sigla)
+            return uf.valor;
+    }
+    return 0;
+}
+
 QString TipoEventoToStr(TFisTipoEvento t) { return estritoToStr(t, tabTipoEvento); }
 QString TpEventoToStr(TFisTipoEvento t) { return estritoToStr(t, tabTipoEvento); }
 QString TipoEventoToNome(TFisTipoEvento t) { return ValorTabelaToStr(t, tabNomeEvento); }

@@ -18,6 +18,12 @@
 
 // The state's two letters; '' for a code that names no state.
 [[nodiscard]] QString CodigoUFToSigla(int codigo);
+// The same, but the national authority's codes 90 and 91 give "DF" (events name the receiving
+// authority by those codes, and its clock is Brasília's).
+[[nodiscard]] QString CodigoUFParaSigla(int codigo);
+// The IBGE code of a state's two letters (upper case, as TabelaCodigosUF holds them); 0 for
+// letters that name no state ("EX" included).
+[[nodiscard]] int SiglaUFParaCodigo(const QString& sigla);
 
 // Event types of every fiscal document. Seven codes belong to two members each; the document
 // type decides which one a code means (see StrToTipoEventoDFe).

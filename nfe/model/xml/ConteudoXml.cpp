@@ -84,7 +84,7 @@ QDate dataValida(int ano, int mes, int dia, const QString& original)
     return data;
 }
 
-// Step 4 of the date-time rule: the time part ends before its first "-", "+" or blank, the
+// The time part of a date-time text: it ends before its first "-", "+" or blank, the
 // fraction of a second is dropped, and what remains is hh:mm or hh:mm:ss (empty: midnight).
 QTime horaDaParte(QString parte, const QString& original)
 {

@@ -1,6 +1,9 @@
 #include "nfe/model/xml/LeituraNFe.h"
 
+#include <optional>
+
 #include "nfe/model/xml/RenderizacaoCampo.h"
+#include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/model/xml/TNoXml.h"
 
 namespace LeituraNFe {
@@ -13,6 +16,18 @@ bool temNome(const TNoXml* no, const char* tag)
 }
 
 } // namespace
+
+bool LerRetorno(const QString& xml, const std::function<bool(const TXmlElemento& raiz)>& ler)
+{
+    if (xml.isEmpty())
+        return false;
+    try {
+        const std::optional<TXmlDocumento> doc = TXmlDocumento::Ler(xml.toUtf8());
+        return doc && doc->Raiz() && ler(doc->Raiz());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 TXmlElemento Filho(const TXmlElemento& pai, const char* tag)
 {

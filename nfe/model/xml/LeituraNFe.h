@@ -7,6 +7,8 @@
 // (tcInt), Currency (decimal to four places by NBR 5891), double (decimal with every place) or
 // TDateTime.
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 
@@ -15,6 +17,10 @@
 #include "nfe/model/xml/TXmlElemento.h"
 
 namespace LeituraNFe {
+
+// Reads a reply text: `ler` gets its root element. False for an empty text, a text that is no
+// XML document, or when `ler` returns false or raises; never raises.
+[[nodiscard]] bool LerRetorno(const QString& xml, const std::function<bool(const TXmlElemento& raiz)>& ler);
 
 // The first direct child of that name, or nothing (also when `pai` is nothing).
 [[nodiscard]] TXmlElemento Filho(const TXmlElemento& pai, const char* tag);

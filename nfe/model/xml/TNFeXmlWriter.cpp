@@ -214,7 +214,11 @@ bool TNFeXmlWriter::DeveGerarAssinatura() const
 
 TXmlElemento TNFeXmlWriter::EmitirAssinatura(const TSignature& assinatura)
 {
-    TXmlDocumento& doc = Document();
+    return EmitirAssinatura(Document(), assinatura);
+}
+
+TXmlElemento TNFeXmlWriter::EmitirAssinatura(TXmlDocumento& doc, const TSignature& assinatura)
+{
     const auto elemento = [&doc](const char16_t* nome) {
         return doc.CriarElemento(Literal(nome), NamespaceDSig);
     };

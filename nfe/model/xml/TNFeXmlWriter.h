@@ -71,8 +71,10 @@ public:
                                                int Ocorrencia, const QString& Documento);
     // A Brazilian CNPJ element (cPais 1058), or an empty mandatory one for another country.
     [[nodiscard]] TXmlElemento EmitirCNPJ(const QString& ID, const QString& Documento, bool Obrigatorio, int cPais);
-    // The XML-DSig Signature element holding the signature's values as they are.
+    // The XML-DSig Signature element holding the signature's values as they are (RSA-SHA1,
+    // enveloped and C14N transforms); the static form serves the other fiscal writers.
     [[nodiscard]] TXmlElemento EmitirAssinatura(const TSignature& assinatura);
+    [[nodiscard]] static TXmlElemento EmitirAssinatura(TXmlDocumento& doc, const TSignature& assinatura);
     // "EXTERIOR", "EX", 9999999 abroad; otherwise the given values, completed from the
     // municipality table when NormatizarMunicipios is on.
     [[nodiscard]] TMunicipioResolvido ResolverMunicipio(int cMun, const QString& xMun, const QString& UF, int cPais);

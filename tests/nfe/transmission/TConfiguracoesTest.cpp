@@ -108,23 +108,28 @@ TEST(TConfiguracoes, IdCSCFormatoAlertaEModelo)
     EXPECT_EQ(g.FormaEmissaoCodigo(), 9);
 }
 
-TEST(TConfiguracoes, SenhaEmbaralhadaComAHoraDoRelogio)
+TEST(TConfiguracoes, SenhaEmbaralhadaComChaveAleatoria)
 {
+    // The same instant for both: a key taken from the clock would repeat.
     ScopedClock relogio(QDateTime(QDate(2025, 3, 14), QTime(9, 8, 7, 65)));
     TFisNFe engine;
     TCertificadosConf& cert = engine.Configuracoes().Certificados();
     cert.setSenha(QStringLiteral("Sênha-1"));
-    EXPECT_EQ(cert.ChaveSenha(), QByteArray("090807065"));
+    const QByteArray chave = cert.ChaveSenha();
+    EXPECT_EQ(chave.size(), 16);
+    EXPECT_NE(chave, QByteArray("090807065"));
     EXPECT_NE(cert.SenhaEmbaralhada(), QStringLiteral("Sênha-1").toUtf8());
-    EXPECT_EQ(cert.SenhaEmbaralhada(), EmbaralharTexto(QStringLiteral("Sênha-1").toUtf8(), "090807065"));
+    EXPECT_EQ(cert.SenhaEmbaralhada(), EmbaralharTexto(QStringLiteral("Sênha-1").toUtf8(), chave));
     EXPECT_EQ(cert.Senha(), QStringLiteral("Sênha-1"));
 
-    relogio.advanceSecs(61);
     cert.setSenha(QStringLiteral("Sênha-1")); // same value: the key stays
-    EXPECT_EQ(cert.ChaveSenha(), QByteArray("090807065"));
+    EXPECT_EQ(cert.ChaveSenha(), chave);
     cert.setSenha(QStringLiteral("outra"));
-    EXPECT_EQ(cert.ChaveSenha(), QByteArray("090908065"));
+    EXPECT_NE(cert.ChaveSenha(), chave);
     EXPECT_EQ(cert.Senha(), QStringLiteral("outra"));
+    TFisNFe outro;
+    outro.Configuracoes().Certificados().setSenha(QStringLiteral("Sênha-1"));
+    EXPECT_NE(outro.Configuracoes().Certificados().ChaveSenha(), chave);
 
     // The scrambling leaves a byte equal to its key byte as it is, and undoes itself.
     EXPECT_EQ(EmbaralharTexto("0a0", "01"), QByteArray("0") + char('a' ^ '1') + "0");
@@ -219,12 +224,16 @@ TEST_F(ConfiguracoesIni, IdaEVoltaSemChaveNaoGravaSenhas)
     c.WebServices().setTimeZoneConf({TFisModoDeteccaoFuso::tzManual, QStringLiteral("-04:00")});
     c.WebServices().setArquivoCA(QStringLiteral("/certs/icp.pem"));
     c.Geral().setIdCSC(QStringLiteral("2"));
+    c.Geral().setCSC(QStringLiteral("CSCDALOJA0123456789"));
     c.Geral().setForcarGerarTagRejeicao938(TForcarGeracaoTag::fgtSempre);
     c.Arquivos().setSepararPorCNPJ(true);
     c.Arquivos().setPathNFe(QStringLiteral("/fiscal/nfe"));
     c.RespTec().setIdCSRT(3);
+    c.RespTec().setCSRT(QStringLiteral("CSRTDOTECNICO42"));
     {
         IniFile ini(FArquivo);
+        // Left by a write of an earlier version: removed, not kept beside the new settings.
+        ini.writeString(QStringLiteral("NFe"), QStringLiteral("CSC"), QStringLiteral("CSCDALOJA0123456789"));
         c.GravarIni(ini);
     }
     IniFile ini(FArquivo);
@@ -236,7 +245,13 @@ TEST_F(ConfiguracoesIni, IdaEVoltaSemChaveNaoGravaSenhas)
     EXPECT_EQ(ini.readString(QStringLiteral("NFe"), QStringLiteral("PathSalvar"), {}), FRaiz.path() + QStringLiteral("/Docs/"));
     QFile bruto(FArquivo);
     ASSERT_TRUE(bruto.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(bruto.readAll().contains("senha-do"));
+    const QByteArray texto = bruto.readAll();
+    EXPECT_FALSE(texto.contains("senha-do"));
+    // Neither the CSC nor the CSRT, in any form.
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("NFe"), QStringLiteral("CSC")));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("NFe"), QStringLiteral("CSRT")));
+    EXPECT_FALSE(texto.contains("CSCDALOJA") || texto.contains(QByteArray("CSCDALOJA").toBase64()));
+    EXPECT_FALSE(texto.contains("CSRTDOTECNICO"));
 
     TFisNFe destino;
     destino.Configuracoes().LerIni(ini);
@@ -264,6 +279,8 @@ TEST_F(ConfiguracoesIni, ComChaveAsSenhasVaoEmbaralhadas)
     c.Certificados().setSenha(QStringLiteral("Sênha-do-pfx"));
     c.WebServices().setProxyHost(QStringLiteral("proxy.local"));
     c.WebServices().setProxyPass(QStringLiteral("senha-do-proxy"));
+    c.Geral().setCSC(QStringLiteral("CSCDALOJA0123456789"));
+    c.RespTec().setCSRT(QStringLiteral("CSRTDOTECNICO42"));
     {
         IniFile ini(FArquivo);
         c.GravarIni(ini);
@@ -271,12 +288,22 @@ TEST_F(ConfiguracoesIni, ComChaveAsSenhasVaoEmbaralhadas)
     IniFile ini(FArquivo);
     EXPECT_EQ(ini.readString(QStringLiteral("DFe"), QStringLiteral("Senha"), {}),
               QString::fromLatin1(EmbaralharTexto(QStringLiteral("Sênha-do-pfx").toUtf8(), "chave-da-loja").toBase64()));
+    EXPECT_EQ(ini.readString(QStringLiteral("NFe"), QStringLiteral("CSC"), {}),
+              QStringLiteral("embaralhado:")
+                  + QString::fromLatin1(EmbaralharTexto("CSCDALOJA0123456789", "chave-da-loja").toBase64()));
+    QFile bruto(FArquivo);
+    ASSERT_TRUE(bruto.open(QIODevice::ReadOnly));
+    const QByteArray texto = bruto.readAll();
+    for (const QByteArray& claro : {QByteArray("CSCDALOJA"), QByteArray("CSRTDOTECNICO"), QByteArray("senha-do")})
+        EXPECT_FALSE(texto.contains(claro) || texto.contains(claro.toBase64())) << claro.constData();
 
     TFisNFe destino;
     destino.Configuracoes().setChaveCryptINI("chave-da-loja");
     destino.Configuracoes().LerIni(ini);
     EXPECT_EQ(destino.Configuracoes().Certificados().Senha(), QStringLiteral("Sênha-do-pfx"));
     EXPECT_EQ(destino.Configuracoes().WebServices().ProxyPass(), QStringLiteral("senha-do-proxy"));
+    EXPECT_EQ(destino.Configuracoes().Geral().CSC(), QStringLiteral("CSCDALOJA0123456789"));
+    EXPECT_EQ(destino.Configuracoes().RespTec().CSRT(), QStringLiteral("CSRTDOTECNICO42"));
 }
 
 TEST_F(ConfiguracoesIni, ArquivosAntigosSemChaveAindaSaoLidos)
@@ -287,11 +314,15 @@ TEST_F(ConfiguracoesIni, ArquivosAntigosSemChaveAindaSaoLidos)
         ini.writeString(QStringLiteral("Proxy"), QStringLiteral("Servidor"), QStringLiteral("proxy.local"));
         ini.writeString(QStringLiteral("Proxy"), QStringLiteral("Senha"),
                         QString::fromLatin1(EmbaralharTexto("do-proxy", "proxy.local").toBase64()));
+        ini.writeString(QStringLiteral("NFe"), QStringLiteral("CSC"), QStringLiteral("CSCANTIGO123"));
+        ini.writeString(QStringLiteral("NFe"), QStringLiteral("CSRT"), QStringLiteral("CSRTANTIGO"));
     }
     TFisNFe engine;
     engine.Configuracoes().LerIni(IniFile(FArquivo));
     EXPECT_EQ(engine.Configuracoes().Certificados().Senha(), QStringLiteral("antiga"));
     EXPECT_EQ(engine.Configuracoes().WebServices().ProxyPass(), QStringLiteral("do-proxy"));
+    EXPECT_EQ(engine.Configuracoes().Geral().CSC(), QStringLiteral("CSCANTIGO123"));
+    EXPECT_EQ(engine.Configuracoes().RespTec().CSRT(), QStringLiteral("CSRTANTIGO"));
 }
 
 TEST_F(ConfiguracoesIni, SessaoVaziaGravaSoDFeEProxy)

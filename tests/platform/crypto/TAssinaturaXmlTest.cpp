@@ -215,6 +215,20 @@ const CasoRecusa recusas[] = {
                                         + "\" Type=\"http://www.w3.org/2000/09/xmldsig#X509Data\"/></KeyInfo>");
      },
      "Certificado não encontrado"},
+    // A DOCTYPE is refused before its subset is read: no entity from disk or network.
+    {"DoctypeComEntidades",
+     [](QByteArray x, const QByteArray& url) {
+         const qsizetype raiz = x.indexOf('<', x.startsWith("<?xml") ? 1 : 0);
+         return x.insert(raiz, "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\"><!ENTITY w SYSTEM \"" + url
+                                   + "\">]>");
+     },
+     "Documento XML com DTD não é aceito."},
+    {"DoctypeExterno",
+     [](QByteArray x, const QByteArray& url) {
+         const qsizetype raiz = x.indexOf('<', x.startsWith("<?xml") ? 1 : 0);
+         return x.insert(raiz, "<!DOCTYPE r SYSTEM \"" + url + "\">");
+     },
+     "Documento XML com DTD não é aceito."},
 };
 
 class Recusa : public ::testing::TestWithParam<CasoRecusa>

@@ -133,6 +133,29 @@ TEST(Currency, OverflowRaises)
     EXPECT_NO_THROW(maximo + Currency());
 }
 
+// A compound assignment that overflows raises and leaves its left side as it was.
+TEST(Currency, CompoundAssignmentKeepsTheValueOnOverflow)
+{
+    const Currency maximo = Currency::fromRaw(std::numeric_limits<std::int64_t>::max());
+    const Currency minimo = Currency::fromRaw(std::numeric_limits<std::int64_t>::min());
+    struct Caso
+    {
+        Currency valor;
+        Currency outro;
+        bool soma;
+    };
+    const Caso casos[] = {
+        {maximo, Currency::fromRaw(1), true},  {maximo - Currency(5), Currency(6), true},
+        {minimo, Currency::fromRaw(-1), true}, {minimo, Currency::fromRaw(1), false},
+        {maximo, Currency::fromRaw(-1), false}, {Currency(-1), maximo, false},
+    };
+    for (const Caso& caso : casos) {
+        Currency valor = caso.valor;
+        EXPECT_THROW(caso.soma ? (void)(valor += caso.outro) : (void)(valor -= caso.outro), std::overflow_error);
+        EXPECT_EQ(valor, caso.valor);
+    }
+}
+
 struct CasoTexto
 {
     const char* texto;
@@ -201,6 +224,10 @@ TEST(Currency, FromDoubleAndScaledAreExact)
     EXPECT_EQ(Currency::fromDouble(0.1 + 0.2).raw(), 3000);
     EXPECT_EQ(Currency::fromDouble(1.00005).raw(), 10000); // shortest text "1.00005": half to even
     EXPECT_EQ(Currency::fromDouble(-3.14159).raw(), -31416);
+    // Too small to show in ten-thousandths: zero, not an overflow.
+    for (double pequeno : {1e-70, -1e-70, 4e-6, 5e-324, -0.0})
+        EXPECT_EQ(Currency::fromDouble(pequeno).raw(), 0) << pequeno;
+    EXPECT_EQ(Currency::fromDouble(0.00006).raw(), 1);
     EXPECT_EQ(Currency::fromScaled(123456, 2).toXml(2), "1234.56");
     EXPECT_EQ(Currency::fromScaled(-1234567, 3).toXml(4), "-1234.5670");
     EXPECT_EQ(Currency::fromScaled(123456789, 6).toXml(4), "123.4568");

@@ -36,6 +36,31 @@ TEST(CodigoUFToSigla, EveryStateCodeGivesItsLettersAndOtherCodesGiveEmpty)
     EXPECT_EQ(TabelaCodigosUF().size(), 27u);
 }
 
+// The two helpers of the event and builder code, as one table: code to letters with the national
+// authority's codes read as DF, and letters back to the code.
+TEST(CodigoUFParaSigla, StatesBothWaysNationalCodesAsDFAndWhatNamesNoState)
+{
+    const struct { int codigo; const char16_t* sigla; } estados[] = {
+        {12, u"AC"}, {27, u"AL"}, {16, u"AP"}, {13, u"AM"}, {29, u"BA"}, {23, u"CE"},
+        {53, u"DF"}, {32, u"ES"}, {52, u"GO"}, {21, u"MA"}, {51, u"MT"}, {50, u"MS"},
+        {31, u"MG"}, {15, u"PA"}, {25, u"PB"}, {41, u"PR"}, {26, u"PE"}, {22, u"PI"},
+        {33, u"RJ"}, {24, u"RN"}, {43, u"RS"}, {11, u"RO"}, {14, u"RR"}, {42, u"SC"},
+        {35, u"SP"}, {28, u"SE"}, {17, u"TO"},
+    };
+    for (const auto& e : estados) {
+        const QString sigla = QString::fromUtf16(e.sigla);
+        EXPECT_EQ(CodigoUFParaSigla(e.codigo), sigla) << e.codigo;
+        EXPECT_EQ(SiglaUFParaCodigo(sigla), e.codigo) << sigla.toStdString();
+    }
+    EXPECT_EQ(CodigoUFParaSigla(90), u"DF"_qs);
+    EXPECT_EQ(CodigoUFParaSigla(91), u"DF"_qs);
+    EXPECT_EQ(CodigoUFToSigla(90), QString());
+    for (const int codigo : {0, 99, -53, 92})
+        EXPECT_EQ(CodigoUFParaSigla(codigo), QString()) << codigo;
+    for (const char16_t* sigla : {u"EX", u"", u"sp", u"XX", u" SP", u"SPX"})
+        EXPECT_EQ(SiglaUFParaCodigo(QString::fromUtf16(sigla)), 0) << QString::fromUtf16(sigla).toStdString();
+}
+
 TEST(TipoEvento, CodesAndTheSevenCodesSharedByTwoMembers)
 {
     std::map<QString, std::vector<E>> membrosPorCodigo;

@@ -4,6 +4,11 @@
 
 #include "tests/support/ScriptedSefaz.h"
 
+#include <chrono>
+#include <thread>
+
+#include <QDeadlineTimer>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -66,6 +71,9 @@ TEST(ScriptedSefaz, RecusaRequisicaoSemCertificadoDoCliente)
     ssl.setUseCertificateHTTP(false);
     const QString url = sefaz.servidor().url(QStringLiteral("/NFe_SP_H/NfeStatusServico_4.00"));
     EXPECT_THROW((void)ssl.Enviar(QStringLiteral("<x/>"), url, QStringLiteral("urn:a")), EFisDFeException);
+    // The client may see the refusal before the server's thread has counted it.
+    for (QDeadlineTimer prazo(10000); sefaz.servidor().handshakeFailures() < 1 && !prazo.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(sefaz.servidor().handshakeFailures(), 1);
     EXPECT_EQ(sefaz.pedidos().size(), 0);
 

@@ -1,0 +1,35 @@
+#pragma once
+// The pieces shared by the interrupted-upgrade tests and their stress program: running the
+// driver (zavo_atualizacao_driver) until a checkpoint or an instant and killing it with SIGKILL,
+// a database at version 026 with rows the later scripts change, and a fingerprint of a database.
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+namespace AtualizacaoInterrompida {
+
+enum class TFim { Parado, Terminou, Falhou };
+
+// Runs the driver on the database file. With AParar > 0 it is killed (SIGKILL, by its process
+// id) as soon as it reports checkpoint AParar; Terminou when it ended first. ASaida receives
+// what it printed.
+TFim RodarDriver(const QString& ABanco, int AParar, const QStringList& AExtra = {}, QString* ASaida = nullptr);
+// Runs the driver and kills it after AMilissegundos, wherever it stands; Terminou when it ended
+// first.
+TFim MatarDriverApos(const QString& ABanco, int AMilissegundos);
+
+// Writes to ADestino a database upgraded to version 026, holding products, NCM rates, sales and
+// sale items with IBS/CBS values that versions 27, 35 and 36 clear or move. Needs the base-only
+// template of the calling executable.
+void CriarBanco026(const QString& ADestino);
+
+// The database's catalogue (ConsultaTeste::Catalogo) and the rows of every table, sorted. The
+// values of identity columns are left out (Firebird never gives back a number a killed
+// transaction drew), and so is the time CONFIG_VERSAO was last written; a row lost or doubled
+// still shows.
+[[nodiscard]] QStringList Impressao(Connection& AConexao);
+[[nodiscard]] QStringList Impressao(const QString& ABanco);
+
+} // namespace AtualizacaoInterrompida

@@ -1,0 +1,138 @@
+// The upgrade killed with SIGKILL while it runs (the driver zavo_atualizacao_driver stops at a
+// checkpoint of the runner and is killed there, or is killed at an instant): the next start
+// finishes the upgrade, with every row changed exactly once.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "core/TFrmAtualizaBanco.h"
+#include "platform/db/Connection.h"
+#include "tests/core/AtualizacaoInterrompidaApoio.h"
+#include "tests/core/ConsultaTeste.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempDataRoot.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+using namespace ConsultaTeste;
+using namespace AtualizacaoInterrompida;
+
+TEST(EtapasDoScript, DividemNasLinhasCommitWork)
+{
+    struct Caso
+    {
+        QStringList memo;
+        QList<QStringList> etapas;
+    };
+    const Caso casos[] = {
+        {{"A;", "B;"}, {{"A;", "B;"}}},
+        {{"A;", "COMMIT WORK;", "B;"}, {{"A;"}, {"B;"}}},
+        {{"A;", "  commit work;  ", "B;", "Commit Work;"}, {{"A;"}, {"B;"}, {}}},
+        // The Part's own "COMMIT;" stays with the splitter, which skips it.
+        {{"A;", "COMMIT;", "B;"}, {{"A;", "COMMIT;", "B;"}}},
+        {{"A; COMMIT WORK;"}, {{"A; COMMIT WORK;"}}},
+        {{}, {{}}},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(TFrmAtualizaBanco::DividirEtapas(caso.memo), caso.etapas) << caso.memo.join(u'|').toStdString();
+}
+
+class AtualizacaoMorta : public testing::Test
+{
+protected:
+    QString copia(const QString& AOrigem, const QString& ANome)
+    {
+        const QString destino = FPasta.filePath(ANome);
+        QFile::remove(destino);
+        EXPECT_TRUE(QFile::copy(AOrigem, destino));
+        QFile(destino).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return destino;
+    }
+
+    TempDataRoot FRaiz;
+    QTemporaryDir FPasta;
+};
+
+// A script that adds a column, commits, then updates every row with it and changes the rows
+// again: killed before and after each statement and each commit, and started again.
+TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo)
+{
+    QString base040;
+    {
+        TestDatabase banco;
+        TFrmAtualizaBanco(banco.connection()).ExecutarAtualizacoes();
+        Executar(banco.connection(), QStringLiteral("CREATE TABLE T_ETAPAS (ID INTEGER NOT NULL PRIMARY KEY, VALOR INTEGER)"));
+        for (int id = 1; id <= 3; ++id)
+            Executar(banco.connection(), QStringLiteral("INSERT INTO T_ETAPAS VALUES (%1, %2)").arg(id).arg(id * 10));
+        banco.connection().close();
+        base040 = copia(banco.path(), QStringLiteral("base040.fdb"));
+    }
+
+    QStringList paradas;
+    for (int parar = 1;; ++parar) {
+        SCOPED_TRACE(parar);
+        const QString banco = copia(base040, QStringLiteral("etapas.fdb"));
+        QString saida;
+        const TFim fim = RodarDriver(banco, parar, {QStringLiteral("etapas")}, &saida);
+        ASSERT_NE(fim, TFim::Falhou) << saida.toStdString();
+        if (fim == TFim::Terminou) {
+            EXPECT_GT(parar, 8);
+            break;
+        }
+        paradas << saida.section(u' ', 2).trimmed();
+        ASSERT_EQ(RodarDriver(banco, 0, {QStringLiteral("etapas")}, &saida), TFim::Terminou) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("FIM 041"))) << saida.toStdString();
+
+        ConnectionParams parametros;
+        parametros.database = banco;
+        Connection c;
+        c.open(parametros);
+        EXPECT_EQ(Linhas(c, QStringLiteral("SELECT ID, VALOR, DOBRO FROM T_ETAPAS ORDER BY ID")),
+                  (QStringList{QStringLiteral("1|11|20"), QStringLiteral("2|21|40"), QStringLiteral("3|31|60")}));
+        EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO_BANCO, OBSERVACOES FROM CONFIG_VERSAO")),
+                  QStringList{QStringLiteral("041|Etapas de teste")});
+        EXPECT_EQ(Inteiro(c, QStringLiteral("SELECT COUNT(*) FROM CONFIG_VERSAO_ETAPA")), 0);
+        c.close();
+    }
+    // Each of the two steps was killed before and after its commit.
+    EXPECT_EQ(paradas.count(QStringLiteral("atualizacao.antes_commit")), 2) << paradas.join(u' ').toStdString();
+    EXPECT_EQ(paradas.count(QStringLiteral("atualizacao.depois_commit")), 2);
+    EXPECT_EQ(paradas.count(QStringLiteral("atualizacao.comando")), 3);
+}
+
+// The real scripts from 026 to 040, killed at chosen checkpoints and at one instant, end as an
+// uninterrupted upgrade does. The stress program zavo_atualizacao_estresse runs many more.
+TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
+{
+    const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
+    CriarBanco026(base026);
+    const QString referencia = copia(base026, QStringLiteral("referencia.fdb"));
+    QString saida;
+    ASSERT_EQ(RodarDriver(referencia, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
+    const QStringList esperada = Impressao(referencia);
+    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:040|6.0.1.0|")).size(), 1)
+        << esperada.filter(QStringLiteral("CONFIG_VERSAO")).join(u'\n').toStdString();
+    // Version 27 cleared the item's IBS rate once, and it stays cleared.
+    ASSERT_FALSE(esperada.filter(QStringLiteral("VENDAS_ITENS:")).isEmpty());
+
+    const int pontos[] = {1, QRandomGenerator::global()->bounded(2, 60), QRandomGenerator::global()->bounded(60, 250)};
+    for (int parar : pontos) {
+        SCOPED_TRACE(parar);
+        const QString banco = copia(base026, QStringLiteral("morto.fdb"));
+        ASSERT_NE(RodarDriver(banco, parar, {}, &saida), TFim::Falhou) << saida.toStdString();
+        ASSERT_EQ(RodarDriver(banco, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
+        EXPECT_EQ(Impressao(banco), esperada);
+    }
+    const int instante = QRandomGenerator::global()->bounded(50, 1500);
+    SCOPED_TRACE(QStringLiteral("morto após %1 ms").arg(instante).toStdString());
+    const QString banco = copia(base026, QStringLiteral("instante.fdb"));
+    ASSERT_NE(MatarDriverApos(banco, instante), TFim::Falhou);
+    ASSERT_EQ(RodarDriver(banco, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
+    EXPECT_EQ(Impressao(banco), esperada);
+}
+
+} // namespace
