@@ -10,7 +10,7 @@
 #include "core/TFormulariosSistema.h"
 #include "core/TfrmUniversal.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/TestDmConexao.h"
+#include "tests/support/TestSessoes.h"
 
 namespace {
 
@@ -37,10 +37,16 @@ TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
     }
 }
 
-TEST(RegistroFormularios, PlaceholdersCarryTheirComponentNameAndCaption)
+// The windows built so far read the database when they are made: a session on a test database.
+class RegistroFormulariosBanco : public TestSessoes
 {
-    // Register windows read their lists from the program's database when made.
-    TestDmConexao banco;
+};
+
+TEST_F(RegistroFormulariosBanco, PlaceholdersCarryTheirComponentNameAndCaption)
+{
+    inserirEmpresa(1, QStringLiteral("MATRIZ"));
+    inserirUsuario(1, QStringLiteral("DONO"), QStringLiteral("ADMIN"), 1);
+    usuario.IniciarSessao(1, QStringLiteral("DONO"), QStringLiteral("dono"));
     for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
         if (f.Modo == TModoAbertura::maSobre)
             continue;
