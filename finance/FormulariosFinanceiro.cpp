@@ -1,6 +1,10 @@
 #include "finance/FormulariosFinanceiro.h"
 
 #include "core/TfrmProvisorio.h"
+#include "finance/cadastros/TFrmCadContaCorrente.h"
+#include "finance/cadastros/TFrmCadFormaPagto.h"
+#include "finance/cadastros/TFrmCadPlanoContas.h"
+#include "finance/cadastros/TfrmCadBancos.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
@@ -39,22 +43,22 @@ TfrmUniversal* CriarFrmDemonstrativos(QWidget* AOwner)
 
 TfrmUniversal* CriarfrmCadBancos(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("frmCadBancos"), QStringLiteral("Bancos"));
+    return CriarFormulario<TfrmCadBancos>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadFormaPagto(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadFormaPagto"), QStringLiteral("Formas de Pagamento"));
+    return CriarFormulario<TFrmCadFormaPagto>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadContaCorrente(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadContaCorrente"), QStringLiteral("Contas Correntes"));
+    return CriarFormulario<TFrmCadContaCorrente>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadPlanoContas(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadPlanoContas"), QStringLiteral("Plano de Contas"));
+    return CriarFormulario<TFrmCadPlanoContas>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCarneImprimir(QWidget* AOwner)

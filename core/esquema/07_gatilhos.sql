@@ -26,3 +26,14 @@ BEGIN
           AND COALESCE(M.TIPO_MOVIMENTO, '') NOT IN ('ABERTURA', 'SANGRIA', 'SUPRIMENTO'))
    WHERE X.ID IN (:CAIXA_NOVO, :CAIXA_ANTIGO) AND X.STATUS = 'ABERTO';
 END^
+
+-- A bank account's balance is its opening balance plus its effective movements. A change of the
+-- opening balance moves the stored balance by the same difference, in the statement that makes
+-- it, from the value in the database (a movement posted meanwhile by another terminal stays).
+CREATE TRIGGER CONTA_CORRENTE_SALDO_INICIAL FOR CONTA_CORRENTE
+ACTIVE BEFORE UPDATE POSITION 10
+AS
+BEGIN
+  IF (NEW.SALDOINICIAL IS DISTINCT FROM OLD.SALDOINICIAL) THEN
+    NEW.SALDO = COALESCE(NEW.SALDO, 0) + COALESCE(NEW.SALDOINICIAL, 0) - COALESCE(OLD.SALDOINICIAL, 0);
+END^

@@ -441,3 +441,28 @@ SELECT
   U.ATIVO,
   U.FK_EMPRESA AS ID_EMPRESA
 FROM CAD_USUARIO U^
+
+-- The banks and safes offered to cash-register openings, withdrawals and supplies: every bank
+-- account of a company ('BANCO', never the default) and its open safe ('COFRE', the default).
+-- ID_CAIXA_BANCO is the account's or the safe's CODIGO. Read from the registers themselves, so
+-- it follows every new account and every safe closed and opened.
+CREATE VIEW FIN_CAIXAS_BANCOS (ID_CAIXA_BANCO, DESCRICAO, TIPO, ATIVO, PADRAO, ID_EMPRESA) AS
+SELECT
+  C.CODIGO,
+  CAST(COALESCE(C.NOME_CORRENTISTA, '') || ' - Ag: ' || COALESCE(C.AGENCIA, '') || ' Cc: '
+       || COALESCE(C.CTA_CORRENTE, '') AS VARCHAR(400) CHARACTER SET UTF8),
+  CAST('BANCO' AS VARCHAR(10) CHARACTER SET UTF8),
+  CAST(C.ATIVO AS VARCHAR(3) CHARACTER SET UTF8),
+  CAST('NAO' AS VARCHAR(3) CHARACTER SET UTF8),
+  C.EMPRESA
+FROM CONTA_CORRENTE C
+UNION ALL
+SELECT
+  F.CODIGO,
+  CAST('COFRE Nº ' || F.CODIGO AS VARCHAR(400) CHARACTER SET UTF8),
+  CAST('COFRE' AS VARCHAR(10) CHARACTER SET UTF8),
+  CAST('SIM' AS VARCHAR(3) CHARACTER SET UTF8),
+  CAST('SIM' AS VARCHAR(3) CHARACTER SET UTF8),
+  F.ID_EMPRESA
+FROM COFRE F
+WHERE F.STATUS = 'ABERTO'^

@@ -28,6 +28,7 @@
 #include "catalogue/reforma/TFrmcClassTrib.h"
 #include "catalogue/pesquisa/TFrmPesquisaProduto.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
+#include "tests/support/FotografiaTela.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RoteiroModal.h"
 
@@ -35,19 +36,9 @@ namespace {
 
 const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output");
 
-// The window as the X server shows it.
 void fotografar(QWidget* janela, const QString& nome)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    QTest::qWait(150);
-    QWidget* topo = janela->window();
-    const QRect area(topo->mapToGlobal(QPoint(0, 0)), topo->size());
-    const QPixmap imagem = topo->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    QDir().mkpath(kPasta);
-    const QString caminho = kPasta + QLatin1Char('/') + nome;
-    QFile::remove(caminho);
-    EXPECT_TRUE(imagem.save(caminho, "PNG")) << caminho.toStdString();
-    EXPECT_GT(imagem.width(), 300);
+    FotografarJanela(janela, kPasta, nome);
 }
 
 class CadastroXvfb : public CadastroTesteBase
