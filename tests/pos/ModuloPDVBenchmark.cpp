@@ -6,44 +6,24 @@
 //
 // The database is a new one with the whole schema and forced writes on, as a shop's is.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "core/CriarEsquemaBase.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
-#include "core/TFrmAtualizaBanco.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "tests/support/BenchmarkBanco.h"
 #include "pos/TModuloPDV.h"
 
-namespace {
-
-void executar(Connection& c, const QString& sql)
-{
-    Query q(c, sql);
-    q.execute();
-}
-
-double porSegundo(int vezes, const std::function<void(int)>& passo)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 1; i <= vezes; ++i)
-        passo(i);
-    const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
-    return vezes / s.count();
-}
-
-} // namespace
+using namespace benchmark_banco;
 
 int main(int argc, char** argv)
 {
@@ -55,37 +35,19 @@ int main(int argc, char** argv)
     TdmConexao dm;
     dmConexao = &dm;
     try {
-        ConnectionParams p;
-        p.database = pasta.filePath(QStringLiteral("pdv.fdb"));
         Connection& c = dm.DBConexao;
-        c.createDatabase(p);
-        CriarEsquemaBase(c);
-        TFrmAtualizaBanco(c).ExecutarAtualizacoes();
+        criarBanco(c, pasta.filePath(QStringLiteral("pdv.fdb")));
         executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, REGIME_TRIB, "
                                    "NFCE_CFOP_DENTRO_ET) VALUES (1, 'Loja', 3, 5102)"));
         executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, "
                                    "ID_NCM, ID_CST_ICMS, ALIQ_ICMS, ALIQ_PIS, ALIQ_COFINS, ALIQ_IPI, ID_CST_PIS, "
                                    "ID_CST_COFINS) VALUES (1, 1, 'CERV', 'Cerveja', 5.99, '22030000', 0, 18, 1.65, "
                                    "7.6, 5, 1, 1)"));
-        executar(c, QStringLiteral("CREATE TABLE BENCH (ID INTEGER NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(60), "
-                                   "TOTAL NUMERIC(18,4))"));
         TSessaoUsuario usuario;
         TSessaoEmpresa empresa;
         empresa.DefinirEmpresaAtiva(1);
 
-        Query ins(c, QStringLiteral("INSERT INTO BENCH (ID, DESCRICAO, TOTAL) VALUES (:ID, :DESCRICAO, :TOTAL)"));
-        Query sel(c, QStringLiteral("SELECT ID, DESCRICAO, TOTAL FROM BENCH WHERE ID = :ID"));
-        auto idaEVolta = [&](int i) {
-            ins.param(QStringLiteral("ID")).setInteger(i);
-            ins.param(QStringLiteral("DESCRICAO")).setString(QStringLiteral("Venda número %1").arg(i));
-            ins.param(QStringLiteral("TOTAL")).setCurrency(Currency::fromRaw(i * 125));
-            ins.execute();
-            sel.param(QStringLiteral("ID")).setInteger(i);
-            sel.open();
-            if (sel.eof())
-                throw DbError(QStringLiteral("linha %1 não encontrada").arg(i));
-            sel.close();
-        };
+        IdaEVolta idaEVolta(c);
         Query produto(c, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = 1"));
         produto.open();
         // Sales of 20 items each, one item per computation: CalcularImpostoItem reads its sale's
@@ -108,7 +70,7 @@ int main(int argc, char** argv)
         porSegundo(50, [&](int i) { idaEVolta(1000000 + i); });
         porSegundo(50, [&](int i) { calcular(vezes + i); });
 
-        const double base = porSegundo(vezes, idaEVolta);
+        const double base = porSegundo(vezes, [&](int i) { idaEVolta(i); });
         const double calculos = porSegundo(vezes, calcular);
         const double baseDepois = porSegundo(vezes, [&](int i) { idaEVolta(vezes + i); });
         const double referencia = (base + baseDepois) / 2;
