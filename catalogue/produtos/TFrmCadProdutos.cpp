@@ -271,6 +271,9 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     const auto lista = [&](TCampoLista*& ALista, const char* ANome, const char* AColuna, const QString& ARotulo) {
         ALista = new TCampoLista(TabTributacao);
         ALista->setObjectName(QString::fromLatin1(ANome));
+        // The long official names must not widen the window.
+        ALista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        ALista->setMinimumContentsLength(24);
         ALista->Ligar(QryCadastro, QString::fromLatin1(AColuna));
         listas->addRow(ARotulo, ALista);
     };
@@ -319,6 +322,8 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     lr->addLayout(reforma);
     cbCSTIBSCBS = new TCampoLista(TabReforma);
     cbCSTIBSCBS->setObjectName(QStringLiteral("cbCSTIBSCBS"));
+    cbCSTIBSCBS->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbCSTIBSCBS->setMinimumContentsLength(40);
     cbCSTIBSCBS->Ligar(QryCadastro, QStringLiteral("CUSTOM_ID_CST_IBS_CBS"));
     reforma->addRow(QStringLiteral("CST IBS/CBS:"), cbCSTIBSCBS);
     numero(reforma, edtAliqIBSUF, "edtAliqIBSUF", "CUSTOM_ALIQ_IBS_UF", QStringLiteral("Alíquota IBS UF (%):"));
