@@ -25,6 +25,7 @@
 #include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/ncm/PesquisasFiscais.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "catalogue/produtos/CadeiaPrecos.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
@@ -232,22 +233,12 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     edtNCM = new TEditCodigoPesquisa(ConexaoDoPrograma(), TabTributacao);
     edtNCM->setObjectName(QStringLiteral("edtNCM"));
     edtNCM->DefinirBusca(QStringLiteral("SELECT * FROM CAD_NCM WHERE CODIGO=:CODIGO"), QStringLiteral("DESCRICAO"));
-    TConfigPesquisa ncm;
-    ncm.Sql = QStringLiteral("SELECT * FROM CAD_NCM");
-    ncm.Ordem = QStringLiteral("CODIGO");
-    ncm.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("NCM"), TTipoBusca::tbComecaCom},
-                  {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), TTipoBusca::tbComecaCom, true, QString(), 400}};
-    edtNCM->DefinirPesquisa(ncm);
+    edtNCM->DefinirPesquisa(PesquisaNCM());
     edtNCM->Ligar(QryCadastro, QStringLiteral("ID_NCM"));
     codigos->addRow(QStringLiteral("Tabela MCM"), edtNCM);
     edtCEST = new TEditCodigoPesquisa(ConexaoDoPrograma(), TabTributacao);
     edtCEST->setObjectName(QStringLiteral("edtCEST"));
-    TConfigPesquisa cest;
-    cest.Sql = QStringLiteral("SELECT * FROM CAD_CEST");
-    cest.Ordem = QStringLiteral("CODIGO");
-    cest.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("CEST"), TTipoBusca::tbComecaCom},
-                   {QStringLiteral("CESTDES"), QStringLiteral("Descrição"), TTipoBusca::tbComecaCom, true, QString(), 420}};
-    edtCEST->DefinirPesquisa(cest);
+    edtCEST->DefinirPesquisa(PesquisaCEST());
     edtCEST->Ligar(QryCadastro, QStringLiteral("ID_CEST"));
     codigos->addRow(QStringLiteral("CEST"), edtCEST);
     const auto cfop = [&](TEditCodigoPesquisa*& AEdit, const char* ANome, const char* AColuna, const QString& ARotulo) {
