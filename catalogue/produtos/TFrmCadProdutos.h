@@ -3,8 +3,10 @@
 // "Cadastro de Produtos": the product register of the session company, with its price chain
 // (purchase, cost margin, cost, profit margin, sale; exact on four decimals, rounded once), the
 // validations and both duplicate checks, the generated reference, the group and subgroup
-// registers opened modally, and the product's first barcode row written in the same transaction
-// as the product. The stock balance belongs to the stock movements and is never written here.
+// registers opened modally, the fiscal codes and tax lists, the IBS/CBS settings taken from the
+// product's NCM unless personalised, the picture path, and the product's first barcode row
+// written in the same transaction as the product. The stock balance belongs to the stock
+// movements and is never written here.
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,9 @@
 // The product register driven by keys offscreen on a real database: the price chain on leaving
 // the price fields, the validation order and texts, both duplicate checks, the generated
-// reference redrawn while taken, the edit stamps without touching the stock balance, and the
-// barcode row written with the product or not at all.
+// reference redrawn while taken, the edit stamps without touching the stock balance, the
+// barcode row written with the product or not at all, the import mode of the purchase entry,
+// the IBS/CBS settings of the product's NCM, the picture path, and the group and subgroup
+// chosen in their modal registers.
 
 #include "catalogue/produtos/TFrmCadProdutos.h"
 
