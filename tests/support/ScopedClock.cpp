@@ -4,12 +4,17 @@
 
 ScopedClock::ScopedClock(const QDateTime& inicio) : FAgora(inicio)
 {
-    Clock::setSource([this] { return FAgora; });
+    FFonteAnterior = Clock::setSource([this] { return FAgora; });
+    FEsperaAnterior = Clock::setWait([this](int ms) {
+        FEsperas.append(ms);
+        FAgora = FAgora.addMSecs(ms);
+    });
 }
 
 ScopedClock::~ScopedClock()
 {
-    Clock::setSource({});
+    Clock::setSource(std::move(FFonteAnterior));
+    Clock::setWait(std::move(FEsperaAnterior));
 }
 
 void ScopedClock::set(const QDateTime& agora)

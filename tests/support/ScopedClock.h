@@ -1,8 +1,13 @@
 #pragma once
 
-// Sets the program's clock for one test and restores the system clock afterwards.
+// Sets the program's clock for one test and restores the clock and wait it replaced afterwards.
+// While it lives, Clock::wait does not sleep: it records the milliseconds asked and advances this
+// clock by them.
+
+#include <functional>
 
 #include <QDateTime>
+#include <QList>
 
 class ScopedClock
 {
@@ -16,7 +21,13 @@ public:
     void advanceSecs(qint64 segundos);
     void advanceMSecs(qint64 ms);
     [[nodiscard]] QDateTime now() const { return FAgora; }
+    // The waits asked while this clock was installed, in milliseconds, in order.
+    [[nodiscard]] const QList<int>& esperas() const { return FEsperas; }
+    void limparEsperas() { FEsperas.clear(); }
 
 private:
     QDateTime FAgora;
+    QList<int> FEsperas;
+    std::function<QDateTime()> FFonteAnterior;
+    std::function<void(int)> FEsperaAnterior;
 };

@@ -56,7 +56,8 @@ void TNFeWebService::Concluir()
         HeaderElement = FOldHeaderElement;
         FPreparado = false;
     }
-    FFisNFe.SetStatus(TStatusFisNFe::stIdle);
+    if (OciosoAoConcluir)
+        FFisNFe.SetStatus(TStatusFisNFe::stIdle);
 }
 
 TnfModeloDF TNFeWebService::ModeloPorChave(const QString& AChave) const

@@ -47,8 +47,10 @@ protected:
     void DefinirURL() override;
     // "<versaoDados>" + VersaoServico (read from the table when empty) + "</versaoDados>".
     [[nodiscard]] QString GerarVersaoDadosSoap() override;
-    // Restores the SSL type and HeaderElement and sets the component's status to stIdle.
+    // Restores the SSL type and HeaderElement and sets the component's status to stIdle (unless
+    // OciosoAoConcluir is off: a service that runs several cycles sets it itself).
     void Concluir() override;
+    bool OciosoAoConcluir = true;
 
 private:
     TFisNFe& FFisNFe;
