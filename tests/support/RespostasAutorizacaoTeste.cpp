@@ -4,6 +4,8 @@
 
 #include "nfe/model/util/DigitosDFe.h"
 #include "nfe/model/xml/TXmlDocumento.h"
+#include "nfe/transmission/TDFeSSL.h"
+#include "tests/support/TestPki.h"
 
 namespace RespostasAutorizacaoTeste {
 
@@ -136,6 +138,32 @@ QString RetConsSitNFe(const TDocumentoEnviado& documento, int cStat, int protCSt
     for (const QString& evento : eventos)
         xml += evento;
     return xml + QStringLiteral("</retConsSitNFe>");
+}
+
+QString ProcEventoCancelamento(const QString& chave, const QString& nProtEvento, TDFeSSL& ssl, const QString& id)
+{
+    const QString idEvento = id.isEmpty() ? QStringLiteral("ID110111") + chave + QStringLiteral("01") : id;
+    const QString evento =
+        QStringLiteral("<evento ") + NS + QStringLiteral(" versao=\"1.00\"><infEvento Id=\"") + idEvento
+        + QStringLiteral("\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CNPJ>") + QString::fromLatin1(TestPki::CNPJ)
+        + QStringLiteral("</CNPJ><chNFe>") + chave
+        + QStringLiteral("</chNFe><dhEvento>2025-03-15T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                         "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+                         "<descEvento>Cancelamento</descEvento><nProt>141260000000001</nProt>"
+                         "<xJust>Cancelada a pedido do cliente</xJust></detEvento></infEvento></evento>");
+    QString assinado = ssl.Assinar(evento, QStringLiteral("evento"), QStringLiteral("infEvento"));
+    if (assinado.startsWith(QStringLiteral("<?xml")))
+        assinado = assinado.mid(assinado.indexOf(QStringLiteral("?>")) + 2);
+    // Inside procEventoNFe the evento inherits the namespace.
+    assinado.replace(QStringLiteral("<evento ") + NS + u' ', QStringLiteral("<evento "));
+    return QStringLiteral("<procEventoNFe versao=\"1.00\">") + assinado
+           + QStringLiteral("<retEvento versao=\"1.00\"><infEvento Id=\"ID") + nProtEvento
+           + QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>PR-v4.0.0</verAplic><cOrgao>41</cOrgao><cStat>135</cStat>"
+                            "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>")
+           + chave
+           + QStringLiteral("</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
+                            "<nSeqEvento>1</nSeqEvento><dhRegEvento>2025-03-15T10:00:05-03:00</dhRegEvento><nProt>")
+           + nProtEvento + QStringLiteral("</nProt></infEvento></retEvento></procEventoNFe>");
 }
 
 } // namespace RespostasAutorizacaoTeste

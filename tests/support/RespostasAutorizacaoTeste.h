@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+class TDFeSSL;
+
 namespace RespostasAutorizacaoTeste {
 
 // The receipt number the asynchronous answers give by default.
@@ -69,5 +71,10 @@ struct TDocumentoEnviado
 [[nodiscard]] QString RetConsSitNFe(const TDocumentoEnviado& documento, int cStat, int protCStat = 100,
                                     const QString& nProt = QStringLiteral("141260000000001"),
                                     const QStringList& eventos = {}, const QString& xMotivo = {});
+
+// A processed cancellation (110111) of the key, its evento signed with the signing object's
+// certificate; `id` replaces the event's Id (a reply may carry anything there).
+[[nodiscard]] QString ProcEventoCancelamento(const QString& chave, const QString& nProtEvento, TDFeSSL& ssl,
+                                             const QString& id = {});
 
 } // namespace RespostasAutorizacaoTeste

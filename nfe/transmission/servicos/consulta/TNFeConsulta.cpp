@@ -270,6 +270,8 @@ void TNFeConsulta::AtualizarDocumento(NotaFiscal& nota, const TRetConsSitNFe& r,
             proc.cStat = cStat;
             proc.xMotivo = XMotivo;
             proc.Versao = versao;
+            // Written from these fields, not from the authorisation's protocol text.
+            proc.XML_prot.clear();
             (void)nota.GerarXML();
         } else {
             proc.tpAmb = r.protNFe.tpAmb;
