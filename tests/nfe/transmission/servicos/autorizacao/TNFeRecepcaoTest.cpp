@@ -19,6 +19,7 @@
 #include "tests/nfe/transmission/servicos/autorizacao/AutorizacaoTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/EventosNFeTeste.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -439,4 +440,172 @@ TEST(TNFeRecepcao, FormasDaRespostaDoRecibo)
         EXPECT_TRUE(nota.XMLOriginal().contains(u"<xMotivo>Autorizado o uso da NF-e: ação &amp; conferência</xMotivo>"))
             << nota.XMLOriginal().right(600).toStdString();
     }
+}
+
+// Where each request goes: the state or contingency authority, the model and state of the first
+// document, the authorisation or the old reception layout, the key's model and state for the
+// situation query.
+TEST(TNFeRecepcao, Enderecos)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    struct Caso
+    {
+        const char* nome;
+        TnfModeloDF configurado;
+        void (*preencher)(TNFe&);
+        TFisTipoEmissao forma;
+        QString secao;
+    };
+    const QList<Caso> casos = {
+        {"estado do documento", TnfModeloDF::moNFe, PreencherNFeSimples, TFisTipoEmissao::teNormal, u"NFe_PR_H"_qs},
+        {"SVC-AN", TnfModeloDF::moNFe, PreencherNFeSimples, TFisTipoEmissao::teSVCAN, u"NFe_SVC-AN_H"_qs},
+        {"SVC-RS", TnfModeloDF::moNFe, PreencherNFeSimples, TFisTipoEmissao::teSVCRS, u"NFe_SVC-RS_H"_qs},
+        {"modelo do documento", TnfModeloDF::moNFe, PreencherNFCeSimples, TFisTipoEmissao::teNormal, u"NFCe_PR_H"_qs},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        T t(caso.configurado);
+        t.conf().Geral().setFormaEmissao(caso.forma);
+        NotaFiscal& nota = t.adicionar(caso.preencher);
+        nota.Assinar();
+        t.responderLote([](const QString&) { return RetEnviNFe(103); });
+        t.responderRecibo(104);
+        EXPECT_TRUE(t.nfe().WebServices().Envia(u"1"_qs));
+        for (const QString& servico : {T::LOTE, T::RECIBO}) {
+            const ScriptedSefaz::Pedido p = t.sefaz().pedidos(servico).first();
+            EXPECT_EQ(p.secao, caso.secao) << servico.toStdString();
+            EXPECT_EQ(p.versao, u"4.00"_qs);
+        }
+    }
+
+    {
+        SCOPED_TRACE("recepção antiga: NFC-e 3.10 no Amazonas");
+        T t(TnfModeloDF::moNFCe);
+        t.conf().Geral().setVersaoDF(TnfVersaoDF::ve310);
+        t.teste().tabela().acrescentar(u"NFCe_AM_H"_qs, u"NfeRecepcao_3.10"_qs);
+        t.teste().tabela().acrescentar(u"NFCe_AM_H"_qs, u"NfeRetRecepcao_3.10"_qs);
+        t.teste().recarregarTabela();
+        NotaFiscal& nota = t.adicionar(PreencherNFCe310);
+        nota.NFe().Ide.cUF = 13;
+        nota.Assinar();
+        t.sefaz().enfileirar(u"NfeRecepcao"_qs, Resposta::documento(RetEnviNFe(225).toUtf8()));
+        EXPECT_EQ(T::falha([&] { (void)t.nfe().WebServices().Envia(u"1"_qs, true); }), MotivoPadrao(225));
+        const ScriptedSefaz::Pedido p = t.sefaz().pedidos(u"NfeRecepcao"_qs).first();
+        EXPECT_EQ(p.secao, u"NFCe_AM_H"_qs);
+        EXPECT_EQ(p.versao, u"3.10"_qs);
+        EXPECT_EQ(p.acao, "http://www.portalfiscal.inf.br/nfe/wsdl/NfeRecepcao2");
+        EXPECT_TRUE(p.envelope.contains("<nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeRecepcao2\">"
+                                        "<cUF>"));
+        EXPECT_TRUE(p.mensagem.contains("versao=\"3.10\"><idLote>1</idLote><indSinc>1</indSinc>"));
+    }
+
+    {
+        SCOPED_TRACE("situação: modelo e estado da chave");
+        T t;
+        const QString chave = EventosNFeTeste::Chave(35, 65);
+        t.sefaz().enfileirar(T::SITUACAO, Resposta::documento(RetConsSitNFe({chave, u"AAAA"_qs}, 217, 0).toUtf8()));
+        EXPECT_TRUE(t.nfe().Consultar(chave));
+        EXPECT_EQ(t.sefaz().pedidos(T::SITUACAO).first().secao, u"NFCe_SP_H"_qs);
+    }
+}
+
+// Two documents: the batch is exactly the frame around each signed NFe, valid, and each
+// signature verifies with xmlsec1.
+TEST(TNFeRecepcao, LoteDeDoisDocumentos)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    T t;
+    NotaFiscal& primeira = t.adicionar(PreencherNFeSimples, 1);
+    NotaFiscal& segunda = t.adicionar(PreencherNFeSimples, 2);
+    t.responderLote([](const QString&) { return RetEnviNFe(103); });
+    t.responderRecibo(104);
+    EXPECT_TRUE(t.nfe().Enviar(42, false));
+
+    const auto nfe = [](NotaFiscal& n) {
+        const QString& x = n.XMLAssinado();
+        const qsizetype i = x.indexOf(u"<NFe");
+        return x.mid(i, x.indexOf(u"</NFe>", i) + 6 - i);
+    };
+    const QString esperado = u"<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>42</idLote>"
+                             u"<indSinc>0</indSinc>"_qs
+                             + nfe(primeira) + nfe(segunda) + u"</enviNFe>"_qs;
+    const QByteArray lote = t.sefaz().pedidos(T::LOTE).first().mensagem;
+    EXPECT_EQ(QString::fromUtf8(lote), esperado);
+    const QString caminho = T::salvarPedido(u"dois-documentos-enviNFe.xml"_qs, lote);
+    conferirEsquema(caminho, u"enviNFe_v4.00.xsd"_qs);
+
+    // xmlsec1 checks the first signature of a file: each document in turn.
+    const QString semPrimeira = T::salvarPedido(u"dois-documentos-segunda.xml"_qs,
+                                                QString(esperado).remove(nfe(primeira)).toUtf8());
+    for (const QString& arquivo : {caminho, semPrimeira}) {
+        const ToolResult r = runTool(u"xmlsec1"_qs, {u"--verify"_qs, u"--trusted-pem"_qs, TestPki::instance().caPem(),
+                                                     u"--id-attr:Id"_qs, u"http://www.portalfiscal.inf.br/nfe:infNFe"_qs,
+                                                     arquivo});
+        EXPECT_TRUE(r.ok()) << arquivo.toStdString() << ": " << r.errors.constData();
+    }
+}
+
+// The replies the tests script are what the layout allows.
+TEST(TNFeRecepcao, RespostasDeTesteNosEsquemas)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    T t;
+    NotaFiscal& nota = t.adicionar(PreencherNFeSimples);
+    nota.Assinar();
+    const TDocumentoEnviado doc {nota.NumID(), nota.NFe().signature.DigestValue};
+    const QString lote = u"<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"_qs
+                         + nota.XMLAssinado().mid(nota.XMLAssinado().indexOf(u"<NFe")) + u"</enviNFe>"_qs;
+    const QList<std::pair<QString, QString>> respostas = {
+        {RetEnviNFe(103), u"retEnviNFe_v4.00.xsd"_qs},
+        {RetEnviNFe(225), u"retEnviNFe_v4.00.xsd"_qs},
+        {RetEnviNFeSincrono(lote, 104), u"retEnviNFe_v4.00.xsd"_qs},
+        {RetConsReciNFe(lote, 105), u"retConsReciNFe_v4.00.xsd"_qs},
+        {RetConsReciNFe(lote, 104, {Protocolo(100)}, NREC, {}, {Protocolo(110)}), u"retConsReciNFe_v4.00.xsd"_qs},
+        {RetConsSitNFe(doc, 217, 0), u"retConsSitNFe_v4.00.xsd"_qs},
+        {RetConsSitNFe(doc, 101, 100, u"141260000000001"_qs,
+                       {ProcEventoCancelamento(doc.chave, u"141260000000555"_qs, t.nfe().SSL())}),
+         u"retConsSitNFe_v4.00.xsd"_qs},
+    };
+    ASSERT_EQ(DocumentosDoLote(lote).size(), 1);
+    for (const auto& [xml, esquema] : respostas) {
+        const TResultadoEsquema r = ValidarEsquemaNFe(xml.toUtf8(), esquema);
+        EXPECT_TRUE(r.Valido) << xml.left(80).toStdString() << ": " << r.Mensagens.join(u'\n').toStdString();
+    }
+}
+
+// The stand-alone receipt query only reports, under a time-stamp name; 104 is its success.
+TEST(TNFeRecepcao, ReciboAvulso)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    T t;
+    NotaFiscal& nota = t.adicionar(PreencherNFeSimples);
+    nota.Assinar();
+    const QString lote = u"<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"_qs
+                         + nota.XMLAssinado().mid(nota.XMLAssinado().indexOf(u"<NFe")) + u"</enviNFe>"_qs;
+    t.sefaz().enfileirar(T::RECIBO, Resposta::documento(RetConsReciNFe(lote, 104).toUtf8()));
+    TNFeRecibo& recibo = t.nfe().WebServices().Recibo();
+    recibo.Recibo = u" "_qs + NREC + u" "_qs;
+    const QString prefixo = t.teste().relogio().now().toString(u"yyyyMMddHHmmss"_qs);
+    EXPECT_TRUE(recibo.Executar());
+    EXPECT_EQ(recibo.cStat, 104);
+    EXPECT_EQ(recibo.NFeRetorno().ProtDFe.Count(), 1);
+    EXPECT_EQ(nota.cStat(), 0);
+    EXPECT_TRUE(t.arquivos().contains(prefixo + u"-ped-rec.xml"_qs)) << t.arquivos().join(u' ').toStdString();
+    EXPECT_TRUE(t.arquivos().contains(prefixo + u"-pro-rec.xml"_qs));
+    EXPECT_EQ(t.estados, (QList<TStatusFisNFe> {TStatusFisNFe::stNFeRecibo, TStatusFisNFe::stIdle}));
+}
+
+// An NFC-e sent with ASincrono off still goes on to a receipt query after the synchronous answer,
+// with the receipt number that answer gave (empty here): the fiscal callers pass true.
+TEST(TNFeRecepcao, NFCeSemSincronoConsultaORecibo)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    T t(TnfModeloDF::moNFCe);
+    NotaFiscal& nota = t.adicionar(PreencherNFCeSimples);
+    t.responderLote([](const QString& lote) { return RetEnviNFeSincrono(lote, 104); });
+    t.responderRecibo([](const QString& lote) { return RetConsReciNFe(lote, 104); });
+    EXPECT_TRUE(t.nfe().Enviar(1, false, false));
+    EXPECT_TRUE(nota.Confirmada());
+    ASSERT_EQ(t.sefaz().contagem(T::RECIBO), 1);
+    EXPECT_TRUE(t.sefaz().pedidos(T::RECIBO).first().mensagem.contains("<nRec></nRec>"));
 }
