@@ -89,6 +89,14 @@ TEST(TNFeRecepcao, RecusadoAntesDeEnviar)
              return QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
                                    "(Configuracoes.WebServices.Ambiente)");
          }},
+        {"certificado de outro emitente", TnfModeloDF::moNFe,
+         [](T& t) { t.adicionar(PreencherNFeSimples).NFe().Emit.CNPJCPF = u"44333222000100"_qs; },
+         [](T&) {
+             return u"O certificado digital (CNPJ/CPF 11222333000181) não pertence ao emitente (CNPJ/CPF 44333222000100)."_qs;
+         }},
+        {"documento fora do esquema", TnfModeloDF::moNFe,
+         [](T& t) { t.adicionar(PreencherNFeSimples).NFe().Ide.natOp.clear(); },
+         [](T&) { return u"Falha na validação dos dados da nota: 1"_qs; }},
         {"mensagem acima de 500 Kbytes", TnfModeloDF::moNFe,
          [](T& t) {
              for (int i = 1; i <= 12; ++i)
@@ -115,7 +123,8 @@ TEST(TNFeRecepcao, RecusadoAntesDeEnviar)
             ++errosDeTransmissao;
         };
         const QString falha = T::falha([&] { (void)t.nfe().Enviar(QStringLiteral("1")); });
-        EXPECT_EQ(falha, caso.mensagem(t));
+        // The schema check's message goes on with the validator's details.
+        EXPECT_EQ(falha.left(caso.mensagem(t).size()), caso.mensagem(t));
         EXPECT_EQ(t.sefaz().contagem(T::LOTE), 0);
         EXPECT_EQ(t.nfe().WebServices().Enviar().cStat, 0);
         EXPECT_EQ(t.nfe().WebServices().Enviar().HTTPResultCode(), 0);
