@@ -6,6 +6,7 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/TNFeWebService.h"
 
 namespace AutorizacaoComum {
 
@@ -38,18 +39,7 @@ TEndereco DefinirEndereco(TFisNFe& fisNFe, const TNotasFiscais& notas, TnfVersao
     e.TpAmb = conf.WebServices().Ambiente();
     e.Layout = TFisNFe::EhAutorizacao(versao, e.Modelo, e.UF) ? autorizacao : recepcao;
 
-    QString autorizador;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCAN:
-        autorizador = QStringLiteral("SVC-AN");
-        break;
-    case TFisTipoEmissao::teSVCRS:
-        autorizador = QStringLiteral("SVC-RS");
-        break;
-    default:
-        autorizador = CodigoUFToSigla(e.UF);
-        break;
-    }
+    const QString autorizador = TNFeWebService::Autorizador(conf, e.UF);
     double numero = VersaoDFToDbl(versao);
     fisNFe.LerServicoDeParams(ModeloDFToPrefixo(e.Modelo), autorizador, e.TpAmb, LayOutToServico(e.Layout), numero,
                               e.URL, e.Servico, e.SoapAction);

@@ -46,7 +46,7 @@ QString GerarNFeProc(const QString& xmlNFe, const QString& xmlProtocolo, const Q
     return gerador.Gerador().ArquivoFormatoXML;
 }
 
-void Aplicar(TFisNFe& fisNFe, NotaFiscal& nota, const TProtocolo& protocolo, const QString& versao)
+void Aplicar(TFisNFe& fisNFe, NotaFiscal& nota, const TProcNFe& protocolo, const QString& versao)
 {
     TProcNFe& proc = nota.NFe().procNFe;
     proc.tpAmb = protocolo.tpAmb;
@@ -59,11 +59,11 @@ void Aplicar(TFisNFe& fisNFe, NotaFiscal& nota, const TProtocolo& protocolo, con
     proc.xMotivo = protocolo.xMotivo;
     proc.cMsg = protocolo.cMsg;
     proc.xMsg = protocolo.xMsg;
-    proc.XML_prot = protocolo.XML;
+    proc.XML_prot = protocolo.XML_prot;
     if (!TFisNFe::CstatProcessado(protocolo.cStat))
         return;
 
-    const QString nfeProc = GerarNFeProc(nota.XMLAssinado(), protocolo.XML, versao);
+    const QString nfeProc = GerarNFeProc(nota.XMLAssinado(), protocolo.XML_prot, versao);
     if (!nfeProc.isEmpty())
         nota.setXMLOriginal(nfeProc);
     Salvar(fisNFe, nota);

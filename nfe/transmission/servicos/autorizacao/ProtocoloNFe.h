@@ -6,30 +6,13 @@
 
 #include <QString>
 
-#include "nfe/model/codes/ConversaoDFe.h"
-#include "platform/money/TDateTime.h"
+#include "nfe/model/NFeRegistros.h"
 
 class NotaFiscal;
 class TFisNFe;
 class TNotasFiscais;
 
 namespace ProtocoloNFe {
-
-// The fields of one protocol (infProt) and its whole protNFe element as received.
-struct TProtocolo
-{
-    TFisTipoAmbiente tpAmb = TFisTipoAmbiente::taProducao;
-    QString verAplic;
-    QString chNFe;
-    TDateTime dhRecbto;
-    QString nProt;
-    QString digVal;
-    int cStat = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    QString XML;
-};
 
 // The first document whose NumID equals the digits of the key; nullptr when none.
 [[nodiscard]] NotaFiscal* DocumentoDaChave(const TNotasFiscais& notas, const QString& chave);
@@ -38,10 +21,11 @@ struct TProtocolo
 // case ignored): EFisNFeException "DigestValue do documento <key> não confere.".
 void ConferirDigest(const TFisNFe& fisNFe, const NotaFiscal& nota, const QString& digVal, const QString& chave);
 
-// procNFe takes every field of the protocol (its XML too), whatever its cStat; only for 100 or
-// 150 the nfeProc is built from the signed document and the protocol, becomes XMLOriginal and is
-// saved (Salvar).
-void Aplicar(TFisNFe& fisNFe, NotaFiscal& nota, const TProtocolo& protocolo, const QString& versao);
+// procNFe takes the protocol's fields (tpAmb, verAplic, chNFe, dhRecbto, nProt, digVal, cStat,
+// xMotivo, cMsg, xMsg) and its text (XML_prot, the protNFe element as received), whatever its
+// cStat; only for 100 or 150 the nfeProc is built from the signed document and the protocol,
+// becomes XMLOriginal and is saved (Salvar).
+void Aplicar(TFisNFe& fisNFe, NotaFiscal& nota, const TProcNFe& protocolo, const QString& versao);
 
 // The nfeProc of the signed text of the document (declaration dropped) and the protocol text at
 // the version; empty when the builder refused.

@@ -212,7 +212,7 @@ bool TNFeRecepcao::TratarRespostaSincrona()
         return true;
     ProtocoloNFe::ConferirDigest(FisNFe(), *nota, r.protNFe.digVal, r.protNFe.chDFe);
 
-    ProtocoloNFe::TProtocolo protocolo;
+    TProcNFe protocolo;
     protocolo.tpAmb = r.tpAmb;
     protocolo.verAplic = r.verAplic;
     protocolo.chNFe = r.protNFe.chDFe;
@@ -224,9 +224,9 @@ bool TNFeRecepcao::TratarRespostaSincrona()
     protocolo.cMsg = r.protNFe.cMsg;
     protocolo.xMsg = r.protNFe.xMsg;
     // The protocol as the authority wrote it, not as the reader would write it again.
-    protocolo.XML = TextoProtocolo::Trecho(RetWS, QStringLiteral("protNFe"), QStringLiteral("protNFe"));
-    if (protocolo.XML.isEmpty())
-        protocolo.XML = r.XMLprotNFe;
+    protocolo.XML_prot = TextoProtocolo::Trecho(RetWS, QStringLiteral("protNFe"), QStringLiteral("protNFe"));
+    if (protocolo.XML_prot.isEmpty())
+        protocolo.XML_prot = r.XMLprotNFe;
     ProtocoloNFe::Aplicar(FisNFe(), *nota, protocolo, VersaoServico);
     return true;
 }

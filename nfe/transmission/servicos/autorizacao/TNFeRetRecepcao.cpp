@@ -273,7 +273,7 @@ bool TNFeRetRecepcao::AplicarProtocolos()
         NotaFiscal* nota = ProtocoloNFe::DocumentoDaChave(NotasFiscais(), p.chDFe);
         if (nota == nullptr)
             continue;
-        ProtocoloNFe::TProtocolo protocolo;
+        TProcNFe protocolo;
         protocolo.tpAmb = p.tpAmb;
         protocolo.verAplic = p.verAplic;
         protocolo.chNFe = p.chDFe;
@@ -284,7 +284,7 @@ bool TNFeRetRecepcao::AplicarProtocolos()
         protocolo.xMotivo = p.xMotivo;
         protocolo.cMsg = p.cMsg;
         protocolo.xMsg = p.xMsg;
-        protocolo.XML = p.XMLprotDFe;
+        protocolo.XML_prot = p.XMLprotDFe;
         ProtocoloNFe::Aplicar(FisNFe(), *nota, protocolo, VersaoServico);
     }
 

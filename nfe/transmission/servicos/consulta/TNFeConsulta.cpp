@@ -121,18 +121,7 @@ void TNFeConsulta::DefinirURL()
     double numeroVersao = VersaoDFToDbl(conf.Geral().VersaoDF());
     TpAmb = FNotasFiscais.Count() > 0 ? FNotasFiscais.Items(0).NFe().Ide.tpAmb : conf.WebServices().Ambiente();
 
-    QString autorizador;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCAN:
-        autorizador = QStringLiteral("SVC-AN");
-        break;
-    case TFisTipoEmissao::teSVCRS:
-        autorizador = QStringLiteral("SVC-RS");
-        break;
-    default:
-        autorizador = CodigoUFToSigla(uf);
-        break;
-    }
+    const QString autorizador = Autorizador(conf, uf);
     URL.clear();
     Servico.clear();
     SoapAction.clear();
