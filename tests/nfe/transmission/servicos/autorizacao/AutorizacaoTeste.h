@@ -15,6 +15,7 @@
 #include "tests/nfe/transmission/servicos/ServicoNFeTeste.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/RespostasAutorizacaoTeste.h"
 
 class AutorizacaoTeste : public ServicoNFeTeste
@@ -66,6 +67,14 @@ public:
     static QString salvarPedido(const QString& nome, const QByteArray& mensagem)
     {
         return GravarSaidaTeste(QStringLiteral("authorisation"), nome, mensagem);
+    }
+
+    // xmllint --noout --schema of the shipped package on a saved request.
+    static void conferirEsquema(const QString& caminho, const QString& esquema)
+    {
+        const ToolResult r = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                                                  PastaEsquemasNFe() + u'/' + esquema, caminho});
+        EXPECT_TRUE(r.ok()) << caminho.toStdString() << ": " << r.errors.constData();
     }
 
     // The text of the raised failure, or "(nenhuma)".

@@ -87,8 +87,7 @@ TEST(TNFeConsulta, ResultadoPorCodigo)
         EXPECT_TRUE(t.arquivos().contains(chave + u"-ped-sit.xml"_qs));
         EXPECT_TRUE(t.arquivos().contains(chave + u"-sit.xml"_qs));
         if (cStat == 100) {
-            const QString caminho = T::salvarPedido(u"consSitNFe.xml"_qs, p.mensagem);
-            EXPECT_TRUE(ValidarEsquemaNFe(p.mensagem, u"consSitNFe_v4.00.xsd"_qs).Valido) << caminho.toStdString();
+            T::conferirEsquema(T::salvarPedido(u"consSitNFe.xml"_qs, p.mensagem), u"consSitNFe_v4.00.xsd"_qs);
         }
     }
 }

@@ -28,14 +28,6 @@ using Resposta = ScriptedSefaz::Resposta;
 using namespace RespostasAutorizacaoTeste;
 using T = AutorizacaoTeste;
 
-// xmllint --noout --schema of the package on a saved request.
-void conferirEsquema(const QString& caminho, const QString& esquema)
-{
-    const ToolResult r = runTool(QStringLiteral("xmllint"),
-                                 {QStringLiteral("--noout"), QStringLiteral("--schema"), PastaEsquemasNFe() + u'/' + esquema, caminho});
-    EXPECT_TRUE(r.ok()) << caminho.toStdString() << ": " << r.errors.constData();
-}
-
 // A port on 127.0.0.1 nobody listens on.
 quint16 portaFechada()
 {
@@ -211,12 +203,12 @@ TEST(TNFeRecepcao, AssincronoAteOsProtocolos)
     EXPECT_FALSE(lote.envelope.contains("Header"));
     EXPECT_TRUE(lote.envelope.contains("<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"));
     EXPECT_TRUE(lote.mensagem.contains("<idLote>123</idLote><indSinc>0</indSinc><NFe"));
-    conferirEsquema(T::salvarPedido(u"assincrono-enviNFe.xml"_qs, lote.mensagem), u"enviNFe_v4.00.xsd"_qs);
+    T::conferirEsquema(T::salvarPedido(u"assincrono-enviNFe.xml"_qs, lote.mensagem), u"enviNFe_v4.00.xsd"_qs);
     const ScriptedSefaz::Pedido recibo = t.sefaz().pedidos(T::RECIBO).first();
     EXPECT_TRUE(recibo.acao.endsWith("/nfeRetAutorizacaoLote")) << recibo.acao.constData();
     EXPECT_EQ(recibo.mensagem, ("<consReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>"
                                 + NREC + u"</nRec></consReciNFe>"_qs).toUtf8());
-    conferirEsquema(T::salvarPedido(u"consReciNFe.xml"_qs, recibo.mensagem), u"consReciNFe_v4.00.xsd"_qs);
+    T::conferirEsquema(T::salvarPedido(u"consReciNFe.xml"_qs, recibo.mensagem), u"consReciNFe_v4.00.xsd"_qs);
 
     // The logged results follow the templates.
     EXPECT_TRUE(t.logs.contains(u"Versão Layout: 4.00 \r\nAmbiente: 2 \r\nVersão Aplicativo: PR-v4.0.0 \r\n"
@@ -276,7 +268,16 @@ TEST(TNFeRecepcao, SincronoNFCe)
         EXPECT_TRUE(lote.mensagem.contains("<idLote>7</idLote><indSinc>1</indSinc>"));
         EXPECT_TRUE(lote.acao.endsWith(zipado ? "/nfeAutorizacaoLoteZIP" : "/nfeAutorizacaoLote")) << lote.acao.constData();
         EXPECT_TRUE(lote.envelope.contains(zipado ? "<nfeDadosMsgZip " : "<nfeDadosMsg "));
-        conferirEsquema(T::salvarPedido(zipado ? u"sincrono-zipado-enviNFe.xml"_qs : u"sincrono-enviNFe.xml"_qs,
+        if (zipado) {
+            // The body as any tool reads it: base64 -d | gunzip gives the declared enviNFe.
+            const qsizetype inicio = lote.envelope.indexOf('>', lote.envelope.indexOf("<nfeDadosMsgZip ")) + 1;
+            const QByteArray corpo = lote.envelope.mid(inicio, lote.envelope.indexOf("</nfeDadosMsgZip>") - inicio);
+            const ToolResult base64 = runTool(u"base64"_qs, {u"-d"_qs}, corpo);
+            const ToolResult gunzip = runTool(u"gunzip"_qs, {u"-c"_qs}, base64.output);
+            EXPECT_TRUE(base64.ok() && gunzip.ok()) << base64.errors.constData() << gunzip.errors.constData();
+            EXPECT_EQ(gunzip.output, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lote.mensagem);
+        }
+        T::conferirEsquema(T::salvarPedido(zipado ? u"sincrono-zipado-enviNFe.xml"_qs : u"sincrono-enviNFe.xml"_qs,
                                         lote.mensagem),
                         u"enviNFe_v4.00.xsd"_qs);
         EXPECT_TRUE(t.arquivos().contains(u"7-env-lot.xml"_qs));
@@ -541,7 +542,7 @@ TEST(TNFeRecepcao, LoteDeDoisDocumentos)
     const QByteArray lote = t.sefaz().pedidos(T::LOTE).first().mensagem;
     EXPECT_EQ(QString::fromUtf8(lote), esperado);
     const QString caminho = T::salvarPedido(u"dois-documentos-enviNFe.xml"_qs, lote);
-    conferirEsquema(caminho, u"enviNFe_v4.00.xsd"_qs);
+    T::conferirEsquema(caminho, u"enviNFe_v4.00.xsd"_qs);
 
     // xmlsec1 checks the first signature of a file: each document in turn.
     const QString semPrimeira = T::salvarPedido(u"dois-documentos-segunda.xml"_qs,
