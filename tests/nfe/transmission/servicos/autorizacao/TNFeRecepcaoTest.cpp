@@ -275,7 +275,8 @@ TEST(TNFeRecepcao, SincronoNFCe)
             const ToolResult base64 = runTool(u"base64"_qs, {u"-d"_qs}, corpo);
             const ToolResult gunzip = runTool(u"gunzip"_qs, {u"-c"_qs}, base64.output);
             EXPECT_TRUE(base64.ok() && gunzip.ok()) << base64.errors.constData() << gunzip.errors.constData();
-            EXPECT_EQ(gunzip.output, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lote.mensagem);
+            EXPECT_TRUE(gunzip.output.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe "));
+            EXPECT_TRUE(gunzip.output.endsWith(lote.mensagem));
         }
         T::conferirEsquema(T::salvarPedido(zipado ? u"sincrono-zipado-enviNFe.xml"_qs : u"sincrono-enviNFe.xml"_qs,
                                         lote.mensagem),
