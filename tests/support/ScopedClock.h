@@ -1,10 +1,9 @@
 #pragma once
 
-// Sets the program's clock for one test and restores the clock and wait it replaced afterwards.
-// While it lives, Clock::wait does not sleep: it records the milliseconds asked and advances this
+// Sets the program's clock for one test and restores the one it replaced afterwards (the system
+// clock, or an outer ScopedClock still alive; clocks may end in any order). While it is the
+// current clock, Clock::wait does not sleep: it records the milliseconds asked and advances this
 // clock by them.
-
-#include <functional>
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +27,7 @@ public:
 private:
     QDateTime FAgora;
     QList<int> FEsperas;
-    std::function<QDateTime()> FFonteAnterior;
-    std::function<void(int)> FEsperaAnterior;
+    // The clock this one replaced; nullptr for the system clock.
+    ScopedClock* FAnterior = nullptr;
+    void instalar();
 };
