@@ -282,7 +282,11 @@ TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComC
     EXPECT_EQ(r->MG_LUCRO.toXml(4), QStringLiteral("35.0000"));
     EXPECT_EQ(valor(QStringLiteral("SELECT ID_PRODUTO FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = '7891234567895'")),
               QString::number(r->CODIGO));
-    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM CAD_PRODUTOS WHERE CODIGO = :C"), {{"C", r->CODIGO}}), QStringLiteral("1"));
+    // Company of the session; the IBS/CBS settings of its NCM (none linked: the defaults).
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA || '|' || CUSTOM_ID_CST_IBS_CBS || '|' || CUSTOM_ALIQ_CBS FROM CAD_PRODUTOS "
+                                   "WHERE CODIGO = :C"),
+                    {{"C", r->CODIGO}}),
+              QStringLiteral("1|1|0.9000"));
 
     // 'sem gtin' in any case, or empty: no barcode row.
     for (const char* b : {"sem gtin", ""}) {
