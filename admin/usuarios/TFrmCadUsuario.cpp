@@ -189,6 +189,11 @@ void TFrmCadUsuario::DepoisDeIniciarEdicao()
     MontarArvorePermissoes();
 }
 
+void TFrmCadUsuario::QryCadastroNewRecord()
+{
+    QryCadastro->setValue(QStringLiteral("ATIVO"), QStringLiteral("SIM"));
+}
+
 void TFrmCadUsuario::btnExibirClick()
 {
     const bool exibir = btnExibir->text() == QLatin1String("Exibir");

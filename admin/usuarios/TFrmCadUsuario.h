@@ -35,6 +35,8 @@ public:
     // silent abort), the login unused by another user, the hash of a typed password into SENHA.
     [[nodiscard]] bool ValidarCampos() override;
     void DepoisDeIniciarEdicao() override;
+    // A new user is active.
+    void QryCadastroNewRecord() override;
 
     void btnExibirClick();
     void SpeedButton1Click();
