@@ -5,6 +5,7 @@
 #include "core/TfrmProvisorio.h"
 
 // The catalogue's product and classification windows.
+#include "catalogue/balanco/TFrmBalancoEstoque.h"
 #include "catalogue/ncm/TFrmAtualizarIBPT.h"
 #include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
@@ -84,7 +85,7 @@ TfrmUniversal* CriarFrmEtiquetaCaixa(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmBalancoEstoque"), QStringLiteral("Balanço de Estoque"));
+    return CriarFormulario<TFrmBalancoEstoque>(AOwner);
 }
 
 TfrmUniversal* CriarfrmFiltrosRelatorios(QWidget* AOwner)
