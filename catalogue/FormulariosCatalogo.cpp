@@ -12,6 +12,7 @@
 #include "catalogue/produtos/TFrmCadProdutos.h"
 #include "catalogue/reforma/TFrmReformaTributariaNCM.h"
 #include "catalogue/reforma/TFrmcClassTrib.h"
+#include "catalogue/tabelapreco/TFrmCadTabelaPreco.h"
 
 TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
 {
@@ -50,7 +51,7 @@ TfrmUniversal* CriarFrmCadSubGrupo(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadTabelaPreco"), QStringLiteral("Tabela de Preços"));
+    return CriarFormulario<TFrmCadTabelaPreco>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadTabelaNCM(QWidget* AOwner)

@@ -12,6 +12,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
 #include "platform/ui/MessagePresenter.h"
@@ -378,10 +379,12 @@ bool TBalancoEstoqueLogica::Postar(const QString& AAcao, const QString& ADescric
 
 void TBalancoEstoqueLogica::AtualizarCabecalho(bool AFechar)
 {
+    // Written first and only from the expected status: a second terminal posting the same count
+    // at the same time waits for this row and then fails, so the stock never moves twice.
     Query q(FConexao, AFechar ? QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO', DATA_FECHA = :DATA,"
-                                               " HORA_FECHA = :HORA WHERE CODIGO = :CODIGO")
+                                               " HORA_FECHA = :HORA WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO'")
                               : QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'ABERTO', DATA_FECHA = NULL,"
-                                               " HORA_FECHA = NULL WHERE CODIGO = :CODIGO"));
+                                               " HORA_FECHA = NULL WHERE CODIGO = :CODIGO AND STATUS = 'FECHADO'"));
     if (AFechar) {
         const QDateTime agora = Clock::now();
         q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(agora.date()));
@@ -389,17 +392,12 @@ void TBalancoEstoqueLogica::AtualizarCabecalho(bool AFechar)
     }
     q.param(QStringLiteral("CODIGO")).setInteger(FIDBalanco);
     q.execute();
+    if (q.rowsAffected() == 0)
+        throw PlatformError(QStringLiteral("o balanço %1 já foi %2 em outro terminal.")
+                                .arg(FIDBalanco)
+                                .arg(AFechar ? QStringLiteral("finalizado ou excluído") : QStringLiteral("estornado")));
     Checkpoint::reach(QStringLiteral("balanco.cabecalho"));
 }
-
-// Finalising and reversing: one transaction for the zero items, the movements and the header.
-// Each failure is told with the posting's message and then the operation's; a failure of the
-// header or of the commit with the database's or the unexpected one.
-namespace {
-
-enum class Etapa { Postagem, Cabecalho };
-
-} // namespace
 
 void TBalancoEstoqueLogica::Finalizar()
 {
@@ -411,44 +409,7 @@ void TBalancoEstoqueLogica::Finalizar()
                                                      "Essa ação vai atualizar todo os estoque dos produtos."),
                                       QStringLiteral("Confirmação")))
         return;
-    FProcessando = true;
-    FJanela.Ocupado(true);
-    const bool completo = Tipo() == u"COMPLETO";
-    Etapa etapa = Etapa::Postagem;
-    bool postou = false;
-    QString erro;
-    bool erroBanco = false;
-    try {
-        TransactionGuard guarda(FConexao);
-        if (completo) {
-            TSistemaMensagens::MsgEsperar(kTituloEspera, QStringLiteral("Conferindo Produtos não contabilizados"), true);
-            InserirItensNaoContados();
-        } else {
-            TSistemaMensagens::MsgEsperar(kTituloEspera, kTextoEstoque, true);
-        }
-        postou = Postar(QStringLiteral("FECHAMENTO"), completo ? QStringLiteral("Fechamento de Balanço Completo")
-                                                               : QStringLiteral("Fechamento de Balanço Básico"));
-        if (postou) {
-            etapa = Etapa::Cabecalho;
-            AtualizarCabecalho(true);
-            guarda.commit();
-        }
-    } catch (const std::exception& e) {
-        erro = TClassificacaoErro::Mensagem(e);
-        erroBanco = dynamic_cast<const DbError*>(&e) != nullptr;
-        postou = false;
-    }
-    fecharEspera();
-    if (!erro.isEmpty() && etapa == Etapa::Postagem)
-        Avisar(QStringLiteral("Erro ao atualizar estoque do balanço: %1").arg(erro), QStringLiteral("ERRO"));
-    if (!erro.isEmpty() && etapa == Etapa::Cabecalho)
-        Avisar((erroBanco ? QStringLiteral("Erro no banco de dados: ") : QStringLiteral("Erro inesperado: ")) + erro,
-               QStringLiteral("ERRO"));
-    else if (!postou)
-        Avisar(QStringLiteral("Erro ao atualizar estoque. Operação cancelada."), QStringLiteral("ERRO"));
-    FProcessando = false;
-    FJanela.Ocupado(false);
-    CarregarEstado();
+    FinalizarConfirmado();
 }
 
 void TBalancoEstoqueLogica::Estornar()
@@ -465,18 +426,47 @@ void TBalancoEstoqueLogica::Estornar()
                            "Absoluta ceteza que vai fazer isso?."),
             QStringLiteral("Confirmação")))
         return;
+    EstornarConfirmado();
+}
+
+bool TBalancoEstoqueLogica::FinalizarConfirmado()
+{
+    return PostarContagem(true);
+}
+
+bool TBalancoEstoqueLogica::EstornarConfirmado()
+{
+    return PostarContagem(false);
+}
+
+// One transaction for the header's new status, the zero items and the movements. A failure
+// before the commit is told with the posting's message and then the operation's; a failed
+// commit with the database's or the unexpected one.
+bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
+{
     FProcessando = true;
     FJanela.Ocupado(true);
-    Etapa etapa = Etapa::Postagem;
+    const bool completo = AFechar && Tipo() == u"COMPLETO";
+    bool confirmando = false;
     bool postou = false;
     QString erro;
     bool erroBanco = false;
     try {
         TransactionGuard guarda(FConexao);
-        postou = Postar(QStringLiteral("ESTORNO"), QStringLiteral("Estorno de Balanço de Estoque"));
+        AtualizarCabecalho(AFechar);
+        if (completo) {
+            TSistemaMensagens::MsgEsperar(kTituloEspera, QStringLiteral("Conferindo Produtos não contabilizados"), true);
+            InserirItensNaoContados();
+        } else if (AFechar) {
+            TSistemaMensagens::MsgEsperar(kTituloEspera, kTextoEstoque, true);
+        }
+        if (AFechar)
+            postou = Postar(QStringLiteral("FECHAMENTO"), completo ? QStringLiteral("Fechamento de Balanço Completo")
+                                                                   : QStringLiteral("Fechamento de Balanço Básico"));
+        else
+            postou = Postar(QStringLiteral("ESTORNO"), QStringLiteral("Estorno de Balanço de Estoque"));
         if (postou) {
-            etapa = Etapa::Cabecalho;
-            AtualizarCabecalho(false);
+            confirmando = true;
             guarda.commit();
         }
     } catch (const std::exception& e) {
@@ -485,16 +475,19 @@ void TBalancoEstoqueLogica::Estornar()
         postou = false;
     }
     fecharEspera();
-    if (!erro.isEmpty() && etapa == Etapa::Postagem)
+    if (!erro.isEmpty() && !confirmando)
         Avisar(QStringLiteral("Erro ao atualizar estoque do balanço: %1").arg(erro), QStringLiteral("ERRO"));
-    if (!erro.isEmpty() && etapa == Etapa::Cabecalho)
+    if (!erro.isEmpty() && confirmando)
         Avisar((erroBanco ? QStringLiteral("Erro no banco de dados: ") : QStringLiteral("Erro inesperado: ")) + erro,
                QStringLiteral("ERRO"));
     else if (!postou)
-        Avisar(QStringLiteral("Erro ao estornar estoque. Operação cancelada."), QStringLiteral("ERRO"));
+        Avisar(AFechar ? QStringLiteral("Erro ao atualizar estoque. Operação cancelada.")
+                       : QStringLiteral("Erro ao estornar estoque. Operação cancelada."),
+               QStringLiteral("ERRO"));
     FProcessando = false;
     FJanela.Ocupado(false);
     CarregarEstado();
+    return postou;
 }
 
 void TBalancoEstoqueLogica::Excluir()

@@ -75,6 +75,10 @@ public:
     void NovoBalanco();
     void Finalizar();
     void Estornar();
+    // The postings of Finalizar and Estornar once confirmed (the open, resp. closed, count
+    // shown); true when committed.
+    bool FinalizarConfirmado();
+    bool EstornarConfirmado();
     void Excluir();
     void ProcurarFechado();
 
@@ -98,7 +102,9 @@ private:
     // The header and items of IDBalanco as StatusBalanco; then the window's EstadoCarregado.
     void AbrirCabecalho();
     void InserirItensNaoContados();
+    // The header's new status, from the status expected (raises when another terminal changed it).
     void AtualizarCabecalho(bool AFechar);
+    bool PostarContagem(bool AFechar);
     void Avisar(const QString& AMensagem, const QString& ATitulo) const;
     [[nodiscard]] QString TituloUsuario() const;
     [[nodiscard]] QString Tipo() const;
