@@ -429,8 +429,9 @@ std::optional<Currency> TFrmBalancoEstoque::PedirQuantidade()
 std::optional<int> TFrmBalancoEstoque::EscolherBalancoFechado(Connection& AConexao, int AEmpresa)
 {
     TConfigPesquisa config;
-    config.Sql = QStringLiteral("SELECT * FROM BALANCO_ESTOQUE\nWHERE  \nSTATUS = 'FECHADO'\nAND %WHERE%");
-    config.Filtro = QStringLiteral("FK_EMPRESA = %1").arg(AEmpresa);
+    // The company is a number of the session, never typed text.
+    config.Sql = QStringLiteral("SELECT * FROM BALANCO_ESTOQUE");
+    config.Filtro = QStringLiteral("STATUS = 'FECHADO' AND FK_EMPRESA = %1").arg(AEmpresa);
     config.Ordem = QStringLiteral("CODIGO");
     config.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código:"), TTipoBusca::tbIgual},
                      {QStringLiteral("DATA"), QStringLiteral("Data"), TTipoBusca::tbIgual, false, QStringLiteral("dd/mm/yyyy")},
