@@ -24,6 +24,7 @@
 #include "core/TdmConexao.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
 #include "platform/money/FailureLog.h"
 
 namespace {
@@ -247,7 +248,20 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* AOwner) : TfrmUniversal(AOwner)
                                     {QStringLiteral("LOCAL_ESTOQUE"), QStringLiteral("Local Estoque"), 110},
                                     {QStringLiteral("UNIDADE"), QStringLiteral("Und"), 50},
                                     {QStringLiteral("ESTOQUESALDO"), QStringLiteral("Estoque"), 90}});
-    connect(FLogica->QryItens, &EditBuffer::opened, this, [this] { TUtilitarios::FormataCampo(&FLogica->QryItens->model()); });
+    // Quantities keep three decimals (0,400 kg of a product sold by weight).
+    const auto formatar = [](EditBuffer* ABuffer, const QStringList& AQuantidades) {
+        TUtilitarios::FormataCampo(&ABuffer->model());
+        QueryModel::ColumnFormat formato;
+        formato.displayFormat = QStringLiteral("#,##0.000");
+        formato.editFormat = QStringLiteral("0.000");
+        for (const QString& coluna : AQuantidades)
+            ABuffer->model().setColumnFormat(coluna, formato);
+    };
+    connect(FLogica->QryItens, &EditBuffer::opened, this, [this, formatar] {
+        formatar(FLogica->QryItens, {QStringLiteral("QTD_ATUAL"), QStringLiteral("QTD_NOVO"), QStringLiteral("QTD_DIFERENCA")});
+    });
+    connect(FLogica->QryProduto, &EditBuffer::opened, this,
+            [this, formatar] { formatar(FLogica->QryProduto, {QStringLiteral("ESTOQUESALDO")}); });
 
     auto acao = [this](QPushButton* b, const QKeySequence& tecla, void (TBalancoEstoqueLogica::*metodo)()) {
         auto* a = new QAction(b->text(), this);
