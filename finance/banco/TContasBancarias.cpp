@@ -1,0 +1,73 @@
+#include "finance/banco/TContasBancarias.h"
+
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Format.h"
+#include "platform/ui/MessagePresenter.h"
+
+namespace ContasBancarias {
+
+std::vector<TContaBancaria> Carregar(Connection& AConexao, int AEmpresa, bool ADescricaoCompleta)
+{
+    const QString descricao =
+        ADescricaoCompleta
+            ? QStringLiteral("COALESCE(NOME_CORRENTISTA, '') || ' - Ag: ' || COALESCE(AGENCIA, '') || ' Cc: ' || "
+                             "COALESCE(CTA_CORRENTE, '')")
+            : QStringLiteral("COALESCE(NOME_CORRENTISTA, '')");
+    Query q(AConexao, QStringLiteral("SELECT CODIGO AS ID_CAIXA_BANCO, BANCO, AGENCIA, CTA_CORRENTE, SALDO,\n"
+                                     "  %1 AS DESCRICAO\n"
+                                     "FROM CONTA_CORRENTE\n"
+                                     "WHERE EMPRESA = :EMPRESA AND ATIVO = 'SIM'\n"
+                                     "ORDER BY NOME_CORRENTISTA")
+                          .arg(descricao));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    std::vector<TContaBancaria> contas;
+    for (q.open(); !q.eof(); q.next()) {
+        TContaBancaria c;
+        c.ID_CAIXA_BANCO = q.field(QStringLiteral("ID_CAIXA_BANCO")).asInteger();
+        c.BANCO = q.field(QStringLiteral("BANCO")).asInteger();
+        c.AGENCIA = q.field(QStringLiteral("AGENCIA")).asString();
+        c.CTA_CORRENTE = q.field(QStringLiteral("CTA_CORRENTE")).asString();
+        c.SALDO = q.field(QStringLiteral("SALDO")).asCurrency();
+        c.DESCRICAO = q.field(QStringLiteral("DESCRICAO")).asString();
+        contas.push_back(c);
+    }
+    return contas;
+}
+
+void Mensagem(const QString& ATexto)
+{
+    MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
+}
+
+bool Pergunta(const QString& ATexto)
+{
+    return MessagePresenter::current().showStandardBox(StandardBox::Confirmation, QString(), ATexto,
+                                                       StandardButtons::YesNo);
+}
+
+QString Moeda(Currency AValor)
+{
+    return QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", AValor);
+}
+
+bool CaractereValorAceito(QChar ACaractere)
+{
+    return ACaractere.isDigit() || ACaractere == u',';
+}
+
+std::optional<Currency> LerValor(const QString& ATexto)
+{
+    QString texto = ATexto.trimmed();
+    texto.remove(u'.');
+    if (texto.isEmpty())
+        return std::nullopt;
+    return Currency::tryFromText(texto);
+}
+
+QString CarimboAgora()
+{
+    return FormatDateTime(u"yyyymmddhhnnss", Clock::now());
+}
+
+} // namespace ContasBancarias

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the bank windows share: the company's active accounts as their lists offer them, the
+// plain message box and question every message of these windows is, the amount typed in their
+// boxes, and the pt-BR money text "R$ #,##0.00".
+
+#include <optional>
+#include <vector>
+
+#include <QChar>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class Connection;
+
+struct TContaBancaria
+{
+    int ID_CAIXA_BANCO = 0;
+    int BANCO = 0;
+    QString AGENCIA;
+    QString CTA_CORRENTE;
+    Currency SALDO;
+    QString DESCRICAO;
+};
+
+namespace ContasBancarias {
+
+// The company's accounts with ATIVO 'SIM', by holder's name. ADescricaoCompleta: the display
+// text is holder + " - Ag: " + branch + " Cc: " + account (the browser's), else the holder alone.
+// Raises the database's failure.
+[[nodiscard]] std::vector<TContaBancaria> Carregar(Connection& AConexao, int AEmpresa, bool ADescricaoCompleta);
+
+// A plain message box with OK.
+void Mensagem(const QString& ATexto);
+// A plain Yes/No question; True for Yes.
+[[nodiscard]] bool Pergunta(const QString& ATexto);
+
+// "R$ " + "#,##0.00": "R$ 1.234,56", "R$ -20,00".
+[[nodiscard]] QString Moeda(Currency AValor);
+
+// The amount boxes take digits and ',' (and Backspace and Enter, which are no characters).
+[[nodiscard]] bool CaractereValorAceito(QChar ACaractere);
+// Every '.' removed, then read with the decimal comma; empty when it does not convert.
+[[nodiscard]] std::optional<Currency> LerValor(const QString& ATexto);
+
+// "yyyymmddhhnnss" of the clock's now.
+[[nodiscard]] QString CarimboAgora();
+
+} // namespace ContasBancarias
