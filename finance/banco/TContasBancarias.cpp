@@ -1,9 +1,38 @@
 #include "finance/banco/TContasBancarias.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 #include "platform/ui/MessagePresenter.h"
+
+namespace {
+
+class TFiltroValor : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override
+    {
+        if (AEvento->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(AEvento);
+            const QString texto = tecla->text();
+            const bool controle = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Return ||
+                                  tecla->key() == Qt::Key_Enter;
+            if (!controle && !texto.isEmpty() && texto.at(0).isPrint() &&
+                !ContasBancarias::CaractereValorAceito(texto.at(0)))
+                return true;
+        }
+        return QObject::eventFilter(AObjeto, AEvento);
+    }
+};
+
+} // namespace
 
 namespace ContasBancarias {
 
@@ -63,6 +92,22 @@ std::optional<Currency> LerValor(const QString& ATexto)
     if (texto.isEmpty())
         return std::nullopt;
     return Currency::tryFromText(texto);
+}
+
+void FiltrarTeclasValor(QLineEdit* AEdit)
+{
+    AEdit->installEventFilter(new TFiltroValor(AEdit));
+}
+
+void LimitarTexto(QPlainTextEdit* AMemo, int AMaximo)
+{
+    QObject::connect(AMemo, &QPlainTextEdit::textChanged, AMemo, [AMemo, AMaximo] {
+        const QString texto = AMemo->toPlainText();
+        if (texto.size() > AMaximo) {
+            AMemo->setPlainText(texto.left(AMaximo));
+            AMemo->moveCursor(QTextCursor::End);
+        }
+    });
 }
 
 QString CarimboAgora()

@@ -13,6 +13,8 @@
 #include "platform/money/Currency.h"
 
 class Connection;
+class QLineEdit;
+class QPlainTextEdit;
 
 struct TContaBancaria
 {
@@ -43,6 +45,11 @@ void Mensagem(const QString& ATexto);
 [[nodiscard]] bool CaractereValorAceito(QChar ACaractere);
 // Every '.' removed, then read with the decimal comma; empty when it does not convert.
 [[nodiscard]] std::optional<Currency> LerValor(const QString& ATexto);
+
+// Lets only the keys of CaractereValorAceito type into the box (keys without text pass).
+void FiltrarTeclasValor(QLineEdit* AEdit);
+// Keeps the notes box at most AMaximo characters.
+void LimitarTexto(QPlainTextEdit* AMemo, int AMaximo);
 
 // "yyyymmddhhnnss" of the clock's now.
 [[nodiscard]] QString CarimboAgora();

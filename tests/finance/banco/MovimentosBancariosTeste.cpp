@@ -35,6 +35,8 @@ void MovimentosBancarios::movimento(int codigo, int conta, const QDate& data, co
               {"HISTORICO", QStringLiteral("MOV %1").arg(codigo)},
               {"EFETIVADO", efetivado},
               {"OBS", observacoes.isEmpty() ? QVariant() : QVariant(observacoes)}});
+    // The program's own inserts take their keys from the identity, past the ones given here.
+    executar(QStringLiteral("ALTER TABLE CONTA_CORRENTE_MOVIMENTO ALTER CODIGO RESTART WITH %1").arg(codigo + 1000));
 }
 
 QString MovimentosBancarios::saldo(int conta)

@@ -16,8 +16,8 @@ protected:
     // An account of company 1 (unless told) whose SALDO starts at its SALDOINICIAL.
     void conta(int codigo, const QString& correntista, const QString& saldoInicial,
                const QString& ativo = QStringLiteral("SIM"), int empresa = 1);
-    // A movement of company 1 with its CODIGO; `dc` 'CREDITO' or 'DEBITO' sets the side of
-    // `valor`; moves no balance.
+    // A movement of company 1 with its CODIGO (the identity then starts past it); `dc`
+    // 'CREDITO' or 'DEBITO' sets the side of `valor`; moves no balance.
     void movimento(int codigo, int conta, const QDate& data, const QString& dc, const QString& valor,
                    const QString& efetivado = QStringLiteral("SIM"), const QString& observacoes = QString());
     // SALDO of the account as text ("100", "130,25").
