@@ -1,8 +1,10 @@
 #include "finance/banco/TContasBancarias.h"
 
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -92,6 +94,67 @@ std::optional<Currency> LerValor(const QString& ATexto)
     if (texto.isEmpty())
         return std::nullopt;
     return Currency::tryFromText(texto);
+}
+
+std::optional<Currency> ValidarValor(const QString& ATexto, const QString& AMensagemVazio)
+{
+    if (ATexto.trimmed().isEmpty()) {
+        Mensagem(AMensagemVazio);
+        return std::nullopt;
+    }
+    const std::optional<Currency> valor = LerValor(ATexto);
+    if (!valor) {
+        Mensagem(QStringLiteral("Valor inválido."));
+        return std::nullopt;
+    }
+    if (*valor <= Currency(0)) {
+        Mensagem(QStringLiteral("O valor deve ser maior que zero."));
+        return std::nullopt;
+    }
+    return valor;
+}
+
+QDateEdit* CampoData(QWidget* APai)
+{
+    auto* d = new QDateEdit(APai);
+    d->setObjectName(QStringLiteral("dtpData"));
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QLineEdit* CampoValor(QWidget* APai)
+{
+    auto* e = new QLineEdit(APai);
+    e->setObjectName(QStringLiteral("edtValor"));
+    FiltrarTeclasValor(e);
+    return e;
+}
+
+QLineEdit* CampoHistorico(QWidget* APai)
+{
+    auto* e = new QLineEdit(APai);
+    e->setObjectName(QStringLiteral("edtHistorico"));
+    e->setMaxLength(200);
+    return e;
+}
+
+QPlainTextEdit* CampoObservacoes(QWidget* APai)
+{
+    auto* m = new QPlainTextEdit(APai);
+    m->setObjectName(QStringLiteral("memObservacoes"));
+    m->setTabChangesFocus(true);
+    m->setMaximumHeight(80);
+    LimitarTexto(m, 500);
+    return m;
+}
+
+QPushButton* Botao(QWidget* APai, const QString& ANome, const QString& ATexto)
+{
+    auto* b = new QPushButton(ATexto, APai);
+    b->setObjectName(ANome);
+    b->setAutoDefault(false);
+    return b;
 }
 
 void FiltrarTeclasValor(QLineEdit* AEdit)

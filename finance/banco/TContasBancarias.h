@@ -13,8 +13,11 @@
 #include "platform/money/Currency.h"
 
 class Connection;
+class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QWidget;
 
 struct TContaBancaria
 {
@@ -45,6 +48,19 @@ void Mensagem(const QString& ATexto);
 [[nodiscard]] bool CaractereValorAceito(QChar ACaractere);
 // Every '.' removed, then read with the decimal comma; empty when it does not convert.
 [[nodiscard]] std::optional<Currency> LerValor(const QString& ATexto);
+
+// The amount checks of both dialogs, each told: empty (AMensagemVazio), not convertible
+// ("Valor inválido."), 0 or less ("O valor deve ser maior que zero."). The amount when it passes.
+[[nodiscard]] std::optional<Currency> ValidarValor(const QString& ATexto, const QString& AMensagemVazio);
+
+// The dialogs' shared fields, named: "dtpData" (dd/mm/yyyy with a calendar), "edtValor" (its keys
+// filtered), "edtHistorico" (200 characters), "memObservacoes" (500 characters), and a button that
+// Enter does not press.
+[[nodiscard]] QDateEdit* CampoData(QWidget* APai);
+[[nodiscard]] QLineEdit* CampoValor(QWidget* APai);
+[[nodiscard]] QLineEdit* CampoHistorico(QWidget* APai);
+[[nodiscard]] QPlainTextEdit* CampoObservacoes(QWidget* APai);
+[[nodiscard]] QPushButton* Botao(QWidget* APai, const QString& ANome, const QString& ATexto);
 
 // Lets only the keys of CaractereValorAceito type into the box (keys without text pass).
 void FiltrarTeclasValor(QLineEdit* AEdit);

@@ -28,10 +28,7 @@ TFormLancamentoBancario::TFormLancamentoBancario(int AIdEmpresa, int AIdUsuario,
     layout->addWidget(lblTitulo);
 
     auto* campos = new QFormLayout();
-    dtpData = new QDateEdit(this);
-    dtpData->setObjectName(QStringLiteral("dtpData"));
-    dtpData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpData->setCalendarPopup(true);
+    dtpData = ContasBancarias::CampoData(this);
     campos->addRow(QStringLiteral("Data:"), dtpData);
     cbxTipoMovimentacao = new QComboBox(this);
     cbxTipoMovimentacao->setObjectName(QStringLiteral("cbxTipoMovimentacao"));
@@ -47,35 +44,23 @@ TFormLancamentoBancario::TFormLancamentoBancario(int AIdEmpresa, int AIdUsuario,
     lblSaldo = new QLabel(this);
     lblSaldo->setObjectName(QStringLiteral("lblSaldo"));
     campos->addRow(QStringLiteral("Saldo Atual:"), lblSaldo);
-    edtValor = new QLineEdit(this);
-    edtValor->setObjectName(QStringLiteral("edtValor"));
-    ContasBancarias::FiltrarTeclasValor(edtValor);
+    edtValor = ContasBancarias::CampoValor(this);
     campos->addRow(QStringLiteral("Valor:"), edtValor);
     edtDocumento = new QLineEdit(this);
     edtDocumento->setObjectName(QStringLiteral("edtDocumento"));
     campos->addRow(QStringLiteral("Documento:"), edtDocumento);
-    edtHistorico = new QLineEdit(this);
-    edtHistorico->setObjectName(QStringLiteral("edtHistorico"));
-    edtHistorico->setMaxLength(200);
+    edtHistorico = ContasBancarias::CampoHistorico(this);
     campos->addRow(QStringLiteral("Histórico:"), edtHistorico);
-    memObservacoes = new QPlainTextEdit(this);
-    memObservacoes->setObjectName(QStringLiteral("memObservacoes"));
-    memObservacoes->setTabChangesFocus(true);
-    memObservacoes->setMaximumHeight(80);
-    ContasBancarias::LimitarTexto(memObservacoes, 500);
+    memObservacoes = ContasBancarias::CampoObservacoes(this);
     campos->addRow(QStringLiteral("Observações:"), memObservacoes);
     layout->addLayout(campos);
 
     auto* botoes = new QHBoxLayout();
     botoes->addStretch(1);
-    auto* salvar = new QPushButton(QStringLiteral("Salvar"), this);
-    salvar->setObjectName(QStringLiteral("btnSalvar"));
-    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : {salvar, cancelar}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
+    auto* salvar = ContasBancarias::Botao(this, QStringLiteral("btnSalvar"), QStringLiteral("Salvar"));
+    auto* cancelar = ContasBancarias::Botao(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+    botoes->addWidget(salvar);
+    botoes->addWidget(cancelar);
     layout->addLayout(botoes);
     connect(salvar, &QPushButton::clicked, this, &TFormLancamentoBancario::btnSalvarClick);
     connect(cancelar, &QPushButton::clicked, this, &TFormLancamentoBancario::reject);

@@ -68,19 +68,9 @@ TCampoBancario TFormLancamentoBancarioLogica::ValidarLancamento()
         Mensagem(QStringLiteral("Selecione uma conta bancária."));
         return TCampoBancario::Conta;
     }
-    if (Valor.trimmed().isEmpty()) {
-        Mensagem(QStringLiteral("Informe o valor da movimentação."));
+    const std::optional<Currency> valor = ContasBancarias::ValidarValor(Valor, QStringLiteral("Informe o valor da movimentação."));
+    if (!valor)
         return TCampoBancario::Valor;
-    }
-    const std::optional<Currency> valor = ContasBancarias::LerValor(Valor);
-    if (!valor) {
-        Mensagem(QStringLiteral("Valor inválido."));
-        return TCampoBancario::Valor;
-    }
-    if (*valor <= Currency(0)) {
-        Mensagem(QStringLiteral("O valor deve ser maior que zero."));
-        return TCampoBancario::Valor;
-    }
     if (Historico.trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Informe o histórico da movimentação."));
         return TCampoBancario::Historico;

@@ -19,10 +19,7 @@ TFormTransferenciaBancaria::TFormTransferenciaBancaria(int AIdEmpresa, int AIdUs
     setWindowTitle(QStringLiteral("Transferência entre Contas"));
     auto* layout = new QVBoxLayout(this);
     auto* campos = new QFormLayout();
-    dtpData = new QDateEdit(this);
-    dtpData->setObjectName(QStringLiteral("dtpData"));
-    dtpData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpData->setCalendarPopup(true);
+    dtpData = ContasBancarias::CampoData(this);
     campos->addRow(QStringLiteral("Data:"), dtpData);
     cbxContaOrigem = new QComboBox(this);
     cbxContaOrigem->setObjectName(QStringLiteral("cbxContaOrigem"));
@@ -38,32 +35,20 @@ TFormTransferenciaBancaria::TFormTransferenciaBancaria(int AIdEmpresa, int AIdUs
     campos->addRow(QStringLiteral("Saldo Origem:"), lblSaldoOrigem);
     campos->addRow(QStringLiteral("Conta Destino:"), cbxContaDestino);
     campos->addRow(QStringLiteral("Saldo Destino:"), lblSaldoDestino);
-    edtValor = new QLineEdit(this);
-    edtValor->setObjectName(QStringLiteral("edtValor"));
-    ContasBancarias::FiltrarTeclasValor(edtValor);
+    edtValor = ContasBancarias::CampoValor(this);
     campos->addRow(QStringLiteral("Valor:"), edtValor);
-    edtHistorico = new QLineEdit(this);
-    edtHistorico->setObjectName(QStringLiteral("edtHistorico"));
-    edtHistorico->setMaxLength(200);
+    edtHistorico = ContasBancarias::CampoHistorico(this);
     campos->addRow(QStringLiteral("Histórico:"), edtHistorico);
-    memObservacoes = new QPlainTextEdit(this);
-    memObservacoes->setObjectName(QStringLiteral("memObservacoes"));
-    memObservacoes->setTabChangesFocus(true);
-    memObservacoes->setMaximumHeight(80);
-    ContasBancarias::LimitarTexto(memObservacoes, 500);
+    memObservacoes = ContasBancarias::CampoObservacoes(this);
     campos->addRow(QStringLiteral("Observações:"), memObservacoes);
     layout->addLayout(campos);
 
     auto* botoes = new QHBoxLayout();
     botoes->addStretch(1);
-    auto* transferir = new QPushButton(QStringLiteral("Transferir"), this);
-    transferir->setObjectName(QStringLiteral("btnTransferir"));
-    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : {transferir, cancelar}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
+    auto* transferir = ContasBancarias::Botao(this, QStringLiteral("btnTransferir"), QStringLiteral("Transferir"));
+    auto* cancelar = ContasBancarias::Botao(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+    botoes->addWidget(transferir);
+    botoes->addWidget(cancelar);
     layout->addLayout(botoes);
     connect(transferir, &QPushButton::clicked, this, &TFormTransferenciaBancaria::btnTransferirClick);
     connect(cancelar, &QPushButton::clicked, this, &TFormTransferenciaBancaria::reject);

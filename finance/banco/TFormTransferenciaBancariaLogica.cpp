@@ -52,19 +52,9 @@ TCampoBancario TFormTransferenciaBancariaLogica::ValidarTransferencia()
         Mensagem(QStringLiteral("A conta de origem e destino devem ser diferentes."));
         return TCampoBancario::ContaDestino;
     }
-    if (Valor.trimmed().isEmpty()) {
-        Mensagem(QStringLiteral("Informe o valor da transferência."));
+    const std::optional<Currency> valor = ContasBancarias::ValidarValor(Valor, QStringLiteral("Informe o valor da transferência."));
+    if (!valor)
         return TCampoBancario::Valor;
-    }
-    const std::optional<Currency> valor = ContasBancarias::LerValor(Valor);
-    if (!valor) {
-        Mensagem(QStringLiteral("Valor inválido."));
-        return TCampoBancario::Valor;
-    }
-    if (*valor <= Currency(0)) {
-        Mensagem(QStringLiteral("O valor deve ser maior que zero."));
-        return TCampoBancario::Valor;
-    }
     if (*valor > FContas[static_cast<size_t>(Origem)].SALDO) {
         Mensagem(QStringLiteral("Saldo insuficiente na conta de origem."));
         return TCampoBancario::Valor;
