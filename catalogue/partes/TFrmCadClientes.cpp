@@ -354,6 +354,9 @@ bool TFrmCadClientes::CriarConsumidorFinal()
 
 bool TFrmCadClientes::Juridica() const
 {
+    // Before the first search the buffer has no columns.
+    if (QryCadastro->model().columnIndex(QStringLiteral("TIPO")) < 0)
+        return false;
     return QryCadastro->field(QStringLiteral("TIPO")).asString() == kJuridica;
 }
 
@@ -481,12 +484,12 @@ bool TFrmCadClientes::VerificarDocumentoDuplicado(bool AJuridica)
 
 bool TFrmCadClientes::EditCPFExit()
 {
-    return !QryCadastro->isEditing() || VerificarDocumento(false);
+    return !QryCadastro->isEditing() || Juridica() || VerificarDocumento(false);
 }
 
 bool TFrmCadClientes::EditCNPJExit()
 {
-    return !QryCadastro->isEditing() || VerificarDocumento(true);
+    return !QryCadastro->isEditing() || !Juridica() || VerificarDocumento(true);
 }
 
 bool TFrmCadClientes::ValidarInscricaoEstadual()

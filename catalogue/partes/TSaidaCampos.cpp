@@ -44,7 +44,9 @@ void TSaidaCampos::Verificar(QObject* ACampo)
 {
     const auto vigia = FVigias.constFind(ACampo);
     QWidget* foco = QApplication::focusWidget();
-    if (vigia == FVigias.constEnd() || FVerificando || !FBuffer->isEditing() || (foco && foco == FCancelar)
+    // A field hidden meanwhile (its page changed) was not left by the user.
+    auto* campo = qobject_cast<QWidget*>(ACampo);
+    if (vigia == FVigias.constEnd() || !campo || !campo->isVisible() || FVerificando || !FBuffer->isEditing() || (foco && foco == FCancelar)
         || (foco && foco == FSalvar && vigia->SalvarVerifica))
         return;
     FVerificando = true;

@@ -4,7 +4,7 @@
 // the focus itself, so a field's check is queued on its focus-out and runs once per leave, after
 // the focus moved; the check gives the focus back to its field when it refuses. No check runs
 // when the window only lost the focus to a dialog or popup, when the focus went to "Cancelar",
-// when the record left editing meanwhile, or while another check's message is open; a field
+// when the record left editing or the field was hidden meanwhile, or while another check's message is open; a field
 // whose check the save step runs itself is not checked when the focus went to "Salvar".
 
 #include <functional>
