@@ -68,7 +68,7 @@ TFrmCadClientes::TFrmCadClientes(QWidget* AOwner)
 {
     FrmCadClientes = this;
     setObjectName(QStringLiteral("FrmCadClientes"));
-    setWindowTitle(QStringLiteral("Cadastro de Cliente"));
+    setWindowTitle(QStringLiteral("Clientes"));
     QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_CLIENTES\n"
                                        "WHERE\n"
                                        "(UPPER(NOME) LIKE UPPER(:Procurar) OR\n"
@@ -463,23 +463,11 @@ bool TFrmCadClientes::VerificarDocumento(bool AJuridica)
 
 bool TFrmCadClientes::VerificarDocumentoDuplicado(bool AJuridica)
 {
-    const TTipoDocumento tipo = AJuridica ? TTipoDocumento::CNPJ : TTipoDocumento::CPF;
-    const QString rotulo = TRegrasParte::Rotulo(tipo);
-    const QString documento = QryCadastro->field(kDocumento).asString().trimmed();
-    if (documento.isEmpty())
+    if (QryCadastro->field(kDocumento).asString().trimmed().isEmpty())
         return true;
-    try {
-        const auto duplicada = TRegrasParte::BuscarDuplicado(ConexaoDoPrograma(), QStringLiteral("CAD_CLIENTES"), documento,
-                                                             QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
-        if (!duplicada)
-            return true;
-        TSistemaMensagens::Informar(TRegrasParte::TextoDuplicado(rotulo, *duplicada), QStringLiteral("Cadastro de Cliente"));
-        QryCadastro->setNull(kDocumento);
-        (AJuridica ? EditCNPJ : EditCPF)->setFocus();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao verificar ") + rotulo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
-    return false;
+    return TRegrasParte::RecusarDuplicado(ConexaoDoPrograma(), *QryCadastro, QStringLiteral("CAD_CLIENTES"),
+                                          AJuridica ? TTipoDocumento::CNPJ : TTipoDocumento::CPF,
+                                          QStringLiteral("Cadastro de Cliente"), AJuridica ? EditCNPJ : EditCPF);
 }
 
 bool TFrmCadClientes::EditCPFExit()
@@ -494,28 +482,13 @@ bool TFrmCadClientes::EditCNPJExit()
 
 bool TFrmCadClientes::ValidarInscricaoEstadual()
 {
-    const QString ie = QryCadastro->field(QStringLiteral("INSC_ESTADUAL")).asString();
-    if (ie.trimmed().isEmpty())
-        return true;
-    if (!TRegrasParte::InscricaoValida(ie, QryCadastro->field(QStringLiteral("END_UF")).asString())) {
-        TSistemaMensagens::Erro(QStringLiteral("Inscrição Estadual Inválida!"));
-        EditInscEstadual->setFocus();
-        return false;
-    }
-    const QString digitos = TRegrasParte::InscricaoSemPontuacao(ie);
-    if (QryCadastro->isEditing() && digitos != ie)
-        QryCadastro->setValue(QStringLiteral("INSC_ESTADUAL"), digitos);
-    return true;
+    return TRegrasParte::VerificarInscricao(*QryCadastro, QStringLiteral("INSC_ESTADUAL"),
+                                            QStringLiteral("Inscrição Estadual Inválida!"), EditInscEstadual);
 }
 
 void TFrmCadClientes::edtCEPExit()
 {
-    const QString cep = QryCadastro->field(QStringLiteral("END_CEP")).asString();
-    if (!QryCadastro->isEditing() || cep.trimmed().isEmpty())
-        return;
-    const QString formatado = TRegrasParte::FormatarCEP(cep);
-    if (formatado != cep)
-        QryCadastro->setValue(QStringLiteral("END_CEP"), formatado);
+    TRegrasParte::FormatarCEPDoRegistro(*QryCadastro);
 }
 
 void TFrmCadClientes::btnBuscaCepClick()

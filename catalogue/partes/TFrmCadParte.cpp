@@ -276,21 +276,7 @@ bool TFrmCadParte::VerificarDocumento(bool AVazioRecusado)
         EditCNPJ->setFocus();
         return false;
     }
-    try {
-        const auto duplicada = TRegrasParte::BuscarDuplicado(ConexaoDoPrograma(), FConfig.Tabela, formatado,
-                                                             QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
-        if (duplicada) {
-            TSistemaMensagens::Informar(TRegrasParte::TextoDuplicado(rotulo, *duplicada), windowTitle());
-            QryCadastro->setNull(QStringLiteral("CPF_CNPJ"));
-            EditCNPJ->setFocus();
-            return false;
-        }
-    } catch (const std::exception& e) {
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao verificar ") + rotulo + QStringLiteral(": ")
-                                + QString::fromUtf8(e.what()));
-        return false;
-    }
-    return true;
+    return TRegrasParte::RecusarDuplicado(ConexaoDoPrograma(), *QryCadastro, FConfig.Tabela, tipo, windowTitle(), EditCNPJ);
 }
 
 bool TFrmCadParte::EditCNPJExit()
@@ -302,28 +288,13 @@ bool TFrmCadParte::EditCNPJExit()
 
 bool TFrmCadParte::ValidarInscricaoEstadual()
 {
-    const QString ie = QryCadastro->field(QStringLiteral("RG_IE")).asString();
-    if (ie.trimmed().isEmpty())
-        return true;
-    if (!TRegrasParte::InscricaoValida(ie, QryCadastro->field(QStringLiteral("END_UF")).asString())) {
-        TSistemaMensagens::Erro(QStringLiteral("Isncrição Estadua Invalida!"));
-        EditInscEstadual->setFocus();
-        return false;
-    }
-    const QString digitos = TRegrasParte::InscricaoSemPontuacao(ie);
-    if (QryCadastro->isEditing() && digitos != ie)
-        QryCadastro->setValue(QStringLiteral("RG_IE"), digitos);
-    return true;
+    return TRegrasParte::VerificarInscricao(*QryCadastro, QStringLiteral("RG_IE"), QStringLiteral("Isncrição Estadua Invalida!"),
+                                            EditInscEstadual);
 }
 
 void TFrmCadParte::edtCEPExit()
 {
-    const QString cep = QryCadastro->field(QStringLiteral("END_CEP")).asString();
-    if (!QryCadastro->isEditing() || cep.trimmed().isEmpty())
-        return;
-    const QString formatado = TRegrasParte::FormatarCEP(cep);
-    if (formatado != cep)
-        QryCadastro->setValue(QStringLiteral("END_CEP"), formatado);
+    TRegrasParte::FormatarCEPDoRegistro(*QryCadastro);
 }
 
 void TFrmCadParte::btnBuscaCepClick()

@@ -8,6 +8,8 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QDate>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -20,6 +22,7 @@
 
 #include "catalogue/FormulariosCatalogo.h"
 #include "catalogue/TFrmCadEmpresa.h"
+#include "platform/db/Query.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
@@ -262,22 +265,19 @@ struct CasoJanela
     bool diferenciaCaixa;    // the list filter is case-sensitive
 };
 
-class PartesJanela : public RegrasParteBanco, public ::testing::WithParamInterface<CasoJanela>
+// A party window shown offscreen and driven by keys.
+template <class TJanela>
+class JanelaParte : public RegrasParteBanco
 {
 protected:
-    void SetUp() override
-    {
-        RegrasParteBanco::SetUp();
-        entrarComoAdministrador();
-    }
     void TearDown() override
     {
         delete janela.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TFrmCadParte* abrir()
+    TJanela* mostrar(TJanela* AJanela)
     {
-        janela = CriarFormulario<TFrmCadParte>(GetParam().config());
+        janela = AJanela;
         janela->show();
         QApplication::setActiveWindow(janela);
         janela->activateWindow();
@@ -299,8 +299,21 @@ protected:
         campo->setFocus();
         QTest::keyClicks(campo, texto);
     }
-    QString tabela() const { return GetParam().config().Tabela; }
     QString campo(const char* coluna) const { return janela->QryCadastro->field(QString::fromLatin1(coluna)).asString(); }
+
+    QPointer<TJanela> janela;
+};
+
+class PartesJanela : public JanelaParte<TFrmCadParte>, public ::testing::WithParamInterface<CasoJanela>
+{
+protected:
+    void SetUp() override
+    {
+        RegrasParteBanco::SetUp();
+        entrarComoAdministrador();
+    }
+    TFrmCadParte* abrir() { return mostrar(CriarFormulario<TFrmCadParte>(GetParam().config())); }
+    QString tabela() const { return GetParam().config().Tabela; }
     void pesquisarTudo()
     {
         auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
@@ -308,8 +321,6 @@ protected:
         edit->setText(QStringLiteral("%"));
         edit->clear();
     }
-
-    QPointer<TFrmCadParte> janela;
 };
 
 TEST_P(PartesJanela, NewRowByButtonAndByF2)
@@ -602,33 +613,108 @@ protected:
     QString empresas() { return valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")); }
 };
 
-TEST_F(CadEmpresaNova, StateRegistrationCheckedAgainstTheUfAtTheSave)
+TEST_F(CadEmpresaNova, CityStateRegistrationSeedAndLogoAtTheSave)
 {
     auto d = abrir();
-    d->edtRazaoSocial->setText(QStringLiteral("MERCADO"));
-    d->edtUF->setText(QStringLiteral("SP"));
-    d->edtIE->setText(QStringLiteral("110.042.490.115"));
+    EXPECT_EQ(FrmCadEmpresa, d.get());
+    EXPECT_EQ(QApplication::focusWidget(), d->edtRazaoSocial);
+    QTest::keyClicks(d->edtRazaoSocial, QStringLiteral("mercado"));
+    QTest::keyClick(d->edtRazaoSocial, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d->edtNomeFantasia);
+    d->edtSite->setFocus();
+    QTest::keyClicks(d->edtSite, QStringLiteral("WWW.Mercado.com.br"));
+    // An unknown city code clears the state; a known one gives it.
+    EditBuffer& b = d->QryCadEmpresa();
+    b.setValue(QStringLiteral("END_IDUF"), 41);
+    b.setValue(QStringLiteral("END_UF"), QStringLiteral("PR"));
+    d->IDBEditDialog1->CaixaCodigo()->setFocus();
+    QTest::keyClicks(d->IDBEditDialog1->CaixaCodigo(), QStringLiteral("9999999"));
+    QTest::keyClick(d->IDBEditDialog1->CaixaCodigo(), Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(d->IDBEditDialog1->Nome().trimmed(), QStringLiteral("***"));
+    EXPECT_TRUE(b.field(QStringLiteral("END_IDUF")).isNull());
+    EXPECT_TRUE(b.field(QStringLiteral("END_UF")).isNull());
+    d->IDBEditDialog1->CaixaCodigo()->clear();
+    d->IDBEditDialog1->CaixaCodigo()->setFocus();
+    QTest::keyClicks(d->IDBEditDialog1->CaixaCodigo(), QStringLiteral("3550308"));
+    QTest::keyClick(d->IDBEditDialog1->CaixaCodigo(), Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(b.field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_EQ(d->edtUF->text(), QStringLiteral("SP"));
+
+    // A registration not of SP refuses the save; an empty one passes.
+    d->edtIE->setFocus();
+    QTest::keyClicks(d->edtIE, QStringLiteral("110.042.490.115"));
     QTest::mouseClick(d->btnGravar, Qt::LeftButton);
     EXPECT_TRUE(disse(QStringLiteral("Isncrição Estadua Invalida!")));
     EXPECT_EQ(d->result(), 0);
     EXPECT_EQ(empresas(), QStringLiteral("0"));
     d->edtIE->clear();
+    b.setNull(QStringLiteral("INSC_ESTADUAL"));
+
+    // A picture lands byte for byte.
+    QImage imagem(8, 4, QImage::Format_RGB32);
+    imagem.fill(Qt::darkGreen);
+    const QString arquivo = raiz.path() + QStringLiteral("/logo.png");
+    ASSERT_TRUE(imagem.save(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(d->CarregarLogo(arquivo));
+    EXPECT_FALSE(d->ImgLogo->pixmap().isNull());
+    EXPECT_FALSE(d->CarregarLogo(raiz.path() + QStringLiteral("/nada.png")));
+
     QTest::mouseClick(d->btnGravar, Qt::LeftButton);
-    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->result(), QDialog::Accepted) << todos();
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPO || ' ' || END_IDPAIS || ' ' || NFCE_QRCODE || ' ' || PLA_CONTAS_COMISSAO || ' ' || "
                                    "PLA_CONTAS_VENDASPADRAO || ' ' || PLA_CONTAS_FORNECEDOR || ' ' || PLA_CONTAS_VENDACANCELADA "
                                    "|| ' ' || PLA_CONTAS_RECEBJUROS || ' ' || PLA_CONTAS_RECEBEMULTA || ' ' || "
                                    "PLA_CONTAS_PGTOJUROS || ' ' || PLA_CONTAS_PGTOMULTA || ' ' || PLA_CONTAS_DESC_RECEBIDO "
-                                   "|| ' ' || PLA_CONTAS_DESC_CONCEDIDO FROM CONFIG_EMPRESAS")),
-              QStringLiteral("JURIDICA 1058 2 283 205 229 212 335 333 330 377 334 331"));
+                                   "|| ' ' || PLA_CONTAS_DESC_CONCEDIDO || ' ' || CONF_ESTOQUENEGATIVO || ' ' || END_NOMEPAIS "
+                                   "|| ' ' || REGIME_TRIB FROM CONFIG_EMPRESAS")),
+              QStringLiteral("JURIDICA 1058 2 283 205 229 212 335 333 330 377 334 331 SIM BRASIL 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL || '|' || SITE || '|' || END_IDCIDADE || '|' || END_IDUF || '|' || END_UF "
+                                   "|| '|' || COALESCE(INSC_ESTADUAL, '-') FROM CONFIG_EMPRESAS")),
+              QStringLiteral("MERCADO|www.mercado.com.br|3550308|35|SP|-"));
+    Query logo(ConexaoDoPrograma(), QStringLiteral("SELECT IMG_LOGO FROM CONFIG_EMPRESAS"));
+    logo.open();
+    EXPECT_EQ(logo.field(QStringLiteral("IMG_LOGO")).asBytes(), bytes);
+    EXPECT_EQ(d->EmpresaGravada(), valor(QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS")).toInt());
+    d.reset();
+    EXPECT_EQ(FrmCadEmpresa, nullptr);
+}
+
+TEST_F(CadEmpresaNova, RegistryLookUpFillsTheCompanyColumns)
+{
+    auto d = abrir();
+    d->EditCNPJ->setFocus();
+    QTest::keyClicks(d->EditCNPJ, QStringLiteral("11222333000181"));
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-encontrado.json")));
+    QTest::mouseClick(d->btnCNPJ, Qt::LeftButton);
+    EXPECT_EQ(d->edtRazaoSocial->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
+    EXPECT_EQ(d->EditCNPJ->text(), CNPJ_LOJA);
+    EXPECT_EQ(d->edtFone->text(), QStringLiteral("(11) 3333-4444"));
+    EXPECT_EQ(d->QryCadEmpresa().field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_TRUE(d->btnCNPJ->isEnabled());
+    // A refused look-up: the standard box titled "Atenção", fields kept.
+    tela.clear();
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-erro.json")));
+    servidor.enqueue(BRASILAPI, RespostaJson(RespostaGravada("brasilapi-nao-encontrado.json"), 404));
+    servidor.enqueue(MINHARECEITA, RespostaJson("{\"message\": \"not found\"}", 404));
+    QTest::mouseClick(d->btnCNPJ, Qt::LeftButton);
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral("Atenção"));
+    EXPECT_EQ(d->edtRazaoSocial->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
 }
 
 TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
 {
     auto d = abrir();
-    QAbstractButton* fisica = d->TipoCliente->button(1);
-    ASSERT_NE(fisica, nullptr);
-    fisica->click();
+    QList<QAbstractButton*> tipos = d->TipoCliente->findChildren<QAbstractButton*>();
+    ASSERT_EQ(tipos.size(), 2);
+    tipos.at(1)->click();
     EXPECT_EQ(d->lblCNPJ->text(), QStringLiteral("CPF"));
     d->EditCNPJ->setFocus();
     QTest::keyClicks(d->EditCNPJ, QStringLiteral("11222333000181"));
@@ -638,7 +724,8 @@ TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
     EXPECT_TRUE(disse(QStringLiteral("CPF inválido ou não informado!")));
     EXPECT_EQ(QApplication::focusWidget(), d->EditCNPJ);
     tela.clear();
-    d->EditCNPJ->clear();
+    d->EditCNPJ->selectAll();
+    QTest::keyClick(d->EditCNPJ, Qt::Key_Delete);
     QTest::keyClicks(d->EditCNPJ, CPF_ANA.left(3) + CPF_ANA.mid(4, 3) + CPF_ANA.mid(8, 3) + CPF_ANA.right(2));
     QTest::keyClick(d->EditCNPJ, Qt::Key_Tab);
     for (int i = 0; i < 3; ++i)
@@ -656,7 +743,7 @@ TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
 namespace {
 
 // The customer register by keys, offscreen, for the company 1 of São Paulo.
-class ClientesJanela : public RegrasParteBanco
+class ClientesJanela : public JanelaParte<TFrmCadClientes>
 {
 protected:
     void SetUp() override
@@ -667,35 +754,7 @@ protected:
         empresa.DefinirEmpresaAtiva(1);
         entrarComoAdministrador();
     }
-    void TearDown() override
-    {
-        delete janela.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    TFrmCadClientes* abrir()
-    {
-        janela = CriarFormulario<TFrmCadClientes>();
-        janela->show();
-        QApplication::setActiveWindow(janela);
-        janela->activateWindow();
-        return janela;
-    }
-    void tecla(Qt::Key k)
-    {
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco ? foco : janela.data(), k);
-    }
-    static void assentar()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    void digitar(QWidget* campo, const QString& texto)
-    {
-        campo->setFocus();
-        QTest::keyClicks(campo, texto);
-    }
-    QString campo(const char* coluna) const { return janela->QryCadastro->field(QString::fromLatin1(coluna)).asString(); }
+    TFrmCadClientes* abrir() { return mostrar(CriarFormulario<TFrmCadClientes>()); }
     // The list searched for a text, and the first row chosen for editing by F3.
     void editar(const QString& procura)
     {
@@ -713,8 +772,6 @@ protected:
         tecla(Qt::Key_F4);
     }
     QString clientes() { return valor(QStringLiteral("SELECT COUNT(*) FROM CAD_CLIENTES")); }
-
-    QPointer<TFrmCadClientes> janela;
 };
 
 TEST_F(ClientesJanela, FinalConsumerSeededOnceOnAnEmptyTableWithoutAudit)
@@ -722,7 +779,7 @@ TEST_F(ClientesJanela, FinalConsumerSeededOnceOnAnEmptyTableWithoutAudit)
     ASSERT_EQ(clientes(), QStringLiteral("0"));
     abrir();
     EXPECT_EQ(FrmCadClientes, janela.data());
-    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Cadastro de Cliente"));
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Clientes"));
     EXPECT_EQ(valor(QStringLiteral("SELECT NOME || '|' || NOME_FANTASIA || '|' || TIPO || '|' || ATIVO || '|' || END_IDCIDADE || '|' "
                                    "|| END_CIDADE || '|' || END_IDUF || '|' || END_UF || '|' || CONTRIBUINTE_ICMS || '|' || "
                                    "BLOQUEADO || '|' || PROTESTO || '|' || CAST(CREDITO_LIMITE + CREDITO_DISPONIVEL + "
