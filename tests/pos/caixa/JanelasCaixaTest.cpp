@@ -98,6 +98,26 @@ TEST_F(JanelasCaixa, OpeningByKeysFromTheSafe)
     EXPECT_EQ(vistoPorOutro(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("400")});
 }
 
+TEST_F(JanelasCaixa, ASecondShiftLeavesF2DisabledAndDoingNothing)
+{
+    cofre(5, "500");
+    turno("80");
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmAberturaCaixa"), [this](QWidget* janela) {
+        EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Você já possui um caixa aberto:")));
+        EXPECT_FALSE(filho<QPushButton>(janela, "btnAbrirCaixa")->isEnabled());
+        const qsizetype antes = tela.messages().size();
+        digitarEm(janela, "edtSaldoInicial", QStringLiteral("10,00"));
+        QTest::keyClick(janela->focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(tela.messages().size(), antes);
+        EXPECT_TRUE(janela->isVisible());
+        QTest::keyClick(janela->focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(TfrmAberturaCaixa::Executar());
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(vistoPorOutro(QStringLiteral("SELECT COUNT(*) FROM CAIXA")), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(JanelasCaixa, EscLeavesEveryWindowWithNothingWritten)
 {
     cofre(5, "500");
