@@ -1,7 +1,10 @@
 #include "pos/caixa/ComponentesCaixa.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -51,6 +54,34 @@ QLineEdit* CampoLeitura(QWidget* APai, const QString& ANome, bool AValor)
     if (AValor)
         campo->setAlignment(Qt::AlignRight);
     return campo;
+}
+
+QPushButton* Botao(QWidget* APai, const QString& ANome, const QString& ATexto)
+{
+    auto* botao = new QPushButton(ATexto, APai);
+    botao->setObjectName(ANome);
+    botao->setAutoDefault(false);
+    return botao;
+}
+
+void AcaoTecla(QWidget* AJanela, const QString& ANome, const QString& ATexto, const QKeySequence& ATecla,
+               std::function<void()> AAcao)
+{
+    auto* acao = new QAction(ATexto, AJanela);
+    acao->setObjectName(ANome);
+    acao->setShortcut(ATecla);
+    acao->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    AJanela->addAction(acao);
+    QObject::connect(acao, &QAction::triggered, AJanela, [AAcao = std::move(AAcao)] { AAcao(); });
+}
+
+void AoEscolher(QRadioButton* AUm, QRadioButton* AOutro, std::function<void()> AAcao)
+{
+    for (QRadioButton* radio : {AUm, AOutro})
+        QObject::connect(radio, &QRadioButton::toggled, radio, [AAcao](bool ligado) {
+            if (ligado)
+                AAcao();
+        });
 }
 
 } // namespace ComponentesCaixa

@@ -139,6 +139,66 @@ void LancarBanco(Connection& AConexao, Transaction& ATransacao, const TMovimento
         throw PlatformError(QStringLiteral("Falha ao atualizar saldo do banco!"));
 }
 
+void LancarCofre(Connection& AConexao, Transaction& ATransacao, const TMovimentoCofre& AMovimento)
+{
+    const bool credito = AMovimento.Motivo == TMotivoCofre::Sangria;
+    Query mov(AConexao,
+              QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, HISTORICO, DC,"
+                             " VL_CREDITO, VL_DEBITO, ID_EMPRESA, ESPECIE, ID_CAIXA, TIPO_MOVIMENTO, STATUS_MOVIMENTO,"
+                             " CONFERIDO, OBSERVACOES) VALUES (:COFRE, :USUARIO, :DATA, :HORA, :HISTORICO, :DC, :CREDITO,"
+                             " :DEBITO, :EMPRESA, 'DINHEIRO', :CAIXA, :TIPO, 'ATIVO', 'SIM', :OBS)"));
+    mov.setTransaction(&ATransacao);
+    mov.param(QStringLiteral("COFRE")).setInteger(AMovimento.ID_COFRE);
+    mov.param(QStringLiteral("USUARIO")).setInteger(AMovimento.ID_USUARIO);
+    mov.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(AMovimento.DATA));
+    mov.param(QStringLiteral("HORA")).setString(AMovimento.HORA);
+    mov.param(QStringLiteral("HISTORICO")).setString(AMovimento.HISTORICO);
+    mov.param(QStringLiteral("DC")).setString(credito ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO"));
+    mov.param(QStringLiteral("CREDITO")).setCurrency(credito ? AMovimento.VALOR : Currency());
+    mov.param(QStringLiteral("DEBITO")).setCurrency(credito ? Currency() : AMovimento.VALOR);
+    mov.param(QStringLiteral("EMPRESA")).setInteger(AMovimento.ID_EMPRESA);
+    mov.param(QStringLiteral("CAIXA")).setInteger(AMovimento.ID_CAIXA);
+    mov.param(QStringLiteral("TIPO")).setString(AMovimento.Motivo == TMotivoCofre::Abertura ? QStringLiteral("TRANSFERENCIA")
+                                                : credito ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO"));
+    if (AMovimento.OBSERVACOES.isEmpty())
+        mov.param(QStringLiteral("OBS")).setNull();
+    else
+        mov.param(QStringLiteral("OBS")).setString(AMovimento.OBSERVACOES);
+    mov.execute();
+
+    QString sql;
+    switch (AMovimento.Motivo) {
+    case TMotivoCofre::Abertura:
+        sql = QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) - :VALOR,"
+                             " TOTAL_SAIDAS = COALESCE(TOTAL_SAIDAS, 0) + :VALOR,"
+                             " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) - :VALOR"
+                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA AND STATUS = 'ABERTO'");
+        break;
+    case TMotivoCofre::Sangria:
+        sql = QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) + :VALOR,"
+                             " TOTAL_SANGRIAS = COALESCE(TOTAL_SANGRIAS, 0) + :VALOR,"
+                             " QTD_SANGRIAS = COALESCE(QTD_SANGRIAS, 0) + 1,"
+                             " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) + :VALOR"
+                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA");
+        break;
+    case TMotivoCofre::Suprimento:
+        sql = QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) - :VALOR,"
+                             " TOTAL_SUPRIMENTOS = COALESCE(TOTAL_SUPRIMENTOS, 0) + :VALOR,"
+                             " QTD_SUPRIMENTOS = COALESCE(QTD_SUPRIMENTOS, 0) + 1,"
+                             " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) - :VALOR"
+                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA");
+        break;
+    }
+    Query saldo(AConexao, sql);
+    saldo.setTransaction(&ATransacao);
+    saldo.param(QStringLiteral("VALOR")).setCurrency(AMovimento.VALOR);
+    saldo.param(QStringLiteral("COFRE")).setInteger(AMovimento.ID_COFRE);
+    saldo.param(QStringLiteral("EMPRESA")).setInteger(AMovimento.ID_EMPRESA);
+    saldo.execute();
+    if (saldo.rowsAffected() == 0)
+        throw PlatformError(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+}
+
 bool ExecutarPostagem(Connection& AConexao, const std::function<bool(Transaction&)>& APostagem)
 {
     constexpr int Tentativas = 5;

@@ -78,6 +78,30 @@ struct TMovimentoBanco
 // account of that company does not exist.
 void LancarBanco(Connection& AConexao, Transaction& ATransacao, const TMovimentoBanco& AMovimento);
 
+enum class TMotivoCofre { Abertura, Sangria, Suprimento };
+
+struct TMovimentoCofre
+{
+    TMotivoCofre Motivo = TMotivoCofre::Sangria;
+    int ID_COFRE = 0;
+    int ID_EMPRESA = 0;
+    int ID_USUARIO = 0;
+    QDate DATA;
+    QString HORA;
+    QString HISTORICO;
+    Currency VALOR;
+    // The register involved; 0 for an opening.
+    int ID_CAIXA = 0;
+    QString OBSERVACOES;
+};
+
+// In ATransacao: the safe's cash movement (a debit for an opening or a supply, a credit for a
+// withdrawal, conferred) and its running totals (an opening: SALDO_FINAL, TOTAL_SAIDAS and
+// VALOR_DINHEIRO of the open safe; a withdrawal or supply: SALDO_FINAL, VALOR_DINHEIRO and its own
+// total and count). Raises PlatformError "Falha ao atualizar saldo do cofre! Verifique se o cofre
+// está aberto." when no such safe of that company is updated.
+void LancarCofre(Connection& AConexao, Transaction& ATransacao, const TMovimentoCofre& AMovimento);
+
 // Runs APostagem in a transaction of its own and commits it when APostagem returns True (False:
 // refused, rolled back). A lock conflict that comes back before the lock timeout means another
 // terminal committed the row this one waited for: the posting runs again from the start, up to

@@ -61,16 +61,10 @@ TFrmFechamentoCaixa::TFrmFechamentoCaixa(TdmConexao& ADm, QWidget* AOwner) : Tfr
         m->setTabChangesFocus(true);
         m->setFixedHeight(50);
     }
-    btnCarregarDados = new QPushButton(QStringLiteral("Carregar Dados"), this);
-    btnCarregarDados->setObjectName(QStringLiteral("btnCarregarDados"));
-    btnFecharCaixa = new QPushButton(QStringLiteral("Fechar Caixa"), this);
-    btnFecharCaixa->setObjectName(QStringLiteral("btnFecharCaixa"));
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    for (QPushButton* b : {btnCarregarDados, btnFecharCaixa, btnCancelar, btnFechar})
-        b->setAutoDefault(false);
+    btnCarregarDados = Botao(this, QStringLiteral("btnCarregarDados"), QStringLiteral("Carregar Dados"));
+    btnFecharCaixa = Botao(this, QStringLiteral("btnFecharCaixa"), QStringLiteral("Fechar Caixa"));
+    btnCancelar = Botao(this, QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+    btnFechar = Botao(this, QStringLiteral("btnFechar"), QStringLiteral("Fechar"));
 
     auto* topo = new QFormLayout;
     topo->addRow(QStringLiteral("Caixa:"), cmbCaixa);

@@ -1,6 +1,5 @@
 #include "pos/caixa/TFrmMovimentoCaixa.h"
 
-#include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -52,12 +51,8 @@ TFrmMovimentoCaixa::TFrmMovimentoCaixa(TdmConexao& ADm, TMovimentoCaixaLogica::T
     grupo->addLayout(radios);
     grupo->addWidget(cmbCaixaBanco);
 
-    btnConcluir = new QPushButton(QStringLiteral("F2 (Concluir)"), this);
-    btnConcluir->setObjectName(QStringLiteral("btnConcluir"));
-    btnSair = new QPushButton(QStringLiteral("Esc (Sair)"), this);
-    btnSair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : {btnConcluir, btnSair})
-        b->setAutoDefault(false);
+    btnConcluir = ComponentesCaixa::Botao(this, QStringLiteral("btnConcluir"), QStringLiteral("F2 (Concluir)"));
+    btnSair = ComponentesCaixa::Botao(this, QStringLiteral("btnSair"), QStringLiteral("Esc (Sair)"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("ID Operador(a)"), edtIDOperador);
@@ -76,22 +71,11 @@ TFrmMovimentoCaixa::TFrmMovimentoCaixa(TdmConexao& ADm, TMovimentoCaixaLogica::T
     setTabOrder(edtSenha, edtValor);
     setTabOrder(edtValor, rbBanco);
 
-    auto* acConcluir = new QAction(QStringLiteral("F2 (Concluir)"), this);
-    acConcluir->setObjectName(QStringLiteral("acConcluir"));
-    acConcluir->setShortcut(QKeySequence(Qt::Key_F2));
-    acConcluir->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(acConcluir);
-    connect(acConcluir, &QAction::triggered, this, &TFrmMovimentoCaixa::ConcluirClick);
+    ComponentesCaixa::AcaoTecla(this, QStringLiteral("acConcluir"), QStringLiteral("F2 (Concluir)"),
+                                QKeySequence(Qt::Key_F2), [this] { ConcluirClick(); });
     connect(btnConcluir, &QPushButton::clicked, this, &TFrmMovimentoCaixa::ConcluirClick);
     connect(btnSair, &QPushButton::clicked, this, &TFrmMovimentoCaixa::reject);
-    connect(rbBanco, &QRadioButton::toggled, this, [this](bool ligado) {
-        if (ligado)
-            TipoAlterado();
-    });
-    connect(rbCofre, &QRadioButton::toggled, this, [this](bool ligado) {
-        if (ligado)
-            TipoAlterado();
-    });
+    ComponentesCaixa::AoEscolher(rbBanco, rbCofre, [this] { TipoAlterado(); });
     connect(cmbCaixaBanco, &QComboBox::currentIndexChanged, this, [this](int i) {
         FLogica.CaixaBancoID = i >= 0 ? cmbCaixaBanco->itemData(i).toInt() : 0;
     });

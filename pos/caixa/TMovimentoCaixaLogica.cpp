@@ -296,61 +296,24 @@ void TMovimentoCaixaLogica::GravarLadoCaixa(Transaction& ATransacao, Currency AV
 void TMovimentoCaixaLogica::GravarLadoCofre(Transaction& ATransacao, Currency AValor, int AMovimentoCaixa)
 {
     const bool sangria = EhSangria();
+    const QString historico = sangria ? Format(u"SANGRIA RECEBIDA - Caixa ID %d - Mov %d", {FIDCaixa, AMovimentoCaixa})
+                                      : Format(u"SUPRIMENTO - Retirada de R$ %.2f para Caixa ID %d", {AValor, FIDCaixa});
+    const QString observacoes = sangria ? QStringLiteral("Recebimento de sangria de caixa")
+                                        : QStringLiteral("Suprimento de caixa - Reforço de numerário");
     if (Tipo == TTipo::Banco) {
-        ConsultasCaixa::LancarBanco(
-            FDm.DBConexao, ATransacao,
-            {FEmpresa, CaixaBancoID, Clock::today(),
-             sangria ? Format(u"SANGRIA RECEBIDA - Caixa ID %d - Mov %d", {FIDCaixa, AMovimentoCaixa})
-                     : Format(u"SUPRIMENTO - Retirada de R$ %.2f para Caixa ID %d", {AValor, FIDCaixa}),
-             sangria ? AValor : Currency(), sangria ? Currency() : AValor, FUsuario,
-             sangria ? QStringLiteral("Recebimento de sangria de caixa") : QStringLiteral("Suprimento de caixa - Reforço de numerário")});
+        ConsultasCaixa::LancarBanco(FDm.DBConexao, ATransacao,
+                                    {FEmpresa, CaixaBancoID, Clock::today(), historico, sangria ? AValor : Currency(),
+                                     sangria ? Currency() : AValor, FUsuario, observacoes});
         return;
     }
     // The safe row first, locked: another terminal's movement on it is waited for, and this
     // one then moves the balance that one left (an unlocked update would fail on it).
     if (!ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &ATransacao, TTipo::Cofre, CaixaBancoID, FEmpresa))
         throw PlatformError(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
-    Query mov(FDm.DBConexao,
-              QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, HISTORICO, DC,"
-                             " VL_CREDITO, VL_DEBITO, ID_EMPRESA, ESPECIE, ID_CAIXA, TIPO_MOVIMENTO, STATUS_MOVIMENTO,"
-                             " OBSERVACOES) VALUES (:COFRE, :USUARIO, :DATA, :HORA, :HISTORICO, :DC, :CREDITO, :DEBITO,"
-                             " :EMPRESA, 'DINHEIRO', :CAIXA, :TIPO, 'ATIVO', :OBS)"));
-    mov.setTransaction(&ATransacao);
-    mov.param(QStringLiteral("COFRE")).setInteger(CaixaBancoID);
-    mov.param(QStringLiteral("USUARIO")).setInteger(FUsuario);
-    mov.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(Clock::today()));
-    mov.param(QStringLiteral("HORA")).setString(Hora());
-    mov.param(QStringLiteral("HISTORICO"))
-        .setString(sangria ? Format(u"SANGRIA RECEBIDA - Caixa ID %d - Mov %d", {FIDCaixa, AMovimentoCaixa})
-                           : Format(u"SUPRIMENTO - Retirada de R$ %.2f para Caixa ID %d", {AValor, FIDCaixa}));
-    mov.param(QStringLiteral("DC")).setString(sangria ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO"));
-    mov.param(QStringLiteral("CREDITO")).setCurrency(sangria ? AValor : Currency());
-    mov.param(QStringLiteral("DEBITO")).setCurrency(sangria ? Currency() : AValor);
-    mov.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-    mov.param(QStringLiteral("CAIXA")).setInteger(FIDCaixa);
-    mov.param(QStringLiteral("TIPO")).setString(Lugar());
-    mov.param(QStringLiteral("OBS")).setString(sangria ? QStringLiteral("Recebimento de sangria de caixa")
-                                                       : QStringLiteral("Suprimento de caixa - Reforço de numerário"));
-    mov.execute();
-
-    Query saldo(FDm.DBConexao,
-                sangria ? QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) + :VALOR,"
-                                         " TOTAL_SANGRIAS = COALESCE(TOTAL_SANGRIAS, 0) + :VALOR,"
-                                         " QTD_SANGRIAS = COALESCE(QTD_SANGRIAS, 0) + 1,"
-                                         " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) + :VALOR"
-                                         " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA")
-                        : QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) - :VALOR,"
-                                         " TOTAL_SUPRIMENTOS = COALESCE(TOTAL_SUPRIMENTOS, 0) + :VALOR,"
-                                         " QTD_SUPRIMENTOS = COALESCE(QTD_SUPRIMENTOS, 0) + 1,"
-                                         " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) - :VALOR"
-                                         " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA"));
-    saldo.setTransaction(&ATransacao);
-    saldo.param(QStringLiteral("VALOR")).setCurrency(AValor);
-    saldo.param(QStringLiteral("COFRE")).setInteger(CaixaBancoID);
-    saldo.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-    saldo.execute();
-    if (saldo.rowsAffected() == 0)
-        throw PlatformError(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+    ConsultasCaixa::LancarCofre(FDm.DBConexao, ATransacao,
+                                {sangria ? ConsultasCaixa::TMotivoCofre::Sangria : ConsultasCaixa::TMotivoCofre::Suprimento,
+                                 CaixaBancoID, FEmpresa, FUsuario, Clock::today(), Hora(), historico, AValor, FIDCaixa,
+                                 observacoes});
 }
 
 void TMovimentoCaixaLogica::GravarSangria(Transaction& ATransacao, Currency AValor)

@@ -1,6 +1,5 @@
 #include "pos/caixa/TfrmAberturaCaixa.h"
 
-#include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -55,12 +54,8 @@ TfrmAberturaCaixa::TfrmAberturaCaixa(TdmConexao& ADm, QWidget* AOwner) : TfrmUni
     origem->addWidget(rbOrigem);
     origem->addWidget(grpListaOrigem);
 
-    btnAbrirCaixa = new QPushButton(QStringLiteral("F2 - Abrir Caixa"), this);
-    btnAbrirCaixa->setObjectName(QStringLiteral("btnAbrirCaixa"));
-    btnCancelar = new QPushButton(QStringLiteral("ESC - Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    for (QPushButton* b : {btnAbrirCaixa, btnCancelar})
-        b->setAutoDefault(false);
+    btnAbrirCaixa = ComponentesCaixa::Botao(this, QStringLiteral("btnAbrirCaixa"), QStringLiteral("F2 - Abrir Caixa"));
+    btnCancelar = ComponentesCaixa::Botao(this, QStringLiteral("btnCancelar"), QStringLiteral("ESC - Cancelar"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Data de Abertura:"), dtpDataAbertura);
@@ -77,25 +72,14 @@ TfrmAberturaCaixa::TfrmAberturaCaixa(TdmConexao& ADm, QWidget* AOwner) : TfrmUni
     layout->addWidget(grpOrigem);
     layout->addLayout(botoes);
 
-    auto* acAbrir = new QAction(QStringLiteral("F2 - Abrir Caixa"), this);
-    acAbrir->setObjectName(QStringLiteral("acAbrirCaixa"));
-    acAbrir->setShortcut(QKeySequence(Qt::Key_F2));
-    acAbrir->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(acAbrir);
-    connect(acAbrir, &QAction::triggered, this, [this] {
-        if (btnAbrirCaixa->isEnabled())
-            AbrirCaixaClick();
-    });
+    ComponentesCaixa::AcaoTecla(this, QStringLiteral("acAbrirCaixa"), QStringLiteral("F2 - Abrir Caixa"),
+                                QKeySequence(Qt::Key_F2), [this] {
+                                    if (btnAbrirCaixa->isEnabled())
+                                        AbrirCaixaClick();
+                                });
     connect(btnAbrirCaixa, &QPushButton::clicked, this, &TfrmAberturaCaixa::AbrirCaixaClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmAberturaCaixa::reject);
-    connect(rbBanco, &QRadioButton::toggled, this, [this](bool ligado) {
-        if (ligado)
-            TipoAlterado();
-    });
-    connect(rbCofre, &QRadioButton::toggled, this, [this](bool ligado) {
-        if (ligado)
-            TipoAlterado();
-    });
+    ComponentesCaixa::AoEscolher(rbBanco, rbCofre, [this] { TipoAlterado(); });
     connect(cmbOrigemSaldo, &QComboBox::currentIndexChanged, this, [this](int i) {
         FLogica.OrigemID = i >= 0 ? cmbOrigemSaldo->itemData(i).toInt() : 0;
     });

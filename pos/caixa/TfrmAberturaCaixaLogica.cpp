@@ -303,32 +303,9 @@ void TfrmAberturaCaixaLogica::RegistrarContrapartida(Transaction& ATransacao, in
         const QString historico = Format(u"TRANSFERÊNCIA PARA ABERTURA DE CAIXA ID: %d", {AIDCaixa});
         const QString hora = Clock::now().toString(QStringLiteral("HH:mm:ss"));
         if (Tipo == TTipo::Cofre) {
-            Query mov(FDm.DBConexao,
-                      QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO,"
-                                     " HISTORICO, DC, VL_DEBITO, VL_CREDITO, ID_EMPRESA, ESPECIE, TIPO_MOVIMENTO,"
-                                     " STATUS_MOVIMENTO, CONFERIDO) VALUES (:COFRE, :USUARIO, :DATA, :HORA, :HISTORICO,"
-                                     " 'DEBITO', :VALOR, 0, :EMPRESA, 'DINHEIRO', 'TRANSFERENCIA', 'ATIVO', 'SIM')"));
-            mov.setTransaction(&ATransacao);
-            mov.param(QStringLiteral("COFRE")).setInteger(OrigemID);
-            mov.param(QStringLiteral("USUARIO")).setInteger(IDOperador);
-            mov.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(DataAbertura.date()));
-            mov.param(QStringLiteral("HORA")).setString(hora);
-            mov.param(QStringLiteral("HISTORICO")).setString(historico);
-            mov.param(QStringLiteral("VALOR")).setCurrency(AValor);
-            mov.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-            mov.execute();
-            Query saldo(FDm.DBConexao,
-                        QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) - :VALOR,"
-                                       " TOTAL_SAIDAS = COALESCE(TOTAL_SAIDAS, 0) + :VALOR,"
-                                       " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) - :VALOR"
-                                       " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA AND STATUS = 'ABERTO'"));
-            saldo.setTransaction(&ATransacao);
-            saldo.param(QStringLiteral("VALOR")).setCurrency(AValor);
-            saldo.param(QStringLiteral("COFRE")).setInteger(OrigemID);
-            saldo.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-            saldo.execute();
-            if (saldo.rowsAffected() == 0)
-                throw PlatformError(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+            ConsultasCaixa::LancarCofre(FDm.DBConexao, ATransacao,
+                                        {ConsultasCaixa::TMotivoCofre::Abertura, OrigemID, FEmpresa, IDOperador,
+                                         DataAbertura.date(), hora, historico, AValor, 0, QString()});
         } else {
             ConsultasCaixa::LancarBanco(FDm.DBConexao, ATransacao,
                                         {FEmpresa, OrigemID, DataAbertura.date(), historico, Currency(), AValor,
