@@ -12,6 +12,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
@@ -29,14 +30,7 @@ void executar(Connection& c, const QString& sql)
 QStringList linhas(Connection& c, const QString& sql)
 {
     Query q(c, sql);
-    QStringList r;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            campos << q.field(i).asString();
-        r << campos.join(u'|');
-    }
-    return r;
+    return LinhasDaConsulta(q);
 }
 
 // Company 1, terminals CAIXA-01 and CAIXA-02, users 7 and 8, safe 1 with 1000 and account 4

@@ -9,9 +9,23 @@
 #include <QString>
 
 #include "platform/crypto/TSenhaUsuario.h"
+#include "platform/db/Query.h"
 #include "platform/devices/TFisPosPrinterModelo.h"
 #include "pos/caixa/TImpressaoComprovante.h"
 #include "tests/support/TestCatalogo.h"
+
+// Every row of the query (opened here), columns joined by "|".
+inline QStringList LinhasDaConsulta(Query& AConsulta)
+{
+    QStringList r;
+    for (AConsulta.open(); !AConsulta.eof(); AConsulta.next()) {
+        QStringList campos;
+        for (int i = 0; i < AConsulta.fieldCount(); ++i)
+            campos << AConsulta.field(i).asString();
+        r << campos.join(u'|');
+    }
+    return r;
+}
 
 class CaixaTeste : public TestCatalogo
 {
@@ -98,14 +112,7 @@ protected:
         Query q(dm.DBConexao, sql);
         for (const auto& [nome, v] : valores)
             ligarValor(q.param(QString::fromLatin1(nome)), v);
-        QStringList r;
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList campos;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                campos << q.field(i).asString();
-            r << campos.join(u'|');
-        }
-        return r;
+        return LinhasDaConsulta(q);
     }
     // The text of the last message shown; empty when none.
     QString ultimaMensagem() const
