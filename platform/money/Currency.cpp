@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/money/RoundHalfEven.h"
+
 namespace {
 
 constexpr std::int64_t Potencias10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
@@ -21,23 +23,6 @@ std::int64_t paraInt64(__int128 v)
     if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
         estouro();
     return static_cast<std::int64_t>(v);
-}
-
-// Integer division rounded half to even, which for an exact decimal is the NBR 5891 rule.
-__int128 dividirMeioPar(__int128 numerador, __int128 divisor)
-{
-    if (divisor < 0) {
-        numerador = -numerador;
-        divisor = -divisor;
-    }
-    const bool negativo = numerador < 0;
-    const __int128 absoluto = negativo ? -numerador : numerador;
-    __int128 q = absoluto / divisor;
-    const __int128 r = absoluto % divisor;
-    const __int128 dobro = r * 2;
-    if (dobro > divisor || (dobro == divisor && (q % 2) != 0))
-        ++q;
-    return negativo ? -q : q;
 }
 
 // Reads "[-]digits[.digits]" with `ponto` as the decimal mark into ten-thousandths,
@@ -140,7 +125,7 @@ Currency Currency::fromScaled(std::int64_t valor, int escala)
         return fromRaw(paraInt64(static_cast<__int128>(valor) * Potencias10[CasasDecimais - escala]));
     if (escala - CasasDecimais > 10)
         return Currency();
-    return fromRaw(paraInt64(dividirMeioPar(valor, Potencias10[escala - CasasDecimais])));
+    return fromRaw(paraInt64(divideRoundHalfEven(valor, Potencias10[escala - CasasDecimais])));
 }
 
 Currency Currency::fromDouble(double valor)
@@ -174,7 +159,7 @@ Currency Currency::arredondarABNT(int casas) const
     if (casas < 0)
         casas = 0;
     const std::int64_t divisor = Potencias10[CasasDecimais - casas];
-    return fromRaw(paraInt64(dividirMeioPar(FValor, divisor) * divisor));
+    return fromRaw(paraInt64(divideRoundHalfEven(FValor, divisor) * divisor));
 }
 
 Currency Currency::truncar(int casas) const
@@ -262,14 +247,14 @@ Currency Currency::multiplicarDividirABNT(Currency a, Currency b, Currency c, in
     // a.raw × b.raw ÷ (c.raw × 10^(4 - casas)). |a.raw × b.raw| < 2^126 fits the 128 bits.
     const __int128 produto = static_cast<__int128>(a.FValor) * b.FValor;
     const __int128 divisor = static_cast<__int128>(c.FValor) * Potencias10[CasasDecimais - casas];
-    const __int128 unidades = dividirMeioPar(produto, divisor);
+    const __int128 unidades = divideRoundHalfEven(produto, divisor);
     return Currency::fromRaw(paraInt64(unidades * Potencias10[CasasDecimais - casas]));
 }
 
 Currency operator*(Currency a, Currency b)
 {
     const __int128 produto = static_cast<__int128>(a.FValor) * b.FValor;
-    return Currency::fromRaw(paraInt64(dividirMeioPar(produto, Currency::Escala)));
+    return Currency::fromRaw(paraInt64(divideRoundHalfEven(produto, Currency::Escala)));
 }
 
 Currency operator*(Currency a, std::int64_t b)
@@ -281,12 +266,12 @@ Currency operator/(Currency a, Currency b)
 {
     if (b.FValor == 0)
         throw std::domain_error("Divisão por zero.");
-    return Currency::fromRaw(paraInt64(dividirMeioPar(static_cast<__int128>(a.FValor) * Currency::Escala, b.FValor)));
+    return Currency::fromRaw(paraInt64(divideRoundHalfEven(static_cast<__int128>(a.FValor) * Currency::Escala, b.FValor)));
 }
 
 Currency operator/(Currency a, std::int64_t b)
 {
     if (b == 0)
         throw std::domain_error("Divisão por zero.");
-    return Currency::fromRaw(paraInt64(dividirMeioPar(a.FValor, b)));
+    return Currency::fromRaw(paraInt64(divideRoundHalfEven(a.FValor, b)));
 }

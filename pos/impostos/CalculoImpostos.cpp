@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/money/RoundHalfEven.h"
 #include "platform/money/Errors.h"
 
 namespace Impostos {
@@ -13,22 +14,6 @@ namespace {
 
 const Currency Cem(100);
 const Currency Um(1);
-
-// Integer division rounded half to even, which for an exact decimal is the NBR 5891 rule.
-__int128 dividirMeioPar(__int128 numerador, __int128 divisor)
-{
-    if (divisor < 0) {
-        numerador = -numerador;
-        divisor = -divisor;
-    }
-    const bool negativo = numerador < 0;
-    const __int128 absoluto = negativo ? -numerador : numerador;
-    __int128 q = absoluto / divisor;
-    const __int128 dobro = (absoluto % divisor) * 2;
-    if (dobro > divisor || (dobro == divisor && (q % 2) != 0))
-        ++q;
-    return negativo ? -q : q;
-}
 
 // (a × b + soma) × fator ÷ divisor computed exactly and rounded once by NBR 5891 to two decimals:
 // a discounted line total, or one with a margin over it. Raises std::overflow_error beyond range.
@@ -43,7 +28,7 @@ Currency exatoABNT2(Currency a, Currency b, Currency soma, Currency fator, Curre
         __builtin_add_overflow(parcial, static_cast<__int128>(soma.raw()) * Escala, &parcial) ||
         __builtin_mul_overflow(parcial, static_cast<__int128>(fator.raw()), &numerador))
         throw std::overflow_error("Valor monetário fora do limite permitido.");
-    const __int128 centavos = dividirMeioPar(numerador, static_cast<__int128>(divisor.raw()) * 1000000);
+    const __int128 centavos = divideRoundHalfEven(numerador, static_cast<__int128>(divisor.raw()) * 1000000);
     const __int128 raw = centavos * 100;
     if (raw > std::numeric_limits<std::int64_t>::max() || raw < std::numeric_limits<std::int64_t>::min())
         throw std::overflow_error("Valor monetário fora do limite permitido.");
