@@ -4,12 +4,14 @@
 //     build/tests/finance/zavo_demonstrativos_benchmark [sales [purchases [titles]]]
 //                                                      (default 100000 10000 20000)
 //
-// The database is a throw-away copy of the test template (full schema), with the sales of two
+// The database is a new one with the whole schema and forced writes on, as a shop's is, with the
+// sales of two
 // companies in every status spread over the twelve months around the database's date, the
 // purchases at times of day and the titles (half payables, half receivables, half settled) on
 // chart entries with DRE lines. For each step of a refresh it prints the median of 5 runs, the
-// median of the plain aggregate over the same table, and both as multiples of a single-row
-// insert; then the charts' and cards' steps again with an index on EMISSAO alone.
+// median of the plain aggregate over the same rows, and both as multiples of the data layer's
+// single-row round trip (INSERT plus SELECT by key, each committed) measured in the same run;
+// then every step again with an index on EMISSAO alone.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,15 +21,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include "core/TEstadoMensagensLog.h"
+#include <QTemporaryDir>
+
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
-#include "platform/money/Clock.h"
 #include "platform/money/TDateTime.h"
+#include "tests/support/BenchmarkBanco.h"
 #include "tests/support/RecordingPresenter.h"
-#include "tests/support/TempDataRoot.h"
-#include "tests/support/TestDmConexao.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ double Mediana(std::vector<double> valores)
 {
     std::sort(valores.begin(), valores.end());
     return valores[valores.size() / 2];
-}
-
-void Executar(Connection& c, const QString& sql)
-{
-    Query(c, sql).execute();
 }
 
 QDate HojeDoBanco(Connection& c)
@@ -51,8 +47,8 @@ QDate HojeDoBanco(Connection& c)
 
 void Preencher(Connection& c, int vendas, int compras, int titulos, const QDate& hoje)
 {
-    Executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'MERCADO', '11222333000181')"));
-    Executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (2, 'FILIAL', '11444777000161')"));
+    benchmark_banco::executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'MERCADO', '11222333000181')"));
+    benchmark_banco::executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (2, 'FILIAL', '11444777000161')"));
     TransactionGuard guarda(c.defaultTransaction());
     const QDate inicio = hoje.addMonths(-11);
     const int dias = static_cast<int>(inicio.daysTo(hoje.addMonths(1))) + 1;
@@ -149,11 +145,10 @@ int main(int argc, char** argv)
     const int compras = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
     const int titulos = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 20000;
 
-    TempDataRoot raiz;
-    TEstadoMensagensLog estado;
     RecordingPresenter tela;
-    TestDmConexao banco;
-    Connection& c = banco.dm().DBConexao;
+    QTemporaryDir pasta;
+    Connection c;
+    benchmark_banco::criarBanco(c, pasta.filePath(QStringLiteral("demonstrativos.fdb")));
     const QDate hoje = HojeDoBanco(c);
     std::printf("Preenchendo %d vendas, %d compras e %d títulos...\n", vendas, compras, titulos);
     Preencher(c, vendas, compras, titulos, hoje);
@@ -172,27 +167,23 @@ int main(int argc, char** argv)
          QStringLiteral("SELECT COUNT(*), SUM(TOTAL_NF) FROM VENDAS")},
         {"Compra e venda 12 meses", TTipoDemonstrativo::tdAnaliseVendas, {QStringLiteral("QryComprasVendas")},
          QStringLiteral("SELECT (SELECT SUM(TOTAL_NF) FROM VENDAS), (SELECT SUM(TOTAL_NF) FROM COMPRAS) FROM RDB$DATABASE")},
-        {"DRE (SP_DRE + QryDRE02)", TTipoDemonstrativo::tdDRE, {QStringLiteral("SP_DRE"), QStringLiteral("QryDRE02")},
+        {"DRE: SP_DRE", TTipoDemonstrativo::tdDRE, {QStringLiteral("SP_DRE")},
+         QStringLiteral("SELECT (SELECT SUM(TOTAL_NF) FROM VENDAS WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM), "
+                        "(SELECT SUM(VALOR_PAGO) FROM FIN_CTAPAGAR), (SELECT SUM(VALOR_PAGO) FROM FIN_CTARECEBER) "
+                        "FROM RDB$DATABASE")},
+        {"DRE: QryDRE02", TTipoDemonstrativo::tdDRE, {QStringLiteral("QryDRE02")},
          QStringLiteral("SELECT (SELECT SUM(TOTAL_NF) FROM VENDAS WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM), "
                         "(SELECT SUM(VALOR) FROM FIN_CTAPAGAR), (SELECT SUM(VALOR) FROM FIN_CTARECEBER), "
                         "(SELECT SUM(TOTAL_NF) FROM COMPRAS) FROM RDB$DATABASE")},
     };
 
-    Executar(c, QStringLiteral("CREATE TABLE BENCH_INSERT (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"));
-    Query insercao(c, QStringLiteral("INSERT INTO BENCH_INSERT (ID, NOME) VALUES (:ID, 'linha')"));
-    std::vector<double> insercoes;
-    for (int i = 1; i <= 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        insercao.param(QStringLiteral("ID")).setInteger(i);
-        insercao.execute();
-        insercoes.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    const double inserir = Mediana(insercoes);
-    std::printf("INSERT de uma linha, confirmado: %.3f ms (mediana de 200)\n", inserir);
+    benchmark_banco::IdaEVolta idaEVolta(c);
+    benchmark_banco::porSegundo(20, [&](int i) { idaEVolta(1000000 + i); });
+    const double inserir = 1000.0 / benchmark_banco::porSegundo(200, [&](int i) { idaEVolta(i); });
+    std::printf("INSERT e SELECT de uma linha, confirmados: %.3f ms (média de 200)\n", inserir);
 
     const auto medir = [&](const char* rotulo) {
-        std::printf("\n%s\n%-28s %10s %10s %10s %10s\n", rotulo, "etapa", "ms", "bruta ms", "xINSERT", "bruta xINS");
+        std::printf("\n%s\n%-28s %10s %10s %10s %10s\n", rotulo, "etapa", "ms", "bruta ms", "x linha", "bruta x l.");
         for (const Medida& m : medidas) {
             std::vector<double> tempos, brutas;
             for (int i = 0; i < 5; ++i) {
@@ -212,7 +203,7 @@ int main(int argc, char** argv)
         std::printf("%-28s %10.1f %10s %10.0f\n", "Análise inteira", Mediana(inteiras), "", Mediana(inteiras) / inserir);
     };
     medir("Sem índice só de EMISSAO (IDX_VENDAS_EMISSAO é EMPRESA, EMISSAO):");
-    Executar(c, QStringLiteral("CREATE INDEX BENCH_VENDAS_EMISSAO ON VENDAS (EMISSAO)"));
+    benchmark_banco::executar(c, QStringLiteral("CREATE INDEX BENCH_VENDAS_EMISSAO ON VENDAS (EMISSAO)"));
     medir("Com índice só de EMISSAO:");
 
     std::printf("\nCards: %d vendas; faturamento: %lld meses; DRE: %lld linhas, %lld contas\n",
