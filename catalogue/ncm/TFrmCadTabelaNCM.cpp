@@ -6,6 +6,7 @@
 
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/ncm/PesquisasFiscais.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TdmConexao.h"
 #include "platform/money/Errors.h"
@@ -43,12 +44,7 @@ TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* AOwner) : TfrmBaseCadastro(AOwner), 
     edtCEST = new TEditCodigoPesquisa(ConexaoDoPrograma(), AreaCadastro());
     edtCEST->setObjectName(QStringLiteral("edtCEST"));
     edtCEST->DefinirBusca(QStringLiteral("SELECT * FROM CAD_CEST WHERE CODIGO=:CODIGO"), QStringLiteral("CESTDES"));
-    TConfigPesquisa pesquisa;
-    pesquisa.Sql = QStringLiteral("SELECT * FROM CAD_CEST");
-    pesquisa.Ordem = QStringLiteral("CODIGO");
-    pesquisa.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("CEST"), TTipoBusca::tbComecaCom},
-                       {QStringLiteral("CESTDES"), QStringLiteral("Descrição"), TTipoBusca::tbComecaCom, true, QString(), 420}};
-    edtCEST->DefinirPesquisa(pesquisa);
+    edtCEST->DefinirPesquisa(PesquisaCEST());
     edtCEST->Ligar(QryCadastro, QStringLiteral("CEST"));
     rgStatus = new TCampoOpcoes(QStringLiteral("Status"), AreaCadastro());
     rgStatus->setObjectName(QStringLiteral("rgStatus"));

@@ -5,6 +5,11 @@
 #include <random>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QPixmap>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,14 +21,17 @@
 
 #include "core/TClassificacaoErro.h"
 #include "catalogue/cadastro/TCampoData.h"
+#include "catalogue/cadastro/TCampoLista.h"
 #include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/ncm/PesquisasFiscais.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "catalogue/produtos/CadeiaPrecos.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -83,6 +91,7 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
 
     QWidget* area = AreaCadastro();
     auto* layout = new QVBoxLayout(area);
+    auto* topo = new QHBoxLayout;
     auto* dados = new QFormLayout;
     const auto texto = [&](TCampoTexto*& ACampo, const char* ANome, const char* AColuna, bool AMaiusculas) {
         ACampo = new TCampoTexto(area);
@@ -125,36 +134,55 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
           QStringLiteral("Sub-Grupo"));
     texto(edtGTIN, "edtGTIN", "CODIGO_BARRA", true);
     dados->addRow(QStringLiteral("GTIN (Código de Barras)"), edtGTIN);
-    edtNCM = new TEditCodigoPesquisa(ConexaoDoPrograma(), area);
-    edtNCM->setObjectName(QStringLiteral("edtNCM"));
-    edtNCM->DefinirBusca(QStringLiteral("SELECT * FROM CAD_NCM WHERE CODIGO=:CODIGO"), QStringLiteral("DESCRICAO"));
-    TConfigPesquisa ncm;
-    ncm.Sql = QStringLiteral("SELECT * FROM CAD_NCM");
-    ncm.Ordem = QStringLiteral("CODIGO");
-    ncm.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("NCM"), TTipoBusca::tbComecaCom},
-                  {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), TTipoBusca::tbComecaCom, true, QString(), 400}};
-    edtNCM->DefinirPesquisa(ncm);
-    edtNCM->Ligar(QryCadastro, QStringLiteral("ID_NCM"));
-    dados->addRow(QStringLiteral("Tabela MCM"), edtNCM);
-    layout->addLayout(dados);
+    topo->addLayout(dados, 1);
 
-    auto* preco = new QGroupBox(QStringLiteral("Preço"), area);
-    preco->setObjectName(QStringLiteral("gbPreco"));
-    auto* lp = new QFormLayout(preco);
+    auto* foto = new QGroupBox(QStringLiteral("Foto do Produto"), area);
+    foto->setObjectName(QStringLiteral("gbFoto"));
+    auto* lf = new QVBoxLayout(foto);
+    imgFoto = new QLabel(foto);
+    imgFoto->setObjectName(QStringLiteral("imgFoto"));
+    imgFoto->setFixedSize(150, 150);
+    imgFoto->setAlignment(Qt::AlignCenter);
+    imgFoto->setFrameShape(QFrame::StyledPanel);
+    btnColocarFoto = new QPushButton(QStringLiteral("colocar foto"), foto);
+    btnColocarFoto->setObjectName(QStringLiteral("btnColocarFoto"));
+    btnColocarFoto->setAutoDefault(false);
+    btnLimparFoto = new QPushButton(QStringLiteral("limpar foto"), foto);
+    btnLimparFoto->setObjectName(QStringLiteral("btnLimparFoto"));
+    btnLimparFoto->setAutoDefault(false);
+    lf->addWidget(imgFoto, 0, Qt::AlignHCenter);
+    auto* botoesFoto = new QHBoxLayout;
+    botoesFoto->addWidget(btnColocarFoto);
+    botoesFoto->addWidget(btnLimparFoto);
+    lf->addLayout(botoesFoto);
+    topo->addWidget(foto, 0, Qt::AlignTop);
+    layout->addLayout(topo);
+
     const auto numero = [&](QFormLayout* ALayout, TCampoNumero*& ACampo, const char* ANome, const char* AColuna,
-                            const QString& ARotulo) {
+                            const QString& ARotulo, const QString& AFormato = QStringLiteral("0.0000")) {
         ACampo = new TCampoNumero(ALayout->parentWidget());
         ACampo->setObjectName(QString::fromLatin1(ANome));
-        ACampo->DefinirFormato(QStringLiteral("0.0000"));
+        ACampo->DefinirFormato(AFormato);
         ACampo->Ligar(QryCadastro, QString::fromLatin1(AColuna));
         ALayout->addRow(ARotulo, ACampo);
     };
+    const auto marcador = [&](TCampoMarcador*& ACampo, const char* ANome, const char* AColuna, const QString& ARotulo,
+                              QWidget* APai) {
+        ACampo = new TCampoMarcador(ARotulo, APai);
+        ACampo->setObjectName(QString::fromLatin1(ANome));
+        ACampo->DefinirValores(QStringLiteral("SIM"), QStringLiteral("NAO"));
+        ACampo->Ligar(QryCadastro, QString::fromLatin1(AColuna));
+    };
+    auto* meio = new QHBoxLayout;
+    auto* preco = new QGroupBox(QStringLiteral("Preço"), area);
+    preco->setObjectName(QStringLiteral("gbPreco"));
+    auto* lp = new QFormLayout(preco);
     numero(lp, edtPrcCompras, "edtPrcCompras", "PRC_COMPRAS", QStringLiteral("Preço de Compra"));
     numero(lp, edtMgCusto, "edtMgCusto", "MG_CUSTO", QStringLiteral("% Custo"));
     numero(lp, edtPrcCusto, "edtPrcCusto", "PRC_CUSTO", QStringLiteral("Preço de Custo"));
     numero(lp, edtMgLucro, "edtMgLucro", "MG_LUCRO", QStringLiteral("Lucro %:"));
     numero(lp, edtPrcVenda, "edtPrcVenda", "PRC_VENDA", QStringLiteral("Preço de Venda:"));
-    layout->addWidget(preco);
+    meio->addWidget(preco);
 
     auto* estoque = new QGroupBox(QStringLiteral("Estoque"), area);
     estoque->setObjectName(QStringLiteral("gbEstoque"));
@@ -169,29 +197,139 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     edtLocalEstoque->setObjectName(QStringLiteral("edtLocalEstoque"));
     edtLocalEstoque->Ligar(QryCadastro, QStringLiteral("LOCAL_ESTOQUE"));
     le->addRow(QStringLiteral("Local Estoque"), edtLocalEstoque);
-    layout->addWidget(estoque);
+    meio->addWidget(estoque);
 
     auto* parametros = new QGroupBox(QStringLiteral("Parâmetros"), area);
     parametros->setObjectName(QStringLiteral("gbParametros"));
-    auto* lpar = new QHBoxLayout(parametros);
-    chkAtivo = new TCampoMarcador(QStringLiteral("Ativo"), parametros);
-    chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
-    chkAtivo->DefinirValores(QStringLiteral("SIM"), QStringLiteral("NAO"));
-    chkAtivo->Ligar(QryCadastro, QStringLiteral("ATIVO"));
-    chkBalanca = new TCampoMarcador(QStringLiteral("Balança"), parametros);
-    chkBalanca->setObjectName(QStringLiteral("chkBalanca"));
-    chkBalanca->DefinirValores(QStringLiteral("SIM"), QStringLiteral("NAO"));
-    chkBalanca->Ligar(QryCadastro, QStringLiteral("BALANCA"));
+    auto* lpar = new QVBoxLayout(parametros);
+    marcador(chkAtivo, "chkAtivo", "ATIVO", QStringLiteral("Ativo"), parametros);
+    marcador(chkBalanca, "chkBalanca", "BALANCA", QStringLiteral("Balança"), parametros);
     lpar->addWidget(chkAtivo);
     lpar->addWidget(chkBalanca);
-    layout->addWidget(parametros);
+    lpar->addStretch(1);
+    meio->addWidget(parametros);
+    layout->addLayout(meio);
 
     pgDetalhes = new QTabWidget(area);
     pgDetalhes->setObjectName(QStringLiteral("pgDetalhes"));
-    TabTributacao = new QWidget(pgDetalhes);
-    TabTributacao->setObjectName(QStringLiteral("TabTributacao"));
-    pgDetalhes->addTab(TabTributacao, QStringLiteral("Tributação"));
-    layout->addWidget(pgDetalhes);
+    const auto pagina = [&](QWidget*& APagina, const char* ANome, const QString& ATitulo) {
+        APagina = new QWidget(pgDetalhes);
+        APagina->setObjectName(QString::fromLatin1(ANome));
+        pgDetalhes->addTab(APagina, ATitulo);
+    };
+    pagina(TabTributacao, "TabTributacao", QStringLiteral("Tributação"));
+    pagina(TabAliquotas, "TabAliquotas", QStringLiteral("Alíquotas"));
+    pagina(TabOutrosDados, "TabOutrosDados", QStringLiteral("Outros Dados"));
+    pagina(TabObservacoes, "TabObservacoes", QStringLiteral("Observações"));
+    pagina(TabReforma, "TabReforma", QStringLiteral("Reforma Tributária"));
+    layout->addWidget(pgDetalhes, 1);
+
+    // "Tributação": the fiscal codes on the left, the tax situation lists on the right.
+    auto* lt = new QHBoxLayout(TabTributacao);
+    auto* codigos = new QFormLayout;
+    auto* listas = new QFormLayout;
+    lt->addLayout(codigos, 1);
+    lt->addLayout(listas, 1);
+    edtNCM = new TEditCodigoPesquisa(ConexaoDoPrograma(), TabTributacao);
+    edtNCM->setObjectName(QStringLiteral("edtNCM"));
+    edtNCM->DefinirBusca(QStringLiteral("SELECT * FROM CAD_NCM WHERE CODIGO=:CODIGO"), QStringLiteral("DESCRICAO"));
+    edtNCM->DefinirPesquisa(PesquisaNCM());
+    edtNCM->Ligar(QryCadastro, QStringLiteral("ID_NCM"));
+    codigos->addRow(QStringLiteral("Tabela MCM"), edtNCM);
+    edtCEST = new TEditCodigoPesquisa(ConexaoDoPrograma(), TabTributacao);
+    edtCEST->setObjectName(QStringLiteral("edtCEST"));
+    edtCEST->DefinirPesquisa(PesquisaCEST());
+    edtCEST->Ligar(QryCadastro, QStringLiteral("ID_CEST"));
+    codigos->addRow(QStringLiteral("CEST"), edtCEST);
+    const auto cfop = [&](TEditCodigoPesquisa*& AEdit, const char* ANome, const char* AColuna, const QString& ARotulo) {
+        AEdit = new TEditCodigoPesquisa(ConexaoDoPrograma(), TabTributacao);
+        AEdit->setObjectName(QString::fromLatin1(ANome));
+        AEdit->DefinirBusca(QStringLiteral("SELECT * FROM CAD_CFOP WHERE OPERACAO = 'S' AND CODIGO=:CODIGO"),
+                            QStringLiteral("DESCRICAO"));
+        TConfigPesquisa p;
+        p.Sql = QStringLiteral("SELECT * FROM CAD_CFOP");
+        p.Filtro = QStringLiteral("OPERACAO = 'S'");
+        p.Ordem = QStringLiteral("CODIGO");
+        p.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("CFOP")},
+                    {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), TTipoBusca::tbComecaCom, true, QString(), 420}};
+        AEdit->DefinirPesquisa(p);
+        AEdit->Ligar(QryCadastro, QString::fromLatin1(AColuna));
+        AEdit->CaixaCodigo()->setPlaceholderText(QStringLiteral("Tecle F8"));
+        codigos->addRow(ARotulo, AEdit);
+    };
+    cfop(edtCFOPDentro, "edtCFOPDentro", "CFOP_DENTRO_ESTADO", QStringLiteral("CFOP (dentro do estado)"));
+    cfop(edtCFOPFora, "edtCFOPFora", "CFOP_FORA_ESTADO", QStringLiteral("CFOP (fora do estado)"));
+    const auto lista = [&](TCampoLista*& ALista, const char* ANome, const char* AColuna, const QString& ARotulo) {
+        ALista = new TCampoLista(TabTributacao);
+        ALista->setObjectName(QString::fromLatin1(ANome));
+        // The long official names must not widen the window.
+        ALista->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        ALista->setMinimumContentsLength(24);
+        ALista->Ligar(QryCadastro, QString::fromLatin1(AColuna));
+        listas->addRow(ARotulo, ALista);
+    };
+    lista(cbOrigem, "cbOrigem", "ID_CST_ORIGEM", QStringLiteral("Origem da Mercadoria (Tabela A)"));
+    lista(cbCSTICMS, "cbCSTICMS", "ID_CST_ICMS", QStringLiteral("CST ICMS (Tabela B)"));
+    lista(cbCSOSN, "cbCSOSN", "ID_CSOSN_ICMS", QStringLiteral("CSOSN  (Tabela B)"));
+    lista(cbCSTIPI, "cbCSTIPI", "ID_CST_IPI", QStringLiteral("CST IPI"));
+    lista(cbCSTPIS, "cbCSTPIS", "ID_CST_PIS", QStringLiteral("CST PIS"));
+    lista(cbCSTCOFINS, "cbCSTCOFINS", "ID_CST_COFINS", QStringLiteral("CST COFINS"));
+
+    auto* la = new QFormLayout(TabAliquotas);
+    numero(la, edtAliqICMS, "edtAliqICMS", "ALIQ_ICMS", QStringLiteral("Alíquota ICMS (%)"), QStringLiteral("0.00"));
+    numero(la, edtAliqICMSFCP, "edtAliqICMSFCP", "ALIQ_ICMS_FCP", QStringLiteral("Alíquota FCP (%)"), QStringLiteral("0.00"));
+    numero(la, edtMVA, "edtMVA", "ALIQ_ICMS1", QStringLiteral("MVA (%)"), QStringLiteral("0.00"));
+    numero(la, edtRedBCICMS, "edtRedBCICMS", "REDBC_ICMS", QStringLiteral("Redução BC ICMS (%)"), QStringLiteral("0.00"));
+    numero(la, edtAliqIPI, "edtAliqIPI", "ALIQ_IPI", QStringLiteral("Alíquota IPI (%)"), QStringLiteral("0.00"));
+    numero(la, edtAliqPIS, "edtAliqPIS", "ALIQ_PIS", QStringLiteral("Alíquota PIS (%)"), QStringLiteral("0.00"));
+    numero(la, edtAliqCOFINS, "edtAliqCOFINS", "ALIQ_COFINS", QStringLiteral("Alíquota COFINS (%)"), QStringLiteral("0.00"));
+
+    auto* lo = new QHBoxLayout(TabOutrosDados);
+    auto* outrosValores = new QFormLayout;
+    auto* outrosMarcadores = new QVBoxLayout;
+    lo->addLayout(outrosValores, 1);
+    lo->addLayout(outrosMarcadores, 1);
+    numero(outrosValores, edtQtdFracao, "edtQtdFracao", "QTD_FRACAO", QStringLiteral("Qtd. Fração"), QStringLiteral("0.000"));
+    numero(outrosValores, edtPercFrete, "edtPercFrete", "PERC_FRETE", QStringLiteral("% Frete"), QStringLiteral("0.00"));
+    numero(outrosValores, edtPeso, "edtPeso", "PESO", QStringLiteral("Peso Bruto"), QStringLiteral("0.000"));
+    numero(outrosValores, edtPesoLiquido, "edtPesoLiquido", "PESO_LIQUIDO", QStringLiteral("Peso Líquido"), QStringLiteral("0.000"));
+    numero(outrosValores, edtPromocaoDesconto, "edtPromocaoDesconto", "PROMOCAODESCONTO", QStringLiteral("Desconto Promoção (%)"),
+           QStringLiteral("0.00"));
+    marcador(chkControlaEstoque, "chkControlaEstoque", "CONTROLA_ESTOQUE", QStringLiteral("Controla Estoque"), TabOutrosDados);
+    marcador(chkEstoqueNegativo, "chkEstoqueNegativo", "PERMITE_ESTOQUE_NEGATIVO", QStringLiteral("Permite Estoque Negativo"),
+             TabOutrosDados);
+    marcador(chkEtiqueta, "chkEtiqueta", "ETQ", QStringLiteral("Imprimir Etiqueta"), TabOutrosDados);
+    marcador(chkPromocao, "chkPromocao", "PROMOCAO", QStringLiteral("Promoção"), TabOutrosDados);
+    for (QWidget* m : std::initializer_list<QWidget*>{chkControlaEstoque, chkEstoqueNegativo, chkEtiqueta, chkPromocao})
+        outrosMarcadores->addWidget(m);
+    outrosMarcadores->addStretch(1);
+
+    // "Reforma Tributária": the product's own IBS/CBS settings, or those of its NCM.
+    auto* lr = new QVBoxLayout(TabReforma);
+    marcador(chkReformaPersonalizada, "chkReformaPersonalizada", "REFORMA_PERSONALIZADA",
+             QStringLiteral("Personalizar configuração deste produto"), TabReforma);
+    lr->addWidget(chkReformaPersonalizada);
+    auto* reforma = new QFormLayout;
+    lr->addLayout(reforma);
+    cbCSTIBSCBS = new TCampoLista(TabReforma);
+    cbCSTIBSCBS->setObjectName(QStringLiteral("cbCSTIBSCBS"));
+    cbCSTIBSCBS->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbCSTIBSCBS->setMinimumContentsLength(40);
+    cbCSTIBSCBS->Ligar(QryCadastro, QStringLiteral("CUSTOM_ID_CST_IBS_CBS"));
+    reforma->addRow(QStringLiteral("CST IBS/CBS:"), cbCSTIBSCBS);
+    numero(reforma, edtAliqIBSUF, "edtAliqIBSUF", "CUSTOM_ALIQ_IBS_UF", QStringLiteral("Alíquota IBS UF (%):"));
+    numero(reforma, edtAliqIBSMun, "edtAliqIBSMun", "CUSTOM_ALIQ_IBS_MUN", QStringLiteral("Alíquota IBS Município (%):"));
+    numero(reforma, edtAliqCBS, "edtAliqCBS", "CUSTOM_ALIQ_CBS", QStringLiteral("Alíquota CBS (%):"));
+    numero(reforma, edtAliqIS, "edtAliqIS", "CUSTOM_ALIQ_IS", QStringLiteral("Alíquota IS (%):"));
+    edtCClassTrib = new TCampoTexto(TabReforma);
+    edtCClassTrib->setObjectName(QStringLiteral("edtCClassTrib"));
+    edtCClassTrib->Ligar(QryCadastro, QStringLiteral("CUSTOM_CCLASS_TRIB"));
+    reforma->addRow(QStringLiteral("Classificação Tributária:"), edtCClassTrib);
+    lblReformaInfo = new QLabel(TabReforma);
+    lblReformaInfo->setObjectName(QStringLiteral("lblReformaInfo"));
+    lblReformaInfo->setWordWrap(true);
+    lr->addWidget(lblReformaInfo);
+    lr->addStretch(1);
 
     pnBotoesImportar = new QWidget(this);
     pnBotoesImportar->setObjectName(QStringLiteral("pnBotoesImportar"));
@@ -226,12 +364,38 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     connect(btnGrupo, &QPushButton::clicked, this, &TFrmCadProdutos::btnGrupoClick);
     connect(btnSubGrupo, &QPushButton::clicked, this, &TFrmCadProdutos::btnSubGrupoClick);
     connect(edtNCM, &TEditCodigoPesquisa::Pesquisado, this, [this] { NCMSaiu(); });
+    connect(btnColocarFoto, &QPushButton::clicked, this, &TFrmCadProdutos::btnColocarFotoClick);
+    connect(btnLimparFoto, &QPushButton::clicked, this, &TFrmCadProdutos::btnLimparFotoClick);
+    // Showing the edit tab selects "Tributação".
+    connect(PagePrincipal, &QStackedWidget::currentChanged, this, [this] {
+        if (PagePrincipal->currentWidget() == TabCadastro)
+            pgDetalhes->setCurrentWidget(TabTributacao);
+    });
+
+    CarregarListas();
+    // The reform's enabling follows the check box after every editor has shown the record (these
+    // connections come after the editors' own, so they run last).
+    connect(QryCadastro, &EditBuffer::stateChanged, this, [this] { AplicarPersonalizacao(); });
+    connect(QryCadastro, &EditBuffer::currentChanged, this, [this] { AplicarPersonalizacao(); });
+    connect(QryCadastro, &EditBuffer::fieldChanged, this, [this](const QString& AColuna) {
+        if (AColuna.startsWith(QStringLiteral("CUSTOM_"), Qt::CaseInsensitive) ||
+            AColuna.compare(QStringLiteral("REFORMA_PERSONALIZADA"), Qt::CaseInsensitive) == 0)
+            AplicarPersonalizacao();
+    });
+    for (TCampoNumero* e : EdicoesReforma())
+        connect(e, &QLineEdit::editingFinished, this, [this] { AplicarPersonalizacao(); });
+    connect(edtCClassTrib, &QLineEdit::editingFinished, this, [this] { AplicarPersonalizacao(); });
+    connect(chkReformaPersonalizada, &QCheckBox::clicked, this, [this] { chkReformaPersonalizadaClick(); });
+    connect(QryCadastro, &EditBuffer::opened, this, [this] { ReformaDepoisDeAbrir(); });
+    AplicarPersonalizacao();
 }
 
 TFrmCadProdutos::~TFrmCadProdutos()
 {
     // Editors losing the focus while the window goes away must not reach its released parts.
-    for (QObject* editor : std::initializer_list<QObject*>{edtPrcCompras, edtMgCusto, edtPrcCusto, edtMgLucro, edtPrcVenda, edtNCM})
+    for (QObject* editor : std::initializer_list<QObject*>{edtPrcCompras, edtMgCusto, edtPrcCusto, edtMgLucro, edtPrcVenda, edtNCM,
+                                                           edtAliqIBSUF, edtAliqIBSMun, edtAliqCBS, edtAliqIS, edtCClassTrib,
+                                                           QryCadastro})
         disconnect(editor, nullptr, this, nullptr);
 }
 
@@ -294,6 +458,7 @@ void TFrmCadProdutos::btnNovoClick()
     if (QryCadastro->state() != EditBuffer::State::Insert)
         return;
     QryCadastro->setValue(QStringLiteral("REFERENCIA"), GerarReferencia());
+    CarregarFoto();
     edtDescricao->setFocus();
 }
 
@@ -508,19 +673,25 @@ void TFrmCadProdutos::RecalcularPrecos()
 
 void TFrmCadProdutos::NCMSaiu()
 {
-    if (!QryCadastro->isEditing())
-        return;
-    const QString digitado = QryCadastro->field(QStringLiteral("ID_NCM")).asString();
-    QString codigo = digitado;
-    codigo.remove(u'.').remove(u'-').remove(u' ');
-    codigo = codigo.trimmed();
-    if (codigo != digitado) {
-        if (codigo.isEmpty())
-            QryCadastro->setNull(QStringLiteral("ID_NCM"));
-        else
-            QryCadastro->setValue(QStringLiteral("ID_NCM"), codigo);
-        edtNCM->DefinirCodigo(codigo);
+    if (QryCadastro->isOpen() && QryCadastro->isEditing()) {
+        const QString digitado = QryCadastro->field(QStringLiteral("ID_NCM")).asString();
+        QString codigo = digitado;
+        codigo.remove(u'.').remove(u'-').remove(u' ');
+        codigo = codigo.trimmed();
+        if (codigo != digitado) {
+            if (codigo.isEmpty())
+                QryCadastro->setNull(QStringLiteral("ID_NCM"));
+            else
+                QryCadastro->setValue(QStringLiteral("ID_NCM"), codigo);
+            // Looked up again, which brings the window back here with the clean code.
+            edtNCM->DefinirCodigo(codigo);
+            return;
+        }
     }
+    // The editor looks its code up whenever the record or the state changes: the reform's
+    // settings are read again only for another code.
+    if (edtNCM->Codigo() != FNCMConsultado)
+        ConsultarReformaNCM();
 }
 
 void TFrmCadProdutos::btnGrupoClick()
@@ -610,4 +781,247 @@ void TFrmCadProdutos::btnCancelarImportacaoClick()
     if (QryCadastro->isEditing())
         QryCadastro->cancel();
     reject();
+}
+
+void TFrmCadProdutos::CarregarListas()
+{
+    const auto carregar = [this](TCampoLista* ALista, const QString& ASql) {
+        Query q(ConexaoDoPrograma(), ASql);
+        for (q.open(); !q.eof(); q.next())
+            ALista->AdicionarItem(q.field(QStringLiteral("ID")).asString() + QStringLiteral(" | ") +
+                                      q.field(QStringLiteral("DESCRICAO")).asString(),
+                                  q.field(QStringLiteral("ID")).asInteger());
+    };
+    try {
+        carregar(cbOrigem, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_CST_ORIGEM ORDER BY ID"));
+        carregar(cbCSTICMS, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_CST_ICMS ORDER BY ID"));
+        carregar(cbCSOSN, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_CSOSN_ICMS ORDER BY ID"));
+        // Outgoing codes only: the register prices what the shop sells.
+        carregar(cbCSTIPI, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_CST_IPI WHERE ID > 49 ORDER BY ID"));
+        carregar(cbCSTPIS, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_CST_PIS WHERE ID <= 49 ORDER BY ID"));
+        carregar(cbCSTCOFINS, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_CST_COFINS WHERE ID <= 49 ORDER BY ID"));
+        Query cst(ConexaoDoPrograma(), QStringLiteral("SELECT ID, CCLASSTRIB, DESCRICAO_CCLASSTRIB FROM CAD_CST_IBS_CBS "
+                                                      "WHERE ATIVO = 'SIM' ORDER BY ID"));
+        for (cst.open(); !cst.eof(); cst.next()) {
+            const int id = cst.field(QStringLiteral("ID")).asInteger();
+            const QString cclass = cst.field(QStringLiteral("CCLASSTRIB")).asString();
+            FCClassTribAtivos.insert(id, cclass);
+            cbCSTIBSCBS->AdicionarItem(cclass + QStringLiteral(" - ") + cst.field(QStringLiteral("DESCRICAO_CCLASSTRIB")).asString(), id);
+        }
+    } catch (const std::exception& e) {
+        ExibirMensagem(TUtilitarios::TratarErroSQL(QStringLiteral("CarregarListas"), e), QStringLiteral("ERRO"));
+    }
+}
+
+std::vector<TCampoNumero*> TFrmCadProdutos::EdicoesReforma() const
+{
+    return {edtAliqIBSUF, edtAliqIBSMun, edtAliqCBS, edtAliqIS};
+}
+
+void TFrmCadProdutos::AplicarPersonalizacao()
+{
+    const bool personalizado = chkReformaPersonalizada->isChecked();
+    const bool editando = QryCadastro->isOpen() && QryCadastro->isEditing();
+    cbCSTIBSCBS->setEnabled(personalizado && editando);
+    const std::vector<TCampoNumero*> valores = EdicoesReforma();
+    std::vector<QLineEdit*> edicoes(valores.begin(), valores.end());
+    edicoes.push_back(edtCClassTrib);
+    for (QLineEdit* e : edicoes) {
+        e->setReadOnly(!(personalizado && editando));
+        QPalette cores = e->palette();
+        cores.setColor(QPalette::Base, personalizado ? palette().color(QPalette::Base) : palette().color(QPalette::Button));
+        e->setPalette(cores);
+    }
+}
+
+void TFrmCadProdutos::ConsultarReformaNCM()
+{
+    FNCMConsultado = edtNCM->Codigo();
+    QString ncm = FNCMConsultado;
+    ncm.remove(u'.').remove(u'-').remove(u' ');
+    ncm = ncm.trimmed();
+    if (ncm.isEmpty())
+        return;
+    if (QryCadastro->isOpen() && QryCadastro->field(QStringLiteral("REFORMA_PERSONALIZADA")).isNull())
+        chkReformaPersonalizada->setChecked(false);
+    FReformaNCM.reset();
+    try {
+        Query q(ConexaoDoPrograma(),
+                QStringLiteral("SELECT R.ID, R.ID_NCM, R.ID_CST_IBS_CBS, R.ALIQUOTA_IBS_UF, R.ALIQUOTA_IBS_MUN, R.ALIQUOTA_CBS, "
+                               "R.ALIQUOTA_IS, R.TEM_IMPOSTO_SELETIVO, R.CST_IS, C.CST_CODIGO, C.NOME AS CST_NOME, "
+                               "N.CODIGO AS NCM_CODIGO FROM REFORMA_TRIBUTARIA_NCM R INNER JOIN CAD_CST_IBS_CBS C ON "
+                               "R.ID_CST_IBS_CBS = C.ID INNER JOIN CAD_NCM N ON R.ID_NCM = N.ID WHERE N.CODIGO = :NCM "
+                               "AND R.ATIVO = 'SIM'"));
+        q.param(QStringLiteral("NCM")).setString(ncm);
+        q.open();
+        if (!q.isEmpty()) {
+            FReformaNCM = TReformaNCM{q.field(QStringLiteral("ID_CST_IBS_CBS")).asInteger(),
+                                      q.field(QStringLiteral("ALIQUOTA_IBS_UF")).asCurrency(),
+                                      q.field(QStringLiteral("ALIQUOTA_IBS_MUN")).asCurrency(),
+                                      q.field(QStringLiteral("ALIQUOTA_CBS")).asCurrency(),
+                                      q.field(QStringLiteral("ALIQUOTA_IS")).asCurrency()};
+            lblReformaInfo->setText(QStringLiteral("Configuração oficial: %1 - %2")
+                                        .arg(q.field(QStringLiteral("CST_CODIGO")).asString(),
+                                             q.field(QStringLiteral("CST_NOME")).asString()));
+            lblReformaInfo->setStyleSheet(QStringLiteral("color: green;"));
+        } else {
+            lblReformaInfo->setText(QStringLiteral("Este NCM usará configuração padrão: CST 000 - Tributação integral"));
+            lblReformaInfo->setStyleSheet(QStringLiteral("color: blue;"));
+        }
+    } catch (const std::exception& e) {
+        ExibirMensagem(TUtilitarios::TratarErroSQL(QStringLiteral("ConsultarReformaNCM"), e), QStringLiteral("ERRO"));
+        return;
+    }
+    if (!chkReformaPersonalizada->isChecked())
+        PreencherReforma();
+}
+
+void TFrmCadProdutos::ReformaDepoisDeAbrir()
+{
+    if (QryCadastro->model().rowCount() == 0)
+        return;
+    AplicarPersonalizacao();
+    if (!chkReformaPersonalizada->isChecked())
+        PreencherReforma();
+    ConsultarReformaNCM();
+}
+
+void TFrmCadProdutos::PreencherReforma()
+{
+    if (!QryCadastro->isOpen() || !QryCadastro->isEditing())
+        return;
+    const auto v = [this](const char* AColuna, const QVariant& AValor) { QryCadastro->setValue(QString::fromLatin1(AColuna), AValor); };
+    if (FReformaNCM) {
+        v("CUSTOM_ID_CST_IBS_CBS", FReformaNCM->IdCST);
+        v("CUSTOM_ALIQ_IBS_UF", QVariant::fromValue(FReformaNCM->IBSUF));
+        v("CUSTOM_ALIQ_IBS_MUN", QVariant::fromValue(FReformaNCM->IBSMun));
+        v("CUSTOM_ALIQ_CBS", QVariant::fromValue(FReformaNCM->CBS));
+        v("CUSTOM_ALIQ_IS", QVariant::fromValue(FReformaNCM->IS));
+        v("CUSTOM_CCLASS_TRIB", FCClassTribAtivos.value(FReformaNCM->IdCST, QStringLiteral("000001")));
+    } else {
+        v("CUSTOM_ID_CST_IBS_CBS", 1);
+        v("CUSTOM_ALIQ_IBS_UF", QVariant::fromValue(Currency::fromRaw(1000)));
+        v("CUSTOM_ALIQ_IBS_MUN", 0);
+        v("CUSTOM_ALIQ_CBS", QVariant::fromValue(Currency::fromRaw(9000)));
+        v("CUSTOM_ALIQ_IS", 0);
+        QryCadastro->setNull(QStringLiteral("CUSTOM_CCLASS_TRIB"));
+    }
+}
+
+void TFrmCadProdutos::chkReformaPersonalizadaClick()
+{
+    AplicarPersonalizacao();
+    if (chkReformaPersonalizada->isChecked() && QryCadastro->isOpen() && QryCadastro->isEditing() &&
+        !QryCadastro->field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).isNull())
+        return;
+    PreencherReforma();
+}
+
+void TFrmCadProdutos::btnEditarClick()
+{
+    CarregarFoto();
+    TfrmBaseCadastro::btnEditarClick();
+}
+
+void TFrmCadProdutos::CarregarFoto()
+{
+    FCaminhoFoto.clear();
+    imgFoto->clear();
+    if (!QryCadastro->isOpen())
+        return;
+    const int codigo = QryCadastro->field(QStringLiteral("CODIGO")).asInteger();
+    QString caminho;
+    try {
+        Query q(ConexaoDoPrograma(), QStringLiteral("SELECT FIRST 1 FOTO_PATH FROM CAD_PRODUTOS_FOTOS WHERE CODIGO = :CODIGO "
+                                                    "ORDER BY ID DESC"));
+        q.param(QStringLiteral("CODIGO")).setInteger(codigo);
+        q.open();
+        if (!q.isEmpty())
+            caminho = q.field(QStringLiteral("FOTO_PATH")).asString();
+    } catch (const std::exception& e) {
+        ExibirMensagem(TUtilitarios::TratarErroSQL(QStringLiteral("CarregarFoto"), e), QStringLiteral("ERRO"));
+        return;
+    }
+    if (caminho.isEmpty() || !QFileInfo::exists(caminho))
+        return;
+    const QPixmap imagem(caminho);
+    if (imagem.isNull())
+        return;
+    FCaminhoFoto = caminho;
+    imgFoto->setPixmap(imagem.scaled(imgFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFrmCadProdutos::GravarProdutoCaminhoFoto(int ACodigo, const QString& ACaminho)
+{
+    try {
+        Transaction transacao(ConexaoDoPrograma());
+        transacao.start();
+        Query apagar(ConexaoDoPrograma(), QStringLiteral("DELETE FROM CAD_PRODUTOS_FOTOS WHERE CODIGO = :CODIGO"));
+        apagar.setTransaction(&transacao);
+        apagar.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+        apagar.execute();
+        Query inserir(ConexaoDoPrograma(),
+                      QStringLiteral("INSERT INTO CAD_PRODUTOS_FOTOS (CODIGO, FOTO_PATH) VALUES (:CODIGO, :FOTO_PATH)"));
+        inserir.setTransaction(&transacao);
+        inserir.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+        inserir.param(QStringLiteral("FOTO_PATH")).setString(ACaminho);
+        inserir.execute();
+        transacao.commit();
+    } catch (const std::exception& e) {
+        throw PlatformError(TUtilitarios::TratarErroSQL(QStringLiteral("GravarProdutoCaminhoFoto"), e));
+    }
+}
+
+void TFrmCadProdutos::btnColocarFotoClick()
+{
+    const int codigo = QryCadastro->isOpen() ? QryCadastro->field(QStringLiteral("CODIGO")).asInteger() : 0;
+    if (codigo <= 0) {
+        ExibirMensagem(QStringLiteral("Este Protudo ainda nao esta registrado para vincular foto."), QStringLiteral("INFORMACAO"));
+        return;
+    }
+    QFileDialog dialogo(this, QStringLiteral("Foto do Produto"));
+    dialogo.setObjectName(QStringLiteral("dlgAbrirFoto"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilter(QStringLiteral("Imagens (*.gif *.jpg *.jpeg *.png *.bmp *.ico)"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return;
+    try {
+        GravarProdutoCaminhoFoto(codigo, dialogo.selectedFiles().constFirst());
+    } catch (const std::exception& e) {
+        CarregarFoto();
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        return;
+    }
+    CarregarFoto();
+}
+
+void TFrmCadProdutos::btnLimparFotoClick()
+{
+    if (!QryCadastro->isOpen() || QryCadastro->field(QStringLiteral("REFERENCIA")).asString().isEmpty()) {
+        ExibirMensagem(QStringLiteral("Não há produto na tela para excluir."), QStringLiteral("AVISO"));
+        CarregarFoto();
+        return;
+    }
+    if (!QryCadastro->isEditing()) {
+        const int codigo = QryCadastro->field(QStringLiteral("CODIGO")).asInteger();
+        try {
+            Transaction transacao(ConexaoDoPrograma());
+            transacao.start();
+            Query limpar(ConexaoDoPrograma(), QStringLiteral("UPDATE CAD_PRODUTOS_FOTOS SET FOTO_PATH = NULL WHERE CODIGO = :CODIGO"));
+            limpar.setTransaction(&transacao);
+            limpar.param(QStringLiteral("CODIGO")).setInteger(codigo);
+            limpar.execute();
+            if (limpar.rowsAffected() == 0) {
+                Query inserir(ConexaoDoPrograma(), QStringLiteral("INSERT INTO CAD_PRODUTOS_FOTOS (CODIGO) VALUES (:CODIGO)"));
+                inserir.setTransaction(&transacao);
+                inserir.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                inserir.execute();
+            }
+            transacao.commit();
+        } catch (const std::exception& e) {
+            ExibirMensagem(TUtilitarios::TratarErroSQL(QStringLiteral("LimparFoto"), e), QStringLiteral("ERRO"));
+        }
+    }
+    CarregarFoto();
 }

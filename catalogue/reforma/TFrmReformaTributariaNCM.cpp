@@ -19,6 +19,7 @@
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/cadastro/TGradeBuffer.h"
+#include "catalogue/ncm/PesquisasFiscais.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
@@ -91,12 +92,8 @@ TFrmReformaTributariaNCM::TFrmReformaTributariaNCM(QWidget* AOwner) : TfrmUniver
     edtNCM = new TEditCodigoPesquisa(ConexaoDoPrograma(), principal);
     edtNCM->setObjectName(QStringLiteral("edtNCM"));
     edtNCM->DefinirBusca(QStringLiteral("SELECT * FROM CAD_NCM WHERE ID=:ID"), QStringLiteral("DESCRICAO"));
-    TConfigPesquisa pesquisa;
-    pesquisa.Sql = QStringLiteral("SELECT * FROM CAD_NCM");
-    pesquisa.Ordem = QStringLiteral("CODIGO");
-    pesquisa.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("NCM"), TTipoBusca::tbComecaCom},
-                       {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), TTipoBusca::tbComecaCom, true, QString(), 400},
-                       {QStringLiteral("ID"), QStringLiteral("ID"), TTipoBusca::tbSomenteExibir}};
+    TConfigPesquisa pesquisa = PesquisaNCM();
+    pesquisa.Campos.append({QStringLiteral("ID"), QStringLiteral("ID"), TTipoBusca::tbSomenteExibir});
     pesquisa.CampoRetorno = QStringLiteral("ID");
     edtNCM->DefinirPesquisa(pesquisa);
     edtNCM->Ligar(QryReforma, QStringLiteral("ID_NCM"));

@@ -206,6 +206,10 @@ TEST_F(CadastroXvfb, PicturesOfGroupsNcmIbptAndReformWindows)
     QTest::keyClicks(produtos->edtPrcCompras, QStringLiteral("10"));
     QTest::keyClick(produtos->edtPrcCompras, Qt::Key_Tab);
     fotografar(produtos, QStringLiteral("produtos-novo.png"));
+    produtos->pgDetalhes->setCurrentWidget(produtos->TabReforma);
+    produtos->chkReformaPersonalizada->setFocus();
+    QTest::keyClick(produtos->chkReformaPersonalizada, Qt::Key_Space);
+    fotografar(produtos, QStringLiteral("produtos-reforma.png"));
     delete produtos;
 }
 

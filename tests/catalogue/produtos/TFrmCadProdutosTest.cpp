@@ -1,7 +1,9 @@
 // The product register driven by keys offscreen on a real database: the price chain on leaving
 // the price fields, the validation order and texts, both duplicate checks, the generated
-// reference redrawn while taken, the edit stamps without touching the stock balance, and the
-// barcode row written with the product or not at all.
+// reference redrawn while taken, the edit stamps without touching the stock balance, the
+// barcode row written with the product or not at all, the import mode of the purchase entry,
+// the IBS/CBS settings of the product's NCM, the picture path, and the group and subgroup
+// chosen in their modal registers.
 
 #include "catalogue/produtos/TFrmCadProdutos.h"
 
@@ -12,10 +14,16 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "catalogue/cadastro/TCampoLista.h"
+#include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
@@ -283,6 +291,198 @@ TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComC
     EXPECT_TRUE(roteiro.concluido());
     // No audit on this path.
     EXPECT_EQ(linhasLogSistema().size(), logAntes);
+}
+
+// Moves the register's list to the product with that CODIGO.
+void irPara(TFrmCadProdutos* j, int codigo)
+{
+    for (int i = 0; i < j->QryCadastro->model().rowCount(); ++i) {
+        j->QryCadastro->setCurrentRow(i);
+        if (j->QryCadastro->field(QStringLiteral("CODIGO")).asInteger() == codigo)
+            return;
+    }
+    ADD_FAILURE() << "product " << codigo << " not listed";
+}
+
+TEST_F(CadastroProdutos, ReformaTributariaDoNCMPadraoEPersonalizacao)
+{
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (701, '22021000', 'AGUAS')"));
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO) VALUES (702, '22030000', 'CERVEJAS')"));
+    const int cst200 = valor(QStringLiteral("SELECT MIN(ID) FROM CAD_CST_IBS_CBS WHERE CST_CODIGO = '200' AND ATIVO = 'SIM' "
+                                            "AND CCLASSTRIB IS NOT NULL")).toInt();
+    const int inativo = valor(QStringLiteral("SELECT MAX(ID) FROM CAD_CST_IBS_CBS")).toInt();
+    ASSERT_GT(cst200, 0);
+    executar(QStringLiteral("UPDATE CAD_CST_IBS_CBS SET ATIVO = 'NAO' WHERE ID = :C"), {{"C", inativo}});
+    executar(QStringLiteral("INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ID_CST_IBS_CBS, ALIQUOTA_IBS_UF, ALIQUOTA_IBS_MUN, "
+                            "ALIQUOTA_CBS, ALIQUOTA_IS, ATIVO) VALUES (701, :C, 0.5, 0.25, 0.75, 1, 'SIM')"),
+             {{"C", cst200}});
+    executar(QStringLiteral("INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ID_CST_IBS_CBS, ATIVO) VALUES (702, :C, 'SIM')"),
+             {{"C", inativo}});
+    const QString cclass200 = valor(QStringLiteral("SELECT CCLASSTRIB FROM CAD_CST_IBS_CBS WHERE ID = :C"), {{"C", cst200}});
+    const QString oficial = QStringLiteral("Configuração oficial: 200 - ") +
+                            valor(QStringLiteral("SELECT NOME FROM CAD_CST_IBS_CBS WHERE ID = :C"), {{"C", cst200}});
+    const auto reforma = [this] {
+        QStringList v{j()->QryCadastro->field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asString()};
+        for (const char* c : {"CUSTOM_ALIQ_IBS_UF", "CUSTOM_ALIQ_IBS_MUN", "CUSTOM_ALIQ_CBS", "CUSTOM_ALIQ_IS"})
+            v << campo(c);
+        v << j()->QryCadastro->field(QStringLiteral("CUSTOM_CCLASS_TRIB")).asString();
+        return v.join(u'|');
+    };
+    const QString padrao = QStringLiteral("1|0.1000|0.0000|0.9000|0.0000|");
+
+    auto* j = abrir();
+    novoValido();
+    ASSERT_EQ(j->pgDetalhes->currentWidget(), j->TabTributacao);
+    // Not personalised: the list and the values are shut.
+    EXPECT_FALSE(j->cbCSTIBSCBS->isEnabled());
+    EXPECT_TRUE(j->edtAliqCBS->isReadOnly());
+    struct Caso
+    {
+        const char* digitado;
+        QString gravado;
+        QString valores;
+        QString rotulo;
+    };
+    const Caso casos[] = {
+        {"2202.10.00", QStringLiteral("22021000"), QStringLiteral("%1|0.5000|0.2500|0.7500|1.0000|%2").arg(cst200).arg(cclass200), oficial},
+        // A CST that is no longer active: the classification falls back to 000001.
+        {"2203-00 00", QStringLiteral("22030000"), QStringLiteral("%1|0.0000|0.0000|0.0000|0.0000|000001").arg(inativo), QString()},
+        {"99999999", QStringLiteral("99999999"), padrao,
+         QStringLiteral("Este NCM usará configuração padrão: CST 000 - Tributação integral")},
+    };
+    for (const Caso& k : casos) {
+        digitar(j->edtNCM->CaixaCodigo(), QString::fromLatin1(k.digitado));
+        EXPECT_EQ(j->QryCadastro->field(QStringLiteral("ID_NCM")).asString(), k.gravado) << k.digitado;
+        EXPECT_EQ(reforma(), k.valores) << k.digitado;
+        if (!k.rotulo.isEmpty())
+            EXPECT_EQ(j->lblReformaInfo->text(), k.rotulo) << k.digitado;
+    }
+    // Ticking keeps the values the product has and opens them to the user.
+    j->pgDetalhes->setCurrentWidget(j->TabReforma);
+    j->chkReformaPersonalizada->setFocus();
+    QTest::keyClick(j->chkReformaPersonalizada, Qt::Key_Space);
+    EXPECT_TRUE(j->cbCSTIBSCBS->isEnabled());
+    EXPECT_FALSE(j->edtAliqCBS->isReadOnly());
+    EXPECT_EQ(reforma(), padrao);
+    EXPECT_EQ(j->edtAliqCBS->text(), QStringLiteral("0,9000"));
+    digitar(j->edtAliqCBS, QStringLiteral("1,5"));
+    // A personalised product keeps its own values when its NCM changes.
+    digitar(j->edtNCM->CaixaCodigo(), QStringLiteral("22021000"));
+    EXPECT_EQ(reforma(), QStringLiteral("1|0.1000|0.0000|1.5000|0.0000|"));
+    tecla(Qt::Key_F5);
+    ASSERT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT REFORMA_PERSONALIZADA || '|' || CUSTOM_ID_CST_IBS_CBS || '|' || CUSTOM_ALIQ_CBS "
+                                   "FROM CAD_PRODUTOS WHERE ID_NCM = '22021000'")),
+              QStringLiteral("SIM|1|1.5000"));
+
+    // A product without its own CST: ticking fills the NCM's settings.
+    const int semCST = produto(QStringLiteral("AGUA"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_NCM = '22021000', REFORMA_PERSONALIZADA = 'NAO' WHERE CODIGO = :P"),
+             {{"P", semCST}});
+    j->Localizar();
+    irPara(j, semCST);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+    EXPECT_TRUE(j->QryCadastro->field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).isNull());
+    j->pgDetalhes->setCurrentWidget(j->TabReforma);
+    j->chkReformaPersonalizada->setFocus();
+    QTest::keyClick(j->chkReformaPersonalizada, Qt::Key_Space);
+    EXPECT_EQ(reforma(), QStringLiteral("%1|0.5000|0.2500|0.7500|1.0000|%2").arg(cst200).arg(cclass200));
+    cancelar();
+}
+
+TEST_F(CadastroProdutos, FotoDoProdutoGravaOCaminhoLimpaEArquivoAusente)
+{
+    QTemporaryDir pasta;
+    const QString primeira = pasta.filePath(QStringLiteral("cafe.png"));
+    const QString segunda = pasta.filePath(QStringLiteral("cafe2.png"));
+    for (const QString& f : {primeira, segunda}) {
+        QImage imagem(20, 20, QImage::Format_RGB32);
+        imagem.fill(Qt::darkRed);
+        ASSERT_TRUE(imagem.save(f));
+    }
+    auto* j = abrir();
+    // A product not saved yet has nothing to link a picture to.
+    tecla(Qt::Key_F2);
+    j->btnColocarFoto->click();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Este Protudo ainda nao esta registrado para vincular foto."));
+    cancelar();
+
+    const int p = produto(QStringLiteral("CAFE"));
+    j->Localizar();
+    irPara(j, p);
+    const auto fotos = [&] {
+        return valor(QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(MAX(FOTO_PATH), '<nulo>') FROM CAD_PRODUTOS_FOTOS "
+                                    "WHERE CODIGO = :P"),
+                     {{"P", p}});
+    };
+    RoteiroModal roteiro;
+    for (const QString& f : {primeira, segunda}) {
+        roteiro.esperar(QStringLiteral("dlgAbrirFoto"), [f](QWidget* d) {
+            auto* nome = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(nome);
+            nome->setFocus();
+            nome->selectAll();
+            Digitar(f);
+            Pressionar(Qt::Key_Return);
+        });
+        j->btnColocarFoto->click();
+        EXPECT_EQ(fotos(), QStringLiteral("1|") + f);
+        EXPECT_EQ(j->CaminhoFoto(), f);
+        EXPECT_FALSE(j->imgFoto->pixmap().isNull());
+    }
+    EXPECT_TRUE(roteiro.concluido());
+
+    j->btnLimparFoto->click();
+    EXPECT_EQ(fotos(), QStringLiteral("1|<nulo>"));
+    EXPECT_TRUE(j->CaminhoFoto().isEmpty());
+    EXPECT_TRUE(j->imgFoto->pixmap().isNull());
+
+    // A file that went away: no picture, on the way to editing.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS_FOTOS SET FOTO_PATH = :F WHERE CODIGO = :P"), {{"F", primeira}, {"P", p}});
+    QFile::remove(primeira);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+    EXPECT_TRUE(j->CaminhoFoto().isEmpty());
+    EXPECT_TRUE(j->imgFoto->pixmap().isNull());
+    cancelar();
+}
+
+TEST_F(CadastroProdutos, GrupoESubGrupoEscolhidosNoCadastroModal)
+{
+    executar(QStringLiteral("INSERT INTO CAD_GRUPO (CODIGO, DESCRICAO) VALUES (31, 'BEBIDAS')"));
+    executar(QStringLiteral("INSERT INTO CAD_GRUPO (CODIGO, DESCRICAO) VALUES (32, 'MERCEARIA')"));
+    executar(QStringLiteral("INSERT INTO CAD_SUBGRUPO (CODIGO, DESCRICAO) VALUES (41, 'CAFES')"));
+    auto* j = abrir();
+    RoteiroModal roteiro;
+    // The clerk searches the register (its list starts empty), leaves the row found selected and
+    // closes it with Esc.
+    const auto escolher = [](const QString& descricao) {
+        return [descricao](QWidget* d) {
+            auto* g = static_cast<TfrmBaseCadastro*>(d);
+            g->EditPesq->setFocus();
+            QTest::keyClicks(g->EditPesq, descricao);
+            EXPECT_EQ(g->QryCadastro->model().rowCount(), 1) << descricao.toStdString();
+            Pressionar(Qt::Key_Escape);
+        };
+    };
+    novoValido();
+    roteiro.esperar(QStringLiteral("FrmCadGrupos"), escolher(QStringLiteral("MERCEARIA")));
+    j->btnGrupo->click();
+    roteiro.esperar(QStringLiteral("FrmCadSubGrupo"), escolher(QStringLiteral("CAFES")));
+    j->btnSubGrupo->click();
+    EXPECT_TRUE(j->btnGrupo->isEnabled());
+    EXPECT_EQ(j->edtGrupo->Nome(), QStringLiteral("MERCEARIA"));
+    tecla(Qt::Key_F5);
+    ASSERT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT GRUPO || '|' || SUBGRUPO FROM CAD_PRODUTOS WHERE DESCRICAO = 'CAFE'")),
+              QStringLiteral("32|41"));
+
+    // Browsing: the register opens, the product stays as it is.
+    roteiro.esperar(QStringLiteral("FrmCadGrupos"), escolher(QStringLiteral("BEBIDAS")));
+    j->btnGrupo->click();
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(valor(QStringLiteral("SELECT GRUPO FROM CAD_PRODUTOS WHERE DESCRICAO = 'CAFE'")), QStringLiteral("32"));
 }
 
 } // namespace
