@@ -167,6 +167,7 @@ void TFrmDemonstrativos::showEvent(QShowEvent* AEvento)
         return;
     FMostrada = true;
     try {
+        lbEmpresa->setFocus();
         MostrarPadroes();
         AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas, QStringLiteral("FormShow"));
     } catch (const std::exception& e) {
@@ -275,6 +276,14 @@ void TFrmDemonstrativos::CriarInterface()
     botoes->addWidget(btnExportarExcel);
     dre->addLayout(botoes);
     PageControl->addWidget(tsDRE);
+
+    // The keyboard's way: the period first, then the left bar.
+    setTabOrder(lbEmpresa, DataInicio);
+    setTabOrder(DataInicio, DataFim);
+    setTabOrder(DataFim, btnAtualizar);
+    setTabOrder(btnAtualizar, btnAnaliseVendas);
+    setTabOrder(btnAnaliseVendas, btnDRE);
+    setTabOrder(btnDRE, BtnSair);
 
     connect(btnAnaliseVendas, &QPushButton::clicked, this, &TFrmDemonstrativos::btnAnaliseVendasClick);
     connect(btnDRE, &QPushButton::clicked, this, &TFrmDemonstrativos::btnDREClick);
@@ -458,7 +467,7 @@ void TFrmDemonstrativos::MostrarGraficos()
             barras->attachAxis(categorias);
             barras->attachAxis(valores);
         }
-        valores->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
+        valores->setRange(0, maximo > 0 ? maximo * 1.1 : 100);
         valores->applyNiceNumbers();
     }
 }

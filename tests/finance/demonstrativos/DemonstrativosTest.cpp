@@ -360,6 +360,18 @@ TEST_F(Demonstrativos, WindowSwitchesPagesAndShowsTheLoadingState)
     ASSERT_EQ(j->lbEmpresa->count(), 2);
     EXPECT_EQ(j->lbEmpresa->currentText(), QStringLiteral("(1) MATRIZ ()"));
     EXPECT_EQ(j->PageControl->currentWidget(), j->tsAnaliseVendas);
+    // The keyboard starts at the company, goes through the period and then the left bar.
+    EXPECT_EQ(QApplication::focusWidget(), j->lbEmpresa);
+    // (Tab walks the day, month and year of a date before leaving it.)
+    QStringList ordem{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 12 && ordem.last() != u"BtnSair"; ++i) {
+        tecla(Qt::Key_Tab);
+        if (QApplication::focusWidget()->objectName() != ordem.last())
+            ordem.append(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("lbEmpresa"), QStringLiteral("DataInicio"), QStringLiteral("DataFim"),
+                                  QStringLiteral("btnAtualizar"), QStringLiteral("btnAnaliseVendas"),
+                                  QStringLiteral("btnDRE"), QStringLiteral("BtnSair")}));
     EXPECT_TRUE(j->btnDRE->isVisible());
     EXPECT_FALSE(j->btnDFC->isVisible());
     EXPECT_EQ(j->btnAnaliseVendas->text(), QStringLiteral("Análise de\rvendas"));
