@@ -1,5 +1,6 @@
 #include "app/TRegistroFormularios.h"
 
+#include "admin/FormulariosAdmin.h"
 #include "app/TFrmAboutBox.h"
 #include "catalogue/FormulariosCatalogo.h"
 #include "core/FormulariosAdministracao.h"
@@ -107,8 +108,12 @@ const std::vector<TFormularioRegistrado>& FormulariosRegistrados()
             Entrada(u"FrmAboutBox", u"AcSobre", u"Sobre o Sistema", nenhum, M::maSobre, u"Sobre o Sistema",
                     CriarFrmAboutBox),
         };
-        // The About box is the one window without a right.
-        t.back().CodigoFuncionalidade.clear();
+        // The About box is the one window without a right; the company settings and the users
+        // register have none either: administrators only.
+        for (TFormularioRegistrado& f : t)
+            if (f.NomeComponente == u"FrmAboutBox" || f.NomeComponente == u"FrmConfigEmpresa" ||
+                f.NomeComponente == u"FrmCadUsuario")
+                f.CodigoFuncionalidade.clear();
         return t;
     }();
     return tabela;

@@ -25,6 +25,7 @@
 #include "catalogue/consultas/TCEPService.h"
 #include "catalogue/consultas/TCNPJService.h"
 #include "core/CriarEsquemaBase.h"
+#include "core/GanchoCertificadosNFe.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEventoFecharAba.h"
 #include "core/TFormulariosSistema.h"
@@ -627,6 +628,10 @@ void TfrmPrincipal::CriarDataModules()
     FdmConexao = std::make_unique<TdmConexao>();
     dmConexao = FdmConexao.get();
     FdmNFe = std::make_unique<TdmNFe>();
+    DefinirAplicarCertificados([] {
+        if (dmNFe)
+            dmNFe->SetCertificados();
+    });
     FdmDashboard = std::make_unique<TdmDashboard>(dmConexao->DBConexao);
 }
 

@@ -1,19 +1,8 @@
 #include "core/FormulariosAdministracao.h"
 
-#include "core/TfrmProvisorio.h"
 #include "core/administracao/TFrmAtualiza.h"
 #include "core/administracao/TFrmServidorSistema.h"
 #include "core/administracao/TfrmBackup.h"
-
-TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner)
-{
-    return CriarProvisorio(AOwner, QStringLiteral("FrmConfigEmpresa"), QStringLiteral("Configurações da Empresa"));
-}
-
-TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner)
-{
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadUsuario"), QStringLiteral("Usuários"));
-}
 
 TfrmUniversal* CriarfrmBackup(QWidget* AOwner)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The administration windows the main window opens: company and terminal settings, users and rights, backup, server settings and updates.
+// The administration windows of the core the main window opens: backup, server settings and
+// updates (the company settings and the users register are admin's).
 // Each factory makes the window with its owner and runs its creation event. A window whose
 // own issue has not been built yet is a placeholder ("Em construção") under its real
 // component name; building it changes only its factory.
@@ -8,10 +9,6 @@
 class QWidget;
 class TfrmUniversal;
 
-// The company and terminal settings (placeholder).
-[[nodiscard]] TfrmUniversal* CriarFrmConfigEmpresa(QWidget* AOwner);
-// The users and rights editor (placeholder).
-[[nodiscard]] TfrmUniversal* CriarFrmCadUsuario(QWidget* AOwner);
 // The backup and restore.
 [[nodiscard]] TfrmUniversal* CriarfrmBackup(QWidget* AOwner);
 // The server settings window.

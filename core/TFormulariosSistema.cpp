@@ -54,8 +54,6 @@ const std::vector<TFormularioSistema>& FormulariosSistema()
             {QStringLiteral("FrmControleCartao"), QStringLiteral("Vendas com Cartão"), financeiro, 80},
             {QStringLiteral("FrmDemonstrativos"), QStringLiteral("Demonstrativo de Faturamento"), financeiro, 90},
 
-            {QStringLiteral("FrmConfigEmpresa"), QStringLiteral("Configurações da Empresa"), sistema, 10},
-            {QStringLiteral("FrmCadUsuario"), QStringLiteral("Usuários"), sistema, 20},
             {QStringLiteral("frmBackup"), QStringLiteral("Backup"), sistema, 30},
             {QStringLiteral("FrmServidorSistema"), QStringLiteral("Configurações do Servidor"), sistema, 40},
             {QStringLiteral("FrmAtualiza"), QStringLiteral("Atualizações"), sistema, 50},

@@ -13,6 +13,10 @@ public:
     ~TdmNFe();
     TdmNFe(const TdmNFe&) = delete;
     TdmNFe& operator=(const TdmNFe&) = delete;
+
+    // Applies the active company's certificate, environment and mail settings to the engine.
+    // Empty until the data module holds its engine.
+    void SetCertificados() {}
 };
 
 // The program's instance; nullptr when none exists.

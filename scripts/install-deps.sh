@@ -23,6 +23,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   fonts-dejavu-core qt6-qpa-plugins
+  # the rights tree's glyphs (folder, list, ticked and empty boxes)
+  fonts-noto-color-emoji
   poppler-utils xlsx2csv cups cups-client libcups2-dev python3-aiosmtpd socat
   # label printers: EAN-13 bars; the label tests read barcodes from pictures
   libzint-dev zbar-tools

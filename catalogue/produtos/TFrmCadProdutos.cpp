@@ -159,10 +159,10 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     layout->addLayout(topo);
 
     const auto numero = [&](QFormLayout* ALayout, TCampoNumero*& ACampo, const char* ANome, const char* AColuna,
-                            const QString& ARotulo, const QString& AFormato = QStringLiteral("0.0000")) {
+                            const QString& ARotulo) {
         ACampo = new TCampoNumero(ALayout->parentWidget());
         ACampo->setObjectName(QString::fromLatin1(ANome));
-        ACampo->DefinirFormato(AFormato);
+        ACampo->DefinirFormato(QStringLiteral("0.0000"));
         ACampo->Ligar(QryCadastro, QString::fromLatin1(AColuna));
         ALayout->addRow(ARotulo, ACampo);
     };
@@ -276,25 +276,24 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     lista(cbCSTCOFINS, "cbCSTCOFINS", "ID_CST_COFINS", QStringLiteral("CST COFINS"));
 
     auto* la = new QFormLayout(TabAliquotas);
-    numero(la, edtAliqICMS, "edtAliqICMS", "ALIQ_ICMS", QStringLiteral("Alíquota ICMS (%)"), QStringLiteral("0.00"));
-    numero(la, edtAliqICMSFCP, "edtAliqICMSFCP", "ALIQ_ICMS_FCP", QStringLiteral("Alíquota FCP (%)"), QStringLiteral("0.00"));
-    numero(la, edtMVA, "edtMVA", "ALIQ_ICMS1", QStringLiteral("MVA (%)"), QStringLiteral("0.00"));
-    numero(la, edtRedBCICMS, "edtRedBCICMS", "REDBC_ICMS", QStringLiteral("Redução BC ICMS (%)"), QStringLiteral("0.00"));
-    numero(la, edtAliqIPI, "edtAliqIPI", "ALIQ_IPI", QStringLiteral("Alíquota IPI (%)"), QStringLiteral("0.00"));
-    numero(la, edtAliqPIS, "edtAliqPIS", "ALIQ_PIS", QStringLiteral("Alíquota PIS (%)"), QStringLiteral("0.00"));
-    numero(la, edtAliqCOFINS, "edtAliqCOFINS", "ALIQ_COFINS", QStringLiteral("Alíquota COFINS (%)"), QStringLiteral("0.00"));
+    numero(la, edtAliqICMS, "edtAliqICMS", "ALIQ_ICMS", QStringLiteral("Alíquota ICMS (%)"));
+    numero(la, edtAliqICMSFCP, "edtAliqICMSFCP", "ALIQ_ICMS_FCP", QStringLiteral("Alíquota FCP (%)"));
+    numero(la, edtMVA, "edtMVA", "ALIQ_ICMS1", QStringLiteral("MVA (%)"));
+    numero(la, edtRedBCICMS, "edtRedBCICMS", "REDBC_ICMS", QStringLiteral("Redução BC ICMS (%)"));
+    numero(la, edtAliqIPI, "edtAliqIPI", "ALIQ_IPI", QStringLiteral("Alíquota IPI (%)"));
+    numero(la, edtAliqPIS, "edtAliqPIS", "ALIQ_PIS", QStringLiteral("Alíquota PIS (%)"));
+    numero(la, edtAliqCOFINS, "edtAliqCOFINS", "ALIQ_COFINS", QStringLiteral("Alíquota COFINS (%)"));
 
     auto* lo = new QHBoxLayout(TabOutrosDados);
     auto* outrosValores = new QFormLayout;
     auto* outrosMarcadores = new QVBoxLayout;
     lo->addLayout(outrosValores, 1);
     lo->addLayout(outrosMarcadores, 1);
-    numero(outrosValores, edtQtdFracao, "edtQtdFracao", "QTD_FRACAO", QStringLiteral("Qtd. Fração"), QStringLiteral("0.000"));
-    numero(outrosValores, edtPercFrete, "edtPercFrete", "PERC_FRETE", QStringLiteral("% Frete"), QStringLiteral("0.00"));
-    numero(outrosValores, edtPeso, "edtPeso", "PESO", QStringLiteral("Peso Bruto"), QStringLiteral("0.000"));
-    numero(outrosValores, edtPesoLiquido, "edtPesoLiquido", "PESO_LIQUIDO", QStringLiteral("Peso Líquido"), QStringLiteral("0.000"));
-    numero(outrosValores, edtPromocaoDesconto, "edtPromocaoDesconto", "PROMOCAODESCONTO", QStringLiteral("Desconto Promoção (%)"),
-           QStringLiteral("0.00"));
+    numero(outrosValores, edtQtdFracao, "edtQtdFracao", "QTD_FRACAO", QStringLiteral("Qtd. Fração"));
+    numero(outrosValores, edtPercFrete, "edtPercFrete", "PERC_FRETE", QStringLiteral("% Frete"));
+    numero(outrosValores, edtPeso, "edtPeso", "PESO", QStringLiteral("Peso Bruto"));
+    numero(outrosValores, edtPesoLiquido, "edtPesoLiquido", "PESO_LIQUIDO", QStringLiteral("Peso Líquido"));
+    numero(outrosValores, edtPromocaoDesconto, "edtPromocaoDesconto", "PROMOCAODESCONTO", QStringLiteral("Desconto Promoção (%)"));
     marcador(chkControlaEstoque, "chkControlaEstoque", "CONTROLA_ESTOQUE", QStringLiteral("Controla Estoque"), TabOutrosDados);
     marcador(chkEstoqueNegativo, "chkEstoqueNegativo", "PERMITE_ESTOQUE_NEGATIVO", QStringLiteral("Permite Estoque Negativo"),
              TabOutrosDados);

@@ -388,6 +388,7 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
 {
     FHTTPResultCode = 0;
     FInternalErrorCode = 0;
+    FRespostaBruta.clear();
 
     TClienteHttps::Opcoes opcoes;
     opcoes.versao = versaoTls(FSSLType);
@@ -422,6 +423,7 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
         FInternalErrorCode = r.codigoCurl;
         throw EFisDFeException(r.falha(URL));
     }
+    FRespostaBruta = r.corpo;
     const QString corpo = QString::fromUtf8(r.corpo);
     if (ValidateReturnCode && (r.status < 200 || r.status > 299))
         throw EFisDFeException(QStringLiteral("Erro HTTP %1 em %2\r\n%3").arg(r.status).arg(URL, corpo));

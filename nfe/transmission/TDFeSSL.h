@@ -136,6 +136,14 @@ public:
                                  bool ValidateReturnCode = true);
     [[nodiscard]] int HTTPResultCode() const { return FHTTPResultCode; }
     [[nodiscard]] int InternalErrorCode() const { return FInternalErrorCode; }
+    // Both codes back to 0, as before any exchange.
+    void ZerarCodigos()
+    {
+        FHTTPResultCode = 0;
+        FInternalErrorCode = 0;
+    }
+    // The body of the last reply as its bytes came (Enviar's text reads them as UTF-8).
+    [[nodiscard]] const QByteArray& RespostaBruta() const { return FRespostaBruta; }
 
 private:
     TCertificadoA1& certificado();
@@ -162,6 +170,7 @@ private:
     QString FNameSpaceURI;
     int FHTTPResultCode = 0;
     int FInternalErrorCode = 0;
+    QByteArray FRespostaBruta;
     std::unique_ptr<TCertificadoA1> FCertificado;
     bool FEmAntesDeAssinar = false;
 };

@@ -1,5 +1,7 @@
 #include "nfe/transmission/TFisDFe.h"
 
+#include "platform/money/Clock.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -250,4 +252,9 @@ void TFisDFe::LerServicoChaveDeParams(const QString& NomeSessao, const QString& 
 void TFisDFe::LerDeParams(const QString& NomeSessao, const QString& NomeServico, double& Versao, QString& Servico)
 {
     FTabelaServicos->LerServicoChave(NomeSessao, NomeServico, Versao, Servico);
+}
+
+void TFisDFe::Aguardar(int ms)
+{
+    Clock::wait(ms);
 }

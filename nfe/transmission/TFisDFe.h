@@ -68,6 +68,10 @@ public:
     // Msg is empty, else Msg + CR LF + its message.
     void GerarException(const QString& Msg, const std::exception* E = nullptr);
 
+    // The engine's one wait (the receipt query's pauses): Clock::wait, which keeps the program's
+    // windows painted without letting user input in, and which tests replace.
+    static void Aguardar(int ms);
+
     // The single writer of the engine's files. The folder is NomeArquivo's, else aPath, else
     // PathSalvar; missing folders are made; the content loses every "<-><->" and is written as
     // UTF-8 with the UTF-8 XML declaration (ConteudoEhUTF8 is kept for the callers: text here is

@@ -81,6 +81,54 @@ public:
     // The schema of a document or request by the first tag it holds (schNfe when none).
     [[nodiscard]] static TSchemaNFe IdentificaSchema(const QString& AXML);
 
+    // Authorisation (TFisNFeAutorizacao.cpp). Enviar signs and validates every document of
+    // NotasFiscais and sends them as batch ALote (WebServices().Envia); with Imprimir and a linked
+    // DANFE, the confirmed documents are printed. Nothing is sent for an empty collection ("ERRO:
+    // Nenhuma NF-e adicionada ao Lote"), more than 50 NF-e or, for the configured model 65, more
+    // than 1 NFC-e (the batch-size messages).
+    //
+    // The result contract. Enviar returns true or raises (EFisDFeException or a subclass), never
+    // false. Without a log handler that marks an error handled (the program installs none), true
+    // means at least one document is Confirmada. After a raise the services keep their last
+    // results and the collection keeps its signed documents, so the caller can save them, query
+    // them by NumID or rebuild them for contingency. Enviar below is WebServices().Enviar(),
+    // Retorno is WebServices().Retorno().
+    //
+    // | outcome                              | Enviar                           | Enviar.cStat (Retorno)           | documents                  |
+    // |--------------------------------------|----------------------------------|----------------------------------|----------------------------|
+    // | authorised: synchronous 104 with     | true                             | sync: the protocol's; async: 103,| protocol and nfeProc in the|
+    // | 100/150; asynchronous 103 then 104   |                                  | Retorno.cStat the first          | confirmed; the others keep |
+    // | with one or more confirmed           |                                  | protocol's                       | their procNFe cStat, listed|
+    // |                                      |                                  |                                  | in Retorno.Msg             |
+    // | refused before sending: counts,      | raises the check's message       | 0; HTTP and internal codes 0, no | unchanged                  |
+    // | signing, schema, environment, size,  |                                  | OnTransmitError, nothing sent    |                            |
+    // | expired certificate, services table  |                                  |                                  |                            |
+    // | connection, TLS or HTTP failure      | raises the transport's message   | 0; codes set, OnTransmitError    | unchanged                  |
+    // | time-out                             | EFisDFeExceptionTimeOut          | 0; internal code 10060,          | unchanged; may have been   |
+    // |                                      | "Connection Time Out"            | OnTransmitError                  | authorised: ask Consultar  |
+    // | empty or foreign reply (HTTP 2xx)    | "Erro ao obter resposta do       | 0                                | unchanged                  |
+    // |                                      | webservice."                     |                                  |                            |
+    // | answered, not authorised (sync 204,  | raises the authority's xMotivo   | that code                        | nothing written (after 103 |
+    // | 539, rejections, 110/301/302, 103)   | exactly                          |                                  | Consultar tells the end)   |
+    // | asynchronous batch refused (not 103) | raises the reason                | that code                        | unchanged                  |
+    // | received, no final answer (105 to    | raises the query's reason or     | 103; Retorno.Recibo = nRec       | unchanged; TNFeRecibo or   |
+    // | the end, or the query failed)        | failure                          |                                  | Consultar resumes          |
+    // | processed, none confirmed            | "Nota(s) não confirmadas:" and   | 103; Retorno.cStat the first     | each procNFe with its cStat|
+    // |                                      | one line per document            | protocol's                       |                            |
+    bool Enviar(const QString& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(qint64 ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // The situation query (WebServices().Consulta()) for AChave, after emptying NotasFiscais, or,
+    // without a key, for each loaded document in order (each gets its protocol back). True
+    // whatever the authority answered: read Consulta's cStat, XMotivo and Protocolo. "ERRO:
+    // Nenhuma Nota Fiscal Eletrônica ou Chave Informada!" with neither.
+    bool Consultar(const QString& AChave = {}, bool AExtrairEventos = false);
+    // Cancels every loaded document: its situation is queried (a refusal raises with the
+    // query's message) and one cancellation event with the queried protocol is sent as batch
+    // ALote. A failure of the event raises with the event service's reason when it has one,
+    // else with its own message. "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!" without
+    // documents.
+    bool Cancelamento(const QString& AJustificativa, qint64 ALote = 0);
+
     // Events (TFisNFeEventos.cpp). EnviarEvento sends the 1 to 20 events of EventoNFe as batch
     // idLote: a sequence 0 becomes 1, the environment is the configured one and, with documents
     // loaded, an event takes its issuer CNPJ, key and (for a cancellation) protocol from the

@@ -13,6 +13,7 @@
 #include "nfe/transmission/evento/TCartaCorrecao.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/csc/TAdministrarCSCNFCe.h"
 #include "nfe/transmission/servicos/evento/TNFeEnvEvento.h"
 
@@ -83,10 +84,19 @@ bool TFisNFe::EnviarEvento(qint64 idLote)
             evento.CNPJ = nota->NFe().Emit.CNPJCPF;
         if (evento.chNFe.isEmpty())
             evento.chNFe = nota->NumID();
-        if (evento.tpEvento == TFisTipoEvento::teCancelamento && evento.detEvento.nProt.trimmed().isEmpty())
+        if (evento.tpEvento == TFisTipoEvento::teCancelamento && evento.detEvento.nProt.trimmed().isEmpty()) {
             evento.detEvento.nProt = nota->NFe().procNFe.nProt;
-        // A cancellation still without protocol is sent as it is: the authority refuses it with
-        // its reason, which the caller reads from the event's answer.
+            // Still none: the authority's situation of the key tells it.
+            if (evento.detEvento.nProt.trimmed().isEmpty()) {
+                TNFeConsulta& consulta = WebServices().Consulta();
+                consulta.setNFeChave(evento.chNFe);
+                if (!consulta.Executar()) {
+                    GerarException(consulta.Msg);
+                    return false;
+                }
+                evento.detEvento.nProt = consulta.Protocolo;
+            }
+        }
     }
 
     const bool enviado = servico.Executar();

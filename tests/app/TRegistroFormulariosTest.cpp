@@ -26,8 +26,12 @@ TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
         EXPECT_TRUE(f.Acao.startsWith(QStringLiteral("Ac")));
         EXPECT_FALSE(f.Caption.isEmpty());
         EXPECT_TRUE(static_cast<bool>(f.Fabrica));
-        if (f.Modo == TModoAbertura::maSobre) {
-            EXPECT_TRUE(f.CodigoFuncionalidade.isEmpty());
+        // The About box and the administrators' windows have no code (no right in the list).
+        const bool semCodigo = f.Modo == TModoAbertura::maSobre || f.NomeComponente == u"FrmConfigEmpresa" ||
+                               f.NomeComponente == u"FrmCadUsuario";
+        if (semCodigo) {
+            EXPECT_TRUE(f.CodigoFuncionalidade.isEmpty()) << f.NomeComponente.toStdString();
+            EXPECT_EQ(FormularioSistema(f.NomeComponente), nullptr) << f.NomeComponente.toStdString();
             continue;
         }
         // The same code, letter for letter, as the list behind FORMULARIO.

@@ -76,6 +76,9 @@ public:
     TAmbienteDocumentosNFeTeste(const TAmbienteDocumentosNFeTeste&) = delete;
     TAmbienteDocumentosNFeTeste& operator=(const TAmbienteDocumentosNFeTeste&) = delete;
 
+    // The clock set at the emission date; it also records the engine's waits.
+    [[nodiscard]] ScopedClock& relogio() { return FRelogio; }
+
 private:
     ScopedClock FRelogio;
     TTimeZoneConf FFusoAnterior;

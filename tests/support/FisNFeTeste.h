@@ -36,6 +36,8 @@ public:
     [[nodiscard]] TFisNFe& nfe() const { return *FNFe; }
     [[nodiscard]] TNotasFiscais& notas() const { return FNFe->NotasFiscais(); }
     [[nodiscard]] const TempDataRoot& raiz() const { return FRaiz; }
+    // The settable clock (at the documents' emission date) and the waits the engine asked.
+    [[nodiscard]] ScopedClock& relogio() { return FAmbiente.relogio(); }
     // PathSalvar, with its trailing "/".
     [[nodiscard]] QString pastaDocs() const;
 

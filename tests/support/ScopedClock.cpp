@@ -2,14 +2,47 @@
 
 #include "platform/money/Clock.h"
 
-ScopedClock::ScopedClock(const QDateTime& inicio) : FAgora(inicio)
+namespace {
+
+// The clock installed last and still alive.
+ScopedClock* atual = nullptr;
+
+} // namespace
+
+ScopedClock::ScopedClock(const QDateTime& inicio) : FAgora(inicio), FAnterior(atual)
 {
-    Clock::setSource([this] { return FAgora; });
+    atual = this;
+    instalar();
 }
 
 ScopedClock::~ScopedClock()
 {
-    Clock::setSource({});
+    if (atual == this) {
+        atual = FAnterior;
+        if (atual != nullptr) {
+            atual->instalar();
+        } else {
+            Clock::setSource({});
+            Clock::setWait({});
+        }
+        return;
+    }
+    // Ended before a clock made after it: that one now falls back to the clock before this.
+    for (ScopedClock* c = atual; c != nullptr; c = c->FAnterior) {
+        if (c->FAnterior == this) {
+            c->FAnterior = FAnterior;
+            break;
+        }
+    }
+}
+
+void ScopedClock::instalar()
+{
+    Clock::setSource([this] { return FAgora; });
+    Clock::setWait([this](int ms) {
+        FEsperas.append(ms);
+        FAgora = FAgora.addMSecs(ms);
+    });
 }
 
 void ScopedClock::set(const QDateTime& agora)

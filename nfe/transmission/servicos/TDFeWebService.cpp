@@ -156,6 +156,12 @@ void TDFeWebService::NaoImplementado(const char* operacao)
     LevantarExcecao(QLatin1StringView(operacao) + QStringLiteral(" não implementado para: ") + NomeClasse());
 }
 
+void TDFeWebService::ZerarCodigosTransmissao()
+{
+    FHTTPResultCode = 0;
+    SSL().ZerarCodigos();
+}
+
 void TDFeWebService::DefinirServicoEAction()
 {
     Servico.clear();

@@ -117,6 +117,8 @@ protected:
 
     // "... não implementado para: " + the class name.
     void NaoImplementado(const char* operacao);
+    // The HTTP status of this service and both codes of the signing object back to 0.
+    void ZerarCodigosTransmissao();
 
 private:
     TFisDFe& FOwner;

@@ -1,5 +1,6 @@
 #include "nfe/transmission/servicos/TNFeWebService.h"
 
+#include "nfe/model/codes/ConversaoUFEventos.h"
 #include "nfe/transmission/TFisNFe.h"
 
 TNFeWebService::TNFeWebService(TFisNFe& AOwner) : TDFeWebService(AOwner), FFisNFe(AOwner)
@@ -56,7 +57,8 @@ void TNFeWebService::Concluir()
         HeaderElement = FOldHeaderElement;
         FPreparado = false;
     }
-    FFisNFe.SetStatus(TStatusFisNFe::stIdle);
+    if (OciosoAoConcluir)
+        FFisNFe.SetStatus(TStatusFisNFe::stIdle);
 }
 
 TnfModeloDF TNFeWebService::ModeloPorChave(const QString& AChave) const
@@ -67,4 +69,16 @@ TnfModeloDF TNFeWebService::ModeloPorChave(const QString& AChave) const
     if (modelo == u"65")
         return TnfModeloDF::moNFCe;
     return ConfiguracoesNFe().Geral().ModeloDF();
+}
+
+QString TNFeWebService::Autorizador(const TConfiguracoesNFe& Conf, int UFCodigo)
+{
+    switch (Conf.Geral().FormaEmissao()) {
+    case TFisTipoEmissao::teSVCAN:
+        return QStringLiteral("SVC-AN");
+    case TFisTipoEmissao::teSVCRS:
+        return QStringLiteral("SVC-RS");
+    default:
+        return CodigoUFToSigla(UFCodigo);
+    }
 }

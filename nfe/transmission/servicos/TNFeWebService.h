@@ -32,6 +32,10 @@ public:
     // The layout whose entry of the services table the service uses.
     TLayOut Layout = TLayOut::LayNfeStatusServico;
 
+    // The authority a request of a state goes to: "SVC-AN" or "SVC-RS" in those contingency forms
+    // of emission, else the state's letters.
+    [[nodiscard]] static QString Autorizador(const TConfiguracoesNFe& Conf, int UFCodigo);
+
     // The model of characters 21-22 of an access key ("55" or "65"); the configured one otherwise.
     [[nodiscard]] TnfModeloDF ModeloPorChave(const QString& AChave) const;
 
@@ -47,8 +51,10 @@ protected:
     void DefinirURL() override;
     // "<versaoDados>" + VersaoServico (read from the table when empty) + "</versaoDados>".
     [[nodiscard]] QString GerarVersaoDadosSoap() override;
-    // Restores the SSL type and HeaderElement and sets the component's status to stIdle.
+    // Restores the SSL type and HeaderElement and sets the component's status to stIdle (unless
+    // OciosoAoConcluir is off: a service that runs several cycles sets it itself).
     void Concluir() override;
+    bool OciosoAoConcluir = true;
 
 private:
     TFisNFe& FFisNFe;

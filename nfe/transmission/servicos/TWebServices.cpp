@@ -4,7 +4,11 @@
 #include "nfe/model/util/ValidadorDocumentos.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRetRecepcao.h"
 #include "nfe/transmission/servicos/cadastro/TNFeConsultaCadastro.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/csc/TAdministrarCSCNFCe.h"
 #include "nfe/transmission/servicos/evento/TNFeEnvEvento.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
@@ -14,6 +18,10 @@
 
 TWebServices::TWebServices(TFisNFe& AOwner)
     : FFisNFe(AOwner), FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
+      FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner.NotasFiscais())),
+      FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner.NotasFiscais())),
+      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner.NotasFiscais())),
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner.NotasFiscais())),
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
@@ -24,6 +32,31 @@ TWebServices::TWebServices(TFisNFe& AOwner)
 }
 
 TWebServices::~TWebServices() = default;
+
+bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
+{
+    FEnviar->Clear();
+    FRetorno->Clear();
+
+    FEnviar->Lote = ALote;
+    FEnviar->Sincrono = ASincrono;
+    FEnviar->Zipado = AZipado;
+    if (!FEnviar->Executar())
+        FFisNFe.GerarException(FEnviar->Msg);
+
+    if (ASincrono && (FEnviar->Recibo.trimmed().isEmpty() || FEnviar->cStat != 103))
+        return true;
+
+    FRetorno->Recibo = FEnviar->Recibo;
+    if (!FRetorno->Executar())
+        FFisNFe.GerarException(FRetorno->Msg);
+    return true;
+}
+
+bool TWebServices::Envia(qint64 ALote, bool ASincrono, bool AZipado)
+{
+    return Envia(QString::number(ALote), ASincrono, AZipado);
+}
 
 void TWebServices::Inutiliza(const QString& ACNPJ, const QString& AJustificativa, int AAno, int AModelo, int ASerie,
                              int ANumInicial, int ANumFinal)

@@ -9,6 +9,10 @@
 #include <QString>
 
 class TAdministrarCSCNFCe;
+class TNFeConsulta;
+class TNFeRecepcao;
+class TNFeRecibo;
+class TNFeRetRecepcao;
 class TFisNFe;
 class TNFeConsultaCadastro;
 class TNFeEnvEvento;
@@ -31,6 +35,12 @@ public:
     [[nodiscard]] TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
     [[nodiscard]] TNFeStatusServico& StatusServico() const { return *FStatusServico; }
+    // The batch submission, the receipt query that follows it, the stand-alone receipt query and
+    // the situation query, all on the component's NotasFiscais.
+    [[nodiscard]] TNFeRecepcao& Enviar() const { return *FEnviar; }
+    [[nodiscard]] TNFeRetRecepcao& Retorno() const { return *FRetorno; }
+    [[nodiscard]] TNFeRecibo& Recibo() const { return *FRecibo; }
+    [[nodiscard]] TNFeConsulta& Consulta() const { return *FConsulta; }
     [[nodiscard]] TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
     [[nodiscard]] TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
     [[nodiscard]] TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
@@ -38,6 +48,14 @@ public:
     // Created after StatusServico, in this order, by their issues: Enviar, Retorno, Recibo,
     // Consulta (with the component's NotasFiscais), Inutilizacao, ConsultaCadastro, EnvEvento
     // (with the event list), AdministrarCSCNFCe, DistribuicaoDFe, EnvioWebService.
+
+    // Sends the collection as batch ALote and, when the answer is a receipt (asynchronous, or
+    // ASincrono off), follows it with the receipt query. True, or raises through the component
+    // with the submission's or the query's Msg (true also when a log handler took that failure).
+    // Both services are cleared first (the documents the last receipt answer matched lose its
+    // protocol fields, and the transport codes read 0).
+    bool Envia(const QString& ALote, bool ASincrono = false, bool AZipado = false);
+    bool Envia(qint64 ALote, bool ASincrono = false, bool AZipado = false);
 
     // Voids a range of numbers: the digits of ACNPJ must be a valid CNPJ (more than 11 digits) or
     // CPF ("CNPJ: <digits>, inválido." otherwise), the justification is checked by the service,
@@ -52,6 +70,10 @@ private:
     std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
     TFisNFe& FFisNFe;
     std::unique_ptr<TNFeStatusServico> FStatusServico;
+    std::unique_ptr<TNFeRecepcao> FEnviar;
+    std::unique_ptr<TNFeRetRecepcao> FRetorno;
+    std::unique_ptr<TNFeRecibo> FRecibo;
+    std::unique_ptr<TNFeConsulta> FConsulta;
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;

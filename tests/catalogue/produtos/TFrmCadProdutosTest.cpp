@@ -181,6 +181,17 @@ TEST_F(CadastroProdutos, DuplicadosLimpamOCampoEReferenciaGeradaSorteiaDeNovo)
     EXPECT_TRUE(j->QryCadastro->field(QStringLiteral("CODIGO_BARRA")).isNull());
     EXPECT_TRUE(j->QryCadastro->isEditing());
 
+    // A look-up that fails (a barcode longer than the column) is shown and the validation goes on.
+    j->QryCadastro->setValue(QStringLiteral("CODIGO_BARRA"), QString(61, u'7'));
+    j->QryCadastro->setNull(QStringLiteral("ID_NCM"));
+    tecla(Qt::Key_F5);
+    ASSERT_GE(tela.messages().size(), 2);
+    EXPECT_TRUE(tela.messages().at(tela.messages().size() - 2).text.contains(QStringLiteral("Erro ao verificar código de barras: ")))
+        << tela.messages().at(tela.messages().size() - 2).text.toStdString();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("O campo NCM é obrigatório para produtos!"));
+    j->QryCadastro->setNull(QStringLiteral("CODIGO_BARRA"));
+    j->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+
     // A reference of another company, on the button: cleared, nothing saved.
     j->QryCadastro->setValue(QStringLiteral("REFERENCIA"), QStringLiteral("CERV"));
     j->btnSalvar->click();
@@ -271,7 +282,11 @@ TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComC
     EXPECT_EQ(r->MG_LUCRO.toXml(4), QStringLiteral("35.0000"));
     EXPECT_EQ(valor(QStringLiteral("SELECT ID_PRODUTO FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = '7891234567895'")),
               QString::number(r->CODIGO));
-    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM CAD_PRODUTOS WHERE CODIGO = :C"), {{"C", r->CODIGO}}), QStringLiteral("1"));
+    // Company of the session; the IBS/CBS settings of its NCM (none linked: the defaults).
+    EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA || '|' || CUSTOM_ID_CST_IBS_CBS || '|' || CUSTOM_ALIQ_CBS FROM CAD_PRODUTOS "
+                                   "WHERE CODIGO = :C"),
+                    {{"C", r->CODIGO}}),
+              QStringLiteral("1|1|0.9000"));
 
     // 'sem gtin' in any case, or empty: no barcode row.
     for (const char* b : {"sem gtin", ""}) {

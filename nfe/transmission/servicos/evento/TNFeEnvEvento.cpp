@@ -139,18 +139,7 @@ void TNFeEnvEvento::DefinirURL()
     FCNPJ = evento.CNPJ;
     FIE = evento.detEvento.IE;
 
-    QString autorizador;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCAN:
-        autorizador = QStringLiteral("SVC-AN");
-        break;
-    case TFisTipoEmissao::teSVCRS:
-        autorizador = QStringLiteral("SVC-RS");
-        break;
-    default:
-        autorizador = CodigoUFToSigla(ExtrairUFChave(evento.chNFe));
-        break;
-    }
+    QString autorizador = Autorizador(conf, ExtrairUFChave(evento.chNFe));
 
     if (evento.tpEvento == E::teEPECNFe && conf.WebServices().UFCodigo() == 35
         && conf.Geral().ModeloDF() == TnfModeloDF::moNFCe) {

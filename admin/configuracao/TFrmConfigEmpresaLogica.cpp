@@ -1,0 +1,313 @@
+#include "admin/configuracao/TFrmConfigEmpresaLogica.h"
+
+#include "catalogue/partes/TRegrasParte.h"
+#include "core/GanchoCertificadosNFe.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "nfe/transmission/TCertificadosConf.h"
+#include "nfe/transmission/TConfiguracoesNFe.h"
+#include "nfe/transmission/TDFeSSL.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TGeralConf.h"
+#include "platform/crypto/TSegredos.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+QString ChaveTerminal(const EditBuffer& ALista)
+{
+    return ALista.field(QStringLiteral("EMPRESA")).asString() + QLatin1Char('|') +
+           ALista.field(QStringLiteral("NOME")).asString();
+}
+
+QString Texto(const EditBuffer& ABuffer, const char* AColuna)
+{
+    return ABuffer.field(QLatin1String(AColuna)).asString();
+}
+
+// Every value of the record being edited, by column.
+QHash<QString, QVariant> Valores(const EditBuffer& ABuffer)
+{
+    QHash<QString, QVariant> valores;
+    for (const QString& coluna : ABuffer.fieldNames())
+        valores.insert(coluna, ABuffer.value(coluna));
+    return valores;
+}
+
+} // namespace
+
+const QStringList TFrmConfigEmpresaLogica::ColunasSegredo{QStringLiteral("NFE_CERTIFICADO_SENHA"),
+                                                          QStringLiteral("EMAIL_SENHA"), QStringLiteral("NFCE_CSC")};
+const QString TFrmConfigEmpresaLogica::TextoSegredoGravado = QStringLiteral("(gravada - digite para trocar)");
+
+TFrmConfigEmpresaLogica::TFrmConfigEmpresaLogica(Connection& AConexao)
+    : FConexao(AConexao), FQryParametros(std::make_unique<EditBuffer>(AConexao)),
+      FQryTerminal(std::make_unique<EditBuffer>(AConexao)), FFisNFe1(std::make_unique<TFisNFe>())
+{
+    FQryParametros->setSql(QStringLiteral("SELECT * FROM CONFIG_EMPRESAS\nWHERE EMPRESA=:EMPRESA"));
+    FQryParametros->setTable(QStringLiteral("CONFIG_EMPRESAS"), QStringLiteral("EMPRESA"));
+    FQryTerminal->setSql(QStringLiteral("select * from CONFIG_TERMINAIS\norder by NOME"));
+}
+
+TFrmConfigEmpresaLogica::~TFrmConfigEmpresaLogica() = default;
+
+bool TFrmConfigEmpresaLogica::VerificarAdministrador()
+{
+    if (SessaoUsuario && SessaoUsuario->EhAdministrador())
+        return true;
+    TSistemaMensagens::Erro(QStringLiteral("Somente um administrador pode alterar as configurações da empresa."));
+    return false;
+}
+
+void TFrmConfigEmpresaLogica::Abrir(int AEmpresa)
+{
+    FTerminalAtual = nullptr;
+    FTerminaisPorChave.clear();
+    FTerminais.clear();
+    FSegredosDigitados.clear();
+    FQryParametros->param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    FQryParametros->open();
+    if (FQryParametros->isEmpty())
+        throw InvalidOperationError(QStringLiteral("Erro: Empresa não encontrada!"));
+    FQryParametros->edit();
+    FQryTerminal->open();
+    if (!FQryTerminal->isEmpty())
+        SelecionarTerminal(0);
+}
+
+void TFrmConfigEmpresaLogica::SelecionarTerminal(int ALinha)
+{
+    if (FQryTerminal->isEmpty())
+        return;
+    FQryTerminal->setCurrentRow(ALinha);
+    const QString chave = ChaveTerminal(*FQryTerminal);
+    if (EditBuffer* existente = FTerminaisPorChave.value(chave)) {
+        FTerminalAtual = existente;
+        return;
+    }
+    auto buffer = std::make_unique<EditBuffer>(FConexao);
+    buffer->setSql(QStringLiteral("SELECT * FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA AND NOME = :NOME"));
+    buffer->setTable(QStringLiteral("CONFIG_TERMINAIS"), QStringLiteral("NOME"));
+    buffer->setExtraKeyColumns({QStringLiteral("EMPRESA")});
+    const int empresa = FQryTerminal->field(QStringLiteral("EMPRESA")).asInteger();
+    const QString nome = FQryTerminal->field(QStringLiteral("NOME")).asString();
+    buffer->setBeforeOpen([empresa, nome](EditBuffer& ABuffer) {
+        ABuffer.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+        ABuffer.param(QStringLiteral("NOME")).setString(nome);
+    });
+    buffer->open();
+    buffer->edit();
+    FTerminalAtual = buffer.get();
+    FTerminaisPorChave.insert(chave, buffer.get());
+    FTerminais.push_back(std::move(buffer));
+}
+
+bool TFrmConfigEmpresaLogica::SegredoGravado(const QString& AColuna) const
+{
+    return FQryParametros->isOpen() && !FQryParametros->field(AColuna).asString().isEmpty();
+}
+
+void TFrmConfigEmpresaLogica::DefinirSegredoDigitado(const QString& AColuna, const QString& ATexto)
+{
+    FSegredosDigitados.insert(AColuna.toUpper(), ATexto);
+}
+
+QString TFrmConfigEmpresaLogica::SenhaCertificado() const
+{
+    const QString digitada = FSegredosDigitados.value(QStringLiteral("NFE_CERTIFICADO_SENHA")).trimmed();
+    if (!digitada.isEmpty())
+        return digitada;
+    return TSegredos::LerSegredo(QStringLiteral("NFE_CERTIFICADO_SENHA"),
+                                 Texto(*FQryParametros, "NFE_CERTIFICADO_SENHA"))
+        .trimmed();
+}
+
+bool TFrmConfigEmpresaLogica::ValidarInscricaoEstadual()
+{
+    const QString inscricao = Texto(*FQryParametros, "INSC_ESTADUAL");
+    if (inscricao.trimmed().isEmpty())
+        return true;
+    if (!TRegrasParte::InscricaoValida(inscricao, Texto(*FQryParametros, "END_UF"))) {
+        TSistemaMensagens::Erro(QStringLiteral("Isncrição Estadua Invalida!"));
+        return false;
+    }
+    const QString limpa = TRegrasParte::InscricaoSemPontuacao(inscricao);
+    if (limpa != inscricao)
+        FQryParametros->setValue(QStringLiteral("INSC_ESTADUAL"), limpa);
+    return true;
+}
+
+bool TFrmConfigEmpresaLogica::VerificarCertificado()
+{
+    if (!VerificarAdministrador())
+        return false;
+    try {
+        const QString senha = SenhaCertificado();
+        if (senha.isEmpty()) {
+            TSistemaMensagens::Avisar(QStringLiteral("Senha obrigatória!"));
+            return false;
+        }
+        TFisNFe& fis = *FFisNFe1;
+        const QString tipo = Texto(*FQryParametros, "NFE_SSL_TIPO").trimmed().toUpper();
+        fis.Configuracoes().Geral().setSSLLib(tipo == QLatin1String("CAPICOM") ? TSSLLib::libCapicom
+                                                                               : TSSLLib::libOpenSSL);
+        fis.Configuracoes().Certificados().setArquivoPFX(Texto(*FQryParametros, "NFE_CERTIFICADO_LOCAL").trimmed());
+        fis.Configuracoes().Certificados().setSenha(senha);
+        fis.Configuracoes().Certificados().setNumeroSerie(Texto(*FQryParametros, "NFE_CERTIFICADO_NUMSERIE").trimmed());
+        fis.SSL().CarregarCertificado();
+        const TDateTime vencimento = fis.SSL().CertDataVenc();
+        const QString data = FormatDateTime(u"dd/mm/yyyy", vencimento);
+        if (Clock::today() > vencimento.date()) {
+            TSistemaMensagens::Informar(Format(u"ATENÇÃO: Certificado vencido desde %s!", {data}),
+                                        QStringLiteral(" Certificado vencido"));
+        } else {
+            const QString tipoCertificado =
+                fis.SSL().CertTipo() == TSSLTipoCertificado::tpcA1 ? QStringLiteral("A1") : QStringLiteral("A3");
+            TSistemaMensagens::Informar(QStringLiteral("Detalhes do certificado:\r\n") +
+                                            QStringLiteral("• Titular: ") + fis.SSL().CertRazaoSocial() +
+                                            QStringLiteral("\r\n") + QStringLiteral("• CNPJ/CPF: ") +
+                                            fis.SSL().CertCNPJ() + QStringLiteral("\r\n") +
+                                            QStringLiteral("• Validade: ") + data + QStringLiteral("\r\n") +
+                                            QStringLiteral("• Tipo: ") + tipoCertificado,
+                                        QStringLiteral("Certificado Digital Validado"));
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Avisar(QStringLiteral("Erro ao carregar o certificado: ") + TClassificacaoErro::Mensagem(e));
+    }
+    return true;
+}
+
+void TFrmConfigEmpresaLogica::LerNumeroSerie()
+{
+    if (!VerificarAdministrador())
+        return;
+    const QString tipo = Texto(*FQryParametros, "NFE_SSL_TIPO").trimmed().toUpper();
+    if (tipo == QLatin1String("OPENSSL")) {
+        TSistemaMensagens::Informar(QStringLiteral("[Tipo de SSL] Para ler número de série de certificado digital,\r"
+                                                   "utilize WinCrypt ou Capicom."));
+        return;
+    }
+    TUtilitarios::SetCertificadoDigital(*FFisNFe1, tipo);
+    const QString serie = FFisNFe1->SSL().SelecionarCertificado();
+    if (!serie.isEmpty())
+        FQryParametros->setValue(QStringLiteral("NFE_CERTIFICADO_NUMSERIE"), serie);
+}
+
+void TFrmConfigEmpresaLogica::GravarSegredos(EditBuffer& ABuffer)
+{
+    for (const QString& coluna : ColunasSegredo) {
+        const QString digitado = FSegredosDigitados.value(coluna);
+        if (!digitado.isEmpty() && ABuffer.hasField(coluna))
+            ABuffer.setValue(coluna, TSegredos::GravarSegredo(digitado));
+    }
+}
+
+bool TFrmConfigEmpresaLogica::Gravar()
+{
+    if (!VerificarAdministrador())
+        return false;
+    std::vector<Retrato> retratos;
+    try {
+        GravarSegredos(*FQryParametros);
+        std::vector<EditBuffer*> buffers{FQryParametros.get()};
+        for (const auto& terminal : FTerminais)
+            buffers.push_back(terminal.get());
+        for (EditBuffer* buffer : buffers)
+            if (buffer->isModified())
+                retratos.push_back({buffer, Valores(*buffer)});
+        {
+            TransactionGuard guarda(FConexao);
+            for (const Retrato& r : retratos)
+                r.Buffer->post();
+            guarda.commit();
+        }
+    } catch (const std::exception& e) {
+        const QString mensagem = TClassificacaoErro::Mensagem(e);
+        Restaurar(retratos);
+        TSistemaMensagens::Erro(mensagem);
+        return false;
+    }
+    const int empresa = FQryParametros->field(QStringLiteral("EMPRESA")).asInteger();
+    if (SessaoEmpresa)
+        SessaoEmpresa->DefinirEmpresaAtiva(empresa);
+    if (dmConexao)
+        dmConexao->InicializarTerminal();
+    AplicarCertificadosNFe();
+    return true;
+}
+
+void TFrmConfigEmpresaLogica::Restaurar(const std::vector<Retrato>& ARetratos)
+{
+    // The transaction was rolled back: a buffer already posted reads its row again and gets
+    // back what had been typed, so that only those columns are written by the next save.
+    for (const Retrato& r : ARetratos) {
+        if (r.Buffer->isEditing())
+            continue;
+        r.Buffer->open();
+        r.Buffer->edit();
+        for (auto it = r.Valores.constBegin(); it != r.Valores.constEnd(); ++it)
+            if (r.Buffer->isWritable(it.key()) && r.Buffer->value(it.key()) != it.value())
+                r.Buffer->setValue(it.key(), it.value());
+    }
+}
+
+int TFrmConfigEmpresaLogica::CadastrarEmpresa()
+{
+    if (!VerificarAdministrador())
+        return 0;
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Tem certeza que deseja\rcadastrar outra empresa?"),
+                                      QStringLiteral("Confirmação")))
+        return 0;
+    try {
+        EditBuffer copia(FConexao);
+        copia.setSql(QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = -1"));
+        copia.setTable(QStringLiteral("CONFIG_EMPRESAS"), QStringLiteral("EMPRESA"));
+        copia.open();
+        copia.insert();
+        for (const QString& coluna : FQryParametros->fieldNames())
+            if (coluna != QLatin1String("EMPRESA") && copia.isWritable(coluna))
+                copia.setValue(coluna, FQryParametros->value(coluna));
+        GravarSegredos(copia);
+        const QString nova = QStringLiteral("<Nova Empresa>");
+        copia.setValue(QStringLiteral("RAZAO_SOCIAL"), nova);
+        copia.setValue(QStringLiteral("NOME_FANTASIA"), nova);
+        copia.setValue(QStringLiteral("CONF_ESTOQUENEGATIVO"), QStringLiteral("SIM"));
+        copia.setValue(QStringLiteral("END_IDPAIS"), 1058);
+        copia.setValue(QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL"));
+        copia.setValue(QStringLiteral("NFCE_QRCODE"), 2);
+        const std::pair<const char*, int> contas[] = {
+            {"PLA_CONTAS_COMISSAO", 283},     {"PLA_CONTAS_VENDASPADRAO", 205},  {"PLA_CONTAS_FORNECEDOR", 229},
+            {"PLA_CONTAS_VENDACANCELADA", 212}, {"PLA_CONTAS_RECEBJUROS", 335},  {"PLA_CONTAS_RECEBEMULTA", 333},
+            {"PLA_CONTAS_PGTOJUROS", 330},    {"PLA_CONTAS_PGTOMULTA", 377},     {"PLA_CONTAS_DESC_RECEBIDO", 334},
+            {"PLA_CONTAS_DESC_CONCEDIDO", 331}};
+        for (const auto& [coluna, conta] : contas)
+            copia.setValue(QLatin1String(coluna), conta);
+        copia.post();
+        const int empresa = copia.field(QStringLiteral("EMPRESA")).asInteger();
+        TSistemaMensagens::Sucesso(
+            QStringLiteral("Cadastro foi realizado com sucesso.\rFoi feita uma cópia da atual empresa selecionada."
+                           "\r\n\r\nNa próxima tela, selecione a nova empresa para efetuar as alterações que desejar."));
+        return empresa;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
+        return 0;
+    }
+}
+
+void TFrmConfigEmpresaLogica::Cancelar()
+{
+    FTerminalAtual = nullptr;
+    FTerminaisPorChave.clear();
+    FTerminais.clear();
+    FSegredosDigitados.clear();
+    FQryParametros->close();
+    FQryTerminal->close();
+}

@@ -1,0 +1,347 @@
+#include "core/usuarios/TPermissoesUsuario.h"
+
+#include <algorithm>
+
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+// The four flags in the order of the tree's right nodes (data 1 to 4); fixed column names.
+constexpr std::array<const char*, 4> kColunasDireito{"PERMISSAO_VISUALIZAR", "PERMISSAO_INCLUIR",
+                                                     "PERMISSAO_EDITAR", "PERMISSAO_EXCLUIR"};
+
+// A row in force, as the login reads it; P is PERMISSAO_USUARIO.
+constexpr const char* kEmVigor =
+    "P.STATUS_PERMISSAO = 'ATIVA' AND (P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)";
+
+QString Sim(bool AValor)
+{
+    return AValor ? QStringLiteral("SIM") : QStringLiteral("NAO");
+}
+
+} // namespace
+
+const char* const TPermissoesUsuario::SqlQryPermissoes =
+    "SELECT\n"
+    "  PERMISSAO_USUARIO.IDPERMISSAO_USUARIO,\n"
+    "  PERMISSAO_USUARIO.IDFORMULARIO,\n"
+    "  PERMISSAO_USUARIO.IDUSUARIO,\n"
+    "  PERMISSAO_USUARIO.IDEMPRESA,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_INCLUIR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_EXCLUIR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_EDITAR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_VISUALIZAR,\n"
+    "  FORMULARIO.NOME_FORMULARIO,\n"
+    "  FORMULARIO.TITULO_FORMULARIO\n"
+    "FROM\n"
+    "  PERMISSAO_USUARIO\n"
+    "LEFT OUTER JOIN FORMULARIO ON\n"
+    "  PERMISSAO_USUARIO.IDFORMULARIO = FORMULARIO.IDFORMULARIO\n"
+    "WHERE\n"
+    "  PERMISSAO_USUARIO.IDUSUARIO = :IDUSUARIO\n"
+    "AND PERMISSAO_USUARIO.IDEMPRESA = :IDEMPRESA\n"
+    "AND PERMISSAO_USUARIO.STATUS_PERMISSAO = 'ATIVA'\n"
+    "AND (PERMISSAO_USUARIO.DATA_FIM IS NULL \n"
+    "     OR PERMISSAO_USUARIO.DATA_FIM >= CURRENT_DATE)\n"
+    "ORDER BY FORMULARIO.ORDEM_EXIBICAO, FORMULARIO.NOME_FORMULARIO;";
+
+TPermissoesUsuario::TPermissoesUsuario(Connection& AConexao) : FConexao(AConexao) {}
+
+QString TPermissoesUsuario::RotuloDireito(int ADireito)
+{
+    switch (ADireito) {
+    case 1:
+        return QStringLiteral("Visualizar");
+    case 2:
+        return QStringLiteral("Incluir");
+    case 3:
+        return QStringLiteral("Editar");
+    case 4:
+        return QStringLiteral("Excluir");
+    default:
+        return {};
+    }
+}
+
+QString TPermissoesUsuario::TextoCategoria(const QString& ACategoria)
+{
+    return QStringLiteral("📁 ") + ACategoria;
+}
+
+QString TPermissoesUsuario::TextoJanela(const QString& ATitulo)
+{
+    return QStringLiteral("📋 ") + ATitulo;
+}
+
+QString TPermissoesUsuario::TextoDireito(int ADireito, bool AConcedido)
+{
+    return (AConcedido ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + RotuloDireito(ADireito);
+}
+
+bool TPermissoesUsuario::VerificarAdministrador()
+{
+    if (SessaoUsuario && SessaoUsuario->EhAdministrador())
+        return true;
+    TSistemaMensagens::Erro(QStringLiteral("Somente um administrador pode alterar usuários e permissões."));
+    return false;
+}
+
+bool TPermissoesUsuario::VerificarUsuario(int AUsuario)
+{
+    if (!VerificarAdministrador())
+        return false;
+    if (AUsuario <= 0) {
+        TSistemaMensagens::Informar(QStringLiteral("Selecione um usuário primeiro!"));
+        return false;
+    }
+    return true;
+}
+
+QList<TCategoriaDireitos> TPermissoesUsuario::CarregarArvore(int AUsuario, int AEmpresa) const
+{
+    QList<TCategoriaDireitos> arvore;
+    Query categorias(FConexao, QStringLiteral("SELECT DISTINCT CATEGORIA FROM FORMULARIO ORDER BY CATEGORIA"));
+    categorias.open();
+    while (!categorias.eof()) {
+        arvore.append({categorias.field(QStringLiteral("CATEGORIA")).asString(), {}});
+        categorias.next();
+    }
+    categorias.close();
+
+    Query janelas(FConexao,
+                  QStringLiteral("SELECT F.IDFORMULARIO, F.NOME_FORMULARIO, F.TITULO_FORMULARIO,\n"
+                                 "  COALESCE(P.PERMISSAO_VISUALIZAR, 'NAO') AS PERMISSAO_VISUALIZAR,\n"
+                                 "  COALESCE(P.PERMISSAO_INCLUIR, 'NAO') AS PERMISSAO_INCLUIR,\n"
+                                 "  COALESCE(P.PERMISSAO_EDITAR, 'NAO') AS PERMISSAO_EDITAR,\n"
+                                 "  COALESCE(P.PERMISSAO_EXCLUIR, 'NAO') AS PERMISSAO_EXCLUIR\n"
+                                 "FROM FORMULARIO F\n"
+                                 "LEFT OUTER JOIN PERMISSAO_USUARIO P ON P.IDFORMULARIO = F.IDFORMULARIO\n"
+                                 "  AND P.IDUSUARIO = :IDUSUARIO AND P.IDEMPRESA = :IDEMPRESA AND ") +
+                      QLatin1String(kEmVigor) +
+                      QStringLiteral("\nWHERE COALESCE(F.CATEGORIA, '') = :CATEGORIA\n"
+                                     "ORDER BY F.TITULO_FORMULARIO"));
+    for (TCategoriaDireitos& categoria : arvore) {
+        janelas.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+        janelas.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
+        janelas.param(QStringLiteral("CATEGORIA")).setString(categoria.CATEGORIA);
+        janelas.open();
+        while (!janelas.eof()) {
+            TDireitosJanela janela;
+            janela.IDFORMULARIO = janelas.field(QStringLiteral("IDFORMULARIO")).asInteger();
+            janela.NOME_FORMULARIO = janelas.field(QStringLiteral("NOME_FORMULARIO")).asString();
+            janela.TITULO_FORMULARIO = janelas.field(QStringLiteral("TITULO_FORMULARIO")).asString();
+            for (std::size_t i = 0; i < kColunasDireito.size(); ++i)
+                janela.Direitos[i] =
+                    janelas.field(QLatin1String(kColunasDireito[i])).asString() == QLatin1String("SIM");
+            categoria.Janelas.append(janela);
+            janelas.next();
+        }
+        janelas.close();
+    }
+    return arvore;
+}
+
+QList<TLinhaPermissao> TPermissoesUsuario::LerPermissoes(int AUsuario, int AEmpresa) const
+{
+    QList<TLinhaPermissao> linhas;
+    Query q(FConexao, QString::fromUtf8(SqlQryPermissoes));
+    q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+    q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
+    q.open();
+    while (!q.eof()) {
+        TLinhaPermissao linha;
+        linha.IDPERMISSAO_USUARIO = q.field(QStringLiteral("IDPERMISSAO_USUARIO")).asInteger();
+        linha.IDFORMULARIO = q.field(QStringLiteral("IDFORMULARIO")).asInteger();
+        for (std::size_t i = 0; i < kColunasDireito.size(); ++i)
+            linha.Flags[i] = q.field(QLatin1String(kColunasDireito[i])).asString();
+        linha.NOME_FORMULARIO = q.field(QStringLiteral("NOME_FORMULARIO")).asString();
+        linha.TITULO_FORMULARIO = q.field(QStringLiteral("TITULO_FORMULARIO")).asString();
+        linhas.append(linha);
+        q.next();
+    }
+    return linhas;
+}
+
+std::optional<TLinhaPermissao> TPermissoesUsuario::LinhaDaJanela(int AUsuario, int AEmpresa, int AFormulario) const
+{
+    for (const TLinhaPermissao& linha : LerPermissoes(AUsuario, AEmpresa))
+        if (linha.IDFORMULARIO == AFormulario)
+            return linha;
+    return std::nullopt;
+}
+
+void TPermissoesUsuario::InserirLinha(int AUsuario, int AEmpresa, int AFormulario, const std::array<bool, 4>& ADireitos)
+{
+    Query q(FConexao, QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO,\n"
+                                     "  PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR)\n"
+                                     "VALUES (:IDUSUARIO, :IDEMPRESA, :IDFORMULARIO, :V, :I, :E, :X)"));
+    q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+    q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
+    q.param(QStringLiteral("IDFORMULARIO")).setInteger(AFormulario);
+    q.param(QStringLiteral("V")).setString(Sim(ADireitos[0]));
+    q.param(QStringLiteral("I")).setString(Sim(ADireitos[1]));
+    q.param(QStringLiteral("E")).setString(Sim(ADireitos[2]));
+    q.param(QStringLiteral("X")).setString(Sim(ADireitos[3]));
+    q.execute();
+}
+
+bool TPermissoesUsuario::AlternarPermissao(int AUsuario, int AEmpresa, int AFormulario, int ADireito)
+{
+    if (ADireito < 1 || ADireito > 4 || !VerificarUsuario(AUsuario))
+        return false;
+    const auto indice = static_cast<std::size_t>(ADireito - 1);
+    bool concedida = false;
+    if (const auto linha = LinhaDaJanela(AUsuario, AEmpresa, AFormulario)) {
+        concedida = linha->Flags[indice] != QLatin1String("SIM");
+        Query q(FConexao, QStringLiteral("UPDATE PERMISSAO_USUARIO SET ") + QLatin1String(kColunasDireito[indice]) +
+                              QStringLiteral(" = :VALOR WHERE IDPERMISSAO_USUARIO = :ID"));
+        q.param(QStringLiteral("VALOR")).setString(Sim(concedida));
+        q.param(QStringLiteral("ID")).setInteger(linha->IDPERMISSAO_USUARIO);
+        q.execute();
+    } else {
+        std::array<bool, 4> direitos{};
+        direitos[indice] = true;
+        concedida = true;
+        InserirLinha(AUsuario, AEmpresa, AFormulario, direitos);
+    }
+    TSistemaMensagens::Informar(
+        Format(u"Permissão \"%s\" %s com sucesso!",
+               {RotuloDireito(ADireito), concedida ? QStringLiteral("CONCEDIDA") : QStringLiteral("REMOVIDA")}));
+    return true;
+}
+
+bool TPermissoesUsuario::AlternarFormulario(int AUsuario, int AEmpresa, int AFormulario, const QString& ATitulo)
+{
+    if (!VerificarUsuario(AUsuario))
+        return false;
+    if (const auto linha = LinhaDaJanela(AUsuario, AEmpresa, AFormulario)) {
+        if (!TSistemaMensagens::Confirmar(
+                Format(u"Deseja REMOVER todas as permissões do formulário \"%s\"?", {ATitulo}),
+                QStringLiteral("Confirmar Remoção")))
+            return false;
+        Query q(FConexao, QStringLiteral("DELETE FROM PERMISSAO_USUARIO WHERE IDPERMISSAO_USUARIO = :ID"));
+        q.param(QStringLiteral("ID")).setInteger(linha->IDPERMISSAO_USUARIO);
+        q.execute();
+        return true;
+    }
+    if (!TSistemaMensagens::Confirmar(Format(u"Deseja CONCEDER todas as permissões do formulário \"%s\"?", {ATitulo}),
+                                      QStringLiteral("Confirmar Concessão")))
+        return false;
+    InserirLinha(AUsuario, AEmpresa, AFormulario, {true, true, true, true});
+    return true;
+}
+
+bool TPermissoesUsuario::CategoriaTemPermissoes(int AUsuario, int AEmpresa, const QString& ACategoria) const
+{
+    try {
+        Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS TOTAL FROM PERMISSAO_USUARIO P\n"
+                                         "INNER JOIN FORMULARIO F ON F.IDFORMULARIO = P.IDFORMULARIO\n"
+                                         "WHERE P.IDUSUARIO = :IDUSUARIO AND P.IDEMPRESA = :IDEMPRESA\n"
+                                         "AND COALESCE(F.CATEGORIA, '') = :CATEGORIA AND ") +
+                              QLatin1String(kEmVigor));
+        q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+        q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
+        q.param(QStringLiteral("CATEGORIA")).setString(ACategoria);
+        q.open();
+        return q.field(QStringLiteral("TOTAL")).asInteger() > 0;
+    } catch (const std::exception& e) {
+        static_cast<void>(TUtilitarios::TratarErroSQL(QStringLiteral("CategoriaTemPermissoes"), e));
+        return false;
+    }
+}
+
+bool TPermissoesUsuario::AlternarCategoria(int AUsuario, int AEmpresa, const QString& ACategoria)
+{
+    if (!VerificarUsuario(AUsuario))
+        return false;
+    if (CategoriaTemPermissoes(AUsuario, AEmpresa, ACategoria)) {
+        if (!TSistemaMensagens::Confirmar(
+                Format(u"Deseja REMOVER todas as permissões da categoria \"%s\"?", {ACategoria}),
+                QStringLiteral("Confirmar Remoção em Massa")))
+            return false;
+        AplicarPermissoesCategoria(AUsuario, AEmpresa, ACategoria, false);
+        return true;
+    }
+    if (!TSistemaMensagens::Confirmar(Format(u"Deseja CONCEDER todas as permissões da categoria \"%s\"?", {ACategoria}),
+                                      QStringLiteral("Confirmar Concessão em Massa")))
+        return false;
+    AplicarPermissoesCategoria(AUsuario, AEmpresa, ACategoria, true);
+    return true;
+}
+
+void TPermissoesUsuario::AplicarPermissoesCategoria(int AUsuario, int AEmpresa, const QString& ACategoria,
+                                                    bool AConceder)
+{
+    if (!VerificarUsuario(AUsuario))
+        return;
+    Query q(FConexao);
+    if (AConceder)
+        q.setSql(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO,\n"
+                                "  PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR)\n"
+                                "SELECT :IDUSUARIO, :IDEMPRESA, F.IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM'\n"
+                                "FROM FORMULARIO F\n"
+                                "WHERE COALESCE(F.CATEGORIA, '') = :CATEGORIA\n"
+                                "AND NOT EXISTS (SELECT 1 FROM PERMISSAO_USUARIO P\n"
+                                "  WHERE P.IDFORMULARIO = F.IDFORMULARIO AND P.IDUSUARIO = :IDUSUARIO\n"
+                                "  AND P.IDEMPRESA = :IDEMPRESA AND ") +
+                 QLatin1String(kEmVigor) + QStringLiteral(")"));
+    else
+        q.setSql(QStringLiteral("DELETE FROM PERMISSAO_USUARIO\n"
+                                "WHERE IDUSUARIO = :IDUSUARIO AND IDEMPRESA = :IDEMPRESA\n"
+                                "AND IDFORMULARIO IN (SELECT F.IDFORMULARIO FROM FORMULARIO F\n"
+                                "  WHERE COALESCE(F.CATEGORIA, '') = :CATEGORIA)"));
+    q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+    q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
+    q.param(QStringLiteral("CATEGORIA")).setString(ACategoria);
+    q.execute();
+}
+
+bool TPermissoesUsuario::AtualizarTodasPermissoes(int AUsuario, const QString& ASimNao)
+{
+    if (!VerificarUsuario(AUsuario))
+        return false;
+    try {
+        Query q(FConexao, QStringLiteral(" UPDATE PERMISSAO_USUARIO SET\n"
+                                         " PERMISSAO_VISUALIZAR=:SIMNAO,PERMISSAO_INCLUIR=:SIMNAO,"
+                                         "PERMISSAO_EDITAR=:SIMNAO,PERMISSAO_EXCLUIR=:SIMNAO\n"
+                                         " WHERE\n"
+                                         " IDUSUARIO=:IDUSUARIO"));
+        q.param(QStringLiteral("SIMNAO")).setString(ASimNao);
+        q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+        q.execute();
+    } catch (const std::exception& e) {
+        throw PlatformError(TUtilitarios::TratarErroSQL(QStringLiteral("SQLUpdatePermissao"), e));
+    }
+    return true;
+}
+
+bool TPermissoesUsuario::CadastrarPermissoes(int AUsuario, int AEmpresa)
+{
+    if (!VerificarUsuario(AUsuario))
+        return false;
+    const QList<TLinhaPermissao> existentes = LerPermissoes(AUsuario, AEmpresa);
+    Query janelas(FConexao, QStringLiteral("SELECT IDFORMULARIO FROM FORMULARIO WHERE STATUS_FORMULARIO = 'ATIVO'\n"
+                                           "ORDER BY CATEGORIA, ORDEM_EXIBICAO, TITULO_FORMULARIO"));
+    QList<int> faltando;
+    janelas.open();
+    while (!janelas.eof()) {
+        const int id = janelas.field(QStringLiteral("IDFORMULARIO")).asInteger();
+        const bool tem = std::any_of(existentes.begin(), existentes.end(),
+                                     [id](const TLinhaPermissao& l) { return l.IDFORMULARIO == id; });
+        if (!tem)
+            faltando.append(id);
+        janelas.next();
+    }
+    janelas.close();
+    TransactionGuard guarda(FConexao);
+    for (int id : faltando)
+        InserirLinha(AUsuario, AEmpresa, id, {true, true, true, true});
+    guarda.commit();
+    return true;
+}

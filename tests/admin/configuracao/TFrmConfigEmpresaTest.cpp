@@ -1,0 +1,573 @@
+// The company and terminal settings: the window offscreen on a test database with two companies
+// and three terminals, the look-up server for the postal code and the test PKI's certificates.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "admin/FormulariosAdmin.h"
+#include "admin/configuracao/TFrmConfigEmpresa.h"
+#include "admin/configuracao/TListasImpressora.h"
+#include "catalogue/cadastro/TCampoLista.h"
+#include "catalogue/cadastro/TCampoMarcador.h"
+#include "catalogue/cadastro/TCampoOpcoes.h"
+#include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/consultas/TCEPService.h"
+#include "catalogue/consultas/TCNPJService.h"
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/GanchoCertificadosNFe.h"
+#include "platform/crypto/TSegredos.h"
+#include "platform/db/EditBuffer.h"
+#include "tests/catalogue/cadastro/CadastroTeste.h"
+#include "tests/catalogue/consultas/ConsultasTeste.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+const QByteArray VIACEP = "/ws/01310100/json/";
+
+class ConfigEmpresa : public CadastroTesteBase
+{
+protected:
+    ConfigEmpresa() : servidor(TestPki::instance()) { ApontarConsultas(servidor); }
+    ~ConfigEmpresa() override
+    {
+        TCEPService::ReleaseInstance();
+        TCNPJService::ReleaseInstance();
+    }
+
+    void SetUp() override
+    {
+        CadastroTesteBase::SetUp();
+        executar(QStringLiteral("ALTER TABLE CONFIG_EMPRESAS ALTER EMPRESA RESTART WITH 50"));
+        inserirEmpresa(2, QStringLiteral("FILIAL"));
+        executar(QStringLiteral(
+            "UPDATE CONFIG_EMPRESAS SET CNPJ = '11.222.333/0001-81', INSC_ESTADUAL = '110042490114', "
+            "INSC_MUNICIPAL = '5566', ATIVIDADE_CNAE = '4711302', TELEFONE = '1133334444', SITE = 'loja.com.br', "
+            "EMAIL = 'loja@loja.com.br', END_CEP = '01310-100', END_ENDERECO = 'AV PAULISTA', END_NUMERO = '1000', "
+            "END_COMPLEMENTO = 'SALA 1', END_BAIRRO = 'BELA VISTA', END_IDCIDADE = 3550308, END_IDUF = 35, "
+            "END_UF = 'SP', END_CIDADE = 'São Paulo', REGIME_TRIB = 3, TIPO = 'JURIDICA', NFE_TSL_TIPO = 'LT_TLSV1_2', "
+            "NFE_SSL_TIPO = 'OPENSSL', NFE_CERTIFICADO_LOCAL = '/certs/loja.pfx', NFE_CERTIFICADO_NUMSERIE = 'AB12', "
+            "NFE_CONTAB_CNPJ = '99888777000166', EMAIL_POP3HOST = 'pop.loja', EMAIL_POP3PORTA = 110, "
+            "EMAIL_USUARIO = 'nfe@loja', EMAIL_SMTPHOST = 'smtp.loja', EMAIL_SMTPPORTA = 587, EMAIL_NOME = 'LOJA', "
+            "EMAIL_SSLTSL = 'SIM', EMAIL_NFE_ENVIA = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
+            "EMAIL_ENVIA_XML_EMAIL = 'contador@x.com', NFE_TIPODANFE = '2', NFE_AMBIENTE = '1', NFE_FRETEPADRAO = 9, "
+            "NFE_FORMAEMISSAO = '1', NFE_CFOP_DENTRO_ET = 5102, NFE_CFOP_FORA_ET = 6102, NFE_MODELO = 55, "
+            "NFE_SERIE = 1, NFE_SEQUENCIA = 120, NFE_LOTE = 7, NFCE_SEQUENCIA = 300, NFCE_IDCSC = '000001', "
+            "NFCE_SERIE = '2', CONF_ESTOQUENEGATIVO = 'NAO', FIN_PAG_COMISSAO = 'RECEBIMENTO', "
+            "API_PIX_TIPO_CHAVE_PIX = 2, PIX_CHAVE = 'pix@loja.com.br', GERA_REFORMA_TRIBUTARIA = 'SIM', "
+            "PLA_CONTAS_VENDASPADRAO = 205 WHERE EMPRESA = 1"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :S, EMAIL_SENHA = :M, "
+                                "NFCE_CSC = :C WHERE EMPRESA = 1"),
+                 {{"S", TSegredos::GravarSegredo(QStringLiteral("senha-antiga"))},
+                  {"M", TSegredos::GravarSegredo(QStringLiteral("mail-secreto"))},
+                  {"C", TSegredos::GravarSegredo(QStringLiteral("CSC-SECRETO"))}});
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO, OPERACAO) VALUES (5102, 'VENDA DENTRO', 'S') MATCHING (CODIGO)"));
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO, OPERACAO) VALUES (6102, 'VENDA FORA', 'S') MATCHING (CODIGO)"));
+        const char* terminais[][3] = {{"CAIXA02", "1", "PDV"}, {"CAIXA01", "1", "TELA"}, {"CAIXA01", "2", "TELA"}};
+        for (const auto& t : terminais)
+            executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, NFCE_DANFE, NFCE_QRCODE, PDVTIPOFISCAL, "
+                                    "ABRIRGAVETA, MODELOESCPOS, PORTAESCPOS, NFCE_CFOP) "
+                                    "VALUES (:N, :E, :D, 2, 'NAOFISCAL', 'SIM', 'ppEscPosEpson', ' /dev/usb/lp1 ', 5102)"),
+                     {{"N", QString::fromLatin1(t[0])}, {"E", QString::fromLatin1(t[1]).toInt()},
+                      {"D", QString::fromLatin1(t[2])}});
+        dm.DefinirProvedorNomeComputador([] { return QStringLiteral("CAIXA01"); });
+        dm.DefinirProvedorEnderecoIP([] { return QStringLiteral("10.0.0.9"); });
+        entrarComoAdministrador();
+        empresa.DefinirEmpresaAtiva(1);
+        DefinirAplicarCertificados([this] {
+            ordem.append(QStringLiteral("SetCertificados:") + SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL);
+        });
+        TFrmConfigEmpresa::DefinirProvedoresPortas(
+            {[] { return QStringList{QStringLiteral("/dev/ttyACM0")}; },
+             [] { return QStringList{QStringLiteral("EPSON TM-T20")}; }});
+        tela.clear();
+    }
+    void TearDown() override
+    {
+        delete janela.data();
+        DefinirAplicarCertificados({});
+        TFrmConfigEmpresa::DefinirSeletorCertificado({});
+        dm.DefinirProvedorNomeComputador({});
+        dm.DefinirProvedorEnderecoIP({});
+    }
+
+    TFrmConfigEmpresa* abrir()
+    {
+        auto* j = static_cast<TFrmConfigEmpresa*>(CriarFrmConfigEmpresa(nullptr));
+        janela = j;
+        j->show();
+        QApplication::setActiveWindow(j);
+        QCoreApplication::processEvents();
+        return j;
+    }
+    template <class T>
+    T* achar(const QString& nome)
+    {
+        T* w = janela->findChild<T*>(nome);
+        EXPECT_NE(w, nullptr) << nome.toStdString();
+        return w;
+    }
+    QString coluna(const char* nome, int empresaId = 1)
+    {
+        return valor(QStringLiteral("SELECT ") + QLatin1String(nome) +
+                         QStringLiteral(" FROM CONFIG_EMPRESAS WHERE EMPRESA = :E"),
+                     {{"E", empresaId}});
+    }
+    QString terminal(const char* nome, int empresaId, const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT ") + QLatin1String(coluna) +
+                         QStringLiteral(" FROM CONFIG_TERMINAIS WHERE NOME = :N AND EMPRESA = :E"),
+                     {{"N", QString::fromLatin1(nome)}, {"E", empresaId}});
+    }
+    // Every row of both tables as text, to see that nothing changed.
+    QString tudo()
+    {
+        QStringList r;
+        for (const char* sql : {"SELECT * FROM CONFIG_EMPRESAS ORDER BY EMPRESA", "SELECT * FROM CONFIG_TERMINAIS ORDER BY EMPRESA, NOME"}) {
+            Query q(dm.DBConexao, QString::fromLatin1(sql));
+            q.open();
+            while (!q.eof()) {
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    if (q.fieldName(i) != QLatin1String("DT_ULTIMA_ATUALIZACAO"))
+                        r.append(q.field(i).asString());
+                q.next();
+            }
+        }
+        return r.join(u'|');
+    }
+    QStringList textos() const
+    {
+        QStringList r;
+        for (const RecordingPresenter::Call& c : tela.messages()) {
+            const int i = c.text.indexOf(QStringLiteral(", \r\n"));
+            r.append(i < 0 ? c.text : c.text.mid(i + 4));
+        }
+        return r;
+    }
+    // Selects a terminal of the grid's list by name and company.
+    void selecionarTerminal(const char* nome, int empresaId)
+    {
+        EditBuffer& lista = janela->Logica().QryTerminal();
+        for (int i = 0; i < lista.rowCount(); ++i) {
+            lista.setCurrentRow(i);
+            if (lista.field(QStringLiteral("NOME")).asString() == QLatin1String(nome) &&
+                lista.field(QStringLiteral("EMPRESA")).asInteger() == empresaId)
+                return;
+        }
+        ADD_FAILURE() << nome;
+    }
+    void digitarEm(QLineEdit* AEdit, const QString& ATexto)
+    {
+        AEdit->setFocus();
+        AEdit->selectAll();
+        QTest::keyClicks(AEdit, ATexto);
+    }
+
+    FakeSefazServer servidor;
+    QStringList ordem;
+    QPointer<TFrmConfigEmpresa> janela;
+};
+
+TEST_F(ConfigEmpresa, EveryControlShowsItsColumn)
+{
+    abrir();
+    struct Texto
+    {
+        const char* nome;
+        const char* texto;
+    };
+    const Texto textosEsperados[] = {
+        {"EMPRESA", "1"},           {"RAZAO_SOCIAL", "MATRIZ"},        {"CNPJ", "11.222.333/0001-81"},
+        {"INSC_ESTADUAL", "110042490114"}, {"INSC_MUNICIPAL", "5566"}, {"ATIVIDADE_CNAE", "4711302"},
+        {"TELEFONE", "1133334444"}, {"SITE", "loja.com.br"},           {"EMAIL", "loja@loja.com.br"},
+        {"END_CEP", "01310-100"},   {"END_ENDERECO", "AV PAULISTA"},   {"END_NUMERO", "1000"},
+        {"END_COMPLEMENTO", "SALA 1"}, {"END_BAIRRO", "BELA VISTA"},   {"END_UF", "SP"},
+        {"NFE_CERTIFICADO_LOCAL", "/certs/loja.pfx"}, {"NFE_CERTIFICADO_NUMSERIE", "AB12"},
+        {"NFE_CONTAB_CNPJ", "99888777000166"}, {"EMAIL_POP3HOST", "pop.loja"}, {"EMAIL_POP3PORTA", "110"},
+        {"EMAIL_USUARIO", "nfe@loja"}, {"EMAIL_SMTPHOST", "smtp.loja"}, {"EMAIL_SMTPPORTA", "587"},
+        {"EMAIL_NOME", "LOJA"},     {"EMAIL_ENVIA_XML_EMAIL", "contador@x.com"}, {"NFE_MODELO", "55"},
+        {"NFE_SERIE", "1"},         {"NFE_SEQUENCIA", "120"},          {"NFE_LOTE", "7"},
+        {"NFCE_SEQUENCIA", "300"},  {"NFCE_IDCSC", "000001"},          {"NFCE_SERIE", "2"},
+        {"PIX_CHAVE", "pix@loja.com.br"},
+    };
+    for (const Texto& t : textosEsperados) {
+        if (auto* w = achar<TCampoTexto>(QLatin1String(t.nome))) {
+            EXPECT_EQ(w->text(), QString::fromUtf8(t.texto)) << t.nome;
+        }
+    }
+    struct Opcao
+    {
+        const char* nome;
+        int item;
+    };
+    const Opcao opcoes[] = {
+        {"REGIME_TRIB", 2},      {"TIPO", 0},          {"NFE_TSL_TIPO", 1},     {"NFE_SSL_TIPO", 0},
+        {"NFE_TIPODANFE", 1},    {"NFE_AMBIENTE", 1},  {"NFE_FRETEPADRAO", 5},  {"NFE_FORMAEMISSAO", 0},
+        {"FIN_PAG_COMISSAO", 1}, {"API_PIX_TIPO_CHAVE_PIX", 2}, {"GERA_REFORMA_TRIBUTARIA", 0},
+        // The selected terminal (CAIXA01 of company 1, first by name).
+        {"NFCE_QRCODE", 1},      {"PDVTIPOFISCAL", 1}, {"NFCE_DANFE", 0},       {"ABRIRGAVETA", 0},
+    };
+    for (const Opcao& o : opcoes) {
+        if (auto* w = achar<TCampoOpcoes>(QLatin1String(o.nome))) {
+            EXPECT_EQ(w->ItemIndex(), o.item) << o.nome;
+        }
+    }
+    const std::pair<const char*, bool> marcadores[] = {
+        {"EMAIL_SSLTSL", true}, {"EMAIL_NFE_ENVIA", false}, {"EMAIL_ENVIA_XML", true}, {"CONF_ESTOQUENEGATIVO", false}};
+    for (const auto& [nome, marcado] : marcadores) {
+        if (auto* w = achar<TCampoMarcador>(QLatin1String(nome))) {
+            EXPECT_EQ(w->isChecked(), marcado) << nome;
+        }
+    }
+    const std::pair<const char*, const char*> codigos[] = {
+        {"NFE_CFOP_DENTRO_ET", "VENDA DENTRO"}, {"NFE_CFOP_FORA_ET", "VENDA FORA"}, {"NFCE_CFOP", "VENDA DENTRO"},
+        {"IDBEditDialog1", "SÃO PAULO"}};
+    for (const auto& [nome, descricao] : codigos)
+        if (auto* w = achar<TEditCodigoPesquisa>(QLatin1String(nome))) {
+            w->Pesquisar();
+            EXPECT_EQ(w->Nome().toUpper(), QString::fromUtf8(descricao)) << nome;
+        }
+    EXPECT_EQ(achar<TEditCodigoPesquisa>(QStringLiteral("PLA_CONTAS_VENDASPADRAO"))->Codigo(), QStringLiteral("205"));
+    // Every terminal of every company, by name, with its company beside.
+    EditBuffer& lista = janela->Logica().QryTerminal();
+    ASSERT_EQ(lista.rowCount(), 3);
+    EXPECT_EQ(janela->Logica().TerminalAtual()->field(QStringLiteral("NOME")).asString(), QStringLiteral("CAIXA01"));
+    // No widget holds a secret; the boxes say one is stored.
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>())
+        for (const char* segredo : {"senha-antiga", "mail-secreto", "CSC-SECRETO"})
+            EXPECT_FALSE(e->text().contains(QLatin1String(segredo))) << e->objectName().toStdString();
+    EXPECT_EQ(janela->EditSenhaA1->placeholderText(), QStringLiteral("(gravada - digite para trocar)"));
+    EXPECT_EQ(janela->EditTokenCSC->placeholderText(), QStringLiteral("(gravada - digite para trocar)"));
+}
+
+TEST_F(ConfigEmpresa, AnInvalidRegistrationWritesNothingAndAValidSaveReloadsTheSessionThenTheCertificates)
+{
+    abrir();
+    const QString antes = tudo();
+    digitarEm(achar<TCampoTexto>(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("LOJA NOVA"));
+    digitarEm(janela->edtIE, QStringLiteral("123"));
+    janela->btnGravar->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Isncrição Estadua Invalida!")});
+    EXPECT_EQ(tudo(), antes);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(ordem.isEmpty());
+
+    tela.clear();
+    digitarEm(janela->edtIE, QStringLiteral("110.042.490.114"));
+    janela->btnGravar->click();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(coluna("RAZAO_SOCIAL"), QStringLiteral("LOJA NOVA"));
+    EXPECT_EQ(coluna("INSC_ESTADUAL"), QStringLiteral("110042490114"));
+    EXPECT_EQ(SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL, QStringLiteral("LOJA NOVA"));
+    EXPECT_EQ(SessaoEmpresa->TerminalAtual().NOME, QStringLiteral("CAIXA01"));
+    EXPECT_EQ(terminal("CAIXA01", 1, "IP"), QStringLiteral("10.0.0.9"));
+    // The data module is set up last, from the reloaded session.
+    EXPECT_EQ(ordem, QStringList{QStringLiteral("SetCertificados:LOJA NOVA")});
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(janela->result(), QDialog::Accepted);
+}
+
+TEST_F(ConfigEmpresa, TypedSecretsAreStoredEncipheredAndEmptyBoxesKeepTheStoredOnes)
+{
+    const QString emailAntes = coluna("EMAIL_SENHA");
+    abrir();
+    digitarEm(janela->EditSenhaA1, QStringLiteral("nova-senha"));
+    digitarEm(janela->EditTokenCSC, QStringLiteral("CSC-NOVO"));
+    janela->btnGravar->click();
+    for (const auto& [col, claro] : {std::pair{"NFE_CERTIFICADO_SENHA", "nova-senha"}, std::pair{"NFCE_CSC", "CSC-NOVO"}}) {
+        const QString gravado = coluna(col);
+        EXPECT_TRUE(gravado.startsWith(QStringLiteral("cifra:gcm:"))) << col;
+        EXPECT_EQ(TSegredos::LerSegredo(QLatin1String(col), gravado), QLatin1String(claro));
+    }
+    EXPECT_EQ(coluna("EMAIL_SENHA"), emailAntes);
+    delete janela.data();
+    abrir();
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>())
+        for (const char* segredo : {"nova-senha", "mail-secreto", "CSC-NOVO"})
+            EXPECT_FALSE(e->text().contains(QLatin1String(segredo))) << e->objectName().toStdString();
+    EXPECT_EQ(janela->EditSenhaEmail->placeholderText(), QStringLiteral("(gravada - digite para trocar)"));
+}
+
+TEST_F(ConfigEmpresa, ACounterAdvancedByAnotherAttachmentSurvivesASaveOfAnotherField)
+{
+    abrir();
+    digitarEm(achar<TCampoTexto>(QStringLiteral("NOME_FANTASIA")), QStringLiteral("FANTASIA NOVA"));
+    Connection outra;
+    outra.open(banco.banco().params());
+    {
+        Query q(outra, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 301, NFE_SEQUENCIA = 121 WHERE EMPRESA = 1"));
+        q.execute();
+    }
+    janela->btnGravar->click();
+    EXPECT_EQ(coluna("NOME_FANTASIA"), QStringLiteral("FANTASIA NOVA"));
+    EXPECT_EQ(coluna("NFCE_SEQUENCIA"), QStringLiteral("301"));
+    EXPECT_EQ(coluna("NFE_SEQUENCIA"), QStringLiteral("121"));
+}
+
+TEST_F(ConfigEmpresa, TerminalEditsStayInMemoryUntilTheSaveWhichWritesAllOrNothing)
+{
+    const QString antes = tudo();
+    abrir();
+    const auto escolher = [this](const char* nome, int empresaId, int item) {
+        selecionarTerminal(nome, empresaId);
+        achar<TCampoOpcoes>(QStringLiteral("NFCE_DANFE"))->findChildren<QRadioButton*>().at(item)->click();
+    };
+    escolher("CAIXA02", 1, 0);  // TELA
+    escolher("CAIXA01", 2, 1);  // PDV
+    selecionarTerminal("CAIXA02", 1);
+    EXPECT_EQ(achar<TCampoOpcoes>(QStringLiteral("NFCE_DANFE"))->ItemIndex(), 0);
+    selecionarTerminal("CAIXA01", 1);
+    EXPECT_EQ(achar<TCampoOpcoes>(QStringLiteral("NFCE_DANFE"))->ItemIndex(), 0);
+    EXPECT_EQ(tudo(), antes);
+    janela->btnCancelar->click();
+    EXPECT_EQ(tudo(), antes);
+    EXPECT_EQ(janela->result(), QDialog::Rejected);
+    delete janela.data();
+
+    // A terminal write that fails leaves every row as it was and the window open with the
+    // message; corrected, the same save writes everything.
+    abrir();
+    digitarEm(achar<TCampoTexto>(QStringLiteral("NOME_FANTASIA")), QStringLiteral("FANTASIA NOVA"));
+    escolher("CAIXA02", 1, 0);
+    escolher("CAIXA01", 2, 1);
+    janela->Logica().TerminalAtual()->setValue(QStringLiteral("MODELOESCPOS"), QString(80, u'X'));
+    janela->btnGravar->click();
+    EXPECT_EQ(tudo(), antes);
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(ordem.isEmpty());
+    janela->Logica().TerminalAtual()->setValue(QStringLiteral("MODELOESCPOS"), QStringLiteral("ppEscBematech"));
+    janela->btnGravar->click();
+    EXPECT_EQ(coluna("NOME_FANTASIA"), QStringLiteral("FANTASIA NOVA"));
+    EXPECT_EQ(terminal("CAIXA02", 1, "NFCE_DANFE"), QStringLiteral("TELA"));
+    EXPECT_EQ(terminal("CAIXA01", 2, "NFCE_DANFE"), QStringLiteral("PDV"));
+    EXPECT_EQ(terminal("CAIXA01", 2, "MODELOESCPOS"), QStringLiteral("ppEscBematech"));
+    EXPECT_EQ(terminal("CAIXA01", 1, "NFCE_DANFE"), QStringLiteral("TELA"));
+}
+
+TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqual)
+{
+    abrir();
+    digitarEm(janela->EditTokenCSC, QStringLiteral("CSC-DIGITADO"));
+    tela.answer(false);
+    janela->btnCadastrar->click();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")), QStringLiteral("2"));
+    tela.clear();
+    tela.answer(true);
+    janela->btnCadastrar->click();
+    ASSERT_EQ(textos().size(), 2);
+    EXPECT_EQ(textos()[0], QStringLiteral("Tem certeza que deseja\rcadastrar outra empresa?"));
+    EXPECT_EQ(tela.messages()[0].windowTitle, QStringLiteral("Confirmação"));
+    EXPECT_EQ(textos()[1], QStringLiteral("Cadastro foi realizado com sucesso.\rFoi feita uma cópia da atual empresa "
+                                          "selecionada.\r\n\r\nNa próxima tela, selecione a nova empresa para efetuar as "
+                                          "alterações que desejar."));
+    const int nova = valor(QStringLiteral("SELECT MAX(EMPRESA) FROM CONFIG_EMPRESAS")).toInt();
+    ASSERT_GT(nova, 2);
+    const QStringList sobrescritas{
+        QStringLiteral("EMPRESA"),        QStringLiteral("RAZAO_SOCIAL"),        QStringLiteral("NOME_FANTASIA"),
+        QStringLiteral("CONF_ESTOQUENEGATIVO"), QStringLiteral("NFCE_QRCODE"),   QStringLiteral("NFCE_CSC"),
+        QStringLiteral("END_IDPAIS"),     QStringLiteral("END_NOMEPAIS")};
+    Query q(dm.DBConexao, QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA IN (1, :N) ORDER BY EMPRESA"));
+    q.param(QStringLiteral("N")).setInteger(nova);
+    q.open();
+    QList<QVariant> origem = q.row();
+    q.next();
+    QList<QVariant> copia = q.row();
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const QString nome = q.fieldName(i);
+        if (!sobrescritas.contains(nome) && !nome.startsWith(QStringLiteral("PLA_CONTAS_"))) {
+            EXPECT_EQ(copia.at(i), origem.at(i)) << nome.toStdString();
+        }
+    }
+    EXPECT_EQ(coluna("RAZAO_SOCIAL", nova), QStringLiteral("<Nova Empresa>"));
+    EXPECT_EQ(coluna("NOME_FANTASIA", nova), QStringLiteral("<Nova Empresa>"));
+    EXPECT_EQ(coluna("CONF_ESTOQUENEGATIVO", nova), QStringLiteral("SIM"));
+    EXPECT_EQ(coluna("NFCE_QRCODE", nova), QStringLiteral("2"));
+    EXPECT_EQ(coluna("END_IDPAIS", nova), QStringLiteral("1058"));
+    EXPECT_EQ(coluna("PLA_CONTAS_PGTOMULTA", nova), QStringLiteral("377"));
+    EXPECT_EQ(coluna("PLA_CONTAS_DESC_CONCEDIDO", nova), QStringLiteral("331"));
+    // The sequences are the source's: the README says what to change before the copy issues.
+    EXPECT_EQ(coluna("NFCE_SEQUENCIA", nova), QStringLiteral("300"));
+    EXPECT_EQ(coluna("NFE_SEQUENCIA", nova), QStringLiteral("120"));
+    EXPECT_EQ(TSegredos::LerSegredo(QStringLiteral("NFCE_CSC"), coluna("NFCE_CSC", nova)), QStringLiteral("CSC-DIGITADO"));
+    EXPECT_EQ(TSegredos::LerSegredo(QStringLiteral("EMAIL_SENHA"), coluna("EMAIL_SENHA", nova)), QStringLiteral("mail-secreto"));
+    // The window and the session stay on the current company.
+    EXPECT_EQ(coluna("RAZAO_SOCIAL"), QStringLiteral("MATRIZ"));
+    EXPECT_EQ(janela->Logica().QryParametros().field(QStringLiteral("EMPRESA")).asInteger(), 1);
+}
+
+TEST_F(ConfigEmpresa, CityCodeAndPostalCodeFillTheAddress)
+{
+    abrir();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET END_IDCIDADE = NULL, END_UF = NULL, END_IDUF = NULL WHERE EMPRESA = 1"));
+    delete janela.data();
+    abrir();
+    EditBuffer& b = janela->Logica().QryParametros();
+    QLineEdit* cidade = janela->IDBEditDialog1->CaixaCodigo();
+    digitarEm(cidade, QStringLiteral("3550308"));
+    achar<TCampoTexto>(QStringLiteral("END_NUMERO"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_EQ(b.field(QStringLiteral("END_UF")).asString(), QStringLiteral("SP"));
+    digitarEm(cidade, QStringLiteral("9999999"));
+    achar<TCampoTexto>(QStringLiteral("END_NUMERO"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.field(QStringLiteral("END_UF")).isNull());
+    EXPECT_TRUE(b.field(QStringLiteral("END_IDUF")).isNull());
+
+    // The postal code: formatted on leaving, then looked up.
+    digitarEm(janela->edtCEP, QStringLiteral("01310100"));
+    achar<TCampoTexto>(QStringLiteral("END_NUMERO"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.field(QStringLiteral("END_CEP")).asString(), QStringLiteral("01310-100"));
+    servidor.enqueue(VIACEP, RespostaJson(RespostaGravada("viacep-encontrado.json")));
+    janela->SpeedButton2->click();
+    EXPECT_EQ(b.field(QStringLiteral("END_ENDERECO")).asString(), QStringLiteral("Avenida Paulista"));
+    EXPECT_EQ(b.field(QStringLiteral("END_IDCIDADE")).asInteger(), 3550308);
+    EXPECT_EQ(b.field(QStringLiteral("END_UF")).asString(), QStringLiteral("SP"));
+    EXPECT_TRUE(textos().isEmpty());
+    QByteArray desconhecida = RespostaGravada("viacep-encontrado.json");
+    desconhecida.replace("\"3550308\"", "\"\"").replace("São Paulo\",\n  \"uf", "Vila Sem Nome\",\n  \"uf");
+    servidor.enqueue(VIACEP, RespostaJson(desconhecida));
+    janela->SpeedButton2->click();
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos()[0].startsWith(QStringLiteral("Cidade não encontrada no cadastro: ")));
+    EXPECT_EQ(tela.messages()[0].iconKind, QStringLiteral("INFO"));
+    tela.clear();
+    servidor.enqueue(VIACEP, RespostaJson(RespostaGravada("viacep-nao-encontrado.json")));
+    janela->SpeedButton2->click();
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_NE(tela.messages()[0].iconKind, QStringLiteral("INFO"));
+}
+
+TEST_F(ConfigEmpresa, PortsAndModelsComeInTheDecidedOrder)
+{
+    EXPECT_EQ(TListasImpressora::Modelos(),
+              (QStringList{"ppTexto", "ppEscPosEpson", "ppEscBematech", "ppEscDaruma", "ppEscVox", "ppEscDiebold",
+                           "ppEscEpsonP2", "ppCustomPos", "ppEscPosStar", "ppEscZJiang", "ppEscGPrinter", "ppEscDatecs",
+                           "ppEscSunmi", "ppExterno"}));
+    const QStringList fixas{"/tmp/ecf.txt", "/dev/usb/lp0", "/dev/lp0", "TCP:192.168.0.100:9100",
+                            "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+    abrir();
+    janela->PgTerminal->setCurrentWidget(janela->TabSheet3);
+    QStringList portas;
+    for (int i = 0; i < janela->PORTAESCPOS->count(); ++i)
+        portas.append(janela->PORTAESCPOS->itemText(i));
+    EXPECT_EQ(portas, QStringList({"/dev/ttyACM0", "/dev/usb/lp1", "RAW:EPSON TM-T20"}) + fixas);
+    EXPECT_EQ(janela->MODELOESCPOS->count(), 14);
+    EXPECT_EQ(janela->MODELOESCPOS->currentText(), QStringLiteral("ppEscPosEpson"));
+    EXPECT_EQ(TListasImpressora::Portas(QStringLiteral("  "), {}), fixas);
+}
+
+TEST_F(ConfigEmpresa, TheCertificateCheckTellsDetailsExpiryOrTheLoadersError)
+{
+    ScopedClock agora(QDateTime::currentDateTime());
+    TestPki& pki = TestPki::instance();
+    abrir();
+    EditBuffer& b = janela->Logica().QryParametros();
+    const auto verificar = [&](const QString& caminho, const QString& senha) {
+        b.setValue(QStringLiteral("NFE_CERTIFICADO_LOCAL"), caminho);
+        janela->EditSenhaA1->clear();
+        if (!senha.isEmpty())
+            QTest::keyClicks(janela->EditSenhaA1, senha);
+        tela.clear();
+        janela->btnValidarCertificado->click();
+        return textos();
+    };
+    QStringList r = verificar(pki.pfx(TestPki::Titular::ECnpj), QString::fromLatin1(TestPki::SENHA));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0].startsWith(QStringLiteral("Detalhes do certificado:\r\n• Titular: LOJA MODELO LTDA"))) << r[0].toStdString();
+    EXPECT_TRUE(r[0].contains(QStringLiteral("• CNPJ/CPF: 11222333000181\r\n")));
+    EXPECT_TRUE(r[0].endsWith(QStringLiteral("\r\n• Tipo: A1")));
+    EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral("Certificado Digital Validado"));
+
+    r = verificar(pki.pfx(TestPki::Titular::Expirado), QString::fromLatin1(TestPki::SENHA));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ATENÇÃO: Certificado vencido desde \\d\\d/\\d\\d/\\d{4}!$")).match(r[0]).hasMatch())
+        << r[0].toStdString();
+    EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral(" Certificado vencido"));
+
+    r = verificar(pki.pfx(TestPki::Titular::ECnpj), QStringLiteral("errada"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0].startsWith(QStringLiteral("Erro ao carregar o certificado: Senha"))) << r[0].toStdString();
+
+    // Without a typed password the stored one is used; without either, it is asked for.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :S WHERE EMPRESA = 1"),
+             {{"S", TSegredos::GravarSegredo(QString::fromLatin1(TestPki::SENHA))}});
+    delete janela.data();
+    abrir();
+    janela->Logica().QryParametros().setValue(QStringLiteral("NFE_CERTIFICADO_LOCAL"), pki.pfx(TestPki::Titular::ECnpj));
+    tela.clear();
+    janela->btnValidarCertificado->click();
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos()[0].endsWith(QStringLiteral("• Tipo: A1")));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = NULL WHERE EMPRESA = 1"));
+    delete janela.data();
+    abrir();
+    janela->Logica().QryParametros().setValue(QStringLiteral("NFE_CERTIFICADO_LOCAL"), pki.pfx(TestPki::Titular::ECnpj));
+    tela.clear();
+    janela->btnValidarCertificado->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Senha obrigatória!")});
+
+    // An empty path: the warning, then the file dialog, whose choice is kept.
+    int dialogos = 0;
+    TFrmConfigEmpresa::DefinirSeletorCertificado([&](QWidget*) {
+        ++dialogos;
+        return QStringLiteral("/certs/escolhido.pfx");
+    });
+    janela->Logica().QryParametros().setValue(QStringLiteral("NFE_CERTIFICADO_LOCAL"), QStringLiteral("  "));
+    tela.clear();
+    janela->btnValidarCertificado->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Primeiro coloque o caminho do certificado digital!")});
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(janela->Logica().QryParametros().field(QStringLiteral("NFE_CERTIFICADO_LOCAL")).asString(),
+              QStringLiteral("/certs/escolhido.pfx"));
+
+    // The serial-number button: OpenSSL only explains; another kind asks the engine, which has
+    // no certificate store here, so nothing changes.
+    tela.clear();
+    janela->Button3->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("[Tipo de SSL] Para ler número de série de certificado digital,\r"
+                                                   "utilize WinCrypt ou Capicom.")});
+    janela->Logica().QryParametros().setValue(QStringLiteral("NFE_SSL_TIPO"), QStringLiteral("WINCRYPT"));
+    tela.clear();
+    janela->Button3->click();
+    EXPECT_TRUE(textos().isEmpty());
+    EXPECT_EQ(janela->Logica().QryParametros().field(QStringLiteral("NFE_CERTIFICADO_NUMSERIE")).asString(),
+              QStringLiteral("AB12"));
+}
+
+TEST_F(ConfigEmpresa, ANonAdministratorIsRefusedTheWindowAndEveryActEvenWhenNamedChefia)
+{
+    inserirUsuario(22, QStringLiteral("CHEFIA"), QStringLiteral("GERENTE"), 1);
+    const QString antes = tudo();
+    for (int codigo : {5, 22}) {
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(codigo, codigo == 5 ? QStringLiteral("BALCAO") : QStringLiteral("CHEFIA"),
+                              codigo == 5 ? QStringLiteral("balcao") : QStringLiteral("chefia"));
+        tela.clear();
+        auto* j = static_cast<TFrmConfigEmpresa*>(CriarFrmConfigEmpresa(nullptr));
+        janela = j;
+        EXPECT_FALSE(j->FormShow());
+        TFrmConfigEmpresaLogica& l = j->Logica();
+        EXPECT_FALSE(l.Gravar());
+        EXPECT_EQ(l.CadastrarEmpresa(), 0);
+        EXPECT_FALSE(l.VerificarCertificado());
+        l.LerNumeroSerie();
+        EXPECT_EQ(textos(), QStringList(5, QStringLiteral("Somente um administrador pode alterar as configurações da empresa.")));
+        EXPECT_FALSE(TfrmUniversal::TemPermissaoCodigo(QString(), QStringLiteral("VISUALIZAR")));
+        delete j;
+    }
+    EXPECT_EQ(tudo(), antes);
+}
+
+} // namespace
