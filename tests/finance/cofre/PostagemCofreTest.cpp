@@ -41,11 +41,11 @@ struct CasoAbertura
 TEST_F(PostagemCofre, OpeningWritesTheSafeAndItsCreditTogether)
 {
     const CasoAbertura casos[] = {
-        {"vazio", "", {}, "0.0000"},
-        {"zero", "0", {}, "0.0000"},
+        {"vazio", "", {}, "0"},
+        {"zero", "0", {}, "0"},
         {"dez e cinquenta", "10,50",
-         {QStringLiteral("7|1|0|1|2025-07-31|2025-07-31|10:20:30|Saldo Inicial Cofre|CREDITO|DINHEIRO|10.5000|0.0000|SIM|CX01")},
-         "10.5000"},
+         {QStringLiteral("7|1|0|1|31/07/2025|31/07/2025|10:20:30|Saldo Inicial Cofre|CREDITO|DINHEIRO|10,5|0|SIM|CX01")},
+         "10,5"},
     };
     for (const CasoAbertura& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -54,7 +54,7 @@ TEST_F(PostagemCofre, OpeningWritesTheSafeAndItsCreditTogether)
         proximoCofre(7);
         EXPECT_EQ(abrirCofre(QString::fromUtf8(c.valor)), 7);
         const QString s = QString::fromLatin1(c.saldo);
-        EXPECT_EQ(linhas(colunasCofre), QStringList{QStringLiteral("7|1|ABERTO|2025-07-31|10:20:30|1|%1|%1|%1|%1").arg(s)});
+        EXPECT_EQ(linhas(colunasCofre), QStringList{QStringLiteral("7|1|ABERTO|31/07/2025|10:20:30|1|%1|%1|%1|%1").arg(s)});
         EXPECT_EQ(linhas(colunasMovimento), c.movimentos);
     }
 }
@@ -74,8 +74,8 @@ TEST_F(PostagemCofre, OnlyOneOpenSafePerCompany)
     abrirCofre(QStringLiteral("5"), 2);
     TPostagemCofre(dm.DBConexao).Fechar(primeiro, 1, 1, terminal);
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_EMPRESA, STATUS, SALDO_INICIAL FROM COFRE ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("1|FECHADO|50.0000"), QStringLiteral("2|ABERTO|5.0000"),
-                           QStringLiteral("1|ABERTO|50.0000")}));
+              (QStringList{QStringLiteral("1|FECHADO|50"), QStringLiteral("2|ABERTO|5"),
+                           QStringLiteral("1|ABERTO|50")}));
 }
 
 TEST_F(PostagemCofre, ClosingCarriesTheConferredCashIntoANewSafe)
@@ -103,17 +103,17 @@ TEST_F(PostagemCofre, ClosingCarriesTheConferredCashIntoANewSafe)
     EXPECT_EQ(r.CofreNovo, 8);
     EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, DATA_FECHA, HORA_FECHA, ID_USUARIO_FECHA, SALDO_FINAL FROM COFRE"
                                     " WHERE CODIGO = 7")),
-              QStringList{QStringLiteral("FECHADO|2025-07-31|10:20:30|1|175.0000")});
+              QStringList{QStringLiteral("FECHADO|31/07/2025|10:20:30|1|175")});
     EXPECT_EQ(linhas(QStringLiteral(
                   "SELECT ID_EMPRESA, STATUS, ID_USUARIO_ABRE, SALDO_INICIAL, SALDO_FINAL, VALOR_DINHEIRO, TOTAL_ENTRADAS,"
                   " VALOR_CHEQUES + VALOR_VALES + VALOR_OUTROS + TOTAL_SAIDAS + TOTAL_SANGRIAS + TOTAL_SUPRIMENTOS,"
                   " QTD_SANGRIAS + QTD_SUPRIMENTOS + QTD_DEPOSITOS + QTD_RETIRADAS, OBS_ABERTURA,"
                   " IIF(DATA_ABRE = CURRENT_DATE, 'HOJE', DATA_ABRE) FROM COFRE WHERE CODIGO = 8")),
-              QStringList{QStringLiteral("1|ABERTO|1|175.0000|175.0000|175.0000|175.0000|0.0000|0|"
+              QStringList{QStringLiteral("1|ABERTO|1|175|175|175|175|0|0|"
                                          "SALDO TRANSFERIDO DO COFRE Nº 7|HOJE")});
     EXPECT_EQ(linhas(QString(colunasMovimento).replace(QStringLiteral("ORDER BY"), QStringLiteral("WHERE ID_COFRE = 8 ORDER BY"))),
-              QStringList{QStringLiteral("8|1|0|1|2025-07-31|2025-07-31|10:20:30|SALDO TRANSFERIDO DO COFRE Nº 7|CREDITO|"
-                                         "DINHEIRO|175.0000|0.0000|SIM|CX01")});
+              QStringList{QStringLiteral("8|1|0|1|31/07/2025|31/07/2025|10:20:30|SALDO TRANSFERIDO DO COFRE Nº 7|CREDITO|"
+                                         "DINHEIRO|175|0|SIM|CX01")});
     EXPECT_EQ(postagem.SaldoDinheiro(8), Currency(175));
 
     // The closed safe cannot be closed again (no second carry-over).
@@ -139,7 +139,7 @@ TEST_F(PostagemCofre, ClosingWithoutMoneyOpensNoNewSafe)
         EXPECT_EQ(r.Mensagem, QStringLiteral("COFRE Nº 7 fechado sem saldo remanescente"));
         EXPECT_EQ(r.CofreNovo, 0);
         EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, STATUS, SALDO_FINAL FROM COFRE")),
-                  QStringList{QStringLiteral("7|FECHADO|%1").arg(QString::fromLatin1(debito) == u"100" ? "0.0000" : "-10.0000")});
+                  QStringList{QStringLiteral("7|FECHADO|%1").arg(QString::fromLatin1(debito) == u"100" ? "0" : "-10")});
     }
 }
 
@@ -178,12 +178,12 @@ TEST_F(PostagemCofre, ConferenceWritesOneRowPerKindAndIsReplacedNotDoubled)
         "SELECT ID_COFRE, ID_CAIXA, ESPECIE, VALOR_CAIXA, VL_CREDITO, DIFERENCA, CONFERIDO, HISTORICO, TIPO_MOVIMENTO,"
         " DC, NOME_TERMINAL, DATA_LANCAMENTO FROM COFRE_MOVIMENTO WHERE ID_CAIXA = %1 ORDER BY CODIGO");
     const QString historico = QStringLiteral("CONFERENCIA DE CAIXA Nº: 4 | 30/07/2025 | DONO|CONFERENCIA|CREDITO|CX01|"
-                                             "2025-07-31");
+                                             "31/07/2025");
     const QStringList esperado{
-        QStringLiteral("%1|4|DINHEIRO|60.0000|0.0000|0.0000|SIM|TESTE|SANGRIA|CREDITO||2025-07-30").arg(cofre),
-        QStringLiteral("%1|4|DINHEIRO|300.0000|0.0000|0.0000|NAO|%2").arg(cofre).arg(historico),
-        QStringLiteral("%1|4|CARTAO|120.5000|0.0000|0.0000|NAO|%2").arg(cofre).arg(historico),
-        QStringLiteral("%1|4|PRAZO|40.0000|0.0000|0.0000|NAO|%2").arg(cofre).arg(historico)};
+        QStringLiteral("%1|4|DINHEIRO|0|60|0|SIM|TESTE|SANGRIA|CREDITO||30/07/2025").arg(cofre),
+        QStringLiteral("%1|4|DINHEIRO|300|0|0|NAO|%2").arg(cofre).arg(historico),
+        QStringLiteral("%1|4|CARTAO|120,5|0|0|NAO|%2").arg(cofre).arg(historico),
+        QStringLiteral("%1|4|PRAZO|40|0|0|NAO|%2").arg(cofre).arg(historico)};
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         EXPECT_EQ(postagem.ConferirCaixa(cofre, 4, 1, 1, QStringLiteral("DONO"), terminal), 3);
@@ -214,9 +214,9 @@ TEST_F(PostagemCofre, ConfirmationStoresTheCountAndMarksTheRegister)
                                    {codigos[2].toInt(), std::nullopt}});
     EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VALOR_CAIXA, VL_CREDITO, DIFERENCA, CONFERIDO FROM COFRE_MOVIMENTO"
                                     " WHERE ID_CAIXA = 4 ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("DINHEIRO|300.0000|290.0000|10.0000|SIM"),
-                           QStringLiteral("CARTAO|50.0000|50.0000|0.0000|SIM"),
-                           QStringLiteral("CHEQUE|20.0000||0.0000|SIM")}));
+              (QStringList{QStringLiteral("DINHEIRO|300|290|10|SIM"),
+                           QStringLiteral("CARTAO|50|50|0|SIM"),
+                           QStringLiteral("CHEQUE|20||0|SIM")}));
     EXPECT_EQ(valor(QStringLiteral("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = 4")), QStringLiteral("SIM"));
     // The counted cash now counts in the safe; card and cheque never do.
     EXPECT_EQ(postagem.SaldoDinheiro(cofre), Currency(390));
@@ -250,7 +250,7 @@ TEST_F(PostagemCofre, AFailingConfirmationUndoesItAll)
                             "END"));
     EXPECT_THROW(postagem.ConfirmarConferencia(4, 1, {{codigo, Currency(300)}}), DbError);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VL_CREDITO, CONFERIDO FROM COFRE_MOVIMENTO WHERE ID_CAIXA = 4")),
-              QStringList{QStringLiteral("0.0000|NAO")});
+              QStringList{QStringLiteral("0|NAO")});
     EXPECT_EQ(valor(QStringLiteral("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = 4")), QStringLiteral("NAO"));
 }
 
