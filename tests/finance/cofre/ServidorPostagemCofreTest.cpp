@@ -119,9 +119,11 @@ TEST_F(ServidorPostagemCofre, TwoConferencesOfOneRegisterWriteOneSet)
     const auto [a, b] = aoMesmoTempo(
         [](TPostagemCofre& p) { p.ConferirCaixa(3, 4, 1, 1, QStringLiteral("DONO"), QStringLiteral("CX01")); });
     EXPECT_EQ(a, QStringLiteral("OK"));
-    EXPECT_EQ(b, QStringLiteral("Outro terminal está conferindo este caixa. Tente novamente."));
-    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(ESPECIE) FROM (SELECT ESPECIE FROM COFRE_MOVIMENTO ORDER BY CODIGO)")),
-              QStringLiteral("DINHEIRO,CHEQUE"));
+    // Held on the register's row it is refused; arriving after the commit it replaces the first
+    // conference. Either way one set is left.
+    EXPECT_TRUE(b == u"OK" || b == u"Outro terminal está conferindo este caixa. Tente novamente.") << b.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || ':' || SUM(VALOR_CAIXA) FROM COFRE_MOVIMENTO")),
+              QStringLiteral("2:320.0000"));
 }
 
 TEST_F(ServidorPostagemCofre, KilledClosingLeavesTheSafeOpen)
@@ -151,8 +153,9 @@ TEST_F(ServidorPostagemCofre, KilledClosingLeavesTheSafeOpen)
         ProgramaDriver driver(programa, *FParams, args);
         EXPECT_EQ(driver.terminar().value(0).left(24), QStringLiteral("COFRE Nº 3 foi fechado. ")) << driver.erros().toStdString();
     }
-    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(STATUS || ':' || SALDO_INICIAL) FROM (SELECT * FROM COFRE ORDER BY CODIGO)")),
-              QStringLiteral("FECHADO:0.0000,ABERTO:150.0000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT STATUS FROM COFRE WHERE CODIGO = 3) || ':' || SALDO_INICIAL || ':' || STATUS"
+                                   " FROM COFRE WHERE CODIGO <> 3")),
+              QStringLiteral("FECHADO:150.0000:ABERTO"));
 }
 
 } // namespace
