@@ -5,6 +5,7 @@
 
 #include "finance/banco/TSaldoContaCorrente.h"
 #include "finance/cofre/TPostagemMovimentacao.h"
+#include "finance/cofre/TfrmMovimentacaoContasLogica.h"
 #include "platform/db/DbError.h"
 #include "platform/money/Clock.h"
 #include "tests/finance/cofre/CofreTeste.h"
@@ -88,6 +89,83 @@ TEST_F(MovimentacaoContas, PendingConferenceRowsAreNotInTheSafeAndAFailureLeaves
                   valor(QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO")),
               antes);
     EXPECT_FALSE(dm.DBConexao.inTransaction());
+}
+
+TEST_F(MovimentacaoContas, OriginDestinationsAndChecks)
+{
+    TfrmMovimentacaoContasLogica logica(dm.DBConexao);
+    logica.FIdEmpresa = 1;
+    logica.FIdUsuario = 1;
+    logica.FTipoOrigem = TTipoOrigem::toCofre;
+    logica.FIdOrigem = FCofre;
+    logica.CarregarOrigem();
+    logica.CarregarDestinos();
+    EXPECT_EQ(logica.Titulo, QStringLiteral("MOVIMENTAÇÃO DE COFRE"));
+    EXPECT_EQ(logica.RotuloOrigem, QStringLiteral("Cofre #3"));
+    EXPECT_EQ(logica.RotuloSaldo, QStringLiteral("Saldo Atual: R$ 50,00"));
+    ASSERT_EQ(logica.FListaDestinos.size(), 2);
+    // A register numbered as the safe is still a counterpart.
+    EXPECT_EQ(logica.AtualizarHistorico(true, 0), QStringLiteral("SANGRIA DE COFRE #3 PARA Caixa: CX01"));
+    EXPECT_EQ(logica.AtualizarHistorico(false, 1), QStringLiteral("SUPRIMENTO DE COFRE #3 PARA LOJA - Ag: 0001 Cc: 12345"));
+
+    struct Caso
+    {
+        const char* valor;
+        const char* documento;
+        int destino;
+        const char* mensagem;
+    };
+    const Caso casos[] = {{"10,50", "D1", 0, ""},
+                          {"1.234,56", "D1", 0, ""},
+                          {"abc", "D1", 0, "Valor inválido!"},
+                          {"0", "D1", 0, "O valor deve ser maior que zero!"},
+                          {"", "D1", 0, "Informe o valor da movimentação!"},
+                          {"5", "D1", -1, "Selecione o destino da movimentação!"},
+                          {"5", " ", 0, "Informe o número do documento!"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        TfrmMovimentacaoContasLogica::TEntrada e{QString::fromLatin1(c.valor), QStringLiteral("DINHEIRO"), c.destino,
+                                                  QString::fromLatin1(c.documento), Clock::today(), true};
+        QString texto;
+        try {
+            logica.ValidarMovimentacao(e);
+        } catch (const PlatformError& erro) {
+            texto = erro.mensagem();
+        }
+        EXPECT_EQ(texto, QString::fromUtf8(c.mensagem));
+    }
+
+    struct CasoOrigem
+    {
+        TTipoOrigem tipo;
+        int id;
+        const char* erro;
+    };
+    for (const CasoOrigem& c : {CasoOrigem{TTipoOrigem::toCaixa, 9, "Caixa não encontrado ou não está aberto!"},
+                                CasoOrigem{TTipoOrigem::toCofre, 9, "Cofre não encontrado ou não está aberto!"},
+                                CasoOrigem{TTipoOrigem::toBanco, 9, "Conta corrente não encontrada ou inativa!"}}) {
+        logica.FTipoOrigem = c.tipo;
+        logica.FIdOrigem = c.id;
+        try {
+            logica.CarregarOrigem();
+            ADD_FAILURE() << c.erro;
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.erro));
+        }
+    }
+    // Nothing to offer a bank account when no register or safe is open.
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO'"));
+    executar(QStringLiteral("UPDATE COFRE SET STATUS = 'FECHADO'"));
+    logica.FTipoOrigem = TTipoOrigem::toBanco;
+    logica.FIdOrigem = 5;
+    logica.CarregarOrigem();
+    EXPECT_EQ(logica.RotuloOrigem, QStringLiteral("Banco: LOJA - Ag: 0001 Cc: 12345"));
+    try {
+        logica.CarregarDestinos();
+        ADD_FAILURE() << "havia destino";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Nenhum destino disponível para movimentação!"));
+    }
 }
 
 } // namespace
