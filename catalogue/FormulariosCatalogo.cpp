@@ -5,12 +5,14 @@
 #include "core/TfrmProvisorio.h"
 
 // The catalogue's product and classification windows.
+#include "catalogue/balanco/TFrmBalancoEstoque.h"
 #include "catalogue/ncm/TFrmAtualizarIBPT.h"
 #include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
 #include "catalogue/produtos/TFrmCadProdutos.h"
 #include "catalogue/reforma/TFrmReformaTributariaNCM.h"
 #include "catalogue/reforma/TFrmcClassTrib.h"
+#include "catalogue/tabelapreco/TFrmCadTabelaPreco.h"
 
 TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
 {
@@ -49,7 +51,7 @@ TfrmUniversal* CriarFrmCadSubGrupo(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadTabelaPreco"), QStringLiteral("Tabela de Preços"));
+    return CriarFormulario<TFrmCadTabelaPreco>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadTabelaNCM(QWidget* AOwner)
@@ -84,7 +86,7 @@ TfrmUniversal* CriarFrmEtiquetaCaixa(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmBalancoEstoque"), QStringLiteral("Balanço de Estoque"));
+    return CriarFormulario<TFrmBalancoEstoque>(AOwner);
 }
 
 TfrmUniversal* CriarfrmFiltrosRelatorios(QWidget* AOwner)

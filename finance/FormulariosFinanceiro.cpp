@@ -1,6 +1,7 @@
 #include "finance/FormulariosFinanceiro.h"
 
 #include "core/TfrmProvisorio.h"
+#include "finance/banco/TFrmMovimentacoesBancarias.h"
 #include "finance/cadastros/TFrmCadContaCorrente.h"
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
@@ -23,7 +24,7 @@ TfrmUniversal* CriarFrmCaixa(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmMovimentacoesBancarias"), QStringLiteral("Movimento Bancário"));
+    return CriarFormulario<TFrmMovimentacoesBancarias>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCofre(QWidget* AOwner)

@@ -14,7 +14,7 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner);
 // The back-office cash book (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmCaixa(QWidget* AOwner);
-// The bank movements (placeholder).
+// The bank movements.
 [[nodiscard]] TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner);
 // The safe (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmCofre(QWidget* AOwner);

@@ -11,6 +11,9 @@
 //         One movement (inside the connection's transaction with --transacao).
 //     zavo_carga_estoque <database> cancelar-venda <sale> <origin>
 //         The stock return of a whole sale; prints "CANCELADO 1" or "CANCELADO 0".
+//     zavo_carga_estoque <database> balanco <company> fechar|estornar
+//         Finalises the company's open stock count, or reverses its last closed one; prints
+//         "BALANCO 1" when committed, "BALANCO 0" otherwise.
 //
 // <database> is a file (embedded) or "host/port:path"; a server's password comes from the
 // environment variable ZAVO_SENHA_BANCO. --parar-em <step> stops at that checkpoint of the
@@ -24,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include "catalogue/balanco/TBalancoEstoqueLogica.h"
 #include "catalogue/estoque/TEstoqueController.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TUtilitarios.h"
@@ -91,6 +95,28 @@ int movimento(int produto, const QString& tipo, const QString& quantidade, bool 
     return 0;
 }
 
+// The count's dialogs are never opened here: the posting runs as confirmed.
+class SemJanela : public IBalancoJanela
+{
+public:
+    bool EditarNovoBalanco(TNovoBalanco&) override { return false; }
+    std::optional<Currency> PedirQuantidade() override { return std::nullopt; }
+    std::optional<int> EscolherBalancoFechado(Connection&, int) override { return std::nullopt; }
+    void Ocupado(bool) override {}
+    void EstadoCarregado() override {}
+};
+
+int balanco(int empresa, const QString& acao)
+{
+    SemJanela janela;
+    TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
+    logica.CarregarEstado();
+    const bool ok = acao == u"fechar" ? logica.BalancoAberto() && logica.FinalizarConfirmado()
+                                      : !logica.BalancoAberto() && logica.EstornarConfirmado();
+    linha(QStringLiteral("BALANCO %1").arg(ok ? 1 : 0));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,6 +148,8 @@ int main(int argc, char** argv)
             linha(QStringLiteral("CANCELADO %1").arg(ok ? 1 : 0));
             return 0;
         }
+        if (modo == u"balanco" && args.size() >= 4)
+            return balanco(args.at(2).toInt(), args.at(3));
         std::fputs("argumentos inválidos\n", stderr);
         return 2;
     });

@@ -1,0 +1,122 @@
+#pragma once
+
+// The rules of the stock count window, apart from its screen: which count is shown (the
+// company's open one, else its last closed one), the product search of the entries, the entries
+// themselves, and the four actions on a count: open a new one, finalise it into stock
+// adjustments, reverse it, delete it. Finalising and reversing post every movement and the
+// header's new status in the connection's one transaction, so a count moves the stock whole or
+// not at all. Messages go through the message service; the window answers the dialogs.
+
+#include <optional>
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include "platform/money/Currency.h"
+
+class Connection;
+class EditBuffer;
+class QObject;
+
+// The header of a count being opened, as the new-count dialog shows and edits it.
+struct TNovoBalanco
+{
+    int Empresa = 0;
+    QString NomeEmpresa;
+    QDate Data;
+    QTime Hora;
+    // 'BASICO' or 'COMPLETO'.
+    QString Tipo = QStringLiteral("COMPLETO");
+};
+
+// What the rules ask of the window (tests script it).
+class IBalancoJanela
+{
+public:
+    virtual ~IBalancoJanela() = default;
+    // The new-count dialog on the header; false when cancelled.
+    virtual bool EditarNovoBalanco(TNovoBalanco& ADados) = 0;
+    // The quantity dialog; nothing when cancelled.
+    virtual std::optional<Currency> PedirQuantidade() = 0;
+    // The search of the company's closed counts; the chosen CODIGO, or nothing.
+    virtual std::optional<int> EscolherBalancoFechado(Connection& AConexao, int AEmpresa) = 0;
+    // A posting runs (true) or ended (false): the window's actions follow it.
+    virtual void Ocupado(bool AOcupado) = 0;
+    // The state was loaded again: pages, grids and focus follow it.
+    virtual void EstadoCarregado() = 0;
+};
+
+class TBalancoEstoqueLogica
+{
+public:
+    // The counts of AEmpresa, entered by the session user (id and name).
+    TBalancoEstoqueLogica(Connection& AConexao, IBalancoJanela& AJanela, int AEmpresa, int AUsuario,
+                          QString ANomeUsuario, QObject* ADono = nullptr);
+    ~TBalancoEstoqueLogica();
+    TBalancoEstoqueLogica(const TBalancoEstoqueLogica&) = delete;
+    TBalancoEstoqueLogica& operator=(const TBalancoEstoqueLogica&) = delete;
+
+    // The quantity typed in the quantity dialog: empty, 0 or below is 1 (a guard against an empty
+    // Enter), anything else as typed to three decimals; nothing for unreadable text.
+    [[nodiscard]] static std::optional<Currency> LerQuantidade(const QString& ATexto);
+    // The search term: the trimmed text after the first "*" (the whole text without one).
+    [[nodiscard]] static QString TermoPesquisa(const QString& ATexto);
+
+    // The company's open count, else its last closed one (highest CODIGO), and its header and
+    // items; then the window's EstadoCarregado.
+    void CarregarEstado();
+    // The products matching the search text (active products of the company, by reference or
+    // barcode for a term of digits, else by description or reference).
+    void Pesquisar(const QString& ATexto);
+    // Entry of the current product of the search (Enter or double click); true when written.
+    bool AdicionarEntrada();
+
+    void NovoBalanco();
+    void Finalizar();
+    void Estornar();
+    // The postings of Finalizar and Estornar once confirmed (the open, resp. closed, count
+    // shown); true when committed.
+    bool FinalizarConfirmado();
+    bool EstornarConfirmado();
+    void Excluir();
+    void ProcurarFechado();
+
+    [[nodiscard]] bool BalancoAberto() const { return FBalancoAberto; }
+    [[nodiscard]] int IDBalanco() const { return FIDBalanco; }
+    [[nodiscard]] const QString& StatusBalanco() const { return FStatusBalanco; }
+    [[nodiscard]] Currency QTD() const { return FQTD; }
+    [[nodiscard]] int Empresa() const { return FEmpresa; }
+    [[nodiscard]] bool Processando() const { return FProcessando; }
+
+    // The header of the count shown, its items (VIEW_BALANCO_ESTOQUE) and the search result.
+    EditBuffer* QryBalanco = nullptr;
+    EditBuffer* QryItens = nullptr;
+    EditBuffer* QryProduto = nullptr;
+
+private:
+    // Stock of the count moved by 'FECHAMENTO' (adjustments to the counted quantities) or
+    // 'ESTORNO' (the differences taken back), in the caller's transaction; false when the count
+    // has no items. Raises on any failure.
+    bool Postar(const QString& AAcao, const QString& ADescricao);
+    // The header and items of IDBalanco as StatusBalanco; then the window's EstadoCarregado.
+    void AbrirCabecalho();
+    void InserirItensNaoContados();
+    // The header's new status, from the status expected (raises when another terminal changed it).
+    void AtualizarCabecalho(bool AFechar);
+    bool PostarContagem(bool AFechar);
+    void Avisar(const QString& AMensagem, const QString& ATitulo) const;
+    [[nodiscard]] QString TituloUsuario() const;
+    [[nodiscard]] QString Tipo() const;
+
+    Connection& FConexao;
+    IBalancoJanela& FJanela;
+    int FEmpresa = 0;
+    int FUsuario = 0;
+    QString FNomeUsuario;
+    bool FBalancoAberto = false;
+    int FIDBalanco = 0;
+    QString FStatusBalanco;
+    Currency FQTD;
+    bool FProcessando = false;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the bank windows share: the company's active accounts as their lists offer them, the
+// plain message box and question every message of these windows is, the amount typed in their
+// boxes, and the pt-BR money text "R$ #,##0.00".
+
+#include <optional>
+#include <vector>
+
+#include <QChar>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class Connection;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+struct TContaBancaria
+{
+    int ID_CAIXA_BANCO = 0;
+    int BANCO = 0;
+    QString AGENCIA;
+    QString CTA_CORRENTE;
+    Currency SALDO;
+    QString DESCRICAO;
+};
+
+namespace ContasBancarias {
+
+// The company's accounts with ATIVO 'SIM', by holder's name. ADescricaoCompleta: the display
+// text is holder + " - Ag: " + branch + " Cc: " + account (the browser's), else the holder alone.
+// Raises the database's failure.
+[[nodiscard]] std::vector<TContaBancaria> Carregar(Connection& AConexao, int AEmpresa, bool ADescricaoCompleta);
+
+// A plain message box with OK.
+void Mensagem(const QString& ATexto);
+// A plain Yes/No question; True for Yes.
+[[nodiscard]] bool Pergunta(const QString& ATexto);
+
+// "R$ " + "#,##0.00": "R$ 1.234,56", "R$ -20,00".
+[[nodiscard]] QString Moeda(Currency AValor);
+
+// The amount boxes take digits and ',' (and Backspace and Enter, which are no characters).
+[[nodiscard]] bool CaractereValorAceito(QChar ACaractere);
+// Every '.' removed, then read with the decimal comma; empty when it does not convert.
+[[nodiscard]] std::optional<Currency> LerValor(const QString& ATexto);
+
+// The amount checks of both dialogs, each told: empty (AMensagemVazio), not convertible
+// ("Valor inválido."), 0 or less ("O valor deve ser maior que zero."). The amount when it passes.
+[[nodiscard]] std::optional<Currency> ValidarValor(const QString& ATexto, const QString& AMensagemVazio);
+
+// The dialogs' shared fields, named: "dtpData" (dd/mm/yyyy with a calendar), "edtValor" (its keys
+// filtered), "edtHistorico" (200 characters), "memObservacoes" (500 characters), and a button that
+// Enter does not press.
+[[nodiscard]] QDateEdit* CampoData(QWidget* APai);
+[[nodiscard]] QLineEdit* CampoValor(QWidget* APai);
+[[nodiscard]] QLineEdit* CampoHistorico(QWidget* APai);
+[[nodiscard]] QPlainTextEdit* CampoObservacoes(QWidget* APai);
+[[nodiscard]] QPushButton* Botao(QWidget* APai, const QString& ANome, const QString& ATexto);
+
+// Lets only the keys of CaractereValorAceito type into the box (keys without text pass).
+void FiltrarTeclasValor(QLineEdit* AEdit);
+// Keeps the notes box at most AMaximo characters.
+void LimitarTexto(QPlainTextEdit* AMemo, int AMaximo);
+
+// "yyyymmddhhnnss" of the clock's now.
+[[nodiscard]] QString CarimboAgora();
+
+} // namespace ContasBancarias

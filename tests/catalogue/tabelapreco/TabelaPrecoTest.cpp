@@ -1,0 +1,246 @@
+// Price tables: the table price of an item as one table of cases, and the runs over a table's
+// items on a real database (generation with its filters, replacing, cancel, failure, the
+// recalculation and the deletion of all items).
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/tabelapreco/TTabelaPrecoLogica.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestCatalogo.h"
+
+namespace {
+
+TEST(PrecoTabela, OneTableOfCases)
+{
+    const auto m = [](const char* t) { return TestCatalogo::dinheiro(t); };
+    const auto G = TOperacaoTabela::Geracao;
+    const auto R = TOperacaoTabela::Recalculo;
+    const struct
+    {
+        const char* tipo;
+        std::optional<Currency> percentual;
+        const char* base;
+        TOperacaoTabela operacao;
+        const char* esperado;
+    } casos[] = {
+        {"NAO", m("10"), "37.5", G, "37.5"},
+        {"NAO", std::nullopt, "0", G, "0"},
+        {"DESCONTO", m("10"), "50", G, "45"},
+        {"ACRECIMO", m("10"), "100", G, "110"},
+        {"DESCONTO", m("12.5"), "9.99", R, "8.7412"},
+        {"DESCONTO", m("10"), "0", G, "0"},
+        {"ACRECIMO", m("10"), "0", G, "0"},
+        {"DESCONTO", m("10"), "-2", R, "-2"},
+        {"ACRECIMO", m("10"), "0", R, "0"},
+        // A forgotten percentage keeps the price (it used to give 0).
+        {"DESCONTO", m("0"), "50", G, "50"},
+        {"DESCONTO", std::nullopt, "50", G, "50"},
+        {"ACRECIMO", m("0"), "50", R, "50"},
+        {"ACRECIMO", m("-5"), "50", G, "50"},
+        // Never below 0.
+        {"DESCONTO", m("150"), "50", G, "0"},
+        {"DESCONTO", m("100"), "50", G, "0"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(PrecoTabela(QString::fromLatin1(c.tipo), c.percentual, m(c.base), c.operacao), m(c.esperado))
+            << c.tipo << " " << c.base << " " << (c.percentual ? c.percentual->toXml(2).toStdString() : "vazio");
+}
+
+class JanelaRoteiro : public ITabelaPrecoJanela
+{
+public:
+    void Executando(bool AExecutando) override { estados << AExecutando; }
+    void Progresso(int AValor, int AMaximo) override { progresso = QStringLiteral("%1/%2").arg(AValor).arg(AMaximo); }
+    void ProcessarMensagens() override
+    {
+        ++processamentos;
+        if (aoProcessar)
+            aoProcessar(processamentos);
+    }
+
+    QList<bool> estados;
+    QString progresso;
+    int processamentos = 0;
+    std::function<void(int)> aoProcessar;
+};
+
+class TabelaPreco : public TestCatalogo
+{
+protected:
+    void SetUp() override
+    {
+        prepararEmpresa(1);
+        inserirOutraEmpresa(2);
+        tabela = new EditBuffer(dm.DBConexao);
+        tabela->setSql(QStringLiteral("SELECT * FROM TPRECO"));
+        tabela->setTable(QStringLiteral("TPRECO"), QStringLiteral("CODIGO"));
+        itens = new EditBuffer(dm.DBConexao);
+        itens->setSql(QStringLiteral("SELECT * FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO ORDER BY REFERENCIA"));
+        logica = std::make_unique<TTabelaPrecoLogica>(dm.DBConexao, *tabela, *itens, janela);
+        produto("A1", "50", {{"GRUPO", 1}, {"SUBGRUPO", 10}});
+        produto("A2", "0", {{"GRUPO", 1}, {"SUBGRUPO", 20}});
+        produto("B1", "20", {{"GRUPO", 2}, {"SUBGRUPO", 10}});
+        produto("C1", "30", {{"EMPRESA", 2}, {"GRUPO", 1}, {"SUBGRUPO", 10}});
+        produto("D1", "40", {{"ATIVO", QStringLiteral("NAO")}, {"GRUPO", 1}});
+        produto("", "99", {{"GRUPO", 1}});
+    }
+    void TearDown() override
+    {
+        logica.reset();
+        delete itens;
+        delete tabela;
+    }
+    void produto(const char* ref, const char* preco, Valores extra)
+    {
+        const int p = inserirProduto({{"REFERENCIA", QString::fromLatin1(ref)},
+                                      {"DESCRICAO", QStringLiteral("Produto ") + QString::fromLatin1(ref)},
+                                      {"PRC_VENDA", moeda(preco)}});
+        for (const auto& [coluna, valor] : extra)
+            executar(QStringLiteral("UPDATE CAD_PRODUTOS SET %1 = :V WHERE CODIGO = :P").arg(QString::fromUtf8(coluna)),
+                     {{"V", valor}, {"P", p}});
+    }
+    // A new table with the adjustment given (a null percentage when `percentual` is null).
+    void novaTabela(const char* tipo, const char* percentual, QVariant grupo = {}, QVariant subgrupo = {})
+    {
+        tabela->open();
+        tabela->insert();
+        tabela->setValue(QStringLiteral("NOME"), QStringLiteral("ATACADO"));
+        tabela->setValue(QStringLiteral("AJUSTE_TIPO"), QString::fromLatin1(tipo));
+        tabela->setValue(QStringLiteral("AJUSTE_VALOR"), percentual ? moeda(percentual) : QVariant());
+        tabela->setValue(QStringLiteral("GRUPO"), grupo);
+        tabela->setValue(QStringLiteral("SUBGRUPO"), subgrupo);
+        itens->param(QStringLiteral("CODIGO")).setInteger(0);
+        itens->open();
+    }
+    // "REF=price" of the table's items by reference.
+    QString conteudo()
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT REFERENCIA, PRC_VENDA FROM TPRECO_REFERENCIAS ORDER BY REFERENCIA"));
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next())
+            r << q.field(0).asString() + u'=' + q.field(1).asCurrency().toXml(2);
+        return r.join(u' ');
+    }
+    QStringList textos()
+    {
+        QStringList r;
+        for (const auto& c : tela.messages())
+            r << c.text.section(u'\n', -1).trimmed();
+        return r;
+    }
+
+    JanelaRoteiro janela;
+    EditBuffer* tabela = nullptr;
+    EditBuffer* itens = nullptr;
+    std::unique_ptr<TTabelaPrecoLogica> logica;
+};
+
+TEST_F(TabelaPreco, GenerationTakesEveryCompanyAndStatusAndFiltersOnlyWhenSelected)
+{
+    novaTabela("DESCONTO", "10", 1, 10);
+    logica->GerarTabela(false, false);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 A2=0.00 B1=18.00 C1=27.00 D1=36.00"));
+    EXPECT_EQ(tabela->state(), EditBuffer::State::Browse);
+    const int codigo = logica->CodigoTabela();
+    EXPECT_GT(codigo, 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM TPRECO_REFERENCIAS WHERE CODIGO = :C"), {{"C", codigo}}), 5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("31/07/2025"));
+    EXPECT_EQ(textos().last(), QStringLiteral("Importação concluida com sucesso"));
+    EXPECT_EQ(janela.estados, (QList<bool>{true, false}));
+    EXPECT_EQ(itens->rowCount(), 5);
+    EXPECT_FALSE(logica->bImportando());
+
+    // Again, with the group and the subgroup selected: the items are asked about and replaced.
+    tela.clear();
+    tela.answer(true);
+    logica->GerarTabela(true, true);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 C1=27.00"));
+    EXPECT_EQ(tela.messages().first().text.section(u'\n', -1), QStringLiteral("Este processo irá excluir tudo e refazer a grade... Deseja continuar?"));
+    // Refused: nothing changes.
+    tela.answer(false);
+    logica->GerarTabela(false, false);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 C1=27.00"));
+
+    // Selecting with no group code selects nothing.
+    tabela->edit();
+    tabela->setNull(QStringLiteral("GRUPO"));
+    tabela->post();
+    tela.answer(true);
+    logica->GerarTabela(true, false);
+    EXPECT_EQ(conteudo(), QString());
+
+    // "Excluir Tudo" asks and deletes.
+    logica->GerarTabela(false, false);
+    tela.answer(true);
+    logica->ExcluirTudo();
+    EXPECT_EQ(conteudo(), QString());
+    EXPECT_TRUE(itens->isEmpty());
+}
+
+TEST_F(TabelaPreco, AForgottenPercentageKeepsThePrices)
+{
+    novaTabela("DESCONTO", nullptr);
+    logica->GerarTabela(false, false);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 A2=0.00 B1=20.00 C1=30.00 D1=40.00"));
+}
+
+TEST_F(TabelaPreco, ACancelKeepsWhatWasWrittenAndAFailureIsShownAfterTheClosingStep)
+{
+    relogio.set(QDateTime(QDate(2025, 9, 1), QTime(8, 0)));
+    novaTabela("NAO", nullptr);
+    // Cancelled after two items (each item processes messages twice).
+    janela.aoProcessar = [this](int n) {
+        if (n == 4) {
+            logica->CancelarProcesso();
+            EXPECT_FALSE(logica->bImportando());
+        }
+    };
+    logica->GerarTabela(false, false);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 A2=0.00"));
+    EXPECT_EQ(textos().last(), QStringLiteral("Importação cancela pelo usuário"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("01/09/2025"));
+    EXPECT_FALSE(logica->bParar());
+    EXPECT_EQ(janela.progresso, QStringLiteral("0/0"));
+
+    // A failure in the middle of a recalculation: shown after the closing step, the rest kept.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 70 WHERE REFERENCIA = 'A1'"));
+    relogio.set(QDateTime(QDate(2025, 9, 2), QTime(8, 0)));
+    tela.clear();
+    janela.processamentos = 0;
+    janela.aoProcessar = [](int n) {
+        if (n == 3)
+            throw std::runtime_error("disco cheio");
+    };
+    tela.answer(true);
+    logica->RecalcularPreco();
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=70.00 A2=0.00"));
+    EXPECT_TRUE(textos().last().contains(QStringLiteral("disco cheio"))) << textos().last().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("02/09/2025"));
+    EXPECT_EQ(janela.estados.last(), false);
+    EXPECT_FALSE(logica->bImportando());
+}
+
+TEST_F(TabelaPreco, RecalculationReadsTheCurrentPriceAndAVanishedReferenceGivesZero)
+{
+    novaTabela("ACRECIMO", "10");
+    logica->GerarTabela(false, false);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 200 WHERE REFERENCIA = 'A1'"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'X9' WHERE REFERENCIA = 'B1'"));
+    tela.clear();
+    tela.answer(true);
+    logica->RecalcularPreco();
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=220.00 A2=0.00 B1=0.00 C1=33.00 D1=44.00"));
+    EXPECT_EQ(textos().last(), QStringLiteral("Importação concluida com sucesso!"));
+    // Refused: nothing is recalculated.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 300 WHERE REFERENCIA = 'A1'"));
+    tela.answer(false);
+    logica->RecalcularPreco();
+    EXPECT_EQ(conteudo().section(u' ', 0, 0), QStringLiteral("A1=220.00"));
+}
+
+} // namespace

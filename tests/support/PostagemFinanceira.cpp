@@ -1,0 +1,87 @@
+// Posting driver of the finance tests; built with the tests, never installed. Runs one named
+// posting of company 1 by user 1 on a database (a server's, so that the test checks it through
+// an attachment of its own) and stops just before its commit when asked, where the test kills it
+// with SIGKILL by its process id.
+//
+//     zavo_postagem_financeira <database> transferencia <origin> <destination> <amount>
+//         The transfer between two accounts. Prints "TRANSFERIDO" once committed, or
+//         "RECUSADO <message>" when the origin does not hold the amount.
+//     zavo_postagem_financeira <database> lancamento <account> <CREDITO|DEBITO> <amount> [--pendente]
+//         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
+//
+// <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
+// "postagem.confirmar". Later finance postings add a mode here and call the same hook.
+// Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "core/TdmConexao.h"
+#include "finance/banco/TPostagemBancaria.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "tests/support/DriverCarga.h"
+
+namespace {
+
+const QString kPasso = QStringLiteral("postagem.confirmar");
+
+int transferencia(TPostagemBancaria& postagem, const QStringList& args)
+{
+    TDadosTransferencia d;
+    d.EMPRESA = 1;
+    d.ID_USUARIO = 1;
+    d.DATA = Clock::today();
+    d.ORIGEM = args.at(2).toInt();
+    d.DESTINO = args.at(3).toInt();
+    d.DescricaoOrigem = QStringLiteral("CONTA %1").arg(d.ORIGEM);
+    d.DescricaoDestino = QStringLiteral("CONTA %1").arg(d.DESTINO);
+    d.VALOR = Currency::fromText(args.at(4));
+    d.HISTORICO = QStringLiteral("Transferência entre contas");
+    d.DOCUMENTO = QStringLiteral("TRANSF") + QString::number(QCoreApplication::applicationPid());
+    try {
+        postagem.Transferir(d);
+    } catch (const TSaldoInsuficiente& e) {
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + e.mensagem());
+        return 0;
+    }
+    DriverCarga::linha(QStringLiteral("TRANSFERIDO"));
+    return 0;
+}
+
+int lancamento(TPostagemBancaria& postagem, const QStringList& args)
+{
+    TMovimentoBancario m;
+    m.EMPRESA = 1;
+    m.ID_USUARIO = 1;
+    m.DATA = Clock::today();
+    m.CTA_CORRENTE = args.at(2).toInt();
+    m.DC = args.at(3);
+    (m.DC == u"CREDITO" ? m.VLR_CREDITO : m.VLR_DEBITO) = Currency::fromText(args.at(4));
+    m.HISTORICO = QStringLiteral("Lançamento do driver");
+    m.EFETIVADO = args.contains(QStringLiteral("--pendente")) ? QStringLiteral("NAO") : QStringLiteral("SIM");
+    DriverCarga::linha(QStringLiteral("LANCADO %1").arg(postagem.Lancar(m)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const QString modo = args.value(1);
+    if (args.size() < 5 || (modo != u"transferencia" && modo != u"lancamento")) {
+        std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
+                   "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n",
+                   stderr);
+        return 2;
+    }
+    return DriverCarga::executar(args, [&args, &modo] {
+        TPostagemBancaria postagem(dmConexao->DBConexao);
+        postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+        return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);
+    });
+}
