@@ -11,6 +11,7 @@
 #include "app/TEncerramentoPorSinal.h"
 #include "app/TFrmSplash.h"
 #include "app/TfrmPrincipal.h"
+#include "core/TDialogosCaixa.h"
 #include "core/TEstadoMensagensLog.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
@@ -22,6 +23,9 @@
 #include "platform/paths/DataRoot.h"
 #include "platform/print/ReportPreview.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "pos/caixa/TFrmFechamentoCaixa.h"
+#include "pos/caixa/TFrmMovimentoCaixa.h"
+#include "pos/caixa/TfrmAberturaCaixa.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
 
 namespace {
@@ -74,6 +78,10 @@ public:
         // The receipt preview is a window of the program itself, also when tests present.
         FReciboAnterior = VisualizadorRecibo();
         DefinirVisualizadorRecibo(&FRecibo);
+        // The cash-register dialogs the finance windows open.
+        FDialogosAnterior = DialogosCaixa();
+        DefinirDialogosCaixa({[] { return TfrmAberturaCaixa::Executar(); }, [] { return TFrmFechamentoCaixa::Executar(); },
+                              [] { return TFrmSangria::Executar(); }, [] { return TFrmSuprimento::Executar(); }});
     }
     ~TApresentador()
     {
@@ -82,6 +90,7 @@ public:
             ReportPreviewer::install(FVisualizadorAnterior);
         }
         DefinirVisualizadorRecibo(FReciboAnterior);
+        DefinirDialogosCaixa(FDialogosAnterior);
     }
     TApresentador(const TApresentador&) = delete;
     TApresentador& operator=(const TApresentador&) = delete;
@@ -93,6 +102,7 @@ private:
     ReportPreviewer* FVisualizadorAnterior = nullptr;
     TVisualizadorReciboPDV FRecibo;
     IVisualizadorRecibo* FReciboAnterior = nullptr;
+    TDialogosCaixa FDialogosAnterior;
 };
 
 } // namespace

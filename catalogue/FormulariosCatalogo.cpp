@@ -1,5 +1,6 @@
 #include "catalogue/FormulariosCatalogo.h"
 
+#include "catalogue/partes/TFrmCadClientes.h"
 #include "catalogue/partes/TFrmCadParte.h"
 #include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
 #include "core/TfrmProvisorio.h"
@@ -16,7 +17,7 @@
 
 TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCadClientes"), QStringLiteral("Clientes"));
+    return CriarFormulario<TFrmCadClientes>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCadFornecedor(QWidget* AOwner)

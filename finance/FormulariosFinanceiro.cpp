@@ -6,6 +6,7 @@
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
+#include "finance/demonstrativos/TFrmDemonstrativos.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
@@ -39,7 +40,7 @@ TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmDemonstrativos(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmDemonstrativos"), QStringLiteral("Demonstrativo de Faturamento"));
+    return CriarFormulario<TFrmDemonstrativos>(AOwner);
 }
 
 TfrmUniversal* CriarfrmCadBancos(QWidget* AOwner)

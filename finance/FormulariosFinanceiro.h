@@ -20,7 +20,7 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmCofre(QWidget* AOwner);
 // The card receivables (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner);
-// The statements (placeholder).
+// The statements.
 [[nodiscard]] TfrmUniversal* CriarFrmDemonstrativos(QWidget* AOwner);
 // The bank register (placeholder).
 [[nodiscard]] TfrmUniversal* CriarfrmCadBancos(QWidget* AOwner);

@@ -32,8 +32,8 @@ void TCampoTexto::Carregar()
 
 void TCampoTexto::Editado()
 {
-    if (FMaiusculas && inputMask().isEmpty()) {
-        const QString maiusculo = text().toUpper();
+    if ((FMaiusculas || FMinusculas) && inputMask().isEmpty()) {
+        const QString maiusculo = FMaiusculas ? text().toUpper() : text().toLower();
         if (maiusculo != text()) {
             const int cursor = cursorPosition();
             setText(maiusculo);

@@ -19,6 +19,8 @@ public:
     void Ligar(EditBuffer* ABuffer, const QString& ACampo) { FLigacao.Ligar(ABuffer, ACampo); }
     // Typed letters become upper case (an upper-case field, as the stored data expects).
     void DefinirMaiusculas(bool AMaiusculas) { FMaiusculas = AMaiusculas; }
+    // Typed letters become lower case (a site or e-mail address).
+    void DefinirMinusculas(bool AMinusculas) { FMinusculas = AMinusculas; }
     [[nodiscard]] TLigacaoCampo& Ligacao() { return FLigacao; }
 
 private:
@@ -27,4 +29,5 @@ private:
 
     TLigacaoCampo FLigacao;
     bool FMaiusculas = false;
+    bool FMinusculas = false;
 };

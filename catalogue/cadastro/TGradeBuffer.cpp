@@ -9,13 +9,7 @@
 
 TGradeBuffer::TGradeBuffer(QTableView* AGrade, EditBuffer* ABuffer) : QObject(AGrade), FGrade(AGrade), FBuffer(ABuffer)
 {
-    FGrade->setModel(&FBuffer->model());
-    FGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FGrade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FGrade->setSelectionMode(QAbstractItemView::SingleSelection);
-    FGrade->verticalHeader()->hide();
-    FGrade->horizontalHeader()->setStretchLastSection(true);
-    DesenharCelulaGrid(FGrade);
+    PrepararGradeConsulta(FGrade, &FBuffer->model(), {});
     connect(&FBuffer->model(), &QAbstractItemModel::modelReset, this, [this] { AplicarColunas(); });
     connect(FBuffer, &EditBuffer::currentChanged, this, [this] { BufferMudouLinha(); });
     connect(FGrade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { GradeMudouLinha(); });
@@ -45,22 +39,43 @@ bool TGradeBuffer::MoverLinha(int ADelta)
 
 void TGradeBuffer::AplicarColunas()
 {
-    if (FColunas.isEmpty())
+    MostrarColunasGrade(FGrade, FBuffer->model(), FColunas);
+}
+
+void MostrarColunasGrade(QTableView* AGrade, const QueryModel& AModelo, const QList<TColunaGrade>& AColunas)
+{
+    if (AColunas.isEmpty())
         return;
-    const QueryModel& modelo = FBuffer->model();
-    QHeaderView* cabecalho = FGrade->horizontalHeader();
-    for (int i = 0; i < modelo.columnCount(); ++i)
-        FGrade->setColumnHidden(i, true);
+    QHeaderView* cabecalho = AGrade->horizontalHeader();
+    for (int i = 0; i < AModelo.columnCount(); ++i)
+        AGrade->setColumnHidden(i, true);
     int visual = 0;
-    for (const TColunaGrade& c : std::as_const(FColunas)) {
-        const int indice = modelo.columnIndex(c.Campo);
+    for (const TColunaGrade& c : AColunas) {
+        const int indice = AModelo.columnIndex(c.Campo);
         if (indice < 0)
             continue;
-        FGrade->setColumnHidden(indice, false);
+        AGrade->setColumnHidden(indice, false);
         cabecalho->moveSection(cabecalho->visualIndex(indice), visual++);
         if (c.Largura > 0)
-            FGrade->setColumnWidth(indice, c.Largura);
+            AGrade->setColumnWidth(indice, c.Largura);
     }
+}
+
+void PrepararGradeConsulta(QTableView* AGrade, QueryModel* AModelo, const QList<TColunaGrade>& AColunas)
+{
+    AGrade->setModel(AModelo);
+    AGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AGrade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AGrade->setSelectionMode(QAbstractItemView::SingleSelection);
+    AGrade->verticalHeader()->hide();
+    AGrade->horizontalHeader()->setStretchLastSection(true);
+    DesenharCelulaGrid(AGrade);
+    for (const TColunaGrade& c : AColunas)
+        if (!c.Titulo.isEmpty())
+            AModelo->setColumnTitle(c.Campo, c.Titulo);
+    QObject::connect(AModelo, &QAbstractItemModel::modelReset, AGrade,
+                     [AGrade, AModelo, AColunas] { MostrarColunasGrade(AGrade, *AModelo, AColunas); });
+    MostrarColunasGrade(AGrade, *AModelo, AColunas);
 }
 
 void TGradeBuffer::GradeMudouLinha()

@@ -10,6 +10,7 @@
 
 class EditBuffer;
 class QTableView;
+class QueryModel;
 
 // A column of a grid: the query's column, its title (empty: the column's own) and width (0: the
 // default).
@@ -19,6 +20,12 @@ struct TColunaGrade
     QString Titulo;
     int Largura = 0;
 };
+
+// Shows these columns of the grid's model in this order, the others hidden (none: all shown).
+void MostrarColunasGrade(QTableView* AGrade, const QueryModel& AModelo, const QList<TColunaGrade>& AColunas);
+// A read-only grid over a model: whole rows selected, the program's cell painter, the columns
+// above with their titles kept by the model and shown again after every refresh.
+void PrepararGradeConsulta(QTableView* AGrade, QueryModel* AModelo, const QList<TColunaGrade>& AColunas);
 
 class TGradeBuffer : public QObject
 {

@@ -1,19 +1,17 @@
 #include "catalogue/partes/TFrmCadParte.h"
 
-#include <QApplication>
 #include <QDate>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/partes/TRegrasParte.h"
+#include "catalogue/partes/TSaidaCampos.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
@@ -172,9 +170,11 @@ TFrmCadParte::TFrmCadParte(const TConfigParte& AConfig, QWidget* AOwner) : TfrmB
     connect(btnCNPJ, &QPushButton::clicked, this, [this] { Consultar(&TFrmCadParte::btnCNPJClick, "btnCNPJClick"); });
     connect(btnBuscaCep, &QPushButton::clicked, this,
             [this] { Consultar(&TFrmCadParte::btnBuscaCepClick, "btnBuscaCepClick"); });
-    for (QWidget* campo : {static_cast<QWidget*>(EditCNPJ), static_cast<QWidget*>(EditInscEstadual),
-                           static_cast<QWidget*>(edtCEP)})
-        campo->installEventFilter(this);
+    auto* saidas = new TSaidaCampos(QryCadastro, this);
+    saidas->DefinirBotoes(btnCancelar, btnSalvar);
+    saidas->Vigiar(EditCNPJ, [this] { EditCNPJExit(); }, true);
+    saidas->Vigiar(EditInscEstadual, [this] { ValidarInscricaoEstadual(); });
+    saidas->Vigiar(edtCEP, [this] { edtCEPExit(); });
 }
 
 TCampoTexto* TFrmCadParte::Texto(const char* ANome, const QString& ACampo, bool AMaiusculas)
@@ -276,21 +276,7 @@ bool TFrmCadParte::VerificarDocumento(bool AVazioRecusado)
         EditCNPJ->setFocus();
         return false;
     }
-    try {
-        const auto duplicada = TRegrasParte::BuscarDuplicado(ConexaoDoPrograma(), FConfig.Tabela, formatado,
-                                                             QryCadastro->field(QStringLiteral("CODIGO")).asInteger());
-        if (duplicada) {
-            TSistemaMensagens::Informar(TRegrasParte::TextoDuplicado(rotulo, *duplicada), windowTitle());
-            QryCadastro->setNull(QStringLiteral("CPF_CNPJ"));
-            EditCNPJ->setFocus();
-            return false;
-        }
-    } catch (const std::exception& e) {
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao verificar ") + rotulo + QStringLiteral(": ")
-                                + QString::fromUtf8(e.what()));
-        return false;
-    }
-    return true;
+    return TRegrasParte::RecusarDuplicado(ConexaoDoPrograma(), *QryCadastro, FConfig.Tabela, tipo, windowTitle(), EditCNPJ);
 }
 
 bool TFrmCadParte::EditCNPJExit()
@@ -302,28 +288,13 @@ bool TFrmCadParte::EditCNPJExit()
 
 bool TFrmCadParte::ValidarInscricaoEstadual()
 {
-    const QString ie = QryCadastro->field(QStringLiteral("RG_IE")).asString();
-    if (ie.trimmed().isEmpty())
-        return true;
-    if (!TRegrasParte::InscricaoValida(ie, QryCadastro->field(QStringLiteral("END_UF")).asString())) {
-        TSistemaMensagens::Erro(QStringLiteral("Isncrição Estadua Invalida!"));
-        EditInscEstadual->setFocus();
-        return false;
-    }
-    const QString digitos = TRegrasParte::InscricaoSemPontuacao(ie);
-    if (QryCadastro->isEditing() && digitos != ie)
-        QryCadastro->setValue(QStringLiteral("RG_IE"), digitos);
-    return true;
+    return TRegrasParte::VerificarInscricao(*QryCadastro, QStringLiteral("RG_IE"), QStringLiteral("Isncrição Estadua Invalida!"),
+                                            EditInscEstadual);
 }
 
 void TFrmCadParte::edtCEPExit()
 {
-    const QString cep = QryCadastro->field(QStringLiteral("END_CEP")).asString();
-    if (!QryCadastro->isEditing() || cep.trimmed().isEmpty())
-        return;
-    const QString formatado = TRegrasParte::FormatarCEP(cep);
-    if (formatado != cep)
-        QryCadastro->setValue(QStringLiteral("END_CEP"), formatado);
+    TRegrasParte::FormatarCEPDoRegistro(*QryCadastro);
 }
 
 void TFrmCadParte::btnBuscaCepClick()
@@ -351,46 +322,4 @@ void TFrmCadParte::Consultar(void (TFrmCadParte::*APasso)(), const char* AContex
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QString::fromLatin1(AContexto));
     }
-}
-
-bool TFrmCadParte::eventFilter(QObject* AObjeto, QEvent* AEvento)
-{
-    if (AEvento->type() == QEvent::FocusOut
-        && (AObjeto == EditCNPJ || AObjeto == EditInscEstadual || AObjeto == edtCEP)) {
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(AEvento)->reason();
-        // One check per leave: the event may reach this filter twice (the window also filters
-        // the application's events).
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !FVerificando
-            && QryCadastro->isEditing() && FSaidaPendente != AObjeto) {
-            FSaidaPendente = AObjeto;
-            QPointer<QObject> campo(AObjeto);
-            QTimer::singleShot(0, this, [this, campo] {
-                FSaidaPendente = nullptr;
-                if (campo)
-                    VerificarSaida(campo);
-            });
-        }
-    }
-    return TfrmBaseCadastro::eventFilter(AObjeto, AEvento);
-}
-
-void TFrmCadParte::VerificarSaida(QObject* ACampo)
-{
-    // The focus went to "Cancelar", or the record left editing meanwhile: no check; to "Salvar",
-    // whose step checks the document itself.
-    QWidget* foco = QApplication::focusWidget();
-    if (FVerificando || !QryCadastro->isEditing() || foco == btnCancelar || (foco == btnSalvar && ACampo == EditCNPJ))
-        return;
-    FVerificando = true;
-    try {
-        if (ACampo == EditCNPJ)
-            EditCNPJExit();
-        else if (ACampo == EditInscEstadual)
-            ValidarInscricaoEstadual();
-        else if (ACampo == edtCEP)
-            edtCEPExit();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e, QStringLiteral("VerificarSaida"));
-    }
-    FVerificando = false;
 }

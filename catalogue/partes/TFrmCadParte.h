@@ -8,10 +8,7 @@
 // another row of the same table has it, the company-registry and postal-code look-ups, the state
 // registration check, address, contacts and notes. The checks and fills are TRegrasParte's.
 //
-// A field's exit check runs once per leave, after the focus moved (a message box takes the focus
-// itself), and gives the focus back to the field when it refuses; none runs when the focus goes
-// to "Cancelar", when the window loses the focus to a dialog, or when the record left editing.
-// The save checks again a document typed in this edit, so a click that slipped past the exit
+// The fields' exit checks are TSaidaCampos's. The save checks again a document typed in this edit, so a click that slipped past the exit
 // cannot store an invalid or duplicate document.
 
 #include <QString>
@@ -94,23 +91,16 @@ public:
     TCampoNumero* EditSalario = nullptr;
     TCampoNumero* EditComissao = nullptr;
 
-protected:
-    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
-
 private:
     [[nodiscard]] TCampoTexto* Texto(const char* ANome, const QString& ACampo, bool AMaiusculas = true);
     [[nodiscard]] bool Pessoa() const;
     // The document check and the duplicate check of the document as it stands.
     [[nodiscard]] bool VerificarDocumento(bool AVazioRecusado);
-    void VerificarSaida(QObject* ACampo);
     // Runs a look-up step with its failures shown.
     void Consultar(void (TFrmCadParte::*APasso)(), const char* AContexto);
 
     TConfigParte FConfig;
     QString FDocumentoOriginal;
-    bool FVerificando = false;
-    // The field whose exit check is queued.
-    const QObject* FSaidaPendente = nullptr;
 };
 
 // The three windows.

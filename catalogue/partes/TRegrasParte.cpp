@@ -115,6 +115,25 @@ std::optional<TParteDuplicada> TRegrasParte::BuscarDuplicado(Connection& AConexa
                             consulta.field(QStringLiteral("NOME")).asString()};
 }
 
+bool TRegrasParte::RecusarDuplicado(Connection& AConexao, EditBuffer& ABuffer, const QString& ATabela,
+                                    TTipoDocumento ATipo, const QString& ATitulo, QWidget* AEdit)
+{
+    const QString rotulo = Rotulo(ATipo);
+    try {
+        const auto duplicada = BuscarDuplicado(AConexao, ATabela, ABuffer.field(QStringLiteral("CPF_CNPJ")).asString(),
+                                               ABuffer.field(QStringLiteral("CODIGO")).asInteger());
+        if (!duplicada)
+            return true;
+        TSistemaMensagens::Informar(TextoDuplicado(rotulo, *duplicada), ATitulo);
+        ABuffer.setNull(QStringLiteral("CPF_CNPJ"));
+        if (AEdit)
+            AEdit->setFocus();
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao verificar ") + rotulo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 QString TRegrasParte::TextoDuplicado(const QString& ARotulo, const TParteDuplicada& ADuplicada)
 {
     return ARotulo + QStringLiteral(" informado já está cadastrado.\r\rCódigo: ") + QString::number(ADuplicada.Codigo)
@@ -140,6 +159,34 @@ QString TRegrasParte::FormatarCEP(const QString& ACEP)
 {
     const QString d = SemPontuacao(ACEP.trimmed());
     return SoDigitos(d) && d.size() == 8 ? TCEPService::FormatarCEP(d) : ACEP;
+}
+
+bool TRegrasParte::VerificarInscricao(EditBuffer& ABuffer, const QString& AColuna, const QString& AMensagem,
+                                      QWidget* AEdit)
+{
+    const QString ie = ABuffer.field(AColuna).asString();
+    if (ie.trimmed().isEmpty())
+        return true;
+    if (!InscricaoValida(ie, ABuffer.field(QStringLiteral("END_UF")).asString())) {
+        TSistemaMensagens::Erro(AMensagem);
+        if (AEdit)
+            AEdit->setFocus();
+        return false;
+    }
+    const QString digitos = InscricaoSemPontuacao(ie);
+    if (ABuffer.isEditing() && digitos != ie)
+        ABuffer.setValue(AColuna, digitos);
+    return true;
+}
+
+void TRegrasParte::FormatarCEPDoRegistro(EditBuffer& ABuffer)
+{
+    const QString cep = ABuffer.field(QStringLiteral("END_CEP")).asString();
+    if (!ABuffer.isEditing() || cep.trimmed().isEmpty())
+        return;
+    const QString formatado = FormatarCEP(cep);
+    if (formatado != cep)
+        ABuffer.setValue(QStringLiteral("END_CEP"), formatado);
 }
 
 void TRegrasParte::ConfigurarCidade(TEditCodigoPesquisa& AEdit)

@@ -68,6 +68,11 @@ public:
     // an empty document. Raises std::invalid_argument for a table outside the list, DbError.
     [[nodiscard]] static std::optional<TParteDuplicada> BuscarDuplicado(Connection& AConexao, const QString& ATabela,
                                                                       const QString& ADocumento, int ACodigoAtual);
+    // The record's CPF_CNPJ against the other rows of ATabela: none gives true; a duplicate shows
+    // TextoDuplicado titled ATitulo, clears the document, gives the focus to AEdit; a failed
+    // look-up shows "Erro ao verificar " label ": " its text. False for both.
+    static bool RecusarDuplicado(Connection& AConexao, EditBuffer& ABuffer, const QString& ATabela, TTipoDocumento ATipo,
+                                 const QString& ATitulo, QWidget* AEdit);
     // label + " informado já está cadastrado." CR CR "Código: " code CR "Nome: " name.
     [[nodiscard]] static QString TextoDuplicado(const QString& ARotulo, const TParteDuplicada& ADuplicada);
 
@@ -78,6 +83,13 @@ public:
 
     // 00000-000 from eight digits; any other text unchanged.
     [[nodiscard]] static QString FormatarCEP(const QString& ACEP);
+
+    // The record's registration column against its END_UF, while editing: empty passes; invalid
+    // shows AMensagem as an error, gives the focus to AEdit and returns false; a valid one is
+    // written back as InscricaoSemPontuacao.
+    static bool VerificarInscricao(EditBuffer& ABuffer, const QString& AColuna, const QString& AMensagem, QWidget* AEdit);
+    // END_CEP written back formatted while editing (leaving the postal-code edit).
+    static void FormatarCEPDoRegistro(EditBuffer& ABuffer);
 
     // A city code edit: looks the code up in VIEW_MUNICIPIO_ESTADO by CODIGO_MUNICIPIO, shows
     // NOME_MUNICIPIO, searches by code (equal), name and UF (begin with).

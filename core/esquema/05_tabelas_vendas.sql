@@ -309,3 +309,10 @@ CREATE TABLE CAIXA (
 )^
 
 CREATE INDEX IDX_CAIXA_ABERTO ON CAIXA (EMPRESA, STATUS, ID_USUARIO)^
+
+-- One open shift per company, operator and terminal, whatever two terminals do at once.
+-- Firebird 3 has no partial index: the key is NULL (never colliding) once a shift is closed.
+CREATE UNIQUE INDEX IDX_CAIXA_UM_ABERTO ON CAIXA COMPUTED BY (
+  IIF(STATUS = 'ABERTO',
+      CAST(EMPRESA || '|' || ID_USUARIO || '|' || COALESCE(NOME_TERMINAL, '') AS VARCHAR(300) CHARACTER SET UTF8),
+      NULL))^

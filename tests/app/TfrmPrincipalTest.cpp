@@ -147,6 +147,8 @@ TEST_F(PrincipalTest, OneTabPerWindowUndockingNumbersTheCopies)
     teclar(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Clientes")}));
     EXPECT_EQ(principal->windowTitle(), QStringLiteral("Zavo 6.0 - Sistema ERP - Clientes"));
+    // The customer register keeps F6 for its search box: the NF-e key from the dashboard.
+    abas().setCurrentIndex(0);
     teclar(Qt::Key_F6);
     EXPECT_EQ(abas().count(), 3);
     // Ctrl+C on the dashboard's tab again only activates the customers' tab.

@@ -19,7 +19,10 @@
 
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/TFrmCadEmpresa.h"
 #include "catalogue/ncm/TFrmAtualizarIBPT.h"
+#include "catalogue/partes/TFrmCadClientes.h"
+#include "catalogue/partes/TFrmCadParte.h"
 #include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/pesquisa/TFrmPesquisa.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
@@ -118,6 +121,53 @@ TEST_F(CadastroXvfb, PicturesOfTheRegisterAndTheSearchDialogs)
 // The catalogue's classification windows typed by keyboard: a new group, the NCM register after
 // the creation from the IBPT table, the IBPT window after an import, the classification browser
 // searched by description and the rates per NCM inserting a link.
+TEST_F(CadastroXvfb, PicturesOfThePartyRegistersAndTheFirstCompany)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    entrarComoAdministrador();
+    empresa.DefinirEmpresaAtiva(1);
+
+    auto* clientes = CriarFormulario<TFrmCadClientes>();
+    clientes->resize(900, 700);
+    clientes->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(clientes));
+    QApplication::setActiveWindow(clientes);
+    EXPECT_EQ(clientes->QryCadastro->rowCount(), 1);
+    fotografar(clientes, QStringLiteral("clientes-lista.png"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : clientes, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ana souza"));
+    clientes->EditCPF->setFocus();
+    QTest::keyClicks(clientes->EditCPF, QStringLiteral("52998224725"));
+    QTest::keyClick(clientes->EditCPF, Qt::Key_Tab);
+    QTest::qWait(50);
+    EXPECT_EQ(clientes->EditCPF->text(), QStringLiteral("529.982.247-25"));
+    fotografar(clientes, QStringLiteral("clientes-pessoa.png"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CPF_CNPJ FROM CAD_CLIENTES WHERE NOME = 'ANA SOUZA'")),
+              QStringLiteral("529.982.247-25"));
+    delete clientes;
+
+    auto* fornecedores = CriarFormulario<TFrmCadFornecedor>();
+    fornecedores->resize(900, 700);
+    fornecedores->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fornecedores));
+    QApplication::setActiveWindow(fornecedores);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : fornecedores, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("distribuidora central"));
+    fotografar(fornecedores, QStringLiteral("fornecedor-novo.png"));
+    delete fornecedores;
+
+    TFrmCadEmpresa dialogo(ConexaoDoPrograma());
+    dialogo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialogo));
+    QApplication::setActiveWindow(&dialogo);
+    dialogo.edtRazaoSocial->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mercearia sao jorge"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sao jorge"));
+    fotografar(&dialogo, QStringLiteral("empresa-nova.png"));
+}
+
 TEST_F(CadastroXvfb, PicturesOfGroupsNcmIbptAndReformWindows)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));

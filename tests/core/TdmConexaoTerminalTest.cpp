@@ -172,8 +172,9 @@ TEST_F(RegistroDoTerminal, CaixaDoUsuarioVemDasSessoes)
                   {"S", QString::fromLatin1(status)},
                   {"D", QVariant::fromValue(TDateTime::fromDate(QDate(2025, 7, dia)))}});
     };
-    caixa(1, 5, 1, FNome, "ABERTO", 28);
-    caixa(2, 5, 1, FNome, "ABERTO", 30);   // the newest open one
+    // One open shift per operator and terminal (the database refuses a second).
+    caixa(1, 5, 1, FNome, "FECHADO", 28);
+    caixa(2, 5, 1, FNome, "ABERTO", 30);   // the open one
     caixa(3, 5, 1, FNome, "FECHADO", 31);
     caixa(4, 6, 1, FNome, "ABERTO", 31);   // another operator
     caixa(5, 5, 2, FNome, "ABERTO", 31);   // another company

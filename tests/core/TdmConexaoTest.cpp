@@ -155,7 +155,7 @@ TEST_F(ModuloDeConexao, CaixaDoUsuarioLigaEmpresaUsuarioETerminalAntesDeAbrir)
 {
     const char* const caixas[] = {
         "insert into CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
-        "VLR_ABRE_CAIXA) values (1, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-01', '08:00:00', 100)",
+        "VLR_ABRE_CAIXA) values (1, 5, 2, 'CAIXA01', 'FECHADO', '2024-05-01', '08:00:00', 100)",
         "insert into CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
         "VLR_ABRE_CAIXA) values (2, 5, 2, 'CAIXA01', 'ABERTO', '2024-05-02', '08:00:00', 50)",
         "insert into CAIXA (ID, ID_USUARIO, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "

@@ -8,8 +8,12 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QDate>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -18,11 +22,14 @@
 
 #include "catalogue/FormulariosCatalogo.h"
 #include "catalogue/TFrmCadEmpresa.h"
+#include "platform/db/Query.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/consultas/TCEPService.h"
 #include "catalogue/consultas/TCNPJService.h"
+#include "catalogue/partes/TFrmCadClientes.h"
+#include "catalogue/partes/TFrmCadClientesLogica.h"
 #include "catalogue/partes/TFrmCadParte.h"
 #include "catalogue/partes/TRegrasParte.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
@@ -258,22 +265,19 @@ struct CasoJanela
     bool diferenciaCaixa;    // the list filter is case-sensitive
 };
 
-class PartesJanela : public RegrasParteBanco, public ::testing::WithParamInterface<CasoJanela>
+// A party window shown offscreen and driven by keys.
+template <class TJanela>
+class JanelaParte : public RegrasParteBanco
 {
 protected:
-    void SetUp() override
-    {
-        RegrasParteBanco::SetUp();
-        entrarComoAdministrador();
-    }
     void TearDown() override
     {
         delete janela.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TFrmCadParte* abrir()
+    TJanela* mostrar(TJanela* AJanela)
     {
-        janela = CriarFormulario<TFrmCadParte>(GetParam().config());
+        janela = AJanela;
         janela->show();
         QApplication::setActiveWindow(janela);
         janela->activateWindow();
@@ -295,8 +299,21 @@ protected:
         campo->setFocus();
         QTest::keyClicks(campo, texto);
     }
-    QString tabela() const { return GetParam().config().Tabela; }
     QString campo(const char* coluna) const { return janela->QryCadastro->field(QString::fromLatin1(coluna)).asString(); }
+
+    QPointer<TJanela> janela;
+};
+
+class PartesJanela : public JanelaParte<TFrmCadParte>, public ::testing::WithParamInterface<CasoJanela>
+{
+protected:
+    void SetUp() override
+    {
+        RegrasParteBanco::SetUp();
+        entrarComoAdministrador();
+    }
+    TFrmCadParte* abrir() { return mostrar(CriarFormulario<TFrmCadParte>(GetParam().config())); }
+    QString tabela() const { return GetParam().config().Tabela; }
     void pesquisarTudo()
     {
         auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
@@ -304,8 +321,6 @@ protected:
         edit->setText(QStringLiteral("%"));
         edit->clear();
     }
-
-    QPointer<TFrmCadParte> janela;
 };
 
 TEST_P(PartesJanela, NewRowByButtonAndByF2)
@@ -598,33 +613,108 @@ protected:
     QString empresas() { return valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")); }
 };
 
-TEST_F(CadEmpresaNova, StateRegistrationCheckedAgainstTheUfAtTheSave)
+TEST_F(CadEmpresaNova, CityStateRegistrationSeedAndLogoAtTheSave)
 {
     auto d = abrir();
-    d->edtRazaoSocial->setText(QStringLiteral("MERCADO"));
-    d->edtUF->setText(QStringLiteral("SP"));
-    d->edtIE->setText(QStringLiteral("110.042.490.115"));
+    EXPECT_EQ(FrmCadEmpresa, d.get());
+    EXPECT_EQ(QApplication::focusWidget(), d->edtRazaoSocial);
+    QTest::keyClicks(d->edtRazaoSocial, QStringLiteral("mercado"));
+    QTest::keyClick(d->edtRazaoSocial, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d->edtNomeFantasia);
+    d->edtSite->setFocus();
+    QTest::keyClicks(d->edtSite, QStringLiteral("WWW.Mercado.com.br"));
+    // An unknown city code clears the state; a known one gives it.
+    EditBuffer& b = d->QryCadEmpresa();
+    b.setValue(QStringLiteral("END_IDUF"), 41);
+    b.setValue(QStringLiteral("END_UF"), QStringLiteral("PR"));
+    d->IDBEditDialog1->CaixaCodigo()->setFocus();
+    QTest::keyClicks(d->IDBEditDialog1->CaixaCodigo(), QStringLiteral("9999999"));
+    QTest::keyClick(d->IDBEditDialog1->CaixaCodigo(), Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(d->IDBEditDialog1->Nome().trimmed(), QStringLiteral("***"));
+    EXPECT_TRUE(b.field(QStringLiteral("END_IDUF")).isNull());
+    EXPECT_TRUE(b.field(QStringLiteral("END_UF")).isNull());
+    d->IDBEditDialog1->CaixaCodigo()->clear();
+    d->IDBEditDialog1->CaixaCodigo()->setFocus();
+    QTest::keyClicks(d->IDBEditDialog1->CaixaCodigo(), QStringLiteral("3550308"));
+    QTest::keyClick(d->IDBEditDialog1->CaixaCodigo(), Qt::Key_Tab);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(b.field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_EQ(d->edtUF->text(), QStringLiteral("SP"));
+
+    // A registration not of SP refuses the save; an empty one passes.
+    d->edtIE->setFocus();
+    QTest::keyClicks(d->edtIE, QStringLiteral("110.042.490.115"));
     QTest::mouseClick(d->btnGravar, Qt::LeftButton);
     EXPECT_TRUE(disse(QStringLiteral("Isncrição Estadua Invalida!")));
     EXPECT_EQ(d->result(), 0);
     EXPECT_EQ(empresas(), QStringLiteral("0"));
     d->edtIE->clear();
+    b.setNull(QStringLiteral("INSC_ESTADUAL"));
+
+    // A picture lands byte for byte.
+    QImage imagem(8, 4, QImage::Format_RGB32);
+    imagem.fill(Qt::darkGreen);
+    const QString arquivo = raiz.path() + QStringLiteral("/logo.png");
+    ASSERT_TRUE(imagem.save(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(d->CarregarLogo(arquivo));
+    EXPECT_FALSE(d->ImgLogo->pixmap().isNull());
+    EXPECT_FALSE(d->CarregarLogo(raiz.path() + QStringLiteral("/nada.png")));
+
     QTest::mouseClick(d->btnGravar, Qt::LeftButton);
-    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->result(), QDialog::Accepted) << todos();
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPO || ' ' || END_IDPAIS || ' ' || NFCE_QRCODE || ' ' || PLA_CONTAS_COMISSAO || ' ' || "
                                    "PLA_CONTAS_VENDASPADRAO || ' ' || PLA_CONTAS_FORNECEDOR || ' ' || PLA_CONTAS_VENDACANCELADA "
                                    "|| ' ' || PLA_CONTAS_RECEBJUROS || ' ' || PLA_CONTAS_RECEBEMULTA || ' ' || "
                                    "PLA_CONTAS_PGTOJUROS || ' ' || PLA_CONTAS_PGTOMULTA || ' ' || PLA_CONTAS_DESC_RECEBIDO "
-                                   "|| ' ' || PLA_CONTAS_DESC_CONCEDIDO FROM CONFIG_EMPRESAS")),
-              QStringLiteral("JURIDICA 1058 2 283 205 229 212 335 333 330 377 334 331"));
+                                   "|| ' ' || PLA_CONTAS_DESC_CONCEDIDO || ' ' || CONF_ESTOQUENEGATIVO || ' ' || END_NOMEPAIS "
+                                   "|| ' ' || REGIME_TRIB FROM CONFIG_EMPRESAS")),
+              QStringLiteral("JURIDICA 1058 2 283 205 229 212 335 333 330 377 334 331 SIM BRASIL 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL || '|' || SITE || '|' || END_IDCIDADE || '|' || END_IDUF || '|' || END_UF "
+                                   "|| '|' || COALESCE(INSC_ESTADUAL, '-') FROM CONFIG_EMPRESAS")),
+              QStringLiteral("MERCADO|www.mercado.com.br|3550308|35|SP|-"));
+    Query logo(ConexaoDoPrograma(), QStringLiteral("SELECT IMG_LOGO FROM CONFIG_EMPRESAS"));
+    logo.open();
+    EXPECT_EQ(logo.field(QStringLiteral("IMG_LOGO")).asBytes(), bytes);
+    EXPECT_EQ(d->EmpresaGravada(), valor(QStringLiteral("SELECT EMPRESA FROM CONFIG_EMPRESAS")).toInt());
+    d.reset();
+    EXPECT_EQ(FrmCadEmpresa, nullptr);
+}
+
+TEST_F(CadEmpresaNova, RegistryLookUpFillsTheCompanyColumns)
+{
+    auto d = abrir();
+    d->EditCNPJ->setFocus();
+    QTest::keyClicks(d->EditCNPJ, QStringLiteral("11222333000181"));
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-encontrado.json")));
+    QTest::mouseClick(d->btnCNPJ, Qt::LeftButton);
+    EXPECT_EQ(d->edtRazaoSocial->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
+    EXPECT_EQ(d->EditCNPJ->text(), CNPJ_LOJA);
+    EXPECT_EQ(d->edtFone->text(), QStringLiteral("(11) 3333-4444"));
+    EXPECT_EQ(d->QryCadEmpresa().field(QStringLiteral("END_IDUF")).asInteger(), 35);
+    EXPECT_TRUE(d->btnCNPJ->isEnabled());
+    // A refused look-up: the standard box titled "Atenção", fields kept.
+    tela.clear();
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-erro.json")));
+    servidor.enqueue(BRASILAPI, RespostaJson(RespostaGravada("brasilapi-nao-encontrado.json"), 404));
+    servidor.enqueue(MINHARECEITA, RespostaJson("{\"message\": \"not found\"}", 404));
+    QTest::mouseClick(d->btnCNPJ, Qt::LeftButton);
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral("Atenção"));
+    EXPECT_EQ(d->edtRazaoSocial->text(), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
 }
 
 TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
 {
     auto d = abrir();
-    QAbstractButton* fisica = d->TipoCliente->button(1);
-    ASSERT_NE(fisica, nullptr);
-    fisica->click();
+    QList<QAbstractButton*> tipos = d->TipoCliente->findChildren<QAbstractButton*>();
+    ASSERT_EQ(tipos.size(), 2);
+    tipos.at(1)->click();
     EXPECT_EQ(d->lblCNPJ->text(), QStringLiteral("CPF"));
     d->EditCNPJ->setFocus();
     QTest::keyClicks(d->EditCNPJ, QStringLiteral("11222333000181"));
@@ -634,7 +724,8 @@ TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
     EXPECT_TRUE(disse(QStringLiteral("CPF inválido ou não informado!")));
     EXPECT_EQ(QApplication::focusWidget(), d->EditCNPJ);
     tela.clear();
-    d->EditCNPJ->clear();
+    d->EditCNPJ->selectAll();
+    QTest::keyClick(d->EditCNPJ, Qt::Key_Delete);
     QTest::keyClicks(d->EditCNPJ, CPF_ANA.left(3) + CPF_ANA.mid(4, 3) + CPF_ANA.mid(8, 3) + CPF_ANA.right(2));
     QTest::keyClick(d->EditCNPJ, Qt::Key_Tab);
     for (int i = 0; i < 3; ++i)
@@ -644,6 +735,353 @@ TEST_F(CadEmpresaNova, PersonRelabelsAndChecksACpfCancelLeavesNothing)
     QTest::mouseClick(d->btnCancelar, Qt::LeftButton);
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_EQ(empresas(), QStringLiteral("0"));
+}
+
+} // namespace
+
+
+namespace {
+
+// The customer register by keys, offscreen, for the company 1 of São Paulo.
+class ClientesJanela : public JanelaParte<TFrmCadClientes>
+{
+protected:
+    void SetUp() override
+    {
+        RegrasParteBanco::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET END_IDCIDADE = 3550308, END_CIDADE = 'SAO PAULO', END_IDUF = 35, "
+                                "END_UF = 'SP' WHERE EMPRESA = 1"));
+        empresa.DefinirEmpresaAtiva(1);
+        entrarComoAdministrador();
+    }
+    TFrmCadClientes* abrir() { return mostrar(CriarFormulario<TFrmCadClientes>()); }
+    // The list searched for a text, and the first row chosen for editing by F3.
+    void editar(const QString& procura)
+    {
+        auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, procura);
+        ASSERT_GE(janela->QryCadastro->rowCount(), 1);
+        tecla(Qt::Key_F3);
+        ASSERT_EQ(janela->EstadoAtual(), TEstadoFormulario::efEdicao);
+    }
+    void sairDaEdicao()
+    {
+        tela.answer(true);
+        tecla(Qt::Key_F4);
+    }
+    QString clientes() { return valor(QStringLiteral("SELECT COUNT(*) FROM CAD_CLIENTES")); }
+};
+
+TEST_F(ClientesJanela, FinalConsumerSeededOnceOnAnEmptyTableWithoutAudit)
+{
+    ASSERT_EQ(clientes(), QStringLiteral("0"));
+    abrir();
+    EXPECT_EQ(FrmCadClientes, janela.data());
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Clientes"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOME || '|' || NOME_FANTASIA || '|' || TIPO || '|' || ATIVO || '|' || END_IDCIDADE || '|' "
+                                   "|| END_CIDADE || '|' || END_IDUF || '|' || END_UF || '|' || CONTRIBUINTE_ICMS || '|' || "
+                                   "BLOQUEADO || '|' || PROTESTO || '|' || CAST(CREDITO_LIMITE + CREDITO_DISPONIVEL + "
+                                   "CREDITO_UTILIZADO AS INTEGER) || '|' || DATACADASTRO FROM CAD_CLIENTES")),
+              QStringLiteral("CONSUMIDOR FINAL|CONSUMIDOR FINAL|FISICA|SIM|3550308|SAO PAULO|35|SP|9|NAO|NAO|0|2025-07-31"));
+    EXPECT_EQ(janela->QryCadastro->rowCount(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LOG_OPERACOES WHERE TABELA = 'CAD_CLIENTES'")), QStringLiteral("0"));
+    EXPECT_TRUE(tela.messages().isEmpty());
+    // Shown again, and a second window: still one.
+    janela->hide();
+    janela->show();
+    delete janela.data();
+    EXPECT_EQ(FrmCadClientes, nullptr);
+    abrir();
+    EXPECT_EQ(clientes(), QStringLiteral("1"));
+    std::unique_ptr<TfrmUniversal> fabricada(CriarFrmCadClientes(nullptr));
+    EXPECT_STREQ(fabricada->metaObject()->className(), "TFrmCadClientes");
+}
+
+TEST_F(ClientesJanela, PersonByF2CpfStoredFormattedDuplicatesRefusedOwnDocumentSilent)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (51, 'EMPRESA SEM PONTOS', "
+                            "'JURIDICA', '11222333000181')"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (52, 'PESSOA COM PONTOS', "
+                            "'FISICA', '111.444.777-35')"));
+    abrir();
+    EXPECT_EQ(clientes(), QStringLiteral("2"));
+    tecla(Qt::Key_F2);
+    ASSERT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao);
+    EXPECT_EQ(campo("TIPO"), QStringLiteral("FISICA"));
+    EXPECT_EQ(campo("CONTRIBUINTE_ICMS"), QStringLiteral("9"));
+    EXPECT_EQ(janela->PageTipo->currentWidget(), janela->PaginaPF.Paginas);
+    EXPECT_TRUE(janela->RadioTipoCliente->isEnabled());
+    digitar(janela->EditNome, QStringLiteral("ana"));
+    // Typing stops at eleven digits.
+    digitar(janela->EditCPF, QStringLiteral("529982247250"));
+    EXPECT_EQ(janela->EditCPF->text(), QStringLiteral("52998224725"));
+    tecla(Qt::Key_Tab);
+    assentar();
+    EXPECT_TRUE(tela.messages().isEmpty()) << todos();
+    EXPECT_EQ(janela->EditCPF->text(), CPF_ANA);
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << todos();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CPF_CNPJ FROM CAD_CLIENTES WHERE NOME = 'ANA'")), CPF_ANA);
+
+    // Another customer's document, stored with or without punctuation, typed either way.
+    struct Caso
+    {
+        bool juridica;
+        const char* digitado;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {true, "11.222.333/0001-81", "CNPJ informado já está cadastrado.\r\rCódigo: 51\rNome: EMPRESA SEM PONTOS"},
+        {false, "11144477735", "CPF informado já está cadastrado.\r\rCódigo: 52\rNome: PESSOA COM PONTOS"},
+    };
+    for (const Caso& c : casos) {
+        tela.clear();
+        tecla(Qt::Key_F2);
+        if (c.juridica)
+            janela->RadioTipoCliente->findChildren<QAbstractButton*>().at(0)->click();
+        EXPECT_EQ(janela->PageTipo->currentWidget(), (c.juridica ? janela->PaginaPJ : janela->PaginaPF).Paginas);
+        TCampoTexto* edit = c.juridica ? janela->EditCNPJ : janela->EditCPF;
+        digitar(edit, QString::fromUtf8(c.digitado));
+        tecla(Qt::Key_Tab);
+        assentar();
+        ASSERT_EQ(tela.messages().size(), 1) << todos();
+        EXPECT_TRUE(tela.messages()[0].text.endsWith(QString::fromUtf8(c.texto))) << todos();
+        EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral("Cadastro de Cliente"));
+        EXPECT_TRUE(campo("CPF_CNPJ").isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        sairDaEdicao();
+    }
+
+    // The record's own document: nothing said; F3 locks type and document.
+    tela.clear();
+    editar(QStringLiteral("ANA"));
+    EXPECT_FALSE(janela->RadioTipoCliente->isEnabled());
+    EXPECT_TRUE(janela->EditCPF->isReadOnly());
+    EXPECT_TRUE(janela->EditCNPJ->isReadOnly());
+    janela->EditCPF->setFocus();
+    tecla(Qt::Key_Tab);
+    assentar();
+    tecla(Qt::Key_F5);
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_TRUE(tela.messages()[0].text.endsWith(QStringLiteral("Registro alterado com sucesso!")));
+}
+
+TEST_F(ClientesJanela, RequiredFieldsAndAnInvalidDocumentKeepTheRecord)
+{
+    abrir();
+    struct Caso
+    {
+        const char* nome;
+        const char* tipo;
+        const char* documento;
+        const char* mensagem;  // nullptr: saved
+    };
+    const Caso casos[] = {
+        {"  ", "FISICA", "529.982.247-25", "O campo NOME é obrigatório!"},
+        {"PESSOA", "FISICA", nullptr, "O CPF é obrigatório para Pessoa Física!"},
+        {"EMPRESA", "JURIDICA", nullptr, "O CNPJ é obrigatório para Pessoa Jurídica!"},
+        {"PESSOA", "FISICA", "52998224726", "CPF inválido ou não informado!"},
+        {"OUTRO TIPO", "ESTRANGEIRO", nullptr, nullptr},
+    };
+    for (const Caso& c : casos) {
+        tela.clear();
+        tecla(Qt::Key_F2);
+        janela->QryCadastro->setValue(QStringLiteral("NOME"), QString::fromUtf8(c.nome));
+        janela->QryCadastro->setValue(QStringLiteral("TIPO"), QString::fromUtf8(c.tipo));
+        janela->QryCadastro->setValue(QStringLiteral("CPF_CNPJ"), c.documento ? QVariant(QString::fromUtf8(c.documento)) : QVariant());
+        tecla(Qt::Key_F5);
+        if (!c.mensagem) {
+            EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << c.tipo << todos();
+            continue;
+        }
+        EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao) << c.mensagem;
+        EXPECT_TRUE(disse(QString::fromUtf8(c.mensagem))) << todos();
+        sairDaEdicao();
+    }
+    EXPECT_EQ(clientes(), QStringLiteral("2"));
+}
+
+TEST_F(ClientesJanela, CompanyRegistrationCheckedByButtonAndF5PersonsNever)
+{
+    abrir();
+    for (const char* tipo : {"JURIDICA", "FISICA"}) {
+        for (int vez = 0; vez < 2; ++vez) {
+            tela.clear();
+            tecla(Qt::Key_F2);
+            const QString nome = QStringLiteral("%1 %2").arg(QString::fromLatin1(tipo)).arg(vez);
+            janela->QryCadastro->setValue(QStringLiteral("NOME"), nome);
+            janela->QryCadastro->setValue(QStringLiteral("TIPO"), QString::fromLatin1(tipo));
+            janela->QryCadastro->setValue(QStringLiteral("CPF_CNPJ"), vez == 0 ? CNPJ_LOJA : QStringLiteral("11.444.777/0001-61"));
+            if (QString::fromLatin1(tipo) == QLatin1String("FISICA"))
+                janela->QryCadastro->setValue(QStringLiteral("CPF_CNPJ"), vez == 0 ? CPF_ANA : QStringLiteral("111.444.777-35"));
+            janela->QryCadastro->setValue(QStringLiteral("END_UF"), QStringLiteral("SP"));
+            janela->QryCadastro->setValue(QStringLiteral("INSC_ESTADUAL"), QStringLiteral("110.042.490.115"));
+            if (vez == 0)
+                QTest::mouseClick(janela->btnSalvar, Qt::LeftButton);
+            else
+                tecla(Qt::Key_F5);
+            const bool empresaChecada = QString::fromLatin1(tipo) == QLatin1String("JURIDICA");
+            EXPECT_EQ(disse(QStringLiteral("Inscrição Estadual Inválida!")), empresaChecada) << tipo << vez << todos();
+            if (!empresaChecada) {
+                EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << todos();
+                continue;
+            }
+            EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao);
+            EXPECT_EQ(tela.messages().last().iconKind, QStringLiteral("ERRO"));
+            janela->QryCadastro->setValue(QStringLiteral("INSC_ESTADUAL"),
+                                          vez == 0 ? QVariant() : QVariant(QStringLiteral("110.042.490.114")));
+            tecla(Qt::Key_F5);
+            EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << todos();
+            EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(INSC_ESTADUAL, '-') FROM CAD_CLIENTES WHERE NOME = :N"), {{"N", nome}}),
+                      vez == 0 ? QStringLiteral("-") : QStringLiteral("110042490114"));
+        }
+    }
+}
+
+TEST_F(ClientesJanela, LookUpsAndCityCodeFillTheCustomer)
+{
+    abrir();
+    tecla(Qt::Key_F2);
+    // The postal code of a city outside the table: the address, a word on it, the code kept.
+    janela->QryCadastro->setValue(QStringLiteral("END_CEP"), QStringLiteral("01310100"));
+    nlohmann::json j = nlohmann::json::parse(RespostaGravada("viacep-encontrado.json").toStdString());
+    j["localidade"] = "Vila Sem Nome";
+    j["ibge"] = "";
+    servidor.enqueue(VIACEP, RespostaJson(QByteArray::fromStdString(j.dump())));
+    QTest::mouseClick(janela->PaginaPF.btnBuscaCep, Qt::LeftButton);
+    EXPECT_EQ(campo("END_ENDERECO"), QStringLiteral("Avenida Paulista"));
+    EXPECT_EQ(campo("END_BAIRRO"), QStringLiteral("Bela Vista"));
+    EXPECT_EQ(campo("END_CIDADE"), QStringLiteral("Vila Sem Nome"));
+    EXPECT_EQ(campo("END_UF"), QStringLiteral("SP"));
+    EXPECT_TRUE(janela->QryCadastro->field(QStringLiteral("END_IDCIDADE")).isNull());
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_EQ(tela.messages()[0].iconKind, QStringLiteral("INFO"));
+    EXPECT_TRUE(disse(QStringLiteral("Cidade não encontrada no cadastro: Vila Sem Nome/SP")));
+
+    // A company's registry look-up: its fields and its state.
+    tela.clear();
+    janela->RadioTipoCliente->findChildren<QAbstractButton*>().at(0)->click();
+    digitar(janela->EditCNPJ, QStringLiteral("11222333000181"));
+    servidor.enqueue(RECEITAWS, RespostaJson(RespostaGravada("receitaws-encontrado.json")));
+    QTest::mouseClick(janela->btnCNPJ, Qt::LeftButton);
+    EXPECT_EQ(campo("NOME"), QStringLiteral("LOJA MODELO COMÉRCIO DE PRESENTES LTDA"));
+    EXPECT_EQ(campo("CPF_CNPJ"), CNPJ_LOJA);
+    EXPECT_EQ(campo("END_IDUF"), QStringLiteral("35"));
+    EXPECT_TRUE(janela->btnCNPJ->isEnabled());
+    EXPECT_TRUE(disse(QStringLiteral("CNPJ consultado com sucesso!"))) << todos();
+
+    // The company page's city code: an unknown one clears the state.
+    digitar(janela->IDBEditDialog2->CaixaCodigo(), QStringLiteral("9"));
+    janela->IDBEditDialog2->CaixaCodigo()->selectAll();
+    QTest::keyClicks(janela->IDBEditDialog2->CaixaCodigo(), QStringLiteral("9999999"));
+    tecla(Qt::Key_Tab);
+    assentar();
+    EXPECT_EQ(janela->IDBEditDialog2->Nome().trimmed(), QStringLiteral("***"));
+    EXPECT_TRUE(janela->QryCadastro->field(QStringLiteral("END_IDUF")).isNull());
+    EXPECT_TRUE(janela->QryCadastro->field(QStringLiteral("END_UF")).isNull());
+}
+
+TEST_F(ClientesJanela, EscWithAnInvalidDocumentAsksOnlyTheFrameworksQuestion)
+{
+    abrir();
+    tecla(Qt::Key_F2);
+    digitar(janela->EditNome, QStringLiteral("X"));
+    digitar(janela->EditCPF, QStringLiteral("123"));
+    tela.answer(true);
+    tecla(Qt::Key_Escape);
+    assentar();
+    ASSERT_EQ(tela.messages().size(), 1) << todos();
+    EXPECT_EQ(tela.messages()[0].messageTitle, QStringLiteral("Confirmar Cancelamento"));
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao);
+}
+
+// Orders and receivables of two companies and two customers.
+TEST_F(ClientesJanela, HistoryOfTheActiveCompanyEqualsTheRowsShownOnBothPages)
+{
+    inserirEmpresa(2, QStringLiteral("FILIAL"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (61, 'COMPRADOR', 'FISICA', :D)"),
+             {{"D", CPF_ANA}});
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (62, 'ATACADO', 'JURIDICA', :D)"),
+             {{"D", CNPJ_LOJA}});
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, TIPO) VALUES (63, 'SEM PEDIDOS', 'FISICA')"));
+    struct Pedido
+    {
+        int empresa, cliente;
+        int qtde;
+        qint64 centavos;
+    };
+    const Pedido pedidos[] = {{1, 61, 1, 100000}, {1, 61, 2, 23450}, {2, 61, 7, 9900},
+                              {1, 62, 1, 100000}, {1, 62, 2, 23450}, {1, 63, 0, 0}};
+    for (const Pedido& p : pedidos)
+        if (p.cliente != 63)
+            executar(QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CLIENTE, DATA, QTDE_TOTAL, VLR_TOTAL) "
+                                    "VALUES (:E, :C, '2025-07-10', :Q, :T)"),
+                     {{"E", p.empresa}, {"C", p.cliente}, {"Q", QVariant::fromValue(Currency::fromInt64(p.qtde))},
+                      {"T", QVariant::fromValue(Currency::fromScaled(p.centavos, 2))}});
+    struct Titulo
+    {
+        int empresa, cliente;
+        qint64 valor;
+        qint64 pago;  // -1: NULL
+    };
+    const Titulo titulos[] = {{1, 61, 50000, 50000}, {1, 61, 73450, 10025}, {2, 61, 5000, 0},
+                              {1, 62, 50000, 50000}, {1, 62, 73450, 10025}, {1, 62, 1000, -1}};
+    for (const Titulo& t : titulos)
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, DATA, VENCIMENTO, VALOR, VALOR_PAGO) "
+                                "VALUES (:E, :C, '2025-07-10', '2025-08-10', :V, :P)"),
+                 {{"E", t.empresa}, {"C", t.cliente}, {"V", QVariant::fromValue(Currency::fromScaled(t.valor, 2))},
+                  {"P", t.pago >= 0 ? QVariant::fromValue(Currency::fromScaled(t.pago, 2)) : QVariant()}});
+    abrir();
+    struct Caso
+    {
+        const char* procura;
+        bool juridica;
+        int pedidos, titulos;
+        const char* rotulos;
+    };
+    const Caso casos[] = {
+        {"COMPRADOR", false, 2, 2,
+         "Quantidade Vendida: 3|Total Vendas: R$ 1.234,50|A Receber: R$ 1.234,50|Recebidos: R$ 600,25|Saldo a Receber: R$ 634,25"},
+        {"ATACADO", true, 2, 3,
+         "Quantidade Vendida: 3|Total Vendas: R$ 1.234,50|A Receber: R$ 1.244,50|Recebidos: R$ 600,25|Saldo a Receber: R$ 644,25"},
+        {"SEM", false, 0, 0,
+         "Quantidade Vendida: 0|Total Vendas: R$ 0,00|A Receber: R$ 0,00|Recebidos: R$ 0,00|Saldo a Receber: R$ 0,00"},
+    };
+    for (const Caso& c : casos) {
+        editar(QString::fromLatin1(c.procura));
+        const TFrmCadClientes::TPaginaTipo& pagina = c.juridica ? janela->PaginaPJ : janela->PaginaPF;
+        ASSERT_EQ(janela->PageTipo->currentWidget(), pagina.Paginas) << c.procura;
+        pagina.Paginas->setCurrentWidget(pagina.Historico);
+        for (const TFrmCadClientes::TPaginaTipo* p : {&janela->PaginaPF, &janela->PaginaPJ})
+            EXPECT_EQ(QStringList({p->LblQuantidade->text(), p->LblVendas->text(), p->LblReceber->text(), p->LblPago->text(),
+                                   p->LblSaldoReceber->text()})
+                          .join(u'|'),
+                      QString::fromLatin1(c.rotulos)) << c.procura;
+        auto* pedidosGrade = pagina.Historico->findChild<QTableView*>(QStringLiteral("GridPedido") + (c.juridica ? "PJ" : "PF"));
+        auto* titulosGrade = pagina.Historico->findChild<QTableView*>(QStringLiteral("GridCtaReceber") + (c.juridica ? "PJ" : "PF"));
+        ASSERT_NE(pedidosGrade, nullptr);
+        ASSERT_NE(titulosGrade, nullptr);
+        EXPECT_EQ(pedidosGrade->model()->rowCount(), c.pedidos) << c.procura;
+        EXPECT_EQ(titulosGrade->model()->rowCount(), c.titulos) << c.procura;
+        // The rows shown add up to the labels; the order date is shown.
+        Currency vendas, receber;
+        const QueryModel& qp = janela->Logica().QryPedido();
+        for (int i = 0; i < qp.rowCount(); ++i) {
+            vendas += qp.field(i, QStringLiteral("VLR_TOTAL")).asCurrency();
+            const int coluna = qp.columnIndex(QStringLiteral("DATA_PEDIDO"));
+            EXPECT_FALSE(pedidosGrade->isColumnHidden(coluna));
+            EXPECT_EQ(qp.data(qp.index(i, coluna)).toString(), QStringLiteral("10/07/2025"));
+        }
+        const QueryModel& qr = janela->Logica().QryCtaReceber();
+        for (int i = 0; i < qr.rowCount(); ++i)
+            receber += qr.field(i, QStringLiteral("VALOR")).asCurrency();
+        EXPECT_EQ(vendas, janela->Logica().Totais().Vendas);
+        EXPECT_EQ(receber, janela->Logica().Totais().Receber);
+        pagina.Paginas->setCurrentIndex(0);
+        sairDaEdicao();
+    }
 }
 
 } // namespace

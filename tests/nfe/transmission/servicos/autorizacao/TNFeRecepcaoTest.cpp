@@ -13,6 +13,7 @@
 
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/EFisNFeException.h"
+#include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TGeralConfNFe.h"
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "nfe/transmission/servicos/autorizacao/TNFeRetRecepcao.h"
@@ -89,6 +90,18 @@ TEST(TNFeRecepcao, RecusadoAntesDeEnviar)
         {"documento fora do esquema", TnfModeloDF::moNFe,
          [](T& t) { t.adicionar(PreencherNFeSimples).NFe().Ide.natOp.clear(); },
          [](T&) { return u"Falha na validação dos dados da nota: 1"_qs; }},
+        {"certificado vencido", TnfModeloDF::moNFe,
+         [](T& t) {
+             // Signed without the issuer check; the send is refused by the certificate's date.
+             t.teste().relogio().set(QDateTime::currentDateTime());
+             t.conf().Certificados().setArquivoPFX(TestPki::instance().pfx(TestPki::Titular::Expirado));
+             t.nfe().setOnAntesDeAssinar([](QString&, const QString&, const QString&) {});
+             t.adicionar(PreencherNFeSimples);
+         },
+         [](T&) {
+             return u"Data de Validade do Certificado já expirou: "_qs
+                    + TestPki::instance().validoAte(TestPki::Titular::Expirado).toLocalTime().date().toString(u"dd/MM/yyyy"_qs);
+         }},
         {"mensagem acima de 500 Kbytes", TnfModeloDF::moNFe,
          [](T& t) {
              for (int i = 1; i <= 12; ++i)

@@ -1,0 +1,362 @@
+#include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
+
+#include <exception>
+
+#include <QStandardItemModel>
+
+#include "catalogue/relatorios/LayoutRelatorioEstoque.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
+#include "platform/money/Format.h"
+#include "platform/money/TDateTime.h"
+#include "platform/print/ReportLayout.h"
+#include "platform/print/ReportOutput.h"
+#include "platform/print/ReportPreviewer.h"
+#include "platform/print/ReportSpreadsheet.h"
+#include "platform/ui/MessagePresenter.h"
+
+namespace {
+
+const QString SqlFilial = QStringLiteral(
+    "SELECT COALESCE(EMPRESA, 1) AS ID, EMPRESA, EMP_NOME, EMP_CIDADE FROM VIEW_EMPRESA ORDER BY EMPRESA");
+
+const QString SqlVendas = QStringLiteral(
+    "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(V.TOTAL_NF), 0) AS TOTAL_NF, "
+    "COALESCE(SUM(V.TOTAL_NF), 0) - COALESCE(SUM(V.VLR_CUSTO_PRODUTO), 0) AS LUCRO_BRUTO, "
+    "CAST(:DATAFIM AS DATE) - CAST(:DATAINICIO AS DATE) + 1 AS DIAS "
+    "FROM VENDAS V WHERE V.EMPRESA = :EMPRESA AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') "
+    "AND V.OPERACAO = 'SAIDA' AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");
+
+const QString SqlVendasUltimos12Meses = QStringLiteral(
+    "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
+    "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
+    "WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END || '/' || ANO AS MES_ANO, "
+    "MES, ANO, SUM(TOTAL_NF) AS TOTAL FROM ("
+    "SELECT EXTRACT(MONTH FROM V.EMISSAO) AS MES, EXTRACT(YEAR FROM V.EMISSAO) AS ANO, V.TOTAL_NF FROM VENDAS V "
+    "WHERE V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') "
+    "AND V.EMISSAO BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE)) "
+    "GROUP BY ANO, MES ORDER BY ANO, MES");
+
+const QString SqlComprasVendas = QStringLiteral(
+    "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
+    "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
+    "WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END || '/' || ANO AS MES_ANO, "
+    "MES, ANO, SUM(VENDA) AS TOTAL_VENDAS, SUM(COMPRA) AS TOTAL_COMPRAS FROM ("
+    "SELECT EXTRACT(MONTH FROM V.EMISSAO) AS MES, EXTRACT(YEAR FROM V.EMISSAO) AS ANO, "
+    "COALESCE(V.TOTAL_NF, 0) AS VENDA, CAST(0 AS NUMERIC(18,4)) AS COMPRA FROM VENDAS V "
+    "WHERE (V.STATUS IS NULL OR V.STATUS <> 'CANCELADO') "
+    "AND V.EMISSAO BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE) "
+    "UNION ALL "
+    "SELECT EXTRACT(MONTH FROM C.DATA), EXTRACT(YEAR FROM C.DATA), CAST(0 AS NUMERIC(18,4)), "
+    "COALESCE(C.TOTAL_NF, 0) FROM COMPRAS C "
+    "WHERE CAST(C.DATA AS DATE) BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE)) "
+    "GROUP BY ANO, MES ORDER BY ANO, MES");
+
+const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM)");
+
+// Each source of the period in its own branch, summed per chart entry in one pass over each
+// table, then matched to the entry by its key: no join multiplies an amount.
+const QString SqlDRE02 = QStringLiteral(
+    "SELECT P.ID_DRE AS ID, P.NOME, S.VENDAS + S.RECEBER + S.PAGAR + S.COMPRAS AS VALOR FROM ("
+    "SELECT CONTA, SUM(VENDA) AS VENDAS, SUM(RECEBER) AS RECEBER, SUM(PAGAR) AS PAGAR, SUM(COMPRA) AS COMPRAS FROM ("
+    "SELECT V.ID_PLANO_CONTAS AS CONTA, CAST(COALESCE(V.TOTAL_NF, 0) AS NUMERIC(18,4)) AS VENDA, "
+    "CAST(0 AS NUMERIC(18,4)) AS RECEBER, CAST(0 AS NUMERIC(18,4)) AS PAGAR, CAST(0 AS NUMERIC(18,4)) AS COMPRA "
+    "FROM VENDAS V WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.ID_PLANO_CONTAS IS NOT NULL "
+    "UNION ALL "
+    "SELECT R.ID_PLANO_CONTA, 0, COALESCE(R.VALOR, 0) + COALESCE(R.DESPESAS_JUROSVALOR, 0) + COALESCE(R.DESPESAS_MULTA, 0), 0, 0 "
+    "FROM FIN_CTARECEBER R WHERE R.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM AND R.ID_PLANO_CONTA IS NOT NULL "
+    "UNION ALL "
+    "SELECT F.ID_PLANO_CONTA, 0, 0, COALESCE(F.VALOR, 0), 0 "
+    "FROM FIN_CTAPAGAR F WHERE F.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM AND F.ID_PLANO_CONTA IS NOT NULL "
+    "UNION ALL "
+    "SELECT C.ID_PLANO_CONTAS, 0, 0, 0, COALESCE(C.TOTAL_NF, 0) "
+    "FROM COMPRAS C WHERE CAST(C.DATA AS DATE) BETWEEN :DATAINICIO AND :DATAFIM AND C.ID_PLANO_CONTAS IS NOT NULL"
+    ") GROUP BY CONTA) S "
+    "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = S.CONTA "
+    "WHERE P.ID_DRE > 0 AND (S.VENDAS > 0 OR S.RECEBER > 0 OR S.PAGAR > 0 OR S.COMPRAS > 0) "
+    "ORDER BY P.ID_DRE, P.CODIGO");
+
+void LigarPeriodo(Query& AQuery, const QDate& AInicio, const QDate& AFim)
+{
+    AQuery.param(QStringLiteral("DATAINICIO")).setDate(TDateTime::fromDate(AInicio));
+    AQuery.param(QStringLiteral("DATAFIM")).setDate(TDateTime::fromDate(AFim));
+}
+
+QList<TLinhaDRE> LerLinhas(Query& AQuery, const QString& ACodigo, const QString& ADescricao)
+{
+    QList<TLinhaDRE> linhas;
+    for (AQuery.open(); !AQuery.eof(); AQuery.next())
+        linhas.append({AQuery.field(ACodigo).asInteger(), AQuery.field(ADescricao).asString(),
+                       AQuery.field(QStringLiteral("VALOR")).asCurrency()});
+    return linhas;
+}
+
+// Ends the loading state on every road out of a refresh.
+class Carregamento
+{
+public:
+    Carregamento(bool& AEstado, const std::function<void(bool)>& AAviso) : FEstado(AEstado), FAviso(AAviso)
+    {
+        FEstado = true;
+        if (FAviso)
+            FAviso(true);
+    }
+    ~Carregamento()
+    {
+        FEstado = false;
+        if (!FAviso)
+            return;
+        try {
+            FAviso(false);
+        } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("Demonstrativos: fim do carregamento"));
+        }
+    }
+    Carregamento(const Carregamento&) = delete;
+    Carregamento& operator=(const Carregamento&) = delete;
+
+private:
+    bool& FEstado;
+    const std::function<void(bool)>& FAviso;
+};
+
+} // namespace
+
+TFrmDemonstrativosLogica::TFrmDemonstrativosLogica(Connection& AConnection) : FConnection(AConnection)
+{
+    FDadosVendas.Clear();
+    FFaturamento.Nome = QStringLiteral("g1");
+    FFaturamento.Tipo = TDadosGrafico::TTipo::Linha;
+    FFaturamento.Titulo = QStringLiteral("Faturamento dos Últimos 12 Meses");
+    FCompraVenda.Nome = QStringLiteral("g2");
+    FCompraVenda.Tipo = TDadosGrafico::TTipo::Barras;
+    FCompraVenda.Titulo = QStringLiteral("Compra e Venda dos Últimos 12 Meses");
+}
+
+void TFrmDemonstrativosLogica::DefinirPadroes(int AEmpresaAtiva)
+{
+    const QDate hoje = Clock::today();
+    DataInicio = QDate(hoje.year(), hoje.month(), 1);
+    DataFim = hoje;
+    Empresa = AEmpresaAtiva > 0 ? AEmpresaAtiva : 1;
+}
+
+QList<TFilial> TFrmDemonstrativosLogica::Filiais() const
+{
+    QList<TFilial> filiais;
+    Query q(FConnection, SqlFilial);
+    for (q.open(); !q.eof(); q.next()) {
+        const QString numero = q.field(QStringLiteral("EMPRESA")).asString().left(3);
+        filiais.append({q.field(QStringLiteral("ID")).asInteger(),
+                        QStringLiteral("(%1) %2 (%3)")
+                            .arg(numero, q.field(QStringLiteral("EMP_NOME")).asString().trimmed(),
+                                 q.field(QStringLiteral("EMP_CIDADE")).asString().trimmed())});
+    }
+    return filiais;
+}
+
+bool TFrmDemonstrativosLogica::ValidarPeriodo() const
+{
+    return DataInicio.isValid() && DataFim.isValid() && DataFim >= DataInicio;
+}
+
+Currency TFrmDemonstrativosLogica::Media(Currency ATotal, int ADivisor)
+{
+    if (ADivisor <= 0)
+        return Currency();
+    return Currency::multiplicarDividirABNT(ATotal, Currency(1), Currency(ADivisor), 2);
+}
+
+void TFrmDemonstrativosLogica::TratarErroDemonstrativo(const QString& APasso, const QString& ATexto)
+{
+    MessagePresenter::current().showStandardBox(
+        StandardBox::Information, QString(),
+        QStringLiteral("Erro nos demonstrativos (%1): %2").arg(APasso, ATexto), StandardButtons::Ok);
+}
+
+void TFrmDemonstrativosLogica::Consultou(const QString& AConsulta) const
+{
+    if (AposConsulta)
+        AposConsulta(AConsulta);
+}
+
+void TFrmDemonstrativosLogica::Passo(const QString& APasso, const std::function<void()>& AStep)
+{
+    try {
+        AStep();
+    } catch (const std::exception& e) {
+        TratarErroDemonstrativo(APasso, QString::fromUtf8(e.what()));
+    } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("Demonstrativos: ") + APasso);
+        TratarErroDemonstrativo(APasso, QStringLiteral("erro desconhecido"));
+    }
+}
+
+bool TFrmDemonstrativosLogica::AtualizarDemonstrativo(TTipoDemonstrativo ATipo, const QString& AOrigem)
+{
+    if (FIsLoading)
+        return false;
+    if (!ValidarPeriodo()) {
+        MessagePresenter::current().showStandardBox(StandardBox::Information, QString(),
+                                                    QStringLiteral("Período inválido. Verifique as datas informadas."),
+                                                    StandardButtons::Ok);
+        return false;
+    }
+    Passo(AOrigem, [&] {
+        Carregamento carregando(FIsLoading, AoCarregar);
+        switch (ATipo) {
+        case TTipoDemonstrativo::tdAnaliseVendas:
+            GerarGraficos();
+            AtualizarCards();
+            break;
+        case TTipoDemonstrativo::tdDRE:
+            AtualizaGridDRE();
+            break;
+        case TTipoDemonstrativo::tdHistorico:
+            break;
+        }
+    });
+    return true;
+}
+
+bool TFrmDemonstrativosLogica::ConfigurarPeriodo(const QDate& AInicio, const QDate& AFim, int AEmpresa)
+{
+    DataInicio = AInicio;
+    DataFim = AFim;
+    Empresa = AEmpresa;
+    return AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas, QStringLiteral("ConfigurarPeriodo"));
+}
+
+void TFrmDemonstrativosLogica::AtualizarCards()
+{
+    FCards = TCardsVendas{};
+    Passo(QStringLiteral("AtualizarCards"), [&] {
+        Query q(FConnection, SqlVendas);
+        q.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
+        LigarPeriodo(q, DataInicio, DataFim);
+        q.open();
+        Consultou(QStringLiteral("QryVendas"));
+        TCardsVendas c;
+        c.QTDCLIENTES = q.field(QStringLiteral("QTDCLIENTES")).asInteger();
+        c.TOTAL_NF = q.field(QStringLiteral("TOTAL_NF")).asCurrency();
+        c.LUCRO_BRUTO = q.field(QStringLiteral("LUCRO_BRUTO")).asCurrency();
+        c.DIAS = q.field(QStringLiteral("DIAS")).asInteger();
+        c.TICKET_MEDIO = Media(c.TOTAL_NF, c.QTDCLIENTES);
+        c.MEDIA_DIARIA = Media(c.TOTAL_NF, c.DIAS);
+        FCards = c;
+        // The sales query carries no TOTAL_VENDAS or QTD_VENDAS: the analysis record stays as
+        // cleared unless a query gives them.
+        if (q.hasField(QStringLiteral("TOTAL_VENDAS")))
+            FDadosVendas.TotalVendas = q.field(QStringLiteral("TOTAL_VENDAS")).asCurrency();
+        if (q.hasField(QStringLiteral("QTD_VENDAS")))
+            FDadosVendas.QuantidadeVendas = q.field(QStringLiteral("QTD_VENDAS")).asInteger();
+        if (FDadosVendas.QuantidadeVendas > 0)
+            FDadosVendas.TicketMedio = Media(FDadosVendas.TotalVendas, FDadosVendas.QuantidadeVendas);
+    });
+}
+
+void TFrmDemonstrativosLogica::GerarGraficos()
+{
+    FFaturamento.Rotulos.clear();
+    FFaturamento.Series = {{QStringLiteral("Faturamento"), QColor(82, 115, 233), {}}};
+    FCompraVenda.Rotulos.clear();
+    FCompraVenda.Series = {{QStringLiteral("Vendas"), QColor(75, 192, 92), {}},
+                           {QStringLiteral("Compras"), QColor(255, 99, 132), {}}};
+    Passo(QStringLiteral("Ultimos12Meses"), [&] {
+        TDadosGrafico faturamento = FFaturamento;
+        Query q(FConnection, SqlVendasUltimos12Meses);
+        for (q.open(); !q.eof(); q.next()) {
+            faturamento.Rotulos.append(q.field(QStringLiteral("MES_ANO")).asString());
+            faturamento.Series[0].Valores.append(q.field(QStringLiteral("TOTAL")).asCurrency());
+        }
+        Consultou(QStringLiteral("QryVendasUtimos12Meses"));
+        TDadosGrafico compraVenda = FCompraVenda;
+        Query cv(FConnection, SqlComprasVendas);
+        for (cv.open(); !cv.eof(); cv.next()) {
+            compraVenda.Rotulos.append(cv.field(QStringLiteral("MES_ANO")).asString());
+            compraVenda.Series[0].Valores.append(cv.field(QStringLiteral("TOTAL_VENDAS")).asCurrency());
+            compraVenda.Series[1].Valores.append(cv.field(QStringLiteral("TOTAL_COMPRAS")).asCurrency());
+        }
+        Consultou(QStringLiteral("QryComprasVendas"));
+        FFaturamento = faturamento;
+        FCompraVenda = compraVenda;
+    });
+}
+
+void TFrmDemonstrativosLogica::AtualizaGridDRE()
+{
+    FLinhasDRE.clear();
+    FLinhasContas.clear();
+    FRelatorio.reset();
+    Passo(QStringLiteral("AtualizaGridDRE"), [&] {
+        Query sp(FConnection, SqlDRE);
+        LigarPeriodo(sp, DataInicio, DataFim);
+        QList<TLinhaDRE> linhas = LerLinhas(sp, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        Consultou(QStringLiteral("SP_DRE"));
+        Query contas(FConnection, SqlDRE02);
+        LigarPeriodo(contas, DataInicio, DataFim);
+        QList<TLinhaDRE> linhasContas = LerLinhas(contas, QStringLiteral("ID"), QStringLiteral("NOME"));
+        Consultou(QStringLiteral("QryDRE02"));
+        FLinhasDRE = linhas;
+        FLinhasContas = linhasContas;
+        FInicioDRE = DataInicio;
+        FFimDRE = DataFim;
+    });
+}
+
+ReportDocument TFrmDemonstrativosLogica::MontarRelatorioDRE() const
+{
+    QStandardItemModel modelo(0, 4);
+    modelo.setHorizontalHeaderLabels({QStringLiteral("QUADRO"), QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"),
+                                      QStringLiteral("VALOR")});
+    const auto incluir = [&modelo](const QString& AQuadro, const QList<TLinhaDRE>& ALinhas) {
+        for (const TLinhaDRE& l : ALinhas) {
+            QList<QStandardItem*> itens;
+            for (const QVariant& v : {QVariant(AQuadro), QVariant(l.Codigo), QVariant(l.Descricao), QVariant::fromValue(l.Valor)}) {
+                auto* item = new QStandardItem;
+                item->setData(v, Qt::EditRole);
+                itens.append(item);
+            }
+            modelo.appendRow(itens);
+        }
+    };
+    incluir(QStringLiteral("Resultado"), FLinhasDRE);
+    incluir(QStringLiteral("Plano de Contas"), FLinhasContas);
+    const QString titulo = QStringLiteral("Demonstrativo do Resultado - %1 a %2")
+                               .arg(FInicioDRE.toString(QStringLiteral("dd/MM/yyyy")),
+                                    FFimDRE.toString(QStringLiteral("dd/MM/yyyy")));
+    return LayoutReport(MontarRelatorioEstoque(titulo, {{QStringLiteral("QUADRO"), QStringLiteral("Quadro"), 90, TFormatoColuna::fcTexto},
+                                                        {QStringLiteral("CODIGO"), QStringLiteral("Código"), 50, TFormatoColuna::fcCodigo},
+                                                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300, TFormatoColuna::fcTexto},
+                                                        {QStringLiteral("VALOR"), QStringLiteral("Valor"), 110, TFormatoColuna::fcDinheiro}}),
+                        &modelo);
+}
+
+bool TFrmDemonstrativosLogica::ImprimirDRE(bool APodeImprimir)
+{
+    if (!APodeImprimir) {
+        MessagePresenter::current().showStandardBox(StandardBox::Information, QString(),
+                                                    QStringLiteral("Você não tem permissão para imprimir."),
+                                                    StandardButtons::Ok);
+        return false;
+    }
+    FRelatorio = MontarRelatorioDRE();
+    ReportPreviewer::current().preview(*FRelatorio);
+    return true;
+}
+
+void TFrmDemonstrativosLogica::ExportarDRE(const QString& AArquivo, bool APdf, bool APodeImprimir)
+{
+    if (!APodeImprimir) {
+        ImprimirDRE(false);
+        return;
+    }
+    if (!FRelatorio)
+        FRelatorio = MontarRelatorioDRE();
+    if (APdf)
+        ExportReportPdf(*FRelatorio, AArquivo);
+    else
+        ExportReportSpreadsheet(*FRelatorio, AArquivo);
+}

@@ -1,0 +1,200 @@
+#include "pos/caixa/TFrmFechamentoCaixaLogica.h"
+
+#include "core/TClassificacaoErro.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+#include "pos/caixa/ConsultasCaixa.h"
+
+TFrmFechamentoCaixaLogica::TFrmFechamentoCaixaLogica(TdmConexao& ADm) : FDm(ADm) {}
+
+void TFrmFechamentoCaixaLogica::Logar(const QString& AAcao, const QString& ATexto, bool AErro) const
+{
+    TGerenciadorLog::LogarSistema(FUsuario, QStringLiteral("FINANCEIRO"), QStringLiteral("FECHAMENTO_CAIXA"), AAcao, ATexto,
+                                  AErro ? TNivelLog::nlError : TNivelLog::nlInfo);
+}
+
+void TFrmFechamentoCaixaLogica::AoCriar()
+{
+    try {
+        FIdCaixa = 0;
+        FIdEmpresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+        FTerminal = SessaoEmpresa ? SessaoEmpresa->TerminalAtual().NOME : QString();
+        FUsuario = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+        DataFechamento = Clock::today();
+        CarregarCaixaAtual();
+    } catch (const std::exception& e) {
+        Logar(QStringLiteral("ERRO_CONFIGURAR"), QStringLiteral("Erro ao configurar formulário: ") + TClassificacaoErro::Mensagem(e),
+              true);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao configurar formulário de fechamento"));
+    }
+}
+
+void TFrmFechamentoCaixaLogica::CarregarCaixaAtual()
+{
+    try {
+        const auto caixa = ConsultasCaixa::CaixaAbertoDoOperador(FDm.DBConexao, FIdEmpresa, FUsuario, FTerminal);
+        if (!caixa) {
+            FIdCaixa = 0;
+            DadosCaixa.clear();
+            TSistemaMensagens::Avisar(QStringLiteral("Nenhum caixa aberto encontrado para o usuário atual."));
+            return;
+        }
+        FIdCaixa = caixa->ID;
+        DadosCaixa = QStringLiteral("CAIXA %1 - %2 (ABERTO EM %3 %4)")
+                         .arg(caixa->ID)
+                         .arg(caixa->NOME_TERMINAL, caixa->DATA_ABRE_CAIXA.toString(QStringLiteral("dd/MM/yyyy")),
+                              caixa->HORA_ABRE_CAIXA);
+        NomeOperador = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
+        // The stored closing date is the shift's opening date.
+        DataFechamento = caixa->DATA_ABRE_CAIXA;
+    } catch (const std::exception& e) {
+        Logar(QStringLiteral("ERRO_CARREGAR_CAIXA"), QStringLiteral("Erro ao carregar caixa atual: ") + TClassificacaoErro::Mensagem(e),
+              true);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao carregar dados do caixa"));
+    }
+}
+
+void TFrmFechamentoCaixaLogica::LimparCampos()
+{
+    Dinheiro = Cheques = CartaoDebito = CartaoCredito = PIX = Outros = Currency();
+    SaldoInicial = TotalEntradas = TotalSaidas = SaldoCalculado = Diferenca = Currency();
+    SaldoInformadoTexto = QStringLiteral("0,00");
+    Justificativa.clear();
+    ObsFechamento.clear();
+}
+
+void TFrmFechamentoCaixaLogica::CarregarDados()
+{
+    FCampoEmFoco = TCampo::Nenhum;
+    if (FIdCaixa == 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Nenhum caixa selecionado."));
+        return;
+    }
+    try {
+        Query q(FDm.DBConexao,
+                QStringLiteral(
+                    "SELECT C.VLR_ABRE_CAIXA,"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'CHEQUE', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-DEBITO', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-CREDITO', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'PIX', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND COALESCE(M.ESPECIE, '') NOT IN"
+                    "   ('DINHEIRO', 'CHEQUE', 'C-DEBITO', 'C-CREDITO', 'PIX'), M.VLR_CREDITO, 0))"
+                    " FROM CAIXA C LEFT JOIN CAIXA_MOVIMENTO M ON M.ID_CAIXA = C.ID AND M.EMPRESA = C.EMPRESA"
+                    "   AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'"
+                    " WHERE C.ID = :CAIXA GROUP BY C.VLR_ABRE_CAIXA"));
+        q.param(QStringLiteral("CAIXA")).setInteger(FIdCaixa);
+        q.open();
+        SaldoInicial = q.field(0).asCurrency();
+        TotalEntradas = q.field(1).asCurrency();
+        TotalSaidas = q.field(2).asCurrency();
+        Dinheiro = q.field(3).asCurrency();
+        Cheques = q.field(4).asCurrency();
+        CartaoDebito = q.field(5).asCurrency();
+        CartaoCredito = q.field(6).asCurrency();
+        PIX = q.field(7).asCurrency();
+        Outros = q.field(8).asCurrency();
+        SaldoCalculado = SaldoInicial + TotalEntradas - TotalSaidas;
+        SaldoInformadoTexto = FormatFloat(u"#,##0.00", SaldoCalculado);
+        CalcularDiferenca();
+        TSistemaMensagens::Informar(QStringLiteral("Dados carregados com sucesso!"));
+        FCampoEmFoco = TCampo::SaldoInformado;
+    } catch (const std::exception& e) {
+        Logar(QStringLiteral("ERRO_CARREGAR_DADOS"), QStringLiteral("Erro ao carregar dados do caixa: ") + TClassificacaoErro::Mensagem(e),
+              true);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao carregar dados do caixa"));
+    }
+}
+
+void TFrmFechamentoCaixaLogica::CalcularDiferenca()
+{
+    Diferenca = Currency::fromText(SaldoInformadoTexto) - SaldoCalculado;
+}
+
+bool TFrmFechamentoCaixaLogica::ValidarFechamento()
+{
+    FCampoEmFoco = TCampo::Nenhum;
+    if (FIdCaixa == 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Nenhum caixa carregado!"));
+        return false;
+    }
+    CalcularDiferenca();
+    if (Diferenca != Currency() && Justificativa.trimmed().isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Há diferença no caixa! Informe a justificativa."));
+        FCampoEmFoco = TCampo::Justificativa;
+        return false;
+    }
+    return true;
+}
+
+bool TFrmFechamentoCaixaLogica::FecharCaixa()
+{
+    if (!ValidarFechamento())
+        return false;
+    const Currency informado = Currency::fromText(SaldoInformadoTexto);
+    if (!TSistemaMensagens::Confirmar(Format(u"Confirma o fechamento do caixa com saldo de R$ %s?",
+                                             {FormatFloat(u"#,##0.00", informado)}),
+                                      QStringLiteral("Confirmação")))
+        return false;
+    Transaction transacao(FDm.DBConexao);
+    try {
+        TransactionGuard guarda(transacao);
+        Query q(FDm.DBConexao,
+                QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = :DATA, HORA_FECHA_CAIXA = :HORA,"
+                               " VLR_CAIXA_DINHEIRO = :DINHEIRO, VLR_CAIXA_CHEQUE = :CHEQUE, VLR_CAIXA_DEBITO = :DEBITO,"
+                               " VLR_CAIXA_CREDITO = :CREDITO, VLR_CAIXA_PIX = :PIX, VLR_CAIXA_OUTROS = :OUTROS,"
+                               " VLR_TOTAL_RECEBIDO = :TOTAL, VLR_DIFERENCA = :DIFERENCA, OBS_FECHAMENTO = :OBS,"
+                               " MOTIVO_DIFERENCA = :MOTIVO, DATA_ALTERACAO = CURRENT_DATE, USUARIO_ALTERACAO = :USUARIO"
+                               " WHERE ID = :ID AND STATUS = 'ABERTO'"));
+        q.setTransaction(&transacao);
+        q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(DataFechamento));
+        q.param(QStringLiteral("HORA")).setString(Clock::now().toString(QStringLiteral("HH:mm:ss")));
+        q.param(QStringLiteral("DINHEIRO")).setCurrency(Dinheiro);
+        q.param(QStringLiteral("CHEQUE")).setCurrency(Cheques);
+        q.param(QStringLiteral("DEBITO")).setCurrency(CartaoDebito);
+        q.param(QStringLiteral("CREDITO")).setCurrency(CartaoCredito);
+        q.param(QStringLiteral("PIX")).setCurrency(PIX);
+        q.param(QStringLiteral("OUTROS")).setCurrency(Outros);
+        q.param(QStringLiteral("TOTAL")).setCurrency(Dinheiro + Cheques + CartaoDebito + CartaoCredito + PIX + Outros);
+        q.param(QStringLiteral("DIFERENCA")).setCurrency(Diferenca);
+        q.param(QStringLiteral("OBS")).setString(ObsFechamento);
+        q.param(QStringLiteral("MOTIVO")).setString(Justificativa);
+        q.param(QStringLiteral("USUARIO")).setString(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
+        q.param(QStringLiteral("ID")).setInteger(FIdCaixa);
+        q.execute();
+        // Closed meanwhile by another window or terminal: closing it twice would overwrite the
+        // first count.
+        if (q.rowsAffected() == 0)
+            throw PlatformError(QStringLiteral("O caixa %1 não está mais aberto.").arg(FIdCaixa));
+        Checkpoint::reach(QStringLiteral("fechamento.caixa"));
+        guarda.commit();
+    } catch (const std::exception& e) {
+        if (transacao.isActive())
+            transacao.rollback();
+        Logar(QStringLiteral("ERRO_FECHAR"), QStringLiteral("Erro ao fechar caixa: ") + TClassificacaoErro::Mensagem(e), true);
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao fechar caixa"));
+        return false;
+    }
+    Logar(QStringLiteral("CAIXA_FECHADO"),
+          Format(u"Caixa %d fechado com saldo R$ %s", {FIdCaixa, FormatFloat(u"#,##0.00", informado)}), false);
+    TSistemaMensagens::Sucesso(QStringLiteral("Caixa fechado com sucesso!"));
+    return true;
+}
+
+bool TFrmFechamentoCaixaLogica::Cancelar()
+{
+    return TSistemaMensagens::Confirmar(QStringLiteral("Deseja cancelar o fechamento?"), QStringLiteral("Confirmação"));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Closing a cashier's shift: the totals of its movements by payment kind, the counted amount
+// and the justified difference, stored on the shift in one transaction. The rules and the SQL of
+// "Fechamento de Caixa", driven by its window and by the tests without a screen.
+
+#include <QDate>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class TdmConexao;
+
+class TFrmFechamentoCaixaLogica
+{
+public:
+    enum class TCampo { Nenhum, SaldoInformado, Justificativa };
+
+    explicit TFrmFechamentoCaixaLogica(TdmConexao& ADm);
+
+    // Creation: the company, today, then CarregarCaixaAtual.
+    void AoCriar();
+    // The operator's open shift to close: this terminal's, else the newest on any terminal.
+    // Warns "Nenhum caixa aberto encontrado para o usuário atual." when there is none.
+    void CarregarCaixaAtual();
+    // Every amount 0 and both memos empty.
+    void LimparCampos();
+    // "Carregar Dados": the shift's opening balance, entries, exits and kind totals.
+    void CarregarDados();
+    // Diferença = Saldo Informado - Saldo Calculado.
+    void CalcularDiferenca();
+    bool ValidarFechamento();
+    // "Fechar Caixa": checks, confirmation, the update, the success message. True when the shift
+    // was closed (the window ends with OK).
+    bool FecharCaixa();
+    // "Cancelar": asks; True when the window ends with Cancel.
+    bool Cancelar();
+
+    [[nodiscard]] TCampo CampoEmFoco() const { return FCampoEmFoco; }
+
+    int FIdCaixa = 0;
+    int FIdEmpresa = 0;
+    // The register combo's only item; the closing date (the shift's opening date once found).
+    QString DadosCaixa;
+    QDate DataFechamento;
+    QString NomeOperador;
+
+    Currency Dinheiro;
+    Currency Cheques;
+    Currency CartaoDebito;
+    Currency CartaoCredito;
+    Currency PIX;
+    Currency Outros;
+    Currency SaldoInicial;
+    Currency TotalEntradas;
+    Currency TotalSaidas;
+    Currency SaldoCalculado;
+    // Typed by the operator; read as Currency::fromText.
+    QString SaldoInformadoTexto = QStringLiteral("0,00");
+    Currency Diferenca;
+    QString Justificativa;
+    QString ObsFechamento;
+
+private:
+    void Logar(const QString& AAcao, const QString& ATexto, bool AErro) const;
+
+    TdmConexao& FDm;
+    QString FTerminal;
+    int FUsuario = 0;
+    TCampo FCampoEmFoco = TCampo::Nenhum;
+};

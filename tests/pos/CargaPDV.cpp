@@ -1,0 +1,153 @@
+// Load and interruption driver of the cash-register postings; built with the tests, never
+// installed. Runs as user <usuario> on terminal <terminal> of company 1 (both must exist):
+//
+//     zavo_pdv_carga <database> abrir <usuario> <terminal> <cofre|banco> <origem> <valor>
+//         Opens the operator's shift with that opening balance taken from the safe or bank
+//         account <origem>. Prints "ABERTO <id>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>
+//         One withdrawal to (or supply from) the safe or account <id> on the operator's open
+//         register. Prints "SANGRIA <valor>" / "SUPRIMENTO <valor>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]
+//         n withdrawals and supplies of 1 to 20 reais, to or from the safe or the account at
+//         random. Prints "<SANGRIA|SUPRIMENTO> <COFRE|BANCO> <valor>" for each one recorded.
+//
+// <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
+// written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
+// the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
+// "suprimento.caixa". Questions are answered Yes. Exit code 0 when the work ran, 1 on a
+// failure, 2 on bad arguments.
+
+#include <cstdio>
+#include <random>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TdmConexao.h"
+#include "platform/ui/MessagePresenter.h"
+#include "pos/caixa/TMovimentoCaixaLogica.h"
+#include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "tests/support/DriverCarga.h"
+
+namespace {
+
+// Answers every question Yes and keeps the last text, so refusals can be printed.
+class PresenterCarga final : public MessagePresenter
+{
+public:
+    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
+    {
+        ultimo = text;
+        return true;
+    }
+    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
+    {
+        ultimo = text;
+        return true;
+    }
+    void openWaitBox(const QString&, const QString&) override {}
+    void closeWaitBox() override {}
+    void setWaitProgress(int, int) override {}
+    void processEvents() override {}
+
+    QString ultimo;
+};
+
+using TTipo = ConsultasCaixa::TTipoCaixaBanco;
+
+TTipo tipo(const QString& texto)
+{
+    return texto == u"banco" ? TTipo::Banco : TTipo::Cofre;
+}
+
+int abrir(PresenterCarga& tela, TTipo origem, int id, const QString& valor)
+{
+    TfrmAberturaCaixaLogica logica(*dmConexao);
+    logica.AoCriar();
+    logica.CarregarCaixasAbertos();
+    logica.SelecionarTipo(origem);
+    logica.OrigemID = id;
+    logica.SaldoInicialTexto = valor;
+    if (logica.AbrirCaixa())
+        DriverCarga::linha(QStringLiteral("ABERTO %1").arg(logica.IDCaixa()));
+    else
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return 0;
+}
+
+// One withdrawal or supply; false when refused (the refusal printed unless `calado`).
+bool movimentar(PresenterCarga& tela, TMovimentoCaixaLogica::TOperacao operacao, TTipo lado, int id, Currency valor,
+                bool calado = false)
+{
+    TMovimentoCaixaLogica logica(*dmConexao, operacao);
+    logica.AoCriar();
+    if (!logica.CarregarOperador()) {
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+        return false;
+    }
+    logica.SelecionarTipo(lado);
+    logica.CaixaBancoID = id;
+    const bool ok = operacao == TMovimentoCaixaLogica::TOperacao::Sangria ? logica.RegistrarSangria(valor)
+                                                                         : logica.RegistrarSuprimento(valor);
+    if (!ok && !calado)
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const QString modo = args.value(1);
+    const bool valido = (modo == u"abrir" || modo == u"sangria" || modo == u"suprimento") ? args.size() >= 7
+                        : modo == u"movimentos"                                            ? args.size() >= 8
+                                                                                           : false;
+    if (!valido) {
+        std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
+                   "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n",
+                   stderr);
+        return 2;
+    }
+    return DriverCarga::executar(args, [&args, &modo] {
+        PresenterCarga tela;
+        MessagePresenter* anterior = MessagePresenter::install(&tela);
+        TSessaoUsuario usuario;
+        TSessaoEmpresa empresa;
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(args.at(3));
+        usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+        int resultado = 0;
+        if (modo == u"abrir") {
+            resultado = abrir(tela, tipo(args.at(4)), args.at(5).toInt(), args.at(6));
+        } else if (modo == u"movimentos") {
+            const int cofre = args.at(4).toInt();
+            const int conta = args.at(5).toInt();
+            const int n = args.at(6).toInt();
+            std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
+            for (int i = 0; i < n; ++i) {
+                const bool sangria = aleatorio() % 2 == 0;
+                const bool banco = aleatorio() % 2 == 0;
+                const Currency valor(static_cast<int>(1 + aleatorio() % 20));
+                const auto operacao = sangria ? TMovimentoCaixaLogica::TOperacao::Sangria
+                                              : TMovimentoCaixaLogica::TOperacao::Suprimento;
+                if (movimentar(tela, operacao, banco ? TTipo::Banco : TTipo::Cofre, banco ? conta : cofre, valor, true))
+                    DriverCarga::linha(QStringLiteral("%1 %2 %3")
+                                           .arg(sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO"),
+                                                banco ? QStringLiteral("BANCO") : QStringLiteral("COFRE"),
+                                                QString::number(valor.inteiro())));
+            }
+        } else {
+            const auto operacao = modo == u"sangria" ? TMovimentoCaixaLogica::TOperacao::Sangria
+                                                     : TMovimentoCaixaLogica::TOperacao::Suprimento;
+            const Currency valor = Currency::fromText(args.at(6));
+            if (movimentar(tela, operacao, tipo(args.at(4)), args.at(5).toInt(), valor))
+                DriverCarga::linha(modo.toUpper() + u' ' + args.at(6));
+        }
+        MessagePresenter::install(anterior);
+        return resultado;
+    });
+}
