@@ -31,8 +31,9 @@ TEST_P(CPFCNPJ, DocumentChecks)
     TFrmCPFCNPJLogica logica;
     logica.EditDocumento = QString::fromUtf8(caso.digitado);
     EXPECT_EQ(logica.Confirmar(), caso.fecha);
-    if (caso.fecha)
+    if (caso.fecha) {
         EXPECT_EQ(logica.EditDocumento, QString::fromUtf8(caso.documento));
+    }
     const auto mensagens = tela.messages();
     if (*caso.mensagem) {
         ASSERT_EQ(mensagens.size(), 1);
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Informar Documento."},
         CasoDocumento{"CPFInvalido", "52998224726", false, "", "CPF inválido.", "Informar CPF."},
         CasoDocumento{"CNPJInvalido", "11222333000182", false, "", "CNPJ inválido.", "Informar CNPJ."}),
-    [](const ::testing::TestParamInfo<CasoDocumento>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoDocumento>& parametro) { return std::string(parametro.param.nome); });
 
 class DescontoVenda : public ::testing::Test
 {
@@ -114,9 +115,9 @@ TEST_F(DescontoVenda, AmountAboveTotalIsRefused)
 TEST(InformarPesoManual, KeysAndWeight)
 {
     for (const QChar tecla : QStringLiteral("0123456789,."))
-        EXPECT_TRUE(TFrmInformarPesoManualLogica::TeclaAceita(tecla)) << tecla.unicode();
+        EXPECT_TRUE(TFrmInformarPesoManualLogica::TeclaAceita(tecla)) << int(tecla.unicode());
     for (const QChar tecla : QStringLiteral("a-+* "))
-        EXPECT_FALSE(TFrmInformarPesoManualLogica::TeclaAceita(tecla)) << tecla.unicode();
+        EXPECT_FALSE(TFrmInformarPesoManualLogica::TeclaAceita(tecla)) << int(tecla.unicode());
 
     struct Caso { const char* digitado; const char* peso; };
     for (const Caso caso : {Caso{"1,5", "1,500"}, Caso{"1.5", "1,500"}, Caso{"0,345", "0,345"}, Caso{"2", "2,000"},

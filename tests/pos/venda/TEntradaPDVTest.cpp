@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEntrada{"DozeCaracteresMantemQuantidade", {"3", "*", "789123456789"}, "3,000", "",
                     "789123456789", ""},
         CasoEntrada{"MenosLimpa", {"3", "*", "12,50", "+", "ARROZ", "-"}, "1,000", "", "", ""}),
-    [](const ::testing::TestParamInfo<CasoEntrada>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoEntrada>& parametro) { return std::string(parametro.param.nome); });
 
 TEST(EntradaPDVPesquisa, SearchTextAndFieldLimits)
 {
