@@ -9,11 +9,24 @@
 
 #include <QString>
 
+#include "nfe/model/codes/ConversaoDFe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "platform/money/TDateTime.h"
 
+class Query;
 class TDadosEmpresa;
 class TFisMail;
 class TFisNFe;
+
+// The barcode check of the NF-e builder: a GTIN with the separators "./-" taken out.
+class TFisValidador
+{
+public:
+    [[nodiscard]] static QString IgnorarChar() { return QStringLiteral("./-"); }
+    // Why the code is not a valid GTIN once the separators are gone; empty when it is.
+    [[nodiscard]] static QString ValidarGTIN(const QString& ACodigo);
+    [[nodiscard]] static bool GTINValido(const QString& ACodigo) { return ValidarGTIN(ACodigo).isEmpty(); }
+};
 
 class TdmNFe
 {
@@ -28,9 +41,22 @@ public:
     [[nodiscard]] TFisNFe& FisNFe1() const { return *FFisNFe1; }
     [[nodiscard]] TFisMail& FisMail1() const { return *FFisMail1; }
 
-    // Applies the active company's certificate, environment and mail settings to the engine.
-    // Not yet filled: the engine keeps its defaults.
-    void SetCertificados() {}
+    [[nodiscard]] const TFisValidador& FisValidador1() const { return FFisValidador1; }
+    // The sale items and the sale row of the document being built, on the shared connection;
+    // made when first asked (raises DbError without a connection).
+    [[nodiscard]] Query& QryItensVenda();
+    [[nodiscard]] Query& QryDadosVenda();
+
+    // Configures the engine for an NF-e action of the active company: an empty collection, no
+    // certificate loaded, model 55 layout 4.00, the company's certificate, state, environment and
+    // libraries, the fixed time-outs and folders, then the mail. Raises what the SSL helpers
+    // raise ("Tipo de SSL não reconhecido: ..."); a bad certificate shows at signing time.
+    void SetCertificados();
+    // The same from a given company record.
+    void Configurar(const TDadosEmpresa& AEmpresa);
+    // NFE_AMBIENTE as the engine reads it: "1" homologation; "0", empty or anything that is no
+    // number production.
+    [[nodiscard]] static TFisTipoAmbiente AmbienteDaEmpresa(const QString& ANFE_AMBIENTE);
     // Copies the active company's SMTP settings into FisMail1.
     void SetEmailConfig();
     // The same from a given company record (the mail password read through its secret store).
@@ -45,6 +71,19 @@ public:
 private:
     std::unique_ptr<TFisMail> FFisMail1;
     std::unique_ptr<TFisNFe> FFisNFe1;
+    TFisValidador FFisValidador1;
+    std::unique_ptr<Query> FQryItensVenda;
+    std::unique_ptr<Query> FQryDadosVenda;
+
+    // Off-line contingency for the next configuration; cleared first by SetCertificados, so it
+    // never takes effect.
+    [[maybe_unused]] bool FContigencia = false;
+    // The sale being built (the NF-e builder fills them).
+    [[maybe_unused]] int CodCFOPVenda = 0;
+    [[maybe_unused]] TDateTime DataSaida;
+    [[maybe_unused]] TDateTime DataEmissao;
+    [[maybe_unused]] int FinalidadeNFe = 0;
+    [[maybe_unused]] bool UsarContingencia = false;
 };
 
 // The program's instance; nullptr when none exists.
