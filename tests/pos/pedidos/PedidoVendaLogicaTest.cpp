@@ -1,0 +1,244 @@
+// The sales order editor's rules on a real database, with the recording presenter: the gating of
+// the items, the header's defaults, adding and pricing items, the bound product search, the totals
+// kept by the procedure after every item write (also after the last delete), the grid's checks,
+// finalising and leaving, rights and a status changed behind the editor's back.
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Query.h"
+#include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
+#include "tests/pos/caixa/CaixaTeste.h"
+
+namespace {
+
+using TModo = TFrmCadPedidoVendaLogica::TModo;
+using TProduto = TFrmCadPedidoVendaLogica::TProdutoPesquisa;
+
+class PedidoVendaLogica : public CaixaTeste
+{
+protected:
+    void SetUp() override
+    {
+        CaixaTeste::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET END_UF = 'SP' WHERE EMPRESA = 1"));
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, END_UF) VALUES (5, 1, 'CLIENTE SP', 'SP')"));
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, END_UF) VALUES (6, 1, 'CLIENTE RJ', 'RJ')"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (3, 'A VISTA')"));
+        executar(QStringLiteral("INSERT INTO TPRECO (CODIGO, NOME) VALUES (9, 'ATACADO')"));
+        FA = inserirProduto({{"REFERENCIA", QStringLiteral("A1")}, {"DESCRICAO", QStringLiteral("ARROZ")},
+                             {"PRC_VENDA", moeda("10")}, {"ESTOQUESALDO", moeda("5")}, {"ATIVO", QStringLiteral("SIM")},
+                             {"CFOP_DENTRO_ESTADO", 5102}, {"CFOP_FORA_ESTADO", 6102}});
+        FB = inserirProduto({{"REFERENCIA", QStringLiteral("B2")}, {"DESCRICAO", QStringLiteral("BATATA")},
+                             {"PRC_VENDA", moeda("3.3333")}, {"ESTOQUESALDO", moeda("5")}, {"ATIVO", QStringLiteral("SIM")}});
+        executar(QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, PRC_VENDA) VALUES (9, 'A1', 8.5)"));
+    }
+    TProduto produto(const QString& termo)
+    {
+        TFrmCadPedidoVendaLogica busca(dm);
+        const auto r = busca.PesquisarProduto(termo);
+        return r.isEmpty() ? TProduto() : r.first();
+    }
+    // A new order of customer 5 paid with method 3.
+    void novo(TFrmCadPedidoVendaLogica& l, int tabela = 0, int cliente = 5)
+    {
+        l.NovoPedido();
+        l.Cabecalho.CLIENTE = cliente;
+        l.Cabecalho.FORMAPAGTO = 3;
+        l.Cabecalho.TABELA = tabela;
+    }
+    QStringList itens(int pedido)
+    {
+        return linhas(QStringLiteral("SELECT ITEM, REFERENCIA, QTDE, VLR_UNIT, DESCONTO, VLR_DESCONTO, VLR_TOTAL, CFOP"
+                                     " FROM PEDIDOS_ITENS WHERE CODIGO = :C ORDER BY ITEM"),
+                      {{"C", pedido}});
+    }
+    QString totais(int pedido)
+    {
+        return linhas(QStringLiteral("SELECT QTDE_TOTAL, VLR_PRODUTOS, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS WHERE CODIGO = :C"),
+                      {{"C", pedido}})
+            .value(0);
+    }
+    int FA = 0;
+    int FB = 0;
+};
+
+TEST_F(PedidoVendaLogica, ItemsNeedACustomerAndAPaymentMethodFirst)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    l.NovoPedido();
+    EXPECT_FALSE(l.AdicionarItem(produto(QStringLiteral("A1"))));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Selecione um cliente antes de adicionar produtos"));
+    l.Cabecalho.CLIENTE = 5;
+    EXPECT_FALSE(l.GravarCabecalho());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Selecione a forma de pagamento antes de adicionar produtos"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), 0);
+}
+
+TEST_F(PedidoVendaLogica, TheHeaderIsStoredWithItsDefaultsAndGeneratedNumber)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l);
+    ASSERT_TRUE(l.GravarCabecalho()) << ultimaMensagem().toStdString();
+    EXPECT_GT(l.Cabecalho.CODIGO, 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, DATA, TIPO, CLIENTE, FORMAPAGTO, STATUS, APROVADO, SITUACAO,"
+                                    " USUARIO_CRIACAO, DATA_CRIACAO FROM PEDIDOS WHERE CODIGO = :C"),
+                     {{"C", l.Cabecalho.CODIGO}}),
+              QStringList{QStringLiteral("1|31/07/2025|VENDA|5|3|ABERTO|NAO|NORMAL|ANA|31/07/2025 10:20:30")});
+}
+
+TEST_F(PedidoVendaLogica, AddingTheSameProductThriceGivesOneItemAndNumbersFollowTheLargest)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("ARROZ")))) << ultimaMensagem().toStdString();
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("BAT"))));
+    const int c = l.Cabecalho.CODIGO;
+    EXPECT_EQ(itens(c), (QStringList{QStringLiteral("1|A1|3|10|0|0|30|5102"), QStringLiteral("2|B2|1|3,3333|0|0|3,33|0")}));
+    // A deleted middle item leaves a gap; the next one follows the largest number.
+    const int p = inserirProduto({{"REFERENCIA", QStringLiteral("C3")}, {"ATIVO", QStringLiteral("SIM")}, {"ESTOQUESALDO", moeda("1")}});
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("C3"))));
+    ASSERT_TRUE(l.ExcluirItem(2));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'D4' WHERE CODIGO = :P"), {{"P", p}});
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("D4"))));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT LIST(ITEM, ',') FROM (SELECT ITEM FROM PEDIDOS_ITENS WHERE CODIGO = :C"
+                                    " ORDER BY ITEM)"),
+                     {{"C", c}}),
+              QStringList{QStringLiteral("1,3,4")});
+}
+
+TEST_F(PedidoVendaLogica, AnInvalidNcmIsRefusedAndCfopFollowsTheCustomersState)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l, 0, 6);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_NCM = '99999999' WHERE CODIGO = :P"), {{"P", FB}});
+    EXPECT_FALSE(l.AdicionarItem(produto(QStringLiteral("B2"))));
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE((tela.messages().last().messageTitle + tela.messages().last().windowTitle)
+                    .contains(QStringLiteral("Código NCM do produto Inválido!")));
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("A1"))));
+    EXPECT_EQ(itens(l.Cabecalho.CODIGO), QStringList{QStringLiteral("1|A1|1|10|0|0|10|6102")});
+}
+
+TEST_F(PedidoVendaLogica, PricesComeFromTheTableWhenItHoldsTheReference)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l, 9);
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("A1"))));
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("B2"))));
+    EXPECT_EQ(itens(l.Cabecalho.CODIGO),
+              (QStringList{QStringLiteral("1|A1|1|8,5|0|0|8,5|5102"), QStringLiteral("2|B2|1|3,3333|0|0|3,33|0")}));
+
+    // Re-pricing after the table changed: held references take the table, the others the product.
+    executar(QStringLiteral("UPDATE TPRECO_REFERENCIAS SET PRC_VENDA = 7 WHERE REFERENCIA = 'A1'"));
+    tela.answer(true);
+    ASSERT_TRUE(l.Recalcular()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Recálculo efetuado com sucesso"));
+    EXPECT_EQ(itens(l.Cabecalho.CODIGO),
+              (QStringList{QStringLiteral("1|A1|1|7|0|0|7|5102"), QStringLiteral("2|B2|1|3,3333|0|0|3,33|0")}));
+
+    TFrmCadPedidoVendaLogica sem(dm);
+    novo(sem);
+    ASSERT_TRUE(sem.AdicionarItem(produto(QStringLiteral("A1"))));
+    EXPECT_FALSE(sem.Recalcular());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não há tabela de preço informada."));
+    EXPECT_EQ(itens(sem.Cabecalho.CODIGO), QStringList{QStringLiteral("1|A1|1|10|0|0|10|5102")});
+}
+
+TEST_F(PedidoVendaLogica, TheSearchBindsItsTermsAndKeepsItsRules)
+{
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, '7891111')"), {{"P", FA}});
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, '7892222')"), {{"P", FA}});
+    inserirProduto({{"REFERENCIA", QStringLiteral("Q1")}, {"DESCRICAO", QStringLiteral("D'AGUA")},
+                    {"ATIVO", QStringLiteral("SIM")}, {"ESTOQUESALDO", moeda("1")}});
+    inserirProduto({{"REFERENCIA", QStringLiteral("Z0")}, {"DESCRICAO", QStringLiteral("ARROZ ZERADO")},
+                    {"ATIVO", QStringLiteral("SIM")}, {"ESTOQUESALDO", moeda("0")}});
+    TFrmCadPedidoVendaLogica l(dm);
+    const auto refs = [&](const QString& t) {
+        QStringList r;
+        for (const auto& p : l.PesquisarProduto(t))
+            r << p.REFERENCIA + u'/' + p.CODIGO_BARRA;
+        return r;
+    };
+    EXPECT_EQ(refs(QStringLiteral("3*789")), (QStringList{QStringLiteral("A1/7891111"), QStringLiteral("A1/7892222")}));
+    EXPECT_EQ(refs(QStringLiteral("ARR")), (QStringList{QStringLiteral("A1/7891111"), QStringLiteral("A1/7892222")}));
+    EXPECT_EQ(refs(QStringLiteral("D'A")), QStringList{QStringLiteral("Q1/")});
+    EXPECT_TRUE(refs(QStringLiteral("%")).isEmpty());
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    EXPECT_EQ(refs(QStringLiteral("ARROZ Z")), QStringList{QStringLiteral("Z0/")});
+}
+
+TEST_F(PedidoVendaLogica, TotalsFollowEveryItemWriteAndTheGridIsChecked)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l);
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("B2"))));
+    const int c = l.Cabecalho.CODIGO;
+    // 3 x 3,3333 = 9,9999 -> 10,00; 12,5% of it = 1,25.
+    ASSERT_TRUE(l.AlterarItem(1, dinheiro("3"), dinheiro("12.5")));
+    EXPECT_EQ(itens(c), QStringList{QStringLiteral("1|B2|3|3,3333|12,5|1,25|8,75|0")});
+    EXPECT_EQ(totais(c), QStringLiteral("3|10|1,25|8,75"));
+    EXPECT_EQ(l.LabelValorBruto, QStringLiteral("Valor Bruto: R$ 10,00"));
+    EXPECT_EQ(l.LabelTotalDesconto, QStringLiteral("Desconto Total: R$ 1,25"));
+    EXPECT_EQ(l.LabelTotalLiquido, QStringLiteral("Valor Líquido: R$ 8,75"));
+
+    ASSERT_TRUE(l.AlterarItem(1, dinheiro("0.5"), dinheiro("0")));
+    EXPECT_EQ(itens(c), QStringList{QStringLiteral("1|B2|0,5|3,3333|0|0|1,67|0")});
+    const struct
+    {
+        const char* qtde;
+        const char* desconto;
+        const char* texto;
+    } recusas[] = {{"0", "0", "Quantidade deve ser maior que zero."},
+                   {"-1", "0", "Quantidade deve ser maior que zero."},
+                   {"1", "-5", "Desconto deve estar entre 0 e 100%."},
+                   {"1", "120", "Desconto deve estar entre 0 e 100%."}};
+    for (const auto& r : recusas) {
+        EXPECT_FALSE(l.AlterarItem(1, dinheiro(r.qtde), dinheiro(r.desconto))) << r.qtde << " " << r.desconto;
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(r.texto));
+    }
+    EXPECT_EQ(itens(c), QStringList{QStringLiteral("1|B2|0,5|3,3333|0|0|1,67|0")});
+
+    // The last item deleted: the header reads zero too.
+    ASSERT_TRUE(l.ExcluirItem(1));
+    EXPECT_EQ(totais(c), QStringLiteral("0|0|0|0"));
+    EXPECT_EQ(l.LabelValorBruto, QStringLiteral("Valor Bruto: R$ 0,00"));
+    EXPECT_EQ(l.LabelTotalLiquido, QStringLiteral("Valor Líquido: R$ 0,00"));
+}
+
+TEST_F(PedidoVendaLogica, FinalisingAndLeaving)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l);
+    ASSERT_TRUE(l.GravarCabecalho());
+    EXPECT_FALSE(l.Finalizar());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("É necessário adicionar pelo menos um produto ao pedido"));
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("A1"))));
+    EXPECT_TRUE(l.Finalizar());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido gravado com sucesso!"));
+
+    TFrmCadPedidoVendaLogica sai(dm);
+    novo(sai);
+    tela.answer(false);
+    EXPECT_TRUE(sai.Sair());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Deseja salvar o pedido antes de sair?"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), 1);
+}
+
+TEST_F(PedidoVendaLogica, AnOrderInvoicedBehindTheEditorRefusesTheNextItem)
+{
+    TFrmCadPedidoVendaLogica l(dm);
+    novo(l);
+    ASSERT_TRUE(l.AdicionarItem(produto(QStringLiteral("A1"))));
+    executar(QStringLiteral("UPDATE PEDIDOS SET STATUS = 'FATURADO' WHERE CODIGO = :C"), {{"C", l.Cabecalho.CODIGO}});
+    EXPECT_FALSE(l.AdicionarItem(produto(QStringLiteral("A1"))));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível alterar Pedido Faturado!"));
+    EXPECT_EQ(l.Modo(), TModo::Visualizar);
+    EXPECT_EQ(itens(l.Cabecalho.CODIGO), QStringList{QStringLiteral("1|A1|1|10|0|0|10|5102")});
+}
+
+} // namespace
