@@ -331,6 +331,15 @@ void TFrmCadPedidoVendaLogica::GravarValoresItem(Transaction& ATransacao, const 
     q.execute();
 }
 
+void TFrmCadPedidoVendaLogica::CalcularPedido(Transaction& ATransacao) const
+{
+    Query calcula(FDm.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(:NEMPRESA, :NCODIGO)"));
+    calcula.setTransaction(&ATransacao);
+    calcula.param(QStringLiteral("NEMPRESA")).setInteger(EmpresaAtual());
+    calcula.param(QStringLiteral("NCODIGO")).setInteger(Cabecalho.CODIGO);
+    calcula.execute();
+}
+
 bool TFrmCadPedidoVendaLogica::EscreverItem(const std::function<void(Transaction&)>& AEscrita)
 {
     if (Cabecalho.CODIGO <= 0) {
@@ -358,11 +367,7 @@ bool TFrmCadPedidoVendaLogica::EscreverItem(const std::function<void(Transaction
             }
             AEscrita(transacao);
             Checkpoint::reach(QStringLiteral("pedido.item"));
-            Query calcula(FDm.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(:NEMPRESA, :NCODIGO)"));
-            calcula.setTransaction(&transacao);
-            calcula.param(QStringLiteral("NEMPRESA")).setInteger(EmpresaAtual());
-            calcula.param(QStringLiteral("NCODIGO")).setInteger(Cabecalho.CODIGO);
-            calcula.execute();
+            CalcularPedido(transacao);
             Checkpoint::reach(QStringLiteral("pedido.totais"));
             return true;
         });
@@ -539,11 +544,7 @@ bool TFrmCadPedidoVendaLogica::Finalizar()
             LigarCodigo(q.param(QStringLiteral("VENDEDOR")), Cabecalho.VENDEDOR);
             q.param(QStringLiteral("CODIGO")).setInteger(Cabecalho.CODIGO);
             q.execute();
-            Query calcula(FDm.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(:NEMPRESA, :NCODIGO)"));
-            calcula.setTransaction(&transacao);
-            calcula.param(QStringLiteral("NEMPRESA")).setInteger(EmpresaAtual());
-            calcula.param(QStringLiteral("NCODIGO")).setInteger(Cabecalho.CODIGO);
-            calcula.execute();
+            CalcularPedido(transacao);
             return true;
         });
         AtualizarTotais();

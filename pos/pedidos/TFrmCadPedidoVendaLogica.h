@@ -124,6 +124,8 @@ private:
     [[nodiscard]] int ProximoItem(Transaction& ATransacao) const;
     void InserirItem(Transaction& ATransacao, const TItem& AItem) const;
     void GravarValoresItem(Transaction& ATransacao, const TItem& AItem) const;
+    // SPPEDIDOS_CALCULA for this order, in ATransacao.
+    void CalcularPedido(Transaction& ATransacao) const;
 
     TdmConexao& FDm;
     TModo FModo = TModo::Novo;
