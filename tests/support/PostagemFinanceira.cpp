@@ -8,6 +8,8 @@
 //         "RECUSADO <message>" when the origin does not hold the amount.
 //     zavo_postagem_financeira <database> lancamento <account> <CREDITO|DEBITO> <amount> [--pendente]
 //         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
+//     zavo_postagem_financeira <database> fechar-cofre <safe> <terminal>
+//         The closing of the company's open safe. Prints the closing's message once committed.
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -20,6 +22,7 @@
 
 #include "core/TdmConexao.h"
 #include "finance/banco/TPostagemBancaria.h"
+#include "finance/cofre/TPostagemCofre.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "tests/support/DriverCarga.h"
@@ -66,6 +69,15 @@ int lancamento(TPostagemBancaria& postagem, const QStringList& args)
     return 0;
 }
 
+int fecharCofre(const QStringList& args)
+{
+    TPostagemCofre postagem(dmConexao->DBConexao);
+    postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    const TFechamentoCofre r = postagem.Fechar(args.at(2).toInt(), 1, 1, args.at(3));
+    DriverCarga::linha(QString(r.Mensagem).replace(u'\r', u' '));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,13 +85,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
-    if (args.size() < 5 || (modo != u"transferencia" && modo != u"lancamento")) {
+    const int minimo = modo == u"fechar-cofre" ? 4 : 5;
+    if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
-                   "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n",
+                   "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
+                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n",
                    stderr);
         return 2;
     }
     return DriverCarga::executar(args, [&args, &modo] {
+        if (modo == u"fechar-cofre")
+            return fecharCofre(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
         postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
         return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);

@@ -105,9 +105,11 @@ class CasosAbertura : public AberturaCaixa, public ::testing::WithParamInterface
 TEST_P(CasosAbertura, RefusesOrOpens)
 {
     const CasoAbertura& c = GetParam();
-    cofre(5, "100");
+    // One open safe per company: the negative safe 8 is the open one only in its own case.
+    const bool negativo = c.origem == 8;
+    cofre(5, "100", negativo ? "FECHADO" : "ABERTO");
     cofre(6, "900", "FECHADO");
-    cofre(8, "-10");
+    cofre(8, "-10", negativo ? "ABERTO" : "FECHADO");
     const bool abriu = abrir(c.tipo, c.origem, QString::fromUtf8(c.saldo), c.abre);
     EXPECT_EQ(abriu, c.abre) << ultimaMensagem().toStdString();
     if (!c.abre) {

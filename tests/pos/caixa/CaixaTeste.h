@@ -60,12 +60,12 @@ protected:
         TSenhaUsuario::DefinirIteracoes(0);
     }
 
-    // An open safe of company 1 opened on 01/07/2025.
-    void cofre(int codigo, const char* saldo, const char* status = "ABERTO")
+    // An open safe of company 1 (one open safe per company) opened on 01/07/2025.
+    void cofre(int codigo, const char* saldo, const char* status = "ABERTO", int empresa = 1)
     {
         executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO)"
-                                " VALUES (:C, 1, :S, '2025-07-01', :V, :V)"),
-                 {{"C", codigo}, {"S", QString::fromLatin1(status)}, {"V", moeda(saldo)}});
+                                " VALUES (:C, :E, :S, '2025-07-01', :V, :V)"),
+                 {{"C", codigo}, {"E", empresa}, {"S", QString::fromLatin1(status)}, {"V", moeda(saldo)}});
     }
     // A bank account of company 1 (bank 341, branch 0001, account 12345-6, holder "LOJA").
     void conta(int codigo, const char* saldo)

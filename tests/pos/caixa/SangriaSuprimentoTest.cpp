@@ -220,7 +220,7 @@ TEST_F(SangriaSuprimento, WithoutAnOpenRegisterTheWindowEnds)
 
 TEST_F(SangriaSuprimento, TheListsComeFromTheBanksAndSafesOfTheCompany)
 {
-    cofre(2, "0");
+    cofre(2, "0", "ABERTO", 2);
     cofre(3, "0", "FECHADO");
     conta(5, "0");
     executar(QStringLiteral("UPDATE CONTA_CORRENTE SET ATIVO = 'NAO' WHERE CODIGO = 5"));
@@ -228,7 +228,7 @@ TEST_F(SangriaSuprimento, TheListsComeFromTheBanksAndSafesOfTheCompany)
     logica.AoCriar();
     EXPECT_EQ(logica.Tipo, TTipo::Cofre);
     EXPECT_EQ(logica.TextoEscolhido(), QStringLiteral("1 - COFRE Nº 1"));
-    EXPECT_EQ(logica.ListaAtual().size(), 2);
+    EXPECT_EQ(logica.ListaAtual().size(), 1);
     logica.SelecionarTipo(TTipo::Banco);
     EXPECT_EQ(logica.TextoEscolhido(), QStringLiteral("4 - LOJA - Ag: 0001 Cc: 12345"));
     EXPECT_EQ(logica.ListaAtual().size(), 1);

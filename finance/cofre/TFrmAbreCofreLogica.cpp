@@ -1,0 +1,67 @@
+#include "finance/cofre/TFrmAbreCofreLogica.h"
+
+#include "finance/cofre/TPostagemCofre.h"
+#include "platform/crypto/TSenhaUsuario.h"
+#include "platform/db/Query.h"
+#include "platform/money/Currency.h"
+
+TFrmAbreCofreLogica::TFrmAbreCofreLogica(Connection& AConexao, int AEmpresa, const QString& ATerminal)
+    : FConexao(AConexao), FEmpresa(AEmpresa), FTerminal(ATerminal)
+{
+}
+
+bool TFrmAbreCofreLogica::CarregarOperador(int AIdOperador, QString* AMensagem)
+{
+    FIdOperador = AIdOperador;
+    FNomeOperador.clear();
+    FSenha.clear();
+    Query q(FConexao, QStringLiteral("SELECT USERNAME, SENHA FROM CAD_USUARIO WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(AIdOperador);
+    q.open();
+    if (q.eof()) {
+        if (AMensagem)
+            *AMensagem = QStringLiteral("Usuário não encontrado.");
+        return false;
+    }
+    FNomeOperador = q.field(0).asString();
+    FSenha = q.field(1).asString();
+    return true;
+}
+
+TFrmAbreCofreLogica::TResultado TFrmAbreCofreLogica::Concluir(const QString& ASenha, const QString& AValor)
+{
+    TResultado r;
+    if (FIdOperador <= 0) {
+        r.Mensagem = QStringLiteral("Informe o campo ID Operador(a)");
+        r.Foco = TCampo::Operador;
+        return r;
+    }
+    const QString digitada = ASenha.trimmed();
+    if (digitada.isEmpty()) {
+        r.Mensagem = QStringLiteral("Informe o campo Senha");
+        r.Foco = TCampo::Senha;
+        return r;
+    }
+    // The box types upper case; the first administrator's password keeps the case it was given.
+    const bool confere = !FSenha.isEmpty() && (TSenhaUsuario::VerificarSenha(digitada.toUpper(), FSenha).Confere ||
+                                               (digitada.toUpper() != digitada &&
+                                                TSenhaUsuario::VerificarSenha(digitada, FSenha).Confere));
+    if (!confere) {
+        r.Mensagem = QStringLiteral("Senha incorreta.");
+        r.Foco = TCampo::Senha;
+        return r;
+    }
+    TAberturaCofre d;
+    d.ID_EMPRESA = FEmpresa;
+    d.ID_USUARIO = FIdOperador;
+    d.NOME_TERMINAL = FTerminal;
+    d.VALOR = Currency::fromText(AValor);
+    try {
+        r.Cofre = TPostagemCofre(FConexao).Abrir(d);
+    } catch (const TErroCofre& e) {
+        r.Mensagem = e.mensagem();
+        return r;
+    }
+    r.Aberto = true;
+    return r;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The safe's postings, each one transaction: opening a safe (its row and, for an amount above 0,
+// its conferred opening credit) and closing it (the row closed and, when money is left, a new
+// safe with the carried balance and its carry-over credit).
+//
+// Only one safe per company is open: the base schema's unique index refuses a second, whatever
+// two terminals do at once. The carried balance is read inside the closing, under the lock of the
+// safe's row, from the conferred cash movements.
+//
+// Test seam: a hook run just before the commit (none in the program).
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+
+#include <QString>
+
+#include "platform/money/Currency.h"
+#include "platform/money/Errors.h"
+
+class Connection;
+
+// A refusal to show the operator as it stands; nothing was written.
+class TErroCofre : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+struct TAberturaCofre
+{
+    int ID_EMPRESA = 0;
+    int ID_USUARIO = 0;
+    QString NOME_TERMINAL;
+    // 0 opens the safe with no movement.
+    Currency VALOR;
+};
+
+struct TFechamentoCofre
+{
+    int CofreFechado = 0;
+    // 0 when nothing was carried.
+    int CofreNovo = 0;
+    Currency Saldo;
+    // "COFRE Nº 7 foi fechado.\rNovo COFRE Nº 8 ..." or "COFRE Nº 7 fechado sem saldo remanescente".
+    QString Mensagem;
+};
+
+class TPostagemCofre
+{
+public:
+    explicit TPostagemCofre(Connection& AConexao);
+
+    // Test seam: called inside the posting's transaction, after every write, before the commit.
+    void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
+
+    // The safe and its opening credit ("Saldo Inicial Cofre", 'DINHEIRO', conferred) together.
+    // Raises TErroCofre "Já existe um cofre aberto para esta empresa." when the company has one.
+    // Returns the new safe's CODIGO.
+    int Abrir(const TAberturaCofre& ADados);
+
+    // Closes open safe ACofre of the company and carries a balance above 0 into a new safe.
+    // Raises TErroCofre "Cofre não encontrado!" when that safe is not open (closed meanwhile).
+    TFechamentoCofre Fechar(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal);
+
+    // The conference of closed register ACaixa into open safe ACofre, one transaction under the
+    // lock of the register's row: an earlier unconfirmed conference of it is replaced by one row
+    // per kind above 0 (money, card, cheque, term), TIPO_MOVIMENTO 'CONFERENCIA', CONFERIDO 'NAO',
+    // VALOR_CAIXA the register's value. Raises TErroCofre "Caixa já conferido." when the register
+    // is no longer waiting, "Outro terminal está conferindo este caixa. Tente novamente." when
+    // another terminal held it meanwhile. Returns the number of rows written.
+    int ConferirCaixa(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
+                      const QString& ATerminal);
+    // Removes the unconfirmed conference rows of the register (never the point of sale's
+    // withdrawals and supplies, which carry the same register).
+    void RemoverConferencia(int ACaixa, int AEmpresa);
+
+    struct TValorConferido
+    {
+        int CODIGO = 0;
+        // Empty: not counted.
+        std::optional<Currency> VL_CREDITO;
+    };
+    // The confirmation: the counted amounts and their differences, the register's rows
+    // 'SIM' and its CONFERIDO_COFRE 'SIM', together. Raises TErroCofre "Caixa já conferido." when
+    // another terminal confirmed it first.
+    void ConfirmarConferencia(int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores);
+
+    // Declared less counted; 0 when either is empty.
+    [[nodiscard]] static Currency Diferenca(std::optional<Currency> AValorCaixa, std::optional<Currency> AConferido);
+
+    // Conferred cash credits less debits of the safe: what it holds in money.
+    [[nodiscard]] Currency SaldoDinheiro(int ACofre) const;
+
+private:
+    void inserirCredito(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal, Currency AValor,
+                        const QString& AHistorico);
+    // Locks the register's row; raises TErroCofre when it is not a closed register waiting.
+    void travarCaixaAConferir(int ACaixa, int AEmpresa);
+    void antesDeConfirmar() const;
+
+    Connection& FConexao;
+    std::function<void()> FAntesDeConfirmar;
+};

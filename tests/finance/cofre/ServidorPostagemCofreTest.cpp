@@ -1,0 +1,161 @@
+// The safe on the shop's Firebird server: a closing killed with SIGKILL just before its commit
+// leaves the safe as it was, and two terminals opening a safe for one company, or conferring one
+// register, at the same moment write one of each.
+
+#include <future>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "finance/cofre/TPostagemCofre.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class ServidorPostagemCofre : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString arquivo = QStringLiteral("cofre-%1.fdb")
+                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        FParams = TestServer::templateCopy(arquivo);
+        if (!FParams)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams->forcedWrites = false;
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA,"
+                                   " VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE) VALUES (4, 1, 'CX01', 'FECHADO', '2025-07-30',"
+                                   " 300, 20)"));
+        c.close();
+    }
+    void TearDown() override
+    {
+        if (FParams)
+            QFile::remove(FParams->database);
+    }
+    static void executar(Connection& c, const QString& sql)
+    {
+        Query q(c, sql);
+        q.execute();
+    }
+    // The first column of the first row, through an attachment of its own.
+    QString valor(const QString& sql)
+    {
+        Connection c;
+        c.open(*FParams);
+        Query q(c, sql);
+        q.open();
+        const QString r = q.field(0).asString();
+        q.close();
+        c.close();
+        return r;
+    }
+    // Runs `primeiro` held at its hook until `segundo` has started, then lets both finish; their
+    // outcomes ("OK" or the message).
+    std::pair<QString, QString> aoMesmoTempo(const std::function<void(TPostagemCofre&)>& acao)
+    {
+        Connection c1, c2;
+        c1.open(*FParams);
+        c2.open(*FParams);
+        std::promise<void> chegou, soltar;
+        std::shared_future<void> solta = soltar.get_future().share();
+        TPostagemCofre a(c1), b(c2);
+        a.DefinirAntesDeConfirmar([&chegou, solta] {
+            chegou.set_value();
+            solta.wait();
+        });
+        auto rodar = [&acao](TPostagemCofre& p) {
+            try {
+                acao(p);
+                return QStringLiteral("OK");
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(a); });
+        chegou.get_future().wait();
+        std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b); });
+        soltar.set_value();
+        std::pair<QString, QString> r{ra.get(), rb.get()};
+        c1.close();
+        c2.close();
+        return r;
+    }
+
+    std::optional<ConnectionParams> FParams;
+};
+
+TEST_F(ServidorPostagemCofre, TwoOpeningsForOneCompanyMakeOneSafe)
+{
+    const auto [a, b] = aoMesmoTempo([](TPostagemCofre& p) {
+        TAberturaCofre d;
+        d.ID_EMPRESA = 1;
+        d.ID_USUARIO = 1;
+        d.NOME_TERMINAL = QStringLiteral("CX01");
+        d.VALOR = Currency(50);
+        p.Abrir(d);
+    });
+    EXPECT_EQ(a, QStringLiteral("OK"));
+    EXPECT_EQ(b, QStringLiteral("Já existe um cofre aberto para esta empresa."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COFRE")), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO")), QStringLiteral("1"));
+}
+
+TEST_F(ServidorPostagemCofre, TwoConferencesOfOneRegisterWriteOneSet)
+{
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        c.close();
+    }
+    const auto [a, b] = aoMesmoTempo(
+        [](TPostagemCofre& p) { p.ConferirCaixa(3, 4, 1, 1, QStringLiteral("DONO"), QStringLiteral("CX01")); });
+    EXPECT_EQ(a, QStringLiteral("OK"));
+    // Held on the register's row it is refused; arriving after the commit it replaces the first
+    // conference. Either way one set is left.
+    EXPECT_TRUE(b == u"OK" || b == u"Outro terminal está conferindo este caixa. Tente novamente.") << b.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) || ':' || SUM(VALOR_CAIXA) FROM COFRE_MOVIMENTO")),
+              QStringLiteral("2:320.0000"));
+}
+
+TEST_F(ServidorPostagemCofre, KilledClosingLeavesTheSafeOpen)
+{
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 150)"));
+        c.close();
+    }
+    const QString estado = QStringLiteral(
+        "SELECT LIST(CODIGO || ':' || STATUS || ':' || SALDO_FINAL) || '/' || (SELECT COUNT(*) FROM COFRE_MOVIMENTO)"
+        " FROM COFRE");
+    const QString programa = QStringLiteral(ZAVO_POSTAGEM_FINANCEIRA);
+    const QStringList args{QStringLiteral("fechar-cofre"), QStringLiteral("3"), QStringLiteral("CX01")};
+    {
+        ProgramaDriver driver(programa, *FParams, args + QStringList{QStringLiteral("--parar-em"),
+                                                                     QStringLiteral("postagem.confirmar")});
+        ASSERT_TRUE(driver.esperarParada(QStringLiteral("postagem.confirmar")));
+        EXPECT_EQ(valor(estado), QStringLiteral("3:ABERTO:0.0000/1"));
+        driver.matar();
+    }
+    EXPECT_EQ(valor(estado), QStringLiteral("3:ABERTO:0.0000/1"));
+    {
+        ProgramaDriver driver(programa, *FParams, args);
+        EXPECT_EQ(driver.terminar().value(0).left(24), QStringLiteral("COFRE Nº 3 foi fechado. ")) << driver.erros().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT STATUS FROM COFRE WHERE CODIGO = 3) || ':' || SALDO_INICIAL || ':' || STATUS"
+                                   " FROM COFRE WHERE CODIGO <> 3")),
+              QStringLiteral("FECHADO:150.0000:ABERTO"));
+}
+
+} // namespace
