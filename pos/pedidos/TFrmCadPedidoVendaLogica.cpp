@@ -340,7 +340,7 @@ void TFrmCadPedidoVendaLogica::CalcularPedido(Transaction& ATransacao) const
     calcula.execute();
 }
 
-bool TFrmCadPedidoVendaLogica::EscreverItem(const std::function<void(Transaction&)>& AEscrita)
+bool TFrmCadPedidoVendaLogica::EscreverItem(const std::function<void(Transaction&)>& AEscrita, const char* APasso)
 {
     if (Cabecalho.CODIGO <= 0) {
         TSistemaMensagens::Informar(QStringLiteral("Primeiro você deve preencher os Dados Principais do Pedido."),
@@ -366,14 +366,17 @@ bool TFrmCadPedidoVendaLogica::EscreverItem(const std::function<void(Transaction
                 return false;
             }
             AEscrita(transacao);
-            Checkpoint::reach(QStringLiteral("pedido.item"));
+            Checkpoint::reach(QString::fromLatin1(APasso));
             CalcularPedido(transacao);
             Checkpoint::reach(QStringLiteral("pedido.totais"));
             return true;
         });
     } catch (const std::exception& e) {
-        TSistemaMensagens::Informar(QStringLiteral("Erro ao inserir/atualizar item: ") + TClassificacaoErro::Mensagem(e),
-                                    QStringLiteral("Erro"));
+        if (qstrcmp(APasso, PassoCabecalho) == 0)
+            TSistemaMensagens::Informar(QStringLiteral("Erro ao gravar pedido: ") + TClassificacaoErro::Mensagem(e));
+        else
+            TSistemaMensagens::Informar(QStringLiteral("Erro ao inserir/atualizar item: ") + TClassificacaoErro::Mensagem(e),
+                                        QStringLiteral("Erro"));
         LerItens();
         return false;
     }
@@ -402,34 +405,37 @@ bool TFrmCadPedidoVendaLogica::AdicionarItem(const TProdutoPesquisa& AProduto)
                                     QStringLiteral("Código NCM do produto Inválido!"));
         return false;
     }
-    LerItens();
     TItem item;
-    bool existe = false;
-    for (const TItem& i : FItens)
-        if (i.REFERENCIA == AProduto.REFERENCIA) {
-            item = i;
-            existe = true;
-            break;
-        }
-    if (existe) {
-        item.QTDE = item.QTDE + Currency::fromInt64(1);
-    } else {
-        item.ID_PRODUTO = AProduto.CODIGO;
-        item.REFERENCIA = AProduto.REFERENCIA;
-        item.DESCRICAO = AProduto.DESCRICAO;
-        item.NCM = AProduto.ID_NCM;
-        item.CFOP = TUtilitarios::GetCFOPProduto(Cabecalho.CLIENTE, AProduto.CODIGO);
-        item.QTDE = Currency::fromInt64(1);
-    }
+    item.ID_PRODUTO = AProduto.CODIGO;
+    item.REFERENCIA = AProduto.REFERENCIA;
+    item.DESCRICAO = AProduto.DESCRICAO;
+    item.NCM = AProduto.ID_NCM;
+    item.CFOP = TUtilitarios::GetCFOPProduto(Cabecalho.CLIENTE, AProduto.CODIGO);
+    item.QTDE = Currency::fromInt64(1);
     if (!PrecificarItem(item))
         return false;
     return EscreverItem([&](Transaction& transacao) {
-        if (existe) {
-            GravarValoresItem(transacao, item);
+        // The item that holds the reference is read under the header's lock, so two editors
+        // adding the same product both count.
+        Query atual(FDm.DBConexao, QStringLiteral("SELECT FIRST 1 ITEM, QTDE, DESCONTO FROM PEDIDOS_ITENS"
+                                                  " WHERE CODIGO = :CODIGO AND REFERENCIA = :REFERENCIA ORDER BY ITEM"));
+        atual.setTransaction(&transacao);
+        atual.param(QStringLiteral("CODIGO")).setInteger(Cabecalho.CODIGO);
+        atual.param(QStringLiteral("REFERENCIA")).setString(AProduto.REFERENCIA);
+        atual.open();
+        TItem escrito = item;
+        if (!atual.isEmpty()) {
+            escrito.ITEM = atual.field(0).asInteger();
+            escrito.QTDE = atual.field(1).asCurrency() + Currency::fromInt64(1);
+            if (escrito.QTDE < Currency::fromInt64(1))
+                escrito.QTDE = Currency::fromInt64(1);
+            escrito.DESCONTO = atual.field(2).asCurrency();
+            atual.close();
+            GravarValoresItem(transacao, escrito);
         } else {
-            TItem novo = item;
-            novo.ITEM = ProximoItem(transacao);
-            InserirItem(transacao, novo);
+            atual.close();
+            escrito.ITEM = ProximoItem(transacao);
+            InserirItem(transacao, escrito);
         }
     });
 }
@@ -528,9 +534,10 @@ bool TFrmCadPedidoVendaLogica::Finalizar()
         FCampoEmFoco = TCampo::Produto;
         return false;
     }
-    try {
-        // The header's editable columns and the totals in one transaction.
-        ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
+    // The header's editable columns and the totals in one transaction, under the same lock and
+    // status check as the items.
+    const bool gravou = EscreverItem(
+        [&](Transaction& transacao) {
             Query q(FDm.DBConexao, QStringLiteral("UPDATE PEDIDOS SET DATA = :DATA, DATA_ENTREGA = :DATA_ENTREGA,"
                                                   " DOCUMENTO = :DOCUMENTO, CLIENTE = :CLIENTE, FORMAPAGTO = :FORMAPAGTO,"
                                                   " TABELA = :TABELA, VENDEDOR = :VENDEDOR WHERE CODIGO = :CODIGO"));
@@ -544,14 +551,10 @@ bool TFrmCadPedidoVendaLogica::Finalizar()
             LigarCodigo(q.param(QStringLiteral("VENDEDOR")), Cabecalho.VENDEDOR);
             q.param(QStringLiteral("CODIGO")).setInteger(Cabecalho.CODIGO);
             q.execute();
-            CalcularPedido(transacao);
-            return true;
-        });
-        AtualizarTotais();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::Informar(QStringLiteral("Erro ao gravar pedido: ") + TClassificacaoErro::Mensagem(e));
+        },
+        PassoCabecalho);
+    if (!gravou)
         return false;
-    }
     TSistemaMensagens::Informar(QStringLiteral("Pedido gravado com sucesso!"));
     return true;
 }

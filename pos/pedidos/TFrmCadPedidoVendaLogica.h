@@ -95,7 +95,8 @@ public:
     // "Recalcular": every item priced again from the price table, each in its own write.
     bool Recalcular();
 
-    // Runs SPPEDIDOS_CALCULA when the order is stored, re-reads it and fills the three labels.
+    // Re-reads the stored order (its totals were computed by SPPEDIDOS_CALCULA in the transaction
+    // of each write) and fills the three labels.
     void AtualizarTotais();
     // F3: checks, totals, the header's pending changes; True when the window may close.
     bool Finalizar();
@@ -117,7 +118,10 @@ private:
     bool ValidarItem(const TItem& AItem);
     // AEscrita in one transaction with the header locked and still 'ABERTO', then the totals;
     // True when committed. Falls back to view mode when the order is no longer open.
-    bool EscreverItem(const std::function<void(Transaction&)>& AEscrita);
+    // APasso names the checkpoint after the write ("pedido.item", or PassoCabecalho for the
+    // header's columns at finalisation), before the totals ("pedido.totais").
+    bool EscreverItem(const std::function<void(Transaction&)>& AEscrita, const char* APasso = "pedido.item");
+    static constexpr const char* PassoCabecalho = "pedido.cabecalho";
     void LerItens();
     void LerCabecalho();
     [[nodiscard]] bool TemDireito(const char* ADireito) const;

@@ -227,6 +227,54 @@ TEST_F(PedidoVendaLogica, FinalisingAndLeaving)
     EXPECT_TRUE(sai.Sair());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Deseja salvar o pedido antes de sair?"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), 1);
+    // Yes finalises: without items the window stays open (the header written is kept).
+    tela.answer(true);
+    EXPECT_FALSE(sai.Sair());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("É necessário adicionar pelo menos um produto ao pedido"));
+}
+
+// User 8 with only the rights given here on the orders' window code.
+TEST_F(PedidoVendaLogica, RightsToInsertAndToChangeAreChecked)
+{
+    TFrmCadPedidoVendaLogica dono(dm);
+    novo(dono);
+    ASSERT_TRUE(dono.AdicionarItem(produto(QStringLiteral("A1"))));
+    const int c = dono.Cabecalho.CODIGO;
+
+    inserirUsuario(8, QStringLiteral("BIA"), QStringLiteral("OPERADOR"), 1);
+    const auto entrar = [&](const char* incluir, const char* alterar) {
+        executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 8"));
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDFORMULARIO, IDEMPRESA, PERMISSAO_VISUALIZAR,"
+                                " PERMISSAO_INCLUIR, PERMISSAO_EDITAR) SELECT 8, IDFORMULARIO, 1, 'SIM', :I, :A"
+                                " FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPedidoVendas'"),
+                 {{"I", QString::fromLatin1(incluir)}, {"A", QString::fromLatin1(alterar)}});
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(8, QStringLiteral("BIA"), QStringLiteral("bia"));
+    };
+    if (valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPedidoVendas'")) == 0)
+        executar(QStringLiteral("INSERT INTO FORMULARIO (NOME_FORMULARIO, TITULO_FORMULARIO, CATEGORIA)"
+                                " VALUES ('FrmPedidoVendas', 'Pedido de Vendas', 'Vendas')"));
+
+    entrar("NAO", "SIM");
+    TFrmCadPedidoVendaLogica novoSem(dm);
+    novo(novoSem);
+    EXPECT_FALSE(novoSem.AdicionarItem(produto(QStringLiteral("A1"))));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Usuário sem permissão para incluir pedidos."));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), 1);
+    TFrmCadPedidoVendaLogica alteraCom(dm);
+    ASSERT_TRUE(alteraCom.AbrirPedido(c, TModo::Alterar));
+    EXPECT_TRUE(alteraCom.AlterarItem(1, dinheiro("2"), dinheiro("0"))) << ultimaMensagem().toStdString();
+
+    entrar("SIM", "NAO");
+    TFrmCadPedidoVendaLogica alteraSem(dm);
+    ASSERT_TRUE(alteraSem.AbrirPedido(c, TModo::Alterar));
+    EXPECT_FALSE(alteraSem.AdicionarItem(produto(QStringLiteral("B2"))));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Usuário sem permissão para alterar pedidos."));
+    EXPECT_FALSE(alteraSem.ExcluirItem(1));
+    EXPECT_EQ(itens(c), QStringList{QStringLiteral("1|A1|2|10|0|0|20|5102")});
+    TFrmCadPedidoVendaLogica novoCom(dm);
+    novo(novoCom);
+    EXPECT_TRUE(novoCom.GravarCabecalho()) << ultimaMensagem().toStdString();
 }
 
 TEST_F(PedidoVendaLogica, AnOrderInvoicedBehindTheEditorRefusesTheNextItem)
