@@ -342,6 +342,23 @@ void TFrmCadPedidoVenda::FormCreate()
     }
 }
 
+bool TFrmCadPedidoVenda::Executar(TModo AModo, int ACodigo, QWidget* AOwner)
+{
+    if (!TfrmUniversal::TemPermissaoCodigo(QString::fromLatin1(TFrmCadPedidoVendaLogica::CodigoFormulario),
+                                           QStringLiteral("VISUALIZAR"))) {
+        TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para acessar este formulário."));
+        return false;
+    }
+    TFrmCadPedidoVenda janela(*dmConexao, AOwner);
+    // Lives on this frame for one modal run: closing must not free it.
+    janela.setAttribute(Qt::WA_DeleteOnClose, false);
+    janela.FormCreate();
+    const bool aberto = AModo == TModo::Novo ? (janela.NovoPedido(), true)
+                        : AModo == TModo::Alterar ? janela.AlterarPedido(ACodigo)
+                                                  : janela.VisualizarPedido(ACodigo);
+    return aberto && janela.exec() == QDialog::Accepted;
+}
+
 void TFrmCadPedidoVenda::NovoPedido()
 {
     FLogica.NovoPedido();

@@ -28,6 +28,10 @@ public:
     explicit TFrmCadPedidoVenda(TdmConexao& ADm, QWidget* AOwner = nullptr);
     ~TFrmCadPedidoVenda() override;
 
+    // The editor on the program's data module, shown modally in AModo for order ACodigo (none
+    // for a new order); True when the order was finalised. Needs the right to view the orders.
+    static bool Executar(TFrmCadPedidoVendaLogica::TModo AModo, int ACodigo = 0, QWidget* AOwner = nullptr);
+
     void FormCreate() override;
     // The three opening modes; False (with the window left as it was) when the order is missing.
     void NovoPedido();
