@@ -23,50 +23,38 @@ namespace {
 const QString kPrograma = QStringLiteral(ZAVO_PDV_CARGA);
 const QString kReferencias = QStringLiteral("P1,P2,P3,P4,P5,P6");
 
-void executar(Connection& c, const QString& sql)
-{
-    Query q(c, sql);
-    q.execute();
-}
-
-QStringList linhas(Connection& c, const QString& sql)
-{
-    Query q(c, sql);
-    return LinhasDaConsulta(q);
-}
-
 // Company 1 in SP, terminals CAIXA-01 and CAIXA-02, users 7 and 8, customer 5, payment method 3,
 // products P1..P6 (prices 1,25 to 7,50) and order 1 with item 1: 2 x P1 at 10% off, its totals
 // computed.
 void preparar(Connection& c)
 {
-    executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, END_UF) VALUES (1, 'Loja', 'SP')"));
-    executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM')"));
-    executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-02', '10.0.0.2', 'SIM')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'ANA', 'ana', 'ADMIN')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (8, 'BIA', 'bia', 'ADMIN')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, END_UF) VALUES (5, 1, 'CLIENTE', 'SP')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (3, 'A VISTA')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, END_UF) VALUES (1, 'Loja', 'SP')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-02', '10.0.0.2', 'SIM')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'ANA', 'ana', 'ADMIN')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (8, 'BIA', 'bia', 'ADMIN')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, END_UF) VALUES (5, 1, 'CLIENTE', 'SP')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (3, 'A VISTA')"));
     for (int i = 1; i <= 6; ++i)
-        executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO,"
+        ExecutarEm(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO,"
                                    " ATIVO, ID_NCM) VALUES (1, 'P%1', 'PRODUTO %1', %2, 100, 'SIM', '22030000')")
                         .arg(i)
                         .arg(QString::number(i * 1.25, 'f', 2)));
-    executar(c, QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CODIGO, DATA, TIPO, CLIENTE, FORMAPAGTO, STATUS, APROVADO,"
+    ExecutarEm(c, QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CODIGO, DATA, TIPO, CLIENTE, FORMAPAGTO, STATUS, APROVADO,"
                                " SITUACAO) VALUES (1, 1, '2025-07-31', 'VENDA', 5, 3, 'ABERTO', 'NAO', 'NORMAL')"));
-    executar(c, QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, QTDE,"
+    ExecutarEm(c, QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, QTDE,"
                                " VLR_UNIT, DESCONTO) SELECT 1, 1, 1, CODIGO, REFERENCIA, DESCRICAO, 2, PRC_VENDA, 10"
                                " FROM CAD_PRODUTOS WHERE REFERENCIA = 'P1'"));
-    executar(c, QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 1)"));
+    ExecutarEm(c, QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 1)"));
 }
 
 // The order's items ("ITEM|REFERENCIA|QTDE|VLR_TOTAL") and its header totals.
 QString estado(Connection& c)
 {
-    return (linhas(c, QStringLiteral("SELECT ITEM, REFERENCIA, QTDE, VLR_TOTAL FROM PEDIDOS_ITENS WHERE CODIGO = 1"
+    return (LinhasEm(c, QStringLiteral("SELECT ITEM, REFERENCIA, QTDE, VLR_TOTAL FROM PEDIDOS_ITENS WHERE CODIGO = 1"
                                      " ORDER BY ITEM"))
-            + linhas(c, QStringLiteral("SELECT QTDE_TOTAL, VLR_PRODUTOS, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS"
+            + LinhasEm(c, QStringLiteral("SELECT QTDE_TOTAL, VLR_PRODUTOS, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS"
                                        " WHERE CODIGO = 1")))
         .join(u'\n');
 }
@@ -100,21 +88,8 @@ TEST_P(PedidoInterrompido, ItemsAndTotalsAllOrNothing)
     preparar(FBanco.connection());
     FBanco.connection().close();
     const QString antes = lerEstado();
-    const QStringList argumentos = QString::fromLatin1(c.argumentos).split(u' ');
-    {
-        ProgramaDriver driver(kPrograma, FBanco.params(),
-                              argumentos + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(c.passo)});
-        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(c.passo)));
-        driver.matar();
-    }
-    EXPECT_EQ(lerEstado(), antes);
-    {
-        ProgramaDriver driver(kPrograma, FBanco.params(), argumentos);
-        const QStringList saida = driver.terminar();
-        ASSERT_EQ(saida.size(), 1) << driver.erros().toStdString();
-        EXPECT_EQ(saida.at(0), QString::fromLatin1(c.saida));
-        EXPECT_EQ(driver.codigoSaida(), 0);
-    }
+    InterromperERepetir(kPrograma, FBanco.params(), QString::fromLatin1(c.argumentos).split(u' '),
+                        QString::fromLatin1(c.passo), [&] { EXPECT_EQ(lerEstado(), antes); }, QString::fromLatin1(c.saida));
     EXPECT_EQ(lerEstado(), QString::fromUtf8(c.depois));
 }
 
@@ -170,7 +145,7 @@ protected:
     // sums: "items|distinct numbers|distinct references|0|0|0|0".
     QString coerencia()
     {
-        return linhas(FConexao,
+        return LinhasEm(FConexao,
                       QStringLiteral("SELECT COUNT(I.ITEM), COUNT(DISTINCT I.ITEM), COUNT(DISTINCT I.REFERENCIA),"
                                      " MAX(P.QTDE_TOTAL) - COALESCE(SUM(I.QTDE), 0),"
                                      " MAX(P.VLR_PRODUTOS) - COALESCE(SUM(I.VLR_TOTAL + I.VLR_DESCONTO), 0),"
@@ -198,9 +173,9 @@ TEST_F(ServidorPedido, TwoEditorsOfOneOrderLoseNothing)
     const QStringList adicoes = correr(n, false);
     EXPECT_EQ(adicoes.size(), 2 * n);
     EXPECT_EQ(adicoes.filter(QStringLiteral("ADICIONADO ")).size(), 2 * n) << adicoes.join(u'\n').toStdString();
-    const QString itens = linhas(FConexao, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS WHERE CODIGO = 1")).value(0);
+    const QString itens = LinhasEm(FConexao, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS WHERE CODIGO = 1")).value(0);
     EXPECT_EQ(coerencia(), itens + u'|' + itens + u'|' + itens + QStringLiteral("|0|0|0|0"));
-    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT SUM(QTDE) FROM PEDIDOS_ITENS WHERE CODIGO = 1")),
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT SUM(QTDE) FROM PEDIDOS_ITENS WHERE CODIGO = 1")),
               QStringList{QString::number(2 + 2 * n)});
 
     // Additions and deletions: nothing refused but deleting what the other already deleted.
@@ -208,7 +183,7 @@ TEST_F(ServidorPedido, TwoEditorsOfOneOrderLoseNothing)
         EXPECT_TRUE(l.startsWith(QStringLiteral("ADICIONADO ")) || l.startsWith(QStringLiteral("EXCLUIDO "))
                     || l.startsWith(QStringLiteral("RECUSADO sem item ")))
             << l.toStdString();
-    const QString resto = linhas(FConexao, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS WHERE CODIGO = 1")).value(0);
+    const QString resto = LinhasEm(FConexao, QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS WHERE CODIGO = 1")).value(0);
     EXPECT_EQ(coerencia(), resto + u'|' + resto + u'|' + resto + QStringLiteral("|0|0|0|0"));
 }
 
