@@ -88,7 +88,16 @@ TEST_F(PedidoVendaLogica, PricesComeFromTheTableWhenItHoldsTheReference)
     executar(QStringLiteral("UPDATE TPRECO_REFERENCIAS SET PRC_VENDA = 7 WHERE REFERENCIA = 'A1'"));
     tela.answer(true);
     ASSERT_TRUE(l.Recalcular()) << ultimaMensagem().toStdString();
+    EXPECT_TRUE(textosMensagens().contains(QStringLiteral("Deseja refazer todos os valores?")));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Recálculo efetuado com sucesso"));
+    EXPECT_EQ(itens(l.Cabecalho.CODIGO),
+              (QStringList{QStringLiteral("1|A1|1|7|0|0|7|5102"), QStringLiteral("2|B2|1|3,3333|0|0|3,33|0")}));
+
+    // A product gone from the catalogue stops the re-pricing at its item, with the Part's text.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'X9' WHERE CODIGO = :P"), {{"P", FB}});
+    tela.answer(true);
+    EXPECT_FALSE(l.Recalcular());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto não tem no estoque."));
     EXPECT_EQ(itens(l.Cabecalho.CODIGO),
               (QStringList{QStringLiteral("1|A1|1|7|0|0|7|5102"), QStringLiteral("2|B2|1|3,3333|0|0|3,33|0")}));
 
