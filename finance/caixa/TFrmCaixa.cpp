@@ -16,25 +16,12 @@
 #include <QVBoxLayout>
 
 #include "core/TdmConexao.h"
+#include "finance/BarraFinanceiro.h"
 #include "platform/db/QueryModel.h"
 #include "platform/ui/Aparencia.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 
 namespace {
-
-template <class T>
-T* Nomear(T* AWidget, const QString& ANome)
-{
-    AWidget->setObjectName(ANome);
-    return AWidget;
-}
-
-QPushButton* Botao(QWidget* APai, const QString& ANome, const QString& ATexto)
-{
-    auto* b = Nomear(new QPushButton(ATexto, APai), ANome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QTableView* Grade(QWidget* APai, const QString& ANome)
 {
@@ -124,15 +111,11 @@ void TFrmCaixa::CriarInterface()
     auto* principal = new QHBoxLayout(this);
 
     // The left bar.
-    auto* barra = Nomear(new QFrame(this), QStringLiteral("pnlMenu"));
-    barra->setStyleSheet(QStringLiteral("QFrame#pnlMenu { background: #343a40; }"
-                                        "QFrame#pnlMenu QPushButton { color: white; background: #495057; border: none; "
-                                        "padding: 10px; min-width: 110px; }"
-                                        "QFrame#pnlMenu QPushButton:focus { background: #5273e9; }"));
-    auto* menu = new QVBoxLayout(barra);
-    BtnValorCaixa = Botao(barra, QStringLiteral("BtnValorCaixa"), QStringLiteral("Valores \nCaixa"));
-    BtnVendasRealiza = Botao(barra, QStringLiteral("BtnVendasRealiza"), QStringLiteral("Vendas \nRealizadas"));
-    BtnSair = Botao(barra, QStringLiteral("BtnSair"), QStringLiteral("Sair | Esc."));
+    QVBoxLayout* menu = nullptr;
+    auto* barra = BarraLateral(this, menu);
+    BtnValorCaixa = BotaoFinanceiro(barra, QStringLiteral("BtnValorCaixa"), QStringLiteral("Valores \nCaixa"));
+    BtnVendasRealiza = BotaoFinanceiro(barra, QStringLiteral("BtnVendasRealiza"), QStringLiteral("Vendas \nRealizadas"));
+    BtnSair = BotaoFinanceiro(barra, QStringLiteral("BtnSair"), QStringLiteral("Sair | Esc."));
     menu->addWidget(BtnValorCaixa);
     menu->addWidget(BtnVendasRealiza);
     menu->addStretch();
@@ -157,7 +140,7 @@ void TFrmCaixa::CriarInterface()
         auto* p = Nomear(new QFrame(this), ANome);
         auto* l = new QHBoxLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
-        ABotao = Botao(p, ANomeBotao, ATexto);
+        ABotao = BotaoFinanceiro(p, ANomeBotao, ATexto);
         l->addWidget(ABotao);
         return p;
     };
@@ -169,9 +152,9 @@ void TFrmCaixa::CriarInterface()
                           QStringLiteral("Abre Caixa"));
     pnlFechaCaixa = painel(QStringLiteral("pnlFechaCaixa"), btnFecharCaixa, QStringLiteral("btnFecharCaixa"),
                            QStringLiteral("Fecha Caixa"));
-    btnCaixaAbreFecha = Botao(this, QStringLiteral("btnCaixaAbreFecha"), FLogica.LegendaTipoCaixa());
-    btnSangria = Botao(this, QStringLiteral("btnSangria"), QStringLiteral("Sangria"));
-    btnSuprimento = Botao(this, QStringLiteral("btnSuprimento"), QStringLiteral("Suprimento"));
+    btnCaixaAbreFecha = BotaoFinanceiro(this, QStringLiteral("btnCaixaAbreFecha"), FLogica.LegendaTipoCaixa());
+    btnSangria = BotaoFinanceiro(this, QStringLiteral("btnSangria"), QStringLiteral("Sangria"));
+    btnSuprimento = BotaoFinanceiro(this, QStringLiteral("btnSuprimento"), QStringLiteral("Suprimento"));
     topo->addWidget(pnlAbreCaixa);
     topo->addWidget(pnlFechaCaixa);
     topo->addWidget(btnCaixaAbreFecha);
@@ -207,8 +190,8 @@ void TFrmCaixa::CriarInterface()
     }
     valores->addLayout(caixas);
     auto* botoesValores = new QHBoxLayout;
-    BtnImprimirCaixa = Botao(tsValoresCaixa, QStringLiteral("BtnImprimirCaixa"), QStringLiteral("Imprimir"));
-    BtnAtualizarValoresCaixa = Botao(tsValoresCaixa, QStringLiteral("BtnAtualizarValoresCaixa"), QStringLiteral("Atualizar"));
+    BtnImprimirCaixa = BotaoFinanceiro(tsValoresCaixa, QStringLiteral("BtnImprimirCaixa"), QStringLiteral("Imprimir"));
+    BtnAtualizarValoresCaixa = BotaoFinanceiro(tsValoresCaixa, QStringLiteral("BtnAtualizarValoresCaixa"), QStringLiteral("Atualizar"));
     botoesValores->addStretch();
     botoesValores->addWidget(BtnImprimirCaixa);
     botoesValores->addWidget(BtnAtualizarValoresCaixa);
@@ -225,7 +208,7 @@ void TFrmCaixa::CriarInterface()
     auto* botoesVendas = new QHBoxLayout;
     CheckBox1 = Nomear(new QCheckBox(QStringLiteral("Visualizar Produtos"), tsVendasRealizadas), QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
-    BtnAtualizarVendas = Botao(tsVendasRealizadas, QStringLiteral("BtnAtualizarVendas"), QStringLiteral("Atualizar"));
+    BtnAtualizarVendas = BotaoFinanceiro(tsVendasRealizadas, QStringLiteral("BtnAtualizarVendas"), QStringLiteral("Atualizar"));
     botoesVendas->addWidget(CheckBox1);
     botoesVendas->addStretch();
     botoesVendas->addWidget(BtnAtualizarVendas);

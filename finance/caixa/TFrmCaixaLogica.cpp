@@ -320,7 +320,7 @@ void TFrmCaixaLogica::btnFecharCaixaClick(bool APodeIncluir)
     }
 }
 
-void TFrmCaixaLogica::btnSangriaClick(bool APodeIncluir)
+void TFrmCaixaLogica::MovimentarCaixa(bool APodeIncluir, const std::function<bool()>& ADialogo, const QString& AContexto)
 {
     if (!Permitido(APodeIncluir, kSemDireitoIncluir))
         return;
@@ -329,31 +329,23 @@ void TFrmCaixaLogica::btnSangriaClick(bool APodeIncluir)
             TSistemaMensagens::Avisar(kSemCaixa);
             return;
         }
-        if (DialogosCaixa().Sangria()) {
+        if (ADialogo()) {
             AtualizarValoresCaixa();
             Pagina(TPagina::Valores);
         }
     } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao processar sangria"));
+        TSistemaMensagens::TratarErro(e, AContexto);
     }
+}
+
+void TFrmCaixaLogica::btnSangriaClick(bool APodeIncluir)
+{
+    MovimentarCaixa(APodeIncluir, DialogosCaixa().Sangria, QStringLiteral("Erro ao processar sangria"));
 }
 
 void TFrmCaixaLogica::btnSuprimentoClick(bool APodeIncluir)
 {
-    if (!Permitido(APodeIncluir, kSemDireitoIncluir))
-        return;
-    try {
-        if (!PossuiCaixaAberto()) {
-            TSistemaMensagens::Avisar(kSemCaixa);
-            return;
-        }
-        if (DialogosCaixa().Suprimento()) {
-            AtualizarValoresCaixa();
-            Pagina(TPagina::Valores);
-        }
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao processar suprimento"));
-    }
+    MovimentarCaixa(APodeIncluir, DialogosCaixa().Suprimento, QStringLiteral("Erro ao processar suprimento"));
 }
 
 void TFrmCaixaLogica::btnCaixaAbreFechaClick()

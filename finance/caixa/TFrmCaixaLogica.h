@@ -104,6 +104,8 @@ private:
     bool ParametrosTotais();
     void ExibirTotaisCaixa();
     bool AbrirCaixaPeloPDV();
+    // Withdrawal or supply: the right, the user's register, the dialog, the values on True.
+    void MovimentarCaixa(bool APodeIncluir, const std::function<bool()>& ADialogo, const QString& AContexto);
     void Pagina(TPagina APagina);
     void Focar(TCampo ACampo);
     [[nodiscard]] int IdCaixaUsuario() const;
