@@ -91,6 +91,8 @@ void TFrmConfigEtiqueta::CriarListaPagina()
     auto* l = new QVBoxLayout(pagina);
     DBGrid2 = new QTableView(pagina);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    // Tab leaves the grid (arrows move in it), as in every other box of the window.
+    DBGrid2->setTabKeyNavigation(false);
     l->addWidget(DBGrid2);
     FGradeLista = new TGradeBuffer(DBGrid2, FLogica.QryEtiqueta);
     FGradeLista->DefinirColunas({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
@@ -120,8 +122,9 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
     auto* f1 = new QFormLayout;
     auto* f2 = new QFormLayout;
     auto* colunasCaixa = new QHBoxLayout(caixa);
-    colunasCaixa->addLayout(f1);
-    colunasCaixa->addLayout(f2);
+    // Both columns share the width (the left one's boxes were squeezed to a few letters).
+    colunasCaixa->addLayout(f1, 1);
+    colunasCaixa->addLayout(f2, 1);
     const struct
     {
         const char* rotulo;
@@ -143,6 +146,10 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
     cbColunas->setObjectName(QStringLiteral("cbColunas"));
     cbColunas->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     f1->addRow(QStringLiteral("Colunas"), cbColunas);
+    // Tab goes down the left column, then down the right one.
+    QWidget* alturaBarra = caixa->findChild<QWidget*>(QStringLiteral("edtBARRA_ALTURA"));
+    QWidget::setTabOrder(alturaBarra, cbColunas);
+    QWidget::setTabOrder(cbColunas, caixa->findChild<QWidget*>(QStringLiteral("edtBARRA_LARGURA")));
     const struct
     {
         QComboBox** combo;
@@ -155,6 +162,9 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
         *c.combo = new QComboBox(caixa);
         (*c.combo)->setObjectName(QString::fromLatin1(c.nome));
         (*c.combo)->setEditable(true);
+        // Sized to a dozen letters, not to the longest port name, so the left column keeps its room.
+        (*c.combo)->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        (*c.combo)->setMinimumContentsLength(12);
         f2->addRow(QString::fromUtf8(c.rotulo), *c.combo);
     }
     cima->addWidget(caixa, 2);
@@ -164,6 +174,7 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
     auto* lc = new QVBoxLayout(campos);
     DBGrid3 = new QTableView(campos);
     DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setTabKeyNavigation(false);
     FGradeCampos = new TGradeBuffer(DBGrid3, FLogica.QryEtq_Campos);
     FGradeCampos->DefinirColunas({{QStringLiteral("DESCRICAO"), QStringLiteral("Campo"), 140},
                                   {QStringLiteral("COLUNA"), QStringLiteral("Coluna"), 55},
@@ -197,8 +208,10 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
     lc->addLayout(bc);
     connect(inserir, &QPushButton::clicked, this, [this] {
         try {
-            if (FLogica.InserirCampo())
+            if (FLogica.InserirCampo()) {
                 FLogica.QryEtq_Campos->setValue(QStringLiteral("DESCRICAO"), cbCampo->currentText());
+                cbCampo->setFocus(); // the new field's name is chosen first
+            }
         } catch (const PlatformError& e) {
             ExibirMensagem(e.mensagem(), QStringLiteral("ERRO"));
         }
@@ -320,7 +333,7 @@ void TFrmConfigEtiqueta::FormCreate()
     } catch (const PlatformError& e) {
         ExibirMensagem(e.mensagem(), QStringLiteral("ERRO"));
     }
-    PageControl1->setCurrentIndex(0);
+    MostrarPagina(0);
 }
 
 TConfigImpressoraEtq TFrmConfigEtiqueta::ConfigImpressora() const
@@ -334,7 +347,7 @@ void TFrmConfigEtiqueta::bbNovoClick()
     try {
         FLogica.bbNovoClick();
         CombosDoBuffer();
-        PageControl1->setCurrentIndex(1);
+        MostrarPagina(1);
     } catch (const PlatformError& e) {
         ExibirMensagem(e.mensagem(), QStringLiteral("ERRO"));
     }
@@ -345,7 +358,7 @@ void TFrmConfigEtiqueta::bbAlterarClick()
     try {
         FLogica.bbAlterarClick();
         if (FLogica.PaginaAtual() == TFrmConfigEtiquetaLogica::Pagina::Configuracoes)
-            PageControl1->setCurrentIndex(1);
+            MostrarPagina(1);
     } catch (const PlatformError& e) {
         ExibirMensagem(e.mensagem(), QStringLiteral("ERRO"));
     }
@@ -355,7 +368,7 @@ void TFrmConfigEtiqueta::BtnGravaEtqClick()
 {
     try {
         if (FLogica.BtnGravaEtqClick())
-            PageControl1->setCurrentIndex(0);
+            MostrarPagina(0);
     } catch (const PlatformError& e) {
         ExibirMensagem(e.mensagem(), QStringLiteral("ERRO"));
     }
@@ -364,7 +377,17 @@ void TFrmConfigEtiqueta::BtnGravaEtqClick()
 void TFrmConfigEtiqueta::btnCancelarClick()
 {
     FLogica.btnCancelarClick();
-    PageControl1->setCurrentIndex(0);
+    MostrarPagina(0);
+}
+
+void TFrmConfigEtiqueta::MostrarPagina(int APagina)
+{
+    PageControl1->setCurrentIndex(APagina);
+    // The focus would stay on the hidden page's button: it goes to the page's first box.
+    QWidget* primeiro = APagina == 0 ? static_cast<QWidget*>(DBGrid2)
+                                     : PageControl1->widget(1)->findChild<QWidget*>(QStringLiteral("edtDESCRICAO"));
+    if (primeiro)
+        primeiro->setFocus();
 }
 
 void TFrmConfigEtiqueta::Button4Click()
@@ -413,10 +436,12 @@ void TFrmConfigEtiqueta::VisualizarEtiqueta()
 
 QString TFrmConfigEtiqueta::PerguntarCopias()
 {
-    bool ok = false;
-    const QString t = QInputDialog::getText(this, QStringLiteral("Informe o numero de cópias"),
-                                            QStringLiteral("Quantidade"), QLineEdit::Normal, QStringLiteral("1"), &ok);
-    return ok ? t : QString();
+    QInputDialog pergunta(this);
+    pergunta.setObjectName(QStringLiteral("InputQuery"));
+    pergunta.setWindowTitle(QStringLiteral("Informe o numero de cópias"));
+    pergunta.setLabelText(QStringLiteral("Quantidade"));
+    pergunta.setTextValue(QStringLiteral("1"));
+    return pergunta.exec() == QDialog::Accepted ? pergunta.textValue() : QString();
 }
 
 void TFrmConfigEtiqueta::btnImprimirClick()

@@ -72,6 +72,8 @@ private:
     void CriarListaPagina();
     void CriarEdicaoPagina();
     void CarregarCombos();
+    // Shows the list (0) or the edit page (1) with the focus on its first box.
+    void MostrarPagina(int APagina);
     void CombosDoBuffer();
     [[nodiscard]] TConfigImpressoraEtq ConfigImpressora() const;
 

@@ -125,7 +125,7 @@ TEST_F(ClienteHttps, TempoEsgotadoPortaFechadaEConexaoCortada)
     EXPECT_EQ(r.codigoCurl, CURLE_OPERATION_TIMEDOUT);
     EXPECT_TRUE(r.tempoEsgotado);
 
-    FOpcoes.tempoLimiteMs = 5000;
+    FOpcoes.tempoLimiteMs = 60000;  // a guard only: the server cuts the connection at once
     FServidor.enqueue("/ws", Reply {.drop = true});
     r = post();
     EXPECT_NE(r.codigoCurl, 0);

@@ -1,0 +1,66 @@
+#include "pos/dialogos/TFrmDescontoVendaLogica.h"
+
+#include "platform/ui/MessagePresenter.h"
+
+namespace {
+
+void mostrar(const QString& texto)
+{
+    MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), texto,
+                                                StandardButtons::Ok);
+}
+
+} // namespace
+
+QString TFrmDescontoVendaLogica::TextoReceber() const
+{
+    return QStringLiteral("A Receber: R$ ") + FReceber.toText(2);
+}
+
+void TFrmDescontoVendaLogica::TeclaPercentual()
+{
+    FEditPercent = true;
+    FEditValor = false;
+}
+
+void TFrmDescontoVendaLogica::TeclaValor()
+{
+    FEditPercent = false;
+    FEditValor = true;
+}
+
+bool TFrmDescontoVendaLogica::SairPercentual()
+{
+    if (!FEditPercent)
+        return true;
+    const Currency percentual = Currency::fromText(EditDesconto).arredondarABNT(2);
+    if (percentual > Currency(100)) {
+        mostrar(QStringLiteral("Limite é 100%"));
+        EditDesconto.clear();
+        FPercentual = Currency();
+        return false;
+    }
+    FPercentual = percentual;
+    EditDesconto = percentual.toText(2);
+    EditDescontoValor = Currency::multiplicarDividirABNT(FReceber, percentual, Currency(100), 2).toText(2);
+    return true;
+}
+
+bool TFrmDescontoVendaLogica::SairValor()
+{
+    if (!FEditValor)
+        return true;
+    const Currency valor = Currency::fromText(EditDescontoValor).arredondarABNT(2);
+    if (valor > FReceber) {
+        mostrar(QStringLiteral("Limite é R$ ") + FReceber.toText(2));
+        EditDescontoValor.clear();
+        FPercentual = Currency();
+        return false;
+    }
+    FPercentual = FReceber > Currency()
+                      ? Currency::multiplicarDividirABNT(valor, Currency(100), FReceber, 4)
+                      : Currency();
+    EditDescontoValor = valor.toText(2);
+    EditDesconto = FPercentual.toText(2);
+    return true;
+}

@@ -1,0 +1,59 @@
+#include "pos/venda/TEntradaPDV.h"
+
+#include "core/TSistemaMensagens.h"
+
+void TEntradaPDV::AlterarTexto(const QString& aTexto)
+{
+    EdtProdutoP = aTexto.toUpper().left(TamanhoMaximo);
+    if (EdtProdutoP.size() == TamanhoCodigoBarras)
+        EditQtde = QStringLiteral("1");
+    const qsizetype asterisco = EdtProdutoP.indexOf(u'*');
+    vPesquisa = (asterisco < 0 ? EdtProdutoP : EdtProdutoP.mid(asterisco + 1)).trimmed();
+}
+
+bool TEntradaPDV::InformarQuantidade()
+{
+    const QString texto = EdtProdutoP.trimmed();
+    if (texto.size() >= TamanhoMaximoQuantidade) {
+        TSistemaMensagens::Atencao(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
+        return false;
+    }
+    EditQtde = texto;
+    AlterarTexto(QString());
+    return true;
+}
+
+void TEntradaPDV::InformarPreco()
+{
+    EditValorVenda = EdtProdutoP.trimmed();
+    AlterarTexto(QString());
+}
+
+void TEntradaPDV::LimparEntrada()
+{
+    EditValorVenda.clear();
+    EditQtde = QStringLiteral("1");
+    AlterarTexto(QString());
+}
+
+Currency TEntradaPDV::ConsumirQuantidade()
+{
+    const Currency lida = Currency::fromText(EditQtde);
+    EditQtde = QStringLiteral("1");
+    return lida > Currency() ? lida : Currency(1);
+}
+
+std::optional<Currency> TEntradaPDV::PrecoInformado() const
+{
+    const auto preco = Currency::tryFromText(EditValorVenda);
+    if (!preco || *preco <= Currency())
+        return std::nullopt;
+    return preco;
+}
+
+void TEntradaPDV::ReiniciarAposItem()
+{
+    EditQtde = QStringLiteral("1");
+    EditValorVenda.clear();
+    AlterarTexto(QString());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The sale screen's entry line: the product field where the cashier types or scans, with the
+// hidden quantity and price fields that "3*" and "12,50+" fill for the next item only. It holds
+// the rules of the line and no widget, so the sale logic and the tests share them.
+
+#include <optional>
+
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class TEntradaPDV
+{
+public:
+    // The product field takes at most this many characters, in upper case.
+    static constexpr int TamanhoMaximo = 40;
+    // A barcode of this length resets a pending quantity to 1 (a scan after a quantity typed
+    // for another item).
+    static constexpr int TamanhoCodigoBarras = 13;
+    // A quantity text must be shorter than this.
+    static constexpr int TamanhoMaximoQuantidade = 7;
+
+    // The product field as it stands, the hidden quantity field (default "1") and the hidden
+    // price field (empty: the catalogue price).
+    QString EdtProdutoP;
+    QString EditQtde = QStringLiteral("1");
+    QString EditValorVenda;
+    // The text being searched: the trimmed text after the first "*", the whole text without one.
+    QString vPesquisa;
+
+    // The product field changed: keeps it upper case and within its length, resets a pending
+    // quantity on a 13-character text and recomputes the search text.
+    void AlterarTexto(const QString& aTexto);
+    // The product list is shown while there is something to search.
+    [[nodiscard]] bool ListaVisivel() const { return !vPesquisa.isEmpty(); }
+
+    // "*": the typed text becomes the next item's quantity and the field is cleared. A text of
+    // seven characters or more is refused with "Quantidade inválida." titled "ATENÇÃO" and stays.
+    bool InformarQuantidade();
+    // "+": the typed text becomes the next item's unit price, unchecked; the field is cleared.
+    void InformarPreco();
+    // "-" and Delete: product and price cleared, quantity back to "1".
+    void LimparEntrada();
+
+    // The quantity of the item being added: the quantity field read as a number (0 when it is
+    // not one; a quantity not above 0 becomes 1); the field goes back to "1".
+    [[nodiscard]] Currency ConsumirQuantidade();
+    // The typed unit price when it is an amount above 0, else nothing (the catalogue price).
+    [[nodiscard]] std::optional<Currency> PrecoInformado() const;
+    // After every attempt to add an item: quantity "1", price empty, product field empty.
+    void ReiniciarAposItem();
+};
