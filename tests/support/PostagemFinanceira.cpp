@@ -10,6 +10,9 @@
 //         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
 //     zavo_postagem_financeira <database> fechar-cofre <safe> <terminal>
 //         The closing of the company's open safe. Prints the closing's message once committed.
+//     zavo_postagem_financeira <database> mover <safe> <register> <amount>
+//         A withdrawal of cash out of the safe into the open register. Prints "MOVIDO" once
+//         committed.
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -23,6 +26,7 @@
 #include "core/TdmConexao.h"
 #include "finance/banco/TPostagemBancaria.h"
 #include "finance/cofre/TPostagemCofre.h"
+#include "finance/cofre/TPostagemMovimentacao.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "tests/support/DriverCarga.h"
@@ -78,6 +82,26 @@ int fecharCofre(const QStringList& args)
     return 0;
 }
 
+int mover(const QStringList& args)
+{
+    TPostagemMovimentacao postagem(dmConexao->DBConexao);
+    postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TDadosMovimentacao d;
+    d.TipoOrigem = TTipoOrigem::toCofre;
+    d.IdOrigem = args.at(2).toInt();
+    d.Destino = {TTipoOrigem::toCaixa, args.at(3).toInt(), QString()};
+    d.IdEmpresa = 1;
+    d.IdUsuario = 1;
+    d.Valor = Currency::fromText(args.at(4));
+    d.Especie = QStringLiteral("DINHEIRO");
+    d.Data = Clock::today();
+    d.Documento = QStringLiteral("DRIVER");
+    d.Historico = QStringLiteral("SANGRIA DE COFRE #%1").arg(d.IdOrigem);
+    postagem.Executar(d);
+    DriverCarga::linha(QStringLiteral("MOVIDO"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,16 +110,20 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
-    if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre")) {
+    if (args.size() < minimo ||
+        (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" && modo != u"mover")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
                    "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
-                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n",
+                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n"
+                   "     zavo_postagem_financeira <banco> mover <cofre> <caixa> <valor>\n",
                    stderr);
         return 2;
     }
     return DriverCarga::executar(args, [&args, &modo] {
         if (modo == u"fechar-cofre")
             return fecharCofre(args);
+        if (modo == u"mover")
+            return mover(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
         postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
         return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);

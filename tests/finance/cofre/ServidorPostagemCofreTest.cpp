@@ -220,4 +220,36 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
               segundo == u"OK" ? QStringLiteral("IGUAL:2") : QStringLiteral("IGUAL:1"));
 }
 
+TEST_F(ServidorPostagemCofre, KilledMoveLeavesBothSidesAsBefore)
+{
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 500)"));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
+        c.close();
+    }
+    const QString estado = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM COFRE_MOVIMENTO) || ':' || (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || ':' ||"
+        " COALESCE(C.TOTAL_SAIDAS, 0) || ':' || COALESCE(X.VLR_SUPRIMENTO, 0)"
+        " FROM COFRE C, CAIXA X WHERE C.CODIGO = 3 AND X.ID = 7");
+    const QString antes = valor(estado);
+    const QString programa = QStringLiteral(ZAVO_POSTAGEM_FINANCEIRA);
+    const QStringList args{QStringLiteral("mover"), QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("120")};
+    {
+        ProgramaDriver driver(programa, *FParams, args + QStringList{QStringLiteral("--parar-em"),
+                                                                     QStringLiteral("postagem.confirmar")});
+        ASSERT_TRUE(driver.esperarParada(QStringLiteral("postagem.confirmar")));
+        driver.matar();
+    }
+    EXPECT_EQ(valor(estado), antes);
+    {
+        ProgramaDriver driver(programa, *FParams, args);
+        EXPECT_EQ(driver.terminar().value(0), QStringLiteral("MOVIDO")) << driver.erros().toStdString();
+    }
+    EXPECT_EQ(valor(estado), QStringLiteral("2:1:120.0000:120.0000"));
+}
+
 } // namespace
