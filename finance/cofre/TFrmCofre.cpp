@@ -40,7 +40,6 @@ QTableView* grade(QWidget* APai, const char* ANome)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setAlternatingRowColors(true);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
 
@@ -186,6 +185,17 @@ void TFrmCofre::FormCreate()
     GridValores->setModel(&FLogica->QryValoresCofre());
     GridCaixas->setModel(&FLogica->QryCaixaFechado());
     JvDBGrid1->setModel(&FLogica->QryConfereCofre());
+    // The history takes the room left; the other columns their contents'.
+    for (auto [g, historico] : {std::pair{GridValores, 2}, std::pair{GridCaixas, -1}, std::pair{JvDBGrid1, 3}}) {
+        auto ajustar = [g, historico] {
+            QHeaderView* cabecalho = g->horizontalHeader();
+            cabecalho->setStretchLastSection(historico < 0);
+            for (int c = 0; c < cabecalho->count(); ++c)
+                cabecalho->setSectionResizeMode(c, c == historico ? QHeaderView::Stretch
+                                                                  : QHeaderView::ResizeToContents);
+        };
+        connect(g->model(), &QAbstractItemModel::modelReset, g, ajustar);
+    }
     SpeedButton2->setText(QStringLiteral("Abre\nCofre"));
     btnFechaCofre->setText(QStringLiteral("Fecha \nCofre"));
     BtnValoresCofre->setText(QStringLiteral("Consultar\nValores"));
@@ -224,9 +234,6 @@ void TFrmCofre::AtualizarCofre()
 {
     FLogica->AtualizarCofre();
     ExibirTotaisCofre();
-    if (JvDBGrid1->model() && JvDBGrid1->model()->columnCount() > 0)
-        for (int c = 0; c < JvDBGrid1->model()->columnCount(); ++c)
-            JvDBGrid1->setColumnWidth(c, c == 3 ? 330 : 100);
 }
 
 void TFrmCofre::ExibirTotaisCofre()

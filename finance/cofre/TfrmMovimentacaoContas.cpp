@@ -38,6 +38,7 @@ TfrmMovimentacaoContas::TfrmMovimentacaoContas(QWidget* AOwner) : QDialog(AOwner
 {
     setObjectName(QStringLiteral("frmMovimentacaoContas"));
     setWindowTitle(QStringLiteral("Movimentação entre Contas"));
+    setMinimumWidth(520);
     FLogica.FIdUsuario = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
     FLogica.FIdEmpresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
     auto* layout = new QVBoxLayout(this);
