@@ -6,13 +6,13 @@
 //     zavo_postagem_financeira <database> transferencia <origin> <destination> <amount>
 //         The transfer between two accounts. Prints "TRANSFERIDO" once committed, or
 //         "RECUSADO <message>" when the origin does not hold the amount.
+//     zavo_postagem_financeira <database> mover <safe> <register> <amount>
+//         A withdrawal of cash out of the safe into the open register. Prints "MOVIDO" once
+//         committed.
 //     zavo_postagem_financeira <database> lancamento <account> <CREDITO|DEBITO> <amount> [--pendente]
 //         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
 //     zavo_postagem_financeira <database> fechar-cofre <safe> <terminal>
 //         The closing of the company's open safe. Prints the closing's message once committed.
-//     zavo_postagem_financeira <database> mover <safe> <register> <amount>
-//         A withdrawal of cash out of the safe into the open register. Prints "MOVIDO" once
-//         committed.
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -34,6 +34,26 @@
 namespace {
 
 const QString kPasso = QStringLiteral("postagem.confirmar");
+
+int mover(const QStringList& args)
+{
+    TPostagemMovimentacao postagem(dmConexao->DBConexao);
+    postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TDadosMovimentacao d;
+    d.TipoOrigem = TTipoOrigem::toCofre;
+    d.IdOrigem = args.at(2).toInt();
+    d.Destino = {TTipoOrigem::toCaixa, args.at(3).toInt(), QString()};
+    d.IdEmpresa = 1;
+    d.IdUsuario = 1;
+    d.Valor = Currency::fromText(args.at(4));
+    d.Especie = QStringLiteral("DINHEIRO");
+    d.Data = Clock::today();
+    d.Documento = QStringLiteral("DRIVER");
+    d.Historico = QStringLiteral("SANGRIA DE COFRE #%1").arg(d.IdOrigem);
+    postagem.Executar(d);
+    DriverCarga::linha(QStringLiteral("MOVIDO"));
+    return 0;
+}
 
 int transferencia(TPostagemBancaria& postagem, const QStringList& args)
 {
@@ -82,26 +102,6 @@ int fecharCofre(const QStringList& args)
     return 0;
 }
 
-int mover(const QStringList& args)
-{
-    TPostagemMovimentacao postagem(dmConexao->DBConexao);
-    postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
-    TDadosMovimentacao d;
-    d.TipoOrigem = TTipoOrigem::toCofre;
-    d.IdOrigem = args.at(2).toInt();
-    d.Destino = {TTipoOrigem::toCaixa, args.at(3).toInt(), QString()};
-    d.IdEmpresa = 1;
-    d.IdUsuario = 1;
-    d.Valor = Currency::fromText(args.at(4));
-    d.Especie = QStringLiteral("DINHEIRO");
-    d.Data = Clock::today();
-    d.Documento = QStringLiteral("DRIVER");
-    d.Historico = QStringLiteral("SANGRIA DE COFRE #%1").arg(d.IdOrigem);
-    postagem.Executar(d);
-    DriverCarga::linha(QStringLiteral("MOVIDO"));
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,21 +109,24 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
+    if (modo == u"mover") {
+        if (args.size() < 5) {
+            std::fputs("uso: zavo_postagem_financeira <banco> mover <cofre> <caixa> <valor>\n", stderr);
+            return 2;
+        }
+        return DriverCarga::executar(args, [&args] { return mover(args); });
+    }
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
-    if (args.size() < minimo ||
-        (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" && modo != u"mover")) {
+    if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
                    "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
-                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n"
-                   "     zavo_postagem_financeira <banco> mover <cofre> <caixa> <valor>\n",
+                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n",
                    stderr);
         return 2;
     }
     return DriverCarga::executar(args, [&args, &modo] {
         if (modo == u"fechar-cofre")
             return fecharCofre(args);
-        if (modo == u"mover")
-            return mover(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
         postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
         return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);
