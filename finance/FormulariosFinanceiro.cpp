@@ -7,6 +7,7 @@
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
+#include "finance/cofre/TFrmCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
@@ -31,7 +32,7 @@ TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCofre(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCofre"), QStringLiteral("Cofre"));
+    return CriarFormulario<TFrmCofre>(AOwner);
 }
 
 TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner)
