@@ -9,20 +9,7 @@
 #include "nfe/model/TNFe.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/DocumentosNFeTesteBase.h"
-
-namespace
-{
-
-TNFe NFCeTeste()
-{
-    TNFe nfe;
-    PreencherNFCeSimples(nfe);
-    if (nfe.infNFe.ID.isEmpty())
-        nfe.infNFe.ID = QStringLiteral("NFe") + documentos_nfe_teste::ChaveDoModelo(nfe);
-    return nfe;
-}
-
-} // namespace
+#include "tests/fiscal/danfe/NFCeTeste.h"
 
 TEST(ConteudoDANFCe, DivisionsCarryTheDocumentsOwnValues)
 {

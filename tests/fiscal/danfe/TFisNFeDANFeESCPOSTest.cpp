@@ -15,23 +15,10 @@
 #include "platform/devices/TFisPosPrinter.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/DocumentosNFeTesteBase.h"
+#include "tests/fiscal/danfe/NFCeTeste.h"
 #include "tests/support/EscPosDecoder.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/SimulatedPrinter.h"
-
-namespace
-{
-
-TNFe NFCeTeste()
-{
-    TNFe nfe;
-    PreencherNFCeSimples(nfe);
-    if (nfe.infNFe.ID.isEmpty())
-        nfe.infNFe.ID = QStringLiteral("NFe") + documentos_nfe_teste::ChaveDoModelo(nfe);
-    return nfe;
-}
-
-} // namespace
 
 TEST(DANFCeESCPOS, TheReceiptReadsBackAsTheLayout)
 {

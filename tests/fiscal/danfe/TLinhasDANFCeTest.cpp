@@ -10,6 +10,7 @@
 #include "nfe/model/TNFe.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/DocumentosNFeTesteBase.h"
+#include "tests/fiscal/danfe/NFCeTeste.h"
 
 namespace
 {
@@ -38,10 +39,7 @@ TEST(LinhasDANFCe, BreakingAndTwoColumns)
 TEST(LinhasDANFCe, TheTestNFCeIn48ColumnsMatchesItsGoldenText)
 {
     TAmbienteDocumentosNFeTeste ambiente;
-    TNFe nfe;
-    PreencherNFCeSimples(nfe);
-    if (nfe.infNFe.ID.isEmpty())
-        nfe.infNFe.ID = QStringLiteral("NFe") + documentos_nfe_teste::ChaveDoModelo(nfe);
+    TNFe nfe = NFCeTeste();
     TOpcoesDANFCe opcoes;
     opcoes.ImprimirTributos = true;
     opcoes.vTribFed = Currency::fromText(u"12,34");
