@@ -86,6 +86,12 @@ TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
     nfe.Configuracoes().Geral().setFormaEmissao(TFisTipoEmissao::teOffLine);
 
     modulo().SetCertificados();
+    // The shop's rows are there for the later issues.
+    EXPECT_EQ(valor("SELECT CPF_CNPJ FROM CAD_CLIENTES WHERE CODIGO = :C", {{"C", cliente()}}), "12345678909");
+    EXPECT_EQ(produtos().size(), 2);
+    EXPECT_EQ(valor("SELECT STATUS || '/' || NOME_TERMINAL || '/' || ID_USUARIO FROM CAIXA WHERE ID = :C", {{"C", caixa()}}),
+              "ABERTO/CAIXA-01/7");
+    EXPECT_GT(formaPagamento("FPCARTAOCREDITO"), 0);
     const QStringList esperado = {
         "modelo=55",
         "versao=" + QString::number(static_cast<int>(TnfVersaoDF::ve400)),
