@@ -92,6 +92,7 @@ TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
     EXPECT_EQ(valor("SELECT STATUS || '/' || NOME_TERMINAL || '/' || ID_USUARIO FROM CAIXA WHERE ID = :C", {{"C", caixa()}}),
               "ABERTO/CAIXA-01/7");
     EXPECT_GT(formaPagamento("FPCARTAOCREDITO"), 0);
+    EXPECT_EQ(empresa.TerminalAtual().PORTAESCPOS, impressora().portText());
     const QStringList esperado = {
         "modelo=55",
         "versao=" + QString::number(static_cast<int>(TnfVersaoDF::ve400)),

@@ -9,7 +9,8 @@
 #include "tests/support/TestPki.h"
 
 TLojaFiscalTeste::TLojaFiscalTeste()
-    : FModulo(std::make_unique<TdmNFe>())
+    : FImpressora(std::make_unique<SimulatedPrinter>())
+    , FModulo(std::make_unique<TdmNFe>())
 {
     FModulo->FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caPem());
 }
@@ -51,6 +52,9 @@ void TLojaFiscalTeste::montarLoja(Valores colunas)
         todas.push_back(par);
     // Valores is an initializer list: hand the merged pairs over one company update.
     prepararEmpresa(1);
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET IMPRIME = 'SIM', MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = :P, "
+                            "NFCE_DANFE = 'ESCPOS' WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
+             {{"P", FImpressora->portText()}});
     for (const auto& [coluna, valor] : todas)
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = :V WHERE EMPRESA = 1").arg(QLatin1String(coluna)),
                  {{"V", valor}});

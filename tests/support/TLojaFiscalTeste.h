@@ -6,7 +6,7 @@
 // homologation, with the test PFX (its password enciphered as the settings window stores it),
 // an NFC-e token and the NF-e and NFC-e series and sequences; a customer in SP, two products with
 // their tax codes, a payment method of each kind and the cash register of user 7 open on
-// "CAIXA-01"; the program's NF-e data module (dmNFe) trusting the test PKI's root. sefaz() starts a scripted tax authority over TLS and
+// "CAIXA-01", whose ESC/POS receipt printer (ppEscPosEpson) is the capture impressora(); the program's NF-e data module (dmNFe) trusting the test PKI's root. sefaz() starts a scripted tax authority over TLS and
 // writes the services table of the data root to point every service at it.
 //
 //     class MeuTeste : public TLojaFiscalTeste {};
@@ -24,6 +24,7 @@
 
 #include "fiscal/TdmNFe.h"
 #include "tests/support/ScriptedSefaz.h"
+#include "tests/support/SimulatedPrinter.h"
 #include "tests/support/TabelaServicosTeste.h"
 #include "tests/support/TestCatalogo.h"
 
@@ -47,6 +48,8 @@ protected:
     // CAD_FORMAPAGTO.CODIGO of a kind ("DINHEIRO", "FPCREDITOLOJA", "FBOLETO", "FPCARTAODEBITO",
     // "FPCARTAOCREDITO", "PIX"); 0 for another.
     [[nodiscard]] int formaPagamento(const QString& tipo) const { return FFormas.value(tipo); }
+    // The terminal's receipt printer: each job's bytes (impressora().waitForJob()).
+    [[nodiscard]] SimulatedPrinter& impressora() { return *FImpressora; }
     // The program's data module (also the global dmNFe).
     [[nodiscard]] TdmNFe& modulo() { return *FModulo; }
     // The test PFX of the company and its password.
@@ -62,6 +65,7 @@ private:
     QList<int> FProdutos;
     int FCaixa = 0;
     QMap<QString, int> FFormas;
+    std::unique_ptr<SimulatedPrinter> FImpressora;
     std::unique_ptr<TdmNFe> FModulo;
     std::unique_ptr<ScriptedSefaz> FSefaz;
     std::unique_ptr<TabelaServicosTeste> FTabela;
