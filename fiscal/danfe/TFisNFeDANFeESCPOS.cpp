@@ -1,9 +1,6 @@
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
 
-#include <qrencode.h>
-
-#include <memory>
-
+#include "fiscal/danfe/QRCodeDANFe.h"
 #include "fiscal/danfe/TLinhasDANFCe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/EFisNFeException.h"
@@ -15,30 +12,6 @@
 TFisNFeDANFeESCPOS::TFisNFeDANFeESCPOS(QObject* parent) : TFisDFeDANFeReport(parent)
 {
     setTipoDANFE(TFisTipoImpressao::tiNFCe);
-}
-
-MonoBitmap TFisNFeDANFeESCPOS::ImagemQRCode(const QString& dados, int modulo)
-{
-    const QByteArray utf8 = dados.toUtf8();
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
-        QRcode_encodeData(static_cast<int>(utf8.size()), reinterpret_cast<const unsigned char*>(utf8.constData()), 0,
-                          QR_ECLEVEL_L),
-        &QRcode_free);
-    MonoBitmap imagem;
-    if (!qr || modulo < 1)
-        return imagem;
-    constexpr int margem = 4;
-    const int lado = (qr->width + 2 * margem) * modulo;
-    imagem.width = lado;
-    imagem.height = lado;
-    imagem.bits = QByteArray(static_cast<qsizetype>(imagem.bytesPerRow()) * lado, '\0');
-    for (int y = 0; y < qr->width; ++y)
-        for (int x = 0; x < qr->width; ++x)
-            if (qr->data[y * qr->width + x] & 1)
-                for (int dy = 0; dy < modulo; ++dy)
-                    for (int dx = 0; dx < modulo; ++dx)
-                        imagem.setPixel((x + margem) * modulo + dx, (y + margem) * modulo + dy, true);
-    return imagem;
 }
 
 void TFisNFeDANFeESCPOS::imprimirUm(const TNFe& NFe, bool cancelada)

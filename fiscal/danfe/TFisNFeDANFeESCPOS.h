@@ -12,7 +12,6 @@
 
 #include "fiscal/danfe/TConteudoDANFCe.h"
 #include "nfe/transmission/TFisDFeDANFeReport.h"
-#include "platform/devices/MonoBitmap.h"
 
 class TFisPosPrinter;
 
@@ -46,9 +45,6 @@ public:
     void ImprimirINUTILIZACAOPDF(const TNFe* NFe = nullptr) override;
     void ImprimirINUTILIZACAOPDF(QByteArray& Stream, const TNFe* NFe = nullptr) override;
 
-    // The QR code of `dados` as a picture, `modulo` dots per module with a four-module quiet
-    // zone; invalid when the text cannot be encoded.
-    [[nodiscard]] static MonoBitmap ImagemQRCode(const QString& dados, int modulo);
 
 private:
     void imprimir(const TNFe* NFe, bool cancelada);
