@@ -7,6 +7,7 @@
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
+#include "finance/pagar/TFrmContaPagar.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
@@ -15,7 +16,7 @@ TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmContaPagar"), QStringLiteral("Contas a Pagar"));
+    return CriarFormulario<TFrmContaPagar>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCaixa(QWidget* AOwner)
