@@ -10,6 +10,9 @@
 //         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
 //     zavo_postagem_financeira <database> fechar-cofre <safe> <terminal>
 //         The closing of the company's open safe. Prints the closing's message once committed.
+//     zavo_postagem_financeira <database> lote-cartao <account> <amount> <card code>...
+//         The batch settlement of those card rows into the account. Prints "LOTE <document>"
+//         once committed, or "RECUSADO <message>".
 //     zavo_postagem_financeira <database> baixa-pagar <title> <caixa|banco> <amount paid> [--complementar]
 //         The settlement of a payable from register 1 or the title's bank account, paid today;
 //         with --complementar the unpaid balance becomes a complementary title. Prints "BAIXADO"
@@ -27,6 +30,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "finance/banco/TPostagemBancaria.h"
+#include "finance/cartao/TBaixaCartao.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/pagar/TBaixaContaPagar.h"
 #include "platform/money/Checkpoint.h"
@@ -84,6 +88,31 @@ int fecharCofre(const QStringList& args)
     return 0;
 }
 
+int loteCartao(const QStringList& args)
+{
+    TOrigemBaixaCartao origem;
+    origem.EMPRESA = 1;
+    origem.ID_USUARIO = 1;
+    origem.NOME_TERMINAL = QStringLiteral("DRIVER");
+    TBaixaCartao baixa(dmConexao->DBConexao, origem);
+    baixa.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TBaixaLoteCartao lote;
+    lote.CONTACAIXA = args.at(2).toInt();
+    lote.ValorBanco = Currency::fromText(args.at(3));
+    lote.DATA_PAGTO = Clock::today();
+    for (const QString& codigo : args.mid(4)) {
+        if (codigo.startsWith(u'-'))
+            break;
+        lote.Codigos.push_back(codigo.toInt());
+    }
+    try {
+        DriverCarga::linha(QStringLiteral("LOTE ") + baixa.BaixarLote(lote).Documento);
+    } catch (const TErroCartao& e) {
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + e.mensagem());
+    }
+    return 0;
+}
+
 int baixaPagar(const QStringList& args)
 {
     // The complementary title is written for the session's company.
@@ -123,10 +152,11 @@ int main(int argc, char** argv)
     const QString modo = args.value(1);
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
     if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" &&
-                                 modo != u"baixa-pagar")) {
+                                 modo != u"lote-cartao" && modo != u"baixa-pagar")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
                    "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
                    "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n"
+                   "     zavo_postagem_financeira <banco> lote-cartao <conta> <valor> <codigo>...\n"
                    "     zavo_postagem_financeira <banco> baixa-pagar <titulo> <caixa|banco> <valor pago> [--complementar]\n",
                    stderr);
         return 2;
@@ -134,6 +164,8 @@ int main(int argc, char** argv)
     return DriverCarga::executar(args, [&args, &modo] {
         if (modo == u"fechar-cofre")
             return fecharCofre(args);
+        if (modo == u"lote-cartao")
+            return loteCartao(args);
         if (modo == u"baixa-pagar")
             return baixaPagar(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
