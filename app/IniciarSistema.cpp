@@ -10,6 +10,7 @@
 
 #include "app/TEncerramentoPorSinal.h"
 #include "app/TFrmSplash.h"
+#include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TDialogosCaixa.h"
 #include "core/TEstadoMensagensLog.h"
@@ -17,6 +18,7 @@
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TfrmUniversal.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/FailureLog.h"
@@ -27,6 +29,7 @@
 #include "pos/caixa/TFrmMovimentoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixa.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
+#include "pos/venda/IServicoNFCe.h"
 
 namespace {
 
@@ -82,6 +85,18 @@ public:
         FDialogosAnterior = DialogosCaixa();
         DefinirDialogosCaixa({[] { return TfrmAberturaCaixa::Executar(); }, [] { return TFrmFechamentoCaixa::Executar(); },
                               [] { return TFrmSangria::Executar(); }, [] { return TFrmSuprimento::Executar(); }});
+        // The windows the sale screen opens modally by their registered names.
+        ServicosPDV::DefinirAbridorJanela([](const QString& ANome, QWidget* ADono) {
+            for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
+                if (f.NomeComponente != ANome)
+                    continue;
+                QPointer<TfrmUniversal> janela = f.Fabrica(ADono);
+                janela->setAttribute(Qt::WA_DeleteOnClose, false);
+                janela->exec();
+                delete janela.data();
+                return;
+            }
+        });
     }
     ~TApresentador()
     {
@@ -91,6 +106,7 @@ public:
         }
         DefinirVisualizadorRecibo(FReciboAnterior);
         DefinirDialogosCaixa(FDialogosAnterior);
+        ServicosPDV::DefinirAbridorJanela({});
     }
     TApresentador(const TApresentador&) = delete;
     TApresentador& operator=(const TApresentador&) = delete;
