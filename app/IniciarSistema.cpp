@@ -19,6 +19,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TfrmUniversal.h"
+#include "fiscal/nfce/DiretoriosNFCe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/FailureLog.h"
@@ -143,6 +144,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // From here on SIGTERM ends the program as leaving it does.
     TEncerramentoPorSinal sinal;
     DataRoot::folder(QString());
+    // The NFC-e folders the sale screen and its engine use.
+    ServicosPDV::DefinirDiretoriosNFCe(DiretoriosNFCe::Criar());
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

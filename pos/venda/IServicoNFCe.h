@@ -61,8 +61,8 @@ void DefinirFabricaServicoNFCe(TFabricaServicoNFCe aFabrica);
 // A new service over the module; nullptr when none is installed.
 [[nodiscard]] std::unique_ptr<IServicoNFCe> CriarServicoNFCe(TModuloPDV& aModulo, const TTelaVenda& aTela);
 
-// The seven NFC-e folders, in their order (schemas, voided, generated, events, saved, PDF, log),
-// as stored paths; empty when none is installed.
+// The seven NFC-e folders, in their order (schemas, voided, generated, events, saved, PDF, log):
+// absolute paths, or stored ones mapped under the data root; empty when none is installed.
 void DefinirDiretoriosNFCe(QStringList aDiretorios);
 [[nodiscard]] const QStringList& DiretoriosNFCe();
 

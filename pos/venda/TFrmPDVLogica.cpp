@@ -1,5 +1,6 @@
 #include "pos/venda/TFrmPDVLogica.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
@@ -94,8 +95,15 @@ void TFrmPDVLogica::PrepararPastasNFCe()
 {
     const QStringList& pastas = ServicosPDV::DiretoriosNFCe();
     QStringList locais;
-    for (const QString& pasta : pastas)
-        locais << DataRoot::mapFolder(pasta);
+    for (const QString& pasta : pastas) {
+        // An absolute path is used as it stands; a stored one lands under the data root.
+        if (QDir::isAbsolutePath(pasta)) {
+            QDir().mkpath(pasta);
+            locais << pasta;
+        } else {
+            locais << DataRoot::mapFolder(pasta);
+        }
+    }
     if (locais.size() < 5)
         return;
     TConfiguracoesNFe& conf = FModulo->FisNFe1().Configuracoes();

@@ -22,13 +22,22 @@
 //         "REMOVIDO <id> <item>", "CANCELADA <id>" for each one committed, "RECUSADO" for a refusal.
 //     zavo_pdv_carga <database> ultimas <usuario> <terminal> <referencia> <n>
 //         n attempts to sell one unit of the product, each printed as "vendas" does.
+//     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> adicionar <referencia>
+//     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> excluir <item>
+//         One more of the product with that reference in the sales order (a new item or one
+//         more of the item holding it), or item <item> deleted, as the order editor does it.
+//         Prints "ADICIONADO <referencia>" / "EXCLUIDO <item>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> pedidos <usuario> <terminal> <pedido> <n> <ref,ref,...> [--excluir] [--semente s]
+//         n additions of one of the references at random; with --excluir every third step
+//         deletes the item of a reference instead. Prints one line per step as above.
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
 // "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
-// "venda.cancelamento.excluida" and the stock service's. Questions are answered Yes. Exit code 0 when the work ran, 1 on a
-// failure, 2 on bad arguments.
+// "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
+// "pedido.totais" (and the order's totals computed, not committed). Questions are answered Yes.
+// Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
 #include <random>
@@ -42,6 +51,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
 
@@ -177,6 +187,44 @@ int vendas(PresenterCarga& tela, const QStringList& args)
     return 0;
 }
 
+// One step on order APedido, as the editor opened for a change does it; false when refused.
+bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QString& AReferencia)
+{
+    TFrmCadPedidoVendaLogica logica(*dmConexao);
+    bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar);
+    if (ok && AExcluir) {
+        int item = 0;
+        for (const auto& i : logica.Itens())
+            if (i.REFERENCIA == AReferencia)
+                item = i.ITEM;
+        ok = item > 0 && logica.ExcluirItem(item);
+        if (ok)
+            DriverCarga::linha(QStringLiteral("EXCLUIDO %1").arg(item));
+        else if (item == 0)
+            tela.ultimo = QStringLiteral("sem item ") + AReferencia;
+    } else if (ok) {
+        TFrmCadPedidoVendaLogica::TProdutoPesquisa produto;
+        for (const auto& p : logica.PesquisarProduto(AReferencia))
+            if (p.REFERENCIA == AReferencia)
+                produto = p;
+        ok = logica.AdicionarItem(produto);
+        if (ok)
+            DriverCarga::linha(QStringLiteral("ADICIONADO ") + AReferencia);
+    }
+    if (!ok)
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return ok;
+}
+
+// "excluir <item>" names the item; the step above deletes by reference.
+bool excluirItem(PresenterCarga& tela, int APedido, int AItem)
+{
+    TFrmCadPedidoVendaLogica logica(*dmConexao);
+    const bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar) && logica.ExcluirItem(AItem);
+    DriverCarga::linha(ok ? QStringLiteral("EXCLUIDO %1").arg(AItem) : QStringLiteral("RECUSADO ") + tela.ultimo);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,12 +235,15 @@ int main(int argc, char** argv)
     const bool valido = (modo == u"abrir" || modo == u"sangria" || modo == u"suprimento") ? args.size() >= 7
                         : modo == u"movimentos"                                            ? args.size() >= 8
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
+                        : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
                    "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
-                   "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n",
+                   "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
+                   "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
+                   "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n",
                    stderr);
         return 2;
     }
@@ -233,6 +284,21 @@ int main(int argc, char** argv)
                                            .arg(sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO"),
                                                 banco ? QStringLiteral("BANCO") : QStringLiteral("COFRE"),
                                                 QString::number(valor.inteiro())));
+            }
+        } else if (modo == u"pedido") {
+            const int pedido = args.at(4).toInt();
+            const bool ok = args.at(5) == u"excluir" ? excluirItem(tela, pedido, args.at(6).toInt())
+                                                     : editarPedido(tela, pedido, false, args.at(6));
+            resultado = ok ? 0 : 1;
+        } else if (modo == u"pedidos") {
+            const int pedido = args.at(4).toInt();
+            const int n = args.at(5).toInt();
+            const QStringList referencias = args.at(6).split(u',');
+            const bool excluir = args.contains(QStringLiteral("--excluir"));
+            std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
+            for (int i = 0; i < n; ++i) {
+                const QString referencia = referencias.at(static_cast<int>(aleatorio() % referencias.size()));
+                editarPedido(tela, pedido, excluir && i % 3 == 2, referencia);
             }
         } else {
             const auto operacao = modo == u"sangria" ? TMovimentoCaixaLogica::TOperacao::Sangria
