@@ -1,0 +1,74 @@
+#pragma once
+
+// The rows the NF-e wizard's payment tab writes: store-credit, boleto and cheque instalments as
+// receivables (FIN_CTARECEBER) and card instalments as card receivables (FIN_CARTAO), each set
+// in one transaction, all rows or none. The split itself is ParcelasNFe's.
+
+#include <QDate>
+#include <QString>
+
+#include "fiscal/emissao/ParcelasNFe.h"
+#include "platform/money/Currency.h"
+
+class Connection;
+
+// The sale columns the generation reads.
+struct TVendaParcelas
+{
+    int CODIGO = 0;
+    int ID_CLIENTE = 0;
+    int ID_VENDEDOR = 0;
+    int ID_FORMAPAGTO = 0;
+    QDate EMISSAO;
+    Currency TOTAL_NF;
+    QString NUMERO_NOTAFISCAL;
+};
+
+// The card box of the tab: the chosen card form, the brand's IDFIS, the NSU, debit or credit.
+struct TCartaoParcelas
+{
+    int FORMA_PAGTO = 0;
+    int IDFIS_BANDEIRA = 0;
+    QString NSU;
+    bool Debito = false;
+};
+
+// What a generation did: rows written, or the message (under its title) that stopped it.
+struct TResultadoGeracao
+{
+    bool Gerou = false;
+    QString Mensagem;
+    QString Titulo;
+};
+
+class TParcelasNFe
+{
+public:
+    static constexpr const char* QryCtaReceber =
+        "SELECT * FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND "
+        "ESPECIE IN ('CREDITOLOJA', 'FBOLETO');";
+    static constexpr const char* QryFormaPagto =
+        "SELECT A.*, B.* FROM CAD_FORMAPAGTO  A, CAD_FORMAPAGTODIAS B WHERE B.CODIGO=A.CODIGO AND "
+        "A.CODIGO=:FORMAPAGTO ORDER BY A.CODIGO, B.DIAS";
+
+    // The company is the active one of the company session; the operator the logged-in user.
+    explicit TParcelasNFe(Connection& aConexao);
+
+    // The sale's columns above; raises InvalidArgumentError for an unknown sale.
+    [[nodiscard]] TVendaParcelas LerVenda(int aVenda);
+    // The form's surcharge, discount, minimum, due day and day rows; no rows for an unknown form
+    // or one without days.
+    [[nodiscard]] ParcelasNFe::TFormaParcelamento LerForma(int aForma);
+
+    // "Gerar": the checks of the tab, then one receivable per instalment.
+    [[nodiscard]] TResultadoGeracao GerarContasReceber(const TVendaParcelas& aVenda);
+    // "Parcelar": the checks of the tab, then one card receivable per instalment.
+    [[nodiscard]] TResultadoGeracao GerarParcelasCartao(const TVendaParcelas& aVenda, const TCartaoParcelas& aCartao);
+
+    // The sum of VALOR of the sale's receivables / of the card rows of one NSU.
+    [[nodiscard]] Currency SomarParcelas(int aVenda);
+    [[nodiscard]] Currency SomarParcelasCartao(int aVenda, const QString& aNSU);
+
+private:
+    Connection& FConexao;
+};

@@ -1,0 +1,143 @@
+// The rows of the NF-e payment tab on a real database: receivables and card receivables with
+// every column, the messages that stop a generation, and a generation stopped half-way that
+// leaves no row.
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/emissao/TParcelasNFe.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/support/TestCatalogo.h"
+
+namespace {
+
+class ParcelasNFeBanco : public TestCatalogo
+{
+protected:
+    static constexpr int Forma = 900;
+
+    void SetUp() override
+    {
+        prepararEmpresa();
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (900, 'PRAZO', "
+                                "'FPCREDITOLOJA')"));
+        for (int dias : {0, 30, 60})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (900, :D)"), {{"D", dias}});
+        venda = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 5, ID_VENDEDOR = 3, ID_FORMAPAGTO = 900, EMISSAO = "
+                                "'2025-07-31', TOTAL_NF = 100, NUMERO_NOTAFISCAL = 123 WHERE CODIGO = :V"),
+                 {{"V", venda}});
+    }
+    void TearDown() override { Checkpoint::setHandler({}); }
+
+    QString linhas(const QString& sql)
+    {
+        Query q(dm.DBConexao, sql);
+        q.param(QStringLiteral("V")).setInteger(venda);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                c.append(q.field(i).asString());
+            r.append(c.join(u'|'));
+        }
+        return r.join(u'\n');
+    }
+
+    int venda = 0;
+};
+
+TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    const TResultadoGeracao r = parcelas.GerarContasReceber(v);
+    ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
+    const QString s = QString::number(venda);
+    EXPECT_EQ(linhas(QStringLiteral(
+                  "SELECT EMPRESA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, "
+                  "VENDEDOR, PARCELA, DOCUMENTO, VENCIMENTO, QUITADO, ESPECIE, TIPO FROM FIN_CTARECEBER WHERE "
+                  "IDVENDA = :V ORDER BY PARCELA")),
+              QStringLiteral("1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|900|3|1|%1/001|"
+                             "31/07/2025|NAO|CREDITOLOJA|RECEBER\n"
+                             "1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|900|3|2|%1/002|"
+                             "30/08/2025|NAO|CREDITOLOJA|RECEBER\n"
+                             "1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,34|33,34|900|3|3|%1/003|"
+                             "29/09/2025|NAO|CREDITOLOJA|RECEBER")
+                  .arg(s));
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
+
+    const TResultadoGeracao outra = parcelas.GerarContasReceber(v);
+    EXPECT_FALSE(outra.Gerou);
+    EXPECT_EQ(outra.Mensagem, QStringLiteral("Fatura já existe"));
+}
+
+TEST_F(ParcelasNFeBanco, MessagesStopWithoutRows)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    struct Caso
+    {
+        void (*ajuste)(TVendaParcelas&);
+        const char* mensagem;
+    };
+    for (const Caso& c :
+         {Caso{[](TVendaParcelas& v) { v.TOTAL_NF = Currency(); }, "Não há saldo disponivel para gerar faturas."},
+          Caso{[](TVendaParcelas& v) { v.TOTAL_NF = -Currency(5); }, "Não há saldo disponivel para gerar faturas."},
+          Caso{[](TVendaParcelas& v) { v.ID_FORMAPAGTO = 0; }, "É necessário informar a forma de pagamento"},
+          Caso{[](TVendaParcelas& v) { v.ID_CLIENTE = 0; }, "É necessário informar um cliente"}}) {
+        TVendaParcelas v = parcelas.LerVenda(venda);
+        c.ajuste(v);
+        const TResultadoGeracao r = parcelas.GerarContasReceber(v);
+        EXPECT_FALSE(r.Gerou);
+        EXPECT_EQ(r.Mensagem, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(r.Titulo, QStringLiteral("Contas a Receber"));
+    }
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
+}
+
+TEST_F(ParcelasNFeBanco, AFailureHalfWayLeavesNoRow)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    int vistos = 0;
+    Checkpoint::setHandler([&vistos](const QString& passo) {
+        if (passo.startsWith(u"parcelasnfe.") && ++vistos == 2)
+            throw std::runtime_error("falha forçada");
+    });
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    EXPECT_THROW((void)parcelas.GerarContasReceber(v), std::runtime_error);
+    TCartaoParcelas cartao{Forma, 4, QStringLiteral("NSU1"), false};
+    vistos = 0;
+    EXPECT_THROW((void)parcelas.GerarParcelasCartao(v, cartao), std::runtime_error);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
+}
+
+TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    const TResultadoGeracao r = parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), true});
+    ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
+    const QString s = QString::number(venda);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, QUITADO, "
+                                    "ESPECIE, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, "
+                                    "DATA, HISTORICO, IDOPERADOR FROM FIN_CARTAO WHERE IDVENDA = :V ORDER BY PARCELA")),
+              QStringLiteral("33,33|900|1|31/07/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/001|3|5|123|31/07/2025|"
+                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
+                             "33,33|900|2|30/08/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/002|3|5|123|31/07/2025|"
+                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
+                             "33,34|900|3|29/09/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/003|3|5|123|31/07/2025|"
+                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7")
+                  .arg(s));
+    EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency(100));
+
+    const TResultadoGeracao outra = parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), false});
+    EXPECT_EQ(outra.Mensagem, QStringLiteral("Já foi gerado a parcela para esse cartão."));
+    EXPECT_EQ(outra.Titulo, QStringLiteral("Cartão de Credito ou Debito"));
+    const TResultadoGeracao semForma = parcelas.GerarParcelasCartao(v, {0, 4, QStringLiteral("NSU2"), false});
+    EXPECT_EQ(semForma.Mensagem, QStringLiteral("É necessário informar a forma de pagamento"));
+}
+
+} // namespace
