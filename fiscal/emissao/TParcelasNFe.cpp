@@ -61,7 +61,7 @@ TVendaParcelas TParcelasNFe::LerVenda(int aVenda)
 ParcelasNFe::TFormaParcelamento TParcelasNFe::LerForma(int aForma)
 {
     ParcelasNFe::TFormaParcelamento f;
-    Query q(FConexao, QString::fromLatin1(QryFormaPagto));
+    Query q(FConexao, QString::fromUtf8(QryFormaPagto));
     q.param(QStringLiteral("FORMAPAGTO")).setInteger(aForma);
     q.open();
     if (q.isEmpty())
@@ -104,7 +104,7 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
     if (total <= Currency())
         return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
     {
-        Query q(FConexao, QString::fromLatin1(QryCtaReceber));
+        Query q(FConexao, QString::fromUtf8(QryCtaReceber));
         q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
         q.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
         q.open();

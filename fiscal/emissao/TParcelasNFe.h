@@ -51,6 +51,32 @@ public:
         "SELECT A.*, B.* FROM CAD_FORMAPAGTO  A, CAD_FORMAPAGTODIAS B WHERE B.CODIGO=A.CODIGO AND "
         "A.CODIGO=:FORMAPAGTO ORDER BY A.CODIGO, B.DIAS";
 
+    // The card groups of the sale (master) and the card rows of one group (detail, by NSU).
+    static constexpr const char* QryFaturaCartao =
+        "SELECT \n"
+        "    fc.CARTAO_NSU,\n"
+        "    COUNT(fc.CARTAO_NSU) AS QTD_TRANSACOES,\n"
+        "    COALESCE(bc.BANDEIRA, 'Bandeira não encontrada') AS NOME_BANDEIRA,\n"
+        "    COALESCE(fp.NOME, 'Forma de pagamento não encontrada') AS NOME_FORMA_PAGTO,\n"
+        "    SUM(fc.VALOR) AS VALOR_TOTAL\n"
+        "FROM FIN_CARTAO fc\n"
+        "    LEFT JOIN CAD_BANDEIRACARTAO bc ON fc.CARTAO_BANDEIRA = bc.ID\n"
+        "    LEFT JOIN CAD_FORMAPAGTO fp ON fc.FORMA_PAGTO = fp.CODIGO\n"
+        "WHERE\n"
+        "    fc.EMPRESA = :EMPRESA\n"
+        "    AND fc.IDVENDA = :IDVENDA\n"
+        "    AND fc.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO')\n"
+        "    AND fc.QUITADO <> 'SIM'\n"
+        "GROUP BY \n"
+        "    fc.CARTAO_NSU, \n"
+        "    bc.BANDEIRA, \n"
+        "    fp.NOME\n"
+        "ORDER BY \n"
+        "    fc.CARTAO_NSU";
+    static constexpr const char* QryCartao =
+        "SELECT * FROM FIN_CARTAO WHERE EMPRESA=:EMPRESA AND IDVENDA=:IDVENDA AND "
+        "ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND QUITADO<>'SIM' AND CARTAO_NSU=:CARTAO_NSU";
+
     // The company is the active one of the company session; the operator the logged-in user.
     explicit TParcelasNFe(Connection& aConexao);
 

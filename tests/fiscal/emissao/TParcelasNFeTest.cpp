@@ -140,4 +140,38 @@ TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
     EXPECT_EQ(semForma.Mensagem, QStringLiteral("É necessário informar a forma de pagamento"));
 }
 
+TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
+{
+    // The sale keeps the brand's ID, the card rows its IDFIS: the seeded brands have both equal.
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_BANDEIRACARTAO WHERE ID IS DISTINCT FROM IDFIS")),
+              0);
+    EXPECT_GT(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_BANDEIRACARTAO")), 0);
+    const int bandeira = valorInteiro(QStringLiteral("SELECT MIN(IDFIS) FROM CAD_BANDEIRACARTAO"));
+    const QString nome = valor(QStringLiteral("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE ID = :B"), {{"B", bandeira}});
+
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, bandeira, QStringLiteral("NSU1"), false}).Gerou);
+    Query grupos(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryFaturaCartao));
+    grupos.param(QStringLiteral("EMPRESA")).setInteger(1);
+    grupos.param(QStringLiteral("IDVENDA")).setInteger(venda);
+    grupos.open();
+    ASSERT_FALSE(grupos.isEmpty());
+    EXPECT_EQ(grupos.field(QStringLiteral("CARTAO_NSU")).asString(), QStringLiteral("NSU1"));
+    EXPECT_EQ(grupos.field(QStringLiteral("QTD_TRANSACOES")).asInteger(), 3);
+    EXPECT_EQ(grupos.field(QStringLiteral("NOME_BANDEIRA")).asString(), nome);
+    EXPECT_EQ(grupos.field(QStringLiteral("NOME_FORMA_PAGTO")).asString(), QStringLiteral("PRAZO"));
+    EXPECT_EQ(grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency(), Currency(100));
+
+    Query linhasGrupo(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryCartao));
+    linhasGrupo.param(QStringLiteral("EMPRESA")).setInteger(1);
+    linhasGrupo.param(QStringLiteral("IDVENDA")).setInteger(venda);
+    linhasGrupo.param(QStringLiteral("CARTAO_NSU")).setString(QStringLiteral("NSU1"));
+    linhasGrupo.open();
+    int n = 0;
+    for (; !linhasGrupo.eof(); linhasGrupo.next())
+        ++n;
+    EXPECT_EQ(n, 3);
+}
+
 } // namespace
