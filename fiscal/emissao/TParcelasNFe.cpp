@@ -1,9 +1,11 @@
 #include "fiscal/emissao/TParcelasNFe.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
@@ -207,4 +209,48 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
     }
     transacao.commit();
     return {true, {}, {}};
+}
+
+int TParcelasNFe::contar(const QString& aSql, int aVenda)
+{
+    Query q(FConexao, aSql);
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu)
+{
+    if (aRemoveu)
+        *aRemoveu = false;
+    if (aVenda <= 0)
+        return {};
+    if (!ParcelasNFe::UsaCartao(aTipoPagamento)) {
+        try {
+            if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                                      "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND QUITADO <> 'SIM'"),
+                       aVenda) > 0) {
+                TUtilitarios::SQLExcluirCtaCartao(aVenda);
+                if (aRemoveu)
+                    *aRemoveu = true;
+            }
+        } catch (const std::exception& erro) {
+            return QStringLiteral("Erro ao limpar parcelas de cartão: ") + QString::fromUtf8(erro.what());
+        }
+    }
+    if (!ParcelasNFe::UsaContasReceber(aTipoPagamento)) {
+        try {
+            if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = "
+                                      ":IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                       aVenda) > 0) {
+                TUtilitarios::SQLExcluirCtaReceber(aVenda);
+                if (aRemoveu)
+                    *aRemoveu = true;
+            }
+        } catch (const std::exception& erro) {
+            return QStringLiteral("Erro ao limpar parcelas a prazo: ") + QString::fromUtf8(erro.what());
+        }
+    }
+    return {};
 }

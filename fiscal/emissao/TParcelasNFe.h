@@ -95,6 +95,13 @@ public:
     [[nodiscard]] Currency SomarParcelas(int aVenda);
     [[nodiscard]] Currency SomarParcelasCartao(int aVenda, const QString& aNSU);
 
+    // Removes the rows the sale's payment kind (GetTipoPagamento's text) does not use: card rows
+    // unless it is a card kind, receivables unless it is store credit, boleto or cheque. Returns
+    // '' or the message of a failure ("Erro ao limpar parcelas de cartão: ..." / "Erro ao limpar
+    // parcelas a prazo: ..."); true in aRemoveu when rows went.
+    [[nodiscard]] QString LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu = nullptr);
+
 private:
+    [[nodiscard]] int contar(const QString& aSql, int aVenda);
     Connection& FConexao;
 };

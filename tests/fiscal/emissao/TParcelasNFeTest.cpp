@@ -174,4 +174,31 @@ TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
     EXPECT_EQ(n, 3);
 }
 
+TEST_F(ParcelasNFeBanco, ChangingTheKindRemovesTheRowsItDoesNotUse)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), true}).Gerou);
+    auto contagem = [this](const char* tabela) {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDVENDA = :V").arg(QString::fromLatin1(tabela)),
+                            {{"V", venda}});
+    };
+    bool removeu = true;
+    // Boleto keeps the receivables and drops the card rows.
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(venda, QStringLiteral("FBOLETO"), &removeu), QString());
+    EXPECT_TRUE(removeu);
+    EXPECT_EQ(contagem("FIN_CTARECEBER"), 3);
+    EXPECT_EQ(contagem("FIN_CARTAO"), 0);
+    // Cash drops the receivables.
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(venda, QStringLiteral("FPDINHEIRO"), &removeu), QString());
+    EXPECT_TRUE(removeu);
+    EXPECT_EQ(contagem("FIN_CTARECEBER"), 0);
+    // Nothing left: nothing removed; an unsaved sale is left alone.
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(venda, QStringLiteral("FPDINHEIRO"), &removeu), QString());
+    EXPECT_FALSE(removeu);
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(0, QStringLiteral("FPDINHEIRO"), &removeu), QString());
+    EXPECT_FALSE(removeu);
+}
+
 } // namespace
