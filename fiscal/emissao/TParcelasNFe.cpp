@@ -254,3 +254,28 @@ QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPa
     }
     return {};
 }
+
+QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
+{
+    const QString tipo = TUtilitarios::GetTipoPagamento(aVenda.ID_FORMAPAGTO);
+    const ParcelasNFe::TFormaParcelamento forma = LerForma(aVenda.ID_FORMAPAGTO);
+    const Currency total = ParcelasNFe::TotalAjustado(aVenda.TOTAL_NF, forma.ACRESCIMO, forma.DESCONTO);
+    bool existem = false;
+    Currency soma;
+    if (ParcelasNFe::UsaContasReceber(tipo)) {
+        existem = contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = "
+                                        ":IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                         aVenda.CODIGO) > 0;
+        soma = SomarParcelas(aVenda.CODIGO);
+    } else if (ParcelasNFe::UsaCartao(tipo)) {
+        // Only the first group is compared, as the tab always has.
+        Query grupos(FConexao, QString::fromUtf8(QryFaturaCartao));
+        grupos.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        grupos.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        grupos.open();
+        existem = !grupos.isEmpty();
+        if (existem)
+            soma = grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency();
+    }
+    return ParcelasNFe::ValidarParcelas(tipo, existem, soma, total);
+}

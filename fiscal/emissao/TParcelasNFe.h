@@ -101,6 +101,11 @@ public:
     // parcelas a prazo: ..."); true in aRemoveu when rows went.
     [[nodiscard]] QString LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu = nullptr);
 
+    // The check before the closing page on the stored rows: the sale's kind (GetTipoPagamento of
+    // its form), the receivables' sum or the first card group's total, against TOTAL_NF adjusted
+    // by the sale's form. '' when it passes.
+    [[nodiscard]] QString ValidarParcelas(const TVendaParcelas& aVenda);
+
 private:
     [[nodiscard]] int contar(const QString& aSql, int aVenda);
     Connection& FConexao;
