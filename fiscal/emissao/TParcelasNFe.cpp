@@ -279,3 +279,23 @@ QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
     }
     return ParcelasNFe::ValidarParcelas(tipo, existem, soma, total);
 }
+
+QString TParcelasNFe::ExcluirContasReceber(int aVenda, const TConfirmacao& aConfirmar)
+{
+    if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                              "AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+               aVenda) == 0)
+        return QStringLiteral("não há dados para excluir");
+    if (aConfirmar(QStringLiteral("Excluir Fatura\rDeseja Excluir as faturas?"), QStringLiteral("Confirmação")))
+        TUtilitarios::SQLExcluirCtaReceber(aVenda);
+    return {};
+}
+
+QString TParcelasNFe::ExcluirParcelasCartao(int aVenda, const QString& aNSU, const TConfirmacao& aConfirmar)
+{
+    if (SomarParcelasCartao(aVenda, aNSU) <= Currency())
+        return QStringLiteral("não há dados para excluir");
+    if (aConfirmar(QStringLiteral("Tem certeza de que deseja excluir parcelas?"), QStringLiteral("Confirmação")))
+        TUtilitarios::SQLExcluirCtaCartao(aVenda);
+    return {};
+}

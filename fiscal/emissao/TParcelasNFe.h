@@ -4,6 +4,8 @@
 // receivables (FIN_CTARECEBER) and card instalments as card receivables (FIN_CARTAO), each set
 // in one transaction, all rows or none. The split itself is ParcelasNFe's.
 
+#include <functional>
+
 #include <QDate>
 #include <QString>
 
@@ -105,6 +107,16 @@ public:
     // its form), the receivables' sum or the first card group's total, against TOTAL_NF adjusted
     // by the sale's form. '' when it passes.
     [[nodiscard]] QString ValidarParcelas(const TVendaParcelas& aVenda);
+
+    // The question asked before a deletion: (text, title) gives the answer.
+    using TConfirmacao = std::function<bool(const QString&, const QString&)>;
+    // "Excluir": "não há dados para excluir" without receivables; else, after "Excluir Fatura\r
+    // Deseja Excluir as faturas?" titled "Confirmação" is answered yes, every receivable of the
+    // sale goes. Returns the message to show ('' otherwise).
+    [[nodiscard]] QString ExcluirContasReceber(int aVenda, const TConfirmacao& aConfirmar);
+    // "Excluir Parcelas": the same for the card rows, by the rows of the current group (aNSU),
+    // after "Tem certeza de que deseja excluir parcelas?"; every card row of the sale goes.
+    [[nodiscard]] QString ExcluirParcelasCartao(int aVenda, const QString& aNSU, const TConfirmacao& aConfirmar);
 
 private:
     [[nodiscard]] int contar(const QString& aSql, int aVenda);

@@ -217,4 +217,31 @@ TEST_F(ParcelasNFeBanco, ValidationOnTheStoredRows)
                                                           "Total NFe: R$ 99.00\r\nDiferença: R$ 11.00"));
 }
 
+TEST_F(ParcelasNFeBanco, DeletionsAskFirst)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    QStringList perguntas;
+    bool resposta = false;
+    auto confirmar = [&](const QString& texto, const QString& titulo) {
+        perguntas.append(titulo + u':' + texto);
+        return resposta;
+    };
+    EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QStringLiteral("não há dados para excluir"));
+    EXPECT_EQ(parcelas.ExcluirParcelasCartao(venda, QStringLiteral("NSU1"), confirmar),
+              QStringLiteral("não há dados para excluir"));
+    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), false}).Gerou);
+    EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QString());
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
+    resposta = true;
+    EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QString());
+    EXPECT_EQ(parcelas.ExcluirParcelasCartao(venda, QStringLiteral("NSU1"), confirmar), QString());
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency());
+    EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency());
+    EXPECT_EQ(perguntas, QStringList({QStringLiteral("Confirmação:Excluir Fatura\rDeseja Excluir as faturas?"),
+                                      QStringLiteral("Confirmação:Excluir Fatura\rDeseja Excluir as faturas?"),
+                                      QStringLiteral("Confirmação:Tem certeza de que deseja excluir parcelas?")}));
+}
+
 } // namespace
