@@ -92,4 +92,17 @@ QString ValidarParcelas(const QString& aTipoPagamento, bool aExistem, Currency a
            QStringLiteral("\r\nDiferença: R$ ") + diferenca.toXml(2);
 }
 
+TAbaPagamento ConfigurarAbaPagamento(const QString& aTipoPagamento)
+{
+    TAbaPagamento a;
+    a.PainelContasReceber = UsaContasReceber(aTipoPagamento);
+    a.CaixaCartao = UsaCartao(aTipoPagamento);
+    a.Debito = aTipoPagamento == u"FPCARTAODEBITO";
+    if (a.CaixaCartao)
+        a.Tipo = a.Debito ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO");
+    a.LimparCartaoVenda = !a.CaixaCartao;
+    a.AbaVisivel = a.PainelContasReceber || a.CaixaCartao;
+    return a;
+}
+
 } // namespace ParcelasNFe

@@ -67,4 +67,18 @@ struct TResultadoParcelas
 [[nodiscard]] bool UsaContasReceber(const QString& aTipoPagamento);
 [[nodiscard]] bool UsaCartao(const QString& aTipoPagamento);
 
+// How the payment tab is arranged for a payment kind (after LimparParcelasPagamento).
+struct TAbaPagamento
+{
+    bool PainelContasReceber = false; // store credit, boleto, cheque: the receivables are reopened
+    bool CaixaCartao = false;         // debit or credit card: brands, groups and rows are opened
+    bool Debito = false;              // the debit forms are listed (else the credit ones)
+    QString Tipo;                     // FTipo: "DEBITO", "CREDITO" or ''
+    bool LimparCartaoVenda = false;   // clear CARTAO_TPINTEGRA, CARTAO_CNPJ, CARTAO_TPBANDEIRA and
+                                      // CARTAO_NUMERO_AUTORIZACAO of the sale
+    bool AbaVisivel = false;          // the tab shows when the panel or the card box does
+};
+
+[[nodiscard]] TAbaPagamento ConfigurarAbaPagamento(const QString& aTipoPagamento);
+
 } // namespace ParcelasNFe

@@ -122,4 +122,28 @@ TEST(ParcelasNFe, ValidationAgainstTheFormsTotal)
     EXPECT_EQ(TotalAjustado(v("100"), {}, {}), v("100"));
 }
 
+TEST(ParcelasNFe, TabArrangementByKind)
+{
+    struct Caso
+    {
+        const char* tipo;
+        // panel|card box|debit|FTipo|clear the sale's card columns|tab visible
+        const char* esperado;
+    };
+    for (const Caso& c : {Caso{"FPCREDITOLOJA", "1|0|0||1|1"}, Caso{"FBOLETO", "1|0|0||1|1"},
+                          Caso{"FPCHEQUE", "1|0|0||1|1"}, Caso{"FPCARTAODEBITO", "0|1|1|DEBITO|0|1"},
+                          Caso{"FPCARTAOCREDITO", "0|1|0|CREDITO|0|1"}, Caso{"FPDINHEIRO", "0|0|0||1|0"},
+                          Caso{"FPINSTANTANEO", "0|0|0||1|0"}, Caso{"", "0|0|0||1|0"}}) {
+        const TAbaPagamento a = ConfigurarAbaPagamento(QString::fromLatin1(c.tipo));
+        const QString r = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                              .arg(int(a.PainelContasReceber))
+                              .arg(int(a.CaixaCartao))
+                              .arg(int(a.Debito))
+                              .arg(a.Tipo)
+                              .arg(int(a.LimparCartaoVenda))
+                              .arg(int(a.AbaVisivel));
+        EXPECT_EQ(r, QString::fromLatin1(c.esperado)) << c.tipo;
+    }
+}
+
 } // namespace
