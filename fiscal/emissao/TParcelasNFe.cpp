@@ -41,6 +41,14 @@ TResultadoGeracao mensagem(const QString& aTexto, ParcelasNFe::TDestinoParcelas 
 
 TParcelasNFe::TParcelasNFe(Connection& aConexao) : FConexao(aConexao) {}
 
+void TParcelasNFe::travarVenda(int aVenda)
+{
+    Query q(FConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
+    q.param(QStringLiteral("CODIGO")).setInteger(aVenda);
+    q.open();
+    q.close();
+}
+
 TVendaParcelas TParcelasNFe::LerVenda(int aVenda)
 {
     Query q(FConexao, QStringLiteral("SELECT CODIGO, ID_CLIENTE, ID_VENDEDOR, ID_FORMAPAGTO, EMISSAO, TOTAL_NF, "
@@ -105,6 +113,10 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
     const Currency total = std::max(aVenda.TOTAL_NF, Currency());
     if (total <= Currency())
         return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
+    // The sale's row is locked before the check, so that two terminals generating at once make
+    // one set: the second waits, then finds the first one's rows.
+    TransactionGuard transacao(FConexao);
+    travarVenda(aVenda.CODIGO);
     {
         Query q(FConexao, QString::fromUtf8(QryCtaReceber));
         q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
@@ -124,7 +136,6 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
         return {false, divisao.Mensagem, divisao.Titulo};
 
     const TDateTime agora = TDateTime::agora();
-    TransactionGuard transacao(FConexao);
     Query insere(FConexao,
                  QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, "
                                 "HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, VENDEDOR, PARCELA, DOCUMENTO, VENCIMENTO, "
@@ -159,6 +170,8 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
 TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda, const TCartaoParcelas& aCartao)
 {
     using ParcelasNFe::TDestinoParcelas;
+    TransactionGuard transacao(FConexao);
+    travarVenda(aVenda.CODIGO);
     if (SomarParcelasCartao(aVenda.CODIGO, aCartao.NSU) > Currency())
         return mensagem(QStringLiteral("Já foi gerado a parcela para esse cartão."), TDestinoParcelas::Cartao);
     if (aCartao.FORMA_PAGTO <= 0)
@@ -173,7 +186,6 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
         return {false, divisao.Mensagem, divisao.Titulo};
 
     const TDateTime agora = TDateTime::agora();
-    TransactionGuard transacao(FConexao);
     Query insere(FConexao,
                  QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, "
                                 "VENCIMENTO, TIPO, TIPO_CARTAO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, ESPECIE, "

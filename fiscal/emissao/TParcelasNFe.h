@@ -120,5 +120,6 @@ public:
 
 private:
     [[nodiscard]] int contar(const QString& aSql, int aVenda);
+    void travarVenda(int aVenda);
     Connection& FConexao;
 };
