@@ -2,11 +2,13 @@
 
 #include "core/TfrmProvisorio.h"
 #include "finance/banco/TFrmMovimentacoesBancarias.h"
+#include "finance/caixa/TFrmCaixa.h"
 #include "finance/cadastros/TFrmCadContaCorrente.h"
 #include "finance/cartao/TFrmControleCartao.h"
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
+#include "finance/cofre/TFrmCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
@@ -21,7 +23,7 @@ TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCaixa(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCaixa"), QStringLiteral("Movimento de Caixa"));
+    return CriarFormulario<TFrmCaixa>(AOwner);
 }
 
 TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner)
@@ -31,7 +33,7 @@ TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCofre(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCofre"), QStringLiteral("Cofre"));
+    return CriarFormulario<TFrmCofre>(AOwner);
 }
 
 TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner)

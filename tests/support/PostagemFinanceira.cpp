@@ -6,6 +6,9 @@
 //     zavo_postagem_financeira <database> transferencia <origin> <destination> <amount>
 //         The transfer between two accounts. Prints "TRANSFERIDO" once committed, or
 //         "RECUSADO <message>" when the origin does not hold the amount.
+//     zavo_postagem_financeira <database> mover <safe> <register> <amount>
+//         A withdrawal of cash out of the safe into the open register. Prints "MOVIDO" once
+//         committed.
 //     zavo_postagem_financeira <database> lancamento <account> <CREDITO|DEBITO> <amount> [--pendente]
 //         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
 //     zavo_postagem_financeira <database> fechar-cofre <safe> <terminal>
@@ -27,6 +30,7 @@
 #include "finance/banco/TPostagemBancaria.h"
 #include "finance/cartao/TBaixaCartao.h"
 #include "finance/cofre/TPostagemCofre.h"
+#include "finance/cofre/TPostagemMovimentacao.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "tests/support/DriverCarga.h"
@@ -34,6 +38,26 @@
 namespace {
 
 const QString kPasso = QStringLiteral("postagem.confirmar");
+
+int mover(const QStringList& args)
+{
+    TPostagemMovimentacao postagem(dmConexao->DBConexao);
+    postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TDadosMovimentacao d;
+    d.TipoOrigem = TTipoOrigem::toCofre;
+    d.IdOrigem = args.at(2).toInt();
+    d.Destino = {TTipoOrigem::toCaixa, args.at(3).toInt(), QString()};
+    d.IdEmpresa = 1;
+    d.IdUsuario = 1;
+    d.Valor = Currency::fromText(args.at(4));
+    d.Especie = QStringLiteral("DINHEIRO");
+    d.Data = Clock::today();
+    d.Documento = QStringLiteral("DRIVER");
+    d.Historico = QStringLiteral("SANGRIA DE COFRE #%1").arg(d.IdOrigem);
+    postagem.Executar(d);
+    DriverCarga::linha(QStringLiteral("MOVIDO"));
+    return 0;
+}
 
 int transferencia(TPostagemBancaria& postagem, const QStringList& args)
 {
@@ -114,6 +138,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
+    if (modo == u"mover") {
+        if (args.size() < 5) {
+            std::fputs("uso: zavo_postagem_financeira <banco> mover <cofre> <caixa> <valor>\n", stderr);
+            return 2;
+        }
+        return DriverCarga::executar(args, [&args] { return mover(args); });
+    }
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
     if (args.size() < minimo ||
         (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" && modo != u"lote-cartao")) {

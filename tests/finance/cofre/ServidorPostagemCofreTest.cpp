@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "finance/cofre/TPostagemCofre.h"
+#include "finance/cofre/TPostagemMovimentacao.h"
+#include "platform/money/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/support/ProgramaDriver.h"
@@ -156,6 +158,98 @@ TEST_F(ServidorPostagemCofre, KilledClosingLeavesTheSafeOpen)
     EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT STATUS FROM COFRE WHERE CODIGO = 3) || ':' || SALDO_INICIAL || ':' || STATUS"
                                    " FROM COFRE WHERE CODIGO <> 3")),
               QStringLiteral("FECHADO:150.0000:ABERTO"));
+}
+
+TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
+{
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 500)"));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
+        c.close();
+    }
+    Connection c1, c2;
+    c1.open(*FParams);
+    c2.open(*FParams);
+    std::promise<void> chegou, soltar;
+    std::shared_future<void> solta = soltar.get_future().share();
+    TPostagemMovimentacao a(c1), b(c2);
+    a.DefinirAntesDeConfirmar([&chegou, solta] {
+        chegou.set_value();
+        solta.wait();
+    });
+    TDadosMovimentacao d;
+    d.TipoOrigem = TTipoOrigem::toCofre;
+    d.IdOrigem = 3;
+    d.Destino = {TTipoOrigem::toCaixa, 7, QStringLiteral("Caixa: CX02")};
+    d.IdEmpresa = 1;
+    d.IdUsuario = 1;
+    d.Valor = Currency(100);
+    d.Especie = QStringLiteral("DINHEIRO");
+    d.Data = Clock::today();
+    d.Documento = QStringLiteral("D1");
+    d.Historico = QStringLiteral("SANGRIA DE COFRE #3 PARA Caixa: CX02");
+    auto rodar = [&d](TPostagemMovimentacao& p) {
+        try {
+            p.Executar(d);
+            return QStringLiteral("OK");
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(a); });
+    chegou.get_future().wait();
+    std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b); });
+    soltar.set_value();
+    EXPECT_EQ(ra.get(), QStringLiteral("OK"));
+    const QString segundo = rb.get();
+    EXPECT_TRUE(segundo == u"OK" || segundo == u"Outro terminal está movimentando esta conta. Tente novamente.")
+        << segundo.toStdString();
+    c1.close();
+    c2.close();
+    // The totals are the movements that committed, whichever they were.
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT TRIM(IIF(C.TOTAL_SAIDAS = (SELECT SUM(VL_DEBITO) FROM COFRE_MOVIMENTO WHERE ID_COFRE = 3)"
+                  " AND C.QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA')"
+                  " AND X.VLR_SUPRIMENTO = (SELECT SUM(VLR_CREDITO) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 7)"
+                  " AND X.VLR_SUPRIMENTO = C.TOTAL_SAIDAS, 'IGUAL', 'DIFERENTE')) || ':' || C.QTD_SANGRIAS"
+                  " FROM COFRE C, CAIXA X WHERE C.CODIGO = 3 AND X.ID = 7")),
+              segundo == u"OK" ? QStringLiteral("IGUAL:2") : QStringLiteral("IGUAL:1"));
+}
+
+TEST_F(ServidorPostagemCofre, KilledMoveLeavesBothSidesAsBefore)
+{
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 500)"));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
+        c.close();
+    }
+    const QString estado = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM COFRE_MOVIMENTO) || ':' || (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || ':' ||"
+        " COALESCE(C.TOTAL_SAIDAS, 0) || ':' || COALESCE(X.VLR_SUPRIMENTO, 0)"
+        " FROM COFRE C, CAIXA X WHERE C.CODIGO = 3 AND X.ID = 7");
+    const QString antes = valor(estado);
+    const QString programa = QStringLiteral(ZAVO_POSTAGEM_FINANCEIRA);
+    const QStringList args{QStringLiteral("mover"), QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("120")};
+    {
+        ProgramaDriver driver(programa, *FParams, args + QStringList{QStringLiteral("--parar-em"),
+                                                                     QStringLiteral("postagem.confirmar")});
+        ASSERT_TRUE(driver.esperarParada(QStringLiteral("postagem.confirmar")));
+        driver.matar();
+    }
+    EXPECT_EQ(valor(estado), antes);
+    {
+        ProgramaDriver driver(programa, *FParams, args);
+        EXPECT_EQ(driver.terminar().value(0), QStringLiteral("MOVIDO")) << driver.erros().toStdString();
+    }
+    EXPECT_EQ(valor(estado), QStringLiteral("2:1:120.0000:120.0000"));
 }
 
 } // namespace
