@@ -17,6 +17,7 @@
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "fiscal/nfce/DiretoriosNFCe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/FailureLog.h"
@@ -127,6 +128,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // From here on SIGTERM ends the program as leaving it does.
     TEncerramentoPorSinal sinal;
     DataRoot::folder(QString());
+    // The NFC-e folders the sale screen and its engine use.
+    DiretoriosNFCe::Criar();
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

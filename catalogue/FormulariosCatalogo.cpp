@@ -3,10 +3,11 @@
 #include "catalogue/partes/TFrmCadClientes.h"
 #include "catalogue/partes/TFrmCadParte.h"
 #include "catalogue/relatorios/TfrmFiltrosRelatorios.h"
-#include "core/TfrmProvisorio.h"
 
 // The catalogue's product and classification windows.
 #include "catalogue/balanco/TFrmBalancoEstoque.h"
+#include "catalogue/etiquetas/TFrmEtiquetaCaixa.h"
+#include "catalogue/etiquetas/TFrmEtiquetas.h"
 #include "catalogue/ncm/TFrmAtualizarIBPT.h"
 #include "catalogue/ncm/TFrmCadTabelaNCM.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
@@ -77,12 +78,12 @@ TfrmUniversal* CriarFrmReformaTributariaNCM(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmEtiquetas(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmEtiquetas"), QStringLiteral("Impressão de Etiquetas"));
+    return CriarFormulario<TFrmEtiquetas>(AOwner);
 }
 
 TfrmUniversal* CriarFrmEtiquetaCaixa(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmEtiquetaCaixa"), QStringLiteral("Volume de Etiquetas"));
+    return CriarFormulario<TFrmEtiquetaCaixa>(AOwner);
 }
 
 TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner)

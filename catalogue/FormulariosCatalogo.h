@@ -32,9 +32,9 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmcClassTrib(QWidget* AOwner);
 // The IBS/CBS rates per NCM (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmReformaTributariaNCM(QWidget* AOwner);
-// The label printing (placeholder).
+// The label printing.
 [[nodiscard]] TfrmUniversal* CriarFrmEtiquetas(QWidget* AOwner);
-// The shipping-volume labels (placeholder).
+// The shipping-volume labels.
 [[nodiscard]] TfrmUniversal* CriarFrmEtiquetaCaixa(QWidget* AOwner);
 // The stock counts (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner);

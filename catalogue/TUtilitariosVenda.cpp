@@ -387,8 +387,8 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
             TSistemaMensagens::Erro(QStringLiteral("Item não encontrado na venda"));
             return false;
         }
-        const Currency bruto = itens->Valor(QStringLiteral("QUANTIDADE")) *
-                               produto->field(QStringLiteral("PRC_VENDA")).asCurrency();
+        // The item's own unit price: an item sold at a price typed at the counter keeps it.
+        const Currency bruto = itens->Valor(QStringLiteral("QUANTIDADE")) * itens->Valor(QStringLiteral("VLR_UNIT"));
         // A re-discount adds to the promotion, unlike the insertion, where it replaces it.
         Currency promocao;
         const Currency percPromocao = produto->field(QStringLiteral("PROMOCAODESCONTO")).asCurrency();

@@ -220,7 +220,7 @@ public:
                                                   const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
                                                   Currency aAliqDesconto);
     // Re-discounts item mItem of the open sale: the product's promotion plus aPercDesc per cent of
-    // quantity × catalogue price, capped at that gross. False without a message for an unknown
+    // quantity × the item's unit price, capped at that gross. False without a message for an unknown
     // reference; "Item não encontrado na venda" for an unknown item; never raises.
     [[nodiscard]] static bool SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto,
                                                     Currency aPercDesc);

@@ -2,6 +2,7 @@
 
 #include "core/TfrmProvisorio.h"
 #include "finance/banco/TFrmMovimentacoesBancarias.h"
+#include "finance/caixa/TFrmCaixa.h"
 #include "finance/cadastros/TFrmCadContaCorrente.h"
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
@@ -21,7 +22,7 @@ TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCaixa(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCaixa"), QStringLiteral("Movimento de Caixa"));
+    return CriarFormulario<TFrmCaixa>(AOwner);
 }
 
 TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner)

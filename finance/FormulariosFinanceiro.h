@@ -12,7 +12,7 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner);
 // The payables (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner);
-// The back-office cash book (placeholder).
+// The back-office cash book.
 [[nodiscard]] TfrmUniversal* CriarFrmCaixa(QWidget* AOwner);
 // The bank movements.
 [[nodiscard]] TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner);

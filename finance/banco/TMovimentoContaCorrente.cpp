@@ -21,9 +21,10 @@ int TMovimentoContaCorrente::InserirMovimento(const TMovimentoBancario& AMovimen
     Query q(FConexao, QStringLiteral(
                           "INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, DATA, CTA_CORRENTE, VLR_CREDITO, VLR_DEBITO,\n"
                           "  DC, DOCUMENTO, HISTORICO, EFETIVADO, MES, ANO, ID_USUARIO, OBSERVACOES, DATA_CRIACAO,\n"
-                          "  DATA_ATUALIZACAO)\n"
+                          "  DATA_ATUALIZACAO, NOME_TERMINAL, VALOR_MOVIMENTO)\n"
                           "VALUES (:EMPRESA, :DATA, :CTA_CORRENTE, :VLR_CREDITO, :VLR_DEBITO, :DC, :DOCUMENTO,\n"
-                          "  :HISTORICO, :EFETIVADO, :MES, :ANO, :ID_USUARIO, :OBSERVACOES, :AGORA, :AGORA)\n"
+                          "  :HISTORICO, :EFETIVADO, :MES, :ANO, :ID_USUARIO, :OBSERVACOES, :AGORA, :AGORA,\n"
+                          "  :NOME_TERMINAL, :VALOR_MOVIMENTO)\n"
                           "RETURNING CODIGO"));
     q.param(QStringLiteral("EMPRESA")).setInteger(AMovimento.EMPRESA);
     q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(AMovimento.DATA));
@@ -39,6 +40,14 @@ int TMovimentoContaCorrente::InserirMovimento(const TMovimentoBancario& AMovimen
     q.param(QStringLiteral("ID_USUARIO")).setInteger(AMovimento.ID_USUARIO);
     q.param(QStringLiteral("OBSERVACOES")).setString(AMovimento.OBSERVACOES);
     q.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
+    if (AMovimento.NOME_TERMINAL.isEmpty())
+        q.param(QStringLiteral("NOME_TERMINAL")).setNull();
+    else
+        q.param(QStringLiteral("NOME_TERMINAL")).setString(AMovimento.NOME_TERMINAL);
+    if (AMovimento.VALOR_MOVIMENTO)
+        q.param(QStringLiteral("VALOR_MOVIMENTO")).setCurrency(*AMovimento.VALOR_MOVIMENTO);
+    else
+        q.param(QStringLiteral("VALOR_MOVIMENTO")).setNull();
     q.execute();
     return q.field(QStringLiteral("CODIGO")).asInteger();
 }

@@ -10,6 +10,8 @@
 // The balance rule every poster keeps: SALDO = SALDOINICIAL + effective credits - effective
 // debits (TSaldoContaCorrente). A pending movement (EFETIVADO 'NAO') moves nothing.
 
+#include <optional>
+
 #include <QDate>
 #include <QString>
 
@@ -33,6 +35,9 @@ struct TMovimentoBancario
     // 'SIM' effective, 'NAO' pending.
     QString EFETIVADO = QStringLiteral("SIM");
     int ID_USUARIO = 0;
+    // Written only when given (NULL otherwise).
+    QString NOME_TERMINAL;
+    std::optional<Currency> VALOR_MOVIMENTO;
 };
 
 class TMovimentoContaCorrente

@@ -25,6 +25,7 @@
 #include <QValueAxis>
 
 #include "core/TSessaoEmpresa.h"
+#include "finance/BarraFinanceiro.h"
 #include "core/TdmConexao.h"
 #include "platform/money/Clock.h"
 #include "platform/money/FailureLog.h"
@@ -39,13 +40,6 @@ const QColor CorTitulo(0x49, 0x50, 0x57);
 // The date before every date: a cleared date field shows it as blank.
 const QDate SemData(1899, 12, 30);
 
-template <class T>
-T* Nomear(T* AWidget, const QString& ANome)
-{
-    AWidget->setObjectName(ANome);
-    return AWidget;
-}
-
 QDateEdit* CampoData(QWidget* APai, const QString& ANome)
 {
     auto* d = Nomear(new QDateEdit(APai), ANome);
@@ -59,13 +53,6 @@ QDateEdit* CampoData(QWidget* APai, const QString& ANome)
 QDate DataDoCampo(const QDateEdit* ACampo)
 {
     return ACampo->date() == SemData ? QDate() : ACampo->date();
-}
-
-QPushButton* Botao(QWidget* APai, const QString& ANome, const QString& ATexto)
-{
-    auto* b = Nomear(new QPushButton(ATexto, APai), ANome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QChartView* NovoGrafico(QWidget* APai, const QString& ANome)
@@ -180,17 +167,13 @@ void TFrmDemonstrativos::CriarInterface()
     auto* principal = new QHBoxLayout(this);
 
     // The left bar.
-    auto* barra = Nomear(new QFrame(this), QStringLiteral("pnlMenu"));
-    barra->setStyleSheet(QStringLiteral("QFrame#pnlMenu { background: #343a40; }"
-                                        "QFrame#pnlMenu QPushButton { color: white; background: #495057; border: none; "
-                                        "padding: 10px; min-width: 110px; }"
-                                        "QFrame#pnlMenu QPushButton:focus { background: #5273e9; }"));
-    auto* menu = new QVBoxLayout(barra);
-    btnAnaliseVendas = Botao(barra, QStringLiteral("btnAnaliseVendas"), QStringLiteral("Análise de\rvendas"));
-    btnDRE = Botao(barra, QStringLiteral("btnDRE"), QStringLiteral("D.R.E"));
-    btnDFC = Botao(barra, QStringLiteral("btnDFC"), QStringLiteral("D.F.C."));
+    QVBoxLayout* menu = nullptr;
+    auto* barra = BarraLateral(this, menu);
+    btnAnaliseVendas = BotaoFinanceiro(barra, QStringLiteral("btnAnaliseVendas"), QStringLiteral("Análise de\rvendas"));
+    btnDRE = BotaoFinanceiro(barra, QStringLiteral("btnDRE"), QStringLiteral("D.R.E"));
+    btnDFC = BotaoFinanceiro(barra, QStringLiteral("btnDFC"), QStringLiteral("D.F.C."));
     btnDFC->hide();
-    BtnSair = Botao(barra, QStringLiteral("BtnSair"), QStringLiteral("Sair | Esc."));
+    BtnSair = BotaoFinanceiro(barra, QStringLiteral("BtnSair"), QStringLiteral("Sair | Esc."));
     menu->addWidget(btnAnaliseVendas);
     menu->addWidget(btnDRE);
     menu->addWidget(btnDFC);
@@ -207,7 +190,7 @@ void TFrmDemonstrativos::CriarInterface()
     lbEmpresa->setMinimumWidth(320);
     DataInicio = CampoData(this, QStringLiteral("DataInicio"));
     DataFim = CampoData(this, QStringLiteral("DataFim"));
-    btnAtualizar = Botao(this, QStringLiteral("btnAtualizar"), QStringLiteral("Atualizar"));
+    btnAtualizar = BotaoFinanceiro(this, QStringLiteral("btnAtualizar"), QStringLiteral("Atualizar"));
     const auto rotulo = [this](const QString& ATexto, QWidget* ACampo) {
         auto* l = new QLabel(ATexto, this);
         l->setBuddy(ACampo);
@@ -269,8 +252,8 @@ void TFrmDemonstrativos::CriarInterface()
     grdDRE02 = Grade(tsDRE, QStringLiteral("grdDRE02"), {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
     dre->addWidget(grdDRE02, 1);
     auto* botoes = new QHBoxLayout;
-    btnImprimir = Botao(tsDRE, QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"));
-    btnExportarExcel = Botao(tsDRE, QStringLiteral("btnExportarExcel"), QStringLiteral("Exportar &Excel"));
+    btnImprimir = BotaoFinanceiro(tsDRE, QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"));
+    btnExportarExcel = BotaoFinanceiro(tsDRE, QStringLiteral("btnExportarExcel"), QStringLiteral("Exportar &Excel"));
     botoes->addStretch();
     botoes->addWidget(btnImprimir);
     botoes->addWidget(btnExportarExcel);

@@ -145,14 +145,20 @@ void TFrmDemonstrativosLogica::DefinirPadroes(int AEmpresaAtiva)
 
 QList<TFilial> TFrmDemonstrativosLogica::Filiais() const
 {
+    return ListarFiliais(FConnection);
+}
+
+QList<TFilial> TFrmDemonstrativosLogica::ListarFiliais(Connection& AConnection, bool ACidadeSeInformada)
+{
     QList<TFilial> filiais;
-    Query q(FConnection, SqlFilial);
+    Query q(AConnection, SqlFilial);
     for (q.open(); !q.eof(); q.next()) {
         const QString numero = q.field(QStringLiteral("EMPRESA")).asString().left(3);
-        filiais.append({q.field(QStringLiteral("ID")).asInteger(),
-                        QStringLiteral("(%1) %2 (%3)")
-                            .arg(numero, q.field(QStringLiteral("EMP_NOME")).asString().trimmed(),
-                                 q.field(QStringLiteral("EMP_CIDADE")).asString().trimmed())});
+        const QString cidade = q.field(QStringLiteral("EMP_CIDADE")).asString().trimmed();
+        QString dados = QStringLiteral("(%1) %2").arg(numero, q.field(QStringLiteral("EMP_NOME")).asString().trimmed());
+        if (!ACidadeSeInformada || !cidade.isEmpty())
+            dados += QStringLiteral(" (%1)").arg(cidade);
+        filiais.append({q.field(QStringLiteral("ID")).asInteger(), dados});
     }
     return filiais;
 }

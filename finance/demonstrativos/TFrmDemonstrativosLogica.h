@@ -104,6 +104,8 @@ public:
 
     // QryFilial: the companies ordered by number.
     [[nodiscard]] QList<TFilial> Filiais() const;
+    // The same list on any connection; with ACidadeSeInformada a blank city leaves out " ()".
+    [[nodiscard]] static QList<TFilial> ListarFiliais(Connection& AConnection, bool ACidadeSeInformada = false);
 
     // Both dates set and the end not before the start.
     [[nodiscard]] bool ValidarPeriodo() const;

@@ -106,6 +106,9 @@ public:
     [[nodiscard]] const QString& title() const { return FTitulo; }
     [[nodiscard]] const ReportPageSetup& page() const { return FPagina; }
     [[nodiscard]] int pageCount() const { return static_cast<int>(FPaginas.size()); }
+    // The copies the print dialog starts at (at least 1).
+    [[nodiscard]] int copies() const { return FCopias; }
+    void setCopies(int copias) { FCopias = copias < 1 ? 1 : copias; }
 
     // Paints page `indice` (from 0) with the painter's origin at the sheet's corner, in the
     // painter device's own resolution. The painter's state is restored afterwards.
@@ -128,4 +131,5 @@ private:
     ReportPageSetup FPagina;
     QList<QList<ReportPlacedItem>> FPaginas;
     ReportDataSheet FPlanilha;
+    int FCopias = 1;
 };

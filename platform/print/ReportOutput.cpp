@@ -73,6 +73,7 @@ bool PrintReportWithDialog(const ReportDocument& documento, QWidget* pai)
     QPrinter impressora(QPrinter::HighResolution);
     impressora.setFullPage(true);
     impressora.setPageLayout(documento.page().pageLayout());
+    impressora.setCopyCount(documento.copies());
     QPrintDialog dialogo(&impressora, pai);
     dialogo.setWindowTitle(QStringLiteral("Imprimir - %1").arg(documento.title()));
     if (dialogo.exec() != QDialog::Accepted)

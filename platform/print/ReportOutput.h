@@ -18,7 +18,8 @@ void ExportReportPdf(const ReportDocument& documento, const QString& arquivo);
 // printer cannot be started.
 void PrintReport(const ReportDocument& documento, QPrinter& impressora);
 
-// Asks for the printer (and a page range) in the system's print dialog and prints there; False
+// Asks for the printer (and a page range) in the system's print dialog, which starts at the
+// document's copies, and prints there; False
 // when the person cancelled.
 bool PrintReportWithDialog(const ReportDocument& documento, QWidget* pai);
 

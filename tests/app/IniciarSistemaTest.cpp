@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -254,6 +255,9 @@ TEST_F(InicioTest, NewDatabaseCompanyAdministratorLoginAndExit)
     EXPECT_EQ(TInfFile(DataRoot::path(QStringLiteral("config.ini"))).CarregarUltimaEmpresa().CodigoEmpresa, 1);
     // The log buffer was written out at the end.
     EXPECT_TRUE(QFile::exists(raiz.file(QStringLiteral("Logs"))));
+    // The NFC-e folders were made at start-up.
+    EXPECT_TRUE(QFileInfo(raiz.file(QStringLiteral("NFCe/GERADAS"))).isDir());
+    EXPECT_TRUE(QFileInfo(raiz.file(QStringLiteral("Log/NFCe"))).isDir());
 }
 
 TEST_F(InicioTest, EmptyUsersAsksForTheAdministratorAndEscapeEnds)

@@ -40,6 +40,7 @@ struct CasoBaixa
     int caixaBanco;
     const char* movimentosCaixa;  // after 'BAIXAR'
     const char* saldoBanco;       // after 'BAIXAR'
+    const char* movimentosEstorno = "0/0";  // after 'ESTORNAR'
 };
 
 class ProcedimentoBaixa : public ::testing::TestWithParam<CasoBaixa>
@@ -71,7 +72,7 @@ TEST_P(ProcedimentoBaixa, SettlesOnceAndReversesWhole)
 
     chamar("ESTORNAR");
     EXPECT_EQ(Texto(c, QStringLiteral("SELECT QUITADO FROM %1 WHERE CODIGO = 1").arg(tabela)), QStringLiteral("NAO"));
-    EXPECT_EQ(Texto(c, movimentos), QStringLiteral("0/0"));
+    EXPECT_EQ(Texto(c, movimentos), QString::fromLatin1(caso.movimentosEstorno));
     EXPECT_EQ(Texto(c, saldo), QStringLiteral("100.0000"));
     EXPECT_EQ(Texto(c, QStringLiteral("SELECT CAST(VALOR_SALDO AS VARCHAR(20)) FROM %1 WHERE CODIGO = 1").arg(tabela)),
               QStringLiteral("80.0000"));
@@ -86,7 +87,7 @@ const char* const GReceber =
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ProcedimentoBaixa,
-    ::testing::Values(CasoBaixa{"PagarCaixa", GPagar, "FIN_CTAPAGAR", 0, "1/0", "100.0000"},
+    ::testing::Values(CasoBaixa{"PagarCaixa", GPagar, "FIN_CTAPAGAR", 0, "1/0", "100.0000", "2/0"},
                       CasoBaixa{"PagarBanco", GPagar, "FIN_CTAPAGAR", 1, "0/1", "25.0000"},
                       CasoBaixa{"PagarSemMovimento", GPagar, "FIN_CTAPAGAR", 2, "0/0", "100.0000"},
                       CasoBaixa{"ReceberCaixa", GReceber, "FIN_CTARECEBER", 0, "1/0", "100.0000"},
@@ -121,6 +122,52 @@ TEST(ProcedimentoBaixaCaixa, RefusesWithoutAnOpenRegisterAndLeavesTheTitleOpen)
     q.param(QStringLiteral("CAIXA_BANCO")).setInteger(0);
     EXPECT_ANY_THROW(q.execute());
     EXPECT_EQ(Texto(c, QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 1")), QStringLiteral("NAO"));
+}
+
+// A payable's settlement moves the amount paid as stored, refuses a second settlement and
+// the reversal of an open title, writes a title with nothing paid off without a movement,
+// and reverses a cash payment by the opposite movement, leaving the original in its register.
+TEST(ProcedimentoBaixaPagar, RefusalsWriteOffAndOppositeCashMovement)
+{
+    TestDatabase db;
+    Connection& c = db.connection();
+    Fixture(c);
+    auto chamar = [&](const char* acao, int caixaBanco) {
+        Query q(c, QString::fromLatin1(GPagar));
+        q.param(QStringLiteral("ACAO")).setString(QString::fromLatin1(acao));
+        q.param(QStringLiteral("CAIXA_BANCO")).setInteger(caixaBanco);
+        q.execute();
+    };
+    const QString liquido = QStringLiteral(
+        "SELECT CAST(COALESCE(SUM(VLR_DEBITO - VLR_CREDITO), 0) AS VARCHAR(20)) FROM CAIXA_MOVIMENTO "
+        "WHERE DOCUMENTO = 'CTAPAGAR:1'");
+
+    EXPECT_ANY_THROW(chamar("ESTORNAR", 0)) << "an open title is not reversed";
+    chamar("BAIXAR", 0);
+    EXPECT_EQ(Texto(c, liquido), QStringLiteral("75.0000"));
+    EXPECT_ANY_THROW(chamar("BAIXAR", 0)) << "a settled title is not settled again";
+    EXPECT_EQ(Texto(c, liquido), QStringLiteral("75.0000"));
+
+    // The register of the payment is closed; the reversal goes into the user's open one.
+    Executar(c, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 1"));
+    Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO')"));
+    Query q(c, QString::fromLatin1(GPagar).replace(QStringLiteral("1, 1, :CAIXA_BANCO"),
+                                                   QStringLiteral("1, 2, :CAIXA_BANCO")));
+    q.param(QStringLiteral("ACAO")).setString(QStringLiteral("ESTORNAR"));
+    q.param(QStringLiteral("CAIXA_BANCO")).setInteger(0);
+    q.execute();
+    EXPECT_EQ(Texto(c, liquido), QStringLiteral("0.0000"));
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT LIST(ID_CAIXA || ':' || TIPO_MOVIMENTO || ':' || DC || ':' || ESPECIE, ' ') "
+                                      "FROM (SELECT * FROM CAIXA_MOVIMENTO ORDER BY ID_CAIXA)")),
+              QStringLiteral("1:PAGAMENTO:DEBITO:DINHEIRO 2:ESTORNO:CREDITO:DINHEIRO"));
+
+    // Nothing paid: settled, no movement.
+    Executar(c, QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR_PAGO = 0 WHERE CODIGO = 1"));
+    chamar("BAIXAR", 1);
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 1")), QStringLiteral("SIM"));
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || '/' || "
+                                      "(SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO) FROM RDB$DATABASE")),
+              QStringLiteral("2/0"));
 }
 
 // SPPEDIDOS_CALCULA: item discount and total, header totals equal to the items; amounts

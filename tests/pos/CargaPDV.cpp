@@ -11,10 +11,20 @@
 //         n withdrawals and supplies of 1 to 20 reais, to or from the safe or the account at
 //         random. Prints "<SANGRIA|SUPRIMENTO> <COFRE|BANCO> <valor>" for each one recorded.
 //
+//     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> adicionar <referencia>
+//     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> excluir <item>
+//         One more of the product with that reference in the sales order (a new item or one
+//         more of the item holding it), or item <item> deleted, as the order editor does it.
+//         Prints "ADICIONADO <referencia>" / "EXCLUIDO <item>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> pedidos <usuario> <terminal> <pedido> <n> <ref,ref,...> [--excluir] [--semente s]
+//         n additions of one of the references at random; with --excluir every third step
+//         deletes the item of a reference instead. Prints one line per step as above.
+//
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
-// "suprimento.caixa". Questions are answered Yes. Exit code 0 when the work ran, 1 on a
+// "suprimento.caixa"; "pedido.item" (an order's item written), "pedido.totais" (and the order's
+// totals computed, not committed). Questions are answered Yes. Exit code 0 when the work ran, 1 on a
 // failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -29,6 +39,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -96,6 +107,44 @@ bool movimentar(PresenterCarga& tela, TMovimentoCaixaLogica::TOperacao operacao,
     return ok;
 }
 
+// One step on order APedido, as the editor opened for a change does it; false when refused.
+bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QString& AReferencia)
+{
+    TFrmCadPedidoVendaLogica logica(*dmConexao);
+    bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar);
+    if (ok && AExcluir) {
+        int item = 0;
+        for (const auto& i : logica.Itens())
+            if (i.REFERENCIA == AReferencia)
+                item = i.ITEM;
+        ok = item > 0 && logica.ExcluirItem(item);
+        if (ok)
+            DriverCarga::linha(QStringLiteral("EXCLUIDO %1").arg(item));
+        else if (item == 0)
+            tela.ultimo = QStringLiteral("sem item ") + AReferencia;
+    } else if (ok) {
+        TFrmCadPedidoVendaLogica::TProdutoPesquisa produto;
+        for (const auto& p : logica.PesquisarProduto(AReferencia))
+            if (p.REFERENCIA == AReferencia)
+                produto = p;
+        ok = logica.AdicionarItem(produto);
+        if (ok)
+            DriverCarga::linha(QStringLiteral("ADICIONADO ") + AReferencia);
+    }
+    if (!ok)
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return ok;
+}
+
+// "excluir <item>" names the item; the step above deletes by reference.
+bool excluirItem(PresenterCarga& tela, int APedido, int AItem)
+{
+    TFrmCadPedidoVendaLogica logica(*dmConexao);
+    const bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar) && logica.ExcluirItem(AItem);
+    DriverCarga::linha(ok ? QStringLiteral("EXCLUIDO %1").arg(AItem) : QStringLiteral("RECUSADO ") + tela.ultimo);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,10 +154,13 @@ int main(int argc, char** argv)
     const QString modo = args.value(1);
     const bool valido = (modo == u"abrir" || modo == u"sangria" || modo == u"suprimento") ? args.size() >= 7
                         : modo == u"movimentos"                                            ? args.size() >= 8
+                        : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
-                   "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n",
+                   "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n"
+                   "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
+                   "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n",
                    stderr);
         return 2;
     }
@@ -139,6 +191,21 @@ int main(int argc, char** argv)
                                            .arg(sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO"),
                                                 banco ? QStringLiteral("BANCO") : QStringLiteral("COFRE"),
                                                 QString::number(valor.inteiro())));
+            }
+        } else if (modo == u"pedido") {
+            const int pedido = args.at(4).toInt();
+            const bool ok = args.at(5) == u"excluir" ? excluirItem(tela, pedido, args.at(6).toInt())
+                                                     : editarPedido(tela, pedido, false, args.at(6));
+            resultado = ok ? 0 : 1;
+        } else if (modo == u"pedidos") {
+            const int pedido = args.at(4).toInt();
+            const int n = args.at(5).toInt();
+            const QStringList referencias = args.at(6).split(u',');
+            const bool excluir = args.contains(QStringLiteral("--excluir"));
+            std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
+            for (int i = 0; i < n; ++i) {
+                const QString referencia = referencias.at(static_cast<int>(aleatorio() % referencias.size()));
+                editarPedido(tela, pedido, excluir && i % 3 == 2, referencia);
             }
         } else {
             const auto operacao = modo == u"sangria" ? TMovimentoCaixaLogica::TOperacao::Sangria

@@ -140,8 +140,8 @@ TEST_F(ModuloPDVTeste, EveryPostOfAnItemRecomputes)
 
     // A re-discount of 10 % goes through the same post.
     ASSERT_TRUE(TUtilitarios::SQLUpdateDescontoItem(venda, 1, QStringLiteral("P1"), dinheiro("10")));
-    EXPECT_EQ(valor(QStringLiteral("SELECT VLR_DESCONTO FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}}), "30");
-    EXPECT_EQ(impostos(venda, 1), "120.00|21.60|0.00|0.00|0.00");  // 3 x 50,00 less 10 % of 3 x 100,00
+    EXPECT_EQ(valor(QStringLiteral("SELECT VLR_DESCONTO FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}}), "15");
+    EXPECT_EQ(impostos(venda, 1), "135.00|24.30|0.00|0.00|0.00");  // 3 x 50,00 less 10 %, the item's own price
 }
 
 TEST_F(ModuloPDVTeste, AComputationInsideARolledBackTransactionLeavesTheRow)

@@ -13,6 +13,9 @@
 //         One entry, effective unless --pendente. Prints "LANCADO <movement id>" once committed.
 //     zavo_postagem_financeira <database> fechar-cofre <safe> <terminal>
 //         The closing of the company's open safe. Prints the closing's message once committed.
+//     zavo_postagem_financeira <database> lote-cartao <account> <amount> <card code>...
+//         The batch settlement of those card rows into the account. Prints "LOTE <document>"
+//         once committed, or "RECUSADO <message>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -25,6 +28,7 @@
 
 #include "core/TdmConexao.h"
 #include "finance/banco/TPostagemBancaria.h"
+#include "finance/cartao/TBaixaCartao.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/cofre/TPostagemMovimentacao.h"
 #include "platform/money/Checkpoint.h"
@@ -102,6 +106,31 @@ int fecharCofre(const QStringList& args)
     return 0;
 }
 
+int loteCartao(const QStringList& args)
+{
+    TOrigemBaixaCartao origem;
+    origem.EMPRESA = 1;
+    origem.ID_USUARIO = 1;
+    origem.NOME_TERMINAL = QStringLiteral("DRIVER");
+    TBaixaCartao baixa(dmConexao->DBConexao, origem);
+    baixa.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TBaixaLoteCartao lote;
+    lote.CONTACAIXA = args.at(2).toInt();
+    lote.ValorBanco = Currency::fromText(args.at(3));
+    lote.DATA_PAGTO = Clock::today();
+    for (const QString& codigo : args.mid(4)) {
+        if (codigo.startsWith(u'-'))
+            break;
+        lote.Codigos.push_back(codigo.toInt());
+    }
+    try {
+        DriverCarga::linha(QStringLiteral("LOTE ") + baixa.BaixarLote(lote).Documento);
+    } catch (const TErroCartao& e) {
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + e.mensagem());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,16 +146,20 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return mover(args); });
     }
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
-    if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre")) {
+    if (args.size() < minimo ||
+        (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" && modo != u"lote-cartao")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
                    "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
-                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n",
+                   "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n"
+                   "     zavo_postagem_financeira <banco> lote-cartao <conta> <valor> <codigo>...\n",
                    stderr);
         return 2;
     }
     return DriverCarga::executar(args, [&args, &modo] {
         if (modo == u"fechar-cofre")
             return fecharCofre(args);
+        if (modo == u"lote-cartao")
+            return loteCartao(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
         postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
         return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);

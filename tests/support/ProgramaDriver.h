@@ -5,6 +5,7 @@
 // stopped at a checkpoint, killed by its process id. The driver's side is DriverCarga.h.
 
 #include <csignal>
+#include <functional>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -72,3 +73,23 @@ public:
 private:
     QProcess FProcesso;
 };
+
+// The interruption test's two runs: the driver stopped at `passo` and killed there (then
+// `depoisDaMorte` looks at the database), and run again to its end, which must print exactly one
+// line, `saida` (or a line starting with it when `prefixo`), and exit with 0.
+inline void InterromperERepetir(const QString& programa, const ConnectionParams& banco, const QStringList& argumentos,
+                                const QString& passo, const std::function<void()>& depoisDaMorte,
+                                const QString& saida, bool prefixo = false)
+{
+    {
+        ProgramaDriver driver(programa, banco, argumentos + QStringList{QStringLiteral("--parar-em"), passo});
+        ASSERT_TRUE(driver.esperarParada(passo));
+        driver.matar();
+    }
+    depoisDaMorte();
+    ProgramaDriver driver(programa, banco, argumentos);
+    const QStringList linhas = driver.terminar();
+    ASSERT_EQ(linhas.size(), 1) << driver.erros().toStdString();
+    EXPECT_TRUE(prefixo ? linhas.at(0).startsWith(saida) : linhas.at(0) == saida) << linhas.at(0).toStdString();
+    EXPECT_EQ(driver.codigoSaida(), 0);
+}

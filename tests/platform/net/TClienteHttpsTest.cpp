@@ -119,9 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Casos, FalhaTls, ::testing::ValuesIn(falhasTls),
 
 TEST_F(ClienteHttps, TempoEsgotadoPortaFechadaEConexaoCortada)
 {
-    FServidor.enqueue("/ws", Reply {.body = "tarde", .delayMs = FakeSefazServer::maxDelayMs});
+    // The slow answer sits on a path of its own: on a loaded machine the request may time out
+    // before it reaches the server, and its reply must not be left for the next request.
+    FServidor.enqueue("/lento", Reply {.body = "tarde", .delayMs = FakeSefazServer::maxDelayMs});
     FOpcoes.tempoLimiteMs = 300;
-    TClienteHttps::Resposta r = post();
+    TClienteHttps::Resposta r = TClienteHttps::post(FServidor.url(QStringLiteral("/lento")), "<x/>", {}, FOpcoes);
     EXPECT_EQ(r.codigoCurl, CURLE_OPERATION_TIMEDOUT);
     EXPECT_TRUE(r.tempoEsgotado);
 

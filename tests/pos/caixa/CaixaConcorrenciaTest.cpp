@@ -21,37 +21,25 @@ namespace {
 
 const QString kPrograma = QStringLiteral(ZAVO_PDV_CARGA);
 
-void executar(Connection& c, const QString& sql)
-{
-    Query q(c, sql);
-    q.execute();
-}
-
-QStringList linhas(Connection& c, const QString& sql)
-{
-    Query q(c, sql);
-    return LinhasDaConsulta(q);
-}
-
 // Company 1, terminals CAIXA-01 and CAIXA-02, users 7 and 8, safe 1 with 1000 and account 4
 // with 1000; with `turnos`, each user's open shift on its terminal with 200 in cash.
 void preparar(Connection& c, bool turnos)
 {
-    executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
-    executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM')"));
-    executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-02', '10.0.0.2', 'SIM')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'ANA', 'ana', 'ADMIN')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (8, 'BIA', 'bia', 'ADMIN')"));
-    executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, SALDO_FINAL, VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', 1000, 1000)"));
-    executar(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDO) VALUES (4, 1, 'LOJA', 1000)"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-02', '10.0.0.2', 'SIM')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'ANA', 'ana', 'ADMIN')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (8, 'BIA', 'bia', 'ADMIN')"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, SALDO_FINAL, VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', 1000, 1000)"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDO) VALUES (4, 1, 'LOJA', 1000)"));
     if (!turnos)
         return;
-    executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA)"
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA)"
                                " VALUES (101, 1, 7, 'CAIXA-01', 'ABERTO', 200)"));
-    executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA)"
+    ExecutarEm(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA)"
                                " VALUES (102, 1, 8, 'CAIXA-02', 'ABERTO', 200)"));
     for (const char* caixa : {"101", "102"})
-        executar(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO)"
+        ExecutarEm(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO)"
                                    " VALUES (%1, 1, 'ABERTURA', 'DINHEIRO', 'CREDITO', 200)")
                             .arg(QLatin1String(caixa)));
 }
@@ -71,7 +59,7 @@ protected:
     QString estado()
     {
         FBanco.connection().open(FBanco.params());
-        const QStringList r = linhas(
+        const QStringList r = LinhasEm(
             FBanco.connection(),
             QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA), (SELECT COUNT(*) FROM CAIXA_MOVIMENTO),"
                            " (SELECT COUNT(*) FROM COFRE_MOVIMENTO), (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO),"
@@ -92,21 +80,9 @@ TEST_P(CaixaInterrompido, AllOrNothing)
     preparar(FBanco.connection(), !abertura);
     FBanco.connection().close();
     const QString antes = estado();
-    const QStringList argumentos = QString::fromLatin1(c.argumentos).split(u' ');
-    {
-        ProgramaDriver driver(kPrograma, FBanco.params(),
-                              argumentos + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(c.passo)});
-        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(c.passo)));
-        driver.matar();
-    }
-    EXPECT_EQ(estado(), antes);
-    {
-        ProgramaDriver driver(kPrograma, FBanco.params(), argumentos);
-        const QStringList saida = driver.terminar();
-        ASSERT_EQ(saida.size(), 1) << driver.erros().toStdString();
-        EXPECT_TRUE(saida.at(0).startsWith(QString::fromLatin1(c.saida))) << saida.at(0).toStdString();
-        EXPECT_EQ(driver.codigoSaida(), 0);
-    }
+    InterromperERepetir(kPrograma, FBanco.params(), QString::fromLatin1(c.argumentos).split(u' '),
+                        QString::fromLatin1(c.passo), [&] { EXPECT_EQ(estado(), antes); }, QString::fromLatin1(c.saida),
+                        true);
     EXPECT_EQ(estado(), QString::fromLatin1(c.depois));
 }
 
@@ -197,11 +173,11 @@ TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
         EXPECT_EQ(programa->codigoSaida(), 0) << programa->erros().toStdString();
     }
     EXPECT_GT(cofreLinhas + contaLinhas, n);
-    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT SALDO_FINAL, (SELECT COUNT(*) FROM COFRE_MOVIMENTO),"
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT SALDO_FINAL, (SELECT COUNT(*) FROM COFRE_MOVIMENTO),"
                                               " 1000 + (SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO)"
                                               " FROM COFRE")),
               QStringList{QStringLiteral("%1|%2|%1").arg(cofre).arg(cofreLinhas)});
-    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE")), QStringList{QString::number(conta)});
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE")), QStringList{QString::number(conta)});
 
     // Each bank movement starts from the balance the one before it left.
     Query q(FConexao, QStringLiteral("SELECT VLR_CREDITO, VLR_DEBITO, SALDO_ANTERIOR, SALDO_ATUAL FROM CONTA_CORRENTE_MOVIMENTO"
@@ -216,7 +192,7 @@ TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
     EXPECT_EQ(contadas, contaLinhas);
     EXPECT_EQ(saldo, Currency(conta));
     // Each register's cash: opening, supplies and withdrawals; never below zero.
-    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE 200 + VLR_SUPRIMENTO - VLR_SANGRIA < 0"
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE 200 + VLR_SUPRIMENTO - VLR_SANGRIA < 0"
                                               " OR QTD_SANGRIAS + QTD_SUPRIMENTOS = 0")),
               QStringList{QStringLiteral("0")});
 }
@@ -238,7 +214,7 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     ASSERT_EQ(saidas.size(), 2) << primeiro.erros().toStdString() << segundo.erros().toStdString();
     EXPECT_TRUE(saidas.at(0).startsWith(QStringLiteral("ABERTO "))) << saidas.at(0).toStdString();
     EXPECT_TRUE(saidas.at(1).startsWith(QStringLiteral("RECUSADO "))) << saidas.at(1).toStdString();
-    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT COUNT(*), (SELECT SALDO_FINAL FROM COFRE),"
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT COUNT(*), (SELECT SALDO_FINAL FROM COFRE),"
                                               " (SELECT COUNT(*) FROM COFRE_MOVIMENTO) FROM CAIXA WHERE STATUS = 'ABERTO'")),
               QStringList{QStringLiteral("1|900|1")});
 }

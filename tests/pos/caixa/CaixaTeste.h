@@ -27,6 +27,19 @@ inline QStringList LinhasDaConsulta(Query& AConsulta)
     return r;
 }
 
+// A statement, and the rows of a query, on a connection of the test's own (the drivers' tests).
+inline void ExecutarEm(Connection& AConexao, const QString& ASql)
+{
+    Query q(AConexao, ASql);
+    q.execute();
+}
+
+inline QStringList LinhasEm(Connection& AConexao, const QString& ASql)
+{
+    Query q(AConexao, ASql);
+    return LinhasDaConsulta(q);
+}
+
 class CaixaTeste : public TestCatalogo
 {
 protected:

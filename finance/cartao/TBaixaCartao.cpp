@@ -1,0 +1,279 @@
+#include "finance/cartao/TBaixaCartao.h"
+
+#include "finance/banco/TMovimentoContaCorrente.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Clock.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+const QString kRegistroNaoEncontrado = QStringLiteral("Registro não encontrado!");
+const QString kMovimentoNaoEncontrado = QStringLiteral("Movimento bancário não encontrado!");
+
+TDateTime agora()
+{
+    return TDateTime::fromDateTime(Clock::now());
+}
+
+} // namespace
+
+TBaixaCartao::TBaixaCartao(Connection& AConexao, TOrigemBaixaCartao AOrigem)
+    : FConexao(AConexao), FOrigem(std::move(AOrigem))
+{
+}
+
+void TBaixaCartao::antesDeConfirmar() const
+{
+    if (FAntesDeConfirmar)
+        FAntesDeConfirmar();
+}
+
+QString TBaixaCartao::DocumentoLote()
+{
+    return QStringLiteral("LOTE-") + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
+{
+    TransactionGuard guarda(FConexao);
+    Query linha(FConexao, QStringLiteral("SELECT DOCUMENTO, VALOR, QUITADO, ID_MOVIMENTO_BANCO FROM FIN_CARTAO\n"
+                                         "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
+                                         "WITH LOCK"));
+    linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    linha.param(QStringLiteral("CODIGO")).setInteger(ABaixa.CODIGO);
+    try {
+        linha.open();
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw TErroCartao(QStringLiteral("Este título está sendo baixado em outro terminal. Tente novamente."));
+        throw;
+    }
+    if (linha.eof())
+        throw TErroCartao(kRegistroNaoEncontrado);
+    if (linha.field(QStringLiteral("QUITADO")).asString() == u"SIM")
+        throw TErroCartao(QStringLiteral("Documento já foi baixado"));
+    // The duplicate guard: a row credits the bank once.
+    if (!linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
+        throw TErroCartao(QStringLiteral("Já existe lançamento bancário para este documento!"));
+    const QString documento = linha.field(QStringLiteral("DOCUMENTO")).asString();
+    const Currency liquido = linha.field(QStringLiteral("VALOR")).asCurrency() - ABaixa.DESPESAS_CARTAO_VALOR;
+    linha.close();
+
+    // LancarMovimentoBancario and AtualizarSaldoConta: one credit of the net.
+    TMovimentoContaCorrente conta(FConexao);
+    TMovimentoBancario m;
+    m.EMPRESA = FOrigem.EMPRESA;
+    m.CTA_CORRENTE = ABaixa.CONTACAIXA;
+    m.DATA = ABaixa.DATA_PAGTO;
+    m.DC = QStringLiteral("CREDITO");
+    m.VLR_CREDITO = liquido;
+    m.VALOR_MOVIMENTO = liquido;
+    m.DOCUMENTO = documento;
+    m.HISTORICO = QStringLiteral("RECEBIMENTO CARTÃO - DOC: ") + documento;
+    m.EFETIVADO = QStringLiteral("SIM");
+    m.ID_USUARIO = FOrigem.ID_USUARIO;
+    m.NOME_TERMINAL = FOrigem.NOME_TERMINAL;
+    const int movimento = conta.InserirMovimento(m);
+
+    Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
+                                     "  QUITADO = 'SIM',\n"
+                                     "  STATUS_TRANSACAO = 'APROVADA',\n"
+                                     "  DATA_PAGTO = :DATA_PAGTO,\n"
+                                     "  DESPESAS_CARTAO_VALOR = :TARIFA,\n"
+                                     "  VALOR_LIQUIDO = :LIQUIDO,\n"
+                                     "  VALOR_PAGO = :VALOR_PAGO,\n"
+                                     "  CONTACAIXA = :CONTACAIXA,\n"
+                                     "  PLANO_CONTAS = COALESCE(:PLANO_CONTAS, PLANO_CONTAS),\n"
+                                     "  HISTORICO = :HISTORICO,\n"
+                                     "  ID_MOVIMENTO_BANCO = :MOVIMENTO,\n"
+                                     "  DATA_ATUALIZACAO = :AGORA\n"
+                                     "WHERE CODIGO = :CODIGO"));
+    u.param(QStringLiteral("DATA_PAGTO")).setDate(TDateTime::fromDate(ABaixa.DATA_PAGTO));
+    u.param(QStringLiteral("TARIFA")).setCurrency(ABaixa.DESPESAS_CARTAO_VALOR);
+    u.param(QStringLiteral("LIQUIDO")).setCurrency(liquido);
+    u.param(QStringLiteral("VALOR_PAGO")).setCurrency(ABaixa.VALOR_PAGO);
+    u.param(QStringLiteral("CONTACAIXA")).setInteger(ABaixa.CONTACAIXA);
+    if (ABaixa.PLANO_CONTAS.trimmed().isEmpty())
+        u.param(QStringLiteral("PLANO_CONTAS")).setNull();
+    else
+        u.param(QStringLiteral("PLANO_CONTAS")).setString(ABaixa.PLANO_CONTAS.trimmed());
+    u.param(QStringLiteral("HISTORICO")).setString(ABaixa.HISTORICO);
+    u.param(QStringLiteral("MOVIMENTO")).setInteger(movimento);
+    u.param(QStringLiteral("AGORA")).setDateTime(agora());
+    u.param(QStringLiteral("CODIGO")).setInteger(ABaixa.CODIGO);
+    u.execute();
+
+    conta.MoverSaldo(ABaixa.CONTACAIXA, liquido, Currency(0));
+    antesDeConfirmar();
+    guarda.commit();
+    return liquido;
+}
+
+void TBaixaCartao::VerificarSaldoConta(int AConta, Currency AValor)
+{
+    Query q(FConexao, QStringLiteral("SELECT COALESCE(SALDO, 0) AS SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO\n"
+                                     "WITH LOCK"));
+    q.param(QStringLiteral("CODIGO")).setInteger(AConta);
+    q.open();
+    if (q.eof())
+        throw TErroCartao(QStringLiteral("Conta corrente não encontrada!"));
+    if (q.field(QStringLiteral("SALDO")).asCurrency() - AValor < Currency(0))
+        throw TErroCartao(QStringLiteral("Saldo insuficiente na conta corrente!"));
+}
+
+void TBaixaCartao::EstornarTitulo(int ACodigo)
+{
+    TransactionGuard guarda(FConexao);
+    Query linha(FConexao, QStringLiteral("SELECT ID_MOVIMENTO_BANCO FROM FIN_CARTAO\n"
+                                         "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
+                                         "WITH LOCK"));
+    linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    linha.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    linha.open();
+    if (linha.eof())
+        throw TErroCartao(kRegistroNaoEncontrado);
+    if (linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
+        throw TErroCartao(kMovimentoNaoEncontrado);
+    const int movimento = linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
+    linha.close();
+
+    Query mov(FConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO\n"
+                                       "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    mov.param(QStringLiteral("CODIGO")).setInteger(movimento);
+    mov.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    mov.open();
+    if (mov.eof())
+        throw TErroCartao(kMovimentoNaoEncontrado);
+    const int conta = mov.field(QStringLiteral("CTA_CORRENTE")).asInteger();
+    const Currency valor = mov.field(QStringLiteral("VLR_CREDITO")).asCurrency();
+    mov.close();
+    if (conta > 0)
+        VerificarSaldoConta(conta, valor);
+
+    Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
+                                     "  QUITADO = 'NAO',\n"
+                                     "  STATUS_TRANSACAO = 'PENDENTE',\n"
+                                     "  DATA_PAGTO = NULL,\n"
+                                     "  VALOR_PAGO = 0,\n"
+                                     "  CONTACAIXA = NULL,\n"
+                                     "  ID_MOVIMENTO_BANCO = NULL,\n"
+                                     "  DATA_ATUALIZACAO = :AGORA\n"
+                                     "WHERE CODIGO = :CODIGO"));
+    u.param(QStringLiteral("AGORA")).setDateTime(agora());
+    u.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    u.execute();
+    // ExcluirMovimentoBancario: the movement and its credit.
+    TMovimentoContaCorrente(FConexao).ExcluirMovimento(movimento);
+    antesDeConfirmar();
+    guarda.commit();
+}
+
+TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
+{
+    TResultadoLoteCartao r;
+    r.Documento = DocumentoLote();
+    const int selecionados = static_cast<int>(ALote.Codigos.size());
+
+    TransactionGuard guarda(FConexao);
+    TMovimentoContaCorrente conta(FConexao);
+    TMovimentoBancario m;
+    m.EMPRESA = FOrigem.EMPRESA;
+    m.CTA_CORRENTE = ALote.CONTACAIXA;
+    m.DATA = ALote.DATA_PAGTO;
+    m.DC = QStringLiteral("CREDITO");
+    m.VLR_CREDITO = ALote.ValorBanco;
+    m.VALOR_MOVIMENTO = ALote.ValorBanco;
+    m.DOCUMENTO = r.Documento;
+    m.HISTORICO = QStringLiteral("RECEBIMENTO LOTE CARTÃO - %1 Registros").arg(selecionados);
+    m.EFETIVADO = QStringLiteral("SIM");
+    m.ID_USUARIO = FOrigem.ID_USUARIO;
+    m.NOME_TERMINAL = FOrigem.NOME_TERMINAL;
+    r.Movimento = conta.InserirMovimento(m);
+
+    Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
+                                     "  QUITADO = 'SIM',\n"
+                                     "  STATUS_TRANSACAO = 'APROVADA',\n"
+                                     "  DATA_PAGTO = :DATA_PAGTO,\n"
+                                     "  DATA_ATUALIZACAO = :AGORA,\n"
+                                     "  CONTACAIXA = :CONTACAIXA,\n"
+                                     "  LOTE_DOCUMENTO = :LOTE_DOCUMENTO,\n"
+                                     "  ID_MOVIMENTO_BANCO = :MOVIMENTO\n"
+                                     "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND QUITADO = 'NAO'"));
+    int alterados = 0;
+    for (const int codigo : ALote.Codigos) {
+        u.param(QStringLiteral("DATA_PAGTO")).setDate(TDateTime::fromDate(ALote.DATA_PAGTO));
+        u.param(QStringLiteral("AGORA")).setDateTime(agora());
+        u.param(QStringLiteral("CONTACAIXA")).setInteger(ALote.CONTACAIXA);
+        u.param(QStringLiteral("LOTE_DOCUMENTO")).setString(r.Documento);
+        u.param(QStringLiteral("MOVIMENTO")).setInteger(r.Movimento);
+        u.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+        u.param(QStringLiteral("CODIGO")).setInteger(codigo);
+        try {
+            u.execute();
+            alterados += u.rowsAffected();
+        } catch (const DbError& e) {
+            // Another terminal holds the row: it is not ours to settle.
+            if (!e.isLockConflict())
+                throw;
+        }
+    }
+    if (alterados != selecionados)
+        throw TErroCartao(QStringLiteral("Baixa em lote cancelada: %1 dos %2 títulos selecionados já estavam baixados ou "
+                                         "são de outra empresa. Atualize a lista.")
+                              .arg(selecionados - alterados)
+                              .arg(selecionados));
+
+    conta.MoverSaldo(ALote.CONTACAIXA, ALote.ValorBanco, Currency(0));
+    antesDeConfirmar();
+    guarda.commit();
+    return r;
+}
+
+TLoteCartao TBaixaCartao::LerLote(int ACodigo)
+{
+    TLoteCartao lote;
+    Query q(FConexao, QStringLiteral("SELECT C.ID_MOVIMENTO_BANCO, M.DOCUMENTO, M.VALOR_MOVIMENTO,\n"
+                                     "  (SELECT COUNT(*) FROM FIN_CARTAO L\n"
+                                     "   WHERE L.EMPRESA = C.EMPRESA AND L.ID_MOVIMENTO_BANCO = C.ID_MOVIMENTO_BANCO) AS QTD\n"
+                                     "FROM FIN_CARTAO C\n"
+                                     "JOIN CONTA_CORRENTE_MOVIMENTO M ON M.CODIGO = C.ID_MOVIMENTO_BANCO\n"
+                                     "WHERE C.EMPRESA = :EMPRESA AND C.CODIGO = :CODIGO"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.eof())
+        throw TErroCartao(kMovimentoNaoEncontrado);
+    lote.Movimento = q.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
+    lote.Documento = q.field(QStringLiteral("DOCUMENTO")).asString();
+    lote.Valor = q.field(QStringLiteral("VALOR_MOVIMENTO")).asCurrency();
+    lote.Quantidade = q.field(QStringLiteral("QTD")).asInteger();
+    return lote;
+}
+
+int TBaixaCartao::EstornarLote(const TLoteCartao& ALote)
+{
+    TransactionGuard guarda(FConexao);
+    Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
+                                     "  QUITADO = 'NAO',\n"
+                                     "  STATUS_TRANSACAO = 'PENDENTE',\n"
+                                     "  DATA_PAGTO = NULL,\n"
+                                     "  DATA_ATUALIZACAO = :AGORA,\n"
+                                     "  CONTACAIXA = NULL,\n"
+                                     "  LOTE_DOCUMENTO = NULL,\n"
+                                     "  ID_MOVIMENTO_BANCO = NULL\n"
+                                     "WHERE EMPRESA = :EMPRESA AND ID_MOVIMENTO_BANCO = :MOVIMENTO"));
+    u.param(QStringLiteral("AGORA")).setDateTime(agora());
+    u.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    u.param(QStringLiteral("MOVIMENTO")).setInteger(ALote.Movimento);
+    u.execute();
+    const int estornados = u.rowsAffected();
+    // The movement and its credit; gone meanwhile (another terminal reversed the batch first).
+    if (!TMovimentoContaCorrente(FConexao).ExcluirMovimento(ALote.Movimento))
+        throw TErroCartao(kMovimentoNaoEncontrado);
+    antesDeConfirmar();
+    guarda.commit();
+    return estornados;
+}

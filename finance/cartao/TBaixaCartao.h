@@ -1,0 +1,117 @@
+#pragma once
+
+// The card receivables' postings, each one transaction of the connection: the settlement of one
+// instalment net of its fee, the settlement of a batch for the amount the bank really received,
+// and their reversals. Each writes the card rows, one bank movement (TMovimentoContaCorrente)
+// and the account's balance together or not at all.
+//
+// A card row keeps the CODIGO of the movement that credited it (ID_MOVIMENTO_BANCO; a batch's
+// rows share one), so a reversal removes exactly that movement and its balance change, whatever
+// other rows share the row's document text.
+//
+// Refusals raise TErroCartao with the text shown to the user; database failures raise as they
+// come. Test seam: a hook run after every write, just before the commit (none in the program).
+
+#include <functional>
+#include <vector>
+
+#include <QDate>
+#include <QString>
+
+#include "platform/money/Currency.h"
+#include "platform/money/Errors.h"
+
+class Connection;
+
+class TErroCartao : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+// Who posts: the session's company, the logged-in user and the terminal's name.
+struct TOrigemBaixaCartao
+{
+    int EMPRESA = 0;
+    int ID_USUARIO = 0;
+    QString NOME_TERMINAL;
+};
+
+// What the single-title window settles.
+struct TBaixaTituloCartao
+{
+    int CODIGO = 0;
+    QDate DATA_PAGTO;
+    Currency DESPESAS_CARTAO_VALOR;
+    Currency VALOR_PAGO;
+    int CONTACAIXA = 0;
+    // Kept as it is when blank.
+    QString PLANO_CONTAS;
+    QString HISTORICO;
+};
+
+struct TBaixaLoteCartao
+{
+    std::vector<int> Codigos;
+    QDate DATA_PAGTO;
+    int CONTACAIXA = 0;
+    // The amount the bank received, credited whole.
+    Currency ValorBanco;
+};
+
+struct TResultadoLoteCartao
+{
+    QString Documento;
+    int Movimento = 0;
+};
+
+// A settled batch as its reversal finds it.
+struct TLoteCartao
+{
+    int Movimento = 0;
+    QString Documento;
+    int Quantidade = 0;
+    Currency Valor;
+};
+
+class TBaixaCartao
+{
+public:
+    TBaixaCartao(Connection& AConexao, TOrigemBaixaCartao AOrigem);
+
+    void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
+
+    // Locks the company's row first. Refused: "Registro não encontrado!", "Documento já foi
+    // baixado" (settled meanwhile), "Este título está sendo baixado em outro terminal. Tente
+    // novamente." (a lock conflict), "Já existe lançamento bancário para este documento!" (the
+    // row already holds a movement). Writes the row ('SIM', 'APROVADA', net = VALOR - fee),
+    // one credit of the net and the balance; returns the net.
+    Currency BaixarTitulo(const TBaixaTituloCartao& ABaixa);
+    // Removes the row's movement and its credit; refused "Movimento bancário não encontrado!",
+    // "Conta corrente não encontrada!", "Saldo insuficiente na conta corrente!" with nothing
+    // changed. The row goes back to 'NAO', 'PENDENTE' with the settlement's columns emptied.
+    void EstornarTitulo(int ACodigo);
+
+    // "LOTE-" + the clock's "yyyyMMddhhmmss".
+    [[nodiscard]] static QString DocumentoLote();
+    // Every selected row of the company still open, each by its own statement, then one credit
+    // of the bank amount and the balance. When fewer rows change than were selected everything
+    // rolls back: "Baixa em lote cancelada: N dos M títulos selecionados já estavam baixados ou
+    // são de outra empresa. Atualize a lista.".
+    TResultadoLoteCartao BaixarLote(const TBaixaLoteCartao& ALote);
+    // The batch of the company's row ACodigo: its movement, document, rows and amount.
+    // "Movimento bancário não encontrado!" when the row holds none or it is gone.
+    [[nodiscard]] TLoteCartao LerLote(int ACodigo);
+    // Every row of the company holding the batch's movement back to open, the movement removed
+    // and the balance down by its value (no check). Returns the rows reversed.
+    int EstornarLote(const TLoteCartao& ALote);
+
+private:
+    void antesDeConfirmar() const;
+    // SALDO of the account, locked; raises the two refusals of a single reversal.
+    void VerificarSaldoConta(int AConta, Currency AValor);
+
+    Connection& FConexao;
+    TOrigemBaixaCartao FOrigem;
+    std::function<void()> FAntesDeConfirmar;
+};

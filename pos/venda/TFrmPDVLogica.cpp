@@ -1,0 +1,902 @@
+#include "pos/venda/TFrmPDVLogica.h"
+
+#include <QFile>
+
+#include "catalogue/estoque/SaldoBloqueado.h"
+#include "core/TInfFile.h"
+#include "core/TParametrosBalanca.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "nfe/transmission/TDFeSSL.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
+#include "platform/money/Format.h"
+#include "platform/paths/DataRoot.h"
+#include "pos/TModuloPDV.h"
+
+namespace {
+
+const TDadosEmpresa& empresa() { return SessaoEmpresa->DadosEmpresa(); }
+const TDadosTerminal& terminal() { return SessaoEmpresa->TerminalAtual(); }
+int usuario() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+QString mensagemDe(const std::exception& e)
+{
+    if (const auto* p = dynamic_cast<const PlatformError*>(&e))
+        return p->mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+// "2,000": three decimals and the decimal comma.
+QString tresCasas(Currency v) { return FormatFloat(u"0.000", v); }
+
+bool vendaTemItens(Connection& c, int venda)
+{
+    Query q(c, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(venda);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+const QString TituloStatusCaixa = QStringLiteral("Status do Caixa");
+const QString TextoPesarBalanca = QStringLiteral("Coloque produto na balança. E pressione / ");
+const QString TextoPagamentoIniciadoItem = QStringLiteral(
+    "Exclua todos pagamentos realizados antes de cancelar item.\r\n\r\nDica: pressione F5 para abrir tela de pagamentos.");
+
+} // namespace
+
+TFrmPDVLogica::TFrmPDVLogica(TdmConexao& aConexao)
+    : FConexao(aConexao), FModulo(std::make_unique<TModuloPDV>(aConexao))
+{
+    // The product search base as the screen builds it; the module's search binds the text.
+    vSql = QStringLiteral(
+        "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, B.COD_BARRAS, PRO.ID_NCM, PRO.REFERENCIA, "
+        "PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE, PRO.BALANCA FROM CAD_PRODUTOS PRO "
+        "LEFT JOIN CAD_PRODUTOS_CODBARRAS B ON B.ID_PRODUTO = PRO.CODIGO WHERE PRO.EMPRESA = :EMP /*where*/");
+    if (empresa().CONF_ESTOQUENEGATIVO == u"NAO")
+        vSql.replace(QStringLiteral("/*where*/"), QStringLiteral("/*where*/ AND (PRO.ESTOQUESALDO>0)"));
+    FModulo->QryVenda->close();
+    FModulo->QryVendaItem->close();
+    FModulo->QryMovimento->close();
+    FModulo->QryFBProduto->close();
+}
+
+TFrmPDVLogica::~TFrmPDVLogica() = default;
+
+int TFrmPDVLogica::VendaID() const
+{
+    const EditBuffer& v = *FModulo->QryVenda;
+    return v.isOpen() && v.hasCurrent() ? v.field(QStringLiteral("CODIGO")).asInteger() : 0;
+}
+
+// --- Showing --------------------------------------------------------------------------------------
+
+void TFrmPDVLogica::AoExibir()
+{
+    CheckTblMovimento();
+    GetInformacoes();
+}
+
+void TFrmPDVLogica::ConfigurarBalanca()
+{
+    TParametrosBalanca& p = SessaoEmpresa->ParametrosBalanca();
+    TInfFile(DataRoot::path(QStringLiteral("Binarios/Zavo.ini"))).GetConfigBalanca(p);
+    TFisBAL& bal = FModulo->FisBAL1;
+    bal.Modelo = p.BalancaModelo().trimmed().isEmpty() ? TFisBALModelo::balNenhum : StrToModeloBalanca(p.BalancaModelo());
+    bal.Porta = p.BalancaPorta();
+    bal.Velocidade = p.BalancaVelocidade();
+    bal.TimeOut = p.BalancaTimeOut();
+    FModulo->FisInStore1Layout = p.BalancaMascara();
+    if (bal.Modelo != TFisBALModelo::balNenhum) {
+        if (bal.Porta.trimmed().isEmpty())
+            throw InvalidOperationError(QStringLiteral("Porta de conexão a balança não foi configurada!"));
+        if (bal.Velocidade <= 0)
+            throw InvalidOperationError(QStringLiteral("Velocidade de conexão a balança não foi configurada!"));
+    }
+}
+
+void TFrmPDVLogica::GetInformacoes()
+{
+    ConfigurarBalanca();
+    FTipoVendaFiscal = terminal().PDVTIPOFISCAL == u"FISCAL";
+    FNaturezaFiscal = empresa().SATNFCE.trimmed().isEmpty() ? QStringLiteral("NFCE") : empresa().SATNFCE;
+    const bool nfce = FTipoVendaFiscal && FNaturezaFiscal == u"NFCE";
+    TextoTipoDocumento = nfce ? QStringLiteral("NFC-e") : !FTipoVendaFiscal ? QStringLiteral("PDV") : QStringLiteral("VENDA");
+    if (nfce || !FTipoVendaFiscal) {
+        Query& m = *FModulo->QryMovimento;
+        TextoCaixa = QStringLiteral("Caixa: ") + (m.isOpen() ? m.field(QStringLiteral("DADOS")).asString() : QString());
+        TextoUsuario = QStringLiteral("Usuário: ") + (SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
+    }
+}
+
+// --- Checks -------------------------------------------------------------------------------------
+
+void TFrmPDVLogica::CheckTblMovimento()
+{
+    Query& m = *FModulo->QryMovimento;
+    m.close();
+    m.param(QStringLiteral("ID")).setInteger(usuario());
+    m.param(QStringLiteral("EMPRESA")).setInteger(empresa().EMPRESA);
+    m.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
+    m.open();
+}
+
+bool TFrmPDVLogica::CheckCaixaFechado()
+{
+    CheckTblMovimento();
+    if (FModulo->QryMovimento->field(QStringLiteral("STATUS")).asString() != u"ABERTO") {
+        TSistemaMensagens::Avisar(QStringLiteral("Caixa está fechado: Abra o Caixa"), TituloStatusCaixa);
+        FSituacaoCaixa = QStringLiteral("FECHADO");
+        return false;
+    }
+    return true;
+}
+
+bool TFrmPDVLogica::CheckOperador()
+{
+    if (usuario() == 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Caixa sem operador(a)... Informe operador(a) de caixa."),
+                                  TituloStatusCaixa);
+        return false;
+    }
+    return true;
+}
+
+void TFrmPDVLogica::CheckCaixaAberto()
+{
+    FSituacaoCaixa = FModulo->QryMovimento->field(QStringLiteral("STATUS")).asString() == u"ABERTO"
+                         ? QStringLiteral("ABERTO")
+                         : QStringLiteral("FECHADO");
+}
+
+void TFrmPDVLogica::VerificarCertificado()
+{
+    const bool nfce = terminal().PDVTIPOFISCAL == u"FISCAL" &&
+                      (empresa().SATNFCE.trimmed().isEmpty() || empresa().SATNFCE == u"NFCE");
+    if (nfce && empresa().NFE_CERTIFICADO_LOCAL.trimmed().isEmpty() &&
+        empresa().NFE_CERTIFICADO_NUMSERIE.trimmed().isEmpty())
+        TSistemaMensagens::Avisar(QStringLiteral("Não há Certificado Digital configurado no Zavo (retaguarda).\r"
+                                                 "Não será possivel concluir a NFC-e. "),
+                                  QStringLiteral("Certificado Digital"));
+}
+
+bool TFrmPDVLogica::VerificarPesagem()
+{
+    const EditBuffer& i = *FModulo->QryVendaItem;
+    if (!i.isOpen() || !i.hasCurrent())
+        return true;
+    if (i.field(QStringLiteral("BALANCA")).asString() == u"S" &&
+        i.field(QStringLiteral("QUANTIDADE")).asCurrency() <= Currency(0)) {
+        TextoStatus = TextoPesarBalanca;
+        TSistemaMensagens::Avisar(QStringLiteral("Produto [") + i.field(QStringLiteral("DESCRICAO")).asString() +
+                                      QStringLiteral("] ainda não foi pesado na balança"),
+                                  QStringLiteral("Balança"));
+        return false;
+    }
+    return true;
+}
+
+bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
+{
+    if (!FPagamentoIniciado)
+        return false;
+    TSistemaMensagens::Avisar(TextoPagamentoIniciadoItem, QStringLiteral("Pagamento já foi iniciado"));
+    return true;
+}
+
+bool TFrmPDVLogica::ProdutoBalanca(const QString& aValor) const { return aValor == u"S" || aValor == u"SIM"; }
+
+// --- Transactions -------------------------------------------------------------------------------
+
+bool TFrmPDVLogica::EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao)
+{
+    bool gravou = false;
+    try {
+        TransactionGuard guarda(FConexao.FDTransacao);
+        if (aAlteracao()) {
+            guarda.commit();
+            gravou = true;
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(aContexto + mensagemDe(e), QStringLiteral("Erro"));
+    }
+    if (!gravou)
+        RecarregarVenda();
+    return gravou;
+}
+
+void TFrmPDVLogica::RecarregarVenda()
+{
+    try {
+        EditBuffer& v = *FModulo->QryVenda;
+        if (v.isEditing())
+            v.cancel();
+        if (FModulo->QryVendaItem->isEditing())
+            FModulo->QryVendaItem->cancel();
+        if (FVendaIniciada) {
+            ReabrirTabela();
+            AtualizarItens();
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao reler a venda"));
+    }
+}
+
+// --- The sale -----------------------------------------------------------------------------------
+
+void TFrmPDVLogica::NovaVenda()
+{
+    VerificarCertificado();
+    if (!CheckCaixaFechado() || !CheckOperador())
+        return;
+    if (FVendaIniciada)
+        return;
+    if (FPagamentoIniciado) {
+        TSistemaMensagens::Avisar(
+            QStringLiteral("Pagamento já foi iniciado.\rConclua essa venda primeiro e depois faça outra."));
+        return;
+    }
+    IniciarVenda(false);
+}
+
+int TFrmPDVLogica::ExisteVendaPendente()
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND ID_USUARIO = :U "
+                                               "AND NOME_TERMINAL = :T ORDER BY CODIGO"));
+    q.param(QStringLiteral("U")).setInteger(usuario());
+    q.param(QStringLiteral("T")).setString(terminal().NOME);
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asInteger();
+}
+
+void TFrmPDVLogica::IniciarVenda(bool aDescartar)
+{
+    if (FVendaIniciada)
+        return;
+    FItemID = 0;
+    const int pendente = ExisteVendaPendente();
+    if (pendente > 0 && !aDescartar &&
+        TSistemaMensagens::Confirmar(QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"),
+                                     QStringLiteral("Confirmação"))) {
+        FVendaIniciada = true;
+        RestaurarVenda();
+        AtualizarTotais();
+        VerificarPesagem();
+        Entrada.LimparEntrada();
+        return;
+    }
+    if (pendente > 0) {
+        // Every open sale of this user and terminal goes, each with its stock returned and any
+        // payment rows it had, all or none.
+        const bool descartou = EmTransacao(QStringLiteral("Erro ao descartar venda pendente: "), [this] {
+            Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND "
+                                                       "ID_USUARIO = :U AND NOME_TERMINAL = :T"));
+            q.param(QStringLiteral("U")).setInteger(usuario());
+            q.param(QStringLiteral("T")).setString(terminal().NOME);
+            QList<int> vendas;
+            for (q.open(); !q.eof(); q.next())
+                vendas << q.field(0).asInteger();
+            q.close();
+            for (const int venda : vendas) {
+                if (vendaTemItens(FConexao.DBConexao, venda) &&
+                    !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
+                    return false;
+                TUtilitarios::SQLExcluirCtaReceber(venda);
+                TUtilitarios::SQLExcluirCtaCartao(venda);
+                TUtilitarios::SQLExcluirVenda(venda);
+            }
+            return true;
+        });
+        EncerrarVenda();
+        if (!descartou)
+            return;
+    }
+
+    CarregarCliente(1);
+    EditBuffer& v = *FModulo->QryVenda;
+    const TDadosEmpresa& e = empresa();
+    try {
+        v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
+        v.open();
+        v.insert();
+        auto gravar = [&v](const char* coluna, const QVariant& valor) { v.setValue(QString::fromLatin1(coluna), valor); };
+        const QDate hoje = Clock::today();
+        gravar("EMPRESA", e.EMPRESA);
+        if (e.NFCE_CFOP_DENTRO_ET > 0)
+            gravar("CFOP", e.NFCE_CFOP_DENTRO_ET);
+        gravar("EMISSAO", hoje);
+        gravar("DATA_ENTRADASAIDA", hoje);
+        gravar("HORA", Clock::now().time());
+        gravar("NOME_TERMINAL", terminal().NOME);
+        gravar("ID_USUARIO", usuario());
+        gravar("HDDSERIE", TUtilitarios::HDDSerie(QStringLiteral("C")));
+        gravar("OPERACAO", QStringLiteral("SAIDA"));
+        gravar("CUPOM", QStringLiteral("SIM"));
+        gravar("STATUS", QStringLiteral("ABERTO"));
+        gravar("ID_CAIXA", FModulo->QryMovimento->isOpen() ? FModulo->QryMovimento->field(QStringLiteral("ID")).value()
+                                                             : QVariant());
+        gravar("NUMERO_NOTAFISCAL", 0);
+        gravar("ID_PLANO_CONTAS", e.PLA_CONTAS_VENDASPADRAO);
+        gravar("NFE_SITUACAOCODIGO", QStringLiteral("A"));
+        gravar("DATA_CRIACAO", hoje);
+        gravar("DATA_ATUALIZACAO", hoje);
+        const bool fiscal = terminal().PDVTIPOFISCAL == u"FISCAL";
+        const QString natureza = e.SATNFCE.trimmed().isEmpty() ? QStringLiteral("NFCE") : e.SATNFCE;
+        if (!fiscal) {
+            for (const char* c : {"TIPO_NF", "MODELO", "SERIE"})
+                gravar(c, QStringLiteral("PDV"));
+        } else if (natureza == u"NFCE") {
+            gravar("TIPO_NF", QStringLiteral("NFCE"));
+            gravar("MODELO", QStringLiteral("65"));
+            gravar("SERIE", e.NFCE_SERIE);
+        }
+        v.post();
+        const int codigo = v.field(QStringLiteral("CODIGO")).asInteger();
+        ReabrirTabela();
+        AtualizarItens();
+        FVendaIniciada = true;
+        if (!fiscal) {
+            mNumeroNFCe = codigo;
+            Query n(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :C"));
+            n.param(QStringLiteral("N")).setInteger(codigo);
+            n.param(QStringLiteral("C")).setInteger(codigo);
+            n.execute();
+            ReabrirTabela();
+        }
+        FPagamentoIniciado = false;
+    } catch (const std::exception& erro) {
+        if (v.isEditing())
+            v.cancel();
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao iniciar venda: ") + mensagemDe(erro), QStringLiteral("Erro"));
+    }
+    Entrada.LimparEntrada();
+}
+
+void TFrmPDVLogica::RestaurarVenda()
+{
+    EditBuffer& v = *FModulo->QryVenda;
+    v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
+    v.open();
+    FPagamentoIniciado = v.field(QStringLiteral("VALORRECEBIDO")).asCurrency() > Currency(0);
+    AtualizarItens();
+    const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
+    if (cliente > 0)
+        CarregarCliente(cliente);
+    DescartarPagamentos();
+}
+
+bool TFrmPDVLogica::DescartarPagamentos()
+{
+    const int venda = VendaID();
+    if (venda <= 0)
+        return false;
+    const bool ok = EmTransacao(QStringLiteral("Erro ao descartar pagamentos: "), [this, venda] {
+        TUtilitarios::SQLExcluirCtaReceber(venda);
+        TUtilitarios::SQLExcluirCtaCartao(venda);
+        Query q(FConexao.DBConexao, QStringLiteral(
+            "UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, VALORCARTAODEBITO = 0, "
+            "VALORCARTAOCREDITO = 0, VALORPRAZO = 0, VALORCHEQUE = 0, VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL "
+            "WHERE CODIGO = :ID"));
+        q.param(QStringLiteral("ID")).setInteger(venda);
+        q.execute();
+        return true;
+    });
+    ReabrirTabela();
+    if (ok)
+        FPagamentoIniciado = false;
+    return ok;
+}
+
+void TFrmPDVLogica::ConfirmarCancelamento()
+{
+    if (!FVendaIniciada)
+        return;
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?"),
+                                     QStringLiteral("Confirmação")))
+        CancelarVenda();
+}
+
+bool TFrmPDVLogica::CancelarVenda()
+{
+    const int venda = VendaID();
+    if (venda <= 0) {
+        EncerrarVenda();
+        return true;
+    }
+    const bool temItens = FModulo->QryVendaItem->isOpen() && !FModulo->QryVendaItem->isEmpty();
+    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens] {
+        if (temItens &&
+            !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
+            throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
+        TUtilitarios::SQLExcluirCtaReceber(venda);
+        TUtilitarios::SQLExcluirCtaCartao(venda);
+        Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :VendaID"));
+        q.param(QStringLiteral("VendaID")).setInteger(venda);
+        q.execute();
+        Checkpoint::reach(QStringLiteral("venda.cancelamento.excluida"));
+        return true;
+    });
+    if (ok)
+        EncerrarVenda();
+    return ok;
+}
+
+bool TFrmPDVLogica::SairPDV()
+{
+    if (VendaID() > 0) {
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO PDV?\r"
+                                                         "Sua venda atual sera CANCELADA"),
+                                          QStringLiteral("Confirmação")))
+            return false;
+        if (!CancelarVenda())
+            return false;
+    }
+    return true;
+}
+
+void TFrmPDVLogica::ReabrirTabela()
+{
+    EditBuffer& v = *FModulo->QryVenda;
+    const int codigo = v.isOpen() && v.hasCurrent() ? v.field(QStringLiteral("CODIGO")).asInteger() : -1;
+    if (v.isEditing())
+        v.cancel();
+    v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
+    v.open();
+    if (codigo == -1)
+        return;
+    for (int linha = 0; linha < v.rowCount(); ++linha) {
+        if (v.model().field(linha, QStringLiteral("CODIGO")).asInteger() == codigo) {
+            v.setCurrentRow(linha);
+            EditBuffer& i = *FModulo->QryVendaItem;
+            i.param(QStringLiteral("ID")).setInteger(codigo);
+            i.open();
+            return;
+        }
+    }
+    TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+}
+
+void TFrmPDVLogica::EncerrarVenda(bool aPedidoVenda)
+{
+    Q_UNUSED(aPedidoVenda);
+    try {
+        FModulo->QryVenda->close();
+        FModulo->QryVendaItem->close();
+        mCliente.Limpar();
+        TextoStatus.clear();
+        TextoVendedor.clear();
+    } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("EncerrarVenda"));
+    }
+    FVendaIniciada = false;
+    FPagamentoIniciado = false;
+    FItemID = 0;
+}
+
+// --- Items --------------------------------------------------------------------------------------
+
+void TFrmPDVLogica::AlterarTexto(const QString& aTexto)
+{
+    Entrada.AlterarTexto(aTexto);
+    FiltrarProdutos();
+}
+
+void TFrmPDVLogica::FiltrarProdutos()
+{
+    if (!Entrada.ListaVisivel()) {
+        FModulo->QryPesqProd->close();
+        return;
+    }
+    FModulo->FiltrarProdutos(Entrada.vPesquisa, empresa().CONF_ESTOQUENEGATIVO == u"NAO");
+}
+
+void TFrmPDVLogica::AtualizarItens()
+{
+    EditBuffer& i = *FModulo->QryVendaItem;
+    const int venda = VendaID();
+    i.param(QStringLiteral("ID")).setInteger(venda);
+    i.open();
+    if (!i.isEmpty())
+        i.setCurrentRow(i.rowCount() - 1);
+    FItemID = i.isEmpty() ? 0 : i.field(QStringLiteral("ITEM")).asInteger();
+}
+
+bool TFrmPDVLogica::AdicionarItem()
+{
+    if (!FVendaIniciada) {
+        TSistemaMensagens::Atencao(QStringLiteral("Inicie uma nova venda, pressionando F3"), QStringLiteral("ATENÇÃO"));
+        return false;
+    }
+    EditBuffer& lista = *FModulo->QryPesqProd;
+    const bool listado = Entrada.ListaVisivel() && lista.isOpen() && lista.hasCurrent();
+    const QString referencia = listado ? lista.field(QStringLiteral("REFERENCIA")).asString() : QString();
+    const bool balanca = listado && ProdutoBalanca(lista.field(QStringLiteral("BALANCA")).asString());
+    Entrada.EdtProdutoP.clear();
+    Entrada.vPesquisa.clear();
+    if (!listado) {
+        Entrada.ReiniciarAposItem();
+        return false;
+    }
+    bool adicionado = false;
+    if (VerificarPesagem()) {
+        Currency quantidade = Entrada.ConsumirQuantidade();
+        bool pesado = true;
+        if (balanca && !FLeituraPeso) {
+            TextoStatus = TextoPesarBalanca;
+            const std::optional<Currency> peso = Dialogos.PesoManual ? Dialogos.PesoManual() : std::nullopt;
+            pesado = peso && *peso > Currency(0);
+            if (pesado)
+                quantidade = *peso;
+        }
+        if (pesado)
+            adicionado = AdicionarProduto(referencia, quantidade);
+    }
+    FModulo->QryFBProduto->close();
+    FModulo->QryPesqProd->close();
+    Entrada.ReiniciarAposItem();
+    return adicionado;
+}
+
+std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QString& aReferencia, Currency aQuantidade)
+{
+    Query& produto = *FModulo->QryFBProduto;
+    produto.close();
+    produto.param(QStringLiteral("CBARRA")).setString(aReferencia);
+    produto.open();
+    if (produto.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia));
+        return std::nullopt;
+    }
+    if (TUtilitarios::ChecarNCMProduto(aReferencia)) {
+        TSistemaMensagens::Avisar(QStringLiteral("Produto: \"%1\"\rCorrija no cadastro do produto.")
+                                      .arg(produto.field(QStringLiteral("DESCRICAO")).asString()),
+                                  QStringLiteral("Código NCM do produto Inválido!"));
+        return std::nullopt;
+    }
+    TItemNovo n;
+    n.Referencia = aReferencia;
+    n.ProdutoID = produto.field(QStringLiteral("CODIGO")).asInteger();
+    n.Quantidade = aQuantidade;
+    const std::optional<Currency> informado = Entrada.PrecoInformado();
+    n.Preco = informado ? *informado : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
+    n.Balanca = ProdutoBalanca(produto.field(QStringLiteral("BALANCA")).asString());
+    return n;
+}
+
+bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem)
+{
+    const int venda = VendaID();
+    // The product row stays locked until the commit: another terminal selling it waits, and the
+    // balance checked here is the one the exit is taken from.
+    const auto saldo = LerSaldoBloqueado(FConexao.DBConexao, FConexao.FDTransacao, aItem.ProdutoID);
+    const Currency disponivel = saldo ? saldo->Saldo : Currency();
+    if (empresa().CONF_ESTOQUENEGATIVO == u"NAO" && disponivel < aItem.Quantidade) {
+        TSistemaMensagens::Avisar(QStringLiteral("Estoque insuficiente para o produto \"%1\".\r"
+                                                 "Disponível: %2, Solicitado: %3")
+                                      .arg(aItem.Referencia, tresCasas(disponivel), tresCasas(aItem.Quantidade)),
+                                  QStringLiteral("ESTOQUE INSUFICIENTE"));
+        return false;
+    }
+    if (!TUtilitarios::MovimentarEstoqueVenda(aItem.ProdutoID, aItem.Quantidade, aItem.Preco, QString::number(venda),
+                                              usuario(), QStringLiteral("PDV"))) {
+        TSistemaMensagens::Avisar(QStringLiteral("Erro ao atualizar estoque. Tente novamente."), QStringLiteral("PDV"));
+        return false;
+    }
+    Checkpoint::reach(QStringLiteral("venda.item.estoque"));
+    const int item = FItemID + 1;
+    if (!TUtilitarios::SQLInserirItemVenda(empresa().EMPRESA, venda, item, aItem.Quantidade, *FModulo->QryFBProduto,
+                                           aItem.Balanca, aItem.Preco, Currency()))
+        return false;
+    Checkpoint::reach(QStringLiteral("venda.item.inserido"));
+    try {
+        FModulo->CalcularImpostoItem(venda, item);
+    } catch (const std::exception& e) {
+        // The item stays, as the cashier sees it; its taxes are computed again on its next write.
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + mensagemDe(e));
+        if (FModulo->QryVendaItem->isEditing())
+            FModulo->QryVendaItem->cancel();
+    }
+    FItemID = item;
+    AtualizarItens();
+    AtualizarTotais();
+    return true;
+}
+
+bool TFrmPDVLogica::AdicionarProduto(const QString& aReferencia, Currency aQuantidade)
+{
+    const std::optional<TItemNovo> novo = PrepararItem(aReferencia, aQuantidade);
+    if (!novo)
+        return false;
+    const bool ok = EmTransacao(QStringLiteral("Erro ao adicionar item: "), [&]() { return GravarItem(*novo); });
+    if (ok)
+        TextoStatus.clear();
+    return ok;
+}
+
+bool TFrmPDVLogica::DevolverERemoverItem(int aItem)
+{
+    EditBuffer& i = *FModulo->QryVendaItem;
+    const int venda = VendaID();
+    bool achou = false;
+    for (int linha = 0; linha < i.rowCount(); ++linha) {
+        if (i.model().field(linha, QStringLiteral("ITEM")).asInteger() == aItem) {
+            i.setCurrentRow(linha);
+            achou = true;
+            break;
+        }
+    }
+    if (!achou)
+        return false;
+    const int produto = i.field(QStringLiteral("ID_PRODUTO")).asInteger();
+    const Currency quantidade = i.field(QStringLiteral("QUANTIDADE")).asCurrency();
+    const Currency preco = i.field(QStringLiteral("VLR_UNIT")).asCurrency();
+    const QString codigo = i.field(QStringLiteral("CODIGOBARRA")).asString();
+    const QString descricao = i.field(QStringLiteral("DESCRICAO")).asString();
+    if (quantidade > Currency(0) &&
+        !TUtilitarios::EstornarEstoque(produto, quantidade, preco, QString::number(venda), aItem, usuario())) {
+        TSistemaMensagens::Avisar(QStringLiteral("Erro ao estornar estoque do item cancelado."),
+                                  QStringLiteral("Cancelamento de Item"));
+        return false;
+    }
+    TUtilitarios::SQLCancelarItemVenda(venda, aItem, codigo, descricao);
+    TUtilitarios::SQLUpdateNumItem(venda);
+    AtualizarItens();
+    AtualizarTotais();
+    return true;
+}
+
+bool TFrmPDVLogica::ExcluirItem()
+{
+    if (RecusarSePagamentoIniciado() || !FVendaIniciada || FModulo->QryVendaItem->isEmpty())
+        return false;
+    const int item = Dialogos.NumeroItem ? Dialogos.NumeroItem() : 0;
+    if (item <= 0)
+        return false;
+    const bool ok = EmTransacao(QStringLiteral("Erro ao excluir item: "), [this, item] { return DevolverERemoverItem(item); });
+    if (ok)
+        TextoStatus.clear();
+    return ok;
+}
+
+bool TFrmPDVLogica::RemoverPorCodigoBarras(const QString& aCodigoBarras)
+{
+    if (RecusarSePagamentoIniciado() || !FVendaIniciada || FModulo->QryVendaItem->isEmpty())
+        return false;
+    EditBuffer& i = *FModulo->QryVendaItem;
+    int item = 0;
+    for (int linha = 0; linha < i.rowCount() && item == 0; ++linha)
+        if (i.model().field(linha, QStringLiteral("CODIGOBARRA")).asString() == aCodigoBarras)
+            item = i.model().field(linha, QStringLiteral("ITEM")).asInteger();
+    if (item == 0) {
+        TSistemaMensagens::Informar(QStringLiteral(" Produto não encontrado "));
+        return false;
+    }
+    return EmTransacao(QStringLiteral("Erro ao excluir item: "), [this, item] { return DevolverERemoverItem(item); });
+}
+
+QString TFrmPDVLogica::MensagemLeituraBalanca(Currency aLeitura)
+{
+    switch (static_cast<int>(aLeitura.inteiro())) {
+    case 0: return QStringLiteral("TimeOut (coloque o produto sobre a Balança)\r\nTente nova leitura do peso.");
+    case -1: return QStringLiteral("Peso Instável.\r\nTente nova leitura do peso.");
+    case -2: return QStringLiteral("Peso Negativo.");
+    case -9: return QStringLiteral("Peso não foi recebido.");
+    case -10: return QStringLiteral("Sobrecarga de Peso.");
+    default: return QString();
+    }
+}
+
+bool TFrmPDVLogica::Repesar()
+{
+    EditBuffer& i = *FModulo->QryVendaItem;
+    if (!FVendaIniciada || !i.isOpen() || !i.hasCurrent())
+        return false;
+    if (!ProdutoBalanca(i.field(QStringLiteral("BALANCA")).asString())) {
+        TSistemaMensagens::Avisar(QStringLiteral("Peso não se aplica a esse produto."), QStringLiteral("Balança"));
+        return false;
+    }
+    const int item = i.field(QStringLiteral("ITEM")).asInteger();
+    const QString referencia = i.field(QStringLiteral("REFERENCIA")).asString();
+    ConfigurarBalanca();
+    TFisBAL& bal = FModulo->FisBAL1;
+    Currency peso;
+    FLeituraPeso = true;
+    bool lido = false;
+    try {
+        if (bal.Modelo != TFisBALModelo::balNenhum) {
+            bal.MonitorarBalanca = true;
+            bal.Ativar();
+            TextoStatus = QStringLiteral("Aguardando leitura da balança...");
+            peso = bal.LePeso(10000);
+            lido = true;
+        } else {
+            const std::optional<Currency> manual = Dialogos.PesoManual ? Dialogos.PesoManual() : std::nullopt;
+            peso = manual.value_or(Currency());
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro na leitura da balança: ") + mensagemDe(e), QStringLiteral("Balança"));
+    }
+    bool ok = false;
+    if (peso > Currency(0)) {
+        Entrada.EditValorVenda.clear();
+        if (const std::optional<TItemNovo> novo = PrepararItem(referencia, peso))
+            ok = EmTransacao(QStringLiteral("Erro ao pesar item: "),
+                             [&]() { return DevolverERemoverItem(item) && GravarItem(*novo); });
+        FModulo->QryFBProduto->close();
+        if (ok)
+            TextoStatus.clear();
+    } else if (lido) {
+        TSistemaMensagens::Avisar(MensagemLeituraBalanca(peso), QStringLiteral("Balança"));
+    }
+    FLeituraPeso = false;
+    try {
+        bal.Desativar();
+    } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("Desativar balança"));
+    }
+    bal.MonitorarBalanca = false;
+    return ok;
+}
+
+bool TFrmPDVLogica::DescontoItem()
+{
+    if (!FVendaIniciada || !FModulo->QryVendaItem->isOpen() || FModulo->QryVendaItem->isEmpty())
+        return false;
+    if (FPagamentoIniciado) {
+        TSistemaMensagens::Avisar(QStringLiteral("Pagamento já foi iniciado. Desconto não é mais pertido."));
+        return false;
+    }
+    EditBuffer& i = *FModulo->QryVendaItem;
+    const int item = i.field(QStringLiteral("ITEM")).asInteger();
+    const QString referencia = i.field(QStringLiteral("REFERENCIA")).asString();
+    const std::optional<Currency> percentual =
+        Dialogos.Desconto ? Dialogos.Desconto(i.field(QStringLiteral("DESCONTO")).asCurrency(),
+                                              i.field(QStringLiteral("VLR_TOTAL")).asCurrency())
+                          : std::nullopt;
+    if (!percentual)
+        return false;
+    const int venda = VendaID();
+    return EmTransacao(QStringLiteral("Erro ao aplicar desconto: "), [&]() {
+        if (!TUtilitarios::SQLUpdateDescontoItem(venda, item, referencia, percentual->arredondarABNT(4)))
+            return false;
+        AtualizarItens();
+        AtualizarTotais();
+        return true;
+    });
+}
+
+void TFrmPDVLogica::IdentificarCliente()
+{
+    if (!FVendaIniciada)
+        return;
+    const QString documento = Dialogos.Documento ? Dialogos.Documento().value_or(QString()) : QString();
+    mCliente.GetCliente(documento);
+    TextoStatus.clear();
+    if (!mCliente.Documento.isEmpty())
+        TextoStatus = mCliente.Nome.isEmpty() ? QStringLiteral("[CPF foi informado pelo Cliente]")
+                                              : QStringLiteral("CLIENTE: ") + mCliente.Nome;
+    TUtilitarios::SQLUpdateVendaIDCliente(VendaID(), mCliente.IDCliente, mCliente.Documento);
+    ReabrirTabela();
+}
+
+void TFrmPDVLogica::CarregarCliente(int aCliente)
+{
+    mCliente.Limpar();
+    mCliente.GetByID(aCliente);
+}
+
+void TFrmPDVLogica::SelecionarVendedor()
+{
+    if (!CheckCaixaFechado() || !FVendaIniciada || VendaID() <= 0)
+        return;
+    EditBuffer& v = *FModulo->QryVenda;
+    const auto [codigo, nome] =
+        Dialogos.Vendedor ? Dialogos.Vendedor(v.field(QStringLiteral("ID_VENDEDOR")).asInteger()) : std::pair<int, QString>{};
+    try {
+        v.edit();
+        v.setValue(QStringLiteral("ID_VENDEDOR"), codigo > 0 ? QVariant(codigo) : QVariant());
+        v.post();
+        TextoVendedor = QStringLiteral("Vendedor:") + nome;
+    } catch (const std::exception& e) {
+        if (v.isEditing())
+            v.cancel();
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao informar vendedor"));
+    }
+}
+
+void TFrmPDVLogica::AtualizarTotais()
+{
+    const int venda = VendaID();
+    if (!FVendaIniciada || venda <= 0 || FModulo->QryVendaItem->isEmpty())
+        return;
+    Query& c = *FModulo->QryCalcularVenda;
+    c.close();
+    c.param(QStringLiteral("ID")).setInteger(venda);
+    c.open();
+    auto total = [&c](const char* coluna) { return c.field(QString::fromLatin1(coluna)).asCurrency(); };
+    Query u(FConexao.DBConexao, QStringLiteral(
+        "UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE, VALOR_PRODUTOS = :PRODUTOS, QTDITENSCANCELADOS = :CANCELADOS, "
+        "QTDITENSBALANCA = :BALANCA, ALIQ_DESCONTO = IIF(:TEMDESCONTO = 1, ALIQ_DESCONTO, 0), "
+        "VLR_DESCONTO = :DESCONTO, TOTAL_NF = :TOTAL, VLR_CUSTO_PRODUTO = :CUSTO, VLR_PIS = :PIS, "
+        "VLR_COFINS = :COFINS, ICMS_VALOR = :ICMS WHERE CODIGO = :ID"));
+    const Currency desconto = std::max(total("VLRDESCONTO"), Currency());
+    u.param(QStringLiteral("QTDE")).setCurrency(total("QTDITENS"));
+    u.param(QStringLiteral("PRODUTOS")).setCurrency(total("VALORPRODUTOS"));
+    u.param(QStringLiteral("CANCELADOS")).setCurrency(total("QTDITENSCANCELADOS"));
+    u.param(QStringLiteral("BALANCA")).setCurrency(total("QTDITENSBALANCA"));
+    u.param(QStringLiteral("DESCONTO")).setCurrency(desconto);
+    u.param(QStringLiteral("TEMDESCONTO")).setInteger(desconto > Currency() ? 1 : 0);
+    u.param(QStringLiteral("TOTAL")).setCurrency(
+        (total("VALORPRODUTOS") + FModulo->QryVenda->field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto)
+            .arredondarABNT(2));
+    u.param(QStringLiteral("CUSTO")).setCurrency(total("VLR_CUSTO"));
+    u.param(QStringLiteral("PIS")).setCurrency(total("VALORPIS"));
+    u.param(QStringLiteral("COFINS")).setCurrency(total("VALORCOFINS"));
+    u.param(QStringLiteral("ICMS")).setCurrency(total("VALORICMS"));
+    u.param(QStringLiteral("ID")).setInteger(venda);
+    u.execute();
+    c.close();
+    ReabrirTabela();
+    AtualizarItens();
+}
+
+TFrmPDVLogica::TTotais TFrmPDVLogica::ExibirTotais() const
+{
+    TTotais t;
+    const EditBuffer& v = *FModulo->QryVenda;
+    const EditBuffer& i = *FModulo->QryVendaItem;
+    if (!FVendaIniciada || !v.isOpen() || !v.hasCurrent() || !i.isOpen() || !i.hasCurrent())
+        return t;
+    if (v.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency() > Currency(0) &&
+        i.field(QStringLiteral("STATUS")).asString() != u"C") {
+        const bool balanca = i.field(QStringLiteral("BALANCA")).asString() == u"S";
+        t.Quantidade = FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
+        t.Preco = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_UNIT")).asCurrency());
+        t.TotalItem = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_TOTAL")).asCurrency());
+    }
+    t.Total = QStringLiteral("R$ ") + FormatFloat(u"###,##0.00", v.field(QStringLiteral("TOTAL_NF")).asCurrency());
+    return t;
+}
+
+// --- Timers -------------------------------------------------------------------------------------
+
+QString TFrmPDVLogica::TextoTimer1()
+{
+    return QStringLiteral("Data/Hora: ") + FormatDateTime(u"dd/mm/yyyy hh:nn:ss", Clock::now());
+}
+
+std::optional<QString> TFrmPDVLogica::AvisoVencimentoCertificado(const QDate& aVencimento, const QDate& aHoje)
+{
+    if (!aVencimento.isValid() || aVencimento > aHoje.addDays(30))
+        return std::nullopt;
+    const qint64 dias = aHoje.daysTo(aVencimento);
+    return QStringLiteral("O certificado digital vencerá em: ") + QStringLiteral("%1").arg(dias, 2, 10, QLatin1Char('0')) +
+           QStringLiteral(" dias.") + QStringLiteral("\r") +
+           QStringLiteral("Pro Favor, programe-se para atualizálo até a tada de ") + aVencimento.toString(u"dd/MM/yyyy") +
+           QStringLiteral("\r") + QStringLiteral("para não prejudicar o processo de emissão de notas fiscais.");
+}
+
+void TFrmPDVLogica::VerificarVencimentoCertificado()
+{
+    if (terminal().PDVTIPOFISCAL != u"FISCAL")
+        return;
+    const QString arquivo = empresa().NFE_CERTIFICADO_LOCAL;
+    if (arquivo.trimmed().isEmpty() || !QFile::exists(DataRoot::map(arquivo)))
+        return;
+    try {
+        const QDate vencimento = FModulo->FisNFe1().Configuracoes().SSL()->CertDataVenc().date();
+        if (const auto aviso = AvisoVencimentoCertificado(vencimento, Clock::today()))
+            TSistemaMensagens::Avisar(*aviso, QStringLiteral("Vncimento do certificado digital"));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Vencimento do certificado"));
+    }
+}

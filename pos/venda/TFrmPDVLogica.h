@@ -1,0 +1,202 @@
+#pragma once
+
+// The sale screen's logic: the terminal's open sale from its start (or restore) to its cancel or
+// hand-over to the payment, the items rung up on the entry line, removed, re-weighed and
+// discounted, the customer and the seller, and the checks of the cash register and certificate.
+// The window is a thin shell over it; the sale driver and the tests use it with no window.
+//
+// Money and stock: every change is one transaction on the connection's transaction (the stock
+// service, the postings and the module's queries join it): adding an item (locked balance read,
+// stock exit, item row, taxes, totals), removing one (return, delete, renumber, totals),
+// re-weighing (return, remove, add again), a discount, a cancel, discarding pending sales and
+// discarding payments. A refusal or failure rolls the whole change back after its message, and
+// the sale is read again from the database.
+//
+// Checkpoint steps of the driver: "venda.item.estoque" (the stock exit of an item being added is
+// written), "venda.item.inserido" (and its row), "venda.cancelamento.excluida" (a cancel's returns
+// and deletions written, not committed); the stock service's own steps run inside them.
+//
+// The dialogs are hooks the window fills (and the tests script): each asks its one input. UI
+// thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDate>
+#include <QString>
+
+#include "catalogue/registros/TClienteRecord.h"
+#include "platform/money/Currency.h"
+#include "pos/venda/TEntradaPDV.h"
+
+class TdmConexao;
+class TModuloPDV;
+
+class TFrmPDVLogica
+{
+public:
+    // The answers of the small dialogs; an empty hook answers as if the dialog were left.
+    struct TDialogos
+    {
+        // "Peso do Produto": the weight typed; nothing when left.
+        std::function<std::optional<Currency>()> PesoManual;
+        // "Deletar Item": the item number; 0 when left.
+        std::function<int()> NumeroItem;
+        // "Informar CPF/CNPJ": the document accepted (possibly empty); nothing when left.
+        std::function<std::optional<QString>()> Documento;
+        // The item discount: the percentage confirmed (4 decimals), from the item's current
+        // percentage and total; nothing when left.
+        std::function<std::optional<Currency>(Currency aPercentual, Currency aTotal)> Desconto;
+        // "Lista de Vendedores" opened on the current seller: the highlighted seller's code and
+        // name when it closes (0 and empty for an empty list).
+        std::function<std::pair<int, QString>(int aVendedor)> Vendedor;
+    };
+
+    explicit TFrmPDVLogica(TdmConexao& aConexao);
+    ~TFrmPDVLogica();
+    TFrmPDVLogica(const TFrmPDVLogica&) = delete;
+    TFrmPDVLogica& operator=(const TFrmPDVLogica&) = delete;
+
+    [[nodiscard]] TModuloPDV& Modulo() const { return *FModulo; }
+    TDialogos Dialogos;
+    TEntradaPDV Entrada;
+
+    // --- State --------------------------------------------------------------------------------
+    bool FVendaIniciada = false;
+    bool FPagamentoIniciado = false;
+    int FItemID = 0;
+    bool FLeituraPeso = false;
+    bool FTipoVendaFiscal = false;
+    QString FNaturezaFiscal = QStringLiteral("NFCE");
+    int mNumeroNFCe = 0;
+    Registros::TClienteRecord mCliente;
+    QString FSituacaoCaixa;
+    // The product search base, up to its "/*where*/" marker.
+    QString vSql;
+    // Texts the window shows: the status text, the seller, the cash register and user of the
+    // status bar, the document kind (also the window caption).
+    QString TextoStatus;
+    QString TextoVendedor;
+    QString TextoCaixa;
+    QString TextoUsuario;
+    QString TextoTipoDocumento;
+
+    // --- Showing ------------------------------------------------------------------------------
+    // CheckTblMovimento and GetInformacoes (the scale configured first: its errors raise).
+    void AoExibir();
+    void GetInformacoes();
+    // The scale settings of "Binarios/Zavo.ini" under the data root onto the module's scale.
+    // Raises "Porta de conexão a balança não foi configurada!" / "Velocidade de conexão a balança
+    // não foi configurada!" for a scale model without port or speed.
+    void ConfigurarBalanca();
+
+    // --- Checks -------------------------------------------------------------------------------
+    void CheckTblMovimento();
+    // False after "Caixa está fechado: Abra o Caixa".
+    bool CheckCaixaFechado();
+    // False after "Caixa sem operador(a)... Informe operador(a) de caixa.".
+    bool CheckOperador();
+    void CheckCaixaAberto();
+    // The warning of a fiscal NFC-e terminal without certificate; never stops.
+    void VerificarCertificado();
+    // False after "Produto [..] ainda não foi pesado na balança" for a scale item of quantity 0.
+    bool VerificarPesagem();
+
+    // --- The sale -----------------------------------------------------------------------------
+    // F3.
+    void NovaVenda();
+    // aDescartar: a sales-order import replaces a pending sale without asking.
+    void IniciarVenda(bool aDescartar);
+    // The CODIGO of this user's open sale on this terminal; 0 for none.
+    [[nodiscard]] int ExisteVendaPendente();
+    void RestaurarVenda();
+    // Receivables and card rows of the sale deleted, the payment columns zeroed, in one
+    // transaction; False after its message.
+    bool DescartarPagamentos();
+    // F6: asks, then CancelarVenda.
+    void ConfirmarCancelamento();
+    // True when the sale was deleted (and its stock returned).
+    bool CancelarVenda();
+    // Esc: True when the screen may close.
+    bool SairPDV();
+    // The sale row read again, standing on the same sale.
+    void ReabrirTabela();
+    void EncerrarVenda(bool aPedidoVenda = false);
+    // The open sale's id; 0 for none.
+    [[nodiscard]] int VendaID() const;
+
+    // --- Items --------------------------------------------------------------------------------
+    // The product field changed: the entry rules, then the product list refilled.
+    void AlterarTexto(const QString& aTexto);
+    void FiltrarProdutos();
+    // "*", "+", "-" / Delete on the entry line.
+    bool InformarQuantidade() { return Entrada.InformarQuantidade(); }
+    void InformarPreco() { Entrada.InformarPreco(); }
+    void LimparEntrada() { Entrada.LimparEntrada(); }
+    // Enter: adds the listed product (the list's current row). True when the item was added.
+    bool AdicionarItem();
+    // F4.
+    bool ExcluirItem();
+    // "/": re-weighs the current item.
+    bool Repesar();
+    // F11's removal of the first item with that barcode; " Produto não encontrado " otherwise.
+    bool RemoverPorCodigoBarras(const QString& aCodigoBarras);
+    // Shift+D.
+    bool DescontoItem();
+    // F9.
+    void IdentificarCliente();
+    void CarregarCliente(int aCliente);
+    // F2.
+    void SelecionarVendedor();
+    void AtualizarItens();
+    // The sale's totals from its items (inside the caller's transaction when one is open).
+    void AtualizarTotais();
+
+    // --- What the boxes show --------------------------------------------------------------------
+    struct TTotais
+    {
+        QString Quantidade = QStringLiteral("0");
+        QString Preco = QStringLiteral("0,00");
+        QString TotalItem = QStringLiteral("0,00");
+        QString Total = QStringLiteral("0,00");
+    };
+    [[nodiscard]] TTotais ExibirTotais() const;
+
+    // --- Timers ---------------------------------------------------------------------------------
+    // "Data/Hora: " + the program clock's date and time.
+    [[nodiscard]] static QString TextoTimer1();
+    // The certificate warning for that expiry date, or nothing beyond 30 days from aHoje.
+    [[nodiscard]] static std::optional<QString> AvisoVencimentoCertificado(const QDate& aVencimento, const QDate& aHoje);
+    // Timer2: on a fiscal terminal whose certificate file exists, the warning of the certificate
+    // loaded in the engine, titled "Vncimento do certificado digital".
+    void VerificarVencimentoCertificado();
+
+    // The message and title of a scale reading not above 0.
+    [[nodiscard]] static QString MensagemLeituraBalanca(Currency aLeitura);
+
+private:
+    // Runs aAlteracao as one transaction; a False answer or a failure rolls it back (a failure
+    // after "aContexto" + its message) and the sale is read again.
+    bool EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao);
+    struct TItemNovo
+    {
+        QString Referencia;
+        int ProdutoID = 0;
+        Currency Quantidade;
+        Currency Preco;
+        bool Balanca = false;
+    };
+    // Reads the product into QryFBProduto and checks it; nothing after the refusal's message.
+    std::optional<TItemNovo> PrepararItem(const QString& aReferencia, Currency aQuantidade);
+    // Inside the caller's transaction: locked balance, stock exit, item row, taxes, totals.
+    bool GravarItem(const TItemNovo& aItem);
+    bool AdicionarProduto(const QString& aReferencia, Currency aQuantidade);
+    bool DevolverERemoverItem(int aItem);
+    void RecarregarVenda();
+    [[nodiscard]] bool ProdutoBalanca(const QString& aValor) const;
+    [[nodiscard]] bool RecusarSePagamentoIniciado() const;
+
+    TdmConexao& FConexao;
+    std::unique_ptr<TModuloPDV> FModulo;
+};

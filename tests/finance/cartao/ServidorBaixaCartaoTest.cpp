@@ -1,0 +1,174 @@
+// Card settlements on the shop's Firebird server: a batch killed with SIGKILL just before its
+// commit leaves every row open and no movement; two terminals settling overlapping batches, or a
+// single instalment racing a batch that holds it, credit the bank once.
+
+#include <future>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "finance/cartao/TBaixaCartao.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class ServidorBaixaCartao : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString arquivo = QStringLiteral("baixa-cartao-%1.fdb")
+                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        FParams = TestServer::templateCopy(arquivo);
+        if (!FParams)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams->forcedWrites = false;
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+        executar(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO)"
+                                   " VALUES (1, 1, 'LOJA', 100, 100)"));
+        for (int codigo = 1; codigo <= 3; ++codigo)
+            executar(c, QStringLiteral("INSERT INTO FIN_CARTAO (CODIGO, EMPRESA, DOCUMENTO, VALOR, ESPECIE, QUITADO, DATA,"
+                                       " VENCIMENTO) VALUES (%1, 1, '9/00%1', 10, 'CARTAO CREDITO', 'NAO', DATE '2025-07-01',"
+                                       " DATE '2025-08-01')")
+                            .arg(codigo));
+        c.close();
+    }
+    void TearDown() override
+    {
+        if (FParams)
+            QFile::remove(FParams->database);
+    }
+    static void executar(Connection& c, const QString& sql)
+    {
+        Query q(c, sql);
+        q.execute();
+    }
+    // "balance|settled rows|linked rows|movements", read through an attachment of its own.
+    QString estado()
+    {
+        Connection c;
+        c.open(*FParams);
+        Query q(c, QStringLiteral("SELECT (SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1),"
+                                  " (SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'SIM'),"
+                                  " (SELECT COUNT(*) FROM FIN_CARTAO WHERE ID_MOVIMENTO_BANCO IS NOT NULL),"
+                                  " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO)"
+                                  " FROM RDB$DATABASE"));
+        q.open();
+        QStringList r;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            r << q.field(i).asString();
+        q.close();
+        c.close();
+        return r.join(u'|');
+    }
+    static TOrigemBaixaCartao origem()
+    {
+        TOrigemBaixaCartao o;
+        o.EMPRESA = 1;
+        o.ID_USUARIO = 1;
+        o.NOME_TERMINAL = QStringLiteral("CAIXA");
+        return o;
+    }
+    static TBaixaLoteCartao lote(std::vector<int> codigos)
+    {
+        return {std::move(codigos), Clock::today(), 1, Currency(20)};
+    }
+    // Runs AOutro while the first terminal's batch of rows 1 and 2 is held at its hook, then lets
+    // the first commit; returns what the other terminal answered.
+    QString enquantoLoteRetido(const std::function<void(Connection&)>& AOutro)
+    {
+        Connection primeiro, segundo;
+        primeiro.open(*FParams);
+        segundo.open(*FParams);
+        std::promise<void> chegou, soltar;
+        std::shared_future<void> solta = soltar.get_future().share();
+        TBaixaCartao a(primeiro, origem());
+        a.DefinirAntesDeConfirmar([&chegou, solta] {
+            chegou.set_value();
+            solta.wait();
+        });
+        std::future<QString> resultadoA = std::async(std::launch::async, [&] {
+            try {
+                a.BaixarLote(lote({1, 2}));
+                return QStringLiteral("OK");
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+        chegou.get_future().wait();
+        std::future<QString> resultadoB = std::async(std::launch::async, [&] {
+            try {
+                AOutro(segundo);
+                return QStringLiteral("OK");
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        });
+        soltar.set_value();
+        EXPECT_EQ(resultadoA.get(), QStringLiteral("OK"));
+        const QString b = resultadoB.get();
+        primeiro.close();
+        segundo.close();
+        return b;
+    }
+
+    std::optional<ConnectionParams> FParams;
+};
+
+TEST_F(ServidorBaixaCartao, KilledBatchLeavesEveryRowOpen)
+{
+    const QString programa = QStringLiteral(ZAVO_POSTAGEM_FINANCEIRA);
+    const QStringList args{QStringLiteral("lote-cartao"), QStringLiteral("1"), QStringLiteral("30"), QStringLiteral("1"),
+                           QStringLiteral("2"), QStringLiteral("3")};
+    {
+        ProgramaDriver driver(programa, *FParams, args + QStringList{QStringLiteral("--parar-em"),
+                                                                     QStringLiteral("postagem.confirmar")});
+        ASSERT_TRUE(driver.esperarParada(QStringLiteral("postagem.confirmar")));
+        EXPECT_EQ(estado(), QStringLiteral("100|0|0|0"));
+        driver.matar();
+    }
+    EXPECT_EQ(estado(), QStringLiteral("100|0|0|0"));
+    {
+        ProgramaDriver driver(programa, *FParams, args);
+        const QStringList saida = driver.terminar();
+        ASSERT_EQ(saida.size(), 1) << driver.erros().toStdString();
+        EXPECT_TRUE(saida.first().startsWith(QStringLiteral("LOTE LOTE-"))) << saida.first().toStdString();
+    }
+    EXPECT_EQ(estado(), QStringLiteral("130|3|3|1"));
+}
+
+// Rows 1 and 2 held by the first terminal; the second settles rows 2 and 3 at the same moment.
+TEST_F(ServidorBaixaCartao, OverlappingBatchesCommitOnce)
+{
+    const QString b = enquantoLoteRetido([](Connection& c) { TBaixaCartao(c, origem()).BaixarLote(lote({2, 3})); });
+    EXPECT_EQ(b, QStringLiteral("Baixa em lote cancelada: 1 dos 2 títulos selecionados já estavam baixados ou são de "
+                                "outra empresa. Atualize a lista."));
+    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1"));
+}
+
+// A single settlement of row 2 while a batch holds it.
+TEST_F(ServidorBaixaCartao, SingleRacingABatchCreditsOnce)
+{
+    const QString b = enquantoLoteRetido([](Connection& c) {
+        TBaixaTituloCartao t;
+        t.CODIGO = 2;
+        t.DATA_PAGTO = Clock::today();
+        t.VALOR_PAGO = Currency(10);
+        t.CONTACAIXA = 1;
+        TBaixaCartao(c, origem()).BaixarTitulo(t);
+    });
+    // Whether it waited on the lock or came after the commit, it is refused.
+    EXPECT_TRUE(b == u"Este título está sendo baixado em outro terminal. Tente novamente." ||
+                b == u"Documento já foi baixado")
+        << b.toStdString();
+    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1"));
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "core/TDadosEmpresa.h"
+#include "fiscal/TdmNFe.h"
+#include "nfe/transmission/TCertificadosConf.h"
+#include "nfe/transmission/TDFeSSL.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/crypto/TCriptografia.h"
+#include "platform/crypto/TSegredos.h"
+#include "platform/net/TFisMail.h"
+#include "platform/paths/DataRoot.h"
+#include "platform/paths/ProgramFiles.h"
+#include "tests/support/RecordingDanfe.h"
+#include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+class SetCertificados : public TLojaFiscalTeste
+{
+protected:
+    // Every setting the configuration touches, as "name=value" lines.
+    QStringList retrato()
+    {
+        TFisNFe& nfe = modulo().FisNFe1();
+        const TConfiguracoesNFe& c = nfe.Configuracoes();
+        const TWebServicesConf& ws = c.WebServices();
+        auto n = [](auto v) { return QString::number(static_cast<int>(v)); };
+        return {
+            "modelo=" + QString::number(c.Geral().ModeloDFCodigo()),
+            "versao=" + n(c.Geral().VersaoDF()),
+            "qrcode=" + n(c.Geral().VersaoQRCode()),
+            "pfx=" + c.Certificados().ArquivoPFX(),
+            "serie=" + c.Certificados().NumeroSerie(),
+            "uf=" + ws.UF(),
+            "timeout=" + QString::number(ws.TimeOut()),
+            "aguardar=" + QString::number(ws.AguardarConsultaRet()),
+            "intervalo=" + QString::number(ws.IntervaloTentativas()),
+            "tentativas=" + QString::number(ws.Tentativas()),
+            "ajusta=" + n(ws.AjustaAguardaConsultaRet()),
+            "visualizar=" + n(ws.Visualizar()),
+            "erroSchema=" + n(c.Geral().ExibirErroSchema()),
+            "alerta=" + c.Geral().FormatoAlerta(),
+            "nfe=" + c.Arquivos().PathNFe(),
+            "inu=" + c.Arquivos().PathInu(),
+            "evento=" + c.Arquivos().PathEvento(),
+            "salvar=" + c.Arquivos().PathSalvar(),
+            "schemas=" + QDir::cleanPath(c.Arquivos().PathSchemas()),
+            "ambiente=" + QString::number(ws.AmbienteCodigo()),
+            "emissao=" + QString::number(c.Geral().FormaEmissaoCodigo()),
+            "938=" + n(c.Geral().ForcarGerarTagRejeicao938()),
+            "ssl=" + n(c.Geral().SSLLib()),
+            "tls=" + n(ws.SSLType()),
+            "porCNPJ=" + n(c.Arquivos().SepararPorCNPJ()),
+            "porMes=" + n(c.Arquivos().SepararPorMes()),
+            "smtp=" + modulo().FisMail1().Host(),
+        };
+    }
+};
+
+// The whole configuration of an NF-e action comes from the company, and a second run changes
+// nothing but the collection, which it empties.
+TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
+{
+    montarLoja({{"NFE_CERTIFICADO_NUMSERIE", QStringLiteral("0a 1b")}, {"EMAIL_SMTPHOST", QStringLiteral("smtp.loja.test")}});
+    TFisNFe& nfe = modulo().FisNFe1();
+    RecordingDanfe danfe(raiz.path());
+    danfe.setTipoDANFE(TFisTipoImpressao::tiPaisagem);
+    nfe.setDANFE(&danfe);
+    nfe.NotasFiscais().Add();
+    nfe.Configuracoes().Geral().setFormaEmissao(TFisTipoEmissao::teOffLine);
+
+    modulo().SetCertificados();
+    const QStringList esperado = {
+        "modelo=55",
+        "versao=" + QString::number(static_cast<int>(TnfVersaoDF::ve400)),
+        "qrcode=" + QString::number(static_cast<int>(TnfVersaoQrCode::veqr300)),
+        "pfx=" + arquivoPfx(),
+        "serie=0A1B",
+        "uf=SP",
+        "timeout=18000",
+        "aguardar=5000",
+        "intervalo=3000",
+        "tentativas=10",
+        "ajusta=1",
+        "visualizar=0",
+        "erroSchema=0",
+        "alerta=[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%",
+        "nfe=" + DataRoot::path("NFE/GERADAS"),
+        "inu=" + DataRoot::path("NFE/INUTILIZADAS"),
+        "evento=" + DataRoot::path("NFE/EVENTOS"),
+        "salvar=" + DataRoot::path("NFE/SALVAR") + "/",
+        "schemas=" + QDir::cleanPath(ProgramFiles::nfeSchemas()),
+        "ambiente=2",
+        "emissao=1",
+        "938=" + QString::number(static_cast<int>(TForcarGeracaoTag::fgtSempre)),
+        "ssl=" + QString::number(static_cast<int>(TSSLLib::libOpenSSL)),
+        "tls=" + QString::number(static_cast<int>(TSSLType::LT_TLSv1_2)),
+        "porCNPJ=1",
+        "porMes=1",
+        "smtp=smtp.loja.test",
+    };
+    EXPECT_EQ(retrato(), esperado);
+    EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+    EXPECT_EQ(danfe.TipoDANFE(), TFisTipoImpressao::tiRetrato);
+    EXPECT_EQ(nfe.Configuracoes().Certificados().Senha(), senhaPfx());
+
+    nfe.NotasFiscais().Add();
+    nfe.SSL().CarregarCertificado();
+    modulo().SetCertificados();
+    EXPECT_EQ(retrato(), esperado);
+    EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
+    EXPECT_FALSE(nfe.SSL().CertificadoCarregado());
+
+    // A schema package the shop put under the data root is the one used.
+    QDir().mkpath(DataRoot::path("Schemas/NFe"));
+    QFile xsd(DataRoot::path("Schemas/NFe/nfe_v4.00.xsd"));
+    ASSERT_TRUE(xsd.open(QIODevice::WriteOnly));
+    xsd.close();
+    EXPECT_EQ(QDir::cleanPath(nfe.Configuracoes().Arquivos().PathSchemas()), DataRoot::path("Schemas/NFe"));
+    nfe.setDANFE(nullptr);
+}
+
+// NFE_AMBIENTE "1" is homologation; "0", empty and what is no number are production.
+TEST_F(SetCertificados, TheEnvironmentSetting)
+{
+    montarLoja();
+    struct Caso
+    {
+        const char* valor;
+        TFisTipoAmbiente ambiente;
+    };
+    const Caso casos[] = {
+        {"1", TFisTipoAmbiente::taHomologacao}, {"", TFisTipoAmbiente::taProducao},
+        {"0", TFisTipoAmbiente::taProducao},    {"x", TFisTipoAmbiente::taProducao},
+        {" 1 ", TFisTipoAmbiente::taHomologacao},
+    };
+    TDadosEmpresa dados = empresa.DadosEmpresa();
+    for (const Caso& c : casos) {
+        dados.NFE_AMBIENTE = QString::fromLatin1(c.valor);
+        modulo().Configurar(dados);
+        EXPECT_EQ(modulo().FisNFe1().Configuracoes().WebServices().Ambiente(), c.ambiente) << c.valor;
+    }
+}
+
+// The certificate loads from each stored form of its password; an unknown SSL kind is refused
+// by name; neither password reaches an exception, a message, the log or a file of the data root.
+TEST_F(SetCertificados, TheCertificateLoadsAndItsPasswordStaysSecret)
+{
+    montarLoja();
+    TFisNFe& nfe = modulo().FisNFe1();
+    const QString senha = senhaPfx();
+    struct Caso
+    {
+        const char* forma;
+        QString arquivo;
+        QString guardada;
+    };
+    const QString acentuada = QString::fromUtf8(TestPki::SENHA_ACENTUADA);
+    const Caso casos[] = {
+        {"cifra:gcm", arquivoPfx(), TSegredos::GravarSegredo(senha)},
+        {"cifra", arquivoPfx(), "cifra:" + TCriptografia::Criptografar(senha, QString())},
+        {"sem prefixo", arquivoPfx(), TCriptografia::Criptografar(senha, QString())},
+        {"acentuada", TestPki::instance().pfxSenhaAcentuada(), TSegredos::GravarSegredo(acentuada)},
+    };
+    TDadosEmpresa dados = empresa.DadosEmpresa();
+    for (const Caso& c : casos) {
+        dados.NFE_CERTIFICADO_LOCAL = c.arquivo;
+        dados.NFE_CERTIFICADO_SENHA = c.guardada;
+        modulo().Configurar(dados);
+        ASSERT_NO_THROW(nfe.SSL().CarregarCertificado()) << c.forma;
+        EXPECT_EQ(nfe.SSL().CertCNPJ(), QString::fromLatin1(TestPki::CNPJ)) << c.forma;
+    }
+
+    const QString errada = QStringLiteral("Errada-Secreta-0xC0FFEE");
+    const QString correio = QStringLiteral("Correio-Secreto-0xBEEF");
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :S, EMAIL_SENHA = :M, "
+                            "NFE_SSL_TIPO = 'PKCS11' WHERE EMPRESA = 1"),
+             {{"S", TSegredos::GravarSegredo(errada)}, {"M", TSegredos::GravarSegredo(correio)}});
+    empresa.DefinirEmpresaAtiva(1);
+    QStringList textos;
+    try {
+        modulo().SetCertificados();
+        ADD_FAILURE() << "an unknown SSL kind was accepted";
+    } catch (const std::exception& e) {
+        textos << QString::fromUtf8(e.what());
+        EXPECT_EQ(textos.last(), QStringLiteral("Tipo de SSL não reconhecido: PKCS11"));
+    }
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SSL_TIPO = 'OPENSSL' WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    modulo().SetCertificados();
+    EXPECT_EQ(modulo().FisMail1().Password(), correio);
+    try {
+        nfe.SSL().CarregarCertificado();
+        ADD_FAILURE() << "a wrong password loaded the certificate";
+    } catch (const std::exception& e) {
+        textos << QString::fromUtf8(e.what());
+    }
+    for (const RecordingPresenter::Call& c : tela.calls())
+        textos << c.windowTitle << c.messageTitle << c.text;
+    textos << linhasArquivoSistema() << linhasMensagens() << linhasLogSistema();
+    QDirIterator arquivos(raiz.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (arquivos.hasNext()) {
+        QFile f(arquivos.next());
+        if (f.size() < 1024 * 1024 && f.open(QIODevice::ReadOnly))
+            textos << QString::fromUtf8(f.readAll());
+    }
+    for (const QString& t : textos) {
+        for (const QString& s : {senha, errada, correio})
+            EXPECT_FALSE(t.contains(s)) << t.left(200).toStdString();
+    }
+}
+
+} // namespace

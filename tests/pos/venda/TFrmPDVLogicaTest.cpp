@@ -1,0 +1,557 @@
+// The sale screen's logic on a real database, with the recording presenter and scripted dialogs:
+// a sale started, items rung up by the entry line ("3*", "12,50+"), stock refused, removed,
+// re-weighed, discounted; the pending sale restored or discarded; the cancel with its payment
+// rows, and a cancel that fails half-way; the customer, the checks and the timers' texts.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "pos/TModuloPDV.h"
+#include "pos/venda/TFrmPDVLogica.h"
+#include "tests/pos/caixa/CaixaTeste.h"
+
+namespace {
+
+class PDVLogicaTeste : public CaixaTeste
+{
+protected:
+    void SetUp() override
+    {
+        CaixaTeste::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
+        empresa.RecarregarTerminais();
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                                "MATCHING (CODIGO)"));
+        caixa = turno("100");
+        logica = std::make_unique<TFrmPDVLogica>(dm);
+        logica->Dialogos.PesoManual = [this] { return peso; };
+        logica->Dialogos.NumeroItem = [this] { return numeroItem; };
+        logica->Dialogos.Desconto = [this](Currency pct, Currency total) {
+            descontoVisto = {pct, total};
+            return desconto;
+        };
+        logica->AoExibir();
+    }
+    void TearDown() override
+    {
+        logica.reset();
+        CaixaTeste::TearDown();
+    }
+
+    // A product with that reference, barcode, price and stock (moved in through a movement, so the
+    // balance replays).
+    int produto(const QString& ref, const char* preco, const char* estoque, Valores colunas = {})
+    {
+        const int p = inserirProduto({{"REFERENCIA", ref}, {"DESCRICAO", QStringLiteral("PRODUTO ") + ref},
+                                      {"CODIGO_BARRA", QStringLiteral("789") + ref}, {"PRC_VENDA", moeda(preco)},
+                                      {"ESTOQUESALDO", moeda(estoque)}, {"ATIVO", QStringLiteral("SIM")}});
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, :B)"),
+                 {{"P", p}, {"B", QStringLiteral("789") + ref}});
+        for (const auto& [coluna, v] : colunas)
+            executar(QStringLiteral("UPDATE CAD_PRODUTOS SET %1 = :V WHERE CODIGO = :P").arg(QString::fromLatin1(coluna)),
+                     {{"V", v}, {"P", p}});
+        return p;
+    }
+    // Types the text on the entry line and presses Enter.
+    bool vender(const QString& texto)
+    {
+        logica->AlterarTexto(texto);
+        return logica->AdicionarItem();
+    }
+    // "3" "*": the quantity for the next item.
+    void quantidade(const QString& texto)
+    {
+        logica->AlterarTexto(texto);
+        logica->InformarQuantidade();
+        logica->AlterarTexto(logica->Entrada.EdtProdutoP);
+    }
+    void preco(const QString& texto)
+    {
+        logica->AlterarTexto(texto);
+        logica->InformarPreco();
+        logica->AlterarTexto(logica->Entrada.EdtProdutoP);
+    }
+    int venda() const { return logica->VendaID(); }
+    QStringList itens()
+    {
+        return linhas(QStringLiteral("SELECT ITEM, REFERENCIA_PRODUTO, QUANTIDADE, VLR_UNIT, VLR_DESCONTO, VLR_TOTAL "
+                                     "FROM VENDAS_ITENS WHERE CODIGO = :V ORDER BY ITEM"),
+                      {{"V", venda()}});
+    }
+    QStringList movimentos(int p)
+    {
+        return linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL FROM MOV_ESTOQUE "
+                                     "WHERE PRODUTO_CODIGO = :P ORDER BY ID"),
+                      {{"P", p}});
+    }
+    Currency saldo(int p)
+    {
+        return valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}});
+    }
+    QString colunaVenda(const char* coluna, int codigo = 0)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :V").arg(QString::fromLatin1(coluna)),
+                     {{"V", codigo ? codigo : venda()}});
+    }
+    int contar(const QString& sql, Valores valores = {}) { return valorInteiro(sql, valores); }
+
+    int caixa = 0;
+    std::unique_ptr<TFrmPDVLogica> logica;
+    std::optional<Currency> peso;
+    int numeroItem = 0;
+    std::optional<Currency> desconto;
+    std::pair<Currency, Currency> descontoVisto;
+};
+
+TEST_F(PDVLogicaTeste, ANewNonFiscalSaleAndItsColumns)
+{
+    logica->NovaVenda();
+    ASSERT_TRUE(logica->FVendaIniciada);
+    const int v = venda();
+    ASSERT_GT(v, 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, CFOP, EMISSAO, NOME_TERMINAL, ID_USUARIO, OPERACAO, CUPOM, STATUS, "
+                                    "ID_CAIXA, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, TIPO_NF, MODELO, SERIE "
+                                    "FROM VENDAS WHERE CODIGO = :V"),
+                     {{"V", v}}),
+              QStringList{QStringLiteral("1|5102|31/07/2025|CAIXA-01|7|SAIDA|SIM|ABERTO|%1|%2|A|PDV|PDV|PDV")
+                              .arg(caixa)
+                              .arg(v)});
+    EXPECT_EQ(logica->mNumeroNFCe, v);
+    EXPECT_EQ(colunaVenda("HDDSERIE").size(), 8);
+    // F3 again does nothing while the sale is open.
+    logica->NovaVenda();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), 1);
+}
+
+TEST_F(PDVLogicaTeste, AFiscalTerminalsSaleIsAnNFCe)
+{
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL'"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_NUMSERIE = '1234'"));
+    empresa.RecarregarTerminais();
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    logica->GetInformacoes();
+    EXPECT_EQ(logica->TextoTipoDocumento, QStringLiteral("NFC-e"));
+    logica->NovaVenda();
+    EXPECT_EQ(colunaVenda("TIPO_NF") + u'|' + colunaVenda("MODELO") + u'|' + colunaVenda("SERIE") + u'|' +
+                  colunaVenda("NUMERO_NOTAFISCAL"),
+              QStringLiteral("NFCE|65|1|0"));
+}
+
+// The entry line: each sign applies to the next item only.
+TEST_F(PDVLogicaTeste, EntryLineQuantityAndPriceForTheNextItemOnly)
+{
+    const int a = produto(QStringLiteral("A1"), "10", "50");
+    logica->NovaVenda();
+
+    quantidade(QStringLiteral("3"));
+    ASSERT_TRUE(vender(QStringLiteral("789A1")));
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    preco(QStringLiteral("12,50"));
+    ASSERT_TRUE(vender(QStringLiteral("PRODUTO A1")));
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    quantidade(QStringLiteral("2"));
+    preco(QStringLiteral("0"));  // no price above 0: the catalogue's
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|A1|3|10|0|30"), QStringLiteral("2|A1|1|10|0|10"),
+                                    QStringLiteral("3|A1|1|12,5|0|12,5"), QStringLiteral("4|A1|1|10|0|10"),
+                                    QStringLiteral("5|A1|2|10|0|20")}));
+    EXPECT_EQ(saldo(a), dinheiro("42"));
+    EXPECT_EQ(movimentos(a).size(), 5);
+    EXPECT_EQ(colunaVenda("TOTAL_NF"), QStringLiteral("82,5"));
+    EXPECT_EQ(colunaVenda("QTDE_PRODUTOS"), QStringLiteral("5"));
+    EXPECT_EQ(logica->FItemID, 5);
+    const auto t = logica->ExibirTotais();
+    EXPECT_EQ(t.Quantidade + u'|' + t.Preco + u'|' + t.TotalItem + u'|' + t.Total,
+              QStringLiteral("2|10,00|20,00|R$ 82,50"));
+
+    // Seven characters before "*" are refused and stay.
+    logica->AlterarTexto(QStringLiteral("1234567"));
+    EXPECT_FALSE(logica->InformarQuantidade());
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Quantidade inválida."));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("ATENÇÃO"));
+    // Nothing listed: Enter adds nothing.
+    EXPECT_FALSE(vender(QStringLiteral("NADA DISSO")));
+    EXPECT_EQ(itens().size(), 5);
+}
+
+TEST_F(PDVLogicaTeste, StockRefusedWithBothFiguresAndNoMovement)
+{
+    const int a = produto(QStringLiteral("A1"), "10", "2");
+    logica->NovaVenda();
+    quantidade(QStringLiteral("3"));
+    EXPECT_FALSE(vender(QStringLiteral("A1")));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Estoque insuficiente para o produto \"A1\".\rDisponível: 2,000, Solicitado: 3,000"));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("ESTOQUE INSUFICIENTE"));
+    EXPECT_TRUE(movimentos(a).isEmpty());
+    EXPECT_TRUE(itens().isEmpty());
+    // Two are there to sell.
+    quantidade(QStringLiteral("2"));
+    EXPECT_TRUE(vender(QStringLiteral("A1")));
+    EXPECT_EQ(saldo(a), Currency());
+}
+
+// With the reform on, a product without IBS/CBS is refused after its stock exit: the exit goes.
+TEST_F(PDVLogicaTeste, AnItemRefusedAfterItsStockExitLeavesNoExit)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM'"));
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    const int a = produto(QStringLiteral("A1"), "10", "5");
+    logica->NovaVenda();
+    EXPECT_FALSE(vender(QStringLiteral("A1")));
+    EXPECT_TRUE(textosMensagens().join(u'\n').contains(QStringLiteral("sem configuração de IBS/CBS")));
+    EXPECT_TRUE(movimentos(a).isEmpty());
+    EXPECT_EQ(saldo(a), dinheiro("5"));
+    EXPECT_TRUE(itens().isEmpty());
+    EXPECT_EQ(logica->FItemID, 0);
+}
+
+TEST_F(PDVLogicaTeste, RemovingReturnsTheStockAndRenumbers)
+{
+    const int a = produto(QStringLiteral("A1"), "10", "10");
+    const int b = produto(QStringLiteral("B2"), "5", "10");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    quantidade(QStringLiteral("2"));
+    ASSERT_TRUE(vender(QStringLiteral("B2")));
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+
+    numeroItem = 2;
+    ASSERT_TRUE(logica->ExcluirItem());
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|A1|1|10|0|10"), QStringLiteral("2|A1|1|10|0|10")}));
+    EXPECT_EQ(movimentos(b), (QStringList{QStringLiteral("S|2|10|8"), QStringLiteral("E|2|8|10")}));
+    EXPECT_EQ(saldo(b), dinheiro("10"));
+    EXPECT_EQ(colunaVenda("TOTAL_NF"), QStringLiteral("20"));
+    EXPECT_EQ(logica->FItemID, 2);
+    // The dialog left, or an item that is not there: nothing.
+    numeroItem = 0;
+    EXPECT_FALSE(logica->ExcluirItem());
+    numeroItem = 9;
+    EXPECT_FALSE(logica->ExcluirItem());
+    EXPECT_EQ(itens().size(), 2);
+
+    // By barcode: the first match; an unknown one says so.
+    EXPECT_TRUE(logica->RemoverPorCodigoBarras(QStringLiteral("789A1")));
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|A1|1|10|0|10")});
+    EXPECT_FALSE(logica->RemoverPorCodigoBarras(QStringLiteral("000")));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral(" Produto não encontrado "));
+    EXPECT_EQ(saldo(a), dinheiro("9"));
+
+    // After the payment started both ways are refused.
+    logica->FPagamentoIniciado = true;
+    numeroItem = 1;
+    EXPECT_FALSE(logica->ExcluirItem());
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Pagamento já foi iniciado"));
+    EXPECT_FALSE(logica->RemoverPorCodigoBarras(QStringLiteral("789A1")));
+    EXPECT_EQ(itens().size(), 1);
+}
+
+TEST_F(PDVLogicaTeste, DiscountsKeepTheAmountTypedAndThePriceTyped)
+{
+    produto(QStringLiteral("A1"), "1234.56", "10");
+    produto(QStringLiteral("B2"), "100", "10");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    // 1,00 off 1.234,56, as the dialog gives it: 0,0810 %.
+    desconto = Currency::multiplicarDividirABNT(dinheiro("1"), Currency(100), dinheiro("1234.56"), 4);
+    ASSERT_TRUE(logica->DescontoItem());
+    EXPECT_EQ(descontoVisto.second, dinheiro("1234.56"));
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|A1|1|1234,56|1|1233,56")});
+
+    // A "+" price survives a re-discount.
+    preco(QStringLiteral("80"));
+    ASSERT_TRUE(vender(QStringLiteral("B2")));
+    desconto = dinheiro("25");
+    ASSERT_TRUE(logica->DescontoItem());
+    EXPECT_EQ(itens().last(), QStringLiteral("2|B2|1|80|20|60"));
+    desconto = dinheiro("10");
+    ASSERT_TRUE(logica->DescontoItem());
+    EXPECT_EQ(descontoVisto.first, dinheiro("25"));
+    EXPECT_EQ(itens().last(), QStringLiteral("2|B2|1|80|8|72"));
+    // The total: products less the item discounts.
+    EXPECT_EQ(colunaVenda("VLR_DESCONTO"), QStringLiteral("9"));
+    EXPECT_EQ(colunaVenda("TOTAL_NF"), QStringLiteral("1305,56"));
+
+    // Left: nothing; after the payment started: refused.
+    desconto.reset();
+    EXPECT_FALSE(logica->DescontoItem());
+    logica->FPagamentoIniciado = true;
+    desconto = dinheiro("50");
+    EXPECT_FALSE(logica->DescontoItem());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pagamento já foi iniciado. Desconto não é mais pertido."));
+    EXPECT_EQ(itens().last(), QStringLiteral("2|B2|1|80|8|72"));
+}
+
+TEST_F(PDVLogicaTeste, PendingSaleRestoredWithItsPaymentsCleared)
+{
+    produto(QStringLiteral("A1"), "10", "10");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    const int v = venda();
+    executar(QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 10, VALORDINHEIRO = 5, VALORCHEQUE = 5, VLR_PIX = 1, "
+                            "CARTAO_NUMERO_AUTORIZACAO = 'X1' WHERE CODIGO = :V"),
+             {{"V", v}});
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 5)"), {{"V", v}});
+    executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 5)"), {{"V", v}});
+
+    // The screen closes and opens again: the sale is offered.
+    logica = std::make_unique<TFrmPDVLogica>(dm);
+    logica->AoExibir();
+    tela.answer(true);
+    logica->NovaVenda();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"));
+    EXPECT_EQ(venda(), v);
+    EXPECT_FALSE(logica->FPagamentoIniciado);
+    EXPECT_EQ(logica->FItemID, 1);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALORRECEBIDO, VALORDINHEIRO, VALORCHEQUE, VLR_PIX, "
+                                    "COALESCE(CARTAO_NUMERO_AUTORIZACAO, '-') FROM VENDAS WHERE CODIGO = :V"),
+                     {{"V", v}}),
+              QStringList{QStringLiteral("0|0|0|0|-")});
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
+}
+
+// "No" discards every pending sale of this user and terminal, each with its stock returned.
+TEST_F(PDVLogicaTeste, NoToThePendingQuestionReturnsEverySalesStock)
+{
+    const int a = produto(QStringLiteral("A1"), "10", "10");
+    const int v1 = inserirVenda();
+    const int v2 = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 7"));
+    for (const int v : {v1, v2}) {
+        executar(QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, "
+                                "QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, CANCELADO, USUARIO_ID) SELECT 1, :P, 'S', 'VENDA', 2, "
+                                "ESTOQUESALDO, ESTOQUESALDO - 2, 'NAO', 7 FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                 {{"P", a}});
+        inserirItem(v, 1, a, {{"QUANTIDADE", moeda("2")}});
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 5)"), {{"V", v}});
+    }
+    ASSERT_EQ(saldo(a), dinheiro("6"));
+    tela.answer(false);
+    logica->NovaVenda();
+    EXPECT_EQ(saldo(a), dinheiro("10"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO IN (:A, :B)"), {{"A", v1}, {"B", v2}}), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
+    // And a new, empty sale is open.
+    EXPECT_TRUE(logica->FVendaIniciada);
+    EXPECT_GT(venda(), v2);
+    EXPECT_TRUE(itens().isEmpty());
+}
+
+TEST_F(PDVLogicaTeste, CancelTakesTheSaleItsStockAndItsPaymentRows)
+{
+    const int a = produto(QStringLiteral("A1"), "10", "10");
+    logica->NovaVenda();
+    quantidade(QStringLiteral("4"));
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    const int v = venda();
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 5)"), {{"V", v}});
+    executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 5)"), {{"V", v}});
+    tela.answer(false);
+    logica->ConfirmarCancelamento();
+    EXPECT_TRUE(logica->FVendaIniciada);
+    tela.answer(true);
+    logica->ConfirmarCancelamento();
+    EXPECT_FALSE(logica->FVendaIniciada);
+    EXPECT_EQ(saldo(a), dinheiro("10"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
+
+    // Leaving with an open sale asks, and Yes cancels it.
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    tela.answer(false);
+    EXPECT_FALSE(logica->SairPDV());
+    tela.answer(true);
+    EXPECT_TRUE(logica->SairPDV());
+    EXPECT_EQ(saldo(a), dinheiro("10"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), 0);
+}
+
+// A second attachment holds the second product past the lock timeout: the cancel fails and
+// leaves the sale, its stock and its rows as they were (no return of the first item stays).
+TEST_F(PDVLogicaTeste, ACancelThatFailsHalfWayLeavesEverything)
+{
+    const int a = produto(QStringLiteral("A1"), "10", "10");
+    const int b = produto(QStringLiteral("B2"), "10", "10");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    ASSERT_TRUE(vender(QStringLiteral("B2")));
+    const int v = venda();
+    executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 5)"), {{"V", v}});
+
+    Connection outra;
+    outra.open(banco.banco().params());
+    outra.defaultTransaction().start();
+    Query trava(outra, QStringLiteral("SELECT CODIGO FROM CAD_PRODUTOS WHERE CODIGO = :P FOR UPDATE WITH LOCK"));
+    trava.param(QStringLiteral("P")).setInteger(b);
+    trava.open();
+
+    EXPECT_FALSE(logica->CancelarVenda());
+    outra.defaultTransaction().rollback();
+    outra.close();
+    EXPECT_TRUE(textosMensagens().join(u'\n').contains(QStringLiteral("Erro ao cancelar venda: ")));
+    EXPECT_TRUE(logica->FVendaIniciada);
+    EXPECT_EQ(venda(), v);
+    EXPECT_EQ(itens().size(), 2);
+    EXPECT_EQ(saldo(a), dinheiro("9"));
+    EXPECT_EQ(saldo(b), dinheiro("9"));
+    EXPECT_EQ(movimentos(a).size(), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 1);
+    // Retried, it goes through once.
+    EXPECT_TRUE(logica->CancelarVenda());
+    EXPECT_EQ(saldo(a), dinheiro("10"));
+    EXPECT_EQ(saldo(b), dinheiro("10"));
+}
+
+TEST_F(PDVLogicaTeste, ScaleProductsAskTheirWeight)
+{
+    const int p = produto(QStringLiteral("QJ"), "40", "10", {{"BALANCA", QStringLiteral("SIM")}});
+    logica->NovaVenda();
+    // The weight dialog left: nothing added, no stock moved.
+    peso.reset();
+    EXPECT_FALSE(vender(QStringLiteral("QJ")));
+    EXPECT_EQ(logica->TextoStatus, QStringLiteral("Coloque produto na balança. E pressione / "));
+    peso = Currency();
+    EXPECT_FALSE(vender(QStringLiteral("QJ")));
+    EXPECT_TRUE(movimentos(p).isEmpty());
+    peso = dinheiro("0.345");
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|0,345|40|0|13,8")});
+
+    // "/" weighs again: the item returned and added again with the new weight, one transaction.
+    peso = dinheiro("1.5");
+    ASSERT_TRUE(logica->Repesar());
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|1,5|40|0|60")});
+    EXPECT_EQ(movimentos(p), (QStringList{QStringLiteral("S|0,345|10|9,655"), QStringLiteral("E|0,345|9,655|10"),
+                                          QStringLiteral("S|1,5|10|8,5")}));
+    // More than there is: refused, and the item stays as it was.
+    peso = dinheiro("20");
+    EXPECT_FALSE(logica->Repesar());
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|1,5|40|0|60")});
+    EXPECT_EQ(saldo(p), dinheiro("8.5"));
+
+    // A product that is not weighed.
+    produto(QStringLiteral("A1"), "10", "10");
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    EXPECT_FALSE(logica->Repesar());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Peso não se aplica a esse produto."));
+
+    // An item of the scale still unweighed stops the next action.
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET BALANCA = 'S', QUANTIDADE = 0 WHERE ITEM = 2"));
+    logica->AtualizarItens();
+    EXPECT_FALSE(logica->VerificarPesagem());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto [PRODUTO A1] ainda não foi pesado na balança"));
+    EXPECT_FALSE(vender(QStringLiteral("A1")));
+    EXPECT_EQ(itens().size(), 2);
+}
+
+TEST_F(PDVLogicaTeste, ScaleReadingCodes)
+{
+    const struct
+    {
+        const char* leitura;
+        const char* texto;
+    } casos[] = {
+        {"0", "TimeOut (coloque o produto sobre a Balança)\r\nTente nova leitura do peso."},
+        {"-1", "Peso Instável.\r\nTente nova leitura do peso."},
+        {"-2", "Peso Negativo."},
+        {"-9", "Peso não foi recebido."},
+        {"-10", "Sobrecarga de Peso."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TFrmPDVLogica::MensagemLeituraBalanca(dinheiro(c.leitura)), QString::fromUtf8(c.texto)) << c.leitura;
+}
+
+TEST_F(PDVLogicaTeste, CustomerAndSellerOfTheSale)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ) VALUES (50, 1, 'MARIA', "
+                            "'529.982.247-25')"));
+    executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, CLASSIFICACAO) VALUES (3, 'JOAO', 'VENDEDOR')"));
+    logica->NovaVenda();
+    std::optional<QString> documento = QStringLiteral("52998224725");
+    logica->Dialogos.Documento = [&documento] { return documento; };
+    logica->IdentificarCliente();
+    EXPECT_EQ(logica->TextoStatus, QStringLiteral("CLIENTE: MARIA"));
+    EXPECT_EQ(colunaVenda("ID_CLIENTE") + u'|' + colunaVenda("CLIENTE_CPFCNPJ"), QStringLiteral("50|52998224725"));
+    documento = QStringLiteral("11222333000181");
+    logica->IdentificarCliente();
+    EXPECT_EQ(logica->TextoStatus, QStringLiteral("[CPF foi informado pelo Cliente]"));
+    EXPECT_EQ(colunaVenda("CLIENTE_CPFCNPJ"), QStringLiteral("11222333000181"));
+    documento = QString();
+    logica->IdentificarCliente();
+    EXPECT_EQ(logica->TextoStatus, QString());
+    EXPECT_EQ(colunaVenda("ID_CLIENTE") + u'|' + colunaVenda("CLIENTE_CPFCNPJ"), QStringLiteral("|"));
+
+    int visto = -1;
+    logica->Dialogos.Vendedor = [&visto](int atual) {
+        visto = atual;
+        return std::pair<int, QString>{3, QStringLiteral("JOAO")};
+    };
+    logica->SelecionarVendedor();
+    EXPECT_EQ(visto, 0);
+    EXPECT_EQ(colunaVenda("ID_VENDEDOR"), QStringLiteral("3"));
+    EXPECT_EQ(logica->TextoVendedor, QStringLiteral("Vendedor:JOAO"));
+    logica->SelecionarVendedor();
+    EXPECT_EQ(visto, 3);
+}
+
+TEST_F(PDVLogicaTeste, ChecksStopTheAction)
+{
+    // No sale: Enter asks for F3.
+    EXPECT_FALSE(vender(QStringLiteral("A1")));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Inicie uma nova venda, pressionando F3"));
+    // A closed register.
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO'"));
+    logica->NovaVenda();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Caixa está fechado: Abra o Caixa"));
+    EXPECT_EQ(logica->FSituacaoCaixa, QStringLiteral("FECHADO"));
+    EXPECT_FALSE(logica->FVendaIniciada);
+    // No operator.
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO'"));
+    usuario.IniciarSessao(0, QString(), QString());
+    EXPECT_FALSE(logica->CheckOperador());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Caixa sem operador(a)... Informe operador(a) de caixa."));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Status do Caixa"));
+}
+
+TEST_F(PDVLogicaTeste, ReopeningAVanishedSale)
+{
+    logica->NovaVenda();
+    const int v = venda();
+    executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :V"), {{"V", v}});
+    logica->ReabrirTabela();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda não encontrada após reabrir tabela"));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Erro"));
+}
+
+TEST_F(PDVLogicaTeste, TimerTexts)
+{
+    EXPECT_EQ(TFrmPDVLogica::TextoTimer1(), QStringLiteral("Data/Hora: 31/07/2025 10:20:30"));
+    const QDate hoje(2025, 7, 31);
+    EXPECT_FALSE(TFrmPDVLogica::AvisoVencimentoCertificado(hoje.addDays(31), hoje));
+    EXPECT_EQ(TFrmPDVLogica::AvisoVencimentoCertificado(hoje.addDays(30), hoje).value_or(QString()),
+              QStringLiteral("O certificado digital vencerá em: 30 dias.\rPro Favor, programe-se para atualizálo até a "
+                             "tada de 30/08/2025\rpara não prejudicar o processo de emissão de notas fiscais."));
+    EXPECT_TRUE(TFrmPDVLogica::AvisoVencimentoCertificado(hoje.addDays(5), hoje)->contains(QStringLiteral(": 05 dias.")));
+    // A fiscal NFC-e terminal without certificate is told so; the sale still starts.
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL'"));
+    empresa.RecarregarTerminais();
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    logica->NovaVenda();
+    EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("Certificado Digital"));
+    EXPECT_TRUE(logica->FVendaIniciada);
+}
+
+} // namespace

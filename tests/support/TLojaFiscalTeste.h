@@ -1,0 +1,54 @@
+#pragma once
+
+// A shop ready to issue fiscal documents, for the tests of the fiscal windows and services: the
+// session set-up of TestCatalogo (temporary data root, fixed clock, test database, company 1
+// active with terminal "CAIXA-01", user 7 "ANA") where company 1 is the test PKI's e-CNPJ in SP,
+// homologation, with the test PFX (its password enciphered as the settings window stores it),
+// an NFC-e token and the NF-e and NFC-e series and sequences; the program's NF-e data module
+// (dmNFe) trusting the test PKI's root. sefaz() starts a scripted tax authority over TLS and
+// writes the services table of the data root to point every service at it.
+//
+//     class MeuTeste : public TLojaFiscalTeste {};
+//     TEST_F(MeuTeste, X) {
+//         montarLoja();
+//         modulo().SetCertificados();
+//         sefaz().enfileirar("NfeStatusServico", ...);
+//     }
+
+#include <memory>
+
+#include <QString>
+
+#include "fiscal/TdmNFe.h"
+#include "tests/support/ScriptedSefaz.h"
+#include "tests/support/TabelaServicosTeste.h"
+#include "tests/support/TestCatalogo.h"
+
+class TLojaFiscalTeste : public TestCatalogo
+{
+public:
+    static constexpr const char* CSC = "0123456789ABCDEF0123456789ABCDEF";
+    static constexpr int SERIE_NFE = 1;
+    static constexpr int SERIE_NFCE = 1;
+
+protected:
+    TLojaFiscalTeste();
+    ~TLojaFiscalTeste() override;
+
+    // Company 1 as above (the columns given last override the shop's) and its session.
+    void montarLoja(Valores colunas = {});
+    // The program's data module (also the global dmNFe).
+    [[nodiscard]] TdmNFe& modulo() { return *FModulo; }
+    // The test PFX of the company and its password.
+    [[nodiscard]] static QString arquivoPfx();
+    [[nodiscard]] static QString senhaPfx();
+    // The scripted authority, started on first call; the data root's services table points
+    // every service at it and the data module's engine reloads that table.
+    ScriptedSefaz& sefaz();
+    [[nodiscard]] TabelaServicosTeste& tabela();
+
+private:
+    std::unique_ptr<TdmNFe> FModulo;
+    std::unique_ptr<ScriptedSefaz> FSefaz;
+    std::unique_ptr<TabelaServicosTeste> FTabela;
+};
