@@ -37,19 +37,6 @@ protected:
                                    " 300, 20)"));
         c.close();
     }
-    // Open safe 3 of company 1 holding `dinheiro` in one conferred cash credit; with `caixa`, the
-    // open register 7 on "CX02" too.
-    void cofreAberto(int dinheiro, bool caixa = false)
-    {
-        Connection c;
-        c.open(*FParams);
-        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
-        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
-                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', %1)").arg(dinheiro));
-        if (caixa)
-            executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
-        c.close();
-    }
     void TearDown() override
     {
         if (FParams)
@@ -143,7 +130,14 @@ TEST_F(ServidorPostagemCofre, TwoConferencesOfOneRegisterWriteOneSet)
 
 TEST_F(ServidorPostagemCofre, KilledClosingLeavesTheSafeOpen)
 {
-    cofreAberto(150);
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 150)"));
+        c.close();
+    }
     const QString estado = QStringLiteral(
         "SELECT LIST(CODIGO || ':' || STATUS || ':' || SALDO_FINAL) || '/' || (SELECT COUNT(*) FROM COFRE_MOVIMENTO)"
         " FROM COFRE");
@@ -168,7 +162,15 @@ TEST_F(ServidorPostagemCofre, KilledClosingLeavesTheSafeOpen)
 
 TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
 {
-    cofreAberto(500, true);
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 500)"));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
+        c.close();
+    }
     Connection c1, c2;
     c1.open(*FParams);
     c2.open(*FParams);
@@ -220,7 +222,15 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
 
 TEST_F(ServidorPostagemCofre, KilledMoveLeavesBothSidesAsBefore)
 {
-    cofreAberto(500, true);
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS) VALUES (3, 1, 'ABERTO')"));
+        executar(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, DC, ESPECIE, VL_CREDITO)"
+                                   " VALUES (3, 1, 'CREDITO', 'DINHEIRO', 500)"));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
+        c.close();
+    }
     const QString estado = QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM COFRE_MOVIMENTO) || ':' || (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || ':' ||"
         " COALESCE(C.TOTAL_SAIDAS, 0) || ':' || COALESCE(X.VLR_SUPRIMENTO, 0)"
