@@ -18,7 +18,14 @@
 #include "platform/net/TFisMail.h"
 #include "platform/paths/DataRoot.h"
 #include "platform/paths/ProgramFiles.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/status/TNFeStatusServico.h"
+#include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/RecordingDanfe.h"
+#include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TLojaFiscalTeste.h"
 #include "tests/support/TestPki.h"
 
@@ -79,6 +86,13 @@ TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
     nfe.Configuracoes().Geral().setFormaEmissao(TFisTipoEmissao::teOffLine);
 
     modulo().SetCertificados();
+    // The shop's rows are there for the later issues.
+    EXPECT_EQ(valor("SELECT CPF_CNPJ FROM CAD_CLIENTES WHERE CODIGO = :C", {{"C", cliente()}}), "12345678909");
+    EXPECT_EQ(produtos().size(), 2);
+    EXPECT_EQ(valor("SELECT STATUS || '/' || NOME_TERMINAL || '/' || ID_USUARIO FROM CAIXA WHERE ID = :C", {{"C", caixa()}}),
+              "ABERTO/CAIXA-01/7");
+    EXPECT_GT(formaPagamento("FPCARTAOCREDITO"), 0);
+    EXPECT_EQ(empresa.TerminalAtual().PORTAESCPOS, impressora().portText());
     const QStringList esperado = {
         "modelo=55",
         "versao=" + QString::number(static_cast<int>(TnfVersaoDF::ve400)),
@@ -217,6 +231,53 @@ TEST_F(SetCertificados, TheCertificateLoadsAndItsPasswordStaysSecret)
         for (const QString& s : {senha, errada, correio})
             EXPECT_FALSE(t.contains(s)) << t.left(200).toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// After SetCertificados the engine speaks TLS with the shop's certificate to the simulated
+// authority: the status of SP homologation's NF-e section, then an NFC-e (the engine is set for
+// model 55) reaching the NFC-e authorisation section.
+TEST_F(SetCertificados, TheConfiguredEngineReachesTheAuthorityOverTls)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    TFisNFe& nfe = modulo().FisNFe1();
+    nfe.Configuracoes().WebServices().setTimeZoneConf({TFisModoDeteccaoFuso::tzManual, QStringLiteral("-03:00")});
+
+    nfe.WebServices().StatusServico().Executar();
+    EXPECT_EQ(nfe.WebServices().StatusServico().cStat, 107);
+    const ScriptedSefaz::Pedido status = sefaz().pedidos(QStringLiteral("NfeStatusServico")).last();
+    EXPECT_EQ(status.secao, QStringLiteral("NFe_SP_H"));
+    EXPECT_EQ(status.cnpj, QString::fromLatin1(TestPki::CNPJ));
+
+    nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+    nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
+    NotaFiscal& nota = nfe.NotasFiscais().Add();
+    PreencherNFCeSimples(nota.NFe());
+    nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
+    nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
+    nota.NFe().Ide.nNF = 1;
+    nota.NFe().Ide.cUF = 35; // the shop is in SP
+    QString falha;
+    try {
+        EXPECT_TRUE(nfe.Enviar(1, false, true));
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    const QList<ScriptedSefaz::Pedido> lotes = sefaz().pedidos(QStringLiteral("NfeAutorizacao"));
+    ASSERT_EQ(lotes.size(), 1);
+    EXPECT_EQ(lotes.first().secao, QStringLiteral("NFCe_SP_H"));
+    const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade.documento(nota.NumID());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->modelo, 65);
+    EXPECT_EQ(doc->cStat, 100);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/socket.h>
+
 #include <QFile>
 
 #include <openssl/err.h>
@@ -108,6 +110,12 @@ void FakeSefazServer::setUntrustedCa(bool on)
     FCaNaoConfiavel = on;
 }
 
+void FakeSefazServer::setRefuseConnections(int count)
+{
+    std::lock_guard<std::mutex> g(FTrava);
+    FRecusar = count;
+}
+
 QList<FakeSefazServer::Request> FakeSefazServer::requests() const
 {
     std::lock_guard<std::mutex> g(FTrava);
@@ -156,6 +164,14 @@ void FakeSefazServer::atender(int fd)
     bool exige = false, tls11 = false, outroNome = false, naoConfiavel = false;
     {
         std::lock_guard<std::mutex> g(FTrava);
+        if (FRecusar != 0) {
+            if (FRecusar > 0)
+                --FRecusar;
+            // A reset rather than an orderly close: the client's handshake fails at once.
+            const linger semEspera {1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &semEspera, sizeof semEspera);
+            return;
+        }
         exige = FExigeCertificado;
         tls11 = FSoTls11;
         outroNome = FOutroNome;

@@ -70,6 +70,10 @@ public:
     void setTls11Only(bool on);          // TLS 1.0/1.1 only, security level 0 on the server side
     void setWrongHostName(bool on);      // certificate for another host name
     void setUntrustedCa(bool on);        // certificate issued by the CA nothing trusts
+    // The next `count` connections (every one while count is negative, none for 0) are closed as
+    // soon as they are accepted, before the handshake: the client sends nothing, as when the
+    // connection is refused.
+    void setRefuseConnections(int count);
 
     [[nodiscard]] QList<Request> requests() const;
     // Connections whose TLS handshake failed on the server side.
@@ -92,6 +96,7 @@ private:
     bool FSoTls11 = false;
     bool FOutroNome = false;
     bool FCaNaoConfiavel = false;
+    int FRecusar = 0;
     QList<Request> FRequisicoes;
     int FFalhasHandshake = 0;
     std::unique_ptr<LocalTcpServer> FTcp; // last: its connections use everything above

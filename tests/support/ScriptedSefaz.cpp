@@ -155,6 +155,12 @@ ScriptedSefaz::ScriptedSefaz() : ScriptedSefaz(TestPki::instance())
 {
 }
 
+void ScriptedSefaz::responder(std::function<std::optional<Resposta>(const Pedido&)> funcao)
+{
+    std::lock_guard<std::mutex> g(FTrava);
+    FResponder = std::move(funcao);
+}
+
 ScriptedSefaz::~ScriptedSefaz()
 {
     FServidor.stop();
@@ -220,6 +226,7 @@ FakeSefazServer::Reply ScriptedSefaz::atender(const FakeSefazServer::Request& ht
 {
     const Pedido p = registrar(http);
     std::optional<Resposta> resposta;
+    std::function<std::optional<Resposta>(const Pedido&)> responder;
     {
         std::lock_guard<std::mutex> g(FTrava);
         FPedidos.append(p);
@@ -227,7 +234,13 @@ FakeSefazServer::Reply ScriptedSefaz::atender(const FakeSefazServer::Request& ht
         if (!fila.isEmpty())
             resposta = fila.takeFirst();
         else
-            FNaoRoteirizados.append(p);
+            responder = FResponder;
+    }
+    if (!resposta && responder)
+        resposta = responder(p);
+    if (!resposta) {
+        std::lock_guard<std::mutex> g(FTrava);
+        FNaoRoteirizados.append(p);
     }
     if (!resposta) {
         ADD_FAILURE() << "ScriptedSefaz: nenhuma resposta roteirizada para o serviço \"" << p.servico.toStdString()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
@@ -90,6 +91,9 @@ public:
     // Answers of a service (the table's key without version: "NfeStatusServico",
     // "RecepcaoEvento", "NFeDistribuicaoDFe"), used in order, whatever section is asked.
     void enfileirar(const QString& servico, const Resposta& resposta);
+    // Answers every request whose service has nothing queued (on the server's threads, so it must
+    // be thread-safe); nullopt leaves the request unanswered as above.
+    void responder(std::function<std::optional<Resposta>(const Pedido&)> funcao);
 
     [[nodiscard]] QList<Pedido> pedidos() const;
     [[nodiscard]] QList<Pedido> pedidos(const QString& servico) const;
@@ -106,6 +110,7 @@ private:
     FakeSefazServer FServidor;
     mutable std::mutex FTrava;
     std::map<QString, QList<Resposta>> FFilas;
+    std::function<std::optional<Resposta>(const Pedido&)> FResponder;
     QList<Pedido> FPedidos;
     QList<Pedido> FNaoRoteirizados;
 };

@@ -5,10 +5,12 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "platform/crypto/TSegredos.h"
+#include "platform/money/TDateTime.h"
 #include "tests/support/TestPki.h"
 
 TLojaFiscalTeste::TLojaFiscalTeste()
-    : FModulo(std::make_unique<TdmNFe>())
+    : FImpressora(std::make_unique<SimulatedPrinter>())
+    , FModulo(std::make_unique<TdmNFe>())
 {
     FModulo->FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caPem());
 }
@@ -50,12 +52,40 @@ void TLojaFiscalTeste::montarLoja(Valores colunas)
         todas.push_back(par);
     // Valores is an initializer list: hand the merged pairs over one company update.
     prepararEmpresa(1);
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET IMPRIME = 'SIM', MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = :P, "
+                            "NFCE_DANFE = 'ESCPOS' WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
+             {{"P", FImpressora->portText()}});
     for (const auto& [coluna, valor] : todas)
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = :V WHERE EMPRESA = 1").arg(QLatin1String(coluna)),
                  {{"V", valor}});
     empresa.DefinirEmpresaAtiva(1);
     empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
     ASSERT_TRUE(empresa.EmpresaSelecionada());
+
+    FCliente = valor(QStringLiteral("INSERT INTO CAD_CLIENTES (EMPRESA, NOME, TIPO, CPF_CNPJ, END_ENDERECO, END_NUMERO, "
+                                    "END_BAIRRO, END_CIDADE, END_IDCIDADE, END_UF, END_CEP) VALUES (1, 'CLIENTE TESTE', "
+                                    "'F', '12345678909', 'RUA DAS FLORES', '100', 'CENTRO', 'SAO PAULO', 3550308, 'SP', "
+                                    "'01001000') RETURNING CODIGO"))
+                   .toInt();
+    FProdutos = {inserirProduto({{"DESCRICAO", QStringLiteral("CERVEJA LATA 350ML")}, {"ID_NCM", QStringLiteral("22030000")},
+                                 {"ID_CSOSN_ICMS", 500}, {"ID_CEST", QStringLiteral("0302100")}, {"ID_CST_PIS", 49},
+                                 {"ID_CST_COFINS", 49}}),
+                 inserirProduto({{"DESCRICAO", QStringLiteral("ARROZ 5KG")}, {"ID_NCM", QStringLiteral("10063021")},
+                                 {"ID_CSOSN_ICMS", 102}, {"ID_CST_PIS", 49}, {"ID_CST_COFINS", 49},
+                                 {"PRC_VENDA", moeda("25.90")}})};
+    FFormas.clear();
+    for (const char* tipo : {"DINHEIRO", "FPCREDITOLOJA", "FBOLETO", "FPCARTAODEBITO", "FPCARTAOCREDITO", "PIX"}) {
+        FFormas.insert(QString::fromLatin1(tipo),
+                       valor(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (NOME, ATIVO, TIPO_PAGAMENTO) VALUES (:N, 'SIM', :T) "
+                                            "RETURNING CODIGO"),
+                             {{"N", QString::fromLatin1(tipo)}, {"T", QString::fromLatin1(tipo)}})
+                           .toInt());
+    }
+    FCaixa = valor(QStringLiteral("INSERT INTO CAIXA (EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA, "
+                                  "HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (1, 7, 'CAIXA-01', 'ABERTO', :D, '08:00:00', 0) "
+                                  "RETURNING ID"),
+                   {{"D", QVariant::fromValue(TDateTime::fromDateTime(relogio.now()))}})
+                 .toInt();
 }
 
 ScriptedSefaz& TLojaFiscalTeste::sefaz()

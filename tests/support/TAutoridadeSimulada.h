@@ -1,0 +1,164 @@
+#pragma once
+
+// A tax authority that keeps the books, for the tests of everything that sends fiscal documents:
+// the reply function of a ScriptedSefaz (queued answers still come first). It checks each
+// document it receives and keeps a ledger by access key and by (CNPJ, model, series, number):
+//
+// - authorisation, synchronous or by receipt: 225 for a batch outside the schema; per document
+//   297 for a signature that does not match, 100 with a protocol whose digVal is the document's
+//   DigestValue (150 for a key issued in contingency), 204 for a key it holds, 539 for a number it
+//   holds under another key ("[chNFe:<the held key>]" in xMotivo), 205 for a denied key; a
+//   rejection or denial (110, 301, 302) scripted for a number or for the next documents;
+// - situation: 100 or 150 with protNFe and the document's events, 101 with the cancellation
+//   after it, 217 for an unknown key;
+// - events: cancellation 135, or 155 past the cancellation term (on the program's clock); other
+//   events (CC-e) 135 with nSeqEvento kept per key and type, 573 for a sequence already
+//   registered; 494 for an unknown key;
+// - voiding: 102, 563 for a range that overlaps one already voided, 241 when the range holds a
+//   number it authorised or denied;
+// - status: 107;
+// - outages, switched at any moment, for the next N requests or until restabelecer(): the
+//   connection refused, dropped after the request was read, the answer delayed past the time-out,
+//   HTTP 500. A request dropped or delayed was processed first: its documents are in the ledger.
+//
+// The ledger is safe under the server's threads and lists its changes in order.
+//
+//     ScriptedSefaz sefaz;
+//     TAutoridadeSimulada autoridade(sefaz);
+//     autoridade.roteirizarNumero(7, 302);
+//     ... send ...
+//     EXPECT_EQ(autoridade.documento(chave)->cStat, 100);
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "tests/support/ScriptedSefaz.h"
+
+class TDFeSSL;
+
+class TAutoridadeSimulada
+{
+public:
+    // A document the authority answered with a protocol (authorised or denied).
+    struct TDocumento
+    {
+        QString chave;
+        QString cnpj;
+        int modelo = 0;
+        int serie = 0;
+        int numero = 0;
+        int cStat = 0;           // 100, 150, 110, 301, 302; 101 once cancelled
+        QString nProt;
+        QString digVal;
+        QString xml;             // the NFe element as received
+        QDateTime autorizadaEm;  // the program's clock at authorisation
+        QStringList eventos;     // procEventoNFe of each registered event, in order
+    };
+    enum class TMudanca { Autorizada, Denegada, Evento, Cancelada, Inutilizada };
+    // One change of the ledger.
+    struct TRegistro
+    {
+        int ordem = 0;           // 1, 2, ...
+        TMudanca mudanca = TMudanca::Autorizada;
+        QString chave;           // the document's key; for a voiding, the CNPJ
+        int cStat = 0;
+        QString nProt;
+        QString detalhe;         // event "<tpEvento>/<nSeqEvento>"; voiding "<model>/<series>/<first>-<last>"
+    };
+    enum class TQueda {
+        Nenhuma,
+        ConexaoRecusada,  // closed before the handshake: nothing received
+        ConexaoDerrubada, // processed, then closed without an answer
+        Atraso,           // processed, answered after atrasoMs
+        Http500,          // not processed: HTTP 500 with a SOAP fault
+    };
+
+    explicit TAutoridadeSimulada(ScriptedSefaz& sefaz);
+    ~TAutoridadeSimulada();
+    TAutoridadeSimulada(const TAutoridadeSimulada&) = delete;
+    TAutoridadeSimulada& operator=(const TAutoridadeSimulada&) = delete;
+
+    // The document numbered nNF (any model and series) gets cStat: a rejection (nothing kept) or a
+    // denial 110, 301, 302 (kept as denied).
+    void roteirizarNumero(int nNF, int cStat, const QString& xMotivo = {});
+    // The next `documentos` documents get cStat, whatever their number.
+    void roteirizarProximos(int cStat, int documentos = 1, const QString& xMotivo = {});
+    // Outage for the next `pedidos` requests (every one while negative); Atraso holds each answer
+    // atrasoMs milliseconds (above the engine's time-out).
+    void queda(TQueda modo, int pedidos = -1, int atrasoMs = 3000);
+    void restabelecer();
+    // The schema check of each batch (on by default; a load test that sends only builder documents
+    // may leave it out, as it costs more than the rest of an answer).
+    void setConferirEsquema(bool conferir);
+    // Seconds after the authorisation within which a cancellation is 135 (default 24 hours).
+    void setPrazoCancelamento(qint64 segundos);
+
+    [[nodiscard]] std::optional<TDocumento> documento(const QString& chave) const;
+    [[nodiscard]] std::optional<TDocumento> documento(const QString& cnpj, int modelo, int serie, int numero) const;
+    [[nodiscard]] QList<TDocumento> documentos() const;
+    [[nodiscard]] QList<TRegistro> registros() const;
+    // Requests answered by the authority (outages and refused connections included, the refused
+    // ones only as counted by the server).
+    [[nodiscard]] int pedidosAtendidos() const;
+
+private:
+    struct TInutilizacao
+    {
+        QString cnpj;
+        int modelo = 0;
+        int serie = 0;
+        int inicio = 0;
+        int fim = 0;
+    };
+    struct TRoteiro
+    {
+        int cStat = 0;
+        QString xMotivo;
+    };
+
+    std::optional<ScriptedSefaz::Resposta> atender(const ScriptedSefaz::Pedido& pedido);
+    QByteArray autorizar(const QString& enviNFe, bool sincrono);
+    QByteArray recibo(const QString& consReciNFe);
+    QByteArray situacao(const QString& consSitNFe);
+    QByteArray eventos(const QString& envEvento);
+    QByteArray inutilizar(const QString& inutNFe);
+    // The answer to one document of a batch (the lock held).
+    struct TProtocolo
+    {
+        int cStat = 0;
+        QString xMotivo;
+        QString nProt;
+        QString digVal;
+    };
+    TProtocolo protocolar(const QString& nfe, const QString& chave, const QString& digest);
+    QString novoProtocolo();
+    void registrar(TMudanca mudanca, const QString& chave, int cStat, const QString& nProt, const QString& detalhe = {});
+    bool assinaturaValida(const QString& nfe);
+
+    ScriptedSefaz& FSefaz;
+    mutable std::mutex FTrava;
+    std::mutex FTravaAssinatura;
+    std::unique_ptr<TDFeSSL> FVerificador;
+    std::map<QString, TDocumento> FPorChave;
+    std::map<QString, QString> FPorNumero; // "cnpj/modelo/serie/numero" -> key
+    QList<TInutilizacao> FInutilizadas;
+    std::map<QString, QStringList> FRecibos; // nRec -> protNFe elements
+    QList<TRegistro> FRegistros;
+    std::map<int, TRoteiro> FRoteiroNumero;
+    QList<TRoteiro> FRoteiroProximos;
+    TQueda FQueda = TQueda::Nenhuma;
+    int FQuedaRestante = 0;
+    int FAtrasoMs = 3000;
+    qint64 FPrazoCancelamento = 24 * 3600;
+    bool FConferirEsquema = true;
+    qint64 FSequencia = 0;
+    qint64 FRecibo = 0;
+    int FAtendidos = 0;
+};
