@@ -36,6 +36,36 @@ TCfopEntrada CfopEntrada(int CFOPFornecedor)
     }
 }
 
+std::optional<QString> ChaveDoId(const QString& Id)
+{
+    if (Id.size() != 47 || !Id.startsWith(QStringLiteral("nfe"), Qt::CaseInsensitive))
+        return std::nullopt;
+    for (qsizetype i = 3; i < Id.size(); ++i)
+        if (Id[i] < u'0' || Id[i] > u'9')
+            return std::nullopt;
+    return Id.mid(3);
+}
+
+std::optional<QString> ConferirProtocolo(int cStat, const QString& chNFe, const QString& digVal,
+                                         const QString& ChaveDocumento, const QString& DigestValue)
+{
+    if (cStat != 100 && cStat != 150)
+        return QStringLiteral("XML sem protocolo de autorização da SEFAZ (cStat 100/150). Importe o XML autorizado (nfeProc).");
+    if (chNFe.trimmed() != ChaveDocumento)
+        return QStringLiteral("O protocolo de autorização do XML é de outra chave de acesso: ") + chNFe.trimmed();
+    // Base64 may come folded over lines.
+    const auto semBrancos = [](const QString& t) {
+        QString r;
+        for (const QChar c : t)
+            if (!c.isSpace())
+                r.append(c);
+        return r;
+    };
+    if (digVal.isEmpty() || semBrancos(digVal) != semBrancos(DigestValue))
+        return QStringLiteral("O protocolo de autorização do XML não corresponde à assinatura do documento (digVal).");
+    return std::nullopt;
+}
+
 int CodigoNumerico(const QString& Texto, int Padrao)
 {
     bool ok = false;

@@ -24,6 +24,16 @@ struct TCfopEntrada
 // any other is a plain resale inside the state.
 [[nodiscard]] TCfopEntrada CfopEntrada(int CFOPFornecedor);
 
+// The 44-digit access key of an infNFe Id: "NFe" (any case) followed by exactly 44 digits.
+// Nothing for anything else; the key names files under the data root, so a "../" never passes.
+[[nodiscard]] std::optional<QString> ChaveDoId(const QString& Id);
+
+// The authorisation protocol carried with the document (nfeProc). Nothing when it authorises
+// this very document: cStat 100 or 150, its chNFe the document's key and its digVal the
+// DigestValue of the document's signature; else the message that stops the import.
+[[nodiscard]] std::optional<QString> ConferirProtocolo(int cStat, const QString& chNFe, const QString& digVal,
+                                                       const QString& ChaveDocumento, const QString& DigestValue);
+
 // A tax code of the invoice (orig, CST) as an integer; Padrao when the text is not a number.
 [[nodiscard]] int CodigoNumerico(const QString& Texto, int Padrao);
 

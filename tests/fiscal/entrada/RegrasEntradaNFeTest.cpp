@@ -153,4 +153,38 @@ TEST(RegrasEntradaNFe, TheRecipientIsTheCompany)
                              "IE Empresa: 111222333444\r\nIE XML: 999\r\nProcesso cancelado."));
 }
 
+// The key comes from the Id only when it is one; the protocol must authorise this document.
+TEST(RegrasEntradaNFe, TheKeyAndTheProtocolBelongToTheDocument)
+{
+    const QString chave = QStringLiteral("35240111222333000181550010000000011000000019");
+    EXPECT_EQ(ChaveDoId(QStringLiteral("NFe") + chave), chave);
+    EXPECT_EQ(ChaveDoId(QStringLiteral("nfe") + chave), chave);
+    const char* recusados[] = {
+        "", "NFe", "CTe35240111222333000181550010000000011000000019",
+        "NFe3524011122233300018155001000000001100000001",   // 43 digits
+        "NFe352401112223330001815500100000000110000000190", // 45 digits
+        "NFe../../../../etc/passwd0000000000000000000000000",
+        "NFe3524011122233300018155001000000001100000/../",
+        "NFe352401112223330001815500100000000110000001 9",
+    };
+    for (const char* id : recusados)
+        EXPECT_FALSE(ChaveDoId(QString::fromLatin1(id)).has_value()) << id;
+
+    const QString digest = QStringLiteral("q1w2e3r4t5y6u7i8o9p0AbCdEfG=");
+    EXPECT_FALSE(ConferirProtocolo(100, chave, digest, chave, digest).has_value());
+    // A folded digVal and a padded key still match.
+    EXPECT_FALSE(ConferirProtocolo(150, QLatin1Char(' ') + chave, QStringLiteral("q1w2e3r4t5y6\r\nu7i8o9p0AbCdEfG="), chave, digest)
+                     .has_value());
+    const QString semProtocolo = QStringLiteral(
+        "XML sem protocolo de autorização da SEFAZ (cStat 100/150). Importe o XML autorizado (nfeProc).");
+    EXPECT_EQ(ConferirProtocolo(0, QString(), QString(), chave, digest), semProtocolo);
+    EXPECT_EQ(ConferirProtocolo(110, chave, digest, chave, digest), semProtocolo);
+    EXPECT_EQ(ConferirProtocolo(101, chave, digest, chave, digest), semProtocolo);
+    QString outraChave = chave;
+    outraChave[20] = u'9';
+    EXPECT_TRUE(ConferirProtocolo(100, outraChave, digest, chave, digest).has_value());
+    EXPECT_TRUE(ConferirProtocolo(100, chave, QStringLiteral("outro="), chave, digest).has_value());
+    EXPECT_TRUE(ConferirProtocolo(100, chave, QString(), chave, QString()).has_value());
+}
+
 } // namespace
