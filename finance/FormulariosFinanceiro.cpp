@@ -9,6 +9,7 @@
 #include "finance/cadastros/TfrmCadBancos.h"
 #include "finance/cofre/TFrmCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
+#include "finance/pagar/TFrmContaPagar.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
@@ -17,7 +18,7 @@ TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmContaPagar"), QStringLiteral("Contas a Pagar"));
+    return CriarFormulario<TFrmContaPagar>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCaixa(QWidget* AOwner)
