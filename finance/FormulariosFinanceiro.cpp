@@ -4,6 +4,7 @@
 #include "finance/banco/TFrmMovimentacoesBancarias.h"
 #include "finance/caixa/TFrmCaixa.h"
 #include "finance/cadastros/TFrmCadContaCorrente.h"
+#include "finance/cartao/TFrmControleCartao.h"
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
@@ -38,7 +39,7 @@ TfrmUniversal* CriarFrmCofre(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmControleCartao"), QStringLiteral("Vendas com Cartão"));
+    return CriarFormulario<TFrmControleCartao>(AOwner);
 }
 
 TfrmUniversal* CriarFrmDemonstrativos(QWidget* AOwner)

@@ -1,0 +1,106 @@
+#include "fiscal/emissao/CalculoImpostosNFe.h"
+
+#include "pos/impostos/CalculoImpostos.h"
+
+namespace ImpostosNFe {
+
+namespace {
+
+const Currency Cem(100);
+
+Impostos::TEntradaImpostos entrada(const TItemNFe& i, const TContextoItemNFe& c)
+{
+    Impostos::TEntradaImpostos e;
+    e.QUANTIDADE = i.QUANTIDADE;
+    e.VLR_UNIT = i.VLR_UNIT;
+    e.VLR_DESCONTO = i.VLR_DESCONTO;
+    e.VLR_OUTROS = i.VLR_OUTROS;
+    e.ICMS = i.ICMS;
+    e.ICMS_ST = i.ICMS_ST;
+    e.PPIS = i.PPIS;
+    e.PCOFINS = i.PCOFINS;
+    e.IPI = i.IPI;
+    e.ID_CST_IBS_CBS = i.ID_CST_IBS_CBS;
+    e.ALIQ_IBS_UF = i.ALIQ_IBS_UF;
+    e.ALIQ_IBS_MUN = i.ALIQ_IBS_MUN;
+    e.ALIQ_CBS = i.ALIQ_CBS;
+    e.ALIQ_IS = i.ALIQ_IS;
+    e.ID_CST_ICMS = c.ID_CST_ICMS;
+    e.REDBC_ICMS = c.REDBC_ICMS;
+    e.REGIME_TRIB = c.REGIME_TRIB;
+    e.GERA_REFORMA_TRIBUTARIA = c.GERA_REFORMA_TRIBUTARIA;
+    e.TipoAliquotaPIS = c.TipoAliquotaPIS;
+    e.TipoAliquotaCOFINS = c.TipoAliquotaCOFINS;
+    e.FalhaTipoAliquota = c.FalhaTipoAliquota;
+    e.PRED_IBS = c.PRED_IBS;
+    e.PRED_CBS = c.PRED_CBS;
+    return e;
+}
+
+int situacaoSimples(int aId)
+{
+    return aId >= 1 && aId <= 5 ? 49 : aId;
+}
+
+} // namespace
+
+void CalcularTotalItem(TItemNFe& aItem)
+{
+    if (aItem.QUANTIDADE <= Currency())
+        aItem.QUANTIDADE = Currency(1);
+    const Currency q = aItem.QUANTIDADE;
+    const Currency u = aItem.VLR_UNIT.arredondarABNT(2);
+    Currency d = aItem.DESCONTO.arredondarABNT(2);
+    if (u <= Currency()) {
+        aItem.VLR_DESCONTO = {};
+        aItem.VLR_TOTAL = {};
+        return;
+    }
+    if (d < Currency())
+        d = {};
+    if (d > Cem)
+        d = Cem;
+    const Currency bruto = Currency::multiplicarDividirABNT(u, q, Currency(1), 2);
+    // The unit discount is the rate of the price rounded once to four decimals.
+    const Currency descontoUnitario = d > Currency() ? Currency::multiplicarDividirABNT(u, d, Cem, 4) : Currency();
+    const Currency liquidoUnitario = u - descontoUnitario;
+    aItem.VLR_TOTAL = Currency::multiplicarDividirABNT(q, liquidoUnitario, Currency(1), 2);
+    aItem.VLR_DESCONTO = (bruto - aItem.VLR_TOTAL).arredondarABNT(2);
+}
+
+QString CalcularICMS(TItemNFe& aItem, const TContextoItemNFe& aContexto)
+{
+    if (aContexto.REGIME_TRIB == 1) {
+        aItem.IDCSTPIS = situacaoSimples(aItem.IDCSTPIS);
+        aItem.IDCSTCOFINS = situacaoSimples(aItem.IDCSTCOFINS);
+    }
+    const Impostos::TImpostosItem s = Impostos::CalcularImpostos(entrada(aItem, aContexto));
+    aItem.ICMS = s.ICMS;
+    aItem.BASE_ICMS = s.BASE_ICMS;
+    aItem.VLR_ICMS = s.VLR_ICMS;
+    aItem.BICMS_ST = s.BICMS_ST;
+    aItem.VLR_ICMS_ST = s.VLR_ICMS_ST;
+    aItem.BASE_PIS_ICMS = s.BASE_PIS_ICMS;
+    aItem.VPIS = s.VPIS;
+    aItem.BASE_COFINS_ICMS = s.BASE_COFINS_ICMS;
+    aItem.VCOFINS = s.VCOFINS;
+    aItem.BASE_IPI = s.BASE_IPI;
+    aItem.VLR_IPI = s.VLR_IPI;
+    if (s.CalculouIBSCBS) {
+        aItem.VLR_BASE_IBS_CBS = s.VLR_BASE_IBS_CBS;
+        aItem.VLR_IBS_UF = s.VLR_IBS_UF;
+        aItem.VLR_IBS_MUN = s.VLR_IBS_MUN;
+        aItem.VLR_CBS = s.VLR_CBS;
+        aItem.VLR_BASE_IS = s.VLR_BASE_IS;
+        aItem.VLR_IS = s.VLR_IS;
+    }
+    return s.FalhaPISCOFINS;
+}
+
+QString CalcularItem(TItemNFe& aItem, const TContextoItemNFe& aContexto)
+{
+    CalcularTotalItem(aItem);
+    return CalcularICMS(aItem, aContexto);
+}
+
+} // namespace ImpostosNFe

@@ -1,0 +1,221 @@
+#include "fiscal/emissao/TCalculoImpostosNFe.h"
+
+#include <exception>
+
+#include "core/TDadosEmpresa.h"
+#include "core/TSessaoEmpresa.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Errors.h"
+
+namespace {
+
+const TDadosEmpresa& empresa()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        throw InvalidOperationError(QStringLiteral("Nenhuma empresa ativa."));
+    return SessaoEmpresa->DadosEmpresa();
+}
+
+} // namespace
+
+TCalculoImpostosNFe::TCalculoImpostosNFe(Connection& aConexao)
+    : FConexao(aConexao),
+      FProdutoPorReferencia(std::make_unique<Query>(
+          aConexao, QStringLiteral("SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA"))),
+      FProdutoPorCodigo(std::make_unique<Query>(
+          aConexao, QStringLiteral("SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"))),
+      FTipoPIS(std::make_unique<Query>(aConexao, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_PIS WHERE ID = :ID"))),
+      FTipoCOFINS(
+          std::make_unique<Query>(aConexao, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_COFINS WHERE ID = :ID"))),
+      FReducaoIBSCBS(std::make_unique<Query>(
+          aConexao, QStringLiteral("SELECT PRED_IBS, PRED_CBS FROM CAD_CST_IBS_CBS WHERE ID = :ID AND ATIVO = 'SIM'")))
+{
+}
+
+TCalculoImpostosNFe::~TCalculoImpostosNFe() = default;
+
+QString TCalculoImpostosNFe::ObterTipoAliquotaCST(int aID, const QString& aTabela)
+{
+    // The table comes from a fixed list; only the id reaches the statement, bound.
+    Query* q = nullptr;
+    if (aTabela == u"CAD_CST_PIS")
+        q = FTipoPIS.get();
+    else if (aTabela == u"CAD_CST_COFINS")
+        q = FTipoCOFINS.get();
+    else
+        throw InvalidArgumentError(QStringLiteral("Tabela de CST inválida: %1").arg(aTabela));
+    if (aID < 1 || aID > 99)
+        throw InvalidArgumentError(QStringLiteral("ID de CST inválido: %1").arg(aID));
+    q->close();
+    q->param(QStringLiteral("ID")).setInteger(aID);
+    q->open();
+    if (q->isEmpty()) {
+        q->close();
+        throw PlatformError(QStringLiteral("CST %1 não encontrado na tabela %2").arg(aID).arg(aTabela));
+    }
+    const QString tipo = q->field(QStringLiteral("ALIQUOTA_TIPO")).asString().trimmed();
+    q->close();
+    return tipo;
+}
+
+ImpostosNFe::TContextoItemNFe TCalculoImpostosNFe::LerContexto(const ImpostosNFe::TItemNFe& aItem)
+{
+    ImpostosNFe::TContextoItemNFe c;
+    const QString& referencia = aItem.REFERENCIA_PRODUTO;
+    Query* produto = FProdutoPorReferencia.get();
+    produto->close();
+    produto->param(QStringLiteral("REFERENCIA")).setString(referencia);
+    produto->open();
+    if (produto->isEmpty()) {
+        bool ok = false;
+        const int codigo = referencia.trimmed().toInt(&ok);
+        produto->close();
+        produto = FProdutoPorCodigo.get();
+        produto->close();
+        produto->param(QStringLiteral("CODIGO")).setInteger(ok ? codigo : 0);
+        produto->open();
+    }
+    if (!produto->isEmpty()) {
+        const Field cst = produto->field(QStringLiteral("ID_CST_ICMS"));
+        c.ID_CST_ICMS = cst.isNull() ? QString() : QString::number(cst.asInteger());
+        c.REDBC_ICMS = produto->field(QStringLiteral("REDBC_ICMS")).asCurrency();
+    }
+    produto->close();
+
+    const TDadosEmpresa& e = empresa();
+    c.REGIME_TRIB = e.REGIME_TRIB;
+    c.GERA_REFORMA_TRIBUTARIA = e.GERA_REFORMA_TRIBUTARIA == u"SIM";
+
+    if (c.REGIME_TRIB != 1) {
+        try {
+            c.TipoAliquotaPIS = ObterTipoAliquotaCST(aItem.IDCSTPIS, QStringLiteral("CAD_CST_PIS"));
+            c.TipoAliquotaCOFINS = ObterTipoAliquotaCST(aItem.IDCSTCOFINS, QStringLiteral("CAD_CST_COFINS"));
+        } catch (const PlatformError& erro) {
+            c.FalhaTipoAliquota = erro.mensagem();
+        } catch (const std::exception& erro) {
+            c.FalhaTipoAliquota = QString::fromUtf8(erro.what());
+        }
+    }
+
+    if (c.GERA_REFORMA_TRIBUTARIA && aItem.ID_CST_IBS_CBS >= 1) {
+        Query& q = *FReducaoIBSCBS;
+        q.close();
+        q.param(QStringLiteral("ID")).setInteger(aItem.ID_CST_IBS_CBS);
+        q.open();
+        if (!q.isEmpty()) {
+            c.PRED_IBS = q.field(QStringLiteral("PRED_IBS")).asCurrency();
+            c.PRED_CBS = q.field(QStringLiteral("PRED_CBS")).asCurrency();
+        }
+        q.close();
+    }
+    return c;
+}
+
+QString TCalculoImpostosNFe::CalcularItem(ImpostosNFe::TItemNFe& aItem)
+{
+    ImpostosNFe::CalcularTotalItem(aItem);
+    return ImpostosNFe::CalcularICMS(aItem, LerContexto(aItem));
+}
+
+QString TCalculoImpostosNFe::SqlSomaProduto()
+{
+    return QStringLiteral(
+        "SELECT "
+        "COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, "
+        "COALESCE(SUM(VLR_UNIT), 0) AS TOT_VUNIT, "
+        "COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS TOT_VUNIT_QTDE, "
+        "COALESCE(SUM(VLR_DESCONTO), 0) AS TOT_VDESC, "
+        "COALESCE(SUM(VLR_TOTAL), 0) AS TOT_VTOTAL, "
+        "COALESCE(SUM(BASE_ICMS), 0) AS TOT_BCICMS, "
+        "COALESCE(SUM(VLR_ICMS), 0) AS TOT_VICMS, "
+        "COALESCE(SUM(VLR_IPI), 0) AS TOT_VIPI, "
+        "COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
+        "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, "
+        "COALESCE(SUM(VLR_OUTROS), 0) AS TOT_OUTROS, "
+        "COALESCE(SUM(COALESCE(VLR_UNIT, 0) * COALESCE(QUANTIDADE, 0) - COALESCE(VLR_DESCONTO, 0)), 0) AS T_BC, "
+        "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS TOT_CUSTO_PRODUTO, "
+        "COALESCE(SUM(VLR_IBS_UF), 0) AS TOT_IBS_UF, "
+        "COALESCE(SUM(VLR_IBS_MUN), 0) AS TOT_IBS_MUN, "
+        "COALESCE(SUM(VLR_CBS), 0) AS TOT_CBS, "
+        "COALESCE(SUM(VLR_IS), 0) AS TOT_IS, "
+        "COALESCE(SUM(VLR_BASE_IBS_CBS), 0) AS TOT_BASE_IBS_CBS "
+        "FROM VENDAS_ITENS "
+        "WHERE "
+        "CODIGO=:IDVENDA");
+}
+
+void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
+{
+    struct Guarda
+    {
+        bool& flag;
+        bool antes;
+        explicit Guarda(bool& f) : flag(f), antes(f) { flag = true; }
+        ~Guarda() { flag = antes; }
+    } guarda(FCalculandoImpostos);
+
+    const TDadosEmpresa& e = empresa();
+    const bool simples = e.REGIME_TRIB == 1;
+    const bool reforma = e.GERA_REFORMA_TRIBUTARIA == u"SIM";
+
+    TransactionGuard transacao(FConexao);
+    Query soma(FConexao, SqlSomaProduto());
+    soma.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    soma.open();
+    auto s = [&soma](const char* campo) { return soma.field(QString::fromLatin1(campo)).asCurrency(); };
+
+    Query venda(FConexao, QStringLiteral("SELECT COALESCE(ICMS_BASECALCULO_SUBSTITUICAO_V, 0) AS ST, "
+                                         "COALESCE(VLR_FRETE, 0) AS FRETE, COALESCE(VLR_SEGURO, 0) AS SEGURO "
+                                         "FROM VENDAS WHERE CODIGO = :CODIGO"));
+    venda.param(QStringLiteral("CODIGO")).setInteger(aVenda);
+    venda.open();
+    if (venda.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Venda %1 não encontrada.").arg(aVenda));
+
+    const Currency icmsValor = simples ? Currency() : s("TOT_VICMS");
+    const Currency icmsBase = simples ? Currency() : s("TOT_BCICMS");
+    const Currency ipi = s("TOT_VIPI");
+    const Currency outros = s("TOT_OUTROS");
+    Currency total = s("TOT_VTOTAL") + venda.field(QStringLiteral("ST")).asCurrency() +
+                     venda.field(QStringLiteral("FRETE")).asCurrency() +
+                     venda.field(QStringLiteral("SEGURO")).asCurrency() + ipi + outros;
+    if (reforma && s("TOT_IS") > Currency())
+        total += s("TOT_IS");
+
+    QString sql = QStringLiteral(
+        "UPDATE VENDAS SET VLR_DESCONTO = :VLR_DESCONTO, QTDE_PRODUTOS = :QTDE_PRODUTOS, "
+        "VALOR_PRODUTOS = :VALOR_PRODUTOS, ICMS_VALOR = :ICMS_VALOR, VLR_ICMS = :VLR_ICMS, "
+        "ICMS_BASECALCULO = :ICMS_BASECALCULO, IPI_VALOR = :IPI_VALOR, VLR_PIS = :VLR_PIS, "
+        "VLR_COFINS = :VLR_COFINS, VLR_DESPESAS_ASSESSORIAS = :VLR_DESPESAS_ASSESSORIAS, "
+        "VLR_CUSTO_PRODUTO = :VLR_CUSTO_PRODUTO, TOTAL_NF = :TOTAL_NF");
+    if (reforma)
+        sql += QStringLiteral(", VLR_BASE_IBS_CBS = :VLR_BASE_IBS_CBS, VLR_IBS_UF = :VLR_IBS_UF, "
+                              "VLR_IBS_MUN = :VLR_IBS_MUN, VLR_CBS = :VLR_CBS, VLR_IS = :VLR_IS");
+    sql += QStringLiteral(" WHERE CODIGO = :CODIGO");
+    Query grava(FConexao, sql);
+    grava.param(QStringLiteral("VLR_DESCONTO")).setCurrency(s("TOT_VDESC"));
+    grava.param(QStringLiteral("QTDE_PRODUTOS")).setCurrency(s("TOT_QTDE"));
+    grava.param(QStringLiteral("VALOR_PRODUTOS")).setCurrency(s("TOT_VUNIT_QTDE"));
+    grava.param(QStringLiteral("ICMS_VALOR")).setCurrency(icmsValor);
+    grava.param(QStringLiteral("VLR_ICMS")).setCurrency(icmsValor);
+    grava.param(QStringLiteral("ICMS_BASECALCULO")).setCurrency(icmsBase);
+    grava.param(QStringLiteral("IPI_VALOR")).setCurrency(ipi);
+    grava.param(QStringLiteral("VLR_PIS")).setCurrency(s("TOT_VPIS"));
+    grava.param(QStringLiteral("VLR_COFINS")).setCurrency(s("TOT_VCOFINS"));
+    grava.param(QStringLiteral("VLR_DESPESAS_ASSESSORIAS")).setCurrency(outros);
+    grava.param(QStringLiteral("VLR_CUSTO_PRODUTO")).setCurrency(s("TOT_CUSTO_PRODUTO"));
+    grava.param(QStringLiteral("TOTAL_NF")).setCurrency(total);
+    if (reforma) {
+        grava.param(QStringLiteral("VLR_BASE_IBS_CBS")).setCurrency(s("TOT_BASE_IBS_CBS"));
+        grava.param(QStringLiteral("VLR_IBS_UF")).setCurrency(s("TOT_IBS_UF"));
+        grava.param(QStringLiteral("VLR_IBS_MUN")).setCurrency(s("TOT_IBS_MUN"));
+        grava.param(QStringLiteral("VLR_CBS")).setCurrency(s("TOT_CBS"));
+        grava.param(QStringLiteral("VLR_IS")).setCurrency(s("TOT_IS"));
+    }
+    grava.param(QStringLiteral("CODIGO")).setInteger(aVenda);
+    soma.close();
+    venda.close();
+    grava.execute();
+    transacao.commit();
+}

@@ -1,0 +1,313 @@
+#include "fiscal/emissao/TParcelasNFe.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+int empresaAtiva()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        throw InvalidOperationError(QStringLiteral("Nenhuma empresa ativa."));
+    return SessaoEmpresa->DadosEmpresa().EMPRESA;
+}
+
+int operador()
+{
+    return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+}
+
+QString historico(int aVenda)
+{
+    return QStringLiteral("ORIGEM: NF-e | CÓDIGO DA VENDA: ") + QString::number(aVenda);
+}
+
+TResultadoGeracao mensagem(const QString& aTexto, ParcelasNFe::TDestinoParcelas aDestino)
+{
+    return {false, aTexto, ParcelasNFe::TituloParcelas(aDestino)};
+}
+
+} // namespace
+
+TParcelasNFe::TParcelasNFe(Connection& aConexao) : FConexao(aConexao) {}
+
+void TParcelasNFe::travarVenda(int aVenda)
+{
+    Query q(FConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
+    q.param(QStringLiteral("CODIGO")).setInteger(aVenda);
+    q.open();
+    q.close();
+}
+
+TVendaParcelas TParcelasNFe::LerVenda(int aVenda)
+{
+    Query q(FConexao, QStringLiteral("SELECT CODIGO, ID_CLIENTE, ID_VENDEDOR, ID_FORMAPAGTO, EMISSAO, TOTAL_NF, "
+                                     "NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(aVenda);
+    q.open();
+    if (q.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Venda %1 não encontrada.").arg(aVenda));
+    TVendaParcelas v;
+    v.CODIGO = aVenda;
+    v.ID_CLIENTE = q.field(QStringLiteral("ID_CLIENTE")).asInteger();
+    v.ID_VENDEDOR = q.field(QStringLiteral("ID_VENDEDOR")).asInteger();
+    v.ID_FORMAPAGTO = q.field(QStringLiteral("ID_FORMAPAGTO")).asInteger();
+    v.EMISSAO = q.field(QStringLiteral("EMISSAO")).asDateTime().date();
+    v.TOTAL_NF = q.field(QStringLiteral("TOTAL_NF")).asCurrency();
+    v.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asString();
+    return v;
+}
+
+ParcelasNFe::TFormaParcelamento TParcelasNFe::LerForma(int aForma)
+{
+    ParcelasNFe::TFormaParcelamento f;
+    Query q(FConexao, QString::fromUtf8(QryFormaPagto));
+    q.param(QStringLiteral("FORMAPAGTO")).setInteger(aForma);
+    q.open();
+    if (q.isEmpty())
+        return f;
+    f.ACRESCIMO = q.field(QStringLiteral("ACRESCIMO")).asCurrency();
+    f.DESCONTO = q.field(QStringLiteral("DESCONTO")).asCurrency();
+    f.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
+    f.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
+    for (; !q.eof(); q.next())
+        f.DIAS.append(q.field(QStringLiteral("DIAS")).asInteger());
+    return f;
+}
+
+Currency TParcelasNFe::SomarParcelas(int aVenda)
+{
+    Query q(FConexao, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND "
+                                     "IDVENDA = :IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    q.open();
+    return q.field(0).asCurrency();
+}
+
+Currency TParcelasNFe::SomarParcelasCartao(int aVenda, const QString& aNSU)
+{
+    Query q(FConexao, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND "
+                                     "IDVENDA = :IDVENDA AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND "
+                                     "QUITADO <> 'SIM' AND CARTAO_NSU = :CARTAO_NSU"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    q.param(QStringLiteral("CARTAO_NSU")).setString(aNSU);
+    q.open();
+    return q.field(0).asCurrency();
+}
+
+TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
+{
+    using ParcelasNFe::TDestinoParcelas;
+    const Currency total = std::max(aVenda.TOTAL_NF, Currency());
+    if (total <= Currency())
+        return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
+    // The sale's row is locked before the check, so that two terminals generating at once make
+    // one set: the second waits, then finds the first one's rows.
+    TransactionGuard transacao(FConexao);
+    travarVenda(aVenda.CODIGO);
+    {
+        Query q(FConexao, QString::fromUtf8(QryCtaReceber));
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        q.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        q.open();
+        if (!q.isEmpty())
+            return mensagem(QStringLiteral("Fatura já existe"), TDestinoParcelas::ContasReceber);
+    }
+    if (aVenda.ID_FORMAPAGTO <= 0)
+        return mensagem(QStringLiteral("É necessário informar a forma de pagamento"), TDestinoParcelas::ContasReceber);
+    if (aVenda.ID_CLIENTE <= 0)
+        return mensagem(QStringLiteral("É necessário informar um cliente"), TDestinoParcelas::ContasReceber);
+
+    const ParcelasNFe::TResultadoParcelas divisao =
+        ParcelasNFe::DividirParcelas(total, LerForma(aVenda.ID_FORMAPAGTO), aVenda.EMISSAO, TDestinoParcelas::ContasReceber);
+    if (!divisao.Mensagem.isEmpty())
+        return {false, divisao.Mensagem, divisao.Titulo};
+
+    const TDateTime agora = TDateTime::agora();
+    Query insere(FConexao,
+                 QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, "
+                                "HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, VENDEDOR, PARCELA, DOCUMENTO, VENCIMENTO, "
+                                "QUITADO, ESPECIE, TIPO, DATA_CRIACAO, DATA_ATUALIZACAO) VALUES (:EMPRESA, :IDVENDA, "
+                                ":IDOPERADOR, :CLIENTE, :NOTAFISCAL, :DATA, :HISTORICO, :VALOR, :VALOR_SALDO, "
+                                ":FORMA_PAGTO, :VENDEDOR, :PARCELA, :DOCUMENTO, :VENCIMENTO, 'NAO', 'CREDITOLOJA', "
+                                "'RECEBER', :DATA_CRIACAO, :DATA_ATUALIZACAO)"));
+    for (const ParcelasNFe::TParcela& p : divisao.Parcelas) {
+        insere.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        insere.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        insere.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
+        insere.param(QStringLiteral("CLIENTE")).setInteger(aVenda.ID_CLIENTE);
+        insere.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(aVenda.CODIGO));
+        insere.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aVenda.EMISSAO));
+        insere.param(QStringLiteral("HISTORICO")).setString(historico(aVenda.CODIGO));
+        insere.param(QStringLiteral("VALOR")).setCurrency(p.Valor);
+        insere.param(QStringLiteral("VALOR_SALDO")).setCurrency(p.Valor);
+        insere.param(QStringLiteral("FORMA_PAGTO")).setInteger(aVenda.ID_FORMAPAGTO);
+        insere.param(QStringLiteral("VENDEDOR")).setInteger(aVenda.ID_VENDEDOR);
+        insere.param(QStringLiteral("PARCELA")).setInteger(p.Numero);
+        insere.param(QStringLiteral("DOCUMENTO")).setString(ParcelasNFe::DocumentoParcela(aVenda.CODIGO, p.Numero));
+        insere.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(p.Vencimento));
+        insere.param(QStringLiteral("DATA_CRIACAO")).setDateTime(agora);
+        insere.param(QStringLiteral("DATA_ATUALIZACAO")).setDateTime(agora);
+        insere.execute();
+        Checkpoint::reach(QStringLiteral("parcelasnfe.receber.linha"));
+    }
+    transacao.commit();
+    return {true, {}, {}};
+}
+
+TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda, const TCartaoParcelas& aCartao)
+{
+    using ParcelasNFe::TDestinoParcelas;
+    TransactionGuard transacao(FConexao);
+    travarVenda(aVenda.CODIGO);
+    if (SomarParcelasCartao(aVenda.CODIGO, aCartao.NSU) > Currency())
+        return mensagem(QStringLiteral("Já foi gerado a parcela para esse cartão."), TDestinoParcelas::Cartao);
+    if (aCartao.FORMA_PAGTO <= 0)
+        return mensagem(QStringLiteral("É necessário informar a forma de pagamento"), TDestinoParcelas::Cartao);
+    const Currency total = std::max(aVenda.TOTAL_NF, Currency());
+    if (total <= Currency())
+        return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::Cartao);
+    const ParcelasNFe::TFormaParcelamento forma = LerForma(aCartao.FORMA_PAGTO);
+    const ParcelasNFe::TResultadoParcelas divisao =
+        ParcelasNFe::DividirParcelas(total, forma, aVenda.EMISSAO, TDestinoParcelas::Cartao);
+    if (!divisao.Mensagem.isEmpty())
+        return {false, divisao.Mensagem, divisao.Titulo};
+
+    const TDateTime agora = TDateTime::agora();
+    Query insere(FConexao,
+                 QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, "
+                                "VENCIMENTO, TIPO, TIPO_CARTAO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, ESPECIE, "
+                                "CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, DATA, HISTORICO) "
+                                "VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :VALOR, :FORMA_PAGTO, :PARCELA, :VENCIMENTO, "
+                                "'RECEBER', :TIPO_CARTAO, :DATA_CRIACAO, :DATA_ATUALIZACAO, 'NAO', :ESPECIE, "
+                                ":CARTAO_NSU, :CARTAO_BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, :DATA, "
+                                ":HISTORICO)"));
+    for (const ParcelasNFe::TParcela& p : divisao.Parcelas) {
+        insere.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        insere.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        insere.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
+        insere.param(QStringLiteral("VALOR")).setCurrency(p.Valor);
+        insere.param(QStringLiteral("FORMA_PAGTO")).setInteger(aCartao.FORMA_PAGTO);
+        insere.param(QStringLiteral("PARCELA")).setInteger(p.Numero);
+        insere.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(p.Vencimento));
+        insere.param(QStringLiteral("TIPO_CARTAO")).setString(aCartao.Debito ? QStringLiteral("DEBITO")
+                                                                            : QStringLiteral("CREDITO"));
+        insere.param(QStringLiteral("DATA_CRIACAO")).setDateTime(agora);
+        insere.param(QStringLiteral("DATA_ATUALIZACAO")).setDateTime(agora);
+        insere.param(QStringLiteral("ESPECIE")).setString(aCartao.Debito ? QStringLiteral("CARTAO DEBITO")
+                                                                        : QStringLiteral("CARTAO CREDITO"));
+        insere.param(QStringLiteral("CARTAO_NSU")).setString(aCartao.NSU);
+        insere.param(QStringLiteral("CARTAO_BANDEIRA")).setInteger(aCartao.IDFIS_BANDEIRA);
+        insere.param(QStringLiteral("DOCUMENTO")).setString(ParcelasNFe::DocumentoParcela(aVenda.CODIGO, p.Numero));
+        insere.param(QStringLiteral("VENDEDOR")).setInteger(aVenda.ID_VENDEDOR);
+        insere.param(QStringLiteral("CLIENTE")).setInteger(aVenda.ID_CLIENTE);
+        insere.param(QStringLiteral("NOTAFISCAL")).setString(aVenda.NUMERO_NOTAFISCAL);
+        insere.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aVenda.EMISSAO));
+        insere.param(QStringLiteral("HISTORICO")).setString(historico(aVenda.CODIGO));
+        insere.execute();
+        Checkpoint::reach(QStringLiteral("parcelasnfe.cartao.linha"));
+    }
+    transacao.commit();
+    return {true, {}, {}};
+}
+
+int TParcelasNFe::contar(const QString& aSql, int aVenda)
+{
+    Query q(FConexao, aSql);
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu)
+{
+    if (aRemoveu)
+        *aRemoveu = false;
+    if (aVenda <= 0)
+        return {};
+    if (!ParcelasNFe::UsaCartao(aTipoPagamento)) {
+        try {
+            if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                                      "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND QUITADO <> 'SIM'"),
+                       aVenda) > 0) {
+                TUtilitarios::SQLExcluirCtaCartao(aVenda);
+                if (aRemoveu)
+                    *aRemoveu = true;
+            }
+        } catch (const std::exception& erro) {
+            return QStringLiteral("Erro ao limpar parcelas de cartão: ") + QString::fromUtf8(erro.what());
+        }
+    }
+    if (!ParcelasNFe::UsaContasReceber(aTipoPagamento)) {
+        try {
+            if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = "
+                                      ":IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                       aVenda) > 0) {
+                TUtilitarios::SQLExcluirCtaReceber(aVenda);
+                if (aRemoveu)
+                    *aRemoveu = true;
+            }
+        } catch (const std::exception& erro) {
+            return QStringLiteral("Erro ao limpar parcelas a prazo: ") + QString::fromUtf8(erro.what());
+        }
+    }
+    return {};
+}
+
+QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
+{
+    const QString tipo = TUtilitarios::GetTipoPagamento(aVenda.ID_FORMAPAGTO);
+    const ParcelasNFe::TFormaParcelamento forma = LerForma(aVenda.ID_FORMAPAGTO);
+    const Currency total = ParcelasNFe::TotalAjustado(aVenda.TOTAL_NF, forma.ACRESCIMO, forma.DESCONTO);
+    bool existem = false;
+    Currency soma;
+    if (ParcelasNFe::UsaContasReceber(tipo)) {
+        existem = contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = "
+                                        ":IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                         aVenda.CODIGO) > 0;
+        soma = SomarParcelas(aVenda.CODIGO);
+    } else if (ParcelasNFe::UsaCartao(tipo)) {
+        // Only the first group is compared, as the tab always has.
+        Query grupos(FConexao, QString::fromUtf8(QryFaturaCartao));
+        grupos.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        grupos.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        grupos.open();
+        existem = !grupos.isEmpty();
+        if (existem)
+            soma = grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency();
+    }
+    return ParcelasNFe::ValidarParcelas(tipo, existem, soma, total);
+}
+
+QString TParcelasNFe::ExcluirContasReceber(int aVenda, const TConfirmacao& aConfirmar)
+{
+    if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                              "AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+               aVenda) == 0)
+        return QStringLiteral("não há dados para excluir");
+    if (aConfirmar(QStringLiteral("Excluir Fatura\rDeseja Excluir as faturas?"), QStringLiteral("Confirmação")))
+        TUtilitarios::SQLExcluirCtaReceber(aVenda);
+    return {};
+}
+
+QString TParcelasNFe::ExcluirParcelasCartao(int aVenda, const QString& aNSU, const TConfirmacao& aConfirmar)
+{
+    if (SomarParcelasCartao(aVenda, aNSU) <= Currency())
+        return QStringLiteral("não há dados para excluir");
+    if (aConfirmar(QStringLiteral("Tem certeza de que deseja excluir parcelas?"), QStringLiteral("Confirmação")))
+        TUtilitarios::SQLExcluirCtaCartao(aVenda);
+    return {};
+}

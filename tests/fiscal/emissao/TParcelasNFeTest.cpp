@@ -1,0 +1,247 @@
+// The rows of the NF-e payment tab on a real database: receivables and card receivables with
+// every column, the messages that stop a generation, and a generation stopped half-way that
+// leaves no row.
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/emissao/TParcelasNFe.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/support/TestCatalogo.h"
+
+namespace {
+
+class ParcelasNFeBanco : public TestCatalogo
+{
+protected:
+    static constexpr int Forma = 900;
+
+    void SetUp() override
+    {
+        prepararEmpresa();
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (900, 'PRAZO', "
+                                "'FPCREDITOLOJA')"));
+        for (int dias : {0, 30, 60})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (900, :D)"), {{"D", dias}});
+        venda = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 5, ID_VENDEDOR = 3, ID_FORMAPAGTO = 900, EMISSAO = "
+                                "'2025-07-31', TOTAL_NF = 100, NUMERO_NOTAFISCAL = 123 WHERE CODIGO = :V"),
+                 {{"V", venda}});
+    }
+    void TearDown() override { Checkpoint::setHandler({}); }
+
+    QString linhas(const QString& sql)
+    {
+        Query q(dm.DBConexao, sql);
+        q.param(QStringLiteral("V")).setInteger(venda);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                c.append(q.field(i).asString());
+            r.append(c.join(u'|'));
+        }
+        return r.join(u'\n');
+    }
+
+    int venda = 0;
+};
+
+TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    const TResultadoGeracao r = parcelas.GerarContasReceber(v);
+    ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
+    const QString s = QString::number(venda);
+    EXPECT_EQ(linhas(QStringLiteral(
+                  "SELECT EMPRESA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, "
+                  "VENDEDOR, PARCELA, DOCUMENTO, VENCIMENTO, QUITADO, ESPECIE, TIPO FROM FIN_CTARECEBER WHERE "
+                  "IDVENDA = :V ORDER BY PARCELA")),
+              QStringLiteral("1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|900|3|1|%1/001|"
+                             "31/07/2025|NAO|CREDITOLOJA|RECEBER\n"
+                             "1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|900|3|2|%1/002|"
+                             "30/08/2025|NAO|CREDITOLOJA|RECEBER\n"
+                             "1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,34|33,34|900|3|3|%1/003|"
+                             "29/09/2025|NAO|CREDITOLOJA|RECEBER")
+                  .arg(s));
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
+
+    const TResultadoGeracao outra = parcelas.GerarContasReceber(v);
+    EXPECT_FALSE(outra.Gerou);
+    EXPECT_EQ(outra.Mensagem, QStringLiteral("Fatura já existe"));
+}
+
+TEST_F(ParcelasNFeBanco, MessagesStopWithoutRows)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    struct Caso
+    {
+        void (*ajuste)(TVendaParcelas&);
+        const char* mensagem;
+    };
+    for (const Caso& c :
+         {Caso{[](TVendaParcelas& v) { v.TOTAL_NF = Currency(); }, "Não há saldo disponivel para gerar faturas."},
+          Caso{[](TVendaParcelas& v) { v.TOTAL_NF = -Currency(5); }, "Não há saldo disponivel para gerar faturas."},
+          Caso{[](TVendaParcelas& v) { v.ID_FORMAPAGTO = 0; }, "É necessário informar a forma de pagamento"},
+          Caso{[](TVendaParcelas& v) { v.ID_CLIENTE = 0; }, "É necessário informar um cliente"}}) {
+        TVendaParcelas v = parcelas.LerVenda(venda);
+        c.ajuste(v);
+        const TResultadoGeracao r = parcelas.GerarContasReceber(v);
+        EXPECT_FALSE(r.Gerou);
+        EXPECT_EQ(r.Mensagem, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(r.Titulo, QStringLiteral("Contas a Receber"));
+    }
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
+}
+
+TEST_F(ParcelasNFeBanco, AFailureHalfWayLeavesNoRow)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    int vistos = 0;
+    Checkpoint::setHandler([&vistos](const QString& passo) {
+        if (passo.startsWith(u"parcelasnfe.") && ++vistos == 2)
+            throw std::runtime_error("falha forçada");
+    });
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    EXPECT_THROW((void)parcelas.GerarContasReceber(v), std::runtime_error);
+    TCartaoParcelas cartao{Forma, 4, QStringLiteral("NSU1"), false};
+    vistos = 0;
+    EXPECT_THROW((void)parcelas.GerarParcelasCartao(v, cartao), std::runtime_error);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
+}
+
+TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    const TResultadoGeracao r = parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), true});
+    ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
+    const QString s = QString::number(venda);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, QUITADO, "
+                                    "ESPECIE, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, "
+                                    "DATA, HISTORICO, IDOPERADOR FROM FIN_CARTAO WHERE IDVENDA = :V ORDER BY PARCELA")),
+              QStringLiteral("33,33|900|1|31/07/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/001|3|5|123|31/07/2025|"
+                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
+                             "33,33|900|2|30/08/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/002|3|5|123|31/07/2025|"
+                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
+                             "33,34|900|3|29/09/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/003|3|5|123|31/07/2025|"
+                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7")
+                  .arg(s));
+    EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency(100));
+
+    const TResultadoGeracao outra = parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), false});
+    EXPECT_EQ(outra.Mensagem, QStringLiteral("Já foi gerado a parcela para esse cartão."));
+    EXPECT_EQ(outra.Titulo, QStringLiteral("Cartão de Credito ou Debito"));
+    const TResultadoGeracao semForma = parcelas.GerarParcelasCartao(v, {0, 4, QStringLiteral("NSU2"), false});
+    EXPECT_EQ(semForma.Mensagem, QStringLiteral("É necessário informar a forma de pagamento"));
+}
+
+TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
+{
+    // The sale keeps the brand's ID, the card rows its IDFIS: the seeded brands have both equal.
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_BANDEIRACARTAO WHERE ID IS DISTINCT FROM IDFIS")),
+              0);
+    EXPECT_GT(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_BANDEIRACARTAO")), 0);
+    const int bandeira = valorInteiro(QStringLiteral("SELECT MIN(IDFIS) FROM CAD_BANDEIRACARTAO"));
+    const QString nome = valor(QStringLiteral("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE ID = :B"), {{"B", bandeira}});
+
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, bandeira, QStringLiteral("NSU1"), false}).Gerou);
+    Query grupos(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryFaturaCartao));
+    grupos.param(QStringLiteral("EMPRESA")).setInteger(1);
+    grupos.param(QStringLiteral("IDVENDA")).setInteger(venda);
+    grupos.open();
+    ASSERT_FALSE(grupos.isEmpty());
+    EXPECT_EQ(grupos.field(QStringLiteral("CARTAO_NSU")).asString(), QStringLiteral("NSU1"));
+    EXPECT_EQ(grupos.field(QStringLiteral("QTD_TRANSACOES")).asInteger(), 3);
+    EXPECT_EQ(grupos.field(QStringLiteral("NOME_BANDEIRA")).asString(), nome);
+    EXPECT_EQ(grupos.field(QStringLiteral("NOME_FORMA_PAGTO")).asString(), QStringLiteral("PRAZO"));
+    EXPECT_EQ(grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency(), Currency(100));
+
+    Query linhasGrupo(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryCartao));
+    linhasGrupo.param(QStringLiteral("EMPRESA")).setInteger(1);
+    linhasGrupo.param(QStringLiteral("IDVENDA")).setInteger(venda);
+    linhasGrupo.param(QStringLiteral("CARTAO_NSU")).setString(QStringLiteral("NSU1"));
+    linhasGrupo.open();
+    int n = 0;
+    for (; !linhasGrupo.eof(); linhasGrupo.next())
+        ++n;
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(ParcelasNFeBanco, ChangingTheKindRemovesTheRowsItDoesNotUse)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), true}).Gerou);
+    auto contagem = [this](const char* tabela) {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDVENDA = :V").arg(QString::fromLatin1(tabela)),
+                            {{"V", venda}});
+    };
+    bool removeu = true;
+    // Boleto keeps the receivables and drops the card rows.
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(venda, QStringLiteral("FBOLETO"), &removeu), QString());
+    EXPECT_TRUE(removeu);
+    EXPECT_EQ(contagem("FIN_CTARECEBER"), 3);
+    EXPECT_EQ(contagem("FIN_CARTAO"), 0);
+    // Cash drops the receivables.
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(venda, QStringLiteral("FPDINHEIRO"), &removeu), QString());
+    EXPECT_TRUE(removeu);
+    EXPECT_EQ(contagem("FIN_CTARECEBER"), 0);
+    // Nothing left: nothing removed; an unsaved sale is left alone.
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(venda, QStringLiteral("FPDINHEIRO"), &removeu), QString());
+    EXPECT_FALSE(removeu);
+    EXPECT_EQ(parcelas.LimparParcelasPagamento(0, QStringLiteral("FPDINHEIRO"), &removeu), QString());
+    EXPECT_FALSE(removeu);
+}
+
+TEST_F(ParcelasNFeBanco, ValidationOnTheStoredRows)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    TVendaParcelas v = parcelas.LerVenda(venda);
+    EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Nenhuma parcela encontrada para validação"));
+    // A 10 % surcharge: 110,00 in rows passes against the form's total.
+    executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = 10 WHERE CODIGO = 900"));
+    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(110));
+    EXPECT_EQ(parcelas.ValidarParcelas(v), QString());
+    // The sale's total changed after the rows were made.
+    v.TOTAL_NF = Currency(90);
+    EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Divergência nos valores:\r\nTotal Parcelas: R$ 110.00\r\n"
+                                                          "Total NFe: R$ 99.00\r\nDiferença: R$ 11.00"));
+}
+
+TEST_F(ParcelasNFeBanco, DeletionsAskFirst)
+{
+    TParcelasNFe parcelas(dm.DBConexao);
+    const TVendaParcelas v = parcelas.LerVenda(venda);
+    QStringList perguntas;
+    bool resposta = false;
+    auto confirmar = [&](const QString& texto, const QString& titulo) {
+        perguntas.append(titulo + u':' + texto);
+        return resposta;
+    };
+    EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QStringLiteral("não há dados para excluir"));
+    EXPECT_EQ(parcelas.ExcluirParcelasCartao(venda, QStringLiteral("NSU1"), confirmar),
+              QStringLiteral("não há dados para excluir"));
+    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), false}).Gerou);
+    EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QString());
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
+    resposta = true;
+    EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QString());
+    EXPECT_EQ(parcelas.ExcluirParcelasCartao(venda, QStringLiteral("NSU1"), confirmar), QString());
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency());
+    EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency());
+    EXPECT_EQ(perguntas, QStringList({QStringLiteral("Confirmação:Excluir Fatura\rDeseja Excluir as faturas?"),
+                                      QStringLiteral("Confirmação:Excluir Fatura\rDeseja Excluir as faturas?"),
+                                      QStringLiteral("Confirmação:Tem certeza de que deseja excluir parcelas?")}));
+}
+
+} // namespace
