@@ -328,6 +328,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         const TDateTime agora = TDateTime::agora();
         const TDateTime hoje = TDateTime::hoje();
 
+        Checkpoint::reach(QStringLiteral("entrada.travar"));
         TransactionGuard transacao(FConexao);
         // One import of the company at a time: the second terminal waits here, then finds the
         // first one's purchase.

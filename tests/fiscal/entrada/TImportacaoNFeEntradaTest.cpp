@@ -18,7 +18,9 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/ProgramaDriver.h"
 #include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 
@@ -477,6 +479,78 @@ TEST_F(ImportacaoEntrada, AFailureAtTheLastPayableLeavesNothing)
 
     Checkpoint::setHandler({});
     EXPECT_TRUE(importar(documento(QStringLiteral("completa"))).Importou);
+}
+
+// The import on the shop's Firebird server, run by the driver program as another terminal.
+class ServidorImportacaoEntrada : public ImportacaoEntrada
+{
+protected:
+    void SetUp() override
+    {
+        ImportacaoEntrada::SetUp();
+        const QString nome =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + QStringLiteral(".fdb");
+        FParams = levarAoServidor(QStringLiteral("entrada-") + nome);
+        if (!FParams)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FArquivo = raiz.file(QStringLiteral("compra.xml"));
+        QFile f(FArquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(documento(QStringLiteral("completa")));
+    }
+    // Purchases, items, payables, suppliers and files of the import.
+    QString estado()
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS) || '/' || (SELECT COUNT(*) FROM COMPRAS_ITENS)"
+                                    " || '/' || (SELECT COUNT(*) FROM FIN_CTAPAGAR) || '/' || (SELECT COUNT(*) FROM "
+                                    "CAD_FORNECEDOR) FROM RDB$DATABASE"))
+               + u'/' + QString::number(arquivosEntrada().size());
+    }
+
+    std::optional<ConnectionParams> FParams;
+    QString FArquivo;
+};
+
+// Killed at each step, the import leaves nothing (the new supplier included); run again it
+// writes the whole purchase.
+TEST_F(ServidorImportacaoEntrada, KilledImportLeavesNothing)
+{
+    inserirTransportadora();
+    for (const char* passo : {"entrada.fornecedor", "entrada.item", "entrada.parcela", "entrada.frete"}) {
+        SCOPED_TRACE(passo);
+        ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
+                         {FArquivo, QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
+        ASSERT_TRUE(d.esperarParada(QString::fromLatin1(passo))) << d.erros().toStdString();
+        d.matar();
+        EXPECT_EQ(estado(), QStringLiteral("0/0/0/0/0"));
+    }
+    ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, {FArquivo});
+    const QStringList saida = d.terminar();
+    ASSERT_EQ(saida.size(), 1) << d.erros().toStdString();
+    EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("IMPORTADO "))) << saida.at(0).toStdString();
+    EXPECT_EQ(estado(), QStringLiteral("1/5/4/1/1"));
+}
+
+// Two terminals import the same invoice at once: the second waits for the first and is refused
+// as a duplicate; one purchase, one supplier, one set of payables.
+TEST_F(ServidorImportacaoEntrada, TwoTerminalsImportingOneInvoiceMakeOnePurchase)
+{
+    inserirTransportadora();
+    ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
+                            {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.frete")});
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.frete"))) << primeiro.erros().toStdString();
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
+                           {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.travar")});
+    ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.travar"))) << segundo.erros().toStdString();
+    segundo.continuar();
+    primeiro.continuar();
+    const QStringList a = primeiro.terminar();
+    const QStringList b = segundo.terminar();
+    ASSERT_EQ(a.size(), 1) << primeiro.erros().toStdString();
+    ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
+    EXPECT_TRUE(a.at(0).startsWith(QStringLiteral("IMPORTADO "))) << a.at(0).toStdString();
+    EXPECT_EQ(b.at(0), QStringLiteral("RECUSADO ") + QString::fromUtf8(TImportacaoNFeEntrada::MsgDuplicada));
+    EXPECT_EQ(estado(), QStringLiteral("1/5/4/1/1"));
 }
 
 } // namespace
