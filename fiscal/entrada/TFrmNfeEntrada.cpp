@@ -158,9 +158,11 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     edDataInicio = new QDateEdit(TabConsulta);
     edDataInicio->setObjectName(QStringLiteral("edDataInicio"));
     edDataInicio->setCalendarPopup(true);
+    edDataInicio->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edDataFim = new QDateEdit(TabConsulta);
     edDataFim->setObjectName(QStringLiteral("edDataFim"));
     edDataFim->setCalendarPopup(true);
+    edDataFim->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     filtro->addWidget(edDataInicio);
     filtro->addWidget(new QLabel(QStringLiteral("a"), TabConsulta));
     filtro->addWidget(edDataFim);
@@ -171,6 +173,8 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     FLista = new QStandardItemModel(this);
     JvDBGrid1 = grade(TabConsulta, "JvDBGrid1", FLista, kColunasLista);
     JvDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    JvDBGrid1->setColumnWidth(5, 280);
+    JvDBGrid1->setColumnWidth(6, 340);
     consulta->addWidget(JvDBGrid1, 1);
     PaginaPrincipal->addWidget(TabConsulta);
 
@@ -195,6 +199,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     GridProduto = grade(TabCadastro, "GridProduto", FItensModelo, kColunasItens);
     GridProduto->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
+    GridProduto->setColumnWidth(2, 260);
     itens->addWidget(GridProduto, 1);
     cadastro->addLayout(itens, 1);
     auto* baixo = new QHBoxLayout();
