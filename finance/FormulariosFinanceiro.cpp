@@ -11,10 +11,11 @@
 #include "finance/cofre/TFrmCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
 #include "finance/pagar/TFrmContaPagar.h"
+#include "finance/receber/TFrmContaReceber.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmContaReceber"), QStringLiteral("Contas a Receber"));
+    return CriarFormulario<TFrmContaReceber>(AOwner);
 }
 
 TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
