@@ -12,6 +12,7 @@
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
 #include "finance/pagar/TFrmContaPagar.h"
 #include "finance/receber/TFrmContaReceber.h"
+#include "finance/receber/relatorios/TFrmRelCtaReceber.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
@@ -75,5 +76,5 @@ TfrmUniversal* CriarFrmCarneImprimir(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmRelCtaReceber(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmRelCtaReceber"), QStringLiteral("Relatórios Receber"));
+    return CriarFormulario<TFrmRelCtaReceber>(AOwner);
 }

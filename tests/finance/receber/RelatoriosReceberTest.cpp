@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "finance/FormulariosFinanceiro.h"
+#include "finance/receber/relatorios/TFrmRelCtaReceber.h"
 #include "finance/receber/relatorios/TRelatoriosReceber.h"
 #include "platform/money/Format.h"
 #include "platform/print/ReportOutput.h"
@@ -251,6 +259,41 @@ TEST_F(RelatoriosReceber, OpenTitlesTotalFooterAndFailure)
     ASSERT_EQ(textos().size(), 1);
     EXPECT_TRUE(textos().first().startsWith(QStringLiteral("Erro ao gerar relatório: ")));
     EXPECT_TRUE(textos().first().contains(QStringLiteral("\r\nSQL:  SELECT * FROM VIEW_FIN_CTARECEBER")));
+}
+
+// The dialog: the period around the clock's day, the "all" boxes, the two kinds, the right.
+TEST_F(RelatoriosReceber, DialogDefaultsKindsAndTheRight)
+{
+    std::unique_ptr<TFrmRelCtaReceber> j(qobject_cast<TFrmRelCtaReceber*>(CriarFrmRelCtaReceber(nullptr)));
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Relatório de Contas a Receber"));
+    EXPECT_EQ(j->dtpDataIni->date(), QDate(2025, 5, 2));
+    EXPECT_EQ(j->dtpDataFim->date(), QDate(2025, 10, 29));
+    EXPECT_EQ(j->cbOrdem->currentText(), QStringLiteral("Vencimento"));
+    EXPECT_EQ(j->cbRestricao->currentText(), QStringLiteral("Todos"));
+    ASSERT_EQ(j->rgTipoRelatorio->count(), 2);
+    EXPECT_EQ(j->rgTipoRelatorio->itemText(1), QStringLiteral("Contas a &Receber"));
+    EXPECT_TRUE(j->chkClientes->isChecked());
+    EXPECT_FALSE(j->edtCliente->isEnabled());
+    j->chkClientes->click();
+    EXPECT_TRUE(j->edtCliente->isEnabled());
+    j->edtCliente->DefinirCodigo(QStringLiteral("7"));
+    j->rgTipoRelatorio->setCurrentIndex(1);
+    j->btnImprimir->click();
+    ASSERT_EQ(previa.shown().size(), 1);
+    EXPECT_EQ(previa.shown().first().title, QStringLiteral("Contas a Receber"));
+    EXPECT_FALSE(previa.shown().first().text().contains(QStringLiteral("ANTONIO")));
+    EXPECT_TRUE(previa.shown().first().text().contains(QStringLiteral("MARIA DA SILVA")));
+
+    // Without the print right nothing is built.
+    previa.clear();
+    tela.clear();
+    TFrmRelCtaReceberLogica l;
+    EXPECT_FALSE(l.Imprimir(false));
+    EXPECT_TRUE(previa.shown().isEmpty());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Você não tem permissão para imprimir.")});
+    EXPECT_TRUE(l.Imprimir(true));
+    EXPECT_EQ(previa.shown().first().title, QStringLiteral("Extrato de Contas a Receber"));
 }
 
 } // namespace
