@@ -273,9 +273,6 @@ TEST_F(ServidorVendas, FourTerminalsSellingOneProductLoseNothing)
 // order row's lock lets one link it; the other is refused and keeps its sale unlinked.
 TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
 {
-    abrir(QStringLiteral("vendas-pedido.fdb"));
-    if (!FConexao.isOpen())
-        return;
     preparar(FConexao, 100);
     pedidoImportavel(FConexao);
     const QString passo = QStringLiteral("importacao.itens");
