@@ -113,7 +113,8 @@ void TFrmGeraParcelasPDVLogica::GerarParcelas()
     {
         try
         {
-            recebiveis.GravarParcelas(*venda, parcelas);
+            if (!recebiveis.GravarParcelas(*venda, parcelas))
+                TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
         }
         catch (const std::exception& e)
         {

@@ -119,9 +119,16 @@ int TRecebiveisVenda::ContarCartao(int idVenda) const
     return q.field(0).asInteger();
 }
 
-void TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
+bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
+    // The sale's row is locked first: a second terminal on the same sale waits here and then finds
+    // the set written, so a sale never gets two sets of instalments.
+    Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
+    trava.param(QStringLiteral("V")).setInteger(venda.CODIGO);
+    trava.execute();
+    if (ContarReceber(venda.CODIGO, QStringLiteral("CREDITOLOJA")) > 0)
+        return false;
     const TDateTime agora = TDateTime::fromDate(Clock::today());
     Query q(FConexao.DBConexao,
             QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, "
@@ -150,6 +157,7 @@ void TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
         Checkpoint::reach(QStringLiteral("pagamento.parcela.gravada"));
     }
     guarda.commit();
+    return true;
 }
 
 void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,

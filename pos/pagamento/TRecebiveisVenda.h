@@ -64,9 +64,10 @@ public:
     [[nodiscard]] Currency TotalCartao(int idVenda, const QString& especie) const;
     [[nodiscard]] int ContarCartao(int idVenda) const;
 
-    // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction; the checkpoint
+    // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row
+    // locked; false (nothing written) when the sale already has them. The checkpoint
     // "pagamento.parcela.gravada" follows each row. Raises on a database failure (nothing written).
-    void GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
+    [[nodiscard]] bool GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
     // Card instalments, likewise (checkpoint "pagamento.cartao.gravada").
     void GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
                               const TDadosCartao& cartao);

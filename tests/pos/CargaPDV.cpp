@@ -30,13 +30,17 @@
 //     zavo_pdv_carga <database> pedidos <usuario> <terminal> <pedido> <n> <ref,ref,...> [--excluir] [--semente s]
 //         n additions of one of the references at random; with --excluir every third step
 //         deletes the item of a reference instead. Prints one line per step as above.
+//     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
+//         The store-credit instalments of that amount for the sale's customer and method, as
+//         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
 // "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
-// "pedido.totais" (and the order's totals computed, not committed). Questions are answered Yes.
+// "pedido.totais" (and the order's totals computed, not committed); "pagamento.parcela.gravada"
+// (an instalment row written, not committed). Questions are answered Yes.
 // Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -51,6 +55,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
@@ -236,6 +241,7 @@ int main(int argc, char** argv)
                         : modo == u"movimentos"                                            ? args.size() >= 8
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
+                        : modo == u"parcelas"                                              ? args.size() >= 6
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
@@ -243,7 +249,8 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
                    "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
-                   "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n",
+                   "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
+                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n",
                    stderr);
         return 2;
     }
@@ -285,6 +292,13 @@ int main(int argc, char** argv)
                                                 banco ? QStringLiteral("BANCO") : QStringLiteral("COFRE"),
                                                 QString::number(valor.inteiro())));
             }
+        } else if (modo == u"parcelas") {
+            TFrmGeraParcelasPDVLogica parcelas(*dmConexao);
+            parcelas.FIDVenda = args.at(4).toInt();
+            parcelas.FValorReceber = Currency::fromText(args.at(5));
+            parcelas.AoExibir();
+            parcelas.GerarParcelas();
+            DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
         } else if (modo == u"pedido") {
             const int pedido = args.at(4).toInt();
             const bool ok = args.at(5) == u"excluir" ? excluirItem(tela, pedido, args.at(6).toInt())
