@@ -38,6 +38,7 @@ public:
     enum class TResultado { Aberta, Concluida, Cancelada };
 
     explicit TFrmPgtoPDVLogica(TdmConexao& conexao);
+    [[nodiscard]] TdmConexao& Conexao() const { return FConexao; }
 
     TDialogos Dialogos;
     // Called after every change of the totals (the window repaints its boxes and memo).
