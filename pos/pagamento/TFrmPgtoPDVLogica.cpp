@@ -6,7 +6,6 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
-#include "platform/db/TransactionGuard.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 
 namespace
@@ -119,17 +118,7 @@ bool TFrmPgtoPDVLogica::LimparPagamentos()
     {
         try
         {
-            TransactionGuard guarda(FConexao.FDTransacao);
-            TRecebiveisVenda recebiveis(FConexao);
-            recebiveis.ExcluirCartao(FIDVenda);
-            recebiveis.ExcluirReceber(FIDVenda);
-            Query q(FConexao.DBConexao,
-                    QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, "
-                                   "VALORCARTAODEBITO = 0, VALORCARTAOCREDITO = 0, VLR_PIX = 0, VALORPRAZO = 0, "
-                                   "VALORCHEQUE = 0, CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :ID"));
-            q.param(QStringLiteral("ID")).setInteger(FIDVenda);
-            q.execute();
-            guarda.commit();
+            TRecebiveisVenda(FConexao).DescartarPagamentos(FIDVenda);
             limpou = true;
         }
         catch (const std::exception& e)

@@ -251,6 +251,20 @@ void TRecebiveisVenda::ExcluirCartao(int idVenda)
     q.execute();
 }
 
+void TRecebiveisVenda::DescartarPagamentos(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    ExcluirReceber(idVenda);
+    ExcluirCartao(idVenda);
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, "
+                                               "VALORCARTAODEBITO = 0, VALORCARTAOCREDITO = 0, VALORPRAZO = 0, "
+                                               "VALORCHEQUE = 0, VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL "
+                                               "WHERE CODIGO = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(idVenda);
+    q.execute();
+    guarda.commit();
+}
+
 void TRecebiveisVenda::GravarClienteForma(int idVenda, int idCliente, int idForma)
 {
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, ID_FORMAPAGTO = :F WHERE CODIGO = :V"));

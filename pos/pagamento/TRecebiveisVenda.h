@@ -77,6 +77,10 @@ public:
     // Every FIN_CTARECEBER row of the sale (any species), or every FIN_CARTAO row, in one transaction.
     void ExcluirReceber(int idVenda);
     void ExcluirCartao(int idVenda);
+    // Clears the sale's payments: its receivables and card rows deleted and its payment columns
+    // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's
+    // transaction when one is open, else in one of its own. Raises on a failure.
+    void DescartarPagamentos(int idVenda);
     // Writes the sale's customer and payment method (0 writes NULL).
     void GravarClienteForma(int idVenda, int idCliente, int idForma);
     // Clears the card columns of the sale: ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO.
