@@ -74,49 +74,45 @@ std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const 
     return p;
 }
 
+// One aggregate over the sale's rows of a table in the active company; `especie` empty for the
+// two card species. Card rows count only while open.
+Field TRecebiveisVenda::Agregado(const char* expressao, const char* tabela, int idVenda, const QString& especie) const
+{
+    const bool cartao = QLatin1String(tabela) == QLatin1String("FIN_CARTAO");
+    FConsulta = std::make_unique<Query>(
+        FConexao.DBConexao,
+        QStringLiteral("SELECT %1 FROM %2 WHERE EMPRESA = :E AND IDVENDA = :V AND %3%4")
+            .arg(QLatin1String(expressao), QLatin1String(tabela),
+                 especie.isEmpty() ? QStringLiteral("ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO')")
+                                   : QStringLiteral("ESPECIE = :ES"),
+                 cartao ? QStringLiteral(" AND COALESCE(QUITADO, '') <> 'SIM'") : QString()));
+    FConsulta->param(QStringLiteral("E")).setInteger(empresa());
+    FConsulta->param(QStringLiteral("V")).setInteger(idVenda);
+    if (!especie.isEmpty())
+        FConsulta->param(QStringLiteral("ES")).setString(especie);
+    FConsulta->open();
+    return FConsulta->field(0);
+}
+
 Currency TRecebiveisVenda::TotalReceber(int idVenda, const QString& especie) const
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT SUM(VALOR) FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND ESPECIE = :ES"));
-    q.param(QStringLiteral("E")).setInteger(empresa());
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.param(QStringLiteral("ES")).setString(especie);
-    q.open();
-    return q.field(0).asCurrency();
+    return Agregado("SUM(VALOR)", "FIN_CTARECEBER", idVenda, especie).asCurrency();
 }
 
 int TRecebiveisVenda::ContarReceber(int idVenda, const QString& especie) const
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND ESPECIE = :ES"));
-    q.param(QStringLiteral("E")).setInteger(empresa());
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.param(QStringLiteral("ES")).setString(especie);
-    q.open();
-    return q.field(0).asInteger();
+    return Agregado("COUNT(*)", "FIN_CTARECEBER", idVenda, especie).asInteger();
 }
 
 Currency TRecebiveisVenda::TotalCartao(int idVenda, const QString& especie) const
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT SUM(VALOR) FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND ESPECIE = :ES AND COALESCE(QUITADO, '') <> 'SIM'"));
-    q.param(QStringLiteral("E")).setInteger(empresa());
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.param(QStringLiteral("ES")).setString(especie);
-    q.open();
-    const Currency total = q.field(0).asCurrency();
+    const Currency total = Agregado("SUM(VALOR)", "FIN_CARTAO", idVenda, especie).asCurrency();
     return total > Currency() ? total : Currency();
 }
 
 int TRecebiveisVenda::ContarCartao(int idVenda) const
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') "
-                                               "AND COALESCE(QUITADO, '') <> 'SIM'"));
-    q.param(QStringLiteral("E")).setInteger(empresa());
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.open();
-    return q.field(0).asInteger();
+    return Agregado("COUNT(*)", "FIN_CARTAO", idVenda, QString()).asInteger();
 }
 
 bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)

@@ -4,12 +4,15 @@
 // cheques in FIN_CTARECEBER, card instalments in FIN_CARTAO, and the totals the payment screen
 // reads back from them. Each set of rows is written, or deleted, in one transaction.
 
+#include <memory>
 #include <optional>
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/money/Currency.h"
 #include "pos/pagamento/GerarParcelas.h"
 
@@ -87,5 +90,8 @@ public:
     void LimparCartaoVenda(int idVenda);
 
 private:
+    [[nodiscard]] Field Agregado(const char* expressao, const char* tabela, int idVenda, const QString& especie) const;
+
     TdmConexao& FConexao;
+    mutable std::unique_ptr<Query> FConsulta;
 };
