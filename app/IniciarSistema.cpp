@@ -10,6 +10,7 @@
 
 #include "app/TEncerramentoPorSinal.h"
 #include "app/TFrmSplash.h"
+#include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TDialogosCaixa.h"
 #include "core/TEstadoMensagensLog.h"
@@ -17,6 +18,7 @@
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TfrmUniversal.h"
 #include "fiscal/nfce/DiretoriosNFCe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
@@ -28,6 +30,7 @@
 #include "pos/caixa/TFrmMovimentoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixa.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
+#include "pos/venda/IServicoNFCe.h"
 
 namespace {
 
@@ -83,6 +86,18 @@ public:
         FDialogosAnterior = DialogosCaixa();
         DefinirDialogosCaixa({[] { return TfrmAberturaCaixa::Executar(); }, [] { return TFrmFechamentoCaixa::Executar(); },
                               [] { return TFrmSangria::Executar(); }, [] { return TFrmSuprimento::Executar(); }});
+        // The windows the sale screen opens modally by their registered names.
+        ServicosPDV::DefinirAbridorJanela([](const QString& ANome, QWidget* ADono) {
+            for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
+                if (f.NomeComponente != ANome)
+                    continue;
+                QPointer<TfrmUniversal> janela = f.Fabrica(ADono);
+                janela->setAttribute(Qt::WA_DeleteOnClose, false);
+                janela->exec();
+                delete janela.data();
+                return;
+            }
+        });
     }
     ~TApresentador()
     {
@@ -92,6 +107,7 @@ public:
         }
         DefinirVisualizadorRecibo(FReciboAnterior);
         DefinirDialogosCaixa(FDialogosAnterior);
+        ServicosPDV::DefinirAbridorJanela({});
     }
     TApresentador(const TApresentador&) = delete;
     TApresentador& operator=(const TApresentador&) = delete;
@@ -129,7 +145,7 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     TEncerramentoPorSinal sinal;
     DataRoot::folder(QString());
     // The NFC-e folders the sale screen and its engine use.
-    DiretoriosNFCe::Criar();
+    ServicosPDV::DefinirDiretoriosNFCe(DiretoriosNFCe::Criar());
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

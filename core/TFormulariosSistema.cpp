@@ -14,6 +14,7 @@ const std::vector<TFormularioSistema>& FormulariosSistema()
         const QString sistema = QStringLiteral("Sistema");
         return std::vector<TFormularioSistema>{
             {QStringLiteral("FrmPDV"), QStringLiteral("PDV"), vendas, 10},
+            {QStringLiteral("FrmDescontoVenda"), QStringLiteral("Desconto no PDV"), vendas, 15},
             {QStringLiteral("FrmPedidoVendas"), QStringLiteral("Pedido de Vendas"), vendas, 20},
             {QStringLiteral("FrmCadTabelaPreco"), QStringLiteral("Tabela de Preços"), vendas, 30},
             {QStringLiteral("fcFinCaixa"), QStringLiteral("Caixa do PDV (abertura, fechamento, sangria e suprimento)"), vendas, 40},

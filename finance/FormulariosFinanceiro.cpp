@@ -4,11 +4,13 @@
 #include "finance/banco/TFrmMovimentacoesBancarias.h"
 #include "finance/caixa/TFrmCaixa.h"
 #include "finance/cadastros/TFrmCadContaCorrente.h"
+#include "finance/cartao/TFrmControleCartao.h"
 #include "finance/cadastros/TFrmCadFormaPagto.h"
 #include "finance/cadastros/TFrmCadPlanoContas.h"
 #include "finance/cadastros/TfrmCadBancos.h"
 #include "finance/cofre/TFrmCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
+#include "finance/pagar/TFrmContaPagar.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
@@ -17,7 +19,7 @@ TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmContaPagar"), QStringLiteral("Contas a Pagar"));
+    return CriarFormulario<TFrmContaPagar>(AOwner);
 }
 
 TfrmUniversal* CriarFrmCaixa(QWidget* AOwner)
@@ -37,7 +39,7 @@ TfrmUniversal* CriarFrmCofre(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmControleCartao"), QStringLiteral("Vendas com Cartão"));
+    return CriarFormulario<TFrmControleCartao>(AOwner);
 }
 
 TfrmUniversal* CriarFrmDemonstrativos(QWidget* AOwner)

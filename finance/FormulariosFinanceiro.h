@@ -10,7 +10,7 @@ class TfrmUniversal;
 
 // The receivables (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner);
-// The payables (placeholder).
+// The payables.
 [[nodiscard]] TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner);
 // The back-office cash book.
 [[nodiscard]] TfrmUniversal* CriarFrmCaixa(QWidget* AOwner);

@@ -1,10 +1,12 @@
 #include "pos/FormulariosPDV.h"
 
+#include "core/TdmConexao.h"
 #include "core/TfrmProvisorio.h"
+#include "pos/venda/TFrmPDV.h"
 
 TfrmUniversal* CriarFrmPDV(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmPDV"), QStringLiteral("PDV"));
+    return CriarFormulario<TFrmPDV>(*dmConexao, AOwner);
 }
 
 TfrmUniversal* CriarFrmPedidoVendas(QWidget* AOwner)

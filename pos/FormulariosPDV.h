@@ -8,7 +8,7 @@
 class QWidget;
 class TfrmUniversal;
 
-// The sale screen (placeholder).
+// The sale screen, full screen, on the program's data module.
 [[nodiscard]] TfrmUniversal* CriarFrmPDV(QWidget* AOwner);
 // The sales order list (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmPedidoVendas(QWidget* AOwner);

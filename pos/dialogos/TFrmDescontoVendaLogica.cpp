@@ -12,6 +12,16 @@ void mostrar(const QString& texto)
 
 } // namespace
 
+void TFrmDescontoVendaLogica::Abrir(Currency aPercentual, Currency aReceber)
+{
+    FReceber = aReceber;
+    FPercentual = aPercentual;
+    FEditPercent = false;
+    FEditValor = false;
+    EditDesconto = aPercentual.toText(2);
+    EditDescontoValor = Currency::multiplicarDividirABNT(aReceber, aPercentual, Currency(100), 2).toText(2);
+}
+
 QString TFrmDescontoVendaLogica::TextoReceber() const
 {
     return QStringLiteral("A Receber: R$ ") + FReceber.toText(2);

@@ -19,6 +19,8 @@ public:
     QString EditDesconto;
     QString EditDescontoValor;
 
+    // Opening on the item: its current percentage and its total.
+    void Abrir(Currency aPercentual, Currency aReceber);
     // "A Receber: R$ 80,00".
     [[nodiscard]] QString TextoReceber() const;
     // A key typed in the percentage edit (percentage mode) or in the amount edit (amount mode).

@@ -1,5 +1,6 @@
 #include "pos/venda/TFrmPDVLogica.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
@@ -10,6 +11,8 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "nfe/transmission/TArquivosConfNFe.h"
+#include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TDFeSSL.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/EditBuffer.h"
@@ -22,6 +25,7 @@
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "pos/TModuloPDV.h"
+#include "pos/venda/IServicoNFCe.h"
 
 namespace {
 
@@ -82,8 +86,32 @@ int TFrmPDVLogica::VendaID() const
 
 void TFrmPDVLogica::AoExibir()
 {
+    PrepararPastasNFCe();
     CheckTblMovimento();
     GetInformacoes();
+}
+
+void TFrmPDVLogica::PrepararPastasNFCe()
+{
+    const QStringList& pastas = ServicosPDV::DiretoriosNFCe();
+    QStringList locais;
+    for (const QString& pasta : pastas) {
+        // An absolute path is used as it stands; a stored one lands under the data root.
+        if (QDir::isAbsolutePath(pasta)) {
+            QDir().mkpath(pasta);
+            locais << pasta;
+        } else {
+            locais << DataRoot::mapFolder(pasta);
+        }
+    }
+    if (locais.size() < 5)
+        return;
+    TConfiguracoesNFe& conf = FModulo->FisNFe1().Configuracoes();
+    conf.Arquivos().setPathSchemas(locais.at(0));
+    conf.Arquivos().setPathInu(locais.at(1));
+    conf.Arquivos().setPathNFe(locais.at(2));
+    conf.Arquivos().setPathEvento(locais.at(3));
+    conf.Arquivos().setPathSalvar(locais.at(4));
 }
 
 void TFrmPDVLogica::ConfigurarBalanca()
@@ -758,10 +786,13 @@ bool TFrmPDVLogica::DescontoItem()
     EditBuffer& i = *FModulo->QryVendaItem;
     const int item = i.field(QStringLiteral("ITEM")).asInteger();
     const QString referencia = i.field(QStringLiteral("REFERENCIA")).asString();
+    // The percentage replaces the item's and applies to its gross: the dialog works on the gross,
+    // so the amount typed is the discount stored, a re-discount included.
+    const Currency bruto =
+        (i.field(QStringLiteral("QUANTIDADE")).asCurrency() * i.field(QStringLiteral("VLR_UNIT")).asCurrency())
+            .arredondarABNT(2);
     const std::optional<Currency> percentual =
-        Dialogos.Desconto ? Dialogos.Desconto(i.field(QStringLiteral("DESCONTO")).asCurrency(),
-                                              i.field(QStringLiteral("VLR_TOTAL")).asCurrency())
-                          : std::nullopt;
+        Dialogos.Desconto ? Dialogos.Desconto(i.field(QStringLiteral("DESCONTO")).asCurrency(), bruto) : std::nullopt;
     if (!percentual)
         return false;
     const int venda = VendaID();

@@ -46,7 +46,7 @@ public:
         // "Informar CPF/CNPJ": the document accepted (possibly empty); nothing when left.
         std::function<std::optional<QString>()> Documento;
         // The item discount: the percentage confirmed (4 decimals), from the item's current
-        // percentage and total; nothing when left.
+        // percentage and its gross (quantity × unit price); nothing when left.
         std::function<std::optional<Currency>(Currency aPercentual, Currency aTotal)> Desconto;
         // "Lista de Vendedores" opened on the current seller: the highlighted seller's code and
         // name when it closes (0 and empty for an empty list).
@@ -83,8 +83,12 @@ public:
     QString TextoTipoDocumento;
 
     // --- Showing ------------------------------------------------------------------------------
-    // CheckTblMovimento and GetInformacoes (the scale configured first: its errors raise).
+    // PrepararPastasNFCe, CheckTblMovimento and GetInformacoes (the scale configured first: its
+    // errors raise).
     void AoExibir();
+    // Creates the installed NFC-e folders under the data root and points the engine's schema,
+    // voided, generated, event and saved-file paths at the first five.
+    void PrepararPastasNFCe();
     void GetInformacoes();
     // The scale settings of "Binarios/Zavo.ini" under the data root onto the module's scale.
     // Raises "Porta de conexão a balança não foi configurada!" / "Velocidade de conexão a balança

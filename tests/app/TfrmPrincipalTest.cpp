@@ -351,7 +351,7 @@ TEST_F(PrincipalTest, OfflineNoticeBeforeTheSaleScreenAndTheAboutBox)
         QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\nSegundo normativa: É necessário "
                        "transmiti-los\r\nem no máximo 24 horas após emissão.")));
     ASSERT_EQ(vistas.size(), 6);
-    EXPECT_EQ(vistas.at(0), QStringLiteral("PDV"));
+    EXPECT_EQ(vistas.at(0), QStringLiteral("NFC-e"));  // the sale screen's caption: a fiscal terminal's document
     EXPECT_EQ(vistas.at(1), QStringLiteral(ZAVO_VERSAO " (v. 2026)"));
     EXPECT_EQ(vistas.at(2), QStringLiteral("Veção do  banco de dados: ") +
                                 valor(QStringLiteral("SELECT FIRST 1 VERSAO_BANCO FROM CONFIG_VERSAO")));

@@ -11,6 +11,17 @@
 //         n withdrawals and supplies of 1 to 20 reais, to or from the safe or the account at
 //         random. Prints "<SANGRIA|SUPRIMENTO> <COFRE|BANCO> <valor>" for each one recorded.
 //
+//     zavo_pdv_carga <database> venda <usuario> <terminal> <referencia> <qtde> [cancelar]
+//         Starts the terminal's sale through the sale screen's logic with no window (a pending
+//         sale is restored), prints "VENDA <id> <items>", adds one item of the product with that
+//         quantity ("ITEM <id> <item> <qtde>" or "RECUSADO <message>") and, with "cancelar",
+//         cancels the sale ("CANCELADA <id>").
+//     zavo_pdv_carga <database> vendas <usuario> <terminal> <referencia> <n> [--semente s]
+//         n operations on the product at random: mostly an item of 1 to 3 units, sometimes the
+//         removal of an item or the cancel of the sale. Prints "ITEM <id> <item> <qtde>",
+//         "REMOVIDO <id> <item>", "CANCELADA <id>" for each one committed, "RECUSADO" for a refusal.
+//     zavo_pdv_carga <database> ultimas <usuario> <terminal> <referencia> <n>
+//         n attempts to sell one unit of the product, each printed as "vendas" does.
 //     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> adicionar <referencia>
 //     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> excluir <item>
 //         One more of the product with that reference in the sales order (a new item or one
@@ -23,9 +34,10 @@
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
-// "suprimento.caixa"; "pedido.item" (an order's item written), "pedido.totais" (and the order's
-// totals computed, not committed). Questions are answered Yes. Exit code 0 when the work ran, 1 on a
-// failure, 2 on bad arguments.
+// "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
+// "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
+// "pedido.totais" (and the order's totals computed, not committed). Questions are answered Yes.
+// Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
 #include <random>
@@ -40,6 +52,7 @@
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
+#include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -107,6 +120,73 @@ bool movimentar(PresenterCarga& tela, TMovimentoCaixaLogica::TOperacao operacao,
     return ok;
 }
 
+// One item of the product; its line, or "RECUSADO".
+bool venderItem(PresenterCarga& tela, TFrmPDVLogica& pdv, const QString& referencia, const QString& qtde)
+{
+    tela.ultimo.clear();
+    pdv.AlterarTexto(qtde);
+    pdv.InformarQuantidade();
+    pdv.AlterarTexto(referencia);
+    if (pdv.AdicionarItem()) {
+        DriverCarga::linha(QStringLiteral("ITEM %1 %2 %3").arg(pdv.VendaID()).arg(pdv.FItemID).arg(qtde));
+        return true;
+    }
+    DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return false;
+}
+
+int vender(PresenterCarga& tela, const QStringList& args)
+{
+    TFrmPDVLogica pdv(*dmConexao);
+    pdv.AoExibir();
+    pdv.NovaVenda();
+    if (!pdv.FVendaIniciada) {
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+        return 1;
+    }
+    DriverCarga::linha(QStringLiteral("VENDA %1 %2").arg(pdv.VendaID()).arg(pdv.FItemID));
+    venderItem(tela, pdv, args.at(4), args.at(5));
+    if (args.value(6) == u"cancelar") {
+        const int venda = pdv.VendaID();
+        if (!pdv.CancelarVenda())
+            return 1;
+        DriverCarga::linha(QStringLiteral("CANCELADA %1").arg(venda));
+    }
+    return 0;
+}
+
+int vendas(PresenterCarga& tela, const QStringList& args)
+{
+    TFrmPDVLogica pdv(*dmConexao);
+    pdv.AoExibir();
+    std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
+    const int n = args.at(5).toInt();
+    int removido = 0;
+    pdv.Dialogos.NumeroItem = [&removido] { return removido; };
+    for (int i = 0; i < n; ++i) {
+        if (!pdv.FVendaIniciada)
+            pdv.NovaVenda();
+        if (!pdv.FVendaIniciada)
+            return 1;
+        const unsigned sorte = aleatorio() % 10;
+        const int venda = pdv.VendaID();
+        if (sorte < 7 || pdv.FItemID == 0) {
+            venderItem(tela, pdv, args.at(4), QString::number(1 + aleatorio() % 3));
+        } else if (sorte < 9) {
+            removido = 1 + static_cast<int>(aleatorio() % static_cast<unsigned>(pdv.FItemID));
+            if (pdv.ExcluirItem())
+                DriverCarga::linha(QStringLiteral("REMOVIDO %1 %2").arg(venda).arg(removido));
+            else
+                DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+        } else if (pdv.CancelarVenda()) {
+            DriverCarga::linha(QStringLiteral("CANCELADA %1").arg(venda));
+        } else {
+            DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+        }
+    }
+    return 0;
+}
+
 // One step on order APedido, as the editor opened for a change does it; false when refused.
 bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QString& AReferencia)
 {
@@ -154,11 +234,14 @@ int main(int argc, char** argv)
     const QString modo = args.value(1);
     const bool valido = (modo == u"abrir" || modo == u"sangria" || modo == u"suprimento") ? args.size() >= 7
                         : modo == u"movimentos"                                            ? args.size() >= 8
+                        : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
                    "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n"
+                   "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
+                   "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n",
                    stderr);
@@ -173,7 +256,17 @@ int main(int argc, char** argv)
         empresa.DefinirTerminalAtivo(args.at(3));
         usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
         int resultado = 0;
-        if (modo == u"abrir") {
+        if (modo == u"venda") {
+            resultado = vender(tela, args);
+        } else if (modo == u"vendas") {
+            resultado = vendas(tela, args);
+        } else if (modo == u"ultimas") {
+            TFrmPDVLogica pdv(*dmConexao);
+            pdv.AoExibir();
+            pdv.NovaVenda();
+            for (int i = 0; i < args.at(5).toInt() && pdv.FVendaIniciada; ++i)
+                venderItem(tela, pdv, args.at(4), QStringLiteral("1"));
+        } else if (modo == u"abrir") {
             resultado = abrir(tela, tipo(args.at(4)), args.at(5).toInt(), args.at(6));
         } else if (modo == u"movimentos") {
             const int cofre = args.at(4).toInt();

@@ -16,6 +16,10 @@
 //     zavo_postagem_financeira <database> lote-cartao <account> <amount> <card code>...
 //         The batch settlement of those card rows into the account. Prints "LOTE <document>"
 //         once committed, or "RECUSADO <message>".
+//     zavo_postagem_financeira <database> baixa-pagar <title> <caixa|banco> <amount paid> [--complementar]
+//         The settlement of a payable from register 1 or the title's bank account, paid today;
+//         with --complementar the unpaid balance becomes a complementary title. Prints "BAIXADO"
+//         once committed, or "RECUSADO <message>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -26,11 +30,13 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "finance/banco/TPostagemBancaria.h"
 #include "finance/cartao/TBaixaCartao.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/cofre/TPostagemMovimentacao.h"
+#include "finance/pagar/TBaixaContaPagar.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "tests/support/DriverCarga.h"
@@ -131,6 +137,36 @@ int loteCartao(const QStringList& args)
     return 0;
 }
 
+int baixaPagar(const QStringList& args)
+{
+    // The complementary title is written for the session's company.
+    TSessaoEmpresa empresa;
+    empresa.DefinirEmpresaAtiva(1);
+    TBaixaContaPagar baixa(dmConexao->DBConexao);
+    baixa.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TOperacaoBaixaPagar op;
+    op.CODIGO = args.at(2).toInt();
+    op.EMPRESA = 1;
+    op.ID_USUARIO = 1;
+    op.PAR_CAIXAID = 1;
+    op.CAIXA_BANCO = args.at(3) == u"banco" ? 1 : 0;
+    op.TERMINAL = QStringLiteral("CX01");
+    TEdicaoBaixaPagar edicao;
+    edicao.VALOR_PAGO = Currency::fromText(args.at(4));
+    edicao.DATA_PAGTO = Clock::today();
+    edicao.BANCO_CAIXA = op.CAIXA_BANCO == 1 ? QStringLiteral("BANCO") : QStringLiteral("CAIXA");
+    if (op.CAIXA_BANCO == 1)
+        edicao.CONTA_CREDITO = 1;
+    try {
+        baixa.Baixar(op, edicao, args.contains(QStringLiteral("--complementar")));
+    } catch (const TErroBaixaPagar& e) {
+        DriverCarga::linha(QStringLiteral("RECUSADO ") + e.mensagem());
+        return 0;
+    }
+    DriverCarga::linha(QStringLiteral("BAIXADO"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,12 +182,13 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return mover(args); });
     }
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
-    if (args.size() < minimo ||
-        (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" && modo != u"lote-cartao")) {
+    if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" &&
+                                 modo != u"lote-cartao" && modo != u"baixa-pagar")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
                    "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
                    "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n"
-                   "     zavo_postagem_financeira <banco> lote-cartao <conta> <valor> <codigo>...\n",
+                   "     zavo_postagem_financeira <banco> lote-cartao <conta> <valor> <codigo>...\n"
+                   "     zavo_postagem_financeira <banco> baixa-pagar <titulo> <caixa|banco> <valor pago> [--complementar]\n",
                    stderr);
         return 2;
     }
@@ -160,6 +197,8 @@ int main(int argc, char** argv)
             return fecharCofre(args);
         if (modo == u"lote-cartao")
             return loteCartao(args);
+        if (modo == u"baixa-pagar")
+            return baixaPagar(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
         postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
         return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);

@@ -5,48 +5,25 @@
 #include <future>
 #include <thread>
 
-#include <QFile>
-
-#include <gtest/gtest.h>
-
 #include "finance/banco/TPostagemBancaria.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Query.h"
 #include "platform/money/Clock.h"
+#include "tests/finance/ServidorFinanceiroTeste.h"
 #include "tests/support/ProgramaDriver.h"
-#include "tests/support/TestServer.h"
 
 namespace {
 
-class ServidorPostagemBancaria : public ::testing::Test
+class ServidorPostagemBancaria : public ServidorFinanceiro
 {
 protected:
     void SetUp() override
     {
-        const QString arquivo = QStringLiteral("postagem-bancaria-%1.fdb")
-                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        FParams = TestServer::templateCopy(arquivo);
-        if (!FParams)
-            GTEST_SKIP() << TestServer::motivo().toStdString();
-        FParams->forcedWrites = false;
-        Connection c;
-        c.open(*FParams);
-        executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
-        executar(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO)"
-                                   " VALUES (1, 1, 'ORIGEM', 100, 100)"));
-        executar(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO)"
-                                   " VALUES (2, 1, 'DESTINO', 10, 10)"));
-        c.close();
-    }
-    void TearDown() override
-    {
-        if (FParams)
-            QFile::remove(FParams->database);
-    }
-    static void executar(Connection& c, const QString& sql)
-    {
-        Query q(c, sql);
-        q.execute();
+        prepararBanco(QStringLiteral("postagem-bancaria"));
+        if (IsSkipped())
+            return;
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO)"
+                                " VALUES (1, 1, 'ORIGEM', 100, 100)"));
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO)"
+                                " VALUES (2, 1, 'DESTINO', 10, 10)"));
     }
     // "balance 1|balance 2|debits|credits", read through an attachment of its own.
     QString estado()
@@ -79,8 +56,6 @@ protected:
         d.DOCUMENTO = QStringLiteral("TRANSF1");
         return d;
     }
-
-    std::optional<ConnectionParams> FParams;
 };
 
 TEST_F(ServidorPostagemBancaria, KilledTransferLeavesNothing)

@@ -2,96 +2,30 @@
 // leaves the safe as it was, and two terminals opening a safe for one company, or conferring one
 // register, at the same moment write one of each.
 
-#include <future>
-
-#include <QFile>
-
-#include <gtest/gtest.h>
-
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/cofre/TPostagemMovimentacao.h"
 #include "platform/money/Clock.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Query.h"
+#include "tests/finance/ServidorFinanceiroTeste.h"
 #include "tests/support/ProgramaDriver.h"
-#include "tests/support/TestServer.h"
 
 namespace {
 
-class ServidorPostagemCofre : public ::testing::Test
+class ServidorPostagemCofre : public ServidorFinanceiro
 {
 protected:
     void SetUp() override
     {
-        const QString arquivo = QStringLiteral("cofre-%1.fdb")
-                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        FParams = TestServer::templateCopy(arquivo);
-        if (!FParams)
-            GTEST_SKIP() << TestServer::motivo().toStdString();
-        FParams->forcedWrites = false;
-        Connection c;
-        c.open(*FParams);
-        executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
-        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA,"
-                                   " VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE) VALUES (4, 1, 'CX01', 'FECHADO', '2025-07-30',"
-                                   " 300, 20)"));
-        c.close();
+        prepararBanco(QStringLiteral("cofre"));
+        if (IsSkipped())
+            return;
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA,"
+                                " VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE) VALUES (4, 1, 'CX01', 'FECHADO', '2025-07-30',"
+                                " 300, 20)"));
     }
-    void TearDown() override
-    {
-        if (FParams)
-            QFile::remove(FParams->database);
-    }
-    static void executar(Connection& c, const QString& sql)
-    {
-        Query q(c, sql);
-        q.execute();
-    }
-    // The first column of the first row, through an attachment of its own.
-    QString valor(const QString& sql)
-    {
-        Connection c;
-        c.open(*FParams);
-        Query q(c, sql);
-        q.open();
-        const QString r = q.field(0).asString();
-        q.close();
-        c.close();
-        return r;
-    }
-    // Runs `primeiro` held at its hook until `segundo` has started, then lets both finish; their
-    // outcomes ("OK" or the message).
     std::pair<QString, QString> aoMesmoTempo(const std::function<void(TPostagemCofre&)>& acao)
     {
-        Connection c1, c2;
-        c1.open(*FParams);
-        c2.open(*FParams);
-        std::promise<void> chegou, soltar;
-        std::shared_future<void> solta = soltar.get_future().share();
-        TPostagemCofre a(c1), b(c2);
-        a.DefinirAntesDeConfirmar([&chegou, solta] {
-            chegou.set_value();
-            solta.wait();
-        });
-        auto rodar = [&acao](TPostagemCofre& p) {
-            try {
-                acao(p);
-                return QStringLiteral("OK");
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
-            }
-        };
-        std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(a); });
-        chegou.get_future().wait();
-        std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b); });
-        soltar.set_value();
-        std::pair<QString, QString> r{ra.get(), rb.get()};
-        c1.close();
-        c2.close();
-        return r;
+        return ServidorFinanceiro::aoMesmoTempo<TPostagemCofre>(acao, acao);
     }
-
-    std::optional<ConnectionParams> FParams;
 };
 
 TEST_F(ServidorPostagemCofre, TwoOpeningsForOneCompanyMakeOneSafe)

@@ -1,0 +1,59 @@
+#pragma once
+
+// The rules of the payable's entry window: a new title's defaults or an open title read by
+// CODIGO and company, the supplier and chart-of-accounts look-ups, the two checks (plain
+// message boxes, with the field to focus) and the save. The window (TFrmIncluirCtaPagar) wires
+// its widgets to the fields below.
+
+#include <QDate>
+#include <QString>
+
+#include "catalogue/pesquisa/TConfigPesquisa.h"
+
+class Connection;
+
+enum class TCampoEntradaPagar { Nenhum, Documento, Valor };
+
+class TFrmIncluirCtaPagarLogica
+{
+public:
+    TFrmIncluirCtaPagarLogica(Connection& AConexao, int AEmpresa);
+
+    // A new title: today, due in 30 days, open, not protested, the company, 'PAGAR', and the
+    // supplier IdFornecedor when above 0.
+    void Novo();
+    // Title ACodigo of the company for editing; False when there is none.
+    bool Editar(int ACodigo);
+    [[nodiscard]] bool Inserindo() const { return FCodigo == 0; }
+
+    // The supplier's name; empty for none or an unknown code.
+    [[nodiscard]] QString NomeFornecedor(int ACodigo) const;
+    // The F8 searches: suppliers whose ATIVO is not 'NAO' by name or trade name; chart entries
+    // by code, classification or name.
+    [[nodiscard]] static TConfigPesquisa PesquisaFornecedor();
+    [[nodiscard]] static TConfigPesquisa PesquisaPlanoContas();
+
+    // The checks (told as plain message boxes) and the save. The field to focus when refused.
+    TCampoEntradaPagar Salvar();
+
+    int IdFornecedor = 0;
+    QString FORNECEDOR;
+    QString ID_PLANO_CONTA;
+    QDate DATA;
+    QDate VENCIMENTO;
+    QString NOTAFISCAL;
+    QString DOCUMENTO;
+    QString NOSSONUMERO;
+    QString VALOR;
+    QString HISTORICO;
+    QString OBSERVACAO;
+    QString QUITADO;
+    QString PROTESTOSTATUS;
+    int EMPRESA = 0;
+    QString TIPO;
+
+private:
+    Connection& FConexao;
+    int FEmpresa = 0;
+    int FCodigo = 0;
+};

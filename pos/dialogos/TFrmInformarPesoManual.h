@@ -1,0 +1,26 @@
+#pragma once
+
+// "Peso do Produto": the weight typed when no scale is connected (digits, "," and ".";
+// backspace and Enter).
+
+#include <optional>
+
+#include "platform/money/Currency.h"
+#include "pos/dialogos/TDialogoPDV.h"
+
+class QLineEdit;
+
+class TFrmInformarPesoManual : public TDialogoPDV
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmInformarPesoManual(QWidget* AOwner = nullptr);
+    QLineEdit* EditPeso = nullptr;
+
+    // The weight typed; nothing when left.
+    static std::optional<Currency> Executar(QWidget* AOwner);
+
+protected:
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+};

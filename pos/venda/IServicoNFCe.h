@@ -1,0 +1,75 @@
+#pragma once
+
+// What the sale screen needs of the fiscal side, which sits above the point of sale and is never
+// linked by it: the NFC-e service, the NFC-e folder list, and the windows of other subsystems that
+// the screen opens by key. The program installs each at start-up; the tests install recorders.
+// Without an installation the screen issues nothing, creates no NFC-e folder and opens nothing.
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/money/Currency.h"
+
+class QWidget;
+class TModuloPDV;
+
+// A concluded fiscal sale handed to the NFC-e service.
+struct TVendaFiscalInfo
+{
+    int IDVenda = 0;
+    int NumeroNotaFiscal = 0;
+    bool TipoVendaFiscal = false;
+    QString NaturezaFiscal;
+    int IDCliente = 0;
+    QString CPFCNPJCliente;
+    Currency ValorTotalNF;
+    Currency ValorTotalProdutos;
+    Currency ValorTotalDesconto;
+};
+
+class IServicoNFCe
+{
+public:
+    virtual ~IServicoNFCe() = default;
+    // Issues the NFC-e of the sale open in the module; True when the authority gave a final code
+    // or it was issued off-line.
+    virtual bool NFCeEnviar(const TVendaFiscalInfo& aVenda) = 0;
+
+    // The three events: status (text, error flag), success (access key) and error (text). The
+    // sale screen sets the status and error ones.
+    std::function<void(const QString&, bool)> OnStatusChange;
+    std::function<void(const QString&)> OnNFCeSuccess;
+    std::function<void(const QString&)> OnNFCeError;
+};
+
+namespace ServicosPDV {
+
+// The sale screen's side the service uses: its ReabrirTabela, and its mNumeroNFCe read and
+// written.
+struct TTelaVenda
+{
+    std::function<void()> ReabrirTabela;
+    std::function<int()> NumeroNFCe;
+    std::function<void(int)> DefinirNumeroNFCe;
+};
+
+using TFabricaServicoNFCe = std::function<std::unique_ptr<IServicoNFCe>(TModuloPDV&, const TTelaVenda&)>;
+void DefinirFabricaServicoNFCe(TFabricaServicoNFCe aFabrica);
+// A new service over the module; nullptr when none is installed.
+[[nodiscard]] std::unique_ptr<IServicoNFCe> CriarServicoNFCe(TModuloPDV& aModulo, const TTelaVenda& aTela);
+
+// The seven NFC-e folders, in their order (schemas, voided, generated, events, saved, PDF, log):
+// absolute paths, or stored ones mapped under the data root; empty when none is installed.
+void DefinirDiretoriosNFCe(QStringList aDiretorios);
+[[nodiscard]] const QStringList& DiretoriosNFCe();
+
+// Opens a window of the program modally by its registered name ("FrmCadClientes",
+// "FrmContaReceber", "FrmManutencaoNFCePDV"); nothing when no opener is installed.
+using TAbridorJanela = std::function<void(const QString& aNome, QWidget* aDono)>;
+void DefinirAbridorJanela(TAbridorJanela aAbridor);
+void AbrirJanela(const QString& aNome, QWidget* aDono);
+
+} // namespace ServicosPDV

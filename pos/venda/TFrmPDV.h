@@ -1,0 +1,118 @@
+#pragma once
+
+// The sale screen: full screen, worked from the keyboard alone. A thin shell over TFrmPDVLogica,
+// which holds the sale; this window shows it and maps the keys. Every key is a QAction of the
+// window (shared by its side-menu button); an event filter on the product field takes "*", "+",
+// "-", "/", Enter, Up and Down before the field, so the four signs never enter it.
+//
+// F5 (conclude), F7 (cash summary) and F12 (sales-order import) do nothing yet.
+
+#include <memory>
+
+#include <QHash>
+
+#include "core/TfrmUniversal.h"
+
+class IServicoNFCe;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class TdmConexao;
+class TFrmPDVLogica;
+
+class TFrmPDV : public TfrmUniversal
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmPDV(TdmConexao& ADm, QWidget* AOwner = nullptr);
+    ~TFrmPDV() override;
+
+    void FormCreate() override;
+    [[nodiscard]] TFrmPDVLogica& Logica() const { return *FLogica; }
+    // Shows the logic's state: entry line, lists, boxes, status bar.
+    void AtualizarTela();
+
+    // Header.
+    QLabel* lblNomeFantasia = nullptr;
+    QLabel* lblTipoDocumento = nullptr;
+    // Entry line and lists.
+    QLineEdit* EdtProdutoP = nullptr;
+    QLineEdit* EditQtde = nullptr;
+    QLineEdit* EditValorVenda = nullptr;
+    QTableView* DBGridItens = nullptr;
+    QTableView* DBGridBuscaP = nullptr;
+    // Boxes.
+    QLabel* lblPreco = nullptr;
+    QLabel* lblQtd = nullptr;
+    QLabel* lblTotalItem = nullptr;
+    QLabel* lblTotal = nullptr;
+    // Status bar.
+    QLabel* lblDataHora = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblUsuario = nullptr;
+    QLabel* lblCaixa = nullptr;
+    QLabel* lblVendedor = nullptr;
+    // Side menu and its three groups.
+    QPushButton* btnCaixa = nullptr;
+    QPushButton* btnClientes = nullptr;
+    QPushButton* btnProdutos = nullptr;
+    QFrame* pnlCaixa = nullptr;
+    QFrame* pnlClientes = nullptr;
+    QFrame* pnlProdutos = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    // Status and error events of the NFC-e service.
+    void ExibirStatusNFCe(const QString& ATexto, bool AErro);
+    static void ExibirErroNFCe(const QString& ATexto);
+
+protected:
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
+    bool FormCloseQuery() override;
+    void showEvent(QShowEvent* AEvento) override;
+
+private:
+    // A key of the map: its action (named "ac" + ANome) and, when given, the button sharing it.
+    void Tecla(const QString& ANome, const QString& ATexto, const QKeySequence& ATecla, void (TFrmPDV::*AAcao)(),
+               QPushButton* ABotao = nullptr);
+    QPushButton* Botao(const QString& ANome, const QString& ATexto, QWidget* APai);
+    void MostrarGrupo(QFrame* AGrupo);
+    // Each action, then AtualizarTela.
+    void NovaVenda();
+    void SelecionarVendedor();
+    void ExcluirItem();
+    void ConcluirVenda();
+    void CancelarVenda();
+    void ResumoCaixa();
+    void BuscaAvancada();
+    void IdentificarCliente();
+    void Suprimento();
+    void Sangria();
+    void RemoverPorLeitor();
+    void ImportarPedido();
+    void Sair();
+    void LimparEntrada();
+    void Caixa();
+    void CadastroClientes();
+    void DescontoItem();
+    void ReimprimirNFCe();
+    void BuscaPreco();
+    void ReceberConta();
+    void AbrirGaveta();
+    void TextoAlterado(const QString& ATexto);
+    void MoverNaLista(int ADelta);
+
+    TdmConexao& FDm;
+    std::unique_ptr<TFrmPDVLogica> FLogica;
+    std::unique_ptr<IServicoNFCe> FNFCeService;
+    bool FExibido = false;
+    QHash<int, QAction*> FAtalhosShift;
+};
+
+// The live sale screen, or null (the NFC-e issues reach its logic through it).
+[[nodiscard]] TFrmPDV* FrmPDV();

@@ -1,0 +1,102 @@
+#pragma once
+
+// The finance postings on the shop's Firebird server: a copy of the server's template database
+// per test with company 1, statements run and read back through attachments of their own, and
+// two postings run at once on two attachments, the first held at its hook before the commit.
+
+#include <functional>
+#include <future>
+#include <optional>
+#include <utility>
+
+#include <QFile>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tests/support/TestServer.h"
+
+class ServidorFinanceiro : public ::testing::Test
+{
+protected:
+    // The copy "<prefixo>-<test>.fdb" with company 1 "Loja"; skips without the server fixture.
+    void prepararBanco(const QString& prefixo)
+    {
+        const QString arquivo =
+            QStringLiteral("%1-%2.fdb")
+                .arg(prefixo, QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        FParams = TestServer::templateCopy(arquivo);
+        if (!FParams)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams->forcedWrites = false;
+        executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+    }
+    void TearDown() override
+    {
+        if (FParams)
+            QFile::remove(FParams->database);
+    }
+    static void executar(Connection& c, const QString& sql)
+    {
+        Query q(c, sql);
+        q.execute();
+    }
+    // Through an attachment of its own, committed.
+    void executar(const QString& sql)
+    {
+        Connection c;
+        c.open(*FParams);
+        executar(c, sql);
+        c.close();
+    }
+    // The first column of the first row, through an attachment of its own.
+    QString valor(const QString& sql)
+    {
+        Connection c;
+        c.open(*FParams);
+        Query q(c, sql);
+        q.open();
+        const QString r = q.field(0).asString();
+        q.close();
+        c.close();
+        return r;
+    }
+    // Runs `primeiro` on one attachment held at its hook until `segundo` has started on another,
+    // then lets both finish; their outcomes ("OK" or the message). P is a posting class with
+    // DefinirAntesDeConfirmar.
+    template <class P>
+    std::pair<QString, QString> aoMesmoTempo(const std::function<void(P&)>& primeiro,
+                                             const std::function<void(P&)>& segundo)
+    {
+        Connection c1, c2;
+        c1.open(*FParams);
+        c2.open(*FParams);
+        std::promise<void> chegou, soltar;
+        std::shared_future<void> solta = soltar.get_future().share();
+        P a(c1), b(c2);
+        a.DefinirAntesDeConfirmar([&chegou, solta] {
+            chegou.set_value();
+            solta.wait();
+        });
+        auto rodar = [](const std::function<void(P&)>& acao, P& p) {
+            try {
+                acao(p);
+                return QStringLiteral("OK");
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(primeiro, a); });
+        chegou.get_future().wait();
+        std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(segundo, b); });
+        soltar.set_value();
+        std::pair<QString, QString> r{ra.get(), rb.get()};
+        c1.close();
+        c2.close();
+        return r;
+    }
+
+    std::optional<ConnectionParams> FParams;
+};

@@ -1,0 +1,260 @@
+// The sale of zavo_pdv_carga killed with SIGKILL inside an item being added and inside a cancel
+// (the database holds the whole item or nothing, the stock replays, and the next start offers the
+// pending sale), and terminals on the Firebird server fixture selling one product at once
+// (nothing lost or sold twice, an unbroken chain of balances, exactly the units in stock).
+
+#include <memory>
+#include <vector>
+
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+const QString kPrograma = QStringLiteral(ZAVO_PDV_CARGA);
+
+void executar(Connection& c, const QString& sql)
+{
+    Query q(c, sql);
+    q.execute();
+}
+
+QStringList linhas(Connection& c, const QString& sql)
+{
+    Query q(c, sql);
+    return LinhasDaConsulta(q);
+}
+
+// Company 1 (negative stock refused), non-fiscal terminals CAIXA-01..04, users 7..10 each with
+// an open shift on its terminal, product "A1" (barcode 789A1) with `estoque` units.
+void preparar(Connection& c, int estoque)
+{
+    executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CONF_ESTOQUENEGATIVO, NFCE_SERIE) "
+                               "VALUES (1, 'Loja', 'NAO', '1')"));
+    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
+    for (int i = 1; i <= 4; ++i) {
+        executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, PDVTIPOFISCAL) "
+                                   "VALUES (1, 'CAIXA-0%1', '10.0.0.%1', 'SIM', 'NAO FISCAL')")
+                        .arg(i));
+        executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (%1, 'OP%1', 'op%1', "
+                                   "'ADMIN')")
+                        .arg(6 + i));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA) "
+                                   "VALUES (%1, 1, %2, 'CAIXA-0%3', 'ABERTO', 0)")
+                        .arg(100 + i)
+                        .arg(6 + i)
+                        .arg(i));
+    }
+    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO, "
+                               "ID_NCM, ATIVO) VALUES (1, 1, 'A1', 'PRODUTO A1', 10, %1, '22030000', 'SIM')")
+                    .arg(estoque));
+    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '789A1')"));
+}
+
+// What must hold after anything: each sale's exits less returns equal its items' quantities
+// (a deleted sale's come to 0), the balance equals the initial stock less the items left in
+// sales, each movement starts from the balance the one before left, and no receivable or card
+// row belongs to a missing sale. Empty when all hold, else what broke.
+QStringList quebras(Connection& c, int estoque)
+{
+    QStringList r;
+    r << linhas(c, QStringLiteral(
+        "SELECT 'venda ' || V.REF || ': saidas ' || V.MOV || ' itens ' || V.ITENS FROM (SELECT M.REFERENCIA_ID AS REF, "
+        "SUM(IIF(M.TIPO_MOVIMENTO = 'S', M.QUANTIDADE, -M.QUANTIDADE)) AS MOV, (SELECT COALESCE(SUM(I.QUANTIDADE), 0) "
+        "FROM VENDAS_ITENS I WHERE I.CODIGO = M.REFERENCIA_ID) AS ITENS FROM MOV_ESTOQUE M GROUP BY M.REFERENCIA_ID) V "
+        "WHERE V.MOV <> V.ITENS"));
+    r << linhas(c, QStringLiteral("SELECT 'venda sem saida ' || I.CODIGO FROM VENDAS_ITENS I WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM MOV_ESTOQUE M WHERE M.REFERENCIA_ID = I.CODIGO)"));
+    r << linhas(c, QStringLiteral("SELECT 'saldo ' || P.ESTOQUESALDO || ' itens ' || (SELECT COALESCE(SUM(QUANTIDADE), 0) "
+                                  "FROM VENDAS_ITENS) FROM CAD_PRODUTOS P WHERE P.ESTOQUESALDO <> %1 - (SELECT "
+                                  "COALESCE(SUM(QUANTIDADE), 0) FROM VENDAS_ITENS)")
+                           .arg(estoque));
+    r << linhas(c, QStringLiteral("SELECT 'orfao ' || IDVENDA FROM FIN_CARTAO WHERE NOT EXISTS (SELECT 1 FROM VENDAS V "
+                                  "WHERE V.CODIGO = FIN_CARTAO.IDVENDA) UNION ALL SELECT 'orfao ' || IDVENDA FROM "
+                                  "FIN_CTARECEBER WHERE NOT EXISTS (SELECT 1 FROM VENDAS V WHERE V.CODIGO = "
+                                  "FIN_CTARECEBER.IDVENDA)"));
+    Query q(c, QStringLiteral("SELECT SALDO_ANTERIOR, SALDO_ATUAL, ID FROM MOV_ESTOQUE ORDER BY ID"));
+    Currency saldo(estoque);
+    for (q.open(); !q.eof(); q.next()) {
+        if (q.field(0).asCurrency() != saldo)
+            r << QStringLiteral("cadeia quebrada no movimento %1").arg(q.field(2).asInteger());
+        saldo = q.field(1).asCurrency();
+        if (saldo < Currency())
+            r << QStringLiteral("saldo negativo no movimento %1").arg(q.field(2).asInteger());
+    }
+    return r;
+}
+
+struct CasoInterrupcao
+{
+    const char* nome;
+    const char* antes;     // a run to the end first (after <database>), or ""
+    const char* argumentos;
+    const char* passo;
+    const char* depois;    // items|sum of quantities|balance|sales after the kill
+};
+
+class VendaInterrompida : public ::testing::TestWithParam<CasoInterrupcao>
+{
+protected:
+    QString estado()
+    {
+        FBanco.connection().open(FBanco.params());
+        const QStringList q = quebras(FBanco.connection(), 50);
+        EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
+        const QStringList r = linhas(FBanco.connection(),
+                                     QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS), (SELECT COALESCE(SUM("
+                                                    "QUANTIDADE), 0) FROM VENDAS_ITENS), (SELECT ESTOQUESALDO FROM "
+                                                    "CAD_PRODUTOS), (SELECT COUNT(*) FROM VENDAS) FROM RDB$DATABASE"));
+        FBanco.connection().close();
+        return r.join(u'\n');
+    }
+    QStringList rodar(const QString& argumentos)
+    {
+        ProgramaDriver driver(kPrograma, FBanco.params(), argumentos.split(u' '));
+        const QStringList saida = driver.terminar();
+        EXPECT_EQ(driver.codigoSaida(), 0) << driver.erros().toStdString();
+        return saida;
+    }
+
+    TestDatabase FBanco;
+};
+
+TEST_P(VendaInterrompida, WholeItemOrNothing)
+{
+    const CasoInterrupcao& c = GetParam();
+    preparar(FBanco.connection(), 50);
+    FBanco.connection().close();
+    if (*c.antes)
+        rodar(QString::fromLatin1(c.antes));
+    {
+        ProgramaDriver driver(kPrograma, FBanco.params(),
+                              QString::fromLatin1(c.argumentos).split(u' ') +
+                                  QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(c.passo)});
+        QString linha = driver.proximaLinha();
+        ASSERT_TRUE(linha.startsWith(QStringLiteral("VENDA "))) << linha.toStdString() << driver.erros().toStdString();
+        while (linha.startsWith(QStringLiteral("VENDA ")) || linha.startsWith(QStringLiteral("ITEM ")))
+            linha = driver.proximaLinha();
+        ASSERT_EQ(linha, QStringLiteral("PARADO ") + QString::fromLatin1(c.passo)) << driver.erros().toStdString();
+        driver.matar();
+    }
+    EXPECT_EQ(estado(), QString::fromLatin1(c.depois));
+    // The next start offers the pending sale, which goes on.
+    const QStringList saida = rodar(QStringLiteral("venda 7 CAIXA-01 789A1 1"));
+    ASSERT_EQ(saida.size(), 2);
+    EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("VENDA "))) << saida.at(0).toStdString();
+    EXPECT_TRUE(saida.at(1).startsWith(QStringLiteral("ITEM "))) << saida.at(1).toStdString();
+    estado();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, VendaInterrompida,
+    ::testing::Values(
+        CasoInterrupcao{"AfterTheStockExit", "", "venda 7 CAIXA-01 789A1 3", "venda.item.estoque", "0|0|50|1"},
+        CasoInterrupcao{"AfterTheItemRow", "venda 7 CAIXA-01 789A1 2", "venda 7 CAIXA-01 789A1 3",
+                        "venda.item.inserido", "1|2|48|1"},
+        CasoInterrupcao{"DuringACancel", "venda 7 CAIXA-01 789A1 2", "venda 7 CAIXA-01 789A1 3 cancelar",
+                        "cancelamento.item", "2|5|45|1"},
+        CasoInterrupcao{"ACancelNotCommitted", "venda 7 CAIXA-01 789A1 2", "venda 7 CAIXA-01 789A1 3 cancelar",
+                        "venda.cancelamento.excluida", "2|5|45|1"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+// A few trials here; a longer run sets the size: ZAVO_CARGA_VENDAS=500 ctest -R ServidorVendas
+int tamanho()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZAVO_CARGA_VENDAS", &ok);
+    return ok && n > 0 ? n : 30;
+}
+
+class ServidorVendas : public ::testing::Test
+{
+protected:
+    void abrir(const QString& arquivo)
+    {
+        const auto p = TestServer::templateCopy(arquivo);
+        if (!p)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams = *p;
+        FConexao.open(FParams);
+    }
+    void TearDown() override
+    {
+        if (FConexao.isOpen())
+            FConexao.close();
+        if (!FParams.database.isEmpty())
+            QFile::remove(FParams.database);
+    }
+    std::vector<std::unique_ptr<ProgramaDriver>> terminais(const QString& modo, const QString& n)
+    {
+        std::vector<std::unique_ptr<ProgramaDriver>> r;
+        for (int i = 1; i <= 4; ++i)
+            r.push_back(std::make_unique<ProgramaDriver>(
+                kPrograma, FParams,
+                QStringList{modo, QString::number(6 + i), QStringLiteral("CAIXA-0%1").arg(i), QStringLiteral("789A1"), n,
+                            QStringLiteral("--semente"), QString::number(i)}));
+        return r;
+    }
+
+    ConnectionParams FParams;
+    Connection FConexao;
+};
+
+TEST_F(ServidorVendas, FourTerminalsSellingOneProductLoseNothing)
+{
+    abrir(QStringLiteral("vendas-carga.fdb"));
+    if (!FConexao.isOpen())
+        return;
+    preparar(FConexao, 100000);
+    int itens = 0;
+    QMap<QString, int> terminalDaVenda;
+    int terminal = 0;
+    for (auto& t : terminais(QStringLiteral("vendas"), QString::number(tamanho()))) {
+        ++terminal;
+        for (const QString& l : t->terminar()) {
+            if (!l.startsWith(QStringLiteral("ITEM ")))
+                continue;
+            ++itens;
+            // Sale ids are distinct: a sale belongs to one terminal.
+            const QString venda = l.section(u' ', 1, 1);
+            EXPECT_EQ(terminalDaVenda.value(venda, terminal), terminal) << l.toStdString();
+            terminalDaVenda.insert(venda, terminal);
+        }
+        EXPECT_EQ(t->codigoSaida(), 0) << t->erros().toStdString();
+    }
+    EXPECT_GT(itens, 0);
+    const QStringList q = quebras(FConexao, 100000);
+    EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
+    // At most one open sale per terminal.
+    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NOME_TERMINAL) FROM VENDAS")),
+              QStringList{QStringLiteral("0")});
+}
+
+TEST_F(ServidorVendas, ExactlyTheUnitsInStockAreSold)
+{
+    abrir(QStringLiteral("vendas-ultimas.fdb"));
+    if (!FConexao.isOpen())
+        return;
+    constexpr int K = 7;
+    preparar(FConexao, K);
+    for (auto& t : terminais(QStringLiteral("ultimas"), QString::number(K))) {
+        t->terminar();
+        EXPECT_EQ(t->codigoSaida(), 0) << t->erros().toStdString();
+    }
+    const QStringList q = quebras(FConexao, K);
+    EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
+    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT (SELECT SUM(QUANTIDADE) FROM VENDAS_ITENS), ESTOQUESALDO FROM "
+                                              "CAD_PRODUTOS")),
+              QStringList{QStringLiteral("%1|0").arg(K)});
+}
+
+} // namespace
