@@ -33,7 +33,7 @@ inline const QString kFormulario = QStringLiteral("FrmControleCartao");
 [[nodiscard]] TItemCartao Empresa(Connection& AConexao, int AEmpresa);
 // The session's company, user and terminal.
 [[nodiscard]] TOrigemBaixaCartao OrigemDaSessao();
-// The right ("ALTERAR", "EXCLUIR") of the card windows; without it the Part 2.120 text is shown.
+// The right ("ALTERAR", "EXCLUIR") of the card windows; without it the register windows' refusal text is shown.
 [[nodiscard]] bool ExigirDireito(const QString& ADireito);
 // "#,##0.00".
 [[nodiscard]] QString Valor(Currency AValor);

@@ -174,7 +174,7 @@ void TFrmCofre::FormCreate()
     {
         const QSignalBlocker bloqueio(LbEmpresa);
         try {
-            for (const TFilialCofre& f : FLogica->Filiais())
+            for (const TFilial& f : FLogica->Filiais())
                 LbEmpresa->addItem(f.DADOS, f.ID);
         } catch (const std::exception& e) {
             RegistrarErro(QStringLiteral("ERRO_FILIAL"), QString::fromUtf8(e.what()));

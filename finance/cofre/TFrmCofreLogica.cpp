@@ -80,16 +80,9 @@ QString TFrmCofreLogica::Texto(Currency AValor)
     return FormatFloat(kMascara, AValor);
 }
 
-QList<TFilialCofre> TFrmCofreLogica::Filiais() const
+QList<TFilial> TFrmCofreLogica::Filiais() const
 {
-    Query q(FConexao, QStringLiteral(
-        "SELECT COALESCE(EMPRESA, 1) AS ID, '(' || CAST(EMPRESA AS VARCHAR(3)) || ') ' ||\n"
-        "  TRIM(COALESCE(EMP_NOME, '')) || ' (' || TRIM(COALESCE(EMP_CIDADE, '')) || ')' AS DADOS\n"
-        "FROM VIEW_EMPRESA ORDER BY EMPRESA"));
-    QList<TFilialCofre> r;
-    for (q.open(); !q.eof(); q.next())
-        r.append({q.field(0).asInteger(), q.field(1).asString()});
-    return r;
+    return TFrmDemonstrativosLogica::ListarFiliais(FConexao);
 }
 
 int TFrmCofreLogica::AtualizarBotoesCofre()

@@ -12,18 +12,12 @@
 #include <QList>
 #include <QString>
 
+#include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "platform/money/Currency.h"
 
 class Connection;
 class QueryModel;
 class TModeloConferencia;
-
-struct TFilialCofre
-{
-    int ID = 0;
-    // "(1) LOJA (CIDADE)".
-    QString DADOS;
-};
 
 class TFrmCofreLogica
 {
@@ -36,8 +30,8 @@ public:
     // The rights test of the window ("INCLUIR", "ALTERAR"); without one every act is allowed.
     std::function<bool(const QString&)> Permissao;
 
-    // QryFilial.
-    [[nodiscard]] QList<TFilialCofre> Filiais() const;
+    // QryFilial: "(1) LOJA (CIDADE)" by company number.
+    [[nodiscard]] QList<TFilial> Filiais() const;
     [[nodiscard]] int Empresa() const { return FEmpresa; }
     void DefinirEmpresa(int AEmpresa) { FEmpresa = AEmpresa; }
 

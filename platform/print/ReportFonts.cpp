@@ -7,10 +7,11 @@
 
 QString ReportFontFamily(const QString& familia)
 {
-    static const std::array<std::pair<const char16_t*, const char16_t*>, 10> tabela{{
+    static const std::array<std::pair<const char16_t*, const char16_t*>, 11> tabela{{
         {u"Segoe UI", u"DejaVu Sans"},
         {u"Arial", u"Liberation Sans"},
         {u"Courier New", u"Liberation Mono"},
+        {u"Lucida Console", u"DejaVu Sans Mono"},
         {u"Times New Roman", u"Liberation Serif"},
         {u"DejaVu Sans", u"DejaVu Sans"},
         {u"DejaVu Sans Mono", u"DejaVu Sans Mono"},

@@ -10,8 +10,9 @@
 #include "platform/print/ReportElements.h"
 
 // "Segoe UI" and any family not in the table give "DejaVu Sans"; "Arial" "Liberation Sans";
-// "Courier New" "Liberation Mono"; "Times New Roman" "Liberation Serif". The DejaVu and
-// Liberation families stand for themselves. Compared without regard to case.
+// "Courier New" "Liberation Mono"; "Lucida Console" "DejaVu Sans Mono"; "Times New Roman"
+// "Liberation Serif". The DejaVu and Liberation families stand for themselves. Compared without
+// regard to case.
 [[nodiscard]] QString ReportFontFamily(const QString& familia);
 
 // The font to draw with on a device of `dpiDispositivo` whose painter is scaled to layout units

@@ -3,8 +3,10 @@
 // round trip (INSERT plus SELECT by key, each committed) that every figure is divided by.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "core/CriarEsquemaBase.h"
 #include "core/TFrmAtualizaBanco.h"
@@ -38,6 +40,20 @@ inline double porSegundo(int vezes, const std::function<void(int)>& passo)
         passo(i);
     const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
     return vezes / s.count();
+}
+
+// The median of `vezes` runs of `passo`, in milliseconds, after one warm-up run.
+inline double mediana(int vezes, const std::function<void()>& passo)
+{
+    passo();
+    std::vector<double> tempos;
+    for (int i = 0; i < vezes; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        passo();
+        tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(tempos.begin(), tempos.end());
+    return tempos[tempos.size() / 2];
 }
 
 // The reference step: one row written and read back by its key, on a table of its own.

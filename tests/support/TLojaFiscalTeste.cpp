@@ -7,6 +7,7 @@
 #include "platform/crypto/TSegredos.h"
 #include "platform/money/TDateTime.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/TestServer.h"
 
 TLojaFiscalTeste::TLojaFiscalTeste()
     : FImpressora(std::make_unique<SimulatedPrinter>())
@@ -104,4 +105,14 @@ TabelaServicosTeste& TLojaFiscalTeste::tabela()
 {
     (void)sefaz();
     return *FTabela;
+}
+
+std::optional<ConnectionParams> TLojaFiscalTeste::levarAoServidor(const QString& arquivo)
+{
+    if (!TestServer::params(arquivo))
+        return std::nullopt;
+    dm.DBConexao.close();  // the embedded file has no other attachment (TestDmConexao)
+    auto p = TestServer::fileCopy(banco.banco().path(), arquivo);
+    dm.DBConexao.open(*p);
+    return p;
 }

@@ -17,12 +17,14 @@
 //     }
 
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include "fiscal/TdmNFe.h"
+#include "platform/db/ConnectionParams.h"
 #include "tests/support/ScriptedSefaz.h"
 #include "tests/support/SimulatedPrinter.h"
 #include "tests/support/TabelaServicosTeste.h"
@@ -41,6 +43,10 @@ protected:
 
     // Company 1 as above (the columns given last override the shop's) and its session.
     void montarLoja(Valores colunas = {});
+    // After montarLoja: the shop's database moves to the Firebird server fixture (file `arquivo`)
+    // and the program's connection attaches to it there; the parameters returned open further
+    // attachments, as other terminals. Empty when the server is not available here.
+    [[nodiscard]] std::optional<ConnectionParams> levarAoServidor(const QString& arquivo);
     // The rows montarLoja wrote.
     [[nodiscard]] int cliente() const { return FCliente; }
     [[nodiscard]] const QList<int>& produtos() const { return FProdutos; }

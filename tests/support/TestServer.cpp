@@ -65,12 +65,17 @@ std::optional<ConnectionParams> params(const QString& arquivo)
 
 std::optional<ConnectionParams> templateCopy(const QString& arquivo)
 {
+    return fileCopy(TestDatabase::templatePath(), arquivo);
+}
+
+std::optional<ConnectionParams> fileCopy(const QString& origem, const QString& arquivo)
+{
     auto p = params(arquivo);
     if (!p)
         return std::nullopt;
     QFile::remove(p->database);
-    if (!QFile::copy(TestDatabase::templatePath(), p->database))
-        throw InputOutputError(QStringLiteral("Não foi possível copiar o banco modelo para %1").arg(p->database));
+    if (!QFile::copy(origem, p->database))
+        throw InputOutputError(QStringLiteral("Não foi possível copiar o banco %1 para %2").arg(origem, p->database));
     // The server runs as its own user: it must read and write the copy.
     QFile::setPermissions(p->database, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                            QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);

@@ -24,6 +24,9 @@ namespace TestServer {
 // registered, see TestDatabase.h), readable and writable by the server; a previous file of that
 // name is replaced. Empty when the server is not available; raises when the copy fails.
 [[nodiscard]] std::optional<ConnectionParams> templateCopy(const QString& arquivo);
+// params(arquivo) on a byte copy of the database file `origem` (closed by its attachments),
+// readable and writable by the server; a previous file of that name is replaced.
+[[nodiscard]] std::optional<ConnectionParams> fileCopy(const QString& origem, const QString& arquivo);
 // Why params() is empty.
 [[nodiscard]] QString motivo();
 // The SYSDBA password from the Debian package's file; empty when unreadable.

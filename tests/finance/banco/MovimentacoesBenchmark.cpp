@@ -23,25 +23,12 @@
 #include "platform/db/QueryModel.h"
 #include "platform/money/Clock.h"
 #include "platform/money/TDateTime.h"
+#include "tests/support/BenchmarkBanco.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
 
-using Relogio = std::chrono::steady_clock;
-
-// The median of `vezes` runs, in milliseconds, after one warm-up run.
-double mediana(int vezes, const std::function<void()>& passo)
-{
-    passo();
-    std::vector<double> tempos;
-    for (int i = 0; i < vezes; ++i) {
-        const auto t0 = Relogio::now();
-        passo();
-        tempos.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
-    }
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
-}
+using benchmark_banco::mediana;
 
 void medir(Connection& c, const char* rotulo)
 {

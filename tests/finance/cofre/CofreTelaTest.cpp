@@ -1,6 +1,8 @@
 // The safe window's logic (totals, acts, rights) and the safe window, its opening dialog and the
 // moves dialog offscreen, driven by keys on widgets found by objectName.
 
+#include <memory>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -325,8 +327,8 @@ TEST_F(JanelaCofre, MovesDialogFromTheSafe)
                             " 'LOJA', 200, 200, 'SIM')"));
     TFrmCofre* j = abrirJanela();
     EXPECT_EQ(j->EdtSaldo->text(), QStringLiteral("50,00"));
-    RoteiroModal roteiro;
-    roteiro.esperar(QStringLiteral("frmMovimentacaoContas"), [this](QWidget* d) {
+    auto roteiro = std::make_unique<RoteiroModal>();
+    roteiro->esperar(QStringLiteral("frmMovimentacaoContas"), [this](QWidget* d) {
         EXPECT_EQ(em<QLabel>(d, "lblTitulo")->text(), QStringLiteral("MOVIMENTAÇÃO DE COFRE"));
         EXPECT_EQ(em<QLabel>(d, "lblOrigem")->text(), QStringLiteral("Cofre #3"));
         EXPECT_EQ(em<QLabel>(d, "lblSaldo")->text(), QStringLiteral("Saldo Atual: R$ 50,00"));
@@ -355,10 +357,44 @@ TEST_F(JanelaCofre, MovesDialogFromTheSafe)
         EXPECT_FALSE(d->isVisible());
     });
     clicar(j->SpeedButton6);
-    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_TRUE(roteiro->concluido());
+    roteiro.reset();
     EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VLR_DEBITO, HISTORICO, DOCUMENTO FROM CONTA_CORRENTE_MOVIMENTO")),
               QStringList{QStringLiteral("DEBITO|20,5|TRANSFERENCIA DE COFRE #3|D1")});
     EXPECT_EQ(j->EdtSaldo->text(), QStringLiteral("70,50"));
+
+    // A failure inside the move: told with its reason, nothing written, the dialog stays until
+    // the cancel is confirmed.
+    executar(QStringLiteral("CREATE TRIGGER TESTE_FALHA_SALDO FOR CONTA_CORRENTE ACTIVE BEFORE UPDATE POSITION 10 AS\n"
+                            "BEGIN\n"
+                            "  EXCEPTION ZAVO_ERRO 'Falha simulada no saldo';\n"
+                            "END"));
+    {
+        RoteiroModal falha;
+        falha.esperar(QStringLiteral("frmMovimentacaoContas"), [this](QWidget* d) {
+            em<QComboBox>(d, "cmbDestino")->setCurrentIndex(1);
+            QTest::keyClicks(em<QLineEdit>(d, "edtValor"), QStringLiteral("5"));
+            QTest::keyClicks(em<QLineEdit>(d, "edtDocumento"), QStringLiteral("D2"));
+            tela.answer(true);
+            QTest::mouseClick(em<QPushButton>(d, "btnConfirmar"), Qt::LeftButton);
+            EXPECT_TRUE(mensagens().last().startsWith(QStringLiteral("Erro: Erro ao executar movimentação: ")))
+                << mensagens().last().toStdString();
+            EXPECT_TRUE(mensagens().last().contains(QStringLiteral("Falha simulada no saldo")));
+            EXPECT_TRUE(d->isVisible());
+            tela.answer(false);
+            QTest::keyClick(em<QLineEdit>(d, "edtValor"), Qt::Key_Escape);
+            EXPECT_EQ(mensagens().last(), QStringLiteral("Deseja cancelar a movimentação?"));
+            EXPECT_TRUE(d->isVisible());
+            tela.answer(true);
+            QTest::mouseClick(em<QPushButton>(d, "btnCancelar"), Qt::LeftButton);
+            EXPECT_FALSE(d->isVisible());
+        });
+        clicar(j->SpeedButton6);
+        EXPECT_TRUE(falha.concluido());
+    }
+    EXPECT_EQ(contar(QStringLiteral("CONTA_CORRENTE_MOVIMENTO")), 1);
+    EXPECT_EQ(j->EdtSaldo->text(), QStringLiteral("70,50"));
+    executar(QStringLiteral("DROP TRIGGER TESTE_FALHA_SALDO"));
 
     // A company with nothing to offer: told, and the dialog never opens.
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO'"));

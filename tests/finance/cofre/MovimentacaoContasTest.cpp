@@ -91,6 +91,66 @@ TEST_F(MovimentacaoContas, PendingConferenceRowsAreNotInTheSafeAndAFailureLeaves
     EXPECT_FALSE(dm.DBConexao.inTransaction());
 }
 
+TEST_F(MovimentacaoContas, RecomputedTotalsEqualTheSumsOfTheMovements)
+{
+    // A mixed fixture: the safe's conferred withdrawals and supplies, a pending conference row and
+    // a card row; the register's sales beside its withdrawals and supplies; the account's
+    // effective and pending movements.
+    movimentoCofre(FCofre, QStringLiteral("DEBITO"), QStringLiteral("12,50"), QStringLiteral("DINHEIRO"),
+                   QStringLiteral("SIM"), 3, QStringLiteral("SANGRIA"));
+    movimentoCofre(FCofre, QStringLiteral("CREDITO"), QStringLiteral("30"), QStringLiteral("DINHEIRO"),
+                   QStringLiteral("SIM"), 3, QStringLiteral("SUPRIMENTO"));
+    movimentoCofre(FCofre, QStringLiteral("CREDITO"), QStringLiteral("999"), QStringLiteral("DINHEIRO"),
+                   QStringLiteral("NAO"), 4, QStringLiteral("CONFERENCIA"));
+    movimentoCofre(FCofre, QStringLiteral("CREDITO"), QStringLiteral("70"), QStringLiteral("CARTAO"));
+    for (auto [tipo, dc, v] : {std::tuple{"SANGRIA", "DEBITO", "20"}, std::tuple{"SANGRIA", "DEBITO", "5,25"},
+                               std::tuple{"SUPRIMENTO", "CREDITO", "40"}, std::tuple{"VENDA", "CREDITO", "300"}})
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO,"
+                                " VLR_DEBITO) VALUES (3, 1, :T, 'DINHEIRO', :DC, :C, :D)"),
+                 {{"T", QString::fromLatin1(tipo)},
+                  {"DC", QString::fromLatin1(dc)},
+                  {"C", QVariant::fromValue(QString::fromLatin1(dc) == u"CREDITO" ? Currency::fromText(QString::fromLatin1(v)) : Currency(0))},
+                  {"D", QVariant::fromValue(QString::fromLatin1(dc) == u"DEBITO" ? Currency::fromText(QString::fromLatin1(v)) : Currency(0))}});
+    for (auto [dc, v, efetivado] : {std::tuple{"CREDITO", "100", "SIM"}, std::tuple{"DEBITO", "35", "SIM"},
+                                    std::tuple{"CREDITO", "500", "NAO"}})
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, VLR_CREDITO,"
+                                " VLR_DEBITO, EFETIVADO) VALUES (1, 5, '2025-07-30', :DC, :C, :D, :E)"),
+                 {{"DC", QString::fromLatin1(dc)},
+                  {"C", QVariant::fromValue(QString::fromLatin1(dc) == u"CREDITO" ? Currency::fromText(QString::fromLatin1(v)) : Currency(0))},
+                  {"D", QVariant::fromValue(QString::fromLatin1(dc) == u"DEBITO" ? Currency::fromText(QString::fromLatin1(v)) : Currency(0))},
+                  {"E", QString::fromLatin1(efetivado)}});
+
+    TPostagemMovimentacao postagem(dm.DBConexao);
+    postagem.Executar(dados(true, TTipoOrigem::toBanco, 5, "10", QStringLiteral("SANGRIA DE COFRE #3 PARA LOJA")));
+    postagem.Executar(dados(true, TTipoOrigem::toCaixa, 3, "7", QStringLiteral("SANGRIA DE COFRE #3 PARA Caixa: CX01")));
+
+    // Each holder's columns against sums written here over its movements.
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT TRIM(IIF(C.TOTAL_ENTRADAS = S.E AND C.TOTAL_SAIDAS = S.S AND C.TOTAL_SANGRIAS = S.TS"
+                  " AND C.TOTAL_SUPRIMENTOS = S.TU AND C.QTD_SANGRIAS = S.QS AND C.QTD_SUPRIMENTOS = S.QU, 'IGUAL',"
+                  " 'DIFERENTE')) || ':' || S.E || ':' || S.S FROM COFRE C, (SELECT SUM(VL_CREDITO) E, SUM(VL_DEBITO) S,"
+                  " SUM(IIF(TIPO_MOVIMENTO = 'SANGRIA', VL_DEBITO, 0)) TS, SUM(IIF(TIPO_MOVIMENTO = 'SUPRIMENTO',"
+                  " VL_CREDITO, 0)) TU, SUM(IIF(TIPO_MOVIMENTO = 'SANGRIA', 1, 0)) QS, SUM(IIF(TIPO_MOVIMENTO ="
+                  " 'SUPRIMENTO', 1, 0)) QU FROM COFRE_MOVIMENTO WHERE ID_COFRE = 3 AND CONFERIDO = 'SIM') S"
+                  " WHERE C.CODIGO = 3")),
+              QStringLiteral("IGUAL:150.0000:29.5000"));
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT TRIM(IIF(X.VLR_SANGRIA = S.VS AND X.VLR_SUPRIMENTO = S.VU AND X.QTD_SANGRIAS = S.QS"
+                  " AND X.QTD_SUPRIMENTOS = S.QU, 'IGUAL', 'DIFERENTE')) || ':' || X.VLR_SANGRIA || ':' || X.VLR_SUPRIMENTO"
+                  " FROM CAIXA X, (SELECT SUM(IIF(TIPO_MOVIMENTO = 'SANGRIA', VLR_DEBITO, 0)) VS,"
+                  " SUM(IIF(TIPO_MOVIMENTO = 'SUPRIMENTO', VLR_CREDITO, 0)) VU, SUM(IIF(TIPO_MOVIMENTO = 'SANGRIA', 1, 0)) QS,"
+                  " SUM(IIF(TIPO_MOVIMENTO = 'SUPRIMENTO', 1, 0)) QU FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 3) S"
+                  " WHERE X.ID = 3")),
+              QStringLiteral("IGUAL:25.2500:47.0000"));
+    // The account: its opening balance and effective movements; the pending 500 is not there.
+    EXPECT_EQ(valor(QStringLiteral(
+                  "SELECT TRIM(IIF(C.SALDO = C.SALDOINICIAL + S.C - S.D, 'IGUAL', 'DIFERENTE')) || ':' || C.SALDO"
+                  " FROM CONTA_CORRENTE C, (SELECT SUM(VLR_CREDITO) C, SUM(VLR_DEBITO) D FROM CONTA_CORRENTE_MOVIMENTO"
+                  " WHERE CTA_CORRENTE = 5 AND EFETIVADO = 'SIM') S WHERE C.CODIGO = 5")),
+              QStringLiteral("IGUAL:275.0000"));
+    EXPECT_EQ(TSaldoContaCorrente(dm.DBConexao).ConferirSaldo(5), Currency(0));
+}
+
 TEST_F(MovimentacaoContas, OriginDestinationsAndChecks)
 {
     TfrmMovimentacaoContasLogica logica(dm.DBConexao);

@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Tabela, ReportFontFamilyTest,
                          ::testing::Values(CasoFonte{u"Segoe UI", u"DejaVu Sans"}, CasoFonte{u"segoe ui", u"DejaVu Sans"},
                                            CasoFonte{u"Arial", u"Liberation Sans"},
                                            CasoFonte{u"Courier New", u"Liberation Mono"},
+                                           CasoFonte{u"Lucida Console", u"DejaVu Sans Mono"},
                                            CasoFonte{u"Times New Roman", u"Liberation Serif"},
                                            CasoFonte{u"Tahoma", u"DejaVu Sans"}, CasoFonte{u"", u"DejaVu Sans"},
                                            CasoFonte{u"DejaVu Sans Mono", u"DejaVu Sans Mono"}));
