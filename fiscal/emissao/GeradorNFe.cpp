@@ -13,7 +13,9 @@
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/ConversaoUFEventos.h"
+#include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/db/Query.h"
@@ -391,11 +393,13 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     ide.cNF = GeracaoDFe::CodigoNumericoChave(numero);
     ide.dEmi = DataEmissao;
     ide.dSaiEnt = DataSaida;
-    ide.hSaiEnt = TDateTime::agora().timePart();
+    // Now in the time zone the document is written in.
+    const TDateTime agora = AgoraNoFusoHorario(engine.Configuracoes().WebServices().TimeZoneConf(), empresa.END_UF);
+    ide.hSaiEnt = agora.timePart();
     ide.tpNF = operacao.toUpper() == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
     if (UsarContingencia) {
         ide.tpEmis = TFisTipoEmissao::teContingencia;
-        ide.dhCont = TDateTime::agora();
+        ide.dhCont = agora;
         ide.xJust = QStringLiteral("Problema técnico com a internet.");
     } else {
         ide.tpEmis = TFisTipoEmissao::teNormal;
