@@ -24,21 +24,8 @@
 
 namespace {
 
-QString Digitos(const QString& texto)
-{
-    QString d;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
-
-int Inteiro(const QString& texto)
-{
-    bool ok = false;
-    const int valor = texto.trimmed().toInt(&ok);
-    return ok ? valor : 0;
-}
+using GeracaoDFe::Digitos;
+using GeracaoDFe::Inteiro;
 
 // A row of an edit buffer read by column name, for the reform columns.
 struct LinhaEditBuffer
@@ -132,25 +119,10 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia)
 
     // Issuer.
     TEmit& emit = nfe.Emit;
-    emit.CNPJCPF = FEmpresa.CNPJ;
-    emit.IE = FEmpresa.INSC_ESTADUAL;
-    emit.xNome = FEmpresa.RAZAO_SOCIAL;
-    emit.xFant = FEmpresa.NOME_FANTASIA;
-    TenderEmit& ender = emit.EnderEmit;
-    ender.fone = FEmpresa.TELEFONE;
-    ender.CEP = Inteiro(Digitos(FEmpresa.END_CEP.trimmed()));
-    ender.xLgr = FEmpresa.END_ENDERECO;
-    ender.nro = FEmpresa.END_NUMERO;
-    ender.xCpl = FEmpresa.END_COMPLEMENTO;
-    ender.xBairro = FEmpresa.END_BAIRRO;
-    ender.cMun = FEmpresa.END_IDCIDADE;
-    ender.xMun = FEmpresa.END_CIDADE;
-    ender.UF = FEmpresa.END_UF;
-    ender.cPais = 1058;
-    ender.xPais = QStringLiteral("BRASIL");
-    emit.IEST.clear();
+    GeracaoDFe::PreencherEmitente(emit, FEmpresa);
+    emit.EnderEmit.cPais = 1058;
+    emit.EnderEmit.xPais = QStringLiteral("BRASIL");
     emit.CNAE = FEmpresa.ATIVIDADE_CNAE;
-    emit.IM = FEmpresa.INSC_MUNICIPAL;
     bool crtOk = false;
     emit.CRT = StrToCRT(crtOk, QString::number(FEmpresa.REGIME_TRIB));
     if (!crtOk)
@@ -203,19 +175,8 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia)
         vNF += det.Prod.vProd - det.Prod.vDesc + det.Prod.vOutro;
     }
     tot.vNF = vNF;
-    if (FEmpresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
-        if (FIS > Currency())
-            nfe.Total.ISTot.vIS = FIS.toDouble();
-        if (FIBSUF > Currency() || FIBSMun > Currency() || FCBS > Currency()) {
-            TIBSCBSTot& t = nfe.Total.IBSCBSTot;
-            t.vBCIBSCBS = FBaseIBSCBS.toDouble();
-            t.gIBS.vIBS = (FIBSUF + FIBSMun).toDouble();
-            t.gIBS.gIBSUFTot.vIBSUF = FIBSUF.toDouble();
-            t.gIBS.gIBSMunTot.vIBSMun = FIBSMun.toDouble();
-            t.gCBS.vCBS = FCBS.toDouble();
-            nfe.Total.vNFTot = (vNF + FIS).toDouble();
-        }
-    }
+    if (FEmpresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM"))
+        GeracaoDFe::PreencherTotaisReforma(nfe, FBaseIBSCBS, FIBSUF, FIBSMun, FCBS, FIS, vNF + FIS);
 
     FTributos.Municipal = Currency();
     FTributos.Fonte = QStringLiteral("IBPT");
@@ -300,11 +261,8 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     icms.pFCP = Currency();
     if ((regime == 2 || regime == 3) && (cst == 60 || csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
-        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto)) {
-            icms.vBCSTRet = (compra->VBCSTRet * quantidade).arredondarABNT(2);
-            icms.vICMSSTRet = (compra->VICMSSTRet * quantidade).arredondarABNT(2);
-            icms.vICMSSubstituto = (compra->VICMSSubstituto * quantidade).arredondarABNT(2);
-        }
+        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto))
+            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
     }
 
     TPIS& pis = det.Imposto.PIS;
@@ -345,20 +303,7 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
         prod.comb.descANP = prod.xProd;
     }
 
-    const QString barras = campo("CODIGO_BARRA").asString();
-    prod.cEAN = barras;
-    prod.cEANTrib = barras;
-    if (barras.trimmed().isEmpty() || !TFisValidador::GTINValido(barras)) {
-        prod.cEAN = QStringLiteral("SEM GTIN");
-        prod.cEANTrib = prod.cEAN;
-    }
-
-    prod.indEscala = GeracaoDFe::IndicadorEscala(campo("INDESCALA").asString());
-    if (prod.indEscala == TnfIndEscala::ieNaoRelevante) {
-        prod.CNPJFab = TUtilitarios::GetCNPJFabricante(produto);
-        if (prod.CNPJFab.isEmpty())
-            prod.indEscala = TnfIndEscala::ieNenhum;
-    }
+    GeracaoDFe::PreencherBarrasEscala(prod, produto, campo("CODIGO_BARRA").asString(), campo("INDESCALA").asString());
 }
 
 void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)

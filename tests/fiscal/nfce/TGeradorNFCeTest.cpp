@@ -277,18 +277,21 @@ TEST_F(GeradorNFCe, Payments)
         for (int i = 0; i < c.formas.size(); ++i)
             EXPECT_EQ(nfe.pag[i].tPag, c.formas[i]) << c.nome;
         EXPECT_EQ(nfe.pag.vTroco, dinheiro(c.troco)) << c.nome;
-        if (nome == QLatin1String("dinheiro-troco"))
+        if (nome == QLatin1String("dinheiro-troco")) {
             EXPECT_EQ(nfe.pag[0].vPag, Currency(30));
+        }
         if (nome == QLatin1String("dois-cartoes")) {
             EXPECT_EQ(nfe.pag[0].tBand, TnfBandeiraCartao::bcVisa);
             EXPECT_EQ(nfe.pag[0].cAut, QStringLiteral("NSU1"));
             EXPECT_EQ(nfe.pag[1].tBand, TnfBandeiraCartao::bcElo);
             EXPECT_EQ(nfe.pag[1].tpIntegra, TtpIntegra::tiPagNaoIntegrado);
         }
-        if (nome == QLatin1String("um-cartao"))
+        if (nome == QLatin1String("um-cartao")) {
             EXPECT_EQ(nfe.pag[0].vPag, dinheiro("25.49"));
-        if (nome == QLatin1String("bandeira-99"))
+        }
+        if (nome == QLatin1String("bandeira-99")) {
             EXPECT_EQ(nfe.pag[0].tBand, TnfBandeiraCartao::bcOutros);
+        }
         conferirTotais(nfe);
         conferir(*nota, QStringLiteral("nfce-pagamento-") + nome);
     }
