@@ -57,8 +57,7 @@ ReportDefinition TFrmRelatorioCarne(const QString& ARazaoSocial)
     // The customer's part: the left column of boxes and the value column on the right.
     const double direita = 150;
     const double esquerda = principal - direita;
-    caixa(b, x, 0, esquerda, h, QStringLiteral("Local de Pagamento"), QString(), QString(),
-          QStringLiteral("PAGÁVEL NO ESTABELECIMENTO DO CEDENTE"));
+    caixa(b, x, 0, esquerda, h, QStringLiteral("Local de Pagamento"));
     caixa(b, x + esquerda, 0, direita, h, QStringLiteral("Vencimento"), QStringLiteral("VENCIMENTO"), data);
     caixa(b, x, h, esquerda, h, QStringLiteral("Cedente  "), QString(), QString(), ARazaoSocial);
     caixa(b, x + esquerda, h, direita, h, QStringLiteral("(=) Valor do Documento"), QStringLiteral("VALOR"), moeda);
