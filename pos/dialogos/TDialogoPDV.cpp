@@ -9,6 +9,8 @@ TDialogoPDV::TDialogoPDV(const QString& ANome, const QString& ATitulo, QWidget* 
     setObjectName(ANome);
     setWindowTitle(ATitulo);
     setModal(true);
+    // Wide enough for its caption and a document number in a readable size.
+    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     Corpo = new QVBoxLayout;
     layout->addLayout(Corpo);
@@ -33,6 +35,23 @@ TDialogoPDV::TDialogoPDV(const QString& ANome, const QString& ATitulo, QWidget* 
     botoes->addWidget(btnSair);
     layout->addLayout(botoes);
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDialogoPDV::showEvent(QShowEvent* AEvento)
+{
+    QDialog::showEvent(AEvento);
+    // The buttons are made before the body, so they would come first: the cursor starts in the
+    // body's first field instead, unless the dialog put it somewhere else.
+    QWidget* foco = focusWidget();
+    if (foco && foco != btnConfirmar && foco != btnSair)
+        return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w != btnConfirmar && w != btnSair && isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TDialogoPDV::ConfirmarClick()

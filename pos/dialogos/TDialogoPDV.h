@@ -24,6 +24,9 @@ public:
     void ConfirmarClick();
 
 protected:
+    // Puts the cursor in the body's first field.
+    void showEvent(QShowEvent* AEvento) override;
+
     // Where each dialog puts its controls (above the buttons).
     QVBoxLayout* Corpo = nullptr;
 };

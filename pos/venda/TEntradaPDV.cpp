@@ -5,7 +5,7 @@
 void TEntradaPDV::AlterarTexto(const QString& aTexto)
 {
     EdtProdutoP = aTexto.toUpper().left(TamanhoMaximo);
-    if (EdtProdutoP.size() == TamanhoCodigoBarras)
+    if (!FQuantidadeDigitada && EdtProdutoP.size() == TamanhoCodigoBarras)
         EditQtde = QStringLiteral("1");
     const qsizetype asterisco = EdtProdutoP.indexOf(u'*');
     vPesquisa = (asterisco < 0 ? EdtProdutoP : EdtProdutoP.mid(asterisco + 1)).trimmed();
@@ -19,6 +19,7 @@ bool TEntradaPDV::InformarQuantidade()
         return false;
     }
     EditQtde = texto;
+    FQuantidadeDigitada = true;
     AlterarTexto(QString());
     return true;
 }
@@ -33,6 +34,7 @@ void TEntradaPDV::LimparEntrada()
 {
     EditValorVenda.clear();
     EditQtde = QStringLiteral("1");
+    FQuantidadeDigitada = false;
     AlterarTexto(QString());
 }
 
@@ -55,5 +57,6 @@ void TEntradaPDV::ReiniciarAposItem()
 {
     EditQtde = QStringLiteral("1");
     EditValorVenda.clear();
+    FQuantidadeDigitada = false;
     AlterarTexto(QString());
 }

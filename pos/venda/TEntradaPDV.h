@@ -15,8 +15,8 @@ class TEntradaPDV
 public:
     // The product field takes at most this many characters, in upper case.
     static constexpr int TamanhoMaximo = 40;
-    // A barcode of this length resets a pending quantity to 1 (a scan after a quantity typed
-    // for another item).
+    // A product text of this length (a barcode scanned) sets the quantity back to 1, unless a
+    // quantity was typed with "*" for this item: "3*" and a 13-digit barcode sell 3.
     static constexpr int TamanhoCodigoBarras = 13;
     // A quantity text must be shorter than this.
     static constexpr int TamanhoMaximoQuantidade = 7;
@@ -50,4 +50,8 @@ public:
     [[nodiscard]] std::optional<Currency> PrecoInformado() const;
     // After every attempt to add an item: quantity "1", price empty, product field empty.
     void ReiniciarAposItem();
+
+private:
+    // "*" took a quantity for this item.
+    bool FQuantidadeDigitada = false;
 };

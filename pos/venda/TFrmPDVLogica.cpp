@@ -27,6 +27,7 @@
 #include "platform/paths/DataRoot.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/ConsultasCaixa.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -410,14 +411,7 @@ bool TFrmPDVLogica::DescartarPagamentos()
     if (venda <= 0)
         return false;
     const bool ok = EmTransacao(QStringLiteral("Erro ao descartar pagamentos: "), [this, venda] {
-        TUtilitarios::SQLExcluirCtaReceber(venda);
-        TUtilitarios::SQLExcluirCtaCartao(venda);
-        Query q(FConexao.DBConexao, QStringLiteral(
-            "UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, VALORCARTAODEBITO = 0, "
-            "VALORCARTAOCREDITO = 0, VALORPRAZO = 0, VALORCHEQUE = 0, VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL "
-            "WHERE CODIGO = :ID"));
-        q.param(QStringLiteral("ID")).setInteger(venda);
-        q.execute();
+        TRecebiveisVenda(FConexao).DescartarPagamentos(venda);
         return true;
     });
     ReabrirTabela();

@@ -25,6 +25,7 @@
 #include "core/TInfFile.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/paths/DataRoot.h"
+#include "tests/app/PrimeiroInicioXvfb.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TempDataRoot.h"
@@ -91,32 +92,7 @@ TEST(InicioXvfb, FreshDataRootToTheMainWindowOnScreen)
 
     const QString senha = QStringLiteral("Balcao 2026");
     RoteiroModal roteiro;
-    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget* janela) {
-        EXPECT_EQ(janela->windowTitle(), QStringLiteral("Confirmação"));
-        Pressionar(Qt::Key_Return);
-    });
-    roteiro.esperar(QStringLiteral("FrmCadEmpresa"), [](QWidget*) {
-        Digitar(QStringLiteral("Mercearia Sao Jorge"));
-        Pressionar(Qt::Key_Return);
-        Digitar(QStringLiteral("Sao Jorge"));
-        Pressionar(Qt::Key_G, Qt::AltModifier);
-    });
-    roteiro.esperar(QStringLiteral("FrmCadAdministrador"), [&senha](QWidget*) {
-        Digitar(QStringLiteral("Jorge Lima"));
-        Pressionar(Qt::Key_Tab);
-        Digitar(QStringLiteral("jorge"));
-        Pressionar(Qt::Key_Tab);
-        Digitar(senha);
-        Pressionar(Qt::Key_Tab);
-        Digitar(senha);
-        Pressionar(Qt::Key_F5);
-    });
-    roteiro.esperar(QStringLiteral("frmLogin"), [&senha](QWidget*) {
-        Digitar(QStringLiteral("jorge"));
-        Pressionar(Qt::Key_Return);
-        Digitar(senha);
-        Pressionar(Qt::Key_Return);
-    });
+    RoteirizarPrimeiroInicio(roteiro, senha);
     // The About box, opened from the main window and left with Esc.
     roteiro.esperar(QStringLiteral("FrmAboutBox"), [](QWidget*) { Pressionar(Qt::Key_Escape); });
     // The exit question, answered "Sim".

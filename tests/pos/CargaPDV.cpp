@@ -34,6 +34,9 @@
 //     zavo_pdv_carga <database> pedidos <usuario> <terminal> <pedido> <n> <ref,ref,...> [--excluir] [--semente s]
 //         n additions of one of the references at random; with --excluir every third step
 //         deletes the item of a reference instead. Prints one line per step as above.
+//     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
+//         The store-credit instalments of that amount for the sale's customer and method, as
+//         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -41,7 +44,8 @@
 // "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
 // "pedido.totais" (and the order's totals computed, not committed); the import's "importacao.item"
-// (an item committed) and "importacao.itens" (all of them, the order not linked). Questions are
+// (an item committed) and "importacao.itens" (all of them, the order not linked);
+// "pagamento.parcela.gravada" (an instalment row written, not committed). Questions are
 // answered Yes.
 // Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
@@ -57,6 +61,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
@@ -258,6 +263,7 @@ int main(int argc, char** argv)
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
+                        : modo == u"parcelas"                                              ? args.size() >= 6
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
@@ -266,7 +272,8 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> importar <usuario> <terminal> <pedido>\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
-                   "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n",
+                   "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
+                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n",
                    stderr);
         return 2;
     }
@@ -308,6 +315,13 @@ int main(int argc, char** argv)
                                                 banco ? QStringLiteral("BANCO") : QStringLiteral("COFRE"),
                                                 QString::number(valor.inteiro())));
             }
+        } else if (modo == u"parcelas") {
+            TFrmGeraParcelasPDVLogica parcelas(*dmConexao);
+            parcelas.FIDVenda = args.at(4).toInt();
+            parcelas.FValorReceber = Currency::fromText(args.at(5));
+            parcelas.AoExibir();
+            parcelas.GerarParcelas();
+            DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
         } else if (modo == u"importar") {
             resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {

@@ -1,5 +1,7 @@
 #include "tests/support/RoteiroModal.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -30,7 +32,13 @@ void RoteiroModal::verificar()
     if (!janela || janela == FUltima || !janela->isVisible())
         return;
     FUltima = janela;
-    if (FPassos.empty() || FPassos.front().nome != janela->objectName()) {
+    const bool proximo = !FPassos.empty() && FPassos.front().nome == janela->objectName();
+    // A window already handled that comes back on top (a window it opened has closed) is the
+    // same window going on with its work: a step runs only when the script names it next.
+    if (!proximo && std::find(FVistas.begin(), FVistas.end(), janela) != FVistas.end())
+        return;
+    FVistas.push_back(janela);
+    if (!proximo) {
         ADD_FAILURE() << "Unexpected modal window: " << janela->objectName().toStdString()
                       << (FPassos.empty() ? std::string(" (script finished)")
                                           : " (expected " + FPassos.front().nome.toStdString() + ")");

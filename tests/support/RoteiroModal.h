@@ -3,7 +3,10 @@
 // Drives the modal windows a code path opens, one step per window in the order they appear:
 // each step names the window it expects (its objectName) and acts on it, typically by keyboard
 // (QTest). A window that was not expected fails the test and is rejected, so that nothing ever
-// waits on a screen; steps left unused fail the test when the script is destroyed.
+// waits on a screen; steps left unused fail the test when the script is destroyed. A window
+// already handled that comes back on top when a window it opened closes gets a step only when
+// the script names it next. The script's timer does not run inside its own step: a step that
+// opens another modal window presses that key once it has returned (QTimer::singleShot).
 //
 //     RoteiroModal roteiro;
 //     roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget* janela) { ... });
@@ -11,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +47,7 @@ private:
     QTimer FTimer;
     std::deque<Item> FPassos;
     QPointer<QWidget> FUltima;
+    std::vector<QPointer<QWidget>> FVistas;
 };
 
 // Types text into the widget with the focus and then presses each key, as a person would.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@
 #include "platform/db/Query.h"
 #include "tests/catalogue/estoque/ProgramaCarga.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/TestServer.h"
+#include "tests/support/TesteServidor.h"
 
 namespace {
 
@@ -29,26 +28,17 @@ int tamanho(const char* variavel, int padrao)
     return ok && n > 0 ? n : padrao;
 }
 
-class ServidorEstoque : public ::testing::Test
+class ServidorEstoque : public TesteServidor
 {
 protected:
-    void abrir(const QString& arquivo)
+    void SetUp() override
     {
-        const auto p = TestServer::templateCopy(arquivo);
-        if (!p)
-            GTEST_SKIP() << TestServer::motivo().toStdString();
-        FParams = *p;
-        FConexao.open(FParams);
+        TesteServidor::SetUp();
+        if (IsSkipped())
+            return;
         executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, NFCE_SEQUENCIA) VALUES (1, 'Loja', 0)"));
         executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, ESTOQUESALDO) VALUES "
                                 "(1, 1, 'Cerveja', 1000)"));
-    }
-    void TearDown() override
-    {
-        if (FConexao.isOpen())
-            FConexao.close();
-        if (!FParams.database.isEmpty())
-            QFile::remove(FParams.database);
     }
     void executar(const QString& sql)
     {
@@ -87,14 +77,10 @@ protected:
         q.open();
         return q.field(0).asCurrency();
     }
-
-    ConnectionParams FParams;
-    Connection FConexao;
 };
 
 TEST_F(ServidorEstoque, ConcurrentLoadProgramsLoseNoUpdate)
 {
-    abrir(QStringLiteral("estoque-carga.fdb"));
     const int Programas = tamanho("ZAVO_CARGA_PROGRAMAS", 4);
     const int Movimentos = tamanho("ZAVO_CARGA_MOVIMENTOS", 60);
     std::vector<std::unique_ptr<ProgramaCarga>> programas;
@@ -132,7 +118,6 @@ TEST_F(ServidorEstoque, ConcurrentLoadProgramsLoseNoUpdate)
 
 TEST_F(ServidorEstoque, NfceNumbersTakenAtOnceAreDistinct)
 {
-    abrir(QStringLiteral("estoque-nfce.fdb"));
     const int Programas = tamanho("ZAVO_CARGA_PROGRAMAS", 4);
     const int Numeros = tamanho("ZAVO_CARGA_NFCE", 25);
     std::vector<std::unique_ptr<ProgramaCarga>> programas;
@@ -170,7 +155,6 @@ TEST_F(ServidorEstoque, NfceNumbersTakenAtOnceAreDistinct)
 
 TEST_F(ServidorEstoque, ASecondTerminalWaitsForTheRowAndReadsTheNewBalance)
 {
-    abrir(QStringLiteral("estoque-espera.fdb"));
     // Is a statement of another attachment waiting for the product row?
     auto esperandoBloqueio = [this] {
         QElapsedTimer relogio;

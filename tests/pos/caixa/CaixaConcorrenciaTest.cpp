@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/support/TestServer.h"
+#include "tests/support/TesteServidor.h"
 
 namespace {
 
@@ -113,34 +112,10 @@ int tamanho()
     return ok && n > 0 ? n : 40;
 }
 
-class ServidorCaixa : public ::testing::Test
-{
-protected:
-    void abrir(const QString& arquivo)
-    {
-        const auto p = TestServer::templateCopy(arquivo);
-        if (!p)
-            GTEST_SKIP() << TestServer::motivo().toStdString();
-        FParams = *p;
-        FConexao.open(FParams);
-    }
-    void TearDown() override
-    {
-        if (FConexao.isOpen())
-            FConexao.close();
-        if (!FParams.database.isEmpty())
-            QFile::remove(FParams.database);
-    }
-
-    ConnectionParams FParams;
-    Connection FConexao;
-};
+using ServidorCaixa = TesteServidor;
 
 TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
 {
-    abrir(QStringLiteral("caixa-carga.fdb"));
-    if (!FConexao.isOpen())
-        return;
     preparar(FConexao, true);
     const int n = tamanho();
     std::vector<std::unique_ptr<ProgramaDriver>> programas;
@@ -199,9 +174,6 @@ TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
 
 TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
 {
-    abrir(QStringLiteral("caixa-abertura.fdb"));
-    if (!FConexao.isOpen())
-        return;
     preparar(FConexao, false);
     const QStringList argumentos{QStringLiteral("abrir"), QStringLiteral("7"), QStringLiteral("CAIXA-01"),
                                  QStringLiteral("cofre"), QStringLiteral("1"), QStringLiteral("100,00")};

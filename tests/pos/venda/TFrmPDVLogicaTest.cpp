@@ -1,9 +1,13 @@
 // The sale screen's logic on a real database, with the recording presenter and scripted dialogs:
 // a sale started, items rung up by the entry line ("3*", "12,50+"), stock refused, removed,
-// re-weighed, discounted; the pending sale restored or discarded; the cancel with its payment
-// rows, and a cancel that fails half-way; the customer, the checks and the timers' texts.
+// re-weighed (typed, and read from the simulated scale), discounted; the pending sale restored or
+// discarded; the cancel with its payment rows, and a cancel that fails half-way; the customer,
+// the checks and the timers' texts.
 
 #include <memory>
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/PtyPair.h"
 
 namespace {
 
@@ -455,6 +460,37 @@ TEST_F(PDVLogicaTeste, ScaleProductsAskTheirWeight)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto [PRODUTO A1] ainda não foi pesado na balança"));
     EXPECT_FALSE(vender(QStringLiteral("A1")));
     EXPECT_EQ(itens().size(), 2);
+}
+
+// With a scale set up in Binarios/Zavo.ini, "/" reads it: the item weighed again with the scale's
+// weight; a reading code gives its message and leaves the item and its stock as they were.
+TEST_F(PDVLogicaTeste, SlashReadsTheScale)
+{
+    PtyPair par;
+    ScaleSimulator balanca(par.farEnd(), {ScaleSimulator::Step::weight("01250"), ScaleSimulator::Step::fill('S')});
+    ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Binarios"))));
+    QFile ini(raiz.file(QStringLiteral("Binarios/Zavo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[BALANCA]\r\nModelo=balEnqStx\r\nPorta=%1\r\nTimeOut=300\r\nBaudrate=4800\r\n")
+                  .arg(par.nearEnd())
+                  .toUtf8());
+    ini.close();
+    const int p = produto(QStringLiteral("QJ"), "40", "10", {{"BALANCA", QStringLiteral("SIM")}});
+    logica->NovaVenda();
+    peso = dinheiro("0.345");
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+
+    peso = dinheiro("9");  // the typed weight is not asked for while a scale is set up
+    ASSERT_TRUE(logica->Repesar());
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|1,25|40|0|50")});
+    EXPECT_EQ(saldo(p), dinheiro("8.75"));
+    EXPECT_EQ(balanca.requests(), 1);
+
+    EXPECT_FALSE(logica->Repesar());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Sobrecarga de Peso."));
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|1,25|40|0|50")});
+    EXPECT_EQ(movimentos(p).size(), 3);
+    EXPECT_EQ(saldo(p), dinheiro("8.75"));
 }
 
 TEST_F(PDVLogicaTeste, ScaleReadingCodes)

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <QFile>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/support/TestServer.h"
+#include "tests/support/TesteServidor.h"
 
 namespace {
 
@@ -228,24 +227,9 @@ int tamanho()
     return ok && n > 0 ? n : 30;
 }
 
-class ServidorVendas : public ::testing::Test
+class ServidorVendas : public TesteServidor
 {
 protected:
-    void abrir(const QString& arquivo)
-    {
-        const auto p = TestServer::templateCopy(arquivo);
-        if (!p)
-            GTEST_SKIP() << TestServer::motivo().toStdString();
-        FParams = *p;
-        FConexao.open(FParams);
-    }
-    void TearDown() override
-    {
-        if (FConexao.isOpen())
-            FConexao.close();
-        if (!FParams.database.isEmpty())
-            QFile::remove(FParams.database);
-    }
     std::vector<std::unique_ptr<ProgramaDriver>> terminais(const QString& modo, const QString& n)
     {
         std::vector<std::unique_ptr<ProgramaDriver>> r;
@@ -256,16 +240,10 @@ protected:
                             QStringLiteral("--semente"), QString::number(i)}));
         return r;
     }
-
-    ConnectionParams FParams;
-    Connection FConexao;
 };
 
 TEST_F(ServidorVendas, FourTerminalsSellingOneProductLoseNothing)
 {
-    abrir(QStringLiteral("vendas-carga.fdb"));
-    if (!FConexao.isOpen())
-        return;
     preparar(FConexao, 100000);
     int itens = 0;
     QMap<QString, int> terminalDaVenda;
@@ -295,9 +273,6 @@ TEST_F(ServidorVendas, FourTerminalsSellingOneProductLoseNothing)
 // order row's lock lets one link it; the other is refused and keeps its sale unlinked.
 TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
 {
-    abrir(QStringLiteral("vendas-pedido.fdb"));
-    if (!FConexao.isOpen())
-        return;
     preparar(FConexao, 100);
     pedidoImportavel(FConexao);
     const QString passo = QStringLiteral("importacao.itens");
@@ -329,9 +304,6 @@ TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
 
 TEST_F(ServidorVendas, ExactlyTheUnitsInStockAreSold)
 {
-    abrir(QStringLiteral("vendas-ultimas.fdb"));
-    if (!FConexao.isOpen())
-        return;
     constexpr int K = 7;
     preparar(FConexao, K);
     for (auto& t : terminais(QStringLiteral("ultimas"), QString::number(K))) {

@@ -1,0 +1,66 @@
+#include "pos/pagamento/GerarParcelas.h"
+
+#include <algorithm>
+
+namespace
+{
+// The due date of one instalment: the sale date plus the schedule's days, moved to the method's
+// fixed day of that month when it has one.
+QDate Vencimento(const QDate& emissao, int dias, int vencimentoDia)
+{
+    QDate data = emissao.addDays(dias);
+    if (vencimentoDia > 0)
+        data = QDate(data.year(), data.month(), std::min(vencimentoDia, data.daysInMonth()));
+    return data;
+}
+} // namespace
+
+QString MensagemParcelasAbaixoDeUm()
+{
+    return QStringLiteral(" Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\n"
+                          "Verique o cadastro da forma de pagamento, no campo \"PRAZOS\" ");
+}
+
+QString DocumentoParcela(int idVenda, int numero)
+{
+    return QStringLiteral("%1/%2").arg(idVenda).arg(numero, 3, 10, QLatin1Char('0'));
+}
+
+TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao)
+{
+    TResultadoParcelas resultado;
+    const int qtParc = static_cast<int>(prazos.DIAS.size());
+    if (qtParc < 1)
+    {
+        resultado.recusa = MensagemParcelasAbaixoDeUm();
+        return resultado;
+    }
+    Currency ttNota = valor.isNegative() ? Currency() : valor;
+    // Surcharge, then discount, once on the total, kept to four decimals.
+    ttNota = Currency::multiplicarDividirABNT(ttNota, Currency(100) + prazos.ACRESCIMO, Currency(100), 4);
+    ttNota = Currency::multiplicarDividirABNT(ttNota, Currency(100) - prazos.DESCONTO, Currency(100), 4);
+    // The customer owes whole cents: rounded once here, the instalments add up to it exactly
+    // (a remainder taken from four decimals could round to a cent either way by NBR 5891).
+    ttNota = ttNota.arredondarABNT(2);
+    const Currency vlrParc = Currency::multiplicarDividirABNT(ttNota, Currency(1), Currency(qtParc), 2);
+    const Currency vlrCent = (ttNota - vlrParc * qtParc).arredondarABNT(2);
+    if (prazos.PARCELAMINIMA > Currency() && vlrParc < prazos.PARCELAMINIMA)
+    {
+        resultado.recusa = QStringLiteral("Não atingiu parcela minima exigida pelo sistema. \r\n\r\n"
+                                          "Parcela minima exigida...: R$ ")
+                           + prazos.PARCELAMINIMA.toText(2) + QStringLiteral("\r\nParcela do cliente.......: R$ ")
+                           + vlrParc.toText(2);
+        return resultado;
+    }
+    for (int i = 0; i < qtParc; ++i)
+    {
+        TParcelaGerada parcela;
+        parcela.numero = i + 1;
+        parcela.vencimento = Vencimento(emissao, prazos.DIAS[i], prazos.VENCIMENTO_DIA);
+        parcela.valor = (i == qtParc - 1) ? vlrParc + vlrCent : vlrParc;
+        parcela.quitado = parcela.vencimento == emissao;
+        resultado.total += parcela.valor;
+        resultado.parcelas.append(parcela);
+    }
+    return resultado;
+}

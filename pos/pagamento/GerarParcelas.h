@@ -1,0 +1,47 @@
+#pragma once
+
+// The instalment split shared by the store-credit and the card dialogs: the payment method's
+// surcharge and discount applied once to the total, equal instalments rounded by NBR 5891, the
+// last one absorbing the remainder, and the due dates of the method's schedule.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+// One row of a payment method's schedule (`CAD_FORMAPAGTO` joined with `CAD_FORMAPAGTODIAS`).
+struct TPrazosFormaPagto
+{
+    QList<int> DIAS;                // one entry per instalment, in order
+    Currency ACRESCIMO;             // percent
+    Currency DESCONTO;              // percent
+    Currency PARCELAMINIMA;         // money; 0 for no limit
+    int VENCIMENTO_DIA = 0;         // fixed day of the month; 0 for none
+};
+
+struct TParcelaGerada
+{
+    int numero = 0;                 // 1, 2, 3 ...
+    QDate vencimento;
+    Currency valor;
+    bool quitado = false;           // due on the sale's date
+};
+
+struct TResultadoParcelas
+{
+    QList<TParcelaGerada> parcelas;
+    Currency total;                 // sum of the instalments: the amount after surcharge and discount, to 2 decimals
+    QString recusa;                 // the refusal text; empty when the rows were computed
+    [[nodiscard]] bool ok() const { return recusa.isEmpty(); }
+};
+
+// `valor` below zero counts as zero (the caller refuses a zero amount before). A `VENCIMENTO_DIA`
+// beyond the computed month's last day falls on that last day.
+[[nodiscard]] TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao);
+
+// The refusal for a schedule without rows, as the dialogs show it.
+[[nodiscard]] QString MensagemParcelasAbaixoDeUm();
+
+// "123/001": the document of instalment `numero` of sale `idVenda`.
+[[nodiscard]] QString DocumentoParcela(int idVenda, int numero);

@@ -1,0 +1,183 @@
+#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "pos/pagamento/GerarParcelas.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
+
+namespace
+{
+const QString TituloMensagem = QStringLiteral("Contas a Receber");
+const QString Especie = QStringLiteral("CREDITOLOJA");
+} // namespace
+
+TFrmGeraParcelasPDVLogica::TFrmGeraParcelasPDVLogica(TdmConexao& conexao) : FConexao(conexao) {}
+
+const QStringList& TFrmGeraParcelasPDVLogica::TiposAceitos()
+{
+    static const QStringList tipos{QStringLiteral("FPCREDITOLOJA"), QStringLiteral("FBOLETO")};
+    return tipos;
+}
+
+void TFrmGeraParcelasPDVLogica::AoExibir()
+{
+    const auto venda = TRecebiveisVenda(FConexao).LerVenda(FIDVenda);
+    mIDCliente = venda ? venda->ID_CLIENTE : 0;
+    mIDFPagto = venda ? venda->ID_FORMAPAGTO : 0;
+}
+
+QString TFrmGeraParcelasPDVLogica::Titulo() const
+{
+    return QStringLiteral("Gerar Parcelas (R$ ") + FValorReceber.toText(2) + QStringLiteral(")");
+}
+
+void TFrmGeraParcelasPDVLogica::DefinirCliente(int aIDCliente)
+{
+    mIDCliente = aIDCliente;
+    TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, mIDCliente, mIDFPagto);
+}
+
+void TFrmGeraParcelasPDVLogica::DefinirFormaPagto(int aIDForma)
+{
+    mIDFPagto = aIDForma;
+    TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, mIDCliente, mIDFPagto);
+}
+
+QString TFrmGeraParcelasPDVLogica::NomeFormaPagto() const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
+    q.param(QStringLiteral("F")).setInteger(mIDFPagto);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+QList<TParcelaArmazenada> TFrmGeraParcelasPDVLogica::Parcelas() const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, DATA, VENCIMENTO, DOCUMENTO, VALOR FROM FIN_CTARECEBER "
+                                               "WHERE EMPRESA = :E AND IDVENDA = :V AND ESPECIE = 'CREDITOLOJA' "
+                                               "ORDER BY PARCELA, CODIGO"));
+    q.param(QStringLiteral("E")).setInteger(SessaoEmpresa->DadosEmpresa().EMPRESA);
+    q.param(QStringLiteral("V")).setInteger(FIDVenda);
+    QList<TParcelaArmazenada> r;
+    for (q.open(); !q.eof(); q.next())
+        r.append({q.field(0).asInteger(), q.field(1).asDateTime().date(), q.field(2).asDateTime().date(),
+                  q.field(3).asString(), q.field(4).asCurrency()});
+    return r;
+}
+
+void TFrmGeraParcelasPDVLogica::AlterarParcela(const TParcelaArmazenada& aParcela)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
+                                               "VALOR = :VALOR WHERE CODIGO = :C AND IDVENDA = :V"));
+    q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(aParcela.VENCIMENTO));
+    q.param(QStringLiteral("DOC")).setString(aParcela.DOCUMENTO);
+    q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR);
+    q.param(QStringLiteral("C")).setInteger(aParcela.CODIGO);
+    q.param(QStringLiteral("V")).setInteger(FIDVenda);
+    q.execute();
+}
+
+void TFrmGeraParcelasPDVLogica::GerarParcelas()
+{
+    TRecebiveisVenda recebiveis(FConexao);
+    const auto venda = recebiveis.LerVenda(FIDVenda);
+    const auto prazos = venda ? recebiveis.LerPrazos(venda->ID_FORMAPAGTO, TiposAceitos()) : std::nullopt;
+    if (!prazos)
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("É necessário informar a forma de pagamento"), TituloMensagem);
+        return;
+    }
+    const Currency ttNota = FValorReceber.isNegative() ? Currency() : FValorReceber;
+    if (ttNota.isZero())
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("Não há saldo disponivel para gerar faturas."), TituloMensagem);
+        return;
+    }
+    if (recebiveis.ContarReceber(FIDVenda, Especie) > 0)
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
+        return;
+    }
+    if (venda->ID_CLIENTE <= 0)
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("É necessário informar um cliente"), TituloMensagem);
+        return;
+    }
+    const TResultadoParcelas parcelas = ::GerarParcelas(ttNota, *prazos, venda->EMISSAO);
+    if (!parcelas.ok())
+        TSistemaMensagens::Avisar(parcelas.recusa, TituloMensagem);
+    else
+    {
+        try
+        {
+            if (!recebiveis.GravarParcelas(*venda, parcelas))
+                TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
+        }
+        catch (const std::exception& e)
+        {
+            TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao gerar parcelas"));
+        }
+    }
+    FValorParcelas = recebiveis.TotalReceber(FIDVenda, Especie);
+    FGerouParcelas = FValorParcelas > Currency();
+}
+
+bool TFrmGeraParcelasPDVLogica::Confirmar()
+{
+    if (TRecebiveisVenda(FConexao).ContarReceber(FIDVenda, Especie) > 0)
+    {
+        FGerouParcelas = false;
+        return true;
+    }
+    TSistemaMensagens::Avisar(QStringLiteral("Não há parcelas geradas."), TituloMensagem);
+    return false;
+}
+
+bool TFrmGeraParcelasPDVLogica::Gravar()
+{
+    const QString documento = TUtilitarios::GetClienteCampo(mIDCliente, QStringLiteral("CPF_CNPJ"));
+    if (!documento.isEmpty())
+        TUtilitarios::SQLUpdateVendaIDCliente(FIDVenda, mIDCliente, documento);
+    return Confirmar();
+}
+
+bool TFrmGeraParcelasPDVLogica::ExcluirParcelas()
+{
+    if (Parcelas().isEmpty())
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("não há dados para excluir"));
+        return false;
+    }
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Conta a Receber\rExcluir faturas?"), QStringLiteral("Confirmação")))
+        return false;
+    try
+    {
+        TRecebiveisVenda(FConexao).ExcluirReceber(FIDVenda);
+    }
+    catch (const std::exception& e)
+    {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao excluir parcelas"));
+        return false;
+    }
+    FGerouParcelas = false;
+    return true;
+}
+
+bool TFrmGeraParcelasPDVLogica::Sair()
+{
+    if (FGerouParcelas)
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("Clique em Gravar e Sair (F5)."), TituloMensagem);
+        return false;
+    }
+    return true;
+}
+
+void TFrmGeraParcelasPDVLogica::AoFechar()
+{
+    FValorParcelas = TRecebiveisVenda(FConexao).TotalReceber(FIDVenda, Especie);
+    FGerouParcelas = FValorParcelas > Currency();
+}

@@ -1,0 +1,280 @@
+#include "pos/pagamento/TFrmPgtoPDVLogica.h"
+
+#include "core/TGerenciadorLog.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
+
+namespace
+{
+const QString SemSaldoTexto = QStringLiteral("Não há saldo para receber");
+const QString TituloCartao = QStringLiteral("Gerar Parcelas Cartão de Cradito ou Debito");
+const QString TituloPIX = QStringLiteral("Gerar Recebimento PIX");
+
+// "#,##0.00" padded on the left to 8 characters.
+QString Coluna(Currency valor) { return valor.toText(2).rightJustified(8, QLatin1Char(' ')); }
+} // namespace
+
+TFrmPgtoPDVLogica::TFrmPgtoPDVLogica(TdmConexao& conexao) : FConexao(conexao)
+{
+    ZerarPagamentos();
+}
+
+void TFrmPgtoPDVLogica::Carregar(int aIDVenda)
+{
+    FIDVenda = aIDVenda;
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT VALOR_PRODUTOS, TOTAL_NF, VALORDINHEIRO, VLR_DESCONTO, VLR_PIX, "
+                                               "NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(aIDVenda);
+    q.open();
+    if (!q.eof())
+    {
+        FValorProdutos = q.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency().arredondarABNT(2);
+        FValorVenda = q.field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
+        FDinheiro = q.field(QStringLiteral("VALORDINHEIRO")).asCurrency().arredondarABNT(2);
+        FValDesconto = q.field(QStringLiteral("VLR_DESCONTO")).asCurrency().arredondarABNT(2);
+        FPIX = q.field(QStringLiteral("VLR_PIX")).asCurrency().arredondarABNT(2);
+        NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    }
+    ReabrirVenda();
+}
+
+void TFrmPgtoPDVLogica::LerTotaisArmazenados()
+{
+    if (FIDVenda <= 0)
+        return;
+    const TRecebiveisVenda recebiveis(FConexao);
+    FParcelas = recebiveis.TotalReceber(FIDVenda, QStringLiteral("CREDITOLOJA")).arredondarABNT(2);
+    FCheque = recebiveis.TotalReceber(FIDVenda, QStringLiteral("CHEQUE")).arredondarABNT(2);
+    FDebito = recebiveis.TotalCartao(FIDVenda, QStringLiteral("CARTAO DEBITO")).arredondarABNT(2);
+    FCredito = recebiveis.TotalCartao(FIDVenda, QStringLiteral("CARTAO CREDITO")).arredondarABNT(2);
+}
+
+void TFrmPgtoPDVLogica::ReabrirVenda()
+{
+    try
+    {
+        LerTotaisArmazenados();
+    }
+    catch (const std::exception& e)
+    {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao reler os pagamentos da venda"));
+    }
+    AtualizarPagamentos();
+}
+
+QString TFrmPgtoPDVLogica::TextoAPagar() const { return QStringLiteral("R$ ") + FValorVenda.toText(2); }
+QString TFrmPgtoPDVLogica::TextoRecebido() const { return QStringLiteral("R$ ") + FRecebido.toText(2); }
+QString TFrmPgtoPDVLogica::TextoReceber() const { return QStringLiteral("R$ ") + mReceber.toText(2); }
+QString TFrmPgtoPDVLogica::TextoTroco() const { return QStringLiteral("R$ ") + FTroco.toText(2); }
+QString TFrmPgtoPDVLogica::TextoDesconto() const { return QStringLiteral("R$ ") + FValDesconto.toText(2); }
+
+void TFrmPgtoPDVLogica::AtualizarPagamentos()
+{
+    FRecebido = (FDinheiro + FDebito + FCredito + FParcelas + FCheque + FPIX).arredondarABNT(2);
+    mReceber = FValorVenda - FRecebido;
+    FTroco = Currency();
+    if (FRecebido > FValorVenda)
+    {
+        // Change comes out of the cash handed over only: a surcharge on instalments stays with them.
+        FTroco = std::min(FRecebido - FValorVenda, FDinheiro);
+        mReceber = Currency();
+    }
+    QStringList linhas{QString(), QString()};
+    if (FValorProdutos > Currency())
+        linhas << QStringLiteral("          Valor Total: ") + Coluna(FValorProdutos);
+    linhas << QString();
+    const std::pair<const char*, Currency> partes[] = {
+        {"             Desconto: ", FValDesconto}, {"             Dinheiro: ", FDinheiro},
+        {"     Cartão de Débito: ", FDebito},      {"    Cartão de Crédito: ", FCredito},
+        {"Parcelado (Crediário): ", FParcelas},    {"               Cheque: ", FCheque},
+        {"                  PIX: ", FPIX}};
+    for (const auto& [rotulo, valor] : partes)
+        if (valor > Currency())
+            linhas << QString::fromUtf8(rotulo) + Coluna(valor);
+    if (FRecebido > Currency())
+        linhas << QString(31, QLatin1Char('-'));
+    FMemo = linhas.join(QLatin1Char('\n'));
+    if (AoAtualizar)
+        AoAtualizar();
+}
+
+void TFrmPgtoPDVLogica::ZerarPagamentos()
+{
+    FValDesconto = FDinheiro = FDebito = FCredito = FParcelas = FCheque = FPIX = Currency();
+    FRecebido = mReceber = FTroco = Currency();
+    FFormaPagtoParcela.clear();
+    CartoesPagamento.clear();
+    AtualizarPagamentos();
+}
+
+bool TFrmPgtoPDVLogica::LimparPagamentos()
+{
+    bool limpou = false;
+    if (FIDVenda > 0)
+    {
+        try
+        {
+            TRecebiveisVenda(FConexao).DescartarPagamentos(FIDVenda);
+            limpou = true;
+        }
+        catch (const std::exception& e)
+        {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao limpar pagamentos: ") + TSistemaMensagens::TextoAmigavel(e),
+                                    QStringLiteral("Erro"));
+        }
+    }
+    if (limpou || FIDVenda <= 0)
+    {
+        const Currency desconto = FValDesconto;
+        ZerarPagamentos();
+        FValDesconto = desconto;
+    }
+    ReabrirVenda();
+    return limpou;
+}
+
+Currency TFrmPgtoPDVLogica::InformarValor(const QString& aTitulo, bool aCartao, const QString& aTipo, Currency aReceber)
+{
+    if (aReceber <= Currency())
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("Não há valor a receber."));
+        return {};
+    }
+    if (!Dialogos.Recebimento)
+        return {};
+    const std::optional<Currency> valor = Dialogos.Recebimento(aTitulo.trimmed(), aCartao, aTipo, aReceber);
+    return valor.value_or(Currency());
+}
+
+bool TFrmPgtoPDVLogica::SemSaldo(const QString& aMensagem, const QString& aTitulo)
+{
+    if (FRecebido < FValorVenda)
+        return false;
+    TSistemaMensagens::Avisar(aMensagem, aTitulo);
+    return true;
+}
+
+void TFrmPgtoPDVLogica::ReceberDinheiro()
+{
+    if (SemSaldo(QStringLiteral("Não há saldo para receber em dinheiro"), QStringLiteral("Recebimento Dinheiro")))
+        return;
+    FDinheiro += InformarValor(QStringLiteral("Dinheiro"), false, QStringLiteral("DINHEIRO"), mReceber);
+    AtualizarPagamentos();
+}
+
+void TFrmPgtoPDVLogica::ReceberCartao(const QString& aTitulo, const QString& aTipo)
+{
+    if (SemSaldo(SemSaldoTexto, TituloCartao))
+        return;
+    const Currency v = InformarValor(aTitulo, false, QStringLiteral("VALOR CARTÃO"), mReceber);
+    if (v <= Currency())
+        return;
+    // The amount typed is what the card pays now; the kind's stored rows are already in FRecebido.
+    if (v > FValorVenda - FRecebido)
+        TSistemaMensagens::Avisar(SemSaldoTexto, TituloCartao);
+    else if (Dialogos.Cartao)
+        Dialogos.Cartao(v, FIDVenda, aTipo);
+    ReabrirVenda();
+}
+
+void TFrmPgtoPDVLogica::ReceberDebito() { ReceberCartao(QStringLiteral("Cartão de Debito"), QStringLiteral("DEBITO")); }
+
+void TFrmPgtoPDVLogica::ReceberCredito() { ReceberCartao(QStringLiteral("Cartão de Credito"), QStringLiteral("CREDITO")); }
+
+void TFrmPgtoPDVLogica::ReceberParcelado()
+{
+    if (SemSaldo(SemSaldoTexto, QStringLiteral("Gerar Parcelas")))
+        return;
+    if (Dialogos.Parcelas)
+        FFormaPagtoParcela = Dialogos.Parcelas(mReceber, FIDVenda);
+    ReabrirVenda();
+}
+
+void TFrmPgtoPDVLogica::ReceberCheque()
+{
+    if (SemSaldo(SemSaldoTexto, QStringLiteral("Recebiemnto em Cheque")))
+        return;
+    if (Dialogos.Cheque)
+        Dialogos.Cheque(mReceber, FIDVenda);
+    ReabrirVenda();
+}
+
+void TFrmPgtoPDVLogica::PagarPIX()
+{
+    const bool temConta = SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada()
+                          && SessaoEmpresa->DadosEmpresa().PIX_IDBANCO > 0;
+    if (!temConta)
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("Devera selecionar uma conta corrente padrão\r"
+                                                 "nas configurações da empresa."),
+                                  QStringLiteral("Pagamento PIX"));
+        return;
+    }
+    if (SemSaldo(SemSaldoTexto, TituloPIX))
+        return;
+    ReceberPIX();
+}
+
+void TFrmPgtoPDVLogica::ReceberPIX()
+{
+    const Currency v = InformarValor(QStringLiteral("Recebimento PIX"), false, QStringLiteral("VALOR PIX"), mReceber);
+    if (v <= Currency())
+        return;
+    if (v > FValorVenda - FRecebido)
+        TSistemaMensagens::Avisar(SemSaldoTexto, TituloPIX);
+    else
+    {
+        const QString info = SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL + QStringLiteral(" - NFCe: ")
+                             + QString::number(NumeroNotaFiscal);
+        if (Dialogos.PIX && Dialogos.PIX(FIDVenda, info, v))
+        {
+            FPIX += v;
+            const int usuario = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+            TGerenciadorLog::LogarSistema(usuario, QStringLiteral("PDV"), QStringLiteral("FrmPgtoPDV"),
+                                          QStringLiteral("PIX_CONFIRMADO"),
+                                          QStringLiteral("Venda: %1, Valor: R$ %2, Usuário: %3")
+                                              .arg(FIDVenda)
+                                              .arg(v.toText(2))
+                                              .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()),
+                                          TNivelLog::nlInfo);
+        }
+    }
+    AtualizarPagamentos();
+    ConcluirPagamento();
+}
+
+void TFrmPgtoPDVLogica::ConcluirPagamento()
+{
+    AtualizarPagamentos();
+    if (FRecebido < FValorVenda)
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("Valor pago é insuficiente para concluir venda."),
+                                  QStringLiteral("Conclusão da Venda"));
+        return;
+    }
+    Resultado = TResultado::Concluida;
+}
+
+void TFrmPgtoPDVLogica::BotaoLimpar()
+{
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?"), QStringLiteral("Confirmação")))
+        LimparPagamentos();
+}
+
+void TFrmPgtoPDVLogica::Sair()
+{
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Deseja Cancelar o pagamento?\r"
+                                                     "Essa ação irá limpar os pagamentos já realizados"),
+                                      QStringLiteral("Confirmação")))
+        return;
+    if (LimparPagamentos())
+    {
+        ZerarPagamentos();
+        FIDVenda = 0;
+    }
+    Resultado = TResultado::Cancelada;
+}

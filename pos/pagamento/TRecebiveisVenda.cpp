@@ -1,0 +1,279 @@
+#include "pos/pagamento/TRecebiveisVenda.h"
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+
+namespace
+{
+int empresa()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        throw InvalidOperationError(QStringLiteral("Nenhuma empresa ativa."));
+    return SessaoEmpresa->DadosEmpresa().EMPRESA;
+}
+
+int operador() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+void inteiroOuNulo(Parameter& p, int valor)
+{
+    if (valor > 0)
+        p.setInteger(valor);
+    else
+        p.setNull();
+}
+} // namespace
+
+TRecebiveisVenda::TRecebiveisVenda(TdmConexao& conexao) : FConexao(conexao) {}
+
+QString TRecebiveisVenda::Historico(int idVenda)
+{
+    return QStringLiteral("ORIGEM: NFC-e | CÓDIGO DA VENDA: %1").arg(idVenda);
+}
+
+std::optional<TVendaPagamento> TRecebiveisVenda::LerVenda(int idVenda) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, ID_CLIENTE, ID_VENDEDOR, ID_FORMAPAGTO, NUMERO_NOTAFISCAL, "
+                                               "EMISSAO FROM VENDAS WHERE CODIGO = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(idVenda);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    TVendaPagamento v;
+    v.CODIGO = q.field(QStringLiteral("CODIGO")).asInteger();
+    v.ID_CLIENTE = q.field(QStringLiteral("ID_CLIENTE")).asInteger();
+    v.ID_VENDEDOR = q.field(QStringLiteral("ID_VENDEDOR")).asInteger();
+    v.ID_FORMAPAGTO = q.field(QStringLiteral("ID_FORMAPAGTO")).asInteger();
+    v.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    v.EMISSAO = q.field(QStringLiteral("EMISSAO")).asDateTime().date();
+    return v;
+}
+
+std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const QStringList& tipos) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA "
+                                               "FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
+    q.param(QStringLiteral("F")).setInteger(idForma);
+    q.open();
+    if (q.eof() || !tipos.contains(q.field(QStringLiteral("TIPO_PAGAMENTO")).asString().trimmed()))
+        return std::nullopt;
+    TPrazosFormaPagto p;
+    p.ACRESCIMO = q.field(QStringLiteral("ACRESCIMO")).asCurrency();
+    p.DESCONTO = q.field(QStringLiteral("DESCONTO")).asCurrency();
+    p.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
+    p.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
+    Query d(FConexao.DBConexao, QStringLiteral("SELECT DIAS FROM CAD_FORMAPAGTODIAS WHERE CODIGO = :F ORDER BY DIAS, ID"));
+    d.param(QStringLiteral("F")).setInteger(idForma);
+    for (d.open(); !d.eof(); d.next())
+        p.DIAS.append(d.field(0).asInteger());
+    return p;
+}
+
+// One aggregate over the sale's rows of a table in the active company; `especie` empty for the
+// two card species. Card rows count only while open.
+Field TRecebiveisVenda::Agregado(const char* expressao, const char* tabela, int idVenda, const QString& especie) const
+{
+    const bool cartao = QLatin1String(tabela) == QLatin1String("FIN_CARTAO");
+    FConsulta = std::make_unique<Query>(
+        FConexao.DBConexao,
+        QStringLiteral("SELECT %1 FROM %2 WHERE EMPRESA = :E AND IDVENDA = :V AND %3%4")
+            .arg(QLatin1String(expressao), QLatin1String(tabela),
+                 especie.isEmpty() ? QStringLiteral("ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO')")
+                                   : QStringLiteral("ESPECIE = :ES"),
+                 cartao ? QStringLiteral(" AND COALESCE(QUITADO, '') <> 'SIM'") : QString()));
+    FConsulta->param(QStringLiteral("E")).setInteger(empresa());
+    FConsulta->param(QStringLiteral("V")).setInteger(idVenda);
+    if (!especie.isEmpty())
+        FConsulta->param(QStringLiteral("ES")).setString(especie);
+    FConsulta->open();
+    return FConsulta->field(0);
+}
+
+Currency TRecebiveisVenda::TotalReceber(int idVenda, const QString& especie) const
+{
+    return Agregado("SUM(VALOR)", "FIN_CTARECEBER", idVenda, especie).asCurrency();
+}
+
+int TRecebiveisVenda::ContarReceber(int idVenda, const QString& especie) const
+{
+    return Agregado("COUNT(*)", "FIN_CTARECEBER", idVenda, especie).asInteger();
+}
+
+Currency TRecebiveisVenda::TotalCartao(int idVenda, const QString& especie) const
+{
+    const Currency total = Agregado("SUM(VALOR)", "FIN_CARTAO", idVenda, especie).asCurrency();
+    return total > Currency() ? total : Currency();
+}
+
+int TRecebiveisVenda::ContarCartao(int idVenda) const
+{
+    return Agregado("COUNT(*)", "FIN_CARTAO", idVenda, QString()).asInteger();
+}
+
+bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    // The sale's row is locked first: a second terminal on the same sale waits here and then finds
+    // the set written, so a sale never gets two sets of instalments.
+    Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
+    trava.param(QStringLiteral("V")).setInteger(venda.CODIGO);
+    trava.execute();
+    if (ContarReceber(venda.CODIGO, QStringLiteral("CREDITOLOJA")) > 0)
+        return false;
+    const TDateTime agora = TDateTime::fromDate(Clock::today());
+    Query q(FConexao.DBConexao,
+            QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, "
+                           "FORMA_PAGTO, TIPO, ESPECIE, QUITADO, DATA, VENCIMENTO, PARCELA, DOCUMENTO, VALOR, "
+                           "DATA_CRIACAO, DATA_ATUALIZACAO, HISTORICO) VALUES (:EMPRESA, :IDVENDA, :NOTAFISCAL, "
+                           ":IDOPERADOR, :CLIENTE, :VENDEDOR, :FORMA, 'RECEBER', 'CREDITOLOJA', :QUITADO, :DATA, "
+                           ":VENCIMENTO, :PARCELA, :DOCUMENTO, :VALOR, :CRIACAO, :CRIACAO, :HISTORICO)"));
+    for (const TParcelaGerada& p : parcelas.parcelas)
+    {
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+        q.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
+        q.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(venda.CODIGO));
+        q.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
+        inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), venda.ID_CLIENTE);
+        inteiroOuNulo(q.param(QStringLiteral("VENDEDOR")), venda.ID_VENDEDOR);
+        inteiroOuNulo(q.param(QStringLiteral("FORMA")), venda.ID_FORMAPAGTO);
+        q.param(QStringLiteral("QUITADO")).setString(p.quitado ? QStringLiteral("SIM") : QStringLiteral("NAO"));
+        q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(venda.EMISSAO));
+        q.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(p.vencimento));
+        q.param(QStringLiteral("PARCELA")).setInteger(p.numero);
+        q.param(QStringLiteral("DOCUMENTO")).setString(DocumentoParcela(venda.CODIGO, p.numero));
+        q.param(QStringLiteral("VALOR")).setCurrency(p.valor);
+        q.param(QStringLiteral("CRIACAO")).setDateTime(agora);
+        q.param(QStringLiteral("HISTORICO")).setString(Historico(venda.CODIGO));
+        q.execute();
+        Checkpoint::reach(QStringLiteral("pagamento.parcela.gravada"));
+    }
+    guarda.commit();
+    return true;
+}
+
+void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
+                                            const TDadosCartao& cartao)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    const TDateTime agora = TDateTime::fromDate(Clock::today());
+    Query q(FConexao.DBConexao,
+            QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, "
+                           "TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, "
+                           "NOTAFISCAL, DATA, DATA_CRIACAO, DATA_ATUALIZACAO, HISTORICO) VALUES (:EMPRESA, :IDVENDA, "
+                           ":IDOPERADOR, :VALOR, :FORMA, :PARCELA, :VENCIMENTO, 'RECEBER', :TIPO_CARTAO, :ESPECIE, 'NAO', "
+                           ":NSU, :BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, :DATA, :CRIACAO, :CRIACAO, "
+                           ":HISTORICO)"));
+    for (const TParcelaGerada& p : parcelas.parcelas)
+    {
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+        q.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
+        q.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
+        q.param(QStringLiteral("VALOR")).setCurrency(p.valor);
+        inteiroOuNulo(q.param(QStringLiteral("FORMA")), cartao.FORMA_PAGTO);
+        q.param(QStringLiteral("PARCELA")).setInteger(p.numero);
+        q.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(p.vencimento));
+        q.param(QStringLiteral("TIPO_CARTAO")).setString(cartao.TIPO_CARTAO);
+        q.param(QStringLiteral("ESPECIE")).setString(cartao.ESPECIE);
+        q.param(QStringLiteral("NSU")).setString(cartao.CARTAO_NSU);
+        q.param(QStringLiteral("BANDEIRA")).setInteger(cartao.CARTAO_BANDEIRA);
+        q.param(QStringLiteral("DOCUMENTO")).setString(DocumentoParcela(venda.CODIGO, p.numero));
+        inteiroOuNulo(q.param(QStringLiteral("VENDEDOR")), venda.ID_VENDEDOR);
+        inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), venda.ID_CLIENTE);
+        q.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(venda.NUMERO_NOTAFISCAL));
+        q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(venda.EMISSAO));
+        q.param(QStringLiteral("CRIACAO")).setDateTime(agora);
+        q.param(QStringLiteral("HISTORICO")).setString(Historico(venda.CODIGO));
+        q.execute();
+        Checkpoint::reach(QStringLiteral("pagamento.cartao.gravada"));
+    }
+    guarda.commit();
+}
+
+void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque)
+{
+    Query q(FConexao.DBConexao,
+            QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, DATA, ESPECIE, TIPO, QUITADO, NOTAFISCAL, IDVENDA, "
+                           "IDOPERADOR, HISTORICO, CLIENTE, CHQ_BANCO, CHQ_AGENCIA, CHQ_CONTA_CORRENTE, DOCUMENTO, "
+                           "CHQ_EMITENTE, VENCIMENTO, VALOR) VALUES (:EMPRESA, :DATA, 'CHEQUE', 'RECEBER', 'NAO', "
+                           ":NOTAFISCAL, :IDVENDA, :IDOPERADOR, :HISTORICO, :CLIENTE, :BANCO, :AGENCIA, :CONTA, "
+                           ":DOCUMENTO, :EMITENTE, :VENCIMENTO, :VALOR)"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+    q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(Clock::today()));
+    q.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(venda.CODIGO));
+    q.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
+    q.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
+    q.param(QStringLiteral("HISTORICO")).setString(Historico(venda.CODIGO));
+    inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), venda.ID_CLIENTE);
+    q.param(QStringLiteral("BANCO")).setString(cheque.CHQ_BANCO);
+    q.param(QStringLiteral("AGENCIA")).setString(cheque.CHQ_AGENCIA);
+    q.param(QStringLiteral("CONTA")).setString(cheque.CHQ_CONTA_CORRENTE);
+    q.param(QStringLiteral("DOCUMENTO")).setString(cheque.DOCUMENTO);
+    q.param(QStringLiteral("EMITENTE")).setString(cheque.CHQ_EMITENTE);
+    if (cheque.VENCIMENTO.isValid())
+        q.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(cheque.VENCIMENTO));
+    else
+        q.param(QStringLiteral("VENCIMENTO")).setNull();
+    q.param(QStringLiteral("VALOR")).setCurrency(cheque.VALOR);
+    q.execute();
+}
+
+void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE CODIGO = :C AND IDVENDA = :V "
+                                               "AND ESPECIE = 'CHEQUE'"));
+    q.param(QStringLiteral("C")).setInteger(codigo);
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+}
+
+void TRecebiveisVenda::ExcluirReceber(int idVenda)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+}
+
+void TRecebiveisVenda::ExcluirCartao(int idVenda)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+}
+
+void TRecebiveisVenda::DescartarPagamentos(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    ExcluirReceber(idVenda);
+    ExcluirCartao(idVenda);
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, "
+                                               "VALORCARTAODEBITO = 0, VALORCARTAOCREDITO = 0, VALORPRAZO = 0, "
+                                               "VALORCHEQUE = 0, VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL "
+                                               "WHERE CODIGO = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(idVenda);
+    q.execute();
+    guarda.commit();
+}
+
+void TRecebiveisVenda::GravarClienteForma(int idVenda, int idCliente, int idForma)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, ID_FORMAPAGTO = :F WHERE CODIGO = :V"));
+    inteiroOuNulo(q.param(QStringLiteral("C")), idCliente);
+    inteiroOuNulo(q.param(QStringLiteral("F")), idForma);
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+}
+
+void TRecebiveisVenda::LimparCartaoVenda(int idVenda)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = NULL, CARTAO_TPBANDEIRA = NULL, "
+                                               "CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+}

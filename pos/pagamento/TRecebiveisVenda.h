@@ -1,0 +1,97 @@
+#pragma once
+
+// The receivables a sale's payment leaves for the finance module: store-credit instalments and
+// cheques in FIN_CTARECEBER, card instalments in FIN_CARTAO, and the totals the payment screen
+// reads back from them. Each set of rows is written, or deleted, in one transaction.
+
+#include <memory>
+#include <optional>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/money/Currency.h"
+#include "pos/pagamento/GerarParcelas.h"
+
+class TdmConexao;
+
+// The sale's columns the receivables copy.
+struct TVendaPagamento
+{
+    int CODIGO = 0;
+    int ID_CLIENTE = 0;
+    int ID_VENDEDOR = 0;
+    int ID_FORMAPAGTO = 0;
+    int NUMERO_NOTAFISCAL = 0;
+    QDate EMISSAO;
+};
+
+// What a card transaction adds to each of its instalment rows.
+struct TDadosCartao
+{
+    QString TIPO_CARTAO;            // 'DEBITO' or 'CREDITO'
+    QString ESPECIE;                // 'CARTAO DEBITO' or 'CARTAO CREDITO'
+    int FORMA_PAGTO = 0;            // the method chosen in the dialog
+    int CARTAO_BANDEIRA = 0;        // the brand's IDFIS
+    QString CARTAO_NSU;
+};
+
+// A cheque as the operator types it.
+struct TChequeDigitado
+{
+    QString CHQ_BANCO, CHQ_AGENCIA, CHQ_CONTA_CORRENTE, DOCUMENTO, CHQ_EMITENTE;
+    QDate VENCIMENTO;
+    Currency VALOR;
+};
+
+class TRecebiveisVenda
+{
+public:
+    explicit TRecebiveisVenda(TdmConexao& conexao);
+
+    // The history of every receivable of the sale.
+    [[nodiscard]] static QString Historico(int idVenda);
+
+    // The sale's row, or nothing when it is gone.
+    [[nodiscard]] std::optional<TVendaPagamento> LerVenda(int idVenda) const;
+    // The schedule of method `idForma` when its TIPO_PAGAMENTO is one of `tipos`, else nothing.
+    [[nodiscard]] std::optional<TPrazosFormaPagto> LerPrazos(int idForma, const QStringList& tipos) const;
+
+    // Sums of the sale's rows in the active company: FIN_CTARECEBER of one species, and the open
+    // (QUITADO other than 'SIM') FIN_CARTAO rows of one species.
+    [[nodiscard]] Currency TotalReceber(int idVenda, const QString& especie) const;
+    [[nodiscard]] int ContarReceber(int idVenda, const QString& especie) const;
+    [[nodiscard]] Currency TotalCartao(int idVenda, const QString& especie) const;
+    [[nodiscard]] int ContarCartao(int idVenda) const;
+
+    // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row
+    // locked; false (nothing written) when the sale already has them. The checkpoint
+    // "pagamento.parcela.gravada" follows each row. Raises on a database failure (nothing written).
+    [[nodiscard]] bool GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
+    // Card instalments, likewise (checkpoint "pagamento.cartao.gravada").
+    void GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
+                              const TDadosCartao& cartao);
+    void InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque);
+    void ExcluirCheque(int idVenda, int codigo);
+
+    // Every FIN_CTARECEBER row of the sale (any species), or every FIN_CARTAO row, in one transaction.
+    void ExcluirReceber(int idVenda);
+    void ExcluirCartao(int idVenda);
+    // Clears the sale's payments: its receivables and card rows deleted and its payment columns
+    // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's
+    // transaction when one is open, else in one of its own. Raises on a failure.
+    void DescartarPagamentos(int idVenda);
+    // Writes the sale's customer and payment method (0 writes NULL).
+    void GravarClienteForma(int idVenda, int idCliente, int idForma);
+    // Clears the card columns of the sale: ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO.
+    void LimparCartaoVenda(int idVenda);
+
+private:
+    [[nodiscard]] Field Agregado(const char* expressao, const char* tabela, int idVenda, const QString& especie) const;
+
+    TdmConexao& FConexao;
+    mutable std::unique_ptr<Query> FConsulta;
+};

@@ -1,0 +1,300 @@
+// A sale rung up through the real start-up on a fresh data root under an X server (xvfb-run, the
+// xcb platform, no window manager), keyboard only: the login, F5 for the sale screen, Shift+A for
+// the shift, F3, "3*" with a barcode, a description search, a scale product weighed again with
+// "/" on the simulated scale, Shift+D, F9 with a CPF, F2, F4, F6 and Esc. Pictures of each step
+// are kept under build/test-output/pdv for a person to look at.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/IniciarSistema.h"
+#include "app/TfrmPrincipal.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "tests/app/PrimeiroInicioXvfb.h"
+#include "tests/support/FotografiaTela.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/RoteiroModal.h"
+#include "tests/support/TempDataRoot.h"
+
+namespace {
+
+const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/pdv");
+
+template <class T>
+T* filho(QWidget* janela, const char* nome)
+{
+    T* w = janela->findChild<T*>(QString::fromLatin1(nome));
+    EXPECT_NE(w, nullptr) << nome;
+    return w;
+}
+
+void executar(const QString& sql)
+{
+    Query q(dmConexao->DBConexao, sql);
+    q.execute();
+}
+
+// Every row of the query, columns joined by "|", rows by ", ".
+QString valor(const QString& sql)
+{
+    Query q(dmConexao->DBConexao, sql);
+    QStringList linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            campos << q.field(i).asString();
+        linhas << campos.join(u'|');
+    }
+    return linhas.join(QStringLiteral(", "));
+}
+
+// "item|reference|quantity|discount" of the sale's items.
+QString itens()
+{
+    return valor(QStringLiteral("SELECT ITEM, REFERENCIA_PRODUTO, QUANTIDADE, VLR_DESCONTO FROM VENDAS_ITENS ORDER BY ITEM"));
+}
+
+// What the shop has before the first sale: a safe with money, a beer with its barcode, two
+// biscuits, a cheese sold by weight, a seller.
+void prepararLoja()
+{
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                            "MATCHING (CODIGO)"));
+    executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
+                            "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
+    const struct
+    {
+        int codigo;
+        const char* referencia;
+        const char* barras;
+        const char* descricao;
+        const char* preco;
+        const char* balanca;
+    } produtos[] = {
+        {1, "CERV", "7891000100103", "CERVEJA PILSEN LATA 350ML", "4.99", "NAO"},
+        {2, "BISC", "7891000200206", "BISCOITO MAISENA 400G", "5.49", "NAO"},
+        {3, "BOLA", "7891000300309", "BISCOITO AGUA E SAL 200G", "3.79", "NAO"},
+        {4, "QJ", "2000004000000", "QUEIJO MUSSARELA KG", "42.90", "SIM"},
+    };
+    for (const auto& p : produtos) {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
+                                "PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA) VALUES (%1, 1, '%2', '%3', '%4', %5, "
+                                "50, '22030000', 'SIM', '%6')")
+                     .arg(p.codigo)
+                     .arg(QString::fromLatin1(p.referencia), QString::fromLatin1(p.barras),
+                          QString::fromLatin1(p.descricao), QString::fromLatin1(p.preco),
+                          QString::fromLatin1(p.balanca)));
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (%1, '%2')")
+                     .arg(p.codigo)
+                     .arg(QString::fromLatin1(p.barras)));
+    }
+    executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, CLASSIFICACAO) VALUES (3, 'PAULO', 'VENDEDOR')"));
+}
+
+QWidget* campo() { return QApplication::activeModalWidget()->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }
+
+// The key that opens the next window, pressed once this step has returned: the script's timer
+// does not run again inside its own step, so a window opened from a step would wait unseen.
+void Depois(Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+{
+    QTimer::singleShot(0, qApp, [tecla, modificadores] { Pressionar(tecla, modificadores); });
+}
+
+// The sale screen on top again once one of its dialogs closed: each step of the screen ends by
+// opening a dialog (or leaving), so the script sees the screen come back. The step runs once the
+// key that opened the dialog has finished its work (the screen's own event loop).
+void naTela(RoteiroModal& roteiro, RoteiroModal::Passo passo)
+{
+    roteiro.esperar(QStringLiteral("FrmPDV"), [passo = std::move(passo)](QWidget* pdv) {
+        QTimer::singleShot(0, pdv, [passo, pdv] { passo(pdv); });
+    });
+}
+
+} // namespace
+
+TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // A guard, never a time the test relies on: a window the script never sees would leave the
+    // program waiting, holding the embedded engine's lock that other test programs wait for.
+    std::mutex guarda;
+    std::condition_variable terminou;
+    bool fim = false;
+    std::thread vigia([&] {
+        std::unique_lock<std::mutex> trava(guarda);
+        if (!terminou.wait_for(trava, std::chrono::minutes(4), [&] { return fim; })) {
+            std::fputs("VendaXvfb: no progress in 4 minutes; a window was left waiting\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    TempDataRoot raiz;
+    QDir().mkpath(kPasta);
+    // The counter scale on a serial line: 0,750 kg on the plate.
+    PtyPair linha;
+    ScaleSimulator balanca(linha.farEnd(), {ScaleSimulator::Step::weight("00750")});
+    ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Binarios"))));
+    QFile ini(raiz.file(QStringLiteral("Binarios/Zavo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[BALANCA]\r\nModelo=balEnqStx\r\nPorta=%1\r\nTimeOut=500\r\nBaudrate=4800\r\n")
+                  .arg(linha.nearEnd())
+                  .toUtf8());
+    ini.close();
+
+    RoteiroModal roteiro;
+    RoteirizarPrimeiroInicio(roteiro, QStringLiteral("Balcao 2026"));
+
+    // The screen as it opens, then Shift+A: the shift opened from the safe.
+    naTela(roteiro, [](QWidget* pdv) {
+        FotografarJanela(pdv, kPasta, QStringLiteral("venda-1-aberta.png"));
+        Depois(Qt::Key_A, Qt::ShiftModifier);
+    });
+    roteiro.esperar(QStringLiteral("frmAberturaCaixa"), [](QWidget* janela) {
+        Digitar(QStringLiteral("200,00"));
+        Pressionar(Qt::Key_Tab);
+        Digitar(QStringLiteral("Troco do dia"));
+        Pressionar(Qt::Key_Tab);
+        Pressionar(Qt::Key_Right);
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-2-abertura-caixa.png"));
+        Depois(Qt::Key_F2);
+    });
+    // "Confirma a abertura...?" Yes; "Caixa aberto com sucesso!"
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Depois(Qt::Key_Return); });
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Depois(Qt::Key_Return); });
+
+    // F3: the new terminal issues NFC-e, and the shop has no certificate yet: a warning first.
+    naTela(roteiro, [](QWidget*) { Depois(Qt::Key_F3); });
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget* janela) {
+        EXPECT_EQ(janela->windowTitle(), QStringLiteral("Aviso"));
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-3-certificado.png"));
+        Depois(Qt::Key_Return);
+    });
+    // "3*" and a barcode, a description search, the cheese (its weight typed).
+    naTela(roteiro, [](QWidget* pdv) {
+        ASSERT_TRUE(campo()->isEnabled());
+        ASSERT_EQ(QApplication::focusWidget(), campo());
+        Digitar(QStringLiteral("3"));
+        Pressionar(Qt::Key_Asterisk);
+        EXPECT_EQ(filho<QLineEdit>(pdv, "EditQtde")->text() + u'|' + campo()->property("text").toString(),
+                  QStringLiteral("3|"));
+        Digitar(QStringLiteral("7891000100103"));
+        Pressionar(Qt::Key_Return);
+        Digitar(QStringLiteral("BISC"));
+        EXPECT_TRUE(filho<QTableView>(pdv, "DBGridBuscaP")->isVisible());
+        FotografarJanela(pdv, kPasta, QStringLiteral("venda-4-lista-produtos.png"));
+        Pressionar(Qt::Key_Down);
+        Pressionar(Qt::Key_Return);
+        // The list is ordered by description: Down picked the second biscuit.
+        EXPECT_EQ(itens(), QStringLiteral("1|CERV|3|0, 2|BISC|1|0"));
+        Digitar(QStringLiteral("QJ"));
+        Depois(Qt::Key_Return);
+    });
+    // Each dialog opens with the cursor in its field.
+    roteiro.esperar(QStringLiteral("FrmInformarPesoManual"), [](QWidget*) {
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("EditPeso"));
+        Digitar(QStringLiteral("0,5"));
+        Pressionar(Qt::Key_Return);
+    });
+
+    // "/" reads the scale; then Shift+D: 2,00 off the cheese.
+    naTela(roteiro, [](QWidget* pdv) {
+        Pressionar(Qt::Key_Slash);
+        EXPECT_EQ(itens(), QStringLiteral("1|CERV|3|0, 2|BISC|1|0, 3|QJ|0,75|0"));
+        EXPECT_EQ(campo()->property("text").toString(), QString());
+        FotografarJanela(pdv, kPasta, QStringLiteral("venda-5-itens.png"));
+        Depois(Qt::Key_D, Qt::ShiftModifier);
+    });
+    roteiro.esperar(QStringLiteral("FrmDescontoVenda"), [](QWidget* janela) {
+        auto* valorDesconto = filho<QLineEdit>(janela, "EditDescontoValor");
+        valorDesconto->setFocus();
+        valorDesconto->selectAll();
+        Digitar(QStringLiteral("2"));
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-6-desconto.png"));
+        Depois(Qt::Key_F5);
+    });
+
+    // F9 with a CPF.
+    naTela(roteiro, [](QWidget*) { Depois(Qt::Key_F9); });
+    roteiro.esperar(QStringLiteral("FrmCPFCNPJ"), [](QWidget* janela) {
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("EditDocumento"));
+        Digitar(QStringLiteral("52998224725"));
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-7-cpf.png"));
+        Depois(Qt::Key_F5);
+    });
+    // F2, the seller.
+    naTela(roteiro, [](QWidget* pdv) {
+        EXPECT_EQ(filho<QLabel>(pdv, "lblStatus")->text(), QStringLiteral("[CPF foi informado pelo Cliente]"));
+        Depois(Qt::Key_F2);
+    });
+    roteiro.esperar(QStringLiteral("FrmConsVendedor"), [](QWidget* janela) {
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-8-vendedor.png"));
+        Depois(Qt::Key_Return);
+    });
+    // F4, item 2 removed.
+    naTela(roteiro, [](QWidget*) { Depois(Qt::Key_F4); });
+    roteiro.esperar(QStringLiteral("FrmExcluirItem"), [](QWidget*) {
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("EditNumItem"));
+        Digitar(QStringLiteral("2"));
+        Depois(Qt::Key_Return);
+    });
+    // The sale as it stands, then F6 and Yes: cancelled.
+    naTela(roteiro, [](QWidget* pdv) {
+        EXPECT_EQ(itens(), QStringLiteral("1|CERV|3|0, 2|QJ|0,75|2"));
+        EXPECT_EQ(filho<QLabel>(pdv, "lblVendedor")->text(), QStringLiteral("Vendedor:PAULO"));
+        FotografarJanela(pdv, kPasta, QStringLiteral("venda-9-antes-do-cancelamento.png"));
+        Depois(Qt::Key_F6);
+    });
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget* janela) {
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-10-cancelar.png"));
+        Depois(Qt::Key_Return);
+    });
+    // Esc leaves the screen.
+    naTela(roteiro, [](QWidget*) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS), (SELECT SUM(IIF(TIPO_MOVIMENTO = 'S', "
+                                       "QUANTIDADE, -QUANTIDADE)) FROM MOV_ESTOQUE) FROM RDB$DATABASE")),
+                  QStringLiteral("0|0"));
+        Depois(Qt::Key_Escape);
+    });
+    // The exit question of the main window, answered "Sim".
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Pressionar(Qt::Key_Return); });
+
+    QString turnos;
+    TOpcoesInicio opcoes;
+    opcoes.AoExibir = [&](TfrmPrincipal& principal) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &principal; }, 20000));
+        prepararLoja();
+        // F5 on the main window: the sale screen, modal, driven by the steps above.
+        Pressionar(Qt::Key_F5);
+        turnos = valor(QStringLiteral("SELECT COUNT(*), MIN(STATUS) FROM CAIXA"));
+        QTimer::singleShot(0, &principal, &QWidget::close);
+    };
+    int argc = 1;
+    char nome[] = "zavo";
+    char* argv[] = {nome, nullptr};
+    EXPECT_EQ(IniciarSistema(argc, argv, opcoes), 0);
+    EXPECT_EQ(turnos, QStringLiteral("1|ABERTO"));
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_GE(balanca.requests(), 1);
+    {
+        const std::lock_guard<std::mutex> trava(guarda);
+        fim = true;
+    }
+    terminou.notify_one();
+    vigia.join();
+}

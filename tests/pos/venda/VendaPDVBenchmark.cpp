@@ -1,0 +1,222 @@
+// Items rung up per second on the sale screen's logic (the code typed, Enter: the product list,
+// the locked stock exit, the item row, its taxes and the sale's totals, committed as one), beside
+// the data layer's single-row round trip (INSERT plus SELECT by key, each committed) measured in
+// the same run on the same database, before and after. Not a test; run it by hand:
+//
+//     build/tests/pos/zavo_venda_pdv_benchmark [items]
+//
+// Two databases made from one new file with the whole schema and forced writes on, as a shop's
+// is: the embedded file, and a copy of it on the Firebird server of the tests' fixture (started
+// here when it is not running, and stopped again; do not run it while ctest runs in the same
+// build tree). Sales of 20 items: closing one and starting the next is not timed.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TEstadoMensagensLog.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TdmConexao.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/MessagePresenter.h"
+#include "pos/venda/TFrmPDVLogica.h"
+#include "tests/support/BenchmarkBanco.h"
+#include "tests/support/TestServer.h"
+
+using namespace benchmark_banco;
+
+namespace {
+
+constexpr int PorVenda = 20;
+
+// Answers Yes and keeps the last text, printed when an item is refused.
+class PresenterBenchmark final : public MessagePresenter
+{
+public:
+    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
+    {
+        ultimo = text;
+        return true;
+    }
+    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
+    {
+        ultimo = text;
+        return true;
+    }
+    void openWaitBox(const QString&, const QString&) override {}
+    void closeWaitBox() override {}
+    void setWaitProgress(int, int) override {}
+    void processEvents() override {}
+
+    QString ultimo;
+};
+
+// Company 1 (negative stock refused), the non-fiscal terminal CAIXA-01, user 7 with an open shift
+// there, product "A1" (barcode 789A1) with a stock that never runs out.
+void preparar(Connection& c)
+{
+    executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CONF_ESTOQUENEGATIVO, NFCE_SERIE, "
+                               "REGIME_TRIB, NFCE_CFOP_DENTRO_ET) VALUES (1, 'Loja', 'NAO', '1', 3, 5102)"));
+    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
+    executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, PDVTIPOFISCAL) "
+                               "VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM', 'NAO FISCAL')"));
+    executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'OP7', 'op7', "
+                               "'ADMIN')"));
+    executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA) "
+                               "VALUES (101, 1, 7, 'CAIXA-01', 'ABERTO', 0)"));
+    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO, "
+                               "ID_NCM, ATIVO, ID_CST_ICMS, ALIQ_ICMS, ALIQ_PIS, ALIQ_COFINS, ID_CST_PIS, ID_CST_COFINS) "
+                               "VALUES (1, 1, 'A1', 'PRODUTO A1', 5.99, 100000000, '22030000', 'SIM', 0, 18, 1.65, 7.6, "
+                               "1, 1)"));
+    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '789A1')"));
+}
+
+struct Medida
+{
+    double antes = 0;
+    double depois = 0;
+    double itens = 0;
+    bool forcedWrites = false;
+    [[nodiscard]] double referencia() const { return (antes + depois) / 2; }
+};
+
+// The reference before, `vezes` items, the reference after, on the database of `p`.
+Medida medir(const ConnectionParams& p, int vezes)
+{
+    PresenterBenchmark tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    TdmConexao dm;
+    dmConexao = &dm;
+    Medida m;
+    try {
+        Connection& c = dm.DBConexao;
+        c.open(p);
+        preparar(c);
+        {
+            Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+            q.open();
+            m.forcedWrites = q.field(0).asInteger() == 1;
+        }
+        TSessaoUsuario usuario;
+        TSessaoEmpresa empresa;
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        usuario.IniciarSessao(7, QStringLiteral("OPERADOR 7"), QString());
+
+        IdaEVolta idaEVolta(c);
+        TFrmPDVLogica pdv(dm);
+        pdv.AoExibir();
+        pdv.NovaVenda();
+        // One item, timed; a full sale is closed and the next one started first, untimed.
+        std::chrono::duration<double> gasto{};
+        auto item = [&](int) {
+            if (pdv.FItemID >= PorVenda) {
+                Query fechar(c, QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE CODIGO = :V"));
+                fechar.param(QStringLiteral("V")).setInteger(pdv.VendaID());
+                fechar.execute();
+                pdv.EncerrarVenda(false);
+                pdv.NovaVenda();
+            }
+            if (!pdv.FVendaIniciada)
+                throw DbError(QStringLiteral("venda não iniciada: ") + tela.ultimo);
+            const auto t0 = std::chrono::steady_clock::now();
+            pdv.AlterarTexto(QStringLiteral("789A1"));
+            const bool ok = pdv.AdicionarItem();
+            gasto += std::chrono::steady_clock::now() - t0;
+            if (!ok)
+                throw DbError(QStringLiteral("item recusado: ") + tela.ultimo);
+        };
+        auto itensPorSegundo = [&](int n) {
+            gasto = {};
+            for (int i = 1; i <= n; ++i)
+                item(i);
+            return n / gasto.count();
+        };
+
+        // Warm-up: page cache and prepared statements.
+        porSegundo(50, [&](int i) { idaEVolta(1000000 + i); });
+        itensPorSegundo(50);
+
+        m.antes = porSegundo(vezes, [&](int i) { idaEVolta(i); });
+        m.itens = itensPorSegundo(vezes);
+        m.depois = porSegundo(vezes, [&](int i) { idaEVolta(vezes + i); });
+        c.close();
+    } catch (...) {
+        dmConexao = nullptr;
+        MessagePresenter::install(anterior);
+        throw;
+    }
+    dmConexao = nullptr;
+    MessagePresenter::install(anterior);
+    return m;
+}
+
+void imprimir(const char* banco, const Medida& m, int vezes)
+{
+    std::printf("%s, forced writes %s, %d of each, sales of %d items:\n", banco, m.forcedWrites ? "on" : "OFF", vezes,
+                PorVenda);
+    std::printf("  single-row round trip (committed):  %8.0f /s (before %.0f, after %.0f)\n", m.referencia(), m.antes,
+                m.depois);
+    std::printf("  item rung up (one transaction):     %8.0f /s: one item costs %.2f round trips\n", m.itens,
+                m.referencia() / m.itens);
+}
+
+// Runs the tests' server fixture ("start" or "stop"); true when it ended well.
+bool fixture(const char* acao)
+{
+    return QProcess::execute(QStringLiteral(ZAVO_SERVER_FIXTURE),
+                             {QString::fromLatin1(acao), QStringLiteral(ZAVO_BINARY_DIR "/firebird-server.state")}) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int vezes = argc > 1 ? std::atoi(argv[1]) : 500;
+    QTemporaryDir pasta;
+    qputenv("ZAVO_HOME", pasta.filePath(QStringLiteral("raiz")).toUtf8());
+    TEstadoMensagensLog estado;
+    const QString modelo = pasta.filePath(QStringLiteral("modelo.fdb"));
+    bool iniciouServidor = false;
+    int resultado = 0;
+    try {
+        {
+            Connection c;
+            criarBanco(c, modelo);
+            c.close();
+        }
+        ConnectionParams embutido;
+        embutido.database = pasta.filePath(QStringLiteral("venda.fdb"));
+        if (!QFile::copy(modelo, embutido.database))
+            throw DbError(QStringLiteral("cópia do banco falhou"));
+        imprimir("embedded", medir(embutido, vezes), vezes);
+
+        if (!TestServer::motivo().isEmpty())
+            iniciouServidor = fixture("start");
+        if (const std::optional<ConnectionParams> servidor =
+                TestServer::fileCopy(modelo, QStringLiteral("venda-benchmark.fdb"))) {
+            ConnectionParams p = *servidor;
+            p.lockTimeoutSeconds = 10;
+            imprimir("server 127.0.0.1", medir(p, vezes), vezes);
+            QFile::remove(p.database);
+        } else {
+            std::printf("server: not measured (%s)\n", TestServer::motivo().toUtf8().constData());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", TClassificacaoErro::Mensagem(e).toUtf8().constData());
+        resultado = 1;
+    }
+    if (iniciouServidor)
+        fixture("stop");
+    return resultado;
+}
