@@ -15,8 +15,12 @@
 
 class Query;
 class TDadosEmpresa;
+class TFisDFeDANFeReport;
 class TFisMail;
 class TFisNFe;
+class TFisNFeDANFCEFR;
+class TFisNFeDANFEFR;
+class TFisNFeDANFePDF;
 
 // The barcode check of the NF-e builder: a GTIN with the separators "./-" taken out.
 class TFisValidador
@@ -41,6 +45,16 @@ public:
     [[nodiscard]] TFisNFe& FisNFe1() const { return *FFisNFe1; }
     [[nodiscard]] TFisMail& FisMail1() const { return *FFisMail1; }
 
+    // The printouts. FisNFeDANFeFPDF1, the PDF DANFE, is the engine's DANFE from the start;
+    // FisNFeDANFeRL1 the report DANFE of reprints; FisNFeDANFCeFortes1 the back office's report
+    // DANFCe; DANFE_FortesReport the report DANFE ConfigurarGeradorDANFE makes (nullptr before).
+    [[nodiscard]] TFisNFeDANFePDF& FisNFeDANFeFPDF1() const { return *FFisNFeDANFeFPDF1; }
+    [[nodiscard]] TFisNFeDANFEFR& FisNFeDANFeRL1() const { return *FFisNFeDANFeRL1; }
+    [[nodiscard]] TFisNFeDANFCEFR& FisNFeDANFCeFortes1() const { return *FFisNFeDANFCeFortes1; }
+    [[nodiscard]] TFisNFeDANFEFR* DANFE_FortesReport() const { return FDANFE_FortesReport.get(); }
+    // The site text of the PDF DANFE.
+    [[nodiscard]] static QString SiteZavo() { return QStringLiteral("www.zavo.com.br"); }
+
     [[nodiscard]] const TFisValidador& FisValidador1() const { return FFisValidador1; }
     // The sale items and the sale row of the document being built, on the shared connection;
     // made when first asked (raises DbError without a connection).
@@ -62,6 +76,22 @@ public:
     // The same from a given company record (the mail password read through its secret store).
     void AplicarEmail(const TDadosEmpresa& AEmpresa);
 
+    // Chooses the DANFE before the first NF-e is built: once the report DANFE exists nothing
+    // changes; when the company's GeradorDANFE is exactly "FORTESREPORT" the report DANFE is made,
+    // linked to the engine for the rest of the run (PDF folder NFE/PDF, stub at the foot, masks
+    // "###,###,###,##0.0000"); any other value keeps the PDF DANFE. Then the engine's folders.
+    void ConfigurarGeradorDANFE();
+    void ConfigurarGeradorDANFE(const TDadosEmpresa& AEmpresa);
+    // Prepares FisNFeDANFeRL1 for a reprint (PDF folder NFE/PDF, stub at the foot, masks
+    // ",0.0000" with 4 decimals, the per-item tax burden), links it to the engine, then
+    // prcDANFELogo.
+    void ConfigurarDANFEParaImpressao();
+    void ConfigurarDANFEParaImpressao(const TDadosEmpresa& AEmpresa);
+    // The logo of the engine's DANFE: the file NFE_IMG_LOGO names when it exists, else none.
+    // Nothing without a DANFE; a missing file or company clears the logo and raises nothing.
+    void prcDANFELogo();
+    void prcDANFELogo(const TDadosEmpresa& AEmpresa);
+
     // The engine's status-change handler: the state's text in the wait window titled
     // "Enviando NF-e"; stIdle and the states without a text close the window.
     void FisNFe1StatusChange(TFisNFe& Sender);
@@ -69,8 +99,14 @@ public:
     [[nodiscard]] static QString TextoStatus(TStatusFisNFe AStatus);
 
 private:
+    void DefinirPastas();
+    static void DefinirMargens(TFisNFeDANFEFR& ADanfe);
+
     std::unique_ptr<TFisMail> FFisMail1;
     std::unique_ptr<TFisNFe> FFisNFe1;
+    std::unique_ptr<TFisNFeDANFePDF> FFisNFeDANFeFPDF1;
+    std::unique_ptr<TFisNFeDANFEFR> FFisNFeDANFeRL1;
+    std::unique_ptr<TFisNFeDANFCEFR> FFisNFeDANFCeFortes1;
     TFisValidador FFisValidador1;
     std::unique_ptr<Query> FQryItensVenda;
     std::unique_ptr<Query> FQryDadosVenda;
@@ -78,6 +114,8 @@ private:
     // Off-line contingency for the next configuration; cleared first by SetCertificados, so it
     // never takes effect.
     [[maybe_unused]] bool FContigencia = false;
+    // The report DANFE, made on demand by ConfigurarGeradorDANFE.
+    std::unique_ptr<TFisNFeDANFEFR> FDANFE_FortesReport;
     // The sale being built (the NF-e builder fills them).
     [[maybe_unused]] int CodCFOPVenda = 0;
     [[maybe_unused]] TDateTime DataSaida;
