@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     impressora.Config.PaginaCodigo = TFisPaginaCodigo::pc1252;
     impressora.Config.Porta = pasta.filePath(QStringLiteral("cupom.bin"));
     TFisNFeDANFeESCPOS escpos;
+    impressora.Ativar();
     escpos.setPosPrinter(&impressora);
 
     EVP_PKEY* chave = EVP_RSA_gen(2048);
