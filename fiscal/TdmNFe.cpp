@@ -50,18 +50,11 @@ TdmNFe::TdmNFe()
     FFisNFe1->setMAIL(FFisMail1.get());
 
     TConfigDANFE& pdf = FFisNFeDANFeFPDF1->Config;
-    pdf.Sistema = QStringLiteral("Zavo");
+    DefinirMargens(pdf);
     pdf.Site = SiteZavo();
-    pdf.MargemSuperior = 8.0;
-    pdf.MargemInferior = 8.0;
-    pdf.MargemEsquerda = 6.0;
-    pdf.MargemDireita = 5.1;
     pdf.MascaraQuantidade = QStringLiteral(",0.00");
     pdf.MascaraValorUnitario = QStringLiteral(",0.00");
-    pdf.CasasQuantidade = 2;
-    pdf.CasasValorUnitario = 2;
-    pdf.CasasAliquota = 2;
-    DefinirMargens(*FFisNFeDANFeRL1);
+    DefinirMargens(FFisNFeDANFeRL1->Config);
     FFisNFeDANFeRL1->Config.ImprimirTotalLiquido = true;
     FFisNFeDANFeRL1->Config.ImprimirTributosItem = true;
     FFisNFe1->setDANFE(FFisNFeDANFeFPDF1.get());
@@ -212,9 +205,8 @@ void TdmNFe::DefinirPastas()
     conf.Arquivos().setPathSchemas(DataRoot::path(QStringLiteral("Schemas/NFe")));
 }
 
-void TdmNFe::DefinirMargens(TFisNFeDANFEFR& ADanfe)
+void TdmNFe::DefinirMargens(TConfigDANFE& c)
 {
-    TConfigDANFE& c = ADanfe.Config;
     c.Sistema = QStringLiteral("Zavo");
     c.MargemSuperior = 8.0;
     c.MargemInferior = 8.0;
@@ -240,7 +232,7 @@ void TdmNFe::ConfigurarGeradorDANFE(const TDadosEmpresa& AEmpresa)
         return;
     if (AEmpresa.GeradorDANFE == QStringLiteral("FORTESREPORT")) {
         FDANFE_FortesReport = std::make_unique<TFisNFeDANFEFR>();
-        DefinirMargens(*FDANFE_FortesReport);
+        DefinirMargens(FDANFE_FortesReport->Config);
         FFisNFe1->setDANFE(FDANFE_FortesReport.get());
         FDANFE_FortesReport->setPathPDF(DataRoot::path(QStringLiteral("NFE/PDF")));
         FDANFE_FortesReport->Config.PosCanhoto = TPosCanhoto::prRodape;

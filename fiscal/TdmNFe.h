@@ -15,6 +15,7 @@
 
 class Query;
 class TDadosEmpresa;
+struct TConfigDANFE;
 class TFisDFeDANFeReport;
 class TFisMail;
 class TFisNFe;
@@ -100,7 +101,8 @@ public:
 
 private:
     void DefinirPastas();
-    static void DefinirMargens(TFisNFeDANFEFR& ADanfe);
+    // The system name, the margins and the decimals every A4 DANFE of the module starts with.
+    static void DefinirMargens(TConfigDANFE& AConfig);
 
     std::unique_ptr<TFisMail> FFisMail1;
     std::unique_ptr<TFisNFe> FFisNFe1;
