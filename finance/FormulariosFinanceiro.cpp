@@ -11,10 +11,12 @@
 #include "finance/cofre/TFrmCofre.h"
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
 #include "finance/pagar/TFrmContaPagar.h"
+#include "finance/receber/TFrmContaReceber.h"
+#include "finance/receber/relatorios/TFrmRelCtaReceber.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmContaReceber"), QStringLiteral("Contas a Receber"));
+    return CriarFormulario<TFrmContaReceber>(AOwner);
 }
 
 TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner)
@@ -74,5 +76,5 @@ TfrmUniversal* CriarFrmCarneImprimir(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmRelCtaReceber(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmRelCtaReceber"), QStringLiteral("Relatórios Receber"));
+    return CriarFormulario<TFrmRelCtaReceber>(AOwner);
 }

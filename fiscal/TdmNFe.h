@@ -93,6 +93,13 @@ public:
     void prcDANFELogo();
     void prcDANFELogo(const TDadosEmpresa& AEmpresa);
 
+    // Builds the NF-e of sale CodigoVenda of the active company into the engine's collection
+    // (index 0), group by group from the values the wizard stored: aTipoOperacao is "ENTRADA" or
+    // "SAIDA" in any case. Generates, signs and sends nothing. A failure is shown ("Erro ao gerar
+    // NFe: ...") and raised again; a reform warning ends it by EGeracaoAbortada without more.
+    // Both queries are closed on every exit.
+    void GerarNFe(int CodigoVenda, const QString& aTipoOperacao);
+
     // The engine's status-change handler: the state's text in the wait window titled
     // "Enviando NF-e"; stIdle and the states without a text close the window.
     void FisNFe1StatusChange(TFisNFe& Sender);
@@ -100,6 +107,9 @@ public:
     [[nodiscard]] static QString TextoStatus(TStatusFisNFe AStatus);
 
 private:
+    // The DANFE's logo and generator before a build; see the definition.
+    void PrepararDANFE();
+    void MontarNFe(int CodigoVenda, const QString& aTipoOperacao);
     void DefinirPastas();
     // The system name, the margins and the decimals every A4 DANFE of the module starts with.
     static void DefinirMargens(TConfigDANFE& AConfig);
@@ -119,11 +129,11 @@ private:
     // The report DANFE, made on demand by ConfigurarGeradorDANFE.
     std::unique_ptr<TFisNFeDANFEFR> FDANFE_FortesReport;
     // The sale being built (the NF-e builder fills them).
-    [[maybe_unused]] int CodCFOPVenda = 0;
-    [[maybe_unused]] TDateTime DataSaida;
-    [[maybe_unused]] TDateTime DataEmissao;
-    [[maybe_unused]] int FinalidadeNFe = 0;
-    [[maybe_unused]] bool UsarContingencia = false;
+    int CodCFOPVenda = 0;
+    TDateTime DataSaida;
+    TDateTime DataEmissao;
+    int FinalidadeNFe = 0;
+    bool UsarContingencia = false;
 };
 
 // The program's instance; nullptr when none exists.

@@ -1,7 +1,7 @@
 #include "pos/FormulariosPDV.h"
 
 #include "core/TdmConexao.h"
-#include "core/TfrmProvisorio.h"
+#include "pos/pedidos/TFrmPedidoVendas.h"
 #include "pos/venda/TFrmPDV.h"
 
 TfrmUniversal* CriarFrmPDV(QWidget* AOwner)
@@ -11,5 +11,5 @@ TfrmUniversal* CriarFrmPDV(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmPedidoVendas(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmPedidoVendas"), QStringLiteral("Pedido de Vendas"));
+    return CriarFormulario<TFrmPedidoVendas>(*dmConexao, AOwner);
 }

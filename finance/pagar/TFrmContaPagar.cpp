@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +17,10 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "finance/baixa/TGradeTitulos.h"
 #include "finance/pagar/TFrmContaPagarLogica.h"
 #include "finance/pagar/TFrmIncluirCtaPagar.h"
 #include "platform/db/QueryModel.h"
-#include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/MessagePresenter.h"
 
 namespace {
@@ -43,18 +42,6 @@ const QStringList kTitulosBaixados{QStringLiteral("Nota Nº"),   QStringLiteral(
                                    QStringLiteral("Desconto"),  QStringLiteral("Juros"),
                                    QStringLiteral("Multa"),     QStringLiteral("Total Outros"),
                                    QStringLiteral("Valor Recebido"), QStringLiteral("Quitado")};
-
-QTableView* grade(QWidget* APai, const char* ANome)
-{
-    auto* g = new QTableView(APai);
-    g->setObjectName(QString::fromLatin1(ANome));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    DesenharCelulaGrid(g);
-    return g;
-}
 
 int empresaDaSessao() { return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0; }
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
@@ -103,8 +90,8 @@ TFrmContaPagar::TFrmContaPagar(QWidget* AOwner) : TfrmUniversal(AOwner)
     meio->addLayout(lado);
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    GridAbertos = grade(PageControl1, "GridAbertos");
-    GridBaixados = grade(PageControl1, "GridBaixados");
+    GridAbertos = CriarGradeTitulos(PageControl1, "GridAbertos");
+    GridBaixados = CriarGradeTitulos(PageControl1, "GridBaixados");
     PageControl1->addWidget(GridAbertos);
     PageControl1->addWidget(GridBaixados);
     meio->addWidget(PageControl1, 1);
@@ -163,21 +150,6 @@ void TFrmContaPagar::FormCreate()
     btnCarteiraClick();
 }
 
-void TFrmContaPagar::ConfigurarGrade(QTableView* AGrade, const QStringList& AColunas, const QStringList& ATitulos)
-{
-    auto* modelo = static_cast<QueryModel*>(AGrade->model());
-    for (int i = 0; i < modelo->columnCount(); ++i)
-        AGrade->setColumnHidden(i, !AColunas.contains(modelo->columnName(i)));
-    // The shown columns first, in the list's order.
-    for (int posicao = 0; posicao < AColunas.size(); ++posicao) {
-        const int coluna = modelo->columnIndex(AColunas.at(posicao));
-        if (coluna < 0)
-            continue;
-        modelo->setColumnTitle(AColunas.at(posicao), ATitulos.at(posicao));
-        AGrade->horizontalHeader()->moveSection(AGrade->horizontalHeader()->visualIndex(coluna), posicao);
-    }
-}
-
 void TFrmContaPagar::AbrirTitulos()
 {
     try {
@@ -186,8 +158,8 @@ void TFrmContaPagar::AbrirTitulos()
         erro(e);
         return;
     }
-    ConfigurarGrade(GridAbertos, kColunasAbertos, kTitulosAbertos);
-    ConfigurarGrade(GridBaixados, kColunasBaixados, kTitulosBaixados);
+    ConfigurarGradeTitulos(GridAbertos, kColunasAbertos, kTitulosAbertos);
+    ConfigurarGradeTitulos(GridBaixados, kColunasBaixados, kTitulosBaixados);
     for (QTableView* g : {GridAbertos, GridBaixados}) {
         if (g->model()->rowCount() > 0)
             g->selectRow(0);

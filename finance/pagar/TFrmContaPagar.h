@@ -56,7 +56,6 @@ public:
     QPushButton* btnSair = nullptr;
 
 private:
-    void ConfigurarGrade(QTableView* AGrade, const QStringList& AColunas, const QStringList& ATitulos);
     void AplicarBotoes();
     void TodosAlterado(bool ATodos);
     void FornecedorEscolhido(int AIndice);

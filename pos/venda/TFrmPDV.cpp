@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "catalogue/pesquisa/TFrmPesquisa.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
@@ -312,6 +313,10 @@ void TFrmPDV::FormCreate()
     l.Dialogos.Documento = [this] { return TFrmCPFCNPJ::Executar(this); };
     l.Dialogos.Desconto = [this](Currency pct, Currency total) { return TFrmDescontoVenda::Executar(this, pct, total); };
     l.Dialogos.Vendedor = [this](int atual) { return TFrmConsVendedor::Executar(FDm.DBConexao, atual, this); };
+    l.Dialogos.PedidoProcurar = [this] {
+        const auto linha = TFrmPesquisa::Executar(FDm.DBConexao, TFrmPDVLogica::ConfigPedidoProcurar(), this);
+        return linha ? linha->Campo(QStringLiteral("CODIGO")).asInteger() : 0;
+    };
 
     EditBuffer& itens = *l.Modulo().QryVendaItem;
     DBGridItens->setModel(&itens.model());
@@ -521,7 +526,7 @@ void TFrmPDV::SelecionarVendedor() { FLogica->SelecionarVendedor(); }
 void TFrmPDV::ExcluirItem() { FLogica->ExcluirItem(); }
 void TFrmPDV::ConcluirVenda() {}
 void TFrmPDV::ResumoCaixa() {}
-void TFrmPDV::ImportarPedido() {}
+void TFrmPDV::ImportarPedido() { FLogica->ImportarPedido(); }
 void TFrmPDV::CancelarVenda() { FLogica->ConfirmarCancelamento(); }
 void TFrmPDV::IdentificarCliente() { FLogica->IdentificarCliente(); }
 void TFrmPDV::DescontoItem() { FLogica->DescontoItem(); }

@@ -17,6 +17,7 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
@@ -25,6 +26,7 @@
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "pos/TModuloPDV.h"
+#include "pos/caixa/ConsultasCaixa.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -574,14 +576,15 @@ bool TFrmPDVLogica::AdicionarItem()
     return adicionado;
 }
 
-std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QString& aReferencia, Currency aQuantidade)
+std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QString& aReferencia, Currency aQuantidade,
+                                                                     const QString& aTitulo)
 {
     Query& produto = *FModulo->QryFBProduto;
     produto.close();
     produto.param(QStringLiteral("CBARRA")).setString(aReferencia);
     produto.open();
     if (produto.isEmpty()) {
-        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia));
+        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia), aTitulo);
         return std::nullopt;
     }
     if (TUtilitarios::ChecarNCMProduto(aReferencia)) {
@@ -622,12 +625,21 @@ bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem)
     Checkpoint::reach(QStringLiteral("venda.item.estoque"));
     const int item = FItemID + 1;
     if (!TUtilitarios::SQLInserirItemVenda(empresa().EMPRESA, venda, item, aItem.Quantidade, *FModulo->QryFBProduto,
-                                           aItem.Balanca, aItem.Preco, Currency()))
+                                           aItem.Balanca, aItem.Preco, aItem.Desconto))
         return false;
     Checkpoint::reach(QStringLiteral("venda.item.inserido"));
     try {
         FModulo->CalcularImpostoItem(venda, item);
     } catch (const std::exception& e) {
+        if (!aItem.TituloImportacao.isEmpty()) {
+            // An imported item stops the import whole: its exit and row are undone.
+            TSistemaMensagens::Erro(
+                QStringLiteral("Erro ao calcular impostos do item %1: %2").arg(aItem.Referencia, mensagemDe(e)),
+                aItem.TituloImportacao);
+            if (FModulo->QryVendaItem->isEditing())
+                FModulo->QryVendaItem->cancel();
+            return false;
+        }
         // The item stays, as the cashier sees it; its taxes are computed again on its next write.
         TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + mensagemDe(e));
         if (FModulo->QryVendaItem->isEditing())
@@ -930,4 +942,256 @@ void TFrmPDVLogica::VerificarVencimentoCertificado()
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Vencimento do certificado"));
     }
+}
+
+// --- Sales-order import -------------------------------------------------------------------------
+
+namespace {
+
+QString TituloImportacao(int aPedido)
+{
+    return QStringLiteral("Importação de Pedido [%1]").arg(aPedido);
+}
+
+QString DataPedido(const Field& aCampo)
+{
+    return aCampo.isNull() ? QString() : aCampo.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Whether an open sale other than aVenda holds the order.
+bool PedidoEmVendaAberta(Connection& aConexao, Transaction& aTransacao, int aPedido, int aVenda)
+{
+    Query q(aConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND STATUS = 'ABERTO' "
+                                     "AND CODIGO <> :V"));
+    q.setTransaction(&aTransacao);
+    q.param(QStringLiteral("P")).setInteger(aPedido);
+    q.param(QStringLiteral("V")).setInteger(aVenda);
+    q.open();
+    return !q.isEmpty();
+}
+
+} // namespace
+
+QString TFrmPDVLogica::MensagemPedidoEmVendaAberta(int aPedido)
+{
+    return QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(aPedido);
+}
+
+TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
+{
+    TConfigPesquisa c;
+    c.Sql = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS");
+    c.Filtro = QStringLiteral("STATUS = 'ABERTO'");
+    c.Ordem = QStringLiteral("DATA_PEDIDO DESC");
+    c.Largura = 965;
+    c.CampoRetorno = QStringLiteral("CODIGO");
+    c.Campos = {
+        {QStringLiteral("CODIGO"), QStringLiteral("PEDIDO:"), TTipoBusca::tbIgual},
+        {QStringLiteral("CLIENTE_NOME"), QStringLiteral("CLIENTE:"), TTipoBusca::tbContem, true, QString(), 320},
+        {QStringLiteral("DATA_PEDIDO"), QStringLiteral("DATA:"), TTipoBusca::tbIgual},
+        {QStringLiteral("DATA_ENTREGA"), QStringLiteral("DATA ENTREGA:"), TTipoBusca::tbIgual},
+        {QStringLiteral("QTDE_TOTAL"), QStringLiteral("QTDE TOTAL:"), TTipoBusca::tbSomenteExibir, false,
+         QStringLiteral("###,##0")},
+        {QStringLiteral("VLR_TOTAL"), QStringLiteral("VALOR TOTAL:"), TTipoBusca::tbSomenteExibir, false,
+         QStringLiteral("###,##0.00")},
+        {QStringLiteral("STATUS"), QStringLiteral("FATURADO:"), TTipoBusca::tbSomenteExibir},
+    };
+    return c;
+}
+
+bool TFrmPDVLogica::ImportarPedido()
+{
+    VerificarCertificado();
+    if (!CheckCaixaFechado() || !CheckOperador())
+        return false;
+    const QString titulo = QStringLiteral("Importação de Pedido");
+    if (FVendaIniciada) {
+        TSistemaMensagens::Avisar(QStringLiteral("Venda já foi iniciada. Conclua ou cancele a venda atual antes de\r"
+                                                 "importar um novo Pedido de Venda."),
+                                  titulo);
+        return false;
+    }
+    if (FPagamentoIniciado) {
+        TSistemaMensagens::Avisar(QStringLiteral("Pagamento já foi iniciado. Conclua ou cancele a venda atual antes\r"
+                                                 "de importar um novo Pedido de Venda."),
+                                  titulo);
+        return false;
+    }
+    const int pedido = Dialogos.PedidoProcurar ? Dialogos.PedidoProcurar() : 0;
+    if (pedido <= 0)
+        return false;
+
+    QString resumo;
+    try {
+        Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, DATA_PEDIDO, DATA_ENTREGA, CLIENTE_NOME, VLR_TOTAL "
+                                                   "FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C AND STATUS = 'ABERTO'"));
+        q.param(QStringLiteral("C")).setInteger(pedido);
+        q.open();
+        if (q.isEmpty()) {
+            TSistemaMensagens::Avisar(QStringLiteral("Pedido %1 não está em aberto.").arg(pedido), TituloImportacao(pedido));
+            return false;
+        }
+        resumo = QStringLiteral("PEDIDO.......: %1\r\n").arg(pedido) + QStringLiteral("DATA.........: ") +
+                 DataPedido(q.field(QStringLiteral("DATA_PEDIDO"))) + QStringLiteral("\r\n") +
+                 QStringLiteral("DATA ENTREGA.: ") + DataPedido(q.field(QStringLiteral("DATA_ENTREGA"))) +
+                 QStringLiteral("\r\n") + QStringLiteral("CLIENTE......: ") +
+                 q.field(QStringLiteral("CLIENTE_NOME")).asString() + QStringLiteral("\r\n") +
+                 QStringLiteral("VALOR TOTAL..: ") + FormatFloat(u"###,##0.00", q.field(QStringLiteral("VLR_TOTAL")).asCurrency());
+        q.close();
+        // An order another sale holds is refused before any sale starts here (a pending sale of
+        // this user and terminal is discarded by the import itself).
+        Query aberta(FConexao.DBConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND "
+                                                        "STATUS = 'ABERTO' AND NOT (ID_USUARIO = :U AND "
+                                                        "NOME_TERMINAL = :T)"));
+        aberta.param(QStringLiteral("P")).setInteger(pedido);
+        aberta.param(QStringLiteral("U")).setInteger(usuario());
+        aberta.param(QStringLiteral("T")).setString(terminal().NOME);
+        aberta.open();
+        if (!aberta.isEmpty()) {
+            TSistemaMensagens::Avisar(MensagemPedidoEmVendaAberta(pedido), TituloImportacao(pedido));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao importar pedido: ") + mensagemDe(e), TituloImportacao(pedido));
+        return false;
+    }
+    if (!TSistemaMensagens::Perguntar(resumo, QStringLiteral("Importar Pedido de Venda"), TTipoMensagem::tmPergunta))
+        return false;
+    if (!ImportarItensPedido(pedido))
+        return false;
+    Checkpoint::reach(QStringLiteral("importacao.itens"));
+    if (!ImportarDadosPedido(pedido))
+        return false;
+    AtualizarItens();
+    TSistemaMensagens::Informar(QStringLiteral("Pedido importado com sucesso. \r\nConclua o pagamento da venda."),
+                                TituloImportacao(pedido));
+    return true;
+}
+
+bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
+{
+    struct TItemPedido
+    {
+        QString Referencia;
+        Currency Preco;
+        Currency Quantidade;
+        Currency Desconto;
+    };
+    const QString titulo = TituloImportacao(aPedido);
+    QList<TItemPedido> itens;
+    try {
+        Query q(FConexao.DBConexao, QStringLiteral("SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, "
+                                                   "PERCENTUAL_DESCONTO FROM VIEW_PEDIDOSITENS "
+                                                   "WHERE CODIGO_PEDIDO = :C ORDER BY ITEM"));
+        q.param(QStringLiteral("C")).setInteger(aPedido);
+        for (q.open(); !q.eof(); q.next())
+            itens.append({q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
+                          q.field(3).asCurrency()});
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao importar pedido: ") + mensagemDe(e), titulo);
+        return false;
+    }
+    if (itens.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Não há itens no pedido de venda."), titulo);
+        return false;
+    }
+    IniciarVenda(true);
+    if (!FVendaIniciada)
+        return false;
+    bool completo = true;
+    for (const TItemPedido& i : itens) {
+        std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo);
+        if (!novo) {
+            completo = false;
+            break;
+        }
+        if (i.Preco > Currency(0))
+            novo->Preco = i.Preco;
+        novo->Desconto = i.Desconto;
+        novo->TituloImportacao = titulo;
+        if (!EmTransacao(QStringLiteral("Erro ao adicionar item: "), [&]() { return GravarItem(*novo); })) {
+            completo = false;
+            break;
+        }
+        Checkpoint::reach(QStringLiteral("importacao.item"));
+    }
+    FModulo->QryFBProduto->close();
+    if (!completo)
+        return false;
+    AtualizarItens();
+    AtualizarTotais();
+    return true;
+}
+
+bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
+{
+    const int venda = VendaID();
+    if (aPedido <= 0 || venda <= 0)
+        return false;
+    QString recusa;
+    int cliente = 0;
+    bool ok = false;
+    try {
+        // The order row stays locked until the link is committed: a second terminal importing it
+        // waits here, then finds the order held.
+        ok = ConsultasCaixa::ExecutarPostagem(FConexao.DBConexao, [&](Transaction& t) {
+            recusa.clear();
+            Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :C WITH LOCK"));
+            trava.setTransaction(&t);
+            trava.param(QStringLiteral("C")).setInteger(aPedido);
+            trava.open();
+            const QString status = trava.isEmpty() ? QString() : trava.field(0).asString();
+            trava.close();
+            if (status != u"ABERTO") {
+                recusa = QStringLiteral("Pedido %1 não está em aberto.").arg(aPedido);
+                return false;
+            }
+            if (PedidoEmVendaAberta(FConexao.DBConexao, t, aPedido, venda)) {
+                recusa = MensagemPedidoEmVendaAberta(aPedido);
+                return false;
+            }
+            Query p(FConexao.DBConexao, QStringLiteral("SELECT CODIGO_CLIENTE, CLIENTE_CNPJ, CODIGO_VENDEDOR, "
+                                                       "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C"));
+            p.setTransaction(&t);
+            p.param(QStringLiteral("C")).setInteger(aPedido);
+            p.open();
+            cliente = p.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
+            const QString documento = p.field(QStringLiteral("CLIENTE_CNPJ")).asString();
+            const int vendedor = p.field(QStringLiteral("CODIGO_VENDEDOR")).asInteger();
+            const int forma = p.field(QStringLiteral("CODIGO_FORMA_PAGTO")).asInteger();
+            p.close();
+            QString colunas = QStringLiteral("ID_PEDIDO = :P");
+            if (cliente > 0)
+                colunas += QStringLiteral(", ID_CLIENTE = :CLIENTE, CLIENTE_CPFCNPJ = :DOC");
+            if (vendedor > 0)
+                colunas += QStringLiteral(", ID_VENDEDOR = :VENDEDOR");
+            if (forma > 0)
+                colunas += QStringLiteral(", ID_FORMAPAGTO = :FORMA");
+            Query u(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V AND STATUS = 'ABERTO'").arg(colunas));
+            u.setTransaction(&t);
+            u.param(QStringLiteral("P")).setInteger(aPedido);
+            u.param(QStringLiteral("V")).setInteger(venda);
+            if (cliente > 0) {
+                u.param(QStringLiteral("CLIENTE")).setInteger(cliente);
+                u.param(QStringLiteral("DOC")).setString(documento);
+            }
+            if (vendedor > 0)
+                u.param(QStringLiteral("VENDEDOR")).setInteger(vendedor);
+            if (forma > 0)
+                u.param(QStringLiteral("FORMA")).setInteger(forma);
+            u.execute();
+            return u.rowsAffected() == 1;
+        });
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao importar pedido: ") + mensagemDe(e), TituloImportacao(aPedido));
+    }
+    ReabrirTabela();
+    if (!ok) {
+        if (!recusa.isEmpty())
+            TSistemaMensagens::Avisar(recusa, TituloImportacao(aPedido));
+        return false;
+    }
+    if (cliente > 0)
+        CarregarCliente(cliente);
+    return true;
 }

@@ -14,7 +14,9 @@
 //
 // Checkpoint steps of the driver: "venda.item.estoque" (the stock exit of an item being added is
 // written), "venda.item.inserido" (and its row), "venda.cancelamento.excluida" (a cancel's returns
-// and deletions written, not committed); the stock service's own steps run inside them.
+// and deletions written, not committed); the stock service's own steps run inside them. An order
+// import adds "importacao.item" (an item committed, the next one not begun) and
+// "importacao.itens" (every item committed, the order not yet linked).
 //
 // The dialogs are hooks the window fills (and the tests script): each asks its one input. UI
 // thread only.
@@ -26,6 +28,7 @@
 #include <QDate>
 #include <QString>
 
+#include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "catalogue/registros/TClienteRecord.h"
 #include "platform/money/Currency.h"
 #include "pos/venda/TEntradaPDV.h"
@@ -51,6 +54,9 @@ public:
         // "Lista de Vendedores" opened on the current seller: the highlighted seller's code and
         // name when it closes (0 and empty for an empty list).
         std::function<std::pair<int, QString>(int aVendedor)> Vendedor;
+        // "Pesquisa" over the open sales orders (ConfigPedidoProcurar): the order chosen; 0 when
+        // left.
+        std::function<int()> PedidoProcurar;
     };
 
     explicit TFrmPDVLogica(TdmConexao& aConexao);
@@ -157,6 +163,24 @@ public:
     // The sale's totals from its items (inside the caller's transaction when one is open).
     void AtualizarTotais();
 
+    // --- Sales-order import (F12) ---------------------------------------------------------------
+    // The order search of F12: the open orders of VIEW_PEDIDOSVENDAS, newest first.
+    [[nodiscard]] static TConfigPesquisa ConfigPedidoProcurar();
+    // F12: the checks, the order chosen and confirmed, then its items and header taken into a new
+    // sale. True when the whole order was imported.
+    bool ImportarPedido();
+    // A new sale (a pending one discarded with its stock returned) holding the order's items,
+    // each added as a typed item is (stock exit, row, taxes in one transaction) at the order's
+    // price and discount percentage. False after the message of the item that stopped it (the
+    // items before it stay) or when the order has no items.
+    bool ImportarItensPedido(int aPedido);
+    // Links the open sale to the order and takes its customer, seller and payment method, in one
+    // transaction holding the order row locked; refused (False, after its message) when the order
+    // is no longer open or another open sale holds it.
+    bool ImportarDadosPedido(int aPedido);
+    // "Pedido %1 já está em uma venda aberta."
+    [[nodiscard]] static QString MensagemPedidoEmVendaAberta(int aPedido);
+
     // --- What the boxes show --------------------------------------------------------------------
     struct TTotais
     {
@@ -190,9 +214,14 @@ private:
         Currency Quantidade;
         Currency Preco;
         bool Balanca = false;
+        // The discount percentage of an imported order item.
+        Currency Desconto;
+        // An imported order's item: a tax failure stops (and undoes) it, titled this.
+        QString TituloImportacao;
     };
     // Reads the product into QryFBProduto and checks it; nothing after the refusal's message.
-    std::optional<TItemNovo> PrepararItem(const QString& aReferencia, Currency aQuantidade);
+    std::optional<TItemNovo> PrepararItem(const QString& aReferencia, Currency aQuantidade,
+                                          const QString& aTitulo = QString());
     // Inside the caller's transaction: locked balance, stock exit, item row, taxes, totals.
     bool GravarItem(const TItemNovo& aItem);
     bool AdicionarProduto(const QString& aReferencia, Currency aQuantidade);

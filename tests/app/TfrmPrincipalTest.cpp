@@ -186,7 +186,8 @@ TEST_F(PrincipalTest, CloseTabEventFromTheWindowsOwnKeyFreesWindowAndSheet)
     processar();
     EXPECT_FALSE(janela);
     EXPECT_FALSE(aba);
-    EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Contas a Receber")}));
+    EXPECT_EQ(titulos(),
+              (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Contas a Receber - Recebimento de Titulos")}));
     EXPECT_EQ(abas().currentIndex(), 1);
 
     // Closing the first module tab goes back to the dashboard and refreshes it.

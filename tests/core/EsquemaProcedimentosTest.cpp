@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoBaixa{"PagarCaixa", GPagar, "FIN_CTAPAGAR", 0, "1/0", "100.0000", "2/0"},
                       CasoBaixa{"PagarBanco", GPagar, "FIN_CTAPAGAR", 1, "0/1", "25.0000"},
                       CasoBaixa{"PagarSemMovimento", GPagar, "FIN_CTAPAGAR", 2, "0/0", "100.0000"},
-                      CasoBaixa{"ReceberCaixa", GReceber, "FIN_CTARECEBER", 0, "1/0", "100.0000"},
+                      CasoBaixa{"ReceberCaixa", GReceber, "FIN_CTARECEBER", 0, "1/0", "100.0000", "2/0"},
                       CasoBaixa{"ReceberBanco", GReceber, "FIN_CTARECEBER", 1, "0/1", "175.0000"},
                       CasoBaixa{"ReceberSemMovimento", GReceber, "FIN_CTARECEBER", 2, "0/0", "100.0000"}),
     [](const ::testing::TestParamInfo<CasoBaixa>& i) { return std::string(i.param.nome); });
@@ -168,6 +168,55 @@ TEST(ProcedimentoBaixaPagar, RefusalsWriteOffAndOppositeCashMovement)
     EXPECT_EQ(Texto(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || '/' || "
                                       "(SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO) FROM RDB$DATABASE")),
               QStringLiteral("2/0"));
+}
+
+// A receivable's settlement: the same refusals, a 'DUPLICATA-RE' receipt of the amount stored,
+// the reversal as the opposite movement in the user's open register, and no movement for a
+// receipt outside the shop's money (CAIXA_BANCO 2) or with nothing received.
+TEST(ProcedimentoBaixaReceber, RefusalsReceiptKindAndOppositeCashMovement)
+{
+    TestDatabase db;
+    Connection& c = db.connection();
+    Fixture(c);
+    auto chamar = [&](const char* acao, int caixaBanco, int caixa = 1) {
+        Query q(c, QString::fromLatin1(GReceber).replace(QStringLiteral("1, :CAIXA_BANCO"),
+                                                         QStringLiteral("%1, :CAIXA_BANCO").arg(caixa)));
+        q.param(QStringLiteral("ACAO")).setString(QString::fromLatin1(acao));
+        q.param(QStringLiteral("CAIXA_BANCO")).setInteger(caixaBanco);
+        q.execute();
+    };
+    const QString liquido = QStringLiteral(
+        "SELECT CAST(COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) AS VARCHAR(20)) FROM CAIXA_MOVIMENTO "
+        "WHERE DOCUMENTO = 'CTARECEBER:1'");
+    const QString contagem = QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) || '/' || "
+                                            "(SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO) FROM RDB$DATABASE");
+
+    EXPECT_ANY_THROW(chamar("ESTORNAR", 0)) << "an open title is not reversed";
+    chamar("BAIXAR", 0);
+    EXPECT_EQ(Texto(c, liquido), QStringLiteral("75.0000"));
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT TIPO_MOVIMENTO || ':' || ID_CLIENTE FROM CAIXA_MOVIMENTO")),
+              QStringLiteral("DUPLICATA-RE:4"));
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT CONTACAIXA FROM FIN_CTARECEBER WHERE CODIGO = 1")), QStringLiteral("1"));
+    EXPECT_ANY_THROW(chamar("BAIXAR", 0)) << "a settled title is not settled again";
+    EXPECT_EQ(Texto(c, liquido), QStringLiteral("75.0000"));
+
+    Executar(c, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 1"));
+    Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO')"));
+    chamar("ESTORNAR", 0, 2);
+    EXPECT_EQ(Texto(c, liquido), QStringLiteral("0.0000"));
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT LIST(ID_CAIXA || ':' || TIPO_MOVIMENTO || ':' || DC, ' ') "
+                                      "FROM (SELECT * FROM CAIXA_MOVIMENTO ORDER BY ID_CAIXA)")),
+              QStringLiteral("1:DUPLICATA-RE:CREDITO 2:ESTORNO:DEBITO"));
+
+    chamar("BAIXAR", 2, 2);
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT QUITADO FROM FIN_CTARECEBER WHERE CODIGO = 1")), QStringLiteral("SIM"));
+    EXPECT_EQ(Texto(c, contagem), QStringLiteral("2/0"));
+    chamar("ESTORNAR", 2, 2);
+    Executar(c, QStringLiteral("UPDATE FIN_CTARECEBER SET VALOR_PAGO = 0 WHERE CODIGO = 1"));
+    chamar("BAIXAR", 1, 2);
+    EXPECT_EQ(Texto(c, contagem), QStringLiteral("2/0"));
+    EXPECT_EQ(Texto(c, QStringLiteral("SELECT CAST(SALDO AS VARCHAR(20)) FROM CONTA_CORRENTE WHERE CODIGO = 1")),
+              QStringLiteral("100.0000"));
 }
 
 // SPPEDIDOS_CALCULA: item discount and total, header totals equal to the items; amounts

@@ -22,6 +22,10 @@
 //         "REMOVIDO <id> <item>", "CANCELADA <id>" for each one committed, "RECUSADO" for a refusal.
 //     zavo_pdv_carga <database> ultimas <usuario> <terminal> <referencia> <n>
 //         n attempts to sell one unit of the product, each printed as "vendas" does.
+//     zavo_pdv_carga <database> importar <usuario> <terminal> <pedido>
+//         Imports sales order <pedido> into a new sale as F12 does (a pending sale of the terminal
+//         discarded). Prints "IMPORTADO <sale> <items>", or "RECUSADO <sale> <message>" (sale 0
+//         when none was started).
 //     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> adicionar <referencia>
 //     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> excluir <item>
 //         One more of the product with that reference in the sales order (a new item or one
@@ -36,7 +40,9 @@
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
 // "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
-// "pedido.totais" (and the order's totals computed, not committed). Questions are answered Yes.
+// "pedido.totais" (and the order's totals computed, not committed); the import's "importacao.item"
+// (an item committed) and "importacao.itens" (all of them, the order not linked). Questions are
+// answered Yes.
 // Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -216,6 +222,21 @@ bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QStrin
     return ok;
 }
 
+// F12 with the order chosen in the search.
+int importar(PresenterCarga& tela, int APedido)
+{
+    TFrmPDVLogica pdv(*dmConexao);
+    pdv.AoExibir();
+    pdv.Dialogos.PedidoProcurar = [APedido] { return APedido; };
+    tela.ultimo.clear();
+    const bool ok = pdv.ImportarPedido();
+    if (ok)
+        DriverCarga::linha(QStringLiteral("IMPORTADO %1 %2").arg(pdv.VendaID()).arg(pdv.FItemID));
+    else
+        DriverCarga::linha(QStringLiteral("RECUSADO %1 ").arg(pdv.VendaID()) + tela.ultimo);
+    return 0;
+}
+
 // "excluir <item>" names the item; the step above deletes by reference.
 bool excluirItem(PresenterCarga& tela, int APedido, int AItem)
 {
@@ -236,12 +257,14 @@ int main(int argc, char** argv)
                         : modo == u"movimentos"                                            ? args.size() >= 8
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
+                        : modo == u"importar"                                                ? args.size() >= 5
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
                    "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
                    "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
+                   "     zavo_pdv_carga <banco> importar <usuario> <terminal> <pedido>\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n",
                    stderr);
@@ -285,6 +308,8 @@ int main(int argc, char** argv)
                                                 banco ? QStringLiteral("BANCO") : QStringLiteral("COFRE"),
                                                 QString::number(valor.inteiro())));
             }
+        } else if (modo == u"importar") {
+            resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {
             const int pedido = args.at(4).toInt();
             const bool ok = args.at(5) == u"excluir" ? excluirItem(tela, pedido, args.at(6).toInt())

@@ -20,6 +20,10 @@
 //         The settlement of a payable from register 1 or the title's bank account, paid today;
 //         with --complementar the unpaid balance becomes a complementary title. Prints "BAIXADO"
 //         once committed, or "RECUSADO <message>".
+//     zavo_postagem_financeira <database> baixa-receber <title> <caixa|banco|nao> <amount received> [--complementar]
+//         The receipt of a receivable into register 1, the title's bank account or nowhere,
+//         received today; with --complementar what is still owed becomes a complementary title.
+//         Prints "BAIXADO" once committed, or "RECUSADO <message>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -37,6 +41,7 @@
 #include "finance/cofre/TPostagemCofre.h"
 #include "finance/cofre/TPostagemMovimentacao.h"
 #include "finance/pagar/TBaixaContaPagar.h"
+#include "finance/receber/TBaixaContaReceber.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "tests/support/DriverCarga.h"
@@ -137,29 +142,31 @@ int loteCartao(const QStringList& args)
     return 0;
 }
 
-int baixaPagar(const QStringList& args)
+// The settlement of a payable (P = TBaixaContaPagar) or a receivable (TBaixaContaReceber).
+template <class P>
+int baixa(const QStringList& args)
 {
     // The complementary title is written for the session's company.
     TSessaoEmpresa empresa;
     empresa.DefinirEmpresaAtiva(1);
-    TBaixaContaPagar baixa(dmConexao->DBConexao);
-    baixa.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
-    TOperacaoBaixaPagar op;
+    P postagem(dmConexao->DBConexao);
+    postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    TOperacaoBaixa op;
     op.CODIGO = args.at(2).toInt();
     op.EMPRESA = 1;
     op.ID_USUARIO = 1;
     op.PAR_CAIXAID = 1;
-    op.CAIXA_BANCO = args.at(3) == u"banco" ? 1 : 0;
+    op.CAIXA_BANCO = args.at(3) == u"banco" ? 1 : args.at(3) == u"nao" ? 2 : 0;
     op.TERMINAL = QStringLiteral("CX01");
-    TEdicaoBaixaPagar edicao;
+    TEdicaoBaixa edicao;
     edicao.VALOR_PAGO = Currency::fromText(args.at(4));
     edicao.DATA_PAGTO = Clock::today();
-    edicao.BANCO_CAIXA = op.CAIXA_BANCO == 1 ? QStringLiteral("BANCO") : QStringLiteral("CAIXA");
+    edicao.BANCO_CAIXA = args.at(3).toUpper();
     if (op.CAIXA_BANCO == 1)
         edicao.CONTA_CREDITO = 1;
     try {
-        baixa.Baixar(op, edicao, args.contains(QStringLiteral("--complementar")));
-    } catch (const TErroBaixaPagar& e) {
+        postagem.Baixar(op, edicao, args.contains(QStringLiteral("--complementar")));
+    } catch (const TErroBaixa& e) {
         DriverCarga::linha(QStringLiteral("RECUSADO ") + e.mensagem());
         return 0;
     }
@@ -183,12 +190,14 @@ int main(int argc, char** argv)
     }
     const int minimo = modo == u"fechar-cofre" ? 4 : 5;
     if (args.size() < minimo || (modo != u"transferencia" && modo != u"lancamento" && modo != u"fechar-cofre" &&
-                                 modo != u"lote-cartao" && modo != u"baixa-pagar")) {
+                                 modo != u"lote-cartao" && modo != u"baixa-pagar" &&
+                                 modo != u"baixa-receber")) {
         std::fputs("uso: zavo_postagem_financeira <banco> transferencia <origem> <destino> <valor>\n"
                    "     zavo_postagem_financeira <banco> lancamento <conta> <CREDITO|DEBITO> <valor> [--pendente]\n"
                    "     zavo_postagem_financeira <banco> fechar-cofre <cofre> <terminal>\n"
                    "     zavo_postagem_financeira <banco> lote-cartao <conta> <valor> <codigo>...\n"
-                   "     zavo_postagem_financeira <banco> baixa-pagar <titulo> <caixa|banco> <valor pago> [--complementar]\n",
+                   "     zavo_postagem_financeira <banco> baixa-pagar <titulo> <caixa|banco> <valor pago> [--complementar]\n"
+                   "     zavo_postagem_financeira <banco> baixa-receber <titulo> <caixa|banco|nao> <valor> [--complementar]\n",
                    stderr);
         return 2;
     }
@@ -198,7 +207,9 @@ int main(int argc, char** argv)
         if (modo == u"lote-cartao")
             return loteCartao(args);
         if (modo == u"baixa-pagar")
-            return baixaPagar(args);
+            return baixa<TBaixaContaPagar>(args);
+        if (modo == u"baixa-receber")
+            return baixa<TBaixaContaReceber>(args);
         TPostagemBancaria postagem(dmConexao->DBConexao);
         postagem.DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
         return modo == u"transferencia" ? transferencia(postagem, args) : lancamento(postagem, args);

@@ -211,7 +211,7 @@ TestPki::Emitido& TestPki::titular(Titular t)
     p.fim = agora + 365 * DIA;
     p.uso = "critical,digitalSignature,nonRepudiation,keyEncipherment";
     p.usoEstendido = "clientAuth,emailProtection";
-    p.chave = chaveRsa(t == Titular::ECpf ? 1 : 0);
+    p.chave = chaveRsa(t == Titular::ECpf ? 1 : t == Titular::Fornecedor ? 2 : 0);
     p.serial = ++FSerial;
     const QList<QPair<QByteArray, QByteArray>> base {{"C", "BR"}, {"O", "ICP-Brasil"}, {"OU", "Certificado PJ A1"}};
     // ICP-Brasil's otherNames, written with different string types (readers must accept any).
@@ -241,6 +241,11 @@ TestPki::Emitido& TestPki::titular(Titular t)
         p.nomesAlternativos = "otherName:2.16.76.1.3.3;OCTETSTRING:44333222000100";
         p.inicio = agora - 400 * DIA;
         p.fim = agora - 30 * DIA;
+        break;
+    case Titular::Fornecedor:
+        p.nome = base + QList<QPair<QByteArray, QByteArray>> {{"CN", "DISTRIBUIDORA EXEMPLO SA:12345678000195"}};
+        p.nomesAlternativos = "otherName:" + responsavel + ",otherName:2.16.76.1.3.2;UTF8:BELTRANO DE TAL"
+            ",otherName:2.16.76.1.3.3;OCTETSTRING:12345678000195,otherName:2.16.76.1.3.7;OCTETSTRING:000000000000";
         break;
     }
     FTitulares[static_cast<int>(t)] = Emitido {emitir(p), p.chave, static_cast<long long>(p.fim)};

@@ -26,6 +26,7 @@ public:
         ECpf,     // e-CPF, SAN 2.16.76.1.3.1 with CPF 12345678909 at characters 9-19 (another key)
         SemSan,   // no ICP-Brasil SAN, CN "COMERCIAL SEM SAN:98765432000198"
         Expirado, // e-CNPJ (44333222000100) whose validity ended 30 days ago
+        Fornecedor, // e-CNPJ of a supplier that sells to the shop (12345678000195), its own key
     };
     enum class Formato {
         Moderno, // PBES2 with AES-256, MAC SHA-256
@@ -37,6 +38,7 @@ public:
     static constexpr const char* CPF = "12345678909";
     static constexpr const char* CNPJ_SEM_SAN = "98765432000198";
     static constexpr const char* CNPJ_EXPIRADO = "44333222000100";
+    static constexpr const char* CNPJ_FORNECEDOR = "12345678000195";
     static constexpr const char* SENHA = "senha123";
     static constexpr const char* SENHA_ACENTUADA = "Sênha-Ação"; // UTF-8 source
 

@@ -3,14 +3,34 @@
 // per column, the sort direction, the exact total line, the refresh that keeps
 // the selection, the change and cancel refusals, the cancel guarded by the
 // stored status (also against a second attachment) and an open sale, and the
-// rights.
+// rights; the window offscreen by its keys, and the printed order as a PDF.
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/print/ReportOutput.h"
+#include "pos/pedidos/TFrmPedidoVendas.h"
 #include "pos/pedidos/TFrmPedidoVendasLogica.h"
+#include "pos/pedidos/TFrmRelatorioPedido.h"
 #include "tests/pos/pedidos/PedidoVendaTeste.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/RecordingPreviewer.h"
+#include "tests/support/RoteiroModal.h"
 
 namespace {
 
@@ -343,6 +363,228 @@ TEST_F(PedidoVendasLista, EachButtonChecksItsRight)
     EXPECT_TRUE(l.PodeAlterar());
     EXPECT_TRUE(l.PodeImprimir());
     EXPECT_TRUE(l.Cancelar());
+}
+
+// The window offscreen, by objectName and keys.
+class PedidoVendasJanela : public PedidoVendasLista
+{
+protected:
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : janela.data(), k, m);
+        QCoreApplication::processEvents();
+    }
+    static QList<int> grade(const TFrmPedidoVendas& j)
+    {
+        QList<int> r;
+        for (int i = 0; i < j.JvDBGrid1->rowCount(); ++i)
+            r << j.JvDBGrid1->item(i, 0)->text().toInt();
+        return r;
+    }
+    static void titulo(TFrmPedidoVendas& j, int coluna)
+    {
+        QHeaderView* h = j.JvDBGrid1->horizontalHeader();
+        const QPoint p(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+    }
+    // The order editor opened by a key, left with Esc.
+    void editor(Qt::Key k, const char* titulo)
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmCadPedidoVenda"), [titulo](QWidget* dialogo) {
+            EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Pedido de Venda")) << titulo;
+            Pressionar(Qt::Key_Escape);
+        });
+        tecla(k);
+        EXPECT_TRUE(roteiro.concluido()) << titulo;
+        QApplication::setActiveWindow(janela);
+    }
+
+    QPointer<QWidget> janela;
+};
+
+TEST_F(PedidoVendasJanela, EveryKeyOfTheList)
+{
+    QPointer<TFrmPedidoVendas> j = new TFrmPedidoVendas(dm);
+    j->FormCreate();
+    j->show();
+    janela = j.data();
+    QApplication::setActiveWindow(j);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Cadastro de Pedido Venda"));
+    EXPECT_EQ(j->EditRazaoSocial->text(), QStringLiteral("Loja Modelo Ltda"));
+    EXPECT_EQ(j->maskInicio->text(), QStringLiteral("01/07/2025"));
+    EXPECT_EQ(j->maskFim->text(), QStringLiteral("31/07/2025"));
+    EXPECT_EQ(grade(*j), (QList<int>{101, 102, 103, 109}));
+    EXPECT_EQ(j->Label2->text(), QStringLiteral("TOTAL  | 450,49"));
+    EXPECT_EQ(j->JvDBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(">> Nº Pedido"));
+    const int largura = j->screen()->geometry().width();
+    EXPECT_EQ(j->JvDBGrid1->columnWidth(2), static_cast<int>(std::lround(largura * 0.34)));
+    EXPECT_EQ(QApplication::focusWidget(), j->edtLoc);
+    EXPECT_EQ(j->BtnVizualizar->text(), QStringLiteral("F6 | Vizualizar"));
+
+    // The number column takes digits only; the list follows each key; the arrows walk it.
+    QTest::keyClicks(j->edtLoc, QStringLiteral("1A0,2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->edtLoc->text(), QStringLiteral("102"));
+    EXPECT_EQ(grade(*j), QList<int>{102});
+    for (int i = 0; i < 3; ++i)
+        tecla(Qt::Key_Backspace);
+    EXPECT_EQ(grade(*j).size(), 4);
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(j->JvDBGrid1->currentRow(), 2);
+    EXPECT_EQ(j->Logica().PedidoSelecionado(), 103);
+    tecla(Qt::Key_Up);
+    EXPECT_EQ(j->Logica().PedidoSelecionado(), 102);
+
+    // A title click: the total column, its search with the comma, then descending.
+    titulo(*j, 3);
+    EXPECT_EQ(j->JvDBGrid1->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral(">> Total"));
+    EXPECT_EQ(j->GroupBox1->title(), QStringLiteral("F6 | Localizar <<Total>> "));
+    EXPECT_EQ(grade(*j), (QList<int>{109, 103, 101, 102}));
+    QTest::keyClicks(j->edtLoc, QStringLiteral("15x0,5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->edtLoc->text(), QStringLiteral("150,5"));
+    EXPECT_EQ(grade(*j), QList<int>{102});
+    titulo(*j, 3);
+    EXPECT_TRUE(j->edtLoc->text().isEmpty());
+    EXPECT_EQ(grade(*j), (QList<int>{102, 101, 103, 109}));
+    // The customer column takes any key, in upper case.
+    titulo(*j, 2);
+    QTest::keyClicks(j->edtLoc, QStringLiteral("d'a"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->edtLoc->text(), QStringLiteral("D'A"));
+    EXPECT_EQ(grade(*j), QList<int>{102});
+    // F8 with the customer or date column goes to the period; the date column hides the search.
+    tecla(Qt::Key_F8);
+    EXPECT_EQ(QApplication::focusWidget(), j->maskInicio);
+    titulo(*j, 1);
+    EXPECT_FALSE(j->GroupBox1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), j->maskInicio);
+
+    // Enter moves on as Tab; a wider period through btnFiltrar.
+    j->maskInicio->selectAll();
+    QTest::keyClicks(j->maskInicio, QStringLiteral("01062025"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), j->maskFim);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), j->btnFiltrar);
+    tecla(Qt::Key_Space);
+    EXPECT_EQ(grade(*j), (QList<int>{106, 101, 102, 109, 103}));
+
+    // The invoiced tab: F3 and F4 refused with their messages; F6 opens the editor to look.
+    titulo(*j, 0);
+    j->TabSet1->setCurrentIndex(TLista::stFaturado);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grade(*j), QList<int>{104});
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível alterar Pedido Faturado!"));
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido de Venda está FATURADO, não pode mais ser cancelado!"));
+    editor(Qt::Key_F6, "F6");
+    EXPECT_TRUE(j->PnlVizualizar->isEnabled());
+
+    // F7: the order's report in the preview.
+    {
+        RecordingPreviewer previa;
+        j->JvDBGrid1->setFocus();
+        tecla(Qt::Key_F7);
+        ASSERT_EQ(previa.shown().size(), 1);
+        EXPECT_TRUE(previa.shown().first().text().contains(QStringLiteral("PEDIDO DE VENDAS")));
+    }
+
+    // The open tab: F2 and F3 open the editor; F4 cancels after the question; F5 refreshes.
+    j->TabSet1->setCurrentIndex(TLista::stAberto);
+    QCoreApplication::processEvents();
+    editor(Qt::Key_F2, "F2");
+    EXPECT_TRUE(j->Pnl_BtnNovo->isEnabled());
+    editor(Qt::Key_F3, "F3");
+    j->JvDBGrid1->setCurrentCell(static_cast<int>(grade(*j).indexOf(106)), 0);
+    ASSERT_EQ(j->Logica().PedidoSelecionado(), 106);
+    tela.answer(true);
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido Cancelado Com Sucesso!"));
+    EXPECT_EQ(status(106), QStringLiteral("CANCELADO"));
+    EXPECT_FALSE(grade(*j).contains(106));
+    pedido(110, "2025-07-02", 5, "5", "ABERTO", 1);
+    j->JvDBGrid1->setCurrentCell(1, 0);
+    const int antes = j->Logica().PedidoSelecionado();
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(grade(*j).contains(110));
+    EXPECT_EQ(j->Logica().PedidoSelecionado(), antes);
+
+    // Esc leaves: outside a tab the window closes and frees itself.
+    tecla(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(j.isNull());
+}
+
+// The printed order: three items, one with quantity 2; the gross value is quantity × price.
+TEST_F(PedidoVendasLista, ThePrintedOrderAsAPdf)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET TELEFONE = '1133334444', SITE = 'www.lojamodelo.com.br' "
+                            "WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, CLIENTE, FORMAPAGTO, "
+                            "STATUS, VLR_TOTAL, DOCUMENTO, OBSERVACAO) VALUES (120, 1, '2025-07-20', '2025-07-25', "
+                            "'VENDA', 5, 3, 'ABERTO', 36.33, 'DOC-9', 'ENTREGAR PELA MANHA')"));
+    struct Item
+    {
+        int item;
+        const char* ref;
+        const char* desc;
+        const char* qtde;
+        const char* unit;
+        const char* desconto;
+        const char* total;
+    };
+    for (const Item& i : {Item{1, "A1", "ARROZ", "2", "10", "1", "19"}, Item{2, "B2", "BATATA", "1", "3.3333", "0", "3.33"},
+                          Item{3, "C3", "FEIJAO", "2", "7.25", "0.5", "14"}})
+        executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, DESCRICAO, QTDE, VLR_UNIT, "
+                                "VLR_DESCONTO, VLR_TOTAL) VALUES (120, :I, 1, :R, :D, :Q, :U, :X, :T)"),
+                 {{"I", i.item},
+                  {"R", QString::fromLatin1(i.ref)},
+                  {"D", QString::fromLatin1(i.desc)},
+                  {"Q", moeda(i.qtde)},
+                  {"U", moeda(i.unit)},
+                  {"X", moeda(i.desconto)},
+                  {"T", moeda(i.total)}});
+
+    RecordingPreviewer previa;
+    TFrmRelatorioPedido::Executar(dm, 120);
+    ASSERT_EQ(previa.shown().size(), 1);
+    EXPECT_EQ(previa.shown().first().pageCount, 1);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("pedido.pdf"));
+    ExportReportPdf(previa.shown().first().document, arquivo);
+    const ToolResult r = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    const QString texto = QString::fromUtf8(r.output);
+    const QStringList linhas = texto.split(u'\n');
+    const auto linha = [&linhas](const QString& AInicio) {
+        for (const QString& l : linhas)
+            if (l.contains(AInicio))
+                return l.simplified();
+        return QString();
+    };
+    for (const char* t : {"PEDIDO DE VENDAS", "Loja Modelo Ltda", "Telefone: 1133334444", "www.lojamodelo.com.br",
+                          "Emissão: 31/07/2025", "Página: 1 de 1", "PEDIDO:", "NUMERO:", "DATA DO PEDIDO:", "PREV. ENTREGA:",
+                          "DOC-9", "20/07/2025", "25/07/2025", "NME/RAZAO SOCIAL:", "CNPJ/CPF:", "I.E./RG", "CLIENTE SP",
+                          "ENDEREÇO:", "BAIRRO:", "CEP:", "MUNICIPIO:", "CELULAR:", "CONTATO:", "FONE:", "UF:",
+                          "EMAIL DO CLIENTE:", "REPRESENTANTE:", "TRANSPORTADORA:", "REFERÊNCIA:", "DESCRIÇÃO:", "QTDE:",
+                          "VL. UNITÁRIO", "VALOR TOTAL", "OBSERVAÇÕES", "ENTREGAR PELA MANHA", "FORMA DE PAGAMENTO:",
+                          "A VISTA"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_EQ(linha(QStringLiteral("ARROZ")), QStringLiteral("A1 ARROZ 2 10,00 1,00 19,00"));
+    EXPECT_EQ(linha(QStringLiteral("BATATA")), QStringLiteral("B2 BATATA 1 3,33 0,00 3,33"));
+    EXPECT_EQ(linha(QStringLiteral("FEIJAO")), QStringLiteral("C3 FEIJAO 2 7,25 0,50 14,00"));
+    EXPECT_TRUE(linha(QStringLiteral("VALOR BRUTO:")).endsWith(QStringLiteral("VALOR BRUTO: 37,83")))
+        << linha(QStringLiteral("VALOR BRUTO:")).toStdString();
+    EXPECT_TRUE(linha(QStringLiteral("DESCONTO:")).endsWith(QStringLiteral("DESCONTO: 1,50")));
+    EXPECT_TRUE(linha(QStringLiteral("QUANTIDADE:")).endsWith(QStringLiteral("QUANTIDADE: 5")));
+    EXPECT_TRUE(linha(QStringLiteral("TOTAL DO PEDIDO:")).endsWith(QStringLiteral("TOTAL DO PEDIDO: 36,33")));
 }
 
 } // namespace

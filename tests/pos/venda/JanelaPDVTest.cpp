@@ -216,11 +216,14 @@ TEST_F(JanelaPDV, ASaleRungUpByKeyboard)
     EXPECT_EQ(campo->text(), QStringLiteral("BISCOITO O'HARA"));
     teclar(campo, Qt::Key_Return);
 
-    // F5, F7 and F12 do nothing yet.
+    // F5 and F7 do nothing yet.
     const qsizetype antes = tela.messages().size();
-    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F7, Qt::Key_F12})
+    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F7})
         teclar(campo, k);
     EXPECT_EQ(tela.messages().size(), antes);
+    // F12 with a sale open is refused.
+    teclar(campo, Qt::Key_F12);
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importação de Pedido"));
 
     // The side menu: a group shows its panel and hides the others; clicking it again hides it.
     auto* caixa = filho<QWidget>(&pdv, "pnlCaixa");
@@ -251,6 +254,51 @@ TEST_F(JanelaPDV, ASaleRungUpByKeyboard)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringLiteral("0"));
     EXPECT_EQ(valor(QStringLiteral("SELECT SUM(IIF(TIPO_MOVIMENTO = 'S', QUANTIDADE, -QUANTIDADE)) FROM MOV_ESTOQUE")),
               QStringLiteral("0"));
+}
+
+// F12: the open order chosen in "Pesquisa" by its number, the summary answered Yes, the sale on
+// screen with the order's items.
+TEST_F(JanelaPDV, F12ImportsTheOrderChosenInTheSearch)
+{
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, TIPO, STATUS, VLR_TOTAL) "
+                            "VALUES (700, 1, '2025-07-30', 'VENDA', 'ABERTO', 22.5)"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, TIPO, STATUS, VLR_TOTAL) "
+                            "VALUES (701, 1, '2025-07-31', 'VENDA', 'ABERTO', 3)"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, VLR_TOTAL) "
+                            "VALUES (700, 1, 1, 'A1', 2, 9, 18)"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, VLR_TOTAL) "
+                            "VALUES (700, 2, 1, 'B2', 1, 4.5, 4.5)"));
+    TFrmPDV pdv(dm);
+    pdv.setAttribute(Qt::WA_DeleteOnClose, false);
+    pdv.FormCreate();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmPesquisa"), [](QWidget* janela) {
+        EXPECT_EQ(janela->windowTitle(), QStringLiteral("Pesquisa"));
+        EXPECT_EQ(janela->width(), 965);
+        // Newest first; the number column searched by its exact value.
+        auto* grade = filho<QTableView>(janela, "GridPesquisa");
+        EXPECT_EQ(grade->model()->rowCount(), 2);
+        int pedido = -1;
+        for (int c = 0; c < grade->model()->columnCount(); ++c)
+            if (grade->model()->headerData(c, Qt::Horizontal).toString() == u"PEDIDO:")
+                pedido = c;
+        ASSERT_GE(pedido, 0);
+        EXPECT_EQ(grade->model()->index(0, pedido).data().toString(), QStringLiteral("701"));
+        auto* criterio = filho<QLineEdit>(janela, "edtCriterio");
+        QTest::keyClicks(criterio, QStringLiteral("700"));
+        EXPECT_EQ(grade->model()->rowCount(), 1);
+        teclar(criterio, Qt::Key_Return);
+    });
+    tela.answer(true);
+    pdv.show();
+    QApplication::setActiveWindow(&pdv);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pdv));
+    teclar(&pdv, Qt::Key_F12);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido importado com sucesso. \r\nConclua o pagamento da venda."));
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|A1|2|9|0"), QStringLiteral("2|B2|1|4,5|0")}));
+    EXPECT_EQ(filho<QLabel>(&pdv, "lblTotal")->text(), QStringLiteral("R$ 22,50"));
+    EXPECT_TRUE(filho<QLineEdit>(&pdv, "EdtProdutoP")->isEnabled());
 }
 
 } // namespace

@@ -554,4 +554,164 @@ TEST_F(PDVLogicaTeste, TimerTexts)
     EXPECT_TRUE(logica->FVendaIniciada);
 }
 
+// F12: a sales order imported into a new sale, with no window.
+class PDVImportacaoPedido : public PDVLogicaTeste
+{
+protected:
+    void SetUp() override
+    {
+        PDVLogicaTeste::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'NAO'"));
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ) "
+                                "VALUES (5, 1, 'CLIENTE SP', '12345678909')"));
+        executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, EMPRESA, NOME) VALUES (4, 1, 'VENDEDOR')"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (3, 'A VISTA')"));
+        FA = produto(QStringLiteral("A1"), "10", "5");
+        FB = produto(QStringLiteral("B2"), "4", "5");
+        logica->Dialogos.PedidoProcurar = [this] { return FPedido; };
+    }
+    // Order `codigo` (customer 5, seller 4, method 3) with items "REF:QTDE:PRECO:PCT".
+    void pedido(int codigo, const QStringList& itens, const char* status = "ABERTO")
+    {
+        executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, CLIENTE, VENDEDOR, "
+                                "FORMAPAGTO, STATUS, VLR_TOTAL) VALUES (:C, 1, '2025-07-30', '2025-08-02', 'VENDA', 5, 4, "
+                                "3, :S, 1234.5)"),
+                 {{"C", codigo}, {"S", QString::fromLatin1(status)}});
+        int n = 0;
+        for (const QString& i : itens) {
+            const QStringList c = i.split(u':');
+            const Currency qtde = dinheiro(c.at(1).toLatin1().constData());
+            const Currency preco = dinheiro(c.at(2).toLatin1().constData());
+            const Currency pct = dinheiro(c.at(3).toLatin1().constData());
+            const Currency bruto = Currency::multiplicarDividirABNT(qtde, preco, Currency(1), 2);
+            const Currency valor = Currency::multiplicarDividirABNT(bruto, pct, Currency(100), 2);
+            executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, "
+                                    "DESCONTO, VLR_DESCONTO, VLR_TOTAL) VALUES (:C, :I, 1, :R, :Q, :P, :D, :VD, :T)"),
+                     {{"C", codigo},
+                      {"I", ++n},
+                      {"R", c.at(0)},
+                      {"Q", QVariant::fromValue(qtde)},
+                      {"P", QVariant::fromValue(preco)},
+                      {"D", QVariant::fromValue(pct)},
+                      {"VD", QVariant::fromValue(valor)},
+                      {"T", QVariant::fromValue(bruto - valor)}});
+        }
+    }
+    // F12 on order `codigo`; `pergunta`: the summary is asked, answered `sim`.
+    bool importar(int codigo, bool pergunta = true, bool sim = true)
+    {
+        FPedido = codigo;
+        tela.clear();
+        if (pergunta)
+            tela.answer(sim);
+        return logica->ImportarPedido();
+    }
+    // A fresh screen (the previous one closed without a cancel).
+    void reabrirTela()
+    {
+        logica = std::make_unique<TFrmPDVLogica>(dm);
+        logica->Dialogos.PedidoProcurar = [this] { return FPedido; };
+        logica->AoExibir();
+    }
+
+    int FA = 0;
+    int FB = 0;
+    int FPedido = 0;
+};
+
+TEST_F(PDVImportacaoPedido, TheOrderBecomesASaleWithItsPricesDiscountsStockAndHeader)
+{
+    pedido(500, {QStringLiteral("A1:2:8.5:10"), QStringLiteral("B2:1:0:0")});
+    ASSERT_TRUE(importar(500)) << ultimaMensagem().toStdString();
+    ASSERT_GE(tela.messages().size(), 2);
+    EXPECT_EQ(tela.messages().at(0).text,
+              QStringLiteral("PEDIDO.......: 500\r\nDATA.........: 30/07/2025\r\nDATA ENTREGA.: 02/08/2025\r\n"
+                             "CLIENTE......: CLIENTE SP\r\nVALOR TOTAL..: 1.234,50"));
+    EXPECT_EQ(tela.messages().at(0).messageTitle, QStringLiteral("Importar Pedido de Venda"));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido importado com sucesso. \r\nConclua o pagamento da venda."));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importação de Pedido [500]"));
+    // The order's price (the product's when the order has none) and its discount percentage.
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|A1|2|8,5|1,7|15,3"), QStringLiteral("2|B2|1|4|0|4")}));
+    EXPECT_EQ(movimentos(FA), QStringList{QStringLiteral("S|2|5|3")});
+    EXPECT_EQ(movimentos(FB), QStringList{QStringLiteral("S|1|5|4")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_PEDIDO, ID_CLIENTE, CLIENTE_CPFCNPJ, ID_VENDEDOR, ID_FORMAPAGTO "
+                                    "FROM VENDAS WHERE CODIGO = :V"),
+                     {{"V", venda()}}),
+              QStringList{QStringLiteral("500|5|12345678909|4|3")});
+    EXPECT_EQ(logica->FItemID, 2);
+    EXPECT_EQ(logica->mCliente.Nome, QStringLiteral("CLIENTE SP"));
+
+    // While the sale is open, or once a payment started, F12 is refused.
+    EXPECT_FALSE(importar(500, false));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda já foi iniciada. Conclua ou cancele a venda atual antes de\r"
+                                               "importar um novo Pedido de Venda."));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importação de Pedido"));
+    logica->FVendaIniciada = false;
+    logica->FPagamentoIniciado = true;
+    EXPECT_FALSE(importar(500, false));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pagamento já foi iniciado. Conclua ou cancele a venda atual antes\r"
+                                               "de importar um novo Pedido de Venda."));
+}
+
+TEST_F(PDVImportacaoPedido, WhatStopsAnImportAndWhatItLeaves)
+{
+    pedido(501, {});
+    pedido(502, {QStringLiteral("A1:1:10:0"), QStringLiteral("ZZ:1:3:0")});
+    pedido(503, {QStringLiteral("A1:2:10:0"), QStringLiteral("B2:0:4:0")});
+    pedido(504, {QStringLiteral("A1:1:10:0"), QStringLiteral("B2:9:4:0")});
+    pedido(505, {QStringLiteral("A1:1:10:0")}, "FATURADO");
+    pedido(506, {QStringLiteral("A1:1:10:0")});
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, ID_PEDIDO, ID_USUARIO, NOME_TERMINAL) "
+                            "VALUES (900, 1, 'ABERTO', 506, 9, 'CAIXA-09')"));
+    struct Caso
+    {
+        int pedido;
+        bool pergunta;
+        const char* mensagem;
+        // Items of the open sale afterwards ("" for no sale started) and the A1 balance.
+        QStringList itens;
+        const char* saldoA;
+        const char* titulo;
+    };
+    const QList<Caso> casos{
+        {501, true, "Não há itens no pedido de venda.", {}, "5", nullptr},
+        {505, false, "Pedido 505 não está em aberto.", {}, "5", nullptr},
+        {506, false, "Pedido 506 já está em uma venda aberta.", {}, "5", nullptr},
+        {502, true, "Produto \"ZZ\" informado não existe.", {QStringLiteral("1|A1|1|10|0|10")}, "4", nullptr},
+        // The pending sale of 502 is discarded with its stock returned; a quantity 0 is refused
+        // by the stock exit, which comes before the taxes.
+        {503, true, "Erro ao atualizar estoque.", {QStringLiteral("1|A1|2|10|0|20")}, "3", "PDV"},
+        {504, true, "Estoque insuficiente para o produto \"B2\".", {QStringLiteral("1|A1|1|10|0|10")}, "4",
+         "ESTOQUE INSUFICIENTE"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pedido);
+        reabrirTela();
+        EXPECT_FALSE(importar(c.pedido, c.pergunta));
+        EXPECT_TRUE(ultimaMensagem().startsWith(QString::fromUtf8(c.mensagem))) << ultimaMensagem().toStdString();
+        EXPECT_EQ(tela.messages().last().messageTitle,
+                  c.titulo ? QString::fromUtf8(c.titulo) : QStringLiteral("Importação de Pedido [%1]").arg(c.pedido));
+        EXPECT_EQ(logica->FVendaIniciada, !c.itens.isEmpty());
+        if (!c.itens.isEmpty()) {
+            EXPECT_EQ(itens(), c.itens);
+            EXPECT_EQ(colunaVenda("ID_PEDIDO"), QString());
+            EXPECT_EQ(colunaVenda("ID_CLIENTE"), QString());
+        }
+        EXPECT_EQ(saldo(FA), dinheiro(c.saldoA));
+        // One open sale at most on this terminal, holding exactly what left the stock.
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NOME_TERMINAL = 'CAIXA-01'")),
+                  c.itens.isEmpty() ? 0 : 1);
+    }
+    EXPECT_EQ(saldo(FB), dinheiro("5"));
+
+    // "No" to the summary: nothing starts.
+    reabrirTela();
+    executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 900"));
+    EXPECT_FALSE(importar(506, true, false));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importar Pedido de Venda"));
+    EXPECT_FALSE(logica->FVendaIniciada);
+}
+
 } // namespace

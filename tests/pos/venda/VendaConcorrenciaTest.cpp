@@ -103,7 +103,20 @@ struct CasoInterrupcao
     const char* depois;    // items|sum of quantities|balance|sales after the kill
 };
 
-class VendaInterrompida : public ::testing::TestWithParam<CasoInterrupcao>
+// Sales order 300 of two A1 items, 2 and 3 units, for the import.
+void pedidoImportavel(Connection& c)
+{
+    executar(c, QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, TIPO, STATUS, VLR_TOTAL) "
+                               "VALUES (300, 1, '2025-07-30', 'VENDA', 'ABERTO', 50)"));
+    executar(c, QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, VLR_TOTAL) "
+                               "VALUES (300, 1, 1, 'A1', 2, 10, 20)"));
+    executar(c, QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, VLR_TOTAL) "
+                               "VALUES (300, 2, 1, 'A1', 3, 10, 30)"));
+}
+
+// The drivers' database after a run: checked (quebras, 50 units at first), then
+// items|sum of quantities|balance|sales|sales linked to order 300.
+class InterrupcaoVenda
 {
 protected:
     QString estado()
@@ -115,8 +128,10 @@ protected:
                                      QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS), (SELECT COALESCE(SUM("
                                                     "QUANTIDADE), 0) FROM VENDAS_ITENS), (SELECT ESTOQUESALDO FROM "
                                                     "CAD_PRODUTOS), (SELECT COUNT(*) FROM VENDAS) FROM RDB$DATABASE"));
+        const QStringList ligadas = linhas(FBanco.connection(),
+                                           QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 300"));
         FBanco.connection().close();
-        return r.join(u'\n');
+        return r.join(u'\n') + (ligadas.value(0) == u"0" ? QString() : u'|' + ligadas.value(0));
     }
     QStringList rodar(const QString& argumentos)
     {
@@ -127,6 +142,10 @@ protected:
     }
 
     TestDatabase FBanco;
+};
+
+class VendaInterrompida : public ::testing::TestWithParam<CasoInterrupcao>, protected InterrupcaoVenda
+{
 };
 
 TEST_P(VendaInterrompida, WholeItemOrNothing)
@@ -167,6 +186,39 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInterrupcao{"ACancelNotCommitted", "venda 7 CAIXA-01 789A1 2", "venda 7 CAIXA-01 789A1 3 cancelar",
                         "venda.cancelamento.excluida", "2|5|45|1"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
+
+// An order import killed inside its first item and between its items: whole items only, no link;
+// the next import discards that sale with its stock returned and links the new one.
+class ImportacaoInterrompida : public ::testing::Test, protected InterrupcaoVenda
+{
+};
+
+TEST_F(ImportacaoInterrompida, WholeItemsOnlyAndTheNextImportStartsAgain)
+{
+    preparar(FBanco.connection(), 50);
+    pedidoImportavel(FBanco.connection());
+    FBanco.connection().close();
+    const QStringList importar{QStringLiteral("importar"), QStringLiteral("7"), QStringLiteral("CAIXA-01"),
+                               QStringLiteral("300")};
+    const struct
+    {
+        const char* passo;
+        const char* depois;
+    } casos[] = {{"venda.item.inserido", "0|0|50|1"}, {"importacao.item", "1|2|48|1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.passo);
+        ProgramaDriver driver(kPrograma, FBanco.params(),
+                              importar + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(c.passo)});
+        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(c.passo)));
+        driver.matar();
+        EXPECT_EQ(estado(), QString::fromLatin1(c.depois));
+    }
+    const QStringList saida = rodar(importar.join(u' '));
+    ASSERT_EQ(saida.size(), 1);
+    EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("IMPORTADO "))) << saida.at(0).toStdString();
+    EXPECT_TRUE(saida.at(0).endsWith(QStringLiteral(" 2"))) << saida.at(0).toStdString();
+    EXPECT_EQ(estado(), QStringLiteral("2|5|45|1|1"));
+}
 
 // A few trials here; a longer run sets the size: ZAVO_CARGA_VENDAS=500 ctest -R ServidorVendas
 int tamanho()
@@ -237,6 +289,42 @@ TEST_F(ServidorVendas, FourTerminalsSellingOneProductLoseNothing)
     // At most one open sale per terminal.
     EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NOME_TERMINAL) FROM VENDAS")),
               QStringList{QStringLiteral("0")});
+}
+
+// Two terminals import one order at once, both past the first check with their items in: the
+// order row's lock lets one link it; the other is refused and keeps its sale unlinked.
+TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
+{
+    abrir(QStringLiteral("vendas-pedido.fdb"));
+    if (!FConexao.isOpen())
+        return;
+    preparar(FConexao, 100);
+    pedidoImportavel(FConexao);
+    const QString passo = QStringLiteral("importacao.itens");
+    std::vector<std::unique_ptr<ProgramaDriver>> t;
+    for (int i = 1; i <= 2; ++i)
+        t.push_back(std::make_unique<ProgramaDriver>(
+            kPrograma, FParams,
+            QStringList{QStringLiteral("importar"), QString::number(6 + i), QStringLiteral("CAIXA-0%1").arg(i),
+                        QStringLiteral("300"), QStringLiteral("--parar-em"), passo}));
+    for (auto& d : t)
+        ASSERT_TRUE(d->esperarParada(passo));
+    for (auto& d : t)
+        d->continuar();
+    QStringList saidas;
+    for (auto& d : t) {
+        saidas += d->terminar();
+        EXPECT_EQ(d->codigoSaida(), 0) << d->erros().toStdString();
+    }
+    ASSERT_EQ(saidas.size(), 2) << saidas.join(u'\n').toStdString();
+    EXPECT_EQ(saidas.filter(QStringLiteral("IMPORTADO ")).size(), 1) << saidas.join(u'\n').toStdString();
+    EXPECT_EQ(saidas.filter(QStringLiteral("Pedido 300 já está em uma venda aberta.")).size(), 1)
+        << saidas.join(u'\n').toStdString();
+    const QStringList q = quebras(FConexao, 100);
+    EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
+    EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 300), COUNT(*), "
+                                              "(SELECT SUM(QUANTIDADE) FROM VENDAS_ITENS) FROM VENDAS")),
+              QStringList{QStringLiteral("1|2|10")});
 }
 
 TEST_F(ServidorVendas, ExactlyTheUnitsInStockAreSold)

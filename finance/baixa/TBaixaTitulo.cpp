@@ -1,0 +1,199 @@
+#include "finance/baixa/TBaixaTitulo.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+void ligarMoeda(Query& q, const char* nome, const std::optional<Currency>& valor)
+{
+    Parameter& p = q.param(QString::fromLatin1(nome));
+    if (valor)
+        p.setCurrency(*valor);
+    else
+        p.setNull();
+}
+
+void ligarInteiro(Query& q, const char* nome, const std::optional<int>& valor)
+{
+    Parameter& p = q.param(QString::fromLatin1(nome));
+    if (valor)
+        p.setInteger(*valor);
+    else
+        p.setNull();
+}
+
+void ligarData(Query& q, const char* nome, const QDate& data)
+{
+    Parameter& p = q.param(QString::fromLatin1(nome));
+    if (data.isValid())
+        p.setDate(TDateTime::fromDate(data));
+    else
+        p.setNull();
+}
+
+} // namespace
+
+const QString TBaixaTitulo::MensagemTituloEmUso =
+    QStringLiteral("Este título está sendo baixado em outro terminal. Tente novamente.");
+
+TBaixaTitulo::TBaixaTitulo(Connection& AConexao, QString ATabela, QString AColunaPessoa, QString AColunaVendedor,
+                           QString ANomeTitulo)
+    : FConexao(AConexao),
+      FTabela(std::move(ATabela)),
+      FColunaPessoa(std::move(AColunaPessoa)),
+      FColunaVendedor(std::move(AColunaVendedor)),
+      FNomeTitulo(std::move(ANomeTitulo))
+{
+}
+
+void TBaixaTitulo::antesDeConfirmar() const
+{
+    if (FAntesDeConfirmar)
+        FAntesDeConfirmar();
+}
+
+TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
+{
+    Query q(FConexao, QStringLiteral("SELECT COALESCE(%2, 0) AS PESSOA, COALESCE(%3, 0) AS VENDEDOR, DOCUMENTO,\n"
+                                     "  NOTAFISCAL, PLANO_CONTAS, FORMA_PAGTO, DATA, VALOR,\n"
+                                     "  COALESCE(QUITADO, 'NAO') AS QUITADO\n"
+                                     "FROM %1\n"
+                                     "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA\n"
+                                     "WITH LOCK")
+                          .arg(FTabela, FColunaPessoa, FColunaVendedor));
+    q.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
+    q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    try {
+        q.open();
+    } catch (const DbError& e) {
+        // Another terminal settles or reverses it right now; its commit decides.
+        if (e.isLockConflict())
+            throw TErroBaixa(MensagemTituloEmUso);
+        throw;
+    }
+    if (q.eof())
+        throw TErroBaixa(QStringLiteral("%1 %2 não encontrado.").arg(FNomeTitulo).arg(AOperacao.CODIGO));
+    TTitulo t;
+    t.PESSOA = q.field(QStringLiteral("PESSOA")).asInteger();
+    t.VENDEDOR = q.field(QStringLiteral("VENDEDOR")).asInteger();
+    t.DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
+    t.NOTAFISCAL = q.field(QStringLiteral("NOTAFISCAL")).asString();
+    t.PLANO_CONTAS = q.field(QStringLiteral("PLANO_CONTAS")).asString();
+    t.FORMA_PAGTO = q.field(QStringLiteral("FORMA_PAGTO")).asInteger();
+    if (!q.field(QStringLiteral("DATA")).isNull())
+        t.DATA = q.field(QStringLiteral("DATA")).asDateTime().toDateTime().date();
+    t.VALOR = q.field(QStringLiteral("VALOR")).asCurrency();
+    t.QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
+    return t;
+}
+
+void TBaixaTitulo::gravarEdicao(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao)
+{
+    Query q(FConexao, QStringLiteral(
+        "UPDATE %1 SET ID_PLANO_CONTA = :ID_PLANO_CONTA, DESCONTO = :DESCONTO,\n"
+        "  DESCONTOVALOR = :DESCONTOVALOR, DESPESAS_JUROS = :DESPESAS_JUROS,\n"
+        "  DESPESAS_JUROSVALOR = :DESPESAS_JUROSVALOR, DESPESAS_MULTA = :DESPESAS_MULTA,\n"
+        "  DESPESAS_CARTORIO = :DESPESAS_CARTORIO, DESPESAS_BOLETO = :DESPESAS_BOLETO,\n"
+        "  DESPESAS_TOTAL = :DESPESAS_TOTAL, VALOR_PAGO = :VALOR_PAGO, DATA_PAGTO = :DATA_PAGTO,\n"
+        "  HISTORICO = :HISTORICO, OBSERVACAO = :OBSERVACAO, BANCO_CAIXA = :BANCO_CAIXA,\n"
+        "  CONTA_CREDITO = :CONTA_CREDITO%2\n"
+        "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
+                          .arg(FTabela, colunasEdicao(ATitulo, AEdicao)));
+    ligarInteiro(q, "ID_PLANO_CONTA", AEdicao.ID_PLANO_CONTA);
+    ligarMoeda(q, "DESCONTO", AEdicao.DESCONTO);
+    ligarMoeda(q, "DESCONTOVALOR", AEdicao.DESCONTOVALOR);
+    ligarMoeda(q, "DESPESAS_JUROS", AEdicao.DESPESAS_JUROS);
+    ligarMoeda(q, "DESPESAS_JUROSVALOR", AEdicao.DESPESAS_JUROSVALOR);
+    ligarMoeda(q, "DESPESAS_MULTA", AEdicao.DESPESAS_MULTA);
+    ligarMoeda(q, "DESPESAS_CARTORIO", AEdicao.DESPESAS_CARTORIO);
+    ligarMoeda(q, "DESPESAS_BOLETO", AEdicao.DESPESAS_BOLETO);
+    ligarMoeda(q, "DESPESAS_TOTAL", AEdicao.DESPESAS_TOTAL);
+    ligarMoeda(q, "VALOR_PAGO", AEdicao.VALOR_PAGO);
+    ligarData(q, "DATA_PAGTO", AEdicao.DATA_PAGTO);
+    q.param(QStringLiteral("HISTORICO")).setString(AEdicao.HISTORICO);
+    q.param(QStringLiteral("OBSERVACAO")).setString(AEdicao.OBSERVACAO);
+    q.param(QStringLiteral("BANCO_CAIXA")).setString(AEdicao.BANCO_CAIXA);
+    ligarInteiro(q, "CONTA_CREDITO", AEdicao.CONTA_CREDITO);
+    q.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
+    q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    q.execute();
+}
+
+void TBaixaTitulo::ligarComplementar(Query& AConsulta, const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo) const
+{
+    AConsulta.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    AConsulta.param(QStringLiteral("DOCUMENTO")).setString(documentoComplementar(ATitulo.DOCUMENTO));
+    ligarData(AConsulta, "DATA", ATitulo.DATA);
+    AConsulta.param(QStringLiteral("PESSOA")).setInteger(ATitulo.PESSOA);
+    if (AConsulta.paramNames().contains(QStringLiteral("VENDEDOR"), Qt::CaseInsensitive))
+        AConsulta.param(QStringLiteral("VENDEDOR")).setInteger(ATitulo.VENDEDOR);
+}
+
+void TBaixaTitulo::saldoDoComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo)
+{
+    Query q(FConexao, QStringLiteral("UPDATE %1 SET VALOR_SALDO = VALOR\n"
+                                     "WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :DOCUMENTO AND DATA = :DATA\n"
+                                     "  AND %2 AND COALESCE(QUITADO, 'NAO') = 'NAO'")
+                          .arg(FTabela, condicaoComplementar()));
+    ligarComplementar(q, AOperacao, ATitulo);
+    q.execute();
+}
+
+void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar)
+{
+    TransactionGuard guarda(FConexao);
+    const TTitulo titulo = travar(AOperacao);
+    if (titulo.QUITADO == u"SIM")
+        throw TErroBaixa(QStringLiteral("Documento já foi baixado"));
+    gravarEdicao(AOperacao, titulo, AEdicao);
+    executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));
+    const Currency saldo = saldoComplementar(titulo, AEdicao);
+    if (AComplementar && saldo > Currency(0)) {
+        inserirComplementar(titulo, AEdicao, saldo);
+        saldoDoComplementar(AOperacao, titulo);
+    }
+    antesDeConfirmar();
+    guarda.commit();
+}
+
+void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo)
+{
+    Query q(FConexao, QStringLiteral("SELECT COALESCE(QUITADO, 'NAO') FROM %1\n"
+                                     "WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :DOCUMENTO AND DATA = :DATA\n"
+                                     "  AND %2\n"
+                                     "WITH LOCK")
+                          .arg(FTabela, condicaoComplementar()));
+    ligarComplementar(q, AOperacao, ATitulo);
+    bool existe = false;
+    try {
+        for (q.open(); !q.eof(); q.next()) {
+            existe = true;
+            if (q.field(0).asString().trimmed() == u"SIM")
+                throw TErroBaixa(
+                    QStringLiteral("A parcela complementar deste documento já foi baixada. Estorne-a antes."));
+        }
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw TErroBaixa(MensagemTituloEmUso);
+        throw;
+    }
+    q.close();
+    if (existe)
+        excluirComplementar(ATitulo);
+}
+
+void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
+{
+    TransactionGuard guarda(FConexao);
+    const TTitulo titulo = travar(AOperacao);
+    if (titulo.QUITADO != u"SIM")
+        throw TErroBaixa(QStringLiteral("Documento já está em aberto."));
+    removerComplementar(AOperacao, titulo);
+    executarProcedimento(AOperacao, titulo, QStringLiteral("ESTORNAR"));
+    antesDeConfirmar();
+    guarda.commit();
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// The settlement and the reversal of one title (a payable or a receivable), each one
+// transaction: the title's row is locked and read again, the settlement window's edits are
+// written, the table's procedure moves the money (the user's open register or the title's bank
+// account) and, when asked, the complementary title for what is still owed is written; the
+// reversal removes a complementary title still open first. Either all of it is committed or
+// nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and the
+// complementary title.
+//
+// The connection must be the program's (dmConexao's): the complementary title is written by
+// TUtilitarios, which joins that connection's transaction.
+//
+// Test seam: a hook run just before the commit (none in the program).
+
+#include <functional>
+#include <optional>
+
+#include <QDate>
+#include <QString>
+
+#include "platform/money/Currency.h"
+#include "platform/money/Errors.h"
+
+class Connection;
+class Query;
+
+// A refusal to show the user as it stands; nothing was written.
+class TErroBaixa : public PlatformError
+{
+public:
+    using PlatformError::PlatformError;
+};
+
+// What the settlement window lets the user change on the row, written before the procedure.
+struct TEdicaoBaixa
+{
+    std::optional<int> ID_PLANO_CONTA;
+    std::optional<Currency> DESCONTO;
+    std::optional<Currency> DESCONTOVALOR;
+    std::optional<Currency> DESPESAS_JUROS;
+    std::optional<Currency> DESPESAS_JUROSVALOR;
+    std::optional<Currency> DESPESAS_MULTA;
+    std::optional<Currency> DESPESAS_CARTORIO;
+    std::optional<Currency> DESPESAS_BOLETO;
+    std::optional<Currency> DESPESAS_TOTAL;
+    std::optional<Currency> VALOR_PAGO;
+    QDate DATA_PAGTO;
+    QString HISTORICO;
+    QString OBSERVACAO;
+    // 'CAIXA', 'BANCO' (or, for a receivable, 'NAO').
+    QString BANCO_CAIXA;
+    // The bank account (CAIXA: none).
+    std::optional<int> CONTA_CREDITO;
+};
+
+struct TOperacaoBaixa
+{
+    int CODIGO = 0;
+    int EMPRESA = 0;
+    int ID_USUARIO = 0;
+    // ID of the user's open cash register.
+    int PAR_CAIXAID = 0;
+    // 0 cash register, 1 bank account, 2 none (a receivable settled outside the shop's money).
+    int CAIXA_BANCO = 0;
+    QString TERMINAL;
+    // The customer as the receivables browser shows it, ending the movement's text.
+    QString NomeCliente;
+};
+
+class TBaixaTitulo
+{
+public:
+    virtual ~TBaixaTitulo() = default;
+
+    static const QString MensagemTituloEmUso;
+
+    // Test seam: called inside the transaction, after every write, before the commit.
+    void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
+
+    // The settlement. Raises TErroBaixa "Documento já foi baixado" when the title reads settled
+    // under its lock, MensagemTituloEmUso when another terminal holds it; any other failure (the
+    // procedure's refusals among them) raises as it comes. With AComplementar and a balance
+    // left, the complementary title for it.
+    void Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar);
+    // The reversal. Raises TErroBaixa "Documento já está em aberto." when the title reads open
+    // under its lock, "A parcela complementar deste documento já foi baixada. Estorne-a antes."
+    // when its complementary title was settled, MensagemTituloEmUso when another terminal holds
+    // either. An open complementary title is removed.
+    void Estornar(const TOperacaoBaixa& AOperacao);
+
+protected:
+    // The table's names: FIN_CTAPAGAR/FORNECEDOR/"0" or FIN_CTARECEBER/CLIENTE/VENDEDOR, and
+    // "Título a pagar" or "Título a receber" for a missing row.
+    TBaixaTitulo(Connection& AConexao, QString ATabela, QString AColunaPessoa, QString AColunaVendedor,
+                 QString ANomeTitulo);
+
+    struct TTitulo
+    {
+        int PESSOA = 0;
+        int VENDEDOR = 0;
+        QString DOCUMENTO;
+        QString NOTAFISCAL;
+        QString PLANO_CONTAS;
+        int FORMA_PAGTO = 0;
+        QDate DATA;
+        Currency VALOR;
+        QString QUITADO;
+    };
+
+    // The table's own parts.
+    virtual void executarProcedimento(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo,
+                                      const QString& AAcao) = 0;
+    // The balance the complementary title carries (0 or less: none).
+    [[nodiscard]] virtual Currency saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const = 0;
+    virtual void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) = 0;
+    virtual void excluirComplementar(const TTitulo& ATitulo) = 0;
+    [[nodiscard]] virtual QString documentoComplementar(const QString& ADocumento) const = 0;
+    // Extra columns of the edits' UPDATE ("COLUNA = 'valor'" list, or empty).
+    [[nodiscard]] virtual QString colunasEdicao(const TTitulo&, const TEdicaoBaixa&) const { return {}; }
+    // The condition that, besides company, date and document, finds the complementary title
+    // (":PESSOA" and ":VENDEDOR" bound).
+    [[nodiscard]] virtual QString condicaoComplementar() const = 0;
+
+    Connection& FConexao;
+
+private:
+    TTitulo travar(const TOperacaoBaixa& AOperacao);
+    void gravarEdicao(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao);
+    void removerComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo);
+    // A complementary title is owed in full: the open balances the dashboard sums count it.
+    void saldoDoComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo);
+    // Company, document, date, :PESSOA and :VENDEDOR of the complementary title's statements.
+    void ligarComplementar(Query& AConsulta, const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo) const;
+    void antesDeConfirmar() const;
+
+    QString FTabela;
+    QString FColunaPessoa;
+    QString FColunaVendedor;
+    QString FNomeTitulo;
+    std::function<void()> FAntesDeConfirmar;
+};

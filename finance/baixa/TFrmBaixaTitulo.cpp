@@ -1,0 +1,288 @@
+#include "finance/baixa/TFrmBaixaTitulo.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TdmConexao.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
+
+namespace {
+
+QLineEdit* caixa(QWidget* APai, const char* ANome, bool ASomenteLeitura = false)
+{
+    auto* e = new QLineEdit(APai);
+    e->setObjectName(QString::fromLatin1(ANome));
+    e->setReadOnly(ASomenteLeitura);
+    return e;
+}
+
+// A rate of 0 to 100 with up to four decimals: anything above 100 cannot be typed.
+class TValidadorPercentual : public QDoubleValidator
+{
+public:
+    explicit TValidadorPercentual(QObject* APai) : QDoubleValidator(0, 100, 4, APai)
+    {
+        setNotation(QDoubleValidator::StandardNotation);
+        setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    State validate(QString& ATexto, int& APosicao) const override
+    {
+        const State estado = QDoubleValidator::validate(ATexto, APosicao);
+        bool ok = false;
+        const double valor = locale().toDouble(ATexto, &ok);
+        return ok && valor > 100 ? Invalid : estado;
+    }
+};
+
+QString textoData(const QDate& AData) { return AData.isValid() ? AData.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+} // namespace
+
+TFrmBaixaTitulo::TFrmBaixaTitulo(std::unique_ptr<TFrmBaixaTituloLogica> ALogica, const TConfiguracao& AConfiguracao,
+                                 QWidget* AOwner)
+    : QDialog(AOwner), FLogica(std::move(ALogica)), FContaSempreHabilitada(AConfiguracao.ContaSempreHabilitada)
+{
+    setObjectName(QString::fromLatin1(AConfiguracao.Nome));
+    setWindowTitle(AConfiguracao.Legenda);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+
+    pnlDados = new QWidget(this);
+    pnlDados->setObjectName(QStringLiteral("pnlDados"));
+    auto* grade = new QGridLayout(pnlDados);
+    edtPessoa = caixa(pnlDados, AConfiguracao.NomePessoa, true);
+    edtNomePessoa = caixa(pnlDados, AConfiguracao.NomeNomePessoa, true);
+    edtData = caixa(pnlDados, "edtData", true);
+    edtVencimento = caixa(pnlDados, "edtVencimento", true);
+    edtDocumento = caixa(pnlDados, "edtDocumento", true);
+    edtNossoNumero = caixa(pnlDados, "edtNossoNumero", true);
+    edtValor = caixa(pnlDados, "edtValor", true);
+    edtPlanoConta = new TEditCodigoPesquisa(ConexaoDoPrograma(), pnlDados);
+    edtPlanoConta->setObjectName(QStringLiteral("edtPlanoConta"));
+    edtPlanoConta->DefinirBusca(QStringLiteral("SELECT * FROM PLANO_CONTAS_DETALHES WHERE CODIGO = :CODIGO"),
+                                QStringLiteral("NOME"));
+    edtPlanoConta->DefinirPesquisa(TFrmIncluirCtaPagarLogica::PesquisaPlanoContas());
+    edtDesconto = caixa(pnlDados, "edtDesconto");
+    edtJuros = caixa(pnlDados, "edtJuros");
+    for (QLineEdit* e : {edtDesconto, edtJuros})
+        e->setValidator(new TValidadorPercentual(e));
+    edtDescontoValor = caixa(pnlDados, "edtDescontoValor", true);
+    edtJurosValor = caixa(pnlDados, "edtJurosValor", true);
+    edtMulta = caixa(pnlDados, "edtMulta");
+    edtCartorio = caixa(pnlDados, "edtCartorio");
+    edtOutrasDespesas = caixa(pnlDados, "edtOutrasDespesas");
+    edtDespesaTotal = caixa(pnlDados, "edtDespesaTotal", true);
+    edtDataPagto = caixa(pnlDados, "edtDataPagto");
+    edtDataPagto->setInputMask(QStringLiteral("99/99/9999;_"));
+    edtValorPago = caixa(pnlDados, "edtValorPago");
+    edtHistorico = caixa(pnlDados, "edtHistorico");
+    memObservacao = new QPlainTextEdit(pnlDados);
+    memObservacao->setObjectName(QStringLiteral("memObservacao"));
+    memObservacao->setMaximumHeight(60);
+    rgContaRecebimento = new QComboBox(pnlDados);
+    rgContaRecebimento->setObjectName(QStringLiteral("rgContaRecebimento"));
+    rgContaRecebimento->addItems(AConfiguracao.Destinos);
+    gbDestino = new QGroupBox(QStringLiteral("Destino da Conta:"), pnlDados);
+    gbDestino->setObjectName(QStringLiteral("gbDestino"));
+    auto* destino = new QFormLayout(gbDestino);
+    edtContaCredito = new TEditCodigoPesquisa(ConexaoDoPrograma(), gbDestino);
+    edtContaCredito->setObjectName(QStringLiteral("edtContaCredito"));
+    edtContaCredito->DefinirBusca(QStringLiteral("SELECT * FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"),
+                                  QStringLiteral("DADOS_CONTA"));
+    TConfigPesquisa contas;
+    contas.Sql = QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS");
+    contas.Ordem = QStringLiteral("DADOS_CONTA");
+    contas.Campos = {{QStringLiteral("DADOS_CONTA"), QStringLiteral("Conta"), TTipoBusca::tbContem, true, QString(), 360},
+                     {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
+    contas.CampoRetorno = QStringLiteral("CODIGO");
+    edtContaCredito->DefinirPesquisa(contas);
+    destino->addRow(QStringLiteral("Debitar em Conta Corrente"), edtContaCredito);
+
+    int linha = 0;
+    const auto par = [&](const QString& ARotulo, QWidget* AEsquerda, const QString& ARotulo2, QWidget* ADireita) {
+        grade->addWidget(new QLabel(ARotulo, pnlDados), linha, 0);
+        grade->addWidget(AEsquerda, linha, 1);
+        if (ADireita) {
+            grade->addWidget(new QLabel(ARotulo2, pnlDados), linha, 2);
+            grade->addWidget(ADireita, linha, 3);
+        }
+        ++linha;
+    };
+    par(AConfiguracao.RotuloPessoa, edtPessoa, QString(), edtNomePessoa);
+    par(QStringLiteral("Data:"), edtData, QStringLiteral("Vencimento:"), edtVencimento);
+    par(QStringLiteral("Documento:"), edtDocumento, QStringLiteral("Nosso Número:"), edtNossoNumero);
+    par(QStringLiteral("Valor:"), edtValor, QStringLiteral("Plano de Contas:"), edtPlanoConta);
+    par(QStringLiteral("Desconto %:"), edtDesconto, QStringLiteral("Valor Desconto:"), edtDescontoValor);
+    par(QStringLiteral("Juros %:"), edtJuros, QStringLiteral("Valor Juros:"), edtJurosValor);
+    par(QStringLiteral("Valor Multa:"), edtMulta, QStringLiteral("Despesas Cartório:"), edtCartorio);
+    par(QStringLiteral("Outras Despesas"), edtOutrasDespesas, QStringLiteral("Despesa Total"), edtDespesaTotal);
+    par(QStringLiteral("Data Pagamento:"), edtDataPagto, QStringLiteral("Valor Recebido"), edtValorPago);
+    par(QStringLiteral("Histórico:"), edtHistorico, QStringLiteral("Conta Para Recebimento"), rgContaRecebimento);
+    grade->addWidget(new QLabel(QStringLiteral("Observação:"), pnlDados), linha, 0);
+    grade->addWidget(memObservacao, linha, 1, 1, 3);
+    ++linha;
+    grade->addWidget(gbDestino, linha, 0, 1, 4);
+    layout->addWidget(pnlDados);
+
+    auto* botoes = new QHBoxLayout();
+    const auto botao = [&](const char* ANome, const QString& ATexto, Qt::Key ATecla, void (TFrmBaixaTitulo::*AAcao)()) {
+        auto* b = new QPushButton(ATexto, this);
+        b->setObjectName(QString::fromLatin1(ANome));
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+        connect(b, &QPushButton::clicked, this, AAcao);
+        if (ATecla != Qt::Key_unknown) {
+            auto* atalho = new QShortcut(QKeySequence(ATecla), this);
+            connect(atalho, &QShortcut::activated, b, [b] {
+                if (b->isEnabled())
+                    b->click();
+            });
+        }
+        return b;
+    };
+    botoes->addStretch(1);
+    btnBaixar = botao("btnBaixar", QStringLiteral("&Baixar (F4)"), Qt::Key_F4, &TFrmBaixaTitulo::btnBaixarClick);
+    btnEstornar = botao("btnEstornar", QStringLiteral("Estornar (F6)"), Qt::Key_F6, &TFrmBaixaTitulo::btnEstornarClick);
+    btnCancelar = botao("btnCancelar", QStringLiteral("&Cancelar (F5)"), Qt::Key_F5, &TFrmBaixaTitulo::btnCancelarClick);
+    // Esc is the dialog's own way out.
+    btnSair = botao("btnSair", QStringLiteral("Sai&r (Esc)"), Qt::Key_unknown, &TFrmBaixaTitulo::reject);
+    layout->addLayout(botoes);
+
+    edtDesconto->installEventFilter(this);
+    connect(rgContaRecebimento, &QComboBox::currentIndexChanged, this, &TFrmBaixaTitulo::ConfigurarDestino);
+}
+
+bool TFrmBaixaTitulo::Abrir(int ACodigo, TModo AModo)
+{
+    if (!FLogica->Abrir(ACodigo))
+        return false;
+    if (AModo == TModo::Baixar)
+        FLogica->IniciarBaixa();
+    btnBaixar->setEnabled(AModo == TModo::Baixar);
+    btnEstornar->setEnabled(AModo == TModo::Estornar);
+    btnCancelar->setEnabled(AModo != TModo::Visualizar);
+    pnlDados->setEnabled(AModo == TModo::Baixar);
+    Exibir();
+    return true;
+}
+
+void TFrmBaixaTitulo::Exibir()
+{
+    setWindowTitle(FLogica->Titulo());
+    edtPessoa->setText(FLogica->Pessoa());
+    edtNomePessoa->setText(FLogica->NomePessoa());
+    edtData->setText(textoData(FLogica->DATA));
+    edtVencimento->setText(textoData(FLogica->VENCIMENTO));
+    edtDocumento->setText(FLogica->DOCUMENTO);
+    edtNossoNumero->setText(FLogica->NOSSONUMERO);
+    edtValor->setText(FLogica->VALOR);
+    edtPlanoConta->DefinirCodigo(FLogica->ID_PLANO_CONTA);
+    edtDesconto->setText(FLogica->DESCONTO);
+    edtDescontoValor->setText(FLogica->DESCONTOVALOR);
+    edtJuros->setText(FLogica->DESPESAS_JUROS);
+    edtJurosValor->setText(FLogica->DESPESAS_JUROSVALOR);
+    edtMulta->setText(FLogica->DESPESAS_MULTA);
+    edtCartorio->setText(FLogica->DESPESAS_CARTORIO);
+    edtOutrasDespesas->setText(FLogica->DESPESAS_BOLETO);
+    edtDespesaTotal->setText(FLogica->DESPESAS_TOTAL);
+    edtDataPagto->setText(textoData(FLogica->DATA_PAGTO));
+    edtValorPago->setText(FLogica->VALOR_PAGO);
+    edtHistorico->setText(FLogica->HISTORICO);
+    memObservacao->setPlainText(FLogica->OBSERVACAO);
+    {
+        const QSignalBlocker bloqueio(rgContaRecebimento);
+        rgContaRecebimento->setCurrentIndex(FLogica->Destino());
+    }
+    gbDestino->setEnabled(FContaSempreHabilitada || FLogica->Destino() == 1);
+    edtContaCredito->DefinirCodigo(FLogica->CONTA_CREDITO);
+}
+
+void TFrmBaixaTitulo::LerCampos()
+{
+    FLogica->ID_PLANO_CONTA = edtPlanoConta->Codigo();
+    FLogica->DESCONTO = edtDesconto->text();
+    FLogica->DESPESAS_JUROS = edtJuros->text();
+    FLogica->DESPESAS_MULTA = edtMulta->text();
+    FLogica->DESPESAS_CARTORIO = edtCartorio->text();
+    FLogica->DESPESAS_BOLETO = edtOutrasDespesas->text();
+    FLogica->DATA_PAGTO = QDate::fromString(edtDataPagto->text(), QStringLiteral("dd/MM/yyyy"));
+    FLogica->VALOR_PAGO = edtValorPago->text();
+    FLogica->HISTORICO = edtHistorico->text();
+    FLogica->OBSERVACAO = memObservacao->toPlainText();
+    FLogica->CONTA_CREDITO = edtContaCredito->Codigo();
+}
+
+void TFrmBaixaTitulo::ConfigurarDestino(int AIndice)
+{
+    LerCampos();
+    FLogica->ConfigurarDestino(AIndice);
+    gbDestino->setEnabled(FContaSempreHabilitada || AIndice == 1);
+    if (!FContaSempreHabilitada && AIndice != 1)
+        edtContaCredito->DefinirCodigo(QString());
+}
+
+bool TFrmBaixaTitulo::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    // Leaving the discount rate computes the amounts.
+    if (AObjeto == edtDesconto && AEvento->type() == QEvent::FocusOut && pnlDados->isEnabled()) {
+        LerCampos();
+        FLogica->CalcularValoresBaixa();
+        Exibir();
+    }
+    return QDialog::eventFilter(AObjeto, AEvento);
+}
+
+void TFrmBaixaTitulo::Focar(TCampoBaixa ACampo)
+{
+    switch (ACampo) {
+    case TCampoBaixa::DataPagamento:
+        edtDataPagto->setFocus();
+        break;
+    case TCampoBaixa::ValorPago:
+        edtValorPago->setFocus();
+        break;
+    case TCampoBaixa::ContaCorrente:
+        edtContaCredito->CaixaCodigo()->setFocus();
+        break;
+    case TCampoBaixa::Nenhum:
+        break;
+    }
+}
+
+void TFrmBaixaTitulo::btnBaixarClick()
+{
+    LerCampos();
+    TCampoBaixa foco = TCampoBaixa::Nenhum;
+    if (FLogica->Baixar(foco)) {
+        setWindowTitle(FLogica->Titulo());
+        accept();
+        return;
+    }
+    Focar(foco);
+}
+
+void TFrmBaixaTitulo::btnEstornarClick()
+{
+    if (FLogica->Estornar()) {
+        setWindowTitle(FLogica->Titulo());
+        accept();
+    }
+}
+
+void TFrmBaixaTitulo::btnCancelarClick()
+{
+    edtDocumento->clear();
+    reject();
+}

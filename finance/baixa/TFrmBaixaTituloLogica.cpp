@@ -1,0 +1,171 @@
+#include "finance/baixa/TFrmBaixaTituloLogica.h"
+
+#include "finance/baixa/TCalculoBaixa.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+
+namespace {
+
+// Amounts show two decimals, or up to four when the computation left them.
+QString texto(const std::optional<Currency>& AValor)
+{
+    if (!AValor)
+        return QString();
+    QString t = AValor->toText(4, false);
+    while (t.endsWith(u'0') && t.indexOf(u',') < t.size() - 3)
+        t.chop(1);
+    return t;
+}
+
+// Rates keep four decimals as stored.
+QString textoTaxa(const std::optional<Currency>& AValor)
+{
+    if (!AValor)
+        return QString();
+    QString t = AValor->toText(4, false);
+    while (t.contains(u',') && (t.endsWith(u'0') || t.endsWith(u',')))
+        t.chop(1);
+    return t;
+}
+
+QDate data(const Field& AField)
+{
+    return AField.isNull() ? QDate() : AField.asDateTime().toDateTime().date();
+}
+
+QString valorCampo(const Query& q, const char* ANome)
+{
+    const Field f = q.field(QString::fromLatin1(ANome));
+    return f.isNull() ? QString() : texto(f.asCurrency());
+}
+
+} // namespace
+
+TFrmBaixaTituloLogica::TFrmBaixaTituloLogica(Connection& AConexao, std::unique_ptr<TBaixaTitulo> ABaixa,
+                                             QString ASqlAbrir, int AEmpresa, int AUsuario, int ACaixa,
+                                             const QString& ATerminal)
+    : FConexao(AConexao), FEmpresa(AEmpresa), FUsuario(AUsuario), FCaixa(ACaixa), FTerminal(ATerminal),
+      FBaixa(std::move(ABaixa)), FSqlAbrir(std::move(ASqlAbrir))
+{
+}
+
+std::optional<Currency> TFrmBaixaTituloLogica::moeda(const QString& ATexto)
+{
+    if (ATexto.trimmed().isEmpty())
+        return std::nullopt;
+    return Currency::fromText(ATexto);
+}
+
+std::optional<int> TFrmBaixaTituloLogica::inteiro(const QString& ATexto)
+{
+    bool ok = false;
+    const int v = ATexto.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
+{
+    Query q(FConexao, FSqlAbrir);
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    q.open();
+    if (q.eof())
+        return false;
+    CODIGO = ACodigo;
+    DATA = data(q.field(QStringLiteral("DATA")));
+    VENCIMENTO = data(q.field(QStringLiteral("VENCIMENTO")));
+    DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
+    NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
+    VALOR = valorCampo(q, "VALOR");
+    ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();
+    DESCONTO = textoTaxa(moeda(q.field(QStringLiteral("DESCONTO")).asString()));
+    DESCONTOVALOR = valorCampo(q, "DESCONTOVALOR");
+    DESPESAS_JUROS = textoTaxa(moeda(q.field(QStringLiteral("DESPESAS_JUROS")).asString()));
+    DESPESAS_JUROSVALOR = valorCampo(q, "DESPESAS_JUROSVALOR");
+    DESPESAS_MULTA = valorCampo(q, "DESPESAS_MULTA");
+    DESPESAS_CARTORIO = valorCampo(q, "DESPESAS_CARTORIO");
+    DESPESAS_BOLETO = valorCampo(q, "DESPESAS_BOLETO");
+    DESPESAS_TOTAL = valorCampo(q, "DESPESAS_TOTAL");
+    DATA_PAGTO = data(q.field(QStringLiteral("DATA_PAGTO")));
+    VALOR_PAGO = valorCampo(q, "VALOR_PAGO");
+    HISTORICO = q.field(QStringLiteral("HISTORICO")).asString();
+    OBSERVACAO = q.field(QStringLiteral("OBSERVACAO")).asString();
+    BANCO_CAIXA = q.field(QStringLiteral("BANCO_CAIXA")).asString().trimmed();
+    CONTA_CREDITO = q.field(QStringLiteral("CONTA_CREDITO")).asString();
+    QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
+    lerTitulo(q);
+    return true;
+}
+
+void TFrmBaixaTituloLogica::IniciarBaixa()
+{
+    BANCO_CAIXA = QStringLiteral("CAIXA");
+    DATA_PAGTO = Clock::today();
+}
+
+QString TFrmBaixaTituloLogica::DadosConta(int AConta) const
+{
+    Query q(FConexao, QStringLiteral("SELECT DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(AConta);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+void TFrmBaixaTituloLogica::CalcularValoresBaixa()
+{
+    TValoresBaixa v;
+    v.VALOR = moeda(VALOR);
+    v.DESCONTO = moeda(DESCONTO);
+    v.DESPESAS_JUROS = moeda(DESPESAS_JUROS);
+    v.DESCONTOVALOR = moeda(DESCONTOVALOR);
+    v.DESPESAS_JUROSVALOR = moeda(DESPESAS_JUROSVALOR);
+    v.DESPESAS_TOTAL = moeda(DESPESAS_TOTAL);
+    v.DESPESAS_BOLETO = moeda(DESPESAS_BOLETO);
+    v.DESPESAS_CARTORIO = moeda(DESPESAS_CARTORIO);
+    v.DESPESAS_MULTA = moeda(DESPESAS_MULTA);
+    v.VALOR_PAGO = moeda(VALOR_PAGO);
+    TCalculoBaixa::CalcularValoresBaixa(v);
+    DESCONTO = textoTaxa(v.DESCONTO);
+    DESPESAS_JUROS = textoTaxa(v.DESPESAS_JUROS);
+    DESCONTOVALOR = texto(v.DESCONTOVALOR);
+    DESPESAS_JUROSVALOR = texto(v.DESPESAS_JUROSVALOR);
+    DESPESAS_TOTAL = texto(v.DESPESAS_TOTAL);
+    DESPESAS_BOLETO = texto(v.DESPESAS_BOLETO);
+    DESPESAS_CARTORIO = texto(v.DESPESAS_CARTORIO);
+    DESPESAS_MULTA = texto(v.DESPESAS_MULTA);
+    VALOR_PAGO = texto(v.VALOR_PAGO);
+}
+
+TEdicaoBaixa TFrmBaixaTituloLogica::edicao() const
+{
+    TEdicaoBaixa e;
+    e.ID_PLANO_CONTA = inteiro(ID_PLANO_CONTA);
+    e.DESCONTO = moeda(DESCONTO);
+    e.DESCONTOVALOR = moeda(DESCONTOVALOR);
+    e.DESPESAS_JUROS = moeda(DESPESAS_JUROS);
+    e.DESPESAS_JUROSVALOR = moeda(DESPESAS_JUROSVALOR);
+    e.DESPESAS_MULTA = moeda(DESPESAS_MULTA);
+    e.DESPESAS_CARTORIO = moeda(DESPESAS_CARTORIO);
+    e.DESPESAS_BOLETO = moeda(DESPESAS_BOLETO);
+    e.DESPESAS_TOTAL = moeda(DESPESAS_TOTAL);
+    e.VALOR_PAGO = moeda(VALOR_PAGO);
+    e.DATA_PAGTO = DATA_PAGTO;
+    e.HISTORICO = HISTORICO;
+    e.OBSERVACAO = OBSERVACAO;
+    e.BANCO_CAIXA = BANCO_CAIXA;
+    e.CONTA_CREDITO = BANCO_CAIXA == u"BANCO" ? inteiro(CONTA_CREDITO) : std::nullopt;
+    return e;
+}
+
+TOperacaoBaixa TFrmBaixaTituloLogica::operacao() const
+{
+    TOperacaoBaixa op;
+    op.CODIGO = CODIGO;
+    op.EMPRESA = FEmpresa;
+    op.ID_USUARIO = FUsuario;
+    op.PAR_CAIXAID = FCaixa;
+    op.CAIXA_BANCO = Destino();
+    op.TERMINAL = FTerminal;
+    return op;
+}

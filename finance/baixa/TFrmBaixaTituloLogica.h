@@ -1,0 +1,126 @@
+#pragma once
+
+// What the payable's and the receivable's settlement windows share: the title's row as texts,
+// the settlement's start (from the register, today), the bank account's text, the settlement
+// amounts computed when the discount rate is left, and the posting (TBaixaTitulo) with its
+// refusals and failures told. TFrmCtaPagarBaixasLogica and TFrmCtaReceberBaixasLogica add the
+// checks, the questions and the messages of each.
+
+#include <memory>
+#include <optional>
+
+#include <QDate>
+#include <QString>
+
+#include "finance/baixa/TBaixaTitulo.h"
+
+class Connection;
+class Query;
+
+// The field a refused settlement puts the focus on.
+enum class TCampoBaixa { Nenhum, DataPagamento, ValorPago, ContaCorrente };
+
+class TFrmBaixaTituloLogica
+{
+public:
+    virtual ~TFrmBaixaTituloLogica() = default;
+    TFrmBaixaTituloLogica(TFrmBaixaTituloLogica&&) = default;
+
+    // Reads title ACodigo of the company with its person's name; False when there is none.
+    bool Abrir(int ACodigo);
+    // The settlement's start from the open list: paid from the register, today.
+    void IniciarBaixa();
+    // The account's "DADOS_CONTA"; empty for none or an unknown code.
+    [[nodiscard]] QString DadosConta(int AConta) const;
+    // The six steps over the amount texts (empty stays empty until computed).
+    void CalcularValoresBaixa();
+
+    // The choice "Conta Para Recebimento" by its index.
+    virtual void ConfigurarDestino(int AIndice) = 0;
+    [[nodiscard]] virtual int Destino() const = 0;
+    // The caption for the row.
+    [[nodiscard]] virtual QString Titulo() const = 0;
+    // The settlement with its checks, question and messages; True when written (the window then
+    // closes). AFoco is the field a refusal puts the focus on.
+    virtual bool Baixar(TCampoBaixa& AFoco) = 0;
+    // The reversal with its question and messages; True when written.
+    virtual bool Estornar() = 0;
+    // The supplier's or customer's code and name.
+    [[nodiscard]] virtual QString Pessoa() const = 0;
+    [[nodiscard]] virtual QString NomePessoa() const = 0;
+
+    // The posting, for its test seam.
+    [[nodiscard]] TBaixaTitulo& Baixa() { return *FBaixa; }
+
+    int CODIGO = 0;
+    QDate DATA;
+    QDate VENCIMENTO;
+    QString DOCUMENTO;
+    QString NOSSONUMERO;
+    QString VALOR;
+    QString ID_PLANO_CONTA;
+    QString DESCONTO;
+    QString DESCONTOVALOR;
+    QString DESPESAS_JUROS;
+    QString DESPESAS_JUROSVALOR;
+    QString DESPESAS_MULTA;
+    QString DESPESAS_CARTORIO;
+    QString DESPESAS_BOLETO;
+    QString DESPESAS_TOTAL;
+    QDate DATA_PAGTO;
+    QString VALOR_PAGO;
+    QString HISTORICO;
+    QString OBSERVACAO;
+    QString BANCO_CAIXA;
+    QString CONTA_CREDITO;
+    QString QUITADO;
+
+protected:
+    // ASqlAbrir reads the row by :CODIGO and :EMPRESA with whatever the window adds.
+    TFrmBaixaTituloLogica(Connection& AConexao, std::unique_ptr<TBaixaTitulo> ABaixa, QString ASqlAbrir, int AEmpresa, int AUsuario,
+                          int ACaixa, const QString& ATerminal);
+
+    // The window's own columns of the row read by Abrir.
+    virtual void lerTitulo(const Query& AConsulta) = 0;
+    [[nodiscard]] TEdicaoBaixa edicao() const;
+    [[nodiscard]] TOperacaoBaixa operacao() const;
+    // Runs the posting; a refusal is told (Informar), another failure shown as an error box;
+    // False then.
+    template <typename F>
+    bool postar(F&& AAcao);
+
+    // An amount field: empty stays empty.
+    [[nodiscard]] static std::optional<Currency> moeda(const QString& ATexto);
+    [[nodiscard]] static std::optional<int> inteiro(const QString& ATexto);
+
+    Connection& FConexao;
+    int FEmpresa = 0;
+    int FUsuario = 0;
+    int FCaixa = 0;
+    QString FTerminal;
+
+    std::unique_ptr<TBaixaTitulo> FBaixa;
+
+private:
+    QString FSqlAbrir;
+};
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSistemaMensagens.h"
+#include "platform/ui/MessagePresenter.h"
+
+template <typename F>
+bool TFrmBaixaTituloLogica::postar(F&& AAcao)
+{
+    try {
+        AAcao();
+        return true;
+    } catch (const TErroBaixa& e) {
+        TSistemaMensagens::Informar(e.mensagem());
+    } catch (const std::exception& e) {
+        // Rolled back; shown as it came, the window stays open.
+        MessagePresenter::current().showStandardBox(StandardBox::Error, QString(), TClassificacaoErro::Mensagem(e),
+                                                    StandardButtons::Ok);
+    }
+    return false;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// The title browsers' grids (payables and receivables): read-only, whole rows, painted by
+// DesenharCelulaGrid, showing a list's chosen columns first, in order, under their titles.
+
+#include <QStringList>
+
+class QTableView;
+class QWidget;
+
+[[nodiscard]] QTableView* CriarGradeTitulos(QWidget* APai, const char* ANome);
+// The grid's model must be a QueryModel; the other columns are hidden.
+void ConfigurarGradeTitulos(QTableView* AGrade, const QStringList& AColunas, const QStringList& ATitulos);

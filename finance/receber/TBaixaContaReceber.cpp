@@ -1,0 +1,93 @@
+#include "finance/receber/TBaixaContaReceber.h"
+
+#include "core/TUtilitarios.h"
+#include "platform/db/Query.h"
+#include "platform/money/TDateTime.h"
+
+TBaixaContaReceber::TBaixaContaReceber(Connection& AConexao)
+    : TBaixaTitulo(AConexao, QStringLiteral("FIN_CTARECEBER"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"),
+                   QStringLiteral("Título a receber"))
+{
+}
+
+TValoresRecebimento TBaixaContaReceber::Valores(Currency AValor, Currency APago, Currency ADesconto)
+{
+    TValoresRecebimento v;
+    v.Real = AValor.arredondarABNT(2);
+    v.Recebido = (APago.arredondarABNT(2) + ADesconto.arredondarABNT(2)).arredondarABNT(2);
+    v.Saldo = (v.Real - v.Recebido).arredondarABNT(2);
+    return v;
+}
+
+QString TBaixaContaReceber::HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente)
+{
+    return QStringLiteral("TITULO A RECEBER BAIXADO - DOCUMENTO....: ") + ADocumento + QStringLiteral(" - ") +
+           ANomeCliente;
+}
+
+QString TBaixaContaReceber::HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente)
+{
+    return QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: ") + ADocumento + QStringLiteral(" - ") +
+           ANomeCliente;
+}
+
+QString TBaixaContaReceber::DocumentoComplementar(const QString& ADocumento)
+{
+    return ADocumento + QStringLiteral("-(P)");
+}
+
+QString TBaixaContaReceber::condicaoComplementar() const
+{
+    // As the removal of TUtilitarios matches it: 0 stands for a title without one.
+    return QStringLiteral("COALESCE(CLIENTE, 0) = :PESSOA AND COALESCE(VENDEDOR, 0) = :VENDEDOR");
+}
+
+QString TBaixaContaReceber::colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
+{
+    const TValoresRecebimento v = Valores(ATitulo.VALOR, AEdicao.VALOR_PAGO.value_or(Currency(0)),
+                                          AEdicao.DESCONTOVALOR.value_or(Currency(0)));
+    return v.Recebido == v.Real ? QStringLiteral(", STATUS_RECEBIMENTO = 'RECEBIDO'") : QString();
+}
+
+void TBaixaContaReceber::executarProcedimento(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo,
+                                              const QString& AAcao)
+{
+    Query q(FConexao, QStringLiteral(
+        "EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(:NEMPRESA, :NCODIGO, :NCLIENTE, :ACAO, :PAR_CAIXAID,\n"
+        "  :CAIXA_BANCO, :TERMINAL, :NUSUARIO, :HISTORICO_BANCO)"));
+    q.param(QStringLiteral("NEMPRESA")).setInteger(AOperacao.EMPRESA);
+    q.param(QStringLiteral("NCODIGO")).setInteger(AOperacao.CODIGO);
+    q.param(QStringLiteral("NCLIENTE")).setInteger(ATitulo.PESSOA);
+    q.param(QStringLiteral("ACAO")).setString(AAcao);
+    q.param(QStringLiteral("PAR_CAIXAID")).setInteger(AOperacao.PAR_CAIXAID);
+    q.param(QStringLiteral("CAIXA_BANCO")).setInteger(AOperacao.CAIXA_BANCO);
+    q.param(QStringLiteral("TERMINAL")).setString(AOperacao.TERMINAL);
+    q.param(QStringLiteral("NUSUARIO")).setInteger(AOperacao.ID_USUARIO);
+    q.param(QStringLiteral("HISTORICO_BANCO"))
+        .setString(AAcao == u"BAIXAR" ? HistoricoBaixa(ATitulo.DOCUMENTO, AOperacao.NomeCliente)
+                                      : HistoricoEstorno(ATitulo.DOCUMENTO, AOperacao.NomeCliente));
+    q.execute();
+}
+
+Currency TBaixaContaReceber::saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
+{
+    return Valores(ATitulo.VALOR, AEdicao.VALOR_PAGO.value_or(Currency(0)),
+                   AEdicao.DESCONTOVALOR.value_or(Currency(0)))
+        .Saldo;
+}
+
+void TBaixaContaReceber::inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo)
+{
+    const QDate vencimento = AEdicao.DATA_PAGTO.isValid() ? AEdicao.DATA_PAGTO.addDays(30) : QDate();
+    TUtilitarios::pContasReceberBaixaParcial(ATitulo.PESSOA, ATitulo.VENDEDOR, TDateTime::fromDate(ATitulo.DATA),
+                                             vencimento.isValid() ? TDateTime::fromDate(vencimento) : TDateTime(),
+                                             ATitulo.NOTAFISCAL, ATitulo.DOCUMENTO, ASaldo, ATitulo.PLANO_CONTAS,
+                                             ATitulo.FORMA_PAGTO, QString());
+}
+
+void TBaixaContaReceber::excluirComplementar(const TTitulo& ATitulo)
+{
+    TUtilitarios::pContasReceberBaixaParcial(ATitulo.PESSOA, ATitulo.VENDEDOR, TDateTime::fromDate(ATitulo.DATA),
+                                             TDateTime(), QString(), ATitulo.DOCUMENTO, Currency(0), QString(), 0,
+                                             QStringLiteral("D"));
+}

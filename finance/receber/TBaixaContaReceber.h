@@ -1,0 +1,45 @@
+#pragma once
+
+// The settlement (receipt) and the reversal of one receivable (TBaixaTitulo):
+// SPFIN_CTARECEBER_BAIXAR books the amount received into the user's open register, the title's
+// bank account or, with 'NAO', nowhere; the complementary title "<DOCUMENTO>-(P)" carries what is
+// still owed. A receipt whose amount plus discount equals the value is marked 'RECEBIDO'.
+
+#include <QString>
+
+#include "finance/baixa/TBaixaTitulo.h"
+
+// The receipt's amounts at two decimals (NBR 5891): the title's value, the amount received
+// counting the discount, and the balance still owed.
+struct TValoresRecebimento
+{
+    Currency Real;
+    Currency Recebido;
+    Currency Saldo;
+};
+
+class TBaixaContaReceber : public TBaixaTitulo
+{
+public:
+    explicit TBaixaContaReceber(Connection& AConexao);
+
+    [[nodiscard]] static TValoresRecebimento Valores(Currency AValor, Currency APago, Currency ADesconto);
+    // The texts the movement carries (the customer after " - ", possibly empty).
+    [[nodiscard]] static QString HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente);
+    [[nodiscard]] static QString HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente);
+    // The complementary title's document.
+    [[nodiscard]] static QString DocumentoComplementar(const QString& ADocumento);
+
+protected:
+    void executarProcedimento(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const QString& AAcao) override;
+    [[nodiscard]] Currency saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const override;
+    // Due the receipt date + 30 days; customer and seller only when above 0.
+    void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) override;
+    void excluirComplementar(const TTitulo& ATitulo) override;
+    [[nodiscard]] QString documentoComplementar(const QString& ADocumento) const override
+    {
+        return DocumentoComplementar(ADocumento);
+    }
+    [[nodiscard]] QString colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const override;
+    [[nodiscard]] QString condicaoComplementar() const override;
+};

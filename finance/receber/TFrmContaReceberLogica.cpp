@@ -1,0 +1,199 @@
+#include "finance/receber/TFrmContaReceberLogica.h"
+
+#include <QStringList>
+
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TfrmUniversal.h"
+#include "finance/pagar/TFrmContaPagarLogica.h"
+#include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
+
+const QString TFrmContaReceberLogica::TextoTodos = QStringLiteral("<Todos os Clientes>");
+
+TFrmContaReceberLogica::TFrmContaReceberLogica(Connection& AConexao, int AEmpresa, QString AFuncionalidade)
+    : FConexao(AConexao), FEmpresa(AEmpresa), FFuncionalidade(std::move(AFuncionalidade)),
+      FAbertos(std::make_unique<QueryModel>(AConexao)), FBaixados(std::make_unique<QueryModel>(AConexao)),
+      FProdutos(std::make_unique<QueryModel>(AConexao))
+{
+    for (QueryModel* m : {FAbertos.get(), FBaixados.get()}) {
+        m->setKeyColumn(QStringLiteral("CODIGO"));
+        m->setMoneyColumns({QStringLiteral("VALOR"), QStringLiteral("DESCONTOVALOR"), QStringLiteral("DESPESAS_JUROS"),
+                            QStringLiteral("DESPESAS_MULTA"), QStringLiteral("DESPESAS_TOTAL"),
+                            QStringLiteral("VALOR_PAGO")});
+    }
+    FProdutos->setMoneyColumns({QStringLiteral("VALOR_UNITARIO"), QStringLiteral("VALOR_DESCONTO"),
+                                QStringLiteral("VALOR_TOTAL_ITEM")});
+}
+
+TFrmContaReceberLogica::~TFrmContaReceberLogica() = default;
+
+void TFrmContaReceberLogica::CarregarClientes()
+{
+    Query q(FConexao, QStringLiteral(
+        "SELECT 0 AS CODIGO, '<Todos os Clientes>' AS NOME, 0 AS ORDEM FROM RDB$DATABASE\n"
+        "UNION ALL\n"
+        "SELECT CODIGO, COALESCE(NOME, '') || ' | ' ||\n"
+        "  COALESCE(NULLIF(TRIM(CPF_CNPJ), ''), 'Sem documento'), 1 FROM CAD_CLIENTES\n"
+        "ORDER BY 3, 2"));
+    FClientes.clear();
+    for (q.open(); !q.eof(); q.next())
+        FClientes.push_back({q.field(0).asInteger(), q.field(1).asString()});
+}
+
+int TFrmContaReceberLogica::IndiceDoCliente(int ACodigo) const
+{
+    for (std::size_t i = 0; i < FClientes.size(); ++i)
+        if (FClientes[i].CODIGO == ACodigo)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString TFrmContaReceberLogica::SqlAbertos()
+{
+    return QStringList{QStringLiteral("SELECT * FROM FIN_CTARECEBER"), QStringLiteral("WHERE"),
+                       QStringLiteral("QUITADO = 'NAO'"), QStringLiteral("AND"), QStringLiteral("EMPRESA = :EMPRESA"),
+                       QStringLiteral("AND"), QStringLiteral("(:IDCLIENTE = 0 OR CLIENTE = :IDCLIENTE)"),
+                       QStringLiteral("AND"), QStringLiteral("ESPECIE <> 'CARTAO'"), QStringLiteral("ORDER BY CODIGO")}
+        .join(u'\n');
+}
+
+QString TFrmContaReceberLogica::SqlBaixados()
+{
+    return QStringList{QStringLiteral("SELECT * FROM FIN_CTARECEBER"), QStringLiteral("WHERE"),
+                       QStringLiteral("QUITADO = 'SIM'"), QStringLiteral("AND"), QStringLiteral("EMPRESA=:EMPRESA"),
+                       QStringLiteral("AND"), QStringLiteral("CLIENTE=:IDCLIENTE"),
+                       QStringLiteral("ORDER BY DATA_PAGTO DESC")}
+        .join(u'\n');
+}
+
+QString TFrmContaReceberLogica::SqlProdutos()
+{
+    return QStringList{QStringLiteral("SELECT * FROM VIEW_VENDAITEM"), QStringLiteral("WHERE"),
+                       QStringLiteral("EMPRESA=:EMPRESA"), QStringLiteral("AND"),
+                       QStringLiteral("CODIGO_CLIENTE=:IDCLIENTE")}
+        .join(u'\n');
+}
+
+void TFrmContaReceberLogica::DefinirCliente(int ACodigo, const QString& ATexto)
+{
+    FCliente = ACodigo;
+    FTextoCliente = ATexto;
+}
+
+bool TFrmContaReceberLogica::Especifico() const
+{
+    return FCliente.value_or(0) > 0 && FTextoCliente != TextoTodos;
+}
+
+void TFrmContaReceberLogica::AbrirTitulos()
+{
+    if (!FCliente || *FCliente < 0)
+        return;
+    const auto abrir = [this](QueryModel& m, const QString& sql) {
+        m.setQuery(sql);
+        m.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+        m.param(QStringLiteral("IDCLIENTE")).setInteger(*FCliente);
+        m.refresh();
+        TUtilitarios::FormataCampo(&m);
+    };
+    abrir(*FAbertos, SqlAbertos());
+    if (*FCliente > 0) {
+        abrir(*FBaixados, SqlBaixados());
+        abrir(*FProdutos, SqlProdutos());
+    } else {
+        FBaixados->close();
+        FProdutos->close();
+    }
+}
+
+int TFrmContaReceberLogica::linhas(const QueryModel& AModelo)
+{
+    return AModelo.isActive() ? AModelo.rowCount() : 0;
+}
+
+TBotoesContaReceber TFrmContaReceberLogica::Botoes() const
+{
+    TBotoesContaReceber b;
+    switch (FPagina) {
+    case TPagina::Carteira: {
+        const bool temAbertos = linhas(*FAbertos) > 0;
+        b.Incluir = Especifico();
+        b.Editar = b.Baixar = Especifico() && temAbertos;
+        b.Visualizar = temAbertos;
+        break;
+    }
+    case TPagina::Historico:
+        b.Estornar = b.Visualizar = true;
+        break;
+    case TPagina::Produtos:
+        break;
+    }
+    return b;
+}
+
+std::optional<int> TFrmContaReceberLogica::TituloDaLinha(bool AQuitados, int ALinha) const
+{
+    const QueryModel& m = AQuitados ? *FBaixados : *FAbertos;
+    if (ALinha < 0 || ALinha >= linhas(m))
+        return std::nullopt;
+    return m.keyAt(ALinha).toInt();
+}
+
+bool TFrmContaReceberLogica::temDireito(const QString& ADireito, const QString& AMensagem) const
+{
+    if (TfrmUniversal::TemPermissaoCodigo(FFuncionalidade, ADireito))
+        return true;
+    TSistemaMensagens::Erro(AMensagem);
+    return false;
+}
+
+bool TFrmContaReceberLogica::PodeIniciarInclusao() const
+{
+    if (!temDireito(QStringLiteral("INCLUIR"), QStringLiteral("Você não tem permissão para incluir registros.")))
+        return false;
+    if (!Especifico()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Selecione um cliente específico para incluir conta!"));
+        return false;
+    }
+    return true;
+}
+
+bool TFrmContaReceberLogica::PodeIniciarEdicao() const
+{
+    if (!temDireito(QStringLiteral("ALTERAR"), QStringLiteral("Você não tem permissão para alterar registros.")))
+        return false;
+    if (!Especifico()) {
+        TSistemaMensagens::Informar(QStringLiteral("Selecione um cliente específico para editar!"));
+        return false;
+    }
+    if (linhas(*FAbertos) == 0) {
+        TSistemaMensagens::Informar(QStringLiteral("Nenhum registro selecionado!"));
+        return false;
+    }
+    return true;
+}
+
+bool TFrmContaReceberLogica::PodeIniciarBaixa(int& ACaixa) const
+{
+    if (!temDireito(QStringLiteral("ALTERAR"), QStringLiteral("Você não tem permissão para alterar registros.")))
+        return false;
+    ACaixa = TFrmContaPagarLogica::CaixaDoUsuario();
+    if (ACaixa <= 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Usuário não esta com caixa aberto"));
+        return false;
+    }
+    return linhas(*FAbertos) > 0;
+}
+
+bool TFrmContaReceberLogica::PodeIniciarEstorno(int& ACaixa) const
+{
+    if (!temDireito(QStringLiteral("EXCLUIR"), QStringLiteral("Você não tem permissão para excluir registros.")))
+        return false;
+    ACaixa = TFrmContaPagarLogica::CaixaDoUsuario();
+    if (ACaixa <= 0) {
+        TSistemaMensagens::Informar(QStringLiteral("Usuário não esta com caixa aberto"));
+        return false;
+    }
+    return linhas(*FBaixados) > 0;
+}

@@ -1,0 +1,176 @@
+#include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Currency.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+QDate data(const Field& AField)
+{
+    return AField.isNull() ? QDate() : AField.asDateTime().toDateTime().date();
+}
+
+void ligarInteiro(Query& q, const QString& ANome, const QString& ATexto)
+{
+    bool ok = false;
+    const int v = ATexto.trimmed().toInt(&ok);
+    if (ok && v > 0)
+        q.param(ANome).setInteger(v);
+    else
+        q.param(ANome).setNull();
+}
+
+void ligarData(Query& q, const QString& ANome, const QDate& AData)
+{
+    if (AData.isValid())
+        q.param(ANome).setDate(TDateTime::fromDate(AData));
+    else
+        q.param(ANome).setNull();
+}
+
+} // namespace
+
+TFrmIncluirCtaReceberLogica::TFrmIncluirCtaReceberLogica(Connection& AConexao, int AEmpresa)
+    : FConexao(AConexao), FEmpresa(AEmpresa)
+{
+}
+
+const std::vector<std::pair<QString, QString>>& TFrmIncluirCtaReceberLogica::StatusProtesto()
+{
+    static const std::vector<std::pair<QString, QString>> status = {
+        {QStringLiteral("NAO"), QStringLiteral("NÃO")},
+        {QStringLiteral("SERASA"), QStringLiteral("SERASA")},
+        {QStringLiteral("SPC"), QStringLiteral("SPC")},
+        {QStringLiteral("CARTORIO"), QStringLiteral("CARTÓRIO")},
+        {QStringLiteral("OUTROS"), QStringLiteral("OUTROS")}};
+    return status;
+}
+
+void TFrmIncluirCtaReceberLogica::Novo(int ACliente)
+{
+    FCodigo = 0;
+    DATA = Clock::today();
+    VENCIMENTO = DATA.addDays(30);
+    QUITADO = QStringLiteral("NAO");
+    PROTESTOSTATUS = QStringLiteral("NAO");
+    EMPRESA = FEmpresa;
+    ESPECIE = QStringLiteral("CREDITOLOJA");
+    CLIENTE = ACliente > 0 ? QString::number(ACliente) : QString();
+    for (QString* campo : {&VENDEDOR, &ID_PLANO_CONTA, &NOTAFISCAL, &DOCUMENTO, &NOSSONUMERO, &VALOR, &HISTORICO,
+                           &OBSERVACAO})
+        campo->clear();
+}
+
+bool TFrmIncluirCtaReceberLogica::Editar(int ACodigo)
+{
+    Query q(FConexao, QStringLiteral("SELECT CODIGO, DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR,\n"
+                                     "  CLIENTE, VENDEDOR, ID_PLANO_CONTA, HISTORICO, PROTESTOSTATUS, OBSERVACAO,\n"
+                                     "  QUITADO, EMPRESA, ESPECIE\n"
+                                     "FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    q.open();
+    if (q.eof())
+        return false;
+    FCodigo = ACodigo;
+    DATA = data(q.field(QStringLiteral("DATA")));
+    VENCIMENTO = data(q.field(QStringLiteral("VENCIMENTO")));
+    NOTAFISCAL = q.field(QStringLiteral("NOTAFISCAL")).asString();
+    DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
+    NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
+    VALOR = q.field(QStringLiteral("VALOR")).isNull() ? QString()
+                                                       : q.field(QStringLiteral("VALOR")).asCurrency().toText(2, false);
+    CLIENTE = q.field(QStringLiteral("CLIENTE")).asString();
+    VENDEDOR = q.field(QStringLiteral("VENDEDOR")).asString();
+    ID_PLANO_CONTA = q.field(QStringLiteral("ID_PLANO_CONTA")).asString();
+    HISTORICO = q.field(QStringLiteral("HISTORICO")).asString();
+    PROTESTOSTATUS = q.field(QStringLiteral("PROTESTOSTATUS")).asString().trimmed();
+    OBSERVACAO = q.field(QStringLiteral("OBSERVACAO")).asString();
+    QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
+    EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
+    ESPECIE = q.field(QStringLiteral("ESPECIE")).asString();
+    return true;
+}
+
+QString TFrmIncluirCtaReceberLogica::nome(const QString& ATabela, int ACodigo) const
+{
+    Query q(FConexao, QStringLiteral("SELECT NOME FROM %1 WHERE CODIGO = :CODIGO").arg(ATabela));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+QString TFrmIncluirCtaReceberLogica::NomeCliente(int ACodigo) const
+{
+    return nome(QStringLiteral("CAD_CLIENTES"), ACodigo);
+}
+
+QString TFrmIncluirCtaReceberLogica::NomeVendedor(int ACodigo) const
+{
+    return nome(QStringLiteral("CAD_COLABORADOR"), ACodigo);
+}
+
+TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaCliente()
+{
+    TConfigPesquisa p;
+    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM CAD_CLIENTES");
+    p.Filtro = QStringLiteral("COALESCE(ATIVO, 'SIM') <> 'NAO'");
+    p.Ordem = QStringLiteral("NOME");
+    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
+                {QStringLiteral("NOME_FANTASIA"), QStringLiteral("Nome Fantasia"), TTipoBusca::tbContem, true, QString(), 220},
+                {QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), TTipoBusca::tbSomenteExibir}};
+    p.CampoRetorno = QStringLiteral("CODIGO");
+    return p;
+}
+
+TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaVendedor()
+{
+    TConfigPesquisa p;
+    p.Sql = QStringLiteral("SELECT CODIGO, NOME FROM CAD_COLABORADOR");
+    p.Ordem = QStringLiteral("NOME");
+    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 300},
+                {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
+    p.CampoRetorno = QStringLiteral("CODIGO");
+    return p;
+}
+
+void TFrmIncluirCtaReceberLogica::Salvar()
+{
+    Query q(FConexao,
+            Inserindo()
+                ? QStringLiteral("INSERT INTO FIN_CTARECEBER (DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR,\n"
+                                 "  VALOR_SALDO, CLIENTE, VENDEDOR, ID_PLANO_CONTA, HISTORICO, PROTESTOSTATUS, OBSERVACAO,\n"
+                                 "  QUITADO, EMPRESA, ESPECIE)\n"
+                                 "VALUES (:DATA, :VENCIMENTO, :NOTAFISCAL, :DOCUMENTO, :NOSSONUMERO, :VALOR, :VALOR,\n"
+                                 "  :CLIENTE, :VENDEDOR, :ID_PLANO_CONTA, :HISTORICO, :PROTESTOSTATUS, :OBSERVACAO,\n"
+                                 "  :QUITADO, :EMPRESA, :ESPECIE)")
+                : QStringLiteral("UPDATE FIN_CTARECEBER SET DATA = :DATA, VENCIMENTO = :VENCIMENTO,\n"
+                                 "  NOTAFISCAL = :NOTAFISCAL, DOCUMENTO = :DOCUMENTO, NOSSONUMERO = :NOSSONUMERO,\n"
+                                 "  VALOR = :VALOR, VALOR_SALDO = IIF(QUITADO = 'NAO', :VALOR, VALOR_SALDO),\n"
+                                 "  CLIENTE = :CLIENTE, VENDEDOR = :VENDEDOR, ID_PLANO_CONTA = :ID_PLANO_CONTA,\n"
+                                 "  HISTORICO = :HISTORICO, PROTESTOSTATUS = :PROTESTOSTATUS, OBSERVACAO = :OBSERVACAO\n"
+                                 "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
+    ligarData(q, QStringLiteral("DATA"), DATA);
+    ligarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
+    q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL.toUpper());
+    q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO.toUpper());
+    q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO.toUpper());
+    q.param(QStringLiteral("VALOR")).setCurrency(Currency::fromText(VALOR));
+    ligarInteiro(q, QStringLiteral("CLIENTE"), CLIENTE);
+    ligarInteiro(q, QStringLiteral("VENDEDOR"), VENDEDOR);
+    ligarInteiro(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
+    q.param(QStringLiteral("HISTORICO")).setString(HISTORICO.toUpper());
+    q.param(QStringLiteral("PROTESTOSTATUS")).setString(PROTESTOSTATUS);
+    q.param(QStringLiteral("OBSERVACAO")).setString(OBSERVACAO.toUpper());
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    if (Inserindo()) {
+        q.param(QStringLiteral("QUITADO")).setString(QUITADO);
+        q.param(QStringLiteral("ESPECIE")).setString(ESPECIE);
+    } else {
+        q.param(QStringLiteral("CODIGO")).setInteger(FCodigo);
+    }
+    q.execute();
+}

@@ -1,0 +1,126 @@
+#include "fiscal/emissao/GeracaoDFe.h"
+
+#include "core/TSistemaMensagens.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/model/codes/ConversaoCST.h"
+#include "nfe/model/util/ChaveAcesso.h"
+
+namespace GeracaoDFe {
+
+int CodigoNumericoChave(int nNF)
+{
+    int codigo = GerarCodigoAleatorioDFe(nNF, 8);
+    while (codigo == nNF + 10)
+        codigo = GerarCodigoAleatorioDFe(nNF, 8);
+    return codigo;
+}
+
+TnfBandeiraCartao BandeiraPorCodigo(const QString& codigo)
+{
+    QString texto = codigo.trimmed();
+    if (texto.isEmpty())
+        return bcNaoInformado;
+    if (texto.size() == 1)
+        texto.prepend(u'0');
+    bool ok = false;
+    const TnfBandeiraCartao bandeira = StrToBandeiraCartao(ok, texto);
+    return ok ? bandeira : bcNaoInformado;
+}
+
+TnfIndEscala IndicadorEscala(const QString& INDESCALA)
+{
+    const QString valor = INDESCALA.trimmed().toUpper();
+    if (valor == QLatin1String("SIM") || valor == QLatin1String("S"))
+        return TnfIndEscala::ieRelevante;
+    if (valor == QLatin1String("NAO") || valor == QLatin1String("N"))
+        return TnfIndEscala::ieNaoRelevante;
+    return TnfIndEscala::ieNenhum;
+}
+
+Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq)
+{
+    return Currency::multiplicarDividirABNT(aliquota, Currency(100) - pRedAliq, Currency(100), 4);
+}
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+[[noreturn]] void Abortar(int nItem, const QString& xProd, const QString& linhas)
+{
+    TSistemaMensagens::Atencao(QStringLiteral("Item %1 - Produto: %2").arg(nItem).arg(xProd) + CRLF + CRLF + linhas);
+    throw EGeracaoAbortada();
+}
+
+QString LinhasCodigoInvalido(const QString& inicio, const QString& codigo, const QString& erro)
+{
+    return inicio + u'"' + codigo + u'"' + CRLF + QStringLiteral("Corrija no cadastro do produto antes de emitir a NFe.")
+           + CRLF + CRLF + QStringLiteral("Erro: ") + erro;
+}
+
+void Reduzir(TgRed& gRed, Currency aliquota, Currency pRedAliq)
+{
+    gRed.pRedAliq = pRedAliq.toDouble();
+    gRed.pAliqEfet = AliquotaEfetiva(aliquota, pRedAliq).toDouble();
+}
+
+} // namespace
+
+void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nItem, const QString& xProd)
+{
+    const QString configure = QStringLiteral("Configure no cadastro do produto antes de emitir a NFe.");
+    if (r.ALIQ_IBS_UF > Currency() || r.ALIQ_IBS_MUN > Currency() || r.ALIQ_CBS > Currency()) {
+        if (r.CST_IBS_CBS.isEmpty())
+            Abortar(nItem, xProd,
+                    QStringLiteral("CST IBS/CBS não configurado!") + CRLF
+                        + QStringLiteral("Configure o CST IBS/CBS no cadastro do produto antes de emitir a NFe."));
+        if (r.CCLASS_TRIB.isEmpty())
+            Abortar(nItem, xProd, QStringLiteral("Classificação Tributária (cClassTrib) não configurada!") + CRLF + configure);
+        TIBSCBS& grupo = det.Imposto.IBSCBS;
+        try {
+            grupo.CST = StrToCSTIBSCBS(r.CST_IBS_CBS);
+        } catch (const std::exception& erro) {
+            Abortar(nItem, xProd,
+                    LinhasCodigoInvalido(QStringLiteral("CST IBS/CBS inválido: "), r.CST_IBS_CBS,
+                                         QString::fromUtf8(erro.what())));
+        }
+        grupo.cClassTrib = r.CCLASS_TRIB;
+        TgIBSCBS& g = grupo.gIBSCBS;
+        g.vBC = r.VLR_BASE_IBS_CBS.toDouble();
+        g.gIBSUF.pIBSUF = r.ALIQ_IBS_UF.toDouble();
+        g.gIBSUF.vIBSUF = r.VLR_IBS_UF.toDouble();
+        g.gIBSMun.pIBSMun = r.ALIQ_IBS_MUN.toDouble();
+        g.gIBSMun.vIBSMun = r.VLR_IBS_MUN.toDouble();
+        g.vIBS = (r.VLR_IBS_UF + r.VLR_IBS_MUN).toDouble();
+        g.gCBS.pCBS = r.ALIQ_CBS.toDouble();
+        g.gCBS.vCBS = r.VLR_CBS.toDouble();
+        if (r.PRED_IBS > Currency()) {
+            Reduzir(g.gIBSUF.gRed, r.ALIQ_IBS_UF, r.PRED_IBS);
+            Reduzir(g.gIBSMun.gRed, r.ALIQ_IBS_MUN, r.PRED_IBS);
+        }
+        if (r.PRED_CBS > Currency())
+            Reduzir(g.gCBS.gRed, r.ALIQ_CBS, r.PRED_CBS);
+    }
+
+    if (r.ALIQ_IS > Currency() && r.VLR_IS > Currency()) {
+        if (r.CST_IS.isEmpty())
+            Abortar(nItem, xProd, QStringLiteral("CST IS (Imposto Seletivo) não configurado!") + CRLF + configure);
+        if (r.CCLASS_TRIB_IS.isEmpty())
+            Abortar(nItem, xProd, QStringLiteral("Classificação Tributária IS não configurada!") + CRLF + configure);
+        TgIS& is = det.Imposto.ISel;
+        try {
+            is.CSTIS = StrToCSTIS(r.CST_IS);
+        } catch (const std::exception& erro) {
+            Abortar(nItem, xProd,
+                    LinhasCodigoInvalido(QStringLiteral("CST IS inválido: "), r.CST_IS, QString::fromUtf8(erro.what())));
+        }
+        is.cClassTribIS = r.CCLASS_TRIB_IS;
+        is.vBCIS = r.VLR_BASE_IS.toDouble();
+        is.pIS = r.ALIQ_IS.toDouble();
+        is.vIS = r.VLR_IS.toDouble();
+        is.uTrib = det.Prod.uTrib;
+        is.qTrib = det.Prod.qTrib.toDouble();
+    }
+}
+
+} // namespace GeracaoDFe

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the two builders of fiscal documents from a sale share: the NF-e of the back office
+// (TdmNFe::GerarNFe) and the counter's NFC-e (TGeradorNFCe). The key's numeric code, the card
+// brand and scale indicator read from what the registers store, and the tax-reform groups of an
+// item with the warnings that stop a build.
+
+#include <stdexcept>
+
+#include <QString>
+
+#include "nfe/model/codes/ConversaoNFeItem.h"
+#include "nfe/model/codes/ConversaoNFePagTransp.h"
+#include "platform/money/Currency.h"
+
+struct TDetCollectionItem;
+
+// The silent abort of a build: the user has already read why (a warning); the caller stops
+// without a further message and no document is generated.
+class EGeracaoAbortada : public std::runtime_error
+{
+public:
+    EGeracaoAbortada() : std::runtime_error("Operation aborted") {}
+};
+
+namespace GeracaoDFe {
+
+// The key's numeric code from the secure random source: eight digits, never nNF and never
+// nNF + 10 (the code an old rule derived from the number).
+[[nodiscard]] int CodigoNumericoChave(int nNF);
+
+// tBand of the national two-digit code stored by the sale or the card row ("01" Visa, "1" read
+// as "01", "99" others); not informed for a blank or unknown code.
+[[nodiscard]] TnfBandeiraCartao BandeiraPorCodigo(const QString& codigo);
+
+// The product's INDESCALA: 'SIM' or 'S' relevant, 'NAO' or 'N' not relevant, anything else
+// (empty included) no indicator. Case and blanks do not matter.
+[[nodiscard]] TnfIndEscala IndicadorEscala(const QString& INDESCALA);
+
+// The effective rate of an IBS or CBS group whose rate is reduced by pRedAliq per cent:
+// rate × (100 − pRedAliq) / 100, rounded once to four decimals by NBR 5891.
+[[nodiscard]] Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq);
+
+// The reform columns of one sale item (trimmed texts) and the reductions of its IBS/CBS
+// situation (0 when it has none).
+struct TReformaItem
+{
+    Currency ALIQ_IBS_UF, ALIQ_IBS_MUN, ALIQ_CBS, ALIQ_IS;
+    Currency VLR_BASE_IBS_CBS, VLR_IBS_UF, VLR_IBS_MUN, VLR_CBS, VLR_BASE_IS, VLR_IS;
+    QString CST_IBS_CBS, CCLASS_TRIB, CST_IS, CCLASS_TRIB_IS;
+    Currency PRED_IBS, PRED_CBS;
+};
+
+// Reads the item's reform columns from a row that has them (a Query or an EditBuffer).
+template <class Linha>
+[[nodiscard]] TReformaItem LerReformaItem(const Linha& linha)
+{
+    const auto valor = [&linha](const char* coluna) { return linha.field(QLatin1String(coluna)).asCurrency(); };
+    const auto texto = [&linha](const char* coluna) {
+        return linha.field(QLatin1String(coluna)).asString().trimmed();
+    };
+    TReformaItem r;
+    r.ALIQ_IBS_UF = valor("ALIQ_IBS_UF");
+    r.ALIQ_IBS_MUN = valor("ALIQ_IBS_MUN");
+    r.ALIQ_CBS = valor("ALIQ_CBS");
+    r.ALIQ_IS = valor("ALIQ_IS");
+    r.VLR_BASE_IBS_CBS = valor("VLR_BASE_IBS_CBS");
+    r.VLR_IBS_UF = valor("VLR_IBS_UF");
+    r.VLR_IBS_MUN = valor("VLR_IBS_MUN");
+    r.VLR_CBS = valor("VLR_CBS");
+    r.VLR_BASE_IS = valor("VLR_BASE_IS");
+    r.VLR_IS = valor("VLR_IS");
+    r.CST_IBS_CBS = texto("CST_IBS_CBS");
+    r.CCLASS_TRIB = texto("CCLASS_TRIB");
+    r.CST_IS = texto("CST_IS");
+    r.CCLASS_TRIB_IS = texto("CCLASS_TRIB_IS");
+    return r;
+}
+
+// Fills the item's IBSCBS group when an IBS or CBS rate is set, and its selective-tax group when
+// both its rate and value are; where a reduction is set, gRed gets it with the effective rate.
+// A blank or unknown code or classification shows its warning (TSistemaMensagens::Atencao,
+// "Item n - Produto: ..." first) and raises EGeracaoAbortada.
+void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nItem, const QString& xProd);
+
+} // namespace GeracaoDFe

@@ -1,0 +1,595 @@
+// The back office's NF-e from a sale: TdmNFe::GerarNFe fills the engine's document model group
+// by group from the sale row, its items and the registers. No tax is computed here: the values
+// are those the NF-e wizard stored, each rounded where the layout writes it.
+
+#include <memory>
+
+#include "core/TDadosEmpresa.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/GeracaoDFe.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/model/codes/ConversaoCST.h"
+#include "nfe/model/codes/ConversaoUFEventos.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/db/Query.h"
+#include "platform/money/Errors.h"
+
+namespace {
+
+const QString CAMPO_CODIGO = QStringLiteral("CODIGO");
+const QString CAMPO_EMPRESA = QStringLiteral("EMPRESA");
+
+Field Campo(const Query& q, const char* coluna)
+{
+    return q.field(QLatin1String(coluna));
+}
+
+Currency Valor(const Query& q, const char* coluna)
+{
+    return Campo(q, coluna).asCurrency();
+}
+
+QString Texto(const Query& q, const char* coluna)
+{
+    return Campo(q, coluna).asString();
+}
+
+// A whole number from a text or number column; `padrao` when it is none.
+int Inteiro(const QString& texto, int padrao = 0)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    return ok ? valor : padrao;
+}
+
+QString Digitos(const QString& texto)
+{
+    QString d;
+    for (const QChar c : texto)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+QString Mensagem(const std::exception& erro)
+{
+    return QString::fromUtf8(erro.what());
+}
+
+// The ICMS situations a recipient who is not an ICMS contributor may receive.
+bool CSTParaNaoContribuinte(int cst)
+{
+    return cst == 0 || cst == 20 || cst == 40 || cst == 41 || cst == 60;
+}
+
+bool RegimeSimples(int regime)
+{
+    return regime == 1 || regime == 2 || regime == 4;
+}
+
+// The build's state besides the engine's document.
+struct TConstrucaoNFe
+{
+    const TDadosEmpresa& empresa;
+    TNFe& nfe;
+    bool contribuinte = true;
+    bool devolucao = false;
+    Currency somaProdutos, somaDescontos, somaBCSimples, somaICMSSimples;
+};
+
+void PreencherItem(TConstrucaoNFe& c, const Query& item)
+{
+    const TDadosEmpresa& empresa = c.empresa;
+    const QString produto = Texto(item, "ID_PRODUTO");
+    const auto campoProduto = [&produto](const char* coluna) {
+        return TUtilitarios::GetProdutoCampo(produto, QLatin1String(coluna));
+    };
+    const int regime = empresa.REGIME_TRIB;
+
+    TDetCollectionItem& det = c.nfe.Det.New();
+    TProd& prod = det.Prod;
+    prod.nItem = Campo(item, "ITEM").asInteger();
+    prod.cProd = produto;
+    prod.xProd = Texto(item, "DESCRICAO");
+    prod.EXTIPI.clear();
+    prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+    prod.CFOP = Texto(item, "CFOP");
+    prod.uCom = Texto(item, "UND");
+    prod.uTrib = prod.uCom;
+    prod.NCM = Digitos(Texto(item, "NCM"));
+    if (!Texto(item, "CEST").trimmed().isEmpty())
+        prod.CEST = Digitos(Texto(item, "CEST"));
+
+    const Currency quantidade = Valor(item, "QUANTIDADE").arredondarABNT(4);
+    const Currency unitario = Valor(item, "VLR_UNIT").arredondarABNT(3);
+    const Currency desconto = quantidade > Currency() ? Valor(item, "VLR_DESCONTO").arredondarABNT(2) : Currency();
+    // The layout writes these amounts with two decimals: each is rounded once, there.
+    const Currency bruto = Currency::multiplicarDividirABNT(quantidade, unitario, Currency(1), 2);
+    prod.qCom = quantidade;
+    prod.qTrib = quantidade;
+    prod.vUnCom = unitario.toDouble();
+    prod.vUnTrib = prod.vUnCom;
+    prod.vProd = bruto;
+    prod.vDesc = desconto;
+    prod.vOutro = Valor(item, "VLR_OUTROS").arredondarABNT(2);
+    c.somaDescontos += desconto;
+    c.somaProdutos += bruto;
+
+    // ICMS. The CSOSN is read for the Simples regimes only: a normal-regime product needs none.
+    TICMS& icms = det.Imposto.ICMS;
+    const int cstProduto = TUtilitarios::GetProdutoCampoInteiro(produto, QStringLiteral("ID_CST_ICMS"));
+    const int csosn = campoProduto("ID_CSOSN_ICMS").trimmed().toInt();
+    icms.CST = TCSTIcms::cstVazio;
+    if (RegimeSimples(regime))
+        icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
+    icms.orig = StrToOrigemMercadoria(QString::number(campoProduto("ID_CST_ORIGEM").trimmed().toInt()));
+    icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
+    if (c.contribuinte || CSTParaNaoContribuinte(cstProduto))
+        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(cstProduto, 2, 10, QLatin1Char('0')));
+    const Currency valorICMS = Valor(item, "VLR_ICMS").arredondarABNT(2);
+    icms.pICMS = Valor(item, "ICMS").arredondarABNT(3);
+    icms.vICMS = valorICMS;
+    if (Valor(item, "VLR_ICMS") > Currency())
+        icms.vBC = bruto;
+    if (regime == 1) {
+        if (csosn == 900) {
+            // The CSOSN 900 group carries what the total sums, so items and total agree.
+            c.somaBCSimples += bruto;
+            c.somaICMSSimples += valorICMS;
+            icms.vBC = bruto;
+        } else if (cstProduto == 60) {
+            icms.vBC = Currency();
+        } else {
+            icms.vBC = Currency();
+            icms.pICMS = Currency();
+            icms.vICMS = Currency();
+        }
+    } else {
+        icms.vBC = Valor(item, "BASE_ICMS").arredondarABNT(2);
+    }
+    icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
+    icms.pFCP = Currency();
+    if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
+        icms.pST = icms.pICMS + icms.pFCP;
+        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto)) {
+            icms.vBCSTRet = (compra->VBCSTRet * quantidade).arredondarABNT(2);
+            icms.vICMSSTRet = (compra->VICMSSTRet * quantidade).arredondarABNT(2);
+            icms.vICMSSubstituto = (compra->VICMSSubstituto * quantidade).arredondarABNT(2);
+        }
+    }
+    if (c.devolucao) {
+        icms.vBC = Valor(item, "BASE_ICMS").arredondarABNT(2);
+        icms.pICMS = Valor(item, "ICMS").arredondarABNT(3);
+        icms.vICMS = valorICMS;
+    }
+
+    // IPI: an unknown code gives the conversion's default.
+    TIPI& ipi = det.Imposto.IPI;
+    bool ok = false;
+    const TnfCstIpi cstIPI = StrToCstIpi(ok, TUtilitarios::ZeroEsquerda(campoProduto("ID_CST_IPI").trimmed(), 2));
+    ipi.CST = ok ? cstIPI : TnfCstIpi::ipi00;
+    if (Valor(item, "VLR_IPI") > Currency()) {
+        ipi.vBC = Valor(item, "BASE_IPI").arredondarABNT(2);
+        ipi.pIPI = Valor(item, "IPI");
+        ipi.vIPI = Valor(item, "VLR_IPI");
+    }
+
+    TPIS& pis = det.Imposto.PIS;
+    pis.CST = StrToCSTPis(TUtilitarios::ZeroEsquerda(QString::number(Campo(item, "IDCSTPIS").asInteger()), 2));
+    if (Valor(item, "VPIS") > Currency()) {
+        pis.vBC = Valor(item, "BASE_PIS_ICMS").arredondarABNT(2);
+        pis.pPIS = Valor(item, "PPIS");
+        pis.vPIS = Valor(item, "VPIS");
+    }
+    TCOFINS& cofins = det.Imposto.COFINS;
+    cofins.CST =
+        StrToCSTCofins(TUtilitarios::ZeroEsquerda(QString::number(Campo(item, "IDCSTCOFINS").asInteger()), 2));
+    if (Valor(item, "VCOFINS") > Currency()) {
+        cofins.vBC = Valor(item, "BASE_COFINS_ICMS").arredondarABNT(2);
+        cofins.pCOFINS = Valor(item, "PCOFINS");
+        cofins.vCOFINS = Valor(item, "VCOFINS");
+    }
+
+    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
+        GeracaoDFe::TReformaItem reforma = GeracaoDFe::LerReformaItem(item);
+        const int idCST = Campo(item, "ID_CST_IBS_CBS").asInteger();
+        if (idCST >= 1) {
+            reforma.PRED_IBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_IBS"));
+            reforma.PRED_CBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_CBS"));
+            // The wizard reduced both rates by the smaller reduction when both are set.
+            if (reforma.PRED_IBS > Currency() && reforma.PRED_CBS > Currency()) {
+                const Currency menor = std::min(reforma.PRED_IBS, reforma.PRED_CBS);
+                reforma.PRED_IBS = menor;
+                reforma.PRED_CBS = menor;
+            }
+        }
+        GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd);
+    }
+
+    prod.indEscala = GeracaoDFe::IndicadorEscala(campoProduto("INDESCALA"));
+    if (prod.indEscala == TnfIndEscala::ieNaoRelevante) {
+        prod.CNPJFab = TUtilitarios::GetCNPJFabricante(produto);
+        // Without the maker's CNPJ "not relevant" is refused: the indicator is left out.
+        if (prod.CNPJFab.isEmpty())
+            prod.indEscala = TnfIndEscala::ieNenhum;
+    }
+
+    const QString barras = campoProduto("CODIGO_BARRA");
+    prod.cEAN = barras;
+    prod.cEANTrib = barras;
+    if (barras.trimmed().isEmpty() || !TFisValidador::GTINValido(barras)) {
+        prod.cEAN = QStringLiteral("SEM GTIN");
+        prod.cEANTrib = prod.cEAN;
+    }
+}
+
+void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVenda)
+{
+    // The document's total: the payments the rules compare with it leave the selective tax out.
+    const Currency totalNF = nfe.Total.ICMSTot.vNF;
+    const int forma = Campo(venda, "ID_FORMAPAGTO").asInteger();
+    if (forma <= 0)
+        return;
+    const QString tipo = TUtilitarios::GetTipoPagamento(forma);
+    std::unique_ptr<Query> faturas;
+    TUtilitarios::QueryCriar(faturas);
+    TUtilitarios::GetFaturaNFe(*faturas, empresa, codigoVenda);
+    struct Fechar
+    {
+        Query& q;
+        ~Fechar() { q.close(); }
+    } fechar{*faturas};
+
+    const bool prazo = tipo == QLatin1String("FPCREDITOLOJA") || tipo == QLatin1String("FBOLETO");
+    Currency somaFaturas;
+    Currency primeiraFatura;
+    bool temFaturas = false;
+    for (; !faturas->eof(); faturas->next()) {
+        const Currency valor = faturas->field(QStringLiteral("VALOR_ORIGINAL")).asCurrency();
+        if (!temFaturas)
+            primeiraFatura = valor;
+        temFaturas = true;
+        somaFaturas += valor;
+        if (prazo) {
+            TDupCollectionItem& dup = nfe.Cobr.Dup.New();
+            dup.nDup = TUtilitarios::ZeroEsquerda(faturas->field(QStringLiteral("PARCELA")).asString(), 3);
+            dup.dVenc = faturas->field(QStringLiteral("VENCIMENTO")).asDateTime();
+            dup.vDup = valor;
+        }
+    }
+
+    const auto novo = [&nfe](TnfIndicadorPagamento ind, TnfFormaPagamento forma, Currency valor) -> TpagCollectionItem& {
+        TpagCollectionItem& pag = nfe.pag.New();
+        pag.indPag = ind;
+        pag.tPag = forma;
+        pag.vPag = valor;
+        return pag;
+    };
+    // Card and cheque take the first instalment; a sale without one, its total.
+    const Currency primeira = temFaturas ? primeiraFatura : totalNF;
+    const auto cartao = [&](TnfFormaPagamento forma, TnfIndicadorPagamento ind) {
+        TpagCollectionItem& pag = novo(ind, forma, primeira);
+        bool ok = false;
+        const TtpIntegra integracao = StrToTipoIntegracao(ok, Texto(venda, "CARTAO_TPINTEGRA").trimmed());
+        pag.tpIntegra = ok && integracao != TtpIntegra::tiNaoInformado ? integracao : TtpIntegra::tiPagNaoIntegrado;
+        pag.CNPJ = Digitos(Texto(venda, "CARTAO_CNPJ"));
+        pag.cAut = Texto(venda, "CARTAO_NUMERO_AUTORIZACAO").trimmed();
+        pag.tBand = GeracaoDFe::BandeiraPorCodigo(Texto(venda, "CARTAO_TPBANDEIRA"));
+    };
+    using I = TnfIndicadorPagamento;
+    using F = TnfFormaPagamento;
+    if (tipo == QLatin1String("FPCREDITOLOJA")) {
+        if (temFaturas)
+            novo(I::ipPrazo, F::fpCreditoLoja, somaFaturas);
+    } else if (tipo == QLatin1String("FBOLETO")) {
+        if (temFaturas)
+            novo(I::ipPrazo, F::fpBoletoBancario, somaFaturas);
+    } else if (tipo == QLatin1String("FPDINHEIRO")) {
+        novo(I::ipVista, F::fpDinheiro, totalNF);
+    } else if (tipo == QLatin1String("FPINSTANTANEO")) {
+        novo(I::ipVista, F::fpPagamentoInstantaneoEstatico, totalNF);
+    } else if (tipo == QLatin1String("FPCARTAODEBITO")) {
+        cartao(F::fpCartaoDebito, I::ipVista);
+    } else if (tipo == QLatin1String("FPCARTAOCREDITO")) {
+        cartao(F::fpCartaoCredito, I::ipPrazo);
+    } else if (tipo == QLatin1String("FPCHEQUE")) {
+        novo(I::ipPrazo, F::fpCheque, primeira);
+    }
+}
+
+} // namespace
+
+// The logo of the engine's current DANFE, then the choice of generator, before the engine is
+// configured.
+void TdmNFe::PrepararDANFE()
+{
+    prcDANFELogo();
+    ConfigurarGeradorDANFE();
+}
+
+void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
+{
+    struct Fechar
+    {
+        TdmNFe& m;
+        ~Fechar()
+        {
+            if (m.FQryDadosVenda)
+                m.FQryDadosVenda->close();
+            if (m.FQryItensVenda)
+                m.FQryItensVenda->close();
+        }
+    } fechar{*this};
+    try {
+        MontarNFe(CodigoVenda, aTipoOperacao);
+    } catch (const EGeracaoAbortada&) {
+        throw;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao gerar NFe: ") + Mensagem(erro));
+        throw;
+    }
+}
+
+void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
+{
+    TFisNFe& engine = *FFisNFe1;
+    engine.NotasFiscais().Clear();
+    PrepararDANFE();
+    SetCertificados();
+    const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+
+    Query& venda = QryDadosVenda();
+    try {
+        venda.close();
+        venda.setSql(QStringLiteral("SELECT * FROM VENDAS\nWHERE CODIGO = :CODIGO\n  AND EMPRESA = :EMPRESA"));
+        venda.param(CAMPO_CODIGO).setInteger(CodigoVenda);
+        venda.param(CAMPO_EMPRESA).setInteger(empresa.EMPRESA);
+        venda.open();
+        if (venda.isEmpty())
+            throw PlatformError(QStringLiteral("Venda não encontrada!"));
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao carregar dados da venda: ") + Mensagem(erro));
+        throw;
+    }
+
+    const int numero = Campo(venda, "NUMERO_NOTAFISCAL").asInteger();
+    const int cliente = Campo(venda, "ID_CLIENTE").asInteger();
+    const int transportadora = Campo(venda, "ID_TRANSPORTADORA").asInteger();
+    CodCFOPVenda = Campo(venda, "CFOP").asInteger();
+    DataEmissao = Campo(venda, "EMISSAO").asDateTime();
+    DataSaida = Campo(venda, "DATA_ENTRADASAIDA").isNull() ? DataEmissao : Campo(venda, "DATA_ENTRADASAIDA").asDateTime();
+    FinalidadeNFe = Inteiro(Texto(venda, "FINALIDADE"));
+    UsarContingencia = Texto(venda, "STATUS").trimmed().toUpper() == QLatin1String("CONTIGENCIA");
+
+    QString contribuinteTexto = TUtilitarios::GetClienteCampo(cliente, QStringLiteral("CONTRIBUINTE_ICMS"));
+    if (contribuinteTexto.trimmed().isEmpty())
+        contribuinteTexto = QStringLiteral("1");
+    const QString documento = Digitos(TUtilitarios::GetClienteCampo(cliente, QStringLiteral("CPF_CNPJ")));
+    const QString inscricao = Digitos(TUtilitarios::GetClienteCampo(cliente, QStringLiteral("INSC_ESTADUAL")).toUpper());
+
+    TNFe& nfe = engine.NotasFiscais().Add().NFe();
+    nfe.infRespTec.CNPJ.clear();
+    nfe.infRespTec.xContato.clear();
+    nfe.infRespTec.email.clear();
+    nfe.infRespTec.fone.clear();
+
+    // Identification.
+    const QString operacao = aTipoOperacao.trimmed();
+    if (operacao.isEmpty())
+        throw PlatformError(QStringLiteral("Tipo de operação não informado! Use \"ENTRADA\" ou \"SAIDA\"."));
+    if (operacao.toUpper() != QLatin1String("SAIDA") && operacao.toUpper() != QLatin1String("ENTRADA"))
+        throw PlatformError(
+            QStringLiteral("Tipo de operação inválido: \"%1\". Use \"ENTRADA\" ou \"SAIDA\".").arg(aTipoOperacao));
+    TIde& ide = nfe.Ide;
+    ide.natOp = TUtilitarios::GetCFOPDescricao(CodCFOPVenda);
+    ide.modelo = empresa.NFE_MODELO;
+    ide.serie = empresa.NFE_SERIE;
+    ide.nNF = numero;
+    ide.cNF = GeracaoDFe::CodigoNumericoChave(numero);
+    ide.dEmi = DataEmissao;
+    ide.dSaiEnt = DataSaida;
+    ide.hSaiEnt = TDateTime::agora().timePart();
+    ide.tpNF = operacao.toUpper() == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
+    if (UsarContingencia) {
+        ide.tpEmis = TFisTipoEmissao::teContingencia;
+        ide.dhCont = TDateTime::agora();
+        ide.xJust = QStringLiteral("Problema técnico com a internet.");
+    } else {
+        ide.tpEmis = TFisTipoEmissao::teNormal;
+    }
+    ide.tpAmb = AmbienteDaEmpresa(empresa.NFE_AMBIENTE);
+    ide.verProc = QStringLiteral("Zavo 6.0.1.0");
+    ide.cUF = SiglaUFParaCodigo(empresa.END_UF.trimmed().toUpper());
+    ide.cMunFG = empresa.END_IDCIDADE;
+    ide.indPres = TnfPresencaComprador::pcPresencial;
+    switch (FinalidadeNFe) {
+    case 1: ide.finNFe = TnfFinalidadeNFe::fnComplementar; break;
+    case 2: ide.finNFe = TnfFinalidadeNFe::fnAjuste; break;
+    case 3: ide.finNFe = TnfFinalidadeNFe::fnDevolucao; break;
+    default: ide.finNFe = TnfFinalidadeNFe::fnNormal; break;
+    }
+    const bool devolucao = ide.finNFe == TnfFinalidadeNFe::fnDevolucao;
+
+    // Issuer.
+    TEmit& emit = nfe.Emit;
+    emit.CNPJCPF = empresa.CNPJ;
+    emit.IE = empresa.INSC_ESTADUAL;
+    emit.xNome = empresa.RAZAO_SOCIAL;
+    emit.xFant = empresa.NOME_FANTASIA;
+    emit.IEST.clear();
+    emit.IM = empresa.INSC_MUNICIPAL;
+    TenderEmit& ender = emit.EnderEmit;
+    ender.fone = empresa.TELEFONE;
+    ender.CEP = Inteiro(Digitos(empresa.END_CEP.trimmed()));
+    ender.xLgr = empresa.END_ENDERECO;
+    ender.nro = empresa.END_NUMERO;
+    ender.xCpl = empresa.END_COMPLEMENTO;
+    ender.xBairro = empresa.END_BAIRRO;
+    ender.cMun = empresa.END_IDCIDADE;
+    ender.xMun = empresa.END_CIDADE;
+    ender.UF = empresa.END_UF;
+    ender.cPais = empresa.END_IDPAIS;
+    ender.xPais = empresa.END_NOMEPAIS;
+    bool crtOk = false;
+    const TnfCRT crt = StrToCRT(crtOk, QString::number(empresa.REGIME_TRIB));
+    if (crtOk && empresa.REGIME_TRIB >= 1 && empresa.REGIME_TRIB <= 4)
+        emit.CRT = crt;
+    else
+        TSistemaMensagens::Atencao(
+            QStringLiteral("Código do regime tributário \"%1\" desconhecido.").arg(empresa.REGIME_TRIB));
+    if (empresa.FK_CONTADOR > 0)
+        nfe.autXML.New().CNPJCPF = TUtilitarios::GetCNPJContador(empresa.FK_CONTADOR);
+
+    // Recipient.
+    ide.indFinal = TnfConsumidorFinal::cfNao;
+    ide.idDest = TnfDestinoOperacao::doInterna;
+    const QString ufCliente = TUtilitarios::GetClienteCampo(cliente, QStringLiteral("END_UF"));
+    if (empresa.END_UF != ufCliente)
+        ide.idDest = TnfDestinoOperacao::doInterestadual;
+    TDest& dest = nfe.Dest;
+    const int contribuinte = Inteiro(contribuinteTexto, 1);
+    if (contribuinte == 1) {
+        dest.IE = inscricao;
+        dest.indIEDest = TindIEDest::inContribuinte;
+    } else if (contribuinte == 2) {
+        dest.IE = inscricao;
+        dest.indIEDest = TindIEDest::inIsento;
+    } else {
+        dest.IE.clear();
+        dest.indIEDest = TindIEDest::inNaoContribuinte;
+        ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
+    }
+    dest.CNPJCPF = documento;
+    dest.ISUF.clear();
+    dest.xNome = TUtilitarios::GetClienteCampo(cliente, QStringLiteral("NOME")).left(60);
+    const auto campoCliente = [cliente](const char* coluna) {
+        return TUtilitarios::GetClienteCampo(cliente, QLatin1String(coluna));
+    };
+    TEnderDest& enderDest = dest.EnderDest;
+    enderDest.fone = Digitos(campoCliente("FONE"));
+    enderDest.CEP = Inteiro(Digitos(campoCliente("END_CEP")));
+    enderDest.xLgr = campoCliente("END_ENDERECO");
+    enderDest.nro = campoCliente("END_NUMERO");
+    enderDest.xCpl = campoCliente("END_COMPLEMENTO");
+    enderDest.xBairro = campoCliente("END_BAIRRO");
+    enderDest.cMun = Inteiro(campoCliente("END_IDCIDADE"));
+    enderDest.xMun = campoCliente("END_CIDADE");
+    enderDest.UF = ufCliente;
+    enderDest.cPais = 1058;
+    enderDest.xPais = QStringLiteral("BRASIL");
+
+    // Items.
+    Query& itens = QryItensVenda();
+    try {
+        itens.close();
+        itens.setSql(QStringLiteral(" SELECT\n * FROM VENDAS_ITENS\n WHERE CODIGO = :CODIGO\n AND EMPRESA = :EMPRESA\n ORDER BY ITEM"));
+        itens.param(CAMPO_CODIGO).setInteger(CodigoVenda);
+        itens.param(CAMPO_EMPRESA).setInteger(empresa.EMPRESA);
+        itens.open();
+        if (itens.isEmpty())
+            throw PlatformError(QStringLiteral("Nenhum item encontrado para a venda informada!"));
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao carregar itens da venda: ") + Mensagem(erro));
+        throw;
+    }
+    TConstrucaoNFe construcao{empresa, nfe};
+    construcao.contribuinte = dest.indIEDest == TindIEDest::inContribuinte;
+    construcao.devolucao = devolucao;
+    for (; !itens.eof(); itens.next())
+        PreencherItem(construcao, itens);
+
+    // Totals: vNF is the sale's total without the selective tax, which only vNFTot carries.
+    TICMSTot& tot = nfe.Total.ICMSTot;
+    const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM");
+    const Currency totalNF = Valor(venda, "TOTAL_NF").arredondarABNT(2);
+    const Currency seletivo = reforma ? Valor(venda, "VLR_IS").arredondarABNT(2) : Currency();
+    if (empresa.REGIME_TRIB == 1 && !devolucao) {
+        tot.vBC = construcao.somaBCSimples;
+        tot.vICMS = construcao.somaICMSSimples;
+    } else {
+        tot.vBC = Valor(venda, "ICMS_BASECALCULO").arredondarABNT(2);
+        tot.vICMS = Valor(venda, "ICMS_VALOR").arredondarABNT(2);
+    }
+    tot.vIPI = Valor(venda, "IPI_VALOR").arredondarABNT(2);
+    tot.vPIS = Valor(venda, "VLR_PIS").arredondarABNT(2);
+    tot.vCOFINS = Valor(venda, "VLR_COFINS").arredondarABNT(2);
+    tot.vOutro = Valor(venda, "VLR_DESPESAS_ASSESSORIAS").arredondarABNT(2);
+    tot.vProd = construcao.somaProdutos;
+    tot.vDesc = construcao.somaDescontos;
+    tot.vNF = totalNF - seletivo;
+    if (reforma) {
+        if (seletivo > Currency())
+            nfe.Total.ISTot.vIS = seletivo.toDouble();
+        const Currency ibsUF = Valor(venda, "VLR_IBS_UF");
+        const Currency ibsMun = Valor(venda, "VLR_IBS_MUN");
+        const Currency cbs = Valor(venda, "VLR_CBS");
+        if (ibsUF > Currency() || ibsMun > Currency() || cbs > Currency()) {
+            TIBSCBSTot& t = nfe.Total.IBSCBSTot;
+            t.vBCIBSCBS = Valor(venda, "VLR_BASE_IBS_CBS").toDouble();
+            t.gIBS.vIBS = (ibsUF + ibsMun).toDouble();
+            t.gIBS.gIBSUFTot.vIBSUF = ibsUF.toDouble();
+            t.gIBS.gIBSMunTot.vIBSMun = ibsMun.toDouble();
+            t.gCBS.vCBS = cbs.toDouble();
+            nfe.Total.vNFTot = totalNF.toDouble();
+        }
+    }
+
+    // Transport.
+    TTransp& transp = nfe.Transp;
+    switch (Inteiro(Texto(venda, "FRETE"), 9)) {
+    case 0: transp.modFrete = TnfModalidadeFrete::mfContaEmitente; break;
+    case 1: transp.modFrete = TnfModalidadeFrete::mfContaDestinatario; break;
+    case 2: transp.modFrete = TnfModalidadeFrete::mfContaTerceiros; break;
+    case 3: transp.modFrete = TnfModalidadeFrete::mfProprioRemetente; break;
+    case 4: transp.modFrete = TnfModalidadeFrete::mfProprioDestinatario; break;
+    default: transp.modFrete = TnfModalidadeFrete::mfSemFrete; break;
+    }
+    if (transportadora > 0) {
+        const auto campo = [transportadora](const char* coluna) {
+            return TUtilitarios::GetTransportadoraCampo(transportadora, QLatin1String(coluna));
+        };
+        TTransporta& t = transp.Transporta;
+        t.CNPJCPF = Digitos(campo("CPF_CNPJ"));
+        t.IE = Digitos(campo("RG_IE"));
+        t.xNome = campo("NOME");
+        t.xEnder = campo("END_ENDERECO");
+        t.xMun = campo("END_CIDADE");
+        t.UF = campo("END_UF");
+        TVolCollectionItem& vol = transp.Vol.New();
+        vol.qVol = Valor(venda, "FRETE_QUANTIDADE").inteiro();
+        vol.esp = Texto(venda, "FRETE_ESPECIE");
+        vol.marca = Texto(venda, "FRETE_MARCA");
+        vol.nVol = Texto(venda, "FRETE_NUMERO");
+        vol.pesoB = Valor(venda, "FRETE_PBRUTO");
+        vol.pesoL = Valor(venda, "FRETE_PLIQUIDO");
+    }
+
+    // Billing and payment.
+    TFat& fat = nfe.Cobr.Fat;
+    fat.nFat = QString::number(numero);
+    fat.vOrig = totalNF;
+    fat.vDesc = Currency();
+    fat.vLiq = totalNF;
+    if (devolucao)
+        ide.NFref.New().refNFe = Texto(venda, "CHAVE_NFE_REFERENCIADA").trimmed();
+    if (ide.finNFe == TnfFinalidadeNFe::fnAjuste || devolucao) {
+        TpagCollectionItem& pag = nfe.pag.New();
+        pag.tPag = TnfFormaPagamento::fpSemPagamento;
+        pag.vPag = Currency();
+    } else {
+        PreencherPagamento(nfe, venda, empresa.EMPRESA, CodigoVenda);
+    }
+
+    nfe.InfAdic.infCpl = Texto(venda, "OBS1");
+    nfe.InfAdic.infAdFisco = Texto(venda, "OBS2");
+    nfe.exporta.UFembarq.clear();
+    nfe.exporta.xLocEmbarq.clear();
+    nfe.compra.xNEmp.clear();
+    nfe.compra.xPed.clear();
+    nfe.compra.xCont.clear();
+}

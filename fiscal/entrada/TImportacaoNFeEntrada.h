@@ -1,0 +1,105 @@
+#pragma once
+
+// A supplier's NF-e becomes a purchase of the active company: the header in COMPRAS, one
+// COMPRAS_ITENS row per item (matched to a catalogue product by the supplier's code when it
+// can), the payables of its instalments and freight in FIN_CTAPAGAR, and the supplier in
+// CAD_FORNECEDOR when it is new. The file comes from outside (an e-mail, a download), so
+// nothing is written before it passes every check, in this order: at most TamanhoMaximo bytes;
+// read by the safe loader (no DTD, entities or network); an infNFe Id of "NFe" and 44 digits;
+// addressed to the company (CNPJ and IE); one infNFe only, its signature valid and made by a
+// certificate of the emitter (same CNPJ root, or the same CPF); an authorisation protocol (cStat
+// 100 or 150) of this very key and digest. The certificate chain is not checked: no root ships
+// with the program.
+//
+// An import is one transaction: the supplier, the purchase, its items and its payables are all
+// written or none is. Imports of one company run one at a time (its CONFIG_EMPRESAS row is
+// locked), so two terminals importing the same invoice make one purchase. The accepted file is
+// copied under "ENTRADA" of the data root after the commit.
+//
+//     TImportacaoNFeEntrada importacao(dmConexao->DBConexao);
+//     const TResultadoImportacao r = importacao.Importar(caminho);
+//     if (!r.Importou) mostrar(r.Mensagem);
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "catalogue/registros/TFornecedorRecord.h"
+
+class Connection;
+struct TNFe;
+
+// A file that passed the checks: the document read, its bytes and its access key.
+struct TArquivoEntrada
+{
+    bool Valido = false;
+    QString Mensagem; // why not, for the user; empty when valid
+    std::shared_ptr<TNFe> NFe;
+    QByteArray Xml;
+    QString Chave;
+};
+
+struct TResultadoImportacao
+{
+    bool Importou = false;
+    // What the user is shown when the import did not happen ("Nota Fiscal ja foi importada...",
+    // a check's message, "Erro ao importar XML: ..."); empty after an import.
+    QString Mensagem;
+    int CODIGO = 0;     // COMPRAS.CODIGO written
+    int FORNECEDOR = 0; // the supplier's CODIGO
+    bool FornecedorNovo = false;
+    int TRANSPORTADORA = 0; // 0 when the invoice's carrier is not registered
+    QString ArquivoSalvo;   // the copy under "ENTRADA" ('' when it could not be made)
+};
+
+class TImportacaoNFeEntrada
+{
+public:
+    // Files above this size are refused before they are read.
+    static constexpr qint64 TamanhoMaximo = 10LL * 1024 * 1024;
+
+    static constexpr const char* MsgNaoNFe = "Arquivo não é uma NF-e. Processo cancelado.";
+    static constexpr const char* MsgArquivoInvalido = "Arquivo XML Inválido";
+    static constexpr const char* MsgDuplicada = "Nota Fiscal ja foi importada. Clique no botão \"Procurar\"";
+    static constexpr const char* MsgFornecedor = "Problema na indentificação do Fornecedor";
+    static constexpr const char* MsgAssinatura = "Assinatura digital do XML inválida: ";
+    static constexpr const char* MsgErroImportar = "Erro ao importar XML: ";
+
+    // Which import writes the payables: the file picked in the window, or a document the
+    // distribution service handed out (the two differ in the payables' audit columns).
+    enum class TOrigem { Arquivo, Distribuicao };
+
+    // The company is the active one of the company session, the user the logged-in one.
+    explicit TImportacaoNFeEntrada(Connection& aConexao);
+
+    // The checks above on a file / on the bytes of a document; nothing is written.
+    [[nodiscard]] TArquivoEntrada ConferirArquivo(const QString& aCaminho) const;
+    [[nodiscard]] TArquivoEntrada ConferirXml(const QByteArray& aXml) const;
+
+    // The emitter as a supplier record (document in its mask, address, carrier of the invoice)
+    // with IDFornec = the registered supplier of that CNPJ/CPF, 0 when there is none.
+    [[nodiscard]] Registros::TFornecedorRecord IdentificarFornecedor(const TNFe& aNFe) const;
+    // Inserts the record into CAD_FORNECEDOR (TIPO 'J') and returns its CODIGO; the carrier
+    // code, when above 0, becomes its IDTRANSPORTADORA. Database errors pass to the caller.
+    int CadastrarFornecedor(const Registros::TFornecedorRecord& aFornecedor) const;
+    // True when a purchase of that supplier, number and series exists in any company, or one
+    // with that access key (when given).
+    [[nodiscard]] bool NotaJaImportada(int aFornecedor, const QString& aNota, const QString& aSerie,
+                                       const QString& aChave = {}) const;
+
+    // The whole import of a file / of a document's bytes.
+    [[nodiscard]] TResultadoImportacao Importar(const QString& aCaminho, TOrigem aOrigem = TOrigem::Arquivo);
+    [[nodiscard]] TResultadoImportacao ImportarXml(const QByteArray& aXml, TOrigem aOrigem = TOrigem::Arquivo);
+
+    // The folder of accepted files, created: "ENTRADA" under the data root.
+    [[nodiscard]] static QString PastaEntrada();
+
+private:
+    [[nodiscard]] TResultadoImportacao Gravar(const TArquivoEntrada& aArquivo, TOrigem aOrigem);
+    [[nodiscard]] bool ChaveJaImportada(const QString& aChave) const;
+    [[nodiscard]] QString SalvarArquivo(const TArquivoEntrada& aArquivo) const;
+
+    Connection& FConexao;
+};

@@ -1,0 +1,208 @@
+#include "fiscal/entrada/TItensEntradaNFe.h"
+
+#include <exception>
+
+#include "core/TClassificacaoErro.h"
+#include "platform/db/Query.h"
+#include "platform/money/Errors.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+void opcional(Parameter& p, const std::optional<Currency>& v)
+{
+    if (v)
+        p.setCurrency(*v);
+    else
+        p.setNull();
+}
+
+std::optional<Currency> lerOpcional(const Query& q, const char* coluna)
+{
+    const Field f = q.field(QString::fromLatin1(coluna));
+    if (f.isNull())
+        return std::nullopt;
+    return f.asCurrency();
+}
+
+} // namespace
+
+TItensEntradaNFe::TItensEntradaNFe(Connection& aConexao) : FConexao(aConexao) {}
+
+QList<int> TItensEntradaNFe::ConsultarEntradas(int aEmpresa, const QDate& aInicio, const QDate& aFim)
+{
+    Query q(FConexao, QString::fromLatin1(QryConsultaEntrada));
+    q.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    q.param(QStringLiteral("DataInicio")).setDate(TDateTime::fromDate(aInicio));
+    q.param(QStringLiteral("DataFim")).setDate(TDateTime::fromDate(aFim));
+    q.open();
+    QList<int> r;
+    for (; !q.eof(); q.next())
+        r.append(q.field(QStringLiteral("CODIGO")).asInteger());
+    return r;
+}
+
+bool TItensEntradaNFe::NotaJaBaixada(int aFornecedor, int aNota, int aSerie)
+{
+    Query q(FConexao, QStringLiteral(" SELECT COUNT(*) AS QTDE FROM COMPRAS  WHERE FORNECEDOR = :FORNEC    AND "
+                                     "ATUALIZADO = 'SIM'    AND NOTAFISCAL = :NOTA    AND SERIE = :SERIE "));
+    q.param(QStringLiteral("FORNEC")).setInteger(aFornecedor);
+    q.param(QStringLiteral("NOTA")).setString(QString::number(aNota));
+    q.param(QStringLiteral("SERIE")).setString(QString::number(aSerie));
+    q.open();
+    return q.field(QStringLiteral("QTDE")).asInteger() > 0;
+}
+
+std::optional<QString> TItensEntradaNFe::TextoPesquisa(int aItem)
+{
+    Query q(FConexao, QStringLiteral("SELECT ASSOCIAR_AUTO, CEAN FROM COMPRAS_ITENS WHERE ID = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(aItem);
+    q.open();
+    if (q.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
+    if (q.field(QStringLiteral("ASSOCIAR_AUTO")).asString() == u"SIM")
+        return std::nullopt;
+    const QString cean = q.field(QStringLiteral("CEAN")).asString().trimmed();
+    // "SEM GTIN" is the layout's word for no barcode: searching for it finds nothing useful.
+    if (cean.compare(QStringLiteral("SEM GTIN"), Qt::CaseInsensitive) == 0)
+        return QString();
+    return cean.left(40);
+}
+
+void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
+{
+    // A product without a fraction quantity leaves the item's as it was.
+    const bool fracao = aProduto.QTD_FRACAO > Currency();
+    Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :IDPRODUTO, ASSOCIAR_AUTO = 'SIM', PRODUTO = "
+                                     ":PRODUTO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA%1 WHERE ID = :ID")
+                          .arg(fracao ? QStringLiteral(", QTDE_FRACIONADO = :FRACAO") : QString()));
+    q.param(QStringLiteral("IDPRODUTO")).setInteger(aProduto.CODIGO);
+    q.param(QStringLiteral("PRODUTO")).setString(aProduto.REFERENCIA);
+    opcional(q.param(QStringLiteral("MG_LUCRO")), aProduto.MG_LUCRO);
+    opcional(q.param(QStringLiteral("PRC_VENDA")), aProduto.PRC_VENDA);
+    if (fracao)
+        q.param(QStringLiteral("FRACAO")).setCurrency(aProduto.QTD_FRACAO);
+    q.param(QStringLiteral("ID")).setInteger(aItem);
+    q.execute();
+}
+
+std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
+{
+    Query q(FConexao, QStringLiteral(
+        "SELECT P.CODIGO, P.CODIGO_FABRICANTE, P.REFERENCIA FROM CAD_PRODUTOS P JOIN COMPRAS_ITENS I ON "
+        "P.CODIGO_FABRICANTE = I.PRODUTO JOIN COMPRAS C ON C.CODIGO = I.CODIGO AND P.FORNECEDOR = C.FORNECEDOR "
+        "WHERE I.ID = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(aItem);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    TProdutoVinculo p;
+    p.CODIGO = q.field(QStringLiteral("CODIGO")).asInteger();
+    p.REFERENCIA = q.field(QStringLiteral("REFERENCIA")).asString();
+    return p;
+}
+
+QList<QPair<QString, QVariant>> TItensEntradaNFe::CamposNovoProduto(int aItem, int aEmpresa)
+{
+    Query q(FConexao, QStringLiteral("SELECT I.*, C.FORNECEDOR AS FORNECEDOR_COMPRA FROM COMPRAS_ITENS I JOIN COMPRAS C "
+                                     "ON C.CODIGO = I.CODIGO WHERE I.ID = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(aItem);
+    q.open();
+    if (q.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
+    auto texto = [&q](const char* c) { return QVariant(q.field(QString::fromLatin1(c)).asString()); };
+    auto inteiro = [&q](const char* c) {
+        const Field f = q.field(QString::fromLatin1(c));
+        return f.isNull() ? QVariant() : QVariant(f.asInteger());
+    };
+    auto dinheiro = [&q](const char* c) {
+        const Field f = q.field(QString::fromLatin1(c));
+        return f.isNull() ? QVariant() : QVariant::fromValue(f.asCurrency());
+    };
+    const Currency fracionado = q.field(QStringLiteral("VLR_FRACIONADO")).asCurrency();
+    const QVariant custo = fracionado > Currency() ? QVariant::fromValue(fracionado) : dinheiro("VL_UNITARIO");
+    const int cfop = q.field(QStringLiteral("CFOP")).asInteger();
+    const QString cean = q.field(QStringLiteral("CEAN")).asString().trimmed();
+    const bool semGtin = cean.isEmpty() || cean.compare(QStringLiteral("SEM GTIN"), Qt::CaseInsensitive) == 0;
+    return {
+        {QStringLiteral("EMPRESA"), aEmpresa},
+        {QStringLiteral("REFERENCIA"), texto("PRODUTO")},
+        {QStringLiteral("CODIGO_FABRICANTE"), texto("PRODUTO")},
+        {QStringLiteral("DESCRICAO"), texto("DESCRICAO")},
+        {QStringLiteral("UNIDADE"), texto("UND")},
+        {QStringLiteral("BALANCA"), QStringLiteral("NAO")},
+        {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
+        {QStringLiteral("ID_NCM"), texto("IDNCM")},
+        {QStringLiteral("ID_CEST"), texto("IDCEST")},
+        {QStringLiteral("ID_CST_ORIGEM"), inteiro("IDCSTORIGEM")},
+        {QStringLiteral("ID_CST_ICMS"), inteiro("IDCSTICMS")},
+        {QStringLiteral("ID_CSOSN_ICMS"), inteiro("IDCSOSNICMS")},
+        {QStringLiteral("ID_CST_IPI"), inteiro("IDCSTIPI")},
+        {QStringLiteral("ID_CST_PIS"), inteiro("IDCSTPIS")},
+        {QStringLiteral("ID_CST_COFINS"), inteiro("IDCSTCOFINS")},
+        {QStringLiteral("FORNECEDOR"), q.field(QStringLiteral("FORNECEDOR_COMPRA")).asInteger()},
+        {QStringLiteral("PRC_COMPRAS"), custo},
+        {QStringLiteral("PRC_CUSTO"), custo},
+        {QStringLiteral("CFOP_DENTRO_ESTADO"), cfop},
+        {QStringLiteral("CFOP_FORA_ESTADO"), cfop == 5405 ? 6403 : 6102},
+        {QStringLiteral("MG_CUSTO"), QVariant::fromValue(Currency())},
+        {QStringLiteral("MG_LUCRO"), dinheiro("MG_LUCRO")},
+        {QStringLiteral("PRC_VENDA"), dinheiro("PRC_VENDA")},
+        {QStringLiteral("QTD_FRACAO"), dinheiro("QTDE_FRACIONADO")},
+        {QStringLiteral("CODIGO_BARRA"), semGtin ? QString() : cean},
+    };
+}
+
+void TItensEntradaNFe::Desvincular(int aItem)
+{
+    Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE ID = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(aItem);
+    q.execute();
+}
+
+void TItensEntradaNFe::DesvincularTodos(int aCompra)
+{
+    Query q(FConexao,
+            QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(aCompra);
+    q.execute();
+}
+
+RegrasEntradaNFe::TPrecoItem TItensEntradaNFe::LerPrecos(int aItem)
+{
+    Query q(FConexao, QStringLiteral("SELECT VL_UNITARIO, QTDE_FRACIONADO, VLR_FRACIONADO, MG_LUCRO, PRC_VENDA FROM "
+                                     "COMPRAS_ITENS WHERE ID = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(aItem);
+    q.open();
+    if (q.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
+    RegrasEntradaNFe::TPrecoItem p;
+    p.VL_UNITARIO = q.field(QStringLiteral("VL_UNITARIO")).asCurrency();
+    p.QTDE_FRACIONADO = lerOpcional(q, "QTDE_FRACIONADO");
+    p.VLR_FRACIONADO = lerOpcional(q, "VLR_FRACIONADO");
+    p.MG_LUCRO = lerOpcional(q, "MG_LUCRO");
+    p.PRC_VENDA = lerOpcional(q, "PRC_VENDA");
+    return p;
+}
+
+QString TItensEntradaNFe::GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& aPrecos, const QString& aCampo)
+{
+    // The recomputation runs whatever the write does; a failed write is reported, not ignored,
+    // so a price the user typed is never silently lost.
+    try {
+        RegrasEntradaNFe::CalcularPrecos(aPrecos, aCampo);
+        Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = :QTDE_FRACIONADO, VLR_FRACIONADO = "
+                                         ":VLR_FRACIONADO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA WHERE ID = :ID"));
+        opcional(q.param(QStringLiteral("QTDE_FRACIONADO")), aPrecos.QTDE_FRACIONADO);
+        opcional(q.param(QStringLiteral("VLR_FRACIONADO")), aPrecos.VLR_FRACIONADO);
+        opcional(q.param(QStringLiteral("MG_LUCRO")), aPrecos.MG_LUCRO);
+        opcional(q.param(QStringLiteral("PRC_VENDA")), aPrecos.PRC_VENDA);
+        q.param(QStringLiteral("ID")).setInteger(aItem);
+        q.execute();
+        if (q.rowsAffected() != 1)
+            throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erro ao gravar o item: ") + TClassificacaoErro::Mensagem(e);
+    }
+    return {};
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// What the purchase-entry window does to an imported purchase besides importing it: the list of
+// purchases by period, the posted test, and each item matched to a catalogue product (by the
+// product search, by the product registered for the supplier under the item's code, or by a new
+// product pre-filled from the item), unlinked, and priced (fraction, margin and sale price kept
+// in step). Each action writes its item row at once; the window shows the texts returned.
+
+#include <optional>
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include "fiscal/entrada/RegrasEntradaNFe.h"
+#include "platform/money/Currency.h"
+
+class Connection;
+
+// A product as the item takes it: the search's choice, or the register's new row.
+struct TProdutoVinculo
+{
+    int CODIGO = 0;
+    QString REFERENCIA;
+    std::optional<Currency> MG_LUCRO;
+    std::optional<Currency> PRC_VENDA;
+    Currency QTD_FRACAO; // taken only when above 0
+};
+
+class TItensEntradaNFe
+{
+public:
+    static constexpr const char* QryConsultaEntrada =
+        "SELECT * FROM VIEW_COMPRAS WHERE EMPRESA=:EMPRESA AND DATA_ENTRADA >= :DataInicio AND "
+        "DATA_ENTRADA <= :DataFim";
+    static constexpr const char* QryEntrada = "SELECT * FROM COMPRAS WHERE CODIGO=:IDCOMPRA";
+    static constexpr const char* QryEntradaItem = "SELECT * FROM COMPRAS_ITENS WHERE CODIGO=:IDCOMPRA";
+    static constexpr const char* QryCtaPagar =
+        "SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR=:IDFORNECEDOR AND IDCOMPRA=:IDCOMPRA AND ORIGEM='COMPRA'";
+    static constexpr const char* QryFretePagar =
+        "SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR=:IDFORNECEDOR AND IDCOMPRA=:IDCOMPRA AND ORIGEM='FRETE'";
+
+    static constexpr const char* MsgJaVinculado = "Produto já vinculado!";
+    static constexpr const char* MsgJaCadastrado = "Este produto já está cadastrado e vinculado.";
+
+    explicit TItensEntradaNFe(Connection& aConexao);
+
+    // The CODIGO of the company's purchases entered in the period (VIEW_COMPRAS), in its order.
+    [[nodiscard]] QList<int> ConsultarEntradas(int aEmpresa, const QDate& aInicio, const QDate& aFim);
+    // True when a posted purchase (ATUALIZADO 'SIM') of that supplier, number and series exists.
+    [[nodiscard]] bool NotaJaBaixada(int aFornecedor, int aNota, int aSerie);
+
+    // "Pesquisar": the text of the product search in its barcode mode (the first 40 characters of
+    // CEAN; empty for "SEM GTIN", which no product carries). Nothing when the item is matched
+    // already: the window shows MsgJaVinculado.
+    [[nodiscard]] std::optional<QString> TextoPesquisa(int aItem);
+    // Links the product chosen in the search or saved by the register: IDPRODUTO, ASSOCIAR_AUTO
+    // 'SIM', PRODUTO = its reference, its margin and price, and its fraction when above 0.
+    void Vincular(int aItem, const TProdutoVinculo& aProduto);
+    // The product registered for the purchase's supplier under the item's code (PRODUTO), for
+    // the offer "Já existe produtos com estas informações. Deseja vinculá-lo?".
+    [[nodiscard]] std::optional<TProdutoVinculo> ProdutoDoFornecedor(int aItem);
+    // The new product's columns pre-filled from the item, for the product register's import mode.
+    [[nodiscard]] QList<QPair<QString, QVariant>> CamposNovoProduto(int aItem, int aEmpresa);
+    // "Desvincular" / "Desv.Todos".
+    void Desvincular(int aItem);
+    void DesvincularTodos(int aCompra);
+
+    // The item's unit value and editable values as stored.
+    [[nodiscard]] RegrasEntradaNFe::TPrecoItem LerPrecos(int aItem);
+    // The values the user typed, recomputed by the column left (CalcularPrecos), written to the
+    // item. Returns '' or the message of the failed write, which the window shows: the values it
+    // computed stay in `aPrecos` either way.
+    [[nodiscard]] QString GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& aPrecos, const QString& aCampo);
+
+private:
+    Connection& FConexao;
+};

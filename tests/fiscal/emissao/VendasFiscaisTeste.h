@@ -1,0 +1,62 @@
+#pragma once
+
+// Sales of the fiscal test shop turned into documents, for the tests of the two builders. The
+// shop gets an address, CFOP descriptions and its regime; NF-e sales are made through the
+// wizard's own item computation and totals, NFC-e sales as rows with the point-of-sale columns.
+// Every built document is generated, signed with the test certificate, checked against the
+// shipped schema, the local rejection rules and xmlsec1, and saved under
+// <build>/test-output/builders.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include "tests/support/TLojaFiscalTeste.h"
+
+class NotaFiscal;
+struct TNFe;
+
+class VendasFiscaisTeste : public TLojaFiscalTeste
+{
+public:
+    using Colunas = QList<QPair<QString, QVariant>>;
+
+protected:
+
+    // One item for vendaNFe: product, quantity, unit price and discount per cent as text, the
+    // wizard's rates and the other columns of the row.
+    struct ItemVenda
+    {
+        int produto = 0;
+        const char* quantidade = "1";
+        const char* unitario = "10";
+        const char* desconto = "0";
+        const char* icms = "18";
+        int cstPis = 1;
+        Colunas colunas = {};
+    };
+
+    // The shop with its address, regime (1 Simples Nacional, 3 normal) and reform switch.
+    void montar(int regime = 3, bool reforma = false);
+    // Changes the company's columns and reloads its session.
+    void empresaColunas(const Colunas& colunas);
+    // A product of company 1 (NCM 22030000, origin 0) with the columns given; its CODIGO.
+    int produto(const Colunas& colunas = {});
+    // INSERT of one row; the value of `retorno` when named.
+    QVariant inserir(const QString& tabela, const Colunas& colunas, const QString& retorno = QString());
+    // A sale of the shop's customer (CFOP 5102, today, number `numero`, paid in cash) with the items computed
+    // by the wizard's chain and the totals stored by it; the sale's columns given override.
+    int vendaNFe(const QList<ItemVenda>& itens, const Colunas& venda = {}, int numero = 101);
+
+    // Generates, signs, checks and saves document 0 of the collection: true when every check
+    // passed. `regras` false expects the local rules to fail and returns their report in `erros`.
+    void conferir(NotaFiscal& nota, const QString& nome, bool regras = true);
+    // The schema's complaint of the generated document (empty when it is valid).
+    [[nodiscard]] QStringList errosEsquema(NotaFiscal& nota);
+    // The payment form of kind "FPDINHEIRO" that vendaNFe gives a sale.
+    [[nodiscard]] int formaDinheiro() const { return FDinheiro; }
+
+private:
+    int FDinheiro = 0;
+};
