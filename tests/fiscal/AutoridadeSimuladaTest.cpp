@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
@@ -272,6 +273,11 @@ TEST_F(AutoridadeSimulada, OutagesAndTheUnknownOutcome)
         EXPECT_NE(enviar(c.numero, 0, &motivo), 100) << c.numero;
         EXPECT_FALSE(motivo.isEmpty()) << c.numero;
         const QString chaveN = t.notas()[0].NumID();
+        // On a loaded machine the engine may give up at its one-second timeout while the
+        // server is still checking the signature: let the server finish before reading
+        // its ledger (refused and HTTP 500 never write there, so they need no wait).
+        for (int espera = 0; c.noLivro && !autoridade->documento(chaveN) && espera < 600; ++espera)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
         EXPECT_EQ(autoridade->documento(chaveN).has_value(), c.noLivro) << c.numero;
         // The outage was for one request: the next answers from the ledger.
         EXPECT_EQ(consultar(chaveN), c.noLivro ? 100 : 217) << c.numero;
