@@ -275,10 +275,12 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
 
 } // namespace
 
-// Call point of the printouts: once they land, the logo (prcDANFELogo) and the choice of
-// generator (ConfigurarGeradorDANFE) run here, before the engine is configured.
+// The logo of the engine's current DANFE, then the choice of generator, before the engine is
+// configured.
 void TdmNFe::PrepararDANFE()
 {
+    prcDANFELogo();
+    ConfigurarGeradorDANFE();
 }
 
 void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
