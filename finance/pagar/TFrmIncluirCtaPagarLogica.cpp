@@ -79,10 +79,10 @@ QString TFrmIncluirCtaPagarLogica::NomeFornecedor(int ACodigo) const
     return q.eof() ? QString() : q.field(0).asString();
 }
 
-TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaFornecedor()
+TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaPessoaAtiva(const QString& tabela)
 {
     TConfigPesquisa p;
-    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM CAD_FORNECEDOR");
+    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM ") + tabela;
     p.Filtro = QStringLiteral("COALESCE(ATIVO, 'SIM') <> 'NAO'");
     p.Ordem = QStringLiteral("NOME");
     p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
@@ -91,6 +91,11 @@ TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaFornecedor()
                 {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), TTipoBusca::tbSomenteExibir}};
     p.CampoRetorno = QStringLiteral("CODIGO");
     return p;
+}
+
+TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaFornecedor()
+{
+    return PesquisaPessoaAtiva(QStringLiteral("CAD_FORNECEDOR"));
 }
 
 TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaPlanoContas()

@@ -1,4 +1,5 @@
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 
 #include "finance/baixa/TCamposTitulo.h"
 #include "platform/db/Query.h"
@@ -88,16 +89,7 @@ QString TFrmIncluirCtaReceberLogica::NomeVendedor(int ACodigo) const
 
 TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaCliente()
 {
-    TConfigPesquisa p;
-    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM CAD_CLIENTES");
-    p.Filtro = QStringLiteral("COALESCE(ATIVO, 'SIM') <> 'NAO'");
-    p.Ordem = QStringLiteral("NOME");
-    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
-                {QStringLiteral("NOME_FANTASIA"), QStringLiteral("Nome Fantasia"), TTipoBusca::tbContem, true, QString(), 220},
-                {QStringLiteral("CODIGO"), QStringLiteral("Código")},
-                {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), TTipoBusca::tbSomenteExibir}};
-    p.CampoRetorno = QStringLiteral("CODIGO");
-    return p;
+    return TFrmIncluirCtaPagarLogica::PesquisaPessoaAtiva(QStringLiteral("CAD_CLIENTES"));
 }
 
 TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaVendedor()
