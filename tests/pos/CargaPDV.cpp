@@ -37,6 +37,8 @@
 //     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
+//     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
+//         Issues the sales' NFC-e through the real service (CargaNFCe.cpp).
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -64,6 +66,7 @@
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
+#include "tests/pos/CargaNFCe.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -264,6 +267,7 @@ int main(int argc, char** argv)
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"parcelas"                                              ? args.size() >= 6
+                        : modo == u"nfce"                                                  ? args.size() >= 6
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
@@ -273,7 +277,8 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> importar <usuario> <terminal> <pedido>\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
-                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n",
+                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
+                   "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n",
                    stderr);
         return 2;
     }
@@ -322,6 +327,8 @@ int main(int argc, char** argv)
             parcelas.AoExibir();
             parcelas.GerarParcelas();
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
+        } else if (modo == u"nfce") {
+            resultado = CargaNFCe::Concluir(args);
         } else if (modo == u"importar") {
             resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {
