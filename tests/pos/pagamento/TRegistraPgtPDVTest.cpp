@@ -1,13 +1,20 @@
 // The postings of a concluded sale: one table of sales to the cash-register and bank rows they
-// leave, posting twice, and a failure between two rows leaving none.
+// leave, posting twice, a failure between two rows leaving none, zavo_pdv_carga killed with
+// SIGKILL inside the posting, and two terminals on the Firebird server fixture posting one sale.
 
 #include <stdexcept>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include "platform/db/Connection.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/pagamento/TRegistraPgtPDV.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 
 namespace {
 
@@ -165,3 +172,94 @@ TEST_F(PostagemVenda, PostsASaleOnceAndAFailureLeavesNothing)
     EXPECT_EQ(movimentosBanco().size(), 1);
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1")), dinheiro("150"));
 }
+
+namespace {
+
+const QString kCarga = QStringLiteral(ZAVO_PDV_CARGA);
+const QStringList kPostar{QStringLiteral("postar"), QStringLiteral("7"), QStringLiteral("CAIXA-01"), QStringLiteral("1")};
+
+// Company 1, terminal CAIXA-01, user 7, open shift 1, PIX account 1 with 100,00 and sale 1,
+// issued, paid 30,00 cash, 20,00 debit and 50,00 PIX.
+void prepararPostagem(Connection& c)
+{
+    for (const char* sql :
+         {"INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')",
+          "INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM')",
+          "INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'OP7', 'op7', 'ADMIN')",
+          "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+          "VALUES (1, 1, 7, 'CAIXA-01', 'ABERTO', '2025-07-31')",
+          "INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, AGENCIA, CTA_CORRENTE, CTA_CORRENTE_DIG, NOME_CORRENTISTA, SALDO) "
+          "VALUES (1, 1, 341, '0001', '12345', '6', 'LOJA', 100)",
+          "INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NOME_TERMINAL, EMISSAO, TOTAL_NF, ID_CAIXA, NUMERO_NOTAFISCAL, "
+          "VALORRECEBIDO, VALORDINHEIRO, VALORCARTAODEBITO, VLR_PIX) "
+          "VALUES (1, 1, 'TRANSMITIDO', 'CAIXA-01', '2025-07-31', 100, 1, 321, 100, 30, 20, 50)"})
+        ExecutarEm(c, QString::fromLatin1(sql));
+}
+
+// Cash rows (count, sum), bank rows (count, sum) and the PIX account's balance.
+QString postagens(Connection& c)
+{
+    return LinhasEm(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1), "
+                                      "(SELECT COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1), "
+                                      "(SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO), "
+                                      "(SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1) FROM RDB$DATABASE"))
+        .join(u'\n');
+}
+
+TEST(PostagemInterrompida, KilledInsideThePostingLeavesNone)
+{
+    for (const char* passo : {"pdv.postagem.linha", "pdv.postagem.banco"}) {
+        SCOPED_TRACE(passo);
+        TestDatabase banco;
+        prepararPostagem(banco.connection());
+        banco.connection().close();
+        InterromperERepetir(
+            kCarga, banco.params(), kPostar, QString::fromLatin1(passo),
+            [&banco] {
+                banco.connection().open(banco.params());
+                EXPECT_EQ(postagens(banco.connection()), QStringLiteral("0|0|0|100"));
+                banco.connection().close();
+            },
+            QStringLiteral("POSTADO 1"));
+        banco.connection().open(banco.params());
+        EXPECT_EQ(postagens(banco.connection()), QStringLiteral("3|100|1|150"));
+    }
+}
+
+TEST(ServidorPostagem, TwoTerminalsPostingOneSaleWriteItOnce)
+{
+    const auto params = TestServer::templateCopy(QStringLiteral("postagem-corrida.fdb"));
+    if (!params)
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    {
+        Connection c;
+        c.open(*params);
+        prepararPostagem(c);
+        c.close();
+    }
+    {
+        // The first holds its first row uncommitted; the second starts meanwhile and meets the
+        // sale's lock.
+        const QString passo = QStringLiteral("pdv.postagem.linha");
+        ProgramaDriver primeiro(kCarga, *params, kPostar + QStringList{QStringLiteral("--parar-em"), passo});
+        ASSERT_TRUE(primeiro.esperarParada(passo));
+        ProgramaDriver segundo(kCarga, *params, kPostar);
+        for (int i = 0; i < 3; ++i)
+            primeiro.continuar();
+        EXPECT_EQ(primeiro.terminar().filter(QStringLiteral("POSTADO")), QStringList{QStringLiteral("POSTADO 1")})
+            << primeiro.erros().toStdString();
+        // The second finds the sale posted, or fails on the lock conflict; it never posts again.
+        const QStringList saida = segundo.terminar();
+        if (segundo.codigoSaida() == 0)
+            EXPECT_EQ(saida, QStringList{QStringLiteral("JA_POSTADO 1")});
+        else
+            EXPECT_TRUE(saida.filter(QStringLiteral("POSTADO")).isEmpty()) << segundo.erros().toStdString();
+    }
+    Connection c;
+    c.open(*params);
+    EXPECT_EQ(postagens(c), QStringLiteral("3|100|1|150"));
+    c.close();
+    QFile::remove(params->database);
+}
+
+} // namespace
