@@ -37,7 +37,7 @@ const QString kVista = QStringLiteral("ORIGEM: NFCE | CÓDIGO DA VENDA: %V | TIP
 
 const CasoPostagem kCasos[] = {
     {"DinheiroSo", true, {"80", "0", "0", "0", "0", "0"}, 50, 321,
-     {QStringLiteral("DINHEIRO|A VISTA|80|||321|50|") + kVista + QStringLiteral("A VISTA")}, {}},
+     {QStringLiteral("DINHEIRO|A VISTA|80||321|50|") + kVista + QStringLiteral("A VISTA")}, {}},
     {"DinheiroDebitoPix", true, {"30", "20", "0", "0", "0", "50"}, 50, 321,
      {QStringLiteral("DINHEIRO|A VISTA|30||321|50|") + kVista + QStringLiteral("A VISTA"),
       QStringLiteral("C-DEBITO|CARTÃO DÉBITO|20|1|321|50|") + kVista + QStringLiteral("CARTÃO DÉBITO"),
