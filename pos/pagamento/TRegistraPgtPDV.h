@@ -82,6 +82,14 @@ public:
     // or a lock conflict with another attachment; what this call wrote is then rolled back.
     bool Postar(int idVenda);
 
+    // Posts, each in the transaction of Postar, the concluded sales ('FATURADO', 'TRANSMITIDO' or
+    // 'CONTIGENCIA'; TIPO_NF 'PDV' or 'NFCE'; OPERACAO 'SAIDA') of the active company with an amount
+    // received and no cash-register movement: those of terminal `aTerminal` when it is not empty,
+    // else those of shift `aIDCaixa`. The origin follows each sale's TIPO_NF. Each recovered sale
+    // is logged (nlWarn, "PDV_POSTAGEM_RECUPERADA"), each failure too (nlError), and the others go
+    // on. Returns the number of sales posted.
+    int RegistrarPagamentosPendentes(const QString& aTerminal, int aIDCaixa);
+
 private:
     void movimentoCaixa(Currency valor, const QString& especie, const QString& tipo, int bandeira, int planoConta,
                         const QString& historico);
