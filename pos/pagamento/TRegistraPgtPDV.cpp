@@ -6,6 +6,7 @@
 
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
@@ -29,6 +30,18 @@ TDateTime hoje() { return TDateTime::fromDate(Clock::today()); }
 } // namespace
 
 TRegistraPgtPDV::TRegistraPgtPDV(TdmConexao& conexao) : FConexao(conexao) {}
+
+void TRegistraPgtPDV::DefinirDaSessao(const QString& aNaturezaFiscal, bool aTipoVendaFiscal)
+{
+    FNaturezaFiscal = aNaturezaFiscal;
+    FTipoVendaFiscal = aTipoVendaFiscal;
+    FUsuario.ID = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada()) {
+        const int plano = SessaoEmpresa->DadosEmpresa().PLA_CONTAS_VENDASPADRAO;
+        FParametros.PlanoContas = {plano, plano, plano};
+        FParametros.Empresa.IDBancoPIX = SessaoEmpresa->DadosEmpresa().PIX_IDBANCO;
+    }
+}
 
 bool TRegistraPgtPDV::CarregarVenda(int idVenda)
 {

@@ -60,6 +60,10 @@ public:
     // The sale posted by RegistrarCaixa and RegistrarPIX.
     TVendaPostagem FVenda;
 
+    // The fields from the sessions: the logged-in user, the company's PLA_CONTAS_VENDASPADRAO for
+    // the three chart entries and its PIX_IDBANCO.
+    void DefinirDaSessao(const QString& aNaturezaFiscal, bool aTipoVendaFiscal);
+
     // The sale's row; false when it is gone.
     [[nodiscard]] bool CarregarVenda(int idVenda);
 
