@@ -19,6 +19,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TfrmUniversal.h"
+#include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/DiretoriosNFCe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
@@ -146,6 +147,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     DataRoot::folder(QString());
     // The NFC-e folders the sale screen and its engine use.
     ServicosPDV::DefinirDiretoriosNFCe(DiretoriosNFCe::Criar());
+    // The point of sale's two NFC-e printouts.
+    TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

@@ -12,6 +12,7 @@
 #include "finance/demonstrativos/TFrmDemonstrativos.h"
 #include "finance/pagar/TFrmContaPagar.h"
 #include "finance/receber/TFrmContaReceber.h"
+#include "finance/receber/carne/TFrmCarneImprimir.h"
 #include "finance/receber/relatorios/TFrmRelCtaReceber.h"
 
 TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner)
@@ -71,7 +72,7 @@ TfrmUniversal* CriarFrmCadPlanoContas(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmCarneImprimir(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmCarneImprimir"), QStringLiteral("Carnês a Receber"));
+    return CriarFormulario<TFrmCarneImprimir>(AOwner);
 }
 
 TfrmUniversal* CriarFrmRelCtaReceber(QWidget* AOwner)

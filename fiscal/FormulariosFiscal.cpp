@@ -1,6 +1,7 @@
 #include "fiscal/FormulariosFiscal.h"
 
 #include "core/TfrmProvisorio.h"
+#include "fiscal/entrada/TFrmNfeEntrada.h"
 
 TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
 {
@@ -14,5 +15,5 @@ TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmNfeEntrada"), QStringLiteral("Entrada de XML"));
+    return CriarFormulario<TFrmNfeEntrada>(AOwner);
 }

@@ -12,5 +12,5 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner);
 // The NFC-e maintenance (placeholder).
 [[nodiscard]] TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner);
-// The purchase-invoice entry (placeholder).
+// The purchase-invoice entry.
 [[nodiscard]] TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner);

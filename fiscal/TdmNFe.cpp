@@ -1,9 +1,12 @@
 #include "fiscal/TdmNFe.h"
 
+#include <QFileInfo>
+
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "nfe/model/util/ValidadorDocumentos.h"
 #include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TDFeSSL.h"
@@ -23,6 +26,9 @@ TdmNFe* dmNFe = nullptr;
 TdmNFe::TdmNFe()
     : FFisMail1(std::make_unique<TFisMail>())
     , FFisNFe1(std::make_unique<TFisNFe>())
+    , FFisNFeDANFeFPDF1(std::make_unique<TFisNFeDANFePDF>())
+    , FFisNFeDANFeRL1(std::make_unique<TFisNFeDANFEFR>())
+    , FFisNFeDANFCeFortes1(std::make_unique<TFisNFeDANFCEFR>())
 {
     FFisMail1->setPort(QStringLiteral("25"));
     FFisMail1->SetSSL(false);
@@ -42,6 +48,16 @@ TdmNFe::TdmNFe()
     conf.WebServices().setQuebradeLinha(QStringLiteral("|"));
     conf.RespTec().setIdCSRT(0);
     FFisNFe1->setMAIL(FFisMail1.get());
+
+    TConfigDANFE& pdf = FFisNFeDANFeFPDF1->Config;
+    DefinirMargens(pdf);
+    pdf.Site = SiteZavo();
+    pdf.MascaraQuantidade = QStringLiteral(",0.00");
+    pdf.MascaraValorUnitario = QStringLiteral(",0.00");
+    DefinirMargens(FFisNFeDANFeRL1->Config);
+    FFisNFeDANFeRL1->Config.ImprimirTotalLiquido = true;
+    FFisNFeDANFeRL1->Config.ImprimirTributosItem = true;
+    FFisNFe1->setDANFE(FFisNFeDANFeFPDF1.get());
     FFisNFe1->OnStatusChange = [this](TFisNFe& Sender) { FisNFe1StatusChange(Sender); };
     dmNFe = this;
 }
@@ -49,6 +65,7 @@ TdmNFe::TdmNFe()
 TdmNFe::~TdmNFe()
 {
     FFisNFe1->OnStatusChange = nullptr;
+    FFisNFe1->setDANFE(nullptr);
     FFisNFe1->setMAIL(nullptr);
     if (dmNFe == this)
         dmNFe = nullptr;
@@ -122,12 +139,7 @@ void TdmNFe::Configurar(const TDadosEmpresa& AEmpresa)
     conf.Geral().setExibirErroSchema(false);
     conf.Geral().setFormatoAlerta(QStringLiteral("[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%"));
 
-    conf.Arquivos().setPathNFe(DataRoot::path(QStringLiteral("NFE/GERADAS")));
-    conf.Arquivos().setPathInu(DataRoot::path(QStringLiteral("NFE/INUTILIZADAS")));
-    conf.Arquivos().setPathEvento(DataRoot::path(QStringLiteral("NFE/EVENTOS")));
-    conf.Arquivos().setPathSalvar(DataRoot::path(QStringLiteral("NFE/SALVAR")));
-    // A package the shop put there, else the one shipped with the program (the engine decides).
-    conf.Arquivos().setPathSchemas(DataRoot::path(QStringLiteral("Schemas/NFe")));
+    DefinirPastas();
 
     ws.setAmbiente(AmbienteDaEmpresa(AEmpresa.NFE_AMBIENTE));
     conf.Geral().setFormaEmissao(FContigencia ? TFisTipoEmissao::teContingencia : TFisTipoEmissao::teNormal);
@@ -180,4 +192,91 @@ void TdmNFe::FisNFe1StatusChange(TFisNFe& Sender)
 {
     const QString texto = TextoStatus(Sender.Status());
     TSistemaMensagens::MsgEsperar(QStringLiteral("Enviando NF-e"), texto, !texto.isEmpty());
+}
+
+void TdmNFe::DefinirPastas()
+{
+    TConfiguracoesNFe& conf = FFisNFe1->Configuracoes();
+    conf.Arquivos().setPathNFe(DataRoot::path(QStringLiteral("NFE/GERADAS")));
+    conf.Arquivos().setPathInu(DataRoot::path(QStringLiteral("NFE/INUTILIZADAS")));
+    conf.Arquivos().setPathEvento(DataRoot::path(QStringLiteral("NFE/EVENTOS")));
+    conf.Arquivos().setPathSalvar(DataRoot::path(QStringLiteral("NFE/SALVAR")));
+    // A package the shop put there, else the one shipped with the program (the engine decides).
+    conf.Arquivos().setPathSchemas(DataRoot::path(QStringLiteral("Schemas/NFe")));
+}
+
+void TdmNFe::DefinirMargens(TConfigDANFE& c)
+{
+    c.Sistema = QStringLiteral("Zavo");
+    c.MargemSuperior = 8.0;
+    c.MargemInferior = 8.0;
+    c.MargemEsquerda = 6.0;
+    c.MargemDireita = 5.1;
+    c.CasasQuantidade = 2;
+    c.CasasValorUnitario = 2;
+    c.CasasAliquota = 2;
+}
+
+void TdmNFe::ConfigurarGeradorDANFE()
+{
+    if (FDANFE_FortesReport)
+        return;
+    if (!SessaoEmpresa)
+        throw PlatformError(QStringLiteral("Nenhuma empresa ativa."));
+    ConfigurarGeradorDANFE(SessaoEmpresa->DadosEmpresa());
+}
+
+void TdmNFe::ConfigurarGeradorDANFE(const TDadosEmpresa& AEmpresa)
+{
+    if (FDANFE_FortesReport)
+        return;
+    if (AEmpresa.GeradorDANFE == QStringLiteral("FORTESREPORT")) {
+        FDANFE_FortesReport = std::make_unique<TFisNFeDANFEFR>();
+        DefinirMargens(FDANFE_FortesReport->Config);
+        FFisNFe1->setDANFE(FDANFE_FortesReport.get());
+        FDANFE_FortesReport->setPathPDF(DataRoot::path(QStringLiteral("NFE/PDF")));
+        FDANFE_FortesReport->Config.PosCanhoto = TPosCanhoto::prRodape;
+        FDANFE_FortesReport->Config.MascaraQuantidade = QStringLiteral("###,###,###,##0.0000");
+        FDANFE_FortesReport->Config.MascaraValorUnitario = QStringLiteral("###,###,###,##0.0000");
+    }
+    DefinirPastas();
+}
+
+void TdmNFe::ConfigurarDANFEParaImpressao()
+{
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
+        ConfigurarDANFEParaImpressao(SessaoEmpresa->DadosEmpresa());
+    else
+        ConfigurarDANFEParaImpressao(TDadosEmpresa());
+}
+
+void TdmNFe::ConfigurarDANFEParaImpressao(const TDadosEmpresa& AEmpresa)
+{
+    TFisNFeDANFEFR& rl = *FFisNFeDANFeRL1;
+    rl.setPathPDF(DataRoot::path(QStringLiteral("NFE/PDF")));
+    rl.Config.PosCanhoto = TPosCanhoto::prRodape;
+    rl.Config.MascaraQuantidade = QStringLiteral(",0.0000");
+    rl.Config.MascaraValorUnitario = QStringLiteral(",0.0000");
+    rl.Config.CasasQuantidade = 4;
+    rl.Config.CasasValorUnitario = 4;
+    rl.Config.ImprimirTributosItem = true;
+    FFisNFe1->setDANFE(&rl);
+    prcDANFELogo(AEmpresa);
+}
+
+void TdmNFe::prcDANFELogo()
+{
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
+        prcDANFELogo(SessaoEmpresa->DadosEmpresa());
+    else
+        prcDANFELogo(TDadosEmpresa());
+}
+
+void TdmNFe::prcDANFELogo(const TDadosEmpresa& AEmpresa)
+{
+    auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(FFisNFe1->DANFE());
+    if (danfe == nullptr)
+        return;
+    const QString arquivo = AEmpresa.NFE_IMG_LOGO.trimmed();
+    danfe->Logo = !arquivo.isEmpty() && QFileInfo(arquivo).isFile() ? arquivo : QString();
 }

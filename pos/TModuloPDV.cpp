@@ -25,6 +25,7 @@
 #include "platform/money/Errors.h"
 #include "platform/net/TFisMail.h"
 #include "platform/paths/DataRoot.h"
+#include "pos/impostos/TLeitorContextoImpostos.h"
 
 namespace {
 
@@ -200,14 +201,7 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
         "COALESCE(SUM(VLR_ICMS), 0) AS VALORICMS, "
         "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS VLR_CUSTO FROM VENDAS_ITENS WHERE CODIGO = :ID"));
 
-    FProdutoPorReferencia = std::make_unique<Query>(db, QStringLiteral(
-        "SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA"));
-    FProdutoPorCodigo = std::make_unique<Query>(db, QStringLiteral(
-        "SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
-    FTipoPIS = std::make_unique<Query>(db, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_PIS WHERE ID = :ID"));
-    FTipoCOFINS = std::make_unique<Query>(db, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_COFINS WHERE ID = :ID"));
-    FReducaoIBSCBS = std::make_unique<Query>(db, QStringLiteral(
-        "SELECT PRED_IBS, PRED_CBS FROM CAD_CST_IBS_CBS WHERE ID = :ID AND ATIVO = 'SIM'"));
+    FContexto = std::make_unique<TLeitorContextoImpostos>(db);
 
     // The engine as stored with the module; SetCertificado sets it up for issuing.
     FFisNFe = std::make_unique<TFisNFe>();
@@ -302,23 +296,7 @@ void TModuloPDV::ConfigurarEmail(TFisMail& aMail)
 
 QString TModuloPDV::GetTipoAliquotaCST(int aID, const QString& aTabela)
 {
-    Query* q = nullptr;
-    if (aTabela == u"CAD_CST_PIS")
-        q = FTipoPIS.get();
-    else if (aTabela == u"CAD_CST_COFINS")
-        q = FTipoCOFINS.get();
-    else
-        throw InvalidArgumentError(QStringLiteral("Tabela de CST inválida: %1").arg(aTabela));
-    if (aID < 1 || aID > 99)
-        throw InvalidArgumentError(QStringLiteral("ID de CST inválido: %1").arg(aID));
-    q->close();
-    q->param(QStringLiteral("ID")).setInteger(aID);
-    q->open();
-    if (q->isEmpty())
-        throw PlatformError(QStringLiteral("CST %1 não encontrado na tabela %2").arg(aID).arg(aTabela));
-    const QString tipo = q->field(QStringLiteral("ALIQUOTA_TIPO")).asString().trimmed();
-    q->close();
-    return tipo;
+    return FContexto->ObterTipoAliquotaCST(aID, aTabela);
 }
 
 Impostos::TEntradaImpostos TModuloPDV::LerEntrada()
@@ -340,55 +318,9 @@ Impostos::TEntradaImpostos TModuloPDV::LerEntrada()
     e.ALIQ_CBS = valor(b, "ALIQ_CBS");
     e.ALIQ_IS = valor(b, "ALIQ_IS");
 
-    // The product's ICMS situation and base reduction, by the item's reference, else by the
-    // reference read as a code.
-    const QString referencia = b.field(QStringLiteral("REFERENCIA_PRODUTO")).asString();
-    Query* produto = FProdutoPorReferencia.get();
-    produto->close();
-    produto->param(QStringLiteral("REFERENCIA")).setString(referencia);
-    produto->open();
-    if (produto->isEmpty()) {
-        bool ok = false;
-        const int codigo = referencia.trimmed().toInt(&ok);
-        produto->close();
-        produto = FProdutoPorCodigo.get();
-        produto->close();
-        produto->param(QStringLiteral("CODIGO")).setInteger(ok ? codigo : 0);
-        produto->open();
-    }
-    if (!produto->isEmpty()) {
-        const Field cst = produto->field(QStringLiteral("ID_CST_ICMS"));
-        e.ID_CST_ICMS = cst.isNull() ? QString() : QString::number(cst.asInteger());
-        e.REDBC_ICMS = produto->field(QStringLiteral("REDBC_ICMS")).asCurrency();
-    }
-    produto->close();
-
-    const TDadosEmpresa& emp = empresa();
-    e.REGIME_TRIB = emp.REGIME_TRIB;
-    e.GERA_REFORMA_TRIBUTARIA = emp.GERA_REFORMA_TRIBUTARIA == u"SIM";
-
-    if (e.REGIME_TRIB != 1) {
-        try {
-            e.TipoAliquotaPIS =
-                GetTipoAliquotaCST(b.field(QStringLiteral("IDCSTPIS")).asInteger(), QStringLiteral("CAD_CST_PIS"));
-            e.TipoAliquotaCOFINS = GetTipoAliquotaCST(b.field(QStringLiteral("IDCSTCOFINS")).asInteger(),
-                                                      QStringLiteral("CAD_CST_COFINS"));
-        } catch (const PlatformError& erro) {
-            e.FalhaTipoAliquota = erro.mensagem();
-        }
-    }
-
-    if (e.GERA_REFORMA_TRIBUTARIA && e.ID_CST_IBS_CBS >= 1) {
-        Query& q = *FReducaoIBSCBS;
-        q.close();
-        q.param(QStringLiteral("ID")).setInteger(e.ID_CST_IBS_CBS);
-        q.open();
-        if (!q.isEmpty()) {
-            e.PRED_IBS = q.field(QStringLiteral("PRED_IBS")).asCurrency();
-            e.PRED_CBS = q.field(QStringLiteral("PRED_CBS")).asCurrency();
-        }
-        q.close();
-    }
+    static_cast<Impostos::TContextoImpostos&>(e) = FContexto->LerContexto(
+        b.field(QStringLiteral("REFERENCIA_PRODUTO")).asString(), b.field(QStringLiteral("IDCSTPIS")).asInteger(),
+        b.field(QStringLiteral("IDCSTCOFINS")).asInteger(), e.ID_CST_IBS_CBS);
     return e;
 }
 

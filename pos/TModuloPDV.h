@@ -31,6 +31,7 @@ class TFisDFeDANFeReport;
 class TFisMail;
 class TFisNFe;
 class TItensVendaPDV;
+class TLeitorContextoImpostos;
 
 // The two NFC-e printouts of the module.
 enum class TTipoDANFCe { EscPos, Relatorio };
@@ -127,11 +128,7 @@ private:
     QString FSqlPesqProd;
     QString FPastaPDF;
     // Prepared once for the module's life.
-    std::unique_ptr<Query> FProdutoPorReferencia;
-    std::unique_ptr<Query> FProdutoPorCodigo;
-    std::unique_ptr<Query> FTipoPIS;
-    std::unique_ptr<Query> FTipoCOFINS;
-    std::unique_ptr<Query> FReducaoIBSCBS;
+    std::unique_ptr<TLeitorContextoImpostos> FContexto;
 };
 
 // The live module, or null.

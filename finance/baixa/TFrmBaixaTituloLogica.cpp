@@ -1,6 +1,7 @@
 #include "finance/baixa/TFrmBaixaTituloLogica.h"
 
 #include "finance/baixa/TCalculoBaixa.h"
+#include "finance/baixa/TCamposTitulo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -27,11 +28,6 @@ QString textoTaxa(const std::optional<Currency>& AValor)
     while (t.contains(u',') && (t.endsWith(u'0') || t.endsWith(u',')))
         t.chop(1);
     return t;
-}
-
-QDate data(const Field& AField)
-{
-    return AField.isNull() ? QDate() : AField.asDateTime().toDateTime().date();
 }
 
 QString valorCampo(const Query& q, const char* ANome)
@@ -73,8 +69,8 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     if (q.eof())
         return false;
     CODIGO = ACodigo;
-    DATA = data(q.field(QStringLiteral("DATA")));
-    VENCIMENTO = data(q.field(QStringLiteral("VENCIMENTO")));
+    DATA = DataDoCampo(q.field(QStringLiteral("DATA")));
+    VENCIMENTO = DataDoCampo(q.field(QStringLiteral("VENCIMENTO")));
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
     VALOR = valorCampo(q, "VALOR");
@@ -87,7 +83,7 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     DESPESAS_CARTORIO = valorCampo(q, "DESPESAS_CARTORIO");
     DESPESAS_BOLETO = valorCampo(q, "DESPESAS_BOLETO");
     DESPESAS_TOTAL = valorCampo(q, "DESPESAS_TOTAL");
-    DATA_PAGTO = data(q.field(QStringLiteral("DATA_PAGTO")));
+    DATA_PAGTO = DataDoCampo(q.field(QStringLiteral("DATA_PAGTO")));
     VALOR_PAGO = valorCampo(q, "VALOR_PAGO");
     HISTORICO = q.field(QStringLiteral("HISTORICO")).asString();
     OBSERVACAO = q.field(QStringLiteral("OBSERVACAO")).asString();

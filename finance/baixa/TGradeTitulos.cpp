@@ -6,6 +6,27 @@
 #include "platform/db/QueryModel.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 
+const QStringList& ColunasTitulosBaixados()
+{
+    static const QStringList colunas{
+        QStringLiteral("NOTAFISCAL"),     QStringLiteral("DATA"),           QStringLiteral("DOCUMENTO"),
+        QStringLiteral("VENCIMENTO"),     QStringLiteral("VALOR"),          QStringLiteral("DATA_PAGTO"),
+        QStringLiteral("DESCONTOVALOR"),  QStringLiteral("DESPESAS_JUROS"), QStringLiteral("DESPESAS_MULTA"),
+        QStringLiteral("DESPESAS_TOTAL"), QStringLiteral("VALOR_PAGO"),     QStringLiteral("QUITADO")};
+    return colunas;
+}
+
+const QStringList& LegendasTitulosBaixados()
+{
+    static const QStringList legendas{QStringLiteral("Nota Nº"),        QStringLiteral("Data Compra"),
+                                      QStringLiteral("Número"),         QStringLiteral("Vencimento"),
+                                      QStringLiteral("Total"),          QStringLiteral("Data Pag."),
+                                      QStringLiteral("Desconto"),       QStringLiteral("Juros"),
+                                      QStringLiteral("Multa"),          QStringLiteral("Total Outros"),
+                                      QStringLiteral("Valor Recebido"), QStringLiteral("Quitado")};
+    return legendas;
+}
+
 QTableView* CriarGradeTitulos(QWidget* APai, const char* ANome)
 {
     auto* g = new QTableView(APai);

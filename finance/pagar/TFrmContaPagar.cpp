@@ -31,17 +31,6 @@ const QStringList kColunasAbertos{QStringLiteral("CODIGO"), QStringLiteral("NOTA
 const QStringList kTitulosAbertos{QStringLiteral("Código"), QStringLiteral("Nota Nº"), QStringLiteral("Data"),
                                   QStringLiteral("Número"), QStringLiteral("Histórico"), QStringLiteral("Vencimento"),
                                   QStringLiteral("Total")};
-const QStringList kColunasBaixados{
-    QStringLiteral("NOTAFISCAL"),     QStringLiteral("DATA"),          QStringLiteral("DOCUMENTO"),
-    QStringLiteral("VENCIMENTO"),     QStringLiteral("VALOR"),         QStringLiteral("DATA_PAGTO"),
-    QStringLiteral("DESCONTOVALOR"),  QStringLiteral("DESPESAS_JUROS"), QStringLiteral("DESPESAS_MULTA"),
-    QStringLiteral("DESPESAS_TOTAL"), QStringLiteral("VALOR_PAGO"),    QStringLiteral("QUITADO")};
-const QStringList kTitulosBaixados{QStringLiteral("Nota Nº"),   QStringLiteral("Data Compra"),
-                                   QStringLiteral("Número"),    QStringLiteral("Vencimento"),
-                                   QStringLiteral("Total"),     QStringLiteral("Data Pag."),
-                                   QStringLiteral("Desconto"),  QStringLiteral("Juros"),
-                                   QStringLiteral("Multa"),     QStringLiteral("Total Outros"),
-                                   QStringLiteral("Valor Recebido"), QStringLiteral("Quitado")};
 
 int empresaDaSessao() { return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0; }
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
@@ -159,7 +148,7 @@ void TFrmContaPagar::AbrirTitulos()
         return;
     }
     ConfigurarGradeTitulos(GridAbertos, kColunasAbertos, kTitulosAbertos);
-    ConfigurarGradeTitulos(GridBaixados, kColunasBaixados, kTitulosBaixados);
+    ConfigurarGradeTitulos(GridBaixados, ColunasTitulosBaixados(), LegendasTitulosBaixados());
     for (QTableView* g : {GridAbertos, GridBaixados}) {
         if (g->model()->rowCount() > 0)
             g->selectRow(0);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "finance/baixa/TCamposTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Currency.h"
@@ -13,29 +14,6 @@ namespace {
 void caixa(const QString& ATexto)
 {
     MessagePresenter::current().showStandardBox(StandardBox::Information, QString(), ATexto, StandardButtons::Ok);
-}
-
-QDate data(const Field& AField)
-{
-    return AField.isNull() ? QDate() : AField.asDateTime().toDateTime().date();
-}
-
-void ligarInteiro(Query& q, const QString& ANome, const QString& ATexto)
-{
-    bool ok = false;
-    const int v = ATexto.trimmed().toInt(&ok);
-    if (ok && v > 0)
-        q.param(ANome).setInteger(v);
-    else
-        q.param(ANome).setNull();
-}
-
-void ligarData(Query& q, const QString& ANome, const QDate& AData)
-{
-    if (AData.isValid())
-        q.param(ANome).setDate(TDateTime::fromDate(AData));
-    else
-        q.param(ANome).setNull();
 }
 
 } // namespace
@@ -75,8 +53,8 @@ bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
     if (q.eof())
         return false;
     FCodigo = ACodigo;
-    DATA = data(q.field(QStringLiteral("DATA")));
-    VENCIMENTO = data(q.field(QStringLiteral("VENCIMENTO")));
+    DATA = DataDoCampo(q.field(QStringLiteral("DATA")));
+    VENCIMENTO = DataDoCampo(q.field(QStringLiteral("VENCIMENTO")));
     NOTAFISCAL = q.field(QStringLiteral("NOTAFISCAL")).asString();
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
@@ -101,10 +79,10 @@ QString TFrmIncluirCtaPagarLogica::NomeFornecedor(int ACodigo) const
     return q.eof() ? QString() : q.field(0).asString();
 }
 
-TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaFornecedor()
+TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaPessoaAtiva(const QString& tabela)
 {
     TConfigPesquisa p;
-    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM CAD_FORNECEDOR");
+    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM ") + tabela;
     p.Filtro = QStringLiteral("COALESCE(ATIVO, 'SIM') <> 'NAO'");
     p.Ordem = QStringLiteral("NOME");
     p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
@@ -113,6 +91,11 @@ TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaFornecedor()
                 {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), TTipoBusca::tbSomenteExibir}};
     p.CampoRetorno = QStringLiteral("CODIGO");
     return p;
+}
+
+TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaFornecedor()
+{
+    return PesquisaPessoaAtiva(QStringLiteral("CAD_FORNECEDOR"));
 }
 
 TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaPlanoContas()
@@ -150,14 +133,14 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
                                         "  :PROTESTOSTATUS, :EMPRESA, :TIPO)")
                                   : QStringLiteral("UPDATE FIN_CTAPAGAR SET ") + colunas +
                                         QStringLiteral("\nWHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
-    ligarData(q, QStringLiteral("DATA"), DATA);
-    ligarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
+    LigarData(q, QStringLiteral("DATA"), DATA);
+    LigarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
     q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL);
     q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO);
     q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO);
     q.param(QStringLiteral("VALOR")).setCurrency(Currency::fromText(VALOR));
-    ligarInteiro(q, QStringLiteral("FORNECEDOR"), FORNECEDOR);
-    ligarInteiro(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
+    LigarCodigo(q, QStringLiteral("FORNECEDOR"), FORNECEDOR);
+    LigarCodigo(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
     q.param(QStringLiteral("HISTORICO")).setString(HISTORICO);
     q.param(QStringLiteral("OBSERVACAO")).setString(OBSERVACAO);
     q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] QString NomeFornecedor(int ACodigo) const;
     // The F8 searches: suppliers whose ATIVO is not 'NAO' by name or trade name; chart entries
     // by code, classification or name.
+    // Active suppliers or customers (both registers have the same columns).
+    [[nodiscard]] static TConfigPesquisa PesquisaPessoaAtiva(const QString& tabela);
     [[nodiscard]] static TConfigPesquisa PesquisaFornecedor();
     [[nodiscard]] static TConfigPesquisa PesquisaPlanoContas();
 

@@ -29,17 +29,6 @@ const QStringList kColunasAbertos{QStringLiteral("CODIGO"),   QStringLiteral("NO
 const QStringList kTitulosAbertos{QStringLiteral("Código"), QStringLiteral("Nota Nº"),   QStringLiteral("Data"),
                                   QStringLiteral("Número"), QStringLiteral("Tipo"),      QStringLiteral("Histórico"),
                                   QStringLiteral("Vencimento"), QStringLiteral("Total")};
-const QStringList kColunasBaixados{
-    QStringLiteral("NOTAFISCAL"),     QStringLiteral("DATA"),           QStringLiteral("DOCUMENTO"),
-    QStringLiteral("VENCIMENTO"),     QStringLiteral("VALOR"),          QStringLiteral("DATA_PAGTO"),
-    QStringLiteral("DESCONTOVALOR"),  QStringLiteral("DESPESAS_JUROS"), QStringLiteral("DESPESAS_MULTA"),
-    QStringLiteral("DESPESAS_TOTAL"), QStringLiteral("VALOR_PAGO"),     QStringLiteral("QUITADO")};
-const QStringList kTitulosBaixados{QStringLiteral("Nota Nº"),        QStringLiteral("Data Compra"),
-                                   QStringLiteral("Número"),         QStringLiteral("Vencimento"),
-                                   QStringLiteral("Total"),          QStringLiteral("Data Pag."),
-                                   QStringLiteral("Desconto"),       QStringLiteral("Juros"),
-                                   QStringLiteral("Multa"),          QStringLiteral("Total Outros"),
-                                   QStringLiteral("Valor Recebido"), QStringLiteral("Quitado")};
 const QStringList kColunasProdutos{QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("DATA_VENDA"),
                                    QStringLiteral("PRODUTO_DESCRICAO"), QStringLiteral("QUANTIDADE"),
                                    QStringLiteral("VALOR_UNITARIO"), QStringLiteral("VALOR_DESCONTO"),
@@ -164,7 +153,7 @@ void TFrmContaReceber::AbrirTitulos()
     if (FLogica->Abertos().isActive())
         ConfigurarGradeTitulos(GridAbertos, kColunasAbertos, kTitulosAbertos);
     if (FLogica->Baixados().isActive())
-        ConfigurarGradeTitulos(GridBaixados, kColunasBaixados, kTitulosBaixados);
+        ConfigurarGradeTitulos(GridBaixados, ColunasTitulosBaixados(), LegendasTitulosBaixados());
     if (FLogica->Produtos().isActive())
         ConfigurarGradeTitulos(GridProdutos, kColunasProdutos, kTitulosProdutos);
     for (QTableView* g : {GridAbertos, GridBaixados, GridProdutos}) {

@@ -1,36 +1,11 @@
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 
+#include "finance/baixa/TCamposTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
-
-namespace {
-
-QDate data(const Field& AField)
-{
-    return AField.isNull() ? QDate() : AField.asDateTime().toDateTime().date();
-}
-
-void ligarInteiro(Query& q, const QString& ANome, const QString& ATexto)
-{
-    bool ok = false;
-    const int v = ATexto.trimmed().toInt(&ok);
-    if (ok && v > 0)
-        q.param(ANome).setInteger(v);
-    else
-        q.param(ANome).setNull();
-}
-
-void ligarData(Query& q, const QString& ANome, const QDate& AData)
-{
-    if (AData.isValid())
-        q.param(ANome).setDate(TDateTime::fromDate(AData));
-    else
-        q.param(ANome).setNull();
-}
-
-} // namespace
 
 TFrmIncluirCtaReceberLogica::TFrmIncluirCtaReceberLogica(Connection& AConexao, int AEmpresa)
     : FConexao(AConexao), FEmpresa(AEmpresa)
@@ -75,8 +50,8 @@ bool TFrmIncluirCtaReceberLogica::Editar(int ACodigo)
     if (q.eof())
         return false;
     FCodigo = ACodigo;
-    DATA = data(q.field(QStringLiteral("DATA")));
-    VENCIMENTO = data(q.field(QStringLiteral("VENCIMENTO")));
+    DATA = DataDoCampo(q.field(QStringLiteral("DATA")));
+    VENCIMENTO = DataDoCampo(q.field(QStringLiteral("VENCIMENTO")));
     NOTAFISCAL = q.field(QStringLiteral("NOTAFISCAL")).asString();
     DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
     NOSSONUMERO = q.field(QStringLiteral("NOSSONUMERO")).asString();
@@ -114,16 +89,7 @@ QString TFrmIncluirCtaReceberLogica::NomeVendedor(int ACodigo) const
 
 TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaCliente()
 {
-    TConfigPesquisa p;
-    p.Sql = QStringLiteral("SELECT CODIGO, NOME, NOME_FANTASIA, CPF_CNPJ FROM CAD_CLIENTES");
-    p.Filtro = QStringLiteral("COALESCE(ATIVO, 'SIM') <> 'NAO'");
-    p.Ordem = QStringLiteral("NOME");
-    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
-                {QStringLiteral("NOME_FANTASIA"), QStringLiteral("Nome Fantasia"), TTipoBusca::tbContem, true, QString(), 220},
-                {QStringLiteral("CODIGO"), QStringLiteral("Código")},
-                {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), TTipoBusca::tbSomenteExibir}};
-    p.CampoRetorno = QStringLiteral("CODIGO");
-    return p;
+    return TFrmIncluirCtaPagarLogica::PesquisaPessoaAtiva(QStringLiteral("CAD_CLIENTES"));
 }
 
 TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaVendedor()
@@ -153,15 +119,15 @@ void TFrmIncluirCtaReceberLogica::Salvar()
                                  "  CLIENTE = :CLIENTE, VENDEDOR = :VENDEDOR, ID_PLANO_CONTA = :ID_PLANO_CONTA,\n"
                                  "  HISTORICO = :HISTORICO, PROTESTOSTATUS = :PROTESTOSTATUS, OBSERVACAO = :OBSERVACAO\n"
                                  "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
-    ligarData(q, QStringLiteral("DATA"), DATA);
-    ligarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
+    LigarData(q, QStringLiteral("DATA"), DATA);
+    LigarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
     q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL.toUpper());
     q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO.toUpper());
     q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO.toUpper());
     q.param(QStringLiteral("VALOR")).setCurrency(Currency::fromText(VALOR));
-    ligarInteiro(q, QStringLiteral("CLIENTE"), CLIENTE);
-    ligarInteiro(q, QStringLiteral("VENDEDOR"), VENDEDOR);
-    ligarInteiro(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
+    LigarCodigo(q, QStringLiteral("CLIENTE"), CLIENTE);
+    LigarCodigo(q, QStringLiteral("VENDEDOR"), VENDEDOR);
+    LigarCodigo(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
     q.param(QStringLiteral("HISTORICO")).setString(HISTORICO.toUpper());
     q.param(QStringLiteral("PROTESTOSTATUS")).setString(PROTESTOSTATUS);
     q.param(QStringLiteral("OBSERVACAO")).setString(OBSERVACAO.toUpper());

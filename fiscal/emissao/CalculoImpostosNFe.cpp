@@ -1,7 +1,5 @@
 #include "fiscal/emissao/CalculoImpostosNFe.h"
 
-#include "pos/impostos/CalculoImpostos.h"
-
 namespace ImpostosNFe {
 
 namespace {
@@ -11,6 +9,7 @@ const Currency Cem(100);
 Impostos::TEntradaImpostos entrada(const TItemNFe& i, const TContextoItemNFe& c)
 {
     Impostos::TEntradaImpostos e;
+    static_cast<Impostos::TContextoImpostos&>(e) = c;
     e.QUANTIDADE = i.QUANTIDADE;
     e.VLR_UNIT = i.VLR_UNIT;
     e.VLR_DESCONTO = i.VLR_DESCONTO;
@@ -25,15 +24,6 @@ Impostos::TEntradaImpostos entrada(const TItemNFe& i, const TContextoItemNFe& c)
     e.ALIQ_IBS_MUN = i.ALIQ_IBS_MUN;
     e.ALIQ_CBS = i.ALIQ_CBS;
     e.ALIQ_IS = i.ALIQ_IS;
-    e.ID_CST_ICMS = c.ID_CST_ICMS;
-    e.REDBC_ICMS = c.REDBC_ICMS;
-    e.REGIME_TRIB = c.REGIME_TRIB;
-    e.GERA_REFORMA_TRIBUTARIA = c.GERA_REFORMA_TRIBUTARIA;
-    e.TipoAliquotaPIS = c.TipoAliquotaPIS;
-    e.TipoAliquotaCOFINS = c.TipoAliquotaCOFINS;
-    e.FalhaTipoAliquota = c.FalhaTipoAliquota;
-    e.PRED_IBS = c.PRED_IBS;
-    e.PRED_CBS = c.PRED_CBS;
     return e;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "platform/money/Currency.h"
+#include "pos/impostos/CalculoImpostos.h"
 
 namespace ImpostosNFe {
 
@@ -54,24 +55,9 @@ struct TItemNFe
     Currency VLR_IS;
 };
 
-// What the item's taxes depend on besides its row.
-struct TContextoItemNFe
-{
-    // The product's ICMS situation as text ("0" is CST 00; '' when the product is not found) and
-    // its base reduction.
-    QString ID_CST_ICMS;
-    Currency REDBC_ICMS;
-    // The company: 1 is Simples Nacional.
-    int REGIME_TRIB = 1;
-    bool GERA_REFORMA_TRIBUTARIA = false;
-    // ALIQUOTA_TIPO of the item's PIS and COFINS situations, or the failure their look-up gave.
-    QString TipoAliquotaPIS;
-    QString TipoAliquotaCOFINS;
-    QString FalhaTipoAliquota;
-    // PRED_IBS and PRED_CBS of the item's IBS/CBS situation (0 when none).
-    Currency PRED_IBS;
-    Currency PRED_CBS;
-};
+// What the item's taxes depend on besides its row: the product's ICMS situation and reduction,
+// the company's regime and reform switch, the PIS/COFINS rate types, the IBS/CBS reductions.
+using TContextoItemNFe = Impostos::TContextoImpostos;
 
 // The item's discount value and net total from its quantity, unit price and discount per cent.
 // A quantity not above 0 becomes 1; a discount below 0 counts 0 and above 100 counts 100.

@@ -1,11 +1,89 @@
 #include "fiscal/emissao/GeracaoDFe.h"
 
+#include "core/TCompraItemFiscal.h"
+#include "core/TDadosEmpresa.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "fiscal/TdmNFe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/util/ChaveAcesso.h"
 
 namespace GeracaoDFe {
+
+QString Digitos(const QString& texto)
+{
+    QString d;
+    for (const QChar c : texto)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+int Inteiro(const QString& texto, int padrao)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    return ok ? valor : padrao;
+}
+
+void PreencherEmitente(TEmit& emit, const TDadosEmpresa& empresa)
+{
+    emit.CNPJCPF = empresa.CNPJ;
+    emit.IE = empresa.INSC_ESTADUAL;
+    emit.xNome = empresa.RAZAO_SOCIAL;
+    emit.xFant = empresa.NOME_FANTASIA;
+    emit.IEST.clear();
+    emit.IM = empresa.INSC_MUNICIPAL;
+    TenderEmit& ender = emit.EnderEmit;
+    ender.fone = empresa.TELEFONE;
+    ender.CEP = Inteiro(Digitos(empresa.END_CEP.trimmed()));
+    ender.xLgr = empresa.END_ENDERECO;
+    ender.nro = empresa.END_NUMERO;
+    ender.xCpl = empresa.END_COMPLEMENTO;
+    ender.xBairro = empresa.END_BAIRRO;
+    ender.cMun = empresa.END_IDCIDADE;
+    ender.xMun = empresa.END_CIDADE;
+    ender.UF = empresa.END_UF;
+}
+
+void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& barras, const QString& INDESCALA)
+{
+    prod.cEAN = barras;
+    if (barras.trimmed().isEmpty() || !TFisValidador::GTINValido(barras))
+        prod.cEAN = QStringLiteral("SEM GTIN");
+    prod.cEANTrib = prod.cEAN;
+    prod.indEscala = IndicadorEscala(INDESCALA);
+    if (prod.indEscala == TnfIndEscala::ieNaoRelevante) {
+        prod.CNPJFab = TUtilitarios::GetCNPJFabricante(produto);
+        // "Not relevant" without the maker's CNPJ is refused: the indicator is left out.
+        if (prod.CNPJFab.isEmpty())
+            prod.indEscala = TnfIndEscala::ieNenhum;
+    }
+}
+
+void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade)
+{
+    icms.vBCSTRet = (compra.VBCSTRet * quantidade).arredondarABNT(2);
+    icms.vICMSSTRet = (compra.VICMSSTRet * quantidade).arredondarABNT(2);
+    icms.vICMSSubstituto = (compra.VICMSSubstituto * quantidade).arredondarABNT(2);
+}
+
+void PreencherTotaisReforma(TNFe& nfe, Currency base, Currency ibsUF, Currency ibsMun, Currency cbs, Currency seletivo,
+                            Currency vNFTot)
+{
+    if (seletivo > Currency())
+        nfe.Total.ISTot.vIS = seletivo.toDouble();
+    if (ibsUF > Currency() || ibsMun > Currency() || cbs > Currency()) {
+        TIBSCBSTot& t = nfe.Total.IBSCBSTot;
+        t.vBCIBSCBS = base.toDouble();
+        t.gIBS.vIBS = (ibsUF + ibsMun).toDouble();
+        t.gIBS.gIBSUFTot.vIBSUF = ibsUF.toDouble();
+        t.gIBS.gIBSMunTot.vIBSMun = ibsMun.toDouble();
+        t.gCBS.vCBS = cbs.toDouble();
+        nfe.Total.vNFTot = vNFTot.toDouble();
+    }
+}
 
 int CodigoNumericoChave(int nNF)
 {

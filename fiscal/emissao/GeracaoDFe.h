@@ -13,7 +13,13 @@
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
 #include "platform/money/Currency.h"
 
+class TDadosEmpresa;
+struct TCompraItemFiscal;
 struct TDetCollectionItem;
+struct TEmit;
+struct TICMS;
+struct TNFe;
+struct TProd;
 
 // The silent abort of a build: the user has already read why (a warning); the caller stops
 // without a further message and no document is generated.
@@ -24,6 +30,27 @@ public:
 };
 
 namespace GeracaoDFe {
+
+// The digits of a text, in order.
+[[nodiscard]] QString Digitos(const QString& texto);
+// The trimmed text as a whole number; `padrao` when it is none.
+[[nodiscard]] int Inteiro(const QString& texto, int padrao = 0);
+
+// The issuer from the company: documents, names, municipal registration and address (the
+// postal code's digits as a number); the country, CNAE and CRT are the caller's.
+void PreencherEmitente(TEmit& emit, const TDadosEmpresa& empresa);
+
+// cEAN and cEANTrib from the barcode, "SEM GTIN" when it is blank or no valid GTIN; the scale
+// indicator, with the maker's CNPJ of the product when not relevant (left out without one).
+void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& barras, const QString& INDESCALA);
+
+// The substitution withheld before, from the last purchase per unit × the quantity sold.
+void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);
+
+// The reform totals: ISTot when the selective tax is above 0; IBSCBSTot and vNFTot when any IBS
+// or CBS value is.
+void PreencherTotaisReforma(TNFe& nfe, Currency base, Currency ibsUF, Currency ibsMun, Currency cbs, Currency seletivo,
+                            Currency vNFTot);
 
 // The key's numeric code from the secure random source: eight digits, never nNF and never
 // nNF + 10 (the code an old rule derived from the number).

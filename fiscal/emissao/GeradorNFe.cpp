@@ -13,7 +13,9 @@
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/ConversaoUFEventos.h"
+#include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/db/Query.h"
@@ -39,22 +41,8 @@ QString Texto(const Query& q, const char* coluna)
     return Campo(q, coluna).asString();
 }
 
-// A whole number from a text or number column; `padrao` when it is none.
-int Inteiro(const QString& texto, int padrao = 0)
-{
-    bool ok = false;
-    const int valor = texto.trimmed().toInt(&ok);
-    return ok ? valor : padrao;
-}
-
-QString Digitos(const QString& texto)
-{
-    QString d;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
+using GeracaoDFe::Digitos;
+using GeracaoDFe::Inteiro;
 
 QString Mensagem(const std::exception& erro)
 {
@@ -156,11 +144,8 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     icms.pFCP = Currency();
     if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
-        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto)) {
-            icms.vBCSTRet = (compra->VBCSTRet * quantidade).arredondarABNT(2);
-            icms.vICMSSTRet = (compra->VICMSSTRet * quantidade).arredondarABNT(2);
-            icms.vICMSSubstituto = (compra->VICMSSubstituto * quantidade).arredondarABNT(2);
-        }
+        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto))
+            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
     }
     if (c.devolucao) {
         icms.vBC = Valor(item, "BASE_ICMS").arredondarABNT(2);
@@ -211,21 +196,7 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd);
     }
 
-    prod.indEscala = GeracaoDFe::IndicadorEscala(campoProduto("INDESCALA"));
-    if (prod.indEscala == TnfIndEscala::ieNaoRelevante) {
-        prod.CNPJFab = TUtilitarios::GetCNPJFabricante(produto);
-        // Without the maker's CNPJ "not relevant" is refused: the indicator is left out.
-        if (prod.CNPJFab.isEmpty())
-            prod.indEscala = TnfIndEscala::ieNenhum;
-    }
-
-    const QString barras = campoProduto("CODIGO_BARRA");
-    prod.cEAN = barras;
-    prod.cEANTrib = barras;
-    if (barras.trimmed().isEmpty() || !TFisValidador::GTINValido(barras)) {
-        prod.cEAN = QStringLiteral("SEM GTIN");
-        prod.cEANTrib = prod.cEAN;
-    }
+    GeracaoDFe::PreencherBarrasEscala(prod, produto, campoProduto("CODIGO_BARRA"), campoProduto("INDESCALA"));
 }
 
 void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVenda)
@@ -263,17 +234,17 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
         }
     }
 
-    const auto novo = [&nfe](TnfIndicadorPagamento ind, TnfFormaPagamento forma, Currency valor) -> TpagCollectionItem& {
+    const auto novo = [&nfe](TnfIndicadorPagamento ind, TnfFormaPagamento tPag, Currency valor) -> TpagCollectionItem& {
         TpagCollectionItem& pag = nfe.pag.New();
         pag.indPag = ind;
-        pag.tPag = forma;
+        pag.tPag = tPag;
         pag.vPag = valor;
         return pag;
     };
     // Card and cheque take the first instalment; a sale without one, its total.
     const Currency primeira = temFaturas ? primeiraFatura : totalNF;
-    const auto cartao = [&](TnfFormaPagamento forma, TnfIndicadorPagamento ind) {
-        TpagCollectionItem& pag = novo(ind, forma, primeira);
+    const auto cartao = [&](TnfFormaPagamento tPag, TnfIndicadorPagamento ind) {
+        TpagCollectionItem& pag = novo(ind, tPag, primeira);
         bool ok = false;
         const TtpIntegra integracao = StrToTipoIntegracao(ok, Texto(venda, "CARTAO_TPINTEGRA").trimmed());
         pag.tpIntegra = ok && integracao != TtpIntegra::tiNaoInformado ? integracao : TtpIntegra::tiPagNaoIntegrado;
@@ -304,10 +275,12 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
 
 } // namespace
 
-// Call point of the printouts: once they land, the logo (prcDANFELogo) and the choice of
-// generator (ConfigurarGeradorDANFE) run here, before the engine is configured.
+// The logo of the engine's current DANFE, then the choice of generator, before the engine is
+// configured.
 void TdmNFe::PrepararDANFE()
 {
+    prcDANFELogo();
+    ConfigurarGeradorDANFE();
 }
 
 void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
@@ -391,11 +364,13 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     ide.cNF = GeracaoDFe::CodigoNumericoChave(numero);
     ide.dEmi = DataEmissao;
     ide.dSaiEnt = DataSaida;
-    ide.hSaiEnt = TDateTime::agora().timePart();
+    // Now in the time zone the document is written in.
+    const TDateTime agora = AgoraNoFusoHorario(engine.Configuracoes().WebServices().TimeZoneConf(), empresa.END_UF);
+    ide.hSaiEnt = agora.timePart();
     ide.tpNF = operacao.toUpper() == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
     if (UsarContingencia) {
         ide.tpEmis = TFisTipoEmissao::teContingencia;
-        ide.dhCont = TDateTime::agora();
+        ide.dhCont = agora;
         ide.xJust = QStringLiteral("Problema técnico com a internet.");
     } else {
         ide.tpEmis = TFisTipoEmissao::teNormal;
@@ -415,24 +390,9 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
 
     // Issuer.
     TEmit& emit = nfe.Emit;
-    emit.CNPJCPF = empresa.CNPJ;
-    emit.IE = empresa.INSC_ESTADUAL;
-    emit.xNome = empresa.RAZAO_SOCIAL;
-    emit.xFant = empresa.NOME_FANTASIA;
-    emit.IEST.clear();
-    emit.IM = empresa.INSC_MUNICIPAL;
-    TenderEmit& ender = emit.EnderEmit;
-    ender.fone = empresa.TELEFONE;
-    ender.CEP = Inteiro(Digitos(empresa.END_CEP.trimmed()));
-    ender.xLgr = empresa.END_ENDERECO;
-    ender.nro = empresa.END_NUMERO;
-    ender.xCpl = empresa.END_COMPLEMENTO;
-    ender.xBairro = empresa.END_BAIRRO;
-    ender.cMun = empresa.END_IDCIDADE;
-    ender.xMun = empresa.END_CIDADE;
-    ender.UF = empresa.END_UF;
-    ender.cPais = empresa.END_IDPAIS;
-    ender.xPais = empresa.END_NOMEPAIS;
+    GeracaoDFe::PreencherEmitente(emit, empresa);
+    emit.EnderEmit.cPais = empresa.END_IDPAIS;
+    emit.EnderEmit.xPais = empresa.END_NOMEPAIS;
     bool crtOk = false;
     const TnfCRT crt = StrToCRT(crtOk, QString::number(empresa.REGIME_TRIB));
     if (crtOk && empresa.REGIME_TRIB >= 1 && empresa.REGIME_TRIB <= 4)
@@ -495,7 +455,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         TSistemaMensagens::Erro(QStringLiteral("Erro ao carregar itens da venda: ") + Mensagem(erro));
         throw;
     }
-    TConstrucaoNFe construcao{empresa, nfe};
+    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}, {}};
     construcao.contribuinte = dest.indIEDest == TindIEDest::inContribuinte;
     construcao.devolucao = devolucao;
     for (; !itens.eof(); itens.next())
@@ -520,22 +480,9 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     tot.vProd = construcao.somaProdutos;
     tot.vDesc = construcao.somaDescontos;
     tot.vNF = totalNF - seletivo;
-    if (reforma) {
-        if (seletivo > Currency())
-            nfe.Total.ISTot.vIS = seletivo.toDouble();
-        const Currency ibsUF = Valor(venda, "VLR_IBS_UF");
-        const Currency ibsMun = Valor(venda, "VLR_IBS_MUN");
-        const Currency cbs = Valor(venda, "VLR_CBS");
-        if (ibsUF > Currency() || ibsMun > Currency() || cbs > Currency()) {
-            TIBSCBSTot& t = nfe.Total.IBSCBSTot;
-            t.vBCIBSCBS = Valor(venda, "VLR_BASE_IBS_CBS").toDouble();
-            t.gIBS.vIBS = (ibsUF + ibsMun).toDouble();
-            t.gIBS.gIBSUFTot.vIBSUF = ibsUF.toDouble();
-            t.gIBS.gIBSMunTot.vIBSMun = ibsMun.toDouble();
-            t.gCBS.vCBS = cbs.toDouble();
-            nfe.Total.vNFTot = totalNF.toDouble();
-        }
-    }
+    if (reforma)
+        GeracaoDFe::PreencherTotaisReforma(nfe, Valor(venda, "VLR_BASE_IBS_CBS"), Valor(venda, "VLR_IBS_UF"),
+                                           Valor(venda, "VLR_IBS_MUN"), Valor(venda, "VLR_CBS"), seletivo, totalNF);
 
     // Transport.
     TTransp& transp = nfe.Transp;

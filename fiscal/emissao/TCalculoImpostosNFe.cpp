@@ -1,12 +1,11 @@
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 
-#include <exception>
-
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
+#include "pos/impostos/TLeitorContextoImpostos.h"
 
 namespace {
 
@@ -20,16 +19,7 @@ const TDadosEmpresa& empresa()
 } // namespace
 
 TCalculoImpostosNFe::TCalculoImpostosNFe(Connection& aConexao)
-    : FConexao(aConexao),
-      FProdutoPorReferencia(std::make_unique<Query>(
-          aConexao, QStringLiteral("SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA"))),
-      FProdutoPorCodigo(std::make_unique<Query>(
-          aConexao, QStringLiteral("SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"))),
-      FTipoPIS(std::make_unique<Query>(aConexao, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_PIS WHERE ID = :ID"))),
-      FTipoCOFINS(
-          std::make_unique<Query>(aConexao, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_COFINS WHERE ID = :ID"))),
-      FReducaoIBSCBS(std::make_unique<Query>(
-          aConexao, QStringLiteral("SELECT PRED_IBS, PRED_CBS FROM CAD_CST_IBS_CBS WHERE ID = :ID AND ATIVO = 'SIM'")))
+    : FConexao(aConexao), FContexto(std::make_unique<TLeitorContextoImpostos>(aConexao))
 {
 }
 
@@ -37,79 +27,12 @@ TCalculoImpostosNFe::~TCalculoImpostosNFe() = default;
 
 QString TCalculoImpostosNFe::ObterTipoAliquotaCST(int aID, const QString& aTabela)
 {
-    // The table comes from a fixed list; only the id reaches the statement, bound.
-    Query* q = nullptr;
-    if (aTabela == u"CAD_CST_PIS")
-        q = FTipoPIS.get();
-    else if (aTabela == u"CAD_CST_COFINS")
-        q = FTipoCOFINS.get();
-    else
-        throw InvalidArgumentError(QStringLiteral("Tabela de CST inválida: %1").arg(aTabela));
-    if (aID < 1 || aID > 99)
-        throw InvalidArgumentError(QStringLiteral("ID de CST inválido: %1").arg(aID));
-    q->close();
-    q->param(QStringLiteral("ID")).setInteger(aID);
-    q->open();
-    if (q->isEmpty()) {
-        q->close();
-        throw PlatformError(QStringLiteral("CST %1 não encontrado na tabela %2").arg(aID).arg(aTabela));
-    }
-    const QString tipo = q->field(QStringLiteral("ALIQUOTA_TIPO")).asString().trimmed();
-    q->close();
-    return tipo;
+    return FContexto->ObterTipoAliquotaCST(aID, aTabela);
 }
 
 ImpostosNFe::TContextoItemNFe TCalculoImpostosNFe::LerContexto(const ImpostosNFe::TItemNFe& aItem)
 {
-    ImpostosNFe::TContextoItemNFe c;
-    const QString& referencia = aItem.REFERENCIA_PRODUTO;
-    Query* produto = FProdutoPorReferencia.get();
-    produto->close();
-    produto->param(QStringLiteral("REFERENCIA")).setString(referencia);
-    produto->open();
-    if (produto->isEmpty()) {
-        bool ok = false;
-        const int codigo = referencia.trimmed().toInt(&ok);
-        produto->close();
-        produto = FProdutoPorCodigo.get();
-        produto->close();
-        produto->param(QStringLiteral("CODIGO")).setInteger(ok ? codigo : 0);
-        produto->open();
-    }
-    if (!produto->isEmpty()) {
-        const Field cst = produto->field(QStringLiteral("ID_CST_ICMS"));
-        c.ID_CST_ICMS = cst.isNull() ? QString() : QString::number(cst.asInteger());
-        c.REDBC_ICMS = produto->field(QStringLiteral("REDBC_ICMS")).asCurrency();
-    }
-    produto->close();
-
-    const TDadosEmpresa& e = empresa();
-    c.REGIME_TRIB = e.REGIME_TRIB;
-    c.GERA_REFORMA_TRIBUTARIA = e.GERA_REFORMA_TRIBUTARIA == u"SIM";
-
-    if (c.REGIME_TRIB != 1) {
-        try {
-            c.TipoAliquotaPIS = ObterTipoAliquotaCST(aItem.IDCSTPIS, QStringLiteral("CAD_CST_PIS"));
-            c.TipoAliquotaCOFINS = ObterTipoAliquotaCST(aItem.IDCSTCOFINS, QStringLiteral("CAD_CST_COFINS"));
-        } catch (const PlatformError& erro) {
-            c.FalhaTipoAliquota = erro.mensagem();
-        } catch (const std::exception& erro) {
-            c.FalhaTipoAliquota = QString::fromUtf8(erro.what());
-        }
-    }
-
-    if (c.GERA_REFORMA_TRIBUTARIA && aItem.ID_CST_IBS_CBS >= 1) {
-        Query& q = *FReducaoIBSCBS;
-        q.close();
-        q.param(QStringLiteral("ID")).setInteger(aItem.ID_CST_IBS_CBS);
-        q.open();
-        if (!q.isEmpty()) {
-            c.PRED_IBS = q.field(QStringLiteral("PRED_IBS")).asCurrency();
-            c.PRED_CBS = q.field(QStringLiteral("PRED_CBS")).asCurrency();
-        }
-        q.close();
-    }
-    return c;
+    return FContexto->LerContexto(aItem.REFERENCIA_PRODUTO, aItem.IDCSTPIS, aItem.IDCSTCOFINS, aItem.ID_CST_IBS_CBS);
 }
 
 QString TCalculoImpostosNFe::CalcularItem(ImpostosNFe::TItemNFe& aItem)

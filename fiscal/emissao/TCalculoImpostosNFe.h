@@ -2,7 +2,8 @@
 
 // The item taxes and sale totals of the NF-e wizard on the database: what the product, the
 // company and the CST tables say about an item, the chain run before an item is posted, and the
-// sale's totals from the sums of its items. The arithmetic is ImpostosNFe's.
+// sale's totals from the sums of its items. The arithmetic is ImpostosNFe's, the reading the
+// counter's (TLeitorContextoImpostos).
 
 #include <memory>
 
@@ -11,7 +12,7 @@
 #include "fiscal/emissao/CalculoImpostosNFe.h"
 
 class Connection;
-class Query;
+class TLeitorContextoImpostos;
 
 class TCalculoImpostosNFe
 {
@@ -22,15 +23,12 @@ public:
     TCalculoImpostosNFe(const TCalculoImpostosNFe&) = delete;
     TCalculoImpostosNFe& operator=(const TCalculoImpostosNFe&) = delete;
 
-    // The trimmed ALIQUOTA_TIPO of situation aID in aTabela ("CAD_CST_PIS" or "CAD_CST_COFINS";
-    // any other name raises InvalidArgumentError before any SQL runs). Raises
-    // InvalidArgumentError "ID de CST inválido: %d" outside 1 to 99 and PlatformError
-    // "CST %d não encontrado na tabela %s" without a row.
+    // The rate type of a PIS or COFINS situation, with the messages of
+    // TLeitorContextoImpostos::ObterTipoAliquotaCST.
     [[nodiscard]] QString ObterTipoAliquotaCST(int aID, const QString& aTabela);
 
-    // What the item's taxes depend on: the product's ICMS situation and reduction by the item's
-    // reference (else by the reference read as a code), the company's regime and reform switch,
-    // the PIS/COFINS rate types (a failure is kept as text) and the IBS/CBS reductions.
+    // What the item's taxes depend on, read as the counter reads it (TLeitorContextoImpostos) for
+    // the item's reference and situations.
     [[nodiscard]] ImpostosNFe::TContextoItemNFe LerContexto(const ImpostosNFe::TItemNFe& aItem);
 
     // The chain run before an item is posted: total, ICMS and its tail. Returns '' or the
@@ -51,10 +49,6 @@ public:
 
 private:
     Connection& FConexao;
-    std::unique_ptr<Query> FProdutoPorReferencia;
-    std::unique_ptr<Query> FProdutoPorCodigo;
-    std::unique_ptr<Query> FTipoPIS;
-    std::unique_ptr<Query> FTipoCOFINS;
-    std::unique_ptr<Query> FReducaoIBSCBS;
+    std::unique_ptr<TLeitorContextoImpostos> FContexto;
     bool FCalculandoImpostos = false;
 };

@@ -39,7 +39,12 @@ TResultadoGeracao mensagem(const QString& aTexto, ParcelasNFe::TDestinoParcelas 
 
 } // namespace
 
-TParcelasNFe::TParcelasNFe(Connection& aConexao) : FConexao(aConexao) {}
+TParcelasNFe::TParcelasNFe(Connection& aConexao, int aEmpresa) : FConexao(aConexao), FEmpresa(aEmpresa) {}
+
+int TParcelasNFe::empresa() const
+{
+    return FEmpresa > 0 ? FEmpresa : empresaAtiva();
+}
 
 void TParcelasNFe::travarVenda(int aVenda)
 {
@@ -89,7 +94,7 @@ Currency TParcelasNFe::SomarParcelas(int aVenda)
 {
     Query q(FConexao, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND "
                                      "IDVENDA = :IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"));
-    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
     q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
     q.open();
     return q.field(0).asCurrency();
@@ -100,7 +105,7 @@ Currency TParcelasNFe::SomarParcelasCartao(int aVenda, const QString& aNSU)
     Query q(FConexao, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND "
                                      "IDVENDA = :IDVENDA AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND "
                                      "QUITADO <> 'SIM' AND CARTAO_NSU = :CARTAO_NSU"));
-    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
     q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
     q.param(QStringLiteral("CARTAO_NSU")).setString(aNSU);
     q.open();
@@ -119,7 +124,7 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
     travarVenda(aVenda.CODIGO);
     {
         Query q(FConexao, QString::fromUtf8(QryCtaReceber));
-        q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
         q.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
         q.open();
         if (!q.isEmpty())
@@ -144,7 +149,7 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
                                 ":FORMA_PAGTO, :VENDEDOR, :PARCELA, :DOCUMENTO, :VENCIMENTO, 'NAO', 'CREDITOLOJA', "
                                 "'RECEBER', :DATA_CRIACAO, :DATA_ATUALIZACAO)"));
     for (const ParcelasNFe::TParcela& p : divisao.Parcelas) {
-        insere.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        insere.param(QStringLiteral("EMPRESA")).setInteger(empresa());
         insere.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
         insere.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
         insere.param(QStringLiteral("CLIENTE")).setInteger(aVenda.ID_CLIENTE);
@@ -195,7 +200,7 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
                                 ":CARTAO_NSU, :CARTAO_BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, :DATA, "
                                 ":HISTORICO)"));
     for (const ParcelasNFe::TParcela& p : divisao.Parcelas) {
-        insere.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        insere.param(QStringLiteral("EMPRESA")).setInteger(empresa());
         insere.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
         insere.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
         insere.param(QStringLiteral("VALOR")).setCurrency(p.Valor);
@@ -226,7 +231,7 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
 int TParcelasNFe::contar(const QString& aSql, int aVenda)
 {
     Query q(FConexao, aSql);
-    q.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
     q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
     q.open();
     return q.field(0).asInteger();
@@ -282,7 +287,7 @@ QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
     } else if (ParcelasNFe::UsaCartao(tipo)) {
         // Only the first group is compared, as the tab always has.
         Query grupos(FConexao, QString::fromUtf8(QryFaturaCartao));
-        grupos.param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva());
+        grupos.param(QStringLiteral("EMPRESA")).setInteger(empresa());
         grupos.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
         grupos.open();
         existem = !grupos.isEmpty();

@@ -79,8 +79,9 @@ public:
         "SELECT * FROM FIN_CARTAO WHERE EMPRESA=:EMPRESA AND IDVENDA=:IDVENDA AND "
         "ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND QUITADO<>'SIM' AND CARTAO_NSU=:CARTAO_NSU";
 
-    // The company is the active one of the company session; the operator the logged-in user.
-    explicit TParcelasNFe(Connection& aConexao);
+    // The company is aEmpresa, or with 0 the active one of the company session; the operator the
+    // logged-in user.
+    explicit TParcelasNFe(Connection& aConexao, int aEmpresa = 0);
 
     // The sale's columns above; raises InvalidArgumentError for an unknown sale.
     [[nodiscard]] TVendaParcelas LerVenda(int aVenda);
@@ -121,5 +122,7 @@ public:
 private:
     [[nodiscard]] int contar(const QString& aSql, int aVenda);
     void travarVenda(int aVenda);
+    [[nodiscard]] int empresa() const;
     Connection& FConexao;
+    int FEmpresa = 0;
 };

@@ -2,6 +2,8 @@
 
 QSizeF ReportPageSetup::pageSize() const
 {
+    if (customSizeMm.isValid())
+        return customSizeMm * ReportUnitsPerMm;
     QSizeF mm = QPageSize(size).size(QPageSize::Millimeter);
     if (orientation == QPageLayout::Landscape)
         mm.transpose();
@@ -19,6 +21,9 @@ QRectF ReportPageSetup::contentRect() const
 QPageLayout ReportPageSetup::pageLayout() const
 {
     // The report draws its own margins: the device's page starts at the sheet's corner.
+    if (customSizeMm.isValid())
+        return QPageLayout(QPageSize(customSizeMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                           QPageLayout::Millimeter);
     return QPageLayout(QPageSize(size), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 

@@ -27,6 +27,9 @@ struct ReportPageSetup
     QPageSize::PageSizeId size = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
+    // A sheet of its own size in millimetres (a receipt roll's width and the height its content
+    // needs), used instead of size and orientation when valid.
+    QSizeF customSizeMm;
 
     // The whole sheet in layout units (A4 portrait: 793.7 × 1122.5).
     [[nodiscard]] QSizeF pageSize() const;

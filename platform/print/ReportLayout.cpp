@@ -520,3 +520,13 @@ ReportDocument LayoutReport(const ReportDefinition& definicao, const QAbstractIt
 {
     return Diagramador(definicao, modelo).executar();
 }
+
+QStringList ReportWrapText(const QString& texto, const ReportFont& fonte, double largura)
+{
+    return Medidor().quebrar(texto, fonte, largura);
+}
+
+double ReportLineHeight(const ReportFont& fonte)
+{
+    return Medidor().alturaLinha(fonte);
+}

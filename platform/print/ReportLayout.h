@@ -15,3 +15,8 @@ class QAbstractItemModel;
 // horizontal header text (DisplayRole), without regard to case; no model means no rows.
 // Raises InvalidArgumentError when a field or a sum names a column the model does not have.
 [[nodiscard]] ReportDocument LayoutReport(const ReportDefinition& definicao, const QAbstractItemModel* modelo);
+
+// For documents placed by hand: the text broken into the lines that print within `largura`
+// layout units, and the height of one line, both measured as the layout measures them.
+[[nodiscard]] QStringList ReportWrapText(const QString& texto, const ReportFont& fonte, double largura);
+[[nodiscard]] double ReportLineHeight(const ReportFont& fonte);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -26,25 +27,37 @@ void pintarPaginas(const ReportDocument& documento, QPainter& painter, QPagedPai
     }
 }
 
+void escreverPdf(const ReportDocument& documento, QIODevice& saida, const QString& nome)
+{
+    QPdfWriter pdf(&saida);
+    pdf.setTitle(documento.title());
+    pdf.setCreator(QStringLiteral("Zavo"));
+    pdf.setResolution(1200);
+    pdf.setPageLayout(documento.page().pageLayout());
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        throw InputOutputError(QStringLiteral("Não foi possível gerar o PDF %1.").arg(nome));
+    pintarPaginas(documento, painter, pdf);
+    painter.end();
+}
+
 } // namespace
+
+QByteArray ReportPdfBytes(const ReportDocument& documento)
+{
+    QByteArray bytes;
+    QBuffer saida(&bytes);
+    saida.open(QIODevice::WriteOnly);
+    escreverPdf(documento, saida, documento.title());
+    return bytes;
+}
 
 void ExportReportPdf(const ReportDocument& documento, const QString& arquivo)
 {
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly))
         throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, saida.errorString()));
-    {
-        QPdfWriter pdf(&saida);
-        pdf.setTitle(documento.title());
-        pdf.setCreator(QStringLiteral("Zavo"));
-        pdf.setResolution(1200);
-        pdf.setPageLayout(documento.page().pageLayout());
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            throw InputOutputError(QStringLiteral("Não foi possível gerar o PDF %1.").arg(arquivo));
-        pintarPaginas(documento, painter, pdf);
-        painter.end();
-    }
+    escreverPdf(documento, saida, arquivo);
     if (!saida.commit())
         throw InputOutputError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, saida.errorString()));
 }

@@ -3,6 +3,7 @@
 // A laid-out report on paper or in a PDF file. The PDF holds real text in embedded fonts, so it
 // can be searched and copied.
 
+#include <QByteArray>
 #include <QString>
 
 class QPrinter;
@@ -12,6 +13,8 @@ class ReportDocument;
 // Writes the whole report to a PDF file (replacing it only when complete). Raises
 // InputOutputError when the file cannot be written.
 void ExportReportPdf(const ReportDocument& documento, const QString& arquivo);
+// The same PDF in memory.
+[[nodiscard]] QByteArray ReportPdfBytes(const ReportDocument& documento);
 
 // Prints every page on a printer already chosen (queue, copies), on the report's paper and
 // orientation, the job named after the report's title. Raises InputOutputError when the

@@ -15,10 +15,31 @@
 
 namespace Impostos {
 
-// What the computation reads.
-struct TEntradaImpostos
+// What an item's taxes depend on besides its row: the product, the company and the CST tables
+// (TLeitorContextoImpostos reads it from the database).
+struct TContextoImpostos
 {
-    // The item row (VLR_OUTROS and ICMS_ST count 0 when empty).
+    // The product's ICMS situation (its id, which is the code: "0" is CST 00; '' when the product
+    // is not found) and base reduction.
+    QString ID_CST_ICMS;
+    Currency REDBC_ICMS;
+    // The company: 1 is Simples Nacional.
+    int REGIME_TRIB = 1;
+    bool GERA_REFORMA_TRIBUTARIA = false;
+    // The rate types ('BASICA', 'DIFERENCIADA', 'UNIDADE' ...) of the item's PIS and COFINS
+    // situations, or the failure their look-up gave (then the types are not read).
+    QString TipoAliquotaPIS;
+    QString TipoAliquotaCOFINS;
+    QString FalhaTipoAliquota;
+    // PRED_IBS and PRED_CBS of the item's active IBS/CBS situation (0 when none).
+    Currency PRED_IBS;
+    Currency PRED_CBS;
+};
+
+// What the computation reads: the item row (VLR_OUTROS and ICMS_ST count 0 when empty) and its
+// context.
+struct TEntradaImpostos : TContextoImpostos
+{
     Currency QUANTIDADE;
     Currency VLR_UNIT;
     Currency VLR_DESCONTO;
@@ -33,20 +54,6 @@ struct TEntradaImpostos
     Currency ALIQ_IBS_MUN;
     Currency ALIQ_CBS;
     Currency ALIQ_IS;
-    // The product's ICMS situation (its id, which is the code: "0" is CST 00) and base reduction.
-    QString ID_CST_ICMS;
-    Currency REDBC_ICMS;
-    // The company: 1 is Simples Nacional.
-    int REGIME_TRIB = 1;
-    bool GERA_REFORMA_TRIBUTARIA = false;
-    // The rate types ('BASICA', 'DIFERENCIADA', 'UNIDADE' ...) of the item's PIS and COFINS
-    // situations, or the failure their look-up gave (then the types are not read).
-    QString TipoAliquotaPIS;
-    QString TipoAliquotaCOFINS;
-    QString FalhaTipoAliquota;
-    // PRED_IBS and PRED_CBS of the item's active IBS/CBS situation (0 when none).
-    Currency PRED_IBS;
-    Currency PRED_CBS;
 };
 
 // The seventeen columns it writes.

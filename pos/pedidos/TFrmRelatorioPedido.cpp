@@ -253,8 +253,8 @@ ReportDefinition TFrmRelatorioPedido::Montar() const
 
     ReportBand& resumo = d.addBand(ReportBandKind::Summary, 84);
     resumo.add(ReportLine{QPointF(0, 2), QPointF(largura, 2), Qt::black, 0.75});
-    resumo.add(ReportText{QRectF(0, 8, 140, 16), QStringLiteral("FORMA DE PAGAMENTO:"), Estilo(8, true)});
-    resumo.add(ReportText{QRectF(140, 8, 250, 16), c.FORMA_PAGTO_NOME, Estilo(8, false)});
+    resumo.add(ReportText{QRectF(0, 8, 160, 16), QStringLiteral("FORMA DE PAGAMENTO:"), Estilo(8, true)});
+    resumo.add(ReportText{QRectF(165, 8, 250, 16), c.FORMA_PAGTO_NOME, Estilo(8, false)});
     const double rotulo = largura - 240;
     const double valor = largura - 110;
     const auto total = [&](double ay, const QString& ALegenda) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "finance/banco/TSaldoContaCorrente.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestServer.h"
@@ -62,6 +63,25 @@ protected:
         q.close();
         c.close();
         return r;
+    }
+    // Register 1 of user 1 open on "CX01" and account 1 of bank 341 holding 500, for the
+    // settlements of titles.
+    void caixaEConta()
+    {
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS)"
+                                " VALUES (1, 1, 1, 'CX01', 'ABERTO')"));
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, SALDOINICIAL, SALDO, ATIVO)"
+                                " VALUES (1, 1, 341, 500, 500, 'SIM')"));
+    }
+    // The account's stored balance minus the balance rule's, through an attachment of its own
+    // ("0,00" when they agree).
+    QString diferencaConta(int conta = 1)
+    {
+        Connection c;
+        c.open(*FParams);
+        const Currency d = TSaldoContaCorrente(c).ConferirSaldo(conta);
+        c.close();
+        return d.toText(2, false);
     }
     // Runs `primeiro` on one attachment held at its hook until `segundo` has started on another,
     // then lets both finish; their outcomes ("OK" or the message). P is a posting class with

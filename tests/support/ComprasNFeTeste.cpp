@@ -140,6 +140,12 @@ TCompraNFeTeste CompraCompletaTeste()
     return c;
 }
 
+const QByteArray& CompraCompletaAssinadaTeste()
+{
+    static const QByteArray documento = CompraNFeTeste(CompraCompletaTeste());
+    return documento;
+}
+
 QString ChaveCompraTeste(const TCompraNFeTeste& compra)
 {
     return GerarChaveAcesso(35, TDateTime::fromDateTime(QDate(2026, 3, 2), QTime(10, 0)), compra.CNPJEmitente,

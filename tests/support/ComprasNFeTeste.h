@@ -69,6 +69,9 @@ inline constexpr const char* CNPJTransportadoraTeste = "11444777000161";
 // with a lot), freight 30.00 by CNPJTransportadoraTeste, instalments 001 to 003.
 [[nodiscard]] TCompraNFeTeste CompraCompletaTeste();
 
+// CompraNFeTeste(CompraCompletaTeste()), signed once per test process.
+[[nodiscard]] const QByteArray& CompraCompletaAssinadaTeste();
+
 // The access key of the purchase (44 digits).
 [[nodiscard]] QString ChaveCompraTeste(const TCompraNFeTeste& compra);
 // The NFe element with an empty Signature template, not signed.

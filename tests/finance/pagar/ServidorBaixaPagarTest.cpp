@@ -3,7 +3,6 @@
 // settling one title at once move its money once, and a reversal racing a second settlement
 // leaves the title settled or open with the money to match.
 
-#include "finance/banco/TSaldoContaCorrente.h"
 #include "finance/pagar/TBaixaContaPagar.h"
 #include "tests/finance/ServidorFinanceiroTeste.h"
 #include "tests/support/ProgramaDriver.h"
@@ -21,20 +20,9 @@ protected:
         if (IsSkipped())
             return;
         executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, EMPRESA, NOME) VALUES (5, 1, 'ATACADO')"));
-        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS)"
-                                " VALUES (1, 1, 1, 'CX01', 'ABERTO')"));
-        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, SALDOINICIAL, SALDO, ATIVO)"
-                                " VALUES (1, 1, 341, 500, 500, 'SIM')"));
+        caixaEConta();
         executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, NOTAFISCAL,"
                                 " VALOR, QUITADO) VALUES (10, 1, 5, '2025-07-01', 'DUP-1', 'NF10', 100, 'NAO')"));
-    }
-    QString diferencaConta()
-    {
-        Connection c;
-        c.open(*FParams);
-        const Currency d = TSaldoContaCorrente(c).ConferirSaldo(1);
-        c.close();
-        return d.toText(2, false);
     }
     static TOperacaoBaixaPagar operacao(int caixaBanco)
     {

@@ -2,7 +2,6 @@
 // before its commit leaves the title open with no movement and no complementary title, and two
 // terminals receiving one instalment at once bring its money in once.
 
-#include "finance/banco/TSaldoContaCorrente.h"
 #include "finance/receber/TBaixaContaReceber.h"
 #include "tests/finance/ServidorFinanceiroTeste.h"
 #include "tests/support/ProgramaDriver.h"
@@ -20,20 +19,9 @@ protected:
         if (IsSkipped())
             return;
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME) VALUES (7, 1, 'MARIA')"));
-        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS)"
-                                " VALUES (1, 1, 1, 'CX01', 'ABERTO')"));
-        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, SALDOINICIAL, SALDO, ATIVO)"
-                                " VALUES (1, 1, 341, 500, 500, 'SIM')"));
+        caixaEConta();
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, NOTAFISCAL,"
                                 " VALOR, QUITADO) VALUES (10, 1, 7, '2025-07-01', 'DUP-1', 'NF10', 100, 'NAO')"));
-    }
-    QString diferencaConta()
-    {
-        Connection c;
-        c.open(*FParams);
-        const Currency d = TSaldoContaCorrente(c).ConferirSaldo(1);
-        c.close();
-        return d.toText(2, false);
     }
     // The money the title's document brought in: registers and accounts together.
     QString entrada()

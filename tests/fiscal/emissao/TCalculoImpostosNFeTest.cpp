@@ -1,20 +1,21 @@
-// The NF-e item chain on a real database: what it reads of the product (by reference, else by
-// code), of the company and of the PIS/COFINS tables, and the messages of the rate-type look-up.
+// The NF-e item chain on the fiscal test shop: what it reads of the product (by reference, else
+// by code), of the company and of the PIS/COFINS tables, the messages of the rate-type look-up,
+// and the sale's totals from its item rows.
 
 #include <gtest/gtest.h>
 
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "platform/money/Errors.h"
-#include "tests/support/TestCatalogo.h"
+#include "tests/support/TLojaFiscalTeste.h"
 
 using namespace ImpostosNFe;
 
 namespace {
 
-class CalculoImpostosNFeBanco : public TestCatalogo
+class CalculoImpostosNFeBanco : public TLojaFiscalTeste
 {
 protected:
-    void SetUp() override { prepararEmpresa(1, {{"REGIME_TRIB", 3}}); }
+    void SetUp() override { montarLoja({{"REGIME_TRIB", 3}}); }
 
     // An item of 3 × 10,00 with 10 % off, ICMS 18 %, PIS 1,65 % and COFINS 7,6 % of situation 1.
     static TItemNFe item(const QString& referencia)
@@ -94,15 +95,15 @@ TEST_F(CalculoImpostosNFeBanco, ChainReadsTheProductAndTheTables)
     EXPECT_EQ(unidade.VLR_ICMS, dinheiro("3.24"));
 }
 
-class TotaisNFeBanco : public TestCatalogo
+class TotaisNFeBanco : public TLojaFiscalTeste
 {
 protected:
-    // A sale of two items of the active company (regime and reform as given), with freight 5,00
-    // and insurance 1,00 on the sale.
+    // A sale of two items of the shop's first product (regime and reform as given), with freight
+    // 5,00 and insurance 1,00 on the sale.
     int venda(int regime, const char* reforma)
     {
-        prepararEmpresa(1, {{"REGIME_TRIB", regime}, {"GERA_REFORMA_TRIBUTARIA", QString::fromLatin1(reforma)}});
-        const int p = inserirProduto({{"REFERENCIA", QStringLiteral("T1")}});
+        montarLoja({{"REGIME_TRIB", regime}, {"GERA_REFORMA_TRIBUTARIA", QString::fromLatin1(reforma)}});
+        const int p = produtos().at(0);
         const int v = inserirVenda();
         inserirItem(v, 1, p,
                     {{"QUANTIDADE", moeda("3")}, {"VLR_UNIT", moeda("10")}, {"VLR_DESCONTO", moeda("3")},

@@ -1,33 +1,38 @@
-// The rows of the NF-e payment tab on a real database: receivables and card receivables with
-// every column, the messages that stop a generation, and a generation stopped half-way that
-// leaves no row.
+// The rows of the NF-e payment tab on the fiscal test shop: receivables and card receivables
+// with every column, the messages that stop a generation, and a generation stopped half-way
+// (a failure thrown there, or the driver killed there) that leaves no row.
 
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
-#include "tests/support/TestCatalogo.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TLojaFiscalTeste.h"
 
 namespace {
 
-class ParcelasNFeBanco : public TestCatalogo
+class ParcelasNFeBanco : public TLojaFiscalTeste
 {
 protected:
-    static constexpr int Forma = 900;
-
+    // The shop's store-credit form (the sale's) and debit-card form, each in 0/30/60 days; a sale
+    // of 100,00 to the shop's customer, NF-e 123, issued 31/07/2025.
     void SetUp() override
     {
-        prepararEmpresa();
-        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (900, 'PRAZO', "
-                                "'FPCREDITOLOJA')"));
-        for (int dias : {0, 30, 60})
-            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (900, :D)"), {{"D", dias}});
+        montarLoja();
+        prazo = formaPagamento(QStringLiteral("FPCREDITOLOJA"));
+        debito = formaPagamento(QStringLiteral("FPCARTAODEBITO"));
+        for (int forma : {prazo, debito})
+            for (int dias : {0, 30, 60})
+                executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
+                         {{"F", forma}, {"D", dias}});
         venda = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 5, ID_VENDEDOR = 3, ID_FORMAPAGTO = 900, EMISSAO = "
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, ID_VENDEDOR = 3, ID_FORMAPAGTO = :F, EMISSAO = "
                                 "'2025-07-31', TOTAL_NF = 100, NUMERO_NOTAFISCAL = 123 WHERE CODIGO = :V"),
-                 {{"V", venda}});
+                 {{"C", cliente()}, {"F", prazo}, {"V", venda}});
     }
     void TearDown() override { Checkpoint::setHandler({}); }
 
@@ -45,7 +50,14 @@ protected:
         }
         return r.join(u'\n');
     }
+    // %1 the sale, %2 the form, %3 the customer.
+    QString esperado(const char* texto, int forma) const
+    {
+        return QString::fromUtf8(texto).arg(QString::number(venda), QString::number(forma), QString::number(cliente()));
+    }
 
+    int prazo = 0;
+    int debito = 0;
     int venda = 0;
 };
 
@@ -55,18 +67,17 @@ TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
     const TVendaParcelas v = parcelas.LerVenda(venda);
     const TResultadoGeracao r = parcelas.GerarContasReceber(v);
     ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
-    const QString s = QString::number(venda);
     EXPECT_EQ(linhas(QStringLiteral(
                   "SELECT EMPRESA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, "
                   "VENDEDOR, PARCELA, DOCUMENTO, VENCIMENTO, QUITADO, ESPECIE, TIPO FROM FIN_CTARECEBER WHERE "
                   "IDVENDA = :V ORDER BY PARCELA")),
-              QStringLiteral("1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|900|3|1|%1/001|"
-                             "31/07/2025|NAO|CREDITOLOJA|RECEBER\n"
-                             "1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|900|3|2|%1/002|"
-                             "30/08/2025|NAO|CREDITOLOJA|RECEBER\n"
-                             "1|7|5|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,34|33,34|900|3|3|%1/003|"
-                             "29/09/2025|NAO|CREDITOLOJA|RECEBER")
-                  .arg(s));
+              esperado("1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|%2|3|1|%1/001|"
+                       "31/07/2025|NAO|CREDITOLOJA|RECEBER\n"
+                       "1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,33|33,33|%2|3|2|%1/002|"
+                       "30/08/2025|NAO|CREDITOLOJA|RECEBER\n"
+                       "1|7|%3|%1|31/07/2025|ORIGEM: NF-e | CÓDIGO DA VENDA: %1|33,34|33,34|%2|3|3|%1/003|"
+                       "29/09/2025|NAO|CREDITOLOJA|RECEBER",
+                       prazo));
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
 
     const TResultadoGeracao outra = parcelas.GerarContasReceber(v);
@@ -107,7 +118,7 @@ TEST_F(ParcelasNFeBanco, AFailureHalfWayLeavesNoRow)
     });
     const TVendaParcelas v = parcelas.LerVenda(venda);
     EXPECT_THROW((void)parcelas.GerarContasReceber(v), std::runtime_error);
-    TCartaoParcelas cartao{Forma, 4, QStringLiteral("NSU1"), false};
+    TCartaoParcelas cartao{debito, 4, QStringLiteral("NSU1"), false};
     vistos = 0;
     EXPECT_THROW((void)parcelas.GerarParcelasCartao(v, cartao), std::runtime_error);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
@@ -118,22 +129,21 @@ TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
 {
     TParcelasNFe parcelas(dm.DBConexao);
     const TVendaParcelas v = parcelas.LerVenda(venda);
-    const TResultadoGeracao r = parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), true});
+    const TResultadoGeracao r = parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), true});
     ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
-    const QString s = QString::number(venda);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, QUITADO, "
                                     "ESPECIE, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, "
                                     "DATA, HISTORICO, IDOPERADOR FROM FIN_CARTAO WHERE IDVENDA = :V ORDER BY PARCELA")),
-              QStringLiteral("33,33|900|1|31/07/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/001|3|5|123|31/07/2025|"
-                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
-                             "33,33|900|2|30/08/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/002|3|5|123|31/07/2025|"
-                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
-                             "33,34|900|3|29/09/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/003|3|5|123|31/07/2025|"
-                             "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7")
-                  .arg(s));
+              esperado("33,33|%2|1|31/07/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/001|3|%3|123|31/07/2025|"
+                       "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
+                       "33,33|%2|2|30/08/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/002|3|%3|123|31/07/2025|"
+                       "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7\n"
+                       "33,34|%2|3|29/09/2025|RECEBER|DEBITO|NAO|CARTAO DEBITO|NSU1|4|%1/003|3|%3|123|31/07/2025|"
+                       "ORIGEM: NF-e | CÓDIGO DA VENDA: %1|7",
+                       debito));
     EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency(100));
 
-    const TResultadoGeracao outra = parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), false});
+    const TResultadoGeracao outra = parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), false});
     EXPECT_EQ(outra.Mensagem, QStringLiteral("Já foi gerado a parcela para esse cartão."));
     EXPECT_EQ(outra.Titulo, QStringLiteral("Cartão de Credito ou Debito"));
     const TResultadoGeracao semForma = parcelas.GerarParcelasCartao(v, {0, 4, QStringLiteral("NSU2"), false});
@@ -151,7 +161,7 @@ TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
 
     TParcelasNFe parcelas(dm.DBConexao);
     const TVendaParcelas v = parcelas.LerVenda(venda);
-    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, bandeira, QStringLiteral("NSU1"), false}).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {debito, bandeira, QStringLiteral("NSU1"), false}).Gerou);
     Query grupos(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryFaturaCartao));
     grupos.param(QStringLiteral("EMPRESA")).setInteger(1);
     grupos.param(QStringLiteral("IDVENDA")).setInteger(venda);
@@ -160,7 +170,7 @@ TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
     EXPECT_EQ(grupos.field(QStringLiteral("CARTAO_NSU")).asString(), QStringLiteral("NSU1"));
     EXPECT_EQ(grupos.field(QStringLiteral("QTD_TRANSACOES")).asInteger(), 3);
     EXPECT_EQ(grupos.field(QStringLiteral("NOME_BANDEIRA")).asString(), nome);
-    EXPECT_EQ(grupos.field(QStringLiteral("NOME_FORMA_PAGTO")).asString(), QStringLiteral("PRAZO"));
+    EXPECT_EQ(grupos.field(QStringLiteral("NOME_FORMA_PAGTO")).asString(), QStringLiteral("FPCARTAODEBITO"));
     EXPECT_EQ(grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency(), Currency(100));
 
     Query linhasGrupo(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryCartao));
@@ -179,7 +189,7 @@ TEST_F(ParcelasNFeBanco, ChangingTheKindRemovesTheRowsItDoesNotUse)
     TParcelasNFe parcelas(dm.DBConexao);
     const TVendaParcelas v = parcelas.LerVenda(venda);
     ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
-    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), true}).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), true}).Gerou);
     auto contagem = [this](const char* tabela) {
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDVENDA = :V").arg(QString::fromLatin1(tabela)),
                             {{"V", venda}});
@@ -207,7 +217,7 @@ TEST_F(ParcelasNFeBanco, ValidationOnTheStoredRows)
     TVendaParcelas v = parcelas.LerVenda(venda);
     EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Nenhuma parcela encontrada para validação"));
     // A 10 % surcharge: 110,00 in rows passes against the form's total.
-    executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = 10 WHERE CODIGO = 900"));
+    executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = 10 WHERE CODIGO = :F"), {{"F", prazo}});
     ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(110));
     EXPECT_EQ(parcelas.ValidarParcelas(v), QString());
@@ -231,7 +241,7 @@ TEST_F(ParcelasNFeBanco, DeletionsAskFirst)
     EXPECT_EQ(parcelas.ExcluirParcelasCartao(venda, QStringLiteral("NSU1"), confirmar),
               QStringLiteral("não há dados para excluir"));
     ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
-    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {Forma, 4, QStringLiteral("NSU1"), false}).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), false}).Gerou);
     EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QString());
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
     resposta = true;
@@ -243,5 +253,49 @@ TEST_F(ParcelasNFeBanco, DeletionsAskFirst)
                                       QStringLiteral("Confirmação:Excluir Fatura\rDeseja Excluir as faturas?"),
                                       QStringLiteral("Confirmação:Tem certeza de que deseja excluir parcelas?")}));
 }
+
+// The driver killed with SIGKILL after the first row of a set is written: no row of either kind
+// stays, and the sale is not left locked, so the run let go on writes the whole set.
+struct CasoInterrupcao
+{
+    const char* nome;
+    const char* argumentos; // %1 the sale, %2 the debit-card form
+    const char* passo;
+};
+
+class ParcelasNFeInterrompidas : public ParcelasNFeBanco, public ::testing::WithParamInterface<CasoInterrupcao>
+{
+};
+
+TEST_P(ParcelasNFeInterrompidas, KilledMidSetLeavesNoRow)
+{
+    const CasoInterrupcao& c = GetParam();
+    const ConnectionParams params = banco.banco().params();
+    auto contar = [&params, this] {
+        Connection conexao;
+        conexao.open(params);
+        Query q(conexao, QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V) + "
+                                        "(SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V) FROM RDB$DATABASE"));
+        q.param(QStringLiteral("V")).setInteger(venda);
+        q.open();
+        const int n = q.field(0).asInteger();
+        q.close();
+        conexao.close();
+        return n;
+    };
+    dm.DBConexao.close();  // the driver attaches to the embedded file alone
+    const QStringList argumentos =
+        QString::fromLatin1(c.argumentos).arg(venda).arg(debito).split(u' ');
+    InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos, QString::fromLatin1(c.passo),
+                        [&] { EXPECT_EQ(contar(), 0); }, QStringLiteral("GERADAS 3 100.00"));
+    EXPECT_EQ(contar(), 3);
+    dm.DBConexao.open(params);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, ParcelasNFeInterrompidas,
+    ::testing::Values(CasoInterrupcao{"Receivables", "receber 7 %1", "parcelasnfe.receber.linha"},
+                      CasoInterrupcao{"CardRows", "cartao 7 %1 %2 4 NSU1 debito", "parcelasnfe.cartao.linha"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 } // namespace

@@ -16,16 +16,9 @@ namespace {
 class ItensEntrada : public TLojaFiscalTeste
 {
 public:
-    static void SetUpTestSuite()
-    {
-        if (xml().isEmpty())
-            xml() = CompraNFeTeste(CompraCompletaTeste());
-    }
-    static QByteArray& xml()
-    {
-        static QByteArray documento;
-        return documento;
-    }
+    // Signed before any test sets its clock.
+    static void SetUpTestSuite() { (void)CompraCompletaAssinadaTeste(); }
+    static const QByteArray& xml() { return CompraCompletaAssinadaTeste(); }
 
 protected:
     void SetUp() override

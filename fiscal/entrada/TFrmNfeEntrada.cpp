@@ -1,0 +1,511 @@
+#include "fiscal/entrada/TFrmNfeEntrada.h"
+
+#include <exception>
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "catalogue/pesquisa/TFrmPesquisaProduto.h"
+#include "catalogue/produtos/TFrmCadProdutos.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TdmConexao.h"
+#include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/ui/DesenharCelulaGrid.h"
+#include "platform/ui/MessagePresenter.h"
+
+namespace {
+
+struct TColuna
+{
+    const char* campo;
+    const char* titulo;
+};
+
+const QList<TColuna> kColunasLista{{"BAIXADO", "Baixado"},          {"CODIGO", "Código"},
+                                   {"DATA", "Data Lanç."},          {"NOTAFISCAL", "Nº NFe"},
+                                   {"DATA_ENTRADA", "Data Nota"},   {"FORNECEDOR_NOME", "Fornecedor"},
+                                   {"CHAVE_NFE", "Chave de Acesso"}, {"VLR_TOTAL", "Vl. Compra"}};
+
+const QList<TColuna> kColunasItens{
+    {"ASSOCIAR_AUTO", "Aut."},       {"PRODUTO", "Produto"},        {"DESCRICAO", "Descrição"},
+    {"UND", "Und"},                  {"QUANTIDADE", "Qtde"},        {"QTDE_FRACIONADO", "Frac. Qtde"},
+    {"VLR_FRACIONADO", "Valor Frac."}, {"VL_UNITARIO", "Val. Unit."}, {"DESCONTO_VLR", "Val. Desc."},
+    {"ICMS_BASECALCULO", "Base ICMS"}, {"ICMS", "ICMS %"},          {"ICMS_VALOR", "ICMS/Valor"},
+    {"IPI_BASECALCULO", "Base IPI"}, {"IPI", "IPI %"},              {"IPI_VALOR", "IPI/Valor"},
+    {"VL_TOTAL", "Val. Total"},      {"MG_LUCRO", "Lucro %"},       {"PRC_VENDA", "Pre. Venda"}};
+
+bool editavel(const QString& campo)
+{
+    return campo == u"QTDE_FRACIONADO" || campo == u"MG_LUCRO" || campo == u"PRC_VENDA";
+}
+
+QTableView* grade(QWidget* APai, const char* ANome, QStandardItemModel* AModelo, const QList<TColuna>& AColunas)
+{
+    auto* g = new QTableView(APai);
+    g->setObjectName(QString::fromLatin1(ANome));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    QStringList titulos;
+    for (const TColuna& c : AColunas)
+        titulos.append(QString::fromUtf8(c.titulo));
+    AModelo->setHorizontalHeaderLabels(titulos);
+    g->setModel(AModelo);
+    DesenharCelulaGrid(g);
+    return g;
+}
+
+QString texto(const Field& f)
+{
+    if (f.isNull())
+        return {};
+    if (f.type() == FieldType::Numeric)
+        return f.asCurrency().toText(4, false);
+    return f.asString();
+}
+
+std::optional<Currency> numero(const QString& t)
+{
+    if (t.trimmed().isEmpty())
+        return std::nullopt;
+    return Currency::tryFromText(t.trimmed());
+}
+
+std::optional<TProdutoVinculo> pesquisarPadrao(QWidget* APai, const QString& ATexto)
+{
+    TFrmPesquisaProduto pesquisa(ConexaoDoPrograma(), APai);
+    pesquisa.idx = 1; // barcode
+    pesquisa.edtLoc->setText(ATexto);
+    if (pesquisa.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TProdutoVinculo p;
+    p.CODIGO = pesquisa.QryProduto->field(QStringLiteral("CODIGO")).asInteger();
+    p.REFERENCIA = pesquisa.QryProduto->field(QStringLiteral("REFERENCIA")).asString();
+    p.MG_LUCRO = pesquisa.QryProduto->field(QStringLiteral("MG_LUCRO")).asCurrency();
+    p.PRC_VENDA = pesquisa.QryProduto->field(QStringLiteral("PRC_VENDA")).asCurrency();
+    p.QTD_FRACAO = pesquisa.QryProduto->field(QStringLiteral("QTD_FRACAO")).asCurrency();
+    return p;
+}
+
+std::optional<TProdutoVinculo> cadastrarPadrao(const QList<QPair<QString, QVariant>>& ACampos)
+{
+    const auto r = TFrmCadProdutos::Importar([&ACampos](EditBuffer& b) {
+        for (const auto& [coluna, valor] : ACampos)
+            b.setValue(coluna, valor);
+    });
+    if (!r)
+        return std::nullopt;
+    return TProdutoVinculo{r->CODIGO, r->REFERENCIA, r->MG_LUCRO, r->PRC_VENDA, Currency()};
+}
+
+} // namespace
+
+std::function<QString(QWidget*)> TFrmNfeEntrada::EscolherArquivoXml = [](QWidget* APai) {
+    return QFileDialog::getOpenFileName(APai, QStringLiteral("Importa XML"), QString(),
+                                        QStringLiteral("XML (*.xml);;Todos (*.*)"));
+};
+std::function<std::optional<TProdutoVinculo>(QWidget*, const QString&)> TFrmNfeEntrada::PesquisarProduto =
+    pesquisarPadrao;
+std::function<std::optional<TProdutoVinculo>(const QList<QPair<QString, QVariant>>&)>
+    TFrmNfeEntrada::CadastrarProduto = cadastrarPadrao;
+
+TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
+{
+    setObjectName(QStringLiteral("FrmNfeEntrada"));
+    setWindowTitle(QStringLiteral("Compra - Nota de Entrada [XML]"));
+    resize(1150, 640);
+    auto* layout = new QVBoxLayout(this);
+    auto botao = [this](QPushButton*& ACampo, const char* ANome, const QString& ATexto, auto AAcao) {
+        ACampo = new QPushButton(ATexto, this);
+        ACampo->setObjectName(QString::fromLatin1(ANome));
+        ACampo->setAutoDefault(false);
+        connect(ACampo, &QPushButton::clicked, this, AAcao);
+        return ACampo;
+    };
+
+    auto* topo = new QHBoxLayout();
+    topo->addWidget(botao(BtnConsultarCompra, "BtnConsultarCompra", QStringLiteral("Consulta\nENTRADAS"),
+                          &TFrmNfeEntrada::BtnConsultarCompraClick));
+    topo->addWidget(botao(BtnLancaCompra, "BtnLancaCompra", QStringLiteral("Lançar\nENTRADAS"),
+                          &TFrmNfeEntrada::BtnLancaCompraClick));
+    topo->addStretch(1);
+    // Esc is the base window's way out, as in the NF-e list.
+    topo->addWidget(botao(BtnSair, "BtnSair", QStringLiteral("Sair | Esc."), &TFrmNfeEntrada::actSairExecute));
+    layout->addLayout(topo);
+
+    PaginaPrincipal = new QStackedWidget(this);
+    PaginaPrincipal->setObjectName(QStringLiteral("PaginaPrincipal"));
+    layout->addWidget(PaginaPrincipal, 1);
+
+    TabConsulta = new QWidget(PaginaPrincipal);
+    TabConsulta->setObjectName(QStringLiteral("TabConsulta"));
+    auto* consulta = new QVBoxLayout(TabConsulta);
+    auto* filtro = new QHBoxLayout();
+    filtro->addWidget(new QLabel(QStringLiteral("Período:"), TabConsulta));
+    edDataInicio = new QDateEdit(TabConsulta);
+    edDataInicio->setObjectName(QStringLiteral("edDataInicio"));
+    edDataInicio->setCalendarPopup(true);
+    edDataInicio->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edDataFim = new QDateEdit(TabConsulta);
+    edDataFim->setObjectName(QStringLiteral("edDataFim"));
+    edDataFim->setCalendarPopup(true);
+    edDataFim->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    filtro->addWidget(edDataInicio);
+    filtro->addWidget(new QLabel(QStringLiteral("a"), TabConsulta));
+    filtro->addWidget(edDataFim);
+    filtro->addWidget(botao(btnFiltrar, "btnFiltrar", QStringLiteral("Filtrar"), &TFrmNfeEntrada::btnFiltrarClick));
+    filtro->addWidget(botao(SpeedButton6, "SpeedButton6", QStringLiteral("Visualizar"), &TFrmNfeEntrada::SpeedButton6Click));
+    filtro->addStretch(1);
+    consulta->addLayout(filtro);
+    FLista = new QStandardItemModel(this);
+    JvDBGrid1 = grade(TabConsulta, "JvDBGrid1", FLista, kColunasLista);
+    JvDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    JvDBGrid1->setColumnWidth(5, 280);
+    JvDBGrid1->setColumnWidth(6, 340);
+    consulta->addWidget(JvDBGrid1, 1);
+    PaginaPrincipal->addWidget(TabConsulta);
+
+    TabCadastro = new QWidget(PaginaPrincipal);
+    TabCadastro->setObjectName(QStringLiteral("TabCadastro"));
+    auto* cadastro = new QVBoxLayout(TabCadastro);
+    lbCabecalho = new QLabel(TabCadastro);
+    lbCabecalho->setObjectName(QStringLiteral("lbCabecalho"));
+    cadastro->addWidget(lbCabecalho);
+    auto* itens = new QHBoxLayout();
+    auto* lado = new QVBoxLayout();
+    lado->addWidget(new QLabel(QStringLiteral("[Produtos]"), TabCadastro));
+    lado->addWidget(botao(btnLoc, "btnLoc", QStringLiteral("Pesquisar"), &TFrmNfeEntrada::btnLocClick));
+    lado->addWidget(botao(btnCadastrar, "btnCadastrar", QStringLiteral("Cadastrar"), &TFrmNfeEntrada::btnCadastrarClick));
+    lado->addWidget(botao(btnDesvincularTodos, "btnDesvincularTodos", QStringLiteral("Desv.Todos"),
+                          &TFrmNfeEntrada::btnDesvincularTodosClick));
+    lado->addWidget(botao(btnDesvincular, "btnDesvincular", QStringLiteral("Desvincular"),
+                          &TFrmNfeEntrada::btnDesvincularClick));
+    lado->addStretch(1);
+    itens->addLayout(lado);
+    FItensModelo = new QStandardItemModel(this);
+    GridProduto = grade(TabCadastro, "GridProduto", FItensModelo, kColunasItens);
+    GridProduto->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
+    GridProduto->setColumnWidth(2, 260);
+    itens->addWidget(GridProduto, 1);
+    cadastro->addLayout(itens, 1);
+    auto* baixo = new QHBoxLayout();
+    baixo->addWidget(botao(BtnNovo, "BtnNovo", QStringLiteral("Importa XML"), &TFrmNfeEntrada::BtnNovoClick));
+    baixo->addStretch(1);
+    cadastro->addLayout(baixo);
+    PaginaPrincipal->addWidget(TabCadastro);
+
+    // Leaving an edited cell of the three editable columns recomputes the prices and writes them.
+    connect(FItensModelo, &QStandardItemModel::itemChanged, this, [this](QStandardItem* AItem) {
+        if (!FCarregando)
+            ItemEditado(AItem->row(), AItem->column());
+    });
+}
+
+TFrmNfeEntrada::~TFrmNfeEntrada() = default;
+
+void TFrmNfeEntrada::FormCreate()
+{
+    TfrmUniversal::FormCreate();
+    Inicializar(TTipoFormulario::tfCadastro, objectName());
+    FItens = std::make_unique<TItensEntradaNFe>(ConexaoDoPrograma());
+    const QDate hoje = Clock::today();
+    edDataInicio->setDate(QDate(hoje.year(), hoje.month(), 1));
+    edDataFim->setDate(hoje);
+    PaginaPrincipal->setCurrentWidget(TabCadastro);
+    const bool pode = PodeMexer();
+    for (QPushButton* b : {BtnNovo, btnLoc, btnCadastrar, btnDesvincular, btnDesvincularTodos})
+        b->setEnabled(pode);
+}
+
+void TFrmNfeEntrada::Informar(const QString& ATexto, const QString& ATitulo)
+{
+    MessagePresenter::current().showStandardBox(StandardBox::Information, ATitulo, ATexto, StandardButtons::Ok);
+}
+
+bool TFrmNfeEntrada::Confirmar(const QString& ATexto)
+{
+    return MessagePresenter::current().showStandardBox(StandardBox::Confirmation, QStringLiteral("Confirmação"), ATexto,
+                                                       StandardButtons::YesNo);
+}
+
+void TFrmNfeEntrada::BtnConsultarCompraClick()
+{
+    PaginaPrincipal->setCurrentWidget(TabConsulta);
+    ConsultarEntradas();
+}
+
+void TFrmNfeEntrada::BtnLancaCompraClick()
+{
+    PaginaPrincipal->setCurrentWidget(TabCadastro);
+}
+
+void TFrmNfeEntrada::btnFiltrarClick()
+{
+    ConsultarEntradas();
+}
+
+void TFrmNfeEntrada::ConsultarEntradas()
+{
+    FLista->removeRows(0, FLista->rowCount());
+    try {
+        Query q(ConexaoDoPrograma(), QString::fromLatin1(TItensEntradaNFe::QryConsultaEntrada));
+        q.param(QStringLiteral("EMPRESA")).setInteger(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
+        q.param(QStringLiteral("DataInicio")).setDate(TDateTime::fromDate(edDataInicio->date()));
+        q.param(QStringLiteral("DataFim")).setDate(TDateTime::fromDate(edDataFim->date()));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            QList<QStandardItem*> linha;
+            for (const TColuna& c : kColunasLista)
+                linha.append(new QStandardItem(texto(q.field(QString::fromLatin1(c.campo)))));
+            FLista->appendRow(linha);
+        }
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("ERRO_CONSULTAR_ENTRADAS"), TClassificacaoErro::Mensagem(e));
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+}
+
+void TFrmNfeEntrada::SpeedButton6Click()
+{
+    const QModelIndex i = JvDBGrid1->currentIndex();
+    if (!i.isValid())
+        return;
+    CarregarCompra(FLista->item(i.row(), 1)->text().toInt());
+}
+
+void TFrmNfeEntrada::CarregarCompra(int ACodigo)
+{
+    FCompra = ACodigo;
+    FFornecedor = 0;
+    bool baixada = false;
+    try {
+        Query q(ConexaoDoPrograma(), QString::fromLatin1(TItensEntradaNFe::QryEntrada));
+        q.param(QStringLiteral("IDCOMPRA")).setInteger(ACodigo);
+        q.open();
+        if (!q.isEmpty()) {
+            FFornecedor = q.field(QStringLiteral("FORNECEDOR")).asInteger();
+            lbCabecalho->setText(QStringLiteral("Nota Fiscal: %1   Série: %2   Modelo: %3   Data NF: %4   Fornecedor: %5   "
+                                                "Transportadora: %6")
+                                     .arg(q.field(QStringLiteral("NOTAFISCAL")).asString(),
+                                          q.field(QStringLiteral("SERIE")).asString(),
+                                          q.field(QStringLiteral("MODELO")).asString(),
+                                          q.field(QStringLiteral("DATA")).asString())
+                                     .arg(FFornecedor)
+                                     .arg(q.field(QStringLiteral("TRANSPORTADORA")).asInteger()));
+            baixada = FItens->NotaJaBaixada(FFornecedor, q.field(QStringLiteral("NOTAFISCAL")).asInteger(),
+                                            q.field(QStringLiteral("SERIE")).asInteger());
+        }
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("ERRO_CARREGAR_ENTRADA"), TClassificacaoErro::Mensagem(e));
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+    CarregarItens();
+    // A posted purchase is only looked at.
+    GridProduto->setEditTriggers(baixada || !PodeMexer() ? QAbstractItemView::NoEditTriggers
+                                                         : QAbstractItemView::DoubleClicked
+                                                               | QAbstractItemView::EditKeyPressed
+                                                               | QAbstractItemView::AnyKeyPressed);
+    PaginaPrincipal->setCurrentWidget(TabCadastro);
+}
+
+void TFrmNfeEntrada::CarregarItens()
+{
+    FCarregando = true;
+    const int atual = GridProduto->currentIndex().isValid() ? GridProduto->currentIndex().row() : 0;
+    FItensModelo->removeRows(0, FItensModelo->rowCount());
+    try {
+        Query q(ConexaoDoPrograma(), QString::fromLatin1(TItensEntradaNFe::QryEntradaItem) + QStringLiteral(" ORDER BY ID"));
+        q.param(QStringLiteral("IDCOMPRA")).setInteger(FCompra);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            QList<QStandardItem*> linha;
+            for (const TColuna& c : kColunasItens) {
+                auto* item = new QStandardItem(texto(q.field(QString::fromLatin1(c.campo))));
+                if (!editavel(QString::fromLatin1(c.campo)))
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                linha.append(item);
+            }
+            linha.first()->setData(q.field(QStringLiteral("ID")).asInteger(), Qt::UserRole);
+            FItensModelo->appendRow(linha);
+        }
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("ERRO_CARREGAR_ITENS"), TClassificacaoErro::Mensagem(e));
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+    FCarregando = false;
+    if (FItensModelo->rowCount() > 0)
+        GridProduto->setCurrentIndex(FItensModelo->index(qMin(atual, FItensModelo->rowCount() - 1), 0));
+}
+
+int TFrmNfeEntrada::ItemAtual() const
+{
+    const QModelIndex i = GridProduto->currentIndex();
+    if (!i.isValid())
+        return 0;
+    return FItensModelo->item(i.row(), 0)->data(Qt::UserRole).toInt();
+}
+
+bool TFrmNfeEntrada::ItemVinculado() const
+{
+    const QModelIndex i = GridProduto->currentIndex();
+    return i.isValid() && FItensModelo->item(i.row(), 0)->text() == u"SIM";
+}
+
+void TFrmNfeEntrada::ProximoItem()
+{
+    const int linha = GridProduto->currentIndex().row();
+    CarregarItens();
+    if (linha + 1 < FItensModelo->rowCount())
+        GridProduto->setCurrentIndex(FItensModelo->index(linha + 1, 0));
+}
+
+void TFrmNfeEntrada::BtnNovoClick()
+{
+    if (!PodeMexer())
+        return;
+    const QString arquivo = EscolherArquivoXml(this);
+    if (arquivo.isEmpty())
+        return;
+    TImportacaoNFeEntrada importacao(ConexaoDoPrograma());
+    const TResultadoImportacao r = importacao.Importar(arquivo);
+    if (!r.Importou) {
+        Informar(r.Mensagem);
+        return;
+    }
+    CarregarCompra(r.CODIGO);
+}
+
+void TFrmNfeEntrada::btnLocClick()
+{
+    if (FCompra <= 0 || ItemAtual() <= 0 || !PodeMexer())
+        return;
+    try {
+        const std::optional<QString> textoPesquisa = FItens->TextoPesquisa(ItemAtual());
+        if (!textoPesquisa) {
+            Informar(QString::fromUtf8(TItensEntradaNFe::MsgJaVinculado), QStringLiteral("Pesquisa de Produto"));
+            return;
+        }
+        btnLoc->setEnabled(false);
+        const std::optional<TProdutoVinculo> escolhido = PesquisarProduto(this, *textoPesquisa);
+        btnLoc->setEnabled(true);
+        if (!escolhido)
+            return;
+        FItens->Vincular(ItemAtual(), *escolhido);
+        ProximoItem();
+    } catch (const std::exception& e) {
+        btnLoc->setEnabled(true);
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+}
+
+void TFrmNfeEntrada::btnCadastrarClick()
+{
+    if (FCompra <= 0 || ItemAtual() <= 0 || !PodeMexer())
+        return;
+    if (ItemVinculado()) {
+        Informar(QString::fromUtf8(TItensEntradaNFe::MsgJaCadastrado));
+        return;
+    }
+    try {
+        if (const auto existente = FItens->ProdutoDoFornecedor(ItemAtual())) {
+            if (MessagePresenter::current().showStandardBox(
+                    StandardBox::Confirmation, QStringLiteral("Entrada NFe"),
+                    QStringLiteral("Já existe produtos com estas informações. Deseja vinculá-lo?"), StandardButtons::YesNo)) {
+                FItens->Vincular(ItemAtual(), {existente->CODIGO, existente->REFERENCIA, std::nullopt, std::nullopt,
+                                               Currency()});
+                ProximoItem();
+                return;
+            }
+        }
+        const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+        const std::optional<TProdutoVinculo> novo = CadastrarProduto(FItens->CamposNovoProduto(ItemAtual(), empresa));
+        if (!novo)
+            return;
+        FItens->Vincular(ItemAtual(), *novo);
+        ProximoItem();
+    } catch (const std::exception& e) {
+        ExibirMensagem(QStringLiteral("Erro ao criar formulário de produtos: ") + TClassificacaoErro::Mensagem(e),
+                       QStringLiteral("ERRO"));
+    }
+}
+
+void TFrmNfeEntrada::btnDesvincularClick()
+{
+    if (FCompra <= 0 || ItemAtual() <= 0 || !PodeMexer())
+        return;
+    if (!Confirmar(QStringLiteral("Entrada NFe - Cadastro de Prduto\rTem certeza de que deseja desvincular.\rO produto "
+                                  "desta nota")))
+        return;
+    btnDesvincular->setEnabled(false);
+    try {
+        FItens->Desvincular(ItemAtual());
+    } catch (const std::exception& e) {
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+    btnDesvincular->setEnabled(true);
+    CarregarItens();
+}
+
+void TFrmNfeEntrada::btnDesvincularTodosClick()
+{
+    if (FCompra <= 0 || !PodeMexer())
+        return;
+    if (!Confirmar(QStringLiteral("Tem certeza de que deseja desvincular os produtos desta nota")))
+        return;
+    try {
+        FItens->DesvincularTodos(FCompra);
+    } catch (const std::exception& e) {
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+    CarregarItens();
+}
+
+void TFrmNfeEntrada::ItemEditado(int ALinha, int AColuna)
+{
+    const QString campo = QString::fromLatin1(kColunasItens.at(AColuna).campo);
+    if (!editavel(campo))
+        return;
+    const int id = FItensModelo->item(ALinha, 0)->data(Qt::UserRole).toInt();
+    auto coluna = [](const char* c) {
+        for (int i = 0; i < kColunasItens.size(); ++i)
+            if (QLatin1StringView(kColunasItens.at(i).campo) == QLatin1StringView(c))
+                return i;
+        return -1;
+    };
+    try {
+        RegrasEntradaNFe::TPrecoItem p = FItens->LerPrecos(id);
+        p.QTDE_FRACIONADO = numero(FItensModelo->item(ALinha, coluna("QTDE_FRACIONADO"))->text());
+        p.MG_LUCRO = numero(FItensModelo->item(ALinha, coluna("MG_LUCRO"))->text());
+        p.PRC_VENDA = numero(FItensModelo->item(ALinha, coluna("PRC_VENDA"))->text());
+        const QString erro = FItens->GravarPrecos(id, p, campo);
+        FCarregando = true;
+        auto mostrar = [&](const char* c, const std::optional<Currency>& v) {
+            FItensModelo->item(ALinha, coluna(c))->setText(v ? v->toText(4, false) : QString());
+        };
+        mostrar("QTDE_FRACIONADO", p.QTDE_FRACIONADO);
+        mostrar("VLR_FRACIONADO", p.VLR_FRACIONADO);
+        mostrar("MG_LUCRO", p.MG_LUCRO);
+        mostrar("PRC_VENDA", p.PRC_VENDA);
+        FCarregando = false;
+        // A write that failed is shown: the user's price is not silently dropped.
+        if (!erro.isEmpty())
+            ExibirMensagem(erro, QStringLiteral("ERRO"));
+    } catch (const std::exception& e) {
+        FCarregando = false;
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+}

@@ -1,0 +1,352 @@
+#include "fiscal/nfce/TGeradorNFCe.h"
+
+#include <memory>
+
+#include "core/TCompraItemFiscal.h"
+#include "core/TUtilitarios.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
+#include "fiscal/emissao/GeracaoDFe.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/model/codes/ConversaoCST.h"
+#include "nfe/model/codes/ConversaoUFEventos.h"
+#include "nfe/model/util/FusoHorario.h"
+#include "nfe/transmission/TConfiguracoesNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TGeralConfNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/money/Errors.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+using GeracaoDFe::Digitos;
+using GeracaoDFe::Inteiro;
+
+// A row of an edit buffer read by column name, for the reform columns.
+struct LinhaEditBuffer
+{
+    const EditBuffer& e;
+    [[nodiscard]] Field field(const QString& coluna) const { return e.field(coluna); }
+};
+
+} // namespace
+
+void AplicarTributosDANFCe(TFisDFeDANFeReport* ADANFE, const TTributosDANFCe& ATributos)
+{
+    // The report DANFCe and the A4 printouts take the same settings once they are built.
+    if (auto* escpos = dynamic_cast<TFisNFeDANFeESCPOS*>(ADANFE)) {
+        TOpcoesDANFCe& o = escpos->Opcoes;
+        o.ImprimirTributos = true;
+        o.vTribFed = ATributos.Federal;
+        o.vTribEst = ATributos.Estadual;
+        o.vTribMun = ATributos.Municipal;
+        o.FonteTributos = ATributos.Fonte;
+        o.ChaveTributos = ATributos.Chave;
+    }
+}
+
+TGeradorNFCe::TGeradorNFCe(TFisNFe& AFisNFe, const Registros::TClienteRecord& AmCliente, const TDadosEmpresa& AEmpresa,
+                           const TDadosTerminal& ATerminal, EditBuffer& AQryVenda, EditBuffer& AQryVendaItem,
+                           Query& AQryGetCartao)
+    : FFisNFe(AFisNFe)
+    , mCliente(AmCliente)
+    , FEmpresa(AEmpresa)
+    , FTerminal(ATerminal)
+    , FQryVenda(AQryVenda)
+    , FQryVendaItem(AQryVendaItem)
+    , FQryGetCartao(AQryGetCartao)
+{
+}
+
+void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia)
+{
+    TGeralConfNFe& geral = FFisNFe.Configuracoes().Geral();
+    const int versaoQR = FTerminal.NFCE_QRCODE;
+    if (versaoQR < 0 || versaoQR > 3)
+        throw InvalidArgumentError(QStringLiteral("Versão do QR-Code inválida: %1").arg(versaoQR));
+    const auto versao = static_cast<TnfVersaoQrCode>(versaoQR);
+    geral.setVersaoQRCode(versao);
+
+    if (!FQryVenda.isEditing())
+        FQryVenda.edit();
+    FQryVenda.setValue(QStringLiteral("NUMERO_NOTAFISCAL"), ANumero);
+    FQryVenda.post();
+
+    TNotasFiscais& notas = FFisNFe.NotasFiscais();
+    notas.Clear();
+    TNFe& nfe = notas.Add().NFe();
+    FBaseIBSCBS = FIBSUF = FIBSMun = FCBS = FIS = Currency();
+    FTributos = TTributosDANFCe();
+
+    // Identification.
+    // Now in the time zone the document is written in.
+    const TDateTime agora = AgoraNoFusoHorario(FFisNFe.Configuracoes().WebServices().TimeZoneConf(), FEmpresa.END_UF);
+    TIde& ide = nfe.Ide;
+    ide.natOp = QStringLiteral("VENDA CONSUMIDOR");
+    ide.modelo = 65;
+    bool serieOk = false;
+    ide.serie = FEmpresa.NFCE_SERIE.trimmed().toInt(&serieOk);
+    if (!serieOk)
+        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(FEmpresa.NFCE_SERIE));
+    ide.nNF = ANumero;
+    ide.cNF = GeracaoDFe::CodigoNumericoChave(ANumero);
+    ide.dEmi = agora;
+    // An NFC-e carries no exit date: the authority refuses one.
+    ide.tpNF = TTipoNFe::tnSaida;
+    ide.verProc = QStringLiteral("Zavo 6.0.1.0");
+    ide.cUF = SiglaUFParaCodigo(FEmpresa.END_UF.trimmed().toUpper());
+    ide.cMunFG = FEmpresa.END_IDCIDADE;
+    ide.finNFe = TnfFinalidadeNFe::fnNormal;
+    ide.tpImp = TFisTipoImpressao::tiNFCe;
+    ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
+    ide.indPres = TnfPresencaComprador::pcPresencial;
+    ide.tpAmb = TdmNFe::AmbienteDaEmpresa(FEmpresa.NFE_AMBIENTE);
+    if (AContingencia) {
+        ide.tpEmis = TFisTipoEmissao::teOffLine;
+        ide.dhCont = agora;
+        ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
+    } else {
+        ide.tpEmis = TFisTipoEmissao::teNormal;
+    }
+    nfe.Transp.modFrete = TnfModalidadeFrete::mfSemFrete;
+    geral.setFormaEmissao(ide.tpEmis);
+    FContigencia = AContingencia;
+
+    // Issuer.
+    TEmit& emit = nfe.Emit;
+    GeracaoDFe::PreencherEmitente(emit, FEmpresa);
+    emit.EnderEmit.cPais = 1058;
+    emit.EnderEmit.xPais = QStringLiteral("BRASIL");
+    emit.CNAE = FEmpresa.ATIVIDADE_CNAE;
+    bool crtOk = false;
+    emit.CRT = StrToCRT(crtOk, QString::number(FEmpresa.REGIME_TRIB));
+    if (!crtOk)
+        throw ConversionError(QStringLiteral("Valor string inválido para TnfCRT: %1").arg(FEmpresa.REGIME_TRIB));
+
+    const QString contador = TUtilitarios::GetCNPJContador(FEmpresa.FK_CONTADOR).trimmed();
+    if (!contador.isEmpty())
+        nfe.autXML.New().CNPJCPF = Digitos(contador);
+
+    // Recipient.
+    TDest& dest = nfe.Dest;
+    dest.CNPJCPF = mCliente.Documento;
+    dest.xNome = mCliente.Nome;
+    dest.ISUF.clear();
+    TEnderDest& enderDest = dest.EnderDest;
+    enderDest.fone = mCliente.Fone;
+    enderDest.xLgr = mCliente.Endereco;
+    enderDest.nro = mCliente.Numero;
+    enderDest.xCpl = mCliente.Complemento;
+    enderDest.xBairro = mCliente.Bairro;
+    enderDest.xMun = mCliente.Cidade;
+    enderDest.cMun = mCliente.IDCidade;
+    enderDest.UF = mCliente.UF;
+    enderDest.CEP = mCliente.CEP;
+    enderDest.cPais = mCliente.IDPais;
+    enderDest.xPais = mCliente.Pais;
+    dest.indIEDest = TindIEDest::inNaoContribuinte;
+
+    // Items; a cancelled item is not part of the sale.
+    for (int linha = 0; linha < FQryVendaItem.rowCount(); ++linha) {
+        FQryVendaItem.setCurrentRow(linha);
+        if (FQryVendaItem.field(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("C"))
+            continue;
+        PreencherItem(nfe);
+    }
+
+    // Totals: vNF is the sum the items make.
+    TICMSTot& tot = nfe.Total.ICMSTot;
+    Currency vNF;
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        const TDetCollectionItem& det = nfe.Det[i];
+        tot.vBC += det.Imposto.ICMS.vBC;
+        tot.vICMS += det.Imposto.ICMS.vICMS;
+        tot.vPIS += det.Imposto.PIS.vPIS;
+        tot.vCOFINS += det.Imposto.COFINS.vCOFINS;
+        tot.vProd += det.Prod.vProd;
+        tot.vDesc += det.Prod.vDesc;
+        tot.vOutro += det.Prod.vOutro;
+        tot.vTotTrib += det.Imposto.vTotTrib;
+        vNF += det.Prod.vProd - det.Prod.vDesc + det.Prod.vOutro;
+    }
+    tot.vNF = vNF;
+    if (FEmpresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM"))
+        GeracaoDFe::PreencherTotaisReforma(nfe, FBaseIBSCBS, FIBSUF, FIBSMun, FCBS, FIS, vNF + FIS);
+
+    FTributos.Municipal = Currency();
+    FTributos.Fonte = QStringLiteral("IBPT");
+    AplicarTributosDANFCe(FFisNFe.DANFE(), FTributos);
+
+    PreencherPagamentos(nfe);
+    nfe.InfAdic.infCpl.clear();
+    nfe.InfAdic.infAdFisco.clear();
+
+    geral.setVersaoQRCode(versao);
+    notas.GerarNFe();
+    if (geral.VersaoQRCode() != versao)
+        geral.setVersaoQRCode(versao);
+}
+
+void TGeradorNFCe::PreencherItem(TNFe& nfe)
+{
+    const EditBuffer& item = FQryVendaItem;
+    const auto campo = [&item](const char* coluna) { return item.field(QLatin1String(coluna)); };
+    const auto valor = [&campo](const char* coluna) { return campo(coluna).asCurrency(); };
+    const QString produto = campo("ID_PRODUTO").asString();
+    const auto inteiroProduto = [&produto](const char* coluna) {
+        return Inteiro(TUtilitarios::GetProdutoCampo(produto, QLatin1String(coluna)));
+    };
+    const int regime = FEmpresa.REGIME_TRIB;
+
+    TDetCollectionItem& det = nfe.Det.New();
+    TProd& prod = det.Prod;
+    prod.cProd = produto;
+    prod.nItem = campo("ITEM").asInteger();
+    prod.xProd = campo("DESCRICAO").asString();
+    prod.NCM = Digitos(campo("NCM").asString());
+    prod.CFOP = campo("CFOP").asString();
+    prod.CEST.clear();
+    prod.EXTIPI.clear();
+    prod.uCom = campo("UND").asString();
+    prod.uTrib = prod.uCom;
+    const Currency quantidade = valor("QUANTIDADE");
+    const Currency unitario = valor("VLR_UNIT");
+    prod.qCom = quantidade;
+    prod.qTrib = quantidade;
+    prod.vUnCom = unitario.toDouble();
+    prod.vUnTrib = prod.vUnCom;
+    const Currency bruto = Currency::multiplicarDividirABNT(quantidade, unitario, Currency(1), 2);
+    prod.vProd = bruto;
+    prod.vDesc = valor("VLR_DESCONTO").arredondarABNT(2);
+    // The charges the item's total carries, so that vNF adds up.
+    prod.vOutro = valor("VLR_OUTROS").arredondarABNT(2);
+    prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+
+    const Currency federal = valor("IN_VL_FEDERAL").arredondarABNT(2);
+    const Currency estadual = valor("IN_VL_ESTADUAL").arredondarABNT(2);
+    det.Imposto.vTotTrib = federal + estadual;
+    FTributos.Federal += federal;
+    FTributos.Estadual += estadual;
+
+    // ICMS: the consumer is never a contributor, so only these situations are carried. The
+    // CSOSN is read for the Simples regimes only.
+    TICMS& icms = det.Imposto.ICMS;
+    const int cst = inteiroProduto("ID_CST_ICMS");
+    const int csosn = inteiroProduto("ID_CSOSN_ICMS");
+    icms.orig = StrToOrigemMercadoria(QString::number(inteiroProduto("ID_CST_ORIGEM")));
+    icms.CST = TCSTIcms::cstVazio;
+    if (cst == 0 || cst == 20 || cst == 40 || cst == 41 || cst == 60)
+        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')));
+    if (regime == 1 || regime == 2 || regime == 4)
+        icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
+    icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
+    icms.pICMS = valor("ICMS").arredondarABNT(3);
+    icms.vICMS = valor("VLR_ICMS").arredondarABNT(2);
+    icms.vBC = valor("VLR_ICMS") > Currency() ? bruto : Currency();
+    if (regime == 1) {
+        icms.vBC = Currency();
+        if (cst != 60) {
+            icms.pICMS = Currency();
+            icms.vICMS = Currency();
+        }
+    } else {
+        icms.vBC = valor("BASE_ICMS").arredondarABNT(2);
+    }
+    icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
+    icms.pFCP = Currency();
+    if ((regime == 2 || regime == 3) && (cst == 60 || csosn == 500)) {
+        icms.pST = icms.pICMS + icms.pFCP;
+        if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(produto))
+            GeracaoDFe::CopiarRetencaoCompra(icms, *compra, quantidade);
+    }
+
+    TPIS& pis = det.Imposto.PIS;
+    pis.CST = StrToCSTPis(QStringLiteral("%1").arg(inteiroProduto("ID_CST_PIS"), 2, 10, QLatin1Char('0')));
+    if (valor("VPIS") > Currency()) {
+        pis.vBC = valor("BASE_PIS_ICMS").arredondarABNT(2);
+        pis.pPIS = valor("PPIS");
+        pis.vPIS = valor("VPIS");
+    }
+    TCOFINS& cofins = det.Imposto.COFINS;
+    cofins.CST = StrToCSTCofins(QStringLiteral("%1").arg(inteiroProduto("ID_CST_COFINS"), 2, 10, QLatin1Char('0')));
+    if (valor("VCOFINS") > Currency()) {
+        cofins.vBC = valor("BASE_COFINS_ICMS").arredondarABNT(2);
+        cofins.pCOFINS = valor("PCOFINS");
+        cofins.vCOFINS = valor("VCOFINS");
+    }
+
+    if (FEmpresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
+        GeracaoDFe::TReformaItem reforma = GeracaoDFe::LerReformaItem(LinhaEditBuffer{item});
+        const int idCST = campo("ID_CST_IBS_CBS").asInteger();
+        if (idCST > 0) {
+            reforma.PRED_IBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_IBS"));
+            reforma.PRED_CBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_CBS"));
+        }
+        GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd);
+        FBaseIBSCBS += reforma.VLR_BASE_IBS_CBS;
+        FIBSUF += reforma.VLR_IBS_UF;
+        FIBSMun += reforma.VLR_IBS_MUN;
+        FCBS += reforma.VLR_CBS;
+        FIS += reforma.VLR_IS;
+    }
+
+    const int cfopVenda = FQryVenda.field(QStringLiteral("CFOP")).asInteger();
+    if (cfopVenda == 5656 || cfopVenda == 6656) {
+        prod.comb.cProdANP = Inteiro(campo("ID_ANP").asString());
+        prod.comb.UFcons = FEmpresa.END_UF;
+        // The layout asks for the product's description beside its ANP code.
+        prod.comb.descANP = prod.xProd;
+    }
+
+    GeracaoDFe::PreencherBarrasEscala(prod, produto, campo("CODIGO_BARRA").asString(), campo("INDESCALA").asString());
+}
+
+void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
+{
+    const auto valor = [this](const char* coluna) { return FQryVenda.field(QLatin1String(coluna)).asCurrency(); };
+    const int venda = FQryVenda.field(QStringLiteral("CODIGO")).asInteger();
+    const auto novo = [&nfe](TnfFormaPagamento forma, TnfIndicadorPagamento ind, Currency v) -> TpagCollectionItem& {
+        TpagCollectionItem& pag = nfe.pag.New();
+        pag.tPag = forma;
+        pag.indPag = ind;
+        pag.vPag = v;
+        return pag;
+    };
+    using F = TnfFormaPagamento;
+    using I = TnfIndicadorPagamento;
+    const Currency troco = valor("TROCO");
+    const Currency dinheiro = valor("VALORDINHEIRO");
+    if (dinheiro > Currency())
+        novo(F::fpDinheiro, I::ipVista, troco > Currency() ? dinheiro + troco : dinheiro);
+    if (valor("VLR_PIX") > Currency())
+        novo(F::fpPagamentoInstantaneoEstatico, I::ipVista, valor("VLR_PIX"));
+    const Currency credito = TUtilitarios::SQLGetValorParcelas(venda, QStringLiteral("CREDITOLOJA"));
+    if (credito > Currency())
+        novo(F::fpCreditoLoja, I::ipPrazo, credito);
+    const Currency cheques = TUtilitarios::SQLGetValorParcelas(venda, QStringLiteral("CHEQUE"));
+    if (cheques > Currency())
+        novo(F::fpCheque, I::ipPrazo, cheques);
+
+    FQryGetCartao.close();
+    FQryGetCartao.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa.EMPRESA);
+    FQryGetCartao.param(QStringLiteral("IDVENDA")).setInteger(venda);
+    FQryGetCartao.open();
+    for (; !FQryGetCartao.eof(); FQryGetCartao.next()) {
+        const auto campo = [this](const char* coluna) { return FQryGetCartao.field(QLatin1String(coluna)); };
+        const bool debito = campo("ESPECIE").asString().trimmed() == QLatin1String("CARTAO DEBITO");
+        TpagCollectionItem& pag =
+            novo(debito ? F::fpCartaoDebito : F::fpCartaoCredito, I::ipVista, campo("TOTAL").asCurrency());
+        pag.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
+        pag.CNPJ = campo("CARTAO_CNPJ").asString();
+        pag.tBand = GeracaoDFe::BandeiraPorCodigo(campo("CARTAO_BANDEIRA").asString());
+        // The card rows hold no authorisation code: the NSU goes in its place.
+        pag.cAut = campo("CARTAO_NSU").asString();
+    }
+    FQryGetCartao.close();
+    nfe.pag.vTroco = troco > Currency() ? troco.arredondarABNT(2) : Currency();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The counter's NFC-e from the sale being concluded: the NFC-e service owns one and calls
+// GerarNFCe once per attempt (again when a failed send turns into an off-line issue). It fills
+// the engine's document from the sale row, its items with the products' tax codes and its card
+// groups, and generates the XML; signing, checking and sending are the service's. In the program
+// the three queries are the point-of-sale module's QryVenda, QryVendaItem and QryGetCartao; the
+// caller has already decided that the sale is a fiscal NFC-e sale.
+
+#include <QString>
+
+#include "catalogue/registros/TClienteRecord.h"
+#include "core/TDadosEmpresa.h"
+#include "core/TDadosTerminal.h"
+#include "platform/money/Currency.h"
+
+class EditBuffer;
+class Query;
+class TFisDFeDANFeReport;
+class TFisNFe;
+struct TNFe;
+
+// The approximate taxes the DANFCe prints separately (federal, state, municipal, source, key).
+struct TTributosDANFCe
+{
+    Currency Federal;
+    Currency Estadual;
+    Currency Municipal;
+    QString Fonte;
+    QString Chave;
+};
+
+// Sets the tax display on a printout of the engine. The receipt printout takes it now; the other
+// printouts take it here once they exist (nothing happens for them until then).
+void AplicarTributosDANFCe(TFisDFeDANFeReport* ADANFE, const TTributosDANFCe& ATributos);
+
+class TGeradorNFCe
+{
+public:
+    // Nothing is owned; everything must outlive the builder. AQryVenda is open on the sale,
+    // AQryVendaItem on its items (the product's tax columns joined), AQryGetCartao is prepared
+    // with :EMPRESA and :IDVENDA.
+    TGeradorNFCe(TFisNFe& AFisNFe, const Registros::TClienteRecord& AmCliente, const TDadosEmpresa& AEmpresa,
+                 const TDadosTerminal& ATerminal, EditBuffer& AQryVenda, EditBuffer& AQryVendaItem,
+                 Query& AQryGetCartao);
+
+    // Writes the number into the sale (a post that joins the caller's transaction) and builds
+    // the document into the engine's emptied collection, then generates its XML. Raises what the
+    // conversions raise (a non-numeric series, an unknown origin or code); a reform warning ends
+    // it by EGeracaoAbortada with no document generated.
+    void GerarNFCe(int ANumero, bool AContingencia);
+
+    // The contingency flag of the last build.
+    [[nodiscard]] bool Contigencia() const { return FContigencia; }
+    // The tax display of the last build.
+    [[nodiscard]] const TTributosDANFCe& Tributos() const { return FTributos; }
+
+private:
+    void PreencherItem(TNFe& nfe);
+    void PreencherPagamentos(TNFe& nfe);
+
+    TFisNFe& FFisNFe;
+    const Registros::TClienteRecord& mCliente;
+    const TDadosEmpresa& FEmpresa;
+    const TDadosTerminal& FTerminal;
+    EditBuffer& FQryVenda;
+    EditBuffer& FQryVendaItem;
+    Query& FQryGetCartao;
+    bool FContigencia = false;
+    TTributosDANFCe FTributos;
+    // Reform sums of the build.
+    Currency FBaseIBSCBS, FIBSUF, FIBSMun, FCBS, FIS;
+};

@@ -1,0 +1,158 @@
+// The purchase-entry window offscreen on the fiscal test shop, driven by objectName: an import
+// from a picked file, the item actions and their messages, a price typed in the grid, the list
+// by period and a posted purchase only looked at; without the rights nothing can be changed.
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/entrada/TFrmNfeEntrada.h"
+#include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/TLojaFiscalTeste.h"
+
+namespace {
+
+class TelaEntrada : public TLojaFiscalTeste
+{
+public:
+    // Signed before any test sets its clock.
+    static void SetUpTestSuite() { (void)CompraCompletaAssinadaTeste(); }
+    static const QByteArray& xml() { return CompraCompletaAssinadaTeste(); }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+        arquivo = raiz.file(QStringLiteral("compra.xml"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml());
+        f.close();
+        TFrmNfeEntrada::EscolherArquivoXml = [this](QWidget*) { return arquivo; };
+    }
+    void TearDown() override
+    {
+        TFrmNfeEntrada::EscolherArquivoXml = [](QWidget*) { return QString(); };
+    }
+    QString celula(QTableView* g, int linha, int coluna) { return g->model()->index(linha, coluna).data().toString(); }
+
+    QString arquivo;
+};
+
+TEST_F(TelaEntrada, ImportMatchPriceAndBrowse)
+{
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Compra - Nota de Entrada [XML]"));
+    EXPECT_EQ(j->PaginaPrincipal->currentWidget(), j->TabCadastro);
+
+    j->BtnNovo->click();
+    ASSERT_GT(j->Compra(), 0) << (tela.messages().isEmpty() ? std::string() : tela.messages().last().text.toStdString());
+    ASSERT_EQ(j->GridProduto->model()->rowCount(), 5);
+    EXPECT_EQ(celula(j->GridProduto, 0, 0), QStringLiteral("NAO"));
+
+    // The same file again is a duplicate.
+    j->BtnNovo->click();
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\""));
+
+    // "Pesquisar": the search gets the barcode, the choice links the item and moves on.
+    QString procurado = QStringLiteral("?");
+    TFrmNfeEntrada::PesquisarProduto = [&](QWidget*, const QString& t) -> std::optional<TProdutoVinculo> {
+        procurado = t;
+        return TProdutoVinculo{produtos().at(0), QStringLiteral("REF-A"), TestCatalogo::dinheiro("30"),
+                               TestCatalogo::dinheiro("13"), TestCatalogo::dinheiro("5")};
+    };
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    j->btnLoc->click();
+    EXPECT_EQ(procurado, QStringLiteral("7891234567895"));
+    EXPECT_EQ(celula(j->GridProduto, 0, 0), QStringLiteral("SIM"));
+    EXPECT_EQ(celula(j->GridProduto, 0, 1), QStringLiteral("REF-A"));
+    EXPECT_EQ(j->GridProduto->currentIndex().row(), 1);
+    // On a matched item it only informs.
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    j->btnLoc->click();
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Produto já vinculado!"));
+    // "SEM GTIN" searches with an empty text.
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(2, 0));
+    TFrmNfeEntrada::PesquisarProduto = [&](QWidget*, const QString& t) -> std::optional<TProdutoVinculo> {
+        procurado = t;
+        return std::nullopt;
+    };
+    j->btnLoc->click();
+    EXPECT_EQ(procurado, QString());
+
+    // "Cadastrar": no product of the supplier under that code, so a new one pre-filled.
+    QString fora;
+    TFrmNfeEntrada::CadastrarProduto = [&](const QList<QPair<QString, QVariant>>& campos) -> std::optional<TProdutoVinculo> {
+        for (const auto& [c, v] : campos)
+            if (c == u"CFOP_FORA_ESTADO")
+                fora = v.toString();
+        return TProdutoVinculo{produtos().at(1), QStringLiteral("REFRI2L"), std::nullopt, std::nullopt, Currency()};
+    };
+    j->btnCadastrar->click();
+    EXPECT_EQ(fora, QStringLiteral("6403"));
+    EXPECT_EQ(celula(j->GridProduto, 2, 1), QStringLiteral("REFRI2L"));
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(2, 0));
+    j->btnCadastrar->click();
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Este produto já está cadastrado e vinculado."));
+
+    // A margin typed on the first item (unit 10, fraction 5) gives the fraction value and the price.
+    j->GridProduto->model()->setData(j->GridProduto->model()->index(0, 16), QStringLiteral("30"));
+    EXPECT_EQ(celula(j->GridProduto, 0, 6), QStringLiteral("2,0000"));
+    EXPECT_EQ(celula(j->GridProduto, 0, 17), QStringLiteral("2,6000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT PRC_VENDA FROM COMPRAS_ITENS WHERE CODIGO = :C AND PRODUTO = 'REF-A'"),
+                    {{"C", j->Compra()}}),
+              QStringLiteral("2,6"));
+
+    // "Desvincular" after a yes, "Desv.Todos" after a yes.
+    j->GridProduto->setCurrentIndex(j->GridProduto->model()->index(0, 0));
+    tela.answer(true);
+    j->btnDesvincular->click();
+    EXPECT_EQ(celula(j->GridProduto, 0, 0), QStringLiteral("NAO"));
+    tela.answer(true);
+    j->btnDesvincularTodos->click();
+    EXPECT_EQ(celula(j->GridProduto, 2, 0), QStringLiteral("NAO"));
+
+    // The list of the period; a posted purchase is only looked at.
+    const int compra = j->Compra();
+    j->BtnConsultarCompra->click();
+    EXPECT_EQ(j->PaginaPrincipal->currentWidget(), j->TabConsulta);
+    ASSERT_EQ(j->JvDBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(celula(j->JvDBGrid1, 0, 1), QString::number(compra));
+    executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
+    j->JvDBGrid1->setCurrentIndex(j->JvDBGrid1->model()->index(0, 0));
+    j->SpeedButton6->click();
+    EXPECT_EQ(j->PaginaPrincipal->currentWidget(), j->TabCadastro);
+    EXPECT_EQ(j->GridProduto->editTriggers(), QAbstractItemView::NoEditTriggers);
+    j->edDataInicio->setDate(QDate(2025, 8, 1));
+    j->edDataFim->setDate(QDate(2025, 8, 31));
+    j->btnFiltrar->click();
+    EXPECT_EQ(j->JvDBGrid1->model()->rowCount(), 0);
+    delete j;
+}
+
+TEST_F(TelaEntrada, WithoutRightsNothingChanges)
+{
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'CAIXA' WHERE CODIGO = 7"));
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    EXPECT_FALSE(j->BtnNovo->isEnabled());
+    EXPECT_FALSE(j->btnLoc->isEnabled());
+    j->BtnNovoClick();
+    EXPECT_EQ(j->Compra(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
+    delete j;
+}
+
+} // namespace
