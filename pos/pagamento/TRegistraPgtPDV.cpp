@@ -1,10 +1,5 @@
 #include "pos/pagamento/TRegistraPgtPDV.h"
 
-#include <exception>
-
-#include <QList>
-
-#include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
@@ -150,53 +145,4 @@ bool TRegistraPgtPDV::Postar(int idVenda)
     RegistrarPIX();
     guarda.commit();
     return true;
-}
-
-int TRegistraPgtPDV::RegistrarPagamentosPendentes(const QString& aTerminal, int aIDCaixa)
-{
-    const bool porTerminal = !aTerminal.isEmpty();
-    Query q(FConexao.DBConexao,
-            QStringLiteral("SELECT V.CODIGO, V.TIPO_NF FROM VENDAS V WHERE V.EMPRESA = :E "
-                           "AND V.STATUS IN ('FATURADO', 'TRANSMITIDO', 'CONTIGENCIA') AND V.TIPO_NF IN ('PDV', 'NFCE') "
-                           "AND V.OPERACAO = 'SAIDA' AND V.VALORRECEBIDO > 0 AND %1 "
-                           "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
-                           "ORDER BY V.CODIGO")
-                .arg(porTerminal ? QStringLiteral("V.NOME_TERMINAL = :F") : QStringLiteral("V.ID_CAIXA = :F")));
-    q.param(QStringLiteral("E")).setInteger(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
-    if (porTerminal)
-        q.param(QStringLiteral("F")).setString(aTerminal);
-    else
-        q.param(QStringLiteral("F")).setInteger(aIDCaixa);
-    QList<std::pair<int, bool>> vendas;
-    for (q.open(); !q.eof(); q.next())
-        vendas.append({q.field(0).asInteger(), q.field(1).asString() == u"NFCE"});
-    q.close();
-
-    const bool fiscalDaTela = FTipoVendaFiscal;
-    int postadas = 0;
-    for (const auto& [venda, fiscal] : vendas) {
-        FTipoVendaFiscal = fiscal;
-        try {
-            if (Postar(venda)) {
-                ++postadas;
-                TGerenciadorLog::LogarSistema(FUsuario.ID, QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
-                                              QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-                                              QStringLiteral("Pagamentos da venda %1 lançados no caixa %2.")
-                                                  .arg(venda)
-                                                  .arg(FVenda.ID_CAIXA),
-                                              TNivelLog::nlWarn);
-            }
-        } catch (const std::exception& e) {
-            // Another attachment holding the sale, or a refused row: that sale waits for the next
-            // recovery, the others go on.
-            TGerenciadorLog::LogarSistema(FUsuario.ID, QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
-                                          QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-                                          QStringLiteral("Falha ao lançar os pagamentos da venda %1: %2")
-                                              .arg(venda)
-                                              .arg(QString::fromUtf8(e.what())),
-                                          TNivelLog::nlError);
-        }
-    }
-    FTipoVendaFiscal = fiscalDaTela;
-    return postadas;
 }

@@ -4,7 +4,8 @@
 // used, and for the PIX part a credit on the company's PIX bank account as well. The caller fills
 // the four fields, then either calls RegistrarCaixa and RegistrarPIX inside a transaction of its
 // own, or Postar, which does both in one transaction with the sale's row locked and posts a sale
-// only once.
+// only once. The sale's final transaction and the recovery of postings a crash cut off are
+// TConclusaoVenda's.
 
 #include <QString>
 
@@ -85,14 +86,6 @@ public:
     // nothing written, when the sale was already posted or is gone. Raises on a database failure
     // or a lock conflict with another attachment; what this call wrote is then rolled back.
     bool Postar(int idVenda);
-
-    // Posts, each in the transaction of Postar, the concluded sales ('FATURADO', 'TRANSMITIDO' or
-    // 'CONTIGENCIA'; TIPO_NF 'PDV' or 'NFCE'; OPERACAO 'SAIDA') of the active company with an amount
-    // received and no cash-register movement: those of terminal `aTerminal` when it is not empty,
-    // else those of shift `aIDCaixa`. The origin follows each sale's TIPO_NF. Each recovered sale
-    // is logged (nlWarn, "PDV_POSTAGEM_RECUPERADA"), each failure too (nlError), and the others go
-    // on. Returns the number of sales posted.
-    int RegistrarPagamentosPendentes(const QString& aTerminal, int aIDCaixa);
 
 private:
     void movimentoCaixa(Currency valor, const QString& especie, const QString& tipo, int bandeira, int planoConta,

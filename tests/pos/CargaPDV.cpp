@@ -38,8 +38,8 @@
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
 //     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
-//         posts the concluded sale's payments to its shift (and PIX to account 1) in one
-//         transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
+//         The final transaction of the concluded sale: its payments posted to its shift (and PIX
+//         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -65,8 +65,8 @@
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
-#include "pos/pagamento/TRegistraPgtPDV.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
+#include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
 
@@ -329,15 +329,14 @@ int main(int argc, char** argv)
             parcelas.GerarParcelas();
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
         } else if (modo == u"postar") {
-            TRegistraPgtPDV registro(*dmConexao);
-            registro.FNaturezaFiscal = QStringLiteral("NFCE");
-            registro.FTipoVendaFiscal = true;
-            registro.FUsuario.ID = args.at(2).toInt();
-            registro.FParametros.Empresa.IDBancoPIX = 1;
+            TConclusaoVenda conclusao(*dmConexao);
+            conclusao.Registro.FNaturezaFiscal = QStringLiteral("NFCE");
+            conclusao.Registro.FTipoVendaFiscal = true;
+            conclusao.Registro.FUsuario.ID = args.at(2).toInt();
+            conclusao.Registro.FParametros.Empresa.IDBancoPIX = 1;
             const int venda = args.at(4).toInt();
-            DriverCarga::linha(QStringLiteral("%1 %2")
-                                   .arg(registro.Postar(venda) ? QStringLiteral("POSTADO") : QStringLiteral("JA_POSTADO"))
-                                   .arg(venda));
+            const bool postou = conclusao.Finalizar(venda, 0) == TConclusaoVenda::TFinal::Concluida;
+            DriverCarga::linha(QStringLiteral("%1 %2").arg(postou ? QStringLiteral("POSTADO") : QStringLiteral("JA_POSTADO")).arg(venda));
         } else if (modo == u"importar") {
             resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {

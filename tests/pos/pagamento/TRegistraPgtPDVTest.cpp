@@ -173,40 +173,6 @@ TEST_F(PostagemVenda, PostsASaleOnceAndAFailureLeavesNothing)
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1")), dinheiro("150"));
 }
 
-TEST_F(PostagemVenda, RecoveryPostsConcludedSalesWithoutMovements)
-{
-    // The fixture's sale concluded on a non-fiscal terminal, an open sale with a stored payment,
-    // and an NFC-e of another terminal on the same shift.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', TIPO_NF = 'PDV', OPERACAO = 'SAIDA', "
-                            "VALORRECEBIDO = 80, VALORDINHEIRO = 80 WHERE CODIGO = :V"),
-             {{"V", venda}});
-    const int aberta = inserirVenda();
-    const int outra = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 10, "
-                            "VALORDINHEIRO = 10, ID_CAIXA = :C WHERE CODIGO = :V"),
-             {{"C", caixa}, {"V", aberta}});
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', TIPO_NF = 'NFCE', OPERACAO = 'SAIDA', "
-                            "NOME_TERMINAL = 'CAIXA-02', VALORRECEBIDO = 5, VLR_PIX = 5, ID_CAIXA = :C "
-                            "WHERE CODIGO = :V"),
-             {{"C", caixa}, {"V", outra}});
-    const QString sql = QStringLiteral("SELECT ID_VENDA, ESPECIE, VLR_CREDITO, HISTORICO FROM CAIXA_MOVIMENTO "
-                                       "WHERE ID_VENDA IS NOT NULL ORDER BY CODIGO");
-
-    TRegistraPgtPDV r = registro(false);
-    EXPECT_EQ(r.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0), 1);
-    EXPECT_EQ(linhas(sql), QStringList{QStringLiteral("%1|DINHEIRO|80|ORIGEM: PDV | CÓDIGO DA VENDA: %1 | TIPO DE "
-                                                      "MOVIMENTAÇÃO: A VISTA").arg(venda)});
-    EXPECT_EQ(r.RegistrarPagamentosPendentes(QString(), caixa), 1);
-    EXPECT_EQ(linhas(sql).size(), 2);
-    EXPECT_EQ(linhas(sql).last(),
-              QStringLiteral("%1|PIX|5|RECEBIMENTO PIX ORIGEM: NFCE | NOTA FISCAL: 0").arg(outra));
-    // Nothing left: a second pass posts nothing; the open sale never gets a row.
-    EXPECT_EQ(r.RegistrarPagamentosPendentes(QString(), caixa), 0);
-    EXPECT_EQ(r.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0), 0);
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", aberta}}), 0);
-    EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("[WARN]")).filter(QStringLiteral("Acao:PDV_POSTAGEM_RECUPERADA")).size(), 2);
-}
-
 namespace {
 
 const QString kCarga = QStringLiteral(ZAVO_PDV_CARGA);
@@ -242,7 +208,7 @@ QString postagens(Connection& c)
 
 TEST(PostagemInterrompida, KilledInsideThePostingLeavesNone)
 {
-    for (const char* passo : {"pdv.postagem.linha", "pdv.postagem.banco"}) {
+    for (const char* passo : {"pdv.postagem.linha", "pdv.postagem.banco", "pdv.final.antes_commit"}) {
         SCOPED_TRACE(passo);
         TestDatabase banco;
         prepararPostagem(banco.connection());
