@@ -200,6 +200,16 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
                 codigo = consulta.cStat;
                 motivo = consulta.XMotivo;
                 protocolo = consulta.Protocolo;
+                // The registered cancellation event itself, when the reply carries it.
+                for (int i = 0; i < consulta.procEventoNFe().Count(); ++i)
+                    for (int j = 0; j < consulta.procEventoNFe()[i].RetEventoNFe.retEvento.Count(); ++j) {
+                        const TRetInfEvento& r = consulta.procEventoNFe()[i].RetEventoNFe.retEvento[j].RetInfEvento;
+                        if (r.tpEvento == TFisTipoEvento::teCancelamento && TFisNFe::CstatCancelada(r.cStat)) {
+                            codigo = r.cStat;
+                            motivo = r.xMotivo;
+                            protocolo = r.nProt;
+                        }
+                    }
             }
         }
     }
