@@ -9,6 +9,7 @@
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -17,8 +18,10 @@
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 
 namespace {
@@ -60,6 +63,16 @@ QString soDigitos(const QString& ATexto)
         if (c.isDigit())
             r += c;
     return r;
+}
+
+// A field of the voiding dialog as an integer; raises the conversion error for anything else.
+int inteiro(const QString& ATexto)
+{
+    bool ok = false;
+    const int valor = ATexto.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(ATexto));
+    return valor;
 }
 
 } // namespace
@@ -296,4 +309,32 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
                                 TituloCancelamento);
     }
     return false;
+}
+
+bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
+{
+    if (APedido.Justificativa.size() < 15) {
+        TSistemaMensagens::Avisar(QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
+        return false;
+    }
+    const int ano = inteiro(APedido.Ano);
+    const int modelo = inteiro(APedido.Modelo);
+    const int serie = inteiro(APedido.Serie);
+    const int inicial = inteiro(APedido.Inicial);
+    const int final = inteiro(APedido.Final);
+    const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+    const QString cnpj = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
+    TNFeInutilizacao& resposta = FDm.FisNFe1().WebServices().Inutilizacao();
+    try {
+        FDm.FisNFe1().WebServices().Inutiliza(cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final);
+    } catch (const std::exception& e) {
+        if (resposta.cStat == 563)
+            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+        throw PlatformError(TClassificacaoErro::Mensagem(e));
+    }
+    if (resposta.cStat != 102)
+        return false;
+    TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+    TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
+    return true;
 }

@@ -64,6 +64,23 @@ public:
     bool CancelarNFCe(const TVendaNFCe& AVenda);
     bool CancelarVendaPDV(const TVendaNFCe& AVenda);
 
+    // The voiding dialog's "Ok": the fields as typed. A justification of fewer than 15
+    // characters is refused with its warning (False: the dialog stays); a non-numeric field
+    // raises its conversion error before anything is sent. Answer 102: the numbers are recorded
+    // (TRegistroInutilizacaoNFCe) and "Inutilizado com sucesso!" shown, True. Answer 563 (already
+    // voided): the numbers are recorded, then the authority's message is raised as any other
+    // refusal.
+    struct TPedidoInutilizacao
+    {
+        QString Ano;
+        QString Modelo;
+        QString Serie;
+        QString Inicial;
+        QString Final;
+        QString Justificativa;
+    };
+    bool Inutilizar(const TPedidoInutilizacao& APedido);
+
 private:
     // The shop's side of a cancellation registered by the authority with that answer.
     bool AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo, const QString& AProtocolo);

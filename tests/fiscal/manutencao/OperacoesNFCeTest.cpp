@@ -16,6 +16,7 @@
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/money/Errors.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
@@ -238,6 +239,51 @@ TEST_F(OperacoesNFCe, NonFiscalSaleIsCancelledHereAndKeepsItsStatus)
               dinheiro("6"));
     EXPECT_EQ(textos().at(textos().size() - 2), QStringLiteral("Cancelar Venda\r\nDeseja cancelar a venda %1 ?")
                                                     .arg(v, 6, 10, QLatin1Char('0')));
+}
+
+TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    const int nfce = inserirVenda();
+    const int nfe = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 11, "
+                            "NFE_SITUACAOCODIGO = '0' WHERE CODIGO = :V"),
+             {{"V", nfce}});
+    executar(QStringLiteral("UPDATE VENDAS SET MODELO = '55', SERIE = '1', NUMERO_NOTAFISCAL = 11, "
+                            "NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :V"),
+             {{"V", nfe}});
+    auto linhas = [this] {
+        return valor(QStringLiteral("SELECT LIST(NUMERO_NOTAFISCAL || ':' || TRIM(MODELO) || ':' || TRIM(SERIE) || ':' || "
+                                    "TRIM(NFE_SITUACAOCODIGO), ' ') FROM (SELECT * FROM VENDAS ORDER BY "
+                                    "NUMERO_NOTAFISCAL, MODELO)"));
+    };
+    TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
+    TOperacoesNFCe::TPedidoInutilizacao pedido{QStringLiteral("25"), QStringLiteral("65"), QStringLiteral("1"),
+                                               QStringLiteral("10"), QStringLiteral("12"),
+                                               QStringLiteral("ABCDEFGHIJKLMN")};
+    // 14 characters: refused here; a field that is no number: its conversion error. Nothing sent.
+    EXPECT_FALSE(op.Inutilizar(pedido));
+    EXPECT_EQ(textos().last(), QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
+    pedido.Justificativa = QStringLiteral("ABCDEFGHIJKLMNO");
+    pedido.Inicial = QStringLiteral("1O");
+    EXPECT_THROW(op.Inutilizar(pedido), ConversionError);
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
+
+    // 15 characters: voided; 11 of model 65 becomes 'I', 10 and 12 are new rows of series 1.
+    pedido.Inicial = QStringLiteral("10");
+    EXPECT_TRUE(op.Inutilizar(pedido));
+    EXPECT_EQ(textos().last(), QStringLiteral("Inutilizado com sucesso!"));
+    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I"));
+
+    // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
+    pedido.Inicial = QStringLiteral("12");
+    pedido.Final = QStringLiteral("13");
+    EXPECT_THROW(op.Inutilizar(pedido), PlatformError);
+    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I 13:65:1:I"));
 }
 
 } // namespace
