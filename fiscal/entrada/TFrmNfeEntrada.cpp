@@ -4,6 +4,8 @@
 
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,8 +14,11 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "catalogue/pesquisa/TFrmPesquisa.h"
 #include "catalogue/pesquisa/TFrmPesquisaProduto.h"
 #include "catalogue/produtos/TFrmCadProdutos.h"
 #include "core/TClassificacaoErro.h"
@@ -121,6 +126,11 @@ std::function<std::optional<TProdutoVinculo>(QWidget*, const QString&)> TFrmNfeE
     pesquisarPadrao;
 std::function<std::optional<TProdutoVinculo>(const QList<QPair<QString, QVariant>>&)>
     TFrmNfeEntrada::CadastrarProduto = cadastrarPadrao;
+std::function<std::optional<int>(QWidget*, int)> TFrmNfeEntrada::ProcurarCompra = [](QWidget* APai, int AEmpresa) {
+    const std::optional<TLinhaPesquisa> linha =
+        TFrmPesquisa::Executar(ConexaoDoPrograma(), TItensEntradaNFe::PesquisaCompra(AEmpresa), APai);
+    return linha ? std::optional<int>(linha->Campo(QStringLiteral("CODIGO")).asInteger()) : std::nullopt;
+};
 
 TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
 {
@@ -181,9 +191,61 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     TabCadastro = new QWidget(PaginaPrincipal);
     TabCadastro->setObjectName(QStringLiteral("TabCadastro"));
     auto* cadastro = new QVBoxLayout(TabCadastro);
-    lbCabecalho = new QLabel(TabCadastro);
-    lbCabecalho->setObjectName(QStringLiteral("lbCabecalho"));
-    cadastro->addWidget(lbCabecalho);
+    auto* cabecalho = new QGroupBox(QStringLiteral("Nota Fiscal de Entrada"), TabCadastro);
+    cabecalho->setObjectName(QStringLiteral("gbCabecalho"));
+    auto* campos = new QGridLayout(cabecalho);
+    auto leitura = [cabecalho](QLineEdit*& ACampo, const char* ANome) {
+        ACampo = new QLineEdit(cabecalho);
+        ACampo->setObjectName(QString::fromLatin1(ANome));
+        ACampo->setReadOnly(true);
+        ACampo->setFocusPolicy(Qt::ClickFocus);
+        return ACampo;
+    };
+    // A search edit bound to a column of the purchase (the supplier's is only shown).
+    auto codigo = [this, cabecalho](TEditCodigoPesquisa*& ACampo, const char* ANome, const char* ASql,
+                                    const char* ANomeCampo, const char* AColuna, const TConfigPesquisa& APesquisa) {
+        ACampo = new TEditCodigoPesquisa(ConexaoDoPrograma(), cabecalho);
+        ACampo->setObjectName(QString::fromLatin1(ANome));
+        ACampo->DefinirBusca(QString::fromLatin1(ASql), QString::fromLatin1(ANomeCampo));
+        ACampo->DefinirPesquisa(APesquisa);
+        if (AColuna) {
+            ACampo->Ligar(FEntrada, QString::fromLatin1(AColuna));
+            TEditCodigoPesquisa* edit = ACampo;
+            connect(edit, &TEditCodigoPesquisa::Pesquisado, this, [this, edit] { CabecalhoPesquisado(edit); });
+        } else {
+            ACampo->CaixaCodigo()->setReadOnly(true);
+            ACampo->BotaoPesquisa()->setEnabled(false);
+        }
+        return ACampo;
+    };
+    FEntrada = new EditBuffer(ConexaoDoPrograma(), this);
+    FEntrada->setSql(QString::fromLatin1(TItensEntradaNFe::QryEntrada));
+    FEntrada->setTable(QStringLiteral("COMPRAS"), QStringLiteral("CODIGO"));
+    cadastro->addWidget(cabecalho);
+    campos->addWidget(new QLabel(QStringLiteral("Nota Fiscal:"), cabecalho), 0, 0);
+    campos->addWidget(leitura(edNotaFiscal, "edNotaFiscal"), 0, 1);
+    campos->addWidget(new QLabel(QStringLiteral("Série"), cabecalho), 0, 2);
+    campos->addWidget(leitura(edSerie, "edSerie"), 0, 3);
+    campos->addWidget(new QLabel(QStringLiteral("Modelo"), cabecalho), 0, 4);
+    campos->addWidget(leitura(edModelo, "edModelo"), 0, 5);
+    campos->addWidget(new QLabel(QStringLiteral("Data NF:"), cabecalho), 0, 6);
+    campos->addWidget(leitura(edDataNF, "edDataNF"), 0, 7);
+    campos->addWidget(new QLabel(QStringLiteral("Data Entrada"), cabecalho), 0, 8);
+    campos->addWidget(leitura(edDataEntrada, "edDataEntrada"), 0, 9);
+    campos->addWidget(new QLabel(QStringLiteral("Fornecedor:"), cabecalho), 1, 0);
+    campos->addWidget(codigo(edFornecedor, "edFornecedor", TItensEntradaNFe::SqlFornecedor, "NOME", nullptr,
+                                 TConfigPesquisa()), 1, 1, 1, 5);
+    campos->addWidget(new QLabel(QStringLiteral("CFOP"), cabecalho), 1, 6);
+    campos->addWidget(codigo(edCFOP, "edCFOP", TItensEntradaNFe::SqlCFOP, "DESCRICAO", "CFOP",
+                                 TItensEntradaNFe::PesquisaCFOP()), 1, 7, 1, 3);
+    campos->addWidget(new QLabel(QStringLiteral("Plano de Contas"), cabecalho), 2, 0);
+    campos->addWidget(codigo(edPlanoContas, "edPlanoContas", TItensEntradaNFe::SqlPlanoContas, "NOME",
+                             "ID_PLANO_CONTAS", TItensEntradaNFe::PesquisaPlanoContas()),
+                      2, 1, 1, 5);
+    campos->addWidget(new QLabel(QStringLiteral("Transportadora:"), cabecalho), 2, 6);
+    campos->addWidget(codigo(edTransportadora, "edTransportadora", TItensEntradaNFe::SqlTransportadora, "NOME",
+                             "TRANSPORTADORA", TItensEntradaNFe::PesquisaTransportadora()),
+                      2, 7, 1, 3);
     auto* itens = new QHBoxLayout();
     auto* lado = new QVBoxLayout();
     lado->addWidget(new QLabel(QStringLiteral("[Produtos]"), TabCadastro));
@@ -204,6 +266,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     cadastro->addLayout(itens, 1);
     auto* baixo = new QHBoxLayout();
     baixo->addWidget(botao(BtnNovo, "BtnNovo", QStringLiteral("Importa XML"), &TFrmNfeEntrada::BtnNovoClick));
+    baixo->addWidget(botao(SpeedButton2, "SpeedButton2", QStringLiteral("Procurar"), &TFrmNfeEntrada::SpeedButton2Click));
     baixo->addStretch(1);
     cadastro->addLayout(baixo);
     PaginaPrincipal->addWidget(TabCadastro);
@@ -293,26 +356,26 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
     FFornecedor = 0;
     bool baixada = false;
     try {
-        Query q(ConexaoDoPrograma(), QString::fromLatin1(TItensEntradaNFe::QryEntrada));
-        q.param(QStringLiteral("IDCOMPRA")).setInteger(ACodigo);
-        q.open();
-        if (!q.isEmpty()) {
-            FFornecedor = q.field(QStringLiteral("FORNECEDOR")).asInteger();
-            lbCabecalho->setText(QStringLiteral("Nota Fiscal: %1   Série: %2   Modelo: %3   Data NF: %4   Fornecedor: %5   "
-                                                "Transportadora: %6")
-                                     .arg(q.field(QStringLiteral("NOTAFISCAL")).asString(),
-                                          q.field(QStringLiteral("SERIE")).asString(),
-                                          q.field(QStringLiteral("MODELO")).asString(),
-                                          q.field(QStringLiteral("DATA")).asString())
-                                     .arg(FFornecedor)
-                                     .arg(q.field(QStringLiteral("TRANSPORTADORA")).asInteger()));
-            baixada = FItens->NotaJaBaixada(FFornecedor, q.field(QStringLiteral("NOTAFISCAL")).asInteger(),
-                                            q.field(QStringLiteral("SERIE")).asInteger());
+        FEntrada->param(QStringLiteral("IDCOMPRA")).setInteger(ACodigo);
+        FEntrada->open();
+        if (FEntrada->hasCurrent()) {
+            FFornecedor = FEntrada->field(QStringLiteral("FORNECEDOR")).asInteger();
+            edNotaFiscal->setText(texto(FEntrada->field(QStringLiteral("NOTAFISCAL"))));
+            edSerie->setText(texto(FEntrada->field(QStringLiteral("SERIE"))));
+            edModelo->setText(texto(FEntrada->field(QStringLiteral("MODELO"))));
+            edDataNF->setText(texto(FEntrada->field(QStringLiteral("DATA"))));
+            edDataEntrada->setText(texto(FEntrada->field(QStringLiteral("DATAENTRADA"))));
+            baixada = FItens->NotaJaBaixada(FFornecedor, FEntrada->field(QStringLiteral("NOTAFISCAL")).asInteger(),
+                                            FEntrada->field(QStringLiteral("SERIE")).asInteger());
+            // An open purchase keeps its header in edit: the bound edits write into it.
+            if (!baixada && PodeMexer())
+                FEntrada->edit();
         }
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_CARREGAR_ENTRADA"), TClassificacaoErro::Mensagem(e));
         ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
     }
+    edFornecedor->DefinirCodigo(FFornecedor > 0 ? QString::number(FFornecedor) : QString());
     CarregarItens();
     // A posted purchase is only looked at.
     GridProduto->setEditTriggers(baixada || !PodeMexer() ? QAbstractItemView::NoEditTriggers
@@ -320,6 +383,35 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
                                                                | QAbstractItemView::EditKeyPressed
                                                                | QAbstractItemView::AnyKeyPressed);
     PaginaPrincipal->setCurrentWidget(TabCadastro);
+}
+
+void TFrmNfeEntrada::CabecalhoPesquisado(TEditCodigoPesquisa* AEdit)
+{
+    if (FCarregando || !FEntrada->isEditing() || !FEntrada->isModified())
+        return;
+    try {
+        if (AEdit->Encontrado() || AEdit->Codigo().trimmed().isEmpty()) {
+            FEntrada->post();
+        } else {
+            // A code that names nothing is not kept.
+            FEntrada->cancel();
+        }
+        FEntrada->edit();
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("ERRO_GRAVAR_ENTRADA"), TClassificacaoErro::Mensagem(e));
+        ExibirMensagem(QStringLiteral("Erro ao gravar a compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        if (FEntrada->isEditing())
+            FEntrada->cancel();
+        if (FEntrada->hasCurrent())
+            FEntrada->edit();
+    }
+}
+
+void TFrmNfeEntrada::SpeedButton2Click()
+{
+    const std::optional<int> escolhida = ProcurarCompra(this, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
+    if (escolhida && *escolhida > 0)
+        CarregarCompra(*escolhida);
 }
 
 void TFrmNfeEntrada::CarregarItens()
