@@ -60,6 +60,30 @@ TAvisoEntrada naoBaixada(const TCabecalho& c)
             QString()};
 }
 
+// The refusal of the action for a purchase posted or not.
+std::optional<TAvisoEntrada> recusa(const TCabecalho& c, TAcaoEntrada acao, bool baixada)
+{
+    switch (acao) {
+    case TAcaoEntrada::Gravar:
+    case TAcaoEntrada::Baixar:
+        if (baixada)
+            return jaBaixada(c);
+        break;
+    case TAcaoEntrada::Estornar:
+        if (!baixada)
+            return naoBaixada(c);
+        break;
+    case TAcaoEntrada::Excluir:
+        if (baixada)
+            return TAvisoEntrada{QStringLiteral("Nota Fiscal de Nº: ") + c.NOTAFISCAL
+                                     + QStringLiteral(" já foi importada e baixada.") + QStringLiteral("\r")
+                                     + QStringLiteral("Não e possível Excluir este Registro."),
+                                 QStringLiteral("Excluir Registro")};
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TBaixaEntradaNFe::TBaixaEntradaNFe(Connection& aConexao, int aUsuario, QString aNomeUsuario)
@@ -88,6 +112,14 @@ bool TBaixaEntradaNFe::CompraBaixada(int aCompra)
     return c && NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt());
 }
 
+std::optional<TAvisoEntrada> TBaixaEntradaNFe::Recusa(int aCompra, TAcaoEntrada aAcao)
+{
+    const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+    if (!c)
+        return std::nullopt;
+    return recusa(*c, aAcao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()));
+}
+
 QString TBaixaEntradaNFe::DocumentoMovimento(const QString& aAcao, int aCompra)
 {
     const QString acao = aAcao.toUpper();
@@ -112,13 +144,16 @@ TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
         const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
         if (!c)
             return r;
-        if (NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt())) {
-            r.Avisos.append(jaBaixada(*c));
+        if (auto a = recusa(*c, TAcaoEntrada::Gravar, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+            r.Avisos.append(*a);
             return r;
         }
         TransactionGuard t(FConexao);
-        if (travarCompra(FConexao, aCompra).value_or(true)) {
-            r.Avisos.append(jaBaixada(*c));
+        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
+        if (!travada)
+            return r;
+        if (auto a = recusa(*c, TAcaoEntrada::Gravar, *travada)) {
+            r.Avisos.append(*a);
             return r;
         }
         struct TItem
@@ -245,9 +280,9 @@ TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
         const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
         if (!c)
             return r;
-        const bool baixada = NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt());
-        if (baixada == aBaixar) {
-            r.Avisos.append(aBaixar ? jaBaixada(*c) : naoBaixada(*c));
+        const TAcaoEntrada acao = aBaixar ? TAcaoEntrada::Baixar : TAcaoEntrada::Estornar;
+        if (auto a = recusa(*c, acao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+            r.Avisos.append(*a);
             return r;
         }
         Checkpoint::reach(QStringLiteral("entrada.baixa.travar"));
@@ -257,8 +292,8 @@ TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
         const std::optional<bool> travada = travarCompra(FConexao, aCompra);
         if (!travada)
             return r;
-        if (*travada == aBaixar) {
-            r.Avisos.append(aBaixar ? jaBaixada(*c) : naoBaixada(*c));
+        if (auto a = recusa(*c, acao, *travada)) {
+            r.Avisos.append(*a);
             return r;
         }
         const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
@@ -303,20 +338,16 @@ TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
         const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
         if (!c)
             return r;
-        const TAvisoEntrada baixada{QStringLiteral("Nota Fiscal de Nº: ") + c->NOTAFISCAL
-                                        + QStringLiteral(" já foi importada e baixada.") + QStringLiteral("\r")
-                                        + QStringLiteral("Não e possível Excluir este Registro."),
-                                    QStringLiteral("Excluir Registro")};
-        if (NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt())) {
-            r.Avisos.append(baixada);
+        if (auto a = recusa(*c, TAcaoEntrada::Excluir, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+            r.Avisos.append(*a);
             return r;
         }
         TransactionGuard t(FConexao);
         const std::optional<bool> travada = travarCompra(FConexao, aCompra);
         if (!travada)
             return r;
-        if (*travada) {
-            r.Avisos.append(baixada);
+        if (auto a = recusa(*c, TAcaoEntrada::Excluir, *travada)) {
+            r.Avisos.append(*a);
             return r;
         }
         Query pagas(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND "

@@ -10,6 +10,7 @@
 // order with the result.
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -32,6 +33,8 @@ struct TResultadoBaixa
     QList<TAvisoEntrada> Avisos;
 };
 
+enum class TAcaoEntrada { Gravar, Baixar, Estornar, Excluir };
+
 class TBaixaEntradaNFe
 {
 public:
@@ -52,6 +55,11 @@ public:
     [[nodiscard]] bool NotaJaBaixada(int aFornecedor, int aNota, int aSerie);
     // Posted? of the purchase by its header (false when it does not exist).
     [[nodiscard]] bool CompraBaixada(int aCompra);
+
+    // The refusal of the action by the posted test, before the window asks its question:
+    // posted for Gravar, Baixar and Excluir, not posted for Estornar. Nothing for a purchase that
+    // does not exist or may go on.
+    [[nodiscard]] std::optional<TAvisoEntrada> Recusa(int aCompra, TAcaoEntrada aAcao);
 
     // "Gravar": refused on a posted purchase and at the first unmatched item; a manual purchase
     // gets its TOTAL_NF from the items; then every item's QTD_SALDO. Ok: the payables page follows.
