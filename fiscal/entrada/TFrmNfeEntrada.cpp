@@ -23,6 +23,8 @@
 #include "catalogue/produtos/TFrmCadProdutos.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
 #include "platform/db/EditBuffer.h"
@@ -30,6 +32,7 @@
 #include "platform/money/Clock.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/ui/TFrmStatus.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ const QList<TColuna> kColunasItens{
     {"ICMS_BASECALCULO", "Base ICMS"}, {"ICMS", "ICMS %"},          {"ICMS_VALOR", "ICMS/Valor"},
     {"IPI_BASECALCULO", "Base IPI"}, {"IPI", "IPI %"},              {"IPI_VALOR", "IPI/Valor"},
     {"VL_TOTAL", "Val. Total"},      {"MG_LUCRO", "Lucro %"},       {"PRC_VENDA", "Pre. Venda"}};
+
+const QList<TColuna> kColunasFaturas{{"DOCUMENTO", "Documento/Parcela"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
+const QList<TColuna> kColunasFrete{{"DOCUMENTO", "Nota Fiscal"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
 
 bool editavel(const QString& campo)
 {
@@ -190,7 +196,15 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
 
     TabCadastro = new QWidget(PaginaPrincipal);
     TabCadastro->setObjectName(QStringLiteral("TabCadastro"));
-    auto* cadastro = new QVBoxLayout(TabCadastro);
+    auto* paginas = new QVBoxLayout(TabCadastro);
+    paginas->setContentsMargins(0, 0, 0, 0);
+    PaginaEntrada = new QStackedWidget(TabCadastro);
+    PaginaEntrada->setObjectName(QStringLiteral("PaginaEntrada"));
+    paginas->addWidget(PaginaEntrada);
+    TabGravarEntrada = new QWidget(PaginaEntrada);
+    TabGravarEntrada->setObjectName(QStringLiteral("TabGravarEntrada"));
+    PaginaEntrada->addWidget(TabGravarEntrada);
+    auto* cadastro = new QVBoxLayout(TabGravarEntrada);
     auto* cabecalho = new QGroupBox(QStringLiteral("Nota Fiscal de Entrada"), TabCadastro);
     cabecalho->setObjectName(QStringLiteral("gbCabecalho"));
     auto* campos = new QGridLayout(cabecalho);
@@ -268,7 +282,41 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     baixo->addWidget(botao(BtnNovo, "BtnNovo", QStringLiteral("Importa XML"), &TFrmNfeEntrada::BtnNovoClick));
     baixo->addWidget(botao(SpeedButton2, "SpeedButton2", QStringLiteral("Procurar"), &TFrmNfeEntrada::SpeedButton2Click));
     baixo->addStretch(1);
+    baixo->addWidget(botao(SpeedButton3, "SpeedButton3", QStringLiteral("Excluir"), &TFrmNfeEntrada::SpeedButton3Click));
+    baixo->addWidget(botao(SpeedButton4, "SpeedButton4", QStringLiteral("Estornar"), &TFrmNfeEntrada::SpeedButton4Click));
+    baixo->addWidget(botao(SpeedButton5, "SpeedButton5", QStringLiteral("Gravar"), &TFrmNfeEntrada::SpeedButton5Click));
     cadastro->addLayout(baixo);
+
+    TabFaturaEntrada = new QWidget(PaginaEntrada);
+    TabFaturaEntrada->setObjectName(QStringLiteral("TabFaturaEntrada"));
+    PaginaEntrada->addWidget(TabFaturaEntrada);
+    auto* fatura = new QVBoxLayout(TabFaturaEntrada);
+    auto* tituloFatura = new QLabel(QStringLiteral("Contas a Pagar"), TabFaturaEntrada);
+    QFont fonte = tituloFatura->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 3);
+    tituloFatura->setFont(fonte);
+    fatura->addWidget(tituloFatura);
+    auto* grades = new QHBoxLayout();
+    auto quadro = [this, grades](const QString& ATitulo, const char* ANome, QStandardItemModel*& AModelo,
+                                 const QList<TColuna>& AColunas) {
+        auto* caixa = new QGroupBox(ATitulo, TabFaturaEntrada);
+        auto* l = new QVBoxLayout(caixa);
+        AModelo = new QStandardItemModel(this);
+        QTableView* g = grade(caixa, ANome, AModelo, AColunas);
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->addWidget(g);
+        grades->addWidget(caixa, 1);
+        return g;
+    };
+    GridFaturas = quadro(QStringLiteral("Faturas a Pagar"), "GridFaturas", FFaturas, kColunasFaturas);
+    GridFrete = quadro(QStringLiteral("Frete a Pagar"), "GridFrete", FFrete, kColunasFrete);
+    fatura->addLayout(grades, 1);
+    auto* confirmar = new QHBoxLayout();
+    confirmar->addStretch(1);
+    confirmar->addWidget(botao(SpeedButton8, "SpeedButton8", QStringLiteral("Confirmar Comprar"),
+                               &TFrmNfeEntrada::SpeedButton8Click));
+    fatura->addLayout(confirmar);
     PaginaPrincipal->addWidget(TabCadastro);
 
     // Leaving an edited cell of the three editable columns recomputes the prices and writes them.
@@ -292,6 +340,9 @@ void TFrmNfeEntrada::FormCreate()
     const bool pode = PodeMexer();
     for (QPushButton* b : {BtnNovo, btnLoc, btnCadastrar, btnDesvincular, btnDesvincularTodos})
         b->setEnabled(pode);
+    for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8})
+        b->setEnabled(PodeAlterar());
+    SpeedButton3->setEnabled(PodeExcluir());
 }
 
 void TFrmNfeEntrada::Informar(const QString& ATexto, const QString& ATitulo)
@@ -382,6 +433,7 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
                                                          : QAbstractItemView::DoubleClicked
                                                                | QAbstractItemView::EditKeyPressed
                                                                | QAbstractItemView::AnyKeyPressed);
+    PaginaEntrada->setCurrentWidget(TabGravarEntrada);
     PaginaPrincipal->setCurrentWidget(TabCadastro);
 }
 
@@ -600,4 +652,151 @@ void TFrmNfeEntrada::ItemEditado(int ALinha, int AColuna)
         FCarregando = false;
         ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
     }
+}
+
+void TFrmNfeEntrada::MostrarAvisos(const QList<TAvisoEntrada>& AAvisos)
+{
+    for (const TAvisoEntrada& a : AAvisos)
+        Informar(a.Texto, a.Titulo);
+}
+
+void TFrmNfeEntrada::CarregarParcelas()
+{
+    const struct
+    {
+        QStandardItemModel* modelo;
+        const char* sql;
+        const QList<TColuna>& colunas;
+        bool frete;
+    } listas[] = {{FFaturas, TItensEntradaNFe::QryCtaPagar, kColunasFaturas, false},
+                  {FFrete, TItensEntradaNFe::QryFretePagar, kColunasFrete, true}};
+    for (const auto& l : listas) {
+        l.modelo->removeRows(0, l.modelo->rowCount());
+        if (FCompra <= 0)
+            continue;
+        try {
+            Query q(ConexaoDoPrograma(), QString::fromLatin1(l.sql) + QStringLiteral(" ORDER BY VENCIMENTO, CODIGO"));
+            q.param(QStringLiteral("IDCOMPRA")).setInteger(FCompra);
+            q.param(QStringLiteral("IDFORNECEDOR"))
+                .setInteger(l.frete ? FEntrada->field(QStringLiteral("TRANSPORTADORA")).asInteger() : FFornecedor);
+            for (q.open(); !q.eof(); q.next()) {
+                QList<QStandardItem*> linha;
+                for (const TColuna& c : l.colunas)
+                    linha.append(new QStandardItem(texto(q.field(QString::fromLatin1(c.campo)))));
+                l.modelo->appendRow(linha);
+            }
+        } catch (const std::exception& e) {
+            RegistrarErro(QStringLiteral("ERRO_CARREGAR_PARCELAS"), TClassificacaoErro::Mensagem(e));
+            ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        }
+    }
+}
+
+void TFrmNfeEntrada::FecharCompra()
+{
+    FCompra = 0;
+    FFornecedor = 0;
+    FEntrada->close();
+    for (QLineEdit* e : {edNotaFiscal, edSerie, edModelo, edDataNF, edDataEntrada})
+        e->clear();
+    edFornecedor->DefinirCodigo(QString());
+    FItensModelo->removeRows(0, FItensModelo->rowCount());
+    CarregarParcelas();
+    PaginaEntrada->setCurrentWidget(TabGravarEntrada);
+}
+
+namespace {
+
+TBaixaEntradaNFe baixaDaSessao()
+{
+    return TBaixaEntradaNFe(ConexaoDoPrograma(), SessaoUsuario ? SessaoUsuario->UsuarioID() : 0,
+                            SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
+}
+
+} // namespace
+
+void TFrmNfeEntrada::SpeedButton5Click()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    const TResultadoBaixa r = baixaDaSessao().Gravar(FCompra);
+    MostrarAvisos(r.Avisos);
+    if (!r.Ok)
+        return;
+    CarregarItens();
+    CarregarParcelas();
+    PaginaEntrada->setCurrentWidget(TabFaturaEntrada);
+}
+
+void TFrmNfeEntrada::SpeedButton8Click()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    TBaixaEntradaNFe baixa = baixaDaSessao();
+    try {
+        if (const auto recusa = baixa.Recusa(FCompra, TAcaoEntrada::Baixar)) {
+            MostrarAvisos({*recusa});
+            return;
+        }
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro ao processar compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        return;
+    }
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarBaixa)))
+        return;
+    TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."),
+                                  QStringLiteral("Atualizando Estoque no casdatro so produtos"), true);
+    baixa.Progresso = [](int AFeitos, int ATotal) { TFrmStatus::Instancia().DefinirProgresso(AFeitos, ATotal); };
+    const TResultadoBaixa r = baixa.Confirmar(FCompra);
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    MostrarAvisos(r.Avisos);
+    if (r.Ok)
+        FecharCompra();
+}
+
+void TFrmNfeEntrada::SpeedButton4Click()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    TBaixaEntradaNFe baixa = baixaDaSessao();
+    try {
+        if (const auto recusa = baixa.Recusa(FCompra, TAcaoEntrada::Estornar)) {
+            MostrarAvisos({*recusa});
+            return;
+        }
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro ao estornada compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        return;
+    }
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarEstorno)))
+        return;
+    TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."),
+                                  QStringLiteral("Atualizando Estoque no casdatro so produtos"), true);
+    baixa.Progresso = [](int AFeitos, int ATotal) { TFrmStatus::Instancia().DefinirProgresso(AFeitos, ATotal); };
+    const TResultadoBaixa r = baixa.Estornar(FCompra);
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    MostrarAvisos(r.Avisos);
+    if (r.Ok)
+        CarregarCompra(FCompra);
+}
+
+void TFrmNfeEntrada::SpeedButton3Click()
+{
+    if (FCompra <= 0 || !PodeExcluir())
+        return;
+    TBaixaEntradaNFe baixa = baixaDaSessao();
+    try {
+        if (const auto recusa = baixa.Recusa(FCompra, TAcaoEntrada::Excluir)) {
+            MostrarAvisos({*recusa});
+            return;
+        }
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro ao excluir: ") + TClassificacaoErro::Mensagem(e));
+        return;
+    }
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarExclusao)))
+        return;
+    const TResultadoBaixa r = baixa.Excluir(FCompra, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
+    MostrarAvisos(r.Avisos);
+    FecharCompra();
 }

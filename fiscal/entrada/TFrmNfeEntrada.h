@@ -15,6 +15,7 @@
 #include <QDate>
 
 #include "core/TfrmUniversal.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TItensEntradaNFe.h"
 
 class EditBuffer;
@@ -58,6 +59,14 @@ public:
     void BtnNovoClick();
     // "Procurar": the chosen purchase loaded as "Visualizar" loads it.
     void SpeedButton2Click();
+    // "Gravar": every item matched, the quantities computed, then the payables page.
+    void SpeedButton5Click();
+    // "Confirmar Comprar": the stock entered and the purchase posted, after a yes.
+    void SpeedButton8Click();
+    // "Estornar": the stock taken out again, after a yes.
+    void SpeedButton4Click();
+    // "Excluir": an open purchase removed with its payables, after a yes.
+    void SpeedButton3Click();
     void btnLocClick();
     void btnCadastrarClick();
     void btnDesvincularClick();
@@ -73,6 +82,13 @@ public:
     QStackedWidget* PaginaPrincipal = nullptr;
     QWidget* TabConsulta = nullptr;
     QWidget* TabCadastro = nullptr;
+    // The purchase page: header and items, or its payables.
+    QStackedWidget* PaginaEntrada = nullptr;
+    QWidget* TabGravarEntrada = nullptr;
+    QWidget* TabFaturaEntrada = nullptr;
+    QTableView* GridFaturas = nullptr;
+    QTableView* GridFrete = nullptr;
+    QPushButton* SpeedButton8 = nullptr;
     QDateEdit* edDataInicio = nullptr;
     QDateEdit* edDataFim = nullptr;
     QPushButton* btnFiltrar = nullptr;
@@ -96,11 +112,18 @@ public:
     QPushButton* btnDesvincular = nullptr;
     QPushButton* BtnNovo = nullptr;
     QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
 
 private:
     [[nodiscard]] bool PodeMexer() const { return PodeIncluir() || PodeAlterar(); }
     void ConsultarEntradas();
     void CarregarItens();
+    void CarregarParcelas();
+    // The purchase put away (the four datasets closed): nothing in hand, header and items shown.
+    void FecharCompra();
+    void MostrarAvisos(const QList<TAvisoEntrada>& AAvisos);
     // A header code looked up: written when it names a row or was emptied, else put back.
     void CabecalhoPesquisado(TEditCodigoPesquisa* AEdit);
     void ItemEditado(int ALinha, int AColuna);
@@ -114,6 +137,8 @@ private:
     QStandardItemModel* FLista = nullptr;
     EditBuffer* FEntrada = nullptr;
     QStandardItemModel* FItensModelo = nullptr;
+    QStandardItemModel* FFaturas = nullptr;
+    QStandardItemModel* FFrete = nullptr;
     int FCompra = 0;
     int FFornecedor = 0;
     bool FCarregando = false;

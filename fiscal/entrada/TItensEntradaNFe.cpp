@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
@@ -105,13 +106,7 @@ QList<int> TItensEntradaNFe::ConsultarEntradas(int aEmpresa, const QDate& aInici
 
 bool TItensEntradaNFe::NotaJaBaixada(int aFornecedor, int aNota, int aSerie)
 {
-    Query q(FConexao, QStringLiteral(" SELECT COUNT(*) AS QTDE FROM COMPRAS  WHERE FORNECEDOR = :FORNEC    AND "
-                                     "ATUALIZADO = 'SIM'    AND NOTAFISCAL = :NOTA    AND SERIE = :SERIE "));
-    q.param(QStringLiteral("FORNEC")).setInteger(aFornecedor);
-    q.param(QStringLiteral("NOTA")).setString(QString::number(aNota));
-    q.param(QStringLiteral("SERIE")).setString(QString::number(aSerie));
-    q.open();
-    return q.field(QStringLiteral("QTDE")).asInteger() > 0;
+    return TBaixaEntradaNFe(FConexao, 0, QString()).NotaJaBaixada(aFornecedor, aNota, aSerie);
 }
 
 std::optional<QString> TItensEntradaNFe::TextoPesquisa(int aItem)

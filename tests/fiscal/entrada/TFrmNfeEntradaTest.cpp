@@ -244,6 +244,56 @@ TEST_F(TelaEntrada, HeaderEditsProcurarAndPricingKeys)
     delete j;
 }
 
+// "Gravar" shows the payables, "Confirmar Comprar" posts after a yes and puts the purchase away,
+// "Estornar" and "Excluir" after a yes; a no changes nothing.
+TEST_F(TelaEntrada, SavePostReverseAndDelete)
+{
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->BtnNovo->click();
+    const int compra = j->Compra();
+    ASSERT_GT(compra, 0);
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
+    auto estoque = [&] {
+        return valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", produtos().at(0)}});
+    };
+    const QString antes = estoque();
+
+    j->SpeedButton5->click();
+    EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
+    ASSERT_EQ(j->GridFaturas->model()->rowCount(), 3);
+    EXPECT_EQ(celula(j->GridFaturas, 0, 0), QStringLiteral("001"));
+
+    tela.clear();
+    tela.answer(false);
+    j->SpeedButton8->click();
+    EXPECT_EQ(tela.messages().last().text, QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarBaixa));
+    EXPECT_EQ(estoque(), antes);
+    tela.answer(true);
+    j->SpeedButton8->click();
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Compra foi baixada."));
+    EXPECT_EQ(j->Compra(), 0);
+    EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabGravarEntrada);
+    EXPECT_NE(estoque(), antes);
+
+    TFrmNfeEntrada::ProcurarCompra = [&](QWidget*, int) -> std::optional<int> { return compra; };
+    j->SpeedButton2->click();
+    j->SpeedButton3->click();
+    EXPECT_EQ(tela.messages().last().windowTitle, QStringLiteral("Excluir Registro"));
+    tela.answer(true);
+    j->SpeedButton4->click();
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Compra foi estornada."));
+    EXPECT_EQ(estoque(), antes);
+    tela.answer(true);
+    j->SpeedButton3->click();
+    EXPECT_EQ(j->Compra(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
+    TFrmNfeEntrada::ProcurarCompra = [](QWidget*, int) -> std::optional<int> { return std::nullopt; };
+    delete j;
+}
+
 TEST_F(TelaEntrada, WithoutRightsNothingChanges)
 {
     executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'CAIXA' WHERE CODIGO = 7"));
@@ -252,6 +302,8 @@ TEST_F(TelaEntrada, WithoutRightsNothingChanges)
     ASSERT_TRUE(j);
     EXPECT_FALSE(j->BtnNovo->isEnabled());
     EXPECT_FALSE(j->btnLoc->isEnabled());
+    for (QPushButton* b : {j->SpeedButton3, j->SpeedButton4, j->SpeedButton5, j->SpeedButton8})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     j->BtnNovoClick();
     EXPECT_EQ(j->Compra(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
