@@ -39,6 +39,9 @@
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
 //     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
 //         Issues the sales' NFC-e through the real service (CargaNFCe.cpp).
+//     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
+//         The final transaction of the concluded sale: its payments posted to its shift (and PIX
+//         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -65,6 +68,7 @@
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
+#include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/CargaNFCe.h"
 #include "tests/support/DriverCarga.h"
@@ -268,6 +272,7 @@ int main(int argc, char** argv)
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"parcelas"                                              ? args.size() >= 6
                         : modo == u"nfce"                                                  ? args.size() >= 6
+                        : modo == u"postar"                                                ? args.size() >= 5
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
@@ -278,7 +283,8 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
                    "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
-                   "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n",
+                   "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n"
+                   "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n",
                    stderr);
         return 2;
     }
@@ -329,6 +335,15 @@ int main(int argc, char** argv)
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
         } else if (modo == u"nfce") {
             resultado = CargaNFCe::Concluir(args);
+        } else if (modo == u"postar") {
+            TConclusaoVenda conclusao(*dmConexao);
+            conclusao.Registro.FNaturezaFiscal = QStringLiteral("NFCE");
+            conclusao.Registro.FTipoVendaFiscal = true;
+            conclusao.Registro.FUsuario.ID = args.at(2).toInt();
+            conclusao.Registro.FParametros.Empresa.IDBancoPIX = 1;
+            const int venda = args.at(4).toInt();
+            const bool postou = conclusao.Finalizar(venda, 0) == TConclusaoVenda::TFinal::Concluida;
+            DriverCarga::linha(QStringLiteral("%1 %2").arg(postou ? QStringLiteral("POSTADO") : QStringLiteral("JA_POSTADO")).arg(venda));
         } else if (modo == u"importar") {
             resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {
