@@ -1,5 +1,7 @@
 #include "pos/recibos/TResumoCaixa.h"
 
+#include <utility>
+
 #include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -82,21 +84,18 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
     icms.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aFiltro.Data.isValid() ? aFiltro.Data : Clock::today()));
     ligarFiltros(icms, aFiltro, false);
 
-    Query movimentos(FConexao,
-                     QStringLiteral("SELECT COUNT(*) AS QTDE, COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) AS VALOR "
-                                    "FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO'") +
-                         filtros("", aFiltro, true));
-    ligarFiltros(movimentos, aFiltro, true);
-    movimentos.open();
-    const int qtdeSuprimento = movimentos.field(QStringLiteral("QTDE")).asInteger();
-    const Currency suprimento = movimentos.field(QStringLiteral("VALOR")).asCurrency();
-    Query sangrias(FConexao, QStringLiteral("SELECT COUNT(*) AS QTDE, COALESCE(SUM(VLR_DEBITO), 0) AS VALOR "
-                                            "FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA'") +
-                                 filtros("", aFiltro, true));
-    ligarFiltros(sangrias, aFiltro, true);
-    sangrias.open();
-    const int qtdeSangria = sangrias.field(QStringLiteral("QTDE")).asInteger();
-    const Currency sangria = sangrias.field(QStringLiteral("VALOR")).asCurrency();
+    // Count and amount of the register's movements of one kind; the values are fixed texts.
+    auto movimentos = [&](const char* tipo, const char* valor) {
+        Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS QTDE, COALESCE(SUM(%1), 0) AS VALOR FROM CAIXA_MOVIMENTO "
+                                         "WHERE TIPO_MOVIMENTO = '%2'")
+                                  .arg(QString::fromLatin1(valor), QString::fromLatin1(tipo)) +
+                              filtros("", aFiltro, true));
+        ligarFiltros(q, aFiltro, true);
+        q.open();
+        return std::pair{q.field(QStringLiteral("QTDE")).asInteger(), q.field(QStringLiteral("VALOR")).asCurrency()};
+    };
+    const auto [qtdeSuprimento, suprimento] = movimentos("SUPRIMENTO", "VLR_CREDITO - VLR_DEBITO");
+    const auto [qtdeSangria, sangria] = movimentos("SANGRIA", "VLR_DEBITO");
 
     const Currency bruta = saida.Total + cancelamentos + saida.Desconto;
     const Currency dinheiro = saida.Dinheiro + suprimento - sangria;

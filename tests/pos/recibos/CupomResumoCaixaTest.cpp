@@ -16,7 +16,7 @@
 #include "pos/recibos/ImpressaoRecibo.h"
 #include "pos/venda/TFrmPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
-#include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/pos/recibos/ReciboPDVTeste.h"
 
 namespace {
 
@@ -36,17 +36,12 @@ public:
     int vezes = 0;
 };
 
-class CupomResumo : public CaixaTeste
+class CupomResumo : public ReciboPDVTeste
 {
 protected:
     void SetUp() override
     {
-        CaixaTeste::SetUp();
-        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET INSC_ESTADUAL = '131234567', END_ENDERECO = 'RUA DAS FLORES, 120', "
-                                "END_BAIRRO = 'CENTRO', END_CIDADE = 'CUIABA', END_UF = 'MT' WHERE EMPRESA = 1"));
-        empresa.DefinirEmpresaAtiva(1);
-        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        ReciboPDVTeste::SetUp();
         executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS, "
                                 "DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (7, 1, 7, 7, 'CAIXA-01', "
                                 "'ABERTO', '2025-07-31', '08:00:00', 100)"));
@@ -64,7 +59,7 @@ protected:
     {
         logica.reset();
         DefinirVisualizadorRecibo(nullptr);
-        CaixaTeste::TearDown();
+        ReciboPDVTeste::TearDown();
     }
 
     // A sale of register 7, user 7, terminal "CAIXA-01", dated 31/07/2025 10:00:00, with the

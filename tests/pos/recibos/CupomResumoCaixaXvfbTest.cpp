@@ -12,7 +12,7 @@
 #include "pos/recibos/TVisualizadorReciboPDV.h"
 #include "pos/venda/TFrmPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
-#include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/pos/recibos/ReciboPDVTeste.h"
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/RoteiroModal.h"
 
@@ -20,23 +20,18 @@ namespace {
 
 const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/pdv");
 
-class CupomResumoXvfb : public CaixaTeste
+class CupomResumoXvfb : public ReciboPDVTeste
 {
 protected:
     void SetUp() override
     {
-        CaixaTeste::SetUp();
-        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET INSC_ESTADUAL = '131234567', END_ENDERECO = 'RUA DAS FLORES, 120', "
-                                "END_BAIRRO = 'CENTRO', END_CIDADE = 'CUIABA', END_UF = 'MT' WHERE EMPRESA = 1"));
-        empresa.DefinirEmpresaAtiva(1);
-        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        ReciboPDVTeste::SetUp();
         DefinirVisualizadorRecibo(&FPreview);
     }
     void TearDown() override
     {
         DefinirVisualizadorRecibo(nullptr);
-        CaixaTeste::TearDown();
+        ReciboPDVTeste::TearDown();
     }
     TVisualizadorReciboPDV FPreview;
 };
