@@ -338,3 +338,23 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
     return true;
 }
+
+QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    struct TLimpar
+    {
+        TFisNFe& n;
+        ~TLimpar() { n.NotasFiscais().Clear(); }
+    } limpar{nfe};
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromFile(AArquivo.trimmed());
+    nfe.Consultar();
+    const TNFeConsulta& c = nfe.WebServices().Consulta();
+    return {QString(),
+            QStringLiteral("SITUAÇÃO DA NFCE:"),
+            QStringLiteral("Chave............: ") + c.NFeChave(),
+            QStringLiteral("Protocolo........: ") + c.Protocolo,
+            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
+            QStringLiteral("Situação.........: ") + c.XMotivo};
+}

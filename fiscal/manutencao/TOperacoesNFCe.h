@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class TdmNFe;
 
@@ -80,6 +81,11 @@ public:
         QString Justificativa;
     };
     bool Inutilizar(const TPedidoInutilizacao& APedido);
+
+    // The status window's lines for the document of the XML file: its situation queried at the
+    // authority (a blank line, "SITUAÇÃO DA NFCE:", key, protocol, code, reason). The collection
+    // is emptied afterwards, also when the query raises its message.
+    [[nodiscard]] QStringList SituacaoNFCe(const QString& AArquivo);
 
 private:
     // The shop's side of a cancellation registered by the authority with that answer.
