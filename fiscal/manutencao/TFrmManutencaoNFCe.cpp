@@ -160,6 +160,8 @@ TFrmManutencaoNFCe::TFrmManutencaoNFCe(QWidget* AOwner) : TfrmUniversal(AOwner)
     botao(btnCancelar, "btnCancelar", QStringLiteral("F2 | Cancelar"), Qt::Key_F2, &TFrmManutencaoNFCe::btnCancelarClick);
     botao(btnInutilizar, "btnInutilizar", QStringLiteral("F3 | Inutilizar"), Qt::Key_F3,
           &TFrmManutencaoNFCe::btnInutilizarClick);
+    botao(btnTransmitir, "btnTransmitir", QStringLiteral("F5 | Transmitir"), Qt::Key_F5,
+          &TFrmManutencaoNFCe::btnTransmitirClick);
     botao(btnImprimir, "btnImprimir", QStringLiteral("F6 | Imprimir"), Qt::Key_F6, &TFrmManutencaoNFCe::btnImprimirClick);
     botao(btnEmail, "btnEmail", QStringLiteral("F7 | Email"), Qt::Key_F7, &TFrmManutencaoNFCe::btnEmailClick);
     botoes->addStretch(1);
@@ -426,4 +428,23 @@ void TFrmManutencaoNFCe::btnEmailClick()
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
     }
+}
+
+void TFrmManutencaoNFCe::btnTransmitirClick()
+{
+    if (!FOperacoes || !Permitido(PodeAlterar()))
+        return;
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    if (!venda)
+        return;
+    try {
+        // A non-fiscal terminal passes the checks and sends nothing.
+        if (FTipoVendaFiscal)
+            (void)FOperacoes->Reenviar(*venda);
+        else
+            (void)(FOperacoes->VerificarArquivoXML(*venda));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Documento Fiscal"));
+    }
+    FiltrarVendas();
 }

@@ -66,6 +66,7 @@ TFrmManutencaoNFCePDV::TFrmManutencaoNFCePDV(TTerminalPDV ATerminal, QWidget* AO
     botoes->addStretch(1);
     botao(BtnSair, "BtnSair", QStringLiteral("Sair (Esc)"));
     layout->addLayout(botoes);
+    connect(btnReenviar, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::btnReenviarClick);
     connect(BtnCancelarNFe, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::BtnCancelarNFeClick);
     connect(BtnSituacaoSEFAZ, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::BtnSituacaoSEFAZClick);
     connect(btnReimprimir, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::btnReimprimirClick);
@@ -219,4 +220,22 @@ void TFrmManutencaoNFCePDV::btnReimprimirClick()
     // The NFC-e's DANFCe reprint comes with this list's printing step.
     if (codigo > 0 && !FTerminal.FTipoVendaFiscal && FTerminal.CupomNaoFiscal)
         FTerminal.CupomNaoFiscal(codigo);
+}
+
+void TFrmManutencaoNFCePDV::btnReenviarClick()
+{
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    if (!venda || !FOperacoes)
+        return;
+    if (!PodeAlterar()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Você não tem permissão para executar esta operação."));
+        return;
+    }
+    try {
+        if (FTerminal.FTipoVendaFiscal && FTerminal.FNaturezaFiscal == u"NFCE")
+            (void)FOperacoes->Reenviar(*venda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Documento Fiscal"));
+    }
+    Abrir();
 }

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] QueryModel& NFe() const { return *FQryNFe; }
 
     void Abrir();
+    void btnReenviarClick();
     void BtnCancelarNFeClick();
     void BtnSituacaoSEFAZClick();
     void btnReimprimirClick();

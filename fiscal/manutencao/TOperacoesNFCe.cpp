@@ -22,6 +22,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 
 namespace {
@@ -357,4 +358,72 @@ QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
             QStringLiteral("Protocolo........: ") + c.Protocolo,
             QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
             QStringLiteral("Situação.........: ") + c.XMotivo};
+}
+
+bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    if (FLista == TListaNFCe::Escritorio && !TUtilitarios::CheckInternet()) {
+        TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), TituloDocumento);
+        return false;
+    }
+    if (AVenda.NFE_TRANSMITIDO == texto(V::Transmitido::SIM)) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), TituloDocumento);
+        return false;
+    }
+    if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
+                                    TituloDocumento);
+        return false;
+    }
+    return ReenviarNFCe(AVenda);
+}
+
+bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
+    TFisNFe& nfe = FDm.FisNFe1();
+    bool confirmada = false;
+    {
+        TEspera espera(QStringLiteral("NFC-e: ") + seisDigitos(AVenda.NUMERO_NOTAFISCAL) +
+                           QStringLiteral(" emitida em modo off-line."),
+                       QStringLiteral("Aguarde... reenviando NFC-e."));
+        const QString lote = TUtilitarios::GerarLoteNFe();
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(arquivo);
+        if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
+            NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+            confirmada = nota.Confirmada();
+            if (confirmada) {
+                // The nfeProc takes the signed document's place, under its name.
+                nota.GravarXML(QFileInfo(arquivo).fileName(), QFileInfo(arquivo).absolutePath());
+                const TProcNFe& proc = nota.NFe().procNFe;
+                // Written only now that the outcome is known, and as the cash book and statements
+                // count an authorised sale.
+                Query q(ConexaoDoPrograma(), QStringLiteral(
+                    "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
+                    "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+                    "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
+                q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq().isEmpty() ? arquivo : nota.NomeArq());
+                q.param(QStringLiteral("CHAVE")).setString(proc.chNFe);
+                q.param(QStringLiteral("CODIGO")).setString(QString::number(proc.cStat));
+                q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
+                q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo);
+                q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+                q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
+                q.param(QStringLiteral("VENDA")).setInteger(AVenda.CODIGO);
+                q.execute();
+            }
+        }
+    }
+    try {
+        TUtilitarios::EnviarEmailNFContador(AVenda.CODIGO, nfe, true);
+    } catch (const std::exception& e) {
+        FailureLog::reportCurrent(QStringLiteral("ReenviarNFCe: e-mail ao contador"));
+        TSistemaMensagens::Atencao(TClassificacaoErro::Mensagem(e), QStringLiteral("Atenção"));
+    }
+    return confirmada;
 }

@@ -82,6 +82,17 @@ public:
     };
     bool Inutilizar(const TPedidoInutilizacao& APedido);
 
+    // "Transmitir" (office) and "Reenviar NFCe" (counter): a document issued off-line is sent
+    // again (ReenviarNFCe). Refused with its message when the file is missing, the office has no
+    // internet ("Não a conexão de internet"), it was sent already or the sale was cancelled. True
+    // when the authority confirmed it. The send's failures raise the engine's message; nothing
+    // is then written.
+    bool Reenviar(const TVendaNFCe& AVenda);
+    // Sends the row's XML file and, when confirmed, writes the protocol into the row (file,
+    // key, protocol, code, reason, 'TRANSMITIDO'/'SIM'/'SIM') and saves the nfeProc over the
+    // file; then e-mails the XML to the accountant.
+    bool ReenviarNFCe(const TVendaNFCe& AVenda);
+
     // The status window's lines for the document of the XML file: its situation queried at the
     // authority (a blank line, "SITUAÇÃO DA NFCE:", key, protocol, code, reason). The collection
     // is emptied afterwards, also when the query raises its message.

@@ -286,4 +286,74 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I 13:65:1:I"));
 }
 
+TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    TFisNFe& nfe = modulo().FisNFe1();
+    nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+    nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
+    nfe.NotasFiscais().Clear();
+    NotaFiscal& nota = nfe.NotasFiscais().Add();
+    PreencherNFCeSimples(nota.NFe());
+    nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
+    nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
+    nota.NFe().Ide.nNF = 51;
+    nota.NFe().Ide.cUF = 35;
+    nota.NFe().Ide.tpEmis = TFisTipoEmissao::teOffLine;
+    nota.NFe().Ide.dhCont = nota.NFe().Ide.dEmi;
+    nota.NFe().Ide.xJust = QStringLiteral("SEM COMUNICACAO COM A SEFAZ");
+    nota.NFe().infNFe.ID.clear();
+    nfe.NotasFiscais().Assinar();
+    const QString chave = nota.NumID();
+    const QString arquivo = QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"));
+    ASSERT_TRUE(nota.GravarXML(QFileInfo(arquivo).fileName(), raiz.path()));
+    nfe.NotasFiscais().Clear();
+    const int v = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 51, "
+                            "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
+                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
+             {{"A", arquivo}, {"C", chave}, {"V", v}});
+    auto linha = [this, v] {
+        return valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
+                                    "COALESCE(NFE_VALIDADO, '') || '/' || TRIM(NFE_SITUACAOCODIGO) FROM VENDAS "
+                                    "WHERE CODIGO = :V"),
+                     {{"V", v}});
+    };
+    TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
+    auto internet = [this](int porta) {
+        QFile ini(QDir(raiz.path()).filePath(QStringLiteral("config.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[PARAMETROS]\nVerificarInternetHost=127.0.0.1\nVerificarInternetPorta=%1\n")
+                      .arg(porta)
+                      .toUtf8());
+    };
+    // No internet: told, nothing sent.
+    internet(0);
+    EXPECT_FALSE(op.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Não a conexão de internet"));
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("NFeAutorizacao")), 0);
+    EXPECT_EQ(linha(), QStringLiteral("CONTIGENCIA/OFFLINE//0"));
+
+    internet(sefaz().port());
+    EXPECT_TRUE(op.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(linha(), QStringLiteral("TRANSMITIDO/SIM/SIM/150"));
+    const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade.documento(chave);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
+    // The file now holds the nfeProc, valid against its schema.
+    QFile salvo(arquivo);
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    const TResultadoEsquema r = ValidarEsquemaNFe(salvo.readAll(), QStringLiteral("procNFe_v4.00.xsd"));
+    EXPECT_TRUE(r.Valido) << r.Mensagens.join(u'\n').toStdString();
+
+    // Sent already: refused before the authority.
+    EXPECT_FALSE(op.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Documento já foi enviado para a SEFAZ."));
+    EXPECT_EQ(autoridade.documentos().size(), 1);
+}
+
 } // namespace
