@@ -1,5 +1,6 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/TClassificacaoErro.h"
@@ -12,11 +13,13 @@
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
+#include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/Query.h"
@@ -394,29 +397,23 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
         const QString lote = TUtilitarios::GerarLoteNFe();
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
-        if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
-            NotaFiscal& nota = nfe.NotasFiscais().Items(0);
-            confirmada = nota.Confirmada();
-            if (confirmada) {
-                // The nfeProc takes the signed document's place, under its name.
-                nota.GravarXML(QFileInfo(arquivo).fileName(), QFileInfo(arquivo).absolutePath());
-                const TProcNFe& proc = nota.NFe().procNFe;
-                // Written only now that the outcome is known, and as the cash book and statements
-                // count an authorised sale.
-                Query q(ConexaoDoPrograma(), QStringLiteral(
-                    "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
-                    "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
-                    "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
-                q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq().isEmpty() ? arquivo : nota.NomeArq());
-                q.param(QStringLiteral("CHAVE")).setString(proc.chNFe);
-                q.param(QStringLiteral("CODIGO")).setString(QString::number(proc.cStat));
-                q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
-                q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo);
-                q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-                q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
-                q.param(QStringLiteral("VENDA")).setInteger(AVenda.CODIGO);
-                q.execute();
+        const QString chave = nfe.NotasFiscais().Items(0).NumID();
+        try {
+            if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
+                NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+                confirmada = nota.Confirmada();
+                if (confirmada)
+                    GravarAutorizada(AVenda, nota, arquivo);
             }
+        } catch (const std::exception&) {
+            // The authority holds a document of this number already: this one from a resend
+            // whose answer was lost, or the on-line attempt the counter gave up on.
+            const int codigo = nfe.WebServices().Enviar().cStat;
+            if (codigo != 539 && codigo != 204)
+                throw;
+            confirmada = Adotar(AVenda, arquivo, chave);
+            if (!confirmada)
+                throw;
         }
     }
     try {
@@ -427,3 +424,66 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
     }
     return confirmada;
 }
+
+QString TOperacoesNFCe::ChaveGemea(const QString& AChave)
+{
+    if (AChave.size() != 44)
+        return {};
+    // The on-line attempt differs in the emission form (position 35) and the check digit only.
+    QString base = AChave.left(43);
+    base[34] = u'1';
+    int digito = 0;
+    if (!CalcularDVChave(base, digito))
+        return {};
+    return base + QString::number(digito);
+}
+
+bool TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    const QDir pasta = QFileInfo(AArquivo).absoluteDir();
+    const QString gemea = ChaveGemea(AChave);
+    const std::pair<QString, QString> candidatos[] = {
+        {AChave, AArquivo}, {gemea, gemea.isEmpty() ? QString() : pasta.filePath(gemea + QStringLiteral("-nfe.xml"))}};
+    for (const auto& [chave, arquivo] : candidatos) {
+        if (chave.isEmpty() || !QFileInfo(arquivo).isFile())
+            continue;
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(arquivo);
+        if (nfe.NotasFiscais().Count() != 1 || nfe.NotasFiscais().Items(0).NumID() != chave)
+            continue;
+        nfe.Consultar();
+        const int codigo = nfe.WebServices().Consulta().cStat;
+        if (codigo != 100 && codigo != 150)
+            continue;
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        if (!nota.Confirmada())
+            continue;
+        GravarAutorizada(AVenda, nota, arquivo);
+        return true;
+    }
+    return false;
+}
+
+void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo)
+{
+    // The nfeProc takes the signed document's place, under its name.
+    ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath());
+    const TProcNFe& proc = ANota.NFe().procNFe;
+    // Written only now that the outcome is known, and as the cash book and statements count an
+    // authorised sale.
+    Query q(ConexaoDoPrograma(), QStringLiteral(
+        "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
+        "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
+    q.param(QStringLiteral("ARQUIVO")).setString(AArquivo);
+    q.param(QStringLiteral("CHAVE")).setString(proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe);
+    q.param(QStringLiteral("CODIGO")).setString(QString::number(proc.cStat));
+    q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
+    q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo);
+    q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+    q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
+    q.param(QStringLiteral("VENDA")).setInteger(AVenda.CODIGO);
+    q.execute();
+}
+

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+class NotaFiscal;
 class TdmNFe;
 
 enum class TListaNFCe
@@ -93,12 +94,21 @@ public:
     // file; then e-mails the XML to the accountant.
     bool ReenviarNFCe(const TVendaNFCe& AVenda);
 
+    // The key of the on-line attempt of a contingency document: the same key with emission form
+    // '1' and its check digit; empty for a text that is no key.
+    [[nodiscard]] static QString ChaveGemea(const QString& AChave);
+
     // The status window's lines for the document of the XML file: its situation queried at the
     // authority (a blank line, "SITUAÇÃO DA NFCE:", key, protocol, code, reason). The collection
     // is emptied afterwards, also when the query raises its message.
     [[nodiscard]] QStringList SituacaoNFCe(const QString& AArquivo);
 
 private:
+    // After a resend answered 539 or 204: the sale's own document, then its on-line twin (same
+    // folder, "<key>-nfe.xml"), queried in that order; the first the authority holds authorised
+    // (100, 150) is saved as nfeProc and written into the row. False when neither is.
+    bool Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave);
+    void GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
     // The shop's side of a cancellation registered by the authority with that answer.
     bool AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo, const QString& AProtocolo);
 

@@ -356,4 +356,64 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     EXPECT_EQ(autoridade.documentos().size(), 1);
 }
 
+// The counter gave up on the on-line attempt after the authority had authorised it, and issued
+// the same number in contingency: the resend meets 539 and adopts the on-line document.
+TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    TFisNFe& nfe = modulo().FisNFe1();
+    nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+    nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
+    auto documento = [&nfe](bool contingencia) -> NotaFiscal& {
+        nfe.NotasFiscais().Clear();
+        NotaFiscal& nota = nfe.NotasFiscais().Add();
+        PreencherNFCeSimples(nota.NFe());
+        nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
+        nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
+        nota.NFe().Ide.nNF = 61;
+        nota.NFe().Ide.cUF = 35;
+        if (contingencia) {
+            nota.NFe().Ide.tpEmis = TFisTipoEmissao::teOffLine;
+            nota.NFe().Ide.dhCont = nota.NFe().Ide.dEmi;
+            nota.NFe().Ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
+        }
+        nota.NFe().infNFe.ID.clear();
+        nfe.NotasFiscais().Assinar();
+        return nota;
+    };
+    // The on-line attempt: written ahead, then authorised, its answer lost to the counter.
+    NotaFiscal& online = documento(false);
+    const QString chaveOnline = online.NumID();
+    ASSERT_TRUE(online.GravarXML(chaveOnline + QStringLiteral("-nfe.xml"), raiz.path()));
+    EXPECT_TRUE(nfe.Enviar(1, false, true));
+    NotaFiscal& offline = documento(true);
+    const QString chave = offline.NumID();
+    ASSERT_TRUE(offline.GravarXML(chave + QStringLiteral("-nfe.xml"), raiz.path()));
+    nfe.NotasFiscais().Clear();
+    EXPECT_EQ(TOperacoesNFCe::ChaveGemea(chave), chaveOnline);
+    EXPECT_NE(chave, chaveOnline);
+
+    const int v = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 61, "
+                            "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
+                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
+             {{"A", QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"))}, {"C", chave}, {"V", v}});
+    TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
+    EXPECT_TRUE(caixa.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
+                                   "TRIM(NFE_SITUACAOCODIGO) || '/' || NFE_CHAVEACESSO || '/' || NFE_ARQUIVO FROM VENDAS "
+                                   "WHERE CODIGO = :V"),
+                    {{"V", v}}),
+              QStringLiteral("TRANSMITIDO/SIM/100/%1/%2")
+                  .arg(chaveOnline, QDir(raiz.path()).filePath(chaveOnline + QStringLiteral("-nfe.xml"))));
+    // One authorised document for the sale, and its protocol in the row.
+    EXPECT_EQ(autoridade.documentos().size(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
+              autoridade.documento(chaveOnline)->nProt);
+}
+
 } // namespace
