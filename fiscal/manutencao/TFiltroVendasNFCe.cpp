@@ -12,7 +12,7 @@ namespace {
 
 const QString Base = QStringLiteral(
     " SELECT NFE.*, PES.NOME, PES.EMAIL FROM VIEW_VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO = "
-    "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','D','I','G','0','3','301')  AND NFE.TIPO_NF "
+    "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','150','D','I','G','0','3','301')  AND NFE.TIPO_NF "
     "IN ('NFCE','PDV')  /*where*/");
 
 // The text searches by column; an empty entry searches nothing by text.
@@ -95,7 +95,8 @@ QString TFiltroVendasNFCe::Sql(const TFiltroNFCe& AFiltro)
     // The date columns narrow by the period whatever the search text.
     if (idx == 2)
         condicoes += QStringLiteral(" AND NFE.DATA_ENTRADA_SAIDA>=:INICIO AND NFE.DATA_ENTRADA_SAIDA<=:FIM");
-    const QString aba = QStringLiteral(" AND NFE.NFE_SITUACAO_CODIGO=:ABA");
+    // "Transmitidos" also lists documents authorised late (150).
+    const QString aba = QStringLiteral(" AND NFE.NFE_SITUACAO_CODIGO IN (:ABA, :ABA2)");
     const QString ordem = QString::fromLatin1(Ordens[idx]) +
                           (AFiltro.vOrdem.trimmed() == u"DESC" ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     QString sql = Base;
@@ -131,6 +132,8 @@ bool preparar(Q& AAlvo, const TFiltroNFCe& AFiltro, const std::function<void()>&
     else if (!busca.isEmpty() && !condicaoBusca(idx).isEmpty())
         AAlvo.param(QStringLiteral("BUSCA")).setString(busca + u'%');
     AAlvo.param(QStringLiteral("ABA")).setString(TFiltroVendasNFCe::CodigoDaAba(AFiltro.Aba));
+    AAlvo.param(QStringLiteral("ABA2"))
+        .setString(AFiltro.Aba == 0 ? QStringLiteral("150") : TFiltroVendasNFCe::CodigoDaAba(AFiltro.Aba));
     return true;
 }
 

@@ -160,6 +160,8 @@ TFrmManutencaoNFCe::TFrmManutencaoNFCe(QWidget* AOwner) : TfrmUniversal(AOwner)
     botao(btnCancelar, "btnCancelar", QStringLiteral("F2 | Cancelar"), Qt::Key_F2, &TFrmManutencaoNFCe::btnCancelarClick);
     botao(btnInutilizar, "btnInutilizar", QStringLiteral("F3 | Inutilizar"), Qt::Key_F3,
           &TFrmManutencaoNFCe::btnInutilizarClick);
+    botao(btnRecuperar, "btnRecuperar", QStringLiteral("F4 | Recuperar"), Qt::Key_F4,
+          &TFrmManutencaoNFCe::btnRecuperarClick);
     botao(btnTransmitir, "btnTransmitir", QStringLiteral("F5 | Transmitir"), Qt::Key_F5,
           &TFrmManutencaoNFCe::btnTransmitirClick);
     botao(btnImprimir, "btnImprimir", QStringLiteral("F6 | Imprimir"), Qt::Key_F6, &TFrmManutencaoNFCe::btnImprimirClick);
@@ -447,4 +449,30 @@ void TFrmManutencaoNFCe::btnTransmitirClick()
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Documento Fiscal"));
     }
     FiltrarVendas();
+}
+
+void TFrmManutencaoNFCe::btnRecuperarClick()
+{
+    if (!FOperacoes || !Permitido(PodeAlterar()) || FVendas->rowCount() == 0)
+        return;
+    btnRecuperar->setEnabled(false);
+    QList<int> vendas;
+    if (TSistemaMensagens::Perguntar(QStringLiteral("Deseja recuperar todas?"), QStringLiteral("Confirmação"))) {
+        for (int l = 0; l < FVendas->rowCount(); ++l)
+            vendas << FVendas->field(l, QStringLiteral("CODIGO")).asInteger();
+    } else {
+        vendas << VendaAtual();
+    }
+    for (const int codigo : vendas) {
+        const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(codigo);
+        if (!venda)
+            continue;
+        try {
+            (void)FOperacoes->RecuperarNFCe(*venda);
+        } catch (const std::exception& e) {
+            TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
+        }
+    }
+    FiltrarVendas();
+    btnRecuperar->setEnabled(true);
 }

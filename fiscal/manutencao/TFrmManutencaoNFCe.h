@@ -62,6 +62,7 @@ public:
 
     void btnCancelarClick();
     void btnInutilizarClick();
+    void btnRecuperarClick();
     void btnTransmitirClick();
     void btnImprimirClick();
     void btnEmailClick();

@@ -487,3 +487,28 @@ void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANot
     q.execute();
 }
 
+
+bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
+    TFisNFe& nfe = FDm.FisNFe1();
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromFile(arquivo);
+    const QString chave = nfe.NotasFiscais().Items(0).NumID();
+    nfe.Consultar();
+    const int codigo = nfe.WebServices().Consulta().cStat;
+    const QString motivo = nfe.WebServices().Consulta().XMotivo;
+    if ((codigo == 100 || codigo == 150) && nfe.NotasFiscais().Items(0).Confirmada()) {
+        GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
+        return true;
+    }
+    // The authority names the key it holds for this number: only the sale's own on-line twin,
+    // whose file is beside this one, is taken.
+    const QString gemea = ChaveGemea(chave);
+    if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave))
+        return true;
+    TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo);
+    return false;
+}

@@ -94,6 +94,12 @@ public:
     // file; then e-mails the XML to the accountant.
     bool ReenviarNFCe(const TVendaNFCe& AVenda);
 
+    // "F4 | Recuperar" for one row: the document of its XML file is queried at the authority.
+    // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
+    // True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
+    // same way. Any other answer: "Status:" with the code and reason, nothing changed.
+    bool RecuperarNFCe(const TVendaNFCe& AVenda);
+
     // The key of the on-line attempt of a contingency document: the same key with emission form
     // '1' and its check digit; empty for a text that is no key.
     [[nodiscard]] static QString ChaveGemea(const QString& AChave);

@@ -350,6 +350,13 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     const TResultadoEsquema r = ValidarEsquemaNFe(salvo.readAll(), QStringLiteral("procNFe_v4.00.xsd"));
     EXPECT_TRUE(r.Valido) << r.Mensagens.join(u'\n').toStdString();
 
+    // Recovered from the office: the authority's 150 written again, from the saved nfeProc.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '0', NFE_PROTOCOLOUSO = NULL WHERE CODIGO = :V"),
+             {{"V", v}});
+    EXPECT_TRUE(op.RecuperarNFCe(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(linha(), QStringLiteral("TRANSMITIDO/SIM/SIM/150"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
+
     // Sent already: refused before the authority.
     EXPECT_FALSE(op.Reenviar(*TVendaNFCe::Ler(v)));
     EXPECT_EQ(textos().last(), QStringLiteral("Documento já foi enviado para a SEFAZ."));
@@ -403,6 +410,11 @@ TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
                             "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
              {{"A", QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"))}, {"C", chave}, {"V", v}});
     TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
+    // Recovering the contingency document, which the authority never saw, changes nothing.
+    EXPECT_FALSE(caixa.RecuperarNFCe(*TVendaNFCe::Ler(v)));
+    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Status:\r217-"))) << textos().last().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
+              QStringLiteral("CONTIGENCIA"));
     EXPECT_TRUE(caixa.Reenviar(*TVendaNFCe::Ler(v)));
     EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
                                    "TRIM(NFE_SITUACAOCODIGO) || '/' || NFE_CHAVEACESSO || '/' || NFE_ARQUIVO FROM VENDAS "
