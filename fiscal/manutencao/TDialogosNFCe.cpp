@@ -178,3 +178,22 @@ void TFrmInformacaoNFCe::showEvent(QShowEvent* AEvento)
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
     }
 }
+
+void InstalarDialogosNFCe(TOperacoesNFCe& AOperacoes, QWidget* ALista, const QString& ANaturezaFiscal)
+{
+    AOperacoes.PedirJustificativa = [ALista, ANaturezaFiscal](const TVendaNFCe& AVenda) -> std::optional<QString> {
+        TFrmNFCeCancelar dialogo(ALista);
+        dialogo.FIDVenda = QString::number(AVenda.CODIGO);
+        dialogo.FIDNF = QString::number(AVenda.NUMERO_NOTAFISCAL);
+        dialogo.FTipoNF = ANaturezaFiscal;
+        if (dialogo.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialogo.dbMemoJustificar->toPlainText().trimmed();
+    };
+    AOperacoes.MostrarSituacao = [&AOperacoes, ALista](const QString& AArquivo) {
+        TFrmInformacaoNFCe informacao(AOperacoes, ALista);
+        informacao.FTipo = QStringLiteral("STATUSNF");
+        informacao.FArquivoNFe = AArquivo.trimmed();
+        informacao.exec();
+    };
+}

@@ -82,3 +82,8 @@ private:
     TOperacoesNFCe& FOperacoes;
     bool FConsultado = false;
 };
+
+// Gives the list's operations their two dialogs, owned by the list: the cancellation
+// justification (the dialog's trimmed text; the fiscal nature names the document) and the
+// status window.
+void InstalarDialogosNFCe(TOperacoesNFCe& AOperacoes, QWidget* ALista, const QString& ANaturezaFiscal);

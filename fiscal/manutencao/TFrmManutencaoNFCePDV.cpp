@@ -98,21 +98,7 @@ void TFrmManutencaoNFCePDV::FormCreate()
     if (!dmNFe)
         return;
     FOperacoes = std::make_unique<TOperacoesNFCe>(*dmNFe, TListaNFCe::Caixa);
-    FOperacoes->PedirJustificativa = [this](const TVendaNFCe& AVenda) -> std::optional<QString> {
-        TFrmNFCeCancelar dialogo(this);
-        dialogo.FIDVenda = QString::number(AVenda.CODIGO);
-        dialogo.FIDNF = QString::number(AVenda.NUMERO_NOTAFISCAL);
-        dialogo.FTipoNF = FTerminal.FNaturezaFiscal;
-        if (dialogo.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialogo.dbMemoJustificar->toPlainText().trimmed();
-    };
-    FOperacoes->MostrarSituacao = [this](const QString& AArquivo) {
-        TFrmInformacaoNFCe informacao(*FOperacoes, this);
-        informacao.FTipo = QStringLiteral("STATUSNF");
-        informacao.FArquivoNFe = AArquivo.trimmed();
-        informacao.exec();
-    };
+    InstalarDialogosNFCe(*FOperacoes, this, FTerminal.FNaturezaFiscal);
 }
 
 void TFrmManutencaoNFCePDV::showEvent(QShowEvent* AEvento)
