@@ -392,9 +392,17 @@ void TFrmManutencaoNFCe::btnImprimirClick()
     if (codigo <= 0)
         return;
     try {
-        // The fiscal terminal's DANFCe reprint comes with the printing step of this list.
-        if (!FTipoVendaFiscal)
+        if (!FTipoVendaFiscal) {
             TUtilitarios::PDVVisualizar(TReciboTextoNFCe::Montar(TReciboTextoNFCe::Ler(codigo)));
+        } else if (FOperacoes) {
+            const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(codigo);
+            if (venda) {
+                FOperacoes->ReimprimirNFCe(*venda, TabSet1->currentIndex() == TFiltroVendasNFCe::AbaCancelados);
+                RegistrarOperacao(QStringLiteral("VENDAS"), QStringLiteral("IMPRIMIR"), codigo, QString(),
+                                  QStringLiteral("Imprimiu DANFE da Nota Fiscal Eletrônica ") +
+                                      QString::number(venda->NUMERO_NOTAFISCAL));
+            }
+        }
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
     }

@@ -203,9 +203,19 @@ void TFrmManutencaoNFCePDV::btnReimprimirClick()
     if (!PodeImprimir())
         return;
     const int codigo = VendaAtual();
-    // The NFC-e's DANFCe reprint comes with this list's printing step.
-    if (codigo > 0 && !FTerminal.FTipoVendaFiscal && FTerminal.CupomNaoFiscal)
-        FTerminal.CupomNaoFiscal(codigo);
+    if (codigo <= 0)
+        return;
+    try {
+        if (FTerminal.FTipoVendaFiscal && FTerminal.FNaturezaFiscal == u"NFCE" && FOperacoes) {
+            const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(codigo);
+            if (venda)
+                FOperacoes->ReimprimirNFCe(*venda, venda->STATUS == u"CANCELADO");
+        } else if (!FTerminal.FTipoVendaFiscal && FTerminal.CupomNaoFiscal) {
+            FTerminal.CupomNaoFiscal(codigo);
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
+    }
 }
 
 void TFrmManutencaoNFCePDV::btnReenviarClick()

@@ -9,6 +9,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
@@ -511,4 +512,26 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
         return true;
     TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo);
     return false;
+}
+
+void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return;
+    TFisNFe& nfe = FDm.FisNFe1();
+    TFisNFeDANFCEFR& danfce = FDm.FisNFeDANFCeFortes1();
+    struct TDevolver
+    {
+        TFisNFe& n;
+        TFisDFeDANFeReport* anterior;
+        ~TDevolver() { n.setDANFE(anterior); }
+    } devolver{nfe, nfe.DANFE()};
+    nfe.setDANFE(&danfce);
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromFile(AVenda.NFE_ARQUIVO.trimmed());
+    danfce.Opcoes.ProtocoloNFe = AVenda.NFE_PROTOCOLOUSO;
+    if (ACancelado)
+        nfe.NotasFiscais().ImprimirCancelado();
+    else
+        nfe.NotasFiscais().Imprimir();
 }

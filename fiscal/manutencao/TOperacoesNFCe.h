@@ -100,6 +100,11 @@ public:
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.
     bool RecuperarNFCe(const TVendaNFCe& AVenda);
 
+    // Reprints the row's DANFCe on the back office's report DANFCe (the cancelled layout when
+    // ACancelado), the protocol text taken from the row when the file has none. The engine's DANFE
+    // of before is put back afterwards, also when printing fails.
+    void ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado);
+
     // The key of the on-line attempt of a contingency document: the same key with emission form
     // '1' and its check digit; empty for a text that is no key.
     [[nodiscard]] static QString ChaveGemea(const QString& AChave);

@@ -9,6 +9,7 @@
 
 #include "core/TSistemaMensagens.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "nfe/model/TNFe.h"
@@ -19,6 +20,7 @@
 #include "platform/money/Errors.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TLojaFiscalTeste.h"
@@ -137,6 +139,29 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_EQ(textos().last(), QStringLiteral("Venda cancelada com sucesso."));
     EXPECT_EQ(situacoes.size(), 1);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT ID_PLANO_CONTAS FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 9);
+
+    // The reprint of the cancelled document shows the cancelled layout; the engine's DANFE of
+    // before is back afterwards, also after a print that failed.
+    {
+        RecordingPreviewer previa;
+        modulo().FisNFeDANFCeFortes1().MostrarPreview = true;
+        TFisDFeDANFeReport* antes = modulo().FisNFe1().DANFE();
+        escritorio.ReimprimirNFCe(*TVendaNFCe::Ler(v), true);
+        escritorio.ReimprimirNFCe(*TVendaNFCe::Ler(v), false);
+        ASSERT_EQ(previa.shown().size(), 2);
+        EXPECT_TRUE(previa.shown()[0].text().contains(QStringLiteral("CANCELADA")));
+        EXPECT_FALSE(previa.shown()[1].text().contains(QStringLiteral("CANCELADA")));
+        EXPECT_EQ(modulo().FisNFe1().DANFE(), antes);
+        const QString quebrado = QDir(raiz.path()).filePath(QStringLiteral("quebrado-nfe.xml"));
+        QFile f(quebrado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc>");
+        f.close();
+        TVendaNFCe ruim = *TVendaNFCe::Ler(v);
+        ruim.NFE_ARQUIVO = quebrado;
+        EXPECT_ANY_THROW(escritorio.ReimprimirNFCe(ruim, false));
+        EXPECT_EQ(modulo().FisNFe1().DANFE(), antes);
+    }
 
     // Cancelling again is refused before anything is sent.
     const int pedidos = sefaz().contagem(QStringLiteral("RecepcaoEvento"));
