@@ -14,11 +14,13 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
@@ -130,6 +132,20 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n")))
         << textos().last().toStdString();
     EXPECT_EQ(cancelamentos(autoridade), 1);
+    // The processed event: valid against its schema, its signature verified.
+    const QString proc = modulo().FisNFe1().EventoNFe().Evento[0].RetInfEvento.XML;
+    const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procEventoCancNFe_v1.00.xsd"));
+    EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString() << proc.toStdString();
+    const QString arquivoEvento = QDir(raiz.path()).filePath(QStringLiteral("evento.xml"));
+    QFile evento(arquivoEvento);
+    ASSERT_TRUE(evento.open(QIODevice::WriteOnly));
+    evento.write(proc.toUtf8());
+    evento.close();
+    const ToolResult assinatura =
+        runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                            TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
+                                            QStringLiteral("infEvento"), arquivoEvento});
+    EXPECT_TRUE(assinatura.ok()) << assinatura.errors.constData();
 
     // A second "Cancelar": the authority answers 573, its situation shows the cancellation, and
     // the effects are written with no second event.
