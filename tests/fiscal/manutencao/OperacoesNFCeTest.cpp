@@ -15,6 +15,8 @@
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/money/Checkpoint.h"
@@ -319,6 +321,20 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     EXPECT_TRUE(op.Inutilizar(pedido));
     EXPECT_EQ(textos().last(), QStringLiteral("Inutilizado com sucesso!"));
     EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I"));
+    // The processed voiding: valid against its schema, its request's signature verified.
+    const QString proc = modulo().FisNFe1().WebServices().Inutilizacao().XML_ProcInutNFe;
+    const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procInutNFe_v4.00.xsd"));
+    EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
+    const QString arquivoInut = QDir(raiz.path()).filePath(QStringLiteral("inutilizacao.xml"));
+    QFile inut(arquivoInut);
+    ASSERT_TRUE(inut.open(QIODevice::WriteOnly));
+    inut.write(proc.toUtf8());
+    inut.close();
+    const ToolResult assinatura =
+        runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                            TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
+                                            QStringLiteral("infInut"), arquivoInut});
+    EXPECT_TRUE(assinatura.ok()) << assinatura.errors.constData();
 
     // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
     pedido.Inicial = QStringLiteral("12");
