@@ -1,6 +1,8 @@
 #include "fiscal/FormulariosFiscal.h"
 
+#include "core/TSessaoEmpresa.h"
 #include "core/TfrmProvisorio.h"
+#include "fiscal/emissao/TFrmCadNFe.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 
 TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
@@ -16,4 +18,12 @@ TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)
 TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner)
 {
     return CriarFormulario<TFrmNfeEntrada>(AOwner);
+}
+
+TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner)
+{
+    auto* janela = CriarFormulario<TFrmCadNFe>(AOwner);
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
+        janela->NovaNFe();
+    return janela;
 }

@@ -6,11 +6,15 @@
 //     zavo_fiscal_carga <database> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]
 //         The sale's card receivables with that card form, brand (IDFIS) and NSU, credit unless
 //         "debito", as the tab's "Parcelar" makes them.
+//     zavo_fiscal_carga <database> item <usuario> <venda> <referencia>
+//         The product of that reference added to the sale as the NF-e wizard adds it (the item,
+//         its taxes and the sale's totals); prints "ITENS <items> <TOTAL_NF>" or "RECUSADO".
 //
 // Each prints "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
 // "parcelasnfe.receber.linha" and "parcelasnfe.cartao.linha" (a row written, the set not
-// committed). Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
+// committed), "cadnfe.item.gravado" (the item written, the totals not) and
+// "cadnfe.totais.gravados" (both written, not committed). Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
 
@@ -20,6 +24,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
+#include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "platform/db/Query.h"
 #include "tests/support/DriverCarga.h"
@@ -43,10 +48,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
-    const bool valido = modo == u"receber" ? args.size() >= 4 : modo == u"cartao" ? args.size() >= 7 : false;
+    const bool valido = modo == u"receber" || modo == u"item" ? args.size() >= 4 + (modo == u"item")
+                        : modo == u"cartao"                    ? args.size() >= 7
+                                                               : false;
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
-                   "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n",
+                   "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
+                   "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n",
                    stderr);
         return 2;
     }
@@ -56,6 +64,20 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
         const int codigo = args.at(3).toInt();
+        if (modo == u"item") {
+            TFrmCadNFeLogica nfe(dmConexao->DBConexao);
+            nfe.AbrirNFe(codigo);
+            if (!nfe.AdicionarProduto(args.at(4), 0, args.at(4))) {
+                DriverCarga::linha(QStringLiteral("RECUSADO"));
+                return 0;
+            }
+            Query q(dmConexao->DBConexao, QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V), "
+                                                         "TOTAL_NF FROM VENDAS WHERE CODIGO = :V"));
+            q.param(QStringLiteral("V")).setInteger(codigo);
+            q.open();
+            DriverCarga::linha(QStringLiteral("ITENS %1 %2").arg(q.field(0).asInteger()).arg(q.field(1).asCurrency().toXml(2)));
+            return 0;
+        }
         TParcelasNFe parcelas(dmConexao->DBConexao);
         const TVendaParcelas venda = parcelas.LerVenda(codigo);
         const bool receber = modo == u"receber";
