@@ -327,7 +327,7 @@ QWidget* TFrmCadNFe::CriarItens()
     GridItens->installEventFilter(this);
     const QList<TColunaGrade> colunas = {{QStringLiteral("ITEM"), QStringLiteral("Item"), 40},
                                          {QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("Referencia"), 100},
-                                         {QStringLiteral("DESCRICAO"), QStringLiteral("Produto"), 250},
+                                         {QStringLiteral("DESCRICAO"), QStringLiteral("Produto"), 200},
                                          {QStringLiteral("CFOP"), QStringLiteral("CFOP"), 50},
                                          {QStringLiteral("UND"), QStringLiteral("Und"), 40},
                                          {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd"), 80},
@@ -340,6 +340,8 @@ QWidget* TFrmCadNFe::CriarItens()
     quatro.displayFormat = QStringLiteral("#,####0.0000");
     m.setColumnFormat(QStringLiteral("VLR_UNIT"), quatro);
     m.setColumnFormat(QStringLiteral("QUANTIDADE"), quatro);
+    for (const TColunaGrade& c : colunas)
+        m.setColumnTitle(c.Campo, c.Titulo);
     const auto mostrar = [this, colunas] { MostrarColunasGrade(GridItens, FLogica->QryVendaItem().model(), colunas); };
     connect(&FLogica->QryVendaItem(), &EditBuffer::opened, this, mostrar);
     itens->addWidget(GridItens, 2);
