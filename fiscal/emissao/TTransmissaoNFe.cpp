@@ -31,6 +31,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
+#include "platform/paths/DataRoot.h"
 
 namespace V = VocabularioVenda;
 
@@ -558,6 +559,9 @@ void TTransmissaoNFe::efeitosColaterais()
     proteger(QStringLiteral("ImprimirDANFE"), [&] {
         if (fis.NotasFiscais().Count() == 0 && QFileInfo(FVenda.NFE_ARQUIVO).isFile())
             (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+        // The PDF DANFE writes beside the other printouts, not in the working folder.
+        if (TFisDFeDANFeReport* danfe = fis.DANFE(); danfe && danfe->PathPDF().trimmed().isEmpty())
+            danfe->setPathPDF(DataRoot::path(QStringLiteral("NFE/PDF")));
         fis.NotasFiscais().Imprimir();
     });
 }

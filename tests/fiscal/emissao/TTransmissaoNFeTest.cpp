@@ -11,6 +11,7 @@
 
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
+#include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
@@ -23,6 +24,9 @@
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/RecordingPreviewer.h"
+#include "tests/fiscal/danfe/LeituraPDF.h"
+#include "platform/print/ReportOutput.h"
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TestPki.h"
 
@@ -59,6 +63,10 @@ protected:
                        .toInt();
         empresaColunas({{QStringLiteral("PIX_IDBANCO"), contaPix}, {QStringLiteral("PLA_CONTAS_VENDASPADRAO"), 11}});
         modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+        // The DANFE goes to the preview instead of a printer.
+        modulo().ConfigurarGeradorDANFE();
+        if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(modulo().FisNFe1().DANFE()))
+            danfe->MostrarPreview = true;
     }
 
     // A saved NF-e of two units at 10,00 paid by `tipo`, not numbered, not yet validated.
@@ -136,6 +144,7 @@ protected:
         return lista;
     }
 
+    RecordingPreviewer previa;
     std::unique_ptr<A> autoridade;
     int produtoVenda = 0;
     int contaPix = 0;
@@ -185,13 +194,16 @@ TEST_F(TransmissaoNFe, AuthorisedCashSaleIsStoredPostedAndClosedWithAValidProces
                                   arquivo});
     EXPECT_TRUE(r.ok()) << r.errors.constData();
 
-    // The DANFE's PDF carries the key and the protocol.
-    const QString pdf = QDir(modulo().FisNFeDANFeFPDF1().PathPDF()).filePath(docs[0].chave + QStringLiteral("-nfe.pdf"));
-    ASSERT_TRUE(QFileInfo(pdf).isFile()) << pdf.toStdString();
-    const QString texto = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).output)
-                              .remove(u' ');
+    // The printed DANFE, as a PDF: the key and the protocol in its text, the key in its barcode.
+    ASSERT_EQ(previa.shown().size(), 1);
+    const QString pdf = leitura_pdf::PastaSaida(QStringLiteral("transmissao")) + QStringLiteral("/danfe.pdf");
+    ExportReportPdf(previa.shown()[0].document, pdf);
+    const QString texto = leitura_pdf::Texto(pdf).remove(u' ').remove(u'.').remove(u'/').remove(u'-');
     EXPECT_TRUE(texto.contains(docs[0].nProt)) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(docs[0].chave.left(4))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(docs[0].chave)) << texto.toStdString();
+    const QList<QStringList> simbolos = leitura_pdf::Simbolos(pdf);
+    ASSERT_FALSE(simbolos.isEmpty());
+    EXPECT_TRUE(simbolos[0].contains(QStringLiteral("CODE-128:") + docs[0].chave)) << simbolos[0].join(u' ').toStdString();
 
     // A second transmission of the closed sale does nothing.
     EXPECT_EQ(transmitir(v), Fim::Nada);
@@ -240,7 +252,7 @@ TEST_F(TransmissaoNFe, PostingsByPaymentKind)
                                                    {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
                                                    {QStringLiteral("VENCIMENTO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date().addDays(30)))},
                                                    {QStringLiteral("VALOR"), moeda("20")},
-                                                   {QStringLiteral("ESPECIE"), QStringLiteral(credito ? "CREDITOLOJA" : "CHEQUE")}});
+                                                   {QStringLiteral("ESPECIE"), credito ? QStringLiteral("CREDITOLOJA") : QStringLiteral("CHEQUE")}});
         ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
         ++numero;
         EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
