@@ -31,7 +31,9 @@
 #include "fiscal/emissao/ParcelasNFe.h"
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -919,10 +921,39 @@ void TFrmCadNFe::btnTransmitirClick()
 
 void TFrmCadNFe::Transmitir(int AVenda)
 {
-    // The transmission service's call point: until it is installed nothing is sent, and the
-    // sale stays saved and open for it.
-    if (AVenda <= 0)
+    if (AVenda <= 0 || !dmConexao || !dmNFe)
         return;
-    FLogica->AbrirNFe(AVenda);
+    TTransmissaoNFe transmissao(*dmConexao, *dmNFe, AVenda);
+    transmissao.Gravar = [this] { return FLogica->Salvar(); };
+    const TFimTransmissao fim = transmissao.Executar();
+    if (fim == TFimTransmissao::Concluida) {
+        close();
+        return;
+    }
+    // The row may now hold its number, results or card columns: read it again.
+    try {
+        FLogica->AbrirNFe(AVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e);
+        return;
+    }
     AtualizarBotoes();
+    switch (fim) {
+    case TFimTransmissao::ChaveReferenciada:
+        PageControl1->setCurrentWidget(TabFechamento);
+        setFixedSize(900, 510);
+        PageFechamento->setTabVisible(PageFechamento->indexOf(TabNotaReferencia), true);
+        PageFechamento->setCurrentWidget(TabNotaReferencia);
+        edtChaveReferencia->setFocus();
+        break;
+    case TFimTransmissao::Parcelas:
+    case TFimTransmissao::DadosCartao:
+        PageControl1->setCurrentWidget(TabItens);
+        setFixedSize(900, 600);
+        ConfigurarAbaPagamento();
+        PageProdutos->setCurrentWidget(TabPagamento);
+        break;
+    default:
+        break;
+    }
 }

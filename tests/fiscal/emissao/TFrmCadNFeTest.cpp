@@ -1,6 +1,7 @@
 // The NF-e wizard offscreen on the fiscal test shop, driven by the keyboard: the three pages,
 // the header's code edits, an item searched and added with Enter, deleted with Delete, F5, the
-// referenced key's tab and mask, and what the insert and edit states enable.
+// referenced key's tab and mask, F3 stopping at a missing referenced key, and what the insert and
+// edit states enable.
 
 #include <QApplication>
 #include <QDir>
@@ -132,6 +133,14 @@ TEST_F(TelaCadNFe, PagesKeysAndStates)
     EXPECT_TRUE(tela.messages().last().text.endsWith(QStringLiteral("Nota fiscal salva com sucesso!")));
     EXPECT_TRUE(j->btnTransmitir->isEnabled());
     EXPECT_FALSE(j->btnGravar->isEnabled());
+
+    // F3 on a return without its referenced key: nothing is numbered and the wizard shows the key.
+    QTest::keyClick(j, Qt::Key_F3);
+    EXPECT_TRUE(tela.messages().last().text.endsWith(QStringLiteral("Informe a chave referenciada")))
+        << tela.messages().last().text.toStdString();
+    EXPECT_EQ(j->PageControl1->currentWidget(), j->TabFechamento);
+    EXPECT_EQ(j->PageFechamento->currentWidget(), j->TabNotaReferencia);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_NOTAFISCAL || '|' || STATUS FROM VENDAS")), QStringLiteral("0|ABERTO"));
 
     // "Proximo" to the closing page and back; Esc closes.
     j->btnProximoItens->click();
