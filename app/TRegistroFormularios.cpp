@@ -6,6 +6,7 @@
 #include "core/FormulariosAdministracao.h"
 #include "finance/FormulariosFinanceiro.h"
 #include "fiscal/FormulariosFiscal.h"
+#include "fiscal/emissao/TFrmCadNFe.h"
 #include "pos/FormulariosPDV.h"
 
 namespace {

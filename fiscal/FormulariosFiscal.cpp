@@ -1,8 +1,6 @@
 #include "fiscal/FormulariosFiscal.h"
 
-#include "core/TSessaoEmpresa.h"
 #include "core/TfrmProvisorio.h"
-#include "fiscal/emissao/TFrmCadNFe.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 
 TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
@@ -18,12 +16,4 @@ TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)
 TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner)
 {
     return CriarFormulario<TFrmNfeEntrada>(AOwner);
-}
-
-TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner)
-{
-    auto* janela = CriarFormulario<TFrmCadNFe>(AOwner);
-    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
-        janela->NovaNFe();
-    return janela;
 }

@@ -14,5 +14,3 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner);
 // The purchase-invoice entry.
 [[nodiscard]] TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner);
-// The NF-e wizard "Emissao de NFe" with a new NF-e (the NF-e list opens it).
-[[nodiscard]] TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner);

@@ -957,3 +957,11 @@ void TFrmCadNFe::Transmitir(int AVenda)
         break;
     }
 }
+
+TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner)
+{
+    auto* janela = CriarFormulario<TFrmCadNFe>(AOwner);
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
+        janela->NovaNFe();
+    return janela;
+}

@@ -128,3 +128,7 @@ private:
     QueryModel* FCartao = nullptr;
     bool FDebito = false;
 };
+
+// The registry's factory: the wizard with a new NF-e when a company is active (the NF-e list
+// opens it with NovaNFe or AbrirNFe itself).
+[[nodiscard]] TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner);

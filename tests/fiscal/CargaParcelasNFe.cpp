@@ -10,7 +10,12 @@
 //         The product of that reference added to the sale as the NF-e wizard adds it (the item,
 //         its taxes and the sale's totals); prints "ITENS <items> <TOTAL_NF>" or "RECUSADO".
 //
-// Each prints "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
+//     zavo_fiscal_carga <database> cancelarnfce <usuario> <venda>
+//         The office's effects of a registered NFC-e cancellation (reply 135, protocol "1", chart
+//         line 9); prints "CANCELADA", "JA_CANCELADA" or "INEXISTENTE". Steps
+//         "cancelamentonfce.venda", "cancelamentonfce.estoque", "cancelamentonfce.receber".
+//
+// The first two print "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
 // "parcelasnfe.receber.linha" and "parcelasnfe.cartao.linha" (a row written, the set not
 // committed), "cadnfe.item.gravado" (the item written, the totals not) and
@@ -37,6 +42,7 @@
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
@@ -115,15 +121,17 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return numerar(args); });
     if (modo == u"transmitir" && args.size() >= 6)
         return DriverCarga::executar(args, [&args] { return transmitir(args); });
-    const bool valido = modo == u"receber" || modo == u"item" ? args.size() >= 4 + (modo == u"item")
-                        : modo == u"cartao"                    ? args.size() >= 7
-                                                               : false;
+    const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
+                        : modo == u"item"                             ? args.size() >= 5
+                        : modo == u"cartao"                           ? args.size() >= 7
+                                                                      : false;
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
                    "     zavo_fiscal_carga <banco> numerar <usuario> <venda> [<venda> ...]\n"
                    "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
-                   "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n",
+                   "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
+                   "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",
                    stderr);
         return 2;
     }
@@ -145,6 +153,21 @@ int main(int argc, char** argv)
             q.param(QStringLiteral("V")).setInteger(codigo);
             q.open();
             DriverCarga::linha(QStringLiteral("ITENS %1 %2").arg(q.field(0).asInteger()).arg(q.field(1).asCurrency().toXml(2)));
+            return 0;
+        }
+        if (modo == u"cancelarnfce") {
+            TDadosCancelamento d;
+            d.IDVenda = codigo;
+            d.GravarCodigoCancelada = true;
+            d.Data = TDateTime::agora();
+            d.Motivo = QStringLiteral("Evento registrado e vinculado a NFC-e");
+            d.CodigoRetorno = 135;
+            d.Protocolo = QStringLiteral("1");
+            d.PlanoContas = 9;
+            const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
+            DriverCarga::linha(r == TResultadoCancelamento::Cancelada     ? QStringLiteral("CANCELADA")
+                               : r == TResultadoCancelamento::JaCancelada ? QStringLiteral("JA_CANCELADA")
+                                                                          : QStringLiteral("INEXISTENTE"));
             return 0;
         }
         TParcelasNFe parcelas(dmConexao->DBConexao);
