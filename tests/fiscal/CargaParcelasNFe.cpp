@@ -7,7 +7,12 @@
 //         The sale's card receivables with that card form, brand (IDFIS) and NSU, credit unless
 //         "debito", as the tab's "Parcelar" makes them.
 //
-// Each prints "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
+//     zavo_fiscal_carga <database> cancelarnfce <usuario> <venda>
+//         The office's effects of a registered NFC-e cancellation (reply 135, protocol "1", chart
+//         line 9); prints "CANCELADA", "JA_CANCELADA" or "INEXISTENTE". Steps
+//         "cancelamentonfce.venda", "cancelamentonfce.estoque", "cancelamentonfce.receber".
+//
+// The first two print "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
 // "parcelasnfe.receber.linha" and "parcelasnfe.cartao.linha" (a row written, the set not
 // committed). Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
@@ -31,6 +36,7 @@
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
@@ -109,12 +115,15 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return numerar(args); });
     if (modo == u"transmitir" && args.size() >= 6)
         return DriverCarga::executar(args, [&args] { return transmitir(args); });
-    const bool valido = modo == u"receber" ? args.size() >= 4 : modo == u"cartao" ? args.size() >= 7 : false;
+    const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
+                        : modo == u"cartao"                           ? args.size() >= 7
+                                                                      : false;
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
+                   "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
+                   "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n"
                    "     zavo_fiscal_carga <banco> numerar <usuario> <venda> [<venda> ...]\n"
-                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal>\n"
-                   "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n",
+                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal>\n",
                    stderr);
         return 2;
     }
@@ -124,6 +133,21 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
         const int codigo = args.at(3).toInt();
+        if (modo == u"cancelarnfce") {
+            TDadosCancelamento d;
+            d.IDVenda = codigo;
+            d.GravarCodigoCancelada = true;
+            d.Data = TDateTime::agora();
+            d.Motivo = QStringLiteral("Evento registrado e vinculado a NFC-e");
+            d.CodigoRetorno = 135;
+            d.Protocolo = QStringLiteral("1");
+            d.PlanoContas = 9;
+            const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
+            DriverCarga::linha(r == TResultadoCancelamento::Cancelada     ? QStringLiteral("CANCELADA")
+                               : r == TResultadoCancelamento::JaCancelada ? QStringLiteral("JA_CANCELADA")
+                                                                          : QStringLiteral("INEXISTENTE"));
+            return 0;
+        }
         TParcelasNFe parcelas(dmConexao->DBConexao);
         const TVendaParcelas venda = parcelas.LerVenda(codigo);
         const bool receber = modo == u"receber";
