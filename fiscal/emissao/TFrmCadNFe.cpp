@@ -138,7 +138,8 @@ QString mascaraQt(const QString& AMascara)
 int pedidoPadrao(QWidget* APai)
 {
     TConfigPesquisa c;
-    c.Sql = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE STATUS='ABERTO' AND %WHERE%");
+    c.Sql = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS");
+    c.Filtro = QStringLiteral("STATUS='ABERTO'");
     c.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
                 {QStringLiteral("DATA_PEDIDO"), QStringLiteral("Data"), TTipoBusca::tbSomenteExibir},
                 {QStringLiteral("DATA_ENTREGA"), QStringLiteral("Entrega"), TTipoBusca::tbSomenteExibir},
@@ -222,7 +223,8 @@ QWidget* TFrmCadNFe::CriarCabecalho()
         return AEdit;
     };
     TConfigPesquisa clientes;
-    clientes.Sql = QStringLiteral("SELECT * FROM CAD_CLIENTES WHERE COALESCE(ATIVO,'SIM')<>'NAO' AND %WHERE%");
+    clientes.Sql = QStringLiteral("SELECT * FROM CAD_CLIENTES");
+    clientes.Filtro = QStringLiteral("COALESCE(ATIVO,'SIM')<>'NAO'");
     clientes.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
                        {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF | CNPJ"), TTipoBusca::tbComecaCom},
                        {QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true}};
@@ -520,7 +522,7 @@ QWidget* TFrmCadNFe::CriarFechamento()
     pesos->addWidget(campoNumero(transporte, venda, "FRETE_PLIQUIDO", false));
     t->addRow(QStringLiteral("Peso Bruto"), pesos);
     TConfigPesquisa transportadoras;
-    transportadoras.Sql = QStringLiteral("SELECT * FROM CAD_TRANSPORTADORA WHERE %WHERE%");
+    transportadoras.Sql = QStringLiteral("SELECT * FROM CAD_TRANSPORTADORA");
     transportadoras.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
                               {QStringLiteral("NOME"), QStringLiteral("Nome | Razão Social"), TTipoBusca::tbContem, true}};
     edtTransportadora = new TEditCodigoPesquisa(ConexaoDoPrograma(), transporte);
