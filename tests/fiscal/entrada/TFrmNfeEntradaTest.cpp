@@ -6,7 +6,9 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
@@ -17,6 +19,7 @@
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/TLojaFiscalTeste.h"
 
 namespace {
@@ -294,6 +297,38 @@ TEST_F(TelaEntrada, SavePostReverseAndDelete)
     delete j;
 }
 
+// The replies, the log and the NSU by hand are an administrator's, whatever the user's name; the
+// NSU typed is stored as typed, an empty one included.
+TEST_F(TelaEntrada, LastNsuByHandForAdministrators)
+{
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    EXPECT_FALSE(j->pgRespostas->isHidden());
+    EXPECT_FALSE(j->btnAtlUltNSU->isHidden());
+    for (const QString& nsu : {QStringLiteral("000000000000123"), QString()}) {
+        TFrmNfeEntrada::PerguntarTexto = [&](QWidget*, const QString& titulo, const QString& pergunta) {
+            EXPECT_EQ(titulo + u'|' + pergunta, QStringLiteral("Atualizar último NSU|Último NSU"));
+            return std::optional<QString>(nsu);
+        };
+        j->btnAtlUltNSU->click();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(NFE_ULTNSU, '') FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), nsu);
+    }
+    TFrmNfeEntrada::PerguntarTexto = [](QWidget*, const QString&, const QString&) { return std::optional<QString>(); };
+
+    // "Consulta último NSU" on the NF-e data module's engine: the log and the reply shown.
+    sefaz().enfileirar(QStringLiteral("NFeDistribuicaoDFe"),
+                       ScriptedSefaz::Resposta::documento(RetDistDFeIntTeste(137, QStringLiteral("Nenhum documento localizado"),
+                                                                             QStringLiteral("40"), QStringLiteral("40"))
+                                                              .toUtf8(),
+                                                          "nfeDistDFeInteresseResult"));
+    j->btnDistrDFePorUltNSU->click();
+    EXPECT_TRUE(j->memoLog->toPlainText().contains(QStringLiteral("Atenção...: Não existem mais registros disponíveis.")))
+        << j->memoLog->toPlainText().toStdString();
+    EXPECT_TRUE(j->MemoDados->toPlainText().contains(QStringLiteral("<cStat>137</cStat>")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("40"));
+    delete j;
+}
+
 TEST_F(TelaEntrada, WithoutRightsNothingChanges)
 {
     executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'CAIXA' WHERE CODIGO = 7"));
@@ -302,8 +337,11 @@ TEST_F(TelaEntrada, WithoutRightsNothingChanges)
     ASSERT_TRUE(j);
     EXPECT_FALSE(j->BtnNovo->isEnabled());
     EXPECT_FALSE(j->btnLoc->isEnabled());
-    for (QPushButton* b : {j->SpeedButton3, j->SpeedButton4, j->SpeedButton5, j->SpeedButton8})
+    for (QPushButton* b : {j->SpeedButton3, j->SpeedButton4, j->SpeedButton5, j->SpeedButton8, j->btnDistrDFePorUltNSU,
+                           j->btnDistrDFePorChave})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(j->pgRespostas->isHidden());
+    EXPECT_TRUE(j->btnAtlUltNSU->isHidden());
     j->BtnNovoClick();
     EXPECT_EQ(j->Compra(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
