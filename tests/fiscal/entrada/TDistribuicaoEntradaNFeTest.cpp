@@ -97,9 +97,9 @@ TEST_F(DistribuicaoEntrada, ByLastNsuImportsTheFullInvoiceAndLogsTheRest)
     EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
     // The downloaded file lies where the import looked for it.
     const QString chave = ProcNFeTeste().chave;
-    EXPECT_TRUE(QFile::exists(raiz.file(QStringLiteral("ENTRADA/") + chave.mid(6, 14) + QStringLiteral("/20")
-                                        + chave.mid(2, 2) + u'/' + chave.mid(4, 2) + u'/' + chave
-                                        + QStringLiteral("-nfe.xml"))));
+    ConferirDocumentoSalvo(raiz.file(QStringLiteral("ENTRADA/") + chave.mid(6, 14) + QStringLiteral("/20") + chave.mid(2, 2)
+                                     + u'/' + chave.mid(4, 2) + u'/' + chave + QStringLiteral("-nfe.xml")),
+                           QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), modulo().FisNFe1().SSL());
 
     // The NSU is stored as the reply gives it.
     // The same invoice again, more batches waiting: a warning, the batch goes on, the NSU moves.
@@ -164,6 +164,14 @@ TEST_F(DistribuicaoEntrada, OnlyWhatWasStoredMovesTheNsu)
 
     sefaz().enfileirar(SERVICO, Resposta::http(503, "Servico indisponivel"));
     EXPECT_THROW(dist->DistrDFePorUltNSU(), std::exception);
+    EXPECT_EQ(ultNSU(), QStringLiteral("9"));
+    // A batch that cannot be read whole imports nothing and stores nothing.
+    executar(QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
+    executar(QStringLiteral("DELETE FROM COMPRAS"));
+    const TDocZipDanificadoTeste danificado = DocZipsDanificadosTeste(QStringLiteral("000000000000011")).first();
+    responder(lote(138, "11", "11", {procNFe("10"), {QStringLiteral("11"), danificado.schema, danificado.conteudo()}}));
+    EXPECT_THROW(dist->DistrDFePorUltNSU(), std::exception);
+    EXPECT_EQ(compras(), 0);
     EXPECT_EQ(ultNSU(), QStringLiteral("9"));
 }
 
