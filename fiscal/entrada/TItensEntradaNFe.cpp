@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
@@ -42,14 +43,7 @@ TConfigPesquisa TItensEntradaNFe::PesquisaCFOP()
 
 TConfigPesquisa TItensEntradaNFe::PesquisaPlanoContas()
 {
-    TConfigPesquisa p;
-    p.Sql = QStringLiteral("SELECT CODIGO, CODIGO_PLANO, NOME FROM PLANO_CONTAS_DETALHES");
-    p.Ordem = QStringLiteral("CODIGO_PLANO");
-    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
-                {QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), TTipoBusca::tbComecaCom},
-                {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
-    p.CampoRetorno = QStringLiteral("CODIGO");
-    return p;
+    return TFrmIncluirCtaPagarLogica::PesquisaPlanoContas();
 }
 
 TConfigPesquisa TItensEntradaNFe::PesquisaTransportadora()
