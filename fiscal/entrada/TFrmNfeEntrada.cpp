@@ -341,7 +341,21 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
         auto* l = new QVBoxLayout(caixa);
         AModelo = new QStandardItemModel(this);
         QTableView* g = grade(caixa, ANome, AModelo, AColunas);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+        // A payable edited in place is written at once (or put back with the reason).
+        QStandardItemModel* modelo = AModelo;
+        connect(modelo, &QStandardItemModel::itemChanged, this, [this, modelo, AColunas](QStandardItem* AItem) {
+            if (FCarregando)
+                return;
+            const QString erro = FItens->GravarParcela(modelo->item(AItem->row(), 0)->data(Qt::UserRole).toInt(),
+                                                       QString::fromLatin1(AColunas.at(AItem->column()).campo),
+                                                       AItem->text());
+            if (!erro.isEmpty()) {
+                ExibirMensagem(erro, QStringLiteral("ERRO"));
+                CarregarParcelas();
+            }
+        });
         l->addWidget(g);
         grades->addWidget(caixa, 1);
         return g;
@@ -713,6 +727,7 @@ void TFrmNfeEntrada::CarregarParcelas()
         bool frete;
     } listas[] = {{FFaturas, TItensEntradaNFe::QryCtaPagar, kColunasFaturas, false},
                   {FFrete, TItensEntradaNFe::QryFretePagar, kColunasFrete, true}};
+    FCarregando = true;
     for (const auto& l : listas) {
         l.modelo->removeRows(0, l.modelo->rowCount());
         if (FCompra <= 0)
@@ -726,6 +741,7 @@ void TFrmNfeEntrada::CarregarParcelas()
                 QList<QStandardItem*> linha;
                 for (const TColuna& c : l.colunas)
                     linha.append(new QStandardItem(texto(q.field(QString::fromLatin1(c.campo)))));
+                linha.first()->setData(q.field(QStringLiteral("CODIGO")).asInteger(), Qt::UserRole);
                 l.modelo->appendRow(linha);
             }
         } catch (const std::exception& e) {
@@ -733,6 +749,7 @@ void TFrmNfeEntrada::CarregarParcelas()
             ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         }
     }
+    FCarregando = false;
 }
 
 void TFrmNfeEntrada::FecharCompra()

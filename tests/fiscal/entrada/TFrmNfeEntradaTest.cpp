@@ -268,6 +268,38 @@ TEST_F(TelaEntrada, SavePostReverseAndDelete)
     EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
     ASSERT_EQ(j->GridFaturas->model()->rowCount(), 3);
     EXPECT_EQ(celula(j->GridFaturas, 0, 0), QStringLiteral("001"));
+    // A payable edited in place: written at once; a bad value or a paid payable is put back.
+    const struct
+    {
+        int coluna;
+        const char* texto;
+        const char* mostrado;
+        const char* mensagem;
+    } edicoes[] = {{2, "150,25", "150,25", ""},
+                   {1, "31/02/2026", nullptr, "Data de vencimento inválida."},
+                   {1, "15/04/2026", "15/04/2026", ""},
+                   {0, "DUP-1", "DUP-1", ""},
+                   {2, "-3", nullptr, "Valor da parcela inválido."}};
+    for (const auto& e : edicoes) {
+        SCOPED_TRACE(e.texto);
+        const QString antes = celula(j->GridFaturas, 0, e.coluna);
+        tela.clear();
+        j->GridFaturas->model()->setData(j->GridFaturas->model()->index(0, e.coluna), QString::fromUtf8(e.texto));
+        EXPECT_EQ(celula(j->GridFaturas, 0, e.coluna), e.mostrado ? QString::fromUtf8(e.mostrado) : antes);
+        // The window's messages start with the user's name.
+        EXPECT_TRUE(tela.messages().isEmpty() ? !*e.mensagem
+                                              : tela.messages().last().text.endsWith(QString::fromUtf8(e.mensagem)));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT DOCUMENTO || '|' || VALOR || '|' || VALOR_SALDO FROM FIN_CTAPAGAR WHERE "
+                                   "IDCOMPRA = :C AND DOCUMENTO = 'DUP-1'"),
+                    {{"C", compra}}),
+              QStringLiteral("DUP-1|150.2500|150.2500"));
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM' WHERE IDCOMPRA = :C AND DOCUMENTO = 'DUP-1'"),
+             {{"C", compra}});
+    j->GridFaturas->model()->setData(j->GridFaturas->model()->index(0, 2), QStringLiteral("1"));
+    EXPECT_TRUE(tela.messages().last().text.endsWith(QStringLiteral("Parcela paga não pode ser alterada.")));
+    EXPECT_EQ(celula(j->GridFaturas, 0, 2), QStringLiteral("150,2500"));
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'NAO' WHERE IDCOMPRA = :C"), {{"C", compra}});
 
     tela.clear();
     tela.answer(false);
