@@ -394,6 +394,9 @@ void TFrmNfeEntrada::FormCreate()
     for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8})
         b->setEnabled(PodeAlterar());
     SpeedButton3->setEnabled(PodeExcluir());
+    if (!PodeAlterar())
+        for (QTableView* g : {GridFaturas, GridFrete})
+            g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (QPushButton* b : {btnDistrDFePorUltNSU, btnDistrDFePorChave})
         b->setEnabled(PodeIncluir());
     // The replies, the log and the NSU by hand are an administrator's.

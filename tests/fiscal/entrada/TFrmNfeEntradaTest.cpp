@@ -373,6 +373,7 @@ TEST_F(TelaEntrada, WithoutRightsNothingChanges)
                            j->btnDistrDFePorChave})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(j->pgRespostas->isHidden());
+    EXPECT_EQ(j->GridFaturas->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_TRUE(j->btnAtlUltNSU->isHidden());
     j->BtnNovoClick();
     EXPECT_EQ(j->Compra(), 0);
