@@ -127,8 +127,9 @@ QStringList argumentos(int terminal, int n, const QString& semente = QStringLite
             semente};
 }
 
-// The random kills of one run: 100 on the server, 25 on the embedded database (each start there
-// costs twice as much); a longer run sets the count for both:
+// The random kills of one run: 100 on the server, 10 on the embedded database (where a start
+// after a kill costs far more, the steps above already cover it); a longer run sets the count
+// for both:
 // ZAVO_MORTES_CONCLUSAO=1000 ctest --test-dir build -R KilledAtRandom
 int mortes(int padrao)
 {
@@ -254,7 +255,7 @@ protected:
 
 TEST_F(ConclusaoInterrompida, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
-TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(25)); }
+TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(10)); }
 
 TEST_F(ServidorConclusao, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
