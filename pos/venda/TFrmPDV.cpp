@@ -544,7 +544,7 @@ void TFrmPDV::ConcluirVenda()
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao concluir a venda"));
     }
 }
-void TFrmPDV::ResumoCaixa() {}
+void TFrmPDV::ResumoCaixa() { FLogica->ResumoCaixa(); }
 void TFrmPDV::ImportarPedido() { FLogica->ImportarPedido(); }
 void TFrmPDV::CancelarVenda() { FLogica->ConfirmarCancelamento(); }
 void TFrmPDV::IdentificarCliente() { FLogica->IdentificarCliente(); }

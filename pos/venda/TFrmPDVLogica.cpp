@@ -31,6 +31,8 @@
 #include "pos/caixa/ConsultasCaixa.h"
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
+#include "pos/recibos/TCupomNaoFiscal.h"
+#include "pos/recibos/TResumoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/IServicoNFCe.h"
 
@@ -1370,8 +1372,13 @@ bool TFrmPDVLogica::GravarPagamento(int aIDVenda, const TPagamento& p)
 
 void TFrmPDVLogica::ExibirCupom(int aIDVenda)
 {
-    // The non-fiscal receipt on the preview; it writes nothing.
-    Q_UNUSED(aIDVenda);
+    // The non-fiscal receipt on the preview; it writes nothing. A receipt that could not be shown
+    // or printed does not stop the sale (Shift+I prints it again).
+    try {
+        CupomNaoFiscal(aIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cupom não fiscal da venda %1").arg(aIDVenda));
+    }
 }
 
 bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
@@ -1541,4 +1548,46 @@ void TFrmPDVLogica::NFCePreparaImpressora()
     c.Corte = true;
     c.IgnorarTags = false;
     c.VerificarImpressora = false;
+}
+
+// --- Printouts ----------------------------------------------------------------------------------
+
+namespace {
+
+// The operator's open register; 0 when none is open.
+int caixaAberto(TModuloPDV& m)
+{
+    const Query& q = *m.QryMovimento;
+    return q.isOpen() && q.field(QStringLiteral("STATUS")).asString() == u"ABERTO" ? q.field(QStringLiteral("ID")).asInteger()
+                                                                                   : 0;
+}
+
+} // namespace
+
+void TFrmPDVLogica::CupomNaoFiscal(int aIDVenda)
+{
+    CheckTblMovimento();
+    TCupomNaoFiscal::TOpcoes opcoes;
+    opcoes.VendaEmAndamento = aIDVenda > 0 && aIDVenda == VendaID();
+    opcoes.ClienteTela = mCliente;
+    opcoes.IDCaixa = caixaAberto(*FModulo);
+    opcoes.Operador = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
+    TUtilitarios::PDVVisualizar(TCupomNaoFiscal(FConexao.DBConexao).Linhas(aIDVenda, opcoes));
+}
+
+QStringList TFrmPDVLogica::GerarResumoCaixa(const QString& aTipo, const QDate& aData)
+{
+    Q_UNUSED(aTipo);
+    CheckTblMovimento();
+    TResumoCaixa::TFiltro filtro;
+    filtro.IDCaixa = caixaAberto(*FModulo);
+    filtro.IDUsuario = usuario();
+    filtro.Data = aData;
+    return TResumoCaixa(FConexao.DBConexao).Linhas(filtro);
+}
+
+void TFrmPDVLogica::ResumoCaixa()
+{
+    TUtilitarios::ImprimirDiversos(QStringLiteral(">> RESUMO FINANCEIRO <<"),
+                                   GerarResumoCaixa(QStringLiteral("RESUMO")).join(QStringLiteral("\r\n")));
 }

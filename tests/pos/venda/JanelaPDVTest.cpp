@@ -217,10 +217,6 @@ TEST_F(JanelaPDV, ASaleRungUpByKeyboard)
     EXPECT_EQ(campo->text(), QStringLiteral("BISCOITO O'HARA"));
     teclar(campo, Qt::Key_Return);
 
-    // F7 does nothing yet.
-    const qsizetype antes = tela.messages().size();
-    teclar(campo, Qt::Key_F7);
-    EXPECT_EQ(tela.messages().size(), antes);
     // F12 with a sale open is refused.
     teclar(campo, Qt::Key_F12);
     EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importação de Pedido"));
