@@ -1433,13 +1433,18 @@ void TFrmPDVLogica::EnviarEmails(int aIDVenda)
 
 bool TFrmPDVLogica::EtapasFinais(int aIDVenda)
 {
-    try {
+    // The final transaction is whole or nothing and runs once per sale, so a failure (another
+    // terminal's posting on the same bank account committed first) is tried again twice.
+    constexpr int Tentativas = 3;
+    for (int tentativa = 1;; ++tentativa) try {
         TConclusaoVenda conclusao(FConexao);
         conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
         const int aberto = FModulo->QryMovimento->field(QStringLiteral("ID")).asInteger();
         (void)conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento);
         return true;
     } catch (const std::exception& e) {
+        if (tentativa < Tentativas)
+            continue;
         TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
                                       QStringLiteral("PDV_FINAL_STEP"),
                                       QStringLiteral("Erro durante as etapas finais de conclusão da venda: ") + mensagemDe(e),
