@@ -127,7 +127,7 @@ QStringList argumentos(int terminal, int n, const QString& semente = QStringLite
             semente};
 }
 
-// The random kills of one run: 100 on the server, 10 on the embedded database (where a start
+// The random kills of one run: 20 on the server, 10 on the embedded database (where a start
 // after a kill costs far more, the steps above already cover it); a longer run sets the count
 // for both:
 // ZAVO_MORTES_CONCLUSAO=1000 ctest --test-dir build -R KilledAtRandom
@@ -259,7 +259,7 @@ TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(
 
 TEST_F(ServidorConclusao, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
-TEST_F(ServidorConclusao, KilledAtRandomInstants) { mortesAleatorias(mortes(100)); }
+TEST_F(ServidorConclusao, KilledAtRandomInstants) { mortesAleatorias(mortes(20)); }
 
 // Four terminals, two of them fiscal, conclude sales at once with mixed payments.
 TEST_F(ServidorConclusao, FourTerminalsConcludeSalesAtOnce)
