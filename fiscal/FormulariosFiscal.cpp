@@ -2,10 +2,11 @@
 
 #include "core/TfrmProvisorio.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
 
 TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmNotaFiscal"), QStringLiteral("Emissão de NF-e"));
+    return CriarFormulario<TFrmNotaFiscal>(AOwner);
 }
 
 TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)
