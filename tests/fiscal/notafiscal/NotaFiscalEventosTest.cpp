@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TClassificacaoErro.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
+#include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
@@ -41,7 +44,7 @@ protected:
         try {
             f();
         } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
+            return TClassificacaoErro::Mensagem(e);
         }
         return {};
     }
@@ -93,8 +96,8 @@ TEST_F(NotasEmitidas, ListFiltersWithBoundValues)
         return linhaVenda(c);
     };
     linha(5, "1", "100");
-    linha(150, "100", "150,50", {{QStringLiteral("ID_CLIENTE"), outro}});
-    linha(151, "100", "150,49");
+    linha(150, "100", "150.50", {{QStringLiteral("ID_CLIENTE"), outro}});
+    linha(151, "100", "150.49");
     linha(152, "100", "10", {{QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))}});
     linha(7, "3", "20");
     linha(8, "4", "20");
@@ -227,15 +230,19 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     // A refused event, a refused connection and a time-out write nothing.
     const int c = emitir(203);
     sefaz().enfileirar(QStringLiteral("RecepcaoEvento"), ScriptedSefaz::Resposta::gerada([](const ScriptedSefaz::Pedido& p) {
-        return RespostasDoPedidoTeste::Soap(RespostasDoPedidoTeste::RetEnvEvento(
-            QString::fromUtf8(p.mensagem), 128, {{218, QStringLiteral("Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ")}}));
+        RespostasDoPedidoTeste::TRespostaEvento recusa;
+        recusa.cStat = 218;
+        recusa.xMotivo = QStringLiteral("Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ");
+        return RespostasDoPedidoTeste::RetEnvEvento(QString::fromUtf8(p.mensagem), 128, {recusa}).toUtf8();
     }));
     EXPECT_EQ(cancelar(c), QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:218\r\n"
                                           "Motivo: Rejeicao: NF-e ja esta cancelada na base de dados da SEFAZ"));
     autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada, 1);
     EXPECT_FALSE(cancelar(c).isEmpty());
-    autoridade->queda(TAutoridadeSimulada::TQueda::Atraso, 1, 30000);
-    EXPECT_FALSE(cancelar(c).isEmpty());
+    // The engine gives up after one second; the authority answers later.
+    modulo().FisNFe1().Configuracoes().WebServices().setTimeOut(1000);
+    autoridade->queda(TAutoridadeSimulada::TQueda::Atraso, 1, 3000);
+    EXPECT_EQ(cancelar(c), QStringLiteral("Connection Time Out"));
     autoridade->restabelecer();
     EXPECT_EQ(coluna(c, "NFE_SITUACAOCODIGO"), QStringLiteral("100"));
     EXPECT_EQ(coluna(c, "STATUS"), QStringLiteral("TRANSMITIDO"));
@@ -370,7 +377,7 @@ TEST_F(NotasEmitidas, KilledMidCancellationLeavesAllOrNothing)
     const int v = emitir(501);
     const Currency inicial = estoque();
     const ConnectionParams params = banco.banco().params();
-    auto estado = [&params, v, this] {
+    auto situacao = [&params, v, this] {
         Connection c;
         c.open(params);
         Query q(c, QStringLiteral("SELECT V.NFE_SITUACAOCODIGO, "
@@ -392,13 +399,13 @@ TEST_F(NotasEmitidas, KilledMidCancellationLeavesAllOrNothing)
         ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
         ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(passo)));
         driver.matar();
-        EXPECT_EQ(estado(), antes);
+        EXPECT_EQ(situacao(), antes);
     }
     for (const char* esperado : {"CANCELADA", "JA CANCELADA"}) {
         ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args);
         EXPECT_EQ(driver.terminar(), QStringList{QString::fromLatin1(esperado)}) << driver.erros().toStdString();
     }
-    EXPECT_EQ(estado(), QStringLiteral("3 1 %1").arg((inicial + dinheiro("2")).toXml(2)));
+    EXPECT_EQ(situacao(), QStringLiteral("3 1 %1").arg((inicial + dinheiro("2")).toXml(2)));
     dm.DBConexao.open(params);
 }
 

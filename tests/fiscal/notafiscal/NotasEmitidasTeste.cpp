@@ -1,5 +1,6 @@
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 
+#include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
