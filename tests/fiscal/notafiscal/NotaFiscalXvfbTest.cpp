@@ -56,7 +56,7 @@ TEST_F(NotaFiscalXvfb, PicturesOfTheListAndItsDialogs)
         RoteiroModal roteiro;
         roteiro.esperar(QStringLiteral("FrmNFeCC"), [](QWidget* d) {
             auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("memoJustificativa"));
-            QTest::keyClicks(memo, QStringLiteral("Endereço de entrega:"));
+            QTest::keyClicks(memo, QStringLiteral("Endereco de entrega:"));
             QTest::keyClick(memo, Qt::Key_Return);
             QTest::keyClicks(memo, QStringLiteral("Rua das Flores, 100"));
             FotografarJanela(d, kPasta, QStringLiteral("nfe-cce.png"));
