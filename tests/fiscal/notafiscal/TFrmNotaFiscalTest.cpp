@@ -16,11 +16,19 @@
 
 #include <gtest/gtest.h>
 
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/notafiscal/TFrmNFeCC.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscalSituacaoSEFAZ.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
+#include "platform/net/TFisMail.h"
+#include "platform/print/ReportOutput.h"
+#include "tests/fiscal/danfe/LeituraPDF.h"
+#include "tests/support/LocalSmtpServer.h"
+#include "tests/support/MensagemEmail.h"
+#include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/TestPki.h"
 
 namespace {
 
@@ -226,6 +234,79 @@ TEST_F(TelaNotaFiscal, CancellationThroughTheDialogs)
     ASSERT_EQ(j->CodigoSelecionado(), v);
     tecla(j->edtLoc, Qt::Key_F4);
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Essa Nota Fiscal já foi cancelada.")));
+    j->close();
+}
+
+// The DANFE of a transmitted NF-e, and on "Cancelada" the cancelled layout, both with the key's
+// barcode; the print's own failures; the e-mail with the XML and the PDF to the customer.
+TEST_F(TelaNotaFiscal, PrintAndEmail)
+{
+    const int v = emitir(851);
+    const QString k = chave(v);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    // The reprint goes to the preview here (a shop picks its printer there).
+    modulo().FisNFeDANFeRL1().MostrarPreview = true;
+    auto imprimir = [&](const QString& nome) {
+        RecordingPreviewer previa;
+        tela.clear();
+        tecla(j->edtLoc, Qt::Key_F7);
+        EXPECT_TRUE(tela.messages().isEmpty()) << ultima().toStdString();
+        if (previa.shown().size() != 1)
+            return QString();
+        const QString pdf = leitura_pdf::PastaSaida(QStringLiteral("notafiscal")) + u'/' + nome;
+        ExportReportPdf(previa.shown()[0].document, pdf);
+        QStringList simbolos;
+        for (const QStringList& pagina : leitura_pdf::Simbolos(pdf))
+            simbolos << pagina;
+        EXPECT_TRUE(simbolos.contains(QStringLiteral("CODE-128:") + k)) << simbolos.join(u',').toStdString();
+        return leitura_pdf::Texto(pdf);
+    };
+    j->TabSet1->setCurrentIndex(1);
+    const QString normal = imprimir(QStringLiteral("danfe-transmitida.pdf"));
+    EXPECT_TRUE(normal.contains(QStringLiteral("DANFE")));
+    EXPECT_FALSE(normal.contains(QStringLiteral("CANCELADA")));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '3' WHERE CODIGO = :V"), {{"V", v}});
+    j->TabSet1->setCurrentIndex(2);
+    EXPECT_TRUE(imprimir(QStringLiteral("danfe-cancelada.pdf")).contains(QStringLiteral("CANCELADA")));
+
+    // No key; a file that is no NF-e.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_CHAVEACESSO = NULL WHERE CODIGO = :V"), {{"V", v}});
+    tecla(j->edtLoc, Qt::Key_F7);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Chave de acesso da NFe não informada!")));
+    const QString lixo = raiz.file(QStringLiteral("lixo.xml"));
+    QFile f(lixo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<nada/>");
+    f.close();
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_CHAVEACESSO = :K, NFE_ARQUIVO = :A WHERE CODIGO = :V"),
+             {{"K", k}, {"A", lixo}, {"V", v}});
+    tecla(j->edtLoc, Qt::Key_F7);
+    EXPECT_TRUE(ultima().contains(QStringLiteral("Erro ao gerar PDF do DANFE\r\nDetalhes: "))) << ultima().toStdString();
+    EXPECT_TRUE(ultima().contains(QStringLiteral("\r\nClasse: ")));
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("\r\n\r\nNFe: 851")));
+    j->close();
+}
+
+TEST_F(TelaNotaFiscal, EmailReachesTheCustomer)
+{
+    LocalSmtpServer servidor{TestPki::instance()};
+    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("EMAIL_SMTPPORTA"), int(servidor.port())},
+                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
+                    {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
+    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    const int v = emitir(861);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    j->TabSet1->setCurrentIndex(1);
+    ASSERT_EQ(j->CodigoSelecionado(), v);
+    tecla(j->edtLoc, Qt::Key_F9);
+    ASSERT_EQ(servidor.messages().size(), 1) << ultima().toStdString();
+    EXPECT_EQ(servidor.messages()[0].rcptTo, QList<QByteArray>{"cliente@exemplo.com.br"});
+    const MensagemLida m = lerMensagemEmail(servidor.messages()[0].data);
+    ASSERT_GE(m.anexos.size(), 2) << m.erro.toStdString();
+    EXPECT_EQ(m.anexos[0].nome, chave(v) + QStringLiteral("-nfe.xml"));
+    EXPECT_EQ(m.anexos[1].tipo, QStringLiteral("application/pdf"));
     j->close();
 }
 
