@@ -120,20 +120,29 @@ void TEventosNotaFiscal::CarregarDocumento(const TDocumentoNFe& ADocumento)
         throw PlatformError(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
 }
 
-TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe& ADocumento, const QString& ACNPJ,
-                                                             const QString& AJustificativa)
+TInfEvento& TEventosNotaFiscal::NovoEvento(const TDocumentoNFe& ADocumento, const QString& ACNPJ, TFisTipoEvento ATipo,
+                                           qint64& ALote)
 {
     CarregarDocumento(ADocumento);
     const TNFe& nfe = FFisNFe.NotasFiscais()[0].NFe();
-    const QString chave = nfe.procNFe.chNFe.isEmpty() ? ADocumento.NFE_CHAVEACESSO.trimmed() : nfe.procNFe.chNFe;
-    const qint64 lote = NumeroLote();
+    ALote = NumeroLote();
     FFisNFe.EventoNFe().Evento.Clear();
-    FFisNFe.EventoNFe().idLote = lote;
+    FFisNFe.EventoNFe().idLote = ALote;
     TInfEvento& e = FFisNFe.EventoNFe().Evento.New().InfEvento;
     e.CNPJ = ACNPJ;
     e.dhEvento = TDateTime::agora();
-    e.tpEvento = TFisTipoEvento::teCancelamento;
-    e.chNFe = chave;
+    e.tpEvento = ATipo;
+    e.chNFe = nfe.procNFe.chNFe.isEmpty() ? ADocumento.NFE_CHAVEACESSO.trimmed() : nfe.procNFe.chNFe;
+    return e;
+}
+
+TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe& ADocumento, const QString& ACNPJ,
+                                                             const QString& AJustificativa)
+{
+    qint64 lote = 0;
+    TInfEvento& e = NovoEvento(ADocumento, ACNPJ, TFisTipoEvento::teCancelamento, lote);
+    const TNFe& nfe = FFisNFe.NotasFiscais()[0].NFe();
+    const QString chave = e.chNFe;
     e.detEvento.nProt = nfe.procNFe.nProt.isEmpty() ? ADocumento.NFE_PROTOCOLOUSO.trimmed() : nfe.procNFe.nProt;
     e.detEvento.xJust = AJustificativa;
     (void)FFisNFe.EnviarEvento(lote);
@@ -237,16 +246,8 @@ int TEventosNotaFiscal::ProximaSequenciaCCe(const QString& AChave)
 void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QString& ACNPJ, const QString& ATexto,
                                    int ASequencia)
 {
-    CarregarDocumento(ADocumento);
-    const TNFe& nfe = FFisNFe.NotasFiscais()[0].NFe();
-    const qint64 lote = NumeroLote();
-    FFisNFe.EventoNFe().Evento.Clear();
-    FFisNFe.EventoNFe().idLote = lote;
-    TInfEvento& e = FFisNFe.EventoNFe().Evento.New().InfEvento;
-    e.CNPJ = ACNPJ;
-    e.dhEvento = TDateTime::agora();
-    e.tpEvento = TFisTipoEvento::teCCe;
-    e.chNFe = nfe.procNFe.chNFe.isEmpty() ? ADocumento.NFE_CHAVEACESSO.trimmed() : nfe.procNFe.chNFe;
+    qint64 lote = 0;
+    TInfEvento& e = NovoEvento(ADocumento, ACNPJ, TFisTipoEvento::teCCe, lote);
     e.nSeqEvento = ASequencia;
     e.detEvento.xCorrecao = RegrasEventosNFe::TextoCCe(ATexto);
     (void)FFisNFe.EnviarEvento(lote);

@@ -15,8 +15,11 @@
 
 #include "platform/money/TDateTime.h"
 
+#include "nfe/model/codes/ConversaoUFEventos.h"
+
 class Connection;
 class TFisNFe;
+class TInfEvento;
 
 // The sale row's columns the actions read.
 struct TDocumentoNFe
@@ -98,6 +101,10 @@ public:
     [[nodiscard]] static qint64 NumeroLote();
 
 private:
+    // The document loaded, the engine's event list emptied with a new batch number, and one
+    // event of that type for the document's key.
+    TInfEvento& NovoEvento(const TDocumentoNFe& ADocumento, const QString& ACNPJ, TFisTipoEvento ATipo, qint64& ALote);
+
     TFisNFe& FFisNFe;
     Connection& FConexao;
 };

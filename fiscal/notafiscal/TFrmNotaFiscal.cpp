@@ -513,27 +513,44 @@ void TFrmNotaFiscal::BtnAlterarClick()
     AbrirAssistente({codigo, situacao, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().NFE_SERIE : 0}, pnAlterar);
 }
 
+std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido, const QString& ASemPermissao,
+                                                                 const QString& ANaoEnviada, const QString& ATituloNaoEnviada,
+                                                                 const QString& ATituloCancelada)
+{
+    if (!APermitido) {
+        ExibirMensagem(ASemPermissao, QStringLiteral("AVISO"));
+        return std::nullopt;
+    }
+    const int codigo = CodigoSelecionado();
+    if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
+        return std::nullopt;
+    TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
+    if (d.NFE_TRANSMITIDO != u"SIM") {
+        TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
+        return std::nullopt;
+    }
+    if (d.OPERACAO == u"CANCELADO") {
+        // The cancellation warns; the correction letter informs under its own title.
+        if (ATituloCancelada.isEmpty())
+            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
+        else
+            TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), ATituloCancelada);
+        return std::nullopt;
+    }
+    return d;
+}
+
 void TFrmNotaFiscal::BtnCancelarClick()
 {
     const int codigo = CodigoSelecionado();
-    if (!PodeExcluir()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para cancelar NF-e."), QStringLiteral("AVISO"));
-        return;
-    }
-    if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
-        return;
     try {
-        const TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
-        if (d.NFE_TRANSMITIDO != u"SIM") {
-            TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de "
-                                                       "cancelar na SEFAZ."),
-                                        QStringLiteral("Nota Fiscal"));
+        const std::optional<TDocumentoNFe> doc = DocumentoParaEvento(
+            PodeExcluir(), QStringLiteral("Você não tem permissão para cancelar NF-e."),
+            QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de cancelar na SEFAZ."),
+            QStringLiteral("Nota Fiscal"), QString());
+        if (!doc)
             return;
-        }
-        if (d.OPERACAO == u"CANCELADO") {
-            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
-            return;
-        }
+        const TDocumentoNFe& d = *doc;
         QString justificativa;
         {
             TFrmNFeCancelar dialogo(conexao(), this);
@@ -594,25 +611,14 @@ void TFrmNotaFiscal::ConsultarSituacaoSEFAZ()
 
 void TFrmNotaFiscal::BtnCCeClick()
 {
-    const int codigo = CodigoSelecionado();
-    if (!PodeAlterar()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para enviar Carta de Correção."), QStringLiteral("AVISO"));
-        return;
-    }
-    if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
-        return;
     try {
-        const TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
-        if (d.NFE_TRANSMITIDO != u"SIM") {
-            TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de "
-                                                       "emitir Carta de Correção."),
-                                        QStringLiteral("Carta de Correção"));
+        const std::optional<TDocumentoNFe> doc = DocumentoParaEvento(
+            PodeAlterar(), QStringLiteral("Você não tem permissão para enviar Carta de Correção."),
+            QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de emitir Carta de Correção."),
+            QStringLiteral("Carta de Correção"), QStringLiteral("Cancelar NF-e"));
+        if (!doc)
             return;
-        }
-        if (d.OPERACAO == u"CANCELADO") {
-            TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), QStringLiteral("Cancelar NF-e"));
-            return;
-        }
+        const TDocumentoNFe& d = *doc;
         QString texto;
         {
             TFrmNFeCC dialogo(this);

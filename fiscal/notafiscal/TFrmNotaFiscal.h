@@ -7,10 +7,12 @@
 // NotaFiscalLista, RegrasEventosNFe and TEventosNotaFiscal.
 
 #include <functional>
+#include <optional>
 
 #include <QDate>
 
 #include "core/TfrmUniversal.h"
+#include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
 
 class QComboBox;
@@ -21,7 +23,6 @@ class QPushButton;
 class QStandardItemModel;
 class QTabBar;
 class QTableView;
-struct TDocumentoNFe;
 
 // How the list opens the NF-e wizard: a new document (Codigo -1), or a document of state '1',
 // '4' or '7' with the controls enabled by the table below.
@@ -126,6 +127,11 @@ private:
     // The open-cash-register test: true, or its warning and false.
     bool ConferirCaixa();
     void AbrirAssistente(const TAberturaCadNFe& AAbertura, QWidget* APainel);
+    // What the cancellation and the correction letter check first: the right, the cash
+    // register, the file, a transmitted document not cancelled. The row, or nothing after the
+    // message (ATituloCancelada empty: a warning, else an information with that title).
+    std::optional<TDocumentoNFe> DocumentoParaEvento(bool APermitido, const QString& ASemPermissao, const QString& ANaoEnviada,
+                                                     const QString& ATituloNaoEnviada, const QString& ATituloCancelada);
     [[nodiscard]] QDate Data(const QLineEdit* AEdit) const;
     void Erro(const QString& AContexto, const std::exception& AErro);
 
