@@ -25,6 +25,10 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
+#include "tests/support/ArquivosTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/EventosNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TestPki.h"
@@ -63,6 +67,23 @@ protected:
     QString coluna(int venda, const char* nome)
     {
         return valor(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :V").arg(QString::fromLatin1(nome)), {{"V", venda}});
+    }
+    // The last event batch sent and the processed event against their official schemas, both
+    // signatures verified by xmlsec1 (files kept under test-output/notafiscal).
+    void conferirEvento(const char* esquemaLote, const char* esquemaProcessado, const QString& nome)
+    {
+        const QString lote = QString::fromUtf8(sefaz().pedidos(QStringLiteral("RecepcaoEvento")).last().mensagem);
+        const QString processado = modulo().FisNFe1().EventoNFe().Evento[0].RetInfEvento.XML;
+        const QList<std::pair<QString, const char*>> documentos{{lote, esquemaLote}, {processado, esquemaProcessado}};
+        for (const auto& [xml, esquema] : documentos) {
+            const TResultadoEsquema r = ValidarEsquemaNFe(xml.toUtf8(), QString::fromLatin1(esquema));
+            EXPECT_TRUE(r.Valido) << esquema << ": " << r.Mensagens.join(u'\n').toStdString();
+            const QString arquivo = GravarSaidaTeste(QStringLiteral("notafiscal"), nome + u'-' + QString::fromLatin1(esquema), xml.toUtf8());
+            const ToolResult v = runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                                                     TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
+                                                                     QStringLiteral("infEvento"), arquivo});
+            EXPECT_TRUE(v.ok()) << arquivo.toStdString() << ": " << v.errors.constData();
+        }
     }
     // The list's rows (NUMERO_NOTAFISCAL in order) for a filter.
     QList<int> listar(const TFiltroNotaFiscal& f)
@@ -208,6 +229,7 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_EQ(estoque(), inicial + dinheiro("2"));
     EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P"), {{"P", pedido}}), QStringLiteral("CANCELADO"));
     EXPECT_EQ(registrosDe(chave(a), M::Cancelada), 1);
+    conferirEvento("envEventoCancNFe_v1.00.xsd", "procEventoCancNFe_v1.00.xsd", QStringLiteral("cancelamento"));
 
     // Cancelling again: the authority answers 573, its situation says cancelled, nothing more
     // is written and no second event is registered.
@@ -300,6 +322,11 @@ TEST_F(NotasEmitidas, CorrectionLettersCarryTheirSequence)
         EXPECT_EQ(enviado.nSeqEvento, esperado);
         EXPECT_EQ(enviado.detEvento.xCorrecao, QStringLiteral("Endereco de entrega: Rua das Flores, 100 Bairro Centro"));
         EXPECT_EQ(modulo().FisNFe1().EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+        conferirEvento("envCCe_v1.00.xsd", "procCCeNFe_v1.00.xsd", QStringLiteral("cce-%1").arg(esperado));
+        const TResultadoEsquema detalhe = ValidarEsquemaNFe(
+            EventosNFeTeste::DetalheIsolado(QString::fromUtf8(sefaz().pedidos(QStringLiteral("RecepcaoEvento")).last().mensagem), 0).toUtf8(),
+            QStringLiteral("e110110_v1.00.xsd"));
+        EXPECT_TRUE(detalhe.Valido) << detalhe.Mensagens.join(u'\n').toStdString();
     }
     EXPECT_EQ(registrosDe(d.NFE_CHAVEACESSO, M::Evento), 2);
     EXPECT_EQ(coluna(v, "NFE_SITUACAOSEFAZ"), QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
