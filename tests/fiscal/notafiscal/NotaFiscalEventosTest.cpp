@@ -78,7 +78,7 @@ protected:
         for (const auto& [xml, esquema] : documentos) {
             const TResultadoEsquema r = ValidarEsquemaNFe(xml.toUtf8(), QString::fromLatin1(esquema));
             EXPECT_TRUE(r.Valido) << esquema << ": " << r.Mensagens.join(u'\n').toStdString();
-            const QString arquivo = GravarSaidaTeste(QStringLiteral("notafiscal"), nome + u'-' + QString::fromLatin1(esquema), xml.toUtf8());
+            const QString arquivo = GravarSaidaTeste(QStringLiteral("notafiscal"), nome + u'-' + QString::fromLatin1(esquema).replace(QStringLiteral(".xsd"), QStringLiteral(".xml")), xml.toUtf8());
             const ToolResult v = runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
                                                                      TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
                                                                      QStringLiteral("infEvento"), arquivo});
@@ -336,6 +336,10 @@ TEST_F(NotasEmitidas, CorrectionLettersCarryTheirSequence)
     EXPECT_TRUE(recusa.startsWith(QStringLiteral("Ocorreu o seguinte erro ao enviar a correção da nota fiscal eletrônica:\r\nCódigo: 573\r\n")))
         << recusa.toStdString();
     EXPECT_EQ(registrosDe(d.NFE_CHAVEACESSO, M::Evento), 2);
+    // The authority's reason is kept in the message log.
+    const QString log = linhasMensagens().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível enviar Carta de Correção para NF-e 000401"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("O servidor da SEFAZ retornou a seguinte mensagem: ")));
 }
 
 TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
