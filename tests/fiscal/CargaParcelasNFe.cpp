@@ -7,7 +7,12 @@
 //         The sale's card receivables with that card form, brand (IDFIS) and NSU, credit unless
 //         "debito", as the tab's "Parcelar" makes them.
 //
-// Each prints "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
+//     zavo_fiscal_carga <database> cancelarnfce <usuario> <venda>
+//         The office's effects of a registered NFC-e cancellation (reply 135, protocol "1", chart
+//         line 9); prints "CANCELADA", "JA_CANCELADA" or "INEXISTENTE". Steps
+//         "cancelamentonfce.venda", "cancelamentonfce.estoque", "cancelamentonfce.receber".
+//
+// The first two print "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
 // "parcelasnfe.receber.linha" and "parcelasnfe.cartao.linha" (a row written, the set not
 // committed). Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
@@ -21,6 +26,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "platform/db/Query.h"
 #include "tests/support/DriverCarga.h"
 
@@ -43,10 +49,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
-    const bool valido = modo == u"receber" ? args.size() >= 4 : modo == u"cartao" ? args.size() >= 7 : false;
+    const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
+                        : modo == u"cartao"                           ? args.size() >= 7
+                                                                      : false;
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
-                   "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n",
+                   "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
+                   "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",
                    stderr);
         return 2;
     }
@@ -56,6 +65,21 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
         const int codigo = args.at(3).toInt();
+        if (modo == u"cancelarnfce") {
+            TDadosCancelamento d;
+            d.IDVenda = codigo;
+            d.GravarCodigoCancelada = true;
+            d.Data = TDateTime::agora();
+            d.Motivo = QStringLiteral("Evento registrado e vinculado a NFC-e");
+            d.CodigoRetorno = 135;
+            d.Protocolo = QStringLiteral("1");
+            d.PlanoContas = 9;
+            const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
+            DriverCarga::linha(r == TResultadoCancelamento::Cancelada     ? QStringLiteral("CANCELADA")
+                               : r == TResultadoCancelamento::JaCancelada ? QStringLiteral("JA_CANCELADA")
+                                                                          : QStringLiteral("INEXISTENTE"));
+            return 0;
+        }
         TParcelasNFe parcelas(dmConexao->DBConexao);
         const TVendaParcelas venda = parcelas.LerVenda(codigo);
         const bool receber = modo == u"receber";

@@ -1,0 +1,90 @@
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/venda/VocabularioVenda.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Errors.h"
+
+namespace {
+
+namespace V = VocabularioVenda;
+
+QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
+
+TResultadoCancelamento aplicarUmaVez(Connection& AConexao, const TDadosCancelamento& ADados)
+{
+    TransactionGuard guarda(AConexao);
+    // The update locks the row: a second terminal cancelling the same sale waits here and then
+    // finds it cancelled.
+    QString sql = QStringLiteral(
+        "UPDATE VENDAS SET OPERACAO = :CANCELADO, NFE_SITUACAOSEFAZ = :CANCELADO, CANCELAMENTO_DATA = :DATA");
+    if (ADados.Fiscal)
+        sql += QStringLiteral(", STATUS = :CANCELADO, CANCELAMENTO_MOTIVO = :MOTIVO, "
+                              "CANCELAMENTO_CODIGORETORNO = :CODIGO, CANCELAMENTO_PROTOCOLO = :PROTOCOLO");
+    if (ADados.GravarCodigoCancelada)
+        sql += QStringLiteral(", NFE_SITUACAOCODIGO = :SITUACAO");
+    if (ADados.PlanoContas > 0)
+        sql += QStringLiteral(", ID_PLANO_CONTAS = :PLANO");
+    sql += QStringLiteral(" WHERE CODIGO = :VENDA AND OPERACAO IS DISTINCT FROM :CANCELADO");
+    Query up(AConexao, sql);
+    up.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
+    up.param(QStringLiteral("DATA")).setDateTime(ADados.Data);
+    if (ADados.Fiscal) {
+        up.param(QStringLiteral("MOTIVO")).setString(ADados.Motivo);
+        up.param(QStringLiteral("CODIGO")).setInteger(ADados.CodigoRetorno);
+        up.param(QStringLiteral("PROTOCOLO")).setString(ADados.Protocolo);
+    }
+    if (ADados.GravarCodigoCancelada)
+        up.param(QStringLiteral("SITUACAO")).setString(texto(V::SituacaoCodigo::Cancelada));
+    if (ADados.PlanoContas > 0)
+        up.param(QStringLiteral("PLANO")).setInteger(ADados.PlanoContas);
+    up.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
+    up.execute();
+    if (up.rowsAffected() == 0) {
+        Query existe(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :VENDA"));
+        existe.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
+        existe.open();
+        return existe.field(0).asInteger() > 0 ? TResultadoCancelamento::JaCancelada
+                                                : TResultadoCancelamento::VendaInexistente;
+    }
+    Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda));
+
+    Query itens(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :VENDA"));
+    itens.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
+    itens.open();
+    const bool temItens = itens.field(0).asInteger() > 0;
+    itens.close();
+    // The helper joins this transaction; False with items means it failed (and said so).
+    if (!TUtilitarios::CancelarEstoqueVenda(ADados.IDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada")) &&
+        temItens)
+        throw PlatformError(QStringLiteral("Erro ao cancelar estoque."));
+    Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoEstoque));
+
+    TUtilitarios::SQLExcluirCtaReceber(ADados.IDVenda);
+    TUtilitarios::SQLExcluirCtaCartao(ADados.IDVenda);
+    Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber));
+    guarda.commit();
+    return TResultadoCancelamento::Cancelada;
+}
+
+} // namespace
+
+TResultadoCancelamento TCancelamentoVendaNFCe::Aplicar(const TDadosCancelamento& ADados)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    // A terminal that met the row locked by another tries again once that one ended: it then
+    // sees the sale cancelled and writes nothing.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return aplicarUmaVez(conexao, ADados);
+        } catch (const DbError& e) {
+            if (!e.isLockConflict() || tentativa >= 3 || conexao.inTransaction())
+                throw;
+        }
+    }
+}

@@ -1,0 +1,340 @@
+#include "fiscal/manutencao/TOperacoesNFCe.h"
+
+#include <QFileInfo>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
+#include "fiscal/venda/VocabularioVenda.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/evento/TEventoNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+namespace V = VocabularioVenda;
+
+QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
+const QString CRLF = QStringLiteral("\r\n");
+const QString TituloCancelamento = QStringLiteral("Cancelamento");
+const QString TituloDocumento = QStringLiteral("Documento Fiscal");
+
+QString seisDigitos(int ANumero) { return TUtilitarios::ZeroEsquerda(QString::number(ANumero), 6); }
+
+// The wait box, closed whatever happens.
+class TEspera
+{
+public:
+    TEspera(const QString& ATitulo, const QString& ATexto) { TSistemaMensagens::MsgEsperar(ATitulo, ATexto, true); }
+    ~TEspera() { fechar(); }
+    TEspera(const TEspera&) = delete;
+    TEspera& operator=(const TEspera&) = delete;
+    void fechar()
+    {
+        if (FAberta)
+            TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+        FAberta = false;
+    }
+
+private:
+    bool FAberta = true;
+};
+
+int planoContasCancelada() { return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().PLA_CONTAS_VENDACANCELADA : 0; }
+
+QString soDigitos(const QString& ATexto)
+{
+    QString r;
+    for (const QChar c : ATexto)
+        if (c.isDigit())
+            r += c;
+    return r;
+}
+
+// A field of the voiding dialog as an integer; raises the conversion error for anything else.
+int inteiro(const QString& ATexto)
+{
+    bool ok = false;
+    const int valor = ATexto.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(ATexto));
+    return valor;
+}
+
+} // namespace
+
+std::optional<TVendaNFCe> TVendaNFCe::Ler(int ACodigo)
+{
+    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    auto t = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asString().trimmed(); };
+    TVendaNFCe v;
+    v.CODIGO = ACodigo;
+    v.EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
+    v.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    v.TIPO_NF = t("TIPO_NF");
+    v.MODELO = t("MODELO");
+    v.SERIE = t("SERIE");
+    // Trimmed where the actions read it: a stored blank name is no file.
+    v.NFE_ARQUIVO = q.field(QStringLiteral("NFE_ARQUIVO")).asString();
+    v.NFE_TRANSMITIDO = t("NFE_TRANSMITIDO");
+    v.OPERACAO = t("OPERACAO");
+    v.STATUS = t("STATUS");
+    v.NFE_CHAVEACESSO = t("NFE_CHAVEACESSO");
+    v.NFE_PROTOCOLOUSO = t("NFE_PROTOCOLOUSO");
+    v.NFE_RECIBO = t("NFE_RECIBO");
+    v.NFE_SITUACAOCODIGO = t("NFE_SITUACAOCODIGO");
+    return v;
+}
+
+TOperacoesNFCe::TOperacoesNFCe(TdmNFe& ADm, TListaNFCe ALista) : FDm(ADm), FLista(ALista) {}
+
+bool TOperacoesNFCe::VerificarArquivoXML(const TVendaNFCe& AVenda) const
+{
+    const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
+    if (!arquivo.isEmpty() && QFileInfo(arquivo).isFile())
+        return true;
+    if (FLista == TListaNFCe::Escritorio)
+        TSistemaMensagens::Erro(QStringLiteral("Arquivo XML não foi encontrado.") + CRLF + QStringLiteral("Arquivo: ") +
+                                    CRLF + (arquivo.isEmpty() ? QStringLiteral("<não encontrado>") : arquivo),
+                                TituloDocumento);
+    else
+        TSistemaMensagens::Informar(QStringLiteral("Arquivo XML não foi encontrado.") + CRLF + arquivo, TituloDocumento);
+    return false;
+}
+
+bool TOperacoesNFCe::Cancelar(const TVendaNFCe& AVenda)
+{
+    const bool escritorio = FLista == TListaNFCe::Escritorio;
+    if (escritorio && AVenda.CODIGO <= 0) {
+        TSistemaMensagens::Informar(QStringLiteral("Selecione uma venda válida"), TituloCancelamento);
+        return false;
+    }
+    bool cancelada = false;
+    if (AVenda.TIPO_NF == texto(V::TipoNF::NFCE))
+        cancelada = CancelarNFCe(AVenda);
+    else if (AVenda.TIPO_NF == texto(V::TipoNF::PDV))
+        cancelada = CancelarVendaPDV(AVenda);
+    else if (escritorio)
+        TSistemaMensagens::Informar(QStringLiteral("Tipo de documento não suportado para cancelamento"),
+                                    TituloCancelamento);
+    if (!cancelada)
+        return false;
+    // The accountant's copy goes after the commit: a failure here leaves the cancellation whole.
+    if (escritorio && AVenda.TIPO_NF == texto(V::TipoNF::NFCE)) {
+        try {
+            TUtilitarios::EnviarEmailNFContador(AVenda.CODIGO, FDm.FisNFe1(), true);
+        } catch (const std::exception& e) {
+            TSistemaMensagens::Atencao(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ") +
+                                           TClassificacaoErro::Mensagem(e),
+                                       QStringLiteral("Atenção"));
+        }
+    }
+    TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), TituloCancelamento);
+    return true;
+}
+
+bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
+{
+    const bool escritorio = FLista == TListaNFCe::Escritorio;
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
+    const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    if (AVenda.NFE_TRANSMITIDO != texto(V::Transmitido::SIM)) {
+        // The office's text carries its blank before the point.
+        TSistemaMensagens::Informar(escritorio ? QStringLiteral("Documento fiscal ainda não foi transmitido .")
+                                               : QStringLiteral("Documento fiscal ainda não foi transmitido."),
+                                    TituloDocumento);
+        return false;
+    }
+    if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), TituloCancelamento);
+        return false;
+    }
+    if ((escritorio && AVenda.STATUS == texto(V::Status::ABERTO)) ||
+        (!escritorio && AVenda.OPERACAO == texto(V::Status::NAO))) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
+        return false;
+    }
+    const std::optional<QString> justificativa = PedirJustificativa ? PedirJustificativa(AVenda) : std::nullopt;
+    if (!justificativa)
+        return false;
+
+    TFisNFe& nfe = FDm.FisNFe1();
+    int codigo = 0;
+    QString motivo;
+    QString protocolo;
+    {
+        TEspera espera(QStringLiteral("Cancelar Venda: ") + numero, QStringLiteral("Aguarde... cancelando NFC-e."));
+        const TDateTime momento = TDateTime::fromDateTime(Clock::now());
+        const qint64 lote = TUtilitarios::GetLoteInteger();
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(arquivo);
+        const TProcNFe& proc = nfe.NotasFiscais().Items(0).NFe().procNFe;
+        const QString chave = proc.chNFe.isEmpty() ? nfe.NotasFiscais().Items(0).NumID() : proc.chNFe;
+        nfe.EventoNFe().Evento.Clear();
+        nfe.EventoNFe().idLote = lote;
+        TInfEvento& evento = nfe.EventoNFe().Evento.New().InfEvento;
+        evento.CNPJ = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
+        evento.dhEvento = momento;
+        evento.tpEvento = TFisTipoEvento::teCancelamento;
+        evento.chNFe = chave;
+        evento.detEvento.nProt = proc.nProt;
+        evento.detEvento.xJust = *justificativa;
+        nfe.EnviarEvento(lote);
+        const TRetInfEvento& resposta = nfe.EventoNFe().Evento[0].RetInfEvento;
+        codigo = resposta.cStat;
+        motivo = resposta.xMotivo;
+        protocolo = resposta.nProt;
+        // A repeated cancellation: the authority may hold it from an attempt whose local writes
+        // failed; its situation tells.
+        if (codigo == 573) {
+            nfe.Consultar(chave);
+            const TNFeConsulta& consulta = nfe.WebServices().Consulta();
+            if (TFisNFe::CstatCancelada(consulta.cStat)) {
+                codigo = consulta.cStat;
+                motivo = consulta.XMotivo;
+                protocolo = consulta.Protocolo;
+                // The registered cancellation event itself, when the reply carries it.
+                for (int i = 0; i < consulta.procEventoNFe().Count(); ++i)
+                    for (int j = 0; j < consulta.procEventoNFe()[i].RetEventoNFe.retEvento.Count(); ++j) {
+                        const TRetInfEvento& r = consulta.procEventoNFe()[i].RetEventoNFe.retEvento[j].RetInfEvento;
+                        if (r.tpEvento == TFisTipoEvento::teCancelamento && TFisNFe::CstatCancelada(r.cStat)) {
+                            codigo = r.cStat;
+                            motivo = r.xMotivo;
+                            protocolo = r.nProt;
+                        }
+                    }
+            }
+        }
+    }
+    if (!TFisNFe::CstatCancelada(codigo)) {
+        TSistemaMensagens::Informar(QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:") + CRLF +
+                                        QStringLiteral("Código:%1").arg(codigo) + CRLF +
+                                        QStringLiteral("Motivo: %1").arg(motivo),
+                                    TituloCancelamento);
+        return false;
+    }
+    if (!AplicarCancelamento(AVenda, motivo, codigo, protocolo))
+        return false;
+    if (MostrarSituacao)
+        MostrarSituacao(arquivo);
+    return true;
+}
+
+bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo,
+                                         const QString& AProtocolo)
+{
+    TDadosCancelamento d;
+    d.IDVenda = AVenda.CODIGO;
+    d.Fiscal = true;
+    d.GravarCodigoCancelada = FLista == TListaNFCe::Escritorio;
+    d.Data = TDateTime::fromDateTime(Clock::now());
+    d.Motivo = AMotivo;
+    d.CodigoRetorno = ACodigo;
+    d.Protocolo = AProtocolo;
+    d.PlanoContas = planoContasCancelada();
+    try {
+        switch (TCancelamentoVendaNFCe::Aplicar(d)) {
+        case TResultadoCancelamento::Cancelada:
+            return true;
+        case TResultadoCancelamento::JaCancelada:
+            TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), TituloCancelamento);
+            return false;
+        case TResultadoCancelamento::VendaInexistente:
+            TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), TituloCancelamento);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados") + CRLF +
+                                    TClassificacaoErro::Mensagem(e),
+                                TituloCancelamento);
+    }
+    return false;
+}
+
+bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
+{
+    const bool escritorio = FLista == TListaNFCe::Escritorio;
+    const QString numero = seisDigitos(escritorio ? AVenda.CODIGO : AVenda.NUMERO_NOTAFISCAL);
+    if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda já foi cancelada."), TituloCancelamento);
+        return false;
+    }
+    if (AVenda.OPERACAO == (escritorio ? texto(V::Status::NAO) : texto(V::Status::ABERTO))) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
+        return false;
+    }
+    const QString pergunta = QStringLiteral("Deseja cancelar a venda ") + numero + QStringLiteral(" ?");
+    if (!(escritorio ? TSistemaMensagens::Perguntar(QStringLiteral("Cancelar Venda") + CRLF + pergunta,
+                                                    QStringLiteral("Confirmação"))
+                     : TSistemaMensagens::Perguntar(pergunta, QStringLiteral("Cancelar"))))
+        return false;
+    TEspera espera(QStringLiteral("Cancelar Venda: ") + numero, QStringLiteral("Aguarde... cancelando Venda."));
+    TDadosCancelamento d;
+    d.IDVenda = AVenda.CODIGO;
+    d.Fiscal = false;
+    d.Data = TDateTime::fromDateTime(Clock::now());
+    d.PlanoContas = escritorio ? planoContasCancelada() : 0;
+    try {
+        const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
+        espera.fechar();
+        if (r == TResultadoCancelamento::Cancelada)
+            return true;
+        TSistemaMensagens::Informar(r == TResultadoCancelamento::JaCancelada
+                                        ? QStringLiteral("Venda já foi cancelada.")
+                                        : QStringLiteral("Venda não encontrada para cancelamento"),
+                                    TituloCancelamento);
+    } catch (const std::exception& e) {
+        espera.fechar();
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao cancelar venda: ") + TClassificacaoErro::Mensagem(e),
+                                TituloCancelamento);
+    }
+    return false;
+}
+
+bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
+{
+    if (APedido.Justificativa.size() < 15) {
+        TSistemaMensagens::Avisar(QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
+        return false;
+    }
+    const int ano = inteiro(APedido.Ano);
+    const int modelo = inteiro(APedido.Modelo);
+    const int serie = inteiro(APedido.Serie);
+    const int inicial = inteiro(APedido.Inicial);
+    const int final = inteiro(APedido.Final);
+    const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+    const QString cnpj = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
+    TNFeInutilizacao& resposta = FDm.FisNFe1().WebServices().Inutilizacao();
+    try {
+        FDm.FisNFe1().WebServices().Inutiliza(cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final);
+    } catch (const std::exception& e) {
+        if (resposta.cStat == 563)
+            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+        throw PlatformError(TClassificacaoErro::Mensagem(e));
+    }
+    if (resposta.cStat != 102)
+        return false;
+    TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+    TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
+    return true;
+}

@@ -1,0 +1,347 @@
+// The NFC-e lists' logic on a test database: the office list's statement (columns, tabs, searches,
+// sorting), the cancelled sale's effects written once and whole, and the record of voided numbers.
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TFiltroVendasNFCe.h"
+#include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
+#include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestCatalogo.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class ManutencaoNFCe : public TestCatalogo
+{
+protected:
+    // A VENDAS row with its fiscal columns.
+    void venda(int codigo, const QString& tipo, int numero, const char* emissao, const char* saida, int cliente,
+               const char* total, const QString& situacao, int empresaVenda = 1)
+    {
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, "
+                                "EMISSAO, DATA_ENTRADASAIDA, ID_CLIENTE, TOTAL_NF, NFE_SITUACAOCODIGO, "
+                                "NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, STATUS, OPERACAO) VALUES (:C, :E, :T, :M, '1', "
+                                ":N, :EM, :S, :CL, :TOT, :SIT, :CH, :P, 'TRANSMITIDO', 'SAIDA')"),
+                 {{"C", codigo},
+                  {"E", empresaVenda},
+                  {"T", tipo},
+                  {"M", tipo == u"NFE" ? QStringLiteral("55") : QStringLiteral("65")},
+                  {"N", numero},
+                  {"EM", QVariant::fromValue(TDateTime::fromDate(QDate::fromString(QString::fromLatin1(emissao), Qt::ISODate)))},
+                  {"S", QVariant::fromValue(TDateTime::fromDate(QDate::fromString(QString::fromLatin1(saida), Qt::ISODate)))},
+                  {"CL", cliente},
+                  {"TOT", moeda(total)},
+                  {"SIT", situacao},
+                  {"CH", QStringLiteral("3525%1").arg(codigo, 40, 10, QLatin1Char('0'))},
+                  {"P", QStringLiteral("13525%1").arg(codigo, 10, 10, QLatin1Char('0'))}});
+    }
+    void clienteRow(int codigo, const QString& nome)
+    {
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME) VALUES (:C, 1, :N)"),
+                 {{"C", codigo}, {"N", nome}});
+    }
+    // The CODIGO of the rows the filter lists, in order; "-" when it lists nothing by refusal.
+    QString listar(const TFiltroNFCe& f)
+    {
+        Query q(dm.DBConexao);
+        if (!TFiltroVendasNFCe::Preparar(q, f))
+            return QStringLiteral("-");
+        QStringList codigos;
+        for (q.open(); !q.eof(); q.next())
+            codigos << QString::number(q.field(QStringLiteral("CODIGO")).asInteger());
+        return codigos.join(u',');
+    }
+};
+
+struct CasoFiltro
+{
+    const char* nome;
+    int idx;
+    const char* busca;
+    int aba;
+    int cliente;
+    bool descendente;
+    const char* fim;
+    const char* esperado;
+};
+
+TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
+{
+    prepararEmpresa();
+    inserirOutraEmpresa(2);
+    clienteRow(10, QStringLiteral("D'ÁVILA COMERCIO"));
+    clienteRow(11, QStringLiteral("MARIA"));
+    venda(101, QStringLiteral("NFCE"), 5, "2025-07-10", "2025-08-02", 10, "12.50", QStringLiteral("100"));
+    venda(102, QStringLiteral("NFCE"), 6, "2025-07-15", "2025-07-20", 11, "12.49", QStringLiteral("100"));
+    venda(103, QStringLiteral("PDV"), 0, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("100"));
+    venda(104, QStringLiteral("NFCE"), 7, "2025-07-25", "2025-07-25", 0, "8", QStringLiteral("0"));
+    venda(105, QStringLiteral("NFCE"), 8, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("3"));
+    venda(106, QStringLiteral("NFE"), 9, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"));
+    venda(107, QStringLiteral("NFCE"), 10, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"), 2);
+    venda(108, QStringLiteral("NFCE"), 11, "2025-06-30", "2025-06-30", 0, "9", QStringLiteral("100"));
+    venda(109, QStringLiteral("NFCE"), 12, "2025-07-27", "2025-07-27", 0, "9", QStringLiteral("I"));
+    venda(110, QStringLiteral("NFCE"), 13, "2025-07-27", "2025-07-27", 0, "9", QStringLiteral("301"));
+
+    const CasoFiltro casos[] = {
+        {"transmitted, by number", 0, "", 0, 0, false, "2025-07-31", "103,101,102"},
+        {"descending", 0, "", 0, 0, true, "2025-07-31", "102,101,103"},
+        {"number prefix", 0, "5", 0, 0, false, "2025-07-31", "101"},
+        {"customer with a quote", 3, "D'ÁV", 0, 0, false, "2025-07-31", "101"},
+        {"injection matches nothing", 3, "' OR '1'='1", 0, 0, false, "2025-07-31", ""},
+        {"key prefix", 4, "3525000000000000000000000000000000000000", 0, 0, false, "2025-07-31", "101,102,103"},
+        {"key of one", 4, "35250000000000000000000000000000000000000102", 0, 0, false, "2025-07-31", "102"},
+        {"protocol", 5, "135250000000101", 0, 0, false, "2025-07-31", "101"},
+        {"total from 12,5", 6, "12,5", 0, 0, false, "2025-07-31", "101,103"},
+        {"total not a number", 6, "abc", 0, 0, false, "2025-07-31", "-"},
+        {"exit date inside the period", 2, "", 0, 0, false, "2025-07-31", "102,103"},
+        {"one customer", 0, "", 0, 11, false, "2025-07-31", "102"},
+        {"off-line tab", 0, "", 4, 0, false, "2025-07-31", "104"},
+        {"cancelled tab", 0, "", 5, 0, false, "2025-07-31", "105"},
+        {"voided tab", 0, "", 2, 0, false, "2025-07-31", "109"},
+        {"denied tab", 0, "", 6, 0, false, "2025-07-31", "110"},
+        {"period ending before it starts", 0, "", 0, 0, false, "2025-06-30", ""},
+    };
+    for (const CasoFiltro& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFiltroNFCe f;
+        f.Empresa = 1;
+        f.Cliente = c.cliente;
+        f.Inicio = QDate(2025, 7, 1);
+        f.Fim = QDate::fromString(QString::fromLatin1(c.fim), Qt::ISODate);
+        f.Idx = c.idx;
+        f.Busca = QString::fromUtf8(c.busca);
+        f.Aba = c.aba;
+        f.vOrdem = c.descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        EXPECT_EQ(listar(f), QString::fromLatin1(c.esperado));
+    }
+    // The typed text never becomes part of the statement.
+    TFiltroNFCe f;
+    f.Idx = 3;
+    f.Busca = QStringLiteral("' OR '1'='1");
+    EXPECT_FALSE(TFiltroVendasNFCe::Sql(f).contains(QStringLiteral("'1'='1")));
+}
+
+TEST(FiltroVendasNFCe, TitleClicksSortAndNameTheSearch)
+{
+    TFiltroNFCe f;
+    const struct
+    {
+        int coluna;
+        const char* ordem;
+    } cliques[] = {{6, " ASC"}, {6, " DESC"}, {6, " ASC"}, {3, " ASC"}, {6, " ASC"}, {6, " DESC"}, {0, " ASC"}};
+    for (const auto& c : cliques) {
+        TFiltroVendasNFCe::ClicarTitulo(c.coluna, f);
+        EXPECT_EQ(f.Idx, c.coluna);
+        EXPECT_EQ(f.vOrdem, QString::fromLatin1(c.ordem)) << c.coluna;
+    }
+    EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(6), QStringLiteral("F5 | Localizar <<Total>> "));
+    EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(1), QStringLiteral("F5 | Localizar <<Dt.Emissão>> "));
+    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 7);
+    EXPECT_EQ(TFiltroVendasNFCe::Abas().at(TFiltroVendasNFCe::AbaOffLine), QStringLiteral("OFF Line"));
+}
+
+// A concluded sale of two products (stock 10 each, 2 and 1 sold) with two receivables and one
+// card row.
+class CancelamentoNFCe : public TestCatalogo
+{
+protected:
+    int prepararVenda(const QString& tipo, const QString& status)
+    {
+        const int a = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
+        const int b = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
+        const int v = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', "
+                                "NFE_SITUACAOCODIGO = '100', ID_PLANO_CONTAS = 4 WHERE CODIGO = :V"),
+                 {{"T", tipo}, {"S", status}, {"V", v}});
+        inserirItem(v, 1, a, {{"QUANTIDADE", moeda("2")}});
+        inserirItem(v, 2, b, {{"QUANTIDADE", moeda("1")}});
+        for (int parcela = 1; parcela <= 2; ++parcela)
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR) VALUES "
+                                    "(1, :V, :D, 10)"),
+                     {{"V", v}, {"D", QStringLiteral("%1-%2").arg(v).arg(parcela)}});
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        return v;
+    }
+    // Stock movements, receivables and card rows of the sale, and its sale columns.
+    QString estado(int v)
+    {
+        return QStringLiteral("%1 mov, %2 rec, %3 card, %4")
+            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :V"), {{"V", v}}))
+            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}))
+            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V"), {{"V", v}}))
+            .arg(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) || '/' || "
+                                      "TRIM(NFE_SITUACAOCODIGO) || '/' || COALESCE(NFE_SITUACAOSEFAZ, '') || '/' || "
+                                      "COALESCE(CANCELAMENTO_CODIGORETORNO, 0) || '/' || "
+                                      "COALESCE(CANCELAMENTO_PROTOCOLO, '') || '/' || COALESCE(ID_PLANO_CONTAS, 0) "
+                                      "FROM VENDAS WHERE CODIGO = :V"),
+                       {{"V", v}}));
+    }
+    static TDadosCancelamento dados(int v, bool fiscal, bool escritorio)
+    {
+        TDadosCancelamento d;
+        d.IDVenda = v;
+        d.Fiscal = fiscal;
+        d.GravarCodigoCancelada = escritorio;
+        d.Data = TDateTime::fromDateTime(QDateTime(QDate(2025, 7, 31), QTime(10, 30)));
+        if (fiscal) {
+            d.Motivo = QStringLiteral("Evento registrado e vinculado a NFC-e");
+            d.CodigoRetorno = 135;
+            d.Protocolo = QStringLiteral("135250000000777");
+        }
+        d.PlanoContas = escritorio ? 9 : 0;
+        return d;
+    }
+};
+
+TEST_F(CancelamentoNFCe, EffectsAreWrittenOnceAndWhole)
+{
+    prepararEmpresa();
+    struct
+    {
+        const char* nome;
+        const char* tipo;
+        const char* status;
+        bool fiscal;
+        bool escritorio;
+        const char* depois;
+    } casos[] = {
+        {"office NFC-e", "NFCE", "TRANSMITIDO", true, true,
+         "2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/3/CANCELADO/135/135250000000777/9"},
+        {"counter NFC-e", "NFCE", "TRANSMITIDO", true, false,
+         "2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/100/CANCELADO/135/135250000000777/4"},
+        {"non-fiscal sale keeps its status", "PDV", "FATURADO", false, false,
+         "2 mov, 0 rec, 0 card, CANCELADO/FATURADO/100/CANCELADO/0//4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int v = prepararVenda(QString::fromLatin1(c.tipo), QString::fromLatin1(c.status));
+        const QString antes = estado(v);
+        // Local writes that fail after the authority registered the cancellation leave nothing.
+        Checkpoint::setHandler([](const QString& passo) {
+            if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoReceber))
+                throw std::runtime_error("falha simulada");
+        });
+        EXPECT_THROW((void)TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal, c.escritorio)), std::runtime_error);
+        Checkpoint::setHandler({});
+        EXPECT_EQ(estado(v), antes);
+        // A second attempt completes it; a third changes nothing.
+        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal, c.escritorio)), TResultadoCancelamento::Cancelada);
+        EXPECT_EQ(estado(v), QString::fromLatin1(c.depois));
+        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal, c.escritorio)),
+                  TResultadoCancelamento::JaCancelada);
+        EXPECT_EQ(estado(v), QString::fromLatin1(c.depois));
+    }
+    EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(99999, true, true)), TResultadoCancelamento::VendaInexistente);
+}
+
+struct CasoMorte
+{
+    const char* nome;
+    const char* passo;
+};
+
+class CancelamentoNFCeInterrompido : public CancelamentoNFCe, public ::testing::WithParamInterface<CasoMorte>
+{
+};
+
+TEST_P(CancelamentoNFCeInterrompido, KilledBeforeTheCommitLeavesTheSaleAsItWas)
+{
+    prepararEmpresa();
+    const int v = prepararVenda(QStringLiteral("NFCE"), QStringLiteral("TRANSMITIDO"));
+    const QString antes = estado(v);
+    const ConnectionParams params = banco.banco().params();
+    dm.DBConexao.close();  // the driver attaches to the embedded file alone
+    auto estadoFora = [&] {
+        dm.DBConexao.open(params);
+        const QString e = estado(v);
+        dm.DBConexao.close();
+        return e;
+    };
+    InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                        {QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v)},
+                        QString::fromLatin1(GetParam().passo), [&] { EXPECT_EQ(estadoFora(), antes); },
+                        QStringLiteral("CANCELADA"));
+    EXPECT_EQ(estadoFora(), QStringLiteral("2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
+    dm.DBConexao.open(params);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passos, CancelamentoNFCeInterrompido,
+                         ::testing::Values(CasoMorte{"SaleRow", TCancelamentoVendaNFCe::PassoVenda},
+                                           CasoMorte{"Stock", TCancelamentoVendaNFCe::PassoEstoque},
+                                           CasoMorte{"Receivables", TCancelamentoVendaNFCe::PassoReceber}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+class ServidorCancelamentoNFCe : public CancelamentoNFCe
+{
+};
+
+// Two terminals cancel the same sale at once, the first held before its commit: the sale is
+// cancelled once, its stock returns once.
+TEST_F(ServidorCancelamentoNFCe, TwoTerminalsCancelOnce)
+{
+    if (!TestServer::params(QStringLiteral("cancelamento-nfce.fdb")))
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    prepararEmpresa();
+    const int v = prepararVenda(QStringLiteral("NFCE"), QStringLiteral("TRANSMITIDO"));
+    dm.DBConexao.close();
+    auto params = TestServer::fileCopy(banco.banco().path(), QStringLiteral("cancelamento-nfce.fdb"));
+    ASSERT_TRUE(params);
+    const QStringList argumentos{QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v)};
+    ProgramaDriver primeiro(QStringLiteral(ZAVO_FISCAL_CARGA), *params,
+                            argumentos + QStringList{QStringLiteral("--parar-em"),
+                                                     QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber)});
+    ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber)));
+    ProgramaDriver segundo(QStringLiteral(ZAVO_FISCAL_CARGA), *params, argumentos);
+    primeiro.continuar();
+    // The first is let go (its input flushed by terminar) before the second is waited for.
+    QStringList saidas = primeiro.terminar();
+    saidas += segundo.terminar();
+    saidas.sort();
+    EXPECT_EQ(saidas, (QStringList{QStringLiteral("CANCELADA"), QStringLiteral("JA_CANCELADA")}))
+        << segundo.erros().toStdString();
+    dm.DBConexao.open(*params);
+    EXPECT_EQ(estado(v), QStringLiteral("2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SUM(ESTOQUESALDO) FROM CAD_PRODUTOS")), dinheiro("23"));
+    dm.DBConexao.close();
+    QFile::remove(params->database);
+    dm.DBConexao.open(banco.banco().params());
+}
+
+TEST_F(ManutencaoNFCe, VoidedNumbersAreRecordedByModelAndSeries)
+{
+    prepararEmpresa();
+    venda(201, QStringLiteral("NFCE"), 11, "2025-07-10", "2025-07-10", 0, "5", QStringLiteral("A"));
+    venda(202, QStringLiteral("NFE"), 11, "2025-07-10", "2025-07-10", 0, "5", QStringLiteral("100"));
+    venda(203, QStringLiteral("NFCE"), 12, "2025-07-10", "2025-07-10", 0, "5", QStringLiteral("100"));
+    executar(QStringLiteral("UPDATE VENDAS SET SERIE = '2' WHERE CODIGO = 203"));
+    auto linhas = [this] {
+        Query q(dm.DBConexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, TRIM(MODELO), TRIM(SERIE), NFE_SITUACAOCODIGO, "
+                                             "NFE_CHAVEACESSO, EMISSAO, EMPRESA FROM VENDAS ORDER BY "
+                                             "NUMERO_NOTAFISCAL, MODELO, SERIE"));
+        QStringList l;
+        for (q.open(); !q.eof(); q.next())
+            l << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(q.field(0).asInteger())
+                     .arg(q.field(1).asString(), q.field(2).asString(), q.field(3).asString().trimmed(),
+                          q.field(4).asString().left(16), q.field(5).asDateTime().date().toString(Qt::ISODate))
+                     .arg(q.field(6).asInteger());
+        return l;
+    };
+    TRegistroInutilizacaoNFCe::RegistrarInutilizacao(1, 1, 12, 10);  // last below first: nothing
+    const QStringList antes = linhas();
+    EXPECT_EQ(antes.size(), 3);
+    TRegistroInutilizacaoNFCe::RegistrarInutilizacao(1, 1, 10, 12);
+    const QStringList depois = linhas();
+    EXPECT_EQ(depois, (QStringList{QStringLiteral("10 65 1 I CHAVE NÃO GERADA 2025-07-31 1"),
+                                   QStringLiteral("11 55 1 100 3525000000000000 2025-07-10 1"),
+                                   QStringLiteral("11 65 1 I CHAVE NÃO GERADA 2025-07-10 1"),
+                                   QStringLiteral("12 65 1 I CHAVE NÃO GERADA 2025-07-31 1"),
+                                   QStringLiteral("12 65 2 100 3525000000000000 2025-07-10 1")}));
+}
+
+} // namespace

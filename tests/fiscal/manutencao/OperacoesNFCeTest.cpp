@@ -1,0 +1,289 @@
+// The NFC-e lists' cancellation against the simulated authority over TLS: an NFC-e authorised
+// there, saved as the sale's XML, then cancelled from the office's and the counter's list.
+
+#include <stdexcept>
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "core/TSistemaMensagens.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Errors.h"
+#include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/RespostasDoPedidoTeste.h"
+#include "tests/support/TAutoridadeSimulada.h"
+#include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+class OperacoesNFCe : public TLojaFiscalTeste
+{
+protected:
+    // An NFC-e of number `numero` authorised by the authority, saved under the data root; the
+    // sale row that carries it (one item, one receivable); returns the sale's CODIGO.
+    int vendaAutorizada(int numero)
+    {
+        TFisNFe& nfe = modulo().FisNFe1();
+        nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+        nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
+        nfe.NotasFiscais().Clear();
+        NotaFiscal& nota = nfe.NotasFiscais().Add();
+        PreencherNFCeSimples(nota.NFe());
+        nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
+        nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
+        nota.NFe().Ide.nNF = numero;
+        nota.NFe().Ide.cUF = 35;
+        EXPECT_TRUE(nfe.Enviar(1, false, true));
+        const QString arquivo = QDir(raiz.path()).filePath(QStringLiteral("%1-nfe.xml").arg(nota.NumID()));
+        EXPECT_TRUE(nota.GravarXML(QFileInfo(arquivo).fileName(), raiz.path()));
+        const QString chave = nota.NumID();
+        const QString protocolo = nota.NFe().procNFe.nProt;
+        nfe.NotasFiscais().Clear();
+        const int p = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
+        const int v = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = :N, "
+                                "STATUS = 'TRANSMITIDO', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'SIM', "
+                                "NFE_SITUACAOCODIGO = '100', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C, "
+                                "NFE_PROTOCOLOUSO = :P WHERE CODIGO = :V"),
+                 {{"N", numero}, {"A", arquivo}, {"C", chave}, {"P", protocolo}, {"V", v}});
+        inserirItem(v, 1, p, {{"QUANTIDADE", moeda("2")}});
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        return v;
+    }
+    QString estado(int v)
+    {
+        return QStringLiteral("%1 mov, %2 rec, %3")
+            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :V"), {{"V", v}}))
+            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}))
+            .arg(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) || '/' || "
+                                      "TRIM(NFE_SITUACAOCODIGO) || '/' || COALESCE(CANCELAMENTO_CODIGORETORNO, 0) "
+                                      "FROM VENDAS WHERE CODIGO = :V"),
+                       {{"V", v}}));
+    }
+    int cancelamentos(const TAutoridadeSimulada& autoridade)
+    {
+        int n = 0;
+        for (const auto& r : autoridade.registros())
+            n += r.mudanca == TAutoridadeSimulada::TMudanca::Cancelada ? 1 : 0;
+        return n;
+    }
+    QStringList textos()
+    {
+        QStringList t;
+        // Without the user's name the messages start with.
+        const QString prefixo = TSistemaMensagens::PrefixarUsuario(QString());
+        for (const auto& m : tela.messages())
+            t << (m.text.startsWith(prefixo) ? m.text.mid(prefixo.size()) : m.text);
+        return t;
+    }
+};
+
+TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja({{"PLA_CONTAS_VENDACANCELADA", 9}});
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    const int v = vendaAutorizada(41);
+
+    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
+    QStringList situacoes;
+    escritorio.MostrarSituacao = [&situacoes](const QString& a) { situacoes << a; };
+    escritorio.PedirJustificativa = [](const TVendaNFCe&) {
+        return std::optional<QString>(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+    };
+
+    // A rejection changes nothing and tells the code and reason.
+    sefaz().enfileirar(QStringLiteral("RecepcaoEvento"), ScriptedSefaz::Resposta::gerada([](const ScriptedSefaz::Pedido& p) {
+        return RespostasDoPedidoTeste::RetEnvEvento(QString::fromUtf8(p.mensagem), 128,
+                                                    {{580, QStringLiteral("Rejeicao: Prazo de cancelamento superior")}})
+            .toUtf8();
+    }));
+    const QString antes = estado(v);
+    EXPECT_FALSE(escritorio.Cancelar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(estado(v), antes);
+    EXPECT_EQ(textos().last(), QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:580\r\n"
+                                              "Motivo: Rejeicao: Prazo de cancelamento superior"));
+    EXPECT_FALSE(tela.waitBoxVisible());
+
+    // Registered (135) but the local writes fail: nothing half-written.
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoEstoque))
+            throw std::runtime_error("disco cheio");
+    });
+    EXPECT_FALSE(escritorio.Cancelar(*TVendaNFCe::Ler(v)));
+    Checkpoint::setHandler({});
+    EXPECT_EQ(estado(v), antes);
+    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n")))
+        << textos().last().toStdString();
+    EXPECT_EQ(cancelamentos(autoridade), 1);
+
+    // A second "Cancelar": the authority answers 573, its situation shows the cancellation, and
+    // the effects are written with no second event.
+    EXPECT_TRUE(escritorio.Cancelar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(estado(v), QStringLiteral("1 mov, 0 rec, CANCELADO/CANCELADO/3/135"));
+    EXPECT_EQ(cancelamentos(autoridade), 1);
+    EXPECT_EQ(textos().last(), QStringLiteral("Venda cancelada com sucesso."));
+    EXPECT_EQ(situacoes.size(), 1);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT ID_PLANO_CONTAS FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 9);
+
+    // Cancelling again is refused before anything is sent.
+    const int pedidos = sefaz().contagem(QStringLiteral("RecepcaoEvento"));
+    EXPECT_FALSE(escritorio.Cancelar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Documento fiscal já foi cancelado."));
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("RecepcaoEvento")), pedidos);
+
+    // The counter's list after the term: 155 is a registered cancellation; the code stays.
+    autoridade.setPrazoCancelamento(-1);
+    const int w = vendaAutorizada(42);
+    TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
+    caixa.PedirJustificativa = escritorio.PedirJustificativa;
+    EXPECT_TRUE(caixa.Cancelar(*TVendaNFCe::Ler(w)));
+    EXPECT_EQ(estado(w), QStringLiteral("1 mov, 0 rec, CANCELADO/CANCELADO/100/155"));
+}
+
+struct CasoGuarda
+{
+    const char* nome;
+    TListaNFCe lista;
+    const char* sql;  // what makes the row refused
+    const char* mensagem;
+};
+
+TEST_F(OperacoesNFCe, RefusalsLeaveTheSaleAsItWas)
+{
+    montarLoja();
+    const CasoGuarda casos[] = {
+        {"office, file gone", TListaNFCe::Escritorio, "UPDATE VENDAS SET NFE_ARQUIVO = '/nada/x-nfe.xml'",
+         "Arquivo XML não foi encontrado.\r\nArquivo: \r\n/nada/x-nfe.xml"},
+        {"office, no file name", TListaNFCe::Escritorio, "UPDATE VENDAS SET NFE_ARQUIVO = '  '",
+         "Arquivo XML não foi encontrado.\r\nArquivo: \r\n<não encontrado>"},
+        {"counter, file gone", TListaNFCe::Caixa, "UPDATE VENDAS SET NFE_ARQUIVO = '/nada/x-nfe.xml'",
+         "Arquivo XML não foi encontrado.\r\n/nada/x-nfe.xml"},
+        {"office, not transmitted", TListaNFCe::Escritorio, "UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE'",
+         "Documento fiscal ainda não foi transmitido ."},
+        {"counter, not transmitted", TListaNFCe::Caixa, "UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE'",
+         "Documento fiscal ainda não foi transmitido."},
+        {"already cancelled", TListaNFCe::Escritorio, "UPDATE VENDAS SET OPERACAO = 'CANCELADO'",
+         "Documento fiscal já foi cancelado."},
+        {"office, not concluded", TListaNFCe::Escritorio, "UPDATE VENDAS SET STATUS = 'ABERTO'",
+         "Venda ainda não foi concluída."},
+        {"office, another kind", TListaNFCe::Escritorio, "UPDATE VENDAS SET TIPO_NF = 'SAT'",
+         "Tipo de documento não suportado para cancelamento"},
+        {"counter ignores SAT", TListaNFCe::Caixa, "UPDATE VENDAS SET TIPO_NF = 'SAT'", ""},
+        {"non-fiscal, cancelled", TListaNFCe::Escritorio, "UPDATE VENDAS SET TIPO_NF = 'PDV', OPERACAO = 'CANCELADO'",
+         "Venda já foi cancelada."},
+    };
+    const QString arquivo = QDir(raiz.path()).filePath(QStringLiteral("existe-nfe.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<nfeProc/>");
+    f.close();
+    for (const CasoGuarda& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int v = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', STATUS = 'TRANSMITIDO', OPERACAO = 'SAIDA', "
+                                "NFE_TRANSMITIDO = 'SIM', NFE_ARQUIVO = :A WHERE CODIGO = :V"),
+                 {{"A", arquivo}, {"V", v}});
+        executar(QString::fromLatin1(c.sql) + QStringLiteral(" WHERE CODIGO = :V"), {{"V", v}});
+        const QString antes = valor(QStringLiteral("SELECT TIPO_NF || OPERACAO || STATUS || COALESCE(NFE_ARQUIVO, '') "
+                                                   "FROM VENDAS WHERE CODIGO = :V"),
+                                    {{"V", v}});
+        tela.clear();
+        TOperacoesNFCe op(modulo(), c.lista);
+        bool perguntou = false;
+        op.PedirJustificativa = [&perguntou](const TVendaNFCe&) {
+            perguntou = true;
+            return std::optional<QString>();
+        };
+        EXPECT_FALSE(op.Cancelar(*TVendaNFCe::Ler(v)));
+        EXPECT_FALSE(perguntou);
+        EXPECT_EQ(textos().join(u'|'), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_NF || OPERACAO || STATUS || COALESCE(NFE_ARQUIVO, '') FROM VENDAS "
+                                       "WHERE CODIGO = :V"),
+                        {{"V", v}}),
+                  antes);
+    }
+}
+
+TEST_F(OperacoesNFCe, NonFiscalSaleIsCancelledHereAndKeepsItsStatus)
+{
+    montarLoja();
+    const int p = inserirProduto({{"ESTOQUESALDO", moeda("5")}});
+    const int v = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'FATURADO', OPERACAO = 'SAIDA' WHERE CODIGO = :V"),
+             {{"V", v}});
+    inserirItem(v, 1, p, {{"QUANTIDADE", moeda("1")}});
+    TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
+    tela.answer(false);
+    EXPECT_FALSE(op.Cancelar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), QStringLiteral("SAIDA"));
+    tela.answer(true);
+    EXPECT_TRUE(op.Cancelar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) || '/' || NFE_SITUACAOSEFAZ FROM VENDAS "
+                                   "WHERE CODIGO = :V"),
+                    {{"V", v}}),
+              QStringLiteral("CANCELADO/FATURADO/CANCELADO"));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}}),
+              dinheiro("6"));
+    EXPECT_EQ(textos().at(textos().size() - 2), QStringLiteral("Cancelar Venda\r\nDeseja cancelar a venda %1 ?")
+                                                    .arg(v, 6, 10, QLatin1Char('0')));
+}
+
+TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    const int nfce = inserirVenda();
+    const int nfe = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 11, "
+                            "NFE_SITUACAOCODIGO = '0' WHERE CODIGO = :V"),
+             {{"V", nfce}});
+    executar(QStringLiteral("UPDATE VENDAS SET MODELO = '55', SERIE = '1', NUMERO_NOTAFISCAL = 11, "
+                            "NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :V"),
+             {{"V", nfe}});
+    auto linhas = [this] {
+        return valor(QStringLiteral("SELECT LIST(NUMERO_NOTAFISCAL || ':' || TRIM(MODELO) || ':' || TRIM(SERIE) || ':' || "
+                                    "TRIM(NFE_SITUACAOCODIGO), ' ') FROM (SELECT * FROM VENDAS ORDER BY "
+                                    "NUMERO_NOTAFISCAL, MODELO)"));
+    };
+    TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
+    TOperacoesNFCe::TPedidoInutilizacao pedido{QStringLiteral("25"), QStringLiteral("65"), QStringLiteral("1"),
+                                               QStringLiteral("10"), QStringLiteral("12"),
+                                               QStringLiteral("ABCDEFGHIJKLMN")};
+    // 14 characters: refused here; a field that is no number: its conversion error. Nothing sent.
+    EXPECT_FALSE(op.Inutilizar(pedido));
+    EXPECT_EQ(textos().last(), QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
+    pedido.Justificativa = QStringLiteral("ABCDEFGHIJKLMNO");
+    pedido.Inicial = QStringLiteral("1O");
+    EXPECT_THROW(op.Inutilizar(pedido), ConversionError);
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
+
+    // 15 characters: voided; 11 of model 65 becomes 'I', 10 and 12 are new rows of series 1.
+    pedido.Inicial = QStringLiteral("10");
+    EXPECT_TRUE(op.Inutilizar(pedido));
+    EXPECT_EQ(textos().last(), QStringLiteral("Inutilizado com sucesso!"));
+    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I"));
+
+    // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
+    pedido.Inicial = QStringLiteral("12");
+    pedido.Final = QStringLiteral("13");
+    EXPECT_THROW(op.Inutilizar(pedido), PlatformError);
+    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I 13:65:1:I"));
+}
+
+} // namespace
