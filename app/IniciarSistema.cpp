@@ -19,6 +19,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TfrmUniversal.h"
+#include "fiscal/FormulariosFiscal.h"
 #include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/DiretoriosNFCe.h"
 #include "fiscal/nfce/TNFCeService.h"
@@ -90,6 +91,14 @@ public:
                               [] { return TFrmSangria::Executar(); }, [] { return TFrmSuprimento::Executar(); }});
         // The windows the sale screen opens modally by their registered names.
         ServicosPDV::DefinirAbridorJanela([](const QString& ANome, QWidget* ADono) {
+            // The counter's list of issued sales is no menu window: only the sale screen opens it.
+            if (ANome == u"FrmManutencaoNFCePDV") {
+                QPointer<TfrmUniversal> lista = CriarFrmManutencaoNFCePDV(ADono);
+                lista->setAttribute(Qt::WA_DeleteOnClose, false);
+                lista->exec();
+                delete lista.data();
+                return;
+            }
             for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
                 if (f.NomeComponente != ANome)
                     continue;

@@ -2,7 +2,13 @@
 
 #include "core/TfrmProvisorio.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
+#include "fiscal/manutencao/TFrmManutencaoNFCe.h"
+#include "fiscal/manutencao/TFrmManutencaoNFCePDV.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
+#include "platform/db/Query.h"
+#include "pos/TModuloPDV.h"
+#include "pos/venda/TFrmPDV.h"
+#include "pos/venda/TFrmPDVLogica.h"
 
 TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
 {
@@ -11,10 +17,23 @@ TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
 
 TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmManutencaoNFCe"), QStringLiteral("Manutenção NFC-e"));
+    return CriarFormulario<TFrmManutencaoNFCe>(AOwner);
 }
 
 TfrmUniversal* CriarFrmNfeEntrada(QWidget* AOwner)
 {
     return CriarFormulario<TFrmNfeEntrada>(AOwner);
+}
+
+TfrmUniversal* CriarFrmManutencaoNFCePDV(QWidget* AOwner)
+{
+    TTerminalPDV terminal;
+    if (auto* pdv = qobject_cast<TFrmPDV*>(AOwner)) {
+        terminal.FTipoVendaFiscal = pdv->Logica().FTipoVendaFiscal;
+        terminal.FNaturezaFiscal = pdv->Logica().FNaturezaFiscal;
+        Query* movimento = pdv->Logica().Modulo().QryMovimento.get();
+        if (movimento && movimento->isOpen())
+            terminal.IDCaixa = movimento->field(QStringLiteral("ID")).asInteger();
+    }
+    return CriarFormulario<TFrmManutencaoNFCePDV>(std::move(terminal), AOwner);
 }

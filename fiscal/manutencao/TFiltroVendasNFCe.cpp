@@ -1,6 +1,10 @@
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 
+#include <functional>
+#include <optional>
+
 #include "platform/db/Query.h"
+#include "platform/db/QueryModel.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
@@ -8,7 +12,7 @@ namespace {
 
 const QString Base = QStringLiteral(
     " SELECT NFE.*, PES.NOME, PES.EMAIL FROM VIEW_VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO = "
-    "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','D','I','G','0','3','301')  AND NFE.TIPO_NF "
+    "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','150','D','I','G','0','3','301')  AND NFE.TIPO_NF "
     "IN ('NFCE','PDV')  /*where*/");
 
 // The text searches by column; an empty entry searches nothing by text.
@@ -91,7 +95,8 @@ QString TFiltroVendasNFCe::Sql(const TFiltroNFCe& AFiltro)
     // The date columns narrow by the period whatever the search text.
     if (idx == 2)
         condicoes += QStringLiteral(" AND NFE.DATA_ENTRADA_SAIDA>=:INICIO AND NFE.DATA_ENTRADA_SAIDA<=:FIM");
-    const QString aba = QStringLiteral(" AND NFE.NFE_SITUACAO_CODIGO=:ABA");
+    // "Transmitidos" also lists documents authorised late (150).
+    const QString aba = QStringLiteral(" AND NFE.NFE_SITUACAO_CODIGO IN (:ABA, :ABA2)");
     const QString ordem = QString::fromLatin1(Ordens[idx]) +
                           (AFiltro.vOrdem.trimmed() == u"DESC" ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     QString sql = Base;
@@ -99,7 +104,12 @@ QString TFiltroVendasNFCe::Sql(const TFiltroNFCe& AFiltro)
     return sql;
 }
 
-bool TFiltroVendasNFCe::Preparar(Query& AQuery, const TFiltroNFCe& AFiltro)
+namespace {
+
+// Sets the statement on a query or a grid's model and binds every value.
+template <class Q>
+bool preparar(Q& AAlvo, const TFiltroNFCe& AFiltro, const std::function<void()>& AFechar,
+              const std::function<void(const QString&)>& ASql)
 {
     const int idx = colunaValida(AFiltro.Idx);
     const QString busca = AFiltro.Busca.trimmed();
@@ -107,22 +117,37 @@ bool TFiltroVendasNFCe::Preparar(Query& AQuery, const TFiltroNFCe& AFiltro)
     if (!busca.isEmpty() && idx == 6) {
         total = Currency::tryFromText(busca);
         if (!total) {
-            AQuery.close();
+            AFechar();
             return false;
         }
     }
-    AQuery.setSql(Sql(AFiltro));
+    ASql(TFiltroVendasNFCe::Sql(AFiltro));
     if (AFiltro.Cliente != 0)
-        AQuery.param(QStringLiteral("CLIENTE")).setInteger(AFiltro.Cliente);
-    AQuery.param(QStringLiteral("EMPRESA")).setInteger(AFiltro.Empresa);
-    AQuery.param(QStringLiteral("INICIO")).setDate(data(AFiltro.Inicio));
-    AQuery.param(QStringLiteral("FIM")).setDate(data(AFiltro.Fim));
+        AAlvo.param(QStringLiteral("CLIENTE")).setInteger(AFiltro.Cliente);
+    AAlvo.param(QStringLiteral("EMPRESA")).setInteger(AFiltro.Empresa);
+    AAlvo.param(QStringLiteral("INICIO")).setDate(data(AFiltro.Inicio));
+    AAlvo.param(QStringLiteral("FIM")).setDate(data(AFiltro.Fim));
     if (total)
-        AQuery.param(QStringLiteral("TOTAL")).setCurrency(*total);
+        AAlvo.param(QStringLiteral("TOTAL")).setCurrency(*total);
     else if (!busca.isEmpty() && !condicaoBusca(idx).isEmpty())
-        AQuery.param(QStringLiteral("BUSCA")).setString(busca + u'%');
-    AQuery.param(QStringLiteral("ABA")).setString(CodigoDaAba(AFiltro.Aba));
+        AAlvo.param(QStringLiteral("BUSCA")).setString(busca + u'%');
+    AAlvo.param(QStringLiteral("ABA")).setString(TFiltroVendasNFCe::CodigoDaAba(AFiltro.Aba));
+    AAlvo.param(QStringLiteral("ABA2"))
+        .setString(AFiltro.Aba == 0 ? QStringLiteral("150") : TFiltroVendasNFCe::CodigoDaAba(AFiltro.Aba));
     return true;
+}
+
+} // namespace
+
+bool TFiltroVendasNFCe::Preparar(Query& AQuery, const TFiltroNFCe& AFiltro)
+{
+    return preparar(AQuery, AFiltro, [&AQuery] { AQuery.close(); }, [&AQuery](const QString& s) { AQuery.setSql(s); });
+}
+
+bool TFiltroVendasNFCe::Preparar(QueryModel& AModelo, const TFiltroNFCe& AFiltro)
+{
+    return preparar(AModelo, AFiltro, [&AModelo] { AModelo.close(); },
+                    [&AModelo](const QString& s) { AModelo.setQuery(s); });
 }
 
 void TFiltroVendasNFCe::ClicarTitulo(int AColuna, TFiltroNFCe& AFiltro)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class Query;
+class QueryModel;
 
 struct TFiltroNFCe
 {
@@ -47,6 +48,8 @@ public:
     // Sets the statement on the query and binds every value. False when the "Total" search text
     // is no amount: the list then shows nothing (the query is left closed).
     [[nodiscard]] static bool Preparar(Query& AQuery, const TFiltroNFCe& AFiltro);
+    // The same for a grid's model (refresh() reads the rows).
+    [[nodiscard]] static bool Preparar(QueryModel& AModelo, const TFiltroNFCe& AFiltro);
 
     // A click on a column title: the chosen column clicked again while ascending turns to
     // descending; any other click sorts ascending by the clicked column.

@@ -1,5 +1,6 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/TClassificacaoErro.h"
@@ -8,20 +9,24 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
+#include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 
 namespace {
@@ -337,4 +342,196 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
     TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
     return true;
+}
+
+QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    struct TLimpar
+    {
+        TFisNFe& n;
+        ~TLimpar() { n.NotasFiscais().Clear(); }
+    } limpar{nfe};
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromFile(AArquivo.trimmed());
+    nfe.Consultar();
+    const TNFeConsulta& c = nfe.WebServices().Consulta();
+    return {QString(),
+            QStringLiteral("SITUAÇÃO DA NFCE:"),
+            QStringLiteral("Chave............: ") + c.NFeChave(),
+            QStringLiteral("Protocolo........: ") + c.Protocolo,
+            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
+            QStringLiteral("Situação.........: ") + c.XMotivo};
+}
+
+bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    if (FLista == TListaNFCe::Escritorio && !TUtilitarios::CheckInternet()) {
+        TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), TituloDocumento);
+        return false;
+    }
+    if (AVenda.NFE_TRANSMITIDO == texto(V::Transmitido::SIM)) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), TituloDocumento);
+        return false;
+    }
+    if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
+                                    TituloDocumento);
+        return false;
+    }
+    return ReenviarNFCe(AVenda);
+}
+
+bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
+    TFisNFe& nfe = FDm.FisNFe1();
+    bool confirmada = false;
+    {
+        TEspera espera(QStringLiteral("NFC-e: ") + seisDigitos(AVenda.NUMERO_NOTAFISCAL) +
+                           QStringLiteral(" emitida em modo off-line."),
+                       QStringLiteral("Aguarde... reenviando NFC-e."));
+        const QString lote = TUtilitarios::GerarLoteNFe();
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(arquivo);
+        const QString chave = nfe.NotasFiscais().Items(0).NumID();
+        try {
+            if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
+                NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+                confirmada = nota.Confirmada();
+                if (confirmada)
+                    GravarAutorizada(AVenda, nota, arquivo);
+            }
+        } catch (const std::exception&) {
+            // The authority holds a document of this number already: this one from a resend
+            // whose answer was lost, or the on-line attempt the counter gave up on.
+            const int codigo = nfe.WebServices().Enviar().cStat;
+            if (codigo != 539 && codigo != 204)
+                throw;
+            confirmada = Adotar(AVenda, arquivo, chave);
+            if (!confirmada)
+                throw;
+        }
+    }
+    try {
+        TUtilitarios::EnviarEmailNFContador(AVenda.CODIGO, nfe, true);
+    } catch (const std::exception& e) {
+        FailureLog::reportCurrent(QStringLiteral("ReenviarNFCe: e-mail ao contador"));
+        TSistemaMensagens::Atencao(TClassificacaoErro::Mensagem(e), QStringLiteral("Atenção"));
+    }
+    return confirmada;
+}
+
+QString TOperacoesNFCe::ChaveGemea(const QString& AChave)
+{
+    if (AChave.size() != 44)
+        return {};
+    // The on-line attempt differs in the emission form (position 35) and the check digit only.
+    QString base = AChave.left(43);
+    base[34] = u'1';
+    int digito = 0;
+    if (!CalcularDVChave(base, digito))
+        return {};
+    return base + QString::number(digito);
+}
+
+bool TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    const QDir pasta = QFileInfo(AArquivo).absoluteDir();
+    const QString gemea = ChaveGemea(AChave);
+    const std::pair<QString, QString> candidatos[] = {
+        {AChave, AArquivo}, {gemea, gemea.isEmpty() ? QString() : pasta.filePath(gemea + QStringLiteral("-nfe.xml"))}};
+    for (const auto& [chave, arquivo] : candidatos) {
+        if (chave.isEmpty() || !QFileInfo(arquivo).isFile())
+            continue;
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(arquivo);
+        if (nfe.NotasFiscais().Count() != 1 || nfe.NotasFiscais().Items(0).NumID() != chave)
+            continue;
+        nfe.Consultar();
+        const int codigo = nfe.WebServices().Consulta().cStat;
+        if (codigo != 100 && codigo != 150)
+            continue;
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        if (!nota.Confirmada())
+            continue;
+        GravarAutorizada(AVenda, nota, arquivo);
+        return true;
+    }
+    return false;
+}
+
+void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo)
+{
+    // The nfeProc takes the signed document's place, under its name.
+    ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath());
+    const TProcNFe& proc = ANota.NFe().procNFe;
+    // Written only now that the outcome is known, and as the cash book and statements count an
+    // authorised sale.
+    Query q(ConexaoDoPrograma(), QStringLiteral(
+        "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
+        "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
+    q.param(QStringLiteral("ARQUIVO")).setString(AArquivo);
+    q.param(QStringLiteral("CHAVE")).setString(proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe);
+    q.param(QStringLiteral("CODIGO")).setString(QString::number(proc.cStat));
+    q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
+    q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo);
+    q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+    q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
+    q.param(QStringLiteral("VENDA")).setInteger(AVenda.CODIGO);
+    q.execute();
+}
+
+
+bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return false;
+    const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
+    TFisNFe& nfe = FDm.FisNFe1();
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromFile(arquivo);
+    const QString chave = nfe.NotasFiscais().Items(0).NumID();
+    nfe.Consultar();
+    const int codigo = nfe.WebServices().Consulta().cStat;
+    const QString motivo = nfe.WebServices().Consulta().XMotivo;
+    if ((codigo == 100 || codigo == 150) && nfe.NotasFiscais().Items(0).Confirmada()) {
+        GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
+        return true;
+    }
+    // The authority names the key it holds for this number: only the sale's own on-line twin,
+    // whose file is beside this one, is taken.
+    const QString gemea = ChaveGemea(chave);
+    if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave))
+        return true;
+    TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo);
+    return false;
+}
+
+void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return;
+    TFisNFe& nfe = FDm.FisNFe1();
+    TFisNFeDANFCEFR& danfce = FDm.FisNFeDANFCeFortes1();
+    struct TDevolver
+    {
+        TFisNFe& n;
+        TFisDFeDANFeReport* anterior;
+        ~TDevolver() { n.setDANFE(anterior); }
+    } devolver{nfe, nfe.DANFE()};
+    nfe.setDANFE(&danfce);
+    nfe.NotasFiscais().Clear();
+    nfe.NotasFiscais().LoadFromFile(AVenda.NFE_ARQUIVO.trimmed());
+    danfce.Opcoes.ProtocoloNFe = AVenda.NFE_PROTOCOLOUSO;
+    if (ACancelado)
+        nfe.NotasFiscais().ImprimirCancelado();
+    else
+        nfe.NotasFiscais().Imprimir();
 }

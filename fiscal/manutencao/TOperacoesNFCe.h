@@ -10,7 +10,9 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
+class NotaFiscal;
 class TdmNFe;
 
 enum class TListaNFCe
@@ -81,7 +83,43 @@ public:
     };
     bool Inutilizar(const TPedidoInutilizacao& APedido);
 
+    // "Transmitir" (office) and "Reenviar NFCe" (counter): a document issued off-line is sent
+    // again (ReenviarNFCe). Refused with its message when the file is missing, the office has no
+    // internet ("Não a conexão de internet"), it was sent already or the sale was cancelled. True
+    // when the authority confirmed it. The send's failures raise the engine's message; nothing
+    // is then written.
+    bool Reenviar(const TVendaNFCe& AVenda);
+    // Sends the row's XML file and, when confirmed, writes the protocol into the row (file,
+    // key, protocol, code, reason, 'TRANSMITIDO'/'SIM'/'SIM') and saves the nfeProc over the
+    // file; then e-mails the XML to the accountant.
+    bool ReenviarNFCe(const TVendaNFCe& AVenda);
+
+    // "F4 | Recuperar" for one row: the document of its XML file is queried at the authority.
+    // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
+    // True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
+    // same way. Any other answer: "Status:" with the code and reason, nothing changed.
+    bool RecuperarNFCe(const TVendaNFCe& AVenda);
+
+    // Reprints the row's DANFCe on the back office's report DANFCe (the cancelled layout when
+    // ACancelado), the protocol text taken from the row when the file has none. The engine's DANFE
+    // of before is put back afterwards, also when printing fails.
+    void ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado);
+
+    // The key of the on-line attempt of a contingency document: the same key with emission form
+    // '1' and its check digit; empty for a text that is no key.
+    [[nodiscard]] static QString ChaveGemea(const QString& AChave);
+
+    // The status window's lines for the document of the XML file: its situation queried at the
+    // authority (a blank line, "SITUAÇÃO DA NFCE:", key, protocol, code, reason). The collection
+    // is emptied afterwards, also when the query raises its message.
+    [[nodiscard]] QStringList SituacaoNFCe(const QString& AArquivo);
+
 private:
+    // After a resend answered 539 or 204: the sale's own document, then its on-line twin (same
+    // folder, "<key>-nfe.xml"), queried in that order; the first the authority holds authorised
+    // (100, 150) is saved as nfeProc and written into the row. False when neither is.
+    bool Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave);
+    void GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
     // The shop's side of a cancellation registered by the authority with that answer.
     bool AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo, const QString& AProtocolo);
 

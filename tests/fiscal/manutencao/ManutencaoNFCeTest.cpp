@@ -86,14 +86,15 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     venda(108, QStringLiteral("NFCE"), 11, "2025-06-30", "2025-06-30", 0, "9", QStringLiteral("100"));
     venda(109, QStringLiteral("NFCE"), 12, "2025-07-27", "2025-07-27", 0, "9", QStringLiteral("I"));
     venda(110, QStringLiteral("NFCE"), 13, "2025-07-27", "2025-07-27", 0, "9", QStringLiteral("301"));
+    venda(111, QStringLiteral("NFCE"), 14, "2025-07-28", "2025-08-05", 0, "1", QStringLiteral("150"));
 
     const CasoFiltro casos[] = {
-        {"transmitted, by number", 0, "", 0, 0, false, "2025-07-31", "103,101,102"},
-        {"descending", 0, "", 0, 0, true, "2025-07-31", "102,101,103"},
+        {"transmitted (100 and 150), by number", 0, "", 0, 0, false, "2025-07-31", "103,101,102,111"},
+        {"descending", 0, "", 0, 0, true, "2025-07-31", "111,102,101,103"},
         {"number prefix", 0, "5", 0, 0, false, "2025-07-31", "101"},
         {"customer with a quote", 3, "D'ÁV", 0, 0, false, "2025-07-31", "101"},
         {"injection matches nothing", 3, "' OR '1'='1", 0, 0, false, "2025-07-31", ""},
-        {"key prefix", 4, "3525000000000000000000000000000000000000", 0, 0, false, "2025-07-31", "101,102,103"},
+        {"key prefix", 4, "3525000000000000000000000000000000000000", 0, 0, false, "2025-07-31", "101,102,103,111"},
         {"key of one", 4, "35250000000000000000000000000000000000000102", 0, 0, false, "2025-07-31", "102"},
         {"protocol", 5, "135250000000101", 0, 0, false, "2025-07-31", "101"},
         {"total from 12,5", 6, "12,5", 0, 0, false, "2025-07-31", "101,103"},

@@ -9,16 +9,22 @@
 
 #include "core/TSistemaMensagens.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/evento/TEventoNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TLojaFiscalTeste.h"
@@ -128,6 +134,20 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n")))
         << textos().last().toStdString();
     EXPECT_EQ(cancelamentos(autoridade), 1);
+    // The processed event: valid against its schema, its signature verified.
+    const QString proc = modulo().FisNFe1().EventoNFe().Evento[0].RetInfEvento.XML;
+    const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procEventoCancNFe_v1.00.xsd"));
+    EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString() << proc.toStdString();
+    const QString arquivoEvento = QDir(raiz.path()).filePath(QStringLiteral("evento.xml"));
+    QFile evento(arquivoEvento);
+    ASSERT_TRUE(evento.open(QIODevice::WriteOnly));
+    evento.write(proc.toUtf8());
+    evento.close();
+    const ToolResult assinatura =
+        runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                            TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
+                                            QStringLiteral("infEvento"), arquivoEvento});
+    EXPECT_TRUE(assinatura.ok()) << assinatura.errors.constData();
 
     // A second "Cancelar": the authority answers 573, its situation shows the cancellation, and
     // the effects are written with no second event.
@@ -137,6 +157,29 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_EQ(textos().last(), QStringLiteral("Venda cancelada com sucesso."));
     EXPECT_EQ(situacoes.size(), 1);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT ID_PLANO_CONTAS FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 9);
+
+    // The reprint of the cancelled document shows the cancelled layout; the engine's DANFE of
+    // before is back afterwards, also after a print that failed.
+    {
+        RecordingPreviewer previa;
+        modulo().FisNFeDANFCeFortes1().MostrarPreview = true;
+        TFisDFeDANFeReport* antes = modulo().FisNFe1().DANFE();
+        escritorio.ReimprimirNFCe(*TVendaNFCe::Ler(v), true);
+        escritorio.ReimprimirNFCe(*TVendaNFCe::Ler(v), false);
+        ASSERT_EQ(previa.shown().size(), 2);
+        EXPECT_TRUE(previa.shown()[0].text().contains(QStringLiteral("CANCELADA")));
+        EXPECT_FALSE(previa.shown()[1].text().contains(QStringLiteral("CANCELADA")));
+        EXPECT_EQ(modulo().FisNFe1().DANFE(), antes);
+        const QString quebrado = QDir(raiz.path()).filePath(QStringLiteral("quebrado-nfe.xml"));
+        QFile f(quebrado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc>");
+        f.close();
+        TVendaNFCe ruim = *TVendaNFCe::Ler(v);
+        ruim.NFE_ARQUIVO = quebrado;
+        EXPECT_ANY_THROW(escritorio.ReimprimirNFCe(ruim, false));
+        EXPECT_EQ(modulo().FisNFe1().DANFE(), antes);
+    }
 
     // Cancelling again is refused before anything is sent.
     const int pedidos = sefaz().contagem(QStringLiteral("RecepcaoEvento"));
@@ -278,12 +321,168 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     EXPECT_TRUE(op.Inutilizar(pedido));
     EXPECT_EQ(textos().last(), QStringLiteral("Inutilizado com sucesso!"));
     EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I"));
+    // The processed voiding: valid against its schema, its request's signature verified.
+    const QString proc = modulo().FisNFe1().WebServices().Inutilizacao().XML_ProcInutNFe;
+    const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procInutNFe_v4.00.xsd"));
+    EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
+    const QString arquivoInut = QDir(raiz.path()).filePath(QStringLiteral("inutilizacao.xml"));
+    QFile inut(arquivoInut);
+    ASSERT_TRUE(inut.open(QIODevice::WriteOnly));
+    inut.write(proc.toUtf8());
+    inut.close();
+    const ToolResult assinatura =
+        runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                            TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
+                                            QStringLiteral("infInut"), arquivoInut});
+    EXPECT_TRUE(assinatura.ok()) << assinatura.errors.constData();
 
     // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
     pedido.Inicial = QStringLiteral("12");
     pedido.Final = QStringLiteral("13");
     EXPECT_THROW(op.Inutilizar(pedido), PlatformError);
     EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I 13:65:1:I"));
+}
+
+TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    TFisNFe& nfe = modulo().FisNFe1();
+    nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+    nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
+    nfe.NotasFiscais().Clear();
+    NotaFiscal& nota = nfe.NotasFiscais().Add();
+    PreencherNFCeSimples(nota.NFe());
+    nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
+    nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
+    nota.NFe().Ide.nNF = 51;
+    nota.NFe().Ide.cUF = 35;
+    nota.NFe().Ide.tpEmis = TFisTipoEmissao::teOffLine;
+    nota.NFe().Ide.dhCont = nota.NFe().Ide.dEmi;
+    nota.NFe().Ide.xJust = QStringLiteral("SEM COMUNICACAO COM A SEFAZ");
+    nota.NFe().infNFe.ID.clear();
+    nfe.NotasFiscais().Assinar();
+    const QString chave = nota.NumID();
+    const QString arquivo = QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"));
+    ASSERT_TRUE(nota.GravarXML(QFileInfo(arquivo).fileName(), raiz.path()));
+    nfe.NotasFiscais().Clear();
+    const int v = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 51, "
+                            "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
+                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
+             {{"A", arquivo}, {"C", chave}, {"V", v}});
+    auto linha = [this, v] {
+        return valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
+                                    "COALESCE(NFE_VALIDADO, '') || '/' || TRIM(NFE_SITUACAOCODIGO) FROM VENDAS "
+                                    "WHERE CODIGO = :V"),
+                     {{"V", v}});
+    };
+    TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
+    auto internet = [this](int porta) {
+        QFile ini(QDir(raiz.path()).filePath(QStringLiteral("config.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[PARAMETROS]\nVerificarInternetHost=127.0.0.1\nVerificarInternetPorta=%1\n")
+                      .arg(porta)
+                      .toUtf8());
+    };
+    // No internet: told, nothing sent.
+    internet(0);
+    EXPECT_FALSE(op.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Não a conexão de internet"));
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("NFeAutorizacao")), 0);
+    EXPECT_EQ(linha(), QStringLiteral("CONTIGENCIA/OFFLINE//0"));
+
+    internet(sefaz().port());
+    EXPECT_TRUE(op.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(linha(), QStringLiteral("TRANSMITIDO/SIM/SIM/150"));
+    const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade.documento(chave);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
+    // The file now holds the nfeProc, valid against its schema.
+    QFile salvo(arquivo);
+    ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));
+    const TResultadoEsquema r = ValidarEsquemaNFe(salvo.readAll(), QStringLiteral("procNFe_v4.00.xsd"));
+    EXPECT_TRUE(r.Valido) << r.Mensagens.join(u'\n').toStdString();
+
+    // Recovered from the office: the authority's 150 written again, from the saved nfeProc.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '0', NFE_PROTOCOLOUSO = NULL WHERE CODIGO = :V"),
+             {{"V", v}});
+    EXPECT_TRUE(op.RecuperarNFCe(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(linha(), QStringLiteral("TRANSMITIDO/SIM/SIM/150"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
+
+    // Sent already: refused before the authority.
+    EXPECT_FALSE(op.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Documento já foi enviado para a SEFAZ."));
+    EXPECT_EQ(autoridade.documentos().size(), 1);
+}
+
+// The counter gave up on the on-line attempt after the authority had authorised it, and issued
+// the same number in contingency: the resend meets 539 and adopts the on-line document.
+TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    TFisNFe& nfe = modulo().FisNFe1();
+    nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+    nfe.Configuracoes().Geral().setCSC(QString::fromLatin1(CSC));
+    auto documento = [&nfe](bool contingencia) -> NotaFiscal& {
+        nfe.NotasFiscais().Clear();
+        NotaFiscal& nota = nfe.NotasFiscais().Add();
+        PreencherNFCeSimples(nota.NFe());
+        nota.NFe().Emit.CNPJCPF = QString::fromLatin1(TestPki::CNPJ);
+        nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
+        nota.NFe().Ide.nNF = 61;
+        nota.NFe().Ide.cUF = 35;
+        if (contingencia) {
+            nota.NFe().Ide.tpEmis = TFisTipoEmissao::teOffLine;
+            nota.NFe().Ide.dhCont = nota.NFe().Ide.dEmi;
+            nota.NFe().Ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
+        }
+        nota.NFe().infNFe.ID.clear();
+        nfe.NotasFiscais().Assinar();
+        return nota;
+    };
+    // The on-line attempt: written ahead, then authorised, its answer lost to the counter.
+    NotaFiscal& online = documento(false);
+    const QString chaveOnline = online.NumID();
+    ASSERT_TRUE(online.GravarXML(chaveOnline + QStringLiteral("-nfe.xml"), raiz.path()));
+    EXPECT_TRUE(nfe.Enviar(1, false, true));
+    NotaFiscal& offline = documento(true);
+    const QString chave = offline.NumID();
+    ASSERT_TRUE(offline.GravarXML(chave + QStringLiteral("-nfe.xml"), raiz.path()));
+    nfe.NotasFiscais().Clear();
+    EXPECT_EQ(TOperacoesNFCe::ChaveGemea(chave), chaveOnline);
+    EXPECT_NE(chave, chaveOnline);
+
+    const int v = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 61, "
+                            "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
+                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
+             {{"A", QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"))}, {"C", chave}, {"V", v}});
+    TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
+    // Recovering the contingency document, which the authority never saw, changes nothing.
+    EXPECT_FALSE(caixa.RecuperarNFCe(*TVendaNFCe::Ler(v)));
+    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Status:\r217-"))) << textos().last().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
+              QStringLiteral("CONTIGENCIA"));
+    EXPECT_TRUE(caixa.Reenviar(*TVendaNFCe::Ler(v)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
+                                   "TRIM(NFE_SITUACAOCODIGO) || '/' || NFE_CHAVEACESSO || '/' || NFE_ARQUIVO FROM VENDAS "
+                                   "WHERE CODIGO = :V"),
+                    {{"V", v}}),
+              QStringLiteral("TRANSMITIDO/SIM/100/%1/%2")
+                  .arg(chaveOnline, QDir(raiz.path()).filePath(chaveOnline + QStringLiteral("-nfe.xml"))));
+    // One authorised document for the sale, and its protocol in the row.
+    EXPECT_EQ(autoridade.documentos().size(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
+              autoridade.documento(chaveOnline)->nProt);
 }
 
 } // namespace

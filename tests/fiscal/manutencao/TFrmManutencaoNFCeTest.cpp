@@ -1,0 +1,188 @@
+// The NFC-e lists' windows offscreen, driven by objectName and keys: the office list (its
+// off-line warning, tabs, searches and title sorting, the cancellation of a non-fiscal sale by
+// F2), the counter's list of the open register, and the cancellation justification dialog.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/TSistemaMensagens.h"
+#include "fiscal/FormulariosFiscal.h"
+#include "fiscal/manutencao/TDialogosNFCe.h"
+#include "fiscal/manutencao/TFrmManutencaoNFCe.h"
+#include "fiscal/manutencao/TFrmManutencaoNFCePDV.h"
+#include "platform/db/QueryModel.h"
+#include "tests/support/RoteiroModal.h"
+#include "tests/support/TLojaFiscalTeste.h"
+
+namespace {
+
+class JanelasNFCe : public TLojaFiscalTeste
+{
+protected:
+    int venda(const QString& tipo, const QString& situacao, int numero, const char* total)
+    {
+        const int v = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = :N, "
+                                "NFE_SITUACAOCODIGO = :S, STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
+                                "NFE_TRANSMITIDO = 'SIM', EMISSAO = DATE '2025-07-20', TOTAL_NF = :TOT, "
+                                "ID_CAIXA = :CX, ID_USUARIO = 7 WHERE CODIGO = :V"),
+                 {{"T", tipo}, {"N", numero}, {"S", situacao}, {"TOT", moeda(total)}, {"CX", caixa()}, {"V", v}});
+        return v;
+    }
+    QString ultimaMensagem()
+    {
+        const QString prefixo = TSistemaMensagens::PrefixarUsuario(QString());
+        const QString t = tela.messages().isEmpty() ? QString() : tela.messages().last().text;
+        return t.startsWith(prefixo) ? t.mid(prefixo.size()) : t;
+    }
+};
+
+TEST_F(JanelasNFCe, OfficeListByKeyboard)
+{
+    montarLoja();
+    venda(QStringLiteral("NFCE"), QStringLiteral("100"), 5, "12.50");
+    venda(QStringLiteral("NFCE"), QStringLiteral("100"), 6, "7");
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("100"), 0, "30");
+    venda(QStringLiteral("NFCE"), QStringLiteral("0"), 7, "8");
+
+    std::unique_ptr<TfrmUniversal> janela(CriarFrmManutencaoNFCe(nullptr));
+    auto* lista = dynamic_cast<TFrmManutencaoNFCe*>(janela.get());
+    ASSERT_TRUE(lista);
+    janela->show();
+    QCoreApplication::processEvents();
+    // An off-line document of the last 30 days: the warning, and the "OFF Line" tab.
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
+                                               "Segundo normativa: É necessário transmiti-los\r\n"
+                                               "em no máximo 24 horas após emissão."));
+    auto* abas = janela->findChild<QTabBar*>(QStringLiteral("TabSet1"));
+    EXPECT_EQ(abas->tabText(abas->currentIndex()), QStringLiteral("OFF Line"));
+    EXPECT_EQ(lista->Vendas().rowCount(), 1);
+
+    abas->setCurrentIndex(0);
+    EXPECT_EQ(lista->Vendas().rowCount(), 3);
+    EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("lblTotal"))->text(), QStringLiteral("49,50"));
+
+    // Sorting by "Total" from its title, then searching it from the keyboard.
+    auto* grade = janela->findChild<QTableView*>(QStringLiteral("DBGridVendas"));
+    const int colunaTotal = lista->Vendas().columnIndex(QStringLiteral("TOTAL_NF"));
+    grade->horizontalHeader()->sectionClicked(colunaTotal);
+    EXPECT_EQ(janela->findChild<QGroupBox*>(QStringLiteral("gbLocalizar"))->title(),
+              QStringLiteral("F5 | Localizar <<Total>> "));
+    EXPECT_EQ(lista->Vendas().headerData(colunaTotal, Qt::Horizontal).toString(), QStringLiteral(">> Total"));
+    EXPECT_EQ(lista->Vendas().field(0, QStringLiteral("TOTAL_NF")).asCurrency(), dinheiro("7"));
+    grade->horizontalHeader()->sectionClicked(colunaTotal);
+    EXPECT_EQ(lista->Vendas().field(0, QStringLiteral("TOTAL_NF")).asCurrency(), dinheiro("30"));
+    auto* busca = janela->findChild<QLineEdit*>(QStringLiteral("edtLocalizar"));
+    QTest::keyClick(janela.get(), Qt::Key_F8);
+    QTest::keyClicks(busca, QStringLiteral("12,5"));
+    EXPECT_EQ(lista->Vendas().rowCount(), 2);
+    busca->clear();
+    QTest::keyClicks(busca, QStringLiteral("abc"));
+    EXPECT_EQ(lista->Vendas().rowCount(), 0);
+    busca->clear();
+    QTest::keyClick(busca, Qt::Key_Backspace);
+
+    // F2 on the non-fiscal sale: asked, cancelled here, its status kept.
+    lista->FiltrarVendas();
+    const int linha = lista->Vendas().rowOfKey(pdv);
+    ASSERT_GE(linha, 0);
+    grade->setCurrentIndex(lista->Vendas().index(linha, colunaTotal));
+    // Without the right to delete in this window, nothing happens.
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Você não tem permissão para executar esta operação."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = :V"), {{"V", pdv}}), QStringLiteral("SAIDA"));
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                            "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    tela.answer(true);
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) FROM VENDAS WHERE CODIGO = :V"),
+                    {{"V", pdv}}),
+              QStringLiteral("CANCELADO/FATURADO"));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda cancelada com sucesso."));
+}
+
+TEST_F(JanelasNFCe, CounterListShowsThisOperatorsSalesOfTheOpenRegister)
+{
+    montarLoja();
+    const int a = venda(QStringLiteral("NFCE"), QStringLiteral("100"), 5, "1");
+    const int b = venda(QStringLiteral("SAT"), QStringLiteral("100"), 6, "1");
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("100"), 0, "1");
+    const int outro = venda(QStringLiteral("NFCE"), QStringLiteral("100"), 8, "1");
+    executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 8 WHERE CODIGO = :V"), {{"V", outro}});
+    const int aberta = venda(QStringLiteral("NFCE"), QStringLiteral("A"), 9, "1");
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :V"), {{"V", aberta}});
+
+    auto codigos = [](TFrmManutencaoNFCePDV& j) {
+        QList<int> c;
+        for (int l = 0; l < j.NFe().rowCount(); ++l)
+            c << j.NFe().field(l, QStringLiteral("CODIGO")).asInteger();
+        return c;
+    };
+    {
+        TFrmManutencaoNFCePDV fiscal({true, QStringLiteral("NFCE"), caixa(), {}});
+        fiscal.FormCreate();
+        fiscal.Abrir();
+        EXPECT_EQ(codigos(fiscal), (QList<int>{b, a}));
+        EXPECT_EQ(fiscal.lblTitulo->text(), QStringLiteral("Vendas Emitidas (NFC-e)"));
+        EXPECT_FALSE(fiscal.btnReenviar->isHidden());
+    }
+    TFrmManutencaoNFCePDV naoFiscal({false, QStringLiteral("NFCE"), caixa(), {}});
+    naoFiscal.FormCreate();
+    naoFiscal.Abrir();
+    EXPECT_EQ(codigos(naoFiscal), (QList<int>{pdv}));
+    EXPECT_EQ(naoFiscal.lblTitulo->text(), QStringLiteral("Vendas Emitidas (PDV)"));
+    EXPECT_TRUE(naoFiscal.btnReenviar->isHidden());
+    EXPECT_EQ(naoFiscal.NFe().headerData(naoFiscal.NFe().columnIndex(QStringLiteral("CODIGO")), Qt::Horizontal),
+              QStringLiteral("Venda"));
+    EXPECT_TRUE(naoFiscal.JvDBGrid1->isColumnHidden(naoFiscal.NFe().columnIndex(QStringLiteral("NFE_CHAVEACESSO"))));
+}
+
+TEST_F(JanelasNFCe, CancellationJustificationOfFifteenCharacters)
+{
+    montarLoja();
+    struct
+    {
+        const char* texto;
+        bool aceita;
+        const char* justificativa;
+    } casos[] = {{"  cliente desist ", false, "CLIENTE DESIST"}, {"  cliente desisti  ", true, "CLIENTE DESISTI"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        TFrmNFCeCancelar dialogo;
+        dialogo.FIDNF = QStringLiteral("42");
+        dialogo.FTipoNF = QStringLiteral("NFCE");
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNFCeCancelar"), [&c](QWidget* j) {
+            auto* memo = j->findChild<QPlainTextEdit*>(QStringLiteral("dbMemoJustificar"));
+            QTest::keyClicks(memo, QString::fromLatin1(c.texto));
+            EXPECT_EQ(j->findChild<QLabel*>(QStringLiteral("painelCaracteres"))->text(),
+                      QStringLiteral(" caracteres: %1").arg(QString::fromLatin1(c.texto).trimmed().size()));
+            EXPECT_EQ(j->windowTitle(), QStringLiteral("NFC-e Número: 000042 | Cancelar "));
+            QTest::keyClick(j, Qt::Key_F5);
+            if (!c.aceita)
+                QTest::keyClick(j, Qt::Key_Escape);
+        });
+        if (c.aceita)
+            tela.answer(true);
+        const int r = dialogo.exec();
+        EXPECT_EQ(r == QDialog::Accepted, c.aceita);
+        EXPECT_EQ(dialogo.FJustificativa, QString::fromLatin1(c.justificativa));
+        if (!c.aceita)
+            EXPECT_EQ(ultimaMensagem(), QStringLiteral("Escreva uma justificativa válida para o cancelamento da NFC-e "
+                                                       "Número: 000042.\r\nO minimo é 15 caracteres."));
+        tela.clear();
+    }
+}
+
+} // namespace
