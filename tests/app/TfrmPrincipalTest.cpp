@@ -164,7 +164,7 @@ TEST_F(PrincipalTest, OneTabPerWindowUndockingNumbersTheCopies)
     EXPECT_EQ(solta->parent(), abas().widget(1));
     teclar(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Clientes (1) [oculta]"),
-                                      QStringLiteral("Emissão de NF-e"), QStringLiteral("Clientes (2)")}));
+                                      QStringLiteral("Nota Fiscal Eletrônica - NFe"), QStringLiteral("Clientes (2)")}));
 
     // Main-window keys work from the undocked window too.
     QApplication::setActiveWindow(solta);
