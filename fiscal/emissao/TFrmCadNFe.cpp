@@ -34,6 +34,7 @@
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -966,4 +967,24 @@ TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner)
     if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
         janela->NovaNFe();
     return janela;
+}
+
+void AbrirCadNFeDaLista(QWidget* AOwner, const TAberturaCadNFe& AAbertura)
+{
+    // The caller frees the window, so it must not free itself on closing.
+    std::unique_ptr<TFrmCadNFe> janela(CriarFormulario<TFrmCadNFe>(AOwner));
+    janela->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (AAbertura.Codigo < 0) {
+        janela->NovaNFe();
+    } else {
+        janela->AbrirNFe(AAbertura.Codigo);
+        const THabilitacaoCadNFe h = TFrmNotaFiscal::HabilitacaoCadNFe(AAbertura.Situacao);
+        janela->btnGravar->setEnabled(h.btnGravar);
+        janela->btnTransmitir->setEnabled(h.btnTransmitir);
+        janela->btnSair->setEnabled(h.btnSair);
+        janela->Panel2->setEnabled(h.Panel2);
+        janela->DBEdit1->setEnabled(h.DBEdit1);
+        janela->PageProdutos->setEnabled(h.PageProdutos);
+    }
+    janela->exec();
 }

@@ -132,3 +132,9 @@ private:
 // The registry's factory: the wizard with a new NF-e when a company is active (the NF-e list
 // opens it with NovaNFe or AbrirNFe itself).
 [[nodiscard]] TfrmUniversal* CriarFrmCadNFe(QWidget* AOwner);
+
+struct TAberturaCadNFe;
+
+// How the NF-e list opens the wizard (installed at start-up): a new NF-e, or the document
+// chosen with the controls its state allows; returns when the wizard closed.
+void AbrirCadNFeDaLista(QWidget* AOwner, const TAberturaCadNFe& AAbertura);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/emissao/TFrmCadNFe.h"
 #include "fiscal/notafiscal/TFrmNFeCC.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscalSituacaoSEFAZ.h"
@@ -169,6 +170,48 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_EQ(int(aberturas.size()), antes);
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    j->close();
+}
+
+// The opener the program installs: F2 shows the wizard on a new NF-e, F3 on the chosen one with
+// the controls its state allows; the list is read again when it closes.
+TEST_F(TelaNotaFiscal, TheInstalledOpenerShowsTheWizard)
+{
+    const int quatro = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 84}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("4")}});
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA-01' WHERE ID = :C"), {{"C", caixa()}});
+    TFrmNotaFiscal::AbrirCadNFe = AbrirCadNFeDaLista;
+    QPointer<TFrmNotaFiscal> j = abrir();
+    bool novo = false;
+    bool editado = false;
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmCadNFe"), [&](QWidget* janela) {
+            auto* cad = qobject_cast<TFrmCadNFe*>(janela);
+            ASSERT_NE(cad, nullptr);
+            novo = cad->btnGravar->isEnabled() && cad->Panel2->isEnabled();
+            cad->reject();
+        });
+        tecla(j->edtLoc, Qt::Key_F2);
+        EXPECT_TRUE(roteiro.concluido());
+    }
+    EXPECT_TRUE(novo);
+    j->TabSet1->setCurrentIndex(3);
+    ASSERT_EQ(j->CodigoSelecionado(), quatro);
+    {
+        const THabilitacaoCadNFe h = TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("4"));
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmCadNFe"), [&](QWidget* janela) {
+            auto* cad = qobject_cast<TFrmCadNFe*>(janela);
+            ASSERT_NE(cad, nullptr);
+            editado = cad->Panel2->isEnabled() == h.Panel2 && cad->btnTransmitir->isEnabled() == h.btnTransmitir &&
+                      cad->btnGravar->isEnabled() == h.btnGravar && cad->PageProdutos->isEnabled() == h.PageProdutos;
+            cad->reject();
+        });
+        tecla(j->edtLoc, Qt::Key_F3);
+        EXPECT_TRUE(roteiro.concluido());
+    }
+    EXPECT_TRUE(editado);
+    EXPECT_TRUE(j->pnAlterar->isEnabled());
     j->close();
 }
 
