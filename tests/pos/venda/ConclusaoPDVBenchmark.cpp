@@ -33,6 +33,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
+#include "tests/pos/venda/BenchmarkNosDoisBancos.h"
 #include "tests/support/BenchmarkBanco.h"
 #include "tests/support/ServicoNFCeFalso.h"
 #include "tests/support/TestServer.h"
@@ -215,52 +216,13 @@ void imprimir(const char* banco, const Medida& m, int vezes)
     linha("whole sale (F3, 50 items, F5):", m.inteira);
 }
 
-bool fixture(const char* acao)
-{
-    return QProcess::execute(QStringLiteral(ZAVO_SERVER_FIXTURE),
-                             {QString::fromLatin1(acao), QStringLiteral(ZAVO_BINARY_DIR "/firebird-server.state")}) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int vezes = argc > 1 ? std::atoi(argv[1]) : 20;
-    QTemporaryDir pasta;
-    qputenv("ZAVO_HOME", pasta.filePath(QStringLiteral("raiz")).toUtf8());
-    TEstadoMensagensLog estado;
-    const QString modelo = pasta.filePath(QStringLiteral("modelo.fdb"));
-    bool iniciouServidor = false;
-    int resultado = 0;
-    try {
-        {
-            Connection c;
-            criarBanco(c, modelo);
-            c.close();
-        }
-        ConnectionParams embutido;
-        embutido.database = pasta.filePath(QStringLiteral("conclusao.fdb"));
-        if (!QFile::copy(modelo, embutido.database))
-            throw DbError(QStringLiteral("cópia do banco falhou"));
-        imprimir("embedded", medir(embutido, vezes), vezes);
-
-        if (!TestServer::motivo().isEmpty())
-            iniciouServidor = fixture("start");
-        if (const std::optional<ConnectionParams> servidor =
-                TestServer::fileCopy(modelo, QStringLiteral("conclusao-benchmark.fdb"))) {
-            ConnectionParams p = *servidor;
-            p.lockTimeoutSeconds = 10;
-            imprimir("server 127.0.0.1", medir(p, vezes), vezes);
-            QFile::remove(p.database);
-        } else {
-            std::printf("server: not measured (%s)\n", TestServer::motivo().toUtf8().constData());
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", TClassificacaoErro::Mensagem(e).toUtf8().constData());
-        resultado = 1;
-    }
-    if (iniciouServidor)
-        fixture("stop");
-    return resultado;
+    return benchmark_banco::medirNosDoisBancos(QStringLiteral("conclusao"), [&](const ConnectionParams& p, const char* onde) {
+        imprimir(onde, medir(p, vezes), vezes);
+    });
 }
