@@ -14,10 +14,34 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/MessagePresenter.h"
 #include "tests/support/BenchmarkBanco.h"
 #include "tests/support/TestServer.h"
 
 namespace benchmark_banco {
+
+// Answers Yes and keeps the last text, printed when a step is refused.
+class PresenterBenchmark final : public MessagePresenter
+{
+public:
+    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
+    {
+        ultimo = text;
+        return true;
+    }
+    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
+    {
+        ultimo = text;
+        return true;
+    }
+    void openWaitBox(const QString&, const QString&) override {}
+    void closeWaitBox() override {}
+    void setWaitProgress(int, int) override {}
+    void processEvents() override {}
+
+    QString ultimo;
+};
+
 
 // Runs the tests' server fixture ("start" or "stop"); true when it ended well.
 inline bool fixtureServidor(const char* acao)

@@ -44,27 +44,6 @@ namespace {
 
 constexpr int Itens = 50;
 
-class PresenterBenchmark final : public MessagePresenter
-{
-public:
-    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
-    {
-        ultimo = text;
-        return true;
-    }
-    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
-    {
-        ultimo = text;
-        return true;
-    }
-    void openWaitBox(const QString&, const QString&) override {}
-    void closeWaitBox() override {}
-    void setWaitProgress(int, int) override {}
-    void processEvents() override {}
-
-    QString ultimo;
-};
-
 // Company 1 (NFC-e series 1), the non-fiscal terminal CAIXA-01 of user 7 and the fiscal CAIXA-02
 // of user 8, each with an open shift, product "A1" with a stock that never runs out.
 void preparar(Connection& c)

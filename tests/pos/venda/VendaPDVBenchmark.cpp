@@ -39,28 +39,6 @@ namespace {
 
 constexpr int PorVenda = 20;
 
-// Answers Yes and keeps the last text, printed when an item is refused.
-class PresenterBenchmark final : public MessagePresenter
-{
-public:
-    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
-    {
-        ultimo = text;
-        return true;
-    }
-    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
-    {
-        ultimo = text;
-        return true;
-    }
-    void openWaitBox(const QString&, const QString&) override {}
-    void closeWaitBox() override {}
-    void setWaitProgress(int, int) override {}
-    void processEvents() override {}
-
-    QString ultimo;
-};
-
 // Company 1 (negative stock refused), the non-fiscal terminal CAIXA-01, user 7 with an open shift
 // there, product "A1" (barcode 789A1) with a stock that never runs out.
 void preparar(Connection& c)
