@@ -161,15 +161,13 @@ const TArenaXml::Interno* TArenaXml::Internar(QStringView texto)
 
 const TArenaXml::Interno* TArenaXml::InternarEstatico(const QString& texto)
 {
-    const QChar* dados = texto.constData();
-    const std::uint64_t chave = reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
     const Interno* e = Internar(QStringView(texto));
     if (e != nullptr)
-        FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54] = {dados, texto.size(), e};
+        FAtalhos[IndiceAtalho(texto.constData(), texto.size())] = {texto.constData(), texto.size(), e, e->utf8};
     return e;
 }
 
-std::string_view TArenaXml::Nome(const QString& nome)
+std::string_view TArenaXml::NomeInternado(const QString& nome)
 {
     const Interno* e = Internar(nome);
     return e != nullptr ? e->utf8 : CopiarUtf8(nome);

@@ -7,6 +7,7 @@
 // Internal to the XML layer.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,12 +44,30 @@ public:
     // An element or attribute name, or a namespace URI, as UTF-8 followed by a NUL; interned.
     // A QString whose text is static (QStringLiteral, or fromRawData over a table that lives as
     // long as the program) is found by where its text lives, without reading it.
-    [[nodiscard]] std::string_view Nome(const QString& nome);
+    [[nodiscard]] std::string_view Nome(const QString& nome)
+    {
+        // A static name found by its address gives its text without visiting the interned entry.
+        if (!nome.data_ptr().isMutable()) {
+            const Atalho& atalho = FAtalhos[IndiceAtalho(nome.constData(), nome.size())];
+            if (atalho.dados == nome.constData() && atalho.tamanho == nome.size())
+                return atalho.utf8;
+        }
+        return NomeInternado(nome);
+    }
     // The namespace of that URI without prefix, interned like the names.
     [[nodiscard]] const TNsXml* NamespaceSemPrefixo(const QString& uri);
 
     // Forgets every node and text made since the last Limpar; interned names stay.
     void Limpar();
+
+    // Room to reserve for the next serialised text of the whole document: a little more than
+    // the last one took (its own slack for what is then inserted into it), nothing at first.
+    [[nodiscard]] qsizetype ReservaDoTexto() const
+    {
+        const qsizetype anterior = FTamanhoTexto.load(std::memory_order_relaxed);
+        return anterior == 0 ? 0 : anterior + anterior / 8 + 4096;
+    }
+    void LembrarTamanhoDoTexto(qsizetype tamanho) const { FTamanhoTexto.store(tamanho, std::memory_order_relaxed); }
 
 private:
     struct Bloco
@@ -83,14 +102,18 @@ private:
         // own): looked up by the address first.
         if (texto.data_ptr().isMutable())
             return Internar(QStringView(texto));
-        const QChar* dados = texto.constData();
-        const std::uint64_t chave =
-            reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
-        const Atalho& atalho = FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54];
-        if (atalho.dados == dados && atalho.tamanho == texto.size())
+        const Atalho& atalho = FAtalhos[IndiceAtalho(texto.constData(), texto.size())];
+        if (atalho.dados == texto.constData() && atalho.tamanho == texto.size())
             return atalho.interno;
         return InternarEstatico(texto);
     }
+    [[nodiscard]] static std::size_t IndiceAtalho(const QChar* dados, qsizetype tamanho)
+    {
+        const std::uint64_t chave =
+            reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(tamanho) << 48);
+        return (chave * 0x9E3779B97F4A7C15ULL) >> 54;
+    }
+    [[nodiscard]] std::string_view NomeInternado(const QString& nome);
     [[nodiscard]] const Interno* InternarEstatico(const QString& texto);
 
     std::vector<Bloco> FBlocos;
@@ -110,6 +133,9 @@ private:
         const QChar* dados = nullptr;
         qsizetype tamanho = -1;
         const Interno* interno = nullptr;
+        std::string_view utf8;
     };
     std::array<Atalho, 1024> FAtalhos {};
+    // Size of the last whole-document text (serialising is const; several threads may do it).
+    mutable std::atomic<qsizetype> FTamanhoTexto {0};
 };

@@ -392,7 +392,8 @@ private:
             paiDentroDoPai = true;
         if (ehPai && pai == nullptr)
             pai = no;
-        const TAtributoXml* atributoId = ArvoreXml::ProcurarAtributo(no, nomeId, nullptr);
+        const TAtributoXml* atributoId =
+            no->atributos != nullptr ? ArvoreXml::ProcurarAtributo(no, nomeId, nullptr) : nullptr;
         if (atributoId != nullptr)
             ids.push_back(atributoId->valor);
         if (assinado == nullptr && NomeEscrito(no, nomeAssinado)) {
@@ -546,7 +547,9 @@ QByteArray TXmlDocumento::Xml() const
     if (FRaiz == nullptr)
         return {};
     QByteArray saida;
+    saida.reserve(FArena->ReservaDoTexto());
     (void)EscritaXml::Escrever(FRaiz, FCodificacaoDeclarada, saida);
+    FArena->LembrarTamanhoDoTexto(saida.size());
     return saida;
 }
 
@@ -600,8 +603,10 @@ TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const QString& 
             anterior = nullptr;
     }
     std::array<EscritaXml::TMarca, 3> marcas {{{assinado}, {pai}, {anterior}}};
+    r.texto.reserve(FArena->ReservaDoTexto());
     const EscritaXml::TResultado resultado = EscritaXml::Escrever(
         FRaiz, FCodificacaoDeclarada, r.texto, {}, std::span(marcas.data(), anterior != nullptr ? 3 : 2), assinado);
+    FArena->LembrarTamanhoDoTexto(r.texto.size());
     if (!resultado.bemFormado)
         return {};
     if (resultado.igualAoCanonico) {
