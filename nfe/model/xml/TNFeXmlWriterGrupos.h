@@ -4,6 +4,7 @@
 // group uses. Internal to the writer's sources.
 
 #include <string>
+#include <string_view>
 
 #include <QString>
 #include <QVariant>
@@ -14,12 +15,12 @@
 namespace nfe_xml {
 
 // A text of the writer's tables as a QString, without copying it: the tables live as long as the
-// program. Nothing for nullptr.
-[[nodiscard]] inline QString Literal(const char16_t* texto)
+// program. Nothing for a null view.
+[[nodiscard]] inline QString Literal(std::u16string_view texto)
 {
-    return texto == nullptr ? QString()
-                            : QString::fromRawData(reinterpret_cast<const QChar*>(texto),
-                                                   static_cast<qsizetype>(std::char_traits<char16_t>::length(texto)));
+    return texto.data() == nullptr ? QString()
+                                   : QString::fromRawData(reinterpret_cast<const QChar*>(texto.data()),
+                                                          static_cast<qsizetype>(texto.size()));
 }
 
 // A model value for EmitirCampo.

@@ -30,12 +30,12 @@ enum class Tipo { Texto, De2, De4, Taxa };
 
 struct TCampoICMS
 {
-    const char16_t* tag;
-    const char16_t* id;
+    std::u16string_view tag;
+    std::u16string_view id;
     Tipo tipo;
     int min;
     int max;
-    const char16_t* descricao;
+    std::u16string_view descricao;
     Currency TICMS::* valor; // null for the texts
 };
 
@@ -123,14 +123,14 @@ const std::array<TCampoICMS, static_cast<int>(C::Quantidade)> Campos = {{
 // What a group changes of a field's row: its id, type and size, or its description.
 struct TAjuste
 {
-    const char16_t* id = nullptr;
+    std::u16string_view id {};
     std::optional<TFisTipoCampo> tipo;
     int min = -1;
     int max = -1;
-    const char16_t* descricao = nullptr;
+    std::u16string_view descricao {};
 };
 
-TAjuste ComId(const char16_t* id, const char16_t* descricao = nullptr)
+TAjuste ComId(std::u16string_view id, std::u16string_view descricao = {})
 {
     TAjuste a;
     a.id = id;
@@ -138,13 +138,13 @@ TAjuste ComId(const char16_t* id, const char16_t* descricao = nullptr)
     return a;
 }
 
-TAjuste ComDescricao(const char16_t* descricao)
+TAjuste ComDescricao(std::u16string_view descricao)
 {
-    return ComId(nullptr, descricao);
+    return ComId({}, descricao);
 }
 
 // Another size, and another type when given.
-TAjuste ComTamanho(int min, int max, std::optional<TFisTipoCampo> tipo = {}, const char16_t* id = nullptr)
+TAjuste ComTamanho(int min, int max, std::optional<TFisTipoCampo> tipo = {}, std::u16string_view id = {})
 {
     TAjuste a = ComId(id);
     a.tipo = tipo;
@@ -190,9 +190,9 @@ public:
             max = ajuste.max;
         }
         const QVariant valor = c.valor != nullptr ? Valor(FICMS.*(c.valor)) : QVariant(Texto(campo));
-        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(ajuste.id != nullptr ? ajuste.id : c.id),
+        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(ajuste.id.data() != nullptr ? ajuste.id : c.id),
                                             Literal(c.tag), min, max, ocorrencias, valor,
-                                            Literal(ajuste.descricao != nullptr ? ajuste.descricao
+                                            Literal(ajuste.descricao.data() != nullptr ? ajuste.descricao
                                                                                            : c.descricao)));
     }
 
@@ -259,7 +259,7 @@ public:
     }
 
     [[nodiscard]] bool TemRetidoFCP() const { return Algum({C::vBCFCPSTRet, C::pFCPSTRet, C::vFCPSTRet}); }
-    void RetidoFCP(int ocorrencias, const char16_t* idBase, const char16_t* idTaxa, const char16_t* idValor)
+    void RetidoFCP(int ocorrencias, std::u16string_view idBase, std::u16string_view idTaxa, std::u16string_view idValor)
     {
         (*this)(C::vBCFCPSTRet, ocorrencias, ComId(idBase));
         (*this)(C::pFCPSTRet, ocorrencias, ComId(idTaxa));

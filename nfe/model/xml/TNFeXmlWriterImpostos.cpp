@@ -330,7 +330,7 @@ TXmlElemento TNFeXmlWriter::GerarISSQN(int i)
     if (!versao310)
         return e;
 
-    const auto opcional = [this, &e](const char16_t* id, const char16_t* tag, Currency valor, const char16_t* descricao) {
+    const auto opcional = [this, &e](std::u16string_view id, std::u16string_view tag, Currency valor, std::u16string_view descricao) {
         e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(valor),
                                      Literal(descricao)));
     };

@@ -326,13 +326,13 @@ TXmlElemento TNFeXmlWriter::GerarVeicProd(const TveicProd& v)
 {
     const bool versao2 = FNFe.infNFe.Versao >= 2;
     TXmlElemento e = CriarGrupo(QStringLiteral("veicProd"));
-    const auto texto = [this, &e](const char16_t* id, const char16_t* tag, int min, int max, const QString& valor,
-                                  const char16_t* descricao) {
+    const auto texto = [this, &e](std::u16string_view id, std::u16string_view tag, int min, int max, const QString& valor,
+                                  std::u16string_view descricao) {
         e.AdicionarFilho(EmitirCampo(tcStr, Literal(id), Literal(tag), min, max, 1, valor,
                                      Literal(descricao)));
     };
-    const auto inteiro = [this, &e](const char16_t* id, const char16_t* tag, int min, int max, int valor,
-                                    const char16_t* descricao) {
+    const auto inteiro = [this, &e](std::u16string_view id, std::u16string_view tag, int min, int max, int valor,
+                                    std::u16string_view descricao) {
         e.AdicionarFilho(EmitirCampo(tcInt, Literal(id), Literal(tag), min, max, 1, valor,
                                      Literal(descricao)));
     };
@@ -443,8 +443,8 @@ TXmlElemento TNFeXmlWriter::GerarComb(const TComb& comb)
                                      QStringLiteral("Descrição do produto conforme ANP")));
         if (comb.cProdANP == CodigoANPGLP) {
             // A share of exactly 100 is written with two decimals and counts as optional.
-            const auto parcela = [this, &e](const char16_t* id, const char16_t* tag, Currency valor,
-                                            const char16_t* descricao) {
+            const auto parcela = [this, &e](std::u16string_view id, std::u16string_view tag, Currency valor,
+                                            std::u16string_view descricao) {
                 const bool cem = valor == Currency(100);
                 e.AdicionarFilho(EmitirCampo(cem ? tcDe2 : tcDe4, Literal(id), Literal(tag), 1,
                                              7, cem ? 0 : 1, Valor(valor), Literal(descricao)));
@@ -534,8 +534,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarOrigComb(const TComb& comb)
 QList<TXmlElemento> TNFeXmlWriter::GerarICMSComb(const TComb& comb)
 {
     QList<TXmlElemento> grupos;
-    const auto valor = [this](TXmlElemento& grupo, const char16_t* id, const char16_t* tag, Currency v,
-                              const char16_t* descricao) {
+    const auto valor = [this](TXmlElemento& grupo, std::u16string_view id, std::u16string_view tag, Currency v,
+                              std::u16string_view descricao) {
         grupo.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 1, Valor(v),
                                          Literal(descricao)));
     };
