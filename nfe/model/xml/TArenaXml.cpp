@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <QByteArray>
 
@@ -162,8 +163,13 @@ const TArenaXml::Interno* TArenaXml::Internar(QStringView texto)
 const TArenaXml::Interno* TArenaXml::InternarEstatico(const QString& texto)
 {
     const Interno* e = Internar(QStringView(texto));
-    if (e != nullptr)
-        FAtalhos[IndiceAtalho(texto.constData(), texto.size())] = {texto.constData(), texto.size(), e, e->utf8};
+    if (e != nullptr && texto.size() <= std::numeric_limits<std::int32_t>::max()
+        && e->utf8.size() <= std::numeric_limits<std::uint32_t>::max()) {
+        Atalho* conjunto = &FAtalhos[IndiceAtalho(texto.constData(), texto.size())];
+        conjunto[1] = conjunto[0];
+        conjunto[0] = {texto.constData(), static_cast<std::int32_t>(texto.size()),
+                       static_cast<std::uint32_t>(e->utf8.size()), e->utf8.data(), e};
+    }
     return e;
 }
 

@@ -48,9 +48,8 @@ public:
     {
         // A static name found by its address gives its text without visiting the interned entry.
         if (!nome.data_ptr().isMutable()) {
-            const Atalho& atalho = FAtalhos[IndiceAtalho(nome.constData(), nome.size())];
-            if (atalho.dados == nome.constData() && atalho.tamanho == nome.size())
-                return atalho.utf8;
+            if (const Atalho* atalho = AtalhoDe(nome))
+                return {atalho->utf8, atalho->tamanhoUtf8};
         }
         return NomeInternado(nome);
     }
@@ -82,6 +81,16 @@ private:
         std::string_view utf8;
         TNsXml* ns = nullptr;
     };
+    // Static texts by address and size: 1024 sets of two ways, the one used last first, a set in
+    // one cache line.
+    struct Atalho
+    {
+        const QChar* dados = nullptr;
+        std::int32_t tamanho = -1;
+        std::uint32_t tamanhoUtf8 = 0;
+        const char* utf8 = nullptr;
+        const Interno* interno = nullptr;
+    };
 
     [[nodiscard]] char* Reservar(std::size_t tamanho, std::size_t alinhamento)
     {
@@ -102,16 +111,24 @@ private:
         // own): looked up by the address first.
         if (texto.data_ptr().isMutable())
             return Internar(QStringView(texto));
-        const Atalho& atalho = FAtalhos[IndiceAtalho(texto.constData(), texto.size())];
-        if (atalho.dados == texto.constData() && atalho.tamanho == texto.size())
-            return atalho.interno;
+        if (const Atalho* atalho = AtalhoDe(texto))
+            return atalho->interno;
         return InternarEstatico(texto);
     }
+    // The first of the two ways of the set where a static text's entry may be.
     [[nodiscard]] static std::size_t IndiceAtalho(const QChar* dados, qsizetype tamanho)
     {
         const std::uint64_t chave =
             reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(tamanho) << 48);
-        return (chave * 0x9E3779B97F4A7C15ULL) >> 54;
+        return static_cast<std::size_t>((chave * 0x9E3779B97F4A7C15ULL) >> 54) * 2;
+    }
+    [[nodiscard]] const Atalho* AtalhoDe(const QString& texto) const
+    {
+        const Atalho* conjunto = &FAtalhos[IndiceAtalho(texto.constData(), texto.size())];
+        for (int via = 0; via < 2; ++via)
+            if (conjunto[via].dados == texto.constData() && conjunto[via].tamanho == texto.size())
+                return &conjunto[via];
+        return nullptr;
     }
     [[nodiscard]] std::string_view NomeInternado(const QString& nome);
     [[nodiscard]] const Interno* InternarEstatico(const QString& texto);
@@ -127,15 +144,7 @@ private:
     // Open addressing; a power of two in size, at most half full.
     std::vector<Interno*> FInternos;
     std::size_t FQuantosInternos = 0;
-    // Static texts by address and size.
-    struct Atalho
-    {
-        const QChar* dados = nullptr;
-        qsizetype tamanho = -1;
-        const Interno* interno = nullptr;
-        std::string_view utf8;
-    };
-    std::array<Atalho, 1024> FAtalhos {};
+    alignas(64) std::array<Atalho, 2048> FAtalhos {};
     // Size of the last whole-document text (serialising is const; several threads may do it).
     mutable std::atomic<qsizetype> FTamanhoTexto {0};
 };

@@ -24,27 +24,27 @@ class TEscritorIBSCBS
 public:
     explicit TEscritorIBSCBS(TNFeXmlWriter& writer) : w(writer) {}
 
-    void Taxa(TXmlElemento& grupo, std::u16string_view id, std::u16string_view tag, double valor, std::u16string_view descricao)
+    void Taxa(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor, TTextoFixo descricao)
     {
         grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 7, 1, valor,
                                            Literal(descricao)));
     }
-    void Quantidade(TXmlElemento& grupo, std::u16string_view id, std::u16string_view tag, double valor,
-                    std::u16string_view descricao)
+    void Quantidade(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor,
+                    TTextoFixo descricao)
     {
         grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 15, 0, valor,
                                            Literal(descricao)));
     }
-    void Valor(TXmlElemento& grupo, std::u16string_view id, std::u16string_view tag, double valor, std::u16string_view descricao,
+    void Valor(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor, TTextoFixo descricao,
                int max = 15)
     {
         grupo.AdicionarFilho(w.EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, max, 1, valor,
                                            Literal(descricao)));
     }
-    [[nodiscard]] TXmlElemento Grupo(std::u16string_view nome) { return w.CriarGrupo(Literal(nome)); }
+    [[nodiscard]] TXmlElemento Grupo(TTextoFixo nome) { return w.CriarGrupo(Literal(nome)); }
 
     // The month of an assessment period, "yyyy-mm", from the date's year and month.
-    void Competencia(TXmlElemento& grupo, std::u16string_view id, TDateTime data)
+    void Competencia(TXmlElemento& grupo, TTextoFixo id, TDateTime data)
     {
         const QDate dia = data.date();
         const QString mes = QStringLiteral("%1-%2").arg(dia.year(), 4, 10, QLatin1Char('0')).arg(dia.month(), 2, 10,
@@ -54,10 +54,10 @@ public:
 
     // gIBSUF, gIBSMun or gCBS: the rate, the deferral, the returned tax, the rate reduction (always
     // for a government purchase) and the amount.
-    TXmlElemento Esfera(std::u16string_view nome, std::u16string_view idTaxa, std::u16string_view tagTaxa, double taxa,
-                        std::u16string_view descricaoTaxa, const TgDif& dif, const TgDevTrib& dev, const TgRed& red,
-                        std::u16string_view idValor, std::u16string_view tagValor, double valor,
-                        std::u16string_view descricaoValor, bool compraGov)
+    TXmlElemento Esfera(TTextoFixo nome, TTextoFixo idTaxa, TTextoFixo tagTaxa, double taxa,
+                        TTextoFixo descricaoTaxa, const TgDif& dif, const TgDevTrib& dev, const TgRed& red,
+                        TTextoFixo idValor, TTextoFixo tagValor, double valor,
+                        TTextoFixo descricaoValor, bool compraGov)
     {
         TXmlElemento e = Grupo(nome);
         Taxa(e, idTaxa, tagTaxa, taxa, descricaoTaxa);
@@ -92,7 +92,7 @@ public:
         return e;
     }
 
-    TXmlElemento CreditoPresumido(std::u16string_view nome, const TgIBSCBSCredPres& cred)
+    TXmlElemento CreditoPresumido(TTextoFixo nome, const TgIBSCBSCredPres& cred)
     {
         TXmlElemento e = Grupo(nome);
         Taxa(e, u"UB57", u"pCredPres", cred.pCredPres, u"Percentual do Crédito Presumido");

@@ -30,12 +30,12 @@ enum class Tipo { Texto, De2, De4, Taxa };
 
 struct TCampoICMS
 {
-    std::u16string_view tag;
-    std::u16string_view id;
+    TTextoFixo tag;
+    TTextoFixo id;
     Tipo tipo;
     int min;
     int max;
-    std::u16string_view descricao;
+    TTextoFixo descricao;
     Currency TICMS::* valor; // null for the texts
 };
 
@@ -123,14 +123,14 @@ const std::array<TCampoICMS, static_cast<int>(C::Quantidade)> Campos = {{
 // What a group changes of a field's row: its id, type and size, or its description.
 struct TAjuste
 {
-    std::u16string_view id {};
+    TTextoFixo id {};
     std::optional<TFisTipoCampo> tipo;
     int min = -1;
     int max = -1;
-    std::u16string_view descricao {};
+    TTextoFixo descricao {};
 };
 
-TAjuste ComId(std::u16string_view id, std::u16string_view descricao = {})
+TAjuste ComId(TTextoFixo id, TTextoFixo descricao = {})
 {
     TAjuste a;
     a.id = id;
@@ -138,13 +138,13 @@ TAjuste ComId(std::u16string_view id, std::u16string_view descricao = {})
     return a;
 }
 
-TAjuste ComDescricao(std::u16string_view descricao)
+TAjuste ComDescricao(TTextoFixo descricao)
 {
     return ComId({}, descricao);
 }
 
 // Another size, and another type when given.
-TAjuste ComTamanho(int min, int max, std::optional<TFisTipoCampo> tipo = {}, std::u16string_view id = {})
+TAjuste ComTamanho(int min, int max, std::optional<TFisTipoCampo> tipo = {}, TTextoFixo id = {})
 {
     TAjuste a = ComId(id);
     a.tipo = tipo;
@@ -190,9 +190,9 @@ public:
             max = ajuste.max;
         }
         const QVariant valor = c.valor != nullptr ? Valor(FICMS.*(c.valor)) : QVariant(Texto(campo));
-        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(ajuste.id.data() != nullptr ? ajuste.id : c.id),
+        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(!ajuste.id.Nulo() ? ajuste.id : c.id),
                                             Literal(c.tag), min, max, ocorrencias, valor,
-                                            Literal(ajuste.descricao.data() != nullptr ? ajuste.descricao
+                                            Literal(!ajuste.descricao.Nulo() ? ajuste.descricao
                                                                                            : c.descricao)));
     }
 
@@ -259,7 +259,7 @@ public:
     }
 
     [[nodiscard]] bool TemRetidoFCP() const { return Algum({C::vBCFCPSTRet, C::pFCPSTRet, C::vFCPSTRet}); }
-    void RetidoFCP(int ocorrencias, std::u16string_view idBase, std::u16string_view idTaxa, std::u16string_view idValor)
+    void RetidoFCP(int ocorrencias, TTextoFixo idBase, TTextoFixo idTaxa, TTextoFixo idValor)
     {
         (*this)(C::vBCFCPSTRet, ocorrencias, ComId(idBase));
         (*this)(C::pFCPSTRet, ocorrencias, ComId(idTaxa));
