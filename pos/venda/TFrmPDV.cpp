@@ -24,6 +24,7 @@
 #include "platform/money/FailureLog.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/ui/WindowFocus.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/TFrmFechamentoCaixa.h"
 #include "pos/caixa/TFrmMovimentoCaixa.h"
@@ -397,12 +398,23 @@ void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySeque
         }
         if (FLogica)
             AtualizarTela();
+        RecuperarTeclado();
     });
     if (ABotao)
         connect(ABotao, &QPushButton::clicked, acao, &QAction::trigger);
     // The product field would take Shift and a letter as text: the screen sees those keys first.
     if (ATecla.count() == 1 && ATecla[0].keyboardModifiers() == Qt::ShiftModifier)
         FAtalhosShift.insert(ATecla[0].key(), acao);
+}
+
+void TFrmPDV::RecuperarTeclado()
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!isVisible() || (modal && modal != this))
+        return;
+    WindowFocus::activate(this);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
 }
 
 void TFrmPDV::MostrarGrupo(QFrame* AGrupo)

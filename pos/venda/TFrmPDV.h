@@ -83,6 +83,9 @@ private:
                QPushButton* ABotao = nullptr);
     QPushButton* Botao(const QString& ANome, const QString& ATexto, QWidget* APai);
     void MostrarGrupo(QFrame* AGrupo);
+    // Takes the keyboard back once a key's windows have closed (the payment screen, a preview):
+    // without a window manager nobody else gives it back, and the next key would go nowhere.
+    void RecuperarTeclado();
     // Each action, then AtualizarTela.
     void NovaVenda();
     void SelecionarVendedor();

@@ -45,7 +45,7 @@ protected:
         simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
                            {QStringLiteral("ID_CST_COFINS"), 49}});
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'PDV' WHERE EMPRESA = 1"));
-        TTelaVendaTeste::ApontarInternet(sefaz().port());
+        apontarInternet();
         banco = levarAoServidor(arquivo);
         ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
         leitor = std::make_unique<TFisNFe>();
