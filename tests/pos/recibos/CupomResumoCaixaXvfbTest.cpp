@@ -131,6 +131,18 @@ protected:
         return venda;
     }
 
+    // Waits (a guard, never a time the test relies on) until the sale screen holds the keyboard
+    // again once its windows have closed.
+    static bool temOTeclado(TFrmPDV& pdv)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QWidget* foco = QApplication::focusWidget();
+                return QApplication::activeWindow() == &pdv && foco && (foco == &pdv || pdv.isAncestorOf(foco));
+            },
+            20000);
+    }
+
     // A preview's text, its picture taken, closed by Esc.
     static RoteiroModal::Passo previa(QString& texto, const char* foto)
     {
@@ -179,6 +191,7 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
         FotografarJanela(pdv.get(), kPasta, QStringLiteral("venda-concluida.png"));
 
         roteiro.esperar(QStringLiteral("FrmPDVPrint"), previa(resumo, "resumo-caixa.png"));
+        ASSERT_TRUE(temOTeclado(*pdv));
         Pressionar(Qt::Key_F7);
         EXPECT_TRUE(roteiro.concluido());
         pdv->close();
@@ -208,19 +221,29 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
         return std::unique_ptr<IServicoNFCe>(std::move(s));
     });
     int fiscal = 0;
+    QString resumoNFCe;
     {
         const auto pdv = abrirTela();
         RoteiroModal roteiro;
         fiscal = venderPorTeclado(*pdv, roteiro, "pagamento-venda-nfce.png");
         Pressionar(Qt::Key_F5);
-        EXPECT_TRUE(roteiro.concluido());
         EXPECT_EQ(filho<QLabel>(pdv.get(), "lblTotal")->text().toStdString(), "0,00");
+        // The summary counts the NFC-e sale: its cash beside the supply, its debit.
+        roteiro.esperar(QStringLiteral("FrmPDVPrint"), previa(resumoNFCe, "resumo-caixa-nfce.png"));
+        ASSERT_TRUE(temOTeclado(*pdv));
+        Pressionar(Qt::Key_F7);
+        EXPECT_TRUE(roteiro.concluido());
         ASSERT_NE(nfce, nullptr);
         ASSERT_EQ(nfce->Recebidas.size(), 1);
         EXPECT_EQ(nfce->Recebidas.at(0).IDVenda, fiscal);
         EXPECT_EQ(nfce->Recebidas.at(0).NumeroNotaFiscal, 42);
         pdv->close();
     }
+    for (const char* linha : {"=Venda Bruta                                            34,50",
+                              "Dinheiro                                                70,00",
+                              "TEFPos-Debito                                           14,50",
+                              "TOTAL DA GAVETA                                         84,50"})
+        EXPECT_TRUE(resumoNFCe.contains(QString::fromLatin1(linha))) << linha << "\n" << resumoNFCe.toStdString();
     QFile gaveta(porta);
     EXPECT_TRUE(gaveta.open(QIODevice::ReadOnly) && gaveta.readAll().contains(QByteArray("\x1b\x70\x00", 3)));
 
