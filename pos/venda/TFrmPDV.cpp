@@ -380,6 +380,23 @@ QPushButton* TFrmPDV::Botao(const QString& ANome, const QString& ATexto, QWidget
     return b;
 }
 
+namespace {
+
+// Marks a key's work as under way for its duration.
+class TEmAcao
+{
+public:
+    explicit TEmAcao(bool& aEmAcao) : FEmAcao(aEmAcao) { FEmAcao = true; }
+    ~TEmAcao() { FEmAcao = false; }
+    TEmAcao(const TEmAcao&) = delete;
+    TEmAcao& operator=(const TEmAcao&) = delete;
+
+private:
+    bool& FEmAcao;
+};
+
+} // namespace
+
 void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySequence& ATecla, void (TFrmPDV::*AAcao)(),
                     QPushButton* ABotao)
 {
@@ -389,8 +406,9 @@ void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySeque
     acao->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(acao);
     connect(acao, &QAction::triggered, this, [this, AAcao] {
-        if (!FLogica)
+        if (!FLogica || FEmAcao)
             return;
+        const TEmAcao emAcao(FEmAcao);
         try {
             (this->*AAcao)();
         } catch (const std::exception& e) {
@@ -463,12 +481,15 @@ bool TFrmPDV::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AObjeto != EdtProdutoP || AEvento->type() != QEvent::KeyPress || !FLogica)
         return TfrmUniversal::eventFilter(AObjeto, AEvento);
+    if (FEmAcao)
+        return true;
     const auto* tecla = static_cast<QKeyEvent*>(AEvento);
     TFrmPDVLogica& l = *FLogica;
     if (tecla->modifiers() == Qt::ShiftModifier && FAtalhosShift.contains(tecla->key())) {
         FAtalhosShift.value(tecla->key())->trigger();
         return true;
     }
+    const TEmAcao emAcao(FEmAcao);
     bool tratada = true;
     try {
         switch (tecla->key()) {
@@ -519,6 +540,9 @@ bool TFrmPDV::FormCloseQuery()
 {
     if (!FLogica)
         return true;
+    // Esc or the close box reaching the window itself while a key is at work (F5 concluding).
+    if (FEmAcao)
+        return false;
     try {
         if (!FLogica->SairPDV())
             return false;
@@ -561,7 +585,12 @@ void TFrmPDV::ImportarPedido() { FLogica->ImportarPedido(); }
 void TFrmPDV::CancelarVenda() { FLogica->ConfirmarCancelamento(); }
 void TFrmPDV::IdentificarCliente() { FLogica->IdentificarCliente(); }
 void TFrmPDV::DescontoItem() { FLogica->DescontoItem(); }
-void TFrmPDV::Sair() { close(); }
+void TFrmPDV::Sair()
+{
+    // Leaving is this key's own work: the screen may close.
+    FEmAcao = false;
+    close();
+}
 
 void TFrmPDV::LimparEntrada()
 {
