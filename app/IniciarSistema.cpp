@@ -22,6 +22,7 @@
 #include "fiscal/FormulariosFiscal.h"
 #include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/DiretoriosNFCe.h"
+#include "fiscal/nfce/TNFCeService.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/FailureLog.h"
@@ -158,6 +159,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     ServicosPDV::DefinirDiretoriosNFCe(DiretoriosNFCe::Criar());
     // The point of sale's two NFC-e printouts.
     TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
+    // The NFC-e service the sale screen hands each fiscal sale to.
+    ServicosPDV::DefinirFabricaServicoNFCe(CriarServicoNFCePDV);
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

@@ -4,6 +4,8 @@
 
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,12 +14,17 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "catalogue/pesquisa/TFrmPesquisa.h"
 #include "catalogue/pesquisa/TFrmPesquisaProduto.h"
 #include "catalogue/produtos/TFrmCadProdutos.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
 #include "platform/db/EditBuffer.h"
@@ -25,6 +32,7 @@
 #include "platform/money/Clock.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/ui/TFrmStatus.h"
 
 namespace {
 
@@ -46,6 +54,9 @@ const QList<TColuna> kColunasItens{
     {"ICMS_BASECALCULO", "Base ICMS"}, {"ICMS", "ICMS %"},          {"ICMS_VALOR", "ICMS/Valor"},
     {"IPI_BASECALCULO", "Base IPI"}, {"IPI", "IPI %"},              {"IPI_VALOR", "IPI/Valor"},
     {"VL_TOTAL", "Val. Total"},      {"MG_LUCRO", "Lucro %"},       {"PRC_VENDA", "Pre. Venda"}};
+
+const QList<TColuna> kColunasFaturas{{"DOCUMENTO", "Documento/Parcela"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
+const QList<TColuna> kColunasFrete{{"DOCUMENTO", "Nota Fiscal"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
 
 bool editavel(const QString& campo)
 {
@@ -121,6 +132,11 @@ std::function<std::optional<TProdutoVinculo>(QWidget*, const QString&)> TFrmNfeE
     pesquisarPadrao;
 std::function<std::optional<TProdutoVinculo>(const QList<QPair<QString, QVariant>>&)>
     TFrmNfeEntrada::CadastrarProduto = cadastrarPadrao;
+std::function<std::optional<int>(QWidget*, int)> TFrmNfeEntrada::ProcurarCompra = [](QWidget* APai, int AEmpresa) {
+    const std::optional<TLinhaPesquisa> linha =
+        TFrmPesquisa::Executar(ConexaoDoPrograma(), TItensEntradaNFe::PesquisaCompra(AEmpresa), APai);
+    return linha ? std::optional<int>(linha->Campo(QStringLiteral("CODIGO")).asInteger()) : std::nullopt;
+};
 
 TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
 {
@@ -180,10 +196,70 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
 
     TabCadastro = new QWidget(PaginaPrincipal);
     TabCadastro->setObjectName(QStringLiteral("TabCadastro"));
-    auto* cadastro = new QVBoxLayout(TabCadastro);
-    lbCabecalho = new QLabel(TabCadastro);
-    lbCabecalho->setObjectName(QStringLiteral("lbCabecalho"));
-    cadastro->addWidget(lbCabecalho);
+    auto* paginas = new QVBoxLayout(TabCadastro);
+    paginas->setContentsMargins(0, 0, 0, 0);
+    PaginaEntrada = new QStackedWidget(TabCadastro);
+    PaginaEntrada->setObjectName(QStringLiteral("PaginaEntrada"));
+    paginas->addWidget(PaginaEntrada);
+    TabGravarEntrada = new QWidget(PaginaEntrada);
+    TabGravarEntrada->setObjectName(QStringLiteral("TabGravarEntrada"));
+    PaginaEntrada->addWidget(TabGravarEntrada);
+    auto* cadastro = new QVBoxLayout(TabGravarEntrada);
+    auto* cabecalho = new QGroupBox(QStringLiteral("Nota Fiscal de Entrada"), TabCadastro);
+    cabecalho->setObjectName(QStringLiteral("gbCabecalho"));
+    auto* campos = new QGridLayout(cabecalho);
+    auto leitura = [cabecalho](QLineEdit*& ACampo, const char* ANome) {
+        ACampo = new QLineEdit(cabecalho);
+        ACampo->setObjectName(QString::fromLatin1(ANome));
+        ACampo->setReadOnly(true);
+        ACampo->setFocusPolicy(Qt::ClickFocus);
+        return ACampo;
+    };
+    // A search edit bound to a column of the purchase (the supplier's is only shown).
+    auto codigo = [this, cabecalho](TEditCodigoPesquisa*& ACampo, const char* ANome, const char* ASql,
+                                    const char* ANomeCampo, const char* AColuna, const TConfigPesquisa& APesquisa) {
+        ACampo = new TEditCodigoPesquisa(ConexaoDoPrograma(), cabecalho);
+        ACampo->setObjectName(QString::fromLatin1(ANome));
+        ACampo->DefinirBusca(QString::fromLatin1(ASql), QString::fromLatin1(ANomeCampo));
+        ACampo->DefinirPesquisa(APesquisa);
+        if (AColuna) {
+            ACampo->Ligar(FEntrada, QString::fromLatin1(AColuna));
+            TEditCodigoPesquisa* edit = ACampo;
+            connect(edit, &TEditCodigoPesquisa::Pesquisado, this, [this, edit] { CabecalhoPesquisado(edit); });
+        } else {
+            ACampo->CaixaCodigo()->setReadOnly(true);
+            ACampo->BotaoPesquisa()->setEnabled(false);
+        }
+        return ACampo;
+    };
+    FEntrada = new EditBuffer(ConexaoDoPrograma(), this);
+    FEntrada->setSql(QString::fromLatin1(TItensEntradaNFe::QryEntrada));
+    FEntrada->setTable(QStringLiteral("COMPRAS"), QStringLiteral("CODIGO"));
+    cadastro->addWidget(cabecalho);
+    campos->addWidget(new QLabel(QStringLiteral("Nota Fiscal:"), cabecalho), 0, 0);
+    campos->addWidget(leitura(edNotaFiscal, "edNotaFiscal"), 0, 1);
+    campos->addWidget(new QLabel(QStringLiteral("Série"), cabecalho), 0, 2);
+    campos->addWidget(leitura(edSerie, "edSerie"), 0, 3);
+    campos->addWidget(new QLabel(QStringLiteral("Modelo"), cabecalho), 0, 4);
+    campos->addWidget(leitura(edModelo, "edModelo"), 0, 5);
+    campos->addWidget(new QLabel(QStringLiteral("Data NF:"), cabecalho), 0, 6);
+    campos->addWidget(leitura(edDataNF, "edDataNF"), 0, 7);
+    campos->addWidget(new QLabel(QStringLiteral("Data Entrada"), cabecalho), 0, 8);
+    campos->addWidget(leitura(edDataEntrada, "edDataEntrada"), 0, 9);
+    campos->addWidget(new QLabel(QStringLiteral("Fornecedor:"), cabecalho), 1, 0);
+    campos->addWidget(codigo(edFornecedor, "edFornecedor", TItensEntradaNFe::SqlFornecedor, "NOME", nullptr,
+                                 TConfigPesquisa()), 1, 1, 1, 5);
+    campos->addWidget(new QLabel(QStringLiteral("CFOP"), cabecalho), 1, 6);
+    campos->addWidget(codigo(edCFOP, "edCFOP", TItensEntradaNFe::SqlCFOP, "DESCRICAO", "CFOP",
+                                 TItensEntradaNFe::PesquisaCFOP()), 1, 7, 1, 3);
+    campos->addWidget(new QLabel(QStringLiteral("Plano de Contas"), cabecalho), 2, 0);
+    campos->addWidget(codigo(edPlanoContas, "edPlanoContas", TItensEntradaNFe::SqlPlanoContas, "NOME",
+                             "ID_PLANO_CONTAS", TItensEntradaNFe::PesquisaPlanoContas()),
+                      2, 1, 1, 5);
+    campos->addWidget(new QLabel(QStringLiteral("Transportadora:"), cabecalho), 2, 6);
+    campos->addWidget(codigo(edTransportadora, "edTransportadora", TItensEntradaNFe::SqlTransportadora, "NOME",
+                             "TRANSPORTADORA", TItensEntradaNFe::PesquisaTransportadora()),
+                      2, 7, 1, 3);
     auto* itens = new QHBoxLayout();
     auto* lado = new QVBoxLayout();
     lado->addWidget(new QLabel(QStringLiteral("[Produtos]"), TabCadastro));
@@ -204,8 +280,43 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     cadastro->addLayout(itens, 1);
     auto* baixo = new QHBoxLayout();
     baixo->addWidget(botao(BtnNovo, "BtnNovo", QStringLiteral("Importa XML"), &TFrmNfeEntrada::BtnNovoClick));
+    baixo->addWidget(botao(SpeedButton2, "SpeedButton2", QStringLiteral("Procurar"), &TFrmNfeEntrada::SpeedButton2Click));
     baixo->addStretch(1);
+    baixo->addWidget(botao(SpeedButton3, "SpeedButton3", QStringLiteral("Excluir"), &TFrmNfeEntrada::SpeedButton3Click));
+    baixo->addWidget(botao(SpeedButton4, "SpeedButton4", QStringLiteral("Estornar"), &TFrmNfeEntrada::SpeedButton4Click));
+    baixo->addWidget(botao(SpeedButton5, "SpeedButton5", QStringLiteral("Gravar"), &TFrmNfeEntrada::SpeedButton5Click));
     cadastro->addLayout(baixo);
+
+    TabFaturaEntrada = new QWidget(PaginaEntrada);
+    TabFaturaEntrada->setObjectName(QStringLiteral("TabFaturaEntrada"));
+    PaginaEntrada->addWidget(TabFaturaEntrada);
+    auto* fatura = new QVBoxLayout(TabFaturaEntrada);
+    auto* tituloFatura = new QLabel(QStringLiteral("Contas a Pagar"), TabFaturaEntrada);
+    QFont fonte = tituloFatura->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 3);
+    tituloFatura->setFont(fonte);
+    fatura->addWidget(tituloFatura);
+    auto* grades = new QHBoxLayout();
+    auto quadro = [this, grades](const QString& ATitulo, const char* ANome, QStandardItemModel*& AModelo,
+                                 const QList<TColuna>& AColunas) {
+        auto* caixa = new QGroupBox(ATitulo, TabFaturaEntrada);
+        auto* l = new QVBoxLayout(caixa);
+        AModelo = new QStandardItemModel(this);
+        QTableView* g = grade(caixa, ANome, AModelo, AColunas);
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->addWidget(g);
+        grades->addWidget(caixa, 1);
+        return g;
+    };
+    GridFaturas = quadro(QStringLiteral("Faturas a Pagar"), "GridFaturas", FFaturas, kColunasFaturas);
+    GridFrete = quadro(QStringLiteral("Frete a Pagar"), "GridFrete", FFrete, kColunasFrete);
+    fatura->addLayout(grades, 1);
+    auto* confirmar = new QHBoxLayout();
+    confirmar->addStretch(1);
+    confirmar->addWidget(botao(SpeedButton8, "SpeedButton8", QStringLiteral("Confirmar Comprar"),
+                               &TFrmNfeEntrada::SpeedButton8Click));
+    fatura->addLayout(confirmar);
     PaginaPrincipal->addWidget(TabCadastro);
 
     // Leaving an edited cell of the three editable columns recomputes the prices and writes them.
@@ -229,6 +340,9 @@ void TFrmNfeEntrada::FormCreate()
     const bool pode = PodeMexer();
     for (QPushButton* b : {BtnNovo, btnLoc, btnCadastrar, btnDesvincular, btnDesvincularTodos})
         b->setEnabled(pode);
+    for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8})
+        b->setEnabled(PodeAlterar());
+    SpeedButton3->setEnabled(PodeExcluir());
 }
 
 void TFrmNfeEntrada::Informar(const QString& ATexto, const QString& ATitulo)
@@ -293,33 +407,63 @@ void TFrmNfeEntrada::CarregarCompra(int ACodigo)
     FFornecedor = 0;
     bool baixada = false;
     try {
-        Query q(ConexaoDoPrograma(), QString::fromLatin1(TItensEntradaNFe::QryEntrada));
-        q.param(QStringLiteral("IDCOMPRA")).setInteger(ACodigo);
-        q.open();
-        if (!q.isEmpty()) {
-            FFornecedor = q.field(QStringLiteral("FORNECEDOR")).asInteger();
-            lbCabecalho->setText(QStringLiteral("Nota Fiscal: %1   Série: %2   Modelo: %3   Data NF: %4   Fornecedor: %5   "
-                                                "Transportadora: %6")
-                                     .arg(q.field(QStringLiteral("NOTAFISCAL")).asString(),
-                                          q.field(QStringLiteral("SERIE")).asString(),
-                                          q.field(QStringLiteral("MODELO")).asString(),
-                                          q.field(QStringLiteral("DATA")).asString())
-                                     .arg(FFornecedor)
-                                     .arg(q.field(QStringLiteral("TRANSPORTADORA")).asInteger()));
-            baixada = FItens->NotaJaBaixada(FFornecedor, q.field(QStringLiteral("NOTAFISCAL")).asInteger(),
-                                            q.field(QStringLiteral("SERIE")).asInteger());
+        FEntrada->param(QStringLiteral("IDCOMPRA")).setInteger(ACodigo);
+        FEntrada->open();
+        if (FEntrada->hasCurrent()) {
+            FFornecedor = FEntrada->field(QStringLiteral("FORNECEDOR")).asInteger();
+            edNotaFiscal->setText(texto(FEntrada->field(QStringLiteral("NOTAFISCAL"))));
+            edSerie->setText(texto(FEntrada->field(QStringLiteral("SERIE"))));
+            edModelo->setText(texto(FEntrada->field(QStringLiteral("MODELO"))));
+            edDataNF->setText(texto(FEntrada->field(QStringLiteral("DATA"))));
+            edDataEntrada->setText(texto(FEntrada->field(QStringLiteral("DATAENTRADA"))));
+            baixada = FItens->NotaJaBaixada(FFornecedor, FEntrada->field(QStringLiteral("NOTAFISCAL")).asInteger(),
+                                            FEntrada->field(QStringLiteral("SERIE")).asInteger());
+            // An open purchase keeps its header in edit: the bound edits write into it.
+            if (!baixada && PodeMexer())
+                FEntrada->edit();
         }
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_CARREGAR_ENTRADA"), TClassificacaoErro::Mensagem(e));
         ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
     }
+    edFornecedor->DefinirCodigo(FFornecedor > 0 ? QString::number(FFornecedor) : QString());
     CarregarItens();
     // A posted purchase is only looked at.
     GridProduto->setEditTriggers(baixada || !PodeMexer() ? QAbstractItemView::NoEditTriggers
                                                          : QAbstractItemView::DoubleClicked
                                                                | QAbstractItemView::EditKeyPressed
                                                                | QAbstractItemView::AnyKeyPressed);
+    PaginaEntrada->setCurrentWidget(TabGravarEntrada);
     PaginaPrincipal->setCurrentWidget(TabCadastro);
+}
+
+void TFrmNfeEntrada::CabecalhoPesquisado(TEditCodigoPesquisa* AEdit)
+{
+    if (FCarregando || !FEntrada->isEditing() || !FEntrada->isModified())
+        return;
+    try {
+        if (AEdit->Encontrado() || AEdit->Codigo().trimmed().isEmpty()) {
+            FEntrada->post();
+        } else {
+            // A code that names nothing is not kept.
+            FEntrada->cancel();
+        }
+        FEntrada->edit();
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("ERRO_GRAVAR_ENTRADA"), TClassificacaoErro::Mensagem(e));
+        ExibirMensagem(QStringLiteral("Erro ao gravar a compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        if (FEntrada->isEditing())
+            FEntrada->cancel();
+        if (FEntrada->hasCurrent())
+            FEntrada->edit();
+    }
+}
+
+void TFrmNfeEntrada::SpeedButton2Click()
+{
+    const std::optional<int> escolhida = ProcurarCompra(this, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
+    if (escolhida && *escolhida > 0)
+        CarregarCompra(*escolhida);
 }
 
 void TFrmNfeEntrada::CarregarItens()
@@ -508,4 +652,151 @@ void TFrmNfeEntrada::ItemEditado(int ALinha, int AColuna)
         FCarregando = false;
         ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
     }
+}
+
+void TFrmNfeEntrada::MostrarAvisos(const QList<TAvisoEntrada>& AAvisos)
+{
+    for (const TAvisoEntrada& a : AAvisos)
+        Informar(a.Texto, a.Titulo);
+}
+
+void TFrmNfeEntrada::CarregarParcelas()
+{
+    const struct
+    {
+        QStandardItemModel* modelo;
+        const char* sql;
+        const QList<TColuna>& colunas;
+        bool frete;
+    } listas[] = {{FFaturas, TItensEntradaNFe::QryCtaPagar, kColunasFaturas, false},
+                  {FFrete, TItensEntradaNFe::QryFretePagar, kColunasFrete, true}};
+    for (const auto& l : listas) {
+        l.modelo->removeRows(0, l.modelo->rowCount());
+        if (FCompra <= 0)
+            continue;
+        try {
+            Query q(ConexaoDoPrograma(), QString::fromLatin1(l.sql) + QStringLiteral(" ORDER BY VENCIMENTO, CODIGO"));
+            q.param(QStringLiteral("IDCOMPRA")).setInteger(FCompra);
+            q.param(QStringLiteral("IDFORNECEDOR"))
+                .setInteger(l.frete ? FEntrada->field(QStringLiteral("TRANSPORTADORA")).asInteger() : FFornecedor);
+            for (q.open(); !q.eof(); q.next()) {
+                QList<QStandardItem*> linha;
+                for (const TColuna& c : l.colunas)
+                    linha.append(new QStandardItem(texto(q.field(QString::fromLatin1(c.campo)))));
+                l.modelo->appendRow(linha);
+            }
+        } catch (const std::exception& e) {
+            RegistrarErro(QStringLiteral("ERRO_CARREGAR_PARCELAS"), TClassificacaoErro::Mensagem(e));
+            ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        }
+    }
+}
+
+void TFrmNfeEntrada::FecharCompra()
+{
+    FCompra = 0;
+    FFornecedor = 0;
+    FEntrada->close();
+    for (QLineEdit* e : {edNotaFiscal, edSerie, edModelo, edDataNF, edDataEntrada})
+        e->clear();
+    edFornecedor->DefinirCodigo(QString());
+    FItensModelo->removeRows(0, FItensModelo->rowCount());
+    CarregarParcelas();
+    PaginaEntrada->setCurrentWidget(TabGravarEntrada);
+}
+
+namespace {
+
+TBaixaEntradaNFe baixaDaSessao()
+{
+    return TBaixaEntradaNFe(ConexaoDoPrograma(), SessaoUsuario ? SessaoUsuario->UsuarioID() : 0,
+                            SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
+}
+
+} // namespace
+
+void TFrmNfeEntrada::SpeedButton5Click()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    const TResultadoBaixa r = baixaDaSessao().Gravar(FCompra);
+    MostrarAvisos(r.Avisos);
+    if (!r.Ok)
+        return;
+    CarregarItens();
+    CarregarParcelas();
+    PaginaEntrada->setCurrentWidget(TabFaturaEntrada);
+}
+
+void TFrmNfeEntrada::SpeedButton8Click()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    TBaixaEntradaNFe baixa = baixaDaSessao();
+    try {
+        if (const auto recusa = baixa.Recusa(FCompra, TAcaoEntrada::Baixar)) {
+            MostrarAvisos({*recusa});
+            return;
+        }
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro ao processar compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        return;
+    }
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarBaixa)))
+        return;
+    TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."),
+                                  QStringLiteral("Atualizando Estoque no casdatro so produtos"), true);
+    baixa.Progresso = [](int AFeitos, int ATotal) { TFrmStatus::Instancia().DefinirProgresso(AFeitos, ATotal); };
+    const TResultadoBaixa r = baixa.Confirmar(FCompra);
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    MostrarAvisos(r.Avisos);
+    if (r.Ok)
+        FecharCompra();
+}
+
+void TFrmNfeEntrada::SpeedButton4Click()
+{
+    if (FCompra <= 0 || !PodeAlterar())
+        return;
+    TBaixaEntradaNFe baixa = baixaDaSessao();
+    try {
+        if (const auto recusa = baixa.Recusa(FCompra, TAcaoEntrada::Estornar)) {
+            MostrarAvisos({*recusa});
+            return;
+        }
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro ao estornada compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+        return;
+    }
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarEstorno)))
+        return;
+    TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."),
+                                  QStringLiteral("Atualizando Estoque no casdatro so produtos"), true);
+    baixa.Progresso = [](int AFeitos, int ATotal) { TFrmStatus::Instancia().DefinirProgresso(AFeitos, ATotal); };
+    const TResultadoBaixa r = baixa.Estornar(FCompra);
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    MostrarAvisos(r.Avisos);
+    if (r.Ok)
+        CarregarCompra(FCompra);
+}
+
+void TFrmNfeEntrada::SpeedButton3Click()
+{
+    if (FCompra <= 0 || !PodeExcluir())
+        return;
+    TBaixaEntradaNFe baixa = baixaDaSessao();
+    try {
+        if (const auto recusa = baixa.Recusa(FCompra, TAcaoEntrada::Excluir)) {
+            MostrarAvisos({*recusa});
+            return;
+        }
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro ao excluir: ") + TClassificacaoErro::Mensagem(e));
+        return;
+    }
+    if (!Confirmar(QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarExclusao)))
+        return;
+    const TResultadoBaixa r = baixa.Excluir(FCompra, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
+    MostrarAvisos(r.Avisos);
+    FecharCompra();
 }

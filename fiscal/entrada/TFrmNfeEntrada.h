@@ -4,7 +4,9 @@
 // supplier's NF-e file, and the items of the purchase in hand matched to products and priced.
 // A thin window over TImportacaoNFeEntrada and TItensEntradaNFe; the product search and the
 // product register open modally. Importing, matching and pricing need the right to include or
-// to alter.
+// to alter. The header's CFOP, plan of accounts and carrier are code-and-search edits bound to
+// the purchase: a code that names a row (or an emptied box) is written at once; "Procurar"
+// opens a purchase of the company from the search dialog.
 
 #include <functional>
 #include <memory>
@@ -13,9 +15,13 @@
 #include <QDate>
 
 #include "core/TfrmUniversal.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TItensEntradaNFe.h"
 
+class EditBuffer;
 class QDateEdit;
+class QLineEdit;
+class TEditCodigoPesquisa;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -34,6 +40,8 @@ public:
     // The product register in its import mode, pre-filled with those columns; nothing after
     // "Cancelar".
     static std::function<std::optional<TProdutoVinculo>(const QList<QPair<QString, QVariant>>&)> CadastrarProduto;
+    // The purchase search of "Procurar" over the company's purchases; the chosen CODIGO.
+    static std::function<std::optional<int>(QWidget*, int)> ProcurarCompra;
 
     explicit TFrmNfeEntrada(QWidget* AOwner = nullptr);
     ~TFrmNfeEntrada() override;
@@ -49,6 +57,16 @@ public:
     void SpeedButton6Click();
     // "Importa XML".
     void BtnNovoClick();
+    // "Procurar": the chosen purchase loaded as "Visualizar" loads it.
+    void SpeedButton2Click();
+    // "Gravar": every item matched, the quantities computed, then the payables page.
+    void SpeedButton5Click();
+    // "Confirmar Comprar": the stock entered and the purchase posted, after a yes.
+    void SpeedButton8Click();
+    // "Estornar": the stock taken out again, after a yes.
+    void SpeedButton4Click();
+    // "Excluir": an open purchase removed with its payables, after a yes.
+    void SpeedButton3Click();
     void btnLocClick();
     void btnCadastrarClick();
     void btnDesvincularClick();
@@ -64,23 +82,50 @@ public:
     QStackedWidget* PaginaPrincipal = nullptr;
     QWidget* TabConsulta = nullptr;
     QWidget* TabCadastro = nullptr;
+    // The purchase page: header and items, or its payables.
+    QStackedWidget* PaginaEntrada = nullptr;
+    QWidget* TabGravarEntrada = nullptr;
+    QWidget* TabFaturaEntrada = nullptr;
+    QTableView* GridFaturas = nullptr;
+    QTableView* GridFrete = nullptr;
+    QPushButton* SpeedButton8 = nullptr;
     QDateEdit* edDataInicio = nullptr;
     QDateEdit* edDataFim = nullptr;
     QPushButton* btnFiltrar = nullptr;
     QPushButton* SpeedButton6 = nullptr;
     QTableView* JvDBGrid1 = nullptr;
-    QLabel* lbCabecalho = nullptr;
+    // Header "Nota Fiscal de Entrada": the invoice's own data read-only, the supplier shown, the
+    // CFOP, plan of accounts and carrier editable while the purchase is open.
+    QLineEdit* edNotaFiscal = nullptr;
+    QLineEdit* edDataNF = nullptr;
+    QLineEdit* edDataEntrada = nullptr;
+    QLineEdit* edSerie = nullptr;
+    QLineEdit* edModelo = nullptr;
+    TEditCodigoPesquisa* edFornecedor = nullptr;
+    TEditCodigoPesquisa* edCFOP = nullptr;
+    TEditCodigoPesquisa* edPlanoContas = nullptr;
+    TEditCodigoPesquisa* edTransportadora = nullptr;
     QTableView* GridProduto = nullptr;
     QPushButton* btnLoc = nullptr;
     QPushButton* btnCadastrar = nullptr;
     QPushButton* btnDesvincularTodos = nullptr;
     QPushButton* btnDesvincular = nullptr;
     QPushButton* BtnNovo = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
 
 private:
     [[nodiscard]] bool PodeMexer() const { return PodeIncluir() || PodeAlterar(); }
     void ConsultarEntradas();
     void CarregarItens();
+    void CarregarParcelas();
+    // The purchase put away (the four datasets closed): nothing in hand, header and items shown.
+    void FecharCompra();
+    void MostrarAvisos(const QList<TAvisoEntrada>& AAvisos);
+    // A header code looked up: written when it names a row or was emptied, else put back.
+    void CabecalhoPesquisado(TEditCodigoPesquisa* AEdit);
     void ItemEditado(int ALinha, int AColuna);
     void ProximoItem();
     [[nodiscard]] int ItemAtual() const;
@@ -90,7 +135,10 @@ private:
 
     std::unique_ptr<TItensEntradaNFe> FItens;
     QStandardItemModel* FLista = nullptr;
+    EditBuffer* FEntrada = nullptr;
     QStandardItemModel* FItensModelo = nullptr;
+    QStandardItemModel* FFaturas = nullptr;
+    QStandardItemModel* FFrete = nullptr;
     int FCompra = 0;
     int FFornecedor = 0;
     bool FCarregando = false;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
@@ -27,6 +28,67 @@ std::optional<Currency> lerOpcional(const Query& q, const char* coluna)
 
 } // namespace
 
+TConfigPesquisa TItensEntradaNFe::PesquisaCFOP()
+{
+    TConfigPesquisa p;
+    p.Sql = QStringLiteral("SELECT CODIGO, DESCRICAO FROM CAD_CFOP");
+    p.Filtro = QStringLiteral("OPERACAO = 'E'");
+    p.Ordem = QStringLiteral("CODIGO");
+    p.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), TTipoBusca::tbContem, true, QString(), 380}};
+    p.CampoRetorno = QStringLiteral("CODIGO");
+    return p;
+}
+
+TConfigPesquisa TItensEntradaNFe::PesquisaPlanoContas()
+{
+    TConfigPesquisa p;
+    p.Sql = QStringLiteral("SELECT CODIGO, CODIGO_PLANO, NOME FROM PLANO_CONTAS_DETALHES");
+    p.Ordem = QStringLiteral("CODIGO_PLANO");
+    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
+                {QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), TTipoBusca::tbComecaCom},
+                {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
+    p.CampoRetorno = QStringLiteral("CODIGO");
+    return p;
+}
+
+TConfigPesquisa TItensEntradaNFe::PesquisaTransportadora()
+{
+    TConfigPesquisa p;
+    p.Sql = QStringLiteral("SELECT CODIGO, NOME, CPF_CNPJ FROM CAD_TRANSPORTADORA");
+    p.Ordem = QStringLiteral("NOME");
+    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
+                {QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ"), TTipoBusca::tbSomenteExibir}};
+    p.CampoRetorno = QStringLiteral("CODIGO");
+    return p;
+}
+
+TConfigPesquisa TItensEntradaNFe::PesquisaCompra(int aEmpresa)
+{
+    TConfigPesquisa p;
+    p.Sql = QStringLiteral("SELECT * FROM VIEW_COMPRAS");
+    // The company is a number of the session, never typed.
+    p.Filtro = QStringLiteral("EMPRESA = %1").arg(aEmpresa);
+    p.Ordem = QStringLiteral("CODIGO DESC");
+    p.Campos = {{QStringLiteral("NOTAFISCAL"), QStringLiteral("Nº NFe")},
+                {QStringLiteral("FORNECEDOR_NOME"), QStringLiteral("Fornecedor"), TTipoBusca::tbContem, true, QString(), 260},
+                {QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                {QStringLiteral("DATA"), QStringLiteral("Data Lanç."), TTipoBusca::tbSomenteExibir, false,
+                 QStringLiteral("dd/mm/yyyy")},
+                {QStringLiteral("DATA_ENTRADA"), QStringLiteral("Data Nota"), TTipoBusca::tbSomenteExibir, false,
+                 QStringLiteral("dd/mm/yyyy")},
+                {QStringLiteral("PEDIDOCOMPRA"), QStringLiteral("Pedido")},
+                {QStringLiteral("FORNECEDOR"), QStringLiteral("Cód. Fornecedor")},
+                {QStringLiteral("QTDE_TOTAL"), QStringLiteral("Qtde"), TTipoBusca::tbSomenteExibir},
+                {QStringLiteral("VLR_TOTAL"), QStringLiteral("Vl. Compra"), TTipoBusca::tbSomenteExibir, false,
+                 QStringLiteral(",0.00")},
+                {QStringLiteral("BAIXADO"), QStringLiteral("Baixado")}};
+    p.CampoRetorno = QStringLiteral("CODIGO");
+    p.Titulo = QStringLiteral("Pesquisa de Compras");
+    return p;
+}
+
 TItensEntradaNFe::TItensEntradaNFe(Connection& aConexao) : FConexao(aConexao) {}
 
 QList<int> TItensEntradaNFe::ConsultarEntradas(int aEmpresa, const QDate& aInicio, const QDate& aFim)
@@ -44,13 +106,7 @@ QList<int> TItensEntradaNFe::ConsultarEntradas(int aEmpresa, const QDate& aInici
 
 bool TItensEntradaNFe::NotaJaBaixada(int aFornecedor, int aNota, int aSerie)
 {
-    Query q(FConexao, QStringLiteral(" SELECT COUNT(*) AS QTDE FROM COMPRAS  WHERE FORNECEDOR = :FORNEC    AND "
-                                     "ATUALIZADO = 'SIM'    AND NOTAFISCAL = :NOTA    AND SERIE = :SERIE "));
-    q.param(QStringLiteral("FORNEC")).setInteger(aFornecedor);
-    q.param(QStringLiteral("NOTA")).setString(QString::number(aNota));
-    q.param(QStringLiteral("SERIE")).setString(QString::number(aSerie));
-    q.open();
-    return q.field(QStringLiteral("QTDE")).asInteger() > 0;
+    return TBaixaEntradaNFe(FConexao, 0, QString()).NotaJaBaixada(aFornecedor, aNota, aSerie);
 }
 
 std::optional<QString> TItensEntradaNFe::TextoPesquisa(int aItem)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "fiscal/entrada/RegrasEntradaNFe.h"
 #include "platform/money/Currency.h"
 
@@ -44,6 +45,17 @@ public:
 
     static constexpr const char* MsgJaVinculado = "Produto já vinculado!";
     static constexpr const char* MsgJaCadastrado = "Este produto já está cadastrado e vinculado.";
+
+    // The header's look-ups (one parameter, the code) and the searches of its edits (F8).
+    static constexpr const char* SqlFornecedor = "SELECT CODIGO, NOME FROM CAD_FORNECEDOR WHERE CODIGO=:CODIGO";
+    static constexpr const char* SqlCFOP = "SELECT * FROM CAD_CFOP WHERE OPERACAO='E' AND CODIGO=:CODIGO";
+    static constexpr const char* SqlPlanoContas = "SELECT * FROM PLANO_CONTAS_DETALHES WHERE CODIGO=:CODIGO";
+    static constexpr const char* SqlTransportadora = "SELECT * FROM CAD_TRANSPORTADORA WHERE CODIGO=:CODIGO";
+    [[nodiscard]] static TConfigPesquisa PesquisaCFOP();
+    [[nodiscard]] static TConfigPesquisa PesquisaPlanoContas();
+    [[nodiscard]] static TConfigPesquisa PesquisaTransportadora();
+    // "Procurar": the company's purchases (VIEW_COMPRAS); the code returned is CODIGO.
+    [[nodiscard]] static TConfigPesquisa PesquisaCompra(int aEmpresa);
 
     explicit TItensEntradaNFe(Connection& aConexao);
 

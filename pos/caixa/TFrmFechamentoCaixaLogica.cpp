@@ -14,6 +14,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 #include "pos/caixa/ConsultasCaixa.h"
+#include "pos/venda/TConclusaoVenda.h"
 
 TFrmFechamentoCaixaLogica::TFrmFechamentoCaixaLogica(TdmConexao& ADm) : FDm(ADm) {}
 
@@ -81,6 +82,10 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
         return;
     }
     try {
+        // Concluded sales of this shift whose postings a crash cut off are posted before the sums.
+        TConclusaoVenda conclusao(FDm);
+        conclusao.Registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
+        (void)conclusao.RegistrarPagamentosPendentes(QString(), FIdCaixa, 0);
         Query q(FDm.DBConexao,
                 QStringLiteral(
                     "SELECT C.VLR_ABRE_CAIXA,"

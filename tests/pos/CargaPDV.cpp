@@ -37,6 +37,9 @@
 //     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
+//     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
+//         The final transaction of the concluded sale: its payments posted to its shift (and PIX
+//         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -63,6 +66,7 @@
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
+#include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
 
@@ -264,6 +268,7 @@ int main(int argc, char** argv)
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"parcelas"                                              ? args.size() >= 6
+                        : modo == u"postar"                                                ? args.size() >= 5
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
@@ -273,7 +278,8 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> importar <usuario> <terminal> <pedido>\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
-                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n",
+                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
+                   "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n",
                    stderr);
         return 2;
     }
@@ -322,6 +328,15 @@ int main(int argc, char** argv)
             parcelas.AoExibir();
             parcelas.GerarParcelas();
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
+        } else if (modo == u"postar") {
+            TConclusaoVenda conclusao(*dmConexao);
+            conclusao.Registro.FNaturezaFiscal = QStringLiteral("NFCE");
+            conclusao.Registro.FTipoVendaFiscal = true;
+            conclusao.Registro.FUsuario.ID = args.at(2).toInt();
+            conclusao.Registro.FParametros.Empresa.IDBancoPIX = 1;
+            const int venda = args.at(4).toInt();
+            const bool postou = conclusao.Finalizar(venda, 0) == TConclusaoVenda::TFinal::Concluida;
+            DriverCarga::linha(QStringLiteral("%1 %2").arg(postou ? QStringLiteral("POSTADO") : QStringLiteral("JA_POSTADO")).arg(venda));
         } else if (modo == u"importar") {
             resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {

@@ -4,11 +4,15 @@
 // step of the import when asked, where the test kills it with SIGKILL or lets it go on.
 //
 //     zavo_importacao_entrada <database> <file.xml> [--parar-em <step>]
+//     zavo_importacao_entrada <database> --baixar <purchase code> [--parar-em <step>]
 //
 // Prints "IMPORTADO <purchase code>" once committed, or "RECUSADO <message>". Steps:
 // "entrada.travar" (before the company's import lock), "entrada.fornecedor" (the new supplier
 // written), "entrada.compra", "entrada.item" (each item), "entrada.parcela" (each instalment),
-// "entrada.frete". <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
+// "entrada.frete". With --baixar it posts the purchase to stock ("Confirmar Comprar") and prints
+// "BAIXADA" or "RECUSADA <texts>"; steps "entrada.baixa.travar" (before the purchase row is
+// locked), "entrada.baixa.item" (each item's movement written), "entrada.baixa.marcar" (the
+// purchase flagged, before the commit). <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
 // ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
 #include "tests/support/DriverCarga.h"
 
@@ -35,6 +40,15 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         TSessaoUsuario usuario;
         usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ANA"));
+        if (args.at(1) == u"--baixar") {
+            TBaixaEntradaNFe baixa(dmConexao->DBConexao, 7, QStringLiteral("ANA"));
+            const TResultadoBaixa r = baixa.Confirmar(DriverCarga::opcao(args, QStringLiteral("--baixar")).toInt());
+            QStringList textos;
+            for (const TAvisoEntrada& a : r.Avisos)
+                textos << a.Texto;
+            DriverCarga::linha(r.Ok ? QStringLiteral("BAIXADA") : QStringLiteral("RECUSADA ") + textos.join(u" / "));
+            return 0;
+        }
         TImportacaoNFeEntrada importacao(dmConexao->DBConexao);
         const TResultadoImportacao r = importacao.Importar(args.at(1));
         DriverCarga::linha(r.Importou ? QStringLiteral("IMPORTADO %1").arg(r.CODIGO)

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/TLojaFiscalTeste.h"
@@ -141,6 +144,156 @@ TEST_F(TelaEntrada, ImportMatchPriceAndBrowse)
     delete j;
 }
 
+// The header's CFOP, plan of accounts and carrier written as they are chosen, "Procurar", and the
+// prices recomputed when a typed cell is left by Enter, by an arrow key or by moving to another
+// item.
+TEST_F(TelaEntrada, HeaderEditsProcurarAndPricingKeys)
+{
+    for (const char* cfop : {"(1102, 'COMPRA PARA COMERCIALIZACAO', 'E')", "(1403, 'COMPRA COM ST', 'E')", "(5102, 'VENDA', 'S')"})
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO, OPERACAO) VALUES %1 MATCHING (CODIGO)")
+                     .arg(QLatin1String(cfop)));
+    executar(QStringLiteral("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME) VALUES (900, '2.1.01', "
+                            "'COMPRA DE MERCADORIAS')"));
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (77, 'RAPIDO SUL', 'J', "
+                            "'11.444.777/0001-61')"));
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    QApplication::setActiveWindow(j);
+    j->BtnNovo->click();
+    const int compra = j->Compra();
+    ASSERT_GT(compra, 0);
+    auto coluna = [&](const char* c) {
+        return valor(QStringLiteral("SELECT %1 FROM COMPRAS WHERE CODIGO = :C").arg(QString::fromLatin1(c)), {{"C", compra}});
+    };
+    EXPECT_EQ(j->edNotaFiscal->text(), coluna("NOTAFISCAL"));
+    EXPECT_EQ(j->edFornecedor->Nome(), valor(QStringLiteral("SELECT NOME FROM CAD_FORNECEDOR")));
+    EXPECT_TRUE(j->edFornecedor->CaixaCodigo()->isReadOnly());
+    EXPECT_EQ(j->edCFOP->Codigo() + u'|' + j->edCFOP->Nome(), QStringLiteral("1102|COMPRA PARA COMERCIALIZACAO"));
+    // The import found the carrier by the invoice's CNPJ.
+    EXPECT_EQ(j->edTransportadora->Codigo(), QStringLiteral("77"));
+
+    // A code that names a row is written at once; one that names nothing (an outgoing CFOP, a
+    // missing carrier) is put back; an emptied box clears the column.
+    const struct
+    {
+        TEditCodigoPesquisa* edit;
+        const char* codigo;
+        const char* coluna;
+        const char* gravado;
+    } casos[] = {
+        {j->edCFOP, "1403", "CFOP", "1403"},
+        {j->edCFOP, "5102", "CFOP", "1403"},
+        {j->edPlanoContas, "900", "ID_PLANO_CONTAS", "900"},
+        {j->edTransportadora, "78", "TRANSPORTADORA", "77"},
+        {j->edTransportadora, "", "TRANSPORTADORA", ""},
+        {j->edTransportadora, "77", "TRANSPORTADORA", "77"},
+    };
+    for (const auto& c : casos) {
+        c.edit->DefinirCodigo(QString::fromLatin1(c.codigo));
+        EXPECT_EQ(coluna(c.coluna), QString::fromLatin1(c.gravado)) << c.coluna << " " << c.codigo;
+        EXPECT_EQ(c.edit->Codigo(), QString::fromLatin1(c.gravado)) << c.coluna << " " << c.codigo;
+    }
+    EXPECT_EQ(j->edTransportadora->Nome(), QStringLiteral("RAPIDO SUL"));
+
+    // Keyboard pricing on the first item (unit value 10): a fraction of 5 and Enter, a margin of
+    // 30 and Down, a price of 3 and another item chosen.
+    QTableView* g = j->GridProduto;
+    g->setFocus();
+    auto digitar = [&](int coluna, const char* texto) {
+        g->setCurrentIndex(g->model()->index(0, coluna));
+        QTest::keyClick(g, texto[0]);
+        for (const char* t = texto + 1; *t; ++t)
+            QTest::keyClick(QApplication::focusWidget(), *t);
+    };
+    // The editor closes once the key's work is done (a queued step of the view).
+    auto tecla = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QCoreApplication::processEvents();
+    };
+    digitar(5, "5");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(celula(g, 0, 6), QStringLiteral("2,0000"));
+    digitar(16, "30");
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(celula(g, 0, 17), QStringLiteral("2,6000"));
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    digitar(17, "3");
+    g->setCurrentIndex(g->model()->index(2, 17));
+    EXPECT_EQ(celula(g, 0, 16), QStringLiteral("50,0000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT QTDE_FRACIONADO || '|' || VLR_FRACIONADO || '|' || MG_LUCRO || '|' || PRC_VENDA "
+                                   "FROM COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID ROWS 1"),
+                    {{"C", compra}}),
+              QStringLiteral("5.0000|2.0000|50.0000|3.0000"));
+
+    // "Procurar" loads the chosen purchase of the company; a posted one is only looked at.
+    executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
+    int empresa = -1;
+    TFrmNfeEntrada::ProcurarCompra = [&](QWidget*, int e) -> std::optional<int> {
+        empresa = e;
+        return compra;
+    };
+    j->BtnConsultarCompra->click();
+    j->SpeedButton2->click();
+    EXPECT_EQ(empresa, 1);
+    EXPECT_EQ(j->Compra(), compra);
+    EXPECT_EQ(j->PaginaPrincipal->currentWidget(), j->TabCadastro);
+    EXPECT_TRUE(j->edCFOP->CaixaCodigo()->isReadOnly());
+    EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+    TFrmNfeEntrada::ProcurarCompra = [](QWidget*, int) -> std::optional<int> { return std::nullopt; };
+    delete j;
+}
+
+// "Gravar" shows the payables, "Confirmar Comprar" posts after a yes and puts the purchase away,
+// "Estornar" and "Excluir" after a yes; a no changes nothing.
+TEST_F(TelaEntrada, SavePostReverseAndDelete)
+{
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->BtnNovo->click();
+    const int compra = j->Compra();
+    ASSERT_GT(compra, 0);
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
+    auto estoque = [&] {
+        return valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", produtos().at(0)}});
+    };
+    const QString antes = estoque();
+
+    j->SpeedButton5->click();
+    EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
+    ASSERT_EQ(j->GridFaturas->model()->rowCount(), 3);
+    EXPECT_EQ(celula(j->GridFaturas, 0, 0), QStringLiteral("001"));
+
+    tela.clear();
+    tela.answer(false);
+    j->SpeedButton8->click();
+    EXPECT_EQ(tela.messages().last().text, QString::fromUtf8(TBaixaEntradaNFe::MsgConfirmarBaixa));
+    EXPECT_EQ(estoque(), antes);
+    tela.answer(true);
+    j->SpeedButton8->click();
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Compra foi baixada."));
+    EXPECT_EQ(j->Compra(), 0);
+    EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabGravarEntrada);
+    EXPECT_NE(estoque(), antes);
+
+    TFrmNfeEntrada::ProcurarCompra = [&](QWidget*, int) -> std::optional<int> { return compra; };
+    j->SpeedButton2->click();
+    j->SpeedButton3->click();
+    EXPECT_EQ(tela.messages().last().windowTitle, QStringLiteral("Excluir Registro"));
+    tela.answer(true);
+    j->SpeedButton4->click();
+    EXPECT_EQ(tela.messages().last().text, QStringLiteral("Compra foi estornada."));
+    EXPECT_EQ(estoque(), antes);
+    tela.answer(true);
+    j->SpeedButton3->click();
+    EXPECT_EQ(j->Compra(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
+    TFrmNfeEntrada::ProcurarCompra = [](QWidget*, int) -> std::optional<int> { return std::nullopt; };
+    delete j;
+}
+
 TEST_F(TelaEntrada, WithoutRightsNothingChanges)
 {
     executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'CAIXA' WHERE CODIGO = 7"));
@@ -149,6 +302,8 @@ TEST_F(TelaEntrada, WithoutRightsNothingChanges)
     ASSERT_TRUE(j);
     EXPECT_FALSE(j->BtnNovo->isEnabled());
     EXPECT_FALSE(j->btnLoc->isEnabled());
+    for (QPushButton* b : {j->SpeedButton3, j->SpeedButton4, j->SpeedButton5, j->SpeedButton8})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     j->BtnNovoClick();
     EXPECT_EQ(j->Compra(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));

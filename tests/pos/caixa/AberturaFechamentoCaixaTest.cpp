@@ -340,6 +340,23 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Nenhum caixa aberto encontrado para o usuário atual."));
 }
 
+TEST_F(FechamentoCaixa, AConcludedSaleWithoutMovementsIsPostedBeforeTheSums)
+{
+    // A crash between an NFC-e's outcome and its postings left the sale without movements.
+    const int c = turno("100");
+    const int venda = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', TIPO_NF = 'NFCE', OPERACAO = 'SAIDA', "
+                            "ID_CAIXA = :C, VALORRECEBIDO = 25, VALORDINHEIRO = 25 WHERE CODIGO = :V"),
+             {{"C", c}, {"V", venda}});
+    TFrmFechamentoCaixaLogica logica(dm);
+    logica.AoCriar();
+    logica.CarregarDados();
+    EXPECT_EQ(logica.Dinheiro, Currency(25));
+    logica.CarregarDados();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", venda}}),
+              QStringList{QStringLiteral("DINHEIRO|25")});
+}
+
 TEST_F(FechamentoCaixa, ThisTerminalsShiftComesBeforeANewerOneElsewhere)
 {
     const int aqui = turno("10", QStringLiteral("CAIXA-01"), QStringLiteral("2025-07-20"));

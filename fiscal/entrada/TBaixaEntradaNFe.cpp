@@ -1,0 +1,378 @@
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
+
+#include <exception>
+#include <optional>
+
+#include "catalogue/estoque/TEstoqueController.h"
+#include "core/TClassificacaoErro.h"
+#include "core/TUtilitarios.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+
+namespace {
+
+const QString kTituloErro = QStringLiteral("ERRO");
+
+struct TCabecalho
+{
+    int FORNECEDOR = 0;
+    QString NOTAFISCAL;
+    QString SERIE;
+    QString ORIGEM;
+};
+
+std::optional<TCabecalho> lerCabecalho(Connection& c, int compra)
+{
+    Query q(c, QStringLiteral("SELECT FORNECEDOR, NOTAFISCAL, SERIE, ORIGEM FROM COMPRAS WHERE CODIGO = :C"));
+    q.param(QStringLiteral("C")).setInteger(compra);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return TCabecalho{q.field(QStringLiteral("FORNECEDOR")).asInteger(), q.field(QStringLiteral("NOTAFISCAL")).asString(),
+                      q.field(QStringLiteral("SERIE")).asString(), q.field(QStringLiteral("ORIGEM")).asString()};
+}
+
+// The purchase row locked for this transaction: whether it is posted (nothing when it is gone).
+std::optional<bool> travarCompra(Connection& c, int compra)
+{
+    Query q(c, QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C WITH LOCK"));
+    q.param(QStringLiteral("C")).setInteger(compra);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
+}
+
+TAvisoEntrada jaBaixada(const TCabecalho& c)
+{
+    return {QStringLiteral("Nota Fiscal de Nº: ") + c.NOTAFISCAL + QStringLiteral(" já foi importada e baixada."),
+            QStringLiteral("Nota Fiscal")};
+}
+
+TAvisoEntrada naoBaixada(const TCabecalho& c)
+{
+    return {QStringLiteral("Nota Fiscal ") + c.NOTAFISCAL + QStringLiteral(" não foi baixada.") + QStringLiteral("\r\n")
+                + QStringLiteral("Não é possivel fazer estorno."),
+            QString()};
+}
+
+// The refusal of the action for a purchase posted or not.
+std::optional<TAvisoEntrada> recusa(const TCabecalho& c, TAcaoEntrada acao, bool baixada)
+{
+    switch (acao) {
+    case TAcaoEntrada::Gravar:
+    case TAcaoEntrada::Baixar:
+        if (baixada)
+            return jaBaixada(c);
+        break;
+    case TAcaoEntrada::Estornar:
+        if (!baixada)
+            return naoBaixada(c);
+        break;
+    case TAcaoEntrada::Excluir:
+        if (baixada)
+            return TAvisoEntrada{QStringLiteral("Nota Fiscal de Nº: ") + c.NOTAFISCAL
+                                     + QStringLiteral(" já foi importada e baixada.") + QStringLiteral("\r")
+                                     + QStringLiteral("Não e possível Excluir este Registro."),
+                                 QStringLiteral("Excluir Registro")};
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TBaixaEntradaNFe::TBaixaEntradaNFe(Connection& aConexao, int aUsuario, QString aNomeUsuario)
+    : FConexao(aConexao), FUsuario(aUsuario), FNomeUsuario(std::move(aNomeUsuario))
+{
+}
+
+bool TBaixaEntradaNFe::NotaJaBaixada(int aFornecedor, int aNota, int aSerie)
+{
+    try {
+        Query q(FConexao, QStringLiteral(" SELECT COUNT(*) AS QTDE FROM COMPRAS  WHERE FORNECEDOR = :FORNEC    AND "
+                                         "ATUALIZADO = 'SIM'    AND NOTAFISCAL = :NOTA    AND SERIE = :SERIE "));
+        q.param(QStringLiteral("FORNEC")).setInteger(aFornecedor);
+        q.param(QStringLiteral("NOTA")).setString(QString::number(aNota));
+        q.param(QStringLiteral("SERIE")).setString(QString::number(aSerie));
+        q.open();
+        return q.field(QStringLiteral("QTDE")).asInteger() > 0;
+    } catch (const std::exception& e) {
+        throw InvalidOperationError(TUtilitarios::TratarErroSQL(QStringLiteral("SQLCheckBaixaNFe"), e));
+    }
+}
+
+bool TBaixaEntradaNFe::CompraBaixada(int aCompra)
+{
+    const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+    return c && NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt());
+}
+
+std::optional<TAvisoEntrada> TBaixaEntradaNFe::Recusa(int aCompra, TAcaoEntrada aAcao)
+{
+    const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+    if (!c)
+        return std::nullopt;
+    return recusa(*c, aAcao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()));
+}
+
+QString TBaixaEntradaNFe::DocumentoMovimento(const QString& aAcao, int aCompra)
+{
+    const QString acao = aAcao.toUpper();
+    if (acao == u"FECHAMENTO")
+        return Format(u"ENTRADA-FECHA-%d", {aCompra});
+    if (acao == u"ESTORNO")
+        return Format(u"ENTRADA-ESTORNO-%d", {aCompra});
+    return Format(u"ENTRADA-%s-%d", {aAcao, aCompra});
+}
+
+Currency TBaixaEntradaNFe::CustoUnitario(Currency aVlUnitario, Currency aFracao)
+{
+    if (aFracao > Currency(0))
+        return Currency::multiplicarDividirABNT(aVlUnitario, Currency(1), aFracao, 4);
+    return aVlUnitario;
+}
+
+TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
+{
+    TResultadoBaixa r;
+    try {
+        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        if (!c)
+            return r;
+        if (auto a = recusa(*c, TAcaoEntrada::Gravar, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        TransactionGuard t(FConexao);
+        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
+        if (!travada)
+            return r;
+        if (auto a = recusa(*c, TAcaoEntrada::Gravar, *travada)) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        struct TItem
+        {
+            int ID;
+            Currency saldo;
+        };
+        QList<TItem> itens;
+        Query q(FConexao, QStringLiteral("SELECT ID, ASSOCIAR_AUTO, PRODUTO, DESCRICAO, QUANTIDADE, QTDE_FRACIONADO "
+                                         "FROM COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID"));
+        q.param(QStringLiteral("C")).setInteger(aCompra);
+        for (q.open(); !q.eof(); q.next()) {
+            if (q.field(QStringLiteral("ASSOCIAR_AUTO")).asString() != u"SIM") {
+                r.Avisos.append({QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
+                                     + q.field(QStringLiteral("PRODUTO")).asString() + QStringLiteral("\r")
+                                     + QStringLiteral("Produto: ") + q.field(QStringLiteral("DESCRICAO")).asString(),
+                                 QStringLiteral("Cadastro de Produto")});
+                return r;
+            }
+            const Currency f = q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency();
+            const Currency qtde = q.field(QStringLiteral("QUANTIDADE")).asCurrency();
+            itens.append({q.field(QStringLiteral("ID")).asInteger(), f > Currency(0) ? qtde * f : qtde});
+        }
+        q.close();
+        if (c->ORIGEM == u"MANUAL") {
+            Query total(FConexao, QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = (SELECT COALESCE(SUM(VL_TOTAL), 0) FROM "
+                                                 "COMPRAS_ITENS WHERE CODIGO = :C) WHERE CODIGO = :C"));
+            total.param(QStringLiteral("C")).setInteger(aCompra);
+            total.execute();
+        }
+        Query saldo(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET QTD_SALDO = :S WHERE ID = :ID"));
+        for (const TItem& i : itens) {
+            saldo.param(QStringLiteral("S")).setCurrency(i.saldo);
+            saldo.param(QStringLiteral("ID")).setInteger(i.ID);
+            saldo.execute();
+        }
+        t.commit();
+        r.Ok = true;
+    } catch (const std::exception& e) {
+        r.Avisos.append({QStringLiteral("Erro ao gravar compra: ") + TClassificacaoErro::Mensagem(e), kTituloErro});
+    }
+    return r;
+}
+
+bool TBaixaEntradaNFe::MovimentarEstoqueEntrada(int aCompra, const QString& aAcao, const QString& aDescricao,
+                                                QList<TAvisoEntrada>& aAvisos)
+{
+    try {
+        Query q(FConexao, QString::fromLatin1(SqlItensEstoque));
+        q.param(QStringLiteral("ID_ENTRADA")).setInteger(aCompra);
+        q.open();
+        if (q.isEmpty()) {
+            aAvisos.append({QStringLiteral("Nenhum item encontrado na entrada!"), QStringLiteral("ATENÇÃO")});
+            return false;
+        }
+        struct TLinha
+        {
+            int produto;
+            Currency quantidade, valor;
+            QString descricao, referencia, lote;
+            TDateTime validade;
+        };
+        QList<TLinha> linhas;
+        for (; !q.eof(); q.next()) {
+            const Field validade = q.field(QStringLiteral("VALIDADE"));
+            linhas.append({q.field(QStringLiteral("IDPRODUTO")).asInteger(), q.field(QStringLiteral("QTD_SALDO")).asCurrency(),
+                           CustoUnitario(q.field(QStringLiteral("VL_UNITARIO")).asCurrency(),
+                                         q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency()),
+                           // The product's description and reference close the row (the item has
+                           // a DESCRICAO of its own).
+                           q.field(q.fieldCount() - 2).asString(), q.field(q.fieldCount() - 1).asString(),
+                           q.field(QStringLiteral("LOTE")).asString(),
+                           validade.isNull() ? TDateTime() : validade.asDateTime()});
+        }
+        q.close();
+        const bool entrada = aAcao.toUpper() == u"FECHAMENTO";
+        const QString documento = DocumentoMovimento(aAcao, aCompra);
+        TEstoqueController estoque(FConexao);
+        int feitos = 0;
+        for (const TLinha& l : linhas) {
+            if (Progresso)
+                Progresso(feitos, static_cast<int>(linhas.size()));
+            if (l.quantidade <= Currency(0))
+                continue;
+            TMovimentacaoEstoque m;
+            m.ProdutoID = l.produto;
+            m.Quantidade = l.quantidade;
+            m.ValorUnitario = l.valor;
+            m.Documento = documento;
+            m.NumeroDocumento = QString::number(aCompra);
+            m.UsuarioID = FUsuario;
+            m.ReferenciaID = aCompra;
+            m.OrigemMovimento = TOrigemMovimento::omCompra;
+            m.Lote = l.lote;
+            m.DataValidade = l.validade;
+            if (entrada) {
+                m.TipoMovimento = TTipoMovimento::tmEntrada;
+                m.SubtipoMovimento = TSubtipoMovimento::stCompra;
+                m.Observacao = Format(u"Entrada NFe - %s - Produto: %s (%s) - Qtd: %.4f - Valor: %.4f - Usuario: %s",
+                                      {aDescricao, l.descricao, l.referencia, l.quantidade, l.valor, FNomeUsuario});
+            } else {
+                m.TipoMovimento = TTipoMovimento::tmSaida;
+                m.SubtipoMovimento = TSubtipoMovimento::stDevolucao;
+                m.Observacao = Format(u"Estorno Entrada NFe - %s - Produto: %s (%s) - Qtd: %.4f - Usuario: %s",
+                                      {aDescricao, l.descricao, l.referencia, l.quantidade, FNomeUsuario});
+            }
+            estoque.MovimentarEstoque(m);
+            ++feitos;
+            Checkpoint::reach(QStringLiteral("entrada.baixa.item"));
+        }
+        if (Progresso)
+            Progresso(static_cast<int>(linhas.size()), static_cast<int>(linhas.size()));
+        return true;
+    } catch (const std::exception& e) {
+        aAvisos.append({Format(u"Erro ao atualizar estoque de entrada: %s", {TClassificacaoErro::Mensagem(e)}), kTituloErro});
+        return false;
+    }
+}
+
+TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
+{
+    TResultadoBaixa r;
+    try {
+        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        if (!c)
+            return r;
+        const TAcaoEntrada acao = aBaixar ? TAcaoEntrada::Baixar : TAcaoEntrada::Estornar;
+        if (auto a = recusa(*c, acao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        Checkpoint::reach(QStringLiteral("entrada.baixa.travar"));
+        TransactionGuard t(FConexao);
+        // The purchase row is this terminal's until the commit: a second terminal posting it
+        // waits here and then finds it posted.
+        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
+        if (!travada)
+            return r;
+        if (auto a = recusa(*c, acao, *travada)) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
+                                                                QStringLiteral("Entrada de mercadoria"), r.Avisos)
+                                    : MovimentarEstoqueEntrada(aCompra, QStringLiteral("ESTORNO"),
+                                                                QStringLiteral("Estorno entrada de mercadoria"), r.Avisos);
+        if (!movido) {
+            // Nothing of this posting stays: the guard rolls the movements back.
+            r.Avisos.append({QStringLiteral("Erro ao atualizar estoque. Operação cancelada."), kTituloErro});
+            return r;
+        }
+        Query sp(FConexao, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
+        sp.param(QStringLiteral("NCOMPRA")).setInteger(aCompra);
+        sp.param(QStringLiteral("ACAO")).setString(aBaixar ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));
+        sp.execute();
+        Checkpoint::reach(QStringLiteral("entrada.baixa.marcar"));
+        t.commit();
+        r.Ok = true;
+        r.Avisos.append({aBaixar ? QStringLiteral("Compra foi baixada.") : QStringLiteral("Compra foi estornada."), QString()});
+    } catch (const std::exception& e) {
+        r.Avisos.append({Format(aBaixar ? u"Erro ao processar compra: %s" : u"Erro ao estornada compra: %s",
+                                {TClassificacaoErro::Mensagem(e)}),
+                         kTituloErro});
+    }
+    return r;
+}
+
+TResultadoBaixa TBaixaEntradaNFe::Confirmar(int aCompra)
+{
+    return Movimentar(aCompra, true);
+}
+
+TResultadoBaixa TBaixaEntradaNFe::Estornar(int aCompra)
+{
+    return Movimentar(aCompra, false);
+}
+
+TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
+{
+    TResultadoBaixa r;
+    try {
+        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        if (!c)
+            return r;
+        if (auto a = recusa(*c, TAcaoEntrada::Excluir, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        TransactionGuard t(FConexao);
+        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
+        if (!travada)
+            return r;
+        if (auto a = recusa(*c, TAcaoEntrada::Excluir, *travada)) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        Query pagas(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND "
+                                             "(COALESCE(QUITADO, 'NAO') <> 'NAO' OR COALESCE(VALOR_PAGO, 0) > 0)"));
+        pagas.param(QStringLiteral("ID")).setInteger(aCompra);
+        pagas.open();
+        if (pagas.field(0).asInteger() > 0) {
+            r.Avisos.append({QString::fromUtf8(MsgParcelasPagas), QStringLiteral("Excluir Registro")});
+            return r;
+        }
+        pagas.close();
+        Query parcelas(FConexao, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND EMPRESA = :EMPRESA"));
+        parcelas.param(QStringLiteral("ID")).setInteger(aCompra);
+        parcelas.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+        parcelas.execute();
+        Checkpoint::reach(QStringLiteral("entrada.excluir.parcelas"));
+        // The items follow by the schema's cascade.
+        Query compra(FConexao, QStringLiteral("DELETE FROM COMPRAS WHERE CODIGO = :ID AND EMPRESA = :EMPRESA"));
+        compra.param(QStringLiteral("ID")).setInteger(aCompra);
+        compra.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+        compra.execute();
+        t.commit();
+        r.Ok = true;
+    } catch (const std::exception& e) {
+        r.Avisos.append({QStringLiteral("Erro ao excluir: ") + TClassificacaoErro::Mensagem(e), QString()});
+    }
+    return r;
+}

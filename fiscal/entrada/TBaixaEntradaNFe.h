@@ -1,0 +1,94 @@
+#pragma once
+
+// What makes an imported purchase effective, and undoes it: "Gravar" checks that every item is
+// matched and computes the quantity each enters in the product's own unit; "Confirmar Comprar"
+// moves the stock in through the stock service and marks the purchase posted; "Estornar" takes
+// it out again; "Excluir" removes a purchase never posted with its payables. Each of the last
+// three is one transaction: the stock movements of every item and the purchase's flag commit
+// together or not at all, and the purchase row is locked first, so two terminals posting one
+// purchase enter its stock once. The window asks the questions; the texts to show come back in
+// order with the result.
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class Connection;
+
+// A text the window shows as an information box, with its title.
+struct TAvisoEntrada
+{
+    QString Texto;
+    QString Titulo;
+    bool operator==(const TAvisoEntrada&) const = default;
+};
+
+struct TResultadoBaixa
+{
+    bool Ok = false;
+    QList<TAvisoEntrada> Avisos;
+};
+
+enum class TAcaoEntrada { Gravar, Baixar, Estornar, Excluir };
+
+class TBaixaEntradaNFe
+{
+public:
+    static constexpr const char* SqlItensEstoque =
+        "SELECT CI.*, P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI INNER JOIN CAD_PRODUTOS P ON P.CODIGO = "
+        "CI.IDPRODUTO WHERE CI.CODIGO = :ID_ENTRADA AND CI.QTD_SALDO > 0 ORDER BY P.DESCRICAO";
+    static constexpr const char* MsgConfirmarBaixa = "Baixar Nfe de Entrada\rConfirma o a baixa da compra?";
+    static constexpr const char* MsgConfirmarEstorno = "Compra | Entrada\rConfirma o estorno da compra?";
+    static constexpr const char* MsgConfirmarExclusao = "Compra | Entrada\rExcluir este registro?";
+    static constexpr const char* MsgParcelasPagas =
+        "Existem parcelas pagas desta compra. Estorne os pagamentos antes de excluir.";
+
+    // The user's id and name go into the stock movements.
+    TBaixaEntradaNFe(Connection& aConexao, int aUsuario, QString aNomeUsuario);
+
+    // A posted purchase with these supplier, number and series exists (any company). A database
+    // failure is logged and raised as "Erro ao verificar NF-e: ...".
+    [[nodiscard]] bool NotaJaBaixada(int aFornecedor, int aNota, int aSerie);
+    // Posted? of the purchase by its header (false when it does not exist).
+    [[nodiscard]] bool CompraBaixada(int aCompra);
+
+    // The refusal of the action by the posted test, before the window asks its question:
+    // posted for Gravar, Baixar and Excluir, not posted for Estornar. Nothing for a purchase that
+    // does not exist or may go on.
+    [[nodiscard]] std::optional<TAvisoEntrada> Recusa(int aCompra, TAcaoEntrada aAcao);
+
+    // "Gravar": refused on a posted purchase and at the first unmatched item; a manual purchase
+    // gets its TOTAL_NF from the items; then every item's QTD_SALDO. Ok: the payables page follows.
+    [[nodiscard]] TResultadoBaixa Gravar(int aCompra);
+    // "Confirmar Comprar" (after the user's yes).
+    [[nodiscard]] TResultadoBaixa Confirmar(int aCompra);
+    // "Estornar" (after the user's yes); the payables stay.
+    [[nodiscard]] TResultadoBaixa Estornar(int aCompra);
+    // "Excluir" (after the user's yes): the purchase of that company, its payables and items;
+    // refused when posted or when a payable is settled or partly paid.
+    [[nodiscard]] TResultadoBaixa Excluir(int aCompra, int aEmpresa);
+
+    // "ENTRADA-FECHA-12", "ENTRADA-ESTORNO-12", "ENTRADA-<action>-12".
+    [[nodiscard]] static QString DocumentoMovimento(const QString& aAcao, int aCompra);
+    // The cost of one unit as it enters: the invoice's unit value divided by the fraction when
+    // the fraction is above 0 (four decimals, NBR 5891), else the unit value.
+    [[nodiscard]] static Currency CustoUnitario(Currency aVlUnitario, Currency aFracao);
+
+    // Called with (done, total) while the items are moved: the window's progress bar.
+    std::function<void(int, int)> Progresso;
+
+private:
+    // The purchase's stock movements on the caller's open transaction; false with the texts
+    // when there is nothing to move or a movement fails.
+    bool MovimentarEstoqueEntrada(int aCompra, const QString& aAcao, const QString& aDescricao,
+                                  QList<TAvisoEntrada>& aAvisos);
+    TResultadoBaixa Movimentar(int aCompra, bool aBaixar);
+
+    Connection& FConexao;
+    int FUsuario = 0;
+    QString FNomeUsuario;
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+// The counter's NFC-e service: turns the sale open in the point-of-sale module into an NFC-e,
+// signs, checks and sends it synchronously, asks the authority and retries with a fresh number
+// on a duplicate, issues it off-line in contingency when the authority cannot be reached, prints
+// the DANFCe and writes the outcome into the sale row.
+//
+// Crash safety: before a document leaves (sent, or printed off-line) its signed XML is saved in
+// the NFC-e folder and the sale row names it (NFE_ARQUIVO, NFE_CHAVEACESSO), committed; STATUS
+// stays 'ABERTO' until the outcome is written back. A sale whose row already names a signed,
+// unconfirmed document of its number gets that same document again instead of a new one. Every
+// write to the sale row goes through the module's QryVenda and commits on its own, so the
+// service must be called with no transaction open.
+//
+// Checkpoints: "nfce.escrita.antes" (file saved, row not written), "nfce.escrita.gravada" (row
+// committed, nothing sent), "nfce.envio.respondido" (the send returned or raised),
+// "nfce.numero.novo" (a retry's number committed), "nfce.retorno.antes" and
+// "nfce.retorno.gravado" (the write-back).
+//
+// UI thread only; the sale screen makes one when it opens and frees it before its module.
+
+#include <memory>
+
+#include <QString>
+
+#include "catalogue/registros/TClienteRecord.h"
+#include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "platform/devices/TFisPosPrinter.h"
+#include "pos/venda/IServicoNFCe.h"
+
+class NotaFiscal;
+class TFisMail;
+class TFisNFe;
+class TFisNFeDANFeESCPOS;
+class TFisNFeDANFCEFR;
+class TGeradorNFCe;
+class TModuloPDV;
+
+class TNFCeService : public IServicoNFCe
+{
+public:
+    // The terminal's receipt-printer settings, read once per service.
+    struct TConfigCache
+    {
+        QString ModeloEscPos;
+        QString PortaEscPos;
+        QString TipoDANFE;
+        bool CacheValido = false;
+    };
+
+    // The service's own code for a document issued off-line.
+    static constexpr int StatusContingencia = 999;
+    static constexpr int MaxTentativas = 3;
+
+    TNFCeService(TModuloPDV& AModuloPDV, ServicosPDV::TTelaVenda ATela);
+    ~TNFCeService() override;
+    TNFCeService(const TNFCeService&) = delete;
+    TNFCeService& operator=(const TNFCeService&) = delete;
+
+    // Issues the NFC-e of the sale open in the module's QryVenda (items in QryVendaItem); the
+    // sale row and the screen already hold the number. True when the authority authorised it or
+    // it was issued off-line. Raises "NFCeEnviar chamado com transação aberta" inside a
+    // transaction; exceptions of the first build of an attempt reach the caller.
+    bool NFCeEnviar(const TVendaFiscalInfo& AVenda) override;
+
+    [[nodiscard]] const TConfigCache& ConfigCache() const { return FConfigCache; }
+    [[nodiscard]] TFisPosPrinter& FisPosPrinter() { return *FFisPosPrinter; }
+    // The customer of the last issue.
+    [[nodiscard]] const Registros::TClienteRecord& Cliente() const { return mCliente; }
+
+    // The engine's status as the wait box shows it under "Enviando NFC-e"; empty closes it.
+    [[nodiscard]] static QString TextoStatus(TStatusFisNFe AStatus);
+
+private:
+    enum class TResultadoEnvio { Autorizada, Consultar, Denegada, Rejeitada, SemResposta, Falha };
+
+    void ImprimirNFCe(bool AViaConsumidor);
+    // ImprimirNFCe with a failure reported through the error event (the issue stands).
+    void ImprimirComAviso();
+    void GravarRetornoNFCe();
+    void ConfigurarImpressora();
+    void FisNFeStatusChange(TFisNFe& ASender);
+    void FisNFeTransmitError(int AHttpError, int AInternalError, bool& ARetentar);
+
+    // Signs, checks and saves document 0, then names it in the sale row (committed).
+    void EscreverAntes();
+    // The document the sale row already names for this number and sale, loaded into the
+    // collection; false when there is none to reuse.
+    bool CarregarDocumentoDaVenda(int ANumero);
+    // Document 0 rebuilt for contingency with the same number and numeric code.
+    void GerarContingencia(int ANumero);
+    // The sale row through the screen's ReabrirTabela and QryVenda, in edit mode.
+    void EditarVenda();
+    void GravarDenegacao(int ACStat, const QString& AXMotivo);
+    void Status(const QString& ATexto);
+    void Erro(const QString& ATexto);
+    [[nodiscard]] NotaFiscal& Nota() const;
+
+    TModuloPDV& FModuloPDV;
+    ServicosPDV::TTelaVenda FTela;
+    Registros::TClienteRecord mCliente;
+    TConfigCache FConfigCache;
+    bool FContigencia = false;
+    TFisNFe& FisNFe;
+    TFisMail& FisMail;
+    std::unique_ptr<TFisPosPrinter> FFisPosPrinter;
+    TFisNFeDANFeESCPOS* FisNFeDANFeESCPOS = nullptr;
+    TFisNFeDANFCEFR* FisNFeDANFCeFortes = nullptr;
+    std::unique_ptr<TGeradorNFCe> FGerador;
+};
+
+// The factory the program installs for the sale screen (ServicosPDV::DefinirFabricaServicoNFCe).
+[[nodiscard]] std::unique_ptr<IServicoNFCe> CriarServicoNFCePDV(TModuloPDV& AModulo, const ServicosPDV::TTelaVenda& ATela);

@@ -1,0 +1,148 @@
+#include "pos/pagamento/TRegistraPgtPDV.h"
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+
+namespace
+{
+// The payment classes cash, debit and credit; store credit and cheque post as credit.
+enum TClasseBandeira
+{
+    cbDinheiro = 0,
+    cbDebito = 1,
+    cbCredito = 2,
+};
+
+QString nomeTerminal() { return SessaoEmpresa ? SessaoEmpresa->TerminalAtual().NOME : QString(); }
+
+TDateTime hoje() { return TDateTime::fromDate(Clock::today()); }
+} // namespace
+
+TRegistraPgtPDV::TRegistraPgtPDV(TdmConexao& conexao) : FConexao(conexao) {}
+
+void TRegistraPgtPDV::DefinirDaSessao(const QString& aNaturezaFiscal, bool aTipoVendaFiscal)
+{
+    FNaturezaFiscal = aNaturezaFiscal;
+    FTipoVendaFiscal = aTipoVendaFiscal;
+    FUsuario.ID = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada()) {
+        const int plano = SessaoEmpresa->DadosEmpresa().PLA_CONTAS_VENDASPADRAO;
+        FParametros.PlanoContas = {plano, plano, plano};
+        FParametros.Empresa.IDBancoPIX = SessaoEmpresa->DadosEmpresa().PIX_IDBANCO;
+    }
+}
+
+bool TRegistraPgtPDV::CarregarVenda(int idVenda)
+{
+    Query q(FConexao.DBConexao,
+            QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, ID_CLIENTE, ID_CAIXA, ID_FORMAPAGTO, VALORDINHEIRO, "
+                           "VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE, VLR_PIX "
+                           "FROM VENDAS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.open();
+    if (q.eof())
+        return false;
+    const auto inteiro = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asInteger(); };
+    const auto valor = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asCurrency(); };
+    FVenda.CODIGO = inteiro("CODIGO");
+    FVenda.NUMERO_NOTAFISCAL = inteiro("NUMERO_NOTAFISCAL");
+    FVenda.ID_CLIENTE = inteiro("ID_CLIENTE");
+    FVenda.ID_CAIXA = inteiro("ID_CAIXA");
+    FVenda.ID_FORMAPAGTO = inteiro("ID_FORMAPAGTO");
+    FVenda.VALORDINHEIRO = valor("VALORDINHEIRO");
+    FVenda.VALORCARTAODEBITO = valor("VALORCARTAODEBITO");
+    FVenda.VALORCARTAOCREDITO = valor("VALORCARTAOCREDITO");
+    FVenda.VALORPRAZO = valor("VALORPRAZO");
+    FVenda.VALORCHEQUE = valor("VALORCHEQUE");
+    FVenda.VLR_PIX = valor("VLR_PIX");
+    return true;
+}
+
+QString TRegistraPgtPDV::Origem() const { return FTipoVendaFiscal ? FNaturezaFiscal : QStringLiteral("PDV"); }
+
+QString TRegistraPgtPDV::historicoCaixa(const QString& tipo) const
+{
+    return QStringLiteral("ORIGEM: %1 | CÓDIGO DA VENDA: %2 | TIPO DE MOVIMENTAÇÃO: %3").arg(Origem()).arg(FVenda.CODIGO).arg(tipo);
+}
+
+void TRegistraPgtPDV::movimentoCaixa(Currency valor, const QString& especie, const QString& tipo, int bandeira,
+                                     int planoConta, const QString& historico)
+{
+    TUtilitarios::SQLInserirControleCaixa(FVenda.CODIGO, FVenda.NUMERO_NOTAFISCAL, FVenda.ID_CLIENTE, nomeTerminal(),
+                                          FUsuario.ID, hoje(), Currency(0), valor, Origem(), especie,
+                                          QStringLiteral("SIM"), planoConta, tipo, QStringLiteral("CREDITO"), historico,
+                                          bandeira, FVenda.ID_CAIXA, FVenda.ID_FORMAPAGTO);
+    Checkpoint::reach(QStringLiteral("pdv.postagem.linha"));
+}
+
+bool TRegistraPgtPDV::RegistrarCaixa()
+{
+    struct Especie
+    {
+        Currency valor;
+        const char* especie;
+        QString tipo;
+        int bandeira;
+        int planoConta;
+    };
+    const TPlanoContas& pc = FParametros.PlanoContas;
+    const Especie especies[] = {
+        {FVenda.VALORDINHEIRO, "DINHEIRO", QStringLiteral("A VISTA"), cbDinheiro, pc.VendaVistaDinheiro},
+        {FVenda.VALORCARTAODEBITO, "C-DEBITO", QStringLiteral("CARTÃO DÉBITO"), cbDebito, pc.VendaVistaDinheiro},
+        {FVenda.VALORCARTAOCREDITO, "C-CREDITO", QStringLiteral("CARTÃO CRÉDITO"), cbCredito, pc.VendaCartaoDebito},
+        {FVenda.VALORPRAZO, "PRAZO", QStringLiteral("A PRAZO"), cbCredito, pc.VendaCartaoDebito},
+        {FVenda.VALORCHEQUE, "CHEQUE", QStringLiteral("CHEQUE"), cbCredito, pc.VendaCartaoDebito},
+    };
+    for (const Especie& e : especies) {
+        if (e.valor > Currency(0))
+            movimentoCaixa(e.valor, QString::fromLatin1(e.especie), e.tipo, e.bandeira, e.planoConta,
+                           historicoCaixa(e.tipo));
+    }
+    return true;
+}
+
+bool TRegistraPgtPDV::RegistrarPIX()
+{
+    if (!(FVenda.VLR_PIX > Currency(0)))
+        return true;
+    const QString historico =
+        QStringLiteral("RECEBIMENTO PIX ORIGEM: %1 | NOTA FISCAL: %2").arg(Origem()).arg(FVenda.NUMERO_NOTAFISCAL);
+    TUtilitarios::SQLInserirValorBanco(hoje(), Currency(0), FVenda.VLR_PIX, QStringLiteral("SIM"),
+                                       FParametros.PlanoContas.VendaPIX, QStringLiteral("CREDITO"), historico,
+                                       QStringLiteral("%1: %2").arg(Origem()).arg(FVenda.CODIGO), nomeTerminal(),
+                                       FParametros.Empresa.IDBancoPIX, FUsuario.ID);
+    Checkpoint::reach(QStringLiteral("pdv.postagem.banco"));
+    movimentoCaixa(FVenda.VLR_PIX, QStringLiteral("PIX"), QStringLiteral("PIX"), cbDinheiro,
+                   FParametros.PlanoContas.VendaCartaoDebito, historico);
+    return true;
+}
+
+bool TRegistraPgtPDV::VendaTemPostagem(int idVenda) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"));
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+bool TRegistraPgtPDV::Postar(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    // The row lock makes posting idempotent: a second attachment posting the same sale waits here
+    // and then fails on the conflict, or finds the movements written.
+    Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
+    trava.param(QStringLiteral("V")).setInteger(idVenda);
+    trava.execute();
+    if (trava.rowsAffected() == 0 || VendaTemPostagem(idVenda) || !CarregarVenda(idVenda))
+        return false;
+    RegistrarCaixa();
+    RegistrarPIX();
+    guarda.commit();
+    return true;
+}

@@ -1,0 +1,349 @@
+// An imported purchase posted to stock, reversed and deleted on the fiscal test shop: the checks
+// before each step and their texts, the quantity and unit cost each item enters, one transaction
+// per posting (a product held by another attachment leaves nothing and the purchase open), and a
+// deletion that never takes a paid payable. The killed and racing postings run on the server
+// fixture through the import driver.
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
+#include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class BaixaEntrada : public TLojaFiscalTeste
+{
+public:
+    // Signed before any test sets its clock.
+    static void SetUpTestSuite() { (void)CompraCompletaAssinadaTeste(); }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        TImportacaoNFeEntrada importacao(dm.DBConexao);
+        const TResultadoImportacao r = importacao.ImportarXml(CompraCompletaAssinadaTeste());
+        ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+        compra = r.CODIGO;
+        Query q(dm.DBConexao, QStringLiteral("SELECT ID FROM COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID"));
+        q.param(QStringLiteral("C")).setInteger(compra);
+        for (q.open(); !q.eof(); q.next())
+            itens.append(q.field(0).asInteger());
+        ASSERT_EQ(itens.size(), 5);
+        // One product per item, named so that the stock query's order is the items' order.
+        for (int i = 0; i < itens.size(); ++i)
+            produtos5.append(inserirProduto({{"DESCRICAO", QStringLiteral("ITEM %1").arg(i + 1)},
+                                             {"REFERENCIA", QStringLiteral("REF%1").arg(i + 1)}}));
+    }
+    void vincular(int quantos = 5)
+    {
+        for (int i = 0; i < quantos; ++i)
+            executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE ID = :ID"),
+                     {{"P", produtos5.at(i)}, {"ID", itens.at(i)}});
+    }
+    // The five products' balances, "|"-joined.
+    QString saldos()
+    {
+        QStringList s;
+        for (int p : produtos5)
+            s << valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}});
+        return s.join(u'|');
+    }
+    // "type quantity unit-value document" of the purchase's movements, in order.
+    QString movimentos()
+    {
+        return valor(QStringLiteral("SELECT LIST(TIPO_MOVIMENTO || ' ' || QUANTIDADE || ' ' || VALOR_UNITARIO || ' ' || "
+                                    "DOCUMENTO, ', ') FROM (SELECT * FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C ORDER BY "
+                                    "ID)"),
+                     {{"C", compra}});
+    }
+    QString atualizado() { return valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}}); }
+    static QString textos(const TResultadoBaixa& r)
+    {
+        QStringList t;
+        for (const TAvisoEntrada& a : r.Avisos)
+            t << a.Titulo + u':' + a.Texto;
+        return t.join(QStringLiteral(" / "));
+    }
+
+    int compra = 0;
+    QList<int> itens;
+    QList<int> produtos5;
+};
+
+// The unit cost of what enters: the invoice's unit value over the fraction.
+TEST(CustoEntrada, UnitValueOverTheFraction)
+{
+    const struct
+    {
+        const char* unitario;
+        const char* fracao;
+        const char* custo;
+    } casos[] = {{"120", "12", "10"}, {"6.5", "12", "0.5417"}, {"10", "0", "10"}, {"4.1234", "3", "1.3745"},
+                 {"0.01", "6", "0.0017"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TBaixaEntradaNFe::CustoUnitario(TestCatalogo::dinheiro(c.unitario), TestCatalogo::dinheiro(c.fracao)),
+                  TestCatalogo::dinheiro(c.custo))
+            << c.unitario << "/" << c.fracao;
+    EXPECT_EQ(TBaixaEntradaNFe::DocumentoMovimento(QStringLiteral("fechamento"), 12), QStringLiteral("ENTRADA-FECHA-12"));
+    EXPECT_EQ(TBaixaEntradaNFe::DocumentoMovimento(QStringLiteral("ESTORNO"), 12), QStringLiteral("ENTRADA-ESTORNO-12"));
+    EXPECT_EQ(TBaixaEntradaNFe::DocumentoMovimento(QStringLiteral("Ajuste"), 12), QStringLiteral("ENTRADA-Ajuste-12"));
+}
+
+// The life of a purchase, step by step: each row acts and checks the stock, the movements, the
+// posted flag, the order's flag and the texts.
+TEST_F(BaixaEntrada, SavePostReverseAndPostAgain)
+{
+    const int pedido = valorInteiro(QStringLiteral("INSERT INTO COMPRA_PEDIDOS (EMPRESA, EFETIVADO) VALUES (1, 'NAO') "
+                                                   "RETURNING CODIGO"));
+    executar(QStringLiteral("UPDATE COMPRAS SET PEDIDOINTERNO = :P WHERE CODIGO = :C"), {{"P", pedido}, {"C", compra}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const QString nf = valor(QStringLiteral("SELECT NOTAFISCAL FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}});
+    const QString fecha = QStringLiteral("ENTRADA-FECHA-%1").arg(compra);
+    const QString estorno = QStringLiteral("ENTRADA-ESTORNO-%1").arg(compra);
+    // Entered: 10, 5, 12 boxes of 12 soft drinks (6,50 a box: 0,5417 a bottle), 24, 1.
+    const QString entrada = QStringLiteral("E 10.0000 10.0000 %1, E 5.0000 4.1234 %1, E 144.0000 0.5417 %1, "
+                                           "E 24.0000 3.2500 %1, E 1.0000 0.0100 %1")
+                                .arg(fecha);
+    const QString saida = QStringLiteral("S 10.0000 10.0000 %1, S 5.0000 4.1234 %1, S 144.0000 0.5417 %1, "
+                                         "S 24.0000 3.2500 %1, S 1.0000 0.0100 %1")
+                              .arg(estorno);
+    const QString baixadaTexto = QStringLiteral("Nota Fiscal:Nota Fiscal de Nº: %1 já foi importada e baixada.").arg(nf);
+
+    struct Passo
+    {
+        const char* nome;
+        std::function<TResultadoBaixa()> acao;
+        bool ok;
+        QString avisos, saldos, movimentos, atualizado, efetivado;
+    };
+    const QList<Passo> passos = {
+        {"SaveStopsAtTheFirstUnmatchedItem", [&] { vincular(3); return baixa.Gravar(compra); }, false,
+         QStringLiteral("Cadastro de Produto:Este Produto não esta Vinculado ao seu cadastro!\rCodigo: FOR-004\r"
+                        "Produto: CERVEJA LATA 350ML"),
+         QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
+        {"PostBeforeSavingFindsNothing", [&] { vincular(); return baixa.Confirmar(compra); }, false,
+         QStringLiteral("ATENÇÃO:Nenhum item encontrado na entrada! / ERRO:Erro ao atualizar estoque. Operação cancelada."),
+         QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
+        {"SaveComputesTheQuantities",
+         [&] {
+             executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 12 WHERE ID = :ID"), {{"ID", itens.at(2)}});
+             return baixa.Gravar(compra);
+         },
+         true, QString(), QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
+        {"PostEntersEveryItemOnce", [&] { return baixa.Confirmar(compra); }, true, QStringLiteral(":Compra foi baixada."),
+         QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
+        {"PostedRefusesASecondPost", [&] { return baixa.Confirmar(compra); }, false, baixadaTexto,
+         QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
+        {"PostedRefusesSave", [&] { return baixa.Gravar(compra); }, false, baixadaTexto, QStringLiteral("10|5|144|24|1"),
+         entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
+        {"PostedRefusesDelete", [&] { return baixa.Excluir(compra, 1); }, false,
+         QStringLiteral("Excluir Registro:Nota Fiscal de Nº: %1 já foi importada e baixada.\rNão e possível Excluir este "
+                        "Registro.")
+             .arg(nf),
+         QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
+        {"ReverseTakesItOut", [&] { return baixa.Estornar(compra); }, true, QStringLiteral(":Compra foi estornada."),
+         QStringLiteral("0|0|0|0|0"), entrada + QStringLiteral(", ") + saida, QStringLiteral("NAO"), QStringLiteral("NAO")},
+        {"OpenRefusesReverse", [&] { return baixa.Estornar(compra); }, false,
+         QStringLiteral(":Nota Fiscal %1 não foi baixada.\r\nNão é possivel fazer estorno.").arg(nf),
+         QStringLiteral("0|0|0|0|0"), entrada + QStringLiteral(", ") + saida, QStringLiteral("NAO"), QStringLiteral("NAO")},
+        {"PostAgainNetsToOneEntry", [&] { return baixa.Confirmar(compra); }, true, QStringLiteral(":Compra foi baixada."),
+         QStringLiteral("10|5|144|24|1"), entrada + QStringLiteral(", ") + saida + QStringLiteral(", ") + entrada,
+         QStringLiteral("SIM"), QStringLiteral("SIM")},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        const TResultadoBaixa r = p.acao();
+        EXPECT_EQ(r.Ok, p.ok);
+        EXPECT_EQ(textos(r), p.avisos);
+        EXPECT_EQ(saldos(), p.saldos);
+        EXPECT_EQ(movimentos(), p.movimentos);
+        EXPECT_EQ(atualizado(), p.atualizado);
+        EXPECT_EQ(valor(QStringLiteral("SELECT EFETIVADO FROM COMPRA_PEDIDOS WHERE CODIGO = :P"), {{"P", pedido}}),
+                  p.efetivado);
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(QTD_SALDO, '|') FROM (SELECT QTD_SALDO FROM COMPRAS_ITENS WHERE CODIGO = "
+                                   ":C ORDER BY ID)"),
+                    {{"C", compra}}),
+              QStringLiteral("10.0000|5.0000|144.0000|24.0000|1.0000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT FIRST 1 OBSERVACAO FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C AND PRODUTO_CODIGO "
+                                   "= :P ORDER BY ID"),
+                    {{"C", compra}, {"P", produtos5.at(2)}}),
+              QStringLiteral("Entrada NFe - Entrada de mercadoria - Produto: ITEM 3 (REF3) - Qtd: 144,0000 - Valor: 0,5417 - "
+                             "Usuario: ANA"));
+}
+
+// A manual purchase takes its total from the items when saved; an imported one keeps the
+// invoice's.
+TEST_F(BaixaEntrada, ManualPurchaseTotalsItsItems)
+{
+    vincular();
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = 1 WHERE CODIGO = :C"), {{"C", compra}});
+    ASSERT_TRUE(baixa.Gravar(compra).Ok);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}}), QStringLiteral("1"));
+    executar(QStringLiteral("UPDATE COMPRAS SET ORIGEM = 'MANUAL' WHERE CODIGO = :C"), {{"C", compra}});
+    ASSERT_TRUE(baixa.Gravar(compra).Ok);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF - (SELECT SUM(VL_TOTAL) FROM COMPRAS_ITENS WHERE CODIGO = :C) FROM "
+                                   "COMPRAS WHERE CODIGO = :C"),
+                    {{"C", compra}}),
+              QStringLiteral("0"));
+}
+
+// Another attachment holds the third product: the posting fails with the stock's text, no
+// movement stays and the purchase is open; once the lock is gone it enters every item once.
+TEST_F(BaixaEntrada, ALockedProductLeavesNoHalfPosting)
+{
+    vincular();
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Gravar(compra).Ok);
+    Connection outra;
+    outra.open(banco.banco().params());
+    Transaction segura(outra);
+    segura.start();
+    Query trava(outra, QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = DESCRICAO WHERE CODIGO = :P"));
+    trava.setTransaction(&segura);
+    trava.param(QStringLiteral("P")).setInteger(produtos5.at(2));
+    trava.execute();
+
+    const TResultadoBaixa r = baixa.Confirmar(compra);
+    EXPECT_FALSE(r.Ok);
+    ASSERT_EQ(r.Avisos.size(), 2);
+    EXPECT_TRUE(r.Avisos.at(0).Texto.startsWith(QStringLiteral("Erro ao atualizar estoque de entrada: ")))
+        << r.Avisos.at(0).Texto.toStdString();
+    EXPECT_EQ(r.Avisos.at(1).Texto, QStringLiteral("Erro ao atualizar estoque. Operação cancelada."));
+    EXPECT_EQ(movimentos(), QString());
+    EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+    EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+
+    segura.rollback();
+    outra.close();
+    ASSERT_TRUE(baixa.Confirmar(compra).Ok);
+    EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+// Deleting an open purchase takes both kinds of payable and the items, and leaves another
+// company's payables; a settled or partly paid payable refuses it.
+TEST_F(BaixaEntrada, DeleteNeverTakesAPaidPayable)
+{
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const QString pagaveis = QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C");
+    // The import wrote one payable per instalment (and the freight's when it knows the carrier).
+    const int parcelas = valorInteiro(pagaveis, {{"C", compra}});
+    ASSERT_GE(parcelas, 3);
+    executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, IDCOMPRA, FORNECEDOR, DOCUMENTO, TIPO, VALOR, VALOR_SALDO, "
+                            "QUITADO, ORIGEM) VALUES (1, :C, 1, 'FRETE-1', 'PAGAR', 30, 30, 'NAO', 'FRETE')"),
+             {{"C", compra}});
+    executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, IDCOMPRA, FORNECEDOR, DOCUMENTO, TIPO, VALOR, VALOR_SALDO, "
+                            "QUITADO, ORIGEM) VALUES (2, :C, 1, 'OUTRA', 'PAGAR', 5, 5, 'NAO', 'COMPRA')"),
+             {{"C", compra}});
+    const struct
+    {
+        const char* nome;
+        const char* pagamento;
+    } pagas[] = {{"Settled", "QUITADO = 'SIM'"}, {"PartlyPaid", "VALOR_PAGO = 10, VALOR_SALDO = VALOR - 10"}};
+    for (const auto& p : pagas) {
+        SCOPED_TRACE(p.nome);
+        executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET %1 WHERE CODIGO = (SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE "
+                                "IDCOMPRA = :C)")
+                     .arg(QString::fromLatin1(p.pagamento)),
+                 {{"C", compra}});
+        const TResultadoBaixa r = baixa.Excluir(compra, 1);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(textos(r), QStringLiteral("Excluir Registro:") + QString::fromUtf8(TBaixaEntradaNFe::MsgParcelasPagas));
+        EXPECT_EQ(valorInteiro(pagaveis, {{"C", compra}}), parcelas + 2);
+        executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'NAO', VALOR_PAGO = 0, VALOR_SALDO = VALOR WHERE "
+                                "IDCOMPRA = :C"),
+                 {{"C", compra}});
+    }
+    // Another company's payable on this purchase holds it: nothing goes.
+    TResultadoBaixa r = baixa.Excluir(compra, 1);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(textos(r).startsWith(QStringLiteral(":Erro ao excluir: "))) << textos(r).toStdString();
+    EXPECT_EQ(valorInteiro(pagaveis, {{"C", compra}}), parcelas + 2);
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET IDCOMPRA = NULL WHERE EMPRESA = 2"));
+    r = baixa.Excluir(compra, 1);
+    EXPECT_TRUE(r.Ok) << textos(r).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C) || '/' || (SELECT COUNT(*) "
+                                   "FROM COMPRAS_ITENS WHERE CODIGO = :C) || '/' || (SELECT LIST(EMPRESA || DOCUMENTO) "
+                                   "FROM FIN_CTAPAGAR) FROM RDB$DATABASE"),
+                    {{"C", compra}}),
+              QStringLiteral("0/0/2OUTRA"));
+}
+
+class ServidorBaixaEntrada : public BaixaEntrada
+{
+protected:
+    void SetUp() override
+    {
+        BaixaEntrada::SetUp();
+        vincular();
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        ASSERT_TRUE(baixa.Gravar(compra).Ok);
+        const QString nome =
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + QStringLiteral(".fdb");
+        FParams = levarAoServidor(QStringLiteral("baixa-") + nome);
+        if (!FParams)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+    }
+    QStringList postar(const QString& parada = QString())
+    {
+        QStringList args{QStringLiteral("--baixar"), QString::number(compra)};
+        if (!parada.isEmpty())
+            args << QStringLiteral("--parar-em") << parada;
+        return args;
+    }
+
+    std::optional<ConnectionParams> FParams;
+};
+
+// Killed at each step, the posting leaves no movement and the purchase open; run again it enters
+// every item once.
+TEST_F(ServidorBaixaEntrada, KilledPostingLeavesNothing)
+{
+    for (const char* passo : {"entrada.baixa.item", "entrada.baixa.marcar"}) {
+        SCOPED_TRACE(passo);
+        ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QString::fromLatin1(passo)));
+        ASSERT_TRUE(d.esperarParada(QString::fromLatin1(passo))) << d.erros().toStdString();
+        d.matar();
+        EXPECT_EQ(movimentos(), QString());
+        EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+        EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+    }
+    ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar());
+    EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("BAIXADA")}) << d.erros().toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+// Two users post the same purchase at once: the second waits for the first's purchase row and is
+// refused; the stock enters once.
+TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
+{
+    ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << primeiro.erros().toStdString();
+    ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.travar")));
+    ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.baixa.travar"))) << segundo.erros().toStdString();
+    segundo.continuar();
+    primeiro.continuar();
+    const QStringList a = primeiro.terminar();
+    const QStringList b = segundo.terminar();
+    EXPECT_EQ(a, QStringList{QStringLiteral("BAIXADA")}) << primeiro.erros().toStdString();
+    ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
+    EXPECT_TRUE(b.at(0).startsWith(QStringLiteral("RECUSADA "))) << b.at(0).toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", compra}}), 5);
+    EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+} // namespace

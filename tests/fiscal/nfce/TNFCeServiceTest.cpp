@@ -1,0 +1,373 @@
+// The counter's NFC-e service on the fiscal test shop against the simulated authority over TLS:
+// each road of an issue (authorised, duplicate then found, duplicates to the end, rejection,
+// denial sent and found, off-line from the start, every kind of lost answer, bad calls, the
+// customer, both printouts, a printer failure) with the sale's columns, the numbers taken, the
+// events, the wait box, the final box, what was printed, the files and the ledger.
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TUtilitarios.h"
+#include "fiscal/danfe/FabricaDANFCe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/nfce/TNFCeService.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/devices/EscPosCommands.h"
+#include "platform/money/Checkpoint.h"
+#include "pos/TModuloPDV.h"
+#include "tests/fiscal/emissao/VendasFiscaisTeste.h"
+#include "tests/support/EscPosDecoder.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/LocalListener.h"
+#include "tests/support/RecordingPresenter.h"
+#include "tests/support/RespostasAutorizacaoTeste.h"
+#include "tests/support/RecordingPreviewer.h"
+#include "tests/support/TAutoridadeSimulada.h"
+#include "tests/support/TelaVendaTeste.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+using Q = TAutoridadeSimulada::TQueda;
+
+class ServicoNFCe : public VendasFiscaisTeste
+{
+public:
+    void preparar()
+    {
+        montar(1);
+        TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
+        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        pdv = std::make_unique<TModuloPDV>(dm);
+        TTelaVendaTeste::PrepararEngine(*pdv, TestPki::instance().caPem());
+        pdv->FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
+        if (auto* r = dynamic_cast<TFisNFeDANFeRelatorio*>(pdv->FisNFeDANFCeFortes1()))
+            r->MostrarPreview = true;
+        tela = std::make_unique<TTelaVendaTeste>(*pdv, QStringLiteral("CAIXA-01"));
+        simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
+                           {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
+        TTelaVendaTeste::ApontarInternet(sefaz().port());
+    }
+    using VendasFiscaisTeste::sefaz;
+    void pararImpressora()
+    {
+        terminalDanfe("PDV");
+        impressora().refuse();
+    }
+    void terminalDanfe(const char* tipo)
+    {
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = :T WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
+                 {{"T", QString::fromLatin1(tipo)}});
+        SessaoEmpresa->DefinirEmpresaAtiva(1);
+        SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    }
+    // A concluded sale of the terminal (the earlier ones closed) with its NFC-e number taken as
+    // the sale screen takes it; open in the module.
+    int venda(const Colunas& colunas = {})
+    {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE STATUS = 'ABERTO'"));
+        Colunas linha = {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
+                         {QStringLiteral("NOME_TERMINAL"), QStringLiteral("CAIXA-01")}, {QStringLiteral("CFOP"), 5102},
+                         {QStringLiteral("VALORDINHEIRO"), moeda("21")}, {QStringLiteral("TIPO_NF"), QStringLiteral("NFCE")},
+                         {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}};
+        linha << colunas;
+        const int v = inserir(QStringLiteral("VENDAS"), linha, QStringLiteral("CODIGO")).toInt();
+        inserir(QStringLiteral("VENDAS_ITENS"),
+                {{QStringLiteral("CODIGO"), v}, {QStringLiteral("ITEM"), 1}, {QStringLiteral("EMPRESA"), 1},
+                 {QStringLiteral("ID_PRODUTO"), simples}, {QStringLiteral("DESCRICAO"), QStringLiteral("ITEM 1")},
+                 {QStringLiteral("UND"), QStringLiteral("UN")}, {QStringLiteral("NCM"), QStringLiteral("22030000")},
+                 {QStringLiteral("CFOP"), 5102}, {QStringLiteral("QUANTIDADE"), moeda("2")},
+                 {QStringLiteral("VLR_UNIT"), moeda("10.50")}, {QStringLiteral("VLR_DESCONTO"), moeda("0")},
+                 {QStringLiteral("VLR_TOTAL"), moeda("21")}});
+        const int numero = TUtilitarios::GetNumeroNFCe(1);
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"), {{"N", numero}, {"V", v}});
+        tela->mNumeroNFCe = numero;
+        tela->Abrir(v);
+        return v;
+    }
+    TVendaFiscalInfo info(int v, int cliente = 0, const QString& documento = {}) const
+    {
+        TVendaFiscalInfo i;
+        i.IDVenda = v;
+        i.NumeroNotaFiscal = tela->mNumeroNFCe;
+        i.TipoVendaFiscal = true;
+        i.NaturezaFiscal = QStringLiteral("NFCE");
+        i.IDCliente = cliente;
+        i.CPFCNPJCliente = documento;
+        return i;
+    }
+    std::unique_ptr<TNFCeService> servico()
+    {
+        auto s = std::make_unique<TNFCeService>(*pdv, tela->Tela());
+        erros.clear();
+        sucessos.clear();
+        s->OnNFCeError = [this](const QString& t) { erros << t; };
+        s->OnNFCeSuccess = [this](const QString& t) { sucessos << t; };
+        return s;
+    }
+    QString coluna(int v, const char* nome)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :V").arg(QString::fromLatin1(nome)), {{"V", v}});
+    }
+    int sequencia() { return valorInteiro(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
+    // The saved document passes xmlsec1 with the test root.
+    static void verificarAssinatura(const QString& arquivo)
+    {
+        const ToolResult r = runTool(QStringLiteral("xmlsec1"),
+                                     {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
+                                      QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
+                                      arquivo});
+        EXPECT_TRUE(r.ok()) << arquivo.toStdString() << ": " << r.errors.constData();
+    }
+
+    std::unique_ptr<TAutoridadeSimulada> autoridade;
+    std::unique_ptr<TModuloPDV> pdv;
+    std::unique_ptr<TTelaVendaTeste> tela;
+    int simples = 0;
+    QStringList erros;
+    QStringList sucessos;
+};
+
+// One row per road of an issue.
+struct Caso
+{
+    const char* nome;
+    std::function<void(ServicoNFCe&, int numero)> roteiro;
+    bool resultado;
+    const char* status;
+    const char* transmitido;
+    int numerosTomados;        // by the service, after the screen's
+    QStringList erros;         // the error events, each a prefix
+    QString caixa;             // the final box's text ("" none)
+    bool impresso;
+    bool contingencia;         // tpEmis 9 in the document and the row
+    int cStatLivro;            // the ledger's state of the on-line key of the first number (0 absent)
+    int codigo;                // NFE_SITUACAOCODIGO
+};
+
+TEST_F(ServicoNFCe, EachRoadOfAnIssue)
+{
+    preparar();
+    RecordingPresenter apresentador;
+    RecordingPreviewer previa;
+    const QString falhaEnvio = QStringLiteral("Erro na transmissão da NFC-e: HTTP ");
+    const QString semTentativas = QStringLiteral(
+        "Não foi possível processar a NFC-e após várias tentativas.\r\nVerifique a conexão com a internet e tente novamente.");
+    const QString tenteNovamente = QStringLiteral("Erro ao processar NFC-e.\r\nTente novamente.");
+    // The authority receives the document from elsewhere just before the service sends it.
+    // With `depois`, the service's own send is then answered that code.
+    auto recebidaAntes = [](ServicoNFCe& t, int depois) {
+        Checkpoint::setHandler([&t, depois](const QString& passo) {
+            if (passo != QStringLiteral("nfce.escrita.gravada"))
+                return;
+            TFisNFe& nfe = t.pdv->FisNFe1();
+            ScriptedSefaz& sefaz = t.sefaz();
+            const int codigo = depois;
+            Checkpoint::setHandler({}); // destroys this closure: only locals from here on
+            try {
+                (void)nfe.Enviar(QStringLiteral("1"), false, true, false);
+            } catch (const std::exception&) {
+                // A denial raises: the ledger keeps it.
+            }
+            if (codigo) {
+                // The service's send is answered that code whatever the ledger holds.
+                ScriptedSefaz::Resposta r;
+                r.gerar = [codigo](const ScriptedSefaz::Pedido& p) {
+                    return RespostasAutorizacaoTeste::RetEnviNFeSincrono(QString::fromUtf8(p.mensagem), codigo).toUtf8();
+                };
+                sefaz.enfileirar(QStringLiteral("NfeAutorizacao"), r);
+            }
+        });
+    };
+    auto jaRecebida = [recebidaAntes](ServicoNFCe& t, int) { recebidaAntes(t, 0); };
+    const QList<Caso> casos = {
+        {"autorizada", nullptr, true, "TRANSMITIDO", "SIM", 0, {}, {}, true, false, 100, 100},
+        {"204 e situação 100", jaRecebida, true, "TRANSMITIDO", "SIM", 0, {}, {}, true, false, 100, 100},
+        {"539 três vezes", [](ServicoNFCe& t, int) { t.autoridade->roteirizarProximos(539, 3, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso")); },
+         false, "ABERTO", "NAO", 2, {}, semTentativas, false, false, 0, 0},
+        {"rejeição 225", [](ServicoNFCe& t, int) { t.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeição: Falha no Schema XML do lote de NFe")); },
+         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 225 - Rejeição: Falha no Schema XML")}, tenteNovamente, false, false, 0, 0},
+        {"denegada no envio", [](ServicoNFCe& t, int n) { t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário")); },
+         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
+        {"denegada na consulta", [recebidaAntes](ServicoNFCe& t, int n) {
+             t.autoridade->roteirizarNumero(n, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
+             recebidaAntes(t, 204);
+         },
+         false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
+        {"sem internet", [](ServicoNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); },
+         true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
+        {"conexão recusada", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::ConexaoRecusada); },
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
+        {"HTTP 500", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::Http500); },
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
+        {"falha de TLS", [](ServicoNFCe& t, int) {
+             t.pdv->FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caNaoConfiavelPem());
+         },
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
+        {"tempo esgotado", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::Atraso, -1, 3000); },
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 100, 0},
+        {"queda após a leitura", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::ConexaoDerrubada); },
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 100, 0},
+        {"impressora parada", [](ServicoNFCe& t, int) { t.pararImpressora(); },
+         true, "TRANSMITIDO", "SIM", 0, {QString()}, {}, false, false, 100, 100},
+    };
+
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = venda();
+        const int numero = tela->mNumeroNFCe;
+        const int antes = sequencia();
+        if (caso.roteiro)
+            caso.roteiro(*this, numero);
+        auto s = servico();
+        apresentador.clear();
+        previa.clear();
+        const int trabalhos = impressora().connectionCount();
+
+        EXPECT_EQ(s->NFCeEnviar(info(v)), caso.resultado);
+        Checkpoint::setHandler({});
+        autoridade->restabelecer();
+        TTelaVendaTeste::ApontarInternet(sefaz().port());
+        pdv->FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caPem());
+
+        EXPECT_EQ(coluna(v, "STATUS"), QString::fromLatin1(caso.status));
+        EXPECT_EQ(coluna(v, "NFE_TRANSMITIDO"), QString::fromLatin1(caso.transmitido));
+        EXPECT_EQ(sequencia() - antes, caso.numerosTomados);
+        EXPECT_EQ(coluna(v, "NUMERO_NOTAFISCAL").toInt(), numero + caso.numerosTomados);
+        EXPECT_EQ(tela->mNumeroNFCe, numero + caso.numerosTomados);
+        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO").toInt(), caso.codigo);
+        ASSERT_EQ(erros.size(), caso.erros.size()) << erros.join(u'|').toStdString();
+        for (int i = 0; i < erros.size(); ++i)
+            EXPECT_TRUE(erros.at(i).startsWith(caso.erros.at(i))) << erros.at(i).toStdString();
+        const QList<RecordingPresenter::Call> caixas = apresentador.messages();
+        if (caso.caixa.isEmpty()) {
+            EXPECT_TRUE(caixas.isEmpty());
+        } else {
+            ASSERT_EQ(caixas.size(), 1);
+            // The box names the operator first.
+            EXPECT_TRUE(caixas.at(0).text.endsWith(caso.caixa)) << caixas.at(0).text.toStdString();
+        }
+        EXPECT_EQ(apresentador.waitBoxVisible(), caso.resultado);
+        if (caso.resultado)
+            EXPECT_EQ(apresentador.waitBoxText(), QStringLiteral("Documento processado com sucesso!"));
+        EXPECT_EQ(sucessos.size(), caso.resultado ? 1 : 0);
+        const bool imprimiu = !previa.shown().isEmpty() || impressora().connectionCount() > trabalhos;
+        EXPECT_EQ(imprimiu, caso.impresso);
+
+        // The file the row names holds the document the ledger and the row agree on.
+        const QString arquivo = coluna(v, "NFE_ARQUIVO");
+        const QString chave = coluna(v, "NFE_CHAVEACESSO");
+        ASSERT_FALSE(arquivo.isEmpty());
+        EXPECT_TRUE(arquivo.endsWith(chave + QStringLiteral("-nfe.xml"))) << arquivo.toStdString();
+        TNotasFiscais lida(pdv->FisNFe1());
+        ASSERT_TRUE(lida.LoadFromFile(arquivo));
+        const TNFe& nfe = lida.Items(0).NFe();
+        EXPECT_EQ(nfe.Ide.nNF, numero + caso.numerosTomados);
+        EXPECT_EQ(nfe.Ide.tpEmis == TFisTipoEmissao::teOffLine, caso.contingencia);
+        verificarAssinatura(arquivo);
+        if (caso.contingencia) {
+            EXPECT_EQ(nfe.Ide.xJust, QStringLiteral("ERRO ACESSO WEBSERVICE"));
+            EXPECT_TRUE(coluna(v, "NFE_PROTOCOLOUSO").isEmpty());
+            EXPECT_TRUE(coluna(v, "NFE_RECIBO").isEmpty());
+            EXPECT_FALSE(autoridade->documento(chave).has_value());
+        }
+        if (caso.resultado && !caso.contingencia) {
+            const auto doc = autoridade->documento(chave);
+            ASSERT_TRUE(doc.has_value());
+            EXPECT_EQ(coluna(v, "NFE_PROTOCOLOUSO"), doc->nProt);
+        }
+        // The on-line document of the first number, as the authority holds it.
+        const auto online = autoridade->documento(QString::fromLatin1(TestPki::CNPJ), 65, SERIE_NFCE, numero);
+        EXPECT_EQ(online ? online->cStat : 0, caso.cStatLivro);
+        if (online && caso.contingencia) {
+            // Same number and numeric code: the keys differ only in tpEmis and the check digit.
+            EXPECT_EQ(online->chave.left(34), chave.left(34));
+            EXPECT_EQ(online->chave.mid(35, 8), chave.mid(35, 8));
+            EXPECT_EQ(online->chave.at(34), u'1');
+            EXPECT_EQ(chave.at(34), u'9');
+        }
+    }
+}
+
+// Calls the service refuses, and the customer of the document.
+TEST_F(ServicoNFCe, RefusalsAndTheCustomer)
+{
+    preparar();
+    RecordingPresenter apresentador;
+    RecordingPreviewer previa;
+    TTelaVendaTeste::ApontarInternet(0);
+    const int v = venda();
+    auto s = servico();
+    TVendaFiscalInfo i = info(v);
+    i.TipoVendaFiscal = false;
+    EXPECT_FALSE(s->NFCeEnviar(i));
+    i = info(v);
+    i.NaturezaFiscal = QStringLiteral("PDV");
+    EXPECT_FALSE(s->NFCeEnviar(i));
+    EXPECT_EQ(erros, QStringList({QStringLiteral("Venda não é fiscal"), QStringLiteral("Natureza fiscal não é NFC-e")}));
+    EXPECT_TRUE(coluna(v, "NFE_ARQUIVO").isEmpty());
+    EXPECT_TRUE(apresentador.messages().isEmpty());
+
+    dm.IniciarTransacao();
+    try {
+        (void)s->NFCeEnviar(info(v));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "NFCeEnviar chamado com transação aberta");
+    }
+    dm.CancelarTransacao();
+
+    // Customer by id, by document, and the default customer 1.
+    const QString cpf = valor(QStringLiteral("SELECT CPF_CNPJ FROM CAD_CLIENTES WHERE CODIGO = :C"), {{"C", cliente()}});
+    struct Cliente
+    {
+        int id;
+        QString documento;
+        int esperado;
+    };
+    for (const Cliente& c : {Cliente{cliente(), {}, cliente()}, Cliente{0, cpf, cliente()}, Cliente{0, {}, 1}}) {
+        const int w = venda();
+        auto servicoCliente = servico();
+        EXPECT_TRUE(servicoCliente->NFCeEnviar(info(w, c.id, c.documento)));
+        EXPECT_EQ(servicoCliente->Cliente().IDCliente, c.esperado);
+    }
+}
+
+// "PDV" prints the ESC/POS DANFCe and feeds 3 lines; another value prints the report.
+TEST_F(ServicoNFCe, TheTwoPrintouts)
+{
+    preparar();
+    RecordingPresenter apresentador;
+    RecordingPreviewer previa;
+    terminalDanfe("PDV");
+    {
+        const int v = venda();
+        auto s = servico();
+        ASSERT_TRUE(s->NFCeEnviar(info(v))) << erros.join(u'|').toStdString();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+        EXPECT_EQ(s->ConfigCache().TipoDANFE, QStringLiteral("PDV"));
+        const EscPosDecoder danfce(impressora().waitForJob());
+        EXPECT_TRUE(danfce.lines().join(u'\n').contains(QStringLiteral("Via Consumidor"))) << danfce.lines().join(u'\n').toStdString();
+        ASSERT_EQ(danfce.qrCodes().size(), 1);
+        EXPECT_EQ(QString::fromUtf8(danfce.qrCodes().at(0).data), pdv->FisNFe1().NotasFiscais().Items(0).NFe().infNFeSupl.qrCode);
+        EXPECT_EQ(impressora().waitForJob(), EscPos::feedLines(3));
+        EXPECT_TRUE(previa.shown().isEmpty());
+    }
+    terminalDanfe("A4");
+    {
+        const int v = venda();
+        auto s = servico();
+        ASSERT_TRUE(s->NFCeEnviar(info(v)));
+        ASSERT_EQ(previa.shown().size(), 1);
+        EXPECT_TRUE(previa.shown().at(0).text().contains(QStringLiteral("Via Consumidor")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The final transaction of a sale on a real database: one table of sales to what it leaves (status,
+// shift, movements, customer, order), concluding twice, a failure at each of its steps leaving
+// nothing, and the recovery of concluded sales without movements.
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "platform/money/Checkpoint.h"
+#include "pos/venda/TConclusaoVenda.h"
+#include "tests/pos/pagamento/PagamentoTeste.h"
+
+namespace {
+
+class ConclusaoVenda : public PagamentoTeste
+{
+protected:
+    void SetUp() override
+    {
+        PagamentoTeste::SetUp();
+        conta(1, "100");
+        caixa = turno("50");
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :C, ID_FORMAPAGTO = :F, TIPO_NF = 'PDV', OPERACAO = 'SAIDA', "
+                                "VALORRECEBIDO = 100, VALORDINHEIRO = 60, VLR_PIX = 40, ID_CLIENTE = NULL WHERE CODIGO = :V"),
+                 {{"C", caixa}, {"F", formaDebito}, {"V", venda}});
+    }
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        PagamentoTeste::TearDown();
+    }
+    TConclusaoVenda conclusao(bool fiscal)
+    {
+        TConclusaoVenda c(dm);
+        c.Registro.FNaturezaFiscal = QStringLiteral("NFCE");
+        c.Registro.FTipoVendaFiscal = fiscal;
+        c.Registro.FUsuario.ID = 7;
+        c.Registro.FParametros.PlanoContas = {3, 3, 3};
+        c.Registro.FParametros.Empresa.IDBancoPIX = 1;
+        return c;
+    }
+    int pedido(const char* status)
+    {
+        Query q(dm.DBConexao, QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, STATUS) VALUES (1, :S) RETURNING CODIGO"));
+        q.param(QStringLiteral("S")).setString(QString::fromLatin1(status));
+        q.execute();
+        return q.field(0).asInteger();
+    }
+    // STATUS, NFE_TRANSMITIDO, ID_CAIXA, ID_CLIENTE, CLIENTE_CPFCNPJ of the sale; the order's
+    // STATUS; the sale's cash movements and their sum; the bank rows; the PIX account's balance.
+    QString estado(int idPedido)
+    {
+        return linhas(QStringLiteral("SELECT V.STATUS, V.NFE_TRANSMITIDO, IIF(V.ID_CAIXA = :C, 'TURNO', V.ID_CAIXA), "
+                                     "V.ID_CLIENTE, V.CLIENTE_CPFCNPJ, (SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P), "
+                                     "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO), "
+                                     "(SELECT SUM(M.VLR_CREDITO) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO "
+                                     "AND M.ID_CAIXA = V.ID_CAIXA), "
+                                     "(SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO), "
+                                     "(SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1) FROM VENDAS V WHERE V.CODIGO = :V"),
+                      {{"C", caixa}, {"P", idPedido}, {"V", venda}})
+            .join(u'\n');
+    }
+
+    int caixa = 0;
+};
+
+struct CasoFinal
+{
+    const char* nome;
+    bool fiscal;
+    const char* status;          // the sale's STATUS before
+    const char* statusPedido;    // the linked order's, or nullptr for none
+    bool turnoFechado;           // the sale's shift closed, another one open (the last case)
+    int cliente;
+    const char* documento;
+    const char* esperado;        // estado() after; %T is the other shift
+};
+
+const CasoFinal kFinais[] = {
+    {"NaoFiscal", false, "ABERTO", nullptr, false, 0, "", "FATURADO|NAO|TURNO||||2|100|1|140"},
+    {"FiscalTransmitida", true, "TRANSMITIDO", nullptr, false, 0, "", "TRANSMITIDO||TURNO||||2|100|1|140"},
+    {"Contingencia", true, "CONTIGENCIA", nullptr, false, 0, "", "CONTIGENCIA||TURNO||||2|100|1|140"},
+    {"ClienteIdentificado", false, "ABERTO", nullptr, false, 50, "52998224725",
+     "FATURADO|NAO|TURNO|50|52998224725||2|100|1|140"},
+    {"ClienteSemDocumento", false, "ABERTO", nullptr, false, 50, "", "FATURADO|NAO|TURNO||||2|100|1|140"},
+    {"PedidoAberto", false, "ABERTO", "ABERTO", false, 0, "", "FATURADO|NAO|TURNO|||FATURADO|2|100|1|140"},
+    {"PedidoCancelado", false, "ABERTO", "CANCELADO", false, 0, "", "FATURADO|NAO|TURNO|||CANCELADO|2|100|1|140"},
+    {"TurnoFechado", true, "TRANSMITIDO", nullptr, true, 0, "", "TRANSMITIDO||%T||||2|100|1|140"},
+};
+
+} // namespace
+
+TEST_F(ConclusaoVenda, EachSaleLeavesItsFinalState)
+{
+    for (const CasoFinal& caso : kFinais) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO WHERE ID_VENDA IS NOT NULL"));
+        executar(QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO"));
+        executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = 100 WHERE CODIGO = 1"));
+        const int idPedido = caso.statusPedido ? pedido(caso.statusPedido) : 0;
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = NULL, ID_CAIXA = :C, ID_PEDIDO = :P, "
+                                "ID_CLIENTE = NULL, CLIENTE_CPFCNPJ = NULL WHERE CODIGO = :V"),
+                 {{"S", QString::fromLatin1(caso.status)}, {"C", caixa},
+                  {"P", idPedido ? QVariant(idPedido) : QVariant()}, {"V", venda}});
+        int aberto = caixa;
+        if (caso.turnoFechado) {
+            executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixa}});
+            aberto = turno("0");
+        }
+        TConclusaoVenda c = conclusao(caso.fiscal);
+        EXPECT_EQ(c.Finalizar(venda, aberto, caso.cliente, QString::fromLatin1(caso.documento)),
+                  TConclusaoVenda::TFinal::Concluida);
+        EXPECT_EQ(estado(idPedido), QString::fromLatin1(caso.esperado).replace(QStringLiteral("%T"), QString::number(aberto)));
+        // Once concluded, a second call writes nothing.
+        EXPECT_EQ(c.Finalizar(venda, aberto), TConclusaoVenda::TFinal::JaConcluida);
+        EXPECT_EQ(estado(idPedido), QString::fromLatin1(caso.esperado).replace(QStringLiteral("%T"), QString::number(aberto)));
+    }
+    // The order left cancelled is logged; an unknown sale writes nothing.
+    EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("Acao:PDV_PEDIDO_NAO_ABERTO")).size(), 1);
+    EXPECT_EQ(conclusao(false).Finalizar(venda + 1000, caixa), TConclusaoVenda::TFinal::Inexistente);
+}
+
+TEST_F(ConclusaoVenda, AFailureAtAnyStepLeavesTheSaleOpenAndUnposted)
+{
+    const int idPedido = pedido("ABERTO");
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P WHERE CODIGO = :V"), {{"P", idPedido}, {"V", venda}});
+    const QString antes = estado(idPedido);
+    ASSERT_EQ(antes, QStringLiteral("ABERTO||TURNO|||ABERTO|0||0|100"));
+    for (const char* passo : {"pdv.postagem.linha", "pdv.postagem.banco", "pdv.final.antes_commit"}) {
+        SCOPED_TRACE(passo);
+        Checkpoint::setHandler([passo](const QString& p) {
+            if (p == QString::fromLatin1(passo))
+                throw std::runtime_error("falha simulada");
+        });
+        EXPECT_THROW((void)conclusao(false).Finalizar(venda, caixa, 50, QStringLiteral("52998224725")), std::runtime_error);
+        Checkpoint::setHandler({});
+        EXPECT_EQ(estado(idPedido), antes);
+    }
+    EXPECT_EQ(conclusao(false).Finalizar(venda, caixa, 50, QStringLiteral("52998224725")),
+              TConclusaoVenda::TFinal::Concluida);
+    EXPECT_EQ(estado(idPedido), QStringLiteral("FATURADO|NAO|TURNO|50|52998224725|FATURADO|2|100|1|140"));
+}
+
+TEST_F(ConclusaoVenda, RecoveryPostsConcludedSalesWithoutMovements)
+{
+    // The fixture's sale concluded on a non-fiscal terminal, an open sale with a stored payment,
+    // and an NFC-e of another terminal on the same shift.
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', VALORRECEBIDO = 80, VALORDINHEIRO = 80, VLR_PIX = 0 "
+                            "WHERE CODIGO = :V"),
+             {{"V", venda}});
+    const int aberta = inserirVenda();
+    const int outra = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 10, "
+                            "VALORDINHEIRO = 10, ID_CAIXA = :C WHERE CODIGO = :V"),
+             {{"C", caixa}, {"V", aberta}});
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', TIPO_NF = 'NFCE', OPERACAO = 'SAIDA', "
+                            "NOME_TERMINAL = 'CAIXA-02', VALORRECEBIDO = 5, VLR_PIX = 5, ID_CAIXA = :C "
+                            "WHERE CODIGO = :V"),
+             {{"C", caixa}, {"V", outra}});
+    const QString sql = QStringLiteral("SELECT ID_VENDA, ESPECIE, VLR_CREDITO, HISTORICO FROM CAIXA_MOVIMENTO "
+                                       "WHERE ID_VENDA IS NOT NULL ORDER BY CODIGO");
+
+    TConclusaoVenda c = conclusao(false);
+    EXPECT_EQ(c.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0, caixa), 1);
+    EXPECT_EQ(linhas(sql), QStringList{QStringLiteral("%1|DINHEIRO|80|ORIGEM: PDV | CÓDIGO DA VENDA: %1 | TIPO DE "
+                                                      "MOVIMENTAÇÃO: A VISTA").arg(venda)});
+    EXPECT_EQ(c.RegistrarPagamentosPendentes(QString(), caixa, 0), 1);
+    EXPECT_EQ(linhas(sql).size(), 2);
+    EXPECT_EQ(linhas(sql).last(),
+              QStringLiteral("%1|PIX|5|RECEBIMENTO PIX ORIGEM: NFCE | NOTA FISCAL: 0").arg(outra));
+    // Nothing left: a second pass posts nothing; the open sale never gets a row.
+    EXPECT_EQ(c.RegistrarPagamentosPendentes(QString(), caixa, 0), 0);
+    EXPECT_EQ(c.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0, caixa), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", aberta}}), 0);
+    EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("[WARN]")).filter(QStringLiteral("Acao:PDV_POSTAGEM_RECUPERADA")).size(), 2);
+
+    // A concluded sale of a shift closed since is recovered into the operator's open shift.
+    const int tardia = inserirVenda();
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 9, "
+                            "VALORDINHEIRO = 9, ID_CAIXA = :C WHERE CODIGO = :V"),
+             {{"C", caixa}, {"V", tardia}});
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixa}});
+    const int novo = turno("0");
+    EXPECT_EQ(c.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0, novo), 1);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT V.ID_CAIXA, M.ID_CAIXA, M.VLR_CREDITO FROM VENDAS V JOIN CAIXA_MOVIMENTO M "
+                                    "ON M.ID_VENDA = V.CODIGO WHERE V.CODIGO = :V"),
+                     {{"V", tardia}}),
+              QStringList{QStringLiteral("%1|%1|9").arg(novo)});
+}
