@@ -525,7 +525,7 @@ void TFrmPDV::NovaVenda() { FLogica->NovaVenda(); }
 void TFrmPDV::SelecionarVendedor() { FLogica->SelecionarVendedor(); }
 void TFrmPDV::ExcluirItem() { FLogica->ExcluirItem(); }
 void TFrmPDV::ConcluirVenda() {}
-void TFrmPDV::ResumoCaixa() {}
+void TFrmPDV::ResumoCaixa() { FLogica->ResumoCaixa(); }
 void TFrmPDV::ImportarPedido() { FLogica->ImportarPedido(); }
 void TFrmPDV::CancelarVenda() { FLogica->ConfirmarCancelamento(); }
 void TFrmPDV::IdentificarCliente() { FLogica->IdentificarCliente(); }

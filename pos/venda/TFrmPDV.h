@@ -5,7 +5,7 @@
 // window (shared by its side-menu button); an event filter on the product field takes "*", "+",
 // "-", "/", Enter, Up and Down before the field, so the four signs never enter it.
 //
-// F5 (conclude) and F7 (cash summary) do nothing yet.
+// F5 (conclude) does nothing yet; F7 prints the cash summary.
 
 #include <memory>
 

@@ -28,6 +28,8 @@
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/ConsultasCaixa.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
+#include "pos/recibos/TCupomNaoFiscal.h"
+#include "pos/recibos/TResumoCaixa.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -1188,4 +1190,46 @@ bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
     if (cliente > 0)
         CarregarCliente(cliente);
     return true;
+}
+
+// --- Printouts ----------------------------------------------------------------------------------
+
+namespace {
+
+// The operator's open register; 0 when none is open.
+int caixaAberto(TModuloPDV& m)
+{
+    const Query& q = *m.QryMovimento;
+    return q.isOpen() && q.field(QStringLiteral("STATUS")).asString() == u"ABERTO" ? q.field(QStringLiteral("ID")).asInteger()
+                                                                                   : 0;
+}
+
+} // namespace
+
+void TFrmPDVLogica::CupomNaoFiscal(int aIDVenda)
+{
+    CheckTblMovimento();
+    TCupomNaoFiscal::TOpcoes opcoes;
+    opcoes.VendaEmAndamento = aIDVenda > 0 && aIDVenda == VendaID();
+    opcoes.ClienteTela = mCliente;
+    opcoes.IDCaixa = caixaAberto(*FModulo);
+    opcoes.Operador = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
+    TUtilitarios::PDVVisualizar(TCupomNaoFiscal(FConexao.DBConexao).Linhas(aIDVenda, opcoes));
+}
+
+QStringList TFrmPDVLogica::GerarResumoCaixa(const QString& aTipo, const QDate& aData)
+{
+    Q_UNUSED(aTipo);
+    CheckTblMovimento();
+    TResumoCaixa::TFiltro filtro;
+    filtro.IDCaixa = caixaAberto(*FModulo);
+    filtro.IDUsuario = usuario();
+    filtro.Data = aData;
+    return TResumoCaixa(FConexao.DBConexao).Linhas(filtro);
+}
+
+void TFrmPDVLogica::ResumoCaixa()
+{
+    TUtilitarios::ImprimirDiversos(QStringLiteral(">> RESUMO FINANCEIRO <<"),
+                                   GerarResumoCaixa(QStringLiteral("RESUMO")).join(QStringLiteral("\r\n")));
 }

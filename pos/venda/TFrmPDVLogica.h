@@ -27,6 +27,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "catalogue/registros/TClienteRecord.h"
@@ -180,6 +181,18 @@ public:
     bool ImportarDadosPedido(int aPedido);
     // "Pedido %1 já está em uma venda aberta."
     [[nodiscard]] static QString MensagemPedidoEmVendaAberta(int aPedido);
+
+    // --- Printouts ----------------------------------------------------------------------------
+    // The non-fiscal receipt of sale aIDVenda on the receipt preview: the open sale being
+    // concluded, or a concluded one printed again. Writes nothing and leaves the screen's
+    // customer and open sale as they were.
+    void CupomNaoFiscal(int aIDVenda);
+    // The cash summary's lines for this operator's open register (kind 'RESUMO'; an invalid
+    // date is today).
+    [[nodiscard]] QStringList GerarResumoCaixa(const QString& aTipo = QStringLiteral("RESUMO"),
+                                               const QDate& aData = QDate());
+    // F7: the summary on the receipt preview, titled ">> RESUMO FINANCEIRO <<".
+    void ResumoCaixa();
 
     // --- What the boxes show --------------------------------------------------------------------
     struct TTotais

@@ -216,10 +216,9 @@ TEST_F(JanelaPDV, ASaleRungUpByKeyboard)
     EXPECT_EQ(campo->text(), QStringLiteral("BISCOITO O'HARA"));
     teclar(campo, Qt::Key_Return);
 
-    // F5 and F7 do nothing yet.
+    // F5 does nothing yet (F7: CupomResumoCaixaTest).
     const qsizetype antes = tela.messages().size();
-    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F7})
-        teclar(campo, k);
+    teclar(campo, Qt::Key_F5);
     EXPECT_EQ(tela.messages().size(), antes);
     // F12 with a sale open is refused.
     teclar(campo, Qt::Key_F12);

@@ -1,0 +1,147 @@
+#include "pos/recibos/TResumoCaixa.h"
+
+#include <utility>
+
+#include "core/TUtilitarios.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Currency.h"
+#include "platform/money/Format.h"
+#include "pos/recibos/TextoRecibo.h"
+
+namespace {
+
+using TextoRecibo::Direita;
+using TextoRecibo::Valor;
+using U = TUtilitarios;
+
+constexpr int L = TResumoCaixa::Largura;
+
+QString brancos(int n) { return QString(n, u' '); }
+
+// Label in 50, a blank, amount in 10.
+QString linhaValor(const QString& rotulo, Currency v) { return TextoRecibo::RotuloValor(rotulo, 51, Valor(v), 10); }
+
+// The operator and register filters; the register only when there is one.
+QString filtros(const char* prefixo, const TResumoCaixa::TFiltro& f, bool caixaSempre)
+{
+    const QString p = QString::fromLatin1(prefixo);
+    QString sql;
+    if (f.IDUsuario > 0)
+        sql += QStringLiteral(" AND %1ID_USUARIO = :USUARIO").arg(p);
+    if (caixaSempre || f.IDCaixa > 0)
+        sql += QStringLiteral(" AND %1ID_CAIXA = :CAIXA").arg(p);
+    return sql;
+}
+
+void ligarFiltros(Query& q, const TResumoCaixa::TFiltro& f, bool caixaSempre)
+{
+    if (f.IDUsuario > 0)
+        q.param(QStringLiteral("USUARIO")).setInteger(f.IDUsuario);
+    if (caixaSempre || f.IDCaixa > 0)
+        q.param(QStringLiteral("CAIXA")).setInteger(f.IDCaixa);
+}
+
+struct TTotaisVendas
+{
+    Currency Total, Desconto, Dinheiro, Credito, Debito;
+};
+
+} // namespace
+
+QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
+{
+    // A sale still open has stored no final payment: it is no sale yet.
+    Query vendas(FConexao,
+                 QStringLiteral("SELECT COUNT(CODIGO) AS QTDEVENDA, COALESCE(SUM(TROCO), 0) AS TROCO, "
+                                "COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, COALESCE(SUM(VLR_DESCONTO), 0) AS VLR_DESCONTO, "
+                                "COALESCE(SUM(VALORDINHEIRO), 0) AS VALORDINHEIRO, "
+                                "COALESCE(SUM(VALORCARTAOCREDITO), 0) AS VALORCARTAOCREDITO, "
+                                "COALESCE(SUM(VALORCARTAODEBITO), 0) AS VALORCARTAODEBITO, "
+                                "COALESCE(SUM(VALORRECEBIDO), 0) AS VALORRECEBIDO FROM VENDAS "
+                                "WHERE OPERACAO = :VSTATUS AND CUPOM = 'SIM' AND TIPO_NF = 'NFCE' "
+                                "AND COALESCE(STATUS, '') <> 'ABERTO'") +
+                     filtros("", aFiltro, false));
+    auto totais = [&](const QString& operacao) {
+        vendas.close();
+        vendas.param(QStringLiteral("VSTATUS")).setString(operacao);
+        ligarFiltros(vendas, aFiltro, false);
+        vendas.open();
+        auto v = [&vendas](const char* c) { return vendas.field(QString::fromLatin1(c)).asCurrency(); };
+        return TTotaisVendas{v("TOTAL_NF"), v("VLR_DESCONTO"), v("VALORDINHEIRO"),
+                             v("VALORCARTAOCREDITO"), v("VALORCARTAODEBITO")};
+    };
+    const TTotaisVendas saida = totais(QStringLiteral("SAIDA"));
+    const Currency cancelamentos = totais(QStringLiteral("CANCELADO")).Total;
+
+    // Concluded NFC-e coupons of the day: transmitted, in contingency or invoiced.
+    Query icms(FConexao,
+               QStringLiteral("SELECT I.ICMS, SUM(I.VLR_TOTAL) AS VLR_TOTAL, SUM(I.VLR_ICMS) AS VLR_ICMS "
+                              "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO "
+                              "WHERE CAST(V.EMISSAO AS DATE) = :DATA "
+                              "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') AND V.TIPO_NF = 'NFCE'") +
+                   filtros("V.", aFiltro, false) + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
+    icms.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aFiltro.Data.isValid() ? aFiltro.Data : Clock::today()));
+    ligarFiltros(icms, aFiltro, false);
+
+    // Count and amount of the register's movements of one kind; the values are fixed texts.
+    auto movimentos = [&](const char* tipo, const char* valor) {
+        Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS QTDE, COALESCE(SUM(%1), 0) AS VALOR FROM CAIXA_MOVIMENTO "
+                                         "WHERE TIPO_MOVIMENTO = '%2'")
+                                  .arg(QString::fromLatin1(valor), QString::fromLatin1(tipo)) +
+                              filtros("", aFiltro, true));
+        ligarFiltros(q, aFiltro, true);
+        q.open();
+        return std::pair{q.field(QStringLiteral("QTDE")).asInteger(), q.field(QStringLiteral("VALOR")).asCurrency()};
+    };
+    const auto [qtdeSuprimento, suprimento] = movimentos("SUPRIMENTO", "VLR_CREDITO - VLR_DEBITO");
+    const auto [qtdeSangria, sangria] = movimentos("SANGRIA", "VLR_DEBITO");
+
+    const Currency bruta = saida.Total + cancelamentos + saida.Desconto;
+    const Currency dinheiro = saida.Dinheiro + suprimento - sangria;
+    const Currency gaveta = dinheiro + saida.Credito + saida.Debito;
+
+    QStringList l;
+    l << QStringLiteral("RESUMO FINANCEIRO")
+      << QStringLiteral("MOVIMENTO DO DIA: ") + FormatDateTime(u"dd/mm/yyyy hh:nn:ss", Clock::now()) << QString();
+
+    l << TextoRecibo::Titulo(QStringLiteral(" TOTALIZADORES "), L) << linhaValor(QStringLiteral("=Venda Bruta"), bruta)
+      << linhaValor(QStringLiteral("-Descontos"), saida.Desconto)
+      << linhaValor(QStringLiteral("-Cancelamentos"), cancelamentos)
+      << linhaValor(QStringLiteral("=Venda Liquida"), saida.Total) << QStringLiteral(" ");
+
+    l << TextoRecibo::Titulo(QStringLiteral(" I C M S "), L)
+      << U::AlinhaEsquerda(QStringLiteral("TOTALIZADOR"), 30) + U::AlinhaEsquerda(QStringLiteral("   Imposto"), 15) +
+             brancos(5) + U::AlinhaEsquerda(QStringLiteral("Base Calculo"), 12);
+    Currency totalIcms;
+    Currency totalBase;
+    for (icms.open(); !icms.eof(); icms.next()) {
+        const Currency imposto = icms.field(QStringLiteral("VLR_ICMS")).asCurrency();
+        const Currency base = icms.field(QStringLiteral("VLR_TOTAL")).asCurrency();
+        totalIcms += imposto;
+        totalBase += base;
+        l << U::AlinhaEsquerda(U::AlinhaEsquerda(Valor(icms.field(QStringLiteral("ICMS")).asCurrency()), 6), 30) +
+                 Direita(Valor(imposto), 10) + brancos(9) + Direita(Valor(base), 12);
+    }
+    l << brancos(30) + QString(10, u'-') + brancos(9) + QString(12, u'-')
+      << U::AlinhaEsquerda(QStringLiteral("TOTAL"), 30) + Direita(Valor(totalIcms), 10) + brancos(9) +
+             Direita(Valor(totalBase), 12)
+      << QStringLiteral(" ");
+
+    auto contador = [](const char* rotulo, int qtde, Currency v) {
+        return U::AlinhaEsquerda(QString::fromLatin1(rotulo), 25) + Direita(U::ZeroEsquerda(QString::number(qtde), 4), 11) +
+               brancos(15) + Direita(Valor(v), 10);
+    };
+    l << TextoRecibo::Titulo(QStringLiteral(" REGISTRADORES NAO FISCAIS "), L)
+      << contador("REFORCO", qtdeSuprimento, suprimento) << contador("SANGRIA", qtdeSangria, sangria)
+      << Direita(QString(12, u'-'), 61) << TextoRecibo::RotuloValor(QStringLiteral("TOTAL"), 51, Valor(suprimento - sangria), 10)
+      << QStringLiteral(" ");
+
+    l << TextoRecibo::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "), L)
+      << linhaValor(QStringLiteral("Dinheiro"), dinheiro) << linhaValor(QStringLiteral("TEFPos-Credito"), saida.Credito)
+      << linhaValor(QStringLiteral("TEFPos-Debito"), saida.Debito) << Direita(QString(12, u'-'), 61)
+      << linhaValor(QStringLiteral("TOTAL DA GAVETA"), gaveta);
+    l << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QString(41, u'_')
+      << QStringLiteral("Assinatura") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");
+    return l;
+}
