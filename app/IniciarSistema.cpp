@@ -23,6 +23,8 @@
 #include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/DiretoriosNFCe.h"
 #include "fiscal/nfce/TNFCeService.h"
+#include "fiscal/emissao/TFrmCadNFe.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/money/FailureLog.h"
@@ -161,6 +163,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
     // The NFC-e service the sale screen hands each fiscal sale to.
     ServicosPDV::DefinirFabricaServicoNFCe(CriarServicoNFCePDV);
+    // The NF-e list's "Novo" and "Alterar" open the wizard.
+    TFrmNotaFiscal::AbrirCadNFe = AbrirCadNFeDaLista;
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

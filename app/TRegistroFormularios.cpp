@@ -6,6 +6,7 @@
 #include "core/FormulariosAdministracao.h"
 #include "finance/FormulariosFinanceiro.h"
 #include "fiscal/FormulariosFiscal.h"
+#include "fiscal/emissao/TFrmCadNFe.h"
 #include "pos/FormulariosPDV.h"
 
 namespace {
@@ -30,6 +31,9 @@ const std::vector<TFormularioRegistrado>& FormulariosRegistrados()
             Entrada(u"FrmPDV", u"AcPDV", u"PDV", QKeySequence(Qt::Key_F5), M::maPDV, u"PDV", CriarFrmPDV),
             Entrada(u"FrmNotaFiscal", u"AcNFe", u"Emissão de NF-e", QKeySequence(Qt::Key_F6), M::maAba,
                     u"Formulário de Nota Fiscal", CriarFrmNotaFiscal),
+            // The NF-e wizard, under the NF-e list's rights (set below).
+            Entrada(u"FrmCadNFe", u"AcCadNFe", u"Emissao de NFe", nenhum, M::maModal, u"Emissão de NFe",
+                    CriarFrmCadNFe),
             Entrada(u"FrmManutencaoNFCe", u"AcManutNFCe", u"Manutenção NFC-e", QKeySequence(Qt::Key_F7), M::maAba,
                     u"Formulário de NFCe", CriarFrmManutencaoNFCe),
             Entrada(u"FrmPedidoVendas", u"AcPedVendas", u"Pedido de Vendas", QKeySequence(Qt::Key_F8), M::maAba,
@@ -110,6 +114,9 @@ const std::vector<TFormularioRegistrado>& FormulariosRegistrados()
         };
         // The About box is the one window without a right; the company settings and the users
         // register have none either: administrators only.
+        for (TFormularioRegistrado& f : t)
+            if (f.NomeComponente == u"FrmCadNFe")
+                f.CodigoFuncionalidade = QStringLiteral("FrmNotaFiscal");
         for (TFormularioRegistrado& f : t)
             if (f.NomeComponente == u"FrmAboutBox" || f.NomeComponente == u"FrmConfigEmpresa" ||
                 f.NomeComponente == u"FrmCadUsuario")

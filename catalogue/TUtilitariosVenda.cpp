@@ -181,14 +181,19 @@ void TUtilitarios::SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus)
     });
 }
 
-void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus)
+void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus, const QString& aStatusAtual)
 {
     if (aIDPedido == 0)
         return;
     lancamento(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
-        auto q = novaConsulta(QStringLiteral("UPDATE PEDIDOS SET\n STATUS = :STATUS\nWHERE\nCODIGO=:CODIGO"));
+        QString sql = QStringLiteral("UPDATE PEDIDOS SET\n STATUS = :STATUS\nWHERE\nCODIGO=:CODIGO");
+        if (!aStatusAtual.isEmpty())
+            sql += QStringLiteral(" AND STATUS = :STATUS_ATUAL");
+        auto q = novaConsulta(sql);
         q->param(QStringLiteral("STATUS")).setString(aStatus);
         q->param(QStringLiteral("CODIGO")).setInteger(aIDPedido);
+        if (!aStatusAtual.isEmpty())
+            q->param(QStringLiteral("STATUS_ATUAL")).setString(aStatusAtual);
         q->execute();
     });
 }

@@ -196,8 +196,9 @@ public:
     static void SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const QString& aCPF);
     // The sale's STATUS; exactly 'CANCELADO' also sets OPERACAO 'CANCELADO'. Nothing for 0.
     static void SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus);
-    // The sales order's STATUS, stored as given. Nothing for 0.
-    static void SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus);
+    // The sales order's STATUS, stored as given; with aStatusAtual only an order in that status
+    // changes (a cancelled order is not billed). Nothing for 0.
+    static void SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus, const QString& aStatusAtual = {});
     // The customer's last sale: its latest order date ('PEDIDO') or sale date ('NFE') in the
     // session company, and the origin. Any other origin (also in lower case) raises.
     static void prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem);

@@ -4,6 +4,7 @@
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCePDV.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TFrmPDV.h"
@@ -11,7 +12,7 @@
 
 TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner)
 {
-    return CriarProvisorio(AOwner, QStringLiteral("FrmNotaFiscal"), QStringLiteral("Emissão de NF-e"));
+    return CriarFormulario<TFrmNotaFiscal>(AOwner);
 }
 
 TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner)

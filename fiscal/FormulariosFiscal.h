@@ -8,7 +8,7 @@
 class QWidget;
 class TfrmUniversal;
 
-// The NF-e list and issue window (placeholder).
+// The NF-e list and issue window.
 [[nodiscard]] TfrmUniversal* CriarFrmNotaFiscal(QWidget* AOwner);
 // The office's NFC-e list.
 [[nodiscard]] TfrmUniversal* CriarFrmManutencaoNFCe(QWidget* AOwner);

@@ -13,17 +13,12 @@
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 
+using TCabecalho = TBaixaEntradaNFe::TCabecalho;
+
 namespace {
 
 const QString kTituloErro = QStringLiteral("ERRO");
 
-struct TCabecalho
-{
-    int FORNECEDOR = 0;
-    QString NOTAFISCAL;
-    QString SERIE;
-    QString ORIGEM;
-};
 
 std::optional<TCabecalho> lerCabecalho(Connection& c, int compra)
 {
@@ -137,25 +132,41 @@ Currency TBaixaEntradaNFe::CustoUnitario(Currency aVlUnitario, Currency aFracao)
     return aVlUnitario;
 }
 
+std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada aAcao, QList<TAvisoEntrada>& aAvisos)
+{
+    const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+    if (!c)
+        return std::nullopt;
+    if (auto a = recusa(*c, aAcao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
+        aAvisos.append(*a);
+        return std::nullopt;
+    }
+    return c;
+}
+
+bool TBaixaEntradaNFe::TravadaLiberada(int aCompra, const TCabecalho& aCabecalho, TAcaoEntrada aAcao,
+                                       QList<TAvisoEntrada>& aAvisos)
+{
+    const std::optional<bool> travada = travarCompra(FConexao, aCompra);
+    if (!travada)
+        return false;
+    if (auto a = recusa(aCabecalho, aAcao, *travada)) {
+        aAvisos.append(*a);
+        return false;
+    }
+    return true;
+}
+
 TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
 {
     TResultadoBaixa r;
     try {
-        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        const std::optional<TCabecalho> c = Liberada(aCompra, TAcaoEntrada::Gravar, r.Avisos);
         if (!c)
             return r;
-        if (auto a = recusa(*c, TAcaoEntrada::Gravar, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
-            r.Avisos.append(*a);
-            return r;
-        }
         TransactionGuard t(FConexao);
-        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
-        if (!travada)
+        if (!TravadaLiberada(aCompra, *c, TAcaoEntrada::Gravar, r.Avisos))
             return r;
-        if (auto a = recusa(*c, TAcaoEntrada::Gravar, *travada)) {
-            r.Avisos.append(*a);
-            return r;
-        }
         struct TItem
         {
             int ID;
@@ -277,25 +288,16 @@ TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
 {
     TResultadoBaixa r;
     try {
-        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        const TAcaoEntrada acao = aBaixar ? TAcaoEntrada::Baixar : TAcaoEntrada::Estornar;
+        const std::optional<TCabecalho> c = Liberada(aCompra, acao, r.Avisos);
         if (!c)
             return r;
-        const TAcaoEntrada acao = aBaixar ? TAcaoEntrada::Baixar : TAcaoEntrada::Estornar;
-        if (auto a = recusa(*c, acao, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
-            r.Avisos.append(*a);
-            return r;
-        }
         Checkpoint::reach(QStringLiteral("entrada.baixa.travar"));
         TransactionGuard t(FConexao);
         // The purchase row is this terminal's until the commit: a second terminal posting it
         // waits here and then finds it posted.
-        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
-        if (!travada)
+        if (!TravadaLiberada(aCompra, *c, acao, r.Avisos))
             return r;
-        if (auto a = recusa(*c, acao, *travada)) {
-            r.Avisos.append(*a);
-            return r;
-        }
         const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
                                                                 QStringLiteral("Entrada de mercadoria"), r.Avisos)
                                     : MovimentarEstoqueEntrada(aCompra, QStringLiteral("ESTORNO"),
@@ -335,21 +337,12 @@ TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
 {
     TResultadoBaixa r;
     try {
-        const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
+        const std::optional<TCabecalho> c = Liberada(aCompra, TAcaoEntrada::Excluir, r.Avisos);
         if (!c)
             return r;
-        if (auto a = recusa(*c, TAcaoEntrada::Excluir, NotaJaBaixada(c->FORNECEDOR, c->NOTAFISCAL.toInt(), c->SERIE.toInt()))) {
-            r.Avisos.append(*a);
-            return r;
-        }
         TransactionGuard t(FConexao);
-        const std::optional<bool> travada = travarCompra(FConexao, aCompra);
-        if (!travada)
+        if (!TravadaLiberada(aCompra, *c, TAcaoEntrada::Excluir, r.Avisos))
             return r;
-        if (auto a = recusa(*c, TAcaoEntrada::Excluir, *travada)) {
-            r.Avisos.append(*a);
-            return r;
-        }
         Query pagas(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND "
                                              "(COALESCE(QUITADO, 'NAO') <> 'NAO' OR COALESCE(VALOR_PAGO, 0) > 0)"));
         pagas.param(QStringLiteral("ID")).setInteger(aCompra);

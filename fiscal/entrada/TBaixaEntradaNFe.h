@@ -81,7 +81,21 @@ public:
     // Called with (done, total) while the items are moved: the window's progress bar.
     std::function<void(int, int)> Progresso;
 
+    // The purchase's columns the checks read.
+    struct TCabecalho
+    {
+        int FORNECEDOR = 0;
+        QString NOTAFISCAL;
+        QString SERIE;
+        QString ORIGEM;
+    };
+
 private:
+    // The header of a purchase that exists and whose posted test lets the action go on (else the
+    // refusal is added to the texts).
+    std::optional<TCabecalho> Liberada(int aCompra, TAcaoEntrada aAcao, QList<TAvisoEntrada>& aAvisos);
+    // Inside the transaction: the purchase row locked and the test made again on it.
+    bool TravadaLiberada(int aCompra, const TCabecalho& aCabecalho, TAcaoEntrada aAcao, QList<TAvisoEntrada>& aAvisos);
     // The purchase's stock movements on the caller's open transaction; false with the texts
     // when there is nothing to move or a movement fails.
     bool MovimentarEstoqueEntrada(int aCompra, const QString& aAcao, const QString& aDescricao,

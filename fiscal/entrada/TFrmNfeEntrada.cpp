@@ -8,6 +8,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,11 +28,18 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/distribuicao/TDistribuicaoDFe.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/MessagePresenter.h"
 #include "platform/ui/TFrmStatus.h"
@@ -132,6 +142,12 @@ std::function<std::optional<TProdutoVinculo>(QWidget*, const QString&)> TFrmNfeE
     pesquisarPadrao;
 std::function<std::optional<TProdutoVinculo>(const QList<QPair<QString, QVariant>>&)>
     TFrmNfeEntrada::CadastrarProduto = cadastrarPadrao;
+std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> TFrmNfeEntrada::PerguntarTexto =
+    [](QWidget* APai, const QString& ATitulo, const QString& APergunta) -> std::optional<QString> {
+    bool ok = false;
+    const QString texto = QInputDialog::getText(APai, ATitulo, APergunta, QLineEdit::Normal, QString(), &ok);
+    return ok ? std::optional<QString>(texto) : std::nullopt;
+};
 std::function<std::optional<int>(QWidget*, int)> TFrmNfeEntrada::ProcurarCompra = [](QWidget* APai, int AEmpresa) {
     const std::optional<TLinhaPesquisa> linha =
         TFrmPesquisa::Executar(ConexaoDoPrograma(), TItensEntradaNFe::PesquisaCompra(AEmpresa), APai);
@@ -192,6 +208,27 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
     JvDBGrid1->setColumnWidth(5, 280);
     JvDBGrid1->setColumnWidth(6, 340);
     consulta->addWidget(JvDBGrid1, 1);
+    auto* distribuicao = new QHBoxLayout();
+    distribuicao->addWidget(botao(btnDistrDFePorUltNSU, "btnDistrDFePorUltNSU", QStringLiteral("Consulta último NSU"),
+                                  &TFrmNfeEntrada::btnDistrDFePorUltNSUClick));
+    distribuicao->addWidget(botao(btnDistrDFePorChave, "btnDistrDFePorChave", QStringLiteral("Baixar Nota pela Chave"),
+                                  &TFrmNfeEntrada::btnDistrDFePorChaveClick));
+    distribuicao->addWidget(botao(btnAtlUltNSU, "btnAtlUltNSU", QStringLiteral("Atualizar Último NSU"),
+                                  &TFrmNfeEntrada::btnAtlUltNSUClick));
+    distribuicao->addStretch(1);
+    consulta->addLayout(distribuicao);
+    pgRespostas = new QTabWidget(TabConsulta);
+    pgRespostas->setObjectName(QStringLiteral("pgRespostas"));
+    MemoDados = new QPlainTextEdit(pgRespostas);
+    MemoDados->setObjectName(QStringLiteral("MemoDados"));
+    memoLog = new QPlainTextEdit(pgRespostas);
+    memoLog->setObjectName(QStringLiteral("memoLog"));
+    for (QPlainTextEdit* m : {MemoDados, memoLog})
+        m->setReadOnly(true);
+    pgRespostas->addTab(MemoDados, QStringLiteral("Dados"));
+    pgRespostas->addTab(memoLog, QStringLiteral("Log"));
+    pgRespostas->setMaximumHeight(180);
+    consulta->addWidget(pgRespostas);
     PaginaPrincipal->addWidget(TabConsulta);
 
     TabCadastro = new QWidget(PaginaPrincipal);
@@ -304,7 +341,21 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* AOwner) : TfrmUniversal(AOwner)
         auto* l = new QVBoxLayout(caixa);
         AModelo = new QStandardItemModel(this);
         QTableView* g = grade(caixa, ANome, AModelo, AColunas);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+        // A payable edited in place is written at once (or put back with the reason).
+        QStandardItemModel* modelo = AModelo;
+        connect(modelo, &QStandardItemModel::itemChanged, this, [this, modelo, AColunas](QStandardItem* AItem) {
+            if (FCarregando)
+                return;
+            const QString erro = FItens->GravarParcela(modelo->item(AItem->row(), 0)->data(Qt::UserRole).toInt(),
+                                                       QString::fromLatin1(AColunas.at(AItem->column()).campo),
+                                                       AItem->text());
+            if (!erro.isEmpty()) {
+                ExibirMensagem(erro, QStringLiteral("ERRO"));
+                CarregarParcelas();
+            }
+        });
         l->addWidget(g);
         grades->addWidget(caixa, 1);
         return g;
@@ -343,6 +394,15 @@ void TFrmNfeEntrada::FormCreate()
     for (QPushButton* b : {SpeedButton4, SpeedButton5, SpeedButton8})
         b->setEnabled(PodeAlterar());
     SpeedButton3->setEnabled(PodeExcluir());
+    if (!PodeAlterar())
+        for (QTableView* g : {GridFaturas, GridFrete})
+            g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QPushButton* b : {btnDistrDFePorUltNSU, btnDistrDFePorChave})
+        b->setEnabled(PodeIncluir());
+    // The replies, the log and the NSU by hand are an administrator's.
+    const bool administrador = (SessaoUsuario && SessaoUsuario->EhAdministrador());
+    pgRespostas->setVisible(administrador);
+    btnAtlUltNSU->setVisible(administrador);
 }
 
 void TFrmNfeEntrada::Informar(const QString& ATexto, const QString& ATitulo)
@@ -670,6 +730,7 @@ void TFrmNfeEntrada::CarregarParcelas()
         bool frete;
     } listas[] = {{FFaturas, TItensEntradaNFe::QryCtaPagar, kColunasFaturas, false},
                   {FFrete, TItensEntradaNFe::QryFretePagar, kColunasFrete, true}};
+    FCarregando = true;
     for (const auto& l : listas) {
         l.modelo->removeRows(0, l.modelo->rowCount());
         if (FCompra <= 0)
@@ -683,6 +744,7 @@ void TFrmNfeEntrada::CarregarParcelas()
                 QList<QStandardItem*> linha;
                 for (const TColuna& c : l.colunas)
                     linha.append(new QStandardItem(texto(q.field(QString::fromLatin1(c.campo)))));
+                linha.first()->setData(q.field(QStringLiteral("CODIGO")).asInteger(), Qt::UserRole);
                 l.modelo->appendRow(linha);
             }
         } catch (const std::exception& e) {
@@ -690,6 +752,7 @@ void TFrmNfeEntrada::CarregarParcelas()
             ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         }
     }
+    FCarregando = false;
 }
 
 void TFrmNfeEntrada::FecharCompra()
@@ -799,4 +862,61 @@ void TFrmNfeEntrada::SpeedButton3Click()
     const TResultadoBaixa r = baixa.Excluir(FCompra, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
     MostrarAvisos(r.Avisos);
     FecharCompra();
+}
+
+std::unique_ptr<TDistribuicaoEntradaNFe> TFrmNfeEntrada::Distribuicao()
+{
+    if (!dmNFe)
+        throw InvalidOperationError(QStringLiteral("Módulo de NF-e não iniciado."));
+    dmNFe->SetCertificados();
+    TDistribuicaoEntradaNFe::ConfigurarDownload(dmNFe->FisNFe1());
+    auto d = std::make_unique<TDistribuicaoEntradaNFe>(ConexaoDoPrograma(), dmNFe->FisNFe1());
+    d->Log = [this](const QString& ALinha) { memoLog->appendPlainText(ALinha); };
+    d->Mensagem = [this](const QString& ATexto, const QString& ATitulo) { Informar(ATexto, ATitulo); };
+    d->Confirmar = [this](const QString& ATexto) { return Confirmar(ATexto); };
+    return d;
+}
+
+void TFrmNfeEntrada::btnDistrDFePorUltNSUClick()
+{
+    if (!PodeIncluir())
+        return;
+    try {
+        const std::unique_ptr<TDistribuicaoEntradaNFe> d = Distribuicao();
+        d->DistrDFePorUltNSU();
+    } catch (const std::exception& e) {
+        memoLog->appendPlainText(QStringLiteral("ERRO: ") + TClassificacaoErro::Mensagem(e));
+        RegistrarErro(QStringLiteral("ERRO_DISTRIBUICAO_DFE"), TClassificacaoErro::Mensagem(e));
+        ExibirMensagem(TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
+    }
+    if (dmNFe)
+        MemoDados->setPlainText(QString::fromUtf8(dmNFe->FisNFe1().WebServices().DistribuicaoDFe().retDistDFeInt().XML));
+    pgRespostas->setCurrentWidget(MemoDados);
+    btnFiltrarClick();
+}
+
+void TFrmNfeEntrada::btnDistrDFePorChaveClick()
+{
+    if (!PodeIncluir())
+        return;
+    const std::optional<QString> chave =
+        PerguntarTexto(this, QStringLiteral("Download XML Completo"), QStringLiteral("Chave da NF-e"));
+    if (!chave)
+        return;
+    try {
+        const std::unique_ptr<TDistribuicaoEntradaNFe> d = Distribuicao();
+        d->DistrDFePorChave(*chave);
+    } catch (const std::exception& e) {
+        Informar(QStringLiteral("Erro: ") + TClassificacaoErro::Mensagem(e));
+    }
+    btnFiltrarClick();
+}
+
+void TFrmNfeEntrada::btnAtlUltNSUClick()
+{
+    if (!(SessaoUsuario && SessaoUsuario->EhAdministrador()))
+        return;
+    const std::optional<QString> nsu = PerguntarTexto(this, QStringLiteral("Atualizar último NSU"), QStringLiteral("Último NSU"));
+    if (nsu)
+        TUtilitarios::GetNumeroultNSU(*nsu);
 }

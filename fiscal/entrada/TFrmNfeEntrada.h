@@ -21,6 +21,9 @@
 class EditBuffer;
 class QDateEdit;
 class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class TDistribuicaoEntradaNFe;
 class TEditCodigoPesquisa;
 class QLabel;
 class QPushButton;
@@ -40,6 +43,8 @@ public:
     // The product register in its import mode, pre-filled with those columns; nothing after
     // "Cancelar".
     static std::function<std::optional<TProdutoVinculo>(const QList<QPair<QString, QVariant>>&)> CadastrarProduto;
+    // An input box (title, prompt): the text typed, nothing when cancelled.
+    static std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> PerguntarTexto;
     // The purchase search of "Procurar" over the company's purchases; the chosen CODIGO.
     static std::function<std::optional<int>(QWidget*, int)> ProcurarCompra;
 
@@ -67,6 +72,11 @@ public:
     void SpeedButton4Click();
     // "Excluir": an open purchase removed with its payables, after a yes.
     void SpeedButton3Click();
+    // DF-e distribution: the next batch by the last NSU, one document by its key, and the last
+    // NSU set by hand (administrators only).
+    void btnDistrDFePorUltNSUClick();
+    void btnDistrDFePorChaveClick();
+    void btnAtlUltNSUClick();
     void btnLocClick();
     void btnCadastrarClick();
     void btnDesvincularClick();
@@ -94,6 +104,13 @@ public:
     QPushButton* btnFiltrar = nullptr;
     QPushButton* SpeedButton6 = nullptr;
     QTableView* JvDBGrid1 = nullptr;
+    QPushButton* btnDistrDFePorUltNSU = nullptr;
+    QPushButton* btnDistrDFePorChave = nullptr;
+    QPushButton* btnAtlUltNSU = nullptr;
+    // "Dados" (the last reply) and "Log"; shown to administrators only.
+    QTabWidget* pgRespostas = nullptr;
+    QPlainTextEdit* MemoDados = nullptr;
+    QPlainTextEdit* memoLog = nullptr;
     // Header "Nota Fiscal de Entrada": the invoice's own data read-only, the supplier shown, the
     // CFOP, plan of accounts and carrier editable while the purchase is open.
     QLineEdit* edNotaFiscal = nullptr;
@@ -124,6 +141,9 @@ private:
     // The purchase put away (the four datasets closed): nothing in hand, header and items shown.
     void FecharCompra();
     void MostrarAvisos(const QList<TAvisoEntrada>& AAvisos);
+    // The distribution on the NF-e data module's engine, set up for the company, its lines going
+    // to the "Log" page.
+    [[nodiscard]] std::unique_ptr<TDistribuicaoEntradaNFe> Distribuicao();
     // A header code looked up: written when it names a row or was emptied, else put back.
     void CabecalhoPesquisado(TEditCodigoPesquisa* AEdit);
     void ItemEditado(int ALinha, int AColuna);

@@ -35,10 +35,12 @@ const QString Modulo = QStringLiteral("SISTEMA");
 const QString Formulario = QStringLiteral("ENTRADA-NFE");
 const QString AcaoErro = QStringLiteral("ERRO_ENTRADA-NFE");
 
-TResultadoImportacao naoImportou(const QString& aMensagem)
+TResultadoImportacao naoImportou(const QString& aMensagem,
+                                 TSituacaoImportacao aSituacao = TSituacaoImportacao::Recusada)
 {
     TResultadoImportacao r;
     r.Mensagem = aMensagem;
+    r.Situacao = aSituacao;
     return r;
 }
 
@@ -133,7 +135,7 @@ QString TImportacaoNFeEntrada::PastaEntrada()
     return DataRoot::folder(QStringLiteral("ENTRADA"));
 }
 
-TArquivoEntrada TImportacaoNFeEntrada::ConferirArquivo(const QString& aCaminho) const
+TArquivoEntrada TImportacaoNFeEntrada::ConferirArquivo(const QString& aCaminho, TOrigem aOrigem) const
 {
     const QFileInfo info(aCaminho);
     if (!info.isFile())
@@ -147,10 +149,10 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirArquivo(const QString& aCaminho) 
     const QByteArray xml = arquivo.read(TamanhoMaximo + 1);
     if (xml.size() > TamanhoMaximo)
         return recusa(QStringLiteral("Arquivo XML maior que 10 MB. Processo cancelado."));
-    return ConferirXml(xml);
+    return ConferirXml(xml, aOrigem);
 }
 
-TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml) const
+TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrigem aOrigem) const
 {
     if (aXml.size() > TamanhoMaximo)
         return recusa(QStringLiteral("Arquivo XML maior que 10 MB. Processo cancelado."));
@@ -161,7 +163,7 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml) const
         (void)leitor.LerXml();
     } catch (const std::exception& e) {
         logar(AcaoErro, QString::fromUtf8(MsgArquivoInvalido) + QStringLiteral(": ") + TClassificacaoErro::Mensagem(e));
-        return recusa(QString::fromUtf8(MsgArquivoInvalido));
+        return recusa(QString::fromUtf8(aOrigem == TOrigem::Distribuicao ? MsgNFeInvalida : MsgArquivoInvalido));
     }
     if (!nfe->infNFe.ID.startsWith(QStringLiteral("nfe"), Qt::CaseInsensitive))
         return recusa(QString::fromUtf8(MsgNaoNFe));
@@ -170,9 +172,10 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml) const
         return recusa(QString::fromUtf8(MsgNaoNFe));
 
     const TDadosEmpresa& dados = empresa();
-    if (const auto erro = RegrasEntradaNFe::ConferirDestinatario(dados.CNPJ, dados.INSC_ESTADUAL, nfe->Dest.CNPJCPF,
-                                                                 nfe->Dest.IE))
-        return recusa(*erro);
+    if (aOrigem == TOrigem::Arquivo)
+        if (const auto erro = RegrasEntradaNFe::ConferirDestinatario(dados.CNPJ, dados.INSC_ESTADUAL,
+                                                                     nfe->Dest.CNPJCPF, nfe->Dest.IE))
+            return recusa(*erro);
 
     // The verifier checks the first infNFe; a second one would be read by nobody and signed by
     // nobody, the classic wrapping of a signed element.
@@ -301,7 +304,7 @@ bool TImportacaoNFeEntrada::ChaveJaImportada(const QString& aChave) const
 
 TResultadoImportacao TImportacaoNFeEntrada::Importar(const QString& aCaminho, TOrigem aOrigem)
 {
-    const TArquivoEntrada arquivo = ConferirArquivo(aCaminho);
+    const TArquivoEntrada arquivo = ConferirArquivo(aCaminho, aOrigem);
     if (!arquivo.Valido)
         return naoImportou(arquivo.Mensagem);
     return Gravar(arquivo, aOrigem);
@@ -309,7 +312,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Importar(const QString& aCaminho, TO
 
 TResultadoImportacao TImportacaoNFeEntrada::ImportarXml(const QByteArray& aXml, TOrigem aOrigem)
 {
-    const TArquivoEntrada arquivo = ConferirXml(aXml);
+    const TArquivoEntrada arquivo = ConferirXml(aXml, aOrigem);
     if (!arquivo.Valido)
         return naoImportou(arquivo.Mensagem);
     return Gravar(arquivo, aOrigem);
@@ -338,7 +341,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             trava.open();
         }
         if (ChaveJaImportada(aArquivo.Chave))
-            return naoImportou(QString::fromUtf8(MsgDuplicada));
+            return naoImportou(QString::fromUtf8(MsgDuplicada), TSituacaoImportacao::Duplicada);
 
         Registros::TFornecedorRecord fornecedor = IdentificarFornecedor(nfe);
         if (fornecedor.IDFornec < 1) {
@@ -352,7 +355,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         if (fornecedor.IDFornec < 1)
             return naoImportou(QString::fromUtf8(MsgFornecedor));
         if (NotaJaImportada(fornecedor.IDFornec, nota, serie))
-            return naoImportou(QString::fromUtf8(MsgDuplicada));
+            return naoImportou(QString::fromUtf8(MsgDuplicada), TSituacaoImportacao::Duplicada);
         const int transportadora = fornecedor.Transporta.IDTransp;
 
         QList<TItemCompra> itens;
@@ -570,13 +573,14 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao atualizar o banco de dados: ") + m; };
         transacao.commit();
         r.Importou = true;
+        r.Situacao = TSituacaoImportacao::Importada;
         r.CODIGO = codigo;
         r.FORNECEDOR = fornecedor.IDFornec;
         r.TRANSPORTADORA = transportadora;
     } catch (const std::exception& e) {
         const QString mensagem = TClassificacaoErro::Mensagem(e);
         logar(AcaoErro, textoDoLog(mensagem));
-        return naoImportou(QString::fromUtf8(MsgErroImportar) + mensagem);
+        return naoImportou(QString::fromUtf8(MsgErroImportar) + mensagem, TSituacaoImportacao::Falhou);
     }
     r.ArquivoSalvo = SalvarArquivo(aArquivo);
     return r;

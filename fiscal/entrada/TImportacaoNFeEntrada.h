@@ -41,9 +41,14 @@ struct TArquivoEntrada
     QString Chave;
 };
 
+// How an import ended: written; refused as a duplicate; refused by a check of the document (or
+// its supplier), which asking again would not change; failed while writing (database, disk).
+enum class TSituacaoImportacao { Importada, Duplicada, Recusada, Falhou };
+
 struct TResultadoImportacao
 {
     bool Importou = false;
+    TSituacaoImportacao Situacao = TSituacaoImportacao::Recusada;
     // What the user is shown when the import did not happen ("Nota Fiscal ja foi importada...",
     // a check's message, "Erro ao importar XML: ..."); empty after an import.
     QString Mensagem;
@@ -62,6 +67,7 @@ public:
 
     static constexpr const char* MsgNaoNFe = "Arquivo não é uma NF-e. Processo cancelado.";
     static constexpr const char* MsgArquivoInvalido = "Arquivo XML Inválido";
+    static constexpr const char* MsgNFeInvalida = "Arquivo NF-e Inválido";
     static constexpr const char* MsgDuplicada = "Nota Fiscal ja foi importada. Clique no botão \"Procurar\"";
     static constexpr const char* MsgFornecedor = "Problema na indentificação do Fornecedor";
     static constexpr const char* MsgAssinatura = "Assinatura digital do XML inválida: ";
@@ -74,9 +80,11 @@ public:
     // The company is the active one of the company session, the user the logged-in one.
     explicit TImportacaoNFeEntrada(Connection& aConexao);
 
-    // The checks above on a file / on the bytes of a document; nothing is written.
-    [[nodiscard]] TArquivoEntrada ConferirArquivo(const QString& aCaminho) const;
-    [[nodiscard]] TArquivoEntrada ConferirXml(const QByteArray& aXml) const;
+    // The checks above on a file / on the bytes of a document; nothing is written. A document
+    // handed out by the distribution service is addressed to the company by the service itself:
+    // the recipient is not compared, and a load error reads "Arquivo NF-e Inválido".
+    [[nodiscard]] TArquivoEntrada ConferirArquivo(const QString& aCaminho, TOrigem aOrigem = TOrigem::Arquivo) const;
+    [[nodiscard]] TArquivoEntrada ConferirXml(const QByteArray& aXml, TOrigem aOrigem = TOrigem::Arquivo) const;
 
     // The emitter as a supplier record (document in its mask, address, carrier of the invoice)
     // with IDFornec = the registered supplier of that CNPJ/CPF, 0 when there is none.

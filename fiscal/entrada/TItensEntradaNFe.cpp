@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
 
@@ -42,14 +44,7 @@ TConfigPesquisa TItensEntradaNFe::PesquisaCFOP()
 
 TConfigPesquisa TItensEntradaNFe::PesquisaPlanoContas()
 {
-    TConfigPesquisa p;
-    p.Sql = QStringLiteral("SELECT CODIGO, CODIGO_PLANO, NOME FROM PLANO_CONTAS_DETALHES");
-    p.Ordem = QStringLiteral("CODIGO_PLANO");
-    p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
-                {QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), TTipoBusca::tbComecaCom},
-                {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
-    p.CampoRetorno = QStringLiteral("CODIGO");
-    return p;
+    return TFrmIncluirCtaPagarLogica::PesquisaPlanoContas();
 }
 
 TConfigPesquisa TItensEntradaNFe::PesquisaTransportadora()
@@ -261,4 +256,54 @@ QString TItensEntradaNFe::GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& 
         return QStringLiteral("Erro ao gravar o item: ") + TClassificacaoErro::Mensagem(e);
     }
     return {};
+}
+
+QString TItensEntradaNFe::GravarParcela(int aParcela, const QString& aCampo, const QString& aTexto)
+{
+    QVariant valor;
+    if (aCampo == u"DOCUMENTO") {
+        if (aTexto.trimmed().isEmpty())
+            return QStringLiteral("Informe o documento da parcela.");
+        valor = aTexto.trimmed();
+    } else if (aCampo == u"VENCIMENTO") {
+        const QDate data = QDate::fromString(aTexto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid())
+            return QStringLiteral("Data de vencimento inválida.");
+        valor = QVariant::fromValue(TDateTime::fromDate(data));
+    } else if (aCampo == u"VALOR") {
+        const std::optional<Currency> v = Currency::tryFromText(aTexto.trimmed());
+        if (!v || *v <= Currency(0))
+            return QStringLiteral("Valor da parcela inválido.");
+        valor = QVariant::fromValue(*v);
+    } else {
+        return QStringLiteral("Esta coluna não pode ser alterada.");
+    }
+    try {
+        TransactionGuard t(FConexao);
+        Query q(FConexao, QStringLiteral("SELECT COALESCE(QUITADO, 'NAO') AS QUITADO, COALESCE(VALOR_PAGO, 0) AS PAGO FROM "
+                                         "FIN_CTAPAGAR WHERE CODIGO = :C WITH LOCK"));
+        q.param(QStringLiteral("C")).setInteger(aParcela);
+        q.open();
+        if (q.isEmpty())
+            return QStringLiteral("Parcela não encontrada.");
+        if (q.field(QStringLiteral("QUITADO")).asString() != u"NAO" || q.field(QStringLiteral("PAGO")).asCurrency() > Currency(0))
+            return QStringLiteral("Parcela paga não pode ser alterada.");
+        q.close();
+        // The column is one of the three above, never the caller's text.
+        Query u(FConexao, aCampo == u"VALOR"
+                              ? QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR = :V, VALOR_SALDO = :V WHERE CODIGO = :C")
+                              : QStringLiteral("UPDATE FIN_CTAPAGAR SET %1 = :V WHERE CODIGO = :C").arg(aCampo));
+        u.param(QStringLiteral("C")).setInteger(aParcela);
+        if (aCampo == u"DOCUMENTO")
+            u.param(QStringLiteral("V")).setString(valor.toString());
+        else if (aCampo == u"VENCIMENTO")
+            u.param(QStringLiteral("V")).setDate(valor.value<TDateTime>());
+        else
+            u.param(QStringLiteral("V")).setCurrency(valor.value<Currency>());
+        u.execute();
+        t.commit();
+        return {};
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erro ao gravar a parcela: ") + TClassificacaoErro::Mensagem(e);
+    }
 }

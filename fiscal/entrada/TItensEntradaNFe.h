@@ -86,6 +86,10 @@ public:
     // item. Returns '' or the message of the failed write, which the window shows: the values it
     // computed stay in `aPrecos` either way.
     [[nodiscard]] QString GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& aPrecos, const QString& aCampo);
+    // A payable of the purchase edited in its grid: DOCUMENTO, VENCIMENTO ("dd/MM/yyyy") or
+    // VALOR (VALOR_SALDO follows), one locked row in one transaction. Returns why not ("" when
+    // written): a settled or partly paid payable is never changed.
+    [[nodiscard]] QString GravarParcela(int aParcela, const QString& aCampo, const QString& aTexto);
 
 private:
     Connection& FConexao;

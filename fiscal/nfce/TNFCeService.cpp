@@ -284,7 +284,11 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                     if (FTela.DefinirNumeroNFCe)
                         FTela.DefinirNumeroNFCe(numero);
                     EditarVenda();
+                    // The earlier number's document is left behind: the row names none until the
+                    // new one is written ahead.
                     FModuloPDV.QryVenda->setValue(QStringLiteral("NUMERO_NOTAFISCAL"), numero);
+                    FModuloPDV.QryVenda->setNull(QStringLiteral("NFE_ARQUIVO"));
+                    FModuloPDV.QryVenda->setNull(QStringLiteral("NFE_CHAVEACESSO"));
                     FModuloPDV.QryVenda->post();
                     Checkpoint::reach(QStringLiteral("nfce.numero.novo"));
                 } catch (const std::exception& e) {

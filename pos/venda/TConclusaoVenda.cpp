@@ -21,7 +21,7 @@ void TConclusaoVenda::MoverParaCaixaAberto(int aIDVenda, int aIDCaixaAberto)
     // A sale restored after its shift closed: its money reaches the register open now.
     Query q(FConexao.DBConexao,
             QStringLiteral("UPDATE VENDAS V SET V.ID_CAIXA = :A WHERE V.CODIGO = :V AND (V.ID_CAIXA IS NULL OR "
-                           "NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.STATUS = 'ABERTO'))"));
+                           "EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.STATUS <> 'ABERTO'))"));
     q.param(QStringLiteral("A")).setInteger(aIDCaixaAberto);
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
     q.execute();

@@ -36,6 +36,7 @@
 #include "pos/dialogos/TFrmInformarPesoManual.h"
 #include "pos/dialogos/TFrmPesqProdutoAvancado.h"
 #include "pos/dialogos/TFrmRemoveProduto.h"
+#include "pos/pagamento/TFrmPgtoPDV.h"
 #include "pos/venda/IServicoNFCe.h"
 #include "pos/venda/TFrmPDVLogica.h"
 
@@ -308,6 +309,16 @@ void TFrmPDV::FormCreate()
         FNFCeService->OnStatusChange = [this](const QString& t, bool erro) { ExibirStatusNFCe(t, erro); };
         FNFCeService->OnNFCeError = &TFrmPDV::ExibirErroNFCe;
     }
+    l.ServicoNFCe = FNFCeService.get();
+    l.Dialogos.Pagamento = [this](int venda) -> std::optional<TFrmPDVLogica::TPagamento> {
+        TFrmPgtoPDV janela(FDm, this);
+        // Lives on this frame for one modal run: closing must not free it.
+        janela.setAttribute(Qt::WA_DeleteOnClose, false);
+        janela.FormCreate();
+        if (janela.Exibir(venda) != QDialog::Accepted)
+            return std::nullopt;
+        return TFrmPDVLogica::PagamentoDe(janela.Logica());
+    };
     l.Dialogos.PesoManual = [this] { return TFrmInformarPesoManual::Executar(this); };
     l.Dialogos.NumeroItem = [this] { return TFrmExcluirItem::Executar(this); };
     l.Dialogos.Documento = [this] { return TFrmCPFCNPJ::Executar(this); };
@@ -348,6 +359,7 @@ void TFrmPDV::showEvent(QShowEvent* AEvento)
     FExibido = true;
     try {
         FLogica->AoExibir();
+        FLogica->NFCePreparaImpressora();
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao preparar o PDV"));
     }
@@ -524,7 +536,14 @@ void TFrmPDV::ExibirErroNFCe(const QString& ATexto)
 void TFrmPDV::NovaVenda() { FLogica->NovaVenda(); }
 void TFrmPDV::SelecionarVendedor() { FLogica->SelecionarVendedor(); }
 void TFrmPDV::ExcluirItem() { FLogica->ExcluirItem(); }
-void TFrmPDV::ConcluirVenda() {}
+void TFrmPDV::ConcluirVenda()
+{
+    try {
+        FLogica->ConcluirVenda();
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao concluir a venda"));
+    }
+}
 void TFrmPDV::ResumoCaixa() { FLogica->ResumoCaixa(); }
 void TFrmPDV::ImportarPedido() { FLogica->ImportarPedido(); }
 void TFrmPDV::CancelarVenda() { FLogica->ConfirmarCancelamento(); }
@@ -612,4 +631,5 @@ void TFrmPDV::AbrirGaveta()
 {
     for (QFrame* g : {pnlCaixa, pnlClientes, pnlProdutos})
         g->hide();
+    FLogica->AbrirGaveta();
 }

@@ -5,7 +5,8 @@
 // window (shared by its side-menu button); an event filter on the product field takes "*", "+",
 // "-", "/", Enter, Up and Down before the field, so the four signs never enter it.
 //
-// F5 (conclude) does nothing yet; F7 prints the cash summary.
+// F5 concludes the sale through the payment screen and the NFC-e service the window creates;
+// F7 prints the cash summary.
 
 #include <memory>
 

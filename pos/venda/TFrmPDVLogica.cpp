@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
+#include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TParametrosBalanca.h"
 #include "core/TSessaoEmpresa.h"
@@ -14,6 +15,7 @@
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TDFeSSL.h"
+#include "nfe/transmission/TFisDFeDANFeReport.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
@@ -27,9 +29,11 @@
 #include "platform/paths/DataRoot.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/ConsultasCaixa.h"
+#include "pos/pagamento/TFrmPgtoPDVLogica.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/recibos/TResumoCaixa.h"
+#include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -94,6 +98,7 @@ void TFrmPDVLogica::AoExibir()
     PrepararPastasNFCe();
     CheckTblMovimento();
     GetInformacoes();
+    (void)RegistrarPagamentosPendentes();
 }
 
 void TFrmPDVLogica::PrepararPastasNFCe()
@@ -310,7 +315,8 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
     if (pendente > 0) {
         // Every open sale of this user and terminal goes, each with its stock returned and any
         // payment rows it had, all or none.
-        const bool descartou = EmTransacao(QStringLiteral("Erro ao descartar venda pendente: "), [this] {
+        QList<TNumeroFiscal> numeros;
+        const bool descartou = EmTransacao(QStringLiteral("Erro ao descartar venda pendente: "), [this, &numeros] {
             Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND "
                                                        "ID_USUARIO = :U AND NOME_TERMINAL = :T"));
             q.param(QStringLiteral("U")).setInteger(usuario());
@@ -320,6 +326,7 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
                 vendas << q.field(0).asInteger();
             q.close();
             for (const int venda : vendas) {
+                numeros << NumeroFiscal(venda);
                 if (vendaTemItens(FConexao.DBConexao, venda) &&
                     !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
                     return false;
@@ -332,6 +339,8 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         EncerrarVenda();
         if (!descartou)
             return;
+        for (const TNumeroFiscal& n : numeros)
+            LogarNumeroAbandonado(n);
     }
 
     CarregarCliente(1);
@@ -439,6 +448,7 @@ bool TFrmPDVLogica::CancelarVenda()
         return true;
     }
     const bool temItens = FModulo->QryVendaItem->isOpen() && !FModulo->QryVendaItem->isEmpty();
+    const TNumeroFiscal numero = NumeroFiscal(venda);
     const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens] {
         if (temItens &&
             !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
@@ -451,9 +461,36 @@ bool TFrmPDVLogica::CancelarVenda()
         Checkpoint::reach(QStringLiteral("venda.cancelamento.excluida"));
         return true;
     });
-    if (ok)
+    if (ok) {
+        LogarNumeroAbandonado(numero);
         EncerrarVenda();
+    }
     return ok;
+}
+
+TFrmPDVLogica::TNumeroFiscal TFrmPDVLogica::NumeroFiscal(int aIDVenda) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT EMPRESA, SERIE, NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :V "
+                                               "AND TIPO_NF = 'NFCE' AND NUMERO_NOTAFISCAL > 0"));
+    q.param(QStringLiteral("V")).setInteger(aIDVenda);
+    q.open();
+    if (q.eof())
+        return {};
+    return {q.field(0).asInteger(), q.field(1).asString(), q.field(2).asInteger()};
+}
+
+void TFrmPDVLogica::LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const
+{
+    // A number taken for a sale that was then deleted is never used: the back office voids it.
+    if (aNumero.Numero <= 0)
+        return;
+    TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
+                                  QStringLiteral("NFCE_NUMERO_ABANDONADO"),
+                                  QStringLiteral("Número de NFC-e sem venda: empresa %1, série %2, número %3.")
+                                      .arg(aNumero.Empresa)
+                                      .arg(aNumero.Serie)
+                                      .arg(aNumero.Numero),
+                                  TNivelLog::nlWarn);
 }
 
 bool TFrmPDVLogica::SairPDV()
@@ -488,6 +525,9 @@ void TFrmPDVLogica::ReabrirTabela()
             return;
         }
     }
+    // A sale concluded meanwhile (its NFC-e issued) has left the open sales: nothing to show.
+    if (const QString status = StatusVenda(codigo); !status.isEmpty() && status != u"ABERTO")
+        return;
     TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
 }
 
@@ -1190,6 +1230,329 @@ bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
     if (cliente > 0)
         CarregarCliente(cliente);
     return true;
+}
+
+// --- Conclusion (F5) ------------------------------------------------------------------------------
+
+namespace {
+
+// The wait box of the conclusion, closed whatever happens.
+class CaixaEspera
+{
+public:
+    CaixaEspera() { TSistemaMensagens::MsgEsperar(Titulo, QStringLiteral("Iniciando processamento..."), true); }
+    ~CaixaEspera() { TSistemaMensagens::MsgEsperar(Titulo, QString(), false); }
+    CaixaEspera(const CaixaEspera&) = delete;
+    CaixaEspera& operator=(const CaixaEspera&) = delete;
+    static void Texto(const QString& aTexto) { TSistemaMensagens::MsgEsperar(Titulo, aTexto, true); }
+
+private:
+    inline static const QString Titulo = QStringLiteral("Finalizando Venda");
+};
+
+QString valorTexto(Currency v) { return FormatFloat(u"###,##0.00", v); }
+
+} // namespace
+
+TFrmPDVLogica::TPagamento TFrmPDVLogica::PagamentoDe(const TFrmPgtoPDVLogica& aPagamento)
+{
+    return {aPagamento.FRecebido, aPagamento.FDinheiro, aPagamento.FTroco,  aPagamento.FDebito,
+            aPagamento.FCredito,  aPagamento.FParcelas, aPagamento.FCheque, aPagamento.FPIX};
+}
+
+QString TFrmPDVLogica::StatusVenda(int aIDVenda) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(aIDVenda);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+TVendaFiscalInfo TFrmPDVLogica::VendaFiscalInfo(int aIDVenda) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, ID_CLIENTE, CLIENTE_CPFCNPJ, TOTAL_NF, "
+                                               "VALOR_PRODUTOS, VLR_DESCONTO FROM VENDAS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(aIDVenda);
+    q.open();
+    TVendaFiscalInfo info;
+    if (q.eof())
+        return info;
+    info.IDVenda = q.field(QStringLiteral("CODIGO")).asInteger();
+    info.NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    info.TipoVendaFiscal = FTipoVendaFiscal;
+    info.NaturezaFiscal = FNaturezaFiscal;
+    info.IDCliente = q.field(QStringLiteral("ID_CLIENTE")).asInteger();
+    info.CPFCNPJCliente = q.field(QStringLiteral("CLIENTE_CPFCNPJ")).asString();
+    info.ValorTotalNF = q.field(QStringLiteral("TOTAL_NF")).asCurrency();
+    info.ValorTotalProdutos = q.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency();
+    info.ValorTotalDesconto = q.field(QStringLiteral("VLR_DESCONTO")).asCurrency();
+    return info;
+}
+
+int TFrmPDVLogica::RegistrarPagamentosPendentes()
+{
+    try {
+        TConclusaoVenda conclusao(FConexao);
+        conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
+        const Query& m = *FModulo->QryMovimento;
+        const int aberto = m.isOpen() && !m.eof() && m.field(QStringLiteral("STATUS")).asString() == u"ABERTO"
+                               ? m.field(QStringLiteral("ID")).asInteger()
+                               : 0;
+        return conclusao.RegistrarPagamentosPendentes(terminal().NOME, 0, aberto);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Recuperação dos pagamentos das vendas concluídas"));
+        return 0;
+    }
+}
+
+bool TFrmPDVLogica::ObterNumeroFiscal(int aIDVenda)
+{
+    const int atual = FModulo->QryVenda->field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    if (atual != 0) {
+        mNumeroNFCe = atual;
+        return true;
+    }
+    // The number is taken and stored on its sale in one short transaction: never one without
+    // the other. The company row stays locked until the commit, so terminals take turns.
+    try {
+        int numero = 0;
+        {
+            TransactionGuard guarda(FConexao.FDTransacao);
+            numero = TUtilitarios::GetNumeroNFCe(empresa().EMPRESA);
+            Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"));
+            q.param(QStringLiteral("N")).setInteger(numero);
+            q.param(QStringLiteral("V")).setInteger(aIDVenda);
+            q.execute();
+            guarda.commit();
+        }
+        mNumeroNFCe = numero;
+        Checkpoint::reach(QStringLiteral("pdv.numero"));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro crítico ao obter numeração NFCe: \r\n") + mensagemDe(e) +
+                                    QStringLiteral("\r\nA venda não pode ser concluída sem um número fiscal."),
+                                QStringLiteral("Erro de Numeração Fiscal"));
+        ReabrirTabela();
+        return false;
+    }
+    ReabrirTabela();
+    return true;
+}
+
+bool TFrmPDVLogica::GravarPagamento(int aIDVenda, const TPagamento& p)
+{
+    const bool ok = EmTransacao(QStringLiteral("Erro ao gravar o pagamento: "), [&] {
+        Query q(FConexao.DBConexao,
+                QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = :RECEBIDO, VALORDINHEIRO = :DINHEIRO, TROCO = :TROCO, "
+                               "VALORCARTAODEBITO = :DEBITO, VALORCARTAOCREDITO = :CREDITO, VALORPRAZO = :PRAZO, "
+                               "VALORCHEQUE = :CHEQUE, VLR_PIX = :PIX, TOTAL_NF = :TOTAL WHERE CODIGO = :V "
+                               "AND STATUS = 'ABERTO'"));
+        const auto valor = [&q](const char* nome, Currency v) {
+            q.param(QString::fromLatin1(nome)).setCurrency(v.arredondarABNT(2));
+        };
+        const Currency dinheiro = p.Dinheiro.arredondarABNT(2);
+        const Currency troco = p.Troco.arredondarABNT(2);
+        valor("RECEBIDO", p.Recebido);
+        valor("DINHEIRO", dinheiro - troco);
+        valor("TROCO", troco);
+        valor("DEBITO", p.Debito);
+        valor("CREDITO", p.Credito);
+        valor("PRAZO", p.Parcelas);
+        valor("CHEQUE", p.Cheque);
+        valor("PIX", p.PIX);
+        valor("TOTAL", FModulo->QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency());
+        q.param(QStringLiteral("V")).setInteger(aIDVenda);
+        q.execute();
+        return q.rowsAffected() == 1;
+    });
+    if (ok)
+        Checkpoint::reach(QStringLiteral("pdv.pagamento"));
+    ReabrirTabela();
+    return ok;
+}
+
+void TFrmPDVLogica::ExibirCupom(int aIDVenda)
+{
+    // The non-fiscal receipt on the preview; it writes nothing. A receipt that could not be shown
+    // or printed does not stop the sale (Shift+I prints it again).
+    try {
+        CupomNaoFiscal(aIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cupom não fiscal da venda %1").arg(aIDVenda));
+    }
+}
+
+bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
+{
+    CaixaEspera espera;
+    if (!FTipoVendaFiscal) {
+        CaixaEspera::Texto(QStringLiteral("Imprimindo cupom não fiscal..."));
+        ExibirCupom(aIDVenda);
+        Checkpoint::reach(QStringLiteral("pdv.cupom"));
+        return true;
+    }
+    CaixaEspera::Texto(QStringLiteral("Preparando dados fiscais..."));
+    bool sucesso = false;
+    if (!ServicoNFCe) {
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \rServiço de NFC-e não disponível."),
+                                QStringLiteral("Erro NFC-e"));
+    } else {
+        try {
+            sucesso = ServicoNFCe->NFCeEnviar(VendaFiscalInfo(aIDVenda));
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFCeEnviar"));
+        }
+    }
+    Checkpoint::reach(QStringLiteral("pdv.nfce"));
+    return sucesso;
+}
+
+void TFrmPDVLogica::EnviarEmails(int aIDVenda)
+{
+    // Only a fiscal sale has an XML to send.
+    if (!FTipoVendaFiscal)
+        return;
+    TFisNFe& motor = FModulo->FisNFe1();
+    try {
+        Query q(FConexao.DBConexao, QStringLiteral("SELECT CLIENTE_CPFCNPJ FROM VENDAS WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(aIDVenda);
+        q.open();
+        const bool comCliente = !q.eof() && !q.field(0).asString().trimmed().isEmpty();
+        q.close();
+        if (comCliente) {
+            motor.setDANFE(FModulo->FisNFeDANFCeFortes1());
+            TUtilitarios::EnviarEmailNF(aIDVenda, motor, true);
+        }
+        motor.setDANFE(FModulo->FisNFeDANFCeFortes1());
+        TUtilitarios::EnviarEmailNFContador(aIDVenda, motor, true);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao enviar e-mail da NFC-e: ") + mensagemDe(e), QStringLiteral("EMAIL"));
+    }
+    // The next sale prints on the receipt printer again.
+    motor.setDANFE(FModulo->FisNFeDANFeESCPOS1());
+}
+
+bool TFrmPDVLogica::EtapasFinais(int aIDVenda)
+{
+    // The final transaction is whole or nothing and runs once per sale, so a failure (another
+    // terminal's posting on the same bank account committed first) is tried again twice.
+    constexpr int Tentativas = 3;
+    for (int tentativa = 1;; ++tentativa) try {
+        TConclusaoVenda conclusao(FConexao);
+        conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
+        const int aberto = FModulo->QryMovimento->field(QStringLiteral("ID")).asInteger();
+        (void)conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento);
+        return true;
+    } catch (const std::exception& e) {
+        if (tentativa < Tentativas)
+            continue;
+        TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
+                                      QStringLiteral("PDV_FINAL_STEP"),
+                                      QStringLiteral("Erro durante as etapas finais de conclusão da venda: ") + mensagemDe(e),
+                                      TNivelLog::nlCritico);
+        TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para detalhes."),
+                                QStringLiteral("Erro Crítico"));
+        return false;
+    }
+}
+
+bool TFrmPDVLogica::ConcluirVenda()
+{
+    if (!CheckCaixaFechado())
+        return false;
+    const int venda = VendaID();
+    if (!FVendaIniciada || venda <= 0)
+        return false;
+    const Currency total = FModulo->QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
+    if (!(total > Currency(0))) {
+        TSistemaMensagens::Erro(QStringLiteral("Não há valor a receber na venda."), QStringLiteral("Erro na Venda"));
+        return false;
+    }
+    if (!VerificarPesagem())
+        return false;
+    if (FTipoVendaFiscal && !ObterNumeroFiscal(venda))
+        return false;
+
+    std::optional<TPagamento> pagamento = Dialogos.Pagamento ? Dialogos.Pagamento(venda) : std::nullopt;
+    if (pagamento && !(pagamento->Recebido.arredondarABNT(2) > Currency(0))) {
+        TSistemaMensagens::Avisar(QStringLiteral("Nenhum valor de pagamento foi informado na tela de recebimento."),
+                                  QStringLiteral("Venda não concluída."));
+        pagamento.reset();
+    }
+    if (!pagamento) {
+        DescartarPagamentos();
+        ReabrirTabela();
+        return false;
+    }
+    FPagamentoIniciado = true;
+    if (!GravarPagamento(venda, *pagamento))
+        return false;
+    const Currency recebido = pagamento->Recebido.arredondarABNT(2);
+    if (total > recebido) {
+        TSistemaMensagens::Avisar(QStringLiteral("O valor total recebido (") + valorTexto(recebido) +
+                                      QStringLiteral(") é menor que o valor total da venda (") + valorTexto(total) +
+                                      QStringLiteral(").\r\nPor favor, ajuste o pagamento."),
+                                  QStringLiteral("Pendência no Pagamento"));
+        return false;
+    }
+
+    const bool emitido = EmitirDocumento(venda);
+    // A document the service stored (authorised or off-line) concludes the sale even when its
+    // printing or a later step reported a failure.
+    const bool aberta = StatusVenda(venda) == u"ABERTO";
+    if (!emitido && (aberta || !FTipoVendaFiscal)) {
+        TSistemaMensagens::Erro(QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão do "
+                                               "cupom falhou.\r\nA venda não foi concluída. Verifique a conexão ou "
+                                               "os logs de erro."),
+                                QStringLiteral("Venda Não Concluída"));
+        ReabrirTabela();
+        return false;
+    }
+    if (!EtapasFinais(venda)) {
+        // The screen keeps a sale only while it is open; a document already issued leaves its
+        // postings to the recovery.
+        if (StatusVenda(venda) == u"ABERTO") {
+            ReabrirTabela();
+            return false;
+        }
+        EncerrarVenda();
+        return false;
+    }
+    EnviarEmails(venda);
+    EncerrarVenda();
+    AbrirGaveta();
+    return true;
+}
+
+void TFrmPDVLogica::AbrirGaveta()
+{
+    if (!FTipoVendaFiscal || terminal().ABRIRGAVETA == u"NAO")
+        return;
+    TFisPosPrinter& impressora = FModulo->FisPosPrinter1;
+    try {
+        impressora.Ativar();
+        impressora.AbrirGaveta(1);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("AbrirGaveta"));
+    }
+    impressora.Desativar();
+}
+
+void TFrmPDVLogica::NFCePreparaImpressora()
+{
+    if (TFisDFeDANFeReport* danfce = FModulo->FisNFeDANFeESCPOS1())
+        FModulo->FisNFe1().setDANFE(danfce);
+    TFisPosPrinterConfig& c = FModulo->FisPosPrinter1.Config;
+    c.Modelo = TUtilitarios::StrToModeloPosPrinter(terminal().MODELOESCPOS);
+    c.Porta = terminal().PORTAESCPOS;
+    c.Colunas = 48;
+    c.EspacoLinhas = 0;
+    c.LinhasRetidas = 0;
+    c.LinhasEntreCupons = 7;
+    c.TempoLimite = 10000;
+    c.ControlePorta = true;
+    c.Corte = true;
+    c.IgnorarTags = false;
+    c.VerificarImpressora = false;
 }
 
 // --- Printouts ----------------------------------------------------------------------------------

@@ -32,17 +32,32 @@
 #include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "catalogue/registros/TClienteRecord.h"
 #include "platform/money/Currency.h"
+#include "pos/venda/IServicoNFCe.h"
 #include "pos/venda/TEntradaPDV.h"
 
 class TdmConexao;
+class TFrmPgtoPDVLogica;
 class TModuloPDV;
 
 class TFrmPDVLogica
 {
 public:
+    // What the payment screen hands back when it returns OK: the total received, the cash handed
+    // over (change included), the change and each kind's total.
+    struct TPagamento
+    {
+        Currency Recebido, Dinheiro, Troco, Debito, Credito, Parcelas, Cheque, PIX;
+    };
+
+    // The amounts of a payment screen that returned OK.
+    [[nodiscard]] static TPagamento PagamentoDe(const TFrmPgtoPDVLogica& aPagamento);
+
     // The answers of the small dialogs; an empty hook answers as if the dialog were left.
     struct TDialogos
     {
+        // "Fecharmento da Venda" shown on sale aIDVenda: the amounts when it returned OK; nothing
+        // when it was left.
+        std::function<std::optional<TPagamento>(int aIDVenda)> Pagamento;
         // "Peso do Produto": the weight typed; nothing when left.
         std::function<std::optional<Currency>()> PesoManual;
         // "Deletar Item": the item number; 0 when left.
@@ -89,9 +104,14 @@ public:
     QString TextoUsuario;
     QString TextoTipoDocumento;
 
+    // The NFC-e service the fiscal sales go to (the window's, or a test's); none installed: each
+    // fiscal sale is refused with "Serviço de NFC-e não disponível." and stays pending.
+    IServicoNFCe* ServicoNFCe = nullptr;
+
     // --- Showing ------------------------------------------------------------------------------
-    // PrepararPastasNFCe, CheckTblMovimento and GetInformacoes (the scale configured first: its
-    // errors raise).
+    // PrepararPastasNFCe, CheckTblMovimento, the postings of this terminal's concluded sales that
+    // a crash cut off (RegistrarPagamentosPendentes) and GetInformacoes (the scale configured
+    // first: its errors raise).
     void AoExibir();
     // Creates the installed NFC-e folders under the data root and points the engine's schema,
     // voided, generated, event and saved-file paths at the first five.
@@ -182,6 +202,26 @@ public:
     // "Pedido %1 já está em uma venda aberta."
     [[nodiscard]] static QString MensagemPedidoEmVendaAberta(int aPedido);
 
+    // --- Conclusion (F5) ------------------------------------------------------------------------
+    // F5: the open register checked, the fiscal number taken and stored (one transaction), the
+    // payment screen, the amounts stored (one transaction), the NFC-e issued by the service (which
+    // commits its own outcome) or the non-fiscal receipt shown (nothing written), then the final
+    // transaction (TConclusaoVenda); after its commit the e-mails of a fiscal sale, EncerrarVenda
+    // and AbrirGaveta. True when the sale was concluded. No transaction is open while a window
+    // waits or the document travels. Checkpoint steps: "pdv.numero" (the number committed),
+    // "pdv.pagamento" (the amounts committed), "pdv.nfce" (the service returned), "pdv.cupom"
+    // (the receipt shown), then the final transaction's.
+    bool ConcluirVenda();
+    // The cash drawer, on a fiscal terminal whose ABRIRGAVETA is not 'NAO'.
+    void AbrirGaveta();
+    // The receipt printer and the NFC-e ESC/POS printout as the terminal sets them.
+    void NFCePreparaImpressora();
+    // The postings of this terminal's concluded sales that have none, into the operator's open
+    // shift when theirs has closed. Never raises (a failure is logged). Returns the sales posted.
+    int RegistrarPagamentosPendentes();
+    // The sale row as the NFC-e service takes it.
+    [[nodiscard]] TVendaFiscalInfo VendaFiscalInfo(int aIDVenda) const;
+
     // --- Printouts ----------------------------------------------------------------------------
     // The non-fiscal receipt of sale aIDVenda on the receipt preview: the open sale being
     // concluded, or a concluded one printed again. Writes nothing and leaves the screen's
@@ -220,6 +260,24 @@ private:
     // Runs aAlteracao as one transaction; a False answer or a failure rolls it back (a failure
     // after "aContexto" + its message) and the sale is read again.
     bool EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao);
+    // The NFC-e number a sale holds (company, series, number; 0 for none), logged as abandoned
+    // ("NFCE_NUMERO_ABANDONADO") once the sale is deleted.
+    struct TNumeroFiscal
+    {
+        int Empresa = 0;
+        QString Serie;
+        int Numero = 0;
+    };
+    [[nodiscard]] TNumeroFiscal NumeroFiscal(int aIDVenda) const;
+    void LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const;
+    // The steps of ConcluirVenda.
+    bool ObterNumeroFiscal(int aIDVenda);
+    bool GravarPagamento(int aIDVenda, const TPagamento& aPagamento);
+    bool EmitirDocumento(int aIDVenda);
+    void ExibirCupom(int aIDVenda);
+    bool EtapasFinais(int aIDVenda);
+    void EnviarEmails(int aIDVenda);
+    [[nodiscard]] QString StatusVenda(int aIDVenda) const;
     struct TItemNovo
     {
         QString Referencia;

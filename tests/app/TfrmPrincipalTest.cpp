@@ -164,7 +164,7 @@ TEST_F(PrincipalTest, OneTabPerWindowUndockingNumbersTheCopies)
     EXPECT_EQ(solta->parent(), abas().widget(1));
     teclar(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Clientes (1) [oculta]"),
-                                      QStringLiteral("Emissão de NF-e"), QStringLiteral("Clientes (2)")}));
+                                      QStringLiteral("Nota Fiscal Eletrônica - NFe"), QStringLiteral("Clientes (2)")}));
 
     // Main-window keys work from the undocked window too.
     QApplication::setActiveWindow(solta);
@@ -220,6 +220,8 @@ TEST_F(PrincipalTest, RefusingWindowKeepsItsTabEvenUndocked)
     iniciar(formularios);
     JanelaComAlteracoes::recusar = true;
     teclar(Qt::Key_F6);
+    // The NF-e list keeps Ctrl+C for its search box: the customers' key from the dashboard.
+    abas().setCurrentIndex(0);
     teclar(Qt::Key_C, Qt::ControlModifier);
     teclar(Qt::Key_F8);
     // A refusing window in the active tab: nothing closes, the tab to its left stays inactive.

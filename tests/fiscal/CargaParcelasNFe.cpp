@@ -6,6 +6,9 @@
 //     zavo_fiscal_carga <database> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]
 //         The sale's card receivables with that card form, brand (IDFIS) and NSU, credit unless
 //         "debito", as the tab's "Parcelar" makes them.
+//     zavo_fiscal_carga <database> item <usuario> <venda> <referencia>
+//         The product of that reference added to the sale as the NF-e wizard adds it (the item,
+//         its taxes and the sale's totals); prints "ITENS <items> <TOTAL_NF>" or "RECUSADO".
 //
 //     zavo_fiscal_carga <database> cancelarnfce <usuario> <venda>
 //         The office's effects of a registered NFC-e cancellation (reply 135, protocol "1", chart
@@ -15,18 +18,34 @@
 // The first two print "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
 // "parcelasnfe.receber.linha" and "parcelasnfe.cartao.linha" (a row written, the set not
-// committed). Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
+// committed), "cadnfe.item.gravado" (the item written, the totals not) and
+// "cadnfe.totais.gravados" (both written, not committed). Exit code 0 when the work ran, 1 on a
+// failure, 2 on bad arguments.
+//
+//     zavo_fiscal_carga <database> numerar <usuario> <venda> [<venda> ...]
+//         Gives each sale its NF-e number; prints "NUMEROS <n> <n> ...".
+//     zavo_fiscal_carga <database> transmitir <usuario> <venda> <ca.pem> <terminal>
+//         Transmits the saved sale as "F3 | Transmitir" does, with the services table of the data
+//         root (ZAVO_HOME) and the authority's certificate authority in ca.pem; prints
+//         "TRANSMITIDA <result> <STATUS>|<NFE_SITUACAOCODIGO>|<NUMERO_NOTAFISCAL>". Its steps are
+//         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno", ".gravado" and ".caixa".
 
 #include <cstdio>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "nfe/model/util/FusoHorario.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
 #include "platform/db/Query.h"
 #include "tests/support/DriverCarga.h"
 
@@ -44,17 +63,74 @@ QString linhas(const char* tabela, int venda)
 
 } // namespace
 
+// The sale's state as the transmission left it.
+QString estadoVenda(int venda)
+{
+    Query q(dmConexao->DBConexao,
+            QStringLiteral("SELECT STATUS, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(venda);
+    q.open();
+    return QStringLiteral("%1|%2|%3").arg(q.field(0).asString().trimmed(), q.field(1).asString().trimmed(),
+                                          q.field(2).asString().trimmed());
+}
+
+int numerar(const QStringList& args)
+{
+    TSessaoEmpresa empresa;
+    empresa.DefinirEmpresaAtiva(1);
+    TdmNFe modulo;
+    QStringList numeros;
+    for (const QString& venda : args.mid(3)) {
+        TTransmissaoNFe t(*dmConexao, modulo, venda.toInt());
+        t.RecarregarVenda(venda.toInt());
+        numeros << QString::number(t.Venda().NUMERO_NOTAFISCAL);
+    }
+    DriverCarga::linha(QStringLiteral("NUMEROS ") + numeros.join(u' '));
+    return 0;
+}
+
+int transmitir(const QStringList& args)
+{
+    TSessaoUsuario usuario;
+    TSessaoEmpresa empresa;
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(args.at(5));
+    usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+    TdmNFe modulo;
+    TFisNFe& nfe = modulo.FisNFe1();
+    nfe.Configuracoes().WebServices().setArquivoCA(args.at(4));
+    nfe.Configuracoes().WebServices().setParams({});
+    nfe.CarregarTabelaServicos(false);
+    nfe.Configuracoes().WebServices().setTimeZoneConf({TFisModoDeteccaoFuso::tzManual, QStringLiteral("-03:00")});
+    const int venda = args.at(3).toInt();
+    TTransmissaoNFe t(*dmConexao, modulo, venda);
+    t.VerificarInternet = [] { return true; };
+    const int fim = static_cast<int>(t.Executar());
+    DriverCarga::linha(QStringLiteral("TRANSMITIDA %1 %2").arg(fim).arg(estadoVenda(venda)));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The DANFE is drawn with fonts: a GUI application without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
+    if (modo == u"numerar" && args.size() >= 4)
+        return DriverCarga::executar(args, [&args] { return numerar(args); });
+    if (modo == u"transmitir" && args.size() >= 6)
+        return DriverCarga::executar(args, [&args] { return transmitir(args); });
     const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
+                        : modo == u"item"                             ? args.size() >= 5
                         : modo == u"cartao"                           ? args.size() >= 7
                                                                       : false;
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
+                   "     zavo_fiscal_carga <banco> numerar <usuario> <venda> [<venda> ...]\n"
+                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
+                   "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
                    "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",
                    stderr);
         return 2;
@@ -65,6 +141,20 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
         const int codigo = args.at(3).toInt();
+        if (modo == u"item") {
+            TFrmCadNFeLogica nfe(dmConexao->DBConexao);
+            nfe.AbrirNFe(codigo);
+            if (!nfe.AdicionarProduto(args.at(4), 0, args.at(4))) {
+                DriverCarga::linha(QStringLiteral("RECUSADO"));
+                return 0;
+            }
+            Query q(dmConexao->DBConexao, QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V), "
+                                                         "TOTAL_NF FROM VENDAS WHERE CODIGO = :V"));
+            q.param(QStringLiteral("V")).setInteger(codigo);
+            q.open();
+            DriverCarga::linha(QStringLiteral("ITENS %1 %2").arg(q.field(0).asInteger()).arg(q.field(1).asCurrency().toXml(2)));
+            return 0;
+        }
         if (modo == u"cancelarnfce") {
             TDadosCancelamento d;
             d.IDVenda = codigo;

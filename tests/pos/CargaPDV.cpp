@@ -37,9 +37,17 @@
 //     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
+//     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
+//         Issues the sales' NFC-e through the real service (CargaNFCe.cpp).
 //     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
 //         The final transaction of the concluded sale: its payments posted to its shift (and PIX
 //         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
+//     zavo_pdv_carga <database> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s]
+//         n whole sales through the sale screen's logic: F3 (a pending sale restored), k units of
+//         the product (1 to 3 at random without --itens), F5 paid at random in cash (with change),
+//         debit, credit, store credit, cheque and PIX (--misto: every kind, PIX always); the
+//         terminal's setting decides between the scripted NFC-e service and the non-fiscal receipt. Prints "CONCLUIDA <venda> <numero>
+//         <total>" or "PENDENTE <venda> <message>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -48,8 +56,10 @@
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
 // "pedido.totais" (and the order's totals computed, not committed); the import's "importacao.item"
 // (an item committed) and "importacao.itens" (all of them, the order not linked);
-// "pagamento.parcela.gravada" (an instalment row written, not committed). Questions are
-// answered Yes.
+// "pagamento.parcela.gravada" (an instalment row written, not committed); the conclusion's
+// "pdv.numero", "pdv.pagamento", "pdv.nfce", "pdv.cupom", "pdv.postagem.linha",
+// "pdv.postagem.banco", "pdv.final.antes_commit" and "pdv.final.commit". Questions are answered
+// Yes.
 // Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -68,6 +78,11 @@
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TFrmPDVLogica.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "pos/TModuloPDV.h"
+#include "tests/support/ServicoNFCeFalso.h"
+#include "tests/pos/CargaNFCe.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -202,6 +217,98 @@ int vendas(PresenterCarga& tela, const QStringList& args)
     return 0;
 }
 
+// A payment of `total` spread at random over the kinds: cash alone with change, one card, cash
+// and PIX, credit with store credit and cheque, or all six.
+TFrmPDVLogica::TPagamento pagamentoAleatorio(std::mt19937& aleatorio, Currency total, bool misto)
+{
+    TFrmPDVLogica::TPagamento p;
+    const qint64 centavos = total.arredondarABNT(2).raw() / 100;
+    const auto parte = [&aleatorio](qint64 resto) {
+        return resto <= 0 ? qint64(0) : static_cast<qint64>(aleatorio() % static_cast<unsigned>(resto + 1));
+    };
+    const auto reais = [](qint64 c) { return Currency::fromRaw(c * 100); };
+    qint64 k[6] = {0, 0, 0, 0, 0, 0}; // cash, debit, credit, store credit, cheque, PIX
+    switch (misto ? 4 : aleatorio() % 5) {
+    case 0:
+        k[0] = centavos;
+        break;
+    case 1:
+        k[1 + aleatorio() % 2] = centavos;
+        break;
+    case 2:
+        k[0] = parte(centavos);
+        k[5] = centavos - k[0];
+        break;
+    case 3:
+        k[2] = parte(centavos);
+        k[3] = parte(centavos - k[2]);
+        k[4] = centavos - k[2] - k[3];
+        break;
+    default: {
+        qint64 resto = centavos;
+        for (int i = 0; i < 5; ++i) {
+            k[i] = parte(resto / 2);
+            resto -= k[i];
+        }
+        k[5] = resto;
+    }
+    }
+    const qint64 troco = k[0] > 0 ? static_cast<qint64>(aleatorio() % 2001) : 0;
+    p.Dinheiro = reais(k[0] + troco);
+    p.Troco = reais(troco);
+    p.Debito = reais(k[1]);
+    p.Credito = reais(k[2]);
+    p.Parcelas = reais(k[3]);
+    p.Cheque = reais(k[4]);
+    p.PIX = reais(k[5]);
+    p.Recebido = p.Dinheiro + p.Debito + p.Credito + p.Parcelas + p.Cheque + p.PIX;
+    return p;
+}
+
+int concluir(PresenterCarga& tela, const QStringList& args)
+{
+    TFrmPDVLogica pdv(*dmConexao);
+    ServicoNFCeFalso nfce(*dmConexao);
+    pdv.ServicoNFCe = &nfce;
+    pdv.AoExibir();
+    std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
+    const QString itens = DriverCarga::opcao(args, QStringLiteral("--itens"));
+    const bool misto = args.contains(QStringLiteral("--misto"));
+    pdv.Dialogos.Pagamento = [&pdv, &aleatorio, misto](int) -> std::optional<TFrmPDVLogica::TPagamento> {
+        return pagamentoAleatorio(aleatorio,
+                                  pdv.Modulo().QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2),
+                                  misto);
+    };
+    const int n = args.at(5).toInt();
+    for (int i = 0; i < n; ++i) {
+        tela.ultimo.clear();
+        pdv.NovaVenda();
+        if (!pdv.FVendaIniciada) {
+            DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+            return 1;
+        }
+        const int venda = pdv.VendaID();
+        const int k = itens.isEmpty() ? 1 + static_cast<int>(aleatorio() % 3) : itens.toInt();
+        for (int j = 0; j < k; ++j) {
+            pdv.AlterarTexto(args.at(4));
+            if (!pdv.AdicionarItem()) {
+                DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+                return 1;
+            }
+        }
+        const QString total = pdv.Modulo().QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().toText(2);
+        if (pdv.ConcluirVenda()) {
+            Query q(dmConexao->DBConexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :V"));
+            q.param(QStringLiteral("V")).setInteger(venda);
+            q.open();
+            DriverCarga::linha(QStringLiteral("CONCLUIDA %1 %2 %3").arg(venda).arg(q.field(0).asInteger()).arg(total));
+        } else {
+            DriverCarga::linha(QStringLiteral("PENDENTE %1 ").arg(venda) + tela.ultimo);
+        }
+    }
+    return 0;
+}
+
 // One step on order APedido, as the editor opened for a change does it; false when refused.
 bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QString& AReferencia)
 {
@@ -268,7 +375,9 @@ int main(int argc, char** argv)
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"parcelas"                                              ? args.size() >= 6
+                        : modo == u"nfce"                                                  ? args.size() >= 6
                         : modo == u"postar"                                                ? args.size() >= 5
+                        : modo == u"concluir"                                              ? args.size() >= 6
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
@@ -279,7 +388,9 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
                    "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
-                   "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n",
+                   "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n"
+                   "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n"
+                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s]\n",
                    stderr);
         return 2;
     }
@@ -294,6 +405,8 @@ int main(int argc, char** argv)
         int resultado = 0;
         if (modo == u"venda") {
             resultado = vender(tela, args);
+        } else if (modo == u"concluir") {
+            resultado = concluir(tela, args);
         } else if (modo == u"vendas") {
             resultado = vendas(tela, args);
         } else if (modo == u"ultimas") {
@@ -328,6 +441,8 @@ int main(int argc, char** argv)
             parcelas.AoExibir();
             parcelas.GerarParcelas();
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
+        } else if (modo == u"nfce") {
+            resultado = CargaNFCe::Concluir(args);
         } else if (modo == u"postar") {
             TConclusaoVenda conclusao(*dmConexao);
             conclusao.Registro.FNaturezaFiscal = QStringLiteral("NFCE");

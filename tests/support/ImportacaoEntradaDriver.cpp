@@ -5,6 +5,7 @@
 //
 //     zavo_importacao_entrada <database> <file.xml> [--parar-em <step>]
 //     zavo_importacao_entrada <database> --baixar <purchase code> [--parar-em <step>]
+//     zavo_importacao_entrada <database> --excluir <purchase code> [--parar-em <step>]
 //
 // Prints "IMPORTADO <purchase code>" once committed, or "RECUSADO <message>". Steps:
 // "entrada.travar" (before the company's import lock), "entrada.fornecedor" (the new supplier
@@ -12,7 +13,9 @@
 // "entrada.frete". With --baixar it posts the purchase to stock ("Confirmar Comprar") and prints
 // "BAIXADA" or "RECUSADA <texts>"; steps "entrada.baixa.travar" (before the purchase row is
 // locked), "entrada.baixa.item" (each item's movement written), "entrada.baixa.marcar" (the
-// purchase flagged, before the commit). <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
+// purchase flagged, before the commit). With --excluir it deletes the purchase of company 1 and
+// prints "EXCLUIDA" or "RECUSADA <texts>"; step "entrada.excluir.parcelas" (its payables deleted,
+// before the purchase). <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
 // ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -40,13 +43,16 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         TSessaoUsuario usuario;
         usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ANA"));
-        if (args.at(1) == u"--baixar") {
+        if (args.at(1) == u"--baixar" || args.at(1) == u"--excluir") {
             TBaixaEntradaNFe baixa(dmConexao->DBConexao, 7, QStringLiteral("ANA"));
-            const TResultadoBaixa r = baixa.Confirmar(DriverCarga::opcao(args, QStringLiteral("--baixar")).toInt());
+            const int compra = args.value(2).toInt();
+            const bool baixar = args.at(1) == u"--baixar";
+            const TResultadoBaixa r = baixar ? baixa.Confirmar(compra) : baixa.Excluir(compra, 1);
             QStringList textos;
             for (const TAvisoEntrada& a : r.Avisos)
                 textos << a.Texto;
-            DriverCarga::linha(r.Ok ? QStringLiteral("BAIXADA") : QStringLiteral("RECUSADA ") + textos.join(u" / "));
+            DriverCarga::linha(r.Ok ? QString::fromLatin1(baixar ? "BAIXADA" : "EXCLUIDA")
+                                    : QStringLiteral("RECUSADA ") + textos.join(u" / "));
             return 0;
         }
         TImportacaoNFeEntrada importacao(dmConexao->DBConexao);

@@ -68,6 +68,7 @@ public:
         return resto.split(u'\n', Qt::SkipEmptyParts);
     }
     [[nodiscard]] int codigoSaida() const { return FProcesso.exitCode(); }
+    [[nodiscard]] qint64 pid() const { return FProcesso.processId(); }
     QString erros() { return QString::fromUtf8(FProcesso.readAllStandardError()); }
 
 private:

@@ -108,6 +108,12 @@ void TAutoridadeSimulada::queda(TQueda modo, int pedidos, int atrasoMs)
     FSefaz.servidor().setRefuseConnections(modo == TQueda::ConexaoRecusada ? pedidos : 0);
 }
 
+void TAutoridadeSimulada::aoAutorizar(std::function<void(bool processado)> gancho)
+{
+    std::lock_guard<std::mutex> g(FTrava);
+    FGanchoAutorizacao = std::move(gancho);
+}
+
 void TAutoridadeSimulada::restabelecer()
 {
     queda(TQueda::Nenhuma, 0);
@@ -193,7 +199,16 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
         r.dhRecbto = DataHoraSefaz(Clock::now());
         documento = r.xml();
     } else if (pedido.servico == u"NfeAutorizacao") {
+        std::function<void(bool)> gancho;
+        {
+            std::lock_guard<std::mutex> g(FTrava);
+            gancho = FGanchoAutorizacao;
+        }
+        if (gancho)
+            gancho(false);
         documento = autorizar(mensagem, valor(mensagem, "indSinc") == u"1");
+        if (gancho)
+            gancho(true);
     } else if (pedido.servico == u"NfeRetAutorizacao") {
         documento = recibo(mensagem);
     } else if (pedido.servico == u"NfeConsultaProtocolo") {

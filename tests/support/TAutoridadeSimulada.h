@@ -29,6 +29,7 @@
 //     ... send ...
 //     EXPECT_EQ(autoridade.documento(chave)->cStat, 100);
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,10 @@ public:
     // atrasoMs milliseconds (above the engine's time-out).
     void queda(TQueda modo, int pedidos = -1, int atrasoMs = 3000);
     void restabelecer();
+    // Runs on the server's thread for each authorisation request: with false once it has been
+    // read, before it is processed; with true once processed, before the answer leaves (a test
+    // kills the sender at either instant). An empty function removes it.
+    void aoAutorizar(std::function<void(bool processado)> gancho);
     // The schema check of each batch (on by default; a load test that sends only builder documents
     // may leave it out, as it costs more than the rest of an answer).
     void setConferirEsquema(bool conferir);
@@ -161,4 +166,5 @@ private:
     qint64 FSequencia = 0;
     qint64 FRecibo = 0;
     int FAtendidos = 0;
+    std::function<void(bool)> FGanchoAutorizacao;
 };

@@ -326,6 +326,25 @@ TEST_F(ServidorBaixaEntrada, KilledPostingLeavesNothing)
     EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
 }
 
+// Killed between its payables and the purchase, the deletion leaves both; run again it removes
+// them together.
+TEST_F(ServidorBaixaEntrada, KilledDeletionLeavesEverything)
+{
+    const QString estado = QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS) || '/' || (SELECT COUNT(*) FROM "
+                                          "COMPRAS_ITENS) || '/' || (SELECT COUNT(*) FROM FIN_CTAPAGAR) FROM RDB$DATABASE");
+    const QString antes = valor(estado);
+    ASSERT_NE(antes, QStringLiteral("0/0/0"));
+    const QStringList excluir{QStringLiteral("--excluir"), QString::number(compra)};
+    ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
+                     excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.parcelas")});
+    ASSERT_TRUE(d.esperarParada(QStringLiteral("entrada.excluir.parcelas"))) << d.erros().toStdString();
+    d.matar();
+    EXPECT_EQ(valor(estado), antes);
+    ProgramaDriver e(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, excluir);
+    EXPECT_EQ(e.terminar(), QStringList{QStringLiteral("EXCLUIDA")}) << e.erros().toStdString();
+    EXPECT_EQ(valor(estado), QStringLiteral("0/0/0"));
+}
+
 // Two users post the same purchase at once: the second waits for the first's purchase row and is
 // refused; the stock enters once.
 TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)

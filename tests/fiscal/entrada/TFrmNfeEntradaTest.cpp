@@ -6,7 +6,9 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
@@ -17,6 +19,7 @@
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "tests/support/ComprasNFeTeste.h"
+#include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/TLojaFiscalTeste.h"
 
 namespace {
@@ -265,6 +268,38 @@ TEST_F(TelaEntrada, SavePostReverseAndDelete)
     EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
     ASSERT_EQ(j->GridFaturas->model()->rowCount(), 3);
     EXPECT_EQ(celula(j->GridFaturas, 0, 0), QStringLiteral("001"));
+    // A payable edited in place: written at once; a bad value or a paid payable is put back.
+    const struct
+    {
+        int coluna;
+        const char* texto;
+        const char* mostrado;
+        const char* mensagem;
+    } edicoes[] = {{2, "150,25", "150,25", ""},
+                   {1, "31/02/2026", nullptr, "Data de vencimento inválida."},
+                   {1, "15/04/2026", "15/04/2026", ""},
+                   {0, "DUP-1", "DUP-1", ""},
+                   {2, "-3", nullptr, "Valor da parcela inválido."}};
+    for (const auto& e : edicoes) {
+        SCOPED_TRACE(e.texto);
+        const QString antes = celula(j->GridFaturas, 0, e.coluna);
+        tela.clear();
+        j->GridFaturas->model()->setData(j->GridFaturas->model()->index(0, e.coluna), QString::fromUtf8(e.texto));
+        EXPECT_EQ(celula(j->GridFaturas, 0, e.coluna), e.mostrado ? QString::fromUtf8(e.mostrado) : antes);
+        // The window's messages start with the user's name.
+        EXPECT_TRUE(tela.messages().isEmpty() ? !*e.mensagem
+                                              : tela.messages().last().text.endsWith(QString::fromUtf8(e.mensagem)));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT DOCUMENTO || '|' || VALOR || '|' || VALOR_SALDO FROM FIN_CTAPAGAR WHERE "
+                                   "IDCOMPRA = :C AND DOCUMENTO = 'DUP-1'"),
+                    {{"C", compra}}),
+              QStringLiteral("DUP-1|150.2500|150.2500"));
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM' WHERE IDCOMPRA = :C AND DOCUMENTO = 'DUP-1'"),
+             {{"C", compra}});
+    j->GridFaturas->model()->setData(j->GridFaturas->model()->index(0, 2), QStringLiteral("1"));
+    EXPECT_TRUE(tela.messages().last().text.endsWith(QStringLiteral("Parcela paga não pode ser alterada.")));
+    EXPECT_EQ(celula(j->GridFaturas, 0, 2), QStringLiteral("150,2500"));
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'NAO' WHERE IDCOMPRA = :C"), {{"C", compra}});
 
     tela.clear();
     tela.answer(false);
@@ -294,6 +329,38 @@ TEST_F(TelaEntrada, SavePostReverseAndDelete)
     delete j;
 }
 
+// The replies, the log and the NSU by hand are an administrator's, whatever the user's name; the
+// NSU typed is stored as typed, an empty one included.
+TEST_F(TelaEntrada, LastNsuByHandForAdministrators)
+{
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    EXPECT_FALSE(j->pgRespostas->isHidden());
+    EXPECT_FALSE(j->btnAtlUltNSU->isHidden());
+    for (const QString& nsu : {QStringLiteral("000000000000123"), QString()}) {
+        TFrmNfeEntrada::PerguntarTexto = [&](QWidget*, const QString& titulo, const QString& pergunta) {
+            EXPECT_EQ(titulo + u'|' + pergunta, QStringLiteral("Atualizar último NSU|Último NSU"));
+            return std::optional<QString>(nsu);
+        };
+        j->btnAtlUltNSU->click();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(NFE_ULTNSU, '') FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), nsu);
+    }
+    TFrmNfeEntrada::PerguntarTexto = [](QWidget*, const QString&, const QString&) { return std::optional<QString>(); };
+
+    // "Consulta último NSU" on the NF-e data module's engine: the log and the reply shown.
+    sefaz().enfileirar(QStringLiteral("NFeDistribuicaoDFe"),
+                       ScriptedSefaz::Resposta::documento(RetDistDFeIntTeste(137, QStringLiteral("Nenhum documento localizado"),
+                                                                             QStringLiteral("40"), QStringLiteral("40"))
+                                                              .toUtf8(),
+                                                          "nfeDistDFeInteresseResult"));
+    j->btnDistrDFePorUltNSU->click();
+    EXPECT_TRUE(j->memoLog->toPlainText().contains(QStringLiteral("Atenção...: Não existem mais registros disponíveis.")))
+        << j->memoLog->toPlainText().toStdString();
+    EXPECT_TRUE(j->MemoDados->toPlainText().contains(QStringLiteral("<cStat>137</cStat>")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("40"));
+    delete j;
+}
+
 TEST_F(TelaEntrada, WithoutRightsNothingChanges)
 {
     executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'CAIXA' WHERE CODIGO = 7"));
@@ -302,8 +369,12 @@ TEST_F(TelaEntrada, WithoutRightsNothingChanges)
     ASSERT_TRUE(j);
     EXPECT_FALSE(j->BtnNovo->isEnabled());
     EXPECT_FALSE(j->btnLoc->isEnabled());
-    for (QPushButton* b : {j->SpeedButton3, j->SpeedButton4, j->SpeedButton5, j->SpeedButton8})
+    for (QPushButton* b : {j->SpeedButton3, j->SpeedButton4, j->SpeedButton5, j->SpeedButton8, j->btnDistrDFePorUltNSU,
+                           j->btnDistrDFePorChave})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(j->pgRespostas->isHidden());
+    EXPECT_EQ(j->GridFaturas->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(j->btnAtlUltNSU->isHidden());
     j->BtnNovoClick();
     EXPECT_EQ(j->Compra(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -216,10 +217,6 @@ TEST_F(JanelaPDV, ASaleRungUpByKeyboard)
     EXPECT_EQ(campo->text(), QStringLiteral("BISCOITO O'HARA"));
     teclar(campo, Qt::Key_Return);
 
-    // F5 does nothing yet (F7: CupomResumoCaixaTest).
-    const qsizetype antes = tela.messages().size();
-    teclar(campo, Qt::Key_F5);
-    EXPECT_EQ(tela.messages().size(), antes);
     // F12 with a sale open is refused.
     teclar(campo, Qt::Key_F12);
     EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importação de Pedido"));
@@ -298,6 +295,51 @@ TEST_F(JanelaPDV, F12ImportsTheOrderChosenInTheSearch)
     EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|A1|2|9|0"), QStringLiteral("2|B2|1|4,5|0")}));
     EXPECT_EQ(filho<QLabel>(&pdv, "lblTotal")->text(), QStringLiteral("R$ 22,50"));
     EXPECT_TRUE(filho<QLineEdit>(&pdv, "EdtProdutoP")->isEnabled());
+}
+
+// F5: the payment screen opens on the sale, takes 50,00 cash by keyboard and concludes; the sale
+// is invoiced with its change and its movement, and the screen is back without a sale.
+TEST_F(JanelaPDV, F5ConcludesTheSaleThroughThePaymentScreen)
+{
+    TFrmPDV pdv(dm);
+    pdv.setAttribute(Qt::WA_DeleteOnClose, false);
+    pdv.FormCreate();
+    pdv.show();
+    auto* campo = filho<QLineEdit>(&pdv, "EdtProdutoP");
+    TFrmPDVLogica& l = pdv.Logica();
+    teclar(campo, Qt::Key_F3);
+    QTest::keyClicks(campo, QStringLiteral("2*A1"));
+    teclar(campo, Qt::Key_Return);
+    const int venda = l.VendaID();
+    ASSERT_GT(venda, 0);
+
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmPgtoPDV"), [](QWidget* janela) {
+        EXPECT_EQ(filho<QLabel>(janela, "lblAPagar")->text(), QStringLiteral("R$ 20,00"));
+        QTimer::singleShot(0, janela, [janela] { teclar(janela, Qt::Key_F1); });
+    });
+    roteiro.esperar(QStringLiteral("FrmRecebimento"), [](QWidget* janela) {
+        auto* edit = filho<QLineEdit>(janela, "EditValor");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("50"));
+        teclar(edit, Qt::Key_Return);
+    });
+    roteiro.esperar(QStringLiteral("FrmPgtoPDV"), [](QWidget* janela) {
+        EXPECT_EQ(filho<QLabel>(janela, "lblTroco")->text(), QStringLiteral("R$ 30,00"));
+        teclar(janela, Qt::Key_F5);
+    });
+    teclar(campo, Qt::Key_F5);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, VALORRECEBIDO, VALORDINHEIRO, TROCO FROM VENDAS "
+                                    "WHERE CODIGO = :V"),
+                     {{"V", venda}}),
+              QStringList{QStringLiteral("FATURADO|NAO|50|20|30")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", venda}}),
+              QStringList{QStringLiteral("DINHEIRO|20")});
+    EXPECT_FALSE(l.FVendaIniciada);
+    EXPECT_EQ(filho<QLabel>(&pdv, "lblTotal")->text(), QStringLiteral("0,00"));
+    pdv.close();
 }
 
 } // namespace

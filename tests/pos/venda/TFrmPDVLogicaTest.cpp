@@ -2,24 +2,30 @@
 // a sale started, items rung up by the entry line ("3*", "12,50+"), stock refused, removed,
 // re-weighed (typed, and read from the simulated scale), discounted; the pending sale restored or
 // discarded; the cancel with its payment rows, and a cancel that fails half-way; the customer,
-// the checks and the timers' texts.
+// the checks and the timers' texts; F5 with a scripted payment screen and NFC-e service.
 
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ServicoNFCeFalso.h"
 
 namespace {
 
@@ -748,6 +754,277 @@ TEST_F(PDVImportacaoPedido, WhatStopsAnImportAndWhatItLeaves)
     EXPECT_FALSE(importar(506, true, false));
     EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Importar Pedido de Venda"));
     EXPECT_FALSE(logica->FVendaIniciada);
+}
+
+// F5: the conclusion of the sale with the payment screen answered by a script and the scripted
+// NFC-e service.
+class PDVConclusao : public PDVLogicaTeste
+{
+protected:
+    void SetUp() override
+    {
+        PDVLogicaTeste::SetUp();
+        TUtilitarios::DefinirPausaNumeroNFCe([] { return 0; });
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41, PIX_IDBANCO = 1, NFE_CERTIFICADO_NUMSERIE = '1234'"));
+        conta(1, "0");
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        produto(QStringLiteral("A1"), "40", "100");
+        nfce = std::make_unique<ServicoNFCeFalso>(dm);
+        logica->ServicoNFCe = nfce.get();
+        logica->Dialogos.Pagamento = [this](int venda) -> std::optional<TFrmPDVLogica::TPagamento> {
+            vendasPagas << venda;
+            return pagamento;
+        };
+    }
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        TUtilitarios::DefinirPausaNumeroNFCe({});
+        PDVLogicaTeste::TearDown();
+    }
+    void fiscal()
+    {
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL'"));
+        empresa.RecarregarTerminais();
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        logica->GetInformacoes();
+    }
+    // A new sale of two units of A1 (80,00).
+    int vendaDe80()
+    {
+        logica->NovaVenda();
+        quantidade(QStringLiteral("2"));
+        EXPECT_TRUE(vender(QStringLiteral("A1")));
+        return venda();
+    }
+    static TFrmPDVLogica::TPagamento dinheiro(const char* entregue, const char* troco)
+    {
+        TFrmPDVLogica::TPagamento p;
+        p.Dinheiro = TestCatalogo::dinheiro(entregue);
+        p.Troco = TestCatalogo::dinheiro(troco);
+        p.Recebido = p.Dinheiro;
+        return p;
+    }
+    // STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, VALORRECEBIDO, VALORDINHEIRO, TROCO, VLR_PIX and
+    // the sale's movements (kind:amount).
+    QString estado(int v)
+    {
+        QStringList movimentos = linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO "
+                                                       "WHERE ID_VENDA = :V ORDER BY CODIGO"),
+                                        {{"V", v}});
+        for (QString& m : movimentos)
+            m.replace(u'|', u':');
+        return linhas(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, VALORRECEBIDO, VALORDINHEIRO, "
+                                     "TROCO, VLR_PIX FROM VENDAS WHERE CODIGO = :V"),
+                      {{"V", v}})
+                   .join(u'\n') +
+               u'|' + movimentos.join(u',');
+    }
+
+    std::unique_ptr<ServicoNFCeFalso> nfce;
+    std::optional<TFrmPDVLogica::TPagamento> pagamento;
+    QList<int> vendasPagas;
+};
+
+TEST_F(PDVConclusao, ANonFiscalSalePaidInCashWithChange)
+{
+    const int v = vendaDe80();
+    pagamento = dinheiro("100", "20");
+    EXPECT_TRUE(logica->ConcluirVenda());
+    EXPECT_EQ(vendasPagas, QList<int>{v});
+    EXPECT_EQ(estado(v), QStringLiteral("FATURADO|NAO|%1|100|80|20|0|DINHEIRO:80").arg(v));
+    // The screen is back without a sale; the service was never asked; F5 again does nothing.
+    EXPECT_FALSE(logica->FVendaIniciada);
+    EXPECT_EQ(logica->VendaID(), 0);
+    EXPECT_TRUE(nfce->Recebidas.isEmpty());
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_EQ(vendasPagas.size(), 1);
+}
+
+TEST_F(PDVConclusao, AFiscalSaleKeepsItsNumberAndGoesToTheService)
+{
+    fiscal();
+    const int v = vendaDe80();
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
+                             "(50, 1, 'MARIA DA SILVA', '52998224725', 'SIM')"));
+    logica->Dialogos.Documento = [] { return std::optional<QString>(QStringLiteral("52998224725")); };
+    logica->IdentificarCliente();
+    // Left the first time: the number stays with the sale, the payment does not.
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_EQ(estado(v), QStringLiteral("ABERTO||42|0|0|0|0|"));
+    EXPECT_FALSE(logica->FPagamentoIniciado);
+    // The second F5 keeps it: cash and PIX, the fake authorises.
+    pagamento = dinheiro("50", "0");
+    pagamento->PIX = TestCatalogo::dinheiro("30");
+    pagamento->Recebido = TestCatalogo::dinheiro("80");
+    EXPECT_TRUE(logica->ConcluirVenda());
+    EXPECT_EQ(estado(v), QStringLiteral("TRANSMITIDO|SIM|42|80|50|0|30|DINHEIRO:50,PIX:30"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), 42);
+    ASSERT_EQ(nfce->Recebidas.size(), 1);
+    const TVendaFiscalInfo& info = nfce->Recebidas.first();
+    EXPECT_EQ(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                  .arg(info.IDVenda == v)
+                  .arg(info.NumeroNotaFiscal)
+                  .arg(info.TipoVendaFiscal)
+                  .arg(info.NaturezaFiscal)
+                  .arg(info.IDCliente)
+                  .arg(info.CPFCNPJCliente)
+                  .arg(info.ValorTotalNF.toText(2))
+                  .arg(info.ValorTotalProdutos.toText(2))
+                  .arg(info.ValorTotalDesconto.toText(2)),
+              QStringLiteral("1|42|1|NFCE|50|52998224725|80,00|80,00|0,00"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO")),
+              QStringList{QStringLiteral("NFCE: %1|30").arg(v)});
+    EXPECT_FALSE(logica->FVendaIniciada);
+}
+
+// What stops F5, and what each stop leaves on the sale.
+TEST_F(PDVConclusao, StopsAndWhatTheyLeave)
+{
+    fiscal();
+    const int v = vendaDe80();
+
+    // The numbering fails: no payment screen, no number.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NULL"));
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Erro crítico ao obter numeração NFCe: \r\n")));
+    EXPECT_TRUE(ultimaMensagem().endsWith(QStringLiteral("\r\nA venda não pode ser concluída sem um número fiscal.")));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Erro de Numeração Fiscal"));
+    EXPECT_TRUE(vendasPagas.isEmpty());
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41"));
+
+    // OK with nothing received.
+    pagamento = TFrmPDVLogica::TPagamento{};
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Nenhum valor de pagamento foi informado na tela de recebimento."));
+    EXPECT_FALSE(logica->FPagamentoIniciado);
+
+    // Received below the total: the amounts stay, the sale stays open.
+    pagamento = dinheiro("79.99", "0");
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("O valor total recebido (79,99) é menor que o valor total da venda (80,00)."
+                                               "\r\nPor favor, ajuste o pagamento."));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Pendência no Pagamento"));
+    EXPECT_EQ(estado(v), QStringLiteral("ABERTO||42|79,99|79,99|0|0|"));
+    EXPECT_TRUE(logica->FPagamentoIniciado);
+
+    // The service fails, or none is installed: pending, with its payment.
+    const QString pendente = QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão do cupom "
+                                            "falhou.\r\nA venda não foi concluída. Verifique a conexão ou os logs de erro.");
+    pagamento = dinheiro("80", "0");
+    nfce->Resposta = ServicoNFCeFalso::TResposta::Falha;
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_EQ(ultimaMensagem(), pendente);
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Venda Não Concluída"));
+    logica->ServicoNFCe = nullptr;
+    EXPECT_FALSE(logica->ConcluirVenda());
+    EXPECT_EQ(ultimaMensagem(), pendente);
+    EXPECT_TRUE(textosMensagens().contains(QStringLiteral("Falha ao processar NFC-e: \rServiço de NFC-e não disponível.")));
+    EXPECT_EQ(estado(v), QStringLiteral("ABERTO||42|80|80|0|0|"));
+    EXPECT_TRUE(logica->FVendaIniciada);
+    EXPECT_EQ(logica->VendaID(), v);
+
+    // Installed again, it goes through in contingency, on the same number.
+    logica->ServicoNFCe = nfce.get();
+    nfce->Resposta = ServicoNFCeFalso::TResposta::Contingencia;
+    EXPECT_TRUE(logica->ConcluirVenda());
+    EXPECT_EQ(estado(v), QStringLiteral("CONTIGENCIA|OFFLINE|42|80|80|0|0|DINHEIRO:80"));
+}
+
+// A failure inside the final transaction, at each of its steps: no posting of the sale, the
+// critical log line and message. A non-fiscal sale stays open with its payment and the next F5
+// concludes it; an issued NFC-e ends the sale on the screen and the recovery posts it.
+TEST_F(PDVConclusao, AFailureInTheFinalStepsLeavesNoPosting)
+{
+    const QString critica = QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para detalhes.");
+    for (const bool ehFiscal : {false, true}) {
+        if (ehFiscal)
+            fiscal();
+        for (const char* passo : {"pdv.postagem.linha", "pdv.postagem.banco", "pdv.final.antes_commit"}) {
+            SCOPED_TRACE(std::string(passo) + (ehFiscal ? " fiscal" : " não fiscal"));
+            const int v = vendaDe80();
+            pagamento = dinheiro("50", "0");
+            pagamento->PIX = TestCatalogo::dinheiro("30");
+            pagamento->Recebido = TestCatalogo::dinheiro("80");
+            Checkpoint::setHandler([passo](const QString& p) {
+                if (p == QString::fromLatin1(passo))
+                    throw std::runtime_error("falha simulada");
+            });
+            EXPECT_FALSE(logica->ConcluirVenda());
+            Checkpoint::setHandler({});
+            EXPECT_EQ(ultimaMensagem(), critica);
+            EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Erro Crítico"));
+            EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", v}}), 0);
+            EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE DOCUMENTO LIKE :D"),
+                                   {{"D", QStringLiteral("%: %1").arg(v)}}),
+                      0);
+            if (!ehFiscal) {
+                EXPECT_EQ(estado(v), QStringLiteral("ABERTO||%1|80|50|0|30|").arg(v));
+                EXPECT_EQ(logica->VendaID(), v);
+                EXPECT_TRUE(logica->ConcluirVenda());
+            } else {
+                EXPECT_FALSE(logica->FVendaIniciada);
+                EXPECT_EQ(logica->RegistrarPagamentosPendentes(), 1);
+            }
+            EXPECT_EQ(estado(v).section(u'|', 0, 1), ehFiscal ? QStringLiteral("TRANSMITIDO|SIM") : QStringLiteral("FATURADO|NAO"));
+            EXPECT_EQ(estado(v).section(u'|', 7), QStringLiteral("DINHEIRO:50,PIX:30"));
+        }
+    }
+    EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("Acao:PDV_FINAL_STEP")).size(), 6);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM LOG_SISTEMA WHERE ACAO = 'PDV_FINAL_STEP'")), 6);
+}
+
+// A number taken for a sale that is then cancelled is logged for voiding.
+TEST_F(PDVConclusao, ACancelledSalesNumberIsLogged)
+{
+    fiscal();
+    (void)vendaDe80();
+    EXPECT_FALSE(logica->ConcluirVenda());
+    ASSERT_TRUE(logica->CancelarVenda());
+    EXPECT_EQ(linhasArquivoSistema()
+                  .filter(QStringLiteral("Acao:NFCE_NUMERO_ABANDONADO"))
+                  .filter(QStringLiteral("empresa 1, série 1, número 42"))
+                  .size(),
+              1);
+}
+
+TEST_F(PDVConclusao, TheDrawerAndTheReceiptPrinter)
+{
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("impressora"));
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P, MODELOESCPOS = 'ppEscPosEpson', "
+                            "ABRIRGAVETA = 'SIM'"),
+             {{"P", porta}});
+    // Only a fiscal terminal whose setting is not 'NAO' opens it.
+    for (const auto& [terminalFiscal, abrir, abre] : {std::tuple{false, "SIM", false}, std::tuple{true, "NAO", false},
+                                                      std::tuple{true, "SIM", true}}) {
+        SCOPED_TRACE(std::string(abrir) + (terminalFiscal ? " fiscal" : ""));
+        QFile::remove(porta);
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET ABRIRGAVETA = :A, PDVTIPOFISCAL = :F"),
+                 {{"A", QString::fromLatin1(abrir)},
+                  {"F", terminalFiscal ? QStringLiteral("FISCAL") : QStringLiteral("NAO FISCAL")}});
+        empresa.RecarregarTerminais();
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        logica->GetInformacoes();
+        logica->NFCePreparaImpressora();
+        logica->AbrirGaveta();
+        QFile f(porta);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) && f.readAll().contains(QByteArray("\x1b\x70\x00", 3)), abre);
+    }
+    const TFisPosPrinterConfig& c = logica->Modulo().FisPosPrinter1.Config;
+    EXPECT_EQ(c.Modelo, TFisPosPrinterModelo::ppEscPosEpson);
+    EXPECT_EQ(c.Porta, porta);
+    EXPECT_EQ(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                  .arg(c.Colunas)
+                  .arg(c.EspacoLinhas)
+                  .arg(c.LinhasRetidas)
+                  .arg(c.LinhasEntreCupons)
+                  .arg(c.TempoLimite)
+                  .arg(c.ControlePorta)
+                  .arg(c.Corte)
+                  .arg(c.IgnorarTags || c.VerificarImpressora),
+              QStringLiteral("48|0|0|7|10000|1|1|0"));
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/MessagePresenter.h"
 #include "pos/venda/TFrmPDVLogica.h"
+#include "tests/pos/venda/BenchmarkNosDoisBancos.h"
 #include "tests/support/BenchmarkBanco.h"
 #include "tests/support/TestServer.h"
 
@@ -37,28 +38,6 @@ using namespace benchmark_banco;
 namespace {
 
 constexpr int PorVenda = 20;
-
-// Answers Yes and keeps the last text, printed when an item is refused.
-class PresenterBenchmark final : public MessagePresenter
-{
-public:
-    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
-    {
-        ultimo = text;
-        return true;
-    }
-    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
-    {
-        ultimo = text;
-        return true;
-    }
-    void openWaitBox(const QString&, const QString&) override {}
-    void closeWaitBox() override {}
-    void setWaitProgress(int, int) override {}
-    void processEvents() override {}
-
-    QString ultimo;
-};
 
 // Company 1 (negative stock refused), the non-fiscal terminal CAIXA-01, user 7 with an open shift
 // there, product "A1" (barcode 789A1) with a stock that never runs out.
@@ -170,53 +149,13 @@ void imprimir(const char* banco, const Medida& m, int vezes)
                 m.referencia() / m.itens);
 }
 
-// Runs the tests' server fixture ("start" or "stop"); true when it ended well.
-bool fixture(const char* acao)
-{
-    return QProcess::execute(QStringLiteral(ZAVO_SERVER_FIXTURE),
-                             {QString::fromLatin1(acao), QStringLiteral(ZAVO_BINARY_DIR "/firebird-server.state")}) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int vezes = argc > 1 ? std::atoi(argv[1]) : 500;
-    QTemporaryDir pasta;
-    qputenv("ZAVO_HOME", pasta.filePath(QStringLiteral("raiz")).toUtf8());
-    TEstadoMensagensLog estado;
-    const QString modelo = pasta.filePath(QStringLiteral("modelo.fdb"));
-    bool iniciouServidor = false;
-    int resultado = 0;
-    try {
-        {
-            Connection c;
-            criarBanco(c, modelo);
-            c.close();
-        }
-        ConnectionParams embutido;
-        embutido.database = pasta.filePath(QStringLiteral("venda.fdb"));
-        if (!QFile::copy(modelo, embutido.database))
-            throw DbError(QStringLiteral("cópia do banco falhou"));
-        imprimir("embedded", medir(embutido, vezes), vezes);
-
-        if (!TestServer::motivo().isEmpty())
-            iniciouServidor = fixture("start");
-        if (const std::optional<ConnectionParams> servidor =
-                TestServer::fileCopy(modelo, QStringLiteral("venda-benchmark.fdb"))) {
-            ConnectionParams p = *servidor;
-            p.lockTimeoutSeconds = 10;
-            imprimir("server 127.0.0.1", medir(p, vezes), vezes);
-            QFile::remove(p.database);
-        } else {
-            std::printf("server: not measured (%s)\n", TestServer::motivo().toUtf8().constData());
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", TClassificacaoErro::Mensagem(e).toUtf8().constData());
-        resultado = 1;
-    }
-    if (iniciouServidor)
-        fixture("stop");
-    return resultado;
+    return benchmark_banco::medirNosDoisBancos(QStringLiteral("venda"), [&](const ConnectionParams& p, const char* onde) {
+        imprimir(onde, medir(p, vezes), vezes);
+    });
 }

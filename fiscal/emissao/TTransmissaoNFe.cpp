@@ -1,0 +1,631 @@
+#include "fiscal/emissao/TTransmissaoNFe.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "core/TDadosEmpresa.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/GeracaoDFe.h"
+#include "fiscal/venda/VocabularioVenda.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/model/util/FusoHorario.h"
+#include "nfe/transmission/EFisNFeException.h"
+#include "nfe/transmission/TCertificadosConf.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TWebServicesConf.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
+#include "platform/money/TDateTime.h"
+#include "platform/paths/DataRoot.h"
+
+namespace V = VocabularioVenda;
+
+namespace {
+
+const QString TituloEspera = QStringLiteral("Enviando NF-e");
+
+// The authority's codes of a document it will never authorise under that number.
+bool Denegada(int cStat)
+{
+    return cStat == 110 || cStat == 301 || cStat == 302;
+}
+
+// The authority already holds the document sent (204) or one of that number (539).
+bool Duplicidade(int cStat)
+{
+    return cStat == 204 || cStat == 539;
+}
+
+QString Texto(const Query& q, const char* coluna)
+{
+    return q.field(QLatin1String(coluna)).asString().trimmed();
+}
+
+// The cash-register history and the PIX history of a sale's posting.
+QString HistoricoCaixa(int venda, const QString& tipoMovimento)
+{
+    return QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + QString::number(venda)
+           + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ") + tipoMovimento;
+}
+
+QString HistoricoPix(int venda)
+{
+    return QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + QString::number(venda)
+           + QStringLiteral(" | RECEBIMENTO DE PIX");
+}
+
+// Movement type and species of a cash-register posting by payment kind; empty for the others.
+struct TLancamentoCaixa
+{
+    QString TipoMovimento;
+    QString Especie;
+};
+
+TLancamentoCaixa LancamentoDoTipo(const QString& tipo)
+{
+    if (tipo == u"FPDINHEIRO")
+        return {QStringLiteral("A VISTA"), QStringLiteral("DINHEIRO")};
+    if (tipo == u"FPCARTAODEBITO")
+        return {QStringLiteral("CARTÃO DÉBITO"), QStringLiteral("C-DEBITO")};
+    if (tipo == u"FPCARTAOCREDITO")
+        return {QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("C-CREDITO")};
+    if (tipo == u"FPCHEQUE")
+        return {QStringLiteral("CHEQUE"), QStringLiteral("CHEQUE")};
+    return {};
+}
+
+bool TipoCartao(const QString& tipo)
+{
+    return tipo == u"FPCARTAODEBITO" || tipo == u"FPCARTAOCREDITO";
+}
+
+QString NomeTerminal(const TdmConexao& conexao)
+{
+    if (SessaoEmpresa && SessaoEmpresa->TerminalSelecionado())
+        return SessaoEmpresa->TerminalAtual().NOME;
+    return conexao.NomeTerminal;
+}
+
+int Usuario()
+{
+    return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+}
+
+const TDadosEmpresa& Empresa()
+{
+    if (!SessaoEmpresa)
+        throw InvalidOperationError(QStringLiteral("Empresa não selecionada."));
+    return SessaoEmpresa->DadosEmpresa();
+}
+
+} // namespace
+
+TTransmissaoNFe::TTransmissaoNFe(TdmConexao& aConexao, TdmNFe& aModulo, int aVenda)
+    : VerificarInternet([] { return TUtilitarios::CheckInternet(); })
+    , FConexao(aConexao)
+    , FModulo(aModulo)
+    , FinVenda(aVenda)
+{
+}
+
+bool TTransmissaoNFe::lerVenda()
+{
+    Query q(FConexao.DBConexao,
+            QStringLiteral("SELECT V.*, (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE I.CODIGO = V.CODIGO) AS QTD_ITENS "
+                           "FROM VENDAS V WHERE V.CODIGO = :CODIGO AND V.EMPRESA = :EMPRESA"));
+    q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
+    q.param(QStringLiteral("EMPRESA")).setInteger(Empresa().EMPRESA);
+    q.open();
+    if (q.isEmpty())
+        return false;
+    TVendaTransmissao& v = FVenda;
+    v.CODIGO = q.field(QStringLiteral("CODIGO")).asInteger();
+    v.ID_CLIENTE = q.field(QStringLiteral("ID_CLIENTE")).asInteger();
+    v.ID_PEDIDO = q.field(QStringLiteral("ID_PEDIDO")).asInteger();
+    v.ID_CAIXA = q.field(QStringLiteral("ID_CAIXA")).asInteger();
+    v.ID_FORMAPAGTO = q.field(QStringLiteral("ID_FORMAPAGTO")).asInteger();
+    v.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    v.ITENS = q.field(QStringLiteral("QTD_ITENS")).asInteger();
+    v.TOTAL_NF = q.field(QStringLiteral("TOTAL_NF")).asCurrency();
+    v.VLR_IS = q.hasField(QStringLiteral("VLR_IS")) ? q.field(QStringLiteral("VLR_IS")).asCurrency() : Currency();
+    v.OPERACAO = Texto(q, "OPERACAO");
+    v.FINALIDADE = Texto(q, "FINALIDADE");
+    v.CHAVE_NFE_REFERENCIADA = Texto(q, "CHAVE_NFE_REFERENCIADA");
+    v.CARTAO_TPBANDEIRA = Texto(q, "CARTAO_TPBANDEIRA");
+    v.CARTAO_NUMERO_AUTORIZACAO = Texto(q, "CARTAO_NUMERO_AUTORIZACAO");
+    v.STATUS = Texto(q, "STATUS");
+    v.NFE_VALIDADO = Texto(q, "NFE_VALIDADO");
+    v.NFE_SITUACAOCODIGO = Texto(q, "NFE_SITUACAOCODIGO");
+    v.NFE_ARQUIVO = Texto(q, "NFE_ARQUIVO");
+    v.NFE_CHAVEACESSO = Texto(q, "NFE_CHAVEACESSO");
+    v.NFE_PROTOCOLOUSO = Texto(q, "NFE_PROTOCOLOUSO");
+    return true;
+}
+
+TFimTransmissao TTransmissaoNFe::Executar()
+{
+    try {
+        if (FinVenda <= 0 || !lerVenda())
+            return TFimTransmissao::Nada;
+        const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
+        if (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) {
+            TSistemaMensagens::Informar(QStringLiteral("Esta NF-e já foi autorizada e a venda está fechada."));
+            return TFimTransmissao::Nada;
+        }
+        if (Denegada(codigo)) {
+            TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: o número não pode ser transmitido "
+                                                   "novamente."));
+            return TFimTransmissao::Falhou;
+        }
+        if (FVenda.FINALIDADE != QLatin1String(V::FinalidadeNormal) && FVenda.CHAVE_NFE_REFERENCIADA.isEmpty()) {
+            TSistemaMensagens::MensagemPadrao(QStringLiteral("Informe a chave referenciada"), TTipoMensagem::tmInfo);
+            return TFimTransmissao::ChaveReferenciada;
+        }
+        FContigencia = false;
+        FRetransmissaoContingencia = FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
+        const TFimTransmissao pagamento = conferirPagamento();
+        if (pagamento != TFimTransmissao::Concluida)
+            return pagamento;
+        FinVenda = FVenda.CODIGO;
+        if (!VerificarStatusNFe())
+            return TFimTransmissao::Nada;
+        RecarregarVenda(FinVenda);
+        if (Gravar && !Gravar())
+            return TFimTransmissao::Nada;
+        if (!lerVenda())
+            return TFimTransmissao::Nada;
+        if (!TransmitirNFe())
+            return TFimTransmissao::Falhou;
+        lancarEFechar();
+        return TFimTransmissao::Concluida;
+    } catch (const std::exception& e) {
+        fecharEspera();
+        TSistemaMensagens::TratarErro(e, QStringLiteral("TransmitirNFe"));
+        return TFimTransmissao::Falhou;
+    }
+}
+
+TFimTransmissao TTransmissaoNFe::conferirPagamento()
+{
+    FTipoPagamento = TUtilitarios::GetTipoPagamento(FVenda.ID_FORMAPAGTO).trimmed().toUpper();
+    if (FTipoPagamento == u"FPCREDITOLOJA" || FTipoPagamento == u"FBOLETO") {
+        Query faturas(FConexao.DBConexao);
+        TUtilitarios::GetFaturaNFe(faturas, Empresa().EMPRESA, FVenda.CODIGO);
+        if (faturas.isEmpty()) {
+            TSistemaMensagens::Atencao(QStringLiteral("Por favor, gere as parcelas do faturamento."),
+                                       QStringLiteral("ATENÇÃO"));
+            return TFimTransmissao::Parcelas;
+        }
+    } else if (!FRetransmissaoContingencia) {
+        // The cheque's instalments of the payment tab go: the cheque is posted to the register.
+        TUtilitarios::SQLExcluirCtaReceber(FVenda.CODIGO);
+    }
+
+    if (!TipoCartao(FTipoPagamento)) {
+        Query q(FConexao.DBConexao,
+                QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = NULL, CARTAO_CNPJ = NULL, CARTAO_TPBANDEIRA = NULL, "
+                               "CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
+        q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+        q.execute();
+    } else if (FVenda.CARTAO_TPBANDEIRA.toInt() <= 0 || FVenda.CARTAO_NUMERO_AUTORIZACAO.isEmpty()) {
+        Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = '1' WHERE CODIGO = :CODIGO"));
+        q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+        q.execute();
+        TSistemaMensagens::Atencao(QStringLiteral("Lançar dados do cartão"));
+        return TFimTransmissao::DadosCartao;
+    }
+    return TFimTransmissao::Concluida;
+}
+
+bool TTransmissaoNFe::VerificarStatusNFe()
+{
+    // A document issued in contingency stays closed (and counted) until it is authorised.
+    if (FVenda.STATUS != QLatin1String(V::Status::TRANSMITIDO) && !FRetransmissaoContingencia) {
+        if (FVenda.NFE_VALIDADO != QLatin1String(V::Sim)
+            && !TSistemaMensagens::Confirmar(QStringLiteral("TEM CERTEZA QUE DESEJA\rFinalizar Nota Fiscal e baixar "
+                                                            "estoque?"),
+                                             QStringLiteral("Confirmação")))
+            return false;
+        TUtilitarios::SQLUpdateVendaStatus(FinVenda, QLatin1String(V::Status::ABERTO));
+    }
+    return lerVenda();
+}
+
+void TTransmissaoNFe::RecarregarVenda(int aVenda)
+{
+    FinVenda = aVenda;
+    if (!lerVenda())
+        throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
+    (void)GerarNumeroNFe();
+}
+
+int TTransmissaoNFe::GerarNumeroNFe()
+{
+    FModulo.SetCertificados();
+    if (FVenda.NUMERO_NOTAFISCAL >= 1)
+        return FVenda.NUMERO_NOTAFISCAL;
+    // Another terminal numbering at the same moment holds the company row: Firebird 3 answers the
+    // one that waited with a lock conflict once the other commits, and the whole step runs again.
+    constexpr int Tentativas = 10;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            FVenda.NUMERO_NOTAFISCAL = numerar();
+            return FVenda.NUMERO_NOTAFISCAL;
+        } catch (const DbError& e) {
+            if (!e.isLockConflict() || tentativa >= Tentativas)
+                throw;
+        }
+        TFisDFe::Aguardar(static_cast<int>(QRandomGenerator::global()->bounded(20, 200)));
+    }
+}
+
+int TTransmissaoNFe::numerar()
+{
+    TransactionGuard guarda(FConexao.DBConexao);
+    // The sale row first: a second terminal transmitting the same sale waits here and then
+    // finds the number given.
+    Query venda(FConexao.DBConexao,
+                QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
+    venda.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
+    venda.open();
+    int numero = venda.field(0).asInteger();
+    venda.close();
+    if (numero < 1) {
+        Query seq(FConexao.DBConexao,
+                  QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SEQUENCIA = COALESCE(NFE_SEQUENCIA, 0) + 1 "
+                                 "WHERE EMPRESA = :EMPRESA RETURNING NFE_SEQUENCIA"));
+        seq.param(QStringLiteral("EMPRESA")).setInteger(Empresa().EMPRESA);
+        seq.execute();
+        numero = seq.field(0).asInteger();
+        if (numero < 1)
+            throw InvalidOperationError(QStringLiteral("Empresa sem configuração de NF-e."));
+        Checkpoint::reach(QStringLiteral("transmissaonfe.numero"));
+        const QDateTime agora = Clock::now();
+        Query q(FConexao.DBConexao,
+                QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO, EMISSAO = :HOJE, "
+                               "DATA_ENTRADASAIDA = :HOJE, HORA = :HORA WHERE CODIGO = :CODIGO"));
+        q.param(QStringLiteral("NUMERO")).setInteger(numero);
+        q.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(agora.date()));
+        q.param(QStringLiteral("HORA")).setTime(TDateTime::fromTime(agora.time()));
+        q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
+        q.execute();
+    }
+    guarda.commit();
+    return numero;
+}
+
+bool TTransmissaoNFe::TransmitirNFe()
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    bool autorizadaAntes = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
+    bool adotada = false;
+    if (autorizadaAntes) {
+        // Authorised and stored, not yet closed: a run stopped after the write-back.
+        fis.NotasFiscais().Clear();
+        (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+    } else if (FRetransmissaoContingencia) {
+        fis.NotasFiscais().Clear();
+        if (!QFileInfo(FVenda.NFE_ARQUIVO).isFile() || !fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO)) {
+            TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ")
+                                    + FVenda.NFE_ARQUIVO);
+            return false;
+        }
+        if (!VerificarInternet()) {
+            TSistemaMensagens::Atencao(QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
+            return false;
+        }
+        if (!enviarDocumento())
+            return false;
+    } else {
+        adotada = adotarDocumentoAnterior();
+        if (!adotada) {
+            if (!construirDocumento())
+                return false;
+            FContigencia = !VerificarInternet();
+            if (FContigencia) {
+                // Issued off-line: the document again with the contingency form, signed and checked
+                // again before it is stored; nothing is sent.
+                NotaFiscal& nota = fis.NotasFiscais().Items(0);
+                TIde& ide = nota.NFe().Ide;
+                ide.tpEmis = TFisTipoEmissao::teContingencia;
+                ide.dhCont = AgoraNoFusoHorario(fis.Configuracoes().WebServices().TimeZoneConf(), Empresa().END_UF);
+                ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
+                (void)nota.GerarXML();
+                fis.NotasFiscais().Assinar();
+                fis.NotasFiscais().Validar();
+            } else if (!enviarDocumento()) {
+                return false;
+            }
+        }
+    }
+
+    try {
+        if (!autorizadaAntes) {
+            TFisDFe::Aguardar(500);
+            SalvarXMLNFe();
+            Checkpoint::reach(QStringLiteral("transmissaonfe.gravado"));
+        }
+        efeitosColaterais();
+    } catch (const std::exception&) {
+        fecharEspera();
+        throw;
+    }
+    fecharEspera();
+    return true;
+}
+
+bool TTransmissaoNFe::adotarDocumentoAnterior()
+{
+    if (FVenda.NFE_ARQUIVO.isEmpty() || FVenda.NFE_CHAVEACESSO.isEmpty() || !FVenda.NFE_PROTOCOLOUSO.isEmpty()
+        || !QFileInfo(FVenda.NFE_ARQUIVO).isFile())
+        return false;
+    TFisNFe& fis = FModulo.FisNFe1();
+    fis.NotasFiscais().Clear();
+    if (!fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO) || fis.NotasFiscais().Count() == 0)
+        return false;
+    NotaFiscal& nota = fis.NotasFiscais().Items(0);
+    if (nota.NumID() != FVenda.NFE_CHAVEACESSO) {
+        fis.NotasFiscais().Clear();
+        return false;
+    }
+    // A failure of the query itself raises: the document may be authorised, so nothing is built.
+    (void)fis.Consultar();
+    const int cStat = fis.WebServices().Consulta().cStat;
+    if (TFisNFe::CstatConfirmada(cStat) && nota.Confirmada()) {
+        avisarSeDiferente(nota);
+        return true;
+    }
+    if (Denegada(cStat)) {
+        gravarDenegacao(cStat, fis.WebServices().Consulta().XMotivo);
+        throw EFisNFeException(fis.WebServices().Consulta().XMotivo);
+    }
+    fis.NotasFiscais().Clear();
+    return false;
+}
+
+void TTransmissaoNFe::avisarSeDiferente(NotaFiscal& nota)
+{
+    const TNFe& nfe = nota.NFe();
+    const bool iguais = nfe.Total.ICMSTot.vNF + FVenda.VLR_IS == FVenda.TOTAL_NF && nfe.Det.Count() == FVenda.ITENS;
+    if (iguais)
+        return;
+    TSistemaMensagens::Atencao(
+        QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2) com os valores de antes da última alteração "
+                       "da venda: total autorizado R$ %3, %4 item(ns). A venda foi concluída com a nota autorizada; "
+                       "confira-a e, se preciso, emita uma nota complementar ou cancele a NF-e.")
+            .arg(nfe.Ide.nNF)
+            .arg(nota.NumID(), (nfe.Total.ICMSTot.vNF + FVenda.VLR_IS).toText(2))
+            .arg(nfe.Det.Count()),
+        QStringLiteral("NF-e já autorizada"));
+}
+
+bool TTransmissaoNFe::construirDocumento()
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    try {
+        FModulo.GerarNFe(FVenda.CODIGO, FVenda.OPERACAO);
+    } catch (const EGeracaoAbortada&) {
+        return false;
+    } catch (const std::exception& e) {
+        // Already shown by the builder.
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
+        return false;
+    }
+    fis.NotasFiscais().Assinar();
+    fis.NotasFiscais().Validar();
+    QString erros;
+    if (!fis.NotasFiscais().ValidarRegrasdeNegocios(erros)) {
+        TSistemaMensagens::Erro(erros.trimmed());
+        return false;
+    }
+    return true;
+}
+
+void TTransmissaoNFe::escreverAntecipado(NotaFiscal& nota)
+{
+    (void)nota.GravarXML();
+    TransactionGuard guarda(FConexao.DBConexao);
+    Query q(FConexao.DBConexao,
+            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
+    q.param(QStringLiteral("CHAVE")).setString(nota.NumID());
+    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    q.execute();
+    guarda.commit();
+    FVenda.NFE_ARQUIVO = nota.NomeArq();
+    FVenda.NFE_CHAVEACESSO = nota.NumID();
+    Checkpoint::reach(QStringLiteral("transmissaonfe.enviar"));
+}
+
+bool TTransmissaoNFe::enviarDocumento()
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    NotaFiscal& nota = fis.NotasFiscais().Items(0);
+    if (!FRetransmissaoContingencia)
+        escreverAntecipado(nota);
+    try {
+        (void)fis.Enviar(TUtilitarios::GerarLoteNFe(), false, true, false);
+    } catch (const std::exception& e) {
+        const int cStat = fis.WebServices().Enviar().cStat;
+        if (Duplicidade(cStat)) {
+            (void)fis.Consultar();
+            if (nota.Confirmada())
+                return true;
+        }
+        fecharEspera();
+        if (Denegada(cStat))
+            gravarDenegacao(cStat, QString::fromUtf8(e.what()));
+        TSistemaMensagens::Erro(QString::fromUtf8(e.what()));
+        return false;
+    }
+    Checkpoint::reach(QStringLiteral("transmissaonfe.autorizada"));
+    return true;
+}
+
+void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
+                                               "NFE_SITUACAOSEFAZ = :MOTIVO WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO_SEFAZ")).setString(QString::number(cStat));
+    q.param(QStringLiteral("MOTIVO")).setString(xMotivo.left(255));
+    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    q.execute();
+}
+
+void TTransmissaoNFe::SalvarXMLNFe()
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    NotaFiscal& nota = fis.NotasFiscais().Items(0);
+    if (nota.NomeArq().isEmpty())
+        (void)nota.GravarXML();
+    else
+        (void)nota.GravarXML(nota.NomeArq());
+    TransactionGuard guarda(FConexao.DBConexao);
+    TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
+    GravarRetornoNFe();
+    Checkpoint::reach(QStringLiteral("transmissaonfe.retorno"));
+    guarda.commit();
+}
+
+void TTransmissaoNFe::GravarRetornoNFe()
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    NotaFiscal& nota = fis.NotasFiscais().Items(0);
+    const TProcNFe& proc = nota.NFe().procNFe;
+    const bool confirmada = nota.Confirmada();
+    QString status = FVenda.STATUS;
+    if (confirmada)
+        status = QLatin1String(V::Status::TRANSMITIDO);
+    if (FContigencia)
+        status = QLatin1String(V::Status::CONTIGENCIA);
+    // In contingency there is no answer: the list's contingency code, so that it can be sent later.
+    const QString codigo = FContigencia ? QString::fromLatin1(V::SituacaoCodigo::ContingenciaNFe)
+                                        : QString::number(proc.cStat);
+    const QString chave = proc.chNFe.isEmpty() ? nota.NumID() : proc.chNFe;
+    Query q(FConexao.DBConexao,
+            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
+                           "NFE_ASSINADO = 'SIM', NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+                           "NFE_SITUACAOCODIGO = :SITUACAO, NFE_CERTIFICADO = :CERTIFICADO, "
+                           "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
+                           "WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
+    q.param(QStringLiteral("CHAVE")).setString(chave);
+    q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
+    q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo.left(255));
+    q.param(QStringLiteral("SITUACAO")).setString(codigo);
+    q.param(QStringLiteral("CERTIFICADO")).setString(fis.Configuracoes().Certificados().NumeroSerie());
+    q.param(QStringLiteral("TRANSMITIDO")).setString(QLatin1String(confirmada ? V::Transmitido::SIM : V::Transmitido::NAO));
+    q.param(QStringLiteral("STATUS")).setString(status);
+    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    q.execute();
+    FVenda.STATUS = status;
+    FVenda.NFE_SITUACAOCODIGO = codigo;
+    FVenda.NFE_ARQUIVO = nota.NomeArq();
+    FVenda.NFE_CHAVEACESSO = chave;
+    FVenda.NFE_PROTOCOLOUSO = proc.nProt;
+}
+
+void TTransmissaoNFe::efeitosColaterais()
+{
+    // E-mail and printing cannot undo an issued document: each failure is shown and logged, and
+    // the postings still run.
+    TFisNFe& fis = FModulo.FisNFe1();
+    const auto proteger = [](const QString& contexto, const std::function<void()>& passo) {
+        try {
+            passo();
+        } catch (const std::exception& e) {
+            TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+            TSistemaMensagens::TratarErro(e, contexto);
+        }
+    };
+    proteger(QStringLiteral("EnviarEmailNFContador"),
+             [&] { TUtilitarios::EnviarEmailNFContador(FVenda.CODIGO, fis, false); });
+    proteger(QStringLiteral("EnviarEmailNF"), [&] { TUtilitarios::EnviarEmailNF(FVenda.CODIGO, fis, true); });
+    proteger(QStringLiteral("ImprimirDANFE"), [&] {
+        if (fis.NotasFiscais().Count() == 0 && QFileInfo(FVenda.NFE_ARQUIVO).isFile())
+            (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+        // The PDF DANFE writes beside the other printouts, not in the working folder.
+        if (TFisDFeDANFeReport* danfe = fis.DANFE(); danfe && danfe->PathPDF().trimmed().isEmpty())
+            danfe->setPathPDF(DataRoot::path(QStringLiteral("NFE/PDF")));
+        fis.NotasFiscais().Imprimir();
+    });
+}
+
+bool TTransmissaoNFe::jaLancada() const
+{
+    Query q(FConexao.DBConexao,
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :CODIGO AND HISTORICO "
+                           "STARTING WITH :CAIXA) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE HISTORICO = "
+                           ":PIX) FROM RDB$DATABASE"));
+    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    q.param(QStringLiteral("CAIXA")).setString(HistoricoCaixa(FVenda.CODIGO, QString()));
+    q.param(QStringLiteral("PIX")).setString(HistoricoPix(FVenda.CODIGO));
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+void TTransmissaoNFe::LancarCaixaNFe()
+{
+    if (FVenda.ID_FORMAPAGTO <= 0 || jaLancada())
+        return;
+    const TDadosEmpresa& empresa = Empresa();
+    const TDateTime hoje = TDateTime::fromDate(Clock::today());
+    const QString terminal = NomeTerminal(FConexao);
+    if (FTipoPagamento == u"FPINSTANTANEO") {
+        TUtilitarios::SQLInserirValorBanco(hoje, Currency(), FVenda.TOTAL_NF, QStringLiteral("SIM"),
+                                           empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
+                                           HistoricoPix(FVenda.CODIGO), QString::number(FVenda.NUMERO_NOTAFISCAL),
+                                           terminal, empresa.PIX_IDBANCO, Usuario());
+        return;
+    }
+    const TLancamentoCaixa l = LancamentoDoTipo(FTipoPagamento);
+    if (l.TipoMovimento.isEmpty())
+        return;
+    TUtilitarios::SQLInserirControleCaixa(FVenda.CODIGO, FVenda.NUMERO_NOTAFISCAL, FVenda.ID_CLIENTE, terminal,
+                                          Usuario(), hoje, Currency(), FVenda.TOTAL_NF, QStringLiteral("NFE"), l.Especie,
+                                          QStringLiteral("SIM"), empresa.PLA_CONTAS_VENDASPADRAO, l.TipoMovimento,
+                                          QStringLiteral("CREDITO"), HistoricoCaixa(FVenda.CODIGO, l.TipoMovimento),
+                                          FVenda.CARTAO_TPBANDEIRA.toInt(), FVenda.ID_CAIXA, FVenda.ID_FORMAPAGTO);
+}
+
+void TTransmissaoNFe::lancarEFechar()
+{
+    // The order billed, the payment posted and the sale closed: all or nothing.
+    TransactionGuard guarda(FConexao.DBConexao);
+    if (FVenda.ID_PEDIDO > 0)
+        TUtilitarios::SQLUpdatePedidoStatus(FVenda.ID_PEDIDO, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
+    // A document issued in contingency had its payment posted when it was issued.
+    if (!FRetransmissaoContingencia)
+        LancarCaixaNFe();
+    Checkpoint::reach(QStringLiteral("transmissaonfe.caixa"));
+    Query q(FConexao.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
+    q.param(QStringLiteral("NEMPRESA")).setInteger(Empresa().EMPRESA);
+    q.param(QStringLiteral("NVENDA")).setInteger(FinVenda);
+    q.param(QStringLiteral("ACAO")).setString(QLatin1String(V::AcaoProcessar::FECHAR));
+    q.execute();
+    guarda.commit();
+}
+
+void TTransmissaoNFe::fecharEspera()
+{
+    try {
+        TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+    } catch (const std::exception&) {
+        FailureLog::reportCurrent(QStringLiteral("TTransmissaoNFe::fecharEspera"));
+    }
+}

@@ -1,0 +1,262 @@
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
+
+#include <exception>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TUtilitarios.h"
+#include "nfe/model/util/ChaveAcesso.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/distribuicao/TDistribuicaoDFe.h"
+#include "platform/money/Errors.h"
+#include "platform/paths/DataRoot.h"
+
+namespace {
+
+// The folder of a downloaded document under "ENTRADA": the emitter's CNPJ (key digits 7-20),
+// "20" and the year (3-4), the month (5-6). Only for a name that starts with 44 digits.
+QString pastaDaChave(const QString& aNome)
+{
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}"));
+    if (!chave.match(aNome).hasMatch())
+        return {};
+    return aNome.mid(6, 14) + QStringLiteral("/20") + aNome.mid(2, 2) + u'/' + aNome.mid(4, 2);
+}
+
+const TDadosEmpresa& empresaAtiva()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        throw InvalidOperationError(QStringLiteral("Nenhuma empresa selecionada."));
+    return SessaoEmpresa->DadosEmpresa();
+}
+
+} // namespace
+
+TDistribuicaoEntradaNFe::TDistribuicaoEntradaNFe(Connection& aConexao, TFisNFe& aNFe) : FConexao(aConexao), FNFe(aNFe) {}
+
+void TDistribuicaoEntradaNFe::Logar(const QString& aLinha) const
+{
+    if (Log)
+        Log(aLinha);
+}
+
+void TDistribuicaoEntradaNFe::Avisar(const QString& aTexto, const QString& aTitulo) const
+{
+    if (Mensagem)
+        Mensagem(aTexto, aTitulo);
+}
+
+void TDistribuicaoEntradaNFe::ConfigurarDownload(TFisNFe& aNFe)
+{
+    TArquivosConfNFe& arquivos = aNFe.Configuracoes().Arquivos();
+    arquivos.DownloadDFe().PathDownload = TImportacaoNFeEntrada::PastaEntrada();
+    arquivos.setSepararPorCNPJ(true);
+    arquivos.setSepararPorAno(true);
+    arquivos.setSepararPorMes(true);
+    arquivos.setEmissaoPathNFe(true);
+}
+
+QString TDistribuicaoEntradaNFe::PastaTemporaria()
+{
+    return DataRoot::folder(QStringLiteral("Temp"));
+}
+
+void TDistribuicaoEntradaNFe::LimparArquivosDistribuicao(const QString& aPasta)
+{
+    QDir pasta(aPasta);
+    const QStringList arquivos = pasta.entryList({QStringLiteral("*-dist-dfe.xml"), QStringLiteral("*-con-dist-dfe.xml")},
+                                                 QDir::Files);
+    for (const QString& a : arquivos)
+        (void)pasta.remove(a);
+}
+
+TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& aNome)
+{
+    TResultadoImportacao naoAchou;
+    naoAchou.Situacao = TSituacaoImportacao::Falhou;
+    naoAchou.Mensagem = QStringLiteral("Arquivo XML não encontrado: ") + aNome;
+    // The name comes from the reply: only a key and the fixed ending make a path.
+    static const QRegularExpression nomeValido(QStringLiteral("^[0-9]{44}-nfe\\.xml$"));
+    if (!nomeValido.match(aNome).hasMatch()) {
+        Avisar(naoAchou.Mensagem);
+        return naoAchou;
+    }
+    const QString base = TImportacaoNFeEntrada::PastaEntrada() + u'/';
+    QString caminho = base + pastaDaChave(aNome) + u'/' + aNome;
+    if (!QFile::exists(caminho))
+        caminho = base + aNome;
+    if (!QFile::exists(caminho)) {
+        Avisar(naoAchou.Mensagem);
+        return naoAchou;
+    }
+    Logar(QStringLiteral("Caminho do Arquivo: ") + caminho);
+    TImportacaoNFeEntrada importacao(FConexao);
+    const TResultadoImportacao r = importacao.Importar(caminho, TImportacaoNFeEntrada::TOrigem::Distribuicao);
+    switch (r.Situacao) {
+    case TSituacaoImportacao::Importada:
+        Logar(QStringLiteral("Transação confirmada com sucesso"));
+        break;
+    case TSituacaoImportacao::Duplicada:
+        Avisar(QString::fromUtf8(MsgJaImportada));
+        break;
+    case TSituacaoImportacao::Recusada:
+        break;
+    case TSituacaoImportacao::Falhou:
+        Logar(QStringLiteral("Transação cancelada devido ao erro: ") + r.Mensagem);
+        break;
+    }
+    return r;
+}
+
+void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
+{
+    const TDadosEmpresa& empresa = empresaAtiva();
+    QString ultNSU = empresa.NFE_ULTNSU.trimmed();
+    if (ultNSU.isEmpty())
+        ultNSU = QStringLiteral("000");
+    (void)FNFe.DistribuicaoDFePorUltNSU(empresa.END_IDUF, empresa.CNPJ, ultNSU);
+    const TRetDistDFeInt& r = FNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+
+    if (r.cStat == 137 || r.ultNSU == r.maxNSU) {
+        Logar(r.cStat == 137 ? QStringLiteral("Atenção...: Não existem mais registros disponíveis.")
+                             : QStringLiteral("Atenção...: Este é o último lote de registros disponíveis para distribuição."));
+        Logar(QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta."));
+        Logar(QStringLiteral(" "));
+    }
+    Logar(QStringLiteral("Qtde Documentos Retornados: ") + QString::number(r.docZip.Count()));
+    Logar(QStringLiteral("Status....: ") + QString::number(r.cStat));
+    Logar(QStringLiteral("Motivo....: ") + r.xMotivo);
+    Logar(QStringLiteral("Último NSU: ") + r.ultNSU);
+    Logar(QStringLiteral("Máximo NSU: ") + r.maxNSU);
+    Logar(QString());
+    Logar(QStringLiteral("Documentos Retornados:"));
+
+    for (int i = 0; i < r.docZip.Count(); ++i) {
+        const TdocZipCollectionItem& d = r.docZip[i];
+        const QString n = QString::number(i + 1) + QStringLiteral(" NSU: ") + d.NSU;
+        switch (d.schema) {
+        case TSchemaDFe::schresNFe:
+            Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
+            break;
+        case TSchemaDFe::schresEvento:
+            Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
+            break;
+        case TSchemaDFe::schprocNFe: {
+            const TResultadoImportacao imp = ImportarXMLBaixado(d.resDFe.chDFe + QStringLiteral("-nfe.xml"));
+            // A document the checks refuse stays refused: it is logged and the batch goes on.
+            if (imp.Situacao == TSituacaoImportacao::Recusada)
+                Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe + QStringLiteral(" não importada: ")
+                      + imp.Mensagem);
+            // Anything else stops the query before the NSU is stored: the batch comes again.
+            if (imp.Situacao == TSituacaoImportacao::Falhou)
+                throw InvalidOperationError(imp.Mensagem);
+            break;
+        }
+        case TSchemaDFe::schprocEventoNFe:
+            Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
+            break;
+        default:
+            break;
+        }
+    }
+    TUtilitarios::GetNumeroultNSU(r.ultNSU);
+}
+
+void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
+{
+    const QString chave = aChave.trimmed();
+    if (chave.size() != 44) {
+        Avisar(QString::fromUtf8(MsgChaveTamanho));
+        return;
+    }
+    if (!ValidarChaveAcesso(chave)) {
+        Avisar(QString::fromUtf8(MsgChaveInvalida));
+        return;
+    }
+    const TDadosEmpresa& empresa = empresaAtiva();
+    TArquivosConfNFe& arquivos = FNFe.Configuracoes().Arquivos();
+    const QString salvar = arquivos.PathSalvar();
+    const QString temporaria = PastaTemporaria();
+    arquivos.setPathSalvar(temporaria);
+    // The save folder comes back and the request and reply files go, whatever happens.
+    struct TRestaurar
+    {
+        TArquivosConfNFe& arquivos;
+        QString salvar;
+        QString temporaria;
+        ~TRestaurar()
+        {
+            arquivos.setPathSalvar(salvar);
+            LimparArquivosDistribuicao(temporaria);
+        }
+    } restaurar{arquivos, salvar, temporaria};
+
+    Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
+    try {
+        (void)FNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, chave);
+    } catch (const std::exception& e) {
+        Avisar(QStringLiteral("Erro: ") + TClassificacaoErro::Mensagem(e));
+        return;
+    }
+    const TRetDistDFeInt& r = FNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+    if (r.docZip.Count() == 0) {
+        Avisar(QStringLiteral("Nenhum documento encontrado para esta chave."));
+        return;
+    }
+    for (int i = 0; i < r.docZip.Count(); ++i) {
+        const TdocZipCollectionItem& d = r.docZip[i];
+        const QString tamanho = QString::number(d.XML.size());
+        Logar(QStringLiteral("Documento encontrado - NSU: ") + d.NSU);
+        Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
+        if (d.XML.contains(QStringLiteral("<nfeProc")) || d.XML.contains(QStringLiteral("<procNFe"))) {
+            Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
+            const bool sim = Confirmar && Confirmar(QStringLiteral("XML completo localizado!\r\nChave: ") + chave
+                                                    + QStringLiteral("\r\n") + QStringLiteral("Tamanho: ") + tamanho
+                                                    + QStringLiteral(" caracteres") + QStringLiteral("\r\n\r\n")
+                                                    + QStringLiteral("Deseja importar este XML para o sistema?"));
+            if (!sim) {
+                Logar(QStringLiteral("Importação cancelada pelo usuário"));
+                Avisar(QStringLiteral("Importação cancelada."));
+                return;
+            }
+            try {
+                const QString nome = chave + QStringLiteral("-nfe.xml");
+                const QString pasta = DataRoot::folder(QStringLiteral("ENTRADA/") + pastaDaChave(chave));
+                const QString arquivo = pasta + u'/' + nome;
+                // The text as the authority sent it, in UTF-8 as its declaration says.
+                const QByteArray bytes = d.XML.toUtf8();
+                QSaveFile f(arquivo);
+                if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+                    throw InputOutputError(QStringLiteral("Não foi possível gravar ") + arquivo);
+                Logar(QStringLiteral("XML salvo em: ") + arquivo);
+                const TResultadoImportacao imp = ImportarXMLBaixado(nome);
+                if (imp.Importou) {
+                    Avisar(QStringLiteral("XML importado com sucesso!"));
+                    return;
+                }
+                // A duplicate was told by the import; any other refusal is shown here.
+                if (imp.Situacao == TSituacaoImportacao::Duplicada)
+                    return;
+                Avisar(QStringLiteral("Erro ao importar: ") + imp.Mensagem);
+            } catch (const std::exception& e) {
+                Avisar(QStringLiteral("Erro ao importar: ") + TClassificacaoErro::Mensagem(e));
+            }
+        } else if (d.XML.contains(QStringLiteral("<resNFe"))) {
+            Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
+            Avisar(QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
+                                  "importação.\r\nÉ necessário aguardar a liberação do XML completo."));
+        } else {
+            Logar(QStringLiteral("Tipo de documento desconhecido"));
+            Logar(QStringLiteral("Início do XML: ") + d.XML.left(100));
+            Avisar(QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este tipo de "
+                                  "documento."));
+        }
+    }
+    Avisar(QString::fromUtf8(MsgSemXmlCompleto));
+}

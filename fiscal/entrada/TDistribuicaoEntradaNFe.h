@@ -1,0 +1,65 @@
+#pragma once
+
+// The supplier invoices the national DF-e distribution service holds for the company: the next
+// batch after the last NSU received, every full NF-e of it imported as a purchase at once and
+// the summaries and events only logged; or one document by its access key, imported after the
+// user's yes. The NSU returned is stored only once every document of the batch was imported or
+// skipped: a duplicate and a document the import's checks refuse are skipped with their texts
+// (asking again would refuse them again), while any other failure (database, disk) ends the
+// query with nothing stored, so that the next query asks for the same batch. The engine is the
+// caller's, configured for the company; ConfigurarDownload points its downloads to "ENTRADA".
+// The window shows what the hooks receive.
+
+#include <functional>
+
+#include <QString>
+
+#include "fiscal/entrada/TImportacaoNFeEntrada.h"
+
+class Connection;
+class TFisNFe;
+
+class TDistribuicaoEntradaNFe
+{
+public:
+    static constexpr const char* MsgChaveTamanho = "Chave de acesso deve ter exatamente 44 dígitos!";
+    static constexpr const char* MsgChaveInvalida = "Chave de acesso inválida.";
+    static constexpr const char* MsgJaImportada = "Nota Fiscal ja foi importada.";
+    static constexpr const char* MsgSemXmlCompleto =
+        "Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML completo pela SEFAZ.";
+
+    TDistribuicaoEntradaNFe(Connection& aConexao, TFisNFe& aNFe);
+
+    // A line of the "Log" page.
+    std::function<void(const QString&)> Log;
+    // A message box (text, title).
+    std::function<void(const QString&, const QString&)> Mensagem;
+    // A yes/no question; no hook answers no.
+    std::function<bool(const QString&)> Confirmar;
+
+    // The engine keeps every document it receives under "ENTRADA" of the data root, by the
+    // emitter's CNPJ, the year and the month of emission.
+    static void ConfigurarDownload(TFisNFe& aNFe);
+
+    // The next batch after the company's NFE_ULTNSU ("000" when empty). Raises the engine's
+    // failure, an unreadable reply, or an import that failed while writing; nothing is stored
+    // then.
+    void DistrDFePorUltNSU();
+    // One document by the typed key (checked first); its failures are shown as messages.
+    void DistrDFePorChave(const QString& aChave);
+    // A downloaded document by its file name (the key and "-nfe.xml"): looked for under
+    // ENTRADA/<CNPJ>/20<yy>/<mm>/, then directly in ENTRADA.
+    [[nodiscard]] TResultadoImportacao ImportarXMLBaixado(const QString& aNome);
+
+    // "Temp" under the data root, created.
+    [[nodiscard]] static QString PastaTemporaria();
+    // Removes the "*-dist-dfe.xml" and "*-con-dist-dfe.xml" files of the folder, ignoring failures.
+    static void LimparArquivosDistribuicao(const QString& aPasta);
+
+private:
+    void Logar(const QString& aLinha) const;
+    void Avisar(const QString& aTexto, const QString& aTitulo = QString()) const;
+
+    Connection& FConexao;
+    TFisNFe& FNFe;
+};

@@ -1,0 +1,311 @@
+#include "fiscal/notafiscal/TEventosNotaFiscal.h"
+
+#include <exception>
+
+#include <QFileInfo>
+
+#include "core/TTratamentoErros.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/notafiscal/RegrasEventosNFe.h"
+#include "fiscal/venda/VocabularioVenda.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/evento/TEventoNFe.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+
+namespace V = VocabularioVenda;
+
+namespace {
+
+QString texto(const char* ATexto)
+{
+    return QString::fromUtf8(ATexto);
+}
+
+bool cancelamentoRegistrado(int cStat)
+{
+    return cStat == 135 || cStat == 155;
+}
+
+// The situation of a document the authority holds cancelled.
+bool situacaoCancelada(int cStat)
+{
+    return cStat == 101 || cStat == 151 || cStat == 155;
+}
+
+bool vendaTemItens(Connection& c, int codigo)
+{
+    Query q(c, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :C"));
+    q.param(QStringLiteral("C")).setInteger(codigo);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+} // namespace
+
+TEventosNotaFiscal::TEventosNotaFiscal(TFisNFe& AFisNFe, Connection& AConexao) : FFisNFe(AFisNFe), FConexao(AConexao) {}
+
+QString TEventosNotaFiscal::Seis(int ANumero)
+{
+    return QStringLiteral("%1").arg(ANumero, 6, 10, QLatin1Char('0'));
+}
+
+qint64 TEventosNotaFiscal::NumeroLote()
+{
+    return TUtilitarios::GerarLoteNFe().toLongLong();
+}
+
+QString TEventosNotaFiscal::MensagemCaixa(Connection& AConexao, int AEmpresa, int AUsuario, const QString& ATerminal)
+{
+    Query q(AConexao, QStringLiteral("SELECT NOME_TERMINAL FROM CAIXA WHERE STATUS = 'ABERTO' AND ID_USUARIO = :U "
+                                     "AND EMPRESA = :E ORDER BY DATA_ABRE_CAIXA DESC, ID DESC"));
+    q.param(QStringLiteral("U")).setInteger(AUsuario);
+    q.param(QStringLiteral("E")).setInteger(AEmpresa);
+    bool algum = false;
+    for (q.open(); !q.eof(); q.next()) {
+        if (q.field(0).asString() == ATerminal)
+            return {};
+        algum = true;
+    }
+    if (algum)
+        return QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda");
+    return QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\rPara poder fazer uma venda abra o Caixa primeiro");
+}
+
+TDocumentoNFe TEventosNotaFiscal::LerDocumento(Connection& AConexao, int ACodigo)
+{
+    Query q(AConexao, QStringLiteral("SELECT CODIGO, EMPRESA, NUMERO_NOTAFISCAL, SERIE, NFE_ARQUIVO, NFE_CHAVEACESSO, "
+                                     "NFE_PROTOCOLOUSO, NFE_RECIBO, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
+                                     "NFE_SITUACAOSEFAZ, OPERACAO, STATUS FROM VENDAS WHERE CODIGO = :C"));
+    q.param(QStringLiteral("C")).setInteger(ACodigo);
+    q.open();
+    TDocumentoNFe d;
+    if (q.isEmpty())
+        return d;
+    auto s = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asString(); };
+    d.CODIGO = q.field(QStringLiteral("CODIGO")).asInteger();
+    d.EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
+    d.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    d.SERIE = s("SERIE");
+    d.NFE_ARQUIVO = s("NFE_ARQUIVO");
+    d.NFE_CHAVEACESSO = s("NFE_CHAVEACESSO");
+    d.NFE_PROTOCOLOUSO = s("NFE_PROTOCOLOUSO");
+    d.NFE_RECIBO = s("NFE_RECIBO");
+    d.NFE_TRANSMITIDO = s("NFE_TRANSMITIDO");
+    d.NFE_SITUACAOCODIGO = s("NFE_SITUACAOCODIGO");
+    d.NFE_SITUACAOSEFAZ = s("NFE_SITUACAOSEFAZ");
+    d.OPERACAO = s("OPERACAO");
+    d.STATUS = s("STATUS");
+    return d;
+}
+
+void TEventosNotaFiscal::CarregarDocumento(const TDocumentoNFe& ADocumento)
+{
+    FFisNFe.NotasFiscais().Clear();
+    const QString arquivo = ADocumento.NFE_ARQUIVO.trimmed();
+    if (arquivo.isEmpty() || !QFileInfo::exists(arquivo))
+        throw PlatformError(QStringLiteral("Arquivo XML não encontrado: ") + arquivo);
+    (void)FFisNFe.NotasFiscais().LoadFromFile(arquivo);
+    if (FFisNFe.NotasFiscais().Count() == 0)
+        throw PlatformError(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
+}
+
+TInfEvento& TEventosNotaFiscal::NovoEvento(const TDocumentoNFe& ADocumento, const QString& ACNPJ, TFisTipoEvento ATipo,
+                                           qint64& ALote)
+{
+    CarregarDocumento(ADocumento);
+    const TNFe& nfe = FFisNFe.NotasFiscais()[0].NFe();
+    ALote = NumeroLote();
+    FFisNFe.EventoNFe().Evento.Clear();
+    FFisNFe.EventoNFe().idLote = ALote;
+    TInfEvento& e = FFisNFe.EventoNFe().Evento.New().InfEvento;
+    e.CNPJ = ACNPJ;
+    e.dhEvento = TDateTime::agora();
+    e.tpEvento = ATipo;
+    e.chNFe = nfe.procNFe.chNFe.isEmpty() ? ADocumento.NFE_CHAVEACESSO.trimmed() : nfe.procNFe.chNFe;
+    return e;
+}
+
+TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe& ADocumento, const QString& ACNPJ,
+                                                             const QString& AJustificativa)
+{
+    qint64 lote = 0;
+    TInfEvento& e = NovoEvento(ADocumento, ACNPJ, TFisTipoEvento::teCancelamento, lote);
+    const TNFe& nfe = FFisNFe.NotasFiscais()[0].NFe();
+    const QString chave = e.chNFe;
+    e.detEvento.nProt = nfe.procNFe.nProt.isEmpty() ? ADocumento.NFE_PROTOCOLOUSO.trimmed() : nfe.procNFe.nProt;
+    e.detEvento.xJust = AJustificativa;
+    (void)FFisNFe.EnviarEvento(lote);
+    const TRetInfEvento& r = FFisNFe.EventoNFe().Evento[0].RetInfEvento;
+    if (cancelamentoRegistrado(r.cStat))
+        return {r.cStat, r.nProt, r.xMotivo};
+    if (r.cStat == 573) {
+        // Registered before (a cancellation whose local writes did not complete): the
+        // authority's situation tells.
+        const int cStat = r.cStat;
+        const QString motivo = r.xMotivo;
+        (void)FFisNFe.Consultar(chave);
+        const TNFeConsulta& c = FFisNFe.WebServices().Consulta();
+        if (situacaoCancelada(c.cStat)) {
+            // The registration itself when the reply carries the cancellation event.
+            for (int i = 0; i < c.procEventoNFe().Count(); ++i) {
+                const TRetEventoNFe& ev = c.procEventoNFe()[i].RetEventoNFe;
+                for (int j = 0; j < ev.retEvento.Count(); ++j) {
+                    const TRetInfEvento& ret = ev.retEvento[j].RetInfEvento;
+                    if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento ||
+                         ret.tpEvento == TFisTipoEvento::teCancelamento) &&
+                        cancelamentoRegistrado(ret.cStat))
+                        return {ret.cStat, ret.nProt, ret.xMotivo};
+                }
+            }
+            return {c.cStat, c.Protocolo, c.XMotivo};
+        }
+        throw PlatformError(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
+                                .arg(cStat)
+                                .arg(motivo));
+    }
+    throw PlatformError(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
+                            .arg(r.cStat)
+                            .arg(r.xMotivo));
+}
+
+bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro,
+                                             const TAutorCancelamento& AAutor)
+{
+    TdmConexao& dm = *dmConexao;
+    // Two terminals may complete the same cancellation: the second waits for the first's
+    // commit, sees the conflict, and then finds the row cancelled.
+    for (int tentativa = 0;; ++tentativa) {
+        dm.IniciarTransacao();
+        try {
+            Query u(dm.DBConexao,
+                    QStringLiteral("UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
+                                   "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
+                                   "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :MOTIVO, "
+                                   "NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
+                                   "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO "
+                                   "WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA"));
+            u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
+            u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
+            u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
+            u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
+            u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
+            u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
+            u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
+            u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
+            u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+            u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
+            u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
+            u.execute();
+            if (u.rowsAffected() == 0) {
+                dm.CancelarTransacao();
+                return false;
+            }
+            Checkpoint::reach(QStringLiteral("nfe.cancelamento.venda"));
+            TUtilitarios::CencelaParcela(ACodigo);
+            Checkpoint::reach(QStringLiteral("nfe.cancelamento.parcelas"));
+            if (vendaTemItens(dm.DBConexao, ACodigo) &&
+                !TUtilitarios::CancelarEstoqueVenda(ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
+                throw PlatformError(QStringLiteral("Erro ao devolver ao estoque os itens da NF-e cancelada."));
+            Checkpoint::reach(QStringLiteral("nfe.cancelamento.estoque"));
+            Query p(dm.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
+            p.param(QStringLiteral("NEMPRESA")).setInteger(AAutor.Empresa);
+            p.param(QStringLiteral("NVENDA")).setInteger(ACodigo);
+            p.param(QStringLiteral("ACAO")).setString(texto(V::AcaoProcessar::CANCELAR));
+            p.execute();
+            Checkpoint::reach(QStringLiteral("nfe.cancelamento.pedido"));
+            dm.ConfirmarTransacao();
+            return true;
+        } catch (const DbError& e) {
+            dm.CancelarTransacao();
+            if (!e.isLockConflict() || tentativa >= 2)
+                throw;
+        } catch (...) {
+            dm.CancelarTransacao();
+            throw;
+        }
+    }
+}
+
+int TEventosNotaFiscal::ProximaSequenciaCCe(const QString& AChave)
+{
+    (void)FFisNFe.Consultar(AChave);
+    return RegrasEventosNFe::ProximaSequenciaCCe(FFisNFe.WebServices().Consulta().procEventoNFe());
+}
+
+void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QString& ACNPJ, const QString& ATexto,
+                                   int ASequencia)
+{
+    qint64 lote = 0;
+    TInfEvento& e = NovoEvento(ADocumento, ACNPJ, TFisTipoEvento::teCCe, lote);
+    e.nSeqEvento = ASequencia;
+    e.detEvento.xCorrecao = RegrasEventosNFe::TextoCCe(ATexto);
+    (void)FFisNFe.EnviarEvento(lote);
+    const TRetInfEvento& r = FFisNFe.EventoNFe().Evento[0].RetInfEvento;
+    if (r.cStat != 135) {
+        TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Carta de Correção\r\nNão foi possível enviar Carta de Correção "
+                                                   "para NF-e ") +
+                                        Seis(ADocumento.NUMERO_NOTAFISCAL) + QStringLiteral("\r\n\r\n") +
+                                        QStringLiteral("O servidor da SEFAZ retornou a seguinte mensagem: ") +
+                                        QStringLiteral("\r\n") + r.xMotivo,
+                                    TTipoErro::teInfo);
+        throw PlatformError(QStringLiteral("Ocorreu o seguinte erro ao enviar a correção da nota fiscal eletrônica:\r\n"
+                                           "Código: %1\r\nMotivo: %2")
+                                .arg(r.cStat)
+                                .arg(r.xMotivo));
+    }
+    // The mark is written once; later letters find it already there.
+    Query u(FConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOSEFAZ = LEFT(COALESCE(NFE_SITUACAOSEFAZ, '') || :MARCA, 255) "
+                                     "WHERE CODIGO = :C AND POSITION(:MARCA IN COALESCE(NFE_SITUACAOSEFAZ, '')) = 0"));
+    u.param(QStringLiteral("MARCA")).setString(QStringLiteral(" [Carta de Correção Enviada]"));
+    u.param(QStringLiteral("C")).setInteger(ADocumento.CODIGO);
+    u.execute();
+}
+
+QString TEventosNotaFiscal::Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
+                                       int ANumInicial, int ANumFinal)
+{
+    QString digitos;
+    for (const QChar c : ACNPJ)
+        if (c.isDigit())
+            digitos += c;
+    TNFeInutilizacao& inut = FFisNFe.WebServices().Inutilizacao();
+    auto falha = [&inut] {
+        return PlatformError(QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: %1\r\nMotivo: %2").arg(inut.cStat).arg(inut.xMotivo));
+    };
+    try {
+        FFisNFe.WebServices().Inutiliza(digitos, AJustificativa, AAno, 55, ASerie, ANumInicial, ANumFinal);
+    } catch (const std::exception&) {
+        // An answer that is not a voiding is told with its code; a failure before any answer
+        // keeps its own text.
+        if (inut.cStat != 0 && inut.cStat != 102)
+            throw falha();
+        throw;
+    }
+    if (inut.cStat != 102)
+        throw falha();
+    return inut.Protocolo;
+}
+
+QStringList TEventosNotaFiscal::ConsultarSituacao(const TDocumentoNFe& ADocumento)
+{
+    CarregarDocumento(ADocumento);
+    (void)FFisNFe.Consultar();
+    const TNFeConsulta& c = FFisNFe.WebServices().Consulta();
+    return {QString(),
+            QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
+            QStringLiteral("Chave............: ") + c.NFeChave(),
+            QStringLiteral("Protocolo........: ") + c.Protocolo,
+            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat),
+            QStringLiteral("Situação.........: ") + c.XMotivo};
+}

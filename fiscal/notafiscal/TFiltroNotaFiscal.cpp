@@ -1,0 +1,167 @@
+#include "fiscal/notafiscal/TFiltroNotaFiscal.h"
+
+#include "platform/db/Query.h"
+#include "platform/money/Currency.h"
+#include "platform/money/TDateTime.h"
+
+namespace NotaFiscalLista {
+
+namespace {
+
+const char* const kBase =
+    " select NFE.*, PES.NOME, PES.EMAIL from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
+    " where  nfe.nfe_situacaocodigo in ('0','1','100','3','4','5','302','7')  AND TIPO_NF='NFE' ";
+
+// The search condition and order of each column; the search text is :LOC.
+struct TBusca
+{
+    const char* Condicao;
+    const char* Ordem;
+};
+
+const TBusca kBuscas[] = {
+    {" and CAST(nfe.NUMERO_NOTAFISCAL AS VARCHAR(20)) like :LOC", " order by nfe.NUMERO_NOTAFISCAL"},
+    {"", " order by nfe.EMISSAO "},
+    {" and nfe.DATA_ENTRADASAIDA>=:SAIDA_INICIO and nfe.DATA_ENTRADASAIDA<=:SAIDA_FIM", " order by nfe.DATA_ENTRADASAIDA "},
+    {" and PES.NOME like :LOC", " order by pes.NOME "},
+    {" and nfe.NFE_CHAVEACESSO like :LOC", " order by nfe.NFE_CHAVEACESSO "},
+    {" and nfe.NFE_PROTOCOLOUSO like :LOC", " order by nfe.NFE_PROTOCOLOUSO"},
+    {" and nfe.TOTAL_NF >= :TOTAL", " order by nfe.TOTAL_NF "},
+};
+
+} // namespace
+
+const char* const SqlItens =
+    "select VD.codigo, vd.item, vd.id_produto, vd.codigobarra, vd.und, vd.vlr_unit, vd.quantidade, vd.vlr_total, "
+    " PRO.descricao  FROM vendas_itens VD LEFT JOIN CAD_PRODUTOS pro on pro.codigo=vd.id_produto where "
+    "VD.codigo=:codigo ORDER BY ITEM";
+
+const char* const SqlClientes =
+    "SELECT 0 AS CODIGO, '<Todos os clientes>' AS NOME, 0 AS ORDEM FROM RDB$DATABASE "
+    "UNION ALL "
+    "SELECT CODIGO, NOME || ' | ' || COALESCE(NULLIF(TRIM(CPF_CNPJ), ''), 'Sem CPF/CNPJ'), 1 FROM CAD_CLIENTES "
+    "WHERE ATIVO = 'SIM' ORDER BY 3, 2";
+
+const QList<TAbaNotaFiscal>& Abas()
+{
+    static const QList<TAbaNotaFiscal> abas{
+        {"Aberta", "1", painelAlterar},
+        {"Transmitida", "100", painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
+        {"Cancelada", "3", painelInutilizar | painelImprimir},
+        {"Duplicidade", "4", 0},
+        {"Inutilizada", "5", 0},
+        {"Denegada", "302", 0},
+        // Contingency documents are finished through the wizard's "Transmitir": the edit panel.
+        {"Contingência", "7", painelAlterar | painelInutilizar | painelImprimir},
+        {"Sem Valor Fiscal", "0", painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
+    };
+    return abas;
+}
+
+const QList<TColunaNotaFiscal>& Colunas()
+{
+    static const QList<TColunaNotaFiscal> colunas{
+        {"NUMERO_NOTAFISCAL", "Número"}, {"EMISSAO", "Dt. Emissão"},   {"DATA_ENTRADASAIDA", "Dt. Saída"},
+        {"NOME", "Cliente"},             {"NFE_CHAVEACESSO", "Chave"}, {"NFE_PROTOCOLOUSO", "Protocolo"},
+        {"TOTAL_NF", "Total"}};
+    return colunas;
+}
+
+const QList<TColunaNotaFiscal>& ColunasItens()
+{
+    static const QList<TColunaNotaFiscal> colunas{
+        {"ITEM", "Item"}, {"CODIGOBARRA", "Código de Barras"}, {"DESCRICAO", "Descrição"}, {"QUANTIDADE", "Qtd"},
+        {"UND", "Und."},  {"VLR_UNIT", "Preço"},                {"VLR_TOTAL", "Valor Total"}};
+    return colunas;
+}
+
+TConsultaNotaFiscal Montar(const TFiltroNotaFiscal& AFiltro)
+{
+    TConsultaNotaFiscal c;
+    QString condicoes;
+    if (AFiltro.Cliente != 0) {
+        condicoes += QStringLiteral(" AND NFE.id_cliente=:CLIENTE");
+        c.Parametros.append({QStringLiteral("CLIENTE"), AFiltro.Cliente});
+    }
+    condicoes += QStringLiteral(" and NFE.EMPRESA=:EMPRESA");
+    c.Parametros.append({QStringLiteral("EMPRESA"), AFiltro.Empresa});
+    if (AFiltro.Inicio.isValid()) {
+        condicoes += QStringLiteral(" and NFE.EMISSAO>=:INICIO");
+        c.Parametros.append({QStringLiteral("INICIO"), AFiltro.Inicio});
+    }
+    if (AFiltro.Fim.isValid()) {
+        condicoes += QStringLiteral(" and NFE.EMISSAO<=:FIM");
+        c.Parametros.append({QStringLiteral("FIM"), AFiltro.Fim});
+    }
+    const int idx = qBound(0, AFiltro.Idx, int(std::size(kBuscas)) - 1);
+    const QString texto = AFiltro.Texto.trimmed();
+    if (!texto.isEmpty()) {
+        const TBusca& b = kBuscas[idx];
+        if (idx == 2) {
+            condicoes += QString::fromLatin1(b.Condicao);
+            c.Parametros.append({QStringLiteral("SAIDA_INICIO"), AFiltro.Inicio});
+            c.Parametros.append({QStringLiteral("SAIDA_FIM"), AFiltro.Fim});
+        } else if (idx == 6) {
+            // The typed text is a pt-BR decimal; a text that is no number lists nothing.
+            QString numero = AFiltro.Texto.trimmed();
+            if (!numero.contains(u','))
+                numero.replace(u'.', u',');
+            const std::optional<Currency> total = Currency::tryFromText(numero);
+            if (total) {
+                condicoes += QString::fromLatin1(b.Condicao);
+                c.Parametros.append({QStringLiteral("TOTAL"), QVariant::fromValue(*total)});
+            } else {
+                condicoes += QStringLiteral(" and 1=0");
+            }
+        } else if (idx != 1) {
+            condicoes += QString::fromLatin1(b.Condicao);
+            c.Parametros.append({QStringLiteral("LOC"), AFiltro.Texto + u'%'});
+        }
+    }
+    const int aba = qBound(0, AFiltro.Aba, int(Abas().size()) - 1);
+    condicoes += QStringLiteral(" and nfe.NFE_SITUACAOCODIGO=:SITUACAO");
+    c.Parametros.append({QStringLiteral("SITUACAO"), QString::fromLatin1(Abas().at(aba).Codigo)});
+    c.Sql = QString::fromLatin1(kBase) + condicoes + QString::fromLatin1(kBuscas[idx].Ordem) +
+            (AFiltro.Descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    return c;
+}
+
+void Aplicar(Query& AQuery, const TConsultaNotaFiscal& AConsulta)
+{
+    AQuery.close();
+    AQuery.setSql(AConsulta.Sql);
+    for (const auto& [nome, valor] : AConsulta.Parametros) {
+        Parameter& p = AQuery.param(nome);
+        if (valor.canConvert<Currency>() && valor.metaType() == QMetaType::fromType<Currency>())
+            p.setCurrency(valor.value<Currency>());
+        else if (valor.metaType().id() == QMetaType::QDate)
+            p.setDate(TDateTime::fromDate(valor.toDate()));
+        else if (valor.metaType().id() == QMetaType::Int)
+            p.setInteger(valor.toInt());
+        else
+            p.setString(valor.toString());
+    }
+}
+
+QStringList Titulos(int AIdx)
+{
+    static const char* const kTitulos[] = {"Número", "Dt.Emissão", "Dt.Saída", "Cliente", "Chave", "Protocolo", "Total"};
+    QStringList t;
+    for (int i = 0; i < int(std::size(kTitulos)); ++i)
+        t << (i == AIdx ? QStringLiteral(">> ") : QString()) + QString::fromUtf8(kTitulos[i]);
+    return t;
+}
+
+QString CaptionLocalizar(int AIdx)
+{
+    return QStringLiteral("F5 | Localizar <<") + Titulos(-1).value(AIdx) + QStringLiteral(">> ");
+}
+
+QStringList EscolherColuna(TFiltroNotaFiscal& AFiltro, int AColuna)
+{
+    AFiltro.Descendente = AColuna == AFiltro.Idx && !AFiltro.Descendente;
+    AFiltro.Idx = AColuna;
+    return Titulos(AColuna);
+}
+
+} // namespace NotaFiscalLista

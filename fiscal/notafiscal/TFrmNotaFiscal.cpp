@@ -1,0 +1,812 @@
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
+
+#include <exception>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/notafiscal/RegrasEventosNFe.h"
+#include "fiscal/notafiscal/TEventosNotaFiscal.h"
+#include "fiscal/notafiscal/TFrmNFeCC.h"
+#include "fiscal/notafiscal/TFrmNFeCancelar.h"
+#include "fiscal/notafiscal/TFrmNFeInutilizar.h"
+#include "fiscal/notafiscal/TFrmNotaFiscalSituacaoSEFAZ.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRetRecepcao.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Currency.h"
+#include "platform/money/Errors.h"
+#include "platform/money/FailureLog.h"
+#include "platform/ui/DesenharCelulaGrid.h"
+
+namespace {
+
+// Columns of the document model besides the seven shown: the sale and its state.
+constexpr int kRoleCodigo = Qt::UserRole + 1;
+constexpr int kRoleSituacao = Qt::UserRole + 2;
+
+Connection& conexao()
+{
+    return dmConexao->DBConexao;
+}
+
+int empresaAtiva()
+{
+    return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+}
+
+QString textoCampo(const Field& f, bool dinheiro = false)
+{
+    if (f.isNull())
+        return {};
+    if (dinheiro)
+        return f.asCurrency().toText(2, true);
+    if (f.type() == FieldType::Date || f.type() == FieldType::DateTime) {
+        const TDateTime d = f.asDateTime();
+        return d.isNull() ? QString() : d.date().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return f.asString();
+}
+
+// Closes the wait box whatever happens in between.
+struct Espera
+{
+    Espera(const QString& titulo, const QString& texto) { TSistemaMensagens::MsgEsperar(titulo, texto, true); }
+    ~Espera() { fechar(); }
+    void fechar()
+    {
+        if (aberta)
+            TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+        aberta = false;
+    }
+    bool aberta = true;
+};
+
+} // namespace
+
+std::function<void(QWidget*, const TAberturaCadNFe&)> TFrmNotaFiscal::AbrirCadNFe;
+
+THabilitacaoCadNFe TFrmNotaFiscal::HabilitacaoCadNFe(const QString& ASituacao)
+{
+    if (ASituacao == u"4")
+        return {true, false, true, false, true, false};
+    if (ASituacao == u"7")
+        return {false, true, false, false, true, true};
+    return {true, false, true, true, true, true};
+}
+
+TFrmNotaFiscal::TFrmNotaFiscal(QWidget* AOwner) : TfrmUniversal(AOwner)
+{
+    setObjectName(QStringLiteral("FrmNotaFiscal"));
+    setWindowTitle(QStringLiteral("Nota Fiscal Eletrônica - NFe"));
+    resize(1180, 680);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* topo = new QHBoxLayout();
+    topo->addWidget(new QLabel(QStringLiteral("Empresa:"), this));
+    EditNomeEmpresa = new QLineEdit(this);
+    EditNomeEmpresa->setObjectName(QStringLiteral("EditNomeEmpresa"));
+    EditNomeEmpresa->setReadOnly(true);
+    EditNomeEmpresa->setFocusPolicy(Qt::NoFocus);
+    topo->addWidget(EditNomeEmpresa, 1);
+    layout->addLayout(topo);
+
+    auto* filtro = new QHBoxLayout();
+    filtro->addWidget(new QLabel(QStringLiteral("Cliente:"), this));
+    cbCliente = new QComboBox(this);
+    cbCliente->setObjectName(QStringLiteral("cbCliente"));
+    cbCliente->setMinimumWidth(300);
+    filtro->addWidget(cbCliente);
+    filtro->addWidget(new QLabel(QStringLiteral("Período:"), this));
+    for (QLineEdit** e : {&maskInicio, &maskFim}) {
+        *e = new QLineEdit(this);
+        (*e)->setInputMask(QStringLiteral("99/99/0000;_"));
+        (*e)->setMaximumWidth(100);
+        filtro->addWidget(*e);
+    }
+    maskInicio->setObjectName(QStringLiteral("maskInicio"));
+    maskFim->setObjectName(QStringLiteral("maskFim"));
+    btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), this);
+    btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
+    btnFiltrar->setAutoDefault(false);
+    filtro->addWidget(btnFiltrar);
+    gbLocalizar = new QGroupBox(NotaFiscalLista::CaptionLocalizar(0), this);
+    gbLocalizar->setObjectName(QStringLiteral("gbLocalizar"));
+    auto* loc = new QHBoxLayout(gbLocalizar);
+    edtLoc = new QLineEdit(gbLocalizar);
+    edtLoc->setObjectName(QStringLiteral("edtLoc"));
+    edtLoc->setMaxLength(35);
+    edtLoc->installEventFilter(this);
+    loc->addWidget(edtLoc);
+    filtro->addWidget(gbLocalizar, 1);
+    layout->addLayout(filtro);
+
+    TabSet1 = new QTabBar(this);
+    TabSet1->setObjectName(QStringLiteral("TabSet1"));
+    TabSet1->setFocusPolicy(Qt::NoFocus);
+    for (const TAbaNotaFiscal& a : NotaFiscalLista::Abas())
+        TabSet1->addTab(QString::fromUtf8(a.Caption));
+    layout->addWidget(TabSet1);
+
+    FDocumentos = new QStandardItemModel(this);
+    QStringList titulos;
+    for (const TColunaNotaFiscal& c : NotaFiscalLista::Colunas())
+        titulos << QString::fromUtf8(c.Titulo);
+    titulos[0] = QStringLiteral(">> ") + titulos[0];
+    FDocumentos->setHorizontalHeaderLabels(titulos);
+    DBGrid2 = new QTableView(this);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setModel(FDocumentos);
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->verticalHeader()->hide();
+    DBGrid2->setColumnWidth(3, 280);
+    DBGrid2->setColumnWidth(4, 330);
+    DBGrid2->setColumnWidth(5, 130);
+    DesenharCelulaGrid(DBGrid2);
+    layout->addWidget(DBGrid2, 3);
+
+    auto* rodape = new QHBoxLayout();
+    rodape->addWidget(new QLabel(QStringLiteral("CHAVE NF-e:"), this));
+    edtChave = new QLineEdit(this);
+    edtChave->setObjectName(QStringLiteral("edtChave"));
+    edtChave->setReadOnly(true);
+    edtChave->setFocusPolicy(Qt::NoFocus);
+    rodape->addWidget(edtChave, 1);
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    rodape->addWidget(lblTotal);
+    layout->addLayout(rodape);
+
+    FItens = new QStandardItemModel(this);
+    QStringList titulosItens;
+    for (const TColunaNotaFiscal& c : NotaFiscalLista::ColunasItens())
+        titulosItens << QString::fromUtf8(c.Titulo);
+    FItens->setHorizontalHeaderLabels(titulosItens);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(FItens);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setColumnWidth(2, 360);
+    DesenharCelulaGrid(DBGrid1);
+    layout->addWidget(DBGrid1, 2);
+
+    auto* botoes = new QHBoxLayout();
+    auto painel = [this, botoes](QWidget*& APainel, const char* ANomePainel, QPushButton*& ABotao, const char* ANome,
+                                 const QString& ATexto, void (TFrmNotaFiscal::*AAcao)()) {
+        APainel = new QWidget(this);
+        APainel->setObjectName(QString::fromLatin1(ANomePainel));
+        auto* l = new QHBoxLayout(APainel);
+        l->setContentsMargins(0, 0, 0, 0);
+        ABotao = new QPushButton(ATexto, APainel);
+        ABotao->setObjectName(QString::fromLatin1(ANome));
+        ABotao->setAutoDefault(false);
+        ABotao->setFocusPolicy(Qt::NoFocus);
+        l->addWidget(ABotao);
+        connect(ABotao, &QPushButton::clicked, this, AAcao);
+        botoes->addWidget(APainel);
+    };
+    painel(pnNovo, "pnNovo", BtnNovo, "BtnNovo", QStringLiteral("Novo | F2"), &TFrmNotaFiscal::BtnNovoClick);
+    painel(pnAlterar, "pnAlterar", BtnAlterar, "BtnAlterar", QStringLiteral("Alterar | F3"), &TFrmNotaFiscal::BtnAlterarClick);
+    painel(pnCancelar, "pnCancelar", BtnCancelar, "BtnCancelar", QStringLiteral("Cancelar | F4"), &TFrmNotaFiscal::BtnCancelarClick);
+    painel(pnInutilizar, "pnInutilizar", BtnInutilizar, "BtnInutilizar", QStringLiteral("Inutilizar | F5"),
+           &TFrmNotaFiscal::BtnInutilizarClick);
+    painel(pnImprimir, "pnImprimir", BtnImprimir, "BtnImprimir", QStringLiteral("Imprimir | F7"), &TFrmNotaFiscal::BtnImprimirClick);
+    painel(pnCCe, "pnCCe", BtnCCe, "BtnCCe", QStringLiteral("CCe | F8"), &TFrmNotaFiscal::BtnCCeClick);
+    painel(pnEmail, "pnEmail", BtnEmail, "BtnEmail", QStringLiteral("Email | F9"), &TFrmNotaFiscal::BtnEmailClick);
+    botoes->addStretch(1);
+    painel(pnSair, "pnSair", BtnSair, "BtnSair", QStringLiteral("Sair | Esc"), &TFrmNotaFiscal::BtnSairClick);
+    layout->addLayout(botoes);
+
+    connect(TabSet1, &QTabBar::currentChanged, this, [this] { TabSet1Click(); });
+    connect(btnFiltrar, &QPushButton::clicked, this, &TFrmNotaFiscal::btnFiltrarClick);
+    connect(edtLoc, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // Typed in capitals.
+        if (t != t.toUpper()) {
+            const int pos = edtLoc->cursorPosition();
+            edtLoc->setText(t.toUpper());
+            edtLoc->setCursorPosition(pos);
+        }
+        if (FMostrado)
+            AplicarFiltro();
+    });
+    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmNotaFiscal::DBGrid2TitleClick);
+    connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LinhaMudou(); });
+    setTabOrder(edtLoc, DBGrid2);
+}
+
+TFrmNotaFiscal::~TFrmNotaFiscal() = default;
+
+void TFrmNotaFiscal::FormCreate()
+{
+    TfrmUniversal::FormCreate();
+    Inicializar(TTipoFormulario::tfCadastro, objectName());
+    FFiltro = TFiltroNotaFiscal();
+    const QDate hoje = Clock::today();
+    maskInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
+    maskFim->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    TabSet1->blockSignals(true);
+    TabSet1->setCurrentIndex(0);
+    TabSet1->blockSignals(false);
+    try {
+        if (dmNFe && SessaoEmpresa)
+            dmNFe->SetCertificados();
+    } catch (const std::exception& e) {
+        // The list still opens: the actions that need the engine tell the failure.
+        RegistrarErro(QStringLiteral("ERRO_CONFIGURAR_NFE"), TClassificacaoErro::Mensagem(e));
+    }
+    if (SessaoEmpresa)
+        EditNomeEmpresa->setText(SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL);
+}
+
+void TFrmNotaFiscal::showEvent(QShowEvent* AEvento)
+{
+    TfrmUniversal::showEvent(AEvento);
+    if (!FMostrado)
+        FormShow();
+}
+
+void TFrmNotaFiscal::FormShow()
+{
+    CarregarClientes();
+    const QDate hoje = Clock::today();
+    maskInicio->setText(QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
+    maskFim->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    FMostrado = true;
+    AplicarFiltro();
+    if (FDocumentos->rowCount() > 0)
+        DBGrid2->setCurrentIndex(FDocumentos->index(FDocumentos->rowCount() - 1, 0));
+    edtLoc->setFocus();
+    AtualizarBotoes();
+    gbLocalizar->setEnabled(true);
+}
+
+void TFrmNotaFiscal::Erro(const QString& AContexto, const std::exception& AErro)
+{
+    FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.") + AContexto);
+    TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(AErro));
+}
+
+void TFrmNotaFiscal::CarregarClientes()
+{
+    cbCliente->clear();
+    try {
+        Query q(conexao(), QString::fromLatin1(NotaFiscalLista::SqlClientes));
+        for (q.open(); !q.eof(); q.next())
+            cbCliente->addItem(q.field(QStringLiteral("NOME")).asString(), q.field(QStringLiteral("CODIGO")).asInteger());
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("CarregarClientes"), e);
+    }
+    if (cbCliente->count() > 0)
+        cbCliente->setCurrentIndex(0);
+}
+
+QDate TFrmNotaFiscal::Data(const QLineEdit* AEdit) const
+{
+    return QDate::fromString(AEdit->text(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void TFrmNotaFiscal::AplicarFiltro()
+{
+    FFiltro.Aba = TabSet1->currentIndex();
+    FFiltro.Cliente = cbCliente->currentData().toInt();
+    FFiltro.Empresa = empresaAtiva();
+    FFiltro.Inicio = Data(maskInicio);
+    FFiltro.Fim = Data(maskFim);
+    FFiltro.Texto = edtLoc->text();
+    FDocumentos->removeRows(0, FDocumentos->rowCount());
+    Currency total;
+    try {
+        Query q(conexao());
+        NotaFiscalLista::Aplicar(q, NotaFiscalLista::Montar(FFiltro));
+        const QList<TColunaNotaFiscal>& colunas = NotaFiscalLista::Colunas();
+        for (q.open(); !q.eof(); q.next()) {
+            QList<QStandardItem*> linha;
+            for (int i = 0; i < colunas.size(); ++i) {
+                auto* item = new QStandardItem(textoCampo(q.field(QString::fromLatin1(colunas[i].Campo)), i == 6));
+                if (i == 6)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                linha << item;
+            }
+            linha[0]->setData(q.field(QStringLiteral("CODIGO")).asInteger(), kRoleCodigo);
+            linha[0]->setData(q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString(), kRoleSituacao);
+            total += q.field(QStringLiteral("TOTAL_NF")).asCurrency();
+            FDocumentos->appendRow(linha);
+        }
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("AplicarFiltro"), e);
+    }
+    lblTotal->setText(QStringLiteral("TOTAL DE NF-E  | ") + total.toText(2, true));
+    if (FDocumentos->rowCount() > 0)
+        DBGrid2->setCurrentIndex(FDocumentos->index(0, 0));
+    LinhaMudou();
+}
+
+void TFrmNotaFiscal::AtualizarBotoes()
+{
+    const unsigned p = NotaFiscalLista::Abas().value(TabSet1->currentIndex()).Paineis;
+    pnAlterar->setVisible((p & painelAlterar) != 0);
+    pnCancelar->setVisible((p & painelCancelar) != 0);
+    pnInutilizar->setVisible((p & painelInutilizar) != 0);
+    pnImprimir->setVisible((p & painelImprimir) != 0);
+    pnCCe->setVisible((p & painelCCe) != 0);
+    pnEmail->setVisible((p & painelEmail) != 0);
+}
+
+void TFrmNotaFiscal::TabSet1Click()
+{
+    AtualizarBotoes();
+    AplicarFiltro();
+}
+
+void TFrmNotaFiscal::btnFiltrarClick()
+{
+    AplicarFiltro();
+}
+
+void TFrmNotaFiscal::DBGrid2TitleClick(int AColuna)
+{
+    const QStringList titulos = NotaFiscalLista::EscolherColuna(FFiltro, AColuna);
+    for (int i = 0; i < titulos.size(); ++i)
+        FDocumentos->setHeaderData(i, Qt::Horizontal, titulos[i]);
+    gbLocalizar->setTitle(NotaFiscalLista::CaptionLocalizar(AColuna));
+    edtLoc->setMinimumWidth(DBGrid2->columnWidth(AColuna) + 50);
+    AplicarFiltro();
+    if (AColuna == 1 || AColuna == 2)
+        maskInicio->setFocus();
+    else
+        edtLoc->setFocus();
+}
+
+int TFrmNotaFiscal::CodigoSelecionado() const
+{
+    const QModelIndex i = DBGrid2->currentIndex();
+    if (!i.isValid())
+        return 0;
+    return FDocumentos->item(i.row(), 0)->data(kRoleCodigo).toInt();
+}
+
+int TFrmNotaFiscal::Linhas() const
+{
+    return FDocumentos->rowCount();
+}
+
+void TFrmNotaFiscal::LinhaMudou()
+{
+    const QModelIndex i = DBGrid2->currentIndex();
+    edtChave->setText(i.isValid() ? FDocumentos->item(i.row(), 4)->text() : QString());
+    CarregarItens();
+}
+
+void TFrmNotaFiscal::CarregarItens()
+{
+    FItens->removeRows(0, FItens->rowCount());
+    const int codigo = CodigoSelecionado();
+    if (codigo == 0)
+        return;
+    try {
+        Query q(conexao(), QString::fromLatin1(NotaFiscalLista::SqlItens));
+        q.param(QStringLiteral("codigo")).setInteger(codigo);
+        const QList<TColunaNotaFiscal>& colunas = NotaFiscalLista::ColunasItens();
+        for (q.open(); !q.eof(); q.next()) {
+            QList<QStandardItem*> linha;
+            for (const TColunaNotaFiscal& c : colunas) {
+                const QString campo = QString::fromLatin1(c.Campo);
+                const bool valor = campo == u"VLR_UNIT" || campo == u"VLR_TOTAL";
+                linha << new QStandardItem(textoCampo(q.field(campo), valor));
+            }
+            FItens->appendRow(linha);
+        }
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("CarregarItens"), e);
+    }
+}
+
+bool TFrmNotaFiscal::ConferirCaixa()
+{
+    try {
+        const QString terminal = SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME
+                                                                                      : dmConexao->NomeTerminal;
+        const QString aviso = TEventosNotaFiscal::MensagemCaixa(conexao(), empresaAtiva(),
+                                                                SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, terminal);
+        if (aviso.isEmpty())
+            return true;
+        TSistemaMensagens::Avisar(aviso);
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("ConferirCaixa"), e);
+    }
+    return false;
+}
+
+bool TFrmNotaFiscal::ValidarArquivoXML()
+{
+    const QModelIndex i = DBGrid2->currentIndex();
+    inNotaFiscal = i.isValid() ? FDocumentos->item(i.row(), 0)->text().toInt() : 0;
+    QString arquivo;
+    try {
+        arquivo = TEventosNotaFiscal::LerDocumento(conexao(), CodigoSelecionado()).NFE_ARQUIVO;
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("ValidarArquivoXML"), e);
+        return false;
+    }
+    if (arquivo.isEmpty())
+        arquivo = QStringLiteral("<não encontrado>");
+    arquivo = arquivo.trimmed();
+    if (!QFileInfo::exists(arquivo)) {
+        TSistemaMensagens::Erro(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: ") + arquivo);
+        return false;
+    }
+    return true;
+}
+
+void TFrmNotaFiscal::AbrirAssistente(const TAberturaCadNFe& AAbertura, QWidget* APainel)
+{
+    APainel->setEnabled(false);
+    try {
+        if (AbrirCadNFe)
+            AbrirCadNFe(this, AAbertura);
+        else
+            TSistemaMensagens::Avisar(QStringLiteral("O assistente de NF-e não está disponível."));
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("AbrirCadNFe"), e);
+    } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.AbrirCadNFe"));
+    }
+    btnFiltrarClick();
+    APainel->setEnabled(true);
+}
+
+void TFrmNotaFiscal::BtnNovoClick()
+{
+    if (!PodeIncluir()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para incluir NF-e."), QStringLiteral("AVISO"));
+        return;
+    }
+    if (!ConferirCaixa())
+        return;
+    AbrirAssistente({-1, QString(), 0}, pnNovo);
+}
+
+void TFrmNotaFiscal::BtnAlterarClick()
+{
+    const int codigo = CodigoSelecionado();
+    if (codigo == 0)
+        return;
+    if (!PodeAlterar()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para alterar NF-e."), QStringLiteral("AVISO"));
+        return;
+    }
+    if (!ConferirCaixa())
+        return;
+    const QString situacao = FDocumentos->item(DBGrid2->currentIndex().row(), 0)->data(kRoleSituacao).toString();
+    if (situacao != u"1" && situacao != u"4" && situacao != u"7") {
+        TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
+        return;
+    }
+    AbrirAssistente({codigo, situacao, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().NFE_SERIE : 0}, pnAlterar);
+}
+
+std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido, const QString& ASemPermissao,
+                                                                 const QString& ANaoEnviada, const QString& ATituloNaoEnviada,
+                                                                 const QString& ATituloCancelada)
+{
+    if (!APermitido) {
+        ExibirMensagem(ASemPermissao, QStringLiteral("AVISO"));
+        return std::nullopt;
+    }
+    const int codigo = CodigoSelecionado();
+    if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
+        return std::nullopt;
+    TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
+    if (d.NFE_TRANSMITIDO != u"SIM") {
+        TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
+        return std::nullopt;
+    }
+    if (d.OPERACAO == u"CANCELADO") {
+        // The cancellation warns; the correction letter informs under its own title.
+        if (ATituloCancelada.isEmpty())
+            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
+        else
+            TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), ATituloCancelada);
+        return std::nullopt;
+    }
+    return d;
+}
+
+void TFrmNotaFiscal::BtnCancelarClick()
+{
+    const int codigo = CodigoSelecionado();
+    try {
+        const std::optional<TDocumentoNFe> doc = DocumentoParaEvento(
+            PodeExcluir(), QStringLiteral("Você não tem permissão para cancelar NF-e."),
+            QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de cancelar na SEFAZ."),
+            QStringLiteral("Nota Fiscal"), QString());
+        if (!doc)
+            return;
+        const TDocumentoNFe& d = *doc;
+        QString justificativa;
+        {
+            TFrmNFeCancelar dialogo(conexao(), this);
+            dialogo.SetDadosNFe(codigo, inNotaFiscal);
+            if (dialogo.exec() == QDialog::Accepted)
+                justificativa = dialogo.Justificativa().toUpper().trimmed();
+        }
+        const QString numero = QString::number(d.NUMERO_NOTAFISCAL);
+        if (justificativa.isEmpty()) {
+            TSistemaMensagens::Informar(QStringLiteral("Nota Fiscal | Cancelar\rDesistiu de cancelar a NF-e numero: ") + numero +
+                                        QStringLiteral("\rApós abrir tela que solicita justificativa."));
+            return;
+        }
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("CANCELAR NOTA FISCAL\rTem certeza que deseja CANCELAR esta NF-e?"),
+                                          QStringLiteral("Confirmação"))) {
+            TSistemaMensagens::Informar(QStringLiteral("Nota Fiscal | Cancelar\rDesistiu de cancelar a NF-e numero: ") + numero);
+            return;
+        }
+        const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+        {
+            Espera espera(QStringLiteral("Cancelar NF-e: ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
+                          QStringLiteral("Aguarde... cancelando NF-e."));
+            TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
+            const TRegistroCancelamento r = eventos.EnviarCancelamento(d, empresa.CNPJ, justificativa);
+            (void)TEventosNotaFiscal::AplicarCancelamento(
+                codigo, r, {empresa.EMPRESA, empresa.PLA_CONTAS_VENDACANCELADA, SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()});
+        }
+        try {
+            TUtilitarios::EnviarEmailNFContador(codigo, dmNFe->FisNFe1(), true);
+        } catch (const std::exception& e) {
+            // The cancellation stands; the accountant's copy can be sent again.
+            Erro(QStringLiteral("EnviarEmailNFContador"), e);
+        }
+        TSistemaMensagens::Avisar(QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
+                                  QStringLiteral(" cancelada com sucesso."));
+        ConsultarSituacaoSEFAZ();
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("BtnCancelarClick"), e);
+    }
+    AplicarFiltro();
+}
+
+void TFrmNotaFiscal::ConsultarSituacaoSEFAZ()
+{
+    if (!ValidarArquivoXML())
+        return;
+    try {
+        TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
+        const QStringList linhas = eventos.ConsultarSituacao(TEventosNotaFiscal::LerDocumento(conexao(), CodigoSelecionado()));
+        FrmNotaFiscalSituacaoSEFAZ = new TFrmNotaFiscalSituacaoSEFAZ(this);
+        FrmNotaFiscalSituacaoSEFAZ->MemoDados->clear();
+        FrmNotaFiscalSituacaoSEFAZ->MemoDados->setPlainText(linhas.join(u'\n'));
+        FrmNotaFiscalSituacaoSEFAZ->exec();
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("ConsultarSituacaoSEFAZ"), e);
+    }
+}
+
+void TFrmNotaFiscal::BtnCCeClick()
+{
+    try {
+        const std::optional<TDocumentoNFe> doc = DocumentoParaEvento(
+            PodeAlterar(), QStringLiteral("Você não tem permissão para enviar Carta de Correção."),
+            QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de emitir Carta de Correção."),
+            QStringLiteral("Carta de Correção"), QStringLiteral("Cancelar NF-e"));
+        if (!doc)
+            return;
+        const TDocumentoNFe& d = *doc;
+        QString texto;
+        {
+            TFrmNFeCC dialogo(this);
+            dialogo.setDataHoraEvento(Clock::now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+            dialogo.setNomeUsuario(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
+            if (dialogo.exec() != QDialog::Accepted)
+                return;
+            texto = dialogo.TextoCorrecao();
+        }
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("Tem certeza que deseja enviar a Carta de Correção?\r\nNF-e: ") +
+                                              TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
+                                          QStringLiteral("Confirmação")))
+            return;
+        const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+        {
+            Espera espera(QStringLiteral("Carta de Correção NF-e: ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
+                          QStringLiteral("Aguarde... Enviando Carta de Correção NF-e."));
+            TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
+            const int sequencia = eventos.ProximaSequenciaCCe(d.NFE_CHAVEACESSO.trimmed());
+            if (sequencia > RegrasEventosNFe::LimiteCartasCCe) {
+                espera.fechar();
+                TSistemaMensagens::Avisar(QStringLiteral("Limite de 20 Cartas de Correção atingido para esta NF-e."));
+                return;
+            }
+            eventos.EnviarCCe(d, empresa.CNPJ, texto, sequencia);
+        }
+        TSistemaMensagens::Avisar(QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
+                                  QStringLiteral(" Carta de Correção enviada com sucesso."));
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("BtnCCeClick"), e);
+    }
+    AplicarFiltro();
+}
+
+void TFrmNotaFiscal::BtnInutilizarClick()
+{
+    if (!PodeExcluir()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para inutilizar numeração."), QStringLiteral("AVISO"));
+        return;
+    }
+    if (!ConferirCaixa())
+        return;
+    QString justificativa;
+    int ano = 0, serie = 0, inicial = 0, final = 0;
+    {
+        TFrmNFeInutilizar dialogo(conexao(), empresaAtiva(), this);
+        if (dialogo.exec() != QDialog::Accepted)
+            return;
+        justificativa = dialogo.GetJustificativa();
+        ano = dialogo.GetAno();
+        serie = dialogo.GetSerie();
+        inicial = dialogo.GetNumeroInicial();
+        final = dialogo.GetNumeroFinal();
+    }
+    const QString faixa = TEventosNotaFiscal::Seis(inicial) + QStringLiteral(" a ") + TEventosNotaFiscal::Seis(final);
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("INUTILIZAR NUMERAÇÃO DE NFe\r\n\r\nTem certeza que deseja inutilizar?\r\n\r\nAno: ") +
+                                          QString::number(ano) + QStringLiteral("\r\nSérie: ") + QString::number(serie) +
+                                          QStringLiteral("\r\nNumeração: ") + faixa + QStringLiteral("\r\n\r\nJustificativa: ") +
+                                          justificativa + QStringLiteral("\r\n\r\n⚠️ Esta ação NÃO pode ser desfeita!"),
+                                      QStringLiteral("Confirmação")))
+        return;
+    try {
+        QString protocolo;
+        {
+            Espera espera(QStringLiteral("Inutilizar NF-e de ") + faixa, QStringLiteral("Aguarde... Enviando inutilização para SEFAZ."));
+            TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
+            protocolo = eventos.Inutilizar(SessaoEmpresa->DadosEmpresa().CNPJ, justificativa, ano, serie, inicial, final);
+        }
+        TSistemaMensagens::Avisar(QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: ") + protocolo +
+                                  QStringLiteral("\r\n\r\nAno: ") + QString::number(ano) + QStringLiteral("\r\nSérie: ") +
+                                  QString::number(serie) + QStringLiteral("\r\nNumeração: ") + faixa);
+    } catch (const std::exception& e) {
+        const QString texto = TClassificacaoErro::Mensagem(e);
+        FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.BtnInutilizarClick"));
+        TSistemaMensagens::Erro(texto.startsWith(QStringLiteral("ERRO AO INUTILIZAR")) ? texto
+                                                                                     : QStringLiteral("ERRO AO INUTILIZAR\r\n\r\n") + texto);
+    }
+}
+
+void TFrmNotaFiscal::BtnImprimirClick()
+{
+    if (!PodeImprimir()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para imprimir NF-e."), QStringLiteral("AVISO"));
+        return;
+    }
+    if (CodigoSelecionado() == 0 || !ValidarArquivoXML())
+        return;
+    TDocumentoNFe d;
+    try {
+        d = TEventosNotaFiscal::LerDocumento(conexao(), CodigoSelecionado());
+        if (d.NFE_CHAVEACESSO.trimmed().isEmpty()) {
+            TSistemaMensagens::Erro(QStringLiteral("Chave de acesso da NFe não informada!"));
+            return;
+        }
+        TFisNFe& nfe = dmNFe->FisNFe1();
+        nfe.setDANFE(nullptr);
+        nfe.NotasFiscais().Clear();
+        dmNFe->ConfigurarDANFEParaImpressao();
+        const QString arquivo = d.NFE_ARQUIVO.trimmed();
+        if (!QFileInfo::exists(arquivo))
+            throw PlatformError(QStringLiteral("Arquivo XML não encontrado: ") + arquivo);
+        (void)nfe.NotasFiscais().LoadFromFile(arquivo);
+        if (nfe.NotasFiscais().Count() == 0)
+            throw PlatformError(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
+        if (!d.NFE_PROTOCOLOUSO.trimmed().isEmpty())
+            nfe.NotasFiscais()[0].NFe().procNFe.nProt = d.NFE_PROTOCOLOUSO.trimmed();
+        if (!d.NFE_RECIBO.trimmed().isEmpty())
+            nfe.WebServices().Recibo().Recibo = d.NFE_RECIBO.trimmed();
+        if (TabSet1->currentIndex() == 2)
+            nfe.NotasFiscais().ImprimirCancelado();
+        else
+            nfe.NotasFiscais().Imprimir();
+    } catch (const std::exception& e) {
+        FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.BtnImprimirClick"));
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao gerar PDF do DANFE\r\nDetalhes: ") + TClassificacaoErro::Mensagem(e) +
+                                QStringLiteral("\r\nClasse: ") + TClassificacaoErro::NomeClasse(e) + QStringLiteral("\r\n\r\nNFe: ") +
+                                QString::number(d.NUMERO_NOTAFISCAL));
+    }
+}
+
+void TFrmNotaFiscal::BtnEmailClick()
+{
+    if (!PodeImprimir()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para enviar NF-e por e-mail."), QStringLiteral("AVISO"));
+        return;
+    }
+    if (CodigoSelecionado() == 0)
+        return;
+    try {
+        dmNFe->SetCertificados();
+        if (!ValidarArquivoXML())
+            return;
+        TUtilitarios::EnviarEmailNF(CodigoSelecionado(), dmNFe->FisNFe1(), true);
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("BtnEmailClick"), e);
+    }
+}
+
+void TFrmNotaFiscal::BtnSairClick()
+{
+    actSairExecute();
+}
+
+void TFrmNotaFiscal::keyPressEvent(QKeyEvent* AEvento)
+{
+    // A key clicks its button while the button's panel is enabled, shown or not: the action's
+    // own tests then apply.
+    struct Tecla
+    {
+        int key;
+        QWidget* painel;
+        void (TFrmNotaFiscal::*acao)();
+    };
+    const Tecla teclas[] = {{Qt::Key_F2, pnNovo, &TFrmNotaFiscal::BtnNovoClick},
+                            {Qt::Key_F3, pnAlterar, &TFrmNotaFiscal::BtnAlterarClick},
+                            {Qt::Key_F4, pnCancelar, &TFrmNotaFiscal::BtnCancelarClick},
+                            {Qt::Key_F5, pnInutilizar, &TFrmNotaFiscal::BtnInutilizarClick},
+                            {Qt::Key_F7, pnImprimir, &TFrmNotaFiscal::BtnImprimirClick},
+                            {Qt::Key_F8, pnCCe, &TFrmNotaFiscal::BtnCCeClick},
+                            {Qt::Key_F9, pnEmail, &TFrmNotaFiscal::BtnEmailClick}};
+    if (AEvento->modifiers() == Qt::NoModifier) {
+        for (const Tecla& t : teclas) {
+            if (AEvento->key() == t.key) {
+                if (t.painel->isEnabled())
+                    (this->*t.acao)();
+                AEvento->accept();
+                return;
+            }
+        }
+        if (AEvento->key() == Qt::Key_Escape && !pnSair->isEnabled()) {
+            AEvento->accept();
+            return;
+        }
+    }
+    TfrmUniversal::keyPressEvent(AEvento);
+}
+
+bool TFrmNotaFiscal::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (AObjeto == edtLoc && AEvento->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(AEvento);
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+            const int atual = DBGrid2->currentIndex().isValid() ? DBGrid2->currentIndex().row() : -1;
+            const int nova = qBound(0, atual + (k->key() == Qt::Key_Down ? 1 : -1), FDocumentos->rowCount() - 1);
+            if (FDocumentos->rowCount() > 0 && nova != atual)
+                DBGrid2->setCurrentIndex(FDocumentos->index(nova, 0));
+            return true;
+        }
+    }
+    return TfrmUniversal::eventFilter(AObjeto, AEvento);
+}

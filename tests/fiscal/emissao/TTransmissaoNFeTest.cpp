@@ -1,0 +1,520 @@
+// "F3 | Transmitir" without its window, on the fiscal test shop against the simulated authority
+// over TLS with the test certificate: the sale's columns, the authority's ledger, the files, the
+// cash and bank rows, the order and the messages of each outcome.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
+#include "nfe/transmission/TCertificadosConf.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/net/TFisMail.h"
+#include "tests/fiscal/emissao/VendasFiscaisTeste.h"
+#include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/LocalSmtpServer.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/RecordingPreviewer.h"
+#include "tests/fiscal/danfe/LeituraPDF.h"
+#include "platform/print/ReportOutput.h"
+#include "tests/support/TAutoridadeSimulada.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+using C = VendasFiscaisTeste::Colunas;
+using Fim = TFimTransmissao;
+using A = TAutoridadeSimulada;
+
+class TransmissaoNFe : public VendasFiscaisTeste
+{
+protected:
+    void SetUp() override
+    {
+        montar();
+        autoridade = std::make_unique<A>(sefaz());
+        produtoVenda = produto({{QStringLiteral("ID_CST_ICMS"), 0},
+                                {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
+        formas.insert(QStringLiteral("FPDINHEIRO"), formaDinheiro());
+        formas.insert(QStringLiteral("FPCARTAODEBITO"), formaPagamento(QStringLiteral("FPCARTAODEBITO")));
+        formas.insert(QStringLiteral("FPCARTAOCREDITO"), formaPagamento(QStringLiteral("FPCARTAOCREDITO")));
+        formas.insert(QStringLiteral("FPCREDITOLOJA"), formaPagamento(QStringLiteral("FPCREDITOLOJA")));
+        for (const char* tipo : {"FPINSTANTANEO", "FPCHEQUE"})
+            formas.insert(QString::fromLatin1(tipo),
+                          inserir(QStringLiteral("CAD_FORMAPAGTO"),
+                                  {{QStringLiteral("NOME"), QString::fromLatin1(tipo)},
+                                   {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
+                                   {QStringLiteral("TIPO_PAGAMENTO"), QString::fromLatin1(tipo)}},
+                                  QStringLiteral("CODIGO"))
+                              .toInt());
+        contaPix = inserir(QStringLiteral("CONTA_CORRENTE"),
+                           {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("NOME_CORRENTISTA"), QStringLiteral("PIX")}},
+                           QStringLiteral("CODIGO"))
+                       .toInt();
+        empresaColunas({{QStringLiteral("PIX_IDBANCO"), contaPix}, {QStringLiteral("PLA_CONTAS_VENDASPADRAO"), 11}});
+        modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+        // The DANFE goes to the preview instead of a printer.
+        modulo().ConfigurarGeradorDANFE();
+        if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(modulo().FisNFe1().DANFE()))
+            danfe->MostrarPreview = true;
+    }
+
+    // A saved NF-e of two units at 10,00 paid by `tipo`, not numbered, not yet validated.
+    int venda(const QString& tipo, const C& extra = {})
+    {
+        C colunas = {{QStringLiteral("NUMERO_NOTAFISCAL"), 0},
+                     {QStringLiteral("TIPO_NF"), QStringLiteral("NFE")},
+                     {QStringLiteral("ID_CAIXA"), caixa()},
+                     {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1")},
+                     {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
+                     {QStringLiteral("ID_FORMAPAGTO"), formas.value(tipo)}};
+        colunas << extra;
+        return vendaNFe({{produtoVenda, "2", "10"}}, colunas, 0);
+    }
+    Fim transmitir(int codigo, bool internet = true)
+    {
+        TTransmissaoNFe t(dm, modulo(), codigo);
+        t.VerificarInternet = [internet] { return internet; };
+        return t.Executar();
+    }
+    QString coluna(int codigo, const QString& nome)
+    {
+        return primeiroCampo(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :V").arg(nome), {{"V", codigo}})
+            .asString()
+            .trimmed();
+    }
+    // The sale's columns that tell its state: "STATUS|code|transmitted|number".
+    QString estado(int codigo)
+    {
+        return coluna(codigo, QStringLiteral("STATUS")) + u'|' + coluna(codigo, QStringLiteral("NFE_SITUACAOCODIGO"))
+               + u'|' + coluna(codigo, QStringLiteral("NFE_TRANSMITIDO")) + u'|'
+               + coluna(codigo, QStringLiteral("NUMERO_NOTAFISCAL"));
+    }
+    // The sale's cash movements as "species|type|credit|history".
+    QStringList caixaDaVenda(int codigo)
+    {
+        QStringList linhas;
+        Query q(dm.DBConexao, QStringLiteral("SELECT ESPECIE, TIPO_MOVIMENTO, VLR_CREDITO, HISTORICO, ID_CAIXA FROM "
+                                             "CAIXA_MOVIMENTO WHERE ID_VENDA = :V ORDER BY CODIGO"));
+        q.param(QStringLiteral("V")).setInteger(codigo);
+        for (q.open(); !q.eof(); q.next())
+            linhas << QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(q.field(0).asString(), q.field(1).asString(), q.field(2).asCurrency().toXml(2),
+                               q.field(3).asString())
+                          .arg(q.field(4).asInteger() == caixa() ? QStringLiteral("caixa") : QStringLiteral("outro"));
+        return linhas;
+    }
+    QStringList bancoDaVenda(int codigo)
+    {
+        QStringList linhas;
+        Query q(dm.DBConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO, DOCUMENTO, HISTORICO FROM "
+                                             "CONTA_CORRENTE_MOVIMENTO WHERE HISTORICO CONTAINING :H ORDER BY CODIGO"));
+        q.param(QStringLiteral("H")).setString(QStringLiteral("CÓDIGO DA VENDA: %1 |").arg(codigo));
+        for (q.open(); !q.eof(); q.next())
+            linhas << QStringLiteral("%1|%2|%3|%4")
+                          .arg(q.field(0).asInteger() == contaPix ? QStringLiteral("pix") : QStringLiteral("outra"),
+                               q.field(1).asCurrency().toXml(2), q.field(2).asString(), q.field(3).asString());
+        return linhas;
+    }
+    int sequencia() { return valorInteiro(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
+    QStringList mostradas()
+    {
+        QStringList textos;
+        for (const auto& c : tela.messages())
+            textos << c.text.section(QStringLiteral(", \r\n"), -1);
+        return textos;
+    }
+    // The authority's documents of the shop numbered n.
+    QList<A::TDocumento> doNumero(int n)
+    {
+        QList<A::TDocumento> lista;
+        for (const A::TDocumento& d : autoridade->documentos())
+            if (d.numero == n && d.modelo == 55)
+                lista << d;
+        return lista;
+    }
+
+    RecordingPreviewer previa;
+    std::unique_ptr<A> autoridade;
+    int produtoVenda = 0;
+    int contaPix = 0;
+    QMap<QString, int> formas;
+};
+
+TEST_F(TransmissaoNFe, AuthorisedCashSaleIsStoredPostedAndClosedWithAValidProcessedDocument)
+{
+    ASSERT_TRUE(EsquemasNFeDisponiveis());
+    const int pedido = inserir(QStringLiteral("PEDIDOS"), {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")}},
+                               QStringLiteral("CODIGO"))
+                           .toInt();
+    const int v = venda(QStringLiteral("FPDINHEIRO"),
+                        {{QStringLiteral("ID_PEDIDO"), pedido}, {QStringLiteral("NFE_VALIDADO"), QStringLiteral("NAO")}});
+    tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1"));
+    EXPECT_EQ(sequencia(), 1);
+    const QList<A::TDocumento> docs = doNumero(1);
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), docs[0].chave);
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), docs[0].nProt);
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_RECIBO")), docs[0].nProt);
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_VALIDADO")) + coluna(v, QStringLiteral("NFE_ASSINADO")), QStringLiteral("SIMSIM"));
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_CERTIFICADO")),
+              modulo().FisNFe1().Configuracoes().Certificados().NumeroSerie());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS WHERE CODIGO = :P AND STATUS = 'FATURADO'"),
+                           {{"P", pedido}}),
+              1);
+    EXPECT_EQ(caixaDaVenda(v), QStringList{QStringLiteral("DINHEIRO|A VISTA|20.00|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | "
+                                                          "TIPO DE MOVIMENTAÇÃO: A VISTA|caixa")
+                                               .arg(v)});
+    EXPECT_FALSE(tela.waitBoxVisible());
+
+    // The stored file is the processed document: schema of the processed NF-e, and its signature.
+    const QString arquivo = coluna(v, QStringLiteral("NFE_ARQUIVO"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("<nfeProc")) << xml.left(200).constData();
+    const TResultadoEsquema esquema = ValidarEsquemaNFe(xml, QStringLiteral("procNFe_v4.00.xsd"));
+    EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
+    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
+                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
+                                  QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
+                                  arquivo});
+    EXPECT_TRUE(r.ok()) << r.errors.constData();
+
+    // The printed DANFE, as a PDF: the key and the protocol in its text, the key in its barcode.
+    ASSERT_EQ(previa.shown().size(), 1);
+    const QString pdf = leitura_pdf::PastaSaida(QStringLiteral("transmissao")) + QStringLiteral("/danfe.pdf");
+    ExportReportPdf(previa.shown()[0].document, pdf);
+    const QString texto = leitura_pdf::Texto(pdf).remove(u' ').remove(u'.').remove(u'/').remove(u'-');
+    EXPECT_TRUE(texto.contains(docs[0].nProt)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(docs[0].chave)) << texto.toStdString();
+    const QList<QStringList> simbolos = leitura_pdf::Simbolos(pdf);
+    ASSERT_FALSE(simbolos.isEmpty());
+    EXPECT_TRUE(simbolos[0].contains(QStringLiteral("CODE-128:") + docs[0].chave)) << simbolos[0].join(u' ').toStdString();
+
+    // A second transmission of the closed sale does nothing.
+    EXPECT_EQ(transmitir(v), Fim::Nada);
+    EXPECT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+TEST_F(TransmissaoNFe, PostingsByPaymentKind)
+{
+    struct Caso
+    {
+        const char* tipo;
+        C extra;
+        QStringList caixa; // "%1" is the sale's code
+        bool pix;
+    };
+    const C cartao = {{QStringLiteral("CARTAO_TPBANDEIRA"), QStringLiteral("06")},
+                      {QStringLiteral("CARTAO_CNPJ"), QStringLiteral("01.425.787/0001-04")},
+                      {QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("AUT777")}};
+    const QList<Caso> casos = {
+        {"FPCARTAODEBITO", cartao,
+         {QStringLiteral("C-DEBITO|CARTÃO DÉBITO|20.00|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO "
+                         "DÉBITO|caixa")},
+         false},
+        {"FPCARTAOCREDITO", cartao,
+         {QStringLiteral("C-CREDITO|CARTÃO CRÉDITO|20.00|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: "
+                         "CARTÃO CRÉDITO|caixa")},
+         false},
+        {"FPCHEQUE", {},
+         {QStringLiteral("CHEQUE|CHEQUE|20.00|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CHEQUE|caixa")},
+         false},
+        {"FPINSTANTANEO", {}, {}, true},
+        {"FPCREDITOLOJA", {}, {}, false},
+    };
+    int numero = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const int v = venda(QString::fromLatin1(caso.tipo), caso.extra);
+        const bool credito = QLatin1String(caso.tipo) == QLatin1String("FPCREDITOLOJA");
+        // Receivables of the payment tab: kept for store credit, deleted for the cheque.
+        inserir(QStringLiteral("FIN_CTARECEBER"), {{QStringLiteral("EMPRESA"), 1},
+                                                   {QStringLiteral("IDVENDA"), v},
+                                                   {QStringLiteral("CLIENTE"), cliente()},
+                                                   {QStringLiteral("PARCELA"), 1},
+                                                   {QStringLiteral("DOCUMENTO"), QStringLiteral("%1/001").arg(v)},
+                                                   {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
+                                                   {QStringLiteral("VENCIMENTO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date().addDays(30)))},
+                                                   {QStringLiteral("VALOR"), moeda("20")},
+                                                   {QStringLiteral("ESPECIE"), credito ? QStringLiteral("CREDITOLOJA") : QStringLiteral("CHEQUE")}});
+        ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        ++numero;
+        EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
+        QStringList esperado;
+        for (const QString& l : caso.caixa)
+            esperado << l.arg(v);
+        EXPECT_EQ(caixaDaVenda(v), esperado);
+        EXPECT_EQ(bancoDaVenda(v),
+                  caso.pix ? QStringList{QStringLiteral("pix|20.00|%1|ORIGEM: NFE | CÓDIGO DA VENDA: %2 | RECEBIMENTO DE PIX")
+                                             .arg(numero)
+                                             .arg(v)}
+                           : QStringList());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}),
+                  credito ? 1 : 0);
+        if (QLatin1String(caso.tipo).startsWith(QLatin1String("FPCARTAO")))
+            EXPECT_EQ(coluna(v, QStringLiteral("CARTAO_NUMERO_AUTORIZACAO")), QStringLiteral("AUT777"));
+        else
+            EXPECT_EQ(coluna(v, QStringLiteral("CARTAO_TPBANDEIRA")), QString());
+    }
+}
+
+TEST_F(TransmissaoNFe, ChecksThatStopBeforeNumbering)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* tipo;
+        C extra;
+        Fim fim;
+        QString mensagem;
+    };
+    const QList<Caso> casos = {
+        {"devolucao sem chave", "FPDINHEIRO", {{QStringLiteral("FINALIDADE"), QStringLiteral("3")}}, Fim::ChaveReferenciada,
+         QStringLiteral("Informe a chave referenciada")},
+        {"credito sem parcelas", "FPCREDITOLOJA", {}, Fim::Parcelas,
+         QStringLiteral("Por favor, gere as parcelas do faturamento.")},
+        {"cartao sem bandeira", "FPCARTAOCREDITO", {{QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("A1")}},
+         Fim::DadosCartao, QStringLiteral("Lançar dados do cartão")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela.clear();
+        const int v = venda(QString::fromLatin1(caso.tipo), caso.extra);
+        EXPECT_EQ(transmitir(v), caso.fim);
+        EXPECT_EQ(mostradas(), QStringList{caso.mensagem});
+        EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
+        EXPECT_EQ(sequencia(), 0);
+        if (caso.fim == Fim::DadosCartao)
+            EXPECT_EQ(coluna(v, QStringLiteral("CARTAO_TPINTEGRA")), QStringLiteral("1"));
+    }
+    EXPECT_TRUE(autoridade->documentos().isEmpty());
+}
+
+TEST_F(TransmissaoNFe, FailuresKeepTheNumberAndPostNothing)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(int numero)> roteiro;
+        QString codigo; // NFE_SITUACAOCODIGO afterwards
+    };
+    const QList<Caso> casos = {
+        {"rejeicao 225", [&](int) { autoridade->roteirizarProximos(225); }, QStringLiteral("1")},
+        {"servidor fora", [&](int) { autoridade->queda(A::TQueda::ConexaoRecusada, 1); }, QStringLiteral("1")},
+        {"http 500", [&](int) { autoridade->queda(A::TQueda::Http500, 1); }, QStringLiteral("1")},
+        {"denegada 302", [&](int n) { autoridade->roteirizarNumero(n, 302); }, QStringLiteral("302")},
+    };
+    int numero = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela.clear();
+        const int v = venda(QStringLiteral("FPDINHEIRO"));
+        caso.roteiro(numero + 1);
+        EXPECT_EQ(transmitir(v), Fim::Falhou);
+        ++numero;
+        autoridade->restabelecer();
+        EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QString::number(numero));
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), caso.codigo);
+        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), QString());
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+        EXPECT_FALSE(tela.waitBoxVisible());
+        EXPECT_FALSE(mostradas().isEmpty());
+    }
+    // A rule failure shows the rules and keeps the number: freight in the total that the document
+    // does not carry (rule 610).
+    tela.clear();
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    executar(QStringLiteral("UPDATE VENDAS SET VLR_FRETE = 5, TOTAL_NF = TOTAL_NF + 5 WHERE CODIGO = :V"), {{"V", v}});
+    EXPECT_EQ(transmitir(v), Fim::Falhou);
+    EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QString::number(numero + 1));
+    EXPECT_EQ(sequencia(), numero + 1);
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+}
+
+TEST_F(TransmissaoNFe, ANumberedSaleKeepsItsNumberAndARejectedOneIsBuiltAgain)
+{
+    const int v = venda(QStringLiteral("FPDINHEIRO"), {{QStringLiteral("NUMERO_NOTAFISCAL"), 57}});
+    autoridade->roteirizarProximos(225);
+    EXPECT_EQ(transmitir(v), Fim::Falhou);
+    EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("57"));
+    const QString escrita = coluna(v, QStringLiteral("NFE_CHAVEACESSO"));
+    EXPECT_EQ(escrita.size(), 44) << "written ahead before sending";
+    // The next transmission asks about the written-ahead key, hears it is unknown, and builds again.
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|57"));
+    EXPECT_EQ(sequencia(), 0);
+    ASSERT_EQ(doNumero(57).size(), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+TEST_F(TransmissaoNFe, ALostAnswerIsQueriedAndAdoptedWithoutABuild)
+{
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    autoridade->queda(A::TQueda::ConexaoDerrubada, 1);
+    EXPECT_EQ(transmitir(v), Fim::Falhou);
+    autoridade->restabelecer();
+    ASSERT_EQ(doNumero(1).size(), 1) << "the authority processed it";
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), doNumero(1)[0].chave);
+    EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+
+    // Edited in between: the adopted document differs, and the user is told.
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 25 WHERE CODIGO = :V"), {{"V", v}});
+    tela.clear();
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1"));
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(1)[0].nProt);
+    EXPECT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+    bool avisado = false;
+    for (const QString& m : mostradas())
+        avisado = avisado || m.contains(QStringLiteral("já estava autorizada"));
+    EXPECT_TRUE(avisado) << mostradas().join(u'\n').toStdString();
+}
+
+TEST_F(TransmissaoNFe, ContingencyIsSignedPostedOnceAndSentLaterWithTheSameKey)
+{
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    ASSERT_EQ(transmitir(v, false), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+    EXPECT_TRUE(autoridade->documentos().isEmpty());
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+    const QString chave = coluna(v, QStringLiteral("NFE_CHAVEACESSO"));
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave.mid(34, 1), QStringLiteral("2")) << "tpEmis in the key";
+    const QString arquivo = coluna(v, QStringLiteral("NFE_ARQUIVO"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("<xJust>ERRO ACESSO WEBSERVICE</xJust>"));
+    EXPECT_TRUE(ValidarEsquemaNFe(xml, QStringLiteral("nfe_v4.00.xsd")).Valido);
+    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
+                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
+                                  QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
+                                  arquivo});
+    EXPECT_TRUE(r.ok()) << r.errors.constData();
+
+    // Still off-line: nothing changes.
+    EXPECT_EQ(transmitir(v, false), Fim::Falhou);
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+
+    // Back on-line: the stored document goes, same key, no new number, nothing posted again.
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|150|SIM|1"));
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), chave);
+    ASSERT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(doNumero(1)[0].chave, chave);
+    EXPECT_EQ(sequencia(), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+TEST_F(TransmissaoNFe, OneEmailAfterTheResultsAndAFailingServerStillPostsAndCloses)
+{
+    LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
+    servidor.setCredentials("nfe@loja.com.br", "segredo");
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
+    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},
+                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("nfe@loja.com.br")},
+                    {QStringLiteral("EMAIL_SENHA"), QStringLiteral("segredo")},
+                    {QStringLiteral("EMAIL_SSLTSL"), QStringLiteral("SIM")},
+                    {QStringLiteral("EMAIL_NFE_ENVIA"), QStringLiteral("SIM")}});
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    ASSERT_EQ(servidor.messages().size(), 1) << "the customer gets one e-mail";
+    EXPECT_TRUE(servidor.messages()[0].data.contains(coluna(v, QStringLiteral("NFE_CHAVEACESSO")).toUtf8()));
+
+    servidor.refuseAuth("535 5.7.8 Credenciais invalidas");
+    tela.clear();
+    const int outra = venda(QStringLiteral("FPDINHEIRO"));
+    ASSERT_EQ(transmitir(outra), Fim::Concluida);
+    EXPECT_EQ(estado(outra), QStringLiteral("FECHADO|100|SIM|2"));
+    EXPECT_EQ(caixaDaVenda(outra).size(), 1);
+    EXPECT_EQ(servidor.messages().size(), 1);
+    EXPECT_FALSE(mostradas().isEmpty()) << "the failure is shown";
+    EXPECT_FALSE(tela.waitBoxVisible());
+}
+
+// The driver transmits a saved sale with no window and is killed with SIGKILL at each step,
+// then run again on the same sale: one authorised document in the ledger, the same number, one
+// cash movement.
+TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMovement)
+{
+    const ConnectionParams params = banco.banco().params();
+    const char* passos[] = {"transmissaonfe.numero", "transmissaonfe.enviar", "lido pela autoridade",
+                            "transmissaonfe.autorizada", "transmissaonfe.retorno", "transmissaonfe.gravado",
+                            "transmissaonfe.caixa"};
+    int numero = 0;
+    for (const char* passo : passos) {
+        SCOPED_TRACE(passo);
+        const int v = venda(QStringLiteral("FPDINHEIRO"));
+        ++numero;
+        dm.DBConexao.close(); // the driver attaches to the embedded file alone
+        const QStringList argumentos{QStringLiteral("transmitir"), QStringLiteral("7"), QString::number(v),
+                                     TestPki::instance().caPem(), QStringLiteral("CAIXA-01")};
+        const auto lerNoBanco = [&](const QString& sql) {
+            Connection c;
+            c.open(params);
+            Query q(c, sql);
+            q.param(QStringLiteral("V")).setInteger(v);
+            q.open();
+            const QString r = q.field(0).asString().trimmed();
+            q.close();
+            c.close();
+            return r;
+        };
+        const QString fim = QStringLiteral("TRANSMITIDA %1 FECHADO|100|%2").arg(static_cast<int>(Fim::Concluida)).arg(numero);
+        if (QLatin1String(passo) == QLatin1String("lido pela autoridade")) {
+            // Killed once the authority has read and booked the request, before its answer arrives.
+            autoridade->queda(A::TQueda::Atraso, 1, 20000);
+            {
+                ProgramaDriver driver(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos);
+                for (int i = 0; i < 1200 && doNumero(numero).isEmpty(); ++i)
+                    QThread::msleep(50);
+                ASSERT_EQ(doNumero(numero).size(), 1) << driver.erros().toStdString();
+                driver.matar();
+            }
+            autoridade->restabelecer();
+            ProgramaDriver driver(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos);
+            const QStringList linhas = driver.terminar();
+            ASSERT_EQ(linhas.size(), 1) << driver.erros().toStdString();
+            EXPECT_EQ(linhas[0], fim) << driver.erros().toStdString();
+        } else {
+            InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos, QString::fromLatin1(passo),
+                                [&] {
+                                    const QString estado = lerNoBanco(QStringLiteral(
+                                        "SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || "
+                                        "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS "
+                                        "WHERE CODIGO = :V"));
+                                    EXPECT_FALSE(estado.startsWith(QStringLiteral("FECHADO"))) << estado.toStdString();
+                                    EXPECT_TRUE(estado.endsWith(QStringLiteral("|0"))) << estado.toStdString();
+                                },
+                                fim);
+        }
+        dm.DBConexao.open(params);
+        EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
+        EXPECT_EQ(sequencia(), numero);
+        ASSERT_EQ(doNumero(numero).size(), 1);
+        EXPECT_EQ(doNumero(numero)[0].cStat, 100);
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), doNumero(numero)[0].chave);
+        EXPECT_EQ(caixaDaVenda(v).size(), 1);
+    }
+}
+
+} // namespace

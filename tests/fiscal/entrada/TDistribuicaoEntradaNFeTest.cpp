@@ -1,0 +1,228 @@
+// Supplier invoices fetched through the DF-e distribution on the fiscal test shop, against the
+// scripted authority over TLS: a batch by last NSU imports its full NF-e and logs the rest, the
+// NSU is stored only after the batch (a failing import stores none, a refused document is
+// skipped), and one document by its key after the user's yes.
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
+#include "nfe/model/codes/ConversaoNFeServicos.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/DistribuicaoDFeTeste.h"
+#include "tests/support/TLojaFiscalTeste.h"
+
+namespace {
+
+using Resposta = ScriptedSefaz::Resposta;
+const QString SERVICO = QStringLiteral("NFeDistribuicaoDFe");
+
+class DistribuicaoEntrada : public TLojaFiscalTeste
+{
+public:
+    static void SetUpTestSuite()
+    {
+        RegistrarConversoresEventoNFe();
+        // Signed once, before any test sets the clock.
+        (void)ProcNFeTeste();
+        (void)ProcEventoNFeTeste();
+    }
+
+protected:
+    void SetUp() override
+    {
+        montarLoja();
+        modulo().SetCertificados();
+        (void)sefaz();
+        TDistribuicaoEntradaNFe::ConfigurarDownload(modulo().FisNFe1());
+        dist = std::make_unique<TDistribuicaoEntradaNFe>(dm.DBConexao, modulo().FisNFe1());
+        dist->Log = [this](const QString& l) { log << l; };
+        dist->Mensagem = [this](const QString& t, const QString&) { mensagens << t; };
+        dist->Confirmar = [this](const QString&) { return sim; };
+    }
+    void responder(const QString& xml)
+    {
+        sefaz().enfileirar(SERVICO, Resposta::documento(xml.toUtf8(), "nfeDistDFeInteresseResult"));
+    }
+    static QString lote(int cStat, const char* ult, const char* max, const QList<TDocZipTeste>& docs)
+    {
+        return RetDistDFeIntTeste(cStat, cStat == 137 ? QStringLiteral("Nenhum documento localizado")
+                                                      : QStringLiteral("Documento(s) localizado(s)"),
+                                  QString::fromLatin1(ult), QString::fromLatin1(max), docs);
+    }
+    static TDocZipTeste procNFe(const char* nsu, const QByteArray& xml = ProcNFeTeste().xml)
+    {
+        return {QString::fromLatin1(nsu), QStringLiteral("procNFe_v4.00.xsd"), DocZipTeste(xml)};
+    }
+    QString ultNSU() { return valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
+    int compras() { return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")); }
+
+    std::unique_ptr<TDistribuicaoEntradaNFe> dist;
+    QStringList log;
+    QStringList mensagens;
+    bool sim = true;
+};
+
+// A 138 batch: the full NF-e becomes a purchase, the summaries and the event are logged in their
+// formats, and the NSU is stored afterwards; the same invoice again is a duplicate that does not
+// stop the batch; 137 stores the NSU with its advice.
+TEST_F(DistribuicaoEntrada, ByLastNsuImportsTheFullInvoiceAndLogsTheRest)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = NULL WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    responder(lote(138, "9", "9",
+                   {{QStringLiteral("6"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())},
+                    procNFe("7"),
+                    {QStringLiteral("8"), QStringLiteral("resEvento_v1.01.xsd"), DocZipTeste(ResEventoTeste())},
+                    {QStringLiteral("9"), QStringLiteral("procEventoNFe_v1.00.xsd"), DocZipTeste(ProcEventoNFeTeste())}}));
+    dist->DistrDFePorUltNSU();
+    const QByteArray pedido = sefaz().pedidos(SERVICO).last().mensagem;
+    EXPECT_TRUE(pedido.contains("<ultNSU>000000000000000</ultNSU>")) << pedido.constData();
+    EXPECT_EQ(compras(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), ProcNFeTeste().chave);
+    EXPECT_EQ(ultNSU(), QStringLiteral("9"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Este é o último lote de registros disponíveis para distribuição.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Qtde Documentos Retornados: 4")));
+    EXPECT_TRUE(log.contains(QStringLiteral("1 NSU: 000000000000006 (Resumo Nota) Chave: ") + ChaveResumoTeste()))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("3 NSU: 000000000000008 (Resumo Evento) Chave: ") + ChaveResumoTeste()));
+    EXPECT_TRUE(log.contains(QStringLiteral("4 NSU: 000000000000009 (Evento Completo) ID: ") + IdProcEventoNFeTeste()));
+    EXPECT_TRUE(log.contains(QStringLiteral("Transação confirmada com sucesso")));
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
+    // The downloaded file lies where the import looked for it.
+    const QString chave = ProcNFeTeste().chave;
+    ConferirDocumentoSalvo(raiz.file(QStringLiteral("ENTRADA/") + chave.mid(6, 14) + QStringLiteral("/20") + chave.mid(2, 2)
+                                     + u'/' + chave.mid(4, 2) + u'/' + chave + QStringLiteral("-nfe.xml")),
+                           QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), modulo().FisNFe1().SSL());
+
+    // The NSU is stored as the reply gives it.
+    // The same invoice again, more batches waiting: a warning, the batch goes on, the NSU moves.
+    log.clear();
+    responder(lote(138, "12", "20", {procNFe("12")}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(TDistribuicaoEntradaNFe::MsgJaImportada)});
+    EXPECT_EQ(compras(), 1);
+    EXPECT_EQ(ultNSU(), QStringLiteral("12"));
+    EXPECT_FALSE(log.contains(QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.")));
+
+    log.clear();
+    responder(lote(137, "20", "20", {}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Não existem mais registros disponíveis.")));
+    EXPECT_EQ(ultNSU(), QStringLiteral("20"));
+}
+
+// A forged document is skipped with its NSU and key in the log and the NSU stored; an import that
+// fails while writing stores nothing, and the next query takes the batch again; an outage stores
+// nothing.
+TEST_F(DistribuicaoEntrada, OnlyWhatWasStoredMovesTheNsu)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000005' WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    QByteArray forjado = ProcNFeTeste().xml;
+    const qsizetype vnf = forjado.indexOf("<vNF>");
+    ASSERT_GT(vnf, 0);
+    forjado[vnf + 5] = forjado[vnf + 5] == '9' ? '8' : '9';
+    responder(lote(138, "7", "7", {procNFe("6", forjado)}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_EQ(compras(), 0);
+    EXPECT_EQ(ultNSU(), QStringLiteral("7"));
+    bool registrado = false;
+    for (const QString& l : log)
+        registrado = registrado || l.startsWith(QStringLiteral("1 NSU: 000000000000006 (Nota Completa) Chave: ")
+                                                + ProcNFeTeste().chave + QStringLiteral(" não importada: Assinatura"));
+    EXPECT_TRUE(registrado) << log.join(u'\n').toStdString();
+
+    // Another attachment holds the company's import lock past the lock timeout.
+    executar(QStringLiteral("DELETE FROM COMPRAS"));
+    {
+        Connection outra;
+        outra.open(banco.banco().params());
+        Transaction segura(outra);
+        segura.start();
+        Query trava(outra, QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMPRESA = EMPRESA WHERE EMPRESA = 1"));
+        trava.setTransaction(&segura);
+        trava.execute();
+        responder(lote(138, "9", "9", {procNFe("8")}));
+        EXPECT_THROW(dist->DistrDFePorUltNSU(), std::exception);
+        EXPECT_EQ(compras(), 0);
+        segura.rollback();
+        outra.close();
+    }
+    EXPECT_EQ(ultNSU(), QStringLiteral("7"));
+    responder(lote(138, "9", "9", {procNFe("8")}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).last().mensagem.contains("<ultNSU>000000000000007</ultNSU>"));
+    EXPECT_EQ(compras(), 1);
+    EXPECT_EQ(ultNSU(), QStringLiteral("9"));
+
+    sefaz().enfileirar(SERVICO, Resposta::http(503, "Servico indisponivel"));
+    EXPECT_THROW(dist->DistrDFePorUltNSU(), std::exception);
+    EXPECT_EQ(ultNSU(), QStringLiteral("9"));
+    // A batch that cannot be read whole imports nothing and stores nothing.
+    executar(QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
+    executar(QStringLiteral("DELETE FROM COMPRAS"));
+    const TDocZipDanificadoTeste danificado = DocZipsDanificadosTeste(QStringLiteral("000000000000011")).first();
+    responder(lote(138, "11", "11", {procNFe("10"), {QStringLiteral("11"), danificado.schema, danificado.conteudo()}}));
+    EXPECT_THROW(dist->DistrDFePorUltNSU(), std::exception);
+    EXPECT_EQ(compras(), 0);
+    EXPECT_EQ(ultNSU(), QStringLiteral("9"));
+}
+
+// By key: a key of the wrong length or check digit asks nothing; a summary gives both messages;
+// the full document is confirmed, saved, loaded back and imported; a no imports nothing. The
+// save folder comes back and the request files go.
+TEST_F(DistribuicaoEntrada, ByKeyChecksConfirmsSavesAndImports)
+{
+    const QString chave = ProcNFeTeste().chave;
+    QString digitoErrado = chave;
+    digitoErrado[43] = QChar(u'0' + (chave.at(43).digitValue() + 1) % 10);
+    for (const QString& k : {chave.left(43), chave + u'1', digitoErrado}) {
+        mensagens.clear();
+        dist->DistrDFePorChave(k);
+        EXPECT_EQ(mensagens, QStringList{k.size() == 44 ? QString::fromUtf8(TDistribuicaoEntradaNFe::MsgChaveInvalida)
+                                                        : QString::fromUtf8(TDistribuicaoEntradaNFe::MsgChaveTamanho)});
+    }
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).isEmpty());
+    const QString salvar = modulo().FisNFe1().Configuracoes().Arquivos().PathSalvar();
+
+    mensagens.clear();
+    responder(lote(138, "3", "3", {{QStringLiteral("3"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+    dist->DistrDFePorChave(chave);
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens.at(0).startsWith(QStringLiteral("Apenas resumo da NFe localizado!")));
+    EXPECT_EQ(mensagens.at(1), QString::fromUtf8(TDistribuicaoEntradaNFe::MsgSemXmlCompleto));
+
+    mensagens.clear();
+    sim = false;
+    responder(lote(138, "3", "3", {procNFe("3")}));
+    dist->DistrDFePorChave(chave);
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("Importação cancelada.")});
+    EXPECT_EQ(compras(), 0);
+
+    mensagens.clear();
+    sim = true;
+    responder(lote(138, "3", "3", {procNFe("3")}));
+    dist->DistrDFePorChave(QStringLiteral(" ") + chave + u' ');
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("XML importado com sucesso!")});
+    EXPECT_EQ(compras(), 1);
+    const QString salvo = raiz.file(QStringLiteral("ENTRADA/") + chave.mid(6, 14) + QStringLiteral("/20") + chave.mid(2, 2)
+                                    + u'/' + chave.mid(4, 2) + u'/' + chave + QStringLiteral("-nfe.xml"));
+    QFile f(salvo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), ProcNFeTeste().xml);
+    // Valid against the official schema, signature verified by xmlsec1 and by the engine.
+    ConferirDocumentoSalvo(salvo, QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), modulo().FisNFe1().SSL());
+    EXPECT_EQ(modulo().FisNFe1().Configuracoes().Arquivos().PathSalvar(), salvar);
+    EXPECT_TRUE(QDir(TDistribuicaoEntradaNFe::PastaTemporaria()).entryList(QDir::Files).isEmpty());
+    // The query by key stores no NSU.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(NFE_ULTNSU, '') FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QString());
+}
+
+} // namespace

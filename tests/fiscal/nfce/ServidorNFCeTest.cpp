@@ -1,0 +1,252 @@
+// The counter's NFC-e issue survives a crash: the sale driver (zavo_pdv_carga nfce) on a database
+// of the Firebird server fixture, against the simulated authority, is killed with SIGKILL at each
+// checkpoint of the service, at the two instants around the authority's work, and at random
+// instants; then it concludes the same sale again with the number it kept. Several terminals
+// issue at once while the authority goes down and comes back.
+//
+// After every kill: the ledger holds at most one authorised document per number, and the sale
+// row is untouched or names a document on disk whose state agrees with the ledger. After the
+// last run every sale is 'TRANSMITIDO' with the ledger's key, or in contingency.
+//
+// The random trials are ZAVO_NFCE_TENTATIVAS (default 4); the stress run of the README sets more.
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "tests/fiscal/nfce/ServicoNFCeTeste.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TAutoridadeSimulada.h"
+#include "tests/support/TelaVendaTeste.h"
+#include "tests/support/TestPki.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class ServidorNFCe : public ServicoNFCe
+{
+protected:
+    void preparar(const QString& arquivo)
+    {
+        montar(1);
+        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
+                           {QStringLiteral("ID_CST_COFINS"), 49}});
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'PDV' WHERE EMPRESA = 1"));
+        TTelaVendaTeste::ApontarInternet(sefaz().port());
+        banco = levarAoServidor(arquivo);
+        ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
+        leitor = std::make_unique<TFisNFe>();
+    }
+    // Another terminal of company 1 printing on the same receipt printer.
+    void terminal(const QString& nome)
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, "
+                                "NFCE_DANFE) SELECT EMPRESA, :N, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, NFCE_DANFE "
+                                "FROM CONFIG_TERMINAIS WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
+                 {{"N", nome}});
+    }
+    int venda(const QString& terminal = QStringLiteral("CAIXA-01")) { return vendaAberta(terminal); }
+    QStringList argumentos(const QString& vendas, const QString& terminal = QStringLiteral("CAIXA-01")) const
+    {
+        return {QStringLiteral("nfce"), QStringLiteral("7"), terminal, vendas, TestPki::instance().caPem()};
+    }
+    // The invariants after a kill (and, with `final`, after the last run).
+    void conferir(int v, bool final)
+    {
+        QMap<QString, int> autorizadas;
+        for (const auto& d : autoridade->documentos())
+            if (d.cStat == 100 || d.cStat == 150)
+                ++autorizadas[QStringLiteral("%1/%2").arg(d.serie).arg(d.numero)];
+        for (auto it = autorizadas.cbegin(); it != autorizadas.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << "número " << it.key().toStdString();
+
+        const QString status = coluna(v, "STATUS");
+        const QString arquivo = coluna(v, "NFE_ARQUIVO");
+        const QString chave = coluna(v, "NFE_CHAVEACESSO");
+        if (final)
+            EXPECT_TRUE(status == u"TRANSMITIDO" || status == u"CONTIGENCIA") << status.toStdString();
+        if (arquivo.isEmpty()) {
+            EXPECT_EQ(status, QStringLiteral("ABERTO"));
+            return;
+        }
+        ASSERT_TRUE(QFileInfo(arquivo).isFile()) << arquivo.toStdString();
+        TNotasFiscais notas(*leitor);
+        ASSERT_TRUE(notas.LoadFromFile(arquivo));
+        const TNFe& nfe = notas.Items(0).NFe();
+        EXPECT_EQ(nfe.Ide.nNF, coluna(v, "NUMERO_NOTAFISCAL").toInt());
+        EXPECT_TRUE(arquivo.contains(chave)) << arquivo.toStdString();
+        const auto doc = autoridade->documento(chave);
+        if (status == u"TRANSMITIDO") {
+            ASSERT_TRUE(doc.has_value());
+            EXPECT_EQ(doc->cStat, 100);
+            EXPECT_EQ(nfe.procNFe.nProt, doc->nProt);
+            EXPECT_EQ(coluna(v, "NFE_PROTOCOLOUSO"), doc->nProt);
+        } else if (status == u"CONTIGENCIA") {
+            EXPECT_EQ(nfe.Ide.tpEmis, TFisTipoEmissao::teOffLine);
+            EXPECT_FALSE(doc.has_value());
+        } else {
+            // Written ahead: the file is the signed document; the authority may hold it already.
+            EXPECT_FALSE(nfe.signature.SignatureValue.isEmpty());
+        }
+    }
+    // Runs the driver on the sales to its end: its lines.
+    QStringList concluir(const QString& vendas, const QString& terminal = QStringLiteral("CAIXA-01"))
+    {
+        ProgramaDriver driver(QStringLiteral(ZAVO_PDV_CARGA), *banco, argumentos(vendas, terminal));
+        const QStringList linhas = driver.terminar();
+        EXPECT_EQ(driver.codigoSaida(), 0) << driver.erros().toStdString();
+        return linhas;
+    }
+    QString emitida(int v)
+    {
+        return QStringLiteral("EMITIDA %1 %2 TRANSMITIDO").arg(v).arg(coluna(v, "NUMERO_NOTAFISCAL"));
+    }
+
+    std::optional<ConnectionParams> banco;
+    std::unique_ptr<TFisNFe> leitor;
+};
+
+// Killed at each checkpoint of the issue, then the same sale concluded again: one document per
+// number, the sale transmitted with the number it kept.
+TEST_F(ServidorNFCe, KilledAtEachCheckpointAndConcludedAgain)
+{
+    preparar(QStringLiteral("nfce-pontos.fdb"));
+    for (const char* passo : {"nfce.numero", "nfce.escrita.antes", "nfce.escrita.gravada", "nfce.envio.respondido",
+                              "nfce.numero.novo", "nfce.retorno.antes", "nfce.retorno.gravado"}) {
+        SCOPED_TRACE(passo);
+        const int v = venda();
+        if (QString::fromLatin1(passo) == u"nfce.numero.novo")
+            autoridade->roteirizarProximos(539, 1, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"));
+        {
+            ProgramaDriver driver(QStringLiteral(ZAVO_PDV_CARGA), *banco,
+                                  argumentos(QString::number(v)) + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
+            ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(passo)));
+            driver.matar();
+        }
+        conferir(v, false);
+        const QString numero = coluna(v, "NUMERO_NOTAFISCAL");
+        const QStringList linhas = concluir(QString::number(v));
+        EXPECT_EQ(linhas, QStringList{emitida(v)});
+        if (numero.toInt() != 0)
+            EXPECT_EQ(coluna(v, "NUMERO_NOTAFISCAL"), numero);
+        conferir(v, true);
+        EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
+    }
+}
+
+// Killed when the authority has read the request, and once it has processed it: the second run
+// sends the same document (100, or 204 and the situation query adopts it).
+TEST_F(ServidorNFCe, KilledWhileTheAuthorityWorks)
+{
+    preparar(QStringLiteral("nfce-autoridade.fdb"));
+    for (const bool processado : {false, true}) {
+        SCOPED_TRACE(processado ? "processado" : "lido");
+        const int v = venda();
+        std::atomic<qint64> pid{0};
+        autoridade->aoAutorizar([&pid, processado](bool p) {
+            if (p == processado && pid > 0)
+                ::kill(static_cast<pid_t>(pid.exchange(0)), SIGKILL);
+        });
+        {
+            ProgramaDriver driver(QStringLiteral(ZAVO_PDV_CARGA), *banco, argumentos(QString::number(v)));
+            pid = driver.pid();
+            const QStringList linhas = driver.terminar();
+            EXPECT_TRUE(linhas.isEmpty()) << linhas.join(u'|').toStdString();
+        }
+        autoridade->aoAutorizar({});
+        conferir(v, false);
+        const auto antes = autoridade->documentos().size();
+        const QStringList linhas = concluir(QString::number(v));
+        EXPECT_EQ(linhas, QStringList{emitida(v)});
+        conferir(v, true);
+        // The document of the first run is the one authorised: nothing new when it was processed.
+        EXPECT_EQ(autoridade->documentos().size(), processado ? antes : antes + 1);
+    }
+}
+
+// Killed at random instants, then concluded again.
+TEST_F(ServidorNFCe, KilledAtRandomInstants)
+{
+    preparar(QStringLiteral("nfce-acaso.fdb"));
+    const int tentativas = qEnvironmentVariableIsSet("ZAVO_NFCE_TENTATIVAS") ? qEnvironmentVariableIntValue("ZAVO_NFCE_TENTATIVAS") : 4;
+    std::mt19937 acaso(51);
+    for (int i = 0; i < tentativas; ++i) {
+        SCOPED_TRACE(i);
+        const int v = venda();
+        {
+            ProgramaDriver driver(QStringLiteral(ZAVO_PDV_CARGA), *banco, argumentos(QString::number(v)));
+            QThread::msleep(200 + acaso() % 1500);
+            driver.matar();
+        }
+        conferir(v, false);
+        const QStringList linhas = concluir(QString::number(v));
+        EXPECT_EQ(linhas, QStringList{emitida(v)});
+        conferir(v, true);
+    }
+    std::printf("[ NFC-e ] %d random kills\n", tentativas);
+}
+
+// Three terminals issue four sales each while the authority refuses connections for a while.
+TEST_F(ServidorNFCe, SeveralTerminalsWhileTheAuthorityGoesDown)
+{
+    preparar(QStringLiteral("nfce-terminais.fdb"));
+    const QStringList terminais = {QStringLiteral("CAIXA-01"), QStringLiteral("CAIXA-02"), QStringLiteral("CAIXA-03")};
+    terminal(terminais.at(1));
+    terminal(terminais.at(2));
+    QList<int> todas;
+    std::vector<std::unique_ptr<ProgramaDriver>> drivers;
+    for (const QString& t : terminais) {
+        QStringList vendas;
+        for (int i = 0; i < 4; ++i) {
+            todas << venda(t);
+            vendas << QString::number(todas.last());
+        }
+        drivers.push_back(std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *banco, argumentos(vendas.join(u','), t)));
+    }
+    EXPECT_TRUE(drivers.at(0)->proximaLinha().startsWith(QStringLiteral("EMITIDA")));
+    autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    EXPECT_TRUE(drivers.at(1)->proximaLinha().startsWith(QStringLiteral("EMITIDA")));
+    EXPECT_TRUE(drivers.at(2)->proximaLinha().startsWith(QStringLiteral("EMITIDA")));
+    autoridade->restabelecer();
+    for (auto& d : drivers) {
+        const QStringList resto = d->terminar();
+        EXPECT_EQ(d->codigoSaida(), 0) << d->erros().toStdString();
+        for (const QString& l : resto)
+            EXPECT_TRUE(l.startsWith(QStringLiteral("EMITIDA"))) << l.toStdString();
+    }
+
+    QSet<int> numeros;
+    QSet<QString> chaves;
+    int contingencia = 0;
+    for (const int v : todas) {
+        conferir(v, true);
+        numeros << coluna(v, "NUMERO_NOTAFISCAL").toInt();
+        chaves << coluna(v, "NFE_CHAVEACESSO");
+        contingencia += coluna(v, "STATUS") == u"CONTIGENCIA" ? 1 : 0;
+    }
+    EXPECT_EQ(numeros.size(), todas.size());
+    EXPECT_EQ(chaves.size(), todas.size());
+    QSet<int> noLivro;
+    for (const auto& d : autoridade->documentos()) {
+        EXPECT_FALSE(noLivro.contains(d.numero)) << d.numero;
+        noLivro << d.numero;
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NFE_CHAVEACESSO = :C"), {{"C", d.chave}}), 1)
+            << d.chave.toStdString();
+    }
+    std::printf("[ NFC-e ] %lld sales, %d in contingency\n", static_cast<long long>(todas.size()), contingencia);
+}
+
+} // namespace

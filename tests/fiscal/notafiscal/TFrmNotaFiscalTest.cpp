@@ -1,0 +1,375 @@
+// The NF-e list offscreen on the fiscal test shop, driven by objectName and keys: the tabs and
+// their panels, the keys that act while a panel is enabled (hidden or not), the cash-register
+// test, the edit through the wizard's hook, and a whole cancellation through the dialogs, the
+// question and the situation window.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/emissao/TFrmCadNFe.h"
+#include "fiscal/notafiscal/TFrmNFeCC.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
+#include "fiscal/notafiscal/TFrmNotaFiscalSituacaoSEFAZ.h"
+#include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
+#include "platform/net/TFisMail.h"
+#include "platform/print/ReportOutput.h"
+#include "tests/fiscal/danfe/LeituraPDF.h"
+#include "tests/support/LocalSmtpServer.h"
+#include "tests/support/MensagemEmail.h"
+#include "tests/support/RecordingPreviewer.h"
+#include "tests/support/RoteiroModal.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+class TelaNotaFiscal : public NotasEmitidasTeste
+{
+protected:
+    void SetUp() override
+    {
+        montarNotas();
+        inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    }
+    void TearDown() override { TFrmNotaFiscal::AbrirCadNFe = nullptr; }
+    QPointer<TFrmNotaFiscal> abrir()
+    {
+        QPointer<TFrmNotaFiscal> j = CriarFormulario<TFrmNotaFiscal>();
+        j->show();
+        return j;
+    }
+    static void tecla(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
+    // Typed one character at a time, as a keyboard with those keys would (beyond ASCII too).
+    static void digitar(QWidget* w, const QString& texto)
+    {
+        for (const QChar c : texto) {
+            QKeyEvent press(QEvent::KeyPress, c.isLetter() ? int(c.toUpper().unicode()) : 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &release);
+        }
+    }
+    QString ultima() const { return tela.messages().isEmpty() ? QString() : tela.messages().last().text; }
+};
+
+TEST_F(TelaNotaFiscal, TabsPanelsAndKeys)
+{
+    const int aberta = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 77}});
+    (void)aberta;
+    const int emitida = emitir(701);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Nota Fiscal Eletrônica - NFe"));
+    EXPECT_EQ(j->TabSet1->count(), 8);
+    EXPECT_EQ(j->TabSet1->tabText(6), QStringLiteral("Contingência"));
+    EXPECT_EQ(j->Linhas(), 1);
+    EXPECT_TRUE(j->pnAlterar->isVisible());
+    EXPECT_FALSE(j->pnCancelar->isVisible());
+    EXPECT_EQ(j->lblTotal->text(), QStringLiteral("TOTAL DE NF-E  | 0,00"));
+    // F4 on "Aberta" runs the cancellation's own tests: this row has no file.
+    tecla(j->edtLoc, Qt::Key_F4);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: <não encontrado>"))) << ultima().toStdString();
+
+    j->TabSet1->setCurrentIndex(1);
+    EXPECT_EQ(j->Linhas(), 1);
+    EXPECT_EQ(j->CodigoSelecionado(), emitida);
+    EXPECT_FALSE(j->pnAlterar->isVisible());
+    for (QWidget* p : {j->pnCancelar, j->pnInutilizar, j->pnImprimir, j->pnCCe, j->pnEmail})
+        EXPECT_TRUE(p->isVisible()) << p->objectName().toStdString();
+    EXPECT_EQ(j->lblTotal->text(), QStringLiteral("TOTAL DE NF-E  | 20,00"));
+    j->TabSet1->setCurrentIndex(6);
+    EXPECT_TRUE(j->pnAlterar->isVisible());
+    j->TabSet1->setCurrentIndex(1);
+    // A disabled panel's key does nothing.
+    j->pnCCe->setEnabled(false);
+    tela.clear();
+    tecla(j->edtLoc, Qt::Key_F8);
+    EXPECT_TRUE(tela.messages().isEmpty());
+    j->pnCCe->setEnabled(true);
+    // The search follows the typed text in capitals; Up and Down move the list.
+    QTest::keyClicks(j->edtLoc, QStringLiteral("9"));
+    EXPECT_EQ(j->Linhas(), 0);
+    tecla(j->edtLoc, Qt::Key_Backspace);
+    EXPECT_EQ(j->Linhas(), 1);
+    j->DBGrid2TitleClick(3);
+    QTest::keyClicks(j->edtLoc, QStringLiteral("jose"));
+    EXPECT_EQ(j->edtLoc->text(), QStringLiteral("JOSE"));
+    tecla(j->edtLoc, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(j);
+}
+
+TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
+{
+    const int um = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 81}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1")}});
+    const int quatro = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 84}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("4")}});
+    const int sete = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 87}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("7")}});
+    QList<TAberturaCadNFe> aberturas;
+    bool lancar = false;
+    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
+        aberturas << a;
+        if (lancar)
+            throw std::runtime_error("falha no assistente");
+    };
+    QPointer<TFrmNotaFiscal> j = abrir();
+    const QString semCaixa = QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\rPara poder fazer uma venda abra o Caixa primeiro");
+    const QString outroTerminal = QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda");
+    struct Caso
+    {
+        const char* terminal; // "" no register
+        const QString* mensagem;
+    };
+    for (const Caso& c : {Caso{"", &semCaixa}, Caso{"CAIXA-09", &outroTerminal}}) {
+        executar(QStringLiteral("UPDATE CAIXA SET STATUS = :S, NOME_TERMINAL = :T WHERE ID = :C"),
+                 {{"S", QString::fromLatin1(*c.terminal ? "ABERTO" : "FECHADO")},
+                  {"T", QString::fromLatin1(*c.terminal ? c.terminal : "CAIXA-01")},
+                  {"C", caixa()}});
+        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8}) {
+            tela.clear();
+            tecla(j->edtLoc, k);
+            ASSERT_EQ(tela.messages().size(), 1) << int(k);
+            EXPECT_TRUE(ultima().endsWith(*c.mensagem)) << int(k) << ultima().toStdString();
+        }
+    }
+    EXPECT_TRUE(aberturas.isEmpty());
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA-01' WHERE ID = :C"), {{"C", caixa()}});
+
+    tecla(j->edtLoc, Qt::Key_F2);
+    ASSERT_EQ(aberturas.size(), 1);
+    EXPECT_EQ(aberturas[0].Codigo, -1);
+    for (const auto& [aba, venda, situacao] : {std::tuple{0, um, "1"}, std::tuple{3, quatro, "4"}, std::tuple{6, sete, "7"}}) {
+        j->TabSet1->setCurrentIndex(aba);
+        ASSERT_EQ(j->CodigoSelecionado(), venda);
+        tecla(j->edtLoc, Qt::Key_F3);
+        EXPECT_EQ(aberturas.last().Codigo, venda);
+        EXPECT_EQ(aberturas.last().Situacao, QString::fromLatin1(situacao));
+        EXPECT_EQ(aberturas.last().Serie, 1);
+    }
+    EXPECT_EQ(TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("4")).Panel2, false);
+    EXPECT_EQ(TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("7")).btnTransmitir, true);
+    EXPECT_EQ(TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("1")).btnTransmitir, false);
+    // The wizard raised: the panel comes back and the list is read again.
+    lancar = true;
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :V"), {{"V", sete}});
+    tecla(j->edtLoc, Qt::Key_F3);
+    EXPECT_TRUE(j->pnAlterar->isEnabled());
+    EXPECT_EQ(j->Linhas(), 0);
+    // Another state cannot be edited.
+    j->TabSet1->setCurrentIndex(1);
+    const int antes = int(aberturas.size());
+    tecla(j->edtLoc, Qt::Key_F3);
+    EXPECT_EQ(int(aberturas.size()), antes);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    j->close();
+}
+
+// The opener the program installs: F2 shows the wizard on a new NF-e, F3 on the chosen one with
+// the controls its state allows; the list is read again when it closes.
+TEST_F(TelaNotaFiscal, TheInstalledOpenerShowsTheWizard)
+{
+    const int quatro = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 84}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("4")}});
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA-01' WHERE ID = :C"), {{"C", caixa()}});
+    TFrmNotaFiscal::AbrirCadNFe = AbrirCadNFeDaLista;
+    QPointer<TFrmNotaFiscal> j = abrir();
+    bool novo = false;
+    bool editado = false;
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmCadNFe"), [&](QWidget* janela) {
+            auto* cad = qobject_cast<TFrmCadNFe*>(janela);
+            ASSERT_NE(cad, nullptr);
+            novo = cad->btnGravar->isEnabled() && cad->Panel2->isEnabled();
+            cad->reject();
+        });
+        tecla(j->edtLoc, Qt::Key_F2);
+        EXPECT_TRUE(roteiro.concluido());
+    }
+    EXPECT_TRUE(novo);
+    j->TabSet1->setCurrentIndex(3);
+    ASSERT_EQ(j->CodigoSelecionado(), quatro);
+    {
+        const THabilitacaoCadNFe h = TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("4"));
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmCadNFe"), [&](QWidget* janela) {
+            auto* cad = qobject_cast<TFrmCadNFe*>(janela);
+            ASSERT_NE(cad, nullptr);
+            editado = cad->Panel2->isEnabled() == h.Panel2 && cad->btnTransmitir->isEnabled() == h.btnTransmitir &&
+                      cad->btnGravar->isEnabled() == h.btnGravar && cad->PageProdutos->isEnabled() == h.PageProdutos;
+            cad->reject();
+        });
+        tecla(j->edtLoc, Qt::Key_F3);
+        EXPECT_TRUE(roteiro.concluido());
+    }
+    EXPECT_TRUE(editado);
+    EXPECT_TRUE(j->pnAlterar->isEnabled());
+    j->close();
+}
+
+TEST_F(TelaNotaFiscal, CancellationThroughTheDialogs)
+{
+    const int v = emitir(801);
+    const Currency inicial = estoque();
+    QPointer<TFrmNotaFiscal> j = abrir();
+    j->TabSet1->setCurrentIndex(1);
+    ASSERT_EQ(j->CodigoSelecionado(), v);
+
+    // Declined at the reason.
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNFeCancelar"), [](QWidget* d) { QTest::keyClick(d->findChild<QPushButton*>(QStringLiteral("BtnSair")), Qt::Key_Space); });
+        tecla(j->edtLoc, Qt::Key_F4);
+    }
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Desistiu de cancelar a NF-e numero: 801\rApós abrir tela que solicita justificativa.")));
+    // 15 characters refused (and stored), then a valid reason; declined at the question.
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNFeCancelar"), [this](QWidget* d) {
+            auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("dbMemoJustificar"));
+            QTest::keyClicks(memo, QStringLiteral("cliente desisti"));
+            EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("painelCaracteres"))->text(), QStringLiteral(" caracteres: 15"));
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+            EXPECT_TRUE(ultima().endsWith(QStringLiteral("O minimo é 16 caracteres.")));
+            QTest::keyClicks(memo, QStringLiteral("u da compra"));
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        tela.answer(false);
+        tecla(j->edtLoc, Qt::Key_F4);
+    }
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Desistiu de cancelar a NF-e numero: 801")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELAMENTO_MOTIVO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}),
+              QStringLiteral("cliente desistiu da compra"));
+    EXPECT_EQ(estoque(), inicial);
+    // Confirmed: cancelled, told, and the situation shown.
+    QStringList situacao;
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNFeCancelar"), [](QWidget* d) { d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click(); });
+        roteiro.esperar(QStringLiteral("FrmNotaFiscalSituacaoSEFAZ"), [&situacao](QWidget* d) {
+            situacao = d->findChild<QPlainTextEdit*>(QStringLiteral("MemoDados"))->toPlainText().split(u'\n');
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        tela.answer(true);
+        tecla(j->edtLoc, Qt::Key_F4);
+    }
+    bool avisou = false;
+    for (const auto& m : tela.messages())
+        avisou = avisou || m.text.endsWith(QStringLiteral("Nota Fiscal 000801 cancelada com sucesso."));
+    EXPECT_TRUE(avisou) << ultima().toStdString();
+    ASSERT_EQ(situacao.size(), 6);
+    EXPECT_EQ(situacao[1], QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"));
+    EXPECT_EQ(situacao[2], QStringLiteral("Chave............: ") + chave(v));
+    EXPECT_EQ(situacao[4], QStringLiteral("Código Retorno...: 101"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), QStringLiteral("3"));
+    EXPECT_EQ(estoque(), inicial + dinheiro("2"));
+    EXPECT_EQ(j->Linhas(), 0);
+    // Already cancelled.
+    j->TabSet1->setCurrentIndex(2);
+    ASSERT_EQ(j->CodigoSelecionado(), v);
+    tecla(j->edtLoc, Qt::Key_F4);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Essa Nota Fiscal já foi cancelada.")));
+    j->close();
+}
+
+// The DANFE of a transmitted NF-e, and on "Cancelada" the cancelled layout, both with the key's
+// barcode; the print's own failures; the e-mail with the XML and the PDF to the customer.
+TEST_F(TelaNotaFiscal, PrintAndEmail)
+{
+    const int v = emitir(851);
+    const QString k = chave(v);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    // The reprint goes to the preview here (a shop picks its printer there).
+    modulo().FisNFeDANFeRL1().MostrarPreview = true;
+    auto imprimir = [&](const QString& nome) {
+        RecordingPreviewer previa;
+        tela.clear();
+        tecla(j->edtLoc, Qt::Key_F7);
+        EXPECT_TRUE(tela.messages().isEmpty()) << ultima().toStdString();
+        if (previa.shown().size() != 1)
+            return QString();
+        const QString pdf = leitura_pdf::PastaSaida(QStringLiteral("notafiscal")) + u'/' + nome;
+        ExportReportPdf(previa.shown()[0].document, pdf);
+        QStringList simbolos;
+        for (const QStringList& pagina : leitura_pdf::Simbolos(pdf))
+            simbolos << pagina;
+        EXPECT_TRUE(simbolos.contains(QStringLiteral("CODE-128:") + k)) << simbolos.join(u',').toStdString();
+        return leitura_pdf::Texto(pdf);
+    };
+    j->TabSet1->setCurrentIndex(1);
+    const QString normal = imprimir(QStringLiteral("danfe-transmitida.pdf"));
+    EXPECT_TRUE(normal.contains(QStringLiteral("DANFE")));
+    EXPECT_FALSE(normal.contains(QStringLiteral("CANCELADA")));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '3' WHERE CODIGO = :V"), {{"V", v}});
+    j->TabSet1->setCurrentIndex(2);
+    EXPECT_TRUE(imprimir(QStringLiteral("danfe-cancelada.pdf")).contains(QStringLiteral("CANCELADA")));
+
+    // No key; a file that is no NF-e.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_CHAVEACESSO = NULL WHERE CODIGO = :V"), {{"V", v}});
+    tecla(j->edtLoc, Qt::Key_F7);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Chave de acesso da NFe não informada!")));
+    const QString lixo = raiz.file(QStringLiteral("lixo.xml"));
+    QFile f(lixo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<nada/>");
+    f.close();
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_CHAVEACESSO = :K, NFE_ARQUIVO = :A WHERE CODIGO = :V"),
+             {{"K", k}, {"A", lixo}, {"V", v}});
+    tecla(j->edtLoc, Qt::Key_F7);
+    EXPECT_TRUE(ultima().contains(QStringLiteral("Erro ao gerar PDF do DANFE\r\nDetalhes: "))) << ultima().toStdString();
+    EXPECT_TRUE(ultima().contains(QStringLiteral("\r\nClasse: ")));
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("\r\n\r\nNFe: 851")));
+    j->close();
+}
+
+TEST_F(TelaNotaFiscal, EmailReachesTheCustomer)
+{
+    LocalSmtpServer servidor{TestPki::instance()};
+    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("EMAIL_SMTPPORTA"), int(servidor.port())},
+                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
+                    {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
+    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    const int v = emitir(861);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    j->TabSet1->setCurrentIndex(1);
+    ASSERT_EQ(j->CodigoSelecionado(), v);
+    tecla(j->edtLoc, Qt::Key_F9);
+    ASSERT_EQ(servidor.messages().size(), 1) << ultima().toStdString();
+    EXPECT_EQ(servidor.messages()[0].rcptTo, QList<QByteArray>{"cliente@exemplo.com.br"});
+    const MensagemLida m = lerMensagemEmail(servidor.messages()[0].data);
+    ASSERT_GE(m.anexos.size(), 2) << m.erro.toStdString();
+    EXPECT_EQ(m.anexos[0].nome, chave(v) + QStringLiteral("-nfe.xml"));
+    EXPECT_EQ(m.anexos[1].tipo, QStringLiteral("application/pdf"));
+    j->close();
+}
+
+TEST_F(TelaNotaFiscal, CorrectionDialogCountsAndFilters)
+{
+    TFrmNFeCC d;
+    d.show();
+    digitar(d.memoJustificativa, QStringLiteral("ºabc°çÉ"));
+    EXPECT_EQ(d.memoJustificativa->toPlainText(), QStringLiteral("abcçÉ"));
+    EXPECT_EQ(d.lblContadorCaracteres->text(), QStringLiteral("Caracteres: 5/1000 (mínimo 15 - faltam 10)"));
+    tecla(d.memoJustificativa, Qt::Key_Return);
+    digitar(d.memoJustificativa, QStringLiteral("segunda linha"));
+    EXPECT_EQ(d.lblContadorCaracteres->text(), QStringLiteral("Caracteres: 19/1000 (OK)"));
+    EXPECT_EQ(d.TextoCorrecao(), QStringLiteral("abcçÉ\nsegunda linha"));
+    d.setTextoCorrecao(QString(1000, u'a'));
+    EXPECT_EQ(d.painelCaracteres->text(), QStringLiteral("Caracteres: 1000/1000 (LIMITE ATINGIDO)"));
+    digitar(d.memoJustificativa, QStringLiteral("b"));
+    EXPECT_EQ(d.memoJustificativa->toPlainText().size(), 1000);
+    tecla(d.memoJustificativa, Qt::Key_F2);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The sale driver's NFC-e mode (see CargaPDV.cpp): concludes fiscal sales of the terminal through
+// the real NFC-e service, as the sale screen hands them over.
+//
+//     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
+//
+// For each sale (open on the terminal): a sale without a number takes the company's next NFC-e
+// number in one short transaction (as the screen does before the payment); a sale that has one
+// keeps it; a sale no longer open is reported as it stands. Then the service issues it against the services table of the data root, trusting
+// the authority's root in <ca.pem>. Prints "EMITIDA <venda> <numero> <STATUS>" or
+// "FALHA <venda> <numero>". The service's checkpoints ("nfce.escrita.antes" ...) and
+// "nfce.numero" (the number written, not committed) stop it with --parar-em.
+
+#include "tests/pos/CargaNFCe.h"
+
+#include "core/TSessaoEmpresa.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/danfe/FabricaDANFCe.h"
+#include "fiscal/nfce/TNFCeService.h"
+#include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
+#include "pos/TModuloPDV.h"
+#include "tests/support/DriverCarga.h"
+#include "tests/support/TelaVendaTeste.h"
+
+namespace CargaNFCe {
+
+namespace {
+
+int numeroDaVenda(int venda)
+{
+    Query q(dmConexao->DBConexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS FROM VENDAS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(venda);
+    q.open();
+    return q.eof() ? -1 : q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+}
+
+int tomarNumero(int venda)
+{
+    dmConexao->IniciarTransacao();
+    try {
+        const int numero = TUtilitarios::GetNumeroNFCe(SessaoEmpresa->DadosEmpresa().EMPRESA);
+        Query q(dmConexao->DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"));
+        q.param(QStringLiteral("N")).setInteger(numero);
+        q.param(QStringLiteral("V")).setInteger(venda);
+        q.execute();
+        Checkpoint::reach(QStringLiteral("nfce.numero"));
+        dmConexao->ConfirmarTransacao();
+        return numero;
+    } catch (const std::exception&) {
+        dmConexao->CancelarTransacao();
+        throw;
+    }
+}
+
+QString status(int venda)
+{
+    Query q(dmConexao->DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(venda);
+    q.open();
+    return q.field(QStringLiteral("STATUS")).asString();
+}
+
+} // namespace
+
+int Concluir(const QStringList& args)
+{
+    const QString terminal = args.at(3);
+    TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
+    TModuloPDV modulo(*dmConexao);
+    TTelaVendaTeste::PrepararEngine(modulo, args.at(5));
+    TTelaVendaTeste tela(modulo, terminal);
+    TNFCeService servico(modulo, tela.Tela());
+    int resultado = 0;
+    for (const QString& texto : args.at(4).split(u',')) {
+        const int venda = texto.toInt();
+        int numero = numeroDaVenda(venda);
+        if (numero < 0)
+            throw std::runtime_error("venda inexistente");
+        // A sale concluded before the driver was stopped is done: the screen holds it no more.
+        if (status(venda) != u"ABERTO") {
+            DriverCarga::linha(QStringLiteral("EMITIDA %1 %2 %3").arg(venda).arg(numero).arg(status(venda)));
+            continue;
+        }
+        if (numero == 0)
+            numero = tomarNumero(venda);
+        tela.mNumeroNFCe = numero;
+        tela.Abrir(venda);
+        TVendaFiscalInfo info;
+        info.IDVenda = venda;
+        info.NumeroNotaFiscal = numero;
+        info.TipoVendaFiscal = true;
+        info.NaturezaFiscal = QStringLiteral("NFCE");
+        const bool ok = servico.NFCeEnviar(info);
+        if (ok)
+            DriverCarga::linha(QStringLiteral("EMITIDA %1 %2 %3").arg(venda).arg(tela.mNumeroNFCe).arg(status(venda)));
+        else
+            DriverCarga::linha(QStringLiteral("FALHA %1 %2").arg(venda).arg(tela.mNumeroNFCe));
+        if (!ok)
+            resultado = 1;
+    }
+    return resultado;
+}
+
+} // namespace CargaNFCe

@@ -1,0 +1,293 @@
+// Whole sales of zavo_pdv_carga ("concluir") killed with SIGKILL at each step of the conclusion
+// and at random instants, on the embedded database and on the Firebird server fixture: after each
+// kill no sale has part of its postings and open sales have none; after the next start (which
+// runs the recovery and concludes the pending sale) every concluded sale has its movements
+// exactly once, kind by kind, the stock replays and no NFC-e number repeats. Then terminals on
+// the server concluding sales at once, half of them fiscal.
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TesteServidor.h"
+
+namespace {
+
+const QString kPrograma = QStringLiteral(ZAVO_PDV_CARGA);
+constexpr int kEstoque = 100000;
+
+void executar(Connection& c, const QString& sql)
+{
+    Query q(c, sql);
+    q.execute();
+}
+
+QStringList linhas(Connection& c, const QString& sql)
+{
+    Query q(c, sql);
+    return LinhasDaConsulta(q);
+}
+
+// Company 1 (NFC-e series 1 from number 0, PIX on account 1), fiscal terminals CAIXA-01 and
+// CAIXA-02, non-fiscal CAIXA-03 and CAIXA-04, users 7..10 each with an open shift 101..104 on its
+// terminal, product "A1" (barcode 789A1, 10,00) with plenty of stock.
+void preparar(Connection& c)
+{
+    executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ, CONF_ESTOQUENEGATIVO, NFCE_SERIE, "
+                               "NFCE_SEQUENCIA, PIX_IDBANCO, NFE_CERTIFICADO_NUMSERIE) VALUES (1, 'Loja', '11222333000181', "
+                               "'NAO', '1', 0, 1, '1234')"));
+    executar(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, AGENCIA, CTA_CORRENTE, CTA_CORRENTE_DIG, "
+                               "NOME_CORRENTISTA, SALDO) VALUES (1, 1, 341, '0001', '12345', '6', 'LOJA', 0)"));
+    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
+    for (int i = 1; i <= 4; ++i) {
+        executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, PDVTIPOFISCAL) "
+                                   "VALUES (1, 'CAIXA-0%1', '10.0.0.%1', 'SIM', '%2')")
+                        .arg(i)
+                        .arg(i <= 2 ? QStringLiteral("FISCAL") : QStringLiteral("NAO FISCAL")));
+        executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (%1, 'OP%1', 'op%1', "
+                                   "'ADMIN')")
+                        .arg(6 + i));
+        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA) "
+                                   "VALUES (%1, 1, %2, 'CAIXA-0%3', 'ABERTO', 0)")
+                        .arg(100 + i)
+                        .arg(6 + i)
+                        .arg(i));
+    }
+    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO, "
+                               "ID_NCM, ATIVO) VALUES (1, 1, 'A1', 'PRODUTO A1', 10, %1, '22030000', 'SIM')")
+                    .arg(kEstoque));
+    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '789A1')"));
+}
+
+// What must hold after any kill: a sale's movements, when it has any, are its payment columns
+// kind by kind (the bank row exactly with PIX) and it is concluded; open sales have none; each
+// register's sale movements equal its concluded sales' payments; the stock replays; no NFC-e
+// number repeats. With `recuperado`, every concluded sale has its movements too. Empty when all
+// hold, else what broke.
+QStringList quebras(Connection& c, bool recuperado)
+{
+    QStringList r;
+    const QString porEspecie = QStringLiteral(
+        "(SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO AND M.ESPECIE = '%1')");
+    r << linhas(c, QStringLiteral("SELECT 'venda ' || V.CODIGO || ' ' || V.STATUS || ': movimentos diferentes dos "
+                                  "pagamentos' FROM VENDAS V WHERE EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE "
+                                  "M.ID_VENDA = V.CODIGO) AND (V.STATUS NOT IN ('FATURADO', 'TRANSMITIDO', 'CONTIGENCIA') "
+                                  "OR V.VALORDINHEIRO <> %1 OR V.VALORCARTAODEBITO <> %2 OR V.VALORCARTAOCREDITO <> %3 "
+                                  "OR V.VALORPRAZO <> %4 OR V.VALORCHEQUE <> %5 OR V.VLR_PIX <> %6 OR "
+                                  "(SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO LIKE '%: ' || "
+                                  "V.CODIGO) <> IIF(V.VLR_PIX > 0, 1, 0) OR (SELECT COUNT(*) FROM CAIXA_MOVIMENTO M "
+                                  "WHERE M.ID_VENDA = V.CODIGO) <> IIF(V.VALORDINHEIRO > 0, 1, 0) + "
+                                  "IIF(V.VALORCARTAODEBITO > 0, 1, 0) + IIF(V.VALORCARTAOCREDITO > 0, 1, 0) + "
+                                  "IIF(V.VALORPRAZO > 0, 1, 0) + IIF(V.VALORCHEQUE > 0, 1, 0) + IIF(V.VLR_PIX > 0, 1, 0))")
+                           .arg(porEspecie.arg(QStringLiteral("DINHEIRO")), porEspecie.arg(QStringLiteral("C-DEBITO")),
+                                porEspecie.arg(QStringLiteral("C-CREDITO")), porEspecie.arg(QStringLiteral("PRAZO")),
+                                porEspecie.arg(QStringLiteral("CHEQUE")), porEspecie.arg(QStringLiteral("PIX"))));
+    r << linhas(c, QStringLiteral("SELECT 'banco sem venda ' || DOCUMENTO FROM CONTA_CORRENTE_MOVIMENTO B WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM CAIXA_MOVIMENTO M WHERE B.DOCUMENTO LIKE '%: ' || M.ID_VENDA)"));
+    r << linhas(c, QStringLiteral("SELECT 'saldo PIX ' || SALDO FROM CONTA_CORRENTE WHERE SALDO <> (SELECT "
+                                  "COALESCE(SUM(VLR_CREDITO), 0) FROM CONTA_CORRENTE_MOVIMENTO)"));
+    if (recuperado)
+        r << linhas(c, QStringLiteral("SELECT 'concluida sem movimentos ' || V.CODIGO FROM VENDAS V WHERE V.STATUS IN "
+                                      "('FATURADO', 'TRANSMITIDO', 'CONTIGENCIA') AND NOT EXISTS (SELECT 1 FROM "
+                                      "CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO)"));
+    r << linhas(c, QStringLiteral("SELECT 'caixa ' || C.ID || ': ' || (SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM "
+                                  "CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.ID_VENDA IS NOT NULL) || ' <> ' || "
+                                  "(SELECT COALESCE(SUM(V.VALORDINHEIRO + V.VALORCARTAODEBITO + V.VALORCARTAOCREDITO + "
+                                  "V.VALORPRAZO + V.VALORCHEQUE + V.VLR_PIX), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND "
+                                  "EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO)) FROM CAIXA C "
+                                  "WHERE (SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = "
+                                  "C.ID AND M.ID_VENDA IS NOT NULL) <> (SELECT COALESCE(SUM(V.VALORDINHEIRO + "
+                                  "V.VALORCARTAODEBITO + V.VALORCARTAOCREDITO + V.VALORPRAZO + V.VALORCHEQUE + V.VLR_PIX), "
+                                  "0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M "
+                                  "WHERE M.ID_VENDA = V.CODIGO))"));
+    r << linhas(c, QStringLiteral("SELECT 'estoque ' || P.ESTOQUESALDO FROM CAD_PRODUTOS P WHERE P.ESTOQUESALDO <> %1 - "
+                                  "(SELECT COALESCE(SUM(IIF(M.TIPO_MOVIMENTO = 'S', M.QUANTIDADE, -M.QUANTIDADE)), 0) FROM "
+                                  "MOV_ESTOQUE M) OR P.ESTOQUESALDO <> %1 - (SELECT COALESCE(SUM(I.QUANTIDADE), 0) FROM "
+                                  "VENDAS_ITENS I)")
+                           .arg(kEstoque));
+    r << linhas(c, QStringLiteral("SELECT 'numero repetido ' || NUMERO_NOTAFISCAL FROM VENDAS WHERE TIPO_NF = 'NFCE' AND "
+                                  "NUMERO_NOTAFISCAL > 0 GROUP BY NUMERO_NOTAFISCAL HAVING COUNT(*) > 1"));
+    return r;
+}
+
+QStringList argumentos(int terminal, int n, const QString& semente = QStringLiteral("1"))
+{
+    return {QStringLiteral("concluir"),  QString::number(6 + terminal), QStringLiteral("CAIXA-0%1").arg(terminal),
+            QStringLiteral("789A1"),     QString::number(n),           QStringLiteral("--semente"),
+            semente};
+}
+
+// The random kills of one run: 20 on the server, 10 on the embedded database (where a start
+// after a kill costs far more, the steps above already cover it); a longer run sets the count
+// for both:
+// ZAVO_MORTES_CONCLUSAO=1000 ctest --test-dir build -R KilledAtRandom
+int mortes(int padrao)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZAVO_MORTES_CONCLUSAO", &ok);
+    return ok && n > 0 ? n : padrao;
+}
+
+struct CasoPasso
+{
+    const char* passo;
+    int terminal;   // 1 fiscal, 3 non-fiscal
+};
+
+const CasoPasso kPassos[] = {
+    {"pdv.numero", 1},         {"pdv.pagamento", 1},          {"pdv.nfce", 1},        {"pdv.postagem.linha", 1},
+    {"pdv.postagem.banco", 1}, {"pdv.final.antes_commit", 1}, {"pdv.final.commit", 1}, {"pdv.pagamento", 3},
+    {"pdv.cupom", 3},          {"pdv.postagem.linha", 3},     {"pdv.final.antes_commit", 3}, {"pdv.final.commit", 3},
+};
+
+// The drivers' database, embedded or on the server.
+class Conclusao
+{
+protected:
+    virtual ConnectionParams params() = 0;
+    virtual Connection& conexao() = 0;
+    virtual void abrir() {}
+    virtual void fechar() {}
+
+    void verificar(bool recuperado, const std::string& onde)
+    {
+        abrir();
+        const QStringList q = quebras(conexao(), recuperado);
+        EXPECT_TRUE(q.isEmpty()) << onde << ": " << q.join(u'\n').toStdString();
+        fechar();
+    }
+    QStringList rodar(const QStringList& args)
+    {
+        ProgramaDriver driver(kPrograma, params(), args);
+        const QStringList saida = driver.terminar();
+        EXPECT_EQ(driver.codigoSaida(), 0) << driver.erros().toStdString();
+        return saida;
+    }
+
+    // Each step of the conclusion: killed there, checked, started again (the pending sale
+    // restored and concluded, an issued one recovered), checked with everything posted.
+    void cadaPasso()
+    {
+        for (const CasoPasso& caso : kPassos) {
+            const std::string onde = std::string(caso.passo) + " terminal " + std::to_string(caso.terminal);
+            SCOPED_TRACE(onde);
+            {
+                ProgramaDriver driver(kPrograma, params(),
+                                      argumentos(caso.terminal, 1) +
+                                          QStringList{QStringLiteral("--misto"), QStringLiteral("--parar-em"),
+                                                      QString::fromLatin1(caso.passo)});
+                ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(caso.passo)));
+                driver.matar();
+            }
+            verificar(false, onde);
+            const QStringList saida = rodar(argumentos(caso.terminal, 1));
+            ASSERT_EQ(saida.size(), 1) << saida.join(u'\n').toStdString();
+            EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("CONCLUIDA "))) << saida.at(0).toStdString();
+            verificar(true, onde);
+        }
+    }
+
+    // Sales killed at random instants after the first one of each run concluded, each kill
+    // checked; then a run to the end recovers and everything is posted.
+    void mortesAleatorias(int n)
+    {
+        std::mt19937 aleatorio(44);
+        for (int i = 0; i < n; ++i) {
+            const int terminal = i % 2 == 0 ? 1 : 3;
+            {
+                ProgramaDriver driver(kPrograma, params(), argumentos(terminal, 1000, QString::number(i)));
+                const QString primeira = driver.proximaLinha();
+                ASSERT_FALSE(primeira.isEmpty()) << driver.erros().toStdString();
+                QThread::msleep(aleatorio() % 400);
+                driver.matar();
+            }
+            verificar(false, "morte " + std::to_string(i));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        for (const int terminal : {1, 3})
+            rodar(argumentos(terminal, 1));
+        verificar(true, "fim");
+    }
+};
+
+class ConclusaoInterrompida : public ::testing::Test, protected Conclusao
+{
+protected:
+    void SetUp() override
+    {
+        preparar(FBanco.connection());
+        FBanco.connection().close();
+    }
+    ConnectionParams params() override { return FBanco.params(); }
+    Connection& conexao() override { return FBanco.connection(); }
+    void abrir() override { FBanco.connection().open(FBanco.params()); }
+    void fechar() override { FBanco.connection().close(); }
+
+    TestDatabase FBanco;
+};
+
+class ServidorConclusao : public TesteServidor, protected Conclusao
+{
+protected:
+    void SetUp() override
+    {
+        TesteServidor::SetUp();
+        if (IsSkipped())
+            return;
+        preparar(FConexao);
+    }
+    ConnectionParams params() override { return FParams; }
+    Connection& conexao() override { return FConexao; }
+};
+
+} // namespace
+
+TEST_F(ConclusaoInterrompida, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
+
+TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(10)); }
+
+TEST_F(ServidorConclusao, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
+
+TEST_F(ServidorConclusao, KilledAtRandomInstants) { mortesAleatorias(mortes(20)); }
+
+// Four terminals, two of them fiscal, conclude sales at once with mixed payments.
+TEST_F(ServidorConclusao, FourTerminalsConcludeSalesAtOnce)
+{
+    constexpr int N = 15;
+    std::vector<std::unique_ptr<ProgramaDriver>> terminais;
+    for (int i = 1; i <= 4; ++i)
+        terminais.push_back(std::make_unique<ProgramaDriver>(kPrograma, FParams, argumentos(i, N, QString::number(i))));
+    int concluidas = 0;
+    for (auto& t : terminais) {
+        concluidas += static_cast<int>(t->terminar().filter(QStringLiteral("CONCLUIDA ")).size());
+        EXPECT_EQ(t->codigoSaida(), 0) << t->erros().toStdString();
+    }
+    EXPECT_GT(concluidas, 0);
+    // The next start of each terminal posts what a conflict left to the recovery.
+    for (int i = 1; i <= 4; ++i)
+        rodar(argumentos(i, 0));
+    const QStringList q = quebras(FConexao, true);
+    EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
+    // The fiscal numbers run from 1 without gaps; every sale reported concluded is concluded.
+    const QStringList numeros = linhas(FConexao, QStringLiteral("SELECT COUNT(*), MIN(NUMERO_NOTAFISCAL), "
+                                                                "MAX(NUMERO_NOTAFISCAL) FROM VENDAS WHERE TIPO_NF = "
+                                                                "'NFCE' AND NUMERO_NOTAFISCAL > 0"));
+    ASSERT_EQ(numeros.size(), 1);
+    EXPECT_EQ(numeros.at(0).section(u'|', 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(numeros.at(0).section(u'|', 0, 0), numeros.at(0).section(u'|', 2, 2));
+    EXPECT_GE(numeros.at(0).section(u'|', 0, 0).toInt(), 2 * N - 2);
+    // (an NFC-e whose final step failed ends its screen's sale unreported and is recovered)
+    EXPECT_GE(linhas(FConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE STATUS <> 'ABERTO'")).value(0).toInt(),
+              concluidas);
+}
