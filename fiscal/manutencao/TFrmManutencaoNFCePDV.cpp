@@ -129,6 +129,8 @@ void TFrmManutencaoNFCePDV::Abrir()
     FIDOperador = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
     FIDTerminal = FTerminal.IDCaixa;
     try {
+        if (FTerminal.NFCePreparaImpressora)
+            FTerminal.NFCePreparaImpressora();
         FQryNFe->setQuery(Sql(FTipoNF));
         FQryNFe->param(QStringLiteral("VAZIO")).setString(QString());
         FQryNFe->param(QStringLiteral("STATUS")).setString(QStringLiteral("ABERTO"));
