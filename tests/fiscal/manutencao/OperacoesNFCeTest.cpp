@@ -80,6 +80,7 @@ protected:
                                 "WHERE EMPRESA = 1"),
                  {{"P", static_cast<int>(correio.port())}});
         empresa.DefinirEmpresaAtiva(1);
+        modulo().FisMail1().setCaFile(TestPki::instance().caPem());
     }
     // The accountant got one e-mail more (of `antes`), carrying the key.
     static void paraOContador(const LocalSmtpServer& correio, qsizetype antes, const QString& chave)
