@@ -4,13 +4,6 @@
 // receipt shown again from the list ("Reimprimir Venda...") and nothing written. Pictures under
 // build/test-output/pdv.
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
-
 #include <QApplication>
 #include <QDir>
 #include <QTableView>
@@ -20,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/IniciarSistema.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "tests/app/PrimeiroInicioXvfb.h"
+#include "tests/app/VigiaXvfb.h"
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TempDataRoot.h"
@@ -77,18 +70,7 @@ QString estado()
 TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    // A guard, never a time the test relies on: a window the script never sees would leave the
-    // program waiting, holding the embedded engine's lock that other test programs wait for.
-    std::mutex guarda;
-    std::condition_variable terminou;
-    bool fim = false;
-    std::thread vigia([&] {
-        std::unique_lock<std::mutex> trava(guarda);
-        if (!terminou.wait_for(trava, std::chrono::minutes(4), [&] { return fim; })) {
-            std::fputs("ManutencaoNFCePDVXvfb: no progress in 4 minutes; a window was left waiting\n", stderr);
-            std::_Exit(1);
-        }
-    });
+    TVigiaXvfb vigia("ManutencaoNFCePDVXvfb");
     TempDataRoot raiz;
     QDir().mkpath(kPasta);
 
@@ -165,19 +147,10 @@ TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard
         Pressionar(Qt::Key_F5);
         QTimer::singleShot(0, &principal, &QWidget::close);
     };
-    int argc = 1;
-    char nome[] = "zavo";
-    char* argv[] = {nome, nullptr};
-    EXPECT_EQ(IniciarSistema(argc, argv, opcoes), 0);
+    EXPECT_EQ(IniciarZavo(opcoes), 0);
     EXPECT_TRUE(roteiro.concluido());
     EXPECT_TRUE(recibo.contains(QStringLiteral("COMPROVANTE DE VENDA: 000042"))) << recibo.toStdString();
     EXPECT_TRUE(recibo.contains(QStringLiteral("CERVEJA PILSEN"))) << recibo.toStdString();
     EXPECT_FALSE(antes.isEmpty());
     EXPECT_EQ(depois, antes);
-    {
-        const std::lock_guard<std::mutex> trava(guarda);
-        fim = true;
-    }
-    terminou.notify_one();
-    vigia.join();
 }
