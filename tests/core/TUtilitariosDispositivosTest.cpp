@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IVisualizadorRecibo.h"
 #include "core/TUtilitarios.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
+#include "tests/support/GravadorRecibo.h"
 #include "tests/support/LocalListener.h"
 #include "tests/support/TestSessoes.h"
 
@@ -54,26 +54,8 @@ TEST(VerificarInternet, ConnectsToTheHostOfTheSettings)
     EXPECT_FALSE(TUtilitarios::CheckInternet());
 }
 
-class GravadorRecibo : public IVisualizadorRecibo
-{
-public:
-    void Visualizar(const QStringList& aTexto, TFisPosPrinterModelo aModelo, const QString& aPorta) override
-    {
-        texto = aTexto;
-        modelo = aModelo;
-        porta = aPorta;
-        ++vezes;
-    }
-    QStringList texto;
-    TFisPosPrinterModelo modelo = TFisPosPrinterModelo::ppTexto;
-    QString porta;
-    int vezes = 0;
-};
-
 class PreviaRecibo : public TestSessoes
 {
-protected:
-    ~PreviaRecibo() override { DefinirVisualizadorRecibo(nullptr); }
 };
 
 TEST_F(PreviaRecibo, ImprimirDiversosHandsTheLinesWithTheTerminalsPrinter)
@@ -89,17 +71,17 @@ TEST_F(PreviaRecibo, ImprimirDiversosHandsTheLinesWithTheTerminalsPrinter)
 
     EXPECT_THROW(TUtilitarios::ImprimirDiversos(QStringLiteral("VALE"), QStringLiteral("x")), InvalidOperationError);
     GravadorRecibo gravador;
-    DefinirVisualizadorRecibo(&gravador);
     TUtilitarios::ImprimirDiversos(QStringLiteral("COMPROVANTE DE TROCA"), QStringLiteral("Troca do item 3\r\nsem custo"));
-    EXPECT_EQ(gravador.vezes, 1);
-    EXPECT_EQ(gravador.modelo, TFisPosPrinterModelo::ppEscBematech);
-    EXPECT_EQ(gravador.porta, QStringLiteral("/dev/usb/lp0"));
-    EXPECT_EQ(gravador.texto, (QStringList{QString(), QStringLiteral("Mercado Bom Preço Ltda"),
-                                           QStringLiteral("CNPJ: 11222333000181 - IE: 110042490114"),
-                                           QStringLiteral("Rua A, 10 - Centro - São Paulo - SP"), QString(),
-                                           QStringLiteral("COMPROVANTE DE TROCA"), QString(), QString(),
-                                           QStringLiteral("Troca do item 3\r\nsem custo"), QStringLiteral(" "),
-                                           QStringLiteral(" ")}));
+    EXPECT_EQ(gravador.vezes(), 1);
+    const GravadorRecibo::Recibo recibo = gravador.ultimo();
+    EXPECT_EQ(recibo.modelo, TFisPosPrinterModelo::ppEscBematech);
+    EXPECT_EQ(recibo.porta, QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(recibo.texto, (QStringList{QString(), QStringLiteral("Mercado Bom Preço Ltda"),
+                                         QStringLiteral("CNPJ: 11222333000181 - IE: 110042490114"),
+                                         QStringLiteral("Rua A, 10 - Centro - São Paulo - SP"), QString(),
+                                         QStringLiteral("COMPROVANTE DE TROCA"), QString(), QString(),
+                                         QStringLiteral("Troca do item 3\r\nsem custo"), QStringLiteral(" "),
+                                         QStringLiteral(" ")}));
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IVisualizadorRecibo.h"
 #include "platform/db/QueryModel.h"
 #include "tests/finance/caixa/LivroCaixaTeste.h"
+#include "tests/support/GravadorRecibo.h"
 #include "tests/support/ReceptorAbaTeste.h"
 
 using namespace Qt::StringLiterals;
@@ -26,15 +26,6 @@ using TCampo = TFrmCaixaLogica::TCampo;
 using TPagina = TFrmCaixaLogica::TPagina;
 
 const QString kZeros = u"0,00|0,00|0,00|0,00|0,00|0,00"_s;
-
-class GravadorRecibo : public IVisualizadorRecibo
-{
-public:
-    GravadorRecibo() { DefinirVisualizadorRecibo(this); }
-    ~GravadorRecibo() override { DefinirVisualizadorRecibo(nullptr); }
-    void Visualizar(const QStringList& aTexto, TFisPosPrinterModelo, const QString&) override { textos.append(aTexto); }
-    QList<QStringList> textos;
-};
 
 } // namespace
 
@@ -297,8 +288,8 @@ TEST_F(LivroCaixa, PrintHandsTheRegistersSummaryToTheReceiptPreview)
     TFrmCaixa* j = abrirJanela();
     j->BtnImprimirCaixa->setFocus();
     QTest::keyClick(j->BtnImprimirCaixa, Qt::Key_Space);
-    ASSERT_EQ(recibo.textos.size(), 1);
-    const QStringList linhas = recibo.textos.constFirst().join(u'\n').split(u'\n');
+    ASSERT_EQ(recibo.vezes(), 1);
+    const QStringList linhas = recibo.recibos.constFirst().texto.join(u'\n').split(u'\n');
     EXPECT_TRUE(linhas.contains(u"MOVIMENTO DO DIA: 31/07/2025 10:20:30"_s));
     EXPECT_TRUE(linhas.contains(u"=Venda Liquida"_s.leftJustified(50) + u"   1.234,56"_s));
     EXPECT_TRUE(linhas.contains(u"Dinheiro"_s.leftJustified(50) + u"   1.200,00"_s));
@@ -332,7 +323,7 @@ TEST_F(LivroCaixa, EachActionNeedsItsRight)
         if (direito) {
             EXPECT_EQ(recusas, QStringList{u"Você já possui um caixa aberto!"_s});
             EXPECT_EQ(dialogosAbertos(), 3);
-            EXPECT_EQ(recibo.textos.size(), 1);
+            EXPECT_EQ(recibo.vezes(), 1);
         } else {
             EXPECT_EQ(recusas, (QStringList{u"Você não tem permissão para incluir registros."_s,
                                             u"Você não tem permissão para incluir registros."_s,
@@ -340,7 +331,7 @@ TEST_F(LivroCaixa, EachActionNeedsItsRight)
                                             u"Você não tem permissão para incluir registros."_s,
                                             u"Você não tem permissão para imprimir."_s}));
             EXPECT_EQ(dialogosAbertos(), 0);
-            EXPECT_TRUE(recibo.textos.isEmpty());
+            EXPECT_TRUE(recibo.recibos.isEmpty());
         }
         delete livro.data();
     }

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IVisualizadorRecibo.h"
 #include "finance/caixa/TResumoFinanceiro.h"
 #include "platform/db/Query.h"
 #include "tests/finance/cadastros/CadastrosFinanceirosTeste.h"
+#include "tests/support/GravadorRecibo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -215,31 +215,13 @@ TEST_F(ResumoFinanceiroBanco, FiguresEqualTheRegistersOwnSums)
     EXPECT_EQ(vazio.ValorSangria, Currency());
 }
 
-namespace {
-
-class GravadorRecibo : public IVisualizadorRecibo
-{
-public:
-    void Visualizar(const QStringList& aTexto, TFisPosPrinterModelo, const QString&) override
-    {
-        texto = aTexto;
-        ++vezes;
-    }
-    QStringList texto;
-    int vezes = 0;
-};
-
-} // namespace
-
 TEST_F(ResumoFinanceiroBanco, PrintHandsHeaderTitleAndTextToTheReceiptPreview)
 {
-    GravadorRecibo gravador;
-    DefinirVisualizadorRecibo(&gravador);
     const QStringList resumo = TResumoFinanceiro::MontarLinhas(Exemplo(), Momento(14, 5, 9));
+    GravadorRecibo gravador;
     TResumoFinanceiro::Imprimir(resumo);
-    DefinirVisualizadorRecibo(nullptr);
 
-    ASSERT_EQ(gravador.vezes, 1);
+    ASSERT_EQ(gravador.vezes(), 1);
     const TDadosEmpresa& e = empresa.DadosEmpresa();
     ASSERT_FALSE(e.RAZAO_SOCIAL.isEmpty());
     const QStringList esperado{
@@ -247,5 +229,5 @@ TEST_F(ResumoFinanceiroBanco, PrintHandsHeaderTitleAndTextToTheReceiptPreview)
         u"CNPJ: "_s + e.CNPJ + u" - IE: "_s + e.INSC_ESTADUAL,
         QStringList{e.END_ENDERECO, e.END_BAIRRO, e.END_CIDADE, e.END_UF}.join(u" - "_s),
         QString(), u">> RESUMO FINANCEIRO <<"_s, QString(), QString(), resumo.join(u'\n'), u" "_s, u" "_s};
-    EXPECT_EQ(gravador.texto, esperado);
+    EXPECT_EQ(gravador.ultimo().texto, esperado);
 }

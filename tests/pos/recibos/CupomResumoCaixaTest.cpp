@@ -12,29 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IVisualizadorRecibo.h"
 #include "pos/recibos/ImpressaoRecibo.h"
 #include "pos/venda/TFrmPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/recibos/ReciboPDVTeste.h"
+#include "tests/support/GravadorRecibo.h"
 
 namespace {
-
-class GravadorRecibo : public IVisualizadorRecibo
-{
-public:
-    void Visualizar(const QStringList& aTexto, TFisPosPrinterModelo aModelo, const QString& aPorta) override
-    {
-        linhas << LinhasDoTexto(TextoDasLinhas(aTexto));
-        modelo = aModelo;
-        porta = aPorta;
-        ++vezes;
-    }
-    QStringList linhas;
-    TFisPosPrinterModelo modelo = TFisPosPrinterModelo::ppTexto;
-    QString porta;
-    int vezes = 0;
-};
 
 class CupomResumo : public ReciboPDVTeste
 {
@@ -51,14 +35,12 @@ protected:
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (6, 'JOSE BALCAO', '12345')"));
         executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (3, 'CREDIARIO 30/60')"));
         FProduto = inserirProduto();
-        DefinirVisualizadorRecibo(&gravador);
         logica = std::make_unique<TFrmPDVLogica>(dm);
         logica->AoExibir();
     }
     void TearDown() override
     {
         logica.reset();
-        DefinirVisualizadorRecibo(nullptr);
         ReciboPDVTeste::TearDown();
     }
 
@@ -124,12 +106,20 @@ protected:
     }
     QStringList imprimir(int codigo)
     {
-        gravador = GravadorRecibo();
+        gravador.recibos.clear();
         logica->CupomNaoFiscal(codigo);
-        EXPECT_EQ(gravador.vezes, 1);
-        EXPECT_EQ(gravador.porta, QStringLiteral("/tmp/impressora"));
-        EXPECT_EQ(gravador.modelo, TFisPosPrinterModelo::ppEscPosEpson);
-        return gravador.linhas;
+        EXPECT_EQ(gravador.vezes(), 1);
+        EXPECT_EQ(gravador.ultimo().porta, QStringLiteral("/tmp/impressora"));
+        EXPECT_EQ(gravador.ultimo().modelo, TFisPosPrinterModelo::ppEscPosEpson);
+        return linhasRecibos();
+    }
+    // The lines of every receipt shown.
+    QStringList linhasRecibos() const
+    {
+        QStringList r;
+        for (const GravadorRecibo::Recibo& recibo : gravador.recibos)
+            r << LinhasDoTexto(TextoDasLinhas(recibo.texto));
+        return r;
     }
 
     GravadorRecibo gravador;
@@ -298,9 +288,9 @@ TEST_F(CupomResumo, AReprintDuringAnotherOpenSale)
     EXPECT_EQ(logica->mCliente.IDCliente, 6);
 
     // A sale that does not exist is an error, and nothing is shown.
-    gravador = GravadorRecibo();
+    gravador.recibos.clear();
     EXPECT_ANY_THROW(logica->CupomNaoFiscal(4242));
-    EXPECT_EQ(gravador.vezes, 0);
+    EXPECT_EQ(gravador.vezes(), 0);
 }
 
 // The register's day: two NFC-e sales at two ICMS rates, a card sale, a PIX sale, a cancelled
@@ -404,20 +394,20 @@ TEST_F(ResumoCaixa, F7PrintsTheSummaryOnTheReceiptPreview)
     QApplication::setActiveWindow(&pdv);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&pdv));
     QTest::keyClick(&pdv, Qt::Key_F7);
-    ASSERT_EQ(gravador.vezes, 1) << ultimaMensagem().toStdString();
+    ASSERT_EQ(gravador.vezes(), 1) << ultimaMensagem().toStdString();
     const QStringList esperado = QStringList{QString(), QStringLiteral("Loja Modelo Ltda"),
                                              QStringLiteral("CNPJ: 11222333000181 - IE: 131234567"),
                                              QStringLiteral("RUA DAS FLORES, 120 - CENTRO - CUIABA - MT"), QString(),
                                              QStringLiteral(">> RESUMO FINANCEIRO <<"), QString(), QString()} +
                                  resumoEsperado() + QStringList{QStringLiteral(" "), QStringLiteral(" ")};
-    EXPECT_EQ(texto(gravador.linhas), texto(esperado));
-    EXPECT_EQ(gravador.porta, QStringLiteral("/tmp/impressora"));
+    EXPECT_EQ(texto(linhasRecibos()), texto(esperado));
+    EXPECT_EQ(gravador.ultimo().porta, QStringLiteral("/tmp/impressora"));
 
     auto* botao = pdv.findChild<QPushButton*>(QStringLiteral("btnResumoCaixa"));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->text(), QStringLiteral("Resumo Caixa | F7"));
     botao->click();
-    EXPECT_EQ(gravador.vezes, 2);
+    EXPECT_EQ(gravador.vezes(), 2);
     EXPECT_TRUE(tela.messages().isEmpty()) << ultimaMensagem().toStdString();
 }
 

@@ -34,6 +34,7 @@
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/venda/BenchmarkNosDoisBancos.h"
+#include "tests/pos/venda/LojaPDVTeste.h"
 #include "tests/support/BenchmarkBanco.h"
 #include "tests/support/ServicoNFCeFalso.h"
 #include "tests/support/TestServer.h"
@@ -51,26 +52,8 @@ void preparar(Connection& c)
     executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ, CONF_ESTOQUENEGATIVO, NFCE_SERIE, "
                                "NFCE_SEQUENCIA, REGIME_TRIB, NFCE_CFOP_DENTRO_ET, NFE_CERTIFICADO_NUMSERIE) VALUES (1, "
                                "'Loja', '11222333000181', 'NAO', '1', 0, 3, 5102, '1234')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
-    for (int i = 1; i <= 2; ++i) {
-        executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, PDVTIPOFISCAL) "
-                                   "VALUES (1, 'CAIXA-0%1', '10.0.0.%1', 'SIM', '%2')")
-                        .arg(i)
-                        .arg(i == 1 ? QStringLiteral("NAO FISCAL") : QStringLiteral("FISCAL")));
-        executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (%1, 'OP%1', 'op%1', "
-                                   "'ADMIN')")
-                        .arg(6 + i));
-        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA) "
-                                   "VALUES (%1, 1, %2, 'CAIXA-0%3', 'ABERTO', 0)")
-                        .arg(100 + i)
-                        .arg(6 + i)
-                        .arg(i));
-    }
-    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO, "
-                               "ID_NCM, ATIVO, ID_CST_ICMS, ALIQ_ICMS, ALIQ_PIS, ALIQ_COFINS, ID_CST_PIS, ID_CST_COFINS) "
-                               "VALUES (1, 1, 'A1', 'PRODUTO A1', 5.99, 100000000, '22030000', 'SIM', 0, 18, 1.65, 7.6, "
-                               "1, 1)"));
-    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '789A1')"));
+    TerminaisComTurnoAberto(c, 2, [](int i) { return i == 2; });
+    ProdutoA1(c, QStringLiteral("5.99"), 100000000, true);
 }
 
 struct Medida

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/pos/venda/LojaPDVTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TesteServidor.h"
@@ -39,24 +40,8 @@ void preparar(Connection& c, int estoque)
 {
     executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CONF_ESTOQUENEGATIVO, NFCE_SERIE) "
                                "VALUES (1, 'Loja', 'NAO', '1')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
-    for (int i = 1; i <= 4; ++i) {
-        executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, PDVTIPOFISCAL) "
-                                   "VALUES (1, 'CAIXA-0%1', '10.0.0.%1', 'SIM', 'NAO FISCAL')")
-                        .arg(i));
-        executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (%1, 'OP%1', 'op%1', "
-                                   "'ADMIN')")
-                        .arg(6 + i));
-        executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA) "
-                                   "VALUES (%1, 1, %2, 'CAIXA-0%3', 'ABERTO', 0)")
-                        .arg(100 + i)
-                        .arg(6 + i)
-                        .arg(i));
-    }
-    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO, "
-                               "ID_NCM, ATIVO) VALUES (1, 1, 'A1', 'PRODUTO A1', 10, %1, '22030000', 'SIM')")
-                    .arg(estoque));
-    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '789A1')"));
+    TerminaisComTurnoAberto(c, 4, [](int) { return false; });
+    ProdutoA1(c, QStringLiteral("10"), estoque);
 }
 
 // What must hold after anything: each sale's exits less returns equal its items' quantities

@@ -30,6 +30,7 @@
 #include "platform/ui/MessagePresenter.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/venda/BenchmarkNosDoisBancos.h"
+#include "tests/pos/venda/LojaPDVTeste.h"
 #include "tests/support/BenchmarkBanco.h"
 #include "tests/support/TestServer.h"
 
@@ -45,18 +46,8 @@ void preparar(Connection& c)
 {
     executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CONF_ESTOQUENEGATIVO, NFCE_SERIE, "
                                "REGIME_TRIB, NFCE_CFOP_DENTRO_ET) VALUES (1, 'Loja', 'NAO', '1', 3, 5102)"));
-    executar(c, QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
-    executar(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, PDVTIPOFISCAL) "
-                               "VALUES (1, 'CAIXA-01', '10.0.0.1', 'SIM', 'NAO FISCAL')"));
-    executar(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'OP7', 'op7', "
-                               "'ADMIN')"));
-    executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, VLR_ABRE_CAIXA) "
-                               "VALUES (101, 1, 7, 'CAIXA-01', 'ABERTO', 0)"));
-    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO, "
-                               "ID_NCM, ATIVO, ID_CST_ICMS, ALIQ_ICMS, ALIQ_PIS, ALIQ_COFINS, ID_CST_PIS, ID_CST_COFINS) "
-                               "VALUES (1, 1, 'A1', 'PRODUTO A1', 5.99, 100000000, '22030000', 'SIM', 0, 18, 1.65, 7.6, "
-                               "1, 1)"));
-    executar(c, QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '789A1')"));
+    TerminaisComTurnoAberto(c, 1, [](int) { return false; });
+    ProdutoA1(c, QStringLiteral("5.99"), 100000000, true);
 }
 
 struct Medida
