@@ -57,6 +57,14 @@ public:
         SessaoEmpresa->DefinirEmpresaAtiva(1);
         SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
     }
+    // Another terminal of company 1 printing on the same receipt printer.
+    void terminal(const QString& nome)
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, "
+                                "NFCE_DANFE) SELECT EMPRESA, :N, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, NFCE_DANFE "
+                                "FROM CONFIG_TERMINAIS WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
+                 {{"N", nome}});
+    }
     // A concluded sale of the terminal (the earlier ones closed) with its NFC-e number taken as
     // the sale screen takes it; open in the module.
     int venda()
