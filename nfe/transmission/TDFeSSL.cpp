@@ -307,9 +307,9 @@ QByteArray TDFeSSL::AssinarDocumento(TXmlDocumento& Documento, const QString& do
                || c == u'_' || c == u'.';
     });
     // A before-signing handler edits the text: that text is what gets signed.
-    const TXmlDocumento::TTextoParaAssinar p = idSimples && !OnAntesDeAssinar
-                                                   ? Documento.TextoParaAssinar(docElement, infElement, atributoId)
-                                                   : TXmlDocumento::TTextoParaAssinar();
+    TXmlDocumento::TTextoParaAssinar p = idSimples && !OnAntesDeAssinar
+                                             ? Documento.TextoParaAssinar(docElement, infElement, atributoId)
+                                             : TXmlDocumento::TTextoParaAssinar();
     if (!p.ok) {
         const QByteArray assinado =
             Assinar(QString::fromUtf8(Documento.Xml()), docElement, infElement, {}, {}, IdSignature, IdAttr).toUtf8();
@@ -322,13 +322,12 @@ QByteArray TDFeSSL::AssinarDocumento(TXmlDocumento& Documento, const QString& do
             {p.inicioCanonico, QByteArrayView(p.texto).sliced(p.restoInicio, p.restoFim - p.restoInicio)}, p.id, cert,
             IdSignature);
         AcrescentarAssinatura(Documento, p, assinatura, IdSignature);
-        const QByteArrayView texto(p.texto);
-        QByteArray assinado;
-        assinado.reserve(p.texto.size() + assinatura.size());
-        assinado.append(texto.first(p.removerInicio));
-        assinado.append(texto.sliced(p.removerFim, p.insercao - p.removerFim));
-        assinado.append(assinatura);
-        assinado.append(texto.sliced(p.insercao));
+        // The text edited in place: the old Signature out, the new one in (only the end tags
+        // after it move; the text was made with room for it).
+        QByteArray assinado = std::move(p.texto);
+        const qsizetype removidos = p.removerFim - p.removerInicio;
+        assinado.remove(p.removerInicio, removidos);
+        assinado.insert(p.insercao - removidos, assinatura);
         return assinado;
     } catch (const CryptoError& e) {
         relancar(e);

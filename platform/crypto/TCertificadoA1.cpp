@@ -250,9 +250,12 @@ QByteArray TCertificadoA1::assinar(const QByteArray& dados, Hash hash) const
     const EVP_MD* md = hash == Hash::Sha256 ? EVP_sha256() : hash == Hash::Sha512 ? EVP_sha512() : EVP_sha1();
     std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
     size_t tamanho = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, FChave) != 1
-        || EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(dados.constData()),
-                          static_cast<size_t>(dados.size())) != 1)
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, md, nullptr, FChave) != 1)
+        falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
+    // One signature per context: the final step need not keep the context for another one.
+    EVP_MD_CTX_set_flags(ctx.get(), EVP_MD_CTX_FLAG_FINALISE);
+    if (EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(dados.constData()),
+                       static_cast<size_t>(dados.size())) != 1)
         falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
     QByteArray r(static_cast<qsizetype>(tamanho), '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(r.data()), &tamanho,

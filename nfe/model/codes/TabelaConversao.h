@@ -39,9 +39,13 @@ inline QStringView vista(std::u16string_view texto)
     return QStringView(texto.data(), static_cast<qsizetype>(texto.size()));
 }
 
+// The tables' texts are literals that live as long as the program: the string shares them
+// instead of copying (a null view gives a null string, an empty one an empty string).
 inline QString paraQString(std::u16string_view texto)
 {
-    return vista(texto).toString();
+    if (texto.data() == nullptr)
+        return {};
+    return QString::fromRawData(reinterpret_cast<const QChar*>(texto.data()), static_cast<qsizetype>(texto.size()));
 }
 
 inline bool igualIgnorandoCaixa(QStringView a, QStringView b)

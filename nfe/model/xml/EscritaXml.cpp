@@ -165,8 +165,8 @@ class TEscritor
 {
 public:
     TEscritor(TSaida& saida, bool codificacao, std::span<const TDeclaracaoExtra> extras, std::span<TMarca> marcas,
-              const TNoXml* apice)
-        : FSaida(saida), FCodificacao(codificacao), FExtras(extras), FMarcas(marcas), FApice(apice)
+              const TNoXml* apice, TBuscaAssinatura* busca = nullptr)
+        : FSaida(saida), FCodificacao(codificacao), FExtras(extras), FMarcas(marcas), FApice(apice), FBusca(busca)
     {
     }
 
@@ -262,8 +262,50 @@ private:
         return true;
     }
 
+    // The signer's search, for one element before it is written.
+    void Buscar(const TNoXml* no)
+    {
+        TBuscaAssinatura& b = *FBusca;
+        if (NomeEscrito(no, b.nomePai)) {
+            if (FDentroDoPai > 0)
+                b.paiDentroDoPai = true;
+            if (b.pai == nullptr) {
+                b.pai = no;
+                b.marcas[1].no = no;
+            }
+        }
+        const TAtributoXml* atributoId = nullptr;
+        for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo) {
+            if (a->ns == nullptr && a->nome == b.nomeId) {
+                atributoId = a;
+                b.ids.push_back(a->valor);
+                break;
+            }
+        }
+        if (b.assinado == nullptr && NomeEscrito(no, b.nomeAssinado)) {
+            b.assinado = no;
+            b.marcas[0].no = no;
+            FApice = no;
+            if (atributoId != nullptr)
+                b.id = atributoId->valor;
+        }
+        if (b.pai != nullptr && no->pai == b.pai && no->nome == "Signature")
+            b.marcas[2].no = no;
+    }
+
+    static bool NomeEscrito(const TNoXml* no, std::string_view nome)
+    {
+        if (no->ns == nullptr || no->ns->prefixo.empty())
+            return no->nome == nome;
+        const std::string_view prefixo = no->ns->prefixo;
+        return nome.size() == prefixo.size() + 1 + no->nome.size() && nome.substr(0, prefixo.size()) == prefixo
+               && nome[prefixo.size()] == ':' && nome.substr(prefixo.size() + 1) == no->nome;
+    }
+
     void Elemento(const TNoXml* no)
     {
+        if (FBusca != nullptr)
+            Buscar(no);
         if (Folha(no))
             return;
         TMarca* marca = FMarcas.empty() ? nullptr : Marca(no);
@@ -295,9 +337,14 @@ private:
             marca->fimAbertura = FSaida.Posicao();
         if (ehApice)
             ++FDentroDoApice;
+        const bool ehPai = FBusca != nullptr && no == FBusca->pai;
+        if (ehPai)
+            ++FDentroDoPai;
         Texto(no->conteudo);
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
             No(filho);
+        if (ehPai)
+            --FDentroDoPai;
         if (ehApice)
             --FDentroDoApice;
         if (marca != nullptr)
@@ -430,6 +477,8 @@ private:
     std::span<TMarca> FMarcas;
     const TNoXml* FApice;
     int FDentroDoApice = 0;
+    TBuscaAssinatura* FBusca;
+    int FDentroDoPai = 0;
     bool FIgual = true;
     bool FBemFormado = true;
 };
@@ -620,6 +669,15 @@ TResultado Escrever(const TNoXml* raiz, bool codificacaoDeclarada, QByteArray& s
 {
     TSaida destino(saida);
     TEscritor escritor(destino, codificacaoDeclarada, extras, marcas, apice);
+    escritor.No(raiz);
+    return {escritor.IgualAoCanonico(), escritor.BemFormado()};
+}
+
+TResultado EscreverParaAssinar(const TNoXml* raiz, bool codificacaoDeclarada, QByteArray& saida,
+                               TBuscaAssinatura& busca)
+{
+    TSaida destino(saida);
+    TEscritor escritor(destino, codificacaoDeclarada, {}, busca.marcas, nullptr, &busca);
     escritor.No(raiz);
     return {escritor.IgualAoCanonico(), escritor.BemFormado()};
 }

@@ -5,7 +5,11 @@
 // Canonical XML 1.0 form (without comments) of a subtree, as libxml2's canonicaliser gives it
 // for an enveloped signature's same-document reference. Internal to the XML layer.
 
+#include <array>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include <QByteArray>
 
@@ -48,6 +52,28 @@ struct TResultado
 TResultado Escrever(const TNoXml* raiz, bool codificacaoDeclarada, QByteArray& saida,
                     std::span<const TDeclaracaoExtra> extras = {}, std::span<TMarca> marcas = {},
                     const TNoXml* apice = nullptr);
+
+// What a signer looks for while the document is written, in the same walk: the first element
+// named `nomePai` (where the Signature goes) and the first named `nomeAssinado` (the signed one,
+// which becomes the apex), the values of every `nomeId` attribute (a repeated one makes the
+// reference ambiguous), whether the first `nomePai` holds another element of that name, and the
+// last child element of it named "Signature". The marks are those three elements' offsets.
+struct TBuscaAssinatura
+{
+    std::string_view nomePai;
+    std::string_view nomeAssinado;
+    std::string_view nomeId;
+    const TNoXml* pai = nullptr;
+    const TNoXml* assinado = nullptr;
+    std::optional<std::string_view> id;
+    bool paiDentroDoPai = false;
+    std::vector<std::string_view> ids;
+    std::array<TMarca, 3> marcas {}; // the signed element, the parent, its last "Signature"
+};
+
+// Writes the document as Escrever does, finding what `busca` names on the way.
+TResultado EscreverParaAssinar(const TNoXml* raiz, bool codificacaoDeclarada, QByteArray& saida,
+                               TBuscaAssinatura& busca);
 
 // Appends the canonical form of the subtree at `apice`, or only the apex's canonical start tag.
 void EscreverCanonico(const TNoXml* apice, QByteArray& saida);

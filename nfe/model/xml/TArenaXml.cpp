@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <QByteArray>
 
@@ -161,15 +162,18 @@ const TArenaXml::Interno* TArenaXml::Internar(QStringView texto)
 
 const TArenaXml::Interno* TArenaXml::InternarEstatico(const QString& texto)
 {
-    const QChar* dados = texto.constData();
-    const std::uint64_t chave = reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
     const Interno* e = Internar(QStringView(texto));
-    if (e != nullptr)
-        FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54] = {dados, texto.size(), e};
+    if (e != nullptr && texto.size() <= std::numeric_limits<std::int32_t>::max()
+        && e->utf8.size() <= std::numeric_limits<std::uint32_t>::max()) {
+        Atalho* conjunto = &FAtalhos[IndiceAtalho(texto.constData(), texto.size())];
+        conjunto[1] = conjunto[0];
+        conjunto[0] = {texto.constData(), static_cast<std::int32_t>(texto.size()),
+                       static_cast<std::uint32_t>(e->utf8.size()), e->utf8.data(), e};
+    }
     return e;
 }
 
-std::string_view TArenaXml::Nome(const QString& nome)
+std::string_view TArenaXml::NomeInternado(const QString& nome)
 {
     const Interno* e = Internar(nome);
     return e != nullptr ? e->utf8 : CopiarUtf8(nome);

@@ -7,6 +7,7 @@
 // Internal to the XML layer.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,12 +44,29 @@ public:
     // An element or attribute name, or a namespace URI, as UTF-8 followed by a NUL; interned.
     // A QString whose text is static (QStringLiteral, or fromRawData over a table that lives as
     // long as the program) is found by where its text lives, without reading it.
-    [[nodiscard]] std::string_view Nome(const QString& nome);
+    [[nodiscard]] std::string_view Nome(const QString& nome)
+    {
+        // A static name found by its address gives its text without visiting the interned entry.
+        if (!nome.data_ptr().isMutable()) {
+            if (const Atalho* atalho = AtalhoDe(nome))
+                return {atalho->utf8, atalho->tamanhoUtf8};
+        }
+        return NomeInternado(nome);
+    }
     // The namespace of that URI without prefix, interned like the names.
     [[nodiscard]] const TNsXml* NamespaceSemPrefixo(const QString& uri);
 
     // Forgets every node and text made since the last Limpar; interned names stay.
     void Limpar();
+
+    // Room to reserve for the next serialised text of the whole document: a little more than
+    // the last one took (its own slack for what is then inserted into it), nothing at first.
+    [[nodiscard]] qsizetype ReservaDoTexto() const
+    {
+        const qsizetype anterior = FTamanhoTexto.load(std::memory_order_relaxed);
+        return anterior == 0 ? 0 : anterior + anterior / 8 + 4096;
+    }
+    void LembrarTamanhoDoTexto(qsizetype tamanho) const { FTamanhoTexto.store(tamanho, std::memory_order_relaxed); }
 
 private:
     struct Bloco
@@ -62,6 +80,16 @@ private:
         std::u16string_view chave;
         std::string_view utf8;
         TNsXml* ns = nullptr;
+    };
+    // Static texts by address and size: 1024 sets of two ways, the one used last first, a set in
+    // one cache line.
+    struct Atalho
+    {
+        const QChar* dados = nullptr;
+        std::int32_t tamanho = -1;
+        std::uint32_t tamanhoUtf8 = 0;
+        const char* utf8 = nullptr;
+        const Interno* interno = nullptr;
     };
 
     [[nodiscard]] char* Reservar(std::size_t tamanho, std::size_t alinhamento)
@@ -83,14 +111,26 @@ private:
         // own): looked up by the address first.
         if (texto.data_ptr().isMutable())
             return Internar(QStringView(texto));
-        const QChar* dados = texto.constData();
-        const std::uint64_t chave =
-            reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(texto.size()) << 48);
-        const Atalho& atalho = FAtalhos[(chave * 0x9E3779B97F4A7C15ULL) >> 54];
-        if (atalho.dados == dados && atalho.tamanho == texto.size())
-            return atalho.interno;
+        if (const Atalho* atalho = AtalhoDe(texto))
+            return atalho->interno;
         return InternarEstatico(texto);
     }
+    // The first of the two ways of the set where a static text's entry may be.
+    [[nodiscard]] static std::size_t IndiceAtalho(const QChar* dados, qsizetype tamanho)
+    {
+        const std::uint64_t chave =
+            reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(tamanho) << 48);
+        return static_cast<std::size_t>((chave * 0x9E3779B97F4A7C15ULL) >> 54) * 2;
+    }
+    [[nodiscard]] const Atalho* AtalhoDe(const QString& texto) const
+    {
+        const Atalho* conjunto = &FAtalhos[IndiceAtalho(texto.constData(), texto.size())];
+        for (int via = 0; via < 2; ++via)
+            if (conjunto[via].dados == texto.constData() && conjunto[via].tamanho == texto.size())
+                return &conjunto[via];
+        return nullptr;
+    }
+    [[nodiscard]] std::string_view NomeInternado(const QString& nome);
     [[nodiscard]] const Interno* InternarEstatico(const QString& texto);
 
     std::vector<Bloco> FBlocos;
@@ -104,12 +144,7 @@ private:
     // Open addressing; a power of two in size, at most half full.
     std::vector<Interno*> FInternos;
     std::size_t FQuantosInternos = 0;
-    // Static texts by address and size.
-    struct Atalho
-    {
-        const QChar* dados = nullptr;
-        qsizetype tamanho = -1;
-        const Interno* interno = nullptr;
-    };
-    std::array<Atalho, 1024> FAtalhos {};
+    alignas(64) std::array<Atalho, 2048> FAtalhos {};
+    // Size of the last whole-document text (serialising is const; several threads may do it).
+    mutable std::atomic<qsizetype> FTamanhoTexto {0};
 };

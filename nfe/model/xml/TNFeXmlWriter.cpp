@@ -219,15 +219,15 @@ TXmlElemento TNFeXmlWriter::EmitirAssinatura(const TSignature& assinatura)
 
 TXmlElemento TNFeXmlWriter::EmitirAssinatura(TXmlDocumento& doc, const TSignature& assinatura)
 {
-    const auto elemento = [&doc](const char16_t* nome) {
+    const auto elemento = [&doc](std::u16string_view nome) {
         return doc.CriarElemento(Literal(nome), NamespaceDSig);
     };
-    const auto comAlgoritmo = [&elemento](const char16_t* nome, const char16_t* algoritmo) {
+    const auto comAlgoritmo = [&elemento](std::u16string_view nome, std::u16string_view algoritmo) {
         TXmlElemento e = elemento(nome);
         e.DefinirAtributo(QStringLiteral("Algorithm"), Literal(algoritmo));
         return e;
     };
-    const auto comTexto = [&elemento](const char16_t* nome, const QString& texto) {
+    const auto comTexto = [&elemento](std::u16string_view nome, const QString& texto) {
         TXmlElemento e = elemento(nome);
         e.DefinirTexto(texto);
         return e;
@@ -268,7 +268,7 @@ TXmlElemento TNFeXmlWriter::GerarProtNFe()
     }
     const double versao = FNFe.infNFe.Versao;
     TXmlDocumento& doc = Document();
-    const auto simples = [&doc](const char16_t* nome, const QString& texto) {
+    const auto simples = [&doc](std::u16string_view nome, const QString& texto) {
         TXmlElemento e = doc.CriarElemento(Literal(nome), NamespaceNFe);
         e.DefinirTexto(texto);
         return e;

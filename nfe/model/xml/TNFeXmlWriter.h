@@ -187,7 +187,7 @@ private:
     [[nodiscard]] TXmlElemento GerarTransporta();
     [[nodiscard]] TXmlElemento GerarRetTransp();
     // veicTransp or reboque; ids of placa, UF and RNTC.
-    [[nodiscard]] TXmlElemento GerarVeiculo(const QString& nome, const std::array<const char16_t*, 3>& ids,
+    [[nodiscard]] TXmlElemento GerarVeiculo(const QString& nome, const std::array<std::u16string_view, 3>& ids,
                                             const QString& placa, const QString& UF, const QString& RNTC);
     [[nodiscard]] QList<TXmlElemento> GerarVol();
     [[nodiscard]] TXmlElemento GerarCobr();

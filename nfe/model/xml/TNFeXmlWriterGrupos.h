@@ -3,7 +3,9 @@
 // What the group sources of TNFeXmlWriter share: values for EmitirCampo and the texts every
 // group uses. Internal to the writer's sources.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <QString>
 #include <QVariant>
@@ -13,13 +15,29 @@
 
 namespace nfe_xml {
 
-// A text of the writer's tables as a QString, without copying it: the tables live as long as the
-// program. Nothing for nullptr.
-[[nodiscard]] inline QString Literal(const char16_t* texto)
+// A text of the writer's tables and helpers: a literal's length is taken where it is written, not
+// counted at run time.
+struct TTextoFixo
 {
-    return texto == nullptr ? QString()
-                            : QString::fromRawData(reinterpret_cast<const QChar*>(texto),
-                                                   static_cast<qsizetype>(std::char_traits<char16_t>::length(texto)));
+    std::u16string_view texto;
+
+    constexpr TTextoFixo() = default;
+    template <std::size_t N>
+    constexpr TTextoFixo(const char16_t (&literal)[N]) : texto(literal, N - 1)
+    {
+    }
+    constexpr TTextoFixo(std::u16string_view t) : texto(t) {}
+
+    [[nodiscard]] constexpr bool Nulo() const { return texto.data() == nullptr; }
+};
+
+// A text of the writer's tables as a QString, without copying it: the tables live as long as the
+// program. Nothing for a null one.
+[[nodiscard]] inline QString Literal(TTextoFixo t)
+{
+    return t.Nulo() ? QString()
+                    : QString::fromRawData(reinterpret_cast<const QChar*>(t.texto.data()),
+                                           static_cast<qsizetype>(t.texto.size()));
 }
 
 // A model value for EmitirCampo.

@@ -24,27 +24,27 @@ class TEscritorIBSCBS
 public:
     explicit TEscritorIBSCBS(TNFeXmlWriter& writer) : w(writer) {}
 
-    void Taxa(TXmlElemento& grupo, const char16_t* id, const char16_t* tag, double valor, const char16_t* descricao)
+    void Taxa(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor, TTextoFixo descricao)
     {
         grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 7, 1, valor,
                                            Literal(descricao)));
     }
-    void Quantidade(TXmlElemento& grupo, const char16_t* id, const char16_t* tag, double valor,
-                    const char16_t* descricao)
+    void Quantidade(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor,
+                    TTextoFixo descricao)
     {
         grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 15, 0, valor,
                                            Literal(descricao)));
     }
-    void Valor(TXmlElemento& grupo, const char16_t* id, const char16_t* tag, double valor, const char16_t* descricao,
+    void Valor(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor, TTextoFixo descricao,
                int max = 15)
     {
         grupo.AdicionarFilho(w.EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, max, 1, valor,
                                            Literal(descricao)));
     }
-    [[nodiscard]] TXmlElemento Grupo(const char16_t* nome) { return w.CriarGrupo(Literal(nome)); }
+    [[nodiscard]] TXmlElemento Grupo(TTextoFixo nome) { return w.CriarGrupo(Literal(nome)); }
 
     // The month of an assessment period, "yyyy-mm", from the date's year and month.
-    void Competencia(TXmlElemento& grupo, const char16_t* id, TDateTime data)
+    void Competencia(TXmlElemento& grupo, TTextoFixo id, TDateTime data)
     {
         const QDate dia = data.date();
         const QString mes = QStringLiteral("%1-%2").arg(dia.year(), 4, 10, QLatin1Char('0')).arg(dia.month(), 2, 10,
@@ -54,10 +54,10 @@ public:
 
     // gIBSUF, gIBSMun or gCBS: the rate, the deferral, the returned tax, the rate reduction (always
     // for a government purchase) and the amount.
-    TXmlElemento Esfera(const char16_t* nome, const char16_t* idTaxa, const char16_t* tagTaxa, double taxa,
-                        const char16_t* descricaoTaxa, const TgDif& dif, const TgDevTrib& dev, const TgRed& red,
-                        const char16_t* idValor, const char16_t* tagValor, double valor,
-                        const char16_t* descricaoValor, bool compraGov)
+    TXmlElemento Esfera(TTextoFixo nome, TTextoFixo idTaxa, TTextoFixo tagTaxa, double taxa,
+                        TTextoFixo descricaoTaxa, const TgDif& dif, const TgDevTrib& dev, const TgRed& red,
+                        TTextoFixo idValor, TTextoFixo tagValor, double valor,
+                        TTextoFixo descricaoValor, bool compraGov)
     {
         TXmlElemento e = Grupo(nome);
         Taxa(e, idTaxa, tagTaxa, taxa, descricaoTaxa);
@@ -92,7 +92,7 @@ public:
         return e;
     }
 
-    TXmlElemento CreditoPresumido(const char16_t* nome, const TgIBSCBSCredPres& cred)
+    TXmlElemento CreditoPresumido(TTextoFixo nome, const TgIBSCBSCredPres& cred)
     {
         TXmlElemento e = Grupo(nome);
         Taxa(e, u"UB57", u"pCredPres", cred.pCredPres, u"Percentual do Crédito Presumido");

@@ -30,12 +30,12 @@ enum class Tipo { Texto, De2, De4, Taxa };
 
 struct TCampoICMS
 {
-    const char16_t* tag;
-    const char16_t* id;
+    TTextoFixo tag;
+    TTextoFixo id;
     Tipo tipo;
     int min;
     int max;
-    const char16_t* descricao;
+    TTextoFixo descricao;
     Currency TICMS::* valor; // null for the texts
 };
 
@@ -123,14 +123,14 @@ const std::array<TCampoICMS, static_cast<int>(C::Quantidade)> Campos = {{
 // What a group changes of a field's row: its id, type and size, or its description.
 struct TAjuste
 {
-    const char16_t* id = nullptr;
+    TTextoFixo id {};
     std::optional<TFisTipoCampo> tipo;
     int min = -1;
     int max = -1;
-    const char16_t* descricao = nullptr;
+    TTextoFixo descricao {};
 };
 
-TAjuste ComId(const char16_t* id, const char16_t* descricao = nullptr)
+TAjuste ComId(TTextoFixo id, TTextoFixo descricao = {})
 {
     TAjuste a;
     a.id = id;
@@ -138,13 +138,13 @@ TAjuste ComId(const char16_t* id, const char16_t* descricao = nullptr)
     return a;
 }
 
-TAjuste ComDescricao(const char16_t* descricao)
+TAjuste ComDescricao(TTextoFixo descricao)
 {
-    return ComId(nullptr, descricao);
+    return ComId({}, descricao);
 }
 
 // Another size, and another type when given.
-TAjuste ComTamanho(int min, int max, std::optional<TFisTipoCampo> tipo = {}, const char16_t* id = nullptr)
+TAjuste ComTamanho(int min, int max, std::optional<TFisTipoCampo> tipo = {}, TTextoFixo id = {})
 {
     TAjuste a = ComId(id);
     a.tipo = tipo;
@@ -190,9 +190,9 @@ public:
             max = ajuste.max;
         }
         const QVariant valor = c.valor != nullptr ? Valor(FICMS.*(c.valor)) : QVariant(Texto(campo));
-        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(ajuste.id != nullptr ? ajuste.id : c.id),
+        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(!ajuste.id.Nulo() ? ajuste.id : c.id),
                                             Literal(c.tag), min, max, ocorrencias, valor,
-                                            Literal(ajuste.descricao != nullptr ? ajuste.descricao
+                                            Literal(!ajuste.descricao.Nulo() ? ajuste.descricao
                                                                                            : c.descricao)));
     }
 
@@ -259,7 +259,7 @@ public:
     }
 
     [[nodiscard]] bool TemRetidoFCP() const { return Algum({C::vBCFCPSTRet, C::pFCPSTRet, C::vFCPSTRet}); }
-    void RetidoFCP(int ocorrencias, const char16_t* idBase, const char16_t* idTaxa, const char16_t* idValor)
+    void RetidoFCP(int ocorrencias, TTextoFixo idBase, TTextoFixo idTaxa, TTextoFixo idValor)
     {
         (*this)(C::vBCFCPSTRet, ocorrencias, ComId(idBase));
         (*this)(C::pFCPSTRet, ocorrencias, ComId(idTaxa));

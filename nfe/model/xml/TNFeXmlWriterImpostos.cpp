@@ -330,7 +330,7 @@ TXmlElemento TNFeXmlWriter::GerarISSQN(int i)
     if (!versao310)
         return e;
 
-    const auto opcional = [this, &e](const char16_t* id, const char16_t* tag, Currency valor, const char16_t* descricao) {
+    const auto opcional = [this, &e](TTextoFixo id, TTextoFixo tag, Currency valor, TTextoFixo descricao) {
         e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(valor),
                                      Literal(descricao)));
     };

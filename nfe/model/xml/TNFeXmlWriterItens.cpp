@@ -326,13 +326,13 @@ TXmlElemento TNFeXmlWriter::GerarVeicProd(const TveicProd& v)
 {
     const bool versao2 = FNFe.infNFe.Versao >= 2;
     TXmlElemento e = CriarGrupo(QStringLiteral("veicProd"));
-    const auto texto = [this, &e](const char16_t* id, const char16_t* tag, int min, int max, const QString& valor,
-                                  const char16_t* descricao) {
+    const auto texto = [this, &e](TTextoFixo id, TTextoFixo tag, int min, int max, const QString& valor,
+                                  TTextoFixo descricao) {
         e.AdicionarFilho(EmitirCampo(tcStr, Literal(id), Literal(tag), min, max, 1, valor,
                                      Literal(descricao)));
     };
-    const auto inteiro = [this, &e](const char16_t* id, const char16_t* tag, int min, int max, int valor,
-                                    const char16_t* descricao) {
+    const auto inteiro = [this, &e](TTextoFixo id, TTextoFixo tag, int min, int max, int valor,
+                                    TTextoFixo descricao) {
         e.AdicionarFilho(EmitirCampo(tcInt, Literal(id), Literal(tag), min, max, 1, valor,
                                      Literal(descricao)));
     };
@@ -341,13 +341,13 @@ TXmlElemento TNFeXmlWriter::GerarVeicProd(const TveicProd& v)
     texto(u"J04", u"cCor", 1, 4, v.cCor, u"Cor do Veículo");
     texto(u"J05", u"xCor", 1, 40, v.xCor, u"Descrição da Cor");
     texto(u"J06", u"pot", 1, 4, v.pot, u"Potência Motor");
-    texto(u"J07", versao2 ? u"cilin" : u"CM3", 4, 4, v.Cilin, u"Cilindradas");
+    texto(u"J07", versao2 ? TTextoFixo(u"cilin") : TTextoFixo(u"CM3"), 4, 4, v.Cilin, u"Cilindradas");
     texto(u"J08", u"pesoL", 0, 9, v.pesoL, u"Peso Líquido (em kg)");
     texto(u"J09", u"pesoB", 0, 9, v.pesoB, u"Peso Bruto (em kg)");
     texto(u"J10", u"nSerie", 0, 9, v.nSerie, u"Número de série");
     texto(u"J11", u"tpComb", 1, 2, v.tpComb, u"Tipo de combustível");
     texto(u"J12", u"nMotor", 0, 21, v.nMotor, u"Número de Motor");
-    texto(u"J13", versao2 ? u"CMT" : u"CMKG", 9, 9, v.CMT, u"Capacidade Máxima de Tração");
+    texto(u"J13", versao2 ? TTextoFixo(u"CMT") : TTextoFixo(u"CMKG"), 9, 9, v.CMT, u"Capacidade Máxima de Tração");
     texto(u"J14", u"dist", 0, 4, v.dist, u"Distância entre os eixos");
     inteiro(u"J16", u"anoMod", 0, 4, v.anoMod, u"Ano do Modelo de Fabricação");
     inteiro(u"J17", u"anoFab", 0, 4, v.anoFab, u"Ano de Fabricação");
@@ -443,8 +443,8 @@ TXmlElemento TNFeXmlWriter::GerarComb(const TComb& comb)
                                      QStringLiteral("Descrição do produto conforme ANP")));
         if (comb.cProdANP == CodigoANPGLP) {
             // A share of exactly 100 is written with two decimals and counts as optional.
-            const auto parcela = [this, &e](const char16_t* id, const char16_t* tag, Currency valor,
-                                            const char16_t* descricao) {
+            const auto parcela = [this, &e](TTextoFixo id, TTextoFixo tag, Currency valor,
+                                            TTextoFixo descricao) {
                 const bool cem = valor == Currency(100);
                 e.AdicionarFilho(EmitirCampo(cem ? tcDe2 : tcDe4, Literal(id), Literal(tag), 1,
                                              7, cem ? 0 : 1, Valor(valor), Literal(descricao)));
@@ -534,8 +534,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarOrigComb(const TComb& comb)
 QList<TXmlElemento> TNFeXmlWriter::GerarICMSComb(const TComb& comb)
 {
     QList<TXmlElemento> grupos;
-    const auto valor = [this](TXmlElemento& grupo, const char16_t* id, const char16_t* tag, Currency v,
-                              const char16_t* descricao) {
+    const auto valor = [this](TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, Currency v,
+                              TTextoFixo descricao) {
         grupo.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 1, Valor(v),
                                          Literal(descricao)));
     };

@@ -13,11 +13,11 @@ namespace {
 // A field of ICMSTot: written from layout `desde` on.
 struct TCampoICMSTot
 {
-    const char16_t* tag;
-    const char16_t* id;
+    TTextoFixo tag;
+    TTextoFixo id;
     double desde;
     int ocorrencias;
-    const char16_t* descricao;
+    TTextoFixo descricao;
     Currency TICMSTot::* valor;
 };
 
@@ -157,7 +157,7 @@ TXmlElemento TNFeXmlWriter::GerarISSQNtot()
     if (!Positivo(t.vServ) && !Positivo(t.vBC) && !Positivo(t.vISS) && !Positivo(t.vPIS) && !Positivo(t.vCOFINS))
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("ISSQNtot"));
-    const auto valor = [this, &e](const char16_t* id, const char16_t* tag, Currency v, const char16_t* descricao) {
+    const auto valor = [this, &e](TTextoFixo id, TTextoFixo tag, Currency v, TTextoFixo descricao) {
         e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(v),
                                      Literal(descricao)));
     };
@@ -188,10 +188,10 @@ TXmlElemento TNFeXmlWriter::GerarRetTrib()
     const TretTrib& t = FNFe.Total.retTrib;
     const struct
     {
-        const char16_t* tag;
-        const char16_t* id;
+        TTextoFixo tag;
+        TTextoFixo id;
         Currency valor;
-        const char16_t* descricao;
+        TTextoFixo descricao;
     } campos[] = {
         {u"vRetPIS", u"W24", t.vRetPIS, u"Valor Retido do PIS"},
         {u"vRetCOFINS", u"W25", t.vRetCOFINS, u"Valor Retido do COFINS"},

@@ -106,7 +106,7 @@ TXmlElemento TNFeXmlWriter::GerarRetTransp()
     return e;
 }
 
-TXmlElemento TNFeXmlWriter::GerarVeiculo(const QString& nome, const std::array<const char16_t*, 3>& ids,
+TXmlElemento TNFeXmlWriter::GerarVeiculo(const QString& nome, const std::array<std::u16string_view, 3>& ids,
                                          const QString& placa, const QString& UF, const QString& RNTC)
 {
     TXmlElemento e = CriarGrupo(nome);

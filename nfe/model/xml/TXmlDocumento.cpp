@@ -336,17 +336,6 @@ private:
     std::deque<std::string> FPrefixos;
 };
 
-
-// The name an element is written with: "prefix:local", or the local name.
-bool NomeEscrito(const TNoXml* no, std::string_view nome)
-{
-    if (no->ns == nullptr || no->ns->prefixo.empty())
-        return no->nome == nome;
-    const std::string_view prefixo = no->ns->prefixo;
-    return nome.size() == prefixo.size() + 1 + no->nome.size() && nome.substr(0, prefixo.size()) == prefixo
-           && nome[prefixo.size()] == ':' && nome.substr(prefixo.size() + 1) == no->nome;
-}
-
 bool IdSimples(std::string_view id)
 {
     return std::all_of(id.begin(), id.end(), [](char c) {
@@ -359,51 +348,6 @@ QString texto(std::string_view valor)
 {
     return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
 }
-
-// One walk over the tree for the signer: the first element of each name, the Id of the signed one,
-// whether any Id value repeats (the signer refuses an ambiguous reference) and whether the
-// Signature's parent holds another element of its own name.
-struct TBuscaAssinatura
-{
-    std::string_view nomePai;
-    std::string_view nomeAssinado;
-    std::string_view nomeId;
-    const TNoXml* pai = nullptr;
-    const TNoXml* assinado = nullptr;
-    std::optional<std::string_view> id;
-    bool idsRepetidos = false;
-    bool paiDentroDoPai = false;
-    std::vector<std::string_view> ids;
-
-    void Visitar(const TNoXml* raiz)
-    {
-        Visitar(raiz, false);
-        std::sort(ids.begin(), ids.end());
-        idsRepetidos = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
-    }
-
-private:
-    void Visitar(const TNoXml* no, bool dentroDoPai)
-    {
-        if (no->tipo != TTipoNoXml::Elemento)
-            return;
-        const bool ehPai = NomeEscrito(no, nomePai);
-        if (ehPai && dentroDoPai)
-            paiDentroDoPai = true;
-        if (ehPai && pai == nullptr)
-            pai = no;
-        const TAtributoXml* atributoId = ArvoreXml::ProcurarAtributo(no, nomeId, nullptr);
-        if (atributoId != nullptr)
-            ids.push_back(atributoId->valor);
-        if (assinado == nullptr && NomeEscrito(no, nomeAssinado)) {
-            assinado = no;
-            if (atributoId != nullptr)
-                id = atributoId->valor;
-        }
-        for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
-            Visitar(filho, dentroDoPai || no == pai);
-    }
-};
 
 } // namespace
 
@@ -546,7 +490,9 @@ QByteArray TXmlDocumento::Xml() const
     if (FRaiz == nullptr)
         return {};
     QByteArray saida;
+    saida.reserve(FArena->ReservaDoTexto());
     (void)EscritaXml::Escrever(FRaiz, FCodificacaoDeclarada, saida);
+    FArena->LembrarTamanhoDoTexto(saida.size());
     return saida;
 }
 
@@ -567,29 +513,35 @@ TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const QString& 
     const QByteArray nomePai = docElement.toUtf8();
     const QByteArray nomeAssinado = infElement.toUtf8();
     const QByteArray nomeId = atributoId.toUtf8();
-    TBuscaAssinatura busca;
+    // One walk finds the elements and writes the text; what the checks below refuse goes to the
+    // text signer, so that text is then dropped.
+    EscritaXml::TBuscaAssinatura busca;
     busca.nomePai = vista(nomePai);
     busca.nomeAssinado = vista(nomeAssinado);
     busca.nomeId = vista(nomeId);
-    busca.Visitar(FRaiz);
+    r.texto.reserve(FArena->ReservaDoTexto());
+    const EscritaXml::TResultado resultado = EscritaXml::EscreverParaAssinar(FRaiz, FCodificacaoDeclarada, r.texto, busca);
+    FArena->LembrarTamanhoDoTexto(r.texto.size());
+    std::sort(busca.ids.begin(), busca.ids.end());
+    const bool idsRepetidos = std::adjacent_find(busca.ids.begin(), busca.ids.end()) != busca.ids.end();
     const TNoXml* pai = busca.pai;
     const TNoXml* assinado = busca.assinado;
-    if (pai == nullptr || assinado == nullptr || busca.idsRepetidos || busca.paiDentroDoPai || !busca.id
+    if (pai == nullptr || assinado == nullptr || idsRepetidos || busca.paiDentroDoPai || !busca.id
         || busca.id->empty() || !IdSimples(*busca.id))
-        return r;
+        return {};
     // The signed element may not hold the Signature's place (the enveloped transform would then
     // have to take the old and the new Signature out of it).
     for (const TNoXml* n = pai; n != nullptr; n = n->pai)
         if (n == assinado)
-            return r;
+            return {};
     // SignedInfo's canonical form takes every namespace and xml: attribute in scope.
     for (const TNoXml* n = pai; n != nullptr; n = n->pai) {
         for (const TDeclaracaoXml* d = n->declaracoes; d != nullptr; d = d->proximo)
             if (!d->ns.prefixo.empty())
-                return r;
+                return {};
         for (const TAtributoXml* a = n->atributos; a != nullptr; a = a->proximo)
             if (a->ns != nullptr && a->ns->prefixo == "xml")
-                return r;
+                return {};
     }
     // The Signature that is replaced: pai's last child element, when named so and only blanks follow it.
     const TNoXml* anterior = nullptr;
@@ -599,9 +551,10 @@ TXmlDocumento::TTextoParaAssinar TXmlDocumento::TextoParaAssinar(const QString& 
         else if (n->tipo != TTipoNoXml::Texto || n->conteudo.find_first_not_of(" \t\r\n") != std::string_view::npos)
             anterior = nullptr;
     }
-    std::array<EscritaXml::TMarca, 3> marcas {{{assinado}, {pai}, {anterior}}};
-    const EscritaXml::TResultado resultado = EscritaXml::Escrever(
-        FRaiz, FCodificacaoDeclarada, r.texto, {}, std::span(marcas.data(), anterior != nullptr ? 3 : 2), assinado);
+    // The walk marked the last child element of that name, which is that one.
+    if (anterior != nullptr && busca.marcas[2].no != anterior)
+        return {};
+    std::array<EscritaXml::TMarca, 3>& marcas = busca.marcas;
     if (!resultado.bemFormado)
         return {};
     if (resultado.igualAoCanonico) {

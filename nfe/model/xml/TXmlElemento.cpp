@@ -98,8 +98,11 @@ void TXmlElemento::AdicionarFilho(TXmlElemento filho)
     TNoXml* no = filho.FNo;
     if (no->arena != FNo->arena) {
         no = ArvoreXml::Copiar(no, *FNo->arena);
-    } else {
-        for (const TNoXml* n = FNo; n != nullptr; n = n->pai)
+    } else if (no == FNo) {
+        return;
+    } else if (no->primeiro != nullptr) {
+        // Only an element with children can be an ancestor (a field is one without).
+        for (const TNoXml* n = FNo->pai; n != nullptr; n = n->pai)
             if (n == no)
                 return;
     }
