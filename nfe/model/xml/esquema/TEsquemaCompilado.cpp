@@ -506,6 +506,13 @@ std::unique_ptr<TEsquemaCompilado> TEsquemaCompilado::Compilar(const std::string
     if (!compilador.Carregar(arquivo, nullptr))
         return nullptr;
     compilador.CompilarGlobais();
+    for (TElementoXsd& e : esquema->FElementos) {
+        e.numeroUri = esquema->NumeroDoUri(e.uri);
+        if (e.numeroUri < 0) {
+            esquema->FUris.push_back(e.uri);
+            e.numeroUri = static_cast<int>(esquema->FUris.size() - 1);
+        }
+    }
     return esquema;
 }
 

@@ -67,6 +67,7 @@ struct TTipoComplexoXsd
 struct TElementoXsd
 {
     std::string uri;
+    int numeroUri = -1; // uri's place among the schema's namespaces (TEsquemaCompilado::NumeroDoUri)
     std::string nome;
     bool coberto = true;
     const TTipoComplexoXsd* complexo = nullptr; // one of complexo and simples
@@ -84,11 +85,20 @@ public:
 
     // The global element declaration of that name, or nothing.
     [[nodiscard]] const TElementoXsd* Global(std::string_view uri, std::string_view nome) const;
+    // The number of a namespace the schema's elements are in, or -1 for any other.
+    [[nodiscard]] int NumeroDoUri(std::string_view uri) const
+    {
+        for (std::size_t i = 0; i < FUris.size(); ++i)
+            if (FUris[i] == uri)
+                return static_cast<int>(i);
+        return -1;
+    }
 
 private:
     friend class TCompiladorXsd;
     std::map<std::pair<std::string, std::string>, const TElementoXsd*, std::less<>> FGlobais;
     std::deque<TElementoXsd> FElementos;
+    std::vector<std::string> FUris;
     std::deque<TTipoComplexoXsd> FComplexos;
     std::deque<TTipoSimplesXsd> FSimples;
     std::map<std::string, std::unique_ptr<TExpressaoXsd>, std::less<>> FExpressoes; // by pattern text

@@ -527,10 +527,8 @@ std::unique_ptr<TExpressaoXsd> TExpressaoXsd::Compilar(std::string_view padrao)
     return r;
 }
 
-int TExpressaoXsd::Classe(std::uint32_t c) const
+int TExpressaoXsd::ClasseAcima(std::uint32_t c) const
 {
-    if (c < 256)
-        return FClasseLatin1[c];
     const auto it = std::upper_bound(FLimites.begin(), FLimites.end(), c);
     return FClasseLimite[static_cast<std::size_t>(it - FLimites.begin()) - 1];
 }

@@ -27,7 +27,8 @@ public:
 private:
     TExpressaoXsd() = default;
 
-    [[nodiscard]] int Classe(std::uint32_t c) const;
+    [[nodiscard]] int Classe(std::uint32_t c) const { return c < 256 ? FClasseLatin1[c] : ClasseAcima(c); }
+    [[nodiscard]] int ClasseAcima(std::uint32_t c) const;
 
     bool FSoAscii = false;                // "\d" was used: only ASCII values are judged
     std::uint8_t FClasseLatin1[256] {};    // class of each code point below 256

@@ -48,7 +48,19 @@ std::shared_ptr<const TEsquemaEmCache> Esquema(const QString& arquivo)
 
 bool SoEspacos(std::string_view t)
 {
-    return t.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    for (const char c : t)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+// Where c is in t, or npos: names and values are short, a plain loop beats a library call.
+std::size_t Posicao(std::string_view t, char c)
+{
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == c)
+            return i;
+    return std::string_view::npos;
 }
 
 bool Base64(std::string_view v, long& octetos)
@@ -140,12 +152,25 @@ private:
         std::string_view uri;
         std::string_view local;
     };
+    // A child: its node, name, the number of its namespace among the schema's (-1: none of them)
+    // and the declaration the content model gave it.
+    
     struct TFilho
     {
         const TNoXml* no;
         TNome nome;
+        int uri;
         const TElementoXsd* decl;
     };
+
+    int NumeroDoUri(std::string_view uri)
+    {
+        if (uri.data() == FUltimoUri.data() && uri.size() == FUltimoUri.size())
+            return FUltimoNumero;
+        FUltimoUri = uri;
+        FUltimoNumero = FE.NumeroDoUri(uri);
+        return FUltimoNumero;
+    }
 
     std::size_t Entrar(const TNoXml* no)
     {
@@ -164,7 +189,7 @@ private:
         std::string_view local = no->nome;
         if (no->ns != nullptr && !no->ns->prefixo.empty()) {
             prefixo = no->ns->prefixo;
-        } else if (const std::size_t p = local.find(':'); p != std::string_view::npos) {
+        } else if (const std::size_t p = Posicao(local, ':'); p != std::string_view::npos) {
             prefixo = local.substr(0, p);
             local = local.substr(p + 1);
         }
@@ -238,7 +263,7 @@ private:
         if (t.atributos.size() > 64)
             return false;
         for (const TAtributoXml* a = no->atributos; a != nullptr; a = a->proximo) {
-            if (a->ns != nullptr || a->nome.find(':') != std::string_view::npos)
+            if (a->ns != nullptr || Posicao(a->nome, ':') != std::string_view::npos)
                 return false;
             std::size_t i = 0;
             while (i < t.atributos.size() && t.atributos[i].nome != a->nome)
@@ -261,20 +286,22 @@ private:
     bool TextoSimples(const TNoXml* no, std::string_view& texto)
     {
         texto = no->conteudo;
-        bool juntou = false;
+        int pedacos = texto.empty() ? 0 : 1;
         for (const TNoXml* f = no->primeiro; f != nullptr; f = f->proximo) {
-            if (f->tipo == TTipoNoXml::Comentario || f->tipo == TTipoNoXml::Instrucao)
+            if (f->tipo == TTipoNoXml::Comentario || f->tipo == TTipoNoXml::Instrucao || f->conteudo.empty())
                 continue;
             if (f->tipo != TTipoNoXml::Texto && f->tipo != TTipoNoXml::CData)
                 return false;
-            if (!juntou) {
-                FTexto.assign(texto);
-                juntou = true;
+            if (pedacos == 0) {
+                texto = f->conteudo;
+            } else {
+                if (pedacos == 1)
+                    FTexto.assign(texto);
+                FTexto.append(f->conteudo);
+                texto = FTexto;
             }
-            FTexto.append(f->conteudo);
+            ++pedacos;
         }
-        if (juntou)
-            texto = FTexto;
         return true;
     }
 
@@ -309,7 +336,10 @@ private:
         const std::size_t base = FFilhos.size();
         for (const TNoXml* f = no->primeiro; f != nullptr; f = f->proximo) {
             if (f->tipo == TTipoNoXml::Elemento)
-                FFilhos.push_back({f, Nome(f), nullptr});
+            {
+                const TNome nome = Nome(f);
+                FFilhos.push_back({f, nome, NumeroDoUri(nome.uri), nullptr});
+            }
             else if (f->tipo == TTipoNoXml::CData || (f->tipo == TTipoNoXml::Texto && !SoEspacos(f->conteudo)))
                 return Sair(base);
         }
@@ -366,7 +396,17 @@ private:
         return std::adjacent_find(FValores.begin(), FValores.end()) == FValores.end();
     }
 
-    bool Mesmo(const TFilho& f, const TElementoXsd* d) const { return f.nome.local == d->nome && f.nome.uri == d->uri; }
+    static bool Igual(std::string_view a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
+    static bool Mesmo(const TFilho& f, const TElementoXsd* d) { return f.uri == d->numeroUri && Igual(f.nome.local, d->nome); }
 
     bool Comeca(const TParticulaXsd& p) const
     {
@@ -378,16 +418,20 @@ private:
 
     // Matches the particle at FPos, taking each element as soon as it can (the schema's models
     // are deterministic). False when that reading fails, whatever another reading would give.
+    bool CasarElemento(const TParticulaXsd& p)
+    {
+        int n = 0;
+        while ((p.maximo < 0 || n < p.maximo) && FPos < FFim && Mesmo(FFilhos[FPos], p.elemento)) {
+            FFilhos[FPos++].decl = p.elemento;
+            ++n;
+        }
+        return n >= p.minimo;
+    }
+
     bool Casar(const TParticulaXsd& p)
     {
-        if (p.tipo == TParticulaXsd::TTipo::Elemento) {
-            int n = 0;
-            while ((p.maximo < 0 || n < p.maximo) && FPos < FFim && Mesmo(FFilhos[FPos], p.elemento)) {
-                FFilhos[FPos++].decl = p.elemento;
-                ++n;
-            }
-            return n >= p.minimo;
-        }
+        if (p.tipo == TParticulaXsd::TTipo::Elemento)
+            return CasarElemento(p);
         int n = 0;
         while (p.maximo < 0 || n < p.maximo) {
             if (n >= p.minimo && !Comeca(p))
@@ -408,7 +452,7 @@ private:
     {
         if (p.tipo == TParticulaXsd::TTipo::Sequencia) {
             for (const TParticulaXsd& f : p.filhos)
-                if (!Casar(f))
+                if (!(f.tipo == TParticulaXsd::TTipo::Elemento ? CasarElemento(f) : Casar(f)))
                     return false;
             return true;
         }
@@ -429,6 +473,8 @@ private:
     std::vector<std::string_view> FIds;
     std::vector<std::string_view> FValores;
     std::string FTexto;
+    std::string_view FUltimoUri {"", 0};
+    int FUltimoNumero = -1;
 };
 
 } // namespace
