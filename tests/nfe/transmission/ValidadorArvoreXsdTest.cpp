@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <libxml/xmlregexp.h>
 
@@ -295,6 +298,134 @@ TEST(ValidadorArvoreXsd, NuncaValidoOndeALibxml2Recusa)
     EXPECT_GT(recusadas, 0);
     EXPECT_GT(provadas, 0);
 }
+
+// Small schemas, one construct each: what the compiled form covers it proves valid when libxml2
+// does; what it does not cover, or a document it would misjudge, it leaves to libxml2.
+struct CasoEsquema
+{
+    const char* nome;
+    const char* esquema; // the body of an xs:schema in the namespace urn:t, elements qualified
+    const char* documento; // the root element's text; "t:" is bound to urn:t
+    bool provado;          // what the fast check says
+};
+
+const CasoEsquema casosEsquema[] = {
+    {"SequenciaEEscolha",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="a" type="xs:string" minOccurs="0"/>
+        <xs:choice maxOccurs="3"><xs:element name="b" type="xs:string"/><xs:sequence><xs:element name="c" type="xs:string"/>
+        <xs:element name="d" type="xs:string" minOccurs="0"/></xs:sequence></xs:choice></xs:sequence></xs:complexType></xs:element>)",
+     "<t:r><t:b>1</t:b><t:c>2</t:c><t:d/><t:c>3</t:c></t:r>", true},
+    {"EscolhaDemais",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="a" type="xs:string" minOccurs="0"/>
+        <xs:choice maxOccurs="3"><xs:element name="b" type="xs:string"/><xs:sequence><xs:element name="c" type="xs:string"/>
+        <xs:element name="d" type="xs:string" minOccurs="0"/></xs:sequence></xs:choice></xs:sequence></xs:complexType></xs:element>)",
+     "<t:r><t:b>1</t:b><t:c>2</t:c><t:b/><t:c>3</t:c></t:r>", false},
+    {"UnicoRepetido",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="i" maxOccurs="9"><xs:complexType>
+        <xs:attribute name="n" type="xs:string" use="required"/></xs:complexType></xs:element></xs:sequence></xs:complexType>
+        <xs:unique name="u"><xs:selector xpath="./*"/><xs:field xpath="@n"/></xs:unique></xs:element>)",
+     R"(<t:r><t:i n="1"/><t:i n="2"/><t:i n="1"/></t:r>)", false},
+    {"UnicoDistinto",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="i" maxOccurs="9"><xs:complexType>
+        <xs:attribute name="n" type="xs:string" use="required"/></xs:complexType></xs:element></xs:sequence></xs:complexType>
+        <xs:unique name="u"><xs:selector xpath="./*"/><xs:field xpath="@n"/></xs:unique></xs:element>)",
+     R"(<t:r><t:i n="1"/><t:i n="2"/><t:i n="10"/></t:r>)", true},
+    {"AtributoFixoErrado",
+     R"(<xs:element name="r"><xs:complexType><xs:attribute name="a" type="xs:anyURI" use="required" fixed="http://x.y/z#k"/></xs:complexType></xs:element>)",
+     R"(<t:r a="http://x.y/z#j"/>)", false},
+    {"AtributoFixoCerto",
+     R"(<xs:element name="r"><xs:complexType><xs:attribute name="a" type="xs:anyURI" use="required" fixed="http://x.y/z#k"/></xs:complexType></xs:element>)",
+     R"(<t:r a="http://x.y/z#k"/>)", true},
+    {"AtributoComValorPadrao",
+     R"(<xs:element name="r"><xs:complexType><xs:attribute name="a" type="xs:string" default="x"/></xs:complexType></xs:element>)",
+     R"(<t:r a="y"/>)", false},
+    {"QualquerElemento",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:any processContents="skip"/></xs:sequence></xs:complexType></xs:element>)",
+     "<t:r><t:x/></t:r>", false},
+    {"Base64Certo",
+     R"(<xs:element name="r" type="xs:base64Binary"/>)", "<t:r>QUJDRA==</t:r>", true},
+    {"Base64PreenchimentoErrado",
+     R"(<xs:element name="r" type="xs:base64Binary"/>)", "<t:r>QUJDRB==</t:r>", false},
+    {"Base64ComQuebra",
+     R"(<xs:element name="r" type="xs:base64Binary"/>)", "<t:r>QUJD\nRA==</t:r>", false},
+    {"IdRepetido",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="i" maxOccurs="9"><xs:complexType>
+        <xs:attribute name="Id" type="xs:ID"/></xs:complexType></xs:element></xs:sequence></xs:complexType></xs:element>)",
+     R"(<t:r><t:i Id="a1"/><t:i Id="a1"/></t:r>)", false},
+    {"IdQueNaoENome",
+     R"(<xs:element name="r"><xs:complexType><xs:attribute name="Id" type="xs:ID"/></xs:complexType></xs:element>)",
+     R"(<t:r Id="1a"/>)", false},
+    {"AnoMesCerto",
+     R"(<xs:element name="r"><xs:simpleType><xs:restriction base="xs:gYearMonth"><xs:minInclusive value="2025-01"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>2025-12</t:r>", true},
+    {"AnoMesAntesDoMinimo",
+     R"(<xs:element name="r"><xs:simpleType><xs:restriction base="xs:gYearMonth"><xs:minInclusive value="2025-01"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>2024-12</t:r>", false},
+    {"AnoMesComFuso",
+     R"(<xs:element name="r"><xs:simpleType><xs:restriction base="xs:gYearMonth"><xs:minInclusive value="2025-01"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>2025-02Z</t:r>", false},
+    {"TamanhoEmCaracteres",
+     R"(<xs:element name="r"><xs:simpleType><xs:restriction base="xs:string"><xs:maxLength value="3"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>\xC3\xA7\xC3\xA3o</t:r>", true},
+    {"TamanhoDemais",
+     R"(<xs:element name="r"><xs:simpleType><xs:restriction base="xs:string"><xs:maxLength value="3"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>\xC3\xA7\xC3\xA3os</t:r>", false},
+    {"PadroesDeDuasDerivacoes",
+     R"(<xs:simpleType name="B"><xs:restriction base="xs:string"><xs:pattern value="[0-9]+"/></xs:restriction></xs:simpleType>
+        <xs:element name="r"><xs:simpleType><xs:restriction base="t:B"><xs:pattern value="1.*"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>1x</t:r>", false},
+    {"EnumeracaoDeTokenNaoCoberta",
+     R"(<xs:element name="r"><xs:simpleType><xs:restriction base="xs:token"><xs:enumeration value="a"/></xs:restriction></xs:simpleType></xs:element>)",
+     "<t:r>a</t:r>", false},
+    {"EspacosEntreElementos",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="a" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)",
+     "<t:r>\n  <t:a>x</t:a>\n</t:r>", true},
+    {"TextoEntreElementos",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="a" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)",
+     "<t:r>x<t:a>x</t:a></t:r>", false},
+    {"ElementoSemNamespace",
+     R"(<xs:element name="r"><xs:complexType><xs:sequence><xs:element name="a" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)",
+     R"(<t:r><a xmlns="">x</a></t:r>)", false},
+    {"AtributoDeOutroNamespace",
+     R"(<xs:element name="r" type="xs:string"/>)",
+     R"(<t:r xmlns:x="urn:x" x:a="1">v</t:r>)", false},
+    {"ConteudoMisto",
+     R"(<xs:element name="r"><xs:complexType mixed="true"><xs:sequence><xs:element name="a" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)",
+     "<t:r>x<t:a>x</t:a></t:r>", false},
+};
+
+void PrintTo(const CasoEsquema& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class EsquemaPequeno : public ::testing::TestWithParam<CasoEsquema>
+{
+};
+
+TEST_P(EsquemaPequeno, ProvaSoOQueALibxml2Aceita)
+{
+    const CasoEsquema& c = GetParam();
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("t.xsd"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:t="urn:t" targetNamespace="urn:t" elementFormDefault="qualified">)")
+            + c.esquema + "</xs:schema>");
+    f.close();
+    QByteArray texto(c.documento);
+    texto.insert(texto.indexOf(texto.contains(' ') && texto.indexOf(' ') < texto.indexOf('>') ? ' ' : '>'), " xmlns:t=\"urn:t\"");
+    const TXmlDocumento doc = TXmlDocumento::Carregar(texto);
+    QString mensagem;
+    const bool lib = PelaLibxml2(doc, arquivo, mensagem);
+    const bool rapido = TValidadorArvoreXsd::Valido(doc, arquivo);
+    EXPECT_TRUE(lib || !rapido) << mensagem.toStdString();
+    EXPECT_EQ(rapido, c.provado) << mensagem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Construcoes, EsquemaPequeno, ::testing::ValuesIn(casosEsquema),
+                         [](const ::testing::TestParamInfo<CasoEsquema>& p) { return std::string(p.param.nome); });
 
 // Patterns as the schemas write them, judged by our automaton and by libxml2's own.
 struct CasoExpressao
