@@ -1,5 +1,7 @@
 #include "fiscal/FormulariosFiscal.h"
 
+#include <QPointer>
+
 #include "core/TfrmProvisorio.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCe.h"
@@ -34,6 +36,16 @@ TfrmUniversal* CriarFrmManutencaoNFCePDV(QWidget* AOwner)
         Query* movimento = pdv->Logica().Modulo().QryMovimento.get();
         if (movimento && movimento->isOpen())
             terminal.IDCaixa = movimento->field(QStringLiteral("ID")).asInteger();
+        // The list is owned by the sale screen and closes before it.
+        QPointer<TFrmPDV> tela(pdv);
+        terminal.CupomNaoFiscal = [tela](int AVenda) {
+            if (tela)
+                tela->Logica().CupomNaoFiscal(AVenda);
+        };
+        terminal.NFCePreparaImpressora = [tela] {
+            if (tela)
+                tela->Logica().NFCePreparaImpressora();
+        };
     }
     return CriarFormulario<TFrmManutencaoNFCePDV>(std::move(terminal), AOwner);
 }

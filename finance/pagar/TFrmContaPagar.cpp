@@ -86,24 +86,7 @@ TFrmContaPagar::TFrmContaPagar(QWidget* AOwner) : TfrmUniversal(AOwner)
     meio->addWidget(PageControl1, 1);
     layout->addLayout(meio, 1);
 
-    auto* acoes = new QHBoxLayout();
-    const auto botao = [&](QPushButton*& ACampo, const char* ANome, const QString& ATexto,
-                           void (TFrmContaPagar::*AAcao)()) {
-        ACampo = new QPushButton(ATexto, this);
-        ACampo->setObjectName(QString::fromLatin1(ANome));
-        ACampo->setAutoDefault(false);
-        acoes->addWidget(ACampo);
-        connect(ACampo, &QPushButton::clicked, this, AAcao);
-    };
-    botao(btnIncluir, "btnIncluir", QStringLiteral("Incluir"), &TFrmContaPagar::btnIncluirClick);
-    botao(btnEditar, "btnEditar", QStringLiteral("Editar"), &TFrmContaPagar::btnEditarClick);
-    botao(btnBaixar, "btnBaixar", QStringLiteral("Baixar"), &TFrmContaPagar::btnBaixarClick);
-    botao(btnEstornar, "btnEstornar", QStringLiteral("Estornar"), &TFrmContaPagar::btnEstornarClick);
-    botao(btnVisualizar, "btnVisualizar", QStringLiteral("Visualizar"), &TFrmContaPagar::btnVisualizarClick);
-    acoes->addStretch(1);
-    // Esc is the base window's way out.
-    botao(btnSair, "btnSair", QStringLiteral("Sair | Esc."), &TFrmContaPagar::actSairExecute);
-    layout->addLayout(acoes);
+    layout->addLayout(CriarAcoesTitulos(this));
 
     connect(btnCarteira, &QPushButton::clicked, this, &TFrmContaPagar::btnCarteiraClick);
     connect(btnHistorico, &QPushButton::clicked, this, &TFrmContaPagar::btnHistoricoClick);

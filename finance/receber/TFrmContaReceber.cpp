@@ -97,24 +97,7 @@ TFrmContaReceber::TFrmContaReceber(QWidget* AOwner) : TfrmUniversal(AOwner)
     meio->addWidget(PageControl1, 1);
     layout->addLayout(meio, 1);
 
-    auto* acoes = new QHBoxLayout();
-    const auto botao = [&](QPushButton*& ACampo, const char* ANome, const QString& ATexto,
-                           void (TFrmContaReceber::*AAcao)()) {
-        ACampo = new QPushButton(ATexto, this);
-        ACampo->setObjectName(QString::fromLatin1(ANome));
-        ACampo->setAutoDefault(false);
-        acoes->addWidget(ACampo);
-        connect(ACampo, &QPushButton::clicked, this, AAcao);
-    };
-    botao(btnIncluir, "btnIncluir", QStringLiteral("Incluir"), &TFrmContaReceber::btnIncluirClick);
-    botao(btnEditar, "btnEditar", QStringLiteral("Editar"), &TFrmContaReceber::btnEditarClick);
-    botao(btnBaixar, "btnBaixar", QStringLiteral("Baixar"), &TFrmContaReceber::btnBaixarClick);
-    botao(btnEstornar, "btnEstornar", QStringLiteral("Estornar"), &TFrmContaReceber::btnEstornarClick);
-    botao(btnVisualizar, "btnVisualizar", QStringLiteral("Visualizar"), &TFrmContaReceber::btnVisualizarClick);
-    acoes->addStretch(1);
-    // Esc is the base window's way out.
-    botao(btnSair, "btnSair", QStringLiteral("Sair | Esc."), &TFrmContaReceber::actSairExecute);
-    layout->addLayout(acoes);
+    layout->addLayout(CriarAcoesTitulos(this));
 
     connect(cbClientes, &QComboBox::activated, this, &TFrmContaReceber::ClienteEscolhido);
     connect(EditCodCliente, &QLineEdit::editingFinished, this, &TFrmContaReceber::CodigoDigitado);

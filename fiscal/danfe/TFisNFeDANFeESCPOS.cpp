@@ -54,6 +54,11 @@ void TFisNFeDANFeESCPOS::imprimirUm(const TNFe& NFe, bool cancelada)
             break;
         }
     }
+    if (!Sistema().isEmpty())
+    {
+        p.Alinhamento(EscPos::Alignment::Center);
+        p.AdicionarTextoLiteral(Sistema().left(colunas) + QLatin1Char('\n'));
+    }
     p.Alinhamento(EscPos::Alignment::Left);
     p.AdicionarTexto(QStringLiteral("</corte_total>"));
     p.Imprimir();

@@ -2,9 +2,10 @@
 
 // The DANFCe on the counter's receipt printer: the lines of TLinhasDANFCe (48 columns in the
 // normal font) with their alignment and weight, the QR code centred below the consultation text
-// (the printer's own QR command on models that have one, else a raster picture), then the feed
-// and cut of the printer's settings. The receipt printer is attached, not owned. A receipt
-// printer makes no PDF: the PDF forms raise EFisNFeException.
+// (the printer's own QR command on models that have one, else a raster picture), the system's
+// text centred on the last line when one is set, then the feed and cut of the printer's
+// settings. The receipt printer is attached, not owned. A receipt printer makes no PDF: the PDF
+// forms raise EFisNFeException.
 //
 //     TFisNFeDANFeESCPOS danfce;
 //     danfce.setPosPrinter(&impressora);

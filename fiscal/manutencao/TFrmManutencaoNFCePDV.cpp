@@ -51,6 +51,8 @@ TFrmManutencaoNFCePDV::TFrmManutencaoNFCePDV(TTerminalPDV ATerminal, QWidget* AO
     JvDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     JvDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     JvDBGrid1->verticalHeader()->hide();
+    // Tab leaves the grid for the buttons: the operator reaches every action by keyboard.
+    JvDBGrid1->setTabKeyNavigation(false);
     layout->addWidget(JvDBGrid1, 1);
     auto* botoes = new QHBoxLayout;
     auto botao = [this, botoes](QPushButton*& ACampo, const char* ANome, const QString& ATexto) {
@@ -129,6 +131,8 @@ void TFrmManutencaoNFCePDV::Abrir()
     FIDOperador = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
     FIDTerminal = FTerminal.IDCaixa;
     try {
+        if (FTerminal.NFCePreparaImpressora)
+            FTerminal.NFCePreparaImpressora();
         FQryNFe->setQuery(Sql(FTipoNF));
         FQryNFe->param(QStringLiteral("VAZIO")).setString(QString());
         FQryNFe->param(QStringLiteral("STATUS")).setString(QStringLiteral("ABERTO"));

@@ -25,6 +25,9 @@ struct TTerminalPDV
     int IDCaixa = 0;
     // The sale screen's text receipt of a non-fiscal sale (by CODIGO); none when empty.
     std::function<void(int)> CupomNaoFiscal;
+    // The sale screen's receipt printer set up for the DANFCe, when the list is shown; none when
+    // empty.
+    std::function<void()> NFCePreparaImpressora;
 };
 
 class TFrmManutencaoNFCePDV : public TfrmUniversal

@@ -21,6 +21,7 @@
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRetRecepcao.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/Query.h"
@@ -503,15 +504,67 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
     const QString motivo = nfe.WebServices().Consulta().XMotivo;
     if ((codigo == 100 || codigo == 150) && nfe.NotasFiscais().Items(0).Confirmada()) {
         GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
+        GerarDANFCeRecuperada(AVenda);
         return true;
     }
     // The authority names the key it holds for this number: only the sale's own on-line twin,
     // whose file is beside this one, is taken.
     const QString gemea = ChaveGemea(chave);
-    if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave))
+    if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave)) {
+        GerarDANFCeRecuperada(AVenda);
         return true;
+    }
     TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo);
     return false;
+}
+
+namespace {
+
+// The engine's DANFE of before is put back when the scope ends, also after a failure.
+struct TDevolverDANFE
+{
+    TFisNFe& n;
+    TFisDFeDANFeReport* anterior;
+    ~TDevolverDANFE() { n.setDANFE(anterior); }
+};
+
+} // namespace
+
+void TOperacoesNFCe::GerarDANFCeRecuperada(const TVendaNFCe& AVenda)
+{
+    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT EMISSAO, IBPT_TRIB_FEDERAL, IBPT_TRIB_IMPORTACAO, "
+                                                "IBPT_TRIB_ESTADUAL, IBPT_TRIB_MUNICIPAL FROM VIEW_VENDAS "
+                                                "WHERE CODIGO = :VENDA"));
+    q.param(QStringLiteral("VENDA")).setInteger(AVenda.CODIGO);
+    q.open();
+    if (q.eof())
+        return;
+    TFisNFe& nfe = FDm.FisNFe1();
+    TFisNFeDANFCEFR& danfce = FDm.FisNFeDANFCeFortes1();
+    // This sale's taxes and folder are not left on the printer for the next printout.
+    struct TDevolverOpcoes
+    {
+        TFisNFeDANFCEFR& d;
+        TOpcoesDANFCe opcoes;
+        QString pasta;
+        ~TDevolverOpcoes()
+        {
+            d.Opcoes = opcoes;
+            d.setPathPDF(pasta);
+        }
+    } opcoes{danfce, danfce.Opcoes, danfce.PathPDF()};
+    TDevolverDANFE devolver{nfe, nfe.DANFE()};
+    nfe.setDANFE(&danfce);
+    danfce.Opcoes.ProtocoloNFe = nfe.NotasFiscais().Items(0).NFe().procNFe.nProt;
+    danfce.Opcoes.ImprimirTributos = true;
+    danfce.Opcoes.vTribFed =
+        q.field(QStringLiteral("IBPT_TRIB_FEDERAL")).asCurrency() + q.field(QStringLiteral("IBPT_TRIB_IMPORTACAO")).asCurrency();
+    danfce.Opcoes.vTribEst = q.field(QStringLiteral("IBPT_TRIB_ESTADUAL")).asCurrency();
+    danfce.Opcoes.vTribMun = q.field(QStringLiteral("IBPT_TRIB_MUNICIPAL")).asCurrency();
+    const QString cnpj = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
+    danfce.setPathPDF(
+        nfe.Configuracoes().Arquivos().GetPathNFe(q.field(QStringLiteral("EMISSAO")).asDateTime(), cnpj, QString(), 65));
+    danfce.ImprimirDANFEPDF();
 }
 
 void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
@@ -520,16 +573,21 @@ void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
         return;
     TFisNFe& nfe = FDm.FisNFe1();
     TFisNFeDANFCEFR& danfce = FDm.FisNFeDANFCeFortes1();
-    struct TDevolver
-    {
-        TFisNFe& n;
-        TFisDFeDANFeReport* anterior;
-        ~TDevolver() { n.setDANFE(anterior); }
-    } devolver{nfe, nfe.DANFE()};
+    TDevolverDANFE devolver{nfe, nfe.DANFE()};
     nfe.setDANFE(&danfce);
     nfe.NotasFiscais().Clear();
     nfe.NotasFiscais().LoadFromFile(AVenda.NFE_ARQUIVO.trimmed());
     danfce.Opcoes.ProtocoloNFe = AVenda.NFE_PROTOCOLOUSO;
+    // The receipt reply names the row's receipt and key: the office always, the counter when
+    // the reply has none.
+    TNFeRetRecepcao& retorno = nfe.WebServices().Retorno();
+    if (FLista == TListaNFCe::Escritorio || retorno.Recibo.isEmpty() || retorno.ChaveNFe.isEmpty()) {
+        retorno.Recibo = AVenda.NFE_RECIBO;
+        retorno.ChaveNFe = AVenda.NFE_CHAVEACESSO;
+    }
+    // The office's printout takes the company's logo file when it exists.
+    if (FLista == TListaNFCe::Escritorio)
+        FDm.prcDANFELogo();
     if (ACancelado)
         nfe.NotasFiscais().ImprimirCancelado();
     else

@@ -96,7 +96,7 @@ public:
 
     // "F4 | Recuperar" for one row: the document of its XML file is queried at the authority.
     // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
-    // True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
+    // its DANFCe PDF written with the sale's taxes, True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.
     bool RecuperarNFCe(const TVendaNFCe& AVenda);
 
@@ -120,6 +120,10 @@ private:
     // (100, 150) is saved as nfeProc and written into the row. False when neither is.
     bool Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave);
     void GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
+    // The recovered document (the collection's first) as DANFCe PDF in the engine's folder of
+    // the company's model-65 documents of the sale's date, with the sale's approximate taxes;
+    // the printer's settings and the engine's DANFE are put back afterwards.
+    void GerarDANFCeRecuperada(const TVendaNFCe& AVenda);
     // The shop's side of a cancellation registered by the authority with that answer.
     bool AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo, const QString& AProtocolo);
 

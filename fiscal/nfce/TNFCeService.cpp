@@ -494,6 +494,7 @@ void TNFCeService::ConfigurarImpressora()
     }
     if (FisNFeDANFeESCPOS) {
         FisNFeDANFeESCPOS->setPosPrinter(FFisPosPrinter.get());
+        FisNFeDANFeESCPOS->setSistema(QStringLiteral("Zavo - PDV | NFC-e"));
         FisNFe.setDANFE(FisNFeDANFeESCPOS);
     }
     TFisPosPrinterConfig& c = FFisPosPrinter->Config;

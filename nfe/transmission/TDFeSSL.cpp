@@ -9,6 +9,7 @@
 
 #include "nfe/model/util/AssinaturaXml.h"
 #include "nfe/model/xml/TXmlDocumento.h"
+#include "nfe/model/xml/esquema/TValidadorArvoreXsd.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/TAssinaturaXml.h"
@@ -356,6 +357,12 @@ bool TDFeSSL::Validar(const QString& ConteudoXML, const QString& ArqSchema, QStr
 
 bool TDFeSSL::ValidarDocumento(const TXmlDocumento& Documento, const QString& ArqSchema, QString& MsgErro)
 {
+    // Our compiled form of the schema proves most documents valid at a fraction of libxml2's cost;
+    // whatever it does not show valid gets libxml2's verdict and messages.
+    if (TValidadorXsd::compila(ArqSchema) && TValidadorArvoreXsd::Valido(Documento, ArqSchema)) {
+        MsgErro.clear();
+        return true;
+    }
     return TValidadorXsd::validar([&Documento](_xmlSAXHandler* sax, void* contexto) { Documento.EmitirSax(sax, contexto); },
                                   ArqSchema, MsgErro);
 }

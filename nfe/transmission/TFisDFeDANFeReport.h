@@ -31,6 +31,11 @@ public:
     [[nodiscard]] TFisTipoImpressao TipoDANFE() const { return FTipoDANFE; }
     void setTipoDANFE(TFisTipoImpressao v) { FTipoDANFE = v; }
 
+    // The system's own text, printed at the foot by the printouts that have a place for it (the
+    // receipt printer's DANFCe); none when empty.
+    [[nodiscard]] const QString& Sistema() const { return FSistema; }
+    void setSistema(const QString& v) { FSistema = v; }
+
     // The file of the last PDF printout, full path.
     [[nodiscard]] const QString& ArquivoPDF() const { return FArquivoPDF; }
     void setArquivoPDF(const QString& v) { FArquivoPDF = v; }
@@ -67,6 +72,7 @@ public:
 private:
     TFisNFe* FFisNFe = nullptr;
     TFisTipoImpressao FTipoDANFE = TFisTipoImpressao::tiRetrato;
+    QString FSistema;
     QString FArquivoPDF;
     QString FPathPDF;
     int FIndiceImpressaoIndividual = 0;

@@ -117,6 +117,17 @@ bool TValidadorXsd::validar(const EmissorSax& emitir, const QString& arquivoSche
     });
 }
 
+bool TValidadorXsd::compila(const QString& arquivoSchema)
+{
+    CryptoInit::xml();
+    const QFileInfo info(arquivoSchema);
+    if (arquivoSchema.isEmpty() || !info.isFile())
+        return false;
+    XmlErros erros;
+    QString mensagem;
+    return compilar(info, mensagem) != nullptr;
+}
+
 void TValidadorXsd::limparCache()
 {
     std::lock_guard<std::mutex> guarda(trava);

@@ -27,6 +27,10 @@ public:
     using EmissorSax = std::function<void(_xmlSAXHandler* sax, void* contexto)>;
     [[nodiscard]] static bool validar(const EmissorSax& emitir, const QString& arquivoSchema, QString& mensagem);
 
+    // True when the schema file exists and libxml2 compiles it (the compiled form is kept for
+    // the validations that follow).
+    [[nodiscard]] static bool compila(const QString& arquivoSchema);
+
     // Drops every compiled schema (tests, or after the schema folder changed).
     static void limparCache();
 };

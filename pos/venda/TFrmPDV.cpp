@@ -24,6 +24,7 @@
 #include "platform/money/FailureLog.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/ui/WindowFocus.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/TFrmFechamentoCaixa.h"
 #include "pos/caixa/TFrmMovimentoCaixa.h"
@@ -379,6 +380,23 @@ QPushButton* TFrmPDV::Botao(const QString& ANome, const QString& ATexto, QWidget
     return b;
 }
 
+namespace {
+
+// Marks a key's work as under way for its duration.
+class TEmAcao
+{
+public:
+    explicit TEmAcao(bool& aEmAcao) : FEmAcao(aEmAcao) { FEmAcao = true; }
+    ~TEmAcao() { FEmAcao = false; }
+    TEmAcao(const TEmAcao&) = delete;
+    TEmAcao& operator=(const TEmAcao&) = delete;
+
+private:
+    bool& FEmAcao;
+};
+
+} // namespace
+
 void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySequence& ATecla, void (TFrmPDV::*AAcao)(),
                     QPushButton* ABotao)
 {
@@ -388,8 +406,9 @@ void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySeque
     acao->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(acao);
     connect(acao, &QAction::triggered, this, [this, AAcao] {
-        if (!FLogica)
+        if (!FLogica || FEmAcao)
             return;
+        const TEmAcao emAcao(FEmAcao);
         try {
             (this->*AAcao)();
         } catch (const std::exception& e) {
@@ -397,12 +416,23 @@ void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySeque
         }
         if (FLogica)
             AtualizarTela();
+        RecuperarTeclado();
     });
     if (ABotao)
         connect(ABotao, &QPushButton::clicked, acao, &QAction::trigger);
     // The product field would take Shift and a letter as text: the screen sees those keys first.
     if (ATecla.count() == 1 && ATecla[0].keyboardModifiers() == Qt::ShiftModifier)
         FAtalhosShift.insert(ATecla[0].key(), acao);
+}
+
+void TFrmPDV::RecuperarTeclado()
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!isVisible() || (modal && modal != this))
+        return;
+    WindowFocus::activate(this);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus();
 }
 
 void TFrmPDV::MostrarGrupo(QFrame* AGrupo)
@@ -451,12 +481,15 @@ bool TFrmPDV::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AObjeto != EdtProdutoP || AEvento->type() != QEvent::KeyPress || !FLogica)
         return TfrmUniversal::eventFilter(AObjeto, AEvento);
+    if (FEmAcao)
+        return true;
     const auto* tecla = static_cast<QKeyEvent*>(AEvento);
     TFrmPDVLogica& l = *FLogica;
     if (tecla->modifiers() == Qt::ShiftModifier && FAtalhosShift.contains(tecla->key())) {
         FAtalhosShift.value(tecla->key())->trigger();
         return true;
     }
+    const TEmAcao emAcao(FEmAcao);
     bool tratada = true;
     try {
         switch (tecla->key()) {
@@ -507,6 +540,9 @@ bool TFrmPDV::FormCloseQuery()
 {
     if (!FLogica)
         return true;
+    // Esc or the close box reaching the window itself while a key is at work (F5 concluding).
+    if (FEmAcao)
+        return false;
     try {
         if (!FLogica->SairPDV())
             return false;
@@ -549,7 +585,12 @@ void TFrmPDV::ImportarPedido() { FLogica->ImportarPedido(); }
 void TFrmPDV::CancelarVenda() { FLogica->ConfirmarCancelamento(); }
 void TFrmPDV::IdentificarCliente() { FLogica->IdentificarCliente(); }
 void TFrmPDV::DescontoItem() { FLogica->DescontoItem(); }
-void TFrmPDV::Sair() { close(); }
+void TFrmPDV::Sair()
+{
+    // Leaving is this key's own work: the screen may close.
+    FEmAcao = false;
+    close();
+}
 
 void TFrmPDV::LimparEntrada()
 {

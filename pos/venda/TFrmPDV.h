@@ -37,6 +37,8 @@ public:
     [[nodiscard]] TFrmPDVLogica& Logica() const { return *FLogica; }
     // Shows the logic's state: entry line, lists, boxes, status bar.
     void AtualizarTela();
+    // True while one of the screen's keys is at work; its other keys wait.
+    [[nodiscard]] bool EmAcao() const { return FEmAcao; }
 
     // Header.
     QLabel* lblNomeFantasia = nullptr;
@@ -83,6 +85,9 @@ private:
                QPushButton* ABotao = nullptr);
     QPushButton* Botao(const QString& ANome, const QString& ATexto, QWidget* APai);
     void MostrarGrupo(QFrame* AGrupo);
+    // Takes the keyboard back once a key's windows have closed (the payment screen, a preview):
+    // without a window manager nobody else gives it back, and the next key would go nowhere.
+    void RecuperarTeclado();
     // Each action, then AtualizarTela.
     void NovaVenda();
     void SelecionarVendedor();
@@ -113,6 +118,9 @@ private:
     std::unique_ptr<IServicoNFCe> FNFCeService;
     bool FExibido = false;
     QHash<int, QAction*> FAtalhosShift;
+    // A key's work is under way: the wait boxes let the keyboard through (a second F5, Esc while
+    // the sale is concluded), and the screen's keys wait for that work to end.
+    bool FEmAcao = false;
 };
 
 // The live sale screen, or null (the NFC-e issues reach its logic through it).

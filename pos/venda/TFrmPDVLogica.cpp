@@ -1539,8 +1539,10 @@ void TFrmPDVLogica::AbrirGaveta()
 
 void TFrmPDVLogica::NFCePreparaImpressora()
 {
-    if (TFisDFeDANFeReport* danfce = FModulo->FisNFeDANFeESCPOS1())
+    if (TFisDFeDANFeReport* danfce = FModulo->FisNFeDANFeESCPOS1()) {
+        danfce->setSistema(QStringLiteral("Zavo - PDV | NFC-e"));
         FModulo->FisNFe1().setDANFE(danfce);
+    }
     TFisPosPrinterConfig& c = FModulo->FisPosPrinter1.Config;
     c.Modelo = TUtilitarios::StrToModeloPosPrinter(terminal().MODELOESCPOS);
     c.Porta = terminal().PORTAESCPOS;

@@ -1,8 +1,9 @@
 // A sale rung up through the real start-up on a fresh data root under an X server (xvfb-run, the
 // xcb platform, no window manager), keyboard only: the login, F5 for the sale screen, Shift+A for
 // the shift, F3, "3*" with a barcode, a description search, a scale product weighed again with
-// "/" on the simulated scale, Shift+D, F9 with a CPF, F2, F4, F6 and Esc. Pictures of each step
-// are kept under build/test-output/pdv for a person to look at.
+// "/" on the simulated scale, Shift+D, F9 with a CPF, F2, F4, F6; then a second sale concluded
+// by F5 and F1 in cash (the NFC-e issued by a scripted service, the shop having no certificate),
+// F7 and Esc. Pictures of each step are kept under build/test-output/pdv for a person to look at.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,10 +28,13 @@
 #include "app/TfrmPrincipal.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
+#include "pos/venda/IServicoNFCe.h"
+#include "pos/venda/TFrmPDV.h"
 #include "tests/app/PrimeiroInicioXvfb.h"
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/ServicoNFCeFalso.h"
 #include "tests/support/TempDataRoot.h"
 
 namespace {
@@ -123,6 +128,26 @@ void naTela(RoteiroModal& roteiro, RoteiroModal::Passo passo)
 {
     roteiro.esperar(QStringLiteral("FrmPDV"), [passo = std::move(passo)](QWidget* pdv) {
         QTimer::singleShot(0, pdv, [passo, pdv] { passo(pdv); });
+    });
+}
+
+// The step once the screen's key has finished its work: its wait boxes let the script's timer run
+// meanwhile, and the screen's keys wait for that work to end.
+void naTelaLivre(RoteiroModal& roteiro, RoteiroModal::Passo passo)
+{
+    roteiro.esperar(QStringLiteral("FrmPDV"), [passo = std::move(passo)](QWidget* pdv) {
+        auto* tela = qobject_cast<TFrmPDV*>(pdv);
+        ASSERT_NE(tela, nullptr);
+        auto* espera = new QTimer(pdv);
+        espera->setInterval(10);
+        QObject::connect(espera, &QTimer::timeout, pdv, [espera, tela, passo] {
+            if (tela->EmAcao())
+                return;
+            espera->deleteLater();
+            espera->stop();
+            passo(tela);
+        });
+        espera->start();
     });
 }
 
@@ -263,11 +288,56 @@ TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
         FotografarJanela(janela, kPasta, QStringLiteral("venda-10-cancelar.png"));
         Depois(Qt::Key_Return);
     });
-    // Esc leaves the screen.
+    // Nothing left of the cancelled sale; F3 again, the warning again.
     naTela(roteiro, [](QWidget*) {
         EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS), (SELECT SUM(IIF(TIPO_MOVIMENTO = 'S', "
                                        "QUANTIDADE, -QUANTIDADE)) FROM MOV_ESTOQUE) FROM RDB$DATABASE")),
                   QStringLiteral("0|0"));
+        Depois(Qt::Key_F3);
+    });
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Depois(Qt::Key_Return); });
+    // Two beers, F5: the NFC-e number, the payment screen; F1 20,00 in cash.
+    naTela(roteiro, [](QWidget*) {
+        Digitar(QStringLiteral("2"));
+        Pressionar(Qt::Key_Asterisk);
+        Digitar(QStringLiteral("7891000100103"));
+        Pressionar(Qt::Key_Return);
+        Depois(Qt::Key_F5);
+    });
+    roteiro.esperar(QStringLiteral("FrmPgtoPDV"), [](QWidget*) { Depois(Qt::Key_F1); });
+    roteiro.esperar(QStringLiteral("FrmRecebimento"), [](QWidget*) {
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("EditValor"));
+        Digitar(QStringLiteral("20"));
+        Pressionar(Qt::Key_Return);
+    });
+    // F5 on the payment screen: the NFC-e issued (by the stand-in for the authority), the sale
+    // concluded, the screen empty again.
+    roteiro.esperar(QStringLiteral("FrmPgtoPDV"), [](QWidget* janela) {
+        EXPECT_EQ(filho<QLabel>(janela, "lblTroco")->text(), QStringLiteral("R$ 10,02"));
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-11-pagamento.png"));
+        Pressionar(Qt::Key_F5);
+    });
+    // F7: the register's summary counts the sale.
+    naTelaLivre(roteiro, [](QWidget* pdv) {
+        EXPECT_EQ(filho<QLabel>(pdv, "lblTotal")->text(), QStringLiteral("0,00"));
+        FotografarJanela(pdv, kPasta, QStringLiteral("venda-12-concluida.png"));
+        Depois(Qt::Key_F7);
+    });
+    roteiro.esperar(QStringLiteral("FrmPDVPrint"), [](QWidget* janela) {
+        const QString texto = filho<QTextEdit>(janela, "RichEditPreview")->toPlainText();
+        EXPECT_TRUE(texto.contains(QStringLiteral("=Venda Bruta                                             9,98")))
+            << texto.toStdString();
+        FotografarJanela(janela, kPasta, QStringLiteral("venda-13-resumo-caixa.png"));
+        Depois(Qt::Key_Escape);
+    });
+    // Esc leaves the screen.
+    naTela(roteiro, [](QWidget*) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, TOTAL_NF, VALORDINHEIRO, TROCO "
+                                       "FROM VENDAS")),
+                  QStringLiteral("TRANSMITIDO|SIM|1|9,98|9,98|10,02"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT M.ESPECIE, M.VLR_CREDITO, C.STATUS FROM CAIXA_MOVIMENTO M JOIN CAIXA C "
+                                       "ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA IS NOT NULL")),
+                  QStringLiteral("DINHEIRO|9,98|ABERTO"));
         Depois(Qt::Key_Escape);
     });
     // The exit question of the main window, answered "Sim".
@@ -279,6 +349,10 @@ TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &principal; }, 20000));
         prepararLoja();
+        // The shop has no certificate: a scripted service stands in for the authority.
+        ServicosPDV::DefinirFabricaServicoNFCe([](TModuloPDV&, const ServicosPDV::TTelaVenda&) {
+            return std::unique_ptr<IServicoNFCe>(std::make_unique<ServicoNFCeFalso>(*dmConexao));
+        });
         // F5 on the main window: the sale screen, modal, driven by the steps above.
         Pressionar(Qt::Key_F5);
         turnos = valor(QStringLiteral("SELECT COUNT(*), MIN(STATUS) FROM CAIXA"));

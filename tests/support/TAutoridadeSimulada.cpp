@@ -99,13 +99,17 @@ void TAutoridadeSimulada::roteirizarProximos(int cStat, int documentos, const QS
 
 void TAutoridadeSimulada::queda(TQueda modo, int pedidos, int atrasoMs)
 {
+    bool servidor = false;
     {
         std::lock_guard<std::mutex> g(FTrava);
         FQueda = modo == TQueda::ConexaoRecusada ? TQueda::Nenhuma : modo;
         FQuedaRestante = pedidos;
         FAtrasoMs = atrasoMs;
+        servidor = FRecusando || modo == TQueda::ConexaoRecusada;
+        FRecusando = modo == TQueda::ConexaoRecusada;
     }
-    FSefaz.servidor().setRefuseConnections(modo == TQueda::ConexaoRecusada ? pedidos : 0);
+    if (servidor)
+        FSefaz.servidor().setRefuseConnections(modo == TQueda::ConexaoRecusada ? pedidos : 0);
 }
 
 void TAutoridadeSimulada::aoAutorizar(std::function<void(bool processado)> gancho)

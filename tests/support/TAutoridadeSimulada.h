@@ -92,7 +92,9 @@ public:
     // The next `documentos` documents get cStat, whatever their number.
     void roteirizarProximos(int cStat, int documentos = 1, const QString& xMotivo = {});
     // Outage for the next `pedidos` requests (every one while negative); Atraso holds each answer
-    // atrasoMs milliseconds (above the engine's time-out).
+    // atrasoMs milliseconds (above the engine's time-out). The aoAutorizar hook may switch to
+    // any mode but ConexaoRecusada (the server's requests are answered one at a time, under the
+    // server's lock, which refusing connections takes).
     void queda(TQueda modo, int pedidos = -1, int atrasoMs = 3000);
     void restabelecer();
     // Runs on the server's thread for each authorisation request: with false once it has been
@@ -159,6 +161,7 @@ private:
     std::map<int, TRoteiro> FRoteiroNumero;
     QList<TRoteiro> FRoteiroProximos;
     TQueda FQueda = TQueda::Nenhuma;
+    bool FRecusando = false;
     int FQuedaRestante = 0;
     int FAtrasoMs = 3000;
     qint64 FPrazoCancelamento = 24 * 3600;

@@ -39,6 +39,8 @@ TEST(DANFCeESCPOS, TheReceiptReadsBackAsTheLayout)
         TFisNFeDANFeESCPOS danfce;
         danfce.setPosPrinter(&impressora);
         danfce.QRCodeComoImagem = imagem;
+        // The system's line at the foot, when it has one.
+        danfce.setSistema(imagem ? QString() : QStringLiteral("Zavo - PDV | NFC-e"));
         danfce.ImprimirDANFE(&nfe);
         const QByteArray bytes = simulada.waitForJob();
         ASSERT_FALSE(bytes.isEmpty());
@@ -55,6 +57,8 @@ TEST(DANFCeESCPOS, TheReceiptReadsBackAsTheLayout)
                 esperadas << QString(linha.Texto).replace(QChar(0x2603), QLatin1Char('?'));
             else if (linha.tipo == TLinhaDANFCe::Tipo::Separador)
                 esperadas << QString(48, QLatin1Char('-'));
+        if (!imagem)
+            esperadas << QStringLiteral("Zavo - PDV | NFC-e");
         EXPECT_EQ(decoder.lines(), esperadas);
 
         const QStringList traco = decoder.trace();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,17 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/autorizacao/TNFeRetRecepcao.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
+#include "platform/money/TDateTime.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/LocalSmtpServer.h"
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TAutoridadeSimulada.h"
@@ -66,6 +70,25 @@ protected:
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
         return v;
     }
+    // The shop's mail server is `correio` and the accountant gets the XML of every document.
+    void correioDoContador(LocalSmtpServer& correio)
+    {
+        correio.setCredentials("nfe@loja.com.br", "segredo");
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
+                                "EMAIL_USUARIO = 'nfe@loja.com.br', EMAIL_SENHA = 'segredo', EMAIL_SSLTSL = 'SIM', "
+                                "EMAIL_ENVIA_XML = 'SIM', EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br' "
+                                "WHERE EMPRESA = 1"),
+                 {{"P", static_cast<int>(correio.port())}});
+        empresa.DefinirEmpresaAtiva(1);
+        modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    }
+    // The accountant got one e-mail more (of `antes`), carrying the key.
+    static void paraOContador(const LocalSmtpServer& correio, qsizetype antes, const QString& chave)
+    {
+        ASSERT_EQ(correio.messages().size(), antes + 1);
+        EXPECT_EQ(correio.messages().last().rcptTo, QList<QByteArray>{"contador@escritorio.com.br"});
+        EXPECT_TRUE(correio.messages().last().data.contains(chave.toUtf8()));
+    }
     QString estado(int v)
     {
         return QStringLiteral("%1 mov, %2 rec, %3")
@@ -97,7 +120,15 @@ protected:
 TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
-    montarLoja({{"PLA_CONTAS_VENDACANCELADA", 9}});
+    // The company's logo, which the office's reprint gives the DANFCe printer.
+    const QString logo = QDir(raiz.path()).filePath(QStringLiteral("logo.png"));
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    ASSERT_TRUE(imagem.save(logo));
+    montarLoja({{"PLA_CONTAS_VENDACANCELADA", 9}, {"NFE_IMG_LOGO", logo}});
+    // The accountant's copy of a cancelled document goes by the shop's mail server.
+    LocalSmtpServer correio(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
+    correioDoContador(correio);
     TAmbienteDocumentosNFeTeste documentos;
     TAutoridadeSimulada autoridade(sefaz());
     modulo().SetCertificados();
@@ -157,6 +188,9 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_EQ(textos().last(), QStringLiteral("Venda cancelada com sucesso."));
     EXPECT_EQ(situacoes.size(), 1);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT ID_PLANO_CONTAS FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), 9);
+    // One e-mail, to the accountant, after the cancellation was written; none for the rejection
+    // or the failed writes before it.
+    paraOContador(correio, 0, TVendaNFCe::Ler(v)->NFE_CHAVEACESSO);
 
     // The reprint of the cancelled document shows the cancelled layout; the engine's DANFE of
     // before is back afterwards, also after a print that failed.
@@ -170,6 +204,8 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
         EXPECT_TRUE(previa.shown()[0].text().contains(QStringLiteral("CANCELADA")));
         EXPECT_FALSE(previa.shown()[1].text().contains(QStringLiteral("CANCELADA")));
         EXPECT_EQ(modulo().FisNFe1().DANFE(), antes);
+        EXPECT_EQ(modulo().FisNFeDANFCeFortes1().Logo, logo);
+        EXPECT_EQ(modulo().FisNFe1().WebServices().Retorno().ChaveNFe, TVendaNFCe::Ler(v)->NFE_CHAVEACESSO);
         const QString quebrado = QDir(raiz.path()).filePath(QStringLiteral("quebrado-nfe.xml"));
         QFile f(quebrado);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -347,6 +383,8 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
     montarLoja();
+    LocalSmtpServer correio(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
+    correioDoContador(correio);
     TAmbienteDocumentosNFeTeste documentos;
     TAutoridadeSimulada autoridade(sefaz());
     modulo().SetCertificados();
@@ -366,14 +404,21 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     nota.NFe().infNFe.ID.clear();
     nfe.NotasFiscais().Assinar();
     const QString chave = nota.NumID();
+    const QString qrCode = nota.NFe().infNFeSupl.qrCode;
     const QString arquivo = QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"));
     ASSERT_TRUE(nota.GravarXML(QFileInfo(arquivo).fileName(), raiz.path()));
     nfe.NotasFiscais().Clear();
     const int v = inserirVenda();
     executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 51, "
                             "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
-                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
+                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C, "
+                            "EMISSAO = DATE '2025-07-30' WHERE CODIGO = :V"),
              {{"A", arquivo}, {"C", chave}, {"V", v}});
+    // The approximate taxes the recovered DANFCe prints: federal of a national and of an
+    // imported item, state, municipal.
+    inserirItem(v, 1, produtos().first(), {{"IN_VL_FEDERAL", moeda("1.20")}, {"IN_VL_ESTADUAL", moeda("2.34")},
+                                          {"IN_VL_MUNICIPAL", moeda("0.50")}, {"IDCSTORIGEM", 0}});
+    inserirItem(v, 2, produtos().first(), {{"IN_VL_FEDERAL", moeda("0.03")}, {"IDCSTORIGEM", 1}});
     auto linha = [this, v] {
         return valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
                                     "COALESCE(NFE_VALIDADO, '') || '/' || TRIM(NFE_SITUACAOCODIGO) FROM VENDAS "
@@ -398,6 +443,7 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     internet(sefaz().port());
     EXPECT_TRUE(op.Reenviar(*TVendaNFCe::Ler(v)));
     EXPECT_EQ(linha(), QStringLiteral("TRANSMITIDO/SIM/SIM/150"));
+    paraOContador(correio, 0, chave);
     const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade.documento(chave);
     ASSERT_TRUE(doc);
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
@@ -410,9 +456,36 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     // Recovered from the office: the authority's 150 written again, from the saved nfeProc.
     executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '0', NFE_PROTOCOLOUSO = NULL WHERE CODIGO = :V"),
              {{"V", v}});
+    TFisNFeDANFCEFR& danfce = modulo().FisNFeDANFCeFortes1();
+    TFisDFeDANFeReport* danfeAntes = nfe.DANFE();
     EXPECT_TRUE(op.RecuperarNFCe(*TVendaNFCe::Ler(v)));
     EXPECT_EQ(linha(), QStringLiteral("TRANSMITIDO/SIM/SIM/150"));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
+    // Its DANFCe in PDF, in the engine's folder of the company's NFC-e of the sale's date: the
+    // protocol and the sale's taxes in its text, the document's qrCode in its QR code. The
+    // printer's settings and the engine's DANFE are as they were.
+    const QString pdf = danfce.ArquivoPDF();
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(),
+              QFileInfo(nfe.Configuracoes().Arquivos().GetPathNFe(TDateTime::fromDate(QDate(2025, 7, 30)),
+                                                                 QString::fromLatin1(TestPki::CNPJ), QString(), 65))
+                  .absoluteFilePath());
+    ASSERT_TRUE(QFileInfo(pdf).isFile()) << pdf.toStdString();
+    const ToolResult texto = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.ok()) << texto.errors.constData();
+    const QString lido = QString::fromUtf8(texto.output).simplified();
+    EXPECT_TRUE(lido.contains(doc->nProt)) << lido.toStdString();
+    EXPECT_TRUE(lido.contains(QStringLiteral("Federal R$ 1,23 Estadual R$ 2,34 Municipal R$ 0,50"))) << lido.toStdString();
+    const QString png = QDir(raiz.path()).filePath(QStringLiteral("danfce"));
+    const ToolResult raster = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+                                                                   QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                                                   pdf, png});
+    ASSERT_TRUE(raster.ok()) << raster.errors.constData();
+    const ToolResult qr =
+        runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
+    ASSERT_TRUE(qr.ok()) << qr.errors.constData();
+    EXPECT_EQ(QString::fromUtf8(qr.output.trimmed()), qrCode);
+    EXPECT_FALSE(danfce.Opcoes.ImprimirTributos);
+    EXPECT_EQ(nfe.DANFE(), danfeAntes);
 
     // Sent already: refused before the authority.
     EXPECT_FALSE(op.Reenviar(*TVendaNFCe::Ler(v)));

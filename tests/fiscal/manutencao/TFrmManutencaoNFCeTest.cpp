@@ -15,12 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/IVisualizadorRecibo.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "fiscal/FormulariosFiscal.h"
 #include "fiscal/manutencao/TDialogosNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCePDV.h"
+#include "nfe/transmission/TFisNFe.h"
 #include "platform/db/QueryModel.h"
+#include "pos/TModuloPDV.h"
+#include "pos/venda/TFrmPDV.h"
+#include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TLojaFiscalTeste.h"
 
@@ -146,6 +152,62 @@ TEST_F(JanelasNFCe, CounterListShowsThisOperatorsSalesOfTheOpenRegister)
     EXPECT_EQ(naoFiscal.NFe().headerData(naoFiscal.NFe().columnIndex(QStringLiteral("CODIGO")), Qt::Horizontal),
               QStringLiteral("Venda"));
     EXPECT_TRUE(naoFiscal.JvDBGrid1->isColumnHidden(naoFiscal.NFe().columnIndex(QStringLiteral("NFE_CHAVEACESSO"))));
+}
+
+// The counter's list opened by the sale screen of a non-fiscal terminal: the receipt printer is
+// set up for the DANFCe when the list opens, and "Reimprimir Venda..." shows the sale screen's
+// own text receipt of the chosen sale and writes nothing.
+TEST_F(JanelasNFCe, CounterReprintsThroughTheSaleScreenAndWritesNothing)
+{
+    struct : IVisualizadorRecibo
+    {
+        void Visualizar(const QStringList& aTexto, TFisPosPrinterModelo, const QString&) override { textos << aTexto; }
+        QList<QStringList> textos;
+    } preview;
+    montarLoja();
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                            "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL' WHERE EMPRESA = 1"));
+    SessaoEmpresa->RecarregarTerminais();
+    SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("100"), 0, "30");
+    inserirItem(pdv, 1, produtos().first(), {{"QUANTIDADE", moeda("3")}});
+    DefinirVisualizadorRecibo(&preview);
+    struct TRemover
+    {
+        ~TRemover() { DefinirVisualizadorRecibo(nullptr); }
+    } remover;
+
+    TFrmPDV telaVenda(dm);
+    telaVenda.setAttribute(Qt::WA_DeleteOnClose, false);
+    telaVenda.FormCreate();
+    telaVenda.Logica().AoExibir();
+    TModuloPDV& modulo = telaVenda.Logica().Modulo();
+    modulo.FisNFe1().setDANFE(nullptr);
+    std::unique_ptr<TfrmUniversal> janela(CriarFrmManutencaoNFCePDV(&telaVenda));
+    auto* lista = dynamic_cast<TFrmManutencaoNFCePDV*>(janela.get());
+    ASSERT_TRUE(lista);
+    lista->Abrir();
+    EXPECT_EQ(modulo.FisNFe1().DANFE(), modulo.FisNFeDANFeESCPOS1());
+    ASSERT_EQ(lista->NFe().rowCount(), 1);
+    lista->JvDBGrid1->setCurrentIndex(lista->NFe().index(0, 0));
+
+    // Everything a receipt could have written: the sale, its items, stock, receivables, cash.
+    auto estado = [this, pdv] {
+        return valor(QStringLiteral("SELECT V.STATUS || '/' || V.OPERACAO || '/' || COALESCE(V.NFE_SITUACAOSEFAZ, '') || "
+                                    "'/' || COALESCE(CAST(V.DATA_ATUALIZACAO AS VARCHAR(30)), '') || '/' || "
+                                    "(SELECT COUNT(*) FROM VENDAS) || '/' || (SELECT COUNT(*) FROM VENDAS_ITENS) || '/' || "
+                                    "(SELECT COUNT(*) FROM MOV_ESTOQUE) || '/' || (SELECT COUNT(*) FROM FIN_CTARECEBER) "
+                                    "|| '/' || (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) FROM VENDAS V WHERE V.CODIGO = :V"),
+                     {{"V", pdv}});
+    };
+    const QString antes = estado();
+    QTest::mouseClick(lista->btnReimprimir, Qt::LeftButton);
+    ASSERT_EQ(preview.textos.size(), 1) << ultimaMensagem().toStdString();
+    EXPECT_TRUE(preview.textos.first().contains(QStringLiteral("COMPROVANTE DE VENDA: %1").arg(pdv, 6, 10, QLatin1Char('0'))))
+        << preview.textos.first().join(u'\n').toStdString();
+    EXPECT_EQ(estado(), antes);
 }
 
 TEST_F(JanelasNFCe, CancellationJustificationOfFifteenCharacters)

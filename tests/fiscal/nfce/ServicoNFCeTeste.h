@@ -2,7 +2,10 @@
 
 // The counter's NFC-e service on the fiscal test shop: the point-of-sale module with its engine
 // set up as the sale screen leaves it, the simulated authority over TLS, the sale-screen
-// stand-in, and concluded sales with their number taken as the screen takes it.
+// stand-in, and concluded sales with their number taken as the screen takes it. The terminal's
+// internet check asks a listener of its own that always answers, never the authority: a refused
+// connection scripted at the authority must not also decide, by who runs first, that the
+// terminal is off-line.
 
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include "pos/TModuloPDV.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/LocalTcpServer.h"
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TelaVendaTeste.h"
 #include "tests/support/TestPki.h"
@@ -36,9 +40,11 @@ public:
         tela = std::make_unique<TTelaVendaTeste>(*pdv, QStringLiteral("CAIXA-01"));
         simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
                            {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
-        TTelaVendaTeste::ApontarInternet(sefaz().port());
+        apontarInternet();
     }
     using VendasFiscaisTeste::sefaz;
+    // The terminal's internet check answered (on-line).
+    void apontarInternet() const { TTelaVendaTeste::ApontarInternet(internet.port()); }
     void pararImpressora()
     {
         terminalDanfe("PDV");
@@ -50,6 +56,14 @@ public:
                  {{"T", QString::fromLatin1(tipo)}});
         SessaoEmpresa->DefinirEmpresaAtiva(1);
         SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    }
+    // Another terminal of company 1 printing on the same receipt printer.
+    void terminal(const QString& nome)
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, "
+                                "NFCE_DANFE) SELECT EMPRESA, :N, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, NFCE_DANFE "
+                                "FROM CONFIG_TERMINAIS WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
+                 {{"N", nome}});
     }
     // A concluded sale of the terminal (the earlier ones closed) with its NFC-e number taken as
     // the sale screen takes it; open in the module.
@@ -118,6 +132,8 @@ public:
     }
 
     std::unique_ptr<TAutoridadeSimulada> autoridade;
+    // The terminal's internet check: accepts each probe and closes it.
+    LocalTcpServer internet {[](int) {}};
     std::unique_ptr<TModuloPDV> pdv;
     std::unique_ptr<TTelaVendaTeste> tela;
     int simples = 0;

@@ -45,18 +45,10 @@ protected:
         simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
                            {QStringLiteral("ID_CST_COFINS"), 49}});
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'PDV' WHERE EMPRESA = 1"));
-        TTelaVendaTeste::ApontarInternet(sefaz().port());
+        apontarInternet();
         banco = levarAoServidor(arquivo);
         ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
         leitor = std::make_unique<TFisNFe>();
-    }
-    // Another terminal of company 1 printing on the same receipt printer.
-    void terminal(const QString& nome)
-    {
-        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, "
-                                "NFCE_DANFE) SELECT EMPRESA, :N, IP, EH_CAIXA, IMPRIME, MODELOESCPOS, PORTAESCPOS, NFCE_DANFE "
-                                "FROM CONFIG_TERMINAIS WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"),
-                 {{"N", nome}});
     }
     int venda(const QString& terminal = QStringLiteral("CAIXA-01")) { return vendaAberta(terminal); }
     QStringList argumentos(const QString& vendas, const QString& terminal = QStringLiteral("CAIXA-01")) const

@@ -136,7 +136,7 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
         EXPECT_EQ(s->NFCeEnviar(info(v)), caso.resultado);
         Checkpoint::setHandler({});
         autoridade->restabelecer();
-        TTelaVendaTeste::ApontarInternet(sefaz().port());
+        apontarInternet();
         pdv->FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caPem());
 
         EXPECT_EQ(coluna(v, "STATUS"), QString::fromLatin1(caso.status));

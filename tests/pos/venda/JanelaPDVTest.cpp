@@ -342,4 +342,46 @@ TEST_F(JanelaPDV, F5ConcludesTheSaleThroughThePaymentScreen)
     pdv.close();
 }
 
+// Keys that reach the screen while F5 is at work (its wait boxes let the keyboard through) are
+// ignored: a second F5 takes no second payment, Esc does not leave, Enter adds no item. The sale
+// is concluded once.
+TEST_F(JanelaPDV, KeysWhileF5WorksAreIgnored)
+{
+    TFrmPDV pdv(dm);
+    pdv.setAttribute(Qt::WA_DeleteOnClose, false);
+    pdv.FormCreate();
+    pdv.show();
+    auto* campo = filho<QLineEdit>(&pdv, "EdtProdutoP");
+    TFrmPDVLogica& l = pdv.Logica();
+    teclar(campo, Qt::Key_F3);
+    QTest::keyClicks(campo, QStringLiteral("A1"));
+    teclar(campo, Qt::Key_Return);
+    const int venda = l.VendaID();
+    ASSERT_GT(venda, 0);
+    int telas = 0;
+    l.Dialogos.Pagamento = [&](int) -> std::optional<TFrmPDVLogica::TPagamento> {
+        ++telas;
+        EXPECT_TRUE(pdv.EmAcao());
+        for (const Qt::Key tecla : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F3, Qt::Key_Escape}) {
+            teclar(campo, tecla);
+            teclar(&pdv, tecla);
+        }
+        QTest::keyClicks(campo, QStringLiteral("A1"));
+        teclar(campo, Qt::Key_Return);
+        TFrmPDVLogica::TPagamento p;
+        p.Recebido = p.Dinheiro = Currency::fromText(QStringLiteral("10"));
+        return p;
+    };
+    teclar(campo, Qt::Key_F5);
+    EXPECT_FALSE(pdv.EmAcao());
+    EXPECT_EQ(telas, 1);
+    EXPECT_TRUE(pdv.isVisible());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, STATUS, TOTAL_NF, (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE "
+                                    "I.CODIGO = V.CODIGO) FROM VENDAS V")),
+              QStringList{QStringLiteral("%1|FATURADO|10|1").arg(venda)});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", venda}}),
+              QStringList{QStringLiteral("DINHEIRO|10")});
+    pdv.close();
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
+#include "nfe/transmission/TFisNFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
@@ -25,6 +26,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RecordingDanfe.h"
 #include "tests/support/ServicoNFCeFalso.h"
 
 namespace {
@@ -992,6 +994,14 @@ TEST_F(PDVConclusao, ACancelledSalesNumberIsLogged)
 TEST_F(PDVConclusao, TheDrawerAndTheReceiptPrinter)
 {
     QTemporaryDir pasta;
+    // A screen whose module has a receipt printer's DANFCe, as the program installs one (a recorder).
+    TModuloPDV::DefinirFabricaDANFCe([&pasta](TTipoDANFCe tipo, TModuloPDV& m) -> TFisDFeDANFeReport* {
+        return tipo == TTipoDANFCe::EscPos ? new RecordingDanfe(pasta.path(), &m) : nullptr;
+    });
+    logica.reset();
+    logica = std::make_unique<TFrmPDVLogica>(dm);
+    TModuloPDV::DefinirFabricaDANFCe({});
+    logica->AoExibir();
     const QString porta = pasta.filePath(QStringLiteral("impressora"));
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P, MODELOESCPOS = 'ppEscPosEpson', "
                             "ABRIRGAVETA = 'SIM'"),
@@ -1025,6 +1035,11 @@ TEST_F(PDVConclusao, TheDrawerAndTheReceiptPrinter)
                   .arg(c.Corte)
                   .arg(c.IgnorarTags || c.VerificarImpressora),
               QStringLiteral("48|0|0|7|10000|1|1|0"));
+    // The engine prints through the receipt printer's DANFCe, which carries the system's text.
+    TFisDFeDANFeReport* danfce = logica->Modulo().FisNFeDANFeESCPOS1();
+    ASSERT_NE(danfce, nullptr);
+    EXPECT_EQ(logica->Modulo().FisNFe1().DANFE(), danfce);
+    EXPECT_EQ(danfce->Sistema(), QStringLiteral("Zavo - PDV | NFC-e"));
 }
 
 } // namespace

@@ -28,8 +28,10 @@
 
 #include "nfe/model/TNFe.h"
 #include "nfe/model/xml/TNFeXmlWriter.h"
+#include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/transmission/TDFeSSL.h"
 #include "platform/crypto/TCertificadoA1.h"
+#include "platform/crypto/TValidadorXsd.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/TestPki.h"
@@ -114,9 +116,16 @@ struct TDocumento
     TNFeXmlWriter writer {nfe};
     QString texto;   // the writer's text, unsigned
     QString assinado;
+    TXmlDocumento arvoreAssinada; // the signed text read back, for the schema check alone
 
     TDocumento(const char* n, void (*preencher)(TNFe&)) : nome(n) { preencher(nfe); }
 };
+
+bool ValidarPelaLibxml2(const TXmlDocumento& documento, const QString& esquema, QString& mensagem)
+{
+    return TValidadorXsd::validar([&documento](_xmlSAXHandler* sax, void* contexto) { documento.EmitirSax(sax, contexto); },
+                                  esquema, mensagem);
+}
 
 struct TFigura
 {
@@ -163,6 +172,7 @@ int main(int argc, char** argv)
         QString mensagem;
         if (!ssl.Validar(d->assinado, esquema, mensagem))
             falhar(QString::fromLatin1(d->nome) + QStringLiteral(" inválido no esquema: ") + mensagem);
+        d->arvoreAssinada = TXmlDocumento::Carregar(d->assinado.toUtf8());
         QString erro;
         if (!ssl.VerificarAssinatura(d->assinado, erro, QStringLiteral("infNFe")))
             falhar(QString::fromLatin1(d->nome) + QStringLiteral(": assinatura não confere: ") + erro);
@@ -195,6 +205,18 @@ int main(int argc, char** argv)
                                if (!ssl.Validar(assinado, esquema, erroEsquema))
                                    falhar(erroEsquema);
                            }});
+        // The schema check of a tree by libxml2's validator alone (what ValidarDocumento did before
+        // our compiled schema proved documents valid) and by ValidarDocumento.
+        figuras.push_back({d->nome, "schema (tree, libxml2)", [d, esquema] {
+                               QString erroEsquema;
+                               if (!ValidarPelaLibxml2(d->arvoreAssinada, esquema, erroEsquema))
+                                   falhar(erroEsquema);
+                           }});
+        figuras.push_back({d->nome, "schema (tree)", [d, &ssl, esquema] {
+                               QString erroEsquema;
+                               if (!ssl.ValidarDocumento(d->arvoreAssinada, esquema, erroEsquema))
+                                   falhar(erroEsquema);
+                           }});
         figuras.push_back({d->nome, "build+write+sign", [d, &ssl] {
                                d->writer.GerarXml();
                                if (ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
@@ -206,6 +228,14 @@ int main(int argc, char** argv)
                                    falhar(QStringLiteral("assinatura vazia"));
                                QString erroEsquema;
                                if (!ssl.ValidarDocumento(d->writer.Document(), esquema, erroEsquema))
+                                   falhar(erroEsquema);
+                           }});
+        figuras.push_back({d->nome, "build+write+sign+schema (libxml2)", [d, &ssl, esquema] {
+                               d->writer.GerarXml();
+                               if (ssl.AssinarDocumento(d->writer.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe")).isEmpty())
+                                   falhar(QStringLiteral("assinatura vazia"));
+                               QString erroEsquema;
+                               if (!ValidarPelaLibxml2(d->writer.Document(), esquema, erroEsquema))
                                    falhar(erroEsquema);
                            }});
     }
@@ -241,10 +271,10 @@ int main(int argc, char** argv)
     std::printf("One thread, median of %d rounds of %.2f s per figure (after a warm-up round).\n", rodadas, segundos);
     std::printf("RSA-2048 signatures/s (OpenSSL EVP, PKCS#1 v1.5, SHA-1): %.0f (%.3f ms each)\n\n", rsaMediana,
                 1000.0 / rsaMediana);
-    std::printf("%-14s %-26s %12s %10s %8s\n", "document", "path", "documents/s", "ms/doc", "ratio");
+    std::printf("%-14s %-34s %12s %10s %8s\n", "document", "path", "documents/s", "ms/doc", "ratio");
     for (const TFigura& f : figuras) {
         const double m = Mediana(f.taxas);
-        std::printf("%-14s %-26s %12.0f %10.3f %8.3f\n", f.documento, f.caminho, m, 1000.0 / m, m / rsaMediana);
+        std::printf("%-14s %-34s %12.0f %10.3f %8.3f\n", f.documento, f.caminho, m, 1000.0 / m, m / rsaMediana);
     }
     std::printf("\nratio = documents/s divided by the RSA-2048 signatures/s of this run (1.0: one document per signature time).\n");
     return 0;

@@ -1,0 +1,64 @@
+#pragma once
+
+// What the tests of the real start-up under an X server share around IniciarSistema:
+//
+// - TVigiaXvfb, a guard, never a time a test relies on: a window the script never sees would
+//   leave the program waiting, holding the embedded engine's lock that other test programs wait
+//   for; after the limit the test program ends with a line on standard error.
+// - IniciarZavo: the real start-up as the program's main runs it.
+//
+//     TVigiaXvfb vigia("MeuTesteXvfb");
+//     EXPECT_EQ(IniciarZavo(opcoes), 0);
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/IniciarSistema.h"
+
+class TVigiaXvfb
+{
+public:
+    explicit TVigiaXvfb(std::string nome, std::chrono::minutes limite = std::chrono::minutes(4))
+        : FNome(std::move(nome))
+    {
+        FVigia = std::thread([this, limite] {
+            std::unique_lock<std::mutex> trava(FGuarda);
+            if (!FTerminou.wait_for(trava, limite, [this] { return FFim; })) {
+                std::fprintf(stderr, "%s: no progress in %d minutes; a window was left waiting\n", FNome.c_str(),
+                             static_cast<int>(limite.count()));
+                std::_Exit(1);
+            }
+        });
+    }
+    ~TVigiaXvfb()
+    {
+        {
+            const std::lock_guard<std::mutex> trava(FGuarda);
+            FFim = true;
+        }
+        FTerminou.notify_one();
+        FVigia.join();
+    }
+    TVigiaXvfb(const TVigiaXvfb&) = delete;
+    TVigiaXvfb& operator=(const TVigiaXvfb&) = delete;
+
+private:
+    std::string FNome;
+    std::mutex FGuarda;
+    std::condition_variable FTerminou;
+    bool FFim = false;
+    std::thread FVigia;
+};
+
+inline int IniciarZavo(const TOpcoesInicio& AOpcoes)
+{
+    int argc = 1;
+    char nome[] = "zavo";
+    char* argv[] = {nome, nullptr};
+    return IniciarSistema(argc, argv, AOpcoes);
+}
