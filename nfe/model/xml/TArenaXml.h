@@ -81,8 +81,9 @@ private:
         std::string_view utf8;
         TNsXml* ns = nullptr;
     };
-    // Static texts by address and size: 1024 sets of two ways, the one used last first, a set in
-    // one cache line.
+    // Static texts by address and size: 512 sets of two ways, the one used last first, a set in
+    // one cache line (32 KB in all: the writer's ~700 name literals fit without a larger table
+    // crowding the cache).
     struct Atalho
     {
         const QChar* dados = nullptr;
@@ -120,7 +121,7 @@ private:
     {
         const std::uint64_t chave =
             reinterpret_cast<std::uintptr_t>(dados) ^ (static_cast<std::uint64_t>(tamanho) << 48);
-        return static_cast<std::size_t>((chave * 0x9E3779B97F4A7C15ULL) >> 54) * 2;
+        return static_cast<std::size_t>((chave * 0x9E3779B97F4A7C15ULL) >> 55) * 2;
     }
     [[nodiscard]] const Atalho* AtalhoDe(const QString& texto) const
     {
@@ -144,7 +145,7 @@ private:
     // Open addressing; a power of two in size, at most half full.
     std::vector<Interno*> FInternos;
     std::size_t FQuantosInternos = 0;
-    alignas(64) std::array<Atalho, 2048> FAtalhos {};
+    alignas(64) std::array<Atalho, 1024> FAtalhos {};
     // Size of the last whole-document text (serialising is const; several threads may do it).
     mutable std::atomic<qsizetype> FTamanhoTexto {0};
 };
