@@ -5,13 +5,6 @@
 // by F5 and F1 in cash (the NFC-e issued by a scripted service, the shop having no certificate),
 // F7 and Esc. Pictures of each step are kept under build/test-output/pdv for a person to look at.
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +24,7 @@
 #include "pos/venda/IServicoNFCe.h"
 #include "pos/venda/TFrmPDV.h"
 #include "tests/app/PrimeiroInicioXvfb.h"
+#include "tests/app/VigiaXvfb.h"
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RoteiroModal.h"
@@ -156,18 +150,7 @@ void naTelaLivre(RoteiroModal& roteiro, RoteiroModal::Passo passo)
 TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    // A guard, never a time the test relies on: a window the script never sees would leave the
-    // program waiting, holding the embedded engine's lock that other test programs wait for.
-    std::mutex guarda;
-    std::condition_variable terminou;
-    bool fim = false;
-    std::thread vigia([&] {
-        std::unique_lock<std::mutex> trava(guarda);
-        if (!terminou.wait_for(trava, std::chrono::minutes(4), [&] { return fim; })) {
-            std::fputs("VendaXvfb: no progress in 4 minutes; a window was left waiting\n", stderr);
-            std::_Exit(1);
-        }
-    });
+    TVigiaXvfb vigia("VendaXvfb");
     TempDataRoot raiz;
     QDir().mkpath(kPasta);
     // The counter scale on a serial line: 0,750 kg on the plate.
@@ -358,17 +341,8 @@ TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
         turnos = valor(QStringLiteral("SELECT COUNT(*), MIN(STATUS) FROM CAIXA"));
         QTimer::singleShot(0, &principal, &QWidget::close);
     };
-    int argc = 1;
-    char nome[] = "zavo";
-    char* argv[] = {nome, nullptr};
-    EXPECT_EQ(IniciarSistema(argc, argv, opcoes), 0);
+    EXPECT_EQ(IniciarZavo(opcoes), 0);
     EXPECT_EQ(turnos, QStringLiteral("1|ABERTO"));
     EXPECT_TRUE(roteiro.concluido());
     EXPECT_GE(balanca.requests(), 1);
-    {
-        const std::lock_guard<std::mutex> trava(guarda);
-        fim = true;
-    }
-    terminou.notify_one();
-    vigia.join();
 }
