@@ -27,25 +27,6 @@ namespace {
 
 const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/pdv");
 
-QString consulta(const QString& sql)
-{
-    Query q(dmConexao->DBConexao, sql);
-    QStringList linhas;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            campos << q.field(i).asString();
-        linhas << campos.join(u'|');
-    }
-    return linhas.join(QStringLiteral(", "));
-}
-
-void comando(const QString& sql)
-{
-    Query q(dmConexao->DBConexao, sql);
-    q.execute();
-}
-
 // Keys pressed once the current step has returned, so that the window they open is seen.
 void EmSeguida(QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> teclas)
 {
@@ -58,11 +39,11 @@ void EmSeguida(QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> teclas)
 // Everything a reprint could have written.
 QString estado()
 {
-    return consulta(QStringLiteral(
-        "SELECT (SELECT LIST(CODIGO || ':' || STATUS || ':' || OPERACAO || ':' || "
-        "COALESCE(CAST(DATA_ATUALIZACAO AS VARCHAR(30)), '')) FROM VENDAS), (SELECT COUNT(*) FROM VENDAS_ITENS), "
-        "(SELECT COUNT(*) FROM MOV_ESTOQUE), (SELECT COUNT(*) FROM FIN_CTARECEBER), "
-        "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO) FROM RDB$DATABASE"));
+    return LinhasNaSessao(QStringLiteral(
+              "SELECT (SELECT LIST(CODIGO || ':' || STATUS || ':' || OPERACAO || ':' || "
+              "COALESCE(CAST(DATA_ATUALIZACAO AS VARCHAR(30)), '')) FROM VENDAS), (SELECT COUNT(*) FROM VENDAS_ITENS), "
+              "(SELECT COUNT(*) FROM MOV_ESTOQUE), (SELECT COUNT(*) FROM FIN_CTARECEBER), "
+              "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO) FROM RDB$DATABASE"));
 }
 
 } // namespace
@@ -91,14 +72,14 @@ TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard
     // A sale this operator concluded on the register, then Shift+I.
     QString antes;
     roteiro.esperar(QStringLiteral("FrmPDV"), [&antes](QWidget* pdv) {
-        comando(QStringLiteral(
-            "INSERT INTO VENDAS (CODIGO, EMPRESA, NOME_TERMINAL, ID_USUARIO, ID_CAIXA, STATUS, OPERACAO, TIPO_NF, "
-            "NFE_TRANSMITIDO, EMISSAO, HORA, QTDE_PRODUTOS, VALOR_PRODUTOS, TOTAL_NF, VALORRECEBIDO, VALORDINHEIRO, "
-            "TROCO) SELECT 42, 1, NOME_TERMINAL, ID_USUARIO, ID, 'FATURADO', 'SAIDA', 'PDV', 'NAO', CURRENT_DATE, "
-            "'10:00:00', 3, 14.97, 14.97, 20, 20, 5.03 FROM CAIXA WHERE STATUS = 'ABERTO'"));
-        comando(QStringLiteral(
-            "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, CODIGOBARRA, DESCRICAO, UND, QUANTIDADE, "
-            "VLR_UNIT, VLR_TOTAL) VALUES (42, 1, 1, 1, '7891000100103', 'CERVEJA PILSEN LATA', 'UN', 3, 4.99, 14.97)"));
+        ExecutarNaSessao(QStringLiteral(
+                     "INSERT INTO VENDAS (CODIGO, EMPRESA, NOME_TERMINAL, ID_USUARIO, ID_CAIXA, STATUS, OPERACAO, TIPO_NF, "
+                     "NFE_TRANSMITIDO, EMISSAO, HORA, QTDE_PRODUTOS, VALOR_PRODUTOS, TOTAL_NF, VALORRECEBIDO, VALORDINHEIRO, "
+                     "TROCO) SELECT 42, 1, NOME_TERMINAL, ID_USUARIO, ID, 'FATURADO', 'SAIDA', 'PDV', 'NAO', CURRENT_DATE, "
+                     "'10:00:00', 3, 14.97, 14.97, 20, 20, 5.03 FROM CAIXA WHERE STATUS = 'ABERTO'"));
+        ExecutarNaSessao(QStringLiteral(
+                     "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, CODIGOBARRA, DESCRICAO, UND, QUANTIDADE, "
+                     "VLR_UNIT, VLR_TOTAL) VALUES (42, 1, 1, 1, '7891000100103', 'CERVEJA PILSEN LATA', 'UN', 3, 4.99, 14.97)"));
         antes = estado();
         FotografarJanela(pdv, kPasta, QStringLiteral("lista-1-tela.png"));
         EmSeguida({{Qt::Key_I, Qt::ShiftModifier}});
@@ -135,15 +116,15 @@ TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &principal; }, 20000));
         // A non-fiscal counter, a safe with money and the product sold.
-        comando(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
+        ExecutarNaSessao(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
         const QString terminal = SessaoEmpresa->TerminalAtual().NOME;
         SessaoEmpresa->RecarregarTerminais();
         SessaoEmpresa->DefinirTerminalAtivo(terminal);
-        comando(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
-                               "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
-        comando(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, PRC_VENDA, "
-                               "ESTOQUESALDO, ATIVO) VALUES (1, 1, 'CERV', '7891000100103', 'CERVEJA PILSEN LATA', 4.99, "
-                               "50, 'SIM')"));
+        ExecutarNaSessao(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
+                                        "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
+        ExecutarNaSessao(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, PRC_VENDA, "
+                                        "ESTOQUESALDO, ATIVO) VALUES (1, 1, 'CERV', '7891000100103', 'CERVEJA PILSEN LATA', 4.99, "
+                                        "50, 'SIM')"));
         Pressionar(Qt::Key_F5);
         QTimer::singleShot(0, &principal, &QWidget::close);
     };

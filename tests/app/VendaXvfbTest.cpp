@@ -5,13 +5,6 @@
 // by F5 and F1 in cash (the NFC-e issued by a scripted service, the shop having no certificate),
 // F7 and Esc. Pictures of each step are kept under build/test-output/pdv for a person to look at.
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +24,7 @@
 #include "pos/venda/IServicoNFCe.h"
 #include "pos/venda/TFrmPDV.h"
 #include "tests/app/PrimeiroInicioXvfb.h"
+#include "tests/app/VigiaXvfb.h"
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RoteiroModal.h"
@@ -49,40 +43,20 @@ T* filho(QWidget* janela, const char* nome)
     return w;
 }
 
-void executar(const QString& sql)
-{
-    Query q(dmConexao->DBConexao, sql);
-    q.execute();
-}
-
-// Every row of the query, columns joined by "|", rows by ", ".
-QString valor(const QString& sql)
-{
-    Query q(dmConexao->DBConexao, sql);
-    QStringList linhas;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            campos << q.field(i).asString();
-        linhas << campos.join(u'|');
-    }
-    return linhas.join(QStringLiteral(", "));
-}
-
 // "item|reference|quantity|discount" of the sale's items.
 QString itens()
 {
-    return valor(QStringLiteral("SELECT ITEM, REFERENCIA_PRODUTO, QUANTIDADE, VLR_DESCONTO FROM VENDAS_ITENS ORDER BY ITEM"));
+    return LinhasNaSessao(QStringLiteral("SELECT ITEM, REFERENCIA_PRODUTO, QUANTIDADE, VLR_DESCONTO FROM VENDAS_ITENS ORDER BY ITEM"));
 }
 
 // What the shop has before the first sale: a safe with money, a beer with its barcode, two
 // biscuits, a cheese sold by weight, a seller.
 void prepararLoja()
 {
-    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
-                            "MATCHING (CODIGO)"));
-    executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
-                            "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
+    ExecutarNaSessao(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                                    "MATCHING (CODIGO)"));
+    ExecutarNaSessao(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
+                                    "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
     const struct
     {
         int codigo;
@@ -98,18 +72,18 @@ void prepararLoja()
         {4, "QJ", "2000004000000", "QUEIJO MUSSARELA KG", "42.90", "SIM"},
     };
     for (const auto& p : produtos) {
-        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
-                                "PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA) VALUES (%1, 1, '%2', '%3', '%4', %5, "
-                                "50, '22030000', 'SIM', '%6')")
+        ExecutarNaSessao(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
+                                        "PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA) VALUES (%1, 1, '%2', '%3', '%4', %5, "
+                                        "50, '22030000', 'SIM', '%6')")
                      .arg(p.codigo)
                      .arg(QString::fromLatin1(p.referencia), QString::fromLatin1(p.barras),
                           QString::fromLatin1(p.descricao), QString::fromLatin1(p.preco),
                           QString::fromLatin1(p.balanca)));
-        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (%1, '%2')")
+        ExecutarNaSessao(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (%1, '%2')")
                      .arg(p.codigo)
                      .arg(QString::fromLatin1(p.barras)));
     }
-    executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, CLASSIFICACAO) VALUES (3, 'PAULO', 'VENDEDOR')"));
+    ExecutarNaSessao(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, CLASSIFICACAO) VALUES (3, 'PAULO', 'VENDEDOR')"));
 }
 
 QWidget* campo() { return QApplication::activeModalWidget()->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }
@@ -156,18 +130,7 @@ void naTelaLivre(RoteiroModal& roteiro, RoteiroModal::Passo passo)
 TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    // A guard, never a time the test relies on: a window the script never sees would leave the
-    // program waiting, holding the embedded engine's lock that other test programs wait for.
-    std::mutex guarda;
-    std::condition_variable terminou;
-    bool fim = false;
-    std::thread vigia([&] {
-        std::unique_lock<std::mutex> trava(guarda);
-        if (!terminou.wait_for(trava, std::chrono::minutes(4), [&] { return fim; })) {
-            std::fputs("VendaXvfb: no progress in 4 minutes; a window was left waiting\n", stderr);
-            std::_Exit(1);
-        }
-    });
+    TVigiaXvfb vigia("VendaXvfb");
     TempDataRoot raiz;
     QDir().mkpath(kPasta);
     // The counter scale on a serial line: 0,750 kg on the plate.
@@ -290,8 +253,8 @@ TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
     });
     // Nothing left of the cancelled sale; F3 again, the warning again.
     naTela(roteiro, [](QWidget*) {
-        EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS), (SELECT SUM(IIF(TIPO_MOVIMENTO = 'S', "
-                                       "QUANTIDADE, -QUANTIDADE)) FROM MOV_ESTOQUE) FROM RDB$DATABASE")),
+        EXPECT_EQ(LinhasNaSessao(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS), (SELECT SUM(IIF(TIPO_MOVIMENTO = 'S', "
+                                                "QUANTIDADE, -QUANTIDADE)) FROM MOV_ESTOQUE) FROM RDB$DATABASE")),
                   QStringLiteral("0|0"));
         Depois(Qt::Key_F3);
     });
@@ -332,11 +295,11 @@ TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
     });
     // Esc leaves the screen.
     naTela(roteiro, [](QWidget*) {
-        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, TOTAL_NF, VALORDINHEIRO, TROCO "
-                                       "FROM VENDAS")),
+        EXPECT_EQ(LinhasNaSessao(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, TOTAL_NF, VALORDINHEIRO, TROCO "
+                                                "FROM VENDAS")),
                   QStringLiteral("TRANSMITIDO|SIM|1|9,98|9,98|10,02"));
-        EXPECT_EQ(valor(QStringLiteral("SELECT M.ESPECIE, M.VLR_CREDITO, C.STATUS FROM CAIXA_MOVIMENTO M JOIN CAIXA C "
-                                       "ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA IS NOT NULL")),
+        EXPECT_EQ(LinhasNaSessao(QStringLiteral("SELECT M.ESPECIE, M.VLR_CREDITO, C.STATUS FROM CAIXA_MOVIMENTO M JOIN CAIXA C "
+                                                "ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA IS NOT NULL")),
                   QStringLiteral("DINHEIRO|9,98|ABERTO"));
         Depois(Qt::Key_Escape);
     });
@@ -355,20 +318,11 @@ TEST(VendaXvfb, ASaleThroughTheRealStartUpByKeyboard)
         });
         // F5 on the main window: the sale screen, modal, driven by the steps above.
         Pressionar(Qt::Key_F5);
-        turnos = valor(QStringLiteral("SELECT COUNT(*), MIN(STATUS) FROM CAIXA"));
+        turnos = LinhasNaSessao(QStringLiteral("SELECT COUNT(*), MIN(STATUS) FROM CAIXA"));
         QTimer::singleShot(0, &principal, &QWidget::close);
     };
-    int argc = 1;
-    char nome[] = "zavo";
-    char* argv[] = {nome, nullptr};
-    EXPECT_EQ(IniciarSistema(argc, argv, opcoes), 0);
+    EXPECT_EQ(IniciarZavo(opcoes), 0);
     EXPECT_EQ(turnos, QStringLiteral("1|ABERTO"));
     EXPECT_TRUE(roteiro.concluido());
     EXPECT_GE(balanca.requests(), 1);
-    {
-        const std::lock_guard<std::mutex> trava(guarda);
-        fim = true;
-    }
-    terminou.notify_one();
-    vigia.join();
 }

@@ -6,6 +6,8 @@
 //   leave the program waiting, holding the embedded engine's lock that other test programs wait
 //   for; after the limit the test program ends with a line on standard error.
 // - IniciarZavo: the real start-up as the program's main runs it.
+// - ExecutarNaSessao and LinhasNaSessao: a statement, and every row of a query (columns joined by
+//   "|", rows by ", "), on the program's own connection once the start-up has opened it.
 //
 //     TVigiaXvfb vigia("MeuTesteXvfb");
 //     EXPECT_EQ(IniciarZavo(opcoes), 0);
@@ -18,7 +20,12 @@
 #include <string>
 #include <thread>
 
+#include <QString>
+#include <QStringList>
+
 #include "app/IniciarSistema.h"
+#include "core/TdmConexao.h"
+#include "platform/db/Query.h"
 
 class TVigiaXvfb
 {
@@ -61,4 +68,23 @@ inline int IniciarZavo(const TOpcoesInicio& AOpcoes)
     char nome[] = "zavo";
     char* argv[] = {nome, nullptr};
     return IniciarSistema(argc, argv, AOpcoes);
+}
+
+inline void ExecutarNaSessao(const QString& ASql)
+{
+    Query q(dmConexao->DBConexao, ASql);
+    q.execute();
+}
+
+inline QString LinhasNaSessao(const QString& ASql)
+{
+    Query q(dmConexao->DBConexao, ASql);
+    QStringList linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            campos << q.field(i).asString();
+        linhas << campos.join(u'|');
+    }
+    return linhas.join(QStringLiteral(", "));
 }

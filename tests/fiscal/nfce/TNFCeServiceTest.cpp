@@ -25,7 +25,6 @@
 #include "tests/fiscal/nfce/ServicoNFCeTeste.h"
 #include "tests/support/EscPosDecoder.h"
 #include "tests/support/ExternalTool.h"
-#include "tests/support/LocalListener.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/RespostasAutorizacaoTeste.h"
 #include "tests/support/RecordingPreviewer.h"
@@ -60,7 +59,6 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
     RecordingPresenter apresentador;
     RecordingPreviewer previa;
     const QString falhaEnvio = QStringLiteral("Erro na transmissão da NFC-e: HTTP ");
-    const LocalListener internet;
     const QString semTentativas = QStringLiteral(
         "Não foi possível processar a NFC-e após várias tentativas.\r\nVerifique a conexão com a internet e tente novamente.");
     const QString tenteNovamente = QStringLiteral("Erro ao processar NFC-e.\r\nTente novamente.");
@@ -106,12 +104,8 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
          false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
         {"sem internet", [](ServicoNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); },
          true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
-        // The internet check reaches a listener that takes connections: only the authority refuses
-        // (its reset could otherwise beat the check's connect on a loaded machine).
-        {"conexão recusada", [&internet](ServicoNFCe& t, int) {
-             t.autoridade->queda(Q::ConexaoRecusada);
-             TTelaVendaTeste::ApontarInternet(internet.port());
-         },
+        // Only the authority refuses: the internet check asks the fixture's own listener.
+        {"conexão recusada", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::ConexaoRecusada); },
          true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
         {"HTTP 500", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::Http500); },
          true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
