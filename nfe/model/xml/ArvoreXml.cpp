@@ -48,7 +48,6 @@ void Acrescentar(TNoXml* pai, TNoXml* filho)
         texto->conteudo = pai->conteudo;
         texto->pai = pai;
         pai->conteudo = {};
-        pai->folhaPronta = false;
         pai->primeiro = pai->ultimo = texto;
     }
     filho->pai = pai;

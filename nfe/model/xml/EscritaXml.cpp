@@ -248,11 +248,6 @@ private:
             || (!FMarcas.empty() && Marca(no) != nullptr))
             return false;
         const std::string_view texto = filho != nullptr ? filho->conteudo : no->conteudo;
-        if (no->folhaPronta && filho == nullptr && (no->ns == nullptr || no->ns->prefixo.empty())) {
-            // Written once already, tags and all, when its text was set.
-            FSaida.Escrever(std::string_view(texto.data() - no->nome.size() - 2, texto.size() + 2 * no->nome.size() + 5));
-            return true;
-        }
         const std::size_t nome = no->nome.size() + (no->ns != nullptr ? no->ns->prefixo.size() + 1 : 0);
         char* p = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size()));
         *p++ = '<';
@@ -685,16 +680,6 @@ TResultado EscreverParaAssinar(const TNoXml* raiz, bool codificacaoDeclarada, QB
     TEscritor escritor(destino, codificacaoDeclarada, {}, busca.marcas, nullptr, &busca);
     escritor.No(raiz);
     return {escritor.IgualAoCanonico(), escritor.BemFormado()};
-}
-
-bool TextoSemEscape(std::string_view texto)
-{
-    for (const char ch : texto) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((Classes[c] & (EscapaTexto | EscapaTextoC14N | Proibido | TextoDifere)) != 0 || c == 0xEF)
-            return false;
-    }
-    return true;
 }
 
 void EscreverCanonico(const TNoXml* apice, QByteArray& saida)

@@ -75,10 +75,6 @@ struct TBuscaAssinatura
 TResultado EscreverParaAssinar(const TNoXml* raiz, bool codificacaoDeclarada, QByteArray& saida,
                                TBuscaAssinatura& busca);
 
-// The text is written as it stands, in the saved form and in the canonical one alike: nothing to
-// escape, no carriage return, no character XML forbids.
-bool TextoSemEscape(std::string_view texto);
-
 // Appends the canonical form of the subtree at `apice`, or only the apex's canonical start tag.
 void EscreverCanonico(const TNoXml* apice, QByteArray& saida);
 void EscreverInicioCanonico(const TNoXml* apice, QByteArray& saida);

@@ -743,7 +743,7 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
     }
 }
 
-bool TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
                       std::u16string& trabalho, std::string& saida)
 {
     const char16_t* u = campo.texto.utf16();
@@ -757,13 +757,6 @@ bool TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFi
     std::fill_n(p, zeros, '0');
     p += zeros;
     bool simples = true;
-    // < > & among printable ASCII, by one look-up per character.
-    static constexpr auto Marcacao = [] {
-        std::array<bool, 128> t {};
-        t['<'] = t['>'] = t['&'] = true;
-        return t;
-    }();
-    bool marcacao = false;
     char16_t anterior = zeros > 0 ? u'0' : u' ';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
@@ -771,20 +764,18 @@ bool TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFi
             simples = false;
             break;
         }
-        marcacao |= Marcacao[c];
         p[i] = static_cast<char>(c);
         anterior = c;
     }
     if (simples && (!normalizar || anterior != u' '))
-        return !marcacao;
+        return;
     saida.clear();
     if (!normalizar) {
         saida.append(zeros, '0');
         AcrescentarUtf8(campo.texto, saida);
-        return false;
+        return;
     }
     trabalho.clear();
     Normalizar(campo.zeros, campo.texto, opcoes, trabalho);
     AcrescentarUtf8(QStringView(trabalho.data(), static_cast<qsizetype>(trabalho.size())), saida);
-    return false;
 }

@@ -76,9 +76,8 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
                      const TFisXmlWriterOptions& opcoes, TCampoRenderizado& campo);
 
 // The field's element text as UTF-8 in `saida` (replaced): normalised as NormalizarTextoXml
-// does, or as rendered. `trabalho` is scratch space the caller keeps between fields. True when
-// the text is printable ASCII without < > & (XML holds it as it stands).
-bool TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+// does, or as rendered. `trabalho` is scratch space the caller keeps between fields.
+void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
                       std::u16string& trabalho, std::string& saida);
 
 // A number as its exact decimal digits.

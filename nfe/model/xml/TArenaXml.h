@@ -38,8 +38,6 @@ public:
 
     // A copy followed by a NUL (not counted), until Limpar.
     [[nodiscard]] std::string_view Copiar(std::string_view texto);
-    // Room for n bytes, until Limpar; the caller fills it.
-    [[nodiscard]] char* Bytes(std::size_t n) { return Reservar(n, 1); }
     // The text as UTF-8 (as QString::toUtf8 converts it), followed by a NUL, until Limpar.
     [[nodiscard]] std::string_view CopiarUtf8(QStringView texto);
 

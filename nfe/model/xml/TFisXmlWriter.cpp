@@ -83,10 +83,8 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
         return Ocorrencias == 1 ? CriarElementoPadrao(tag, NamespaceCampos, PrefixoPadrao) : TXmlElemento();
 
     TXmlElemento elemento = CriarElementoPadrao(tag, NamespaceCampos, PrefixoPadrao);
-    if (TextoDoCampoUtf8(campo, Normalizar, opcoes, FNormalizado, FTextoUtf8))
-        elemento.DefinirTextoSemEscape(FTextoUtf8);
-    else
-        elemento.DefinirTextoUtf8(FTextoUtf8);
+    TextoDoCampoUtf8(campo, Normalizar, opcoes, FNormalizado, FTextoUtf8);
+    elemento.DefinirTextoUtf8(FTextoUtf8);
     if (!Atributo.isEmpty()) {
         const QString atributo = Aparar(Atributo);
         if (!atributo.isEmpty()) {

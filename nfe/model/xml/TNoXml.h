@@ -2,8 +2,7 @@
 
 // The nodes of a TXmlDocumento tree. They live in the document's arena (TArenaXml) and point to
 // each other and to texts there, so building and dropping a tree costs no allocation of its own.
-// Every text is UTF-8 and, for libxml2's SAX interface, followed by a NUL that its size leaves out
-// (but a ready field's text, which its end tag follows; texts go to SAX with their length).
+// Every text is UTF-8 and, for libxml2's SAX interface, followed by a NUL that its size leaves out.
 // Internal to the XML layer and its writers; the rest of the program goes through TXmlElemento.
 
 #include <cstdint>
@@ -38,10 +37,6 @@ enum class TTipoNoXml : std::uint8_t { Elemento, Texto, CData, Comentario, Instr
 struct TNoXml
 {
     TTipoNoXml tipo = TTipoNoXml::Elemento;
-    // An element whose text (kept on it) sits in the arena between its own start and end tags,
-    // "<nome>" just before `conteudo` and "</nome>" just after, and needs no escaping in either
-    // the saved or the canonical form: a field element is then written as one copy.
-    bool folhaPronta = false;
     // Element: local name (with the "p:" of a prefixed name given whole to CriarElemento);
     // processing instruction: its target.
     std::string_view nome;

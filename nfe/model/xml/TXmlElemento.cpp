@@ -1,11 +1,8 @@
 #include "nfe/model/xml/TXmlElemento.h"
 
-#include <cstring>
-
 #include <QByteArray>
 
 #include "nfe/model/xml/ArvoreXml.h"
-#include "nfe/model/xml/EscritaXml.h"
 #include "nfe/model/xml/TArenaXml.h"
 
 namespace {
@@ -29,7 +26,6 @@ bool ehElemento(const TNoXml* no)
 void LimparTexto(TNoXml* no)
 {
     no->conteudo = {};
-    no->folhaPronta = false;
     TNoXml** ligacao = &no->primeiro;
     TNoXml* anterior = nullptr;
     while (TNoXml* filho = *ligacao) {
@@ -49,7 +45,6 @@ void AcrescentarTexto(TNoXml* no, TTipoNoXml tipo, std::string_view conteudo)
 {
     if (tipo == TTipoNoXml::Texto && no->primeiro == nullptr) {
         no->conteudo = conteudo;
-        no->folhaPronta = false;
         return;
     }
     TNoXml* filho = no->arena->Novo<TNoXml>();
@@ -57,34 +52,6 @@ void AcrescentarTexto(TNoXml* no, TTipoNoXml tipo, std::string_view conteudo)
     filho->arena = no->arena;
     filho->conteudo = conteudo;
     ArvoreXml::Acrescentar(no, filho);
-}
-
-// A field: an element without children whose text needs no escaping gets it between its own
-// tags, so writing it is one copy. `semEscape`: the caller has checked the text already.
-bool DefinirFolhaPronta(TNoXml* no, std::string_view valor, bool semEscape = false)
-{
-    if (no->tipo != TTipoNoXml::Elemento || no->primeiro != nullptr || (no->ns != nullptr && !no->ns->prefixo.empty())
-        || !(semEscape || EscritaXml::TextoSemEscape(valor)))
-        return false;
-    const std::string_view nome = no->nome;
-    char* p = no->arena->Bytes(valor.size() + 2 * nome.size() + 5);
-    // Names and field texts are short: copied in place rather than by library calls.
-    const auto copiar = [](char* destino, std::string_view s) {
-        for (std::size_t i = 0; i < s.size(); ++i)
-            destino[i] = s[i];
-        return destino + s.size();
-    };
-    *p++ = '<';
-    p = copiar(p, nome);
-    *p++ = '>';
-    no->conteudo = std::string_view(p, valor.size());
-    p = copiar(p, valor);
-    *p++ = '<';
-    *p++ = '/';
-    p = copiar(p, nome);
-    *p = '>';
-    no->folhaPronta = true;
-    return true;
 }
 
 void JuntarTexto(const TNoXml* no, QByteArray& saida)
@@ -182,20 +149,7 @@ void TXmlElemento::DefinirTextoUtf8(std::string_view valor)
     if (!FNo)
         return;
     LimparTexto(FNo);
-    if (valor.empty())
-        return;
-    if (!DefinirFolhaPronta(FNo, valor))
-        AcrescentarTexto(FNo, TTipoNoXml::Texto, FNo->arena->Copiar(valor));
-}
-
-void TXmlElemento::DefinirTextoSemEscape(std::string_view valor)
-{
-    if (!FNo)
-        return;
-    LimparTexto(FNo);
-    if (valor.empty())
-        return;
-    if (!DefinirFolhaPronta(FNo, valor, true))
+    if (!valor.empty())
         AcrescentarTexto(FNo, TTipoNoXml::Texto, FNo->arena->Copiar(valor));
 }
 

@@ -46,9 +46,6 @@ public:
     void DefinirTexto(const QString& texto);
     // The same with text that is already UTF-8 (the writer's field routine renders into UTF-8).
     void DefinirTextoUtf8(std::string_view texto);
-    // The same with UTF-8 text its caller knows to be printable ASCII without < > & (what the
-    // writer's field routine mostly renders), so it is not scanned again.
-    void DefinirTextoSemEscape(std::string_view texto);
     // Replaces the text content with a CDATA section holding `texto`; a "]]>" inside it is split over two
     // sections so the output stays well-formed.
     void DefinirCData(const QString& texto);
