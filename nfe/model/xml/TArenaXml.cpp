@@ -179,7 +179,7 @@ std::string_view TArenaXml::NomeInternado(const QString& nome)
     return e != nullptr ? e->utf8 : CopiarUtf8(nome);
 }
 
-const TNsXml* TArenaXml::NamespaceSemPrefixo(const QString& uri)
+const TNsXml* TArenaXml::NamespaceSemPrefixoInternado(const QString& uri)
 {
     auto* e = const_cast<Interno*>(Internar(uri));
     if (e == nullptr) {
@@ -190,6 +190,11 @@ const TNsXml* TArenaXml::NamespaceSemPrefixo(const QString& uri)
     if (e->ns == nullptr) {
         e->ns = ::new (ReservarPermanente(sizeof(TNsXml), alignof(TNsXml))) TNsXml();
         e->ns->uri = e->utf8;
+    }
+    if (!uri.data_ptr().isMutable()) {
+        FUltimoNsDados = uri.constData();
+        FUltimoNsTamanho = uri.size();
+        FUltimoNs = e->ns;
     }
     return e->ns;
 }

@@ -53,8 +53,14 @@ public:
         }
         return NomeInternado(nome);
     }
-    // The namespace of that URI without prefix, interned like the names.
-    [[nodiscard]] const TNsXml* NamespaceSemPrefixo(const QString& uri);
+    // The namespace of that URI without prefix, interned like the names. A writer gives the same
+    // static URI for every element: the last one is answered without a look-up.
+    [[nodiscard]] const TNsXml* NamespaceSemPrefixo(const QString& uri)
+    {
+        if (uri.constData() == FUltimoNsDados && uri.size() == FUltimoNsTamanho && !uri.data_ptr().isMutable())
+            return FUltimoNs;
+        return NamespaceSemPrefixoInternado(uri);
+    }
 
     // Forgets every node and text made since the last Limpar; interned names stay.
     void Limpar();
@@ -132,6 +138,7 @@ private:
         return nullptr;
     }
     [[nodiscard]] std::string_view NomeInternado(const QString& nome);
+    [[nodiscard]] const TNsXml* NamespaceSemPrefixoInternado(const QString& uri);
     [[nodiscard]] const Interno* InternarEstatico(const QString& texto);
 
     std::vector<Bloco> FBlocos;
@@ -145,6 +152,11 @@ private:
     // Open addressing; a power of two in size, at most half full.
     std::vector<Interno*> FInternos;
     std::size_t FQuantosInternos = 0;
+    // The last static namespace URI asked for and its interned namespace (both live as long as the
+    // program and the arena).
+    const QChar* FUltimoNsDados = nullptr;
+    qsizetype FUltimoNsTamanho = -1;
+    const TNsXml* FUltimoNs = nullptr;
     alignas(64) std::array<Atalho, 1024> FAtalhos {};
     // Size of the last whole-document text (serialising is const; several threads may do it).
     mutable std::atomic<qsizetype> FTamanhoTexto {0};
