@@ -168,11 +168,21 @@ bool ValidarCodigoMunicipio(int codigo)
 {
     if (codigo == 9999999)
         return true;
-    const QString d = QString::number(codigo);
-    for (const int excecao : MunicipiosSemDV) {
-        if (QString::number(excecao).left(6) == d.left(6))
-            return contem(MunicipiosSemDV, codigo);
+    // A code whose first six digits are those of a listed exception is valid only when listed.
+    // Every exception has seven digits; a code below 100000 (or negative) has no six leading
+    // digits to match.
+    static_assert(std::all_of(MunicipiosSemDV.begin(), MunicipiosSemDV.end(),
+                              [](int c) { return c >= 1000000 && c <= 9999999; }));
+    if (codigo >= 100000) {
+        int seisPrimeiros = codigo;
+        while (seisPrimeiros >= 1000000)
+            seisPrimeiros /= 10;
+        for (const int excecao : MunicipiosSemDV) {
+            if (excecao / 10 == seisPrimeiros)
+                return contem(MunicipiosSemDV, codigo);
+        }
     }
+    const QString d = QString::number(codigo);
     if (d.size() != 7 || !ValidarCodigoUF(d.left(2).toInt()) || d.mid(2, 4) == u"0000")
         return false;
     int soma = 0;
