@@ -23,6 +23,13 @@ const QString DescricaoHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBI
 // The GLP product code whose origin shares are written.
 constexpr int CodigoANPGLP = 210203001;
 
+// The digits of a model text: the text itself (shared, not copied) when it holds only digits, as
+// the item's codes mostly do.
+QString Digitos(const QString& texto)
+{
+    return DigitosDFe::SoDigitos(texto) ? texto : SomenteDigitos(texto);
+}
+
 } // namespace
 
 QList<TXmlElemento> TNFeXmlWriter::GerarDet()
@@ -89,7 +96,7 @@ TXmlElemento TNFeXmlWriter::GerarProd(int i)
                                  prod.NCM, QStringLiteral("Código NCM")));
     e.AdicionarFilhos(GerarNVE(prod));
 
-    const QString cest = SomenteDigitos(prod.CEST);
+    const QString cest = Digitos(prod.CEST);
     const QString descricaoCEST = QStringLiteral("Código Identificador da Substitução Tributária");
     if (versao >= 4) {
         if (!cest.isEmpty()) {
@@ -116,7 +123,7 @@ TXmlElemento TNFeXmlWriter::GerarProd(int i)
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I06"), QStringLiteral("EXTIPI"), 2, 3, 0, prod.EXTIPI,
                                  QStringLiteral("EX_TIPI")));
     e.AdicionarFilho(EmitirCampo(tcEsp, QStringLiteral("I08"), QStringLiteral("CFOP"), 4, 4, 1,
-                                 SomenteDigitos(prod.CFOP), QStringLiteral("CFOP")));
+                                 Digitos(prod.CFOP), QStringLiteral("CFOP")));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I09"), QStringLiteral("uCom"), 1, 6, 1, prod.uCom,
                                  QStringLiteral("Unidade Comercial")));
     e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, Valor(prod.qCom),
@@ -157,7 +164,7 @@ TXmlElemento TNFeXmlWriter::GerarProd(int i)
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I30"), QStringLiteral("xPed"), 1, 15, 0, prod.xPed,
                                  QStringLiteral("Pedido")));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I31"), QStringLiteral("nItemPed"), 1, 6, 0,
-                                 SomenteDigitos(prod.nItemPed),
+                                 Digitos(prod.nItemPed),
                                  QStringLiteral("Item do Pedido de Compra da DI – adição")));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I70"), QStringLiteral("nFCI"), 36, 36, 0, prod.nFCI,
                                  QStringLiteral("Número de Controle da FCI")));
