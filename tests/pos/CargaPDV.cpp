@@ -81,33 +81,12 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
+#include "tests/support/PresenterSim.h"
 #include "tests/support/ServicoNFCeFalso.h"
 #include "tests/pos/CargaNFCe.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
-
-// Answers every question Yes and keeps the last text, so refusals can be printed.
-class PresenterCarga final : public MessagePresenter
-{
-public:
-    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
-    {
-        ultimo = text;
-        return true;
-    }
-    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
-    {
-        ultimo = text;
-        return true;
-    }
-    void openWaitBox(const QString&, const QString&) override {}
-    void closeWaitBox() override {}
-    void setWaitProgress(int, int) override {}
-    void processEvents() override {}
-
-    QString ultimo;
-};
 
 using TTipo = ConsultasCaixa::TTipoCaixaBanco;
 
@@ -116,7 +95,7 @@ TTipo tipo(const QString& texto)
     return texto == u"banco" ? TTipo::Banco : TTipo::Cofre;
 }
 
-int abrir(PresenterCarga& tela, TTipo origem, int id, const QString& valor)
+int abrir(PresenterSim& tela, TTipo origem, int id, const QString& valor)
 {
     TfrmAberturaCaixaLogica logica(*dmConexao);
     logica.AoCriar();
@@ -132,7 +111,7 @@ int abrir(PresenterCarga& tela, TTipo origem, int id, const QString& valor)
 }
 
 // One withdrawal or supply; false when refused (the refusal printed unless `calado`).
-bool movimentar(PresenterCarga& tela, TMovimentoCaixaLogica::TOperacao operacao, TTipo lado, int id, Currency valor,
+bool movimentar(PresenterSim& tela, TMovimentoCaixaLogica::TOperacao operacao, TTipo lado, int id, Currency valor,
                 bool calado = false)
 {
     TMovimentoCaixaLogica logica(*dmConexao, operacao);
@@ -151,7 +130,7 @@ bool movimentar(PresenterCarga& tela, TMovimentoCaixaLogica::TOperacao operacao,
 }
 
 // One item of the product; its line, or "RECUSADO".
-bool venderItem(PresenterCarga& tela, TFrmPDVLogica& pdv, const QString& referencia, const QString& qtde)
+bool venderItem(PresenterSim& tela, TFrmPDVLogica& pdv, const QString& referencia, const QString& qtde)
 {
     tela.ultimo.clear();
     pdv.AlterarTexto(qtde);
@@ -165,7 +144,7 @@ bool venderItem(PresenterCarga& tela, TFrmPDVLogica& pdv, const QString& referen
     return false;
 }
 
-int vender(PresenterCarga& tela, const QStringList& args)
+int vender(PresenterSim& tela, const QStringList& args)
 {
     TFrmPDVLogica pdv(*dmConexao);
     pdv.AoExibir();
@@ -185,7 +164,7 @@ int vender(PresenterCarga& tela, const QStringList& args)
     return 0;
 }
 
-int vendas(PresenterCarga& tela, const QStringList& args)
+int vendas(PresenterSim& tela, const QStringList& args)
 {
     TFrmPDVLogica pdv(*dmConexao);
     pdv.AoExibir();
@@ -265,7 +244,7 @@ TFrmPDVLogica::TPagamento pagamentoAleatorio(std::mt19937& aleatorio, Currency t
     return p;
 }
 
-int concluir(PresenterCarga& tela, const QStringList& args)
+int concluir(PresenterSim& tela, const QStringList& args)
 {
     TFrmPDVLogica pdv(*dmConexao);
     ServicoNFCeFalso nfce(*dmConexao);
@@ -310,7 +289,7 @@ int concluir(PresenterCarga& tela, const QStringList& args)
 }
 
 // One step on order APedido, as the editor opened for a change does it; false when refused.
-bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QString& AReferencia)
+bool editarPedido(PresenterSim& tela, int APedido, bool AExcluir, const QString& AReferencia)
 {
     TFrmCadPedidoVendaLogica logica(*dmConexao);
     bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar);
@@ -339,7 +318,7 @@ bool editarPedido(PresenterCarga& tela, int APedido, bool AExcluir, const QStrin
 }
 
 // F12 with the order chosen in the search.
-int importar(PresenterCarga& tela, int APedido)
+int importar(PresenterSim& tela, int APedido)
 {
     TFrmPDVLogica pdv(*dmConexao);
     pdv.AoExibir();
@@ -354,7 +333,7 @@ int importar(PresenterCarga& tela, int APedido)
 }
 
 // "excluir <item>" names the item; the step above deletes by reference.
-bool excluirItem(PresenterCarga& tela, int APedido, int AItem)
+bool excluirItem(PresenterSim& tela, int APedido, int AItem)
 {
     TFrmCadPedidoVendaLogica logica(*dmConexao);
     const bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar) && logica.ExcluirItem(AItem);
@@ -395,7 +374,7 @@ int main(int argc, char** argv)
         return 2;
     }
     return DriverCarga::executar(args, [&args, &modo] {
-        PresenterCarga tela;
+        PresenterSim tela;
         MessagePresenter* anterior = MessagePresenter::install(&tela);
         TSessaoUsuario usuario;
         TSessaoEmpresa empresa;

@@ -14,33 +14,21 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/ui/MessagePresenter.h"
 #include "tests/support/BenchmarkBanco.h"
+#include "tests/support/PresenterSim.h"
 #include "tests/support/TestServer.h"
 
 namespace benchmark_banco {
 
-// Answers Yes and keeps the last text, printed when a step is refused.
-class PresenterBenchmark final : public MessagePresenter
+// Whether the database writes through to disk at each commit (the figures depend on it).
+inline bool forcedWrites(Connection& c)
 {
-public:
-    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
-    {
-        ultimo = text;
-        return true;
-    }
-    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
-    {
-        ultimo = text;
-        return true;
-    }
-    void openWaitBox(const QString&, const QString&) override {}
-    void closeWaitBox() override {}
-    void setWaitProgress(int, int) override {}
-    void processEvents() override {}
-
-    QString ultimo;
-};
+    Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+    q.open();
+    return q.field(0).asInteger() == 1;
+}
 
 
 // Runs the tests' server fixture ("start" or "stop"); true when it ended well.

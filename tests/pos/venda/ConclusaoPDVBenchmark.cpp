@@ -86,7 +86,7 @@ struct Tela
         };
         pdv->AoExibir();
     }
-    void itens(PresenterBenchmark& tela)
+    void itens(PresenterSim& tela)
     {
         pdv->NovaVenda();
         for (int i = 0; i < Itens; ++i) {
@@ -95,7 +95,7 @@ struct Tela
                 throw DbError(QStringLiteral("item recusado: ") + tela.ultimo);
         }
     }
-    void concluir(PresenterBenchmark& tela)
+    void concluir(PresenterSim& tela)
     {
         if (!pdv->ConcluirVenda())
             throw DbError(QStringLiteral("venda não concluída: ") + tela.ultimo);
@@ -108,7 +108,7 @@ struct Tela
 // The reference before, `vezes` conclusions of each kind and whole sales, the reference after.
 Medida medir(const ConnectionParams& p, int vezes)
 {
-    PresenterBenchmark tela;
+    PresenterSim tela;
     MessagePresenter* anterior = MessagePresenter::install(&tela);
     TdmConexao dm;
     dmConexao = &dm;
@@ -117,11 +117,7 @@ Medida medir(const ConnectionParams& p, int vezes)
         Connection& c = dm.DBConexao;
         c.open(p);
         preparar(c);
-        {
-            Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
-            q.open();
-            m.forcedWrites = q.field(0).asInteger() == 1;
-        }
+        m.forcedWrites = forcedWrites(c);
         TSessaoUsuario usuario;
         TSessaoEmpresa empresa;
         empresa.DefinirEmpresaAtiva(1);

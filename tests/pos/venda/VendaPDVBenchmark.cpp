@@ -62,7 +62,7 @@ struct Medida
 // The reference before, `vezes` items, the reference after, on the database of `p`.
 Medida medir(const ConnectionParams& p, int vezes)
 {
-    PresenterBenchmark tela;
+    PresenterSim tela;
     MessagePresenter* anterior = MessagePresenter::install(&tela);
     TdmConexao dm;
     dmConexao = &dm;
@@ -71,11 +71,7 @@ Medida medir(const ConnectionParams& p, int vezes)
         Connection& c = dm.DBConexao;
         c.open(p);
         preparar(c);
-        {
-            Query q(c, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
-            q.open();
-            m.forcedWrites = q.field(0).asInteger() == 1;
-        }
+        m.forcedWrites = forcedWrites(c);
         TSessaoUsuario usuario;
         TSessaoEmpresa empresa;
         empresa.DefinirEmpresaAtiva(1);
