@@ -381,8 +381,9 @@ unsigned long long DividirPorPotencia(unsigned long long x, int k, unsigned long
 // EscreverDecimal for the number magnitude / 10^escala (escala up to 10), by integer arithmetic:
 // a Currency (escala 4) or a short decimal double. Written into `texto` (room for a sign, 20
 // digits, the separator and 10 decimals); gives the length.
+template <class Caractere>
 int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
-                     char16_t* texto)
+                     Caractere* texto)
 {
     static constexpr unsigned long long Metades[] = {0ULL, 5ULL, 50ULL, 500ULL, 5000ULL, 50000ULL, 500000ULL,
                                                      5000000ULL, 50000000ULL, 500000000ULL, 5000000000ULL};
@@ -399,25 +400,38 @@ int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, in
     }
     int n = 0;
     if (negativo && q != 0)
-        texto[n++] = u'-';
+        texto[n++] = '-';
     unsigned long long fracao = 0;
     const unsigned long long parteInteira = DividirPorPotencia(q, casasDeQ, fracao);
     char digitos[24];
     const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, parteInteira);
     (void)erro;
     for (const char* p = digitos; p != fim; ++p)
-        texto[n++] = static_cast<char16_t>(*p);
+        texto[n++] = static_cast<Caractere>(*p);
     if (casas > 0) {
-        texto[n++] = separador;
+        texto[n++] = static_cast<Caractere>(separador);
         for (int k = casasDeQ - 1; k >= 0; --k) {
-            texto[n + k] = static_cast<char16_t>(u'0' + fracao % 10);
+            texto[n + k] = static_cast<Caractere>('0' + fracao % 10);
             fracao /= 10;
         }
         n += casasDeQ;
         for (int k = casasDeQ; k < casas; ++k)
-            texto[n++] = u'0';
+            texto[n++] = '0';
     }
     return n;
+}
+
+// The decimals a decimal kind takes for the value: none when SuprimirDecimais drops a zero
+// fraction.
+int CasasEscritas(const TDecimalEscalado& numero, TFisTipoCampo tipo, const TFisXmlWriterOptions& opcoes)
+{
+    if (opcoes.SuprimirDecimais) {
+        unsigned long long fracao = 0;
+        (void)DividirPorPotencia(numero.magnitude, numero.escala, fracao);
+        if (fracao == 0)
+            return 0;
+    }
+    return CasasDecimais(tipo);
 }
 
 // Appends the decimal text of an integer.
@@ -610,6 +624,33 @@ QString NormalizarTextoXml(const QString& entrada, const TFisXmlWriterOptions& o
     return QString::fromUtf16(saida.data(), static_cast<qsizetype>(saida.size()));
 }
 
+TDecimalEscalado DecimalEscalado(Currency valor)
+{
+    const std::int64_t bruto = valor.raw();
+    TDecimalEscalado numero;
+    numero.magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
+    numero.escala = Currency::CasasDecimais;
+    numero.negativo = bruto < 0;
+    return numero;
+}
+
+TDecimalEscalado DecimalEscalado(double valor)
+{
+    TDecimalEscalado numero;
+    if (std::isfinite(valor) && DecimalCurto(std::fabs(valor), numero.magnitude, numero.escala))
+        numero.negativo = valor < 0 && numero.magnitude != 0;
+    else
+        numero = {};
+    return numero;
+}
+
+int EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo, const TFisXmlWriterOptions& opcoes,
+                         char* texto)
+{
+    return EscreverEscalado(numero.magnitude, numero.escala, numero.negativo, CasasEscritas(numero, tipo, opcoes),
+                            opcoes.DecimalChar.unicode(), texto);
+}
+
 QString TCampoRenderizado::Texto() const
 {
     return QString(zeros, u'0') + texto.toString();
@@ -690,32 +731,17 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
         // A Currency, or a double that is a short decimal (as prices and rates are), by integer
         // arithmetic; anything else through its exact digits.
         const QMetaType tipo = Valor.metaType();
-        unsigned long long magnitude = 0;
-        int escala = -1;
-        bool negativo = false;
-        if (tipo == QMetaType::fromType<Currency>()) {
-            const std::int64_t bruto = static_cast<const Currency*>(Valor.constData())->raw();
-            magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
-            escala = Currency::CasasDecimais;
-            negativo = bruto < 0;
-        } else if (tipo == QMetaType::fromType<double>()) {
-            const double valor = *static_cast<const double*>(Valor.constData());
-            if (std::isfinite(valor) && DecimalCurto(std::fabs(valor), magnitude, escala))
-                negativo = valor < 0 && magnitude != 0;
-            else
-                escala = -1;
-        }
-        if (escala >= 0) {
-            const auto semFracao = [magnitude, escala] {
-                unsigned long long fracao = 0;
-                (void)DividirPorPotencia(magnitude, escala, fracao);
-                return fracao == 0;
-            };
-            const bool semCasas = opcoes.SuprimirDecimais && semFracao();
-            const int n = EscreverEscalado(magnitude, escala, negativo, semCasas ? 0 : CasasDecimais(Tipo),
-                                           opcoes.DecimalChar.unicode(), campo.numero.data());
+        TDecimalEscalado escalado;
+        if (tipo == QMetaType::fromType<Currency>())
+            escalado = DecimalEscalado(*static_cast<const Currency*>(Valor.constData()));
+        else if (tipo == QMetaType::fromType<double>())
+            escalado = DecimalEscalado(*static_cast<const double*>(Valor.constData()));
+        if (escalado.escala >= 0) {
+            const int n = EscreverEscalado(escalado.magnitude, escalado.escala, escalado.negativo,
+                                           CasasEscritas(escalado, Tipo, opcoes), opcoes.DecimalChar.unicode(),
+                                           campo.numero.data());
             campo.texto = QStringView(campo.numero.data(), n);
-            campo.vazio = magnitude == 0 && Ocorrencias == 0;
+            campo.vazio = escalado.magnitude == 0 && Ocorrencias == 0;
             Justificar(campo, Min);
             break;
         }

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include "nfe/model/codes/TFisTipoCampo.h"
+#include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
 class TFisXmlWriterOptions;
@@ -68,6 +69,25 @@ struct TCampoRenderizado
 {
     return CasasDecimais(tipo) > 0;
 }
+
+// A decimal value as magnitude / 10^escala (escala up to 10), the form in which the decimal kinds
+// are written by integer arithmetic: a Currency always, a double when it is a short decimal (as
+// prices, quantities and rates are). Escala below 0 for a double that is not (NaN and infinity
+// included): such a value is written from its exact digits instead.
+struct TDecimalEscalado
+{
+    unsigned long long magnitude = 0;
+    int escala = -1;
+    bool negativo = false;
+};
+[[nodiscard]] TDecimalEscalado DecimalEscalado(Currency valor);
+[[nodiscard]] TDecimalEscalado DecimalEscalado(double valor);
+
+// The text of a decimal kind for such a value as RenderizarCampo writes it (rounded by NBR 5891,
+// SuprimirDecimais and DecimalChar applied), without the zeros in front, into `texto` (room for
+// 48 characters); gives its length. The decimal character must be ASCII.
+[[nodiscard]] int EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo,
+                                       const TFisXmlWriterOptions& opcoes, char* texto);
 
 // Renders the value by its kind as the writer's field routine writes it: `Min` is the field's
 // minimum size (already widened by one for the decimal separator), `Ocorrencias` tells optional

@@ -96,3 +96,52 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
     }
     return elemento;
 }
+
+TXmlElemento TFisXmlWriter::EmitirDecimal(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                          int Max, int Ocorrencias, Currency Valor, const QString& Descricao)
+{
+    if (std::optional<TXmlElemento> elemento = EmitirEscalado(Tipo, TAG, Min, Max, Ocorrencias, DecimalEscalado(Valor)))
+        return *elemento;
+    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant::fromValue(Valor), Descricao);
+}
+
+TXmlElemento TFisXmlWriter::EmitirDecimal(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                          int Max, int Ocorrencias, double Valor, const QString& Descricao)
+{
+    if (std::optional<TXmlElemento> elemento = EmitirEscalado(Tipo, TAG, Min, Max, Ocorrencias, DecimalEscalado(Valor)))
+        return *elemento;
+    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant(Valor), Descricao);
+}
+
+std::optional<TXmlElemento> TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
+                                                          int Ocorrencias, const TDecimalEscalado& numero)
+{
+    if (Ocorrencias < 0)
+        return TXmlElemento();
+    const TFisXmlWriterOptions& opcoes = Opcoes();
+    const char16_t separador = opcoes.DecimalChar.unicode();
+    if (!EhTipoDecimal(Tipo) || numero.escala < 0 || separador <= 32 || separador >= 127)
+        return std::nullopt;
+    if (!opcoes.SuprimirDecimais) {
+        ++Min;
+        ++Max;
+    }
+    // The zeros in front (right-justification to the minimum size) are written first, then the
+    // number after them.
+    char texto[64];
+    const int tamanhoNumero = EscreverDecimalAscii(numero, Tipo, opcoes, texto + 16);
+    const int zeros = std::max(0, Min - tamanhoNumero);
+    // A text longer than its size takes EmitirCampo, for the alert. None other can arise: the
+    // zeros make the text as long as its minimum, and a field counts as empty only when optional.
+    if (zeros + tamanhoNumero > Max || zeros > 16)
+        return std::nullopt;
+    if (opcoes.SomenteValidar || (numero.magnitude == 0 && Ocorrencias == 0))
+        return TXmlElemento();
+    const bool aparado = !TAG.isEmpty() && TAG.front().unicode() > 32 && TAG.back().unicode() > 32;
+    TXmlElemento elemento = CriarElementoPadrao(aparado ? TAG : Aparar(TAG), NamespaceCampos, PrefixoPadrao);
+    char* inicio = texto + 16 - zeros;
+    std::fill(inicio, texto + 16, '0');
+    // Digits, sign and an ASCII separator: what normalisation keeps as it is.
+    elemento.DefinirTextoUtf8(std::string_view(inicio, static_cast<std::size_t>(zeros + tamanhoNumero)));
+    return elemento;
+}

@@ -5,6 +5,7 @@
 // of every group is written and judged against its layout bounds.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QStringList>
@@ -46,6 +47,14 @@ public:
                                                    const QString& Descricao = {}, bool Normalizar = true,
                                                    const QString& Atributo = {});
 
+    // EmitirCampo for a decimal kind (tcDe2 ... tcDe10) whose value is a Currency or a double,
+    // without a QVariant: the same element and the same alerts. A short decimal that fits its size
+    // is written straight from the number; anything else goes through EmitirCampo.
+    [[nodiscard]] TXmlElemento EmitirDecimal(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                             int Max, int Ocorrencias, Currency Valor, const QString& Descricao = {});
+    [[nodiscard]] TXmlElemento EmitirDecimal(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                             int Max, int Ocorrencias, double Valor, const QString& Descricao = {});
+
     // A group element (in the fields' namespace), not attached.
     [[nodiscard]] TXmlElemento CriarGrupo(const QString& nome);
 
@@ -69,6 +78,11 @@ protected:
     QString NamespaceCampos;
 
 private:
+    // EmitirDecimal's own path: nothing when the field needs EmitirCampo (a value that is not a
+    // short decimal, a decimal character outside ASCII, a text longer than its size).
+    [[nodiscard]] std::optional<TXmlElemento> EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min,
+                                                             int Max, int Ocorrencias, const TDecimalEscalado& numero);
+
     TXmlDocumento FDocument;
     std::unique_ptr<TFisXmlWriterOptions> FOpcoes;
     // EmitirCampo's working storage, kept from field to field.

@@ -125,8 +125,8 @@ TXmlElemento TNFeXmlWriter::GerarCana()
     for (int i = 0; i < cana.fordia.Count(); ++i) {
         TXmlElemento dia = CriarGrupo(QStringLiteral("forDia"));
         dia.DefinirAtributo(QStringLiteral("dia"), QString::number(cana.fordia[i].dia));
-        dia.AdicionarFilho(EmitirCampo(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1,
-                                       Valor(cana.fordia[i].qtde), QStringLiteral("Quantidade")));
+        dia.AdicionarFilho(EmitirDecimal(tcDe10, QStringLiteral("ZC06"), QStringLiteral("qtde"), 11, 21, 1,
+                                         cana.fordia[i].qtde, QStringLiteral("Quantidade")));
         e.AdicionarFilho(dia);
     }
     e.AdicionarFilho(EmitirCampo(tcDe10, QStringLiteral("ZC07"), QStringLiteral("qTotMes"), 1, 21, 1, cana.qTotMes,
@@ -142,16 +142,16 @@ TXmlElemento TNFeXmlWriter::GerarCana()
         TXmlElemento deduc = CriarGrupo(QStringLiteral("deduc"));
         deduc.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("ZC11"), QStringLiteral("xDed"), 1, 60, 1,
                                          cana.deduc[i].xDed, QStringLiteral("Descrição da Dedução")));
-        deduc.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("ZC12"), QStringLiteral("vDed"), 1, 15, 1,
-                                         Valor(cana.deduc[i].vDed), QStringLiteral("Valor da Dedução")));
+        deduc.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("ZC12"), QStringLiteral("vDed"), 1, 15, 1,
+                                           cana.deduc[i].vDed, QStringLiteral("Valor da Dedução")));
         e.AdicionarFilho(deduc);
     }
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("ZC13"), QStringLiteral("vFor"), 1, 15, 1, Valor(cana.vFor),
-                                 QStringLiteral("Valor dos Fornecimentos")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("ZC14"), QStringLiteral("vTotDed"), 1, 15, 1,
-                                 Valor(cana.vTotDed), QStringLiteral("Valor Total da Dedução")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("ZC15"), QStringLiteral("vLiqFor"), 1, 15, 1,
-                                 Valor(cana.vLiqFor), QStringLiteral("Valor Líquido dos Fornecimentos")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("ZC13"), QStringLiteral("vFor"), 1, 15, 1, cana.vFor,
+                                   QStringLiteral("Valor dos Fornecimentos")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("ZC14"), QStringLiteral("vTotDed"), 1, 15, 1,
+                                   cana.vTotDed, QStringLiteral("Valor Total da Dedução")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("ZC15"), QStringLiteral("vLiqFor"), 1, 15, 1,
+                                   cana.vLiqFor, QStringLiteral("Valor Líquido dos Fornecimentos")));
     return e;
 }
 

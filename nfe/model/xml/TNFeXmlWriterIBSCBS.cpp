@@ -26,20 +26,20 @@ public:
 
     void Taxa(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor, TTextoFixo descricao)
     {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 7, 1, valor,
-                                           Literal(descricao)));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe4, Literal(id), Literal(tag), 1, 7, 1, valor,
+                                             Literal(descricao)));
     }
     void Quantidade(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor,
                     TTextoFixo descricao)
     {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, Literal(id), Literal(tag), 1, 15, 0, valor,
-                                           Literal(descricao)));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe4, Literal(id), Literal(tag), 1, 15, 0, valor,
+                                             Literal(descricao)));
     }
     void Valor(TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, double valor, TTextoFixo descricao,
                int max = 15)
     {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, max, 1, valor,
-                                           Literal(descricao)));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe2, Literal(id), Literal(tag), 1, max, 1, valor,
+                                             Literal(descricao)));
     }
     [[nodiscard]] TXmlElemento Grupo(TTextoFixo nome) { return w.CriarGrupo(Literal(nome)); }
 

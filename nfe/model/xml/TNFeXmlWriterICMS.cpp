@@ -189,11 +189,13 @@ public:
             min = ajuste.min;
             max = ajuste.max;
         }
-        const QVariant valor = c.valor != nullptr ? Valor(FICMS.*(c.valor)) : QVariant(Texto(campo));
-        FGrupo.AdicionarFilho(w.EmitirCampo(tipo, Literal(!ajuste.id.Nulo() ? ajuste.id : c.id),
-                                            Literal(c.tag), min, max, ocorrencias, valor,
-                                            Literal(!ajuste.descricao.Nulo() ? ajuste.descricao
-                                                                                           : c.descricao)));
+        const QString id = Literal(!ajuste.id.Nulo() ? ajuste.id : c.id);
+        const QString descricao = Literal(!ajuste.descricao.Nulo() ? ajuste.descricao : c.descricao);
+        FGrupo.AdicionarFilho(c.valor != nullptr
+                                  ? w.EmitirDecimal(tipo, id, Literal(c.tag), min, max, ocorrencias, FICMS.*(c.valor),
+                                                    descricao)
+                                  : w.EmitirCampo(tipo, id, Literal(c.tag), min, max, ocorrencias, Texto(campo),
+                                                  descricao));
     }
 
     [[nodiscard]] bool Algum(std::initializer_list<C> campos) const

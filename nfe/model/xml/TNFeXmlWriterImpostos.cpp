@@ -96,19 +96,19 @@ TXmlElemento GerarPisCofins(TNFeXmlWriter& w, const TNomesPisCofins& n, const TV
         return w.EmitirCampo(tcStr, n.idCST, QStringLiteral("CST"), 2, 2, 1, v.cst, DescricaoCST);
     };
     const auto formaPercentual = [&](TXmlElemento& grupo) {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, n.idBase, QStringLiteral("vBC"), 1, 15, 1,
-                                         Valor(v.vBC), QStringLiteral("Valor da BC do ICMS")));
-        grupo.AdicionarFilho(w.EmitirCampo(w.FormatoValor4ou2, n.idAliq, n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5, 1,
-                                         Valor(v.aliquota), n.descricaoAliq));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe2, n.idBase, QStringLiteral("vBC"), 1, 15, 1,
+                                             v.vBC, QStringLiteral("Valor da BC do ICMS")));
+        grupo.AdicionarFilho(w.EmitirDecimal(w.FormatoValor4ou2, n.idAliq, n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5, 1,
+                                             v.aliquota, n.descricaoAliq));
     };
     const auto formaQuantidade = [&](TXmlElemento& grupo) {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, n.idQtde, QStringLiteral("qBCProd"), 1, 16, 1, Valor(v.qBCProd),
-                                         QStringLiteral("BC da CIDE")));
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe4, n.idAliqQtde, QStringLiteral("vAliqProd"), 1, 15, 1,
-                                         Valor(v.vAliqProd), QStringLiteral("Valor da alíquota (em reais)")));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe4, n.idQtde, QStringLiteral("qBCProd"), 1, 16, 1, v.qBCProd,
+                                             QStringLiteral("BC da CIDE")));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe4, n.idAliqQtde, QStringLiteral("vAliqProd"), 1, 15, 1,
+                                             v.vAliqProd, QStringLiteral("Valor da alíquota (em reais)")));
     };
     const auto valor = [&](TXmlElemento& grupo) {
-        grupo.AdicionarFilho(w.EmitirCampo(tcDe2, n.idValor, n.tagValor, 1, 15, 1, Valor(v.valor), n.descricaoValor));
+        grupo.AdicionarFilho(w.EmitirDecimal(tcDe2, n.idValor, n.tagValor, 1, 15, 1, v.valor, n.descricaoValor));
     };
 
     TXmlElemento filho;
@@ -160,18 +160,18 @@ TXmlElemento GerarPisCofinsST(TNFeXmlWriter& w, const TNomesPisCofins& n, const 
 
     TXmlElemento e = w.CriarGrupo(grupo);
     if (porQuantidade) {
-        e.AdicionarFilho(w.EmitirCampo(tcDe4, n.idST04, QStringLiteral("qBCProd"), 1, 16, 1,
-                                     Valor(v.qBCProd), QStringLiteral("BC da CIDE")));
-        e.AdicionarFilho(w.EmitirCampo(tcDe4, n.idST05, QStringLiteral("vAliqProd"), 1, 15, 1,
-                                     Valor(v.vAliqProd), QStringLiteral("Valor da alíquota (em reais)")));
+        e.AdicionarFilho(w.EmitirDecimal(tcDe4, n.idST04, QStringLiteral("qBCProd"), 1, 16, 1,
+                                         v.qBCProd, QStringLiteral("BC da CIDE")));
+        e.AdicionarFilho(w.EmitirDecimal(tcDe4, n.idST05, QStringLiteral("vAliqProd"), 1, 15, 1,
+                                         v.vAliqProd, QStringLiteral("Valor da alíquota (em reais)")));
     } else {
-        e.AdicionarFilho(w.EmitirCampo(tcDe2, n.idST02, QStringLiteral("vBC"), 1, 15, 1,
-                                     Valor(v.vBC), QStringLiteral("Valor da BC do ICMS")));
-        e.AdicionarFilho(w.EmitirCampo(w.FormatoValor4ou2, n.idST03, n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5,
-                                     1, Valor(v.aliquota), n.descricaoAliq));
+        e.AdicionarFilho(w.EmitirDecimal(tcDe2, n.idST02, QStringLiteral("vBC"), 1, 15, 1,
+                                         v.vBC, QStringLiteral("Valor da BC do ICMS")));
+        e.AdicionarFilho(w.EmitirDecimal(w.FormatoValor4ou2, n.idST03, n.tagAliq, 1, w.FpUsar_tcDe4 ? 7 : 5,
+                                         1, v.aliquota, n.descricaoAliq));
     }
-    e.AdicionarFilho(w.EmitirCampo(tcDe2, n.idST06, n.tagValor, 1, 15, 1, Valor(v.valor),
-                                 n.descricaoValor));
+    e.AdicionarFilho(w.EmitirDecimal(tcDe2, n.idST06, n.tagValor, 1, 15, 1, v.valor,
+                                     n.descricaoValor));
     if (w.NFe().infNFe.Versao >= 4 && !indicador.isEmpty())
         e.AdicionarFilho(w.EmitirCampo(
             tcStr, n.idST07, n.tagIndSomaST, 1, 1, 1, indicador,
@@ -230,20 +230,20 @@ TXmlElemento TNFeXmlWriter::GerarIPI(int i)
     TXmlElemento trib = CriarGrupo(QStringLiteral("IPITrib"));
     trib.AdicionarFilho(cst());
     if (porUnidade) {
-        trib.AdicionarFilho(EmitirCampo(
-            tcDe4, QStringLiteral("O11"), QStringLiteral("qUnid"), 1, 16, 1, Valor(ipi.qUnid),
+        trib.AdicionarFilho(EmitirDecimal(
+            tcDe4, QStringLiteral("O11"), QStringLiteral("qUnid"), 1, 16, 1, ipi.qUnid,
             QStringLiteral("Quantidade total na unidade padrão para tributação (somente para os produtos tributados "
                            "por unidade)")));
-        trib.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("O12"), QStringLiteral("vUnid"), 1, 15, 1,
-                                        Valor(ipi.vUnid), QStringLiteral("Valor por Unidade Tributável")));
+        trib.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("O12"), QStringLiteral("vUnid"), 1, 15, 1,
+                                          ipi.vUnid, QStringLiteral("Valor por Unidade Tributável")));
     } else {
-        trib.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("O10"), QStringLiteral("vBC"), 1, 15, 1, Valor(ipi.vBC),
-                                        QStringLiteral("Valor da BC do ICMS")));
-        trib.AdicionarFilho(EmitirCampo(FormatoValor4ou2, QStringLiteral("O13"), QStringLiteral("pIPI"), 1,
-                                        FpUsar_tcDe4 ? 7 : 5, 1, Valor(ipi.pIPI), QStringLiteral("Alíquota do IPI")));
+        trib.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("O10"), QStringLiteral("vBC"), 1, 15, 1, ipi.vBC,
+                                          QStringLiteral("Valor da BC do ICMS")));
+        trib.AdicionarFilho(EmitirDecimal(FormatoValor4ou2, QStringLiteral("O13"), QStringLiteral("pIPI"), 1,
+                                          FpUsar_tcDe4 ? 7 : 5, 1, ipi.pIPI, QStringLiteral("Alíquota do IPI")));
     }
-    trib.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("O14"), QStringLiteral("vIPI"), 1, 15, 1, Valor(ipi.vIPI),
-                                    QStringLiteral("Valor do Imposto sobre Produtos Industrializados")));
+    trib.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("O14"), QStringLiteral("vIPI"), 1, 15, 1, ipi.vIPI,
+                                      QStringLiteral("Valor do Imposto sobre Produtos Industrializados")));
     e.AdicionarFilho(trib);
     return e;
 }
@@ -256,14 +256,14 @@ TXmlElemento TNFeXmlWriter::GerarII(int i)
     if (!Positivo(ii.vBc) && !Positivo(ii.vDespAdu) && !Positivo(ii.vII) && !Positivo(ii.vIOF) && !importacao)
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("II"));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("P02"), QStringLiteral("vBC"), 1, 15, 1, Valor(ii.vBc),
-                                 QStringLiteral("Valor da BC do ICMS")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("P03"), QStringLiteral("vDespAdu"), 1, 15, 1,
-                                 Valor(ii.vDespAdu), QStringLiteral("Valor das despesas aduaneiras")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("P04"), QStringLiteral("vII"), 1, 15, 1, Valor(ii.vII),
-                                 QStringLiteral("Valor do Imposto de Importação")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("P04"), QStringLiteral("vIOF"), 1, 15, 1, Valor(ii.vIOF),
-                                 QStringLiteral("Valor do Imposto sobre operações Financeiras")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("P02"), QStringLiteral("vBC"), 1, 15, 1, ii.vBc,
+                                   QStringLiteral("Valor da BC do ICMS")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("P03"), QStringLiteral("vDespAdu"), 1, 15, 1,
+                                   ii.vDespAdu, QStringLiteral("Valor das despesas aduaneiras")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("P04"), QStringLiteral("vII"), 1, 15, 1, ii.vII,
+                                   QStringLiteral("Valor do Imposto de Importação")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("P04"), QStringLiteral("vIOF"), 1, 15, 1, ii.vIOF,
+                                   QStringLiteral("Valor do Imposto sobre operações Financeiras")));
     return e;
 }
 
@@ -304,12 +304,12 @@ TXmlElemento TNFeXmlWriter::GerarISSQN(int i)
         return {};
 
     TXmlElemento e = CriarGrupo(QStringLiteral("ISSQN"));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("U02"), QStringLiteral("vBC"), 1, 15, 1, Valor(iss.vBC),
-                                 QStringLiteral("Valor da Base de Cálculo do ISSQN")));
-    e.AdicionarFilho(EmitirCampo(FormatoValor4ou2, QStringLiteral("U03"), QStringLiteral("vAliq"), 1,
-                                 FpUsar_tcDe4 ? 7 : 5, 1, Valor(iss.vAliq), QStringLiteral("Alíquota")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("U04"), QStringLiteral("vISSQN"), 1, 15, 1, Valor(iss.vISSQN),
-                                 QStringLiteral("Valor do Imposto sobre Serviço de Qualquer Natureza")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("U02"), QStringLiteral("vBC"), 1, 15, 1, iss.vBC,
+                                   QStringLiteral("Valor da Base de Cálculo do ISSQN")));
+    e.AdicionarFilho(EmitirDecimal(FormatoValor4ou2, QStringLiteral("U03"), QStringLiteral("vAliq"), 1,
+                                   FpUsar_tcDe4 ? 7 : 5, 1, iss.vAliq, QStringLiteral("Alíquota")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("U04"), QStringLiteral("vISSQN"), 1, 15, 1, iss.vISSQN,
+                                   QStringLiteral("Valor do Imposto sobre Serviço de Qualquer Natureza")));
     const QString descricaoMunicipio = QStringLiteral("Código do Município FG");
     e.AdicionarFilho(EmitirCampo(tcInt, QStringLiteral("U05"), QStringLiteral("cMunFG"), 7, 7, 1, iss.cMunFG,
                                  descricaoMunicipio));
@@ -331,8 +331,8 @@ TXmlElemento TNFeXmlWriter::GerarISSQN(int i)
         return e;
 
     const auto opcional = [this, &e](TTextoFixo id, TTextoFixo tag, Currency valor, TTextoFixo descricao) {
-        e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(valor),
-                                     Literal(descricao)));
+        e.AdicionarFilho(EmitirDecimal(tcDe2, Literal(id), Literal(tag), 1, 15, 0, valor,
+                                       Literal(descricao)));
     };
     opcional(u"U07", u"vDeducao", iss.vDeducao, u"Valor da Dedução");
     opcional(u"U08", u"vOutro", iss.vOutro, u"Valor Outras Deduções");

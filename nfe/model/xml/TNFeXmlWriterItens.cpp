@@ -54,8 +54,8 @@ TXmlElemento TNFeXmlWriter::GerarDetItem(int i)
     det.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("V01"), QStringLiteral("infAdProd"), 1, 500, 0,
                                    item.infAdProd, QStringLiteral("Informações adicionais do Produto")));
     det.AdicionarFilho(GerarObsItem(i));
-    det.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("V01"), QStringLiteral("vItem"), 1, 15, 0, Valor(item.vItem),
-                                   QStringLiteral("Valor total do Item")));
+    det.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("V01"), QStringLiteral("vItem"), 1, 15, 0, item.vItem,
+                                     QStringLiteral("Valor total do Item")));
     det.AdicionarFilho(GerarDFeReferenciado(item.DFeReferenciado));
     return det;
 }
@@ -126,12 +126,12 @@ TXmlElemento TNFeXmlWriter::GerarProd(int i)
                                  Digitos(prod.CFOP), QStringLiteral("CFOP")));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I09"), QStringLiteral("uCom"), 1, 6, 1, prod.uCom,
                                  QStringLiteral("Unidade Comercial")));
-    e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, Valor(prod.qCom),
-                                 QStringLiteral("Quantidade Comercial")));
-    e.AdicionarFilho(EmitirCampo(FormatoValor10ou4, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1,
-                                 prod.vUnCom, QStringLiteral("Valor Unitário de Comercialização")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I11"), QStringLiteral("vProd"), 0, 15, 1, Valor(prod.vProd),
-                                 QStringLiteral("Valor Total Bruto dos Produtos ou Serviços")));
+    e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, prod.qCom,
+                                   QStringLiteral("Quantidade Comercial")));
+    e.AdicionarFilho(EmitirDecimal(FormatoValor10ou4, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1,
+                                   prod.vUnCom, QStringLiteral("Valor Unitário de Comercialização")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I11"), QStringLiteral("vProd"), 0, 15, 1, prod.vProd,
+                                   QStringLiteral("Valor Total Bruto dos Produtos ou Serviços")));
     e.AdicionarFilho(EmitirGTIN(QStringLiteral("I12"), QStringLiteral("cEANTrib"), prod.cEANTrib,
                                 QStringLiteral("Código de Barra do Item Tributação")));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I12a"), QStringLiteral("cBarraTrib"), 3, 30, 0,
@@ -139,18 +139,18 @@ TXmlElemento TNFeXmlWriter::GerarProd(int i)
                                  QStringLiteral("Código de Barras próprio ou de terceiros (Tributação)")));
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I13"), QStringLiteral("uTrib"), 1, 6, 1, prod.uTrib,
                                  QStringLiteral("Unidade Tributável")));
-    e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("I14"), QStringLiteral("qTrib"), 0, 15, 1, Valor(prod.qTrib),
-                                 QStringLiteral("Quantidade Tributável")));
-    e.AdicionarFilho(EmitirCampo(FormatoValor10ou4, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1,
-                                 prod.vUnTrib, QStringLiteral("Valor unitário de Tributação")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I15"), QStringLiteral("vFrete"), 0, 15, 0, Valor(prod.vFrete),
-                                 QStringLiteral("Valor Total do Frete")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I16"), QStringLiteral("vSeg"), 0, 15, 0, Valor(prod.vSeg),
-                                 QStringLiteral("Valor Total do Seguro")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I17"), QStringLiteral("vDesc"), 0, 15, 0, Valor(prod.vDesc),
-                                 QStringLiteral("Valor do desconto")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I17a"), QStringLiteral("vOutro"), 0, 15, 0, Valor(prod.vOutro),
-                                 QStringLiteral("Outras Despesas Acessórias")));
+    e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("I14"), QStringLiteral("qTrib"), 0, 15, 1, prod.qTrib,
+                                   QStringLiteral("Quantidade Tributável")));
+    e.AdicionarFilho(EmitirDecimal(FormatoValor10ou4, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1,
+                                   prod.vUnTrib, QStringLiteral("Valor unitário de Tributação")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I15"), QStringLiteral("vFrete"), 0, 15, 0, prod.vFrete,
+                                   QStringLiteral("Valor Total do Frete")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I16"), QStringLiteral("vSeg"), 0, 15, 0, prod.vSeg,
+                                   QStringLiteral("Valor Total do Seguro")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I17"), QStringLiteral("vDesc"), 0, 15, 0, prod.vDesc,
+                                   QStringLiteral("Valor do desconto")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I17a"), QStringLiteral("vOutro"), 0, 15, 0, prod.vOutro,
+                                   QStringLiteral("Outras Despesas Acessórias")));
     if (versao >= 2)
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I17b"), QStringLiteral("indTot"), 1, 1, 1,
                                      IndicadorTotalToStr(prod.IndTot),
@@ -224,9 +224,9 @@ QList<TXmlElemento> TNFeXmlWriter::GerarDI(const TProd& prod)
             e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I23a"), QStringLiteral("tpViaTransp"), 2, 2, 1,
                                          TipoViaTranspToStr(di.tpViaTransp),
                                          QStringLiteral("Via de Transporte Internacional")));
-            e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I23b"), QStringLiteral("vAFRMM"), 0, 15,
-                                         di.tpViaTransp == TnfTipoViaTransp::tvMaritima ? 1 : 0, Valor(di.vAFRMM),
-                                         QStringLiteral("Valor da AFRMM")));
+            e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I23b"), QStringLiteral("vAFRMM"), 0, 15,
+                                           di.tpViaTransp == TnfTipoViaTransp::tvMaritima ? 1 : 0, di.vAFRMM,
+                                           QStringLiteral("Valor da AFRMM")));
             e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I23c"), QStringLiteral("tpIntermedio"), 1, 1, 1,
                                          TipoIntermedioToStr(di.tpIntermedio), QStringLiteral("Forma de Importação")));
             e.AdicionarFilho(EmitirCNPJouCPF(QStringLiteral("I23d"), QStringLiteral("I23d1"), true, 0, di.CNPJ));
@@ -259,8 +259,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarAdi(const TDICollectionItem& di)
                                      QStringLiteral("Numero seqüencial do item dentro da adição")));
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I28"), QStringLiteral("cFabricante"), 1, 60, 1,
                                      adi.cFabricante, QStringLiteral("Fabricante")));
-        e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("I29"), QStringLiteral("vDescDI"), 0, 15, 0,
-                                     Valor(adi.vDescDI), QStringLiteral("Valor do desconto do item da DI – adição")));
+        e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("I29"), QStringLiteral("vDescDI"), 0, 15, 0,
+                                       adi.vDescDI, QStringLiteral("Valor do desconto do item da DI – adição")));
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I29a"), QStringLiteral("nDraw"), 9, 20, 0, adi.nDraw,
                                      descricaoDrawback));
         if (!adi.nDraw.trimmed().isEmpty() && !ValidarNumeroDrawback(adi.nDraw))
@@ -295,8 +295,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarDetExport(const TProd& prod)
                                            SomenteDigitos(exp.chNFe), descricaoChave));
             if (!ValidarChaveAcesso(exp.chNFe))
                 RegistrarAlerta(QStringLiteral("I54"), QStringLiteral("chNFe"), ConteudoInvalido, descricaoChave);
-            ind.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("I55"), QStringLiteral("qExport"), 0, 15, 1,
-                                           Valor(exp.qExport), QStringLiteral("Qtde Exportada")));
+            ind.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("I55"), QStringLiteral("qExport"), 0, 15, 1,
+                                             exp.qExport, QStringLiteral("Qtde Exportada")));
             e.AdicionarFilho(ind);
         }
         lista.append(e);
@@ -314,8 +314,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarRastro(const TProd& prod)
         TXmlElemento e = CriarGrupo(QStringLiteral("rastro"));
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("I81"), QStringLiteral("nLote"), 1, 20, 1, lote.nLote,
                                      QStringLiteral("Número do Lote do medicamento")));
-        e.AdicionarFilho(EmitirCampo(tcDe3, QStringLiteral("I82"), QStringLiteral("qLote"), 0, 11, 1, Valor(lote.qLote),
-                                     QStringLiteral("Quantidade de produto no Lote do medicamento")));
+        e.AdicionarFilho(EmitirDecimal(tcDe3, QStringLiteral("I82"), QStringLiteral("qLote"), 0, 11, 1, lote.qLote,
+                                       QStringLiteral("Quantidade de produto no Lote do medicamento")));
         e.AdicionarFilho(EmitirCampo(tcDat, QStringLiteral("I83"), QStringLiteral("dFab"), 10, 10, 1, Valor(lote.dFab),
                                      QStringLiteral("Data de fabricação")));
         e.AdicionarFilho(EmitirCampo(tcDat, QStringLiteral("I84"), QStringLiteral("dVal"), 10, 10, 1, Valor(lote.dVal),
@@ -387,16 +387,16 @@ QList<TXmlElemento> TNFeXmlWriter::GerarMed(const TProd& prod)
         } else {
             e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("K02"), QStringLiteral("nLote"), 1, 20, 1, med.nLote,
                                          QStringLiteral("Número do Lote do medicamento")));
-            e.AdicionarFilho(EmitirCampo(tcDe3, QStringLiteral("K03"), QStringLiteral("qLote"), 0, 11, 1,
-                                         Valor(med.qLote),
-                                         QStringLiteral("Quantidade de produto no Lote do medicamento")));
+            e.AdicionarFilho(EmitirDecimal(tcDe3, QStringLiteral("K03"), QStringLiteral("qLote"), 0, 11, 1,
+                                           med.qLote,
+                                           QStringLiteral("Quantidade de produto no Lote do medicamento")));
             e.AdicionarFilho(EmitirCampo(tcDat, QStringLiteral("K04"), QStringLiteral("dFab"), 10, 10, 1,
                                          Valor(med.dFab), QStringLiteral("Data de fabricação")));
             e.AdicionarFilho(EmitirCampo(tcDat, QStringLiteral("K05"), QStringLiteral("dVal"), 10, 10, 1,
                                          Valor(med.dVal), QStringLiteral("Data de validade")));
         }
-        e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("K06"), QStringLiteral("vPMC"), 0, 15, 1, Valor(med.vPMC),
-                                     QStringLiteral("Preço Máximo ao Consumidor")));
+        e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("K06"), QStringLiteral("vPMC"), 0, 15, 1, med.vPMC,
+                                       QStringLiteral("Preço Máximo ao Consumidor")));
         lista.append(e);
     }
     const int limite = versao4 ? 1 : 500;
@@ -443,8 +443,8 @@ TXmlElemento TNFeXmlWriter::GerarComb(const TComb& comb)
                                  QStringLiteral("Código do produto ANP")));
     if (versao < 4) {
         // The layout 3.10 share of natural gas; layout 4.00 has no such field.
-        e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("L102a"), QStringLiteral("pMixGN"), 0, 6, 0,
-                                     Valor(comb.pMixGN), QStringLiteral("Percentual de Gás Natural")));
+        e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("L102a"), QStringLiteral("pMixGN"), 0, 6, 0,
+                                       comb.pMixGN, QStringLiteral("Percentual de Gás Natural")));
     } else {
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("LA03"), QStringLiteral("descANP"), 2, 95, 1, comb.descANP,
                                      QStringLiteral("Descrição do produto conforme ANP")));
@@ -459,17 +459,17 @@ TXmlElemento TNFeXmlWriter::GerarComb(const TComb& comb)
             parcela(u"LA03a", u"pGLP", comb.pGLP, u"Percentual do GLP derivado do petróleo no produto GLP");
             parcela(u"LA03b", u"pGNn", comb.pGNn, u"Percentual de Gás Natural Nacional – GLGNn para o produto GLP");
             parcela(u"LA03c", u"pGNi", comb.pGNi, u"Percentual de Gás Natural Importado – GLGNi para o produto GLP");
-            e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("LA03d"), QStringLiteral("vPart"), 1, 15, 0,
-                                         Valor(comb.vPart), QStringLiteral("Valor de partida")));
+            e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("LA03d"), QStringLiteral("vPart"), 1, 15, 0,
+                                           comb.vPart, QStringLiteral("Valor de partida")));
         }
     }
     if (!comb.CODIF.trimmed().isEmpty())
         e.AdicionarFilho(EmitirCampo(tcEsp, QStringLiteral("L103"), QStringLiteral("CODIF"), 0, 21, 1, comb.CODIF,
                                      QStringLiteral("Código de autorização / registro do CODIF")));
     if (comb.qTemp != Currency())
-        e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("L104"), QStringLiteral("qTemp"), 1, 16, 1,
-                                     Valor(comb.qTemp),
-                                     QStringLiteral("Quantidade de combustível faturada à temperatura ambiente.")));
+        e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("L104"), QStringLiteral("qTemp"), 1, 16, 1,
+                                       comb.qTemp,
+                                       QStringLiteral("Quantidade de combustível faturada à temperatura ambiente.")));
 
     const bool semICMSAntigo = !Positivo(comb.ICMS.vBCICMS) && !Positivo(comb.ICMS.vICMS)
                                && !Positivo(comb.ICMS.vBCICMSST) && !Positivo(comb.ICMS.vICMSST)
@@ -480,8 +480,8 @@ TXmlElemento TNFeXmlWriter::GerarComb(const TComb& comb)
         e.AdicionarFilho(GerarCIDE(comb.CIDE));
         if (comb.encerrante.nBico > 0)
             e.AdicionarFilho(GerarEncerrante(comb.encerrante));
-        e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("LA17"), QStringLiteral("pBio"), 1, 7, 0, Valor(comb.pBio),
-                                     QStringLiteral("Percentual do índice de mistura do Biodiesel")));
+        e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("LA17"), QStringLiteral("pBio"), 1, 7, 0, comb.pBio,
+                                       QStringLiteral("Percentual do índice de mistura do Biodiesel")));
         e.AdicionarFilhos(GerarOrigComb(comb));
         return e;
     }
@@ -495,12 +495,12 @@ TXmlElemento TNFeXmlWriter::GerarCIDE(const TCIDE& cide)
     if (!Positivo(cide.qBCProd) && !Positivo(cide.vAliqProd) && !Positivo(cide.vCIDE))
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("CIDE"));
-    e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("L106"), QStringLiteral("qBCProd"), 1, 16, 1,
-                                 Valor(cide.qBCProd), QStringLiteral("BC da CIDE")));
-    e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("L107"), QStringLiteral("vAliqProd"), 1, 15, 1,
-                                 Valor(cide.vAliqProd), QStringLiteral("Valor da alíquota (em reais)")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("L108"), QStringLiteral("vCIDE"), 1, 15, 1, Valor(cide.vCIDE),
-                                 QStringLiteral("Valor da CIDE")));
+    e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("L106"), QStringLiteral("qBCProd"), 1, 16, 1,
+                                   cide.qBCProd, QStringLiteral("BC da CIDE")));
+    e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("L107"), QStringLiteral("vAliqProd"), 1, 15, 1,
+                                   cide.vAliqProd, QStringLiteral("Valor da alíquota (em reais)")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("L108"), QStringLiteral("vCIDE"), 1, 15, 1, cide.vCIDE,
+                                   QStringLiteral("Valor da CIDE")));
     return e;
 }
 
@@ -513,10 +513,10 @@ TXmlElemento TNFeXmlWriter::GerarEncerrante(const Tencerrante& enc)
                                  QStringLiteral("Número de identificação da bomba")));
     e.AdicionarFilho(EmitirCampo(tcInt, QStringLiteral("LA14"), QStringLiteral("nTanque"), 1, 3, 1, enc.nTanque,
                                  QStringLiteral("Número de identificação do tanque")));
-    e.AdicionarFilho(EmitirCampo(tcDe3, QStringLiteral("LA15"), QStringLiteral("vEncIni"), 1, 15, 1,
-                                 Valor(enc.vEncIni), QStringLiteral("Valor do Encerrante no início do abastecimento")));
-    e.AdicionarFilho(EmitirCampo(tcDe3, QStringLiteral("LA16"), QStringLiteral("vEncFin"), 1, 15, 1,
-                                 Valor(enc.vEncFin), QStringLiteral("Valor do Encerrante no final do abastecimento")));
+    e.AdicionarFilho(EmitirDecimal(tcDe3, QStringLiteral("LA15"), QStringLiteral("vEncIni"), 1, 15, 1,
+                                   enc.vEncIni, QStringLiteral("Valor do Encerrante no início do abastecimento")));
+    e.AdicionarFilho(EmitirDecimal(tcDe3, QStringLiteral("LA16"), QStringLiteral("vEncFin"), 1, 15, 1,
+                                   enc.vEncFin, QStringLiteral("Valor do Encerrante no final do abastecimento")));
     return e;
 }
 
@@ -529,8 +529,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarOrigComb(const TComb& comb)
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("LA19"), QStringLiteral("indImport"), 1, 1, 1,
                                      indImportToStr(origem.indImport)));
         e.AdicionarFilho(EmitirCampo(tcInt, QStringLiteral("LA20"), QStringLiteral("cUFOrig"), 2, 2, 1, origem.cUFOrig));
-        e.AdicionarFilho(EmitirCampo(tcDe4, QStringLiteral("LA21"), QStringLiteral("pOrig"), 1, 7, 1,
-                                     Valor(origem.pOrig)));
+        e.AdicionarFilho(EmitirDecimal(tcDe4, QStringLiteral("LA21"), QStringLiteral("pOrig"), 1, 7, 1,
+                                       origem.pOrig));
         lista.append(e);
     }
     if (comb.origComb.Count() > 30)
@@ -543,8 +543,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarICMSComb(const TComb& comb)
     QList<TXmlElemento> grupos;
     const auto valor = [this](TXmlElemento& grupo, TTextoFixo id, TTextoFixo tag, Currency v,
                               TTextoFixo descricao) {
-        grupo.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 1, Valor(v),
-                                         Literal(descricao)));
+        grupo.AdicionarFilho(EmitirDecimal(tcDe2, Literal(id), Literal(tag), 1, 15, 1, v,
+                                           Literal(descricao)));
     };
     TXmlElemento icms = CriarGrupo(QStringLiteral("ICMSComb"));
     valor(icms, u"L110", u"vBCICMS", comb.ICMS.vBCICMS, u"BC do ICMS");
@@ -579,8 +579,8 @@ TXmlElemento TNFeXmlWriter::GerarImposto(int i)
     const TImposto& imposto = item.Imposto;
     const double versao = FNFe.infNFe.Versao;
     TXmlElemento e = CriarGrupo(QStringLiteral("imposto"));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0,
-                                 Valor(imposto.vTotTrib), QStringLiteral("Valor Aproximado Total de Tributos")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0,
+                                   imposto.vTotTrib, QStringLiteral("Valor Aproximado Total de Tributos")));
 
     // A credit or debit note other than a return carries no tax groups but IBS/CBS.
     const TnfFinalidadeNFe finalidade = FNFe.Ide.finNFe;

@@ -59,11 +59,11 @@ TXmlElemento TNFeXmlWriter::GerarImpostoDevol(int i)
 {
     const TDetCollectionItem& item = FNFe.Det[i];
     TXmlElemento e = CriarGrupo(QStringLiteral("impostoDevol"));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("U51"), QStringLiteral("pDevol"), 1, 5, 1, Valor(item.pDevol),
-                                 QStringLiteral("Percentual da Mercadoria Devolvida")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("U51"), QStringLiteral("pDevol"), 1, 5, 1, item.pDevol,
+                                   QStringLiteral("Percentual da Mercadoria Devolvida")));
     TXmlElemento ipi = CriarGrupo(QStringLiteral("IPI"));
-    ipi.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("U61"), QStringLiteral("vIPIDevol"), 1, 15, 1,
-                                   Valor(item.vIPIDevol), QStringLiteral("Valor do IPI Devolvido")));
+    ipi.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("U61"), QStringLiteral("vIPIDevol"), 1, 15, 1,
+                                     item.vIPIDevol, QStringLiteral("Valor do IPI Devolvido")));
     e.AdicionarFilho(ipi);
     return e;
 }
@@ -96,32 +96,32 @@ TXmlElemento TNFeXmlWriter::GerarICMSUFDest(int i)
     const TICMSUFDest& d = FNFe.Det[i].Imposto.ICMSUFDest;
     const int maxTaxa = FpUsar_tcDe4 ? 7 : 5;
     TXmlElemento e = CriarGrupo(QStringLiteral("ICMSUFDest"));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("NA03"), QStringLiteral("vBCUFDest"), 1, 15, 1,
-                                 Valor(d.vBCUFDest), QStringLiteral("Valor da BC do ICMS na UF do destinatário")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("NA03"), QStringLiteral("vBCUFDest"), 1, 15, 1,
+                                   d.vBCUFDest, QStringLiteral("Valor da BC do ICMS na UF do destinatário")));
     if (FNFe.infNFe.Versao >= 4)
-        e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("NA04"), QStringLiteral("vBCFCPUFDest"), 1, 15, 1,
-                                     Valor(d.vBCFCPUFDest),
-                                     QStringLiteral("Valor da BC do ICMS na UF do destinatário")));
-    e.AdicionarFilho(EmitirCampo(FormatoValor4ou2, QStringLiteral("NA05"), QStringLiteral("pFCPUFDest"), 1, maxTaxa, 1,
-                                 Valor(d.pFCPUFDest),
-                                 QStringLiteral("Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza")));
-    e.AdicionarFilho(EmitirCampo(FormatoValor4ou2, QStringLiteral("NA07"), QStringLiteral("pICMSUFDest"), 1, maxTaxa,
-                                 1, Valor(d.pICMSUFDest), QStringLiteral("Alíquota interna da UF do destinatário")));
+        e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("NA04"), QStringLiteral("vBCFCPUFDest"), 1, 15, 1,
+                                       d.vBCFCPUFDest,
+                                       QStringLiteral("Valor da BC do ICMS na UF do destinatário")));
+    e.AdicionarFilho(EmitirDecimal(FormatoValor4ou2, QStringLiteral("NA05"), QStringLiteral("pFCPUFDest"), 1, maxTaxa, 1,
+                                   d.pFCPUFDest,
+                                   QStringLiteral("Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza")));
+    e.AdicionarFilho(EmitirDecimal(FormatoValor4ou2, QStringLiteral("NA07"), QStringLiteral("pICMSUFDest"), 1, maxTaxa,
+                                   1, d.pICMSUFDest, QStringLiteral("Alíquota interna da UF do destinatário")));
     // The interstate rate is one of the layout's fixed two-decimal values at every version.
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("NA09"), QStringLiteral("pICMSInter"), 1, 5, 1,
-                                 Valor(d.pICMSInter), QStringLiteral("Alíquota interestadual das UF envolvidas")));
-    e.AdicionarFilho(EmitirCampo(FormatoValor4ou2, QStringLiteral("NA11"), QStringLiteral("pICMSInterPart"), 1,
-                                 maxTaxa, 1, Valor(d.pICMSInterPart),
-                                 QStringLiteral("Percentual provisório de partilha entre os Estados")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("NA13"), QStringLiteral("vFCPUFDest"), 1, 15, 1,
-                                 Valor(d.vFCPUFDest),
-                                 QStringLiteral("Valor do ICMS realtivo ao Fundo de Combate à Pobreza")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("NA15"), QStringLiteral("vICMSUFDest"), 1, 15, 1,
-                                 Valor(d.vICMSUFDest),
-                                 QStringLiteral("Valor do ICMS de partilha para a UF do destinatário")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("NA17"), QStringLiteral("vICMSUFRemet"), 1, 15, 1,
-                                 Valor(d.vICMSUFRemet),
-                                 QStringLiteral("Valor do ICMS de partilha para a UF do remetente")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("NA09"), QStringLiteral("pICMSInter"), 1, 5, 1,
+                                   d.pICMSInter, QStringLiteral("Alíquota interestadual das UF envolvidas")));
+    e.AdicionarFilho(EmitirDecimal(FormatoValor4ou2, QStringLiteral("NA11"), QStringLiteral("pICMSInterPart"), 1,
+                                   maxTaxa, 1, d.pICMSInterPart,
+                                   QStringLiteral("Percentual provisório de partilha entre os Estados")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("NA13"), QStringLiteral("vFCPUFDest"), 1, 15, 1,
+                                   d.vFCPUFDest,
+                                   QStringLiteral("Valor do ICMS realtivo ao Fundo de Combate à Pobreza")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("NA15"), QStringLiteral("vICMSUFDest"), 1, 15, 1,
+                                   d.vICMSUFDest,
+                                   QStringLiteral("Valor do ICMS de partilha para a UF do destinatário")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("NA17"), QStringLiteral("vICMSUFRemet"), 1, 15, 1,
+                                   d.vICMSUFRemet,
+                                   QStringLiteral("Valor do ICMS de partilha para a UF do remetente")));
     return e;
 }
 
@@ -145,8 +145,8 @@ TXmlElemento TNFeXmlWriter::GerarICMSTot()
     TXmlElemento e = CriarGrupo(QStringLiteral("ICMSTot"));
     for (const TCampoICMSTot& c : CamposICMSTot) {
         if (versao >= c.desde)
-            e.AdicionarFilho(EmitirCampo(tcDe2, Literal(c.id), Literal(c.tag), 1, 15,
-                                         c.ocorrencias, Valor(t.*(c.valor)), Literal(c.descricao)));
+            e.AdicionarFilho(EmitirDecimal(tcDe2, Literal(c.id), Literal(c.tag), 1, 15,
+                                           c.ocorrencias, t.*(c.valor), Literal(c.descricao)));
     }
     return e;
 }
@@ -158,8 +158,8 @@ TXmlElemento TNFeXmlWriter::GerarISSQNtot()
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("ISSQNtot"));
     const auto valor = [this, &e](TTextoFixo id, TTextoFixo tag, Currency v, TTextoFixo descricao) {
-        e.AdicionarFilho(EmitirCampo(tcDe2, Literal(id), Literal(tag), 1, 15, 0, Valor(v),
-                                     Literal(descricao)));
+        e.AdicionarFilho(EmitirDecimal(tcDe2, Literal(id), Literal(tag), 1, 15, 0, v,
+                                       Literal(descricao)));
     };
     valor(u"W18", u"vServ", t.vServ,
           u"Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
@@ -208,7 +208,7 @@ TXmlElemento TNFeXmlWriter::GerarRetTrib()
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("retTrib"));
     for (const auto& c : campos)
-        e.AdicionarFilho(EmitirCampo(tcDe2, Literal(c.id), Literal(c.tag), 1, 15, 0,
-                                     Valor(c.valor), Literal(c.descricao)));
+        e.AdicionarFilho(EmitirDecimal(tcDe2, Literal(c.id), Literal(c.tag), 1, 15, 0,
+                                       c.valor, Literal(c.descricao)));
     return e;
 }

@@ -87,15 +87,15 @@ TXmlElemento TNFeXmlWriter::GerarRetTransp()
         return {};
     TXmlElemento e = CriarGrupo(QStringLiteral("retTransp"));
     e.AdicionarFilho(
-        EmitirCampo(tcDe2, QStringLiteral("X12"), QStringLiteral("vServ"), 1, 15, 1, Valor(r.vServ),
-                    QStringLiteral("Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / "
+        EmitirDecimal(tcDe2, QStringLiteral("X12"), QStringLiteral("vServ"), 1, 15, 1, r.vServ,
+                      QStringLiteral("Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / "
                                    "Valor do Serviço")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, Valor(r.vBCRet),
-                                 QStringLiteral("BC da Retenção do ICMS")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1,
-                                 Valor(r.pICMSRet), QStringLiteral("Alíquota da Retenção")));
-    e.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1,
-                                 Valor(r.vICMSRet), QStringLiteral("Valor do ICMS Retido")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("X13"), QStringLiteral("vBCRet"), 1, 15, 1, r.vBCRet,
+                                   QStringLiteral("BC da Retenção do ICMS")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("X14"), QStringLiteral("pICMSRet"), 1, 5, 1,
+                                   r.pICMSRet, QStringLiteral("Alíquota da Retenção")));
+    e.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("X15"), QStringLiteral("vICMSRet"), 1, 15, 1,
+                                   r.vICMSRet, QStringLiteral("Valor do ICMS Retido")));
     e.AdicionarFilho(EmitirCampo(tcEsp, QStringLiteral("X16"), QStringLiteral("CFOP"), 4, 4, 1, SomenteDigitos(r.CFOP),
                                  QStringLiteral("CFOP")));
     const QString descricaoMunicipio = QStringLiteral("Código do Município FG");
@@ -136,10 +136,10 @@ QList<TXmlElemento> TNFeXmlWriter::GerarVol()
                                      QStringLiteral("Marca dos volumes transportados")));
         e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("X30"), QStringLiteral("nVol"), 1, 60, 0, vol.nVol,
                                      QStringLiteral("Numeração dos volumes transportados")));
-        e.AdicionarFilho(EmitirCampo(tcDe3, QStringLiteral("X31"), QStringLiteral("pesoL"), 1, 15, 0, Valor(vol.pesoL),
-                                     QStringLiteral("Peso Líquido (em kg)")));
-        e.AdicionarFilho(EmitirCampo(tcDe3, QStringLiteral("X32"), QStringLiteral("pesoB"), 1, 15, 0, Valor(vol.pesoB),
-                                     QStringLiteral("Peso Bruto (em kg)")));
+        e.AdicionarFilho(EmitirDecimal(tcDe3, QStringLiteral("X31"), QStringLiteral("pesoL"), 1, 15, 0, vol.pesoL,
+                                       QStringLiteral("Peso Líquido (em kg)")));
+        e.AdicionarFilho(EmitirDecimal(tcDe3, QStringLiteral("X32"), QStringLiteral("pesoB"), 1, 15, 0, vol.pesoB,
+                                       QStringLiteral("Peso Bruto (em kg)")));
         for (int l = 0; l < vol.Lacres.Count(); ++l) {
             TXmlElemento lacres = CriarGrupo(QStringLiteral("lacres"));
             lacres.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("X34"), QStringLiteral("nLacre"), 1, 60, 1,
@@ -166,12 +166,12 @@ TXmlElemento TNFeXmlWriter::GerarCobr()
         TXmlElemento f = CriarGrupo(QStringLiteral("fat"));
         f.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("Y03"), QStringLiteral("nFat"), 1, 60, m, fat.nFat,
                                      QStringLiteral("Número da fatura")));
-        f.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("Y04"), QStringLiteral("vOrig"), 1, 15, m, Valor(fat.vOrig),
-                                     QStringLiteral("Valor Original da Fatura")));
-        f.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("Y05"), QStringLiteral("vDesc"), 1, 15, m, Valor(fat.vDesc),
-                                     QStringLiteral("Valor do desconto")));
-        f.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("Y06"), QStringLiteral("vLiq"), 1, 15, m, Valor(fat.vLiq),
-                                     QStringLiteral("Valor Líquido da Fatura")));
+        f.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("Y04"), QStringLiteral("vOrig"), 1, 15, m, fat.vOrig,
+                                       QStringLiteral("Valor Original da Fatura")));
+        f.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("Y05"), QStringLiteral("vDesc"), 1, 15, m, fat.vDesc,
+                                       QStringLiteral("Valor do desconto")));
+        f.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("Y06"), QStringLiteral("vLiq"), 1, 15, m, fat.vLiq,
+                                       QStringLiteral("Valor Líquido da Fatura")));
         e.AdicionarFilho(f);
     }
     const int v = versao4 ? 1 : 0;
@@ -182,8 +182,8 @@ TXmlElemento TNFeXmlWriter::GerarCobr()
                                      QStringLiteral("Número da duplicata")));
         d.AdicionarFilho(EmitirCampo(tcDat, QStringLiteral("Y09"), QStringLiteral("dVenc"), 10, 10, v, Valor(dup.dVenc),
                                      QStringLiteral("Data de vencimento")));
-        d.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, Valor(dup.vDup),
-                                     QStringLiteral("Valor da duplicata")));
+        d.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("Y10"), QStringLiteral("vDup"), 1, 15, 1, dup.vDup,
+                                       QStringLiteral("Valor da duplicata")));
         e.AdicionarFilho(d);
     }
     if (cobr.Dup.Count() > 120)
@@ -205,8 +205,8 @@ QList<TXmlElemento> TNFeXmlWriter::GerarPag()
             EmitirCamposPagamento(detPag, pagamentos[i]);
             pag.AdicionarFilho(detPag);
         }
-        pag.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0,
-                                       Valor(pagamentos.vTroco), QStringLiteral("Valor do Pagamento")));
+        pag.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("YA09"), QStringLiteral("vTroco"), 1, 15, 0,
+                                         pagamentos.vTroco, QStringLiteral("Valor do Pagamento")));
         lista.append(pag);
     } else {
         for (int i = 0; i < pagamentos.Count(); ++i) {
@@ -226,8 +226,8 @@ void TNFeXmlWriter::EmitirCamposPagamento(TXmlElemento& grupo, const TpagCollect
                                      FormaPagamentoToStr(p.tPag), QStringLiteral("Forma de Pagamento")));
     grupo.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("YA02a"), QStringLiteral("xPag"), 2, 60, 0, p.xPag,
                                      QStringLiteral("Descrição da forma de Pagamento")));
-    grupo.AdicionarFilho(EmitirCampo(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, Valor(p.vPag),
-                                     QStringLiteral("Valor do Pagamento")));
+    grupo.AdicionarFilho(EmitirDecimal(tcDe2, QStringLiteral("YA03"), QStringLiteral("vPag"), 1, 15, 1, p.vPag,
+                                       QStringLiteral("Valor do Pagamento")));
     grupo.AdicionarFilho(EmitirCampo(tcDat, QStringLiteral("YA03a"), QStringLiteral("dPag"), 10, 10, 0, Valor(p.dPag),
                                      QStringLiteral("Data de pagamento do Documento de Arrecadação")));
     if (!p.CNPJPag.isEmpty() || !p.UFPag.isEmpty()) {

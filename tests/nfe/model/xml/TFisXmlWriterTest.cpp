@@ -1,5 +1,6 @@
 #include <cmath>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,19 @@ public:
         const TXmlElemento elemento =
             EmitirCampo(tipo, QStringLiteral("X01"), QStringLiteral("campo"), min, max, ocorrencias, valor,
                         QStringLiteral("Descrição"), true, atributo);
+        if (!elemento)
+            return QStringLiteral("-");
+        Document().DefinirRaiz(elemento);
+        return Document().XmlTexto();
+    }
+
+    // The same through EmitirDecimal (a Currency or a double), with the tag as given.
+    template <class Numero>
+    QString Decimal(TFisTipoCampo tipo, const QString& tag, int min, int max, int ocorrencias, Numero valor)
+    {
+        Document().Limpar();
+        const TXmlElemento elemento = EmitirDecimal(tipo, QStringLiteral("X01"), tag, min, max, ocorrencias, valor,
+                                                    QStringLiteral("Descrição"));
         if (!elemento)
             return QStringLiteral("-");
         Document().DefinirRaiz(elemento);
@@ -179,6 +193,72 @@ TEST(EmitirCampo, DecimalsAsTheirExactDigitsRounded)
                                                     + QStringLiteral("</campo>"))
             << valor.toString().toStdString() << " " << casas;
     }
+}
+
+// EmitirDecimal writes most numbers without EmitirCampo: for every kind, size, occurrence and
+// option, both give the same element and the same alerts.
+TEST(EmitirDecimal, SameElementAndAlertsAsEmitirCampo)
+{
+    const double nan = std::nan("");
+    const double reais[] = {0.0, -0.0, 1.5, -1.5, 2.675, 0.125, 0.005, -0.004, 12345.6789, 0.1 + 0.2, 1e-12,
+                            1234567890123456.0, 1e300, -1e20, nan, INFINITY, 10.0, 99.995, 5e-5};
+    const std::int64_t brutos[] = {0, 1, -1, 5, 50, 15000, -15000, 125, 999999999, -4, 123456789012345678};
+    const TFisTipoCampo tipos[] = {tcDe2, tcDe3, tcDe4, tcDe6, tcDe10, tcInt, tcStr};
+    struct Tamanho
+    {
+        int min;
+        int max;
+    };
+    // Ordinary sizes, a minimum that pads with zeros (many of them), maxima the text exceeds.
+    const Tamanho tamanhos[] = {{1, 15}, {0, 21}, {5, 15}, {30, 40}, {1, 4}, {1, 2}};
+    struct Opcoes
+    {
+        const char* nome;
+        void (*aplicar)(TFisXmlWriterOptions&);
+    };
+    const Opcoes opcoes[] = {
+        {"default", [](TFisXmlWriterOptions&) {}},
+        {"no zero decimals", [](TFisXmlWriterOptions& o) { o.SuprimirDecimais = true; }},
+        {"comma", [](TFisXmlWriterOptions& o) { o.DecimalChar = u','; }},
+        {"blank separator", [](TFisXmlWriterOptions& o) { o.DecimalChar = u' '; }},
+        {"separator outside ASCII", [](TFisXmlWriterOptions& o) { o.DecimalChar = u'\u00B7'; }},
+        {"only validating", [](TFisXmlWriterOptions& o) { o.SomenteValidar = true; }},
+    };
+    const QString tags[] = {QStringLiteral("campo"), QStringLiteral(" campo\t")};
+    const auto comparar = [&](const auto& valor, const QVariant& variante, const std::string& descricao) {
+        for (const Opcoes& o : opcoes) {
+            WriterDeCampos geral;
+            WriterDeCampos direto;
+            o.aplicar(geral.Opcoes());
+            o.aplicar(direto.Opcoes());
+            for (const TFisTipoCampo tipo : tipos)
+                for (const Tamanho t : tamanhos)
+                    for (const int ocorrencias : {0, 1, -1})
+                        for (const QString& tag : tags) {
+                            geral.ListaDeAlertas.clear();
+                            direto.ListaDeAlertas.clear();
+                            geral.Document().Limpar();
+                            const TXmlElemento e = geral.EmitirCampo(tipo, QStringLiteral("X01"), tag, t.min, t.max,
+                                                                     ocorrencias, variante, QStringLiteral("Descrição"));
+                            QString esperado = QStringLiteral("-");
+                            if (e) {
+                                geral.Document().DefinirRaiz(e);
+                                esperado = geral.Document().XmlTexto();
+                            }
+                            const QString obtido = direto.Decimal(tipo, tag, t.min, t.max, ocorrencias, valor);
+                            const std::string caso = descricao + " " + o.nome + " kind " + std::to_string(int(tipo))
+                                                     + " size " + std::to_string(t.min) + "-" + std::to_string(t.max)
+                                                     + " occurrences " + std::to_string(ocorrencias);
+                            ASSERT_EQ(obtido, esperado) << caso;
+                            ASSERT_EQ(direto.ListaDeAlertas, geral.ListaDeAlertas) << caso;
+                        }
+        }
+    };
+    for (const double valor : reais)
+        comparar(valor, QVariant(valor), "double " + std::to_string(valor));
+    for (const std::int64_t bruto : brutos)
+        comparar(Currency::fromRaw(bruto), QVariant::fromValue(Currency::fromRaw(bruto)),
+                 "currency raw " + std::to_string(bruto));
 }
 
 TEST(EmitirCampo, OnlyValidatingRecordsAlertsButWritesNothing)
