@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ enum : unsigned char {
     Proibido = 16,            // a control character XML 1.0 does not allow
     TextoDifere = 32,         // saved and canonical text differ on it
     AtributoDifere = 64,      // saved and canonical attribute values differ on it
+    Examinar = 128,           // in text: EF may start U+FFFE or U+FFFF
 };
 constexpr std::array<unsigned char, 256> Classes = [] {
     std::array<unsigned char, 256> t {};
@@ -33,6 +35,7 @@ constexpr std::array<unsigned char, 256> Classes = [] {
     t['>'] = EscapaTexto | EscapaAtributo | EscapaTextoC14N | AtributoDifere;
     t['&'] = EscapaTexto | EscapaAtributo | EscapaTextoC14N | EscapaAtributoC14N;
     t['"'] = EscapaAtributo | EscapaAtributoC14N;
+    t[0xEF] = Examinar;
     return t;
 }();
 
@@ -168,6 +171,10 @@ public:
               const TNoXml* apice, TBuscaAssinatura* busca = nullptr)
         : FSaida(saida), FCodificacao(codificacao), FExtras(extras), FMarcas(marcas), FApice(apice), FBusca(busca)
     {
+        if (busca != nullptr) {
+            for (const std::size_t n : {busca->nomePai.size(), busca->nomeAssinado.size(), std::string_view("Signature").size()})
+                FTamanhosBuscados |= BitDoTamanho(n);
+        }
     }
 
     void No(const TNoXml* no)
@@ -239,39 +246,67 @@ private:
         return Copiar(p, no->nome);
     }
 
-    // Most elements are a name around one text: written in one go.
-    bool Folha(const TNoXml* no)
+    // Most elements are a name around one text: written in one go. `marcado`: the node has a mark.
+    [[gnu::always_inline]] bool Folha(const TNoXml* no, bool marcado)
     {
         const TNoXml* filho = no->primeiro;
-        if (no->declaracoes != nullptr || no->atributos != nullptr || !FExtras.empty() || no == FApice
-            || (filho != nullptr && (filho->proximo != nullptr || filho->tipo != TTipoNoXml::Texto))
-            || (!FMarcas.empty() && Marca(no) != nullptr))
+        if (marcado || no->declaracoes != nullptr || no->atributos != nullptr || !FExtras.empty() || no == FApice
+            || (filho != nullptr && (filho->proximo != nullptr || filho->tipo != TTipoNoXml::Texto)))
             return false;
         const std::string_view texto = filho != nullptr ? filho->conteudo : no->conteudo;
-        const std::size_t nome = no->nome.size() + (no->ns != nullptr ? no->ns->prefixo.size() + 1 : 0);
-        char* p = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size()));
+        const std::size_t prefixo = no->ns != nullptr ? no->ns->prefixo.size() : 0;
+        const std::size_t nome = no->nome.size() + (prefixo != 0 ? prefixo + 1 : 0);
+        // Room for a whole block more: a short end tag's name is one block copied from the start tag.
+        constexpr std::size_t Bloco = 16;
+        char* const inicio = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size() + Bloco));
+        char* p = inicio;
         *p++ = '<';
         p = CopiarNome(p, no);
         *p++ = '>';
         p = TextoEm(p, texto);
         *p++ = '<';
         *p++ = '/';
-        p = CopiarNome(p, no);
+        if (nome <= Bloco) {
+            // The bytes past the name are overwritten next or lie past the end of the text.
+            std::memmove(p, inicio + 1, Bloco);
+            p += nome;
+        } else {
+            p = CopiarNome(p, no);
+        }
         *p++ = '>';
         FSaida.Avancar(p);
         return true;
     }
 
-    // The signer's search, for one element before it is written.
-    void Buscar(const TNoXml* no)
+    // Whether the signer's search has nothing to do with the element: most elements have no
+    // attribute, no prefix and a name of a length not searched for.
+    [[nodiscard]] bool ForaDaBusca(const TNoXml* no) const
+    {
+        return (FTamanhosBuscados & BitDoTamanho(no->nome.size())) == 0 && no->atributos == nullptr
+               && (no->ns == nullptr || no->ns->prefixo.empty());
+    }
+
+    // Whether the element, unless it is more than a leaf, can be written by Folha.
+    [[nodiscard]] bool SemMarca(const TNoXml* no)
+    {
+        return FBusca != nullptr ? ForaDaBusca(no) : FMarcas.empty() || Marca(no) == nullptr;
+    }
+
+    // The signer's search, for one element before it is written; the node's mark if it got one
+    // (the first, as Marca finds it).
+    TMarca* Buscar(const TNoXml* no) { return ForaDaBusca(no) ? nullptr : BuscarEm(no); }
+
+    [[gnu::noinline]] TMarca* BuscarEm(const TNoXml* no)
     {
         TBuscaAssinatura& b = *FBusca;
+        bool marcou = false;
         if (NomeEscrito(no, b.nomePai)) {
             if (FDentroDoPai > 0)
                 b.paiDentroDoPai = true;
             if (b.pai == nullptr) {
                 b.pai = no;
                 b.marcas[1].no = no;
+                marcou = true;
             }
         }
         const TAtributoXml* atributoId = nullptr;
@@ -285,13 +320,20 @@ private:
         if (b.assinado == nullptr && NomeEscrito(no, b.nomeAssinado)) {
             b.assinado = no;
             b.marcas[0].no = no;
+            marcou = true;
             FApice = no;
             if (atributoId != nullptr)
                 b.id = atributoId->valor;
         }
-        if (b.pai != nullptr && no->pai == b.pai && no->nome == "Signature")
+        if (b.pai != nullptr && no->pai == b.pai && no->nome == "Signature") {
             b.marcas[2].no = no;
+            marcou = true;
+        }
+        return marcou ? Marca(no) : nullptr;
     }
+
+    // Name lengths as bits of a set (63 and over share the last one).
+    static std::uint64_t BitDoTamanho(std::size_t n) { return std::uint64_t(1) << std::min<std::size_t>(n, 63); }
 
     static bool NomeEscrito(const TNoXml* no, std::string_view nome)
     {
@@ -304,11 +346,9 @@ private:
 
     void Elemento(const TNoXml* no)
     {
-        if (FBusca != nullptr)
-            Buscar(no);
-        if (Folha(no))
+        TMarca* marca = FBusca != nullptr ? Buscar(no) : FMarcas.empty() ? nullptr : Marca(no);
+        if (Folha(no, marca != nullptr))
             return;
-        TMarca* marca = FMarcas.empty() ? nullptr : Marca(no);
         if (marca != nullptr)
             marca->inicio = FSaida.Posicao();
         const bool ehApice = no == FApice;
@@ -341,8 +381,12 @@ private:
         if (ehPai)
             ++FDentroDoPai;
         Texto(no->conteudo);
-        for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo)
+        for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
+            // A leaf is written here, without the call.
+            if (filho->tipo == TTipoNoXml::Elemento && SemMarca(filho) && Folha(filho, false))
+                continue;
             No(filho);
+        }
         if (ehPai)
             --FDentroDoPai;
         if (ehApice)
@@ -359,11 +403,17 @@ private:
     // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one.
     char* TextoEm(char* p, std::string_view s)
     {
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
+        const char* q = s.data();
+        const char* const fim = q + s.size();
+        for (; q != fim; ++q) {
+            const auto c = static_cast<unsigned char>(*q);
             const unsigned char classe = Classes[c];
             if (classe == 0) {
-                if (c == 0xEF && NaoCaractereEm(s, i))
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            if (classe == Examinar) {
+                if (NaoCaractereEm(s, static_cast<std::size_t>(q - s.data())))
                     FBemFormado = false;
                 *p++ = static_cast<char>(c);
                 continue;
@@ -478,6 +528,7 @@ private:
     const TNoXml* FApice;
     int FDentroDoApice = 0;
     TBuscaAssinatura* FBusca;
+    std::uint64_t FTamanhosBuscados = 0; // bit n: a name the search compares is n bytes long
     int FDentroDoPai = 0;
     bool FIgual = true;
     bool FBemFormado = true;
