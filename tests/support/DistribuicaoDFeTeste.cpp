@@ -200,11 +200,7 @@ void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, cons
     EXPECT_TRUE(valido.ok()) << valido.errors.constData();
     if (elementoAssinado.isEmpty())
         return;
-    const ToolResult assinado = runTool(QStringLiteral("xmlsec1"),
-                                        {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                         QStringLiteral("--id-attr:Id"),
-                                         QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + elementoAssinado, copia});
-    EXPECT_TRUE(assinado.ok()) << assinado.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(copia, QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + elementoAssinado));
     QString erro;
     EXPECT_TRUE(ssl.VerificarAssinatura(QString::fromUtf8(conteudo), erro, elementoAssinado)) << erro.toStdString();
 }

@@ -14,6 +14,7 @@
 #include <openssl/x509v3.h>
 
 #include "platform/crypto/CryptoInit.h"
+#include "tests/support/ExternalTool.h"
 
 namespace {
 
@@ -404,3 +405,14 @@ QDateTime TestPki::validoAte(Titular t)
     std::lock_guard<std::recursive_mutex> g(FTrava);
     return QDateTime::fromSecsSinceEpoch(titular(t).fim, Qt::UTC);
 }
+
+::testing::AssertionResult AssinaturaXmlsec1Valida(const QString& arquivo, const QString& elementoId)
+{
+    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
+                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
+                                  QStringLiteral("--id-attr:Id"), elementoId, arquivo});
+    if (r.ok())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << arquivo.toStdString() << ": " << r.errors.constData();
+}
+

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <openssl/types.h>
 
 class TestPki
@@ -104,3 +105,12 @@ private:
     std::map<QString, QString> FArquivos; // made files by name
     long FSerial = 1000;
 };
+
+// `xmlsec1 --verify` of a signed file with the test root trusted. `elementoId` is the signed
+// element as xmlsec1's --id-attr:Id takes it: "infEvento", or "namespace:infNFe" for a document
+// whose elements are in a namespace. On failure the message names the file and xmlsec1's errors.
+::testing::AssertionResult AssinaturaXmlsec1Valida(const QString& arquivo, const QString& elementoId);
+
+// The signed element of an NF-e or NFC-e ("infNFe" in the NF-e namespace), for the check above.
+inline QString InfNFeXmlsec1() { return QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"); }
+

@@ -21,7 +21,6 @@
 #include "platform/net/TFisMail.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RecordingPreviewer.h"
@@ -188,11 +187,7 @@ TEST_F(TransmissaoNFe, AuthorisedCashSaleIsStoredPostedAndClosedWithAValidProces
     EXPECT_TRUE(xml.contains("<nfeProc")) << xml.left(200).constData();
     const TResultadoEsquema esquema = ValidarEsquemaNFe(xml, QStringLiteral("procNFe_v4.00.xsd"));
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
-    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                                  arquivo});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
 
     // The printed DANFE, as a PDF: the key and the protocol in its text, the key in its barcode.
     ASSERT_EQ(previa.shown().size(), 1);
@@ -404,11 +399,7 @@ TEST_F(TransmissaoNFe, ContingencyIsSignedPostedOnceAndSentLaterWithTheSameKey)
     const QByteArray xml = f.readAll();
     EXPECT_TRUE(xml.contains("<xJust>ERRO ACESSO WEBSERVICE</xJust>"));
     EXPECT_TRUE(ValidarEsquemaNFe(xml, QStringLiteral("nfe_v4.00.xsd")).Valido);
-    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                                  arquivo});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
 
     // Still off-line: nothing changes.
     EXPECT_EQ(transmitir(v, false), Fim::Falhou);

@@ -12,7 +12,6 @@
 #include "platform/db/Query.h"
 #include "platform/money/TDateTime.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/TestPki.h"
 
 using namespace ImpostosNFe;
@@ -228,9 +227,5 @@ void VendasFiscaisTeste::conferir(NotaFiscal& nota, const QString& nome, bool re
     EXPECT_TRUE(esquema.Valido) << nome.toStdString() << ": " << esquema.Mensagens.join(u'\n').toStdString();
     const bool passou = nota.ValidarRegrasdeNegocios();
     EXPECT_EQ(passou, regras) << nome.toStdString() << ": " << nota.ErroRegrasdeNegocios().toStdString();
-    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                                  arquivo});
-    EXPECT_TRUE(r.ok()) << nome.toStdString() << ": " << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1())) << nome.toStdString();
 }

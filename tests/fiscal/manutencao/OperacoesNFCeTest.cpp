@@ -39,6 +39,15 @@ namespace {
 class OperacoesNFCe : public TLojaFiscalTeste
 {
 protected:
+    // A document written under the data root, for the tools that read files.
+    QString gravar(const QString& nome, const QString& xml)
+    {
+        const QString arquivo = QDir(raiz.path()).filePath(nome);
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << arquivo.toStdString();
+        f.write(xml.toUtf8());
+        return arquivo;
+    }
     // An NFC-e of number `numero` authorised by the authority, saved under the data root; the
     // sale row that carries it (one item, one receivable); returns the sale's CODIGO.
     int vendaAutorizada(int numero)
@@ -169,16 +178,7 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     const QString proc = modulo().FisNFe1().EventoNFe().Evento[0].RetInfEvento.XML;
     const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procEventoCancNFe_v1.00.xsd"));
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString() << proc.toStdString();
-    const QString arquivoEvento = QDir(raiz.path()).filePath(QStringLiteral("evento.xml"));
-    QFile evento(arquivoEvento);
-    ASSERT_TRUE(evento.open(QIODevice::WriteOnly));
-    evento.write(proc.toUtf8());
-    evento.close();
-    const ToolResult assinatura =
-        runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                            TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
-                                            QStringLiteral("infEvento"), arquivoEvento});
-    EXPECT_TRUE(assinatura.ok()) << assinatura.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(gravar(QStringLiteral("evento.xml"), proc), QStringLiteral("infEvento")));
 
     // A second "Cancelar": the authority answers 573, its situation shows the cancellation, and
     // the effects are written with no second event.
@@ -361,16 +361,7 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     const QString proc = modulo().FisNFe1().WebServices().Inutilizacao().XML_ProcInutNFe;
     const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procInutNFe_v4.00.xsd"));
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
-    const QString arquivoInut = QDir(raiz.path()).filePath(QStringLiteral("inutilizacao.xml"));
-    QFile inut(arquivoInut);
-    ASSERT_TRUE(inut.open(QIODevice::WriteOnly));
-    inut.write(proc.toUtf8());
-    inut.close();
-    const ToolResult assinatura =
-        runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                            TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
-                                            QStringLiteral("infInut"), arquivoInut});
-    EXPECT_TRUE(assinatura.ok()) << assinatura.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(gravar(QStringLiteral("inutilizacao.xml"), proc), QStringLiteral("infInut")));
 
     // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
     pedido.Inicial = QStringLiteral("12");

@@ -18,7 +18,6 @@
 #include "nfe/transmission/TWebServicesConf.h"
 #include "pos/TModuloPDV.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/LocalTcpServer.h"
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TelaVendaTeste.h"
@@ -124,11 +123,7 @@ public:
     // The saved document passes xmlsec1 with the test root.
     static void verificarAssinatura(const QString& arquivo)
     {
-        const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                     {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                      QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                                      arquivo});
-        EXPECT_TRUE(r.ok()) << arquivo.toStdString() << ": " << r.errors.constData();
+        EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
     }
 
     std::unique_ptr<TAutoridadeSimulada> autoridade;

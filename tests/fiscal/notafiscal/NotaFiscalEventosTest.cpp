@@ -28,7 +28,6 @@
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/EventosNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TestPki.h"
@@ -79,10 +78,7 @@ protected:
             const TResultadoEsquema r = ValidarEsquemaNFe(xml.toUtf8(), QString::fromLatin1(esquema));
             EXPECT_TRUE(r.Valido) << esquema << ": " << r.Mensagens.join(u'\n').toStdString();
             const QString arquivo = GravarSaidaTeste(QStringLiteral("notafiscal"), nome + u'-' + QString::fromLatin1(esquema).replace(QStringLiteral(".xsd"), QStringLiteral(".xml")), xml.toUtf8());
-            const ToolResult v = runTool(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                                                     TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
-                                                                     QStringLiteral("infEvento"), arquivo});
-            EXPECT_TRUE(v.ok()) << arquivo.toStdString() << ": " << v.errors.constData();
+            EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, QStringLiteral("infEvento")));
         }
     }
     // The list's rows (NUMERO_NOTAFISCAL in order) for a filter.

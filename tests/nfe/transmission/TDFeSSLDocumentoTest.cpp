@@ -13,7 +13,6 @@
 #include "nfe/transmission/EFisNFeException.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/TestPki.h"
 
 // Signing a document tree (AssinarDocumento) must give, byte for byte, what the general signer
@@ -110,9 +109,7 @@ TEST_P(AssinaturaDaArvore, IgualAoTextoEVerificaNoXmlsec1)
     const QString arquivo =
         DocumentosTeste::salvarAssinado(QStringLiteral("Arvore_") + documento.Nome + QStringLiteral(".xml"),
                                         QString::fromUtf8(arvore.texto));
-    const ToolResult r = runTool("xmlsec1", {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
-                                             QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
 }
 
 // A tree the schema refuses gets the messages its text gets.

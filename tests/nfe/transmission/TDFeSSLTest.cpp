@@ -331,10 +331,8 @@ TEST_P(Assinatura, AssinaEVerifica)
     EXPECT_FALSE(assinatura.contains(u'\r'));
     EXPECT_TRUE(assinatura.contains(QStringLiteral("</Signature></") + QString::fromLatin1(c.docElement) + u'>'));
 
-    const ToolResult r = runTool("xmlsec1", {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
-                                             QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QString::fromLatin1(c.infElement),
-                                             arquivo});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(
+        arquivo, QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + QString::fromLatin1(c.infElement)));
 
     QString msg, assinante;
     EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, QString::fromLatin1(c.infElement), {}, {}, {}, {}, &assinante))
@@ -387,9 +385,7 @@ TEST_P(RegeradoComAAssinatura, VerificaEValida)
     EXPECT_EQ(semAssinatura(regerado), original);
     EXPECT_EQ(entre(regerado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>")),
               nfe.signature.SignatureValue);
-    const ToolResult r = runTool("xmlsec1", {"--verify", "--trusted-pem", pki().caPem(), "--id-attr:Id",
-                                             QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
     QString msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(regerado, msg, QStringLiteral("infNFe"))) << msg.toStdString();
     EXPECT_TRUE(ssl.Validar(regerado, PastaEsquemasNFe() + u'/' + esquemaNFe(nfe.infNFe.Versao), msg))

@@ -13,7 +13,6 @@
 #include "nfe/transmission/EFisNFeException.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedClock.h"
@@ -36,11 +35,7 @@ QString infNFe(const QString& xml)
 
 void verificarComXmlsec(const QString& arquivo)
 {
-    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
-                                  arquivo});
-    EXPECT_TRUE(r.ok()) << arquivo.toStdString() << ": " << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
 }
 
 void validarNoEsquema(const QByteArray& xml)

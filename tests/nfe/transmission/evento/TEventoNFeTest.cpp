@@ -14,7 +14,6 @@
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/EventosNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPki.h"
 
@@ -145,10 +144,7 @@ TEST_P(EventoNoEsquema, BatchAndDetailValidAndSignatureVerifies)
 
     const QString arquivo = salvarSaida(QStringLiteral("ped-") + caso.arquivo.chopped(4) + QStringLiteral(".xml"),
                                         assinado);
-    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), QStringLiteral("infEvento"), arquivo});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, QStringLiteral("infEvento")));
 }
 
 INSTANTIATE_TEST_SUITE_P(TiposDoPacote, EventoNoEsquema, ::testing::ValuesIn(EventosNFeTeste::TiposComEsquema()),

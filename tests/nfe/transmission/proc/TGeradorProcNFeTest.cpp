@@ -14,7 +14,6 @@
 #include "nfe/transmission/proc/TProcDFe.h"
 #include "platform/money/Errors.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPki.h"
@@ -106,10 +105,7 @@ TEST_F(ProcNFe, TextosDadosDaoONfeProcExato)
     const TResultadoEsquema resultado = ValidarEsquemaNFe(bytes, QStringLiteral("procNFe_v4.00.xsd"));
     EXPECT_TRUE(resultado.Valido) << resultado.Mensagens.join(u'\n').toStdString();
     const QString saida = arquivo(QStringLiteral("proc.xml"), esperado);
-    const ToolResult r = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), NS + QStringLiteral(":infNFe"), saida});
-    EXPECT_TRUE(r.ok()) << r.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(saida, NS + QStringLiteral(":infNFe")));
 }
 
 TEST_F(ProcNFe, TextoSemNFe)

@@ -561,12 +561,8 @@ TEST(TNFeRecepcao, LoteDeDoisDocumentos)
     // xmlsec1 checks the first signature of a file: each document in turn.
     const QString semPrimeira = T::salvarPedido(u"dois-documentos-segunda.xml"_qs,
                                                 QString(esperado).remove(nfe(primeira)).toUtf8());
-    for (const QString& arquivo : {caminho, semPrimeira}) {
-        const ToolResult r = runTool(u"xmlsec1"_qs, {u"--verify"_qs, u"--trusted-pem"_qs, TestPki::instance().caPem(),
-                                                     u"--id-attr:Id"_qs, u"http://www.portalfiscal.inf.br/nfe:infNFe"_qs,
-                                                     arquivo});
-        EXPECT_TRUE(r.ok()) << arquivo.toStdString() << ": " << r.errors.constData();
-    }
+    for (const QString& arquivo : {caminho, semPrimeira})
+        EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, InfNFeXmlsec1()));
 }
 
 // The replies the tests script are what the layout allows.

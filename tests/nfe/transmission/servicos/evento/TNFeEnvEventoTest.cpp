@@ -19,7 +19,6 @@
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/EventosNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TestPki.h"
@@ -69,10 +68,7 @@ void esperarValido(const QString& xml, const QString& esquema)
 
 void esperarAssinaturaVerificada(const QString& arquivo)
 {
-    const ToolResult v = runTool(QStringLiteral("xmlsec1"),
-                                 {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), TestPki::instance().caPem(),
-                                  QStringLiteral("--id-attr:Id"), QStringLiteral("infEvento"), arquivo});
-    EXPECT_TRUE(v.ok()) << arquivo.toStdString() << ": " << v.errors.constData();
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, QStringLiteral("infEvento")));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "tests/nfe/transmission/servicos/ServicoNFeTeste.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TestPki.h"
@@ -127,11 +126,7 @@ TEST(NFeInutilizacao, VoidedRangeSignedSavedAndValid)
 
         const QString copia = GravarSaidaTeste(u"voiding"_qs, porCNPJ ? u"procInutNFe-cnpj.xml"_qs : u"procInutNFe.xml"_qs,
                                                proc.toUtf8());
-        const ToolResult v = runTool(QStringLiteral("xmlsec1"),
-                                     {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                      TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
-                                      QStringLiteral("infInut"), copia});
-        EXPECT_TRUE(v.ok()) << v.errors.constData();
+        EXPECT_TRUE(AssinaturaXmlsec1Valida(copia, QStringLiteral("infInut")));
     }
 }
 

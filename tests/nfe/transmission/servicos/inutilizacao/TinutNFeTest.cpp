@@ -12,7 +12,6 @@
 #include "nfe/transmission/servicos/inutilizacao/TinutNFe.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
-#include "tests/support/ExternalTool.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/TestPki.h"
@@ -108,11 +107,7 @@ TEST(TinutNFe, MessageInLayoutOrderSignedAndValid)
         EXPECT_TRUE(assinado.endsWith(u"</Signature></inutNFe>"));
         const TResultadoEsquema r = ValidarEsquemaNFe(assinado.toUtf8(), caso.esquema);
         EXPECT_TRUE(r.Valido) << caso.esquema.toStdString() << ": " << r.Mensagens.join(u'\n').toStdString();
-        const ToolResult v = runTool(QStringLiteral("xmlsec1"),
-                                     {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
-                                      TestPki::instance().caPem(), QStringLiteral("--id-attr:Id"),
-                                      QStringLiteral("infInut"), salvarSaida(caso.arquivo, assinado)});
-        EXPECT_TRUE(v.ok()) << v.errors.constData();
+        EXPECT_TRUE(AssinaturaXmlsec1Valida(salvarSaida(caso.arquivo, assinado), QStringLiteral("infInut")));
     }
 }
 
