@@ -5,6 +5,7 @@
 // exactly once, kind by kind, the stock replays and no NFC-e number repeats. Then terminals on
 // the server concluding sales at once, half of them fiscal.
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -111,9 +112,9 @@ QStringList argumentos(int terminal, int n, const QString& semente = QStringLite
             semente};
 }
 
-// The random kills of one run: 20 on the server, 10 on the embedded database (where a start
-// after a kill costs far more, the steps above already cover it); a longer run sets the count
-// for both:
+// The random kills of one run: 20 on the server (two rounds), 10 on the embedded database (where
+// a start after a kill costs far more, the steps above already cover it); a longer run sets the
+// count for both:
 // ZAVO_MORTES_CONCLUSAO=1000 ctest --test-dir build -R KilledAtRandom
 int mortes(int padrao)
 {
@@ -182,11 +183,21 @@ protected:
     }
 
     // Sales killed at random instants after the first one of each run concluded, each kill
-    // checked; then a run to the end recovers and everything is posted.
+    // checked. The kills come in rounds of at most 100 (a check reads every sale, so a long run
+    // on one database would slow down kill after kill): each round ends with a run to the end on
+    // both terminals, which recovers, and everything posted; the next round starts on a fresh
+    // database.
     void mortesAleatorias(int n)
     {
         std::mt19937 aleatorio(44);
+        const int porRodada = std::min(100, std::max(10, n / 2));
         for (int i = 0; i < n; ++i) {
+            if (i > 0 && i % porRodada == 0) {
+                concluirRodada("rodada " + std::to_string(i / porRodada));
+                if (::testing::Test::HasFailure())
+                    return;
+                renovar();
+            }
             const int terminal = i % 2 == 0 ? 1 : 3;
             {
                 ProgramaDriver driver(kPrograma, params(), argumentos(terminal, 1000, QString::number(i)));
@@ -199,26 +210,37 @@ protected:
             if (::testing::Test::HasFailure())
                 return;
         }
+        concluirRodada("fim");
+    }
+
+private:
+    void concluirRodada(const std::string& onde)
+    {
         for (const int terminal : {1, 3})
             rodar(argumentos(terminal, 1));
-        verificar(true, "fim");
+        verificar(true, onde);
     }
+    // A fresh database with the shop's rows.
+    virtual void renovar() = 0;
 };
 
 class ConclusaoInterrompida : public ::testing::Test, protected Conclusao
 {
 protected:
-    void SetUp() override
+    void SetUp() override { renovar(); }
+    ConnectionParams params() override { return FBanco->params(); }
+    Connection& conexao() override { return FBanco->connection(); }
+    void abrir() override { FBanco->connection().open(FBanco->params()); }
+    void fechar() override { FBanco->connection().close(); }
+    void renovar() override
     {
-        preparar(FBanco.connection());
-        FBanco.connection().close();
+        FBanco.reset();
+        FBanco = std::make_unique<TestDatabase>();
+        preparar(FBanco->connection());
+        FBanco->connection().close();
     }
-    ConnectionParams params() override { return FBanco.params(); }
-    Connection& conexao() override { return FBanco.connection(); }
-    void abrir() override { FBanco.connection().open(FBanco.params()); }
-    void fechar() override { FBanco.connection().close(); }
 
-    TestDatabase FBanco;
+    std::unique_ptr<TestDatabase> FBanco;
 };
 
 class ServidorConclusao : public TesteServidor, protected Conclusao
@@ -233,6 +255,13 @@ protected:
     }
     ConnectionParams params() override { return FParams; }
     Connection& conexao() override { return FConexao; }
+    void renovar() override
+    {
+        TesteServidor::TearDown();
+        TesteServidor::SetUp();
+        ASSERT_FALSE(IsSkipped());
+        preparar(FConexao);
+    }
 };
 
 } // namespace
