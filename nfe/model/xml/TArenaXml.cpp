@@ -86,15 +86,6 @@ void TArenaXml::Limpar()
     }
 }
 
-std::string_view TArenaXml::Copiar(std::string_view texto)
-{
-    char* p = Reservar(texto.size() + 1, 1);
-    if (!texto.empty())
-        std::memcpy(p, texto.data(), texto.size());
-    p[texto.size()] = '\0';
-    return {p, texto.size()};
-}
-
 std::string_view TArenaXml::CopiarUtf8(QStringView texto)
 {
     const qsizetype n = texto.size();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -37,7 +38,24 @@ public:
     }
 
     // A copy followed by a NUL (not counted), until Limpar.
-    [[nodiscard]] std::string_view Copiar(std::string_view texto);
+    [[nodiscard]] std::string_view Copiar(std::string_view texto)
+    {
+        const std::size_t n = texto.size();
+        char* p = Reservar(n + 1, 1);
+        const char* s = texto.data();
+        // A field's text is a few bytes: two overlapping words copy it without a call.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(p, s, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(p, s, 4);
+            std::memcpy(p + n - 4, s + n - 4, 4);
+        } else if (n != 0) {
+            std::memcpy(p, s, n);
+        }
+        p[n] = '\0';
+        return {p, n};
+    }
     // The text as UTF-8 (as QString::toUtf8 converts it), followed by a NUL, until Limpar.
     [[nodiscard]] std::string_view CopiarUtf8(QStringView texto);
 

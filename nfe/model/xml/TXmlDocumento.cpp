@@ -434,19 +434,10 @@ void TXmlDocumento::Limpar()
     Liberar();
 }
 
-TXmlElemento TXmlDocumento::CriarElemento(const QString& nome, const QString& namespaceURI, bool declarar)
+void TXmlDocumento::Declarar(TNoXml* no)
 {
-    TNoXml* no = FArena->Novo<TNoXml>();
-    no->arena = FArena.get();
-    no->nome = FArena->Nome(nome);
-    if (!namespaceURI.isEmpty()) {
-        no->ns = FArena->NamespaceSemPrefixo(namespaceURI);
-        if (declarar) {
-            no->declaracoes = FArena->Novo<TDeclaracaoXml>();
-            no->declaracoes->ns = *no->ns;
-        }
-    }
-    return TXmlElemento(no);
+    no->declaracoes = FArena->Novo<TDeclaracaoXml>();
+    no->declaracoes->ns = *no->ns;
 }
 
 TXmlElemento TXmlDocumento::ImportarElemento(const QByteArray& texto)

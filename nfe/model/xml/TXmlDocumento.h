@@ -16,9 +16,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "nfe/model/xml/TArenaXml.h"
 #include "nfe/model/xml/TXmlElemento.h"
 
-class TArenaXml;
 struct _xmlSAXHandler;
 
 class TXmlDocumento
@@ -49,7 +49,18 @@ public:
     // `declarar` puts the default-namespace declaration on it, otherwise it takes the declaration
     // of its ancestors once appended. An element in no namespace never gets an xmlns="".
     [[nodiscard]] TXmlElemento CriarElemento(const QString& nome, const QString& namespaceURI = {},
-                                             bool declarar = false);
+                                             bool declarar = false)
+    {
+        TNoXml* no = FArena->Novo<TNoXml>();
+        no->arena = FArena.get();
+        no->nome = FArena->Nome(nome);
+        if (!namespaceURI.isEmpty()) {
+            no->ns = FArena->NamespaceSemPrefixo(namespaceURI);
+            if (declarar)
+                Declarar(no);
+        }
+        return TXmlElemento(no);
+    }
 
     [[nodiscard]] TXmlElemento Raiz() const;
     // Makes an element created here the root (replacing any earlier root).
@@ -109,6 +120,8 @@ public:
 
 private:
     void Liberar();
+    // Puts the declaration of the element's namespace on it.
+    void Declarar(TNoXml* no);
 
     std::unique_ptr<TArenaXml> FArena;
     TNoXml* FRaiz = nullptr;
