@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace EscritaXml {
 
 namespace {
@@ -237,13 +241,26 @@ private:
         return p;
     }
 
+    // A name of up to 16 bytes as one block: the arena leaves room to read past any text of it, and
+    // the writer reserves room to write past what it writes.
+    static char* CopiarCurto(char* p, std::string_view s)
+    {
+#if defined(__SSE2__)
+        if (s.size() - 1 < 16) { // 1 to 16 bytes
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data())));
+            return p + s.size();
+        }
+#endif
+        return Copiar(p, s);
+    }
+
     static char* CopiarNome(char* p, const TNoXml* no)
     {
         if (no->ns != nullptr && !no->ns->prefixo.empty()) {
-            p = Copiar(p, no->ns->prefixo);
+            p = CopiarCurto(p, no->ns->prefixo);
             *p++ = ':';
         }
-        return Copiar(p, no->nome);
+        return CopiarCurto(p, no->nome);
     }
 
     // Most elements are a name around one text: written in one go. `marcado`: the node has a mark.
@@ -400,41 +417,82 @@ private:
             marca->fim = FSaida.Posicao();
     }
 
-    // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one.
-    char* TextoEm(char* p, std::string_view s)
+    // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one. Up to
+    // 16 bytes past what it writes are overwritten (the caller reserves 16 bytes more).
+    [[gnu::always_inline]] char* TextoEm(char* p, std::string_view s)
     {
         const char* q = s.data();
         const char* const fim = q + s.size();
-        for (; q != fim; ++q) {
-            const auto c = static_cast<unsigned char>(*q);
-            const unsigned char classe = Classes[c];
-            if (classe == 0) {
-                *p++ = static_cast<char>(c);
+#if defined(__SSE2__)
+        // Sixteen bytes at a time (the arena leaves room to read past a text's end): those that need
+        // no look are copied as a block, up to the first that does.
+        const __m128i controle = _mm_set1_epi8(0x1F);
+        const __m128i menor = _mm_set1_epi8('<');
+        const __m128i maior = _mm_set1_epi8('>');
+        const __m128i ecomercial = _mm_set1_epi8('&');
+        const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+        while (q != fim) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, controle), v);
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, menor));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, maior));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, ecomercial));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, ef));
+            auto marcados = static_cast<unsigned>(_mm_movemask_epi8(m));
+            const auto resto = static_cast<std::size_t>(fim - q);
+            if (resto < 16)
+                marcados &= (1u << resto) - 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+            if (marcados == 0) {
+                const std::size_t n = resto < 16 ? resto : 16;
+                p += n;
+                q += n;
                 continue;
             }
-            if (classe == Examinar) {
-                if (NaoCaractereEm(s, static_cast<std::size_t>(q - s.data())))
-                    FBemFormado = false;
-                *p++ = static_cast<char>(c);
-                continue;
-            }
-            if ((classe & Proibido) != 0)
-                FBemFormado = false;
-            if ((classe & TextoDifere) != 0)
-                Diferente();
-            if ((classe & EscapaTexto) == 0) {
-                *p++ = static_cast<char>(c);
-                continue;
-            }
-            p = Copiar(p, c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
-                          : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
+            const auto k = static_cast<std::size_t>(__builtin_ctz(marcados));
+            p += k;
+            q += k;
+            p = ByteDeTexto(p, s, q);
+            ++q;
         }
         return p;
+#else
+        for (; q != fim; ++q)
+            p = ByteDeTexto(p, s, q);
+        return p;
+#endif
+    }
+
+    // One byte of text at q, escaped where it must be.
+    [[gnu::noinline]] char* ByteDeTexto(char* p, std::string_view s, const char* q)
+    {
+        const auto c = static_cast<unsigned char>(*q);
+        const unsigned char classe = Classes[c];
+        if (classe == 0) {
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        if (classe == Examinar) {
+            if (NaoCaractereEm(s, static_cast<std::size_t>(q - s.data())))
+                FBemFormado = false;
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        if ((classe & Proibido) != 0)
+            FBemFormado = false;
+        if ((classe & TextoDifere) != 0)
+            Diferente();
+        if ((classe & EscapaTexto) == 0) {
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        return Copiar(p, c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
+                         : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
     }
 
     void Texto(std::string_view s)
     {
-        FSaida.Avancar(TextoEm(FSaida.Reservar(static_cast<qsizetype>(5 * s.size())), s));
+        FSaida.Avancar(TextoEm(FSaida.Reservar(static_cast<qsizetype>(5 * s.size() + 16)), s));
     }
 
     // libxml2's attribute escaping; without a declared encoding, characters outside ASCII become
