@@ -80,6 +80,41 @@ public:
         return NamespaceSemPrefixoInternado(uri);
     }
 
+    // An element named by a static text already interned, in no namespace (empty URI) or in the
+    // static namespace asked for last, made without a call; nothing when the name or the URI is
+    // another, or the current block is full (the caller then takes the general way).
+    [[nodiscard]] TNoXml* ElementoConhecido(const QString& nome, const QString& uri)
+    {
+        if (nome.data_ptr().isMutable())
+            return nullptr;
+        const Atalho* atalho = AtalhoDe(nome);
+        if (atalho == nullptr)
+            return nullptr;
+        const TNsXml* ns = nullptr;
+        if (!uri.isEmpty()) {
+            if (uri.constData() != FUltimoNsDados || uri.size() != FUltimoNsTamanho || uri.data_ptr().isMutable())
+                return nullptr;
+            ns = FUltimoNs;
+        }
+        const std::uintptr_t alinhado =
+            (reinterpret_cast<std::uintptr_t>(FPos) + alignof(TNoXml) - 1) & ~(alignof(TNoXml) - 1);
+        if (FPos == nullptr || alinhado + sizeof(TNoXml) > reinterpret_cast<std::uintptr_t>(FFim))
+            return nullptr;
+        FPos = reinterpret_cast<char*>(alinhado + sizeof(TNoXml));
+        // Every member written once, without clearing the whole node first.
+        return ::new (reinterpret_cast<void*>(alinhado)) TNoXml {TTipoNoXml::Elemento,
+                                                                 {atalho->utf8, atalho->tamanhoUtf8},
+                                                                 {},
+                                                                 ns,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 this};
+    }
+
     // Forgets every node and text made since the last Limpar; interned names stay.
     void Limpar();
 

@@ -434,10 +434,19 @@ void TXmlDocumento::Limpar()
     Liberar();
 }
 
-void TXmlDocumento::Declarar(TNoXml* no)
+TXmlElemento TXmlDocumento::CriarElementoGeral(const QString& nome, const QString& namespaceURI, bool declarar)
 {
-    no->declaracoes = FArena->Novo<TDeclaracaoXml>();
-    no->declaracoes->ns = *no->ns;
+    TNoXml* no = FArena->Novo<TNoXml>();
+    no->arena = FArena.get();
+    no->nome = FArena->Nome(nome);
+    if (!namespaceURI.isEmpty()) {
+        no->ns = FArena->NamespaceSemPrefixo(namespaceURI);
+        if (declarar) {
+            no->declaracoes = FArena->Novo<TDeclaracaoXml>();
+            no->declaracoes->ns = *no->ns;
+        }
+    }
+    return TXmlElemento(no);
 }
 
 TXmlElemento TXmlDocumento::ImportarElemento(const QByteArray& texto)

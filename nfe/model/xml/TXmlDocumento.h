@@ -51,15 +51,12 @@ public:
     [[nodiscard]] TXmlElemento CriarElemento(const QString& nome, const QString& namespaceURI = {},
                                              bool declarar = false)
     {
-        TNoXml* no = FArena->Novo<TNoXml>();
-        no->arena = FArena.get();
-        no->nome = FArena->Nome(nome);
-        if (!namespaceURI.isEmpty()) {
-            no->ns = FArena->NamespaceSemPrefixo(namespaceURI);
-            if (declarar)
-                Declarar(no);
+        // The writer's elements take the first way, without a call.
+        if (!declarar) {
+            if (TNoXml* no = FArena->ElementoConhecido(nome, namespaceURI))
+                return TXmlElemento(no);
         }
-        return TXmlElemento(no);
+        return CriarElementoGeral(nome, namespaceURI, declarar);
     }
 
     [[nodiscard]] TXmlElemento Raiz() const;
@@ -120,8 +117,7 @@ public:
 
 private:
     void Liberar();
-    // Puts the declaration of the element's namespace on it.
-    void Declarar(TNoXml* no);
+    [[nodiscard]] TXmlElemento CriarElementoGeral(const QString& nome, const QString& namespaceURI, bool declarar);
 
     std::unique_ptr<TArenaXml> FArena;
     TNoXml* FRaiz = nullptr;
