@@ -175,6 +175,7 @@ public:
               const TNoXml* apice, TBuscaAssinatura* busca = nullptr)
         : FSaida(saida), FCodificacao(codificacao), FExtras(extras), FMarcas(marcas), FApice(apice), FBusca(busca)
     {
+        FCampos = FExtras.empty() && (busca != nullptr || FMarcas.empty());
         if (busca != nullptr) {
             for (const std::size_t n : {busca->nomePai.size(), busca->nomeAssinado.size(), std::string_view("Signature").size()})
                 FTamanhosBuscados |= BitDoTamanho(n);
@@ -261,6 +262,36 @@ private:
             *p++ = ':';
         }
         return CopiarCurto(p, no->nome);
+    }
+
+    // The writer's field, written without the general checks: an element with a name of up to 16
+    // bytes and no prefix, declaration, attribute or child (its text kept in place), that nothing
+    // marks or searches for.
+    [[gnu::always_inline]] bool Campo(const TNoXml* no)
+    {
+        const std::size_t nome = no->nome.size();
+        if (!FCampos || no->tipo != TTipoNoXml::Elemento || no->primeiro != nullptr || no->atributos != nullptr
+            || no->declaracoes != nullptr || nome - 1 >= 16 || (no->ns != nullptr && !no->ns->prefixo.empty())
+            || no == FApice)
+            return false;
+        if (FBusca != nullptr && (FTamanhosBuscados & BitDoTamanho(nome)) != 0
+            && (no->nome == FBusca->nomePai || no->nome == FBusca->nomeAssinado || no->nome == "Signature"))
+            return false;
+        const std::string_view texto = no->conteudo;
+        char* const inicio = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size() + 16));
+        char* p = inicio;
+        *p++ = '<';
+        p = CopiarCurto(p, no->nome);
+        *p++ = '>';
+        p = TextoEm(p, texto);
+        *p++ = '<';
+        *p++ = '/';
+        // The start tag's name again, as one block (what follows it is overwritten next).
+        std::memmove(p, inicio + 1, 16);
+        p += nome;
+        *p++ = '>';
+        FSaida.Avancar(p);
+        return true;
     }
 
     // Most elements are a name around one text: written in one go. `marcado`: the node has a mark.
@@ -400,7 +431,7 @@ private:
         Texto(no->conteudo);
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
             // A leaf is written here, without the call.
-            if (filho->tipo == TTipoNoXml::Elemento && SemMarca(filho) && Folha(filho, false))
+            if (Campo(filho) || (filho->tipo == TTipoNoXml::Elemento && SemMarca(filho) && Folha(filho, false)))
                 continue;
             No(filho);
         }
@@ -587,6 +618,7 @@ private:
     int FDentroDoApice = 0;
     TBuscaAssinatura* FBusca;
     std::uint64_t FTamanhosBuscados = 0; // bit n: a name the search compares is n bytes long
+    bool FCampos = false;                // no extra declaration, and marks only where the search puts them
     int FDentroDoPai = 0;
     bool FIgual = true;
     bool FBemFormado = true;
