@@ -34,10 +34,12 @@ public:
     // declaration in scope once its ancestors carry one.
     void AdicionarFilho(TXmlElemento filho)
     {
-        // The writer's case, linked here: a new element of this document, loose and without
-        // children, under an element that keeps no text of its own.
+        // The writer's case, linked here: a new element of this document, loose, under an element
+        // that keeps no text of its own; it cannot be an ancestor of that one when it has no
+        // children or that one has no parent.
         TNoXml* no = filho.FNo;
-        if (FNo != nullptr && no != nullptr && no->pai == nullptr && no->primeiro == nullptr && no != FNo
+        if (FNo != nullptr && no != nullptr && no->pai == nullptr && (no->primeiro == nullptr || FNo->pai == nullptr)
+            && no != FNo
             && no->arena == FNo->arena && no->tipo == TTipoNoXml::Elemento && FNo->conteudo.data() == nullptr) {
             (FNo->ultimo != nullptr ? FNo->ultimo->proximo : FNo->primeiro) = no;
             FNo->ultimo = no;
