@@ -392,6 +392,20 @@ private:
                && nome[prefixo.size()] == ':' && nome.substr(prefixo.size() + 1) == no->nome;
     }
 
+    // "<" and the element's name (with its prefix), or its whole end tag, the name copied by blocks.
+    void Etiqueta(const TNoXml* no, bool fechamento)
+    {
+        const std::size_t prefixo = no->ns != nullptr ? no->ns->prefixo.size() : 0;
+        char* p = FSaida.Reservar(static_cast<qsizetype>(prefixo + no->nome.size() + 4 + 16));
+        *p++ = '<';
+        if (fechamento)
+            *p++ = '/';
+        p = CopiarNome(p, no);
+        if (fechamento)
+            *p++ = '>';
+        FSaida.Avancar(p);
+    }
+
     void Elemento(const TNoXml* no)
     {
         TMarca* marca = FBusca != nullptr ? Buscar(no) : FMarcas.empty() ? nullptr : Marca(no);
@@ -402,8 +416,7 @@ private:
         const bool ehApice = no == FApice;
         if (FDentroDoApice > 0 && no->declaracoes != nullptr)
             Diferente();
-        FSaida.Escrever('<');
-        EscreverNome(FSaida, no->ns, no->nome);
+        Etiqueta(no, false);
         for (const TDeclaracaoXml* d = no->declaracoes; d != nullptr; d = d->proximo)
             EscreverDeclaracao(FSaida, d->ns);
         for (const TDeclaracaoExtra& extra : FExtras)
@@ -441,9 +454,7 @@ private:
             --FDentroDoApice;
         if (marca != nullptr)
             marca->inicioFechamento = FSaida.Posicao();
-        FSaida.Escrever("</");
-        EscreverNome(FSaida, no->ns, no->nome);
-        FSaida.Escrever('>');
+        Etiqueta(no, true);
         if (marca != nullptr)
             marca->fim = FSaida.Posicao();
     }
