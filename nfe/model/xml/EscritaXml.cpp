@@ -441,7 +441,8 @@ private:
         const bool ehPai = FBusca != nullptr && no == FBusca->pai;
         if (ehPai)
             ++FDentroDoPai;
-        Texto(no->conteudo);
+        if (!no->conteudo.empty())
+            Texto(no->conteudo);
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
             // A leaf is written here, without the call.
             if (Campo(filho) || (filho->tipo == TTipoNoXml::Elemento && SemMarca(filho) && Folha(filho, false)))
