@@ -281,10 +281,12 @@ QByteArray TAssinaturaXml::assinarCanonico(std::initializer_list<QByteArrayView>
     if (id.isEmpty() || !simples(id) || !simples(idSignature))
         falhar(QStringLiteral("Identificador impróprio para a assinatura: ") + id);
 
+    // SHA-1 fetched once for the program (EVP_sha1() is looked up again by every digest it starts).
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
     std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> md(EVP_MD_CTX_new());
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned int tamanhoResumo = 0;
-    bool ok = md && EVP_DigestInit_ex(md.get(), EVP_sha1(), nullptr) == 1;
+    bool ok = md && sha1 != nullptr && EVP_DigestInit_ex(md.get(), sha1, nullptr) == 1;
     for (const QByteArrayView parte : canonico)
         ok = ok && EVP_DigestUpdate(md.get(), parte.data(), static_cast<size_t>(parte.size())) == 1;
     ok = ok && EVP_DigestFinal_ex(md.get(), resumo, &tamanhoResumo) == 1;

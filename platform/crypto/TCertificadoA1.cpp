@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -28,6 +29,17 @@ struct LiberaBio { void operator()(BIO* b) const { BIO_free(b); } };
 struct LiberaP12 { void operator()(PKCS12* p) const { PKCS12_free(p); } };
 struct LiberaMdCtx { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
 struct LiberaNomes { void operator()(GENERAL_NAMES* n) const { GENERAL_NAMES_free(n); } };
+struct LiberaPkeyCtx { void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); } };
+
+// The digest algorithms fetched once for the program: a digest named by EVP_sha1() and the like
+// is looked up again by every call that starts one.
+const EVP_MD* algoritmo(TCertificadoA1::Hash hash)
+{
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    static EVP_MD* const sha512 = EVP_MD_fetch(nullptr, "SHA512", nullptr);
+    return hash == TCertificadoA1::Hash::Sha256 ? sha256 : hash == TCertificadoA1::Hash::Sha512 ? sha512 : sha1;
+}
 
 QString soDigitos(const QString& texto)
 {
@@ -136,12 +148,16 @@ TCertificadoA1& TCertificadoA1::operator=(TCertificadoA1&& outro) noexcept
         FEmissor = std::exchange(outro.FEmissor, {});
         FDer = std::exchange(outro.FDer, {});
         FDerBase64 = std::exchange(outro.FDerBase64, {});
+        for (std::size_t i = 0; i < FContextos.size(); ++i)
+            FContextos[i].store(outro.FContextos[i].exchange(nullptr));
     }
     return *this;
 }
 
 void TCertificadoA1::liberar()
 {
+    for (std::atomic<EVP_PKEY_CTX*>& ctx : FContextos)
+        EVP_PKEY_CTX_free(ctx.exchange(nullptr));
     X509_free(FCertificado);
     EVP_PKEY_free(FChave);
     for (X509* c : FCadeia)
@@ -243,10 +259,13 @@ TCertificadoA1 TCertificadoA1::carregarDados(const QByteArray& pfx, const QStrin
     return c;
 }
 
-QByteArray TCertificadoA1::assinar(const QByteArray& dados, Hash hash) const
+QByteArray TCertificadoA1::assinar(QByteArrayView dados, Hash hash) const
 {
     if (FChave == nullptr)
         falhar(CryptoError::Motivo::SemChavePrivada, QStringLiteral("Certificado digital sem chave privada."));
+    if (EVP_PKEY_get_base_id(FChave) == EVP_PKEY_RSA)
+        return assinarRsa(dados, hash);
+    // Any other kind of key: the general one-shot signature.
     const EVP_MD* md = hash == Hash::Sha256 ? EVP_sha256() : hash == Hash::Sha512 ? EVP_sha512() : EVP_sha1();
     std::unique_ptr<EVP_MD_CTX, LiberaMdCtx> ctx(EVP_MD_CTX_new());
     size_t tamanho = 0;
@@ -254,14 +273,42 @@ QByteArray TCertificadoA1::assinar(const QByteArray& dados, Hash hash) const
         falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
     // One signature per context: the final step need not keep the context for another one.
     EVP_MD_CTX_set_flags(ctx.get(), EVP_MD_CTX_FLAG_FINALISE);
-    if (EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(dados.constData()),
+    if (EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(dados.data()),
                        static_cast<size_t>(dados.size())) != 1)
         falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
     QByteArray r(static_cast<qsizetype>(tamanho), '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(r.data()), &tamanho,
-                       reinterpret_cast<const unsigned char*>(dados.constData()), static_cast<size_t>(dados.size())) != 1)
+                       reinterpret_cast<const unsigned char*>(dados.data()), static_cast<size_t>(dados.size())) != 1)
         falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
     r.truncate(static_cast<qsizetype>(tamanho));
+    return r;
+}
+
+QByteArray TCertificadoA1::assinarRsa(QByteArrayView dados, Hash hash) const
+{
+    const EVP_MD* md = algoritmo(hash);
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanhoResumo = 0;
+    if (md == nullptr
+        || EVP_Digest(dados.data(), static_cast<size_t>(dados.size()), resumo, &tamanhoResumo, md, nullptr) != 1)
+        falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
+    std::atomic<EVP_PKEY_CTX*>& guardado = FContextos[static_cast<std::size_t>(hash)];
+    std::unique_ptr<EVP_PKEY_CTX, LiberaPkeyCtx> ctx(guardado.exchange(nullptr, std::memory_order_acquire));
+    if (!ctx) {
+        ctx.reset(EVP_PKEY_CTX_new_from_pkey(nullptr, FChave, nullptr));
+        if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
+            || EVP_PKEY_CTX_set_signature_md(ctx.get(), md) != 1)
+            falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
+    }
+    size_t tamanho = static_cast<size_t>(EVP_PKEY_get_size(FChave));
+    QByteArray r(static_cast<qsizetype>(tamanho), Qt::Uninitialized);
+    if (EVP_PKEY_sign(ctx.get(), reinterpret_cast<unsigned char*>(r.data()), &tamanho, resumo, tamanhoResumo) != 1)
+        falhar(CryptoError::Motivo::Assinatura, QStringLiteral("Falha ao assinar com o certificado digital."));
+    r.truncate(static_cast<qsizetype>(tamanho));
+    // Back for the next signature, unless another one put its own there meanwhile.
+    EVP_PKEY_CTX* vazio = nullptr;
+    if (guardado.compare_exchange_strong(vazio, ctx.get(), std::memory_order_release))
+        (void)ctx.release();
     return r;
 }
 

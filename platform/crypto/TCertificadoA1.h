@@ -4,7 +4,11 @@
 // certificate and optionally its chain. It tells the holder, the CNPJ or CPF of the ICP-Brasil
 // fields and the validity, and signs with the key. Move-only; owns the OpenSSL objects.
 
+#include <array>
+#include <atomic>
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -56,8 +60,9 @@ public:
     // Issuer's CN (the whole name in one line when it has no CN).
     [[nodiscard]] QString emissor() const { return FEmissor; }
 
-    // RSA signature (PKCS#1 v1.5) of the bytes with the key. Raises CryptoError.
-    [[nodiscard]] QByteArray assinar(const QByteArray& dados, Hash hash) const;
+    // RSA signature (PKCS#1 v1.5) of the bytes with the key. Raises CryptoError. Safe to call from
+    // several threads at once.
+    [[nodiscard]] QByteArray assinar(QByteArrayView dados, Hash hash) const;
 
     // Holder of any certificate in DER form (the fake tax authority reads its clients' CNPJ).
     [[nodiscard]] static Titular lerTitular(const QByteArray& der);
@@ -65,6 +70,13 @@ public:
 
 private:
     void liberar();
+    [[nodiscard]] QByteArray assinarRsa(QByteArrayView dados, Hash hash) const;
+
+    // An RSA key's signing context for each hash, prepared once (the algorithm look-ups and the
+    // key's set-up cost more than the rest of a signature's work around the RSA operation): a
+    // signature takes it out and puts it back, so one in use is never shared; a second signature
+    // at the same moment prepares its own.
+    mutable std::array<std::atomic<EVP_PKEY_CTX*>, 3> FContextos {};
 
     X509* FCertificado = nullptr;
     EVP_PKEY* FChave = nullptr;

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace EscritaXml {
 
 namespace {
@@ -171,6 +175,7 @@ public:
               const TNoXml* apice, TBuscaAssinatura* busca = nullptr)
         : FSaida(saida), FCodificacao(codificacao), FExtras(extras), FMarcas(marcas), FApice(apice), FBusca(busca)
     {
+        FCampos = FExtras.empty() && (busca != nullptr || FMarcas.empty());
         if (busca != nullptr) {
             for (const std::size_t n : {busca->nomePai.size(), busca->nomeAssinado.size(), std::string_view("Signature").size()})
                 FTamanhosBuscados |= BitDoTamanho(n);
@@ -237,13 +242,56 @@ private:
         return p;
     }
 
+    // A name of up to 16 bytes as one block: the arena leaves room to read past any text of it, and
+    // the writer reserves room to write past what it writes.
+    static char* CopiarCurto(char* p, std::string_view s)
+    {
+#if defined(__SSE2__)
+        if (s.size() - 1 < 16) { // 1 to 16 bytes
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data())));
+            return p + s.size();
+        }
+#endif
+        return Copiar(p, s);
+    }
+
     static char* CopiarNome(char* p, const TNoXml* no)
     {
         if (no->ns != nullptr && !no->ns->prefixo.empty()) {
-            p = Copiar(p, no->ns->prefixo);
+            p = CopiarCurto(p, no->ns->prefixo);
             *p++ = ':';
         }
-        return Copiar(p, no->nome);
+        return CopiarCurto(p, no->nome);
+    }
+
+    // The writer's field, written without the general checks: an element with a name of up to 16
+    // bytes and no prefix, declaration, attribute or child (its text kept in place), that nothing
+    // marks or searches for.
+    [[gnu::always_inline]] bool Campo(const TNoXml* no)
+    {
+        const std::size_t nome = no->nome.size();
+        if (!FCampos || no->tipo != TTipoNoXml::Elemento || no->primeiro != nullptr || no->atributos != nullptr
+            || no->declaracoes != nullptr || nome - 1 >= 16 || (no->ns != nullptr && !no->ns->prefixo.empty())
+            || no == FApice)
+            return false;
+        if (FBusca != nullptr && (FTamanhosBuscados & BitDoTamanho(nome)) != 0
+            && (no->nome == FBusca->nomePai || no->nome == FBusca->nomeAssinado || no->nome == "Signature"))
+            return false;
+        const std::string_view texto = no->conteudo;
+        char* const inicio = FSaida.Reservar(static_cast<qsizetype>(2 * nome + 5 + 5 * texto.size() + 16));
+        char* p = inicio;
+        *p++ = '<';
+        p = CopiarCurto(p, no->nome);
+        *p++ = '>';
+        p = TextoEm(p, texto);
+        *p++ = '<';
+        *p++ = '/';
+        // The start tag's name again, as one block (what follows it is overwritten next).
+        std::memmove(p, inicio + 1, 16);
+        p += nome;
+        *p++ = '>';
+        FSaida.Avancar(p);
+        return true;
     }
 
     // Most elements are a name around one text: written in one go. `marcado`: the node has a mark.
@@ -344,6 +392,20 @@ private:
                && nome[prefixo.size()] == ':' && nome.substr(prefixo.size() + 1) == no->nome;
     }
 
+    // "<" and the element's name (with its prefix), or its whole end tag, the name copied by blocks.
+    void Etiqueta(const TNoXml* no, bool fechamento)
+    {
+        const std::size_t prefixo = no->ns != nullptr ? no->ns->prefixo.size() : 0;
+        char* p = FSaida.Reservar(static_cast<qsizetype>(prefixo + no->nome.size() + 4 + 16));
+        *p++ = '<';
+        if (fechamento)
+            *p++ = '/';
+        p = CopiarNome(p, no);
+        if (fechamento)
+            *p++ = '>';
+        FSaida.Avancar(p);
+    }
+
     void Elemento(const TNoXml* no)
     {
         TMarca* marca = FBusca != nullptr ? Buscar(no) : FMarcas.empty() ? nullptr : Marca(no);
@@ -354,8 +416,7 @@ private:
         const bool ehApice = no == FApice;
         if (FDentroDoApice > 0 && no->declaracoes != nullptr)
             Diferente();
-        FSaida.Escrever('<');
-        EscreverNome(FSaida, no->ns, no->nome);
+        Etiqueta(no, false);
         for (const TDeclaracaoXml* d = no->declaracoes; d != nullptr; d = d->proximo)
             EscreverDeclaracao(FSaida, d->ns);
         for (const TDeclaracaoExtra& extra : FExtras)
@@ -380,10 +441,11 @@ private:
         const bool ehPai = FBusca != nullptr && no == FBusca->pai;
         if (ehPai)
             ++FDentroDoPai;
-        Texto(no->conteudo);
+        if (!no->conteudo.empty())
+            Texto(no->conteudo);
         for (const TNoXml* filho = no->primeiro; filho != nullptr; filho = filho->proximo) {
             // A leaf is written here, without the call.
-            if (filho->tipo == TTipoNoXml::Elemento && SemMarca(filho) && Folha(filho, false))
+            if (Campo(filho) || (filho->tipo == TTipoNoXml::Elemento && SemMarca(filho) && Folha(filho, false)))
                 continue;
             No(filho);
         }
@@ -393,48 +455,87 @@ private:
             --FDentroDoApice;
         if (marca != nullptr)
             marca->inicioFechamento = FSaida.Posicao();
-        FSaida.Escrever("</");
-        EscreverNome(FSaida, no->ns, no->nome);
-        FSaida.Escrever('>');
+        Etiqueta(no, true);
         if (marca != nullptr)
             marca->fim = FSaida.Posicao();
     }
 
-    // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one.
-    char* TextoEm(char* p, std::string_view s)
+    // libxml2's content escaping: <, >, & and carriage returns; at most five bytes for one. Up to
+    // 16 bytes past what it writes are overwritten (the caller reserves 16 bytes more).
+    [[gnu::always_inline]] char* TextoEm(char* p, std::string_view s)
     {
         const char* q = s.data();
         const char* const fim = q + s.size();
-        for (; q != fim; ++q) {
-            const auto c = static_cast<unsigned char>(*q);
-            const unsigned char classe = Classes[c];
-            if (classe == 0) {
-                *p++ = static_cast<char>(c);
+#if defined(__SSE2__)
+        // Sixteen bytes at a time (the arena leaves room to read past a text's end): those that need
+        // no look are copied as a block, up to the first that does.
+        const __m128i controle = _mm_set1_epi8(0x1F);
+        const __m128i menor = _mm_set1_epi8('<');
+        const __m128i maior = _mm_set1_epi8('>');
+        const __m128i ecomercial = _mm_set1_epi8('&');
+        const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+        while (q != fim) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, controle), v);
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, menor));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, maior));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, ecomercial));
+            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, ef));
+            auto marcados = static_cast<unsigned>(_mm_movemask_epi8(m));
+            const auto resto = static_cast<std::size_t>(fim - q);
+            if (resto < 16)
+                marcados &= (1u << resto) - 1;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+            if (marcados == 0) {
+                const std::size_t n = resto < 16 ? resto : 16;
+                p += n;
+                q += n;
                 continue;
             }
-            if (classe == Examinar) {
-                if (NaoCaractereEm(s, static_cast<std::size_t>(q - s.data())))
-                    FBemFormado = false;
-                *p++ = static_cast<char>(c);
-                continue;
-            }
-            if ((classe & Proibido) != 0)
-                FBemFormado = false;
-            if ((classe & TextoDifere) != 0)
-                Diferente();
-            if ((classe & EscapaTexto) == 0) {
-                *p++ = static_cast<char>(c);
-                continue;
-            }
-            p = Copiar(p, c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
-                          : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
+            const auto k = static_cast<std::size_t>(__builtin_ctz(marcados));
+            p += k;
+            q += k;
+            p = ByteDeTexto(p, s, q);
+            ++q;
         }
         return p;
+#else
+        for (; q != fim; ++q)
+            p = ByteDeTexto(p, s, q);
+        return p;
+#endif
+    }
+
+    // One byte of text at q, escaped where it must be.
+    [[gnu::noinline]] char* ByteDeTexto(char* p, std::string_view s, const char* q)
+    {
+        const auto c = static_cast<unsigned char>(*q);
+        const unsigned char classe = Classes[c];
+        if (classe == 0) {
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        if (classe == Examinar) {
+            if (NaoCaractereEm(s, static_cast<std::size_t>(q - s.data())))
+                FBemFormado = false;
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        if ((classe & Proibido) != 0)
+            FBemFormado = false;
+        if ((classe & TextoDifere) != 0)
+            Diferente();
+        if ((classe & EscapaTexto) == 0) {
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        return Copiar(p, c == '<' ? std::string_view("&lt;") : c == '>' ? std::string_view("&gt;")
+                         : c == '&' ? std::string_view("&amp;") : std::string_view("&#13;"));
     }
 
     void Texto(std::string_view s)
     {
-        FSaida.Avancar(TextoEm(FSaida.Reservar(static_cast<qsizetype>(5 * s.size())), s));
+        FSaida.Avancar(TextoEm(FSaida.Reservar(static_cast<qsizetype>(5 * s.size() + 16)), s));
     }
 
     // libxml2's attribute escaping; without a declared encoding, characters outside ASCII become
@@ -529,6 +630,7 @@ private:
     int FDentroDoApice = 0;
     TBuscaAssinatura* FBusca;
     std::uint64_t FTamanhosBuscados = 0; // bit n: a name the search compares is n bytes long
+    bool FCampos = false;                // no extra declaration, and marks only where the search puts them
     int FDentroDoPai = 0;
     bool FIgual = true;
     bool FBemFormado = true;

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::size_t TamanhoBloco = 64 * 1024;
+// Bytes past the end of every block that are never handed out: the text writer reads 16 bytes at a
+// time and may pass the end of the last text of a block.
+constexpr std::size_t Folga = 16;
 // Blocks kept by Limpar; a rare huge document does not hold its memory for ever.
 constexpr std::size_t BlocosMantidos = 32;
 // Past this many distinct names, new ones are copied instead of interned.
@@ -46,7 +49,7 @@ char* TArenaXml::ReservarEmOutroBloco(std::size_t tamanho, std::size_t alinhamen
     if (i >= FBlocos.size()) {
         Bloco novo;
         novo.tamanho = std::max(TamanhoBloco, necessario);
-        novo.dados.reset(new char[novo.tamanho]);
+        novo.dados.reset(new char[novo.tamanho + Folga]());
         FBlocos.push_back(std::move(novo));
         i = FBlocos.size() - 1;
     }
@@ -64,7 +67,7 @@ char* TArenaXml::ReservarPermanente(std::size_t tamanho, std::size_t alinhamento
     if (p == nullptr || tamanho > static_cast<std::size_t>(FFimPermanente - p)) {
         Bloco novo;
         novo.tamanho = std::max<std::size_t>(16 * 1024, tamanho + alinhamento);
-        novo.dados.reset(new char[novo.tamanho]);
+        novo.dados.reset(new char[novo.tamanho + Folga]());
         p = alinhar(novo.dados.get(), alinhamento);
         FFimPermanente = novo.dados.get() + novo.tamanho;
         FPermanentes.push_back(std::move(novo));
@@ -84,15 +87,6 @@ void TArenaXml::Limpar()
         FPos = FBlocos.front().dados.get();
         FFim = FPos + FBlocos.front().tamanho;
     }
-}
-
-std::string_view TArenaXml::Copiar(std::string_view texto)
-{
-    char* p = Reservar(texto.size() + 1, 1);
-    if (!texto.empty())
-        std::memcpy(p, texto.data(), texto.size());
-    p[texto.size()] = '\0';
-    return {p, texto.size()};
 }
 
 std::string_view TArenaXml::CopiarUtf8(QStringView texto)

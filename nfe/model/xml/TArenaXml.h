@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -37,7 +38,24 @@ public:
     }
 
     // A copy followed by a NUL (not counted), until Limpar.
-    [[nodiscard]] std::string_view Copiar(std::string_view texto);
+    [[nodiscard]] std::string_view Copiar(std::string_view texto)
+    {
+        const std::size_t n = texto.size();
+        char* p = Reservar(n + 1, 1);
+        const char* s = texto.data();
+        // A field's text is a few bytes: two overlapping words copy it without a call.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(p, s, 8);
+            std::memcpy(p + n - 8, s + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(p, s, 4);
+            std::memcpy(p + n - 4, s + n - 4, 4);
+        } else if (n != 0) {
+            std::memcpy(p, s, n);
+        }
+        p[n] = '\0';
+        return {p, n};
+    }
     // The text as UTF-8 (as QString::toUtf8 converts it), followed by a NUL, until Limpar.
     [[nodiscard]] std::string_view CopiarUtf8(QStringView texto);
 
@@ -60,6 +78,41 @@ public:
         if (uri.constData() == FUltimoNsDados && uri.size() == FUltimoNsTamanho && !uri.data_ptr().isMutable())
             return FUltimoNs;
         return NamespaceSemPrefixoInternado(uri);
+    }
+
+    // An element named by a static text already interned, in no namespace (empty URI) or in the
+    // static namespace asked for last, made without a call; nothing when the name or the URI is
+    // another, or the current block is full (the caller then takes the general way).
+    [[nodiscard]] TNoXml* ElementoConhecido(const QString& nome, const QString& uri)
+    {
+        if (nome.data_ptr().isMutable())
+            return nullptr;
+        const Atalho* atalho = AtalhoDe(nome);
+        if (atalho == nullptr)
+            return nullptr;
+        const TNsXml* ns = nullptr;
+        if (!uri.isEmpty()) {
+            if (uri.constData() != FUltimoNsDados || uri.size() != FUltimoNsTamanho || uri.data_ptr().isMutable())
+                return nullptr;
+            ns = FUltimoNs;
+        }
+        const std::uintptr_t alinhado =
+            (reinterpret_cast<std::uintptr_t>(FPos) + alignof(TNoXml) - 1) & ~(alignof(TNoXml) - 1);
+        if (FPos == nullptr || alinhado + sizeof(TNoXml) > reinterpret_cast<std::uintptr_t>(FFim))
+            return nullptr;
+        FPos = reinterpret_cast<char*>(alinhado + sizeof(TNoXml));
+        // Every member written once, without clearing the whole node first.
+        return ::new (reinterpret_cast<void*>(alinhado)) TNoXml {TTipoNoXml::Elemento,
+                                                                 {atalho->utf8, atalho->tamanhoUtf8},
+                                                                 {},
+                                                                 ns,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 this};
     }
 
     // Forgets every node and text made since the last Limpar; interned names stay.

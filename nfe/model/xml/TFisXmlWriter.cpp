@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// An element whose name takes a prefix, apart from the usual way (which then needs no frame of its own).
+[[gnu::noinline]] TXmlElemento ComPrefixo(TXmlDocumento& documento, const QString& nome, const QString& namespaceURI,
+                                          const QString& prefixo)
+{
+    return documento.CriarElemento(prefixo + u':' + nome, namespaceURI);
+}
+
+} // namespace
+
 TFisXmlWriter::TFisXmlWriter() = default;
 
 TFisXmlWriter::~TFisXmlWriter() = default;
@@ -14,8 +25,9 @@ std::unique_ptr<TFisXmlWriterOptions> TFisXmlWriter::CriarOpcoes()
 TXmlElemento TFisXmlWriter::CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
                                                 const QString& prefixo)
 {
-    const QString nomeCompleto = prefixo.isEmpty() ? nome : prefixo + u':' + nome;
-    return FDocument.CriarElemento(nomeCompleto, namespaceURI);
+    if (prefixo.isEmpty())
+        return FDocument.CriarElemento(nome, namespaceURI);
+    return ComPrefixo(FDocument, nome, namespaceURI, prefixo);
 }
 
 TXmlElemento TFisXmlWriter::CriarGrupo(const QString& nome)

@@ -434,7 +434,7 @@ void TXmlDocumento::Limpar()
     Liberar();
 }
 
-TXmlElemento TXmlDocumento::CriarElemento(const QString& nome, const QString& namespaceURI, bool declarar)
+TXmlElemento TXmlDocumento::CriarElementoGeral(const QString& nome, const QString& namespaceURI, bool declarar)
 {
     TNoXml* no = FArena->Novo<TNoXml>();
     no->arena = FArena.get();

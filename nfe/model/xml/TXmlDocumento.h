@@ -16,9 +16,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "nfe/model/xml/TArenaXml.h"
 #include "nfe/model/xml/TXmlElemento.h"
 
-class TArenaXml;
 struct _xmlSAXHandler;
 
 class TXmlDocumento
@@ -49,7 +49,15 @@ public:
     // `declarar` puts the default-namespace declaration on it, otherwise it takes the declaration
     // of its ancestors once appended. An element in no namespace never gets an xmlns="".
     [[nodiscard]] TXmlElemento CriarElemento(const QString& nome, const QString& namespaceURI = {},
-                                             bool declarar = false);
+                                             bool declarar = false)
+    {
+        // The writer's elements take the first way, without a call.
+        if (!declarar) {
+            if (TNoXml* no = FArena->ElementoConhecido(nome, namespaceURI))
+                return TXmlElemento(no);
+        }
+        return CriarElementoGeral(nome, namespaceURI, declarar);
+    }
 
     [[nodiscard]] TXmlElemento Raiz() const;
     // Makes an element created here the root (replacing any earlier root).
@@ -109,6 +117,7 @@ public:
 
 private:
     void Liberar();
+    [[nodiscard]] TXmlElemento CriarElementoGeral(const QString& nome, const QString& namespaceURI, bool declarar);
 
     std::unique_ptr<TArenaXml> FArena;
     TNoXml* FRaiz = nullptr;

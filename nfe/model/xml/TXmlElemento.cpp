@@ -91,7 +91,7 @@ QString TXmlElemento::NamespaceURI() const
     return FNo && FNo->ns ? texto(FNo->ns->uri) : QString();
 }
 
-void TXmlElemento::AdicionarFilho(TXmlElemento filho)
+void TXmlElemento::AdicionarFilhoGeral(TXmlElemento filho)
 {
     if (!FNo || !filho.FNo)
         return;
@@ -144,7 +144,7 @@ void TXmlElemento::DefinirTexto(const QString& valor)
         AcrescentarTexto(FNo, TTipoNoXml::Texto, FNo->arena->CopiarUtf8(valor));
 }
 
-void TXmlElemento::DefinirTextoUtf8(std::string_view valor)
+void TXmlElemento::DefinirTextoUtf8Geral(std::string_view valor)
 {
     if (!FNo)
         return;

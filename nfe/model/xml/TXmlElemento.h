@@ -9,7 +9,8 @@
 #include <QList>
 #include <QString>
 
-struct TNoXml;
+#include "nfe/model/xml/TArenaXml.h"
+#include "nfe/model/xml/TNoXml.h"
 
 class TXmlElemento
 {
@@ -31,7 +32,23 @@ public:
     // one of another document is copied in, and an element never goes under itself. Appending
     // nothing adds nothing. An element created in a namespace without declaring it takes the
     // declaration in scope once its ancestors carry one.
-    void AdicionarFilho(TXmlElemento filho);
+    void AdicionarFilho(TXmlElemento filho)
+    {
+        // The writer's case, linked here: a new element of this document, loose, under an element
+        // that keeps no text of its own; it cannot be an ancestor of that one when it has no
+        // children or that one has no parent.
+        TNoXml* no = filho.FNo;
+        if (FNo != nullptr && no != nullptr && no->pai == nullptr && (no->primeiro == nullptr || FNo->pai == nullptr)
+            && no != FNo
+            && no->arena == FNo->arena && no->tipo == TTipoNoXml::Elemento && FNo->conteudo.data() == nullptr) {
+            (FNo->ultimo != nullptr ? FNo->ultimo->proximo : FNo->primeiro) = no;
+            FNo->ultimo = no;
+            no->pai = FNo;
+            no->proximo = nullptr;
+            return;
+        }
+        AdicionarFilhoGeral(filho);
+    }
     void AdicionarFilhos(const QList<TXmlElemento>& filhos);
     // Takes the element out of its parent; it stays in its document, loose.
     void RemoverDoPai();
@@ -45,7 +62,15 @@ public:
     // requires. Never markup: a text holding "<![CDATA[" is written as those characters.
     void DefinirTexto(const QString& texto);
     // The same with text that is already UTF-8 (the writer's field routine renders into UTF-8).
-    void DefinirTextoUtf8(std::string_view texto);
+    void DefinirTextoUtf8(std::string_view texto)
+    {
+        // An element without children takes the text in place.
+        if (FNo != nullptr && FNo->primeiro == nullptr) {
+            FNo->conteudo = texto.empty() ? std::string_view() : FNo->arena->Copiar(texto);
+            return;
+        }
+        DefinirTextoUtf8Geral(texto);
+    }
     // Replaces the text content with a CDATA section holding `texto`; a "]]>" inside it is split over two
     // sections so the output stays well-formed.
     void DefinirCData(const QString& texto);
@@ -70,5 +95,8 @@ public:
     [[nodiscard]] TXmlElemento Procurar(const QString& nome, const QString& namespaceURI) const;
 
 private:
+    void AdicionarFilhoGeral(TXmlElemento filho);
+    void DefinirTextoUtf8Geral(std::string_view texto);
+
     TNoXml* FNo = nullptr;
 };

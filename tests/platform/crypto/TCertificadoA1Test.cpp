@@ -1,7 +1,10 @@
 #include "platform/crypto/TCertificadoA1.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -157,5 +160,44 @@ TEST_P(AssinaturaRsa, VerificaComOpensslDgst)
 INSTANTIATE_TEST_SUITE_P(Hashes, AssinaturaRsa,
                          ::testing::Values(std::pair {TCertificadoA1::Hash::Sha1, "-sha1"},
                                            std::pair {TCertificadoA1::Hash::Sha256, "-sha256"}));
+
+// The key's signing context is kept from one signature to the next: a signature made again (after
+// one of another hash, from several threads at once, or by a certificate moved elsewhere) is the
+// same bytes as the first, which OpenSSL's tool verifies above (PKCS#1 v1.5 is deterministic).
+TEST(AssinaturaRsaRepetida, MesmosBytesEmSequenciaEntreThreadsEDepoisDeMover)
+{
+    TCertificadoA1 cert = TCertificadoA1::carregarArquivo(pki().pfx(Titular::ECnpj), TestPki::SENHA);
+    const QByteArray dados = "35250211222333000181650010000000011123456780|2|2|1|ABCDEF";
+    const QByteArray outros = "<SignedInfo>outro texto</SignedInfo>";
+    const QByteArray sha1 = cert.assinar(dados, TCertificadoA1::Hash::Sha1);
+    const QByteArray sha256 = cert.assinar(dados, TCertificadoA1::Hash::Sha256);
+    ASSERT_EQ(sha1.size(), 256);
+    EXPECT_NE(sha1, sha256);
+    EXPECT_EQ(cert.assinar(dados, TCertificadoA1::Hash::Sha1), sha1);
+    const QByteArray sha1Outros = cert.assinar(outros, TCertificadoA1::Hash::Sha1);
+    EXPECT_NE(sha1Outros, sha1);
+    EXPECT_EQ(cert.assinar(dados, TCertificadoA1::Hash::Sha256), sha256);
+
+    std::atomic<int> diferentes {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&cert, &dados, &outros, &sha1, &sha256, &sha1Outros, &diferentes, t] {
+            for (int i = 0; i < 20; ++i) {
+                const bool dosDados = (i + t) % 2 == 0;
+                if (cert.assinar(dosDados ? dados : outros, TCertificadoA1::Hash::Sha1) != (dosDados ? sha1 : sha1Outros))
+                    ++diferentes;
+                if (i % 5 == t && cert.assinar(dados, TCertificadoA1::Hash::Sha256) != sha256)
+                    ++diferentes;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(diferentes.load(), 0);
+
+    const TCertificadoA1 movido = std::move(cert);
+    EXPECT_EQ(movido.assinar(dados, TCertificadoA1::Hash::Sha1), sha1);
+    EXPECT_EQ(movido.assinar(outros, TCertificadoA1::Hash::Sha1), sha1Outros);
+}
 
 } // namespace

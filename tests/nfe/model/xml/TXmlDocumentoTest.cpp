@@ -47,6 +47,63 @@ TEST(TXmlDocumento, ChildrenAttributesAndTextInCallOrder)
     EXPECT_EQ(raiz.Atributo(QStringLiteral("a")), QStringLiteral("1 & \"x\""));
 }
 
+// Appending takes a short way for the writer's usual case (a loose element under one without
+// kept text); every other case must still move, refuse or copy as before.
+TEST(TXmlDocumento, AppendingMovesRefusesCyclesCopiesAndKeepsTextOrder)
+{
+    TXmlDocumento doc;
+    const auto e = [&doc](const char* nome) { return doc.CriarElemento(QString::fromLatin1(nome)); };
+    TXmlElemento a = e("a");
+    doc.DefinirRaiz(a);
+    TXmlElemento b = e("b");
+    TXmlElemento c = e("c");
+    a.AdicionarFilho(b);
+    b.AdicionarFilho(c);
+    c.AdicionarFilho(a); // an ancestor never goes under its descendant
+    b.AdicionarFilho(b); // nor an element under itself
+    EXPECT_EQ(texto(doc), QStringLiteral("<a><b><c></c></b></a>"));
+
+    // A loose group with children under a loose parent, then under the tree.
+    TXmlElemento w = e("w");
+    TXmlElemento x = e("x");
+    TXmlElemento y = e("y");
+    x.AdicionarFilho(y);
+    y.DefinirTextoUtf8("1");
+    w.AdicionarFilho(x);
+    c.AdicionarFilho(w);
+    EXPECT_EQ(texto(doc), QStringLiteral("<a><b><c><w><x><y>1</y></x></w></c></b></a>"));
+
+    // An element with a parent moves; a loose one whose children hold the new parent is refused.
+    a.AdicionarFilho(x);
+    EXPECT_EQ(texto(doc), QStringLiteral("<a><b><c><w></w></c></b><x><y>1</y></x></a>"));
+    x.RemoverDoPai();
+    y.AdicionarFilho(x);
+    EXPECT_TRUE(x.Pai().isNull());
+    EXPECT_EQ(y.Pai(), x);
+    EXPECT_EQ(texto(doc), QStringLiteral("<a><b><c><w></w></c></b></a>"));
+
+    // Text kept on an element goes before a child appended later; new text goes after children.
+    TXmlElemento t = e("t");
+    t.DefinirTextoUtf8("antes");
+    t.AdicionarFilho(e("f"));
+    b.AdicionarFilho(t);
+    TXmlElemento u = e("u");
+    u.AdicionarFilho(e("g"));
+    u.DefinirTextoUtf8("depois");
+    u.DefinirTextoUtf8("");
+    u.DefinirTextoUtf8("fim");
+    b.AdicionarFilho(u);
+    EXPECT_EQ(texto(doc), QStringLiteral("<a><b><c><w></w></c><t>antes<f></f></t><u><g></g>fim</u></b></a>"));
+
+    // An element of another document is copied in; the original stays there, loose.
+    TXmlDocumento outro;
+    TXmlElemento k = outro.CriarElemento(QStringLiteral("k"));
+    k.DefinirTextoUtf8("de fora");
+    c.AdicionarFilho(k);
+    EXPECT_TRUE(k.Pai().isNull());
+    EXPECT_EQ(texto(doc), QStringLiteral("<a><b><c><w></w><k>de fora</k></c><t>antes<f></f></t><u><g></g>fim</u></b></a>"));
+}
+
 TEST(TXmlDocumento, CDataIsAnExplicitChildAndStaysWellFormed)
 {
     TXmlDocumento doc;
