@@ -379,14 +379,18 @@ unsigned long long DividirPorPotencia(unsigned long long x, int k, unsigned long
 }
 
 // EscreverDecimal for the number magnitude / 10^escala (escala up to 10), by integer arithmetic:
-// a Currency (escala 4) or a short decimal double. Written into `texto` (room for a sign, 20
-// digits, the separator and 10 decimals); gives the length.
+// a Currency (escala 4) or a short decimal double. Written from the right, two digits at a time,
+// so that the text ends just before `fim` (room for a sign, 20 digits, the separator and 10
+// decimals before it); gives where it starts.
 template <class Caractere>
-int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
-                     Caractere* texto)
+Caractere* EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
+                            Caractere* fim)
 {
     static constexpr unsigned long long Metades[] = {0ULL, 5ULL, 50ULL, 500ULL, 5000ULL, 50000ULL, 500000ULL,
                                                      5000000ULL, 50000000ULL, 500000000ULL, 5000000000ULL};
+    static constexpr char Pares[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
     unsigned long long q = magnitude;
     int casasDeQ = escala;
     if (casas < escala) {
@@ -398,27 +402,41 @@ int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, in
             ++q;
         casasDeQ = casas;
     }
-    int n = 0;
-    if (negativo && q != 0)
-        texto[n++] = '-';
-    unsigned long long fracao = 0;
-    const unsigned long long parteInteira = DividirPorPotencia(q, casasDeQ, fracao);
-    char digitos[24];
-    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, parteInteira);
-    (void)erro;
-    for (const char* p = digitos; p != fim; ++p)
-        texto[n++] = static_cast<Caractere>(*p);
+    Caractere* p = fim;
+    const bool sinal = negativo && q != 0;
     if (casas > 0) {
-        texto[n++] = static_cast<Caractere>(separador);
-        for (int k = casasDeQ - 1; k >= 0; --k) {
-            texto[n + k] = static_cast<Caractere>('0' + fracao % 10);
-            fracao /= 10;
-        }
-        n += casasDeQ;
+        // The decimals the value does not have are zeros; then its own decimals, then the separator.
         for (int k = casasDeQ; k < casas; ++k)
-            texto[n++] = '0';
+            *--p = '0';
+        int k = casasDeQ;
+        for (; k >= 2; k -= 2) {
+            const auto par = static_cast<unsigned>(q % 100);
+            q /= 100;
+            *--p = static_cast<Caractere>(Pares[2 * par + 1]);
+            *--p = static_cast<Caractere>(Pares[2 * par]);
+        }
+        if (k == 1) {
+            *--p = static_cast<Caractere>('0' + q % 10);
+            q /= 10;
+        }
+        *--p = static_cast<Caractere>(separador);
     }
-    return n;
+    // The integer part, at least one digit.
+    while (q >= 100) {
+        const auto par = static_cast<unsigned>(q % 100);
+        q /= 100;
+        *--p = static_cast<Caractere>(Pares[2 * par + 1]);
+        *--p = static_cast<Caractere>(Pares[2 * par]);
+    }
+    if (q >= 10) {
+        *--p = static_cast<Caractere>(Pares[2 * q + 1]);
+        *--p = static_cast<Caractere>(Pares[2 * q]);
+    } else {
+        *--p = static_cast<Caractere>('0' + q);
+    }
+    if (sinal)
+        *--p = '-';
+    return p;
 }
 
 // The decimals a decimal kind takes for the value: none when SuprimirDecimais drops a zero
@@ -644,11 +662,11 @@ TDecimalEscalado DecimalEscalado(double valor)
     return numero;
 }
 
-int EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo, const TFisXmlWriterOptions& opcoes,
-                         char* texto)
+char* EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo, const TFisXmlWriterOptions& opcoes,
+                           char* fim)
 {
     return EscreverEscalado(numero.magnitude, numero.escala, numero.negativo, CasasEscritas(numero, tipo, opcoes),
-                            opcoes.DecimalChar.unicode(), texto);
+                            opcoes.DecimalChar.unicode(), fim);
 }
 
 QString TCampoRenderizado::Texto() const
@@ -737,10 +755,11 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
         else if (tipo == QMetaType::fromType<double>())
             escalado = DecimalEscalado(*static_cast<const double*>(Valor.constData()));
         if (escalado.escala >= 0) {
-            const int n = EscreverEscalado(escalado.magnitude, escalado.escala, escalado.negativo,
-                                           CasasEscritas(escalado, Tipo, opcoes), opcoes.DecimalChar.unicode(),
-                                           campo.numero.data());
-            campo.texto = QStringView(campo.numero.data(), n);
+            char16_t* const fim = campo.numero.data() + campo.numero.size();
+            const char16_t* inicio = EscreverEscalado(escalado.magnitude, escalado.escala, escalado.negativo,
+                                                      CasasEscritas(escalado, Tipo, opcoes),
+                                                      opcoes.DecimalChar.unicode(), fim);
+            campo.texto = QStringView(inicio, fim);
             campo.vazio = escalado.magnitude == 0 && Ocorrencias == 0;
             Justificar(campo, Min);
             break;

@@ -126,10 +126,12 @@ std::optional<TXmlElemento> TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, co
         ++Min;
         ++Max;
     }
-    // The zeros in front (right-justification to the minimum size) are written first, then the
-    // number after them.
+    // The number is written at the end of the buffer, then the zeros in front of it
+    // (right-justification to the minimum size).
     char texto[64];
-    const int tamanhoNumero = EscreverDecimalAscii(numero, Tipo, opcoes, texto + 16);
+    char* const fim = texto + sizeof texto;
+    char* const numeroInicio = EscreverDecimalAscii(numero, Tipo, opcoes, fim);
+    const auto tamanhoNumero = static_cast<int>(fim - numeroInicio);
     const int zeros = std::max(0, Min - tamanhoNumero);
     // A text longer than its size takes EmitirCampo, for the alert. None other can arise: the
     // zeros make the text as long as its minimum, and a field counts as empty only when optional.
@@ -139,8 +141,8 @@ std::optional<TXmlElemento> TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, co
         return TXmlElemento();
     const bool aparado = !TAG.isEmpty() && TAG.front().unicode() > 32 && TAG.back().unicode() > 32;
     TXmlElemento elemento = CriarElementoPadrao(aparado ? TAG : Aparar(TAG), NamespaceCampos, PrefixoPadrao);
-    char* inicio = texto + 16 - zeros;
-    std::fill(inicio, texto + 16, '0');
+    char* inicio = numeroInicio - zeros;
+    std::fill(inicio, numeroInicio, '0');
     // Digits, sign and an ASCII separator: what normalisation keeps as it is.
     elemento.DefinirTextoUtf8(std::string_view(inicio, static_cast<std::size_t>(zeros + tamanhoNumero)));
     return elemento;
