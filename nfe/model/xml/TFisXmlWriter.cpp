@@ -14,8 +14,9 @@ std::unique_ptr<TFisXmlWriterOptions> TFisXmlWriter::CriarOpcoes()
 TXmlElemento TFisXmlWriter::CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
                                                 const QString& prefixo)
 {
-    const QString nomeCompleto = prefixo.isEmpty() ? nome : prefixo + u':' + nome;
-    return FDocument.CriarElemento(nomeCompleto, namespaceURI);
+    if (prefixo.isEmpty())
+        return FDocument.CriarElemento(nome, namespaceURI);
+    return FDocument.CriarElemento(prefixo + u':' + nome, namespaceURI);
 }
 
 TXmlElemento TFisXmlWriter::CriarGrupo(const QString& nome)
