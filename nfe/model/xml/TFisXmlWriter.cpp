@@ -78,23 +78,81 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
 
     if (opcoes.SomenteValidar)
         return {};
-    const bool aparado = !TAG.isEmpty() && TAG.front().unicode() > 32 && TAG.back().unicode() > 32;
-    const QString tag = aparado ? TAG : Aparar(TAG);
     if (campo.vazio)
-        return Ocorrencias == 1 ? CriarElementoPadrao(tag, NamespaceCampos, PrefixoPadrao) : TXmlElemento();
+        return Ocorrencias == 1 ? CriarCampo(TAG) : TXmlElemento();
 
-    TXmlElemento elemento = CriarElementoPadrao(tag, NamespaceCampos, PrefixoPadrao);
+    TXmlElemento elemento = CriarCampo(TAG);
     TextoDoCampoUtf8(campo, Normalizar, opcoes, FNormalizado, FTextoUtf8);
     elemento.DefinirTextoUtf8(FTextoUtf8);
-    if (!Atributo.isEmpty()) {
-        const QString atributo = Aparar(Atributo);
-        if (!atributo.isEmpty()) {
-            const qsizetype igual = atributo.indexOf(u'=');
-            const QString nome = (igual < 0 ? atributo : atributo.left(igual)).trimmed();
-            const QString valor = igual < 0 ? QString() : atributo.mid(igual + 1).trimmed();
-            elemento.DefinirAtributo(nome, valor);
-        }
-    }
+    DefinirAtributoDoCampo(elemento, Atributo);
+    return elemento;
+}
+
+TXmlElemento TFisXmlWriter::CriarCampo(const QString& TAG)
+{
+    const bool aparado = !TAG.isEmpty() && TAG.front().unicode() > 32 && TAG.back().unicode() > 32;
+    return CriarElementoPadrao(aparado ? TAG : Aparar(TAG), NamespaceCampos, PrefixoPadrao);
+}
+
+void TFisXmlWriter::DefinirAtributoDoCampo(TXmlElemento& elemento, const QString& Atributo)
+{
+    if (Atributo.isEmpty())
+        return;
+    const QString atributo = Aparar(Atributo);
+    if (atributo.isEmpty())
+        return;
+    const qsizetype igual = atributo.indexOf(u'=');
+    const QString nome = (igual < 0 ? atributo : atributo.left(igual)).trimmed();
+    const QString valor = igual < 0 ? QString() : atributo.mid(igual + 1).trimmed();
+    elemento.DefinirAtributo(nome, valor);
+}
+
+TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                        int Max, int Ocorrencias, const QString& Valor, const QString& Descricao,
+                                        bool Normalizar, const QString& Atributo)
+{
+    if (std::optional<TXmlElemento> elemento = EmitirTexto(Tipo, TAG, Min, Max, Ocorrencias, Valor, Normalizar, Atributo))
+        return *elemento;
+    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant(Valor), Descricao, Normalizar, Atributo);
+}
+
+std::optional<TXmlElemento> TFisXmlWriter::EmitirTexto(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
+                                                       int Ocorrencias, const QString& Valor, bool Normalizar,
+                                                       const QString& Atributo)
+{
+    using enum TFisTipoCampo;
+    if (Ocorrencias < 0)
+        return TXmlElemento();
+    if (Tipo != tcStr && Tipo != tcStrOrig && Tipo != tcNumStr && Tipo != tcEsp)
+        return std::nullopt;
+    // Rendered as the general routine renders a text: trimmed but for tcStrOrig, zeros in front of
+    // tcNumStr up to the minimum size.
+    QStringView texto = Valor;
+    if (Tipo != tcStrOrig)
+        texto = texto.trimmed();
+    const bool vazio = texto.isEmpty();
+    if (Tipo == tcEsp && (vazio || std::any_of(texto.begin(), texto.end(), [](QChar c) { return c < u'0' || c > u'9'; })))
+        return std::nullopt;
+    const qsizetype zeros = Tipo == tcNumStr ? std::max<qsizetype>(0, Min - texto.size()) : 0;
+    const qsizetype tamanho = zeros + texto.size();
+    // A field with an alert takes the general routine, which words it.
+    if ((Ocorrencias == 1 && vazio && Min > 0) || (tamanho < Min && tamanho > 1) || tamanho > Max)
+        return std::nullopt;
+    const TFisXmlWriterOptions& opcoes = Opcoes();
+    if (opcoes.SomenteValidar)
+        return TXmlElemento();
+    if (vazio)
+        return Ocorrencias == 1 ? CriarCampo(TAG) : TXmlElemento();
+
+    TXmlElemento elemento = CriarCampo(TAG);
+    TCampoRenderizado& campo = FCampo;
+    campo.texto = texto;
+    campo.zeros = zeros;
+    campo.vazio = false;
+    TextoDoCampoUtf8(campo, Normalizar, opcoes, FNormalizado, FTextoUtf8);
+    campo.texto = {};
+    elemento.DefinirTextoUtf8(FTextoUtf8);
+    DefinirAtributoDoCampo(elemento, Atributo);
     return elemento;
 }
 
@@ -140,8 +198,7 @@ std::optional<TXmlElemento> TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, co
         return std::nullopt;
     if (opcoes.SomenteValidar || (numero.magnitude == 0 && Ocorrencias == 0))
         return TXmlElemento();
-    const bool aparado = !TAG.isEmpty() && TAG.front().unicode() > 32 && TAG.back().unicode() > 32;
-    TXmlElemento elemento = CriarElementoPadrao(aparado ? TAG : Aparar(TAG), NamespaceCampos, PrefixoPadrao);
+    TXmlElemento elemento = CriarCampo(TAG);
     char* inicio = numeroInicio - zeros;
     std::fill(inicio, numeroInicio, '0');
     // Digits, sign and an ASCII separator: what normalisation keeps as it is.

@@ -47,6 +47,14 @@ public:
                                                    const QString& Descricao = {}, bool Normalizar = true,
                                                    const QString& Atributo = {});
 
+    // EmitirCampo for a text value, without a QVariant: the same element and the same alerts. A
+    // text kind (tcStr, tcStrOrig, tcNumStr, tcEsp) that raises no alert is written straight from
+    // the text; anything else goes through the general routine above.
+    [[nodiscard]] TXmlElemento EmitirCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                           int Max, int Ocorrencias, const QString& Valor,
+                                           const QString& Descricao = {}, bool Normalizar = true,
+                                           const QString& Atributo = {});
+
     // EmitirCampo for a decimal kind (tcDe2 ... tcDe10) whose value is a Currency or a double,
     // without a QVariant: the same element and the same alerts. A short decimal that fits its size
     // is written straight from the number; anything else goes through EmitirCampo.
@@ -82,6 +90,16 @@ private:
     // short decimal, a decimal character outside ASCII, a text longer than its size).
     [[nodiscard]] std::optional<TXmlElemento> EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min,
                                                              int Max, int Ocorrencias, const TDecimalEscalado& numero);
+
+    // The text overload's own path: nothing when the field needs the general routine (a kind other
+    // than text, or a field that raises an alert).
+    [[nodiscard]] std::optional<TXmlElemento> EmitirTexto(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
+                                                          int Ocorrencias, const QString& Valor, bool Normalizar,
+                                                          const QString& Atributo);
+    // A field's element by its tag (trimmed when it has blanks at its ends), not attached.
+    [[nodiscard]] TXmlElemento CriarCampo(const QString& TAG);
+    // The field's "name=value" attribute, when there is one.
+    static void DefinirAtributoDoCampo(TXmlElemento& elemento, const QString& Atributo);
 
     TXmlDocumento FDocument;
     std::unique_ptr<TFisXmlWriterOptions> FOpcoes;
