@@ -91,7 +91,9 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
 TXmlElemento TFisXmlWriter::CriarCampo(const QString& TAG)
 {
     const bool aparado = !TAG.isEmpty() && TAG.front().unicode() > 32 && TAG.back().unicode() > 32;
-    return CriarElementoPadrao(aparado ? TAG : Aparar(TAG), NamespaceCampos, PrefixoPadrao);
+    if (aparado)
+        return CriarElementoPadrao(TAG, NamespaceCampos, PrefixoPadrao);
+    return CriarElementoPadrao(Aparar(TAG), NamespaceCampos, PrefixoPadrao);
 }
 
 void TFisXmlWriter::DefinirAtributoDoCampo(TXmlElemento& elemento, const QString& Atributo)
@@ -128,7 +130,11 @@ std::optional<TXmlElemento> TFisXmlWriter::EmitirTexto(TFisTipoCampo Tipo, const
     // Rendered as the general routine renders a text: trimmed but for tcStrOrig, zeros in front of
     // tcNumStr up to the minimum size.
     QStringView texto = Valor;
-    if (Tipo != tcStrOrig)
+    // A text that starts and ends with a printable ASCII character other than a blank has nothing
+    // to trim.
+    const auto semBrancoNaPonta = [](char16_t c) { return c > 32 && c < 127; };
+    if (Tipo != tcStrOrig && !texto.isEmpty()
+        && !(semBrancoNaPonta(texto.front().unicode()) && semBrancoNaPonta(texto.back().unicode())))
         texto = texto.trimmed();
     const bool vazio = texto.isEmpty();
     if (Tipo == tcEsp && (vazio || std::any_of(texto.begin(), texto.end(), [](QChar c) { return c < u'0' || c > u'9'; })))
