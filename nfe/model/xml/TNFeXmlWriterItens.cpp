@@ -64,11 +64,11 @@ TXmlElemento TNFeXmlWriter::EmitirGTIN(const QString& ID, const QString& TAG, QS
 {
     // From 2 December 2018 on, layout 4.00 takes "SEM GTIN" for an item without barcode; the
     // model keeps it.
-    if (FNFe.infNFe.Versao >= 4 && FNFe.Ide.dEmi.date() > QDate(2018, 12, 1) && gtin.trimmed().isEmpty())
+    if (QStringView(gtin).trimmed().isEmpty() && FNFe.infNFe.Versao >= 4 && FNFe.Ide.dEmi.date() > QDate(2018, 12, 1))
         gtin = SemGtin;
     TXmlElemento e = EmitirCampo(tcStr, ID, TAG, 0, 14, 1, gtin, Descricao);
     // A blank code is written empty, so it is not checked either.
-    if (!gtin.trimmed().isEmpty() && gtin != SemGtin) {
+    if (!QStringView(gtin).trimmed().isEmpty() && gtin != SemGtin) {
         const QString problema = ValidarGTIN(gtin);
         if (!problema.isEmpty())
             RegistrarAlerta(ID, TAG, problema, Descricao);
