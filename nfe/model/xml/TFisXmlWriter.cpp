@@ -11,11 +11,9 @@ std::unique_ptr<TFisXmlWriterOptions> TFisXmlWriter::CriarOpcoes()
     return std::make_unique<TFisXmlWriterOptions>();
 }
 
-TXmlElemento TFisXmlWriter::CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
-                                                const QString& prefixo)
+TXmlElemento TFisXmlWriter::CriarElementoComPrefixo(const QString& nome, const QString& namespaceURI,
+                                                    const QString& prefixo)
 {
-    if (prefixo.isEmpty())
-        return FDocument.CriarElemento(nome, namespaceURI);
     return FDocument.CriarElemento(prefixo + u':' + nome, namespaceURI);
 }
 
@@ -109,24 +107,22 @@ void TFisXmlWriter::DefinirAtributoDoCampo(TXmlElemento& elemento, const QString
     elemento.DefinirAtributo(nome, valor);
 }
 
+TXmlElemento TFisXmlWriter::EmitirTextoPeloGeral(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
+                                                 int Min, int Max, int Ocorrencias, const QString& Valor,
+                                                 const QString& Descricao, bool Normalizar, const QString& Atributo)
+{
+    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant(Valor), Descricao, Normalizar, Atributo);
+}
+
 TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
                                         int Max, int Ocorrencias, const QString& Valor, const QString& Descricao,
                                         bool Normalizar, const QString& Atributo)
 {
-    if (std::optional<TXmlElemento> elemento = EmitirTexto(Tipo, TAG, Min, Max, Ocorrencias, Valor, Normalizar, Atributo))
-        return *elemento;
-    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant(Valor), Descricao, Normalizar, Atributo);
-}
-
-std::optional<TXmlElemento> TFisXmlWriter::EmitirTexto(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
-                                                       int Ocorrencias, const QString& Valor, bool Normalizar,
-                                                       const QString& Atributo)
-{
     using enum TFisTipoCampo;
     if (Ocorrencias < 0)
-        return TXmlElemento();
+        return {};
     if (Tipo != tcStr && Tipo != tcStrOrig && Tipo != tcNumStr && Tipo != tcEsp)
-        return std::nullopt;
+        return EmitirTextoPeloGeral(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, Normalizar, Atributo);
     // Rendered as the general routine renders a text: trimmed but for tcStrOrig, zeros in front of
     // tcNumStr up to the minimum size.
     QStringView texto = Valor;
@@ -137,16 +133,15 @@ std::optional<TXmlElemento> TFisXmlWriter::EmitirTexto(TFisTipoCampo Tipo, const
         && !(semBrancoNaPonta(texto.front().unicode()) && semBrancoNaPonta(texto.back().unicode())))
         texto = texto.trimmed();
     const bool vazio = texto.isEmpty();
-    if (Tipo == tcEsp && (vazio || std::any_of(texto.begin(), texto.end(), [](QChar c) { return c < u'0' || c > u'9'; })))
-        return std::nullopt;
     const qsizetype zeros = Tipo == tcNumStr ? std::max<qsizetype>(0, Min - texto.size()) : 0;
     const qsizetype tamanho = zeros + texto.size();
     // A field with an alert takes the general routine, which words it.
-    if ((Ocorrencias == 1 && vazio && Min > 0) || (tamanho < Min && tamanho > 1) || tamanho > Max)
-        return std::nullopt;
+    if ((Ocorrencias == 1 && vazio && Min > 0) || (tamanho < Min && tamanho > 1) || tamanho > Max
+        || (Tipo == tcEsp && (vazio || std::any_of(texto.begin(), texto.end(), [](QChar c) { return c < u'0' || c > u'9'; }))))
+        return EmitirTextoPeloGeral(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, Normalizar, Atributo);
     const TFisXmlWriterOptions& opcoes = Opcoes();
     if (opcoes.SomenteValidar)
-        return TXmlElemento();
+        return {};
     if (vazio)
         return Ocorrencias == 1 ? CriarCampo(TAG) : TXmlElemento();
 

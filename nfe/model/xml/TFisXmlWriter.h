@@ -35,8 +35,13 @@ public:
 
     // An element of the writer's document, not attached; "prefix:" before the name when a prefix
     // is given.
-    [[nodiscard]] virtual TXmlElemento CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
-                                                           const QString& prefixo);
+    [[nodiscard]] TXmlElemento CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
+                                                   const QString& prefixo)
+    {
+        if (prefixo.isEmpty())
+            return FDocument.CriarElemento(nome, namespaceURI);
+        return CriarElementoComPrefixo(nome, namespaceURI, prefixo);
+    }
 
     // Writes one field: renders `Valor` by `Tipo`, registers its alerts, and returns the element
     // (not attached) or nothing. Ocorrencias 1 is a mandatory field (written even when empty), 0
@@ -91,11 +96,14 @@ private:
     [[nodiscard]] std::optional<TXmlElemento> EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min,
                                                              int Max, int Ocorrencias, const TDecimalEscalado& numero);
 
-    // The text overload's own path: nothing when the field needs the general routine (a kind other
-    // than text, or a field that raises an alert).
-    [[nodiscard]] std::optional<TXmlElemento> EmitirTexto(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
-                                                          int Ocorrencias, const QString& Valor, bool Normalizar,
-                                                          const QString& Atributo);
+    [[nodiscard]] TXmlElemento CriarElementoComPrefixo(const QString& nome, const QString& namespaceURI,
+                                                       const QString& prefixo);
+    // The text overload's way to the general routine (a kind other than text, or a field that
+    // raises an alert).
+    [[nodiscard]] TXmlElemento EmitirTextoPeloGeral(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
+                                                    int Min, int Max, int Ocorrencias, const QString& Valor,
+                                                    const QString& Descricao, bool Normalizar,
+                                                    const QString& Atributo);
     // A field's element by its tag (trimmed when it has blanks at its ends), not attached.
     [[nodiscard]] TXmlElemento CriarCampo(const QString& TAG);
     // The field's "name=value" attribute, when there is one.
