@@ -642,16 +642,6 @@ QString NormalizarTextoXml(const QString& entrada, const TFisXmlWriterOptions& o
     return QString::fromUtf16(saida.data(), static_cast<qsizetype>(saida.size()));
 }
 
-TDecimalEscalado DecimalEscalado(Currency valor)
-{
-    const std::int64_t bruto = valor.raw();
-    TDecimalEscalado numero;
-    numero.magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
-    numero.escala = Currency::CasasDecimais;
-    numero.negativo = bruto < 0;
-    return numero;
-}
-
 TDecimalEscalado DecimalEscalado(double valor)
 {
     TDecimalEscalado numero;

@@ -80,7 +80,15 @@ struct TDecimalEscalado
     int escala = -1;
     bool negativo = false;
 };
-[[nodiscard]] TDecimalEscalado DecimalEscalado(Currency valor);
+[[nodiscard]] inline TDecimalEscalado DecimalEscalado(Currency valor)
+{
+    const std::int64_t bruto = valor.raw();
+    TDecimalEscalado numero;
+    numero.magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
+    numero.escala = Currency::CasasDecimais;
+    numero.negativo = bruto < 0;
+    return numero;
+}
 [[nodiscard]] TDecimalEscalado DecimalEscalado(double valor);
 
 // The text of a decimal kind for such a value as RenderizarCampo writes it (rounded by NBR 5891,

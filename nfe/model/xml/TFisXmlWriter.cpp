@@ -160,28 +160,41 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
 TXmlElemento TFisXmlWriter::EmitirDecimal(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
                                           int Max, int Ocorrencias, Currency Valor, const QString& Descricao)
 {
-    if (std::optional<TXmlElemento> elemento = EmitirEscalado(Tipo, TAG, Min, Max, Ocorrencias, DecimalEscalado(Valor)))
-        return *elemento;
-    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant::fromValue(Valor), Descricao);
+    bool geral = false;
+    const TXmlElemento elemento = EmitirEscalado(Tipo, TAG, Min, Max, Ocorrencias, DecimalEscalado(Valor), geral);
+    if (!geral)
+        return elemento;
+    return EmitirDecimalPeloGeral(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant::fromValue(Valor), Descricao);
 }
 
 TXmlElemento TFisXmlWriter::EmitirDecimal(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
                                           int Max, int Ocorrencias, double Valor, const QString& Descricao)
 {
-    if (std::optional<TXmlElemento> elemento = EmitirEscalado(Tipo, TAG, Min, Max, Ocorrencias, DecimalEscalado(Valor)))
-        return *elemento;
-    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant(Valor), Descricao);
+    bool geral = false;
+    const TXmlElemento elemento = EmitirEscalado(Tipo, TAG, Min, Max, Ocorrencias, DecimalEscalado(Valor), geral);
+    if (!geral)
+        return elemento;
+    return EmitirDecimalPeloGeral(Tipo, ID, TAG, Min, Max, Ocorrencias, QVariant(Valor), Descricao);
 }
 
-std::optional<TXmlElemento> TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
-                                                          int Ocorrencias, const TDecimalEscalado& numero)
+TXmlElemento TFisXmlWriter::EmitirDecimalPeloGeral(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                                   int Max, int Ocorrencias, const QVariant& Valor,
+                                                   const QString& Descricao)
+{
+    return EmitirCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao);
+}
+
+TXmlElemento TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max, int Ocorrencias,
+                                           const TDecimalEscalado& numero, bool& geral)
 {
     if (Ocorrencias < 0)
-        return TXmlElemento();
+        return {};
     const TFisXmlWriterOptions& opcoes = Opcoes();
     const char16_t separador = opcoes.DecimalChar.unicode();
-    if (!EhTipoDecimal(Tipo) || numero.escala < 0 || separador <= 32 || separador >= 127)
-        return std::nullopt;
+    if (!EhTipoDecimal(Tipo) || numero.escala < 0 || separador <= 32 || separador >= 127) {
+        geral = true;
+        return {};
+    }
     if (!opcoes.SuprimirDecimais) {
         ++Min;
         ++Max;
@@ -195,10 +208,12 @@ std::optional<TXmlElemento> TFisXmlWriter::EmitirEscalado(TFisTipoCampo Tipo, co
     const int zeros = std::max(0, Min - tamanhoNumero);
     // A text longer than its size takes EmitirCampo, for the alert. None other can arise: the
     // zeros make the text as long as its minimum, and a field counts as empty only when optional.
-    if (zeros + tamanhoNumero > Max || zeros > 16)
-        return std::nullopt;
+    if (zeros + tamanhoNumero > Max || zeros > 16) {
+        geral = true;
+        return {};
+    }
     if (opcoes.SomenteValidar || (numero.magnitude == 0 && Ocorrencias == 0))
-        return TXmlElemento();
+        return {};
     TXmlElemento elemento = CriarCampo(TAG);
     char* inicio = numeroInicio - zeros;
     std::fill(inicio, numeroInicio, '0');

@@ -91,10 +91,13 @@ protected:
     QString NamespaceCampos;
 
 private:
-    // EmitirDecimal's own path: nothing when the field needs EmitirCampo (a value that is not a
-    // short decimal, a decimal character outside ASCII, a text longer than its size).
-    [[nodiscard]] std::optional<TXmlElemento> EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min,
-                                                             int Max, int Ocorrencias, const TDecimalEscalado& numero);
+    // EmitirDecimal's own path; `geral` set when the field needs EmitirCampo instead (a value that
+    // is not a short decimal, a decimal character outside ASCII, a text longer than its size).
+    [[nodiscard]] TXmlElemento EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
+                                              int Ocorrencias, const TDecimalEscalado& numero, bool& geral);
+    [[nodiscard]] TXmlElemento EmitirDecimalPeloGeral(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
+                                                      int Min, int Max, int Ocorrencias, const QVariant& Valor,
+                                                      const QString& Descricao);
 
     [[nodiscard]] TXmlElemento CriarElementoComPrefixo(const QString& nome, const QString& namespaceURI,
                                                        const QString& prefixo);
