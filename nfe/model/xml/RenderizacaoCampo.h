@@ -91,13 +91,6 @@ struct TDecimalEscalado
 }
 [[nodiscard]] TDecimalEscalado DecimalEscalado(double valor);
 
-// The text of a decimal kind for such a value as RenderizarCampo writes it (rounded by NBR 5891,
-// SuprimirDecimais and DecimalChar applied), without the zeros in front, written so that it ends
-// just before `fim` (room for 48 characters before it); gives where it starts. The decimal
-// character must be ASCII.
-[[nodiscard]] char* EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo,
-                                         const TFisXmlWriterOptions& opcoes, char* fim);
-
 // Renders the value by its kind as the writer's field routine writes it: `Min` is the field's
 // minimum size (already widened by one for the decimal separator), `Ocorrencias` tells optional
 // (0) from mandatory (1) for the kinds whose zero counts as empty.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "nfe/model/xml/EscritaDecimal.h"
+
 TFisXmlWriter::TFisXmlWriter() = default;
 
 TFisXmlWriter::~TFisXmlWriter() = default;
