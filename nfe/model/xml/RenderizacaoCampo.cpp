@@ -676,8 +676,8 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
     }
 }
 
-void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
-                      std::u16string& trabalho, std::string& saida)
+bool TextoDoCampoComoEsta(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+                          char* saida)
 {
     const char16_t* u = campo.texto.utf16();
     const qsizetype n = campo.texto.size();
@@ -685,26 +685,29 @@ void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFi
     // are: copied straight, in the same pass that tells so. A blank in front (no zeros before it),
     // a doubled one when runs shrink, or one at the end is not kept as it is.
     const auto zeros = static_cast<std::size_t>(campo.zeros);
-    saida.resize(zeros + static_cast<std::size_t>(n));
-    char* p = saida.data();
+    char* p = saida;
     std::fill_n(p, zeros, '0');
     p += zeros;
-    bool simples = true;
     char16_t anterior = zeros > 0 ? u'0' : u' ';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
-        if (c > 32 ? c >= 127 : c != u' ' || (normalizar && anterior == u' ' && (opcoes.RetirarEspacos || i == 0))) {
-            simples = false;
-            break;
-        }
+        if (c > 32 ? c >= 127 : c != u' ' || (normalizar && anterior == u' ' && (opcoes.RetirarEspacos || i == 0)))
+            return false;
         p[i] = static_cast<char>(c);
         anterior = c;
     }
-    if (simples && (!normalizar || anterior != u' '))
+    return !normalizar || anterior != u' ';
+}
+
+void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+                      std::u16string& trabalho, std::string& saida)
+{
+    saida.resize(static_cast<std::size_t>(campo.Tamanho()));
+    if (TextoDoCampoComoEsta(campo, normalizar, opcoes, saida.data()))
         return;
     saida.clear();
     if (!normalizar) {
-        saida.append(zeros, '0');
+        saida.append(static_cast<std::size_t>(campo.zeros), '0');
         AcrescentarUtf8(campo.texto, saida);
         return;
     }

@@ -97,6 +97,12 @@ struct TDecimalEscalado
 void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Ocorrencias,
                      const TFisXmlWriterOptions& opcoes, TCampoRenderizado& campo);
 
+// The field's text written as it is into `saida` (room for Tamanho() characters) when
+// normalisation keeps it so (printable ASCII with single blanks inside, or as given when not
+// normalised); false, with `saida` spoilt, otherwise.
+[[nodiscard]] bool TextoDoCampoComoEsta(const TCampoRenderizado& campo, bool normalizar,
+                                        const TFisXmlWriterOptions& opcoes, char* saida);
+
 // The field's element text as UTF-8 in `saida` (replaced): normalised as NormalizarTextoXml
 // does, or as rendered. `trabalho` is scratch space the caller keeps between fields.
 void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,

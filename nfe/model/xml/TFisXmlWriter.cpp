@@ -152,9 +152,15 @@ TXmlElemento TFisXmlWriter::EmitirCampo(TFisTipoCampo Tipo, const QString& ID, c
     campo.texto = texto;
     campo.zeros = zeros;
     campo.vazio = false;
-    TextoDoCampoUtf8(campo, Normalizar, opcoes, FNormalizado, FTextoUtf8);
+    // A short text that normalisation keeps as it is goes through a buffer on the stack.
+    char curto[128];
+    if (tamanho <= static_cast<qsizetype>(sizeof curto) && TextoDoCampoComoEsta(campo, Normalizar, opcoes, curto)) {
+        elemento.DefinirTextoUtf8(std::string_view(curto, static_cast<std::size_t>(tamanho)));
+    } else {
+        TextoDoCampoUtf8(campo, Normalizar, opcoes, FNormalizado, FTextoUtf8);
+        elemento.DefinirTextoUtf8(FTextoUtf8);
+    }
     campo.texto = {};
-    elemento.DefinirTextoUtf8(FTextoUtf8);
     DefinirAtributoDoCampo(elemento, Atributo);
     return elemento;
 }
