@@ -23,11 +23,11 @@ const QString DescricaoHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBI
 // The GLP product code whose origin shares are written.
 constexpr int CodigoANPGLP = 210203001;
 
-// The digits of a model text: the text itself (shared, not copied) when it holds only digits, as
-// the item's codes mostly do.
+// The digits of a model text: the text itself (shared, not copied) when it is empty or holds only
+// digits, as the item's codes mostly do.
 QString Digitos(const QString& texto)
 {
-    return DigitosDFe::SoDigitos(texto) ? texto : SomenteDigitos(texto);
+    return texto.isEmpty() || DigitosDFe::SoDigitos(texto) ? texto : SomenteDigitos(texto);
 }
 
 } // namespace
