@@ -57,18 +57,20 @@ bool EhCNPJouCPFValido(const QString& documento)
 
 QString ValidarGTIN(const QString& gtin)
 {
-    const QString d = gtin.trimmed();
+    const QStringView d = QStringView(gtin).trimmed();
     if (!d.isEmpty() && !SoDigitos(d))
         return QStringLiteral("GTIN com caracteres inválidos");
     const qsizetype n = d.size();
     if (n != 8 && n != 12 && n != 13 && n != 14)
         return QStringLiteral("GTIN com tamanho inválido");
-    // GS1: weights 3 and 1 alternate from the digit left of the check digit.
+    // Only digits from here on. GS1: weights 3 and 1 alternate from the digit left of the check
+    // digit.
+    const auto digito = [d](qsizetype i) { return static_cast<int>(d[i].unicode() - u'0'); };
     int soma = 0;
     for (qsizetype i = n - 2, peso = 3; i >= 0; --i, peso = 4 - peso)
-        soma += Digito(d, i) * static_cast<int>(peso);
+        soma += digito(i) * static_cast<int>(peso);
     const int dv = (10 - soma % 10) % 10;
-    if (Digito(d, n - 1) != dv)
+    if (digito(n - 1) != dv)
         return QStringLiteral("GTIN com dígito verificador inválido");
     return {};
 }

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "nfe/model/xml/EscritaDecimal.h"
 #include "nfe/model/xml/TFisXmlWriterOptions.h"
 #include "platform/money/Currency.h"
 
@@ -354,86 +355,6 @@ void AcrescentarUtf8(QStringView texto, std::string& saida)
     saida.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-// x / 10^k for k up to 10, with the remainder: a division by a constant for each k, which the
-// compiler turns into a multiplication.
-unsigned long long DividirPorPotencia(unsigned long long x, int k, unsigned long long& resto)
-{
-    const auto dividir = [x, &resto](unsigned long long potencia) {
-        const unsigned long long q = x / potencia;
-        resto = x - q * potencia;
-        return q;
-    };
-    switch (k) {
-    case 0: resto = 0; return x;
-    case 1: return dividir(10ULL);
-    case 2: return dividir(100ULL);
-    case 3: return dividir(1000ULL);
-    case 4: return dividir(10000ULL);
-    case 5: return dividir(100000ULL);
-    case 6: return dividir(1000000ULL);
-    case 7: return dividir(10000000ULL);
-    case 8: return dividir(100000000ULL);
-    case 9: return dividir(1000000000ULL);
-    default: return dividir(10000000000ULL);
-    }
-}
-
-// EscreverDecimal for the number magnitude / 10^escala (escala up to 10), by integer arithmetic:
-// a Currency (escala 4) or a short decimal double. Written into `texto` (room for a sign, 20
-// digits, the separator and 10 decimals); gives the length.
-template <class Caractere>
-int EscreverEscalado(unsigned long long magnitude, int escala, bool negativo, int casas, char16_t separador,
-                     Caractere* texto)
-{
-    static constexpr unsigned long long Metades[] = {0ULL, 5ULL, 50ULL, 500ULL, 5000ULL, 50000ULL, 500000ULL,
-                                                     5000000ULL, 50000000ULL, 500000000ULL, 5000000000ULL};
-    unsigned long long q = magnitude;
-    int casasDeQ = escala;
-    if (casas < escala) {
-        unsigned long long resto = 0;
-        q = DividirPorPotencia(magnitude, escala - casas, resto);
-        const unsigned long long metade = Metades[escala - casas];
-        // NBR 5891: above half up; exactly half (5 followed by zeros) to the even digit.
-        if (resto > metade || (resto == metade && q % 2 != 0))
-            ++q;
-        casasDeQ = casas;
-    }
-    int n = 0;
-    if (negativo && q != 0)
-        texto[n++] = '-';
-    unsigned long long fracao = 0;
-    const unsigned long long parteInteira = DividirPorPotencia(q, casasDeQ, fracao);
-    char digitos[24];
-    const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, parteInteira);
-    (void)erro;
-    for (const char* p = digitos; p != fim; ++p)
-        texto[n++] = static_cast<Caractere>(*p);
-    if (casas > 0) {
-        texto[n++] = static_cast<Caractere>(separador);
-        for (int k = casasDeQ - 1; k >= 0; --k) {
-            texto[n + k] = static_cast<Caractere>('0' + fracao % 10);
-            fracao /= 10;
-        }
-        n += casasDeQ;
-        for (int k = casasDeQ; k < casas; ++k)
-            texto[n++] = '0';
-    }
-    return n;
-}
-
-// The decimals a decimal kind takes for the value: none when SuprimirDecimais drops a zero
-// fraction.
-int CasasEscritas(const TDecimalEscalado& numero, TFisTipoCampo tipo, const TFisXmlWriterOptions& opcoes)
-{
-    if (opcoes.SuprimirDecimais) {
-        unsigned long long fracao = 0;
-        (void)DividirPorPotencia(numero.magnitude, numero.escala, fracao);
-        if (fracao == 0)
-            return 0;
-    }
-    return CasasDecimais(tipo);
-}
-
 // Appends the decimal text of an integer.
 void EscreverInteiro(std::u16string& saida, qint64 valor)
 {
@@ -509,6 +430,8 @@ void Justificar(TCampoRenderizado& campo, int Min)
 }
 
 } // namespace
+
+using namespace escrita_decimal;
 
 QString Aparar(const QString& texto)
 {
@@ -624,16 +547,6 @@ QString NormalizarTextoXml(const QString& entrada, const TFisXmlWriterOptions& o
     return QString::fromUtf16(saida.data(), static_cast<qsizetype>(saida.size()));
 }
 
-TDecimalEscalado DecimalEscalado(Currency valor)
-{
-    const std::int64_t bruto = valor.raw();
-    TDecimalEscalado numero;
-    numero.magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
-    numero.escala = Currency::CasasDecimais;
-    numero.negativo = bruto < 0;
-    return numero;
-}
-
 TDecimalEscalado DecimalEscalado(double valor)
 {
     TDecimalEscalado numero;
@@ -642,13 +555,6 @@ TDecimalEscalado DecimalEscalado(double valor)
     else
         numero = {};
     return numero;
-}
-
-int EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo, const TFisXmlWriterOptions& opcoes,
-                         char* texto)
-{
-    return EscreverEscalado(numero.magnitude, numero.escala, numero.negativo, CasasEscritas(numero, tipo, opcoes),
-                            opcoes.DecimalChar.unicode(), texto);
 }
 
 QString TCampoRenderizado::Texto() const
@@ -737,10 +643,11 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
         else if (tipo == QMetaType::fromType<double>())
             escalado = DecimalEscalado(*static_cast<const double*>(Valor.constData()));
         if (escalado.escala >= 0) {
-            const int n = EscreverEscalado(escalado.magnitude, escalado.escala, escalado.negativo,
-                                           CasasEscritas(escalado, Tipo, opcoes), opcoes.DecimalChar.unicode(),
-                                           campo.numero.data());
-            campo.texto = QStringView(campo.numero.data(), n);
+            char16_t* const fim = campo.numero.data() + campo.numero.size();
+            const char16_t* inicio = EscreverEscalado(escalado.magnitude, escalado.escala, escalado.negativo,
+                                                      CasasEscritas(escalado, Tipo, opcoes),
+                                                      opcoes.DecimalChar.unicode(), fim);
+            campo.texto = QStringView(inicio, fim);
             campo.vazio = escalado.magnitude == 0 && Ocorrencias == 0;
             Justificar(campo, Min);
             break;
@@ -769,8 +676,8 @@ void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Oco
     }
 }
 
-void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
-                      std::u16string& trabalho, std::string& saida)
+bool TextoDoCampoComoEsta(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+                          char* saida)
 {
     const char16_t* u = campo.texto.utf16();
     const qsizetype n = campo.texto.size();
@@ -778,26 +685,29 @@ void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFi
     // are: copied straight, in the same pass that tells so. A blank in front (no zeros before it),
     // a doubled one when runs shrink, or one at the end is not kept as it is.
     const auto zeros = static_cast<std::size_t>(campo.zeros);
-    saida.resize(zeros + static_cast<std::size_t>(n));
-    char* p = saida.data();
+    char* p = saida;
     std::fill_n(p, zeros, '0');
     p += zeros;
-    bool simples = true;
     char16_t anterior = zeros > 0 ? u'0' : u' ';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
-        if (c > 32 ? c >= 127 : c != u' ' || (normalizar && anterior == u' ' && (opcoes.RetirarEspacos || i == 0))) {
-            simples = false;
-            break;
-        }
+        if (c > 32 ? c >= 127 : c != u' ' || (normalizar && anterior == u' ' && (opcoes.RetirarEspacos || i == 0)))
+            return false;
         p[i] = static_cast<char>(c);
         anterior = c;
     }
-    if (simples && (!normalizar || anterior != u' '))
+    return !normalizar || anterior != u' ';
+}
+
+void TextoDoCampoUtf8(const TCampoRenderizado& campo, bool normalizar, const TFisXmlWriterOptions& opcoes,
+                      std::u16string& trabalho, std::string& saida)
+{
+    saida.resize(static_cast<std::size_t>(campo.Tamanho()));
+    if (TextoDoCampoComoEsta(campo, normalizar, opcoes, saida.data()))
         return;
     saida.clear();
     if (!normalizar) {
-        saida.append(zeros, '0');
+        saida.append(static_cast<std::size_t>(campo.zeros), '0');
         AcrescentarUtf8(campo.texto, saida);
         return;
     }

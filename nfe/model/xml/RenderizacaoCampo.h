@@ -80,20 +80,28 @@ struct TDecimalEscalado
     int escala = -1;
     bool negativo = false;
 };
-[[nodiscard]] TDecimalEscalado DecimalEscalado(Currency valor);
+[[nodiscard]] inline TDecimalEscalado DecimalEscalado(Currency valor)
+{
+    const std::int64_t bruto = valor.raw();
+    TDecimalEscalado numero;
+    numero.magnitude = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto) : static_cast<unsigned long long>(bruto);
+    numero.escala = Currency::CasasDecimais;
+    numero.negativo = bruto < 0;
+    return numero;
+}
 [[nodiscard]] TDecimalEscalado DecimalEscalado(double valor);
-
-// The text of a decimal kind for such a value as RenderizarCampo writes it (rounded by NBR 5891,
-// SuprimirDecimais and DecimalChar applied), without the zeros in front, into `texto` (room for
-// 48 characters); gives its length. The decimal character must be ASCII.
-[[nodiscard]] int EscreverDecimalAscii(const TDecimalEscalado& numero, TFisTipoCampo tipo,
-                                       const TFisXmlWriterOptions& opcoes, char* texto);
 
 // Renders the value by its kind as the writer's field routine writes it: `Min` is the field's
 // minimum size (already widened by one for the decimal separator), `Ocorrencias` tells optional
 // (0) from mandatory (1) for the kinds whose zero counts as empty.
 void RenderizarCampo(TFisTipoCampo Tipo, const QVariant& Valor, int Min, int Ocorrencias,
                      const TFisXmlWriterOptions& opcoes, TCampoRenderizado& campo);
+
+// The field's text written as it is into `saida` (room for Tamanho() characters) when
+// normalisation keeps it so (printable ASCII with single blanks inside, or as given when not
+// normalised); false, with `saida` spoilt, otherwise.
+[[nodiscard]] bool TextoDoCampoComoEsta(const TCampoRenderizado& campo, bool normalizar,
+                                        const TFisXmlWriterOptions& opcoes, char* saida);
 
 // The field's element text as UTF-8 in `saida` (replaced): normalised as NormalizarTextoXml
 // does, or as rendered. `trabalho` is scratch space the caller keeps between fields.

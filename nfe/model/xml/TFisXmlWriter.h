@@ -35,8 +35,13 @@ public:
 
     // An element of the writer's document, not attached; "prefix:" before the name when a prefix
     // is given.
-    [[nodiscard]] virtual TXmlElemento CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
-                                                           const QString& prefixo);
+    [[nodiscard]] TXmlElemento CriarElementoPadrao(const QString& nome, const QString& namespaceURI,
+                                                   const QString& prefixo)
+    {
+        if (prefixo.isEmpty())
+            return FDocument.CriarElemento(nome, namespaceURI);
+        return CriarElementoComPrefixo(nome, namespaceURI, prefixo);
+    }
 
     // Writes one field: renders `Valor` by `Tipo`, registers its alerts, and returns the element
     // (not attached) or nothing. Ocorrencias 1 is a mandatory field (written even when empty), 0
@@ -46,6 +51,14 @@ public:
                                                    int Min, int Max, int Ocorrencias, const QVariant& Valor,
                                                    const QString& Descricao = {}, bool Normalizar = true,
                                                    const QString& Atributo = {});
+
+    // EmitirCampo for a text value, without a QVariant: the same element and the same alerts. A
+    // text kind (tcStr, tcStrOrig, tcNumStr, tcEsp) that raises no alert is written straight from
+    // the text; anything else goes through the general routine above.
+    [[nodiscard]] TXmlElemento EmitirCampo(TFisTipoCampo Tipo, const QString& ID, const QString& TAG, int Min,
+                                           int Max, int Ocorrencias, const QString& Valor,
+                                           const QString& Descricao = {}, bool Normalizar = true,
+                                           const QString& Atributo = {});
 
     // EmitirCampo for a decimal kind (tcDe2 ... tcDe10) whose value is a Currency or a double,
     // without a QVariant: the same element and the same alerts. A short decimal that fits its size
@@ -78,10 +91,26 @@ protected:
     QString NamespaceCampos;
 
 private:
-    // EmitirDecimal's own path: nothing when the field needs EmitirCampo (a value that is not a
-    // short decimal, a decimal character outside ASCII, a text longer than its size).
-    [[nodiscard]] std::optional<TXmlElemento> EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min,
-                                                             int Max, int Ocorrencias, const TDecimalEscalado& numero);
+    // EmitirDecimal's own path; `geral` set when the field needs EmitirCampo instead (a value that
+    // is not a short decimal, a decimal character outside ASCII, a text longer than its size).
+    [[nodiscard]] TXmlElemento EmitirEscalado(TFisTipoCampo Tipo, const QString& TAG, int Min, int Max,
+                                              int Ocorrencias, const TDecimalEscalado& numero, bool& geral);
+    [[nodiscard]] TXmlElemento EmitirDecimalPeloGeral(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
+                                                      int Min, int Max, int Ocorrencias, const QVariant& Valor,
+                                                      const QString& Descricao);
+
+    [[nodiscard]] TXmlElemento CriarElementoComPrefixo(const QString& nome, const QString& namespaceURI,
+                                                       const QString& prefixo);
+    // The text overload's way to the general routine (a kind other than text, or a field that
+    // raises an alert).
+    [[nodiscard]] TXmlElemento EmitirTextoPeloGeral(TFisTipoCampo Tipo, const QString& ID, const QString& TAG,
+                                                    int Min, int Max, int Ocorrencias, const QString& Valor,
+                                                    const QString& Descricao, bool Normalizar,
+                                                    const QString& Atributo);
+    // A field's element by its tag (trimmed when it has blanks at its ends), not attached.
+    [[nodiscard]] TXmlElemento CriarCampo(const QString& TAG);
+    // The field's "name=value" attribute, when there is one.
+    static void DefinirAtributoDoCampo(TXmlElemento& elemento, const QString& Atributo);
 
     TXmlDocumento FDocument;
     std::unique_ptr<TFisXmlWriterOptions> FOpcoes;

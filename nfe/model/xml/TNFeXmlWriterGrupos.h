@@ -36,8 +36,7 @@ struct TTextoFixo
 [[nodiscard]] inline QString Literal(TTextoFixo t)
 {
     return t.Nulo() ? QString()
-                    : QString::fromRawData(reinterpret_cast<const QChar*>(t.texto.data()),
-                                           static_cast<qsizetype>(t.texto.size()));
+                    : QString(QString::DataPointer::fromRawData(t.texto.data(), static_cast<qsizetype>(t.texto.size())));
 }
 
 // A model value for EmitirCampo.

@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <unordered_map>
 
 #include "nfe/model/TNFe.h"
 #include "nfe/model/xml/TNFeXmlWriter.h"
@@ -369,6 +370,19 @@ bool Monofasico(TCSTIcms cst)
     return cst == TCSTIcms::cst02 || cst == TCSTIcms::cst15 || cst == TCSTIcms::cst53 || cst == TCSTIcms::cst61;
 }
 
+// The name of the item's ICMS group ("ICMS00", "ICMSSN102"...), composed once per thread for each
+// code and layout, not for every item.
+const QString& NomeGrupoICMS(bool simples, TCSTIcms cst, TCSOSNIcms csosn, double versao)
+{
+    thread_local std::unordered_map<int, QString> nomes;
+    const int chave = simples ? -1 - static_cast<int>(csosn) : static_cast<int>(cst) * 2 + (versao >= 4 ? 1 : 0);
+    auto it = nomes.find(chave);
+    if (it == nomes.end())
+        it = nomes.emplace(chave, simples ? QStringLiteral("ICMSSN") + CSOSNIcmsToGrupo(csosn)
+                                          : QStringLiteral("ICMS") + SufixoCST(cst, versao)).first;
+    return it->second;
+}
+
 } // namespace
 
 TXmlElemento TNFeXmlWriter::GerarICMS(int i)
@@ -382,8 +396,7 @@ TXmlElemento TNFeXmlWriter::GerarICMS(int i)
     const bool simples = !Monofasico(icms.CST) && (crt == TnfCRT::crtSimplesNacional || crt == TnfCRT::crtMEI);
 
     TXmlElemento e = CriarGrupo(QStringLiteral("ICMS"));
-    TXmlElemento grupo = CriarGrupo(simples ? QStringLiteral("ICMSSN") + CSOSNIcmsToGrupo(icms.CSOSN)
-                                            : QStringLiteral("ICMS") + SufixoCST(icms.CST, FNFe.infNFe.Versao));
+    TXmlElemento grupo = CriarGrupo(NomeGrupoICMS(simples, icms.CST, icms.CSOSN, FNFe.infNFe.Versao));
     e.AdicionarFilho(grupo);
     TEscritorICMS campo(*this, FNFe.infNFe.Versao, icms, grupo);
 

@@ -23,11 +23,11 @@ const QString DescricaoHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBI
 // The GLP product code whose origin shares are written.
 constexpr int CodigoANPGLP = 210203001;
 
-// The digits of a model text: the text itself (shared, not copied) when it holds only digits, as
-// the item's codes mostly do.
+// The digits of a model text: the text itself (shared, not copied) when it is empty or holds only
+// digits, as the item's codes mostly do.
 QString Digitos(const QString& texto)
 {
-    return DigitosDFe::SoDigitos(texto) ? texto : SomenteDigitos(texto);
+    return texto.isEmpty() || DigitosDFe::SoDigitos(texto) ? texto : SomenteDigitos(texto);
 }
 
 } // namespace
@@ -64,11 +64,11 @@ TXmlElemento TNFeXmlWriter::EmitirGTIN(const QString& ID, const QString& TAG, QS
 {
     // From 2 December 2018 on, layout 4.00 takes "SEM GTIN" for an item without barcode; the
     // model keeps it.
-    if (FNFe.infNFe.Versao >= 4 && FNFe.Ide.dEmi.date() > QDate(2018, 12, 1) && gtin.trimmed().isEmpty())
+    if (QStringView(gtin).trimmed().isEmpty() && FNFe.infNFe.Versao >= 4 && FNFe.Ide.dEmi.date() > QDate(2018, 12, 1))
         gtin = SemGtin;
     TXmlElemento e = EmitirCampo(tcStr, ID, TAG, 0, 14, 1, gtin, Descricao);
     // A blank code is written empty, so it is not checked either.
-    if (!gtin.trimmed().isEmpty() && gtin != SemGtin) {
+    if (!QStringView(gtin).trimmed().isEmpty() && gtin != SemGtin) {
         const QString problema = ValidarGTIN(gtin);
         if (!problema.isEmpty())
             RegistrarAlerta(ID, TAG, problema, Descricao);

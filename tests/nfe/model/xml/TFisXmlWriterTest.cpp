@@ -261,6 +261,78 @@ TEST(EmitirDecimal, SameElementAndAlertsAsEmitirCampo)
                  "currency raw " + std::to_string(bruto));
 }
 
+// A text value takes its own path when nothing is wrong with it: for every kind, size, occurrence,
+// option, tag, attribute and normalisation, it gives the same element and the same alerts as the
+// same text in a QVariant.
+TEST(EmitirCampo, TextSameElementAndAlertsAsVariant)
+{
+    const QString textos[] = {QString(), QStringLiteral(""), QStringLiteral("   "), QStringLiteral("A"),
+                              QStringLiteral("abc"), QStringLiteral("  x  "), QStringLiteral("0412"),
+                              QStringLiteral("04a2"), QStringLiteral("12"), QStringLiteral("AÇÃO  DE"),
+                              QStringLiteral("linha\r\nnova\rfim\n"), QStringLiteral("a  b\tc"),
+                              QStringLiteral("\u00A0nbsp\u00A0"), QStringLiteral("\u2028sep"),
+                              QStringLiteral("x < y & z"), QStringLiteral("emoji \U0001F600 fim"),
+                              QStringLiteral("1.5"), QString(61, u'N')};
+    const TFisTipoCampo tipos[] = {tcStr, tcStrOrig, tcNumStr, tcEsp, tcInt, tcDe2, tcDat};
+    struct Tamanho
+    {
+        int min;
+        int max;
+    };
+    const Tamanho tamanhos[] = {{1, 60}, {0, 14}, {2, 60}, {4, 4}, {5, 9}, {1, 2}};
+    struct Opcoes
+    {
+        const char* nome;
+        void (*aplicar)(TFisXmlWriterOptions&);
+    };
+    const Opcoes opcoes[] = {
+        {"default", [](TFisXmlWriterOptions&) {}},
+        {"accents kept", [](TFisXmlWriterOptions& o) { o.RetirarAcentos = false; }},
+        {"blanks kept", [](TFisXmlWriterOptions& o) { o.RetirarEspacos = false; }},
+        {"line breaks kept", [](TFisXmlWriterOptions& o) { o.QuebraLinha = QStringLiteral("\n"); }},
+        {"only validating", [](TFisXmlWriterOptions& o) { o.SomenteValidar = true; }},
+    };
+    const QString tags[] = {QStringLiteral("campo"), QStringLiteral(" campo\t")};
+    const QString atributos[] = {QString(), QStringLiteral(" dia = 5 ")};
+    const auto texto = [](WriterDeCampos& writer, const TXmlElemento& e) {
+        if (!e)
+            return QStringLiteral("-");
+        writer.Document().DefinirRaiz(e);
+        return writer.Document().XmlTexto();
+    };
+    for (const Opcoes& o : opcoes) {
+        WriterDeCampos geral;
+        WriterDeCampos direto;
+        o.aplicar(geral.Opcoes());
+        o.aplicar(direto.Opcoes());
+        for (const QString& valor : textos)
+            for (const TFisTipoCampo tipo : tipos)
+                for (const Tamanho t : tamanhos)
+                    for (const int ocorrencias : {0, 1, -1})
+                        for (const QString& tag : tags)
+                            for (const QString& atributo : atributos)
+                                for (const bool normalizar : {true, false}) {
+                                    geral.ListaDeAlertas.clear();
+                                    direto.ListaDeAlertas.clear();
+                                    geral.Document().Limpar();
+                                    direto.Document().Limpar();
+                                    const TXmlElemento e = geral.EmitirCampo(
+                                        tipo, QStringLiteral("X01"), tag, t.min, t.max, ocorrencias, QVariant(valor),
+                                        QStringLiteral("Descrição"), normalizar, atributo);
+                                    const TXmlElemento d = direto.EmitirCampo(
+                                        tipo, QStringLiteral("X01"), tag, t.min, t.max, ocorrencias, valor,
+                                        QStringLiteral("Descrição"), normalizar, atributo);
+                                    const std::string caso = valor.toStdString() + " " + o.nome + " kind "
+                                                             + std::to_string(int(tipo)) + " size "
+                                                             + std::to_string(t.min) + "-" + std::to_string(t.max)
+                                                             + " occurrences " + std::to_string(ocorrencias)
+                                                             + (normalizar ? " normalised" : " as is");
+                                    ASSERT_EQ(texto(direto, d), texto(geral, e)) << caso;
+                                    ASSERT_EQ(direto.ListaDeAlertas, geral.ListaDeAlertas) << caso;
+                                }
+    }
+}
+
 TEST(EmitirCampo, OnlyValidatingRecordsAlertsButWritesNothing)
 {
     WriterDeCampos writer;
