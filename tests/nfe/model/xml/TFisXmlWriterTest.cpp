@@ -81,6 +81,18 @@ TDateTime quando(int ano, int mes, int dia, int hora = 0, int minuto = 0, int se
     return TDateTime::fromDateTime(QDate(ano, mes, dia), QTime(hora, minuto, segundo));
 }
 
+// The sizes and the writer options the direct paths are compared under, each with the general one.
+struct Tamanho
+{
+    int min;
+    int max;
+};
+struct Opcoes
+{
+    const char* nome;
+    void (*aplicar)(TFisXmlWriterOptions&);
+};
+
 } // namespace
 
 TEST(EmitirCampo, RenderingAndAlertTable)
@@ -204,18 +216,8 @@ TEST(EmitirDecimal, SameElementAndAlertsAsEmitirCampo)
                             1234567890123456.0, 1e300, -1e20, nan, INFINITY, 10.0, 99.995, 5e-5};
     const std::int64_t brutos[] = {0, 1, -1, 5, 50, 15000, -15000, 125, 999999999, -4, 123456789012345678};
     const TFisTipoCampo tipos[] = {tcDe2, tcDe3, tcDe4, tcDe6, tcDe10, tcInt, tcStr};
-    struct Tamanho
-    {
-        int min;
-        int max;
-    };
     // Ordinary sizes, a minimum that pads with zeros (many of them), maxima the text exceeds.
     const Tamanho tamanhos[] = {{1, 15}, {0, 21}, {5, 15}, {30, 40}, {1, 4}, {1, 2}};
-    struct Opcoes
-    {
-        const char* nome;
-        void (*aplicar)(TFisXmlWriterOptions&);
-    };
     const Opcoes opcoes[] = {
         {"default", [](TFisXmlWriterOptions&) {}},
         {"no zero decimals", [](TFisXmlWriterOptions& o) { o.SuprimirDecimais = true; }},
@@ -274,17 +276,7 @@ TEST(EmitirCampo, TextSameElementAndAlertsAsVariant)
                               QStringLiteral("x < y & z"), QStringLiteral("emoji \U0001F600 fim"),
                               QStringLiteral("1.5"), QString(61, u'N')};
     const TFisTipoCampo tipos[] = {tcStr, tcStrOrig, tcNumStr, tcEsp, tcInt, tcDe2, tcDat};
-    struct Tamanho
-    {
-        int min;
-        int max;
-    };
     const Tamanho tamanhos[] = {{1, 60}, {0, 14}, {2, 60}, {4, 4}, {5, 9}, {1, 2}};
-    struct Opcoes
-    {
-        const char* nome;
-        void (*aplicar)(TFisXmlWriterOptions&);
-    };
     const Opcoes opcoes[] = {
         {"default", [](TFisXmlWriterOptions&) {}},
         {"accents kept", [](TFisXmlWriterOptions& o) { o.RetirarAcentos = false; }},
