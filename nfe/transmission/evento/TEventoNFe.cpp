@@ -1,6 +1,7 @@
 #include "nfe/transmission/evento/TEventoNFe.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/model/util/DigitosDFe.h"
@@ -35,7 +36,8 @@ bool ehManifestacao(TFisTipoEvento tipo)
 // as before.
 bool CarregaEvento(const QString& xml)
 {
-    if (!xml.contains(u'<'))
+    static const QRegularExpression inicioElemento(QStringLiteral("<[A-Za-z_]"));
+    if (!xml.contains(inicioElemento))
         return false;
     try {
         const TXmlDocumento doc = TXmlDocumento::Carregar(xml.toUtf8());

@@ -183,7 +183,8 @@ TEST(TRetEventoNFe, EdgeCases)
              EXPECT_EQ(r.InfEvento.dhEvento, EventosNFeTeste::Momento());
              EXPECT_EQ(r.InfEvento.detEvento.nProt, u"135250000000001"_qs);
              EXPECT_EQ(r.InfEvento.detEvento.xCondUso(), QString::fromUtf16(XCONDUSO_CCE));
-             EXPECT_TRUE(r.signature.URI.isEmpty());
+             // The signature of the event inside it.
+             EXPECT_EQ(r.signature.URI, u"#"_qs + r.InfEvento.id);
              ASSERT_EQ(r.retEvento.Count(), 1);
              EXPECT_EQ(r.retEvento[0].RetInfEvento.cStat, 135);
          }},
