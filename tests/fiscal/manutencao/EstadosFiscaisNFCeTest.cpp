@@ -70,7 +70,6 @@ protected:
             perguntou = true;
             return std::optional<QString>();
         };
-        mensagens.answer(false);
         (void)op.Cancelar(*TVendaNFCe::Ler(v));
         mensagens.clear();
         return perguntou;

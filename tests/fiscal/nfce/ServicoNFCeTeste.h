@@ -77,7 +77,7 @@ public:
         return v;
     }
     // An open sale of the terminal as the sale screen writes it (model 65, the company's NFC-e
-    // series, code 'A'), one item of 21,00 paid in cash, number 0; its CODIGO.
+    // series, code 'A', dated today), one item of 21,00 paid in cash, number 0; its CODIGO.
     int vendaAberta(const QString& terminal)
     {
         const int v = inserir(QStringLiteral("VENDAS"),
@@ -88,6 +88,8 @@ public:
                                {QStringLiteral("SERIE"), QString::number(SERIE_NFCE)},
                                {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")},
                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("A")},
+                               {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
+                               {QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}, {QStringLiteral("NUMERO_NOTAFISCAL"), 0}},
                               QStringLiteral("CODIGO"))
                           .toInt();

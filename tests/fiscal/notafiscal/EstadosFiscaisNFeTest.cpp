@@ -4,7 +4,9 @@
 // gives; the actions of an authorised document on one authorised late (150); and the stock after
 // a cancellation: what the sale took out comes back, nothing else.
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,24 +111,25 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
     {
         const char* nome;
         // Runs the program's paths; the sale's number is numero.
-        std::function<void(EstadosFiscaisNFe&, int v, int numero)> caminho;
+        std::function<void(int v, int numero)> caminho;
         const char* codigo; // NFE_SITUACAOCODIGO afterwards
         int aba;
         unsigned paineis;
     };
-    const auto negada = [](int cStat) {
-        return [cStat](EstadosFiscaisNFe& t, int v, int numero) {
+    auto& t = *this;
+    const auto negada = [&t](int cStat) {
+        return [&t, cStat](int v, int numero) {
             t.autoridade->roteirizarNumero(numero, cStat, QStringLiteral("Uso Denegado"));
             EXPECT_EQ(t.transmitir(v), TFimTransmissao::Falhou);
         };
     };
     const QList<Caso> casos = {
-        {"autorizada", [](EstadosFiscaisNFe& t, int v, int) { EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida); },
+        {"autorizada", [&t](int v, int) { EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida); },
          "100", 1, autorizada},
-        {"em contingência", [](EstadosFiscaisNFe& t, int v, int) { EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida); },
+        {"em contingência", [&t](int v, int) { EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida); },
          "7", 6, painelAlterar | painelInutilizar | painelImprimir},
         {"em contingência e enviada",
-         [](EstadosFiscaisNFe& t, int v, int) {
+         [&t](int v, int) {
              EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida);
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida);
          },
@@ -135,20 +138,20 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
         {"denegada 301", negada(301), "301", 5, 0},
         {"denegada 302", negada(302), "302", 5, 0},
         {"rejeitada 225",
-         [](EstadosFiscaisNFe& t, int v, int) {
+         [&t](int v, int) {
              t.autoridade->roteirizarProximos(225);
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Falhou);
          },
          "1", 0, painelAlterar},
         {"falhou (HTTP 500)",
-         [](EstadosFiscaisNFe& t, int v, int) {
+         [&t](int v, int) {
              t.autoridade->queda(A::TQueda::Http500, 1);
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Falhou);
              t.autoridade->restabelecer();
          },
          "1", 0, painelAlterar},
         {"cancelada",
-         [](EstadosFiscaisNFe& t, int v, int) {
+         [&t](int v, int) {
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida);
              EXPECT_EQ(t.cancelar(v), QString());
          },
@@ -159,7 +162,7 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
         SCOPED_TRACE(c.nome);
         const int v = venda();
         ++numero;
-        c.caminho(*this, v, numero);
+        c.caminho(v, numero);
         EXPECT_EQ(coluna(v, "NUMERO_NOTAFISCAL"), QString::number(numero));
         EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QString::fromLatin1(c.codigo));
         EXPECT_EQ(abas(v), QList<int>{c.aba});
