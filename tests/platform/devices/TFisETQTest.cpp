@@ -113,8 +113,9 @@ TEST(EtiquetaLinguagens, DecodedElementsLieAtTheExpectedDotsInEveryStrip)
             const DecodedLabel& e = etiquetas[0];
             EXPECT_EQ(e.copies, 4);
             EXPECT_EQ(e.heightDots, millimetresToDots(20, d));
-            if (l.leitor != Lang::Ppla)
+            if (l.leitor != Lang::Ppla) {
                 EXPECT_EQ(e.widthDots, millimetresToDots(90, d));
+            }
             ASSERT_EQ(e.elements.size(), 9);
             for (int k = 0; k < 3; ++k) {
                 const DecodedElement& texto = e.elements[3 * k];
