@@ -246,7 +246,7 @@ TEST_F(EstoqueComoALojaIBPT, EachExceptionKeepsItsRowAndItsProductsGetItsRates)
         const char* municipal;
         const char* valorFederal;
     } casos[] = {
-        {"", 0, "13.4500", "18.0000", "0.0000", "1.3500"},
+        {"", 0, "13.4500", "18.0000", "0.0000", "1.3400"},  // 1,345: NBR 5891 rounds a lone 5 to even
         {"01", 0, "30.5000", "20.0000", "1.5000", "3.0500"},
         {"01", 1, "35.0000", "20.0000", "1.5000", "3.5000"},  // imported goods: the imported rate
         {"02", 0, "7.1000", "12.0000", "0.0000", "0.7100"},
@@ -278,7 +278,6 @@ TEST_F(EstoqueComoALojaIBPT, EachExceptionKeepsItsRowAndItsProductsGetItsRates)
 
     // The NCM register gets the code once, named by its row without exception.
     TCriacaoNCM criacao(dm.DBConexao);
-    tela.answer(true);
     EXPECT_TRUE(criacao.Executar());
     EXPECT_EQ(valor(QStringLiteral("SELECT LIST(CODIGO || '|' || DESCRICAO) FROM CAD_NCM")),
               QStringLiteral("22030000|Cervejas de malte"));

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -1096,7 +1097,18 @@ protected:
         auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
         edit->setFocus();
         edit->clear();
-        QTest::keyClicks(edit, texto);
+        // Typed key by key; a letter outside ASCII comes as the keyboard sends it, a key event
+        // carrying its text.
+        for (const QChar c : texto) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(edit, c.toLatin1());
+                continue;
+            }
+            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &aperta);
+            QApplication::sendEvent(edit, &solta);
+        }
         EXPECT_EQ(edit->text(), texto);
         QStringList nomes;
         for (int i = 0; i < janela->QryCadastro->rowCount(); ++i)

@@ -72,18 +72,18 @@ protected:
         inserirOutraEmpresa(2);
         inserirUsuario(7, QStringLiteral("ANA"), QStringLiteral("ADMIN"), 1);
         // The movements carry the database's date.
-        dia = QDate::fromString(valor(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")), Qt::ISODate);
+        dia = QDate::fromString(valor(QStringLiteral("SELECT CAST(CURRENT_DATE AS VARCHAR(10)) FROM RDB$DATABASE")), Qt::ISODate);
         ASSERT_TRUE(dia.isValid());
         escreverHistorico();
     }
 
-    int produto(const char* descricao, const char* preco, const char* custo, int empresa = 1)
+    int produto(const char* descricao, const char* preco, const char* custo, int daEmpresa = 1)
     {
         const int p = RelatoriosEstoqueTeste::produto(QString::fromUtf8(descricao),
                                                       {{"PRC_VENDA", moeda(preco)}, {"PRC_CUSTO", moeda(custo)},
                                                        {"ESTOQUESALDO", moeda("0")}});
-        if (empresa != 1)
-            executar(QStringLiteral("UPDATE CAD_PRODUTOS SET EMPRESA = :E WHERE CODIGO = :P"), {{"E", empresa}, {"P", p}});
+        if (daEmpresa != 1)
+            executar(QStringLiteral("UPDATE CAD_PRODUTOS SET EMPRESA = :E WHERE CODIGO = :P"), {{"E", daEmpresa}, {"P", p}});
         return p;
     }
 
