@@ -31,6 +31,8 @@ public:
         montar(1);
         TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
         autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        // The shop's CSC, as it registered it with the authority.
+        autoridade->registrarCsc(QString::fromLatin1(TestPki::CNPJ), 1, QString::fromLatin1(CSC));
         pdv = std::make_unique<TModuloPDV>(dm);
         TTelaVendaTeste::PrepararEngine(*pdv, TestPki::instance().caPem());
         pdv->FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
