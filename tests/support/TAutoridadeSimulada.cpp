@@ -76,12 +76,13 @@ int ambienteDaSecao(const QString& secao)
 }
 
 // retConsReciNFe with the protocols of a batch, or a refusal without them.
-QString retConsReciNFe(const QString& nRec, int cStat, const QString& xMotivo, const QStringList& protocolos, int tpAmb)
+QString retConsReciNFe(const QString& nRec, int cStat, const QString& xMotivo, const QStringList& protocolos, int tpAmb,
+                       const QDateTime& recebidoEm)
 {
     return QStringLiteral("<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>")
            + QString::number(tpAmb) + QStringLiteral("</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>") + nRec
            + QStringLiteral("</nRec><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo
-           + QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>") + DataHoraSefaz(Clock::now())
+           + QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>") + DataHoraSefaz(recebidoEm)
            + QStringLiteral("</dhRecbto>") + protocolos.join(QString()) + QStringLiteral("</retConsReciNFe>");
 }
 
@@ -161,6 +162,18 @@ void TAutoridadeSimulada::setPrazoCancelamento(qint64 segundos)
 {
     std::lock_guard<std::mutex> g(FTrava);
     FPrazoCancelamento = segundos;
+}
+
+void TAutoridadeSimulada::setRelogio(std::function<QDateTime()> relogio)
+{
+    std::lock_guard<std::mutex> g(FTravaRelogio);
+    FRelogio = std::move(relogio);
+}
+
+QDateTime TAutoridadeSimulada::agora() const
+{
+    std::lock_guard<std::mutex> g(FTravaRelogio);
+    return FRelogio ? FRelogio() : Clock::now();
 }
 
 void TAutoridadeSimulada::registrarCsc(const QString& cnpj, int idCsc, const QString& csc)
@@ -244,8 +257,18 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
     contexto.tpAmb = ambienteDaSecao(pedido.secao);
     contexto.transmissor = pedido.cnpj;
     contexto.transmissorExpirado = pedido.http.clientCertificateExpired;
-    contexto.recebidoEm = Clock::now();
+    contexto.recebidoEm = agora();
 
+    // An authorisation request read, before anything of it is checked or processed.
+    std::function<void(bool)> ganchoAutorizacao;
+    if (pedido.servico == u"NfeAutorizacao") {
+        {
+            std::lock_guard<std::mutex> g(FTrava);
+            ganchoAutorizacao = FGanchoAutorizacao;
+        }
+        if (ganchoAutorizacao)
+            ganchoAutorizacao(false);
+    }
     const QString mensagem = QString::fromUtf8(pedido.mensagem);
     const std::optional<TRegra> esquema = conferirPedido(pedido, true);
     QByteArray documento;
@@ -257,7 +280,7 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
         } else if (pedido.servico == u"RecepcaoEvento") {
             documento = utf8(retEnvEventoRecusado({}, contexto.tpAmb, *esquema));
         } else if (pedido.servico == u"NfeRetAutorizacao") {
-            documento = utf8(retConsReciNFe({}, r.cStat, r.xMotivo, {}, contexto.tpAmb));
+            documento = utf8(retConsReciNFe({}, r.cStat, r.xMotivo, {}, contexto.tpAmb, contexto.recebidoEm));
         } else if (pedido.servico == u"NfeConsultaProtocolo") {
             documento = utf8(RA::RetConsSitNFe({}, r.cStat, 0, {}, {}, r.xMotivo));
         } else if (pedido.servico == u"NfeInutilizacao") {
@@ -273,17 +296,8 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
     } else if (pedido.servico == u"NfeStatusServico") {
         documento = status(mensagem, contexto);
     } else if (pedido.servico == u"NfeAutorizacao") {
-        std::function<void(bool)> gancho;
-        {
-            std::lock_guard<std::mutex> g(FTrava);
-            gancho = FGanchoAutorizacao;
-        }
-        if (gancho)
-            gancho(false);
         const bool sincrono = LeitorXmlAutoridade(pedido.mensagem).texto("/n:enviNFe/n:indSinc") == u"1";
         documento = autorizar(mensagem, sincrono, contexto);
-        if (gancho)
-            gancho(true);
     } else if (pedido.servico == u"NfeRetAutorizacao") {
         documento = recibo(mensagem, contexto);
     } else if (pedido.servico == u"NfeConsultaProtocolo") {
@@ -293,6 +307,8 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
     } else {
         documento = inutilizar(mensagem, contexto);
     }
+    if (ganchoAutorizacao)
+        ganchoAutorizacao(true);
 
     if (modo == TQueda::ConexaoDerrubada)
         return Resposta::conexaoDerrubada();
@@ -317,7 +333,7 @@ QString TAutoridadeSimulada::novoProtocolo()
 {
     ++FSequencia;
     return QStringLiteral("135%1%2")
-        .arg(Clock::now().date().year() % 100, 2, 10, QChar(u'0'))
+        .arg(agora().date().year() % 100, 2, 10, QChar(u'0'))
         .arg(FSequencia, 10, 10, QChar(u'0'));
 }
 
@@ -380,7 +396,7 @@ TAutoridadeSimulada::TProtocolo TAutoridadeSimulada::protocolar(const QString& n
     doc.nProt = p.nProt;
     doc.digVal = digest;
     doc.xml = nfe;
-    doc.autorizadaEm = Clock::now();
+    doc.autorizadaEm = agora();
     FPorChave[chave] = doc;
     FPorNumero[numeroChave(cnpj, modelo, serie, numero)] = chave;
     registrar(denegacao(p.cStat) ? TMudanca::Denegada : TMudanca::Autorizada, chave, p.cStat, p.nProt);
@@ -432,12 +448,12 @@ QByteArray TAutoridadeSimulada::recibo(const QString& consReciNFe, const TContex
     const QString nRec = pedido.texto("/n:consReciNFe/n:nRec");
     if (pedido.texto("/n:consReciNFe/n:tpAmb").toInt() != contexto.tpAmb)
         return utf8(retConsReciNFe(nRec, Recusa(TRegra::Ambiente).cStat, Recusa(TRegra::Ambiente).xMotivo, {},
-                                   contexto.tpAmb));
+                                   contexto.tpAmb, contexto.recebidoEm));
     std::lock_guard<std::mutex> g(FTrava);
     const auto it = FRecibos.find(nRec);
     if (it == FRecibos.end())
-        return utf8(retConsReciNFe(nRec, 106, QStringLiteral("Lote não localizado"), {}, contexto.tpAmb));
-    return utf8(retConsReciNFe(nRec, 104, QStringLiteral("Lote processado"), it->second, contexto.tpAmb));
+        return utf8(retConsReciNFe(nRec, 106, QStringLiteral("Lote não localizado"), {}, contexto.tpAmb, contexto.recebidoEm));
+    return utf8(retConsReciNFe(nRec, 104, QStringLiteral("Lote processado"), it->second, contexto.tpAmb, contexto.recebidoEm));
 }
 
 QByteArray TAutoridadeSimulada::situacao(const QString& consSitNFe, const TContexto& contexto)

@@ -123,6 +123,10 @@ public:
     void setConferirEsquema(bool conferir);
     // Seconds after the authorisation within which a cancellation is 135 (default 24 hours).
     void setPrazoCancelamento(qint64 segundos);
+    // The authority's clock, by which it receives and authorises: by default the program's clock
+    // of this process (Clock::now). A test whose program runs in another process, on the system
+    // clock (a driver), gives the system clock.
+    void setRelogio(std::function<QDateTime()> relogio);
     // The company's CSC of that id, as the shop registers it with the authority: the QR codes of
     // its NFC-e are checked with it (a CSC id not registered is 462).
     void registrarCsc(const QString& cnpj, int idCsc, const QString& csc);
@@ -201,12 +205,15 @@ private:
     };
     TProtocolo protocolar(const QString& nfe, const QString& chave, const QString& digest);
     QString novoProtocolo();
+    QDateTime agora() const;
     void registrar(TMudanca mudanca, const QString& chave, int cStat, const QString& nProt, const QString& detalhe = {});
 
     ScriptedSefaz& FSefaz;
     mutable std::mutex FTrava;
     std::mutex FTravaAssinatura;
     std::map<QString, QString> FCsc; // "cnpj/id" -> CSC
+    mutable std::mutex FTravaRelogio;
+    std::function<QDateTime()> FRelogio;
     std::map<QString, TDocumento> FPorChave;
     std::map<QString, QString> FPorNumero; // "cnpj/modelo/serie/numero" -> key
     QList<TInutilizacao> FInutilizadas;
