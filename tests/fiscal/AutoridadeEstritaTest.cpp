@@ -426,7 +426,7 @@ TEST_P(Recusa, UmPedidoErrado)
 }
 
 // Every refusal of the authority's table is shown by a case above, named as its row says.
-TEST(AutoridadeEstrita, CadaRecusaTemSeuCaso)
+TEST_F(AutoridadeEstrita, CadaRecusaTemSeuCaso)
 {
     for (const RecusasAutoridade::TRecusa& linha : RecusasAutoridade::Tabela()) {
         int casos = 0;
@@ -434,6 +434,33 @@ TEST(AutoridadeEstrita, CadaRecusaTemSeuCaso)
             casos += c.regra == linha.regra ? 1 : 0;
         EXPECT_EQ(casos, 1) << linha.teste.toStdString();
     }
+}
+
+// An off-line NFC-e with a version 3 QR code carries no hash but the emitter's signature of its
+// fields: accepted as signed, refused (464) when the signature is not the certificate's.
+TEST_F(AutoridadeEstrita, QrCodeVersao3ForaDeLinhaConfereAAssinatura)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    t.nfe().Configuracoes().Geral().setVersaoQRCode(TnfVersaoQrCode::veqr300);
+    const auto foraDeLinha = [this](TNFe& n) {
+        n.Ide.tpEmis = TFisTipoEmissao::teOffLine;
+        n.Ide.dhCont = agora();
+        n.Ide.xJust = QStringLiteral("Sem comunicacao com a SEFAZ");
+    };
+    const QString outra = nfce(8, foraDeLinha);
+    const QString nota = nfce(9, foraDeLinha);
+    ASSERT_TRUE(nota.contains(chave + QStringLiteral("|3|2|")));
+    // The signature of document 8's fields in document 9's QR code: right in form, wrong in value.
+    static const QRegularExpression assinatura(QStringLiteral("\\|([A-Za-z0-9+/]+=*)</qrCode>"));
+    const QString alheia = assinatura.match(outra).captured(1);
+    const QString propria = assinatura.match(nota).captured(1);
+    ASSERT_FALSE(alheia.isEmpty());
+    ASSERT_NE(alheia, propria);
+    const TResposta recusada = autorizarNFCe(trocar(nota, propria, alheia));
+    EXPECT_EQ(recusada.cStat, 464) << recusada.xMotivo.toStdString();
+    EXPECT_EQ(autoridade->registros().size(), livroAntes);
+    const TResposta aceita = autorizarNFCe(nota);
+    EXPECT_EQ(aceita.cStat, 150) << aceita.xMotivo.toStdString();
 }
 
 std::string NomeDoCaso(const ::testing::TestParamInfo<TCaso>& info)
