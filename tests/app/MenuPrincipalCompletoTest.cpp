@@ -40,7 +40,9 @@ const QString kEmConstrucao = QStringLiteral("Em construção");
 const QString kSenha = QStringLiteral("Cafe com pao 1");
 const QString kSair = QStringLiteral("Sistema › Sair");
 
-// What each enabled entry of the menu bar opens: the component name and caption of its window.
+// What each enabled entry of the menu bar opens: the component name and the caption of its
+// window. The "Relatórios" menu's "Vendas", "Compras" and "Financeiro" carry no command: they
+// open nothing (no component).
 struct TJanelaDaEntrada
 {
     const char16_t* Entrada;
@@ -48,47 +50,51 @@ struct TJanelaDaEntrada
     const char16_t* Caption;
 };
 const TJanelaDaEntrada kJanelas[] = {
-    {u"Sistema › Configurações da Empresa", u"FrmConfigEmpresa", u"Configurações da Empresa"},
-    {u"Sistema › Usuários", u"FrmCadUsuario", u"Usuários"},
-    {u"Sistema › Backup", u"frmBackup", u"Backup"},
-    {u"Sistema › Configurações do Servidor", u"FrmServidorSistema", u"Configurações do Servidor"},
-    {u"Sistema › Atualizações", u"FrmAtualiza", u"Atualizações"},
+    {u"Sistema › Configurações da Empresa", u"FrmConfigEmpresa", u"Configuração e padronização do sistema"},
+    {u"Sistema › Usuários", u"FrmCadUsuario", u"Cadastro de Usuário"},
+    {u"Sistema › Backup", u"frmBackup", u"Sistema de Backup e Restore"},
+    {u"Sistema › Configurações do Servidor", u"FrmServidorSistema", u"Conectar Firebird"},
+    {u"Sistema › Atualizações", u"FrmAtualiza", u"Atualizador Automático"},
     {u"Cadastros › Clientes", u"FrmCadClientes", u"Clientes"},
-    {u"Cadastros › Fornecedores", u"FrmCadFornecedor", u"Fornecedores"},
-    {u"Cadastros › Colaboradores", u"FrmCadColaborador", u"Colaboradores"},
-    {u"Cadastros › Transportadoras", u"FrmCadTransportadora", u"Transportadoras"},
-    {u"Cadastros › Outros › Bancos", u"frmCadBancos", u"Bancos"},
-    {u"Cadastros › Outros › Formas de Pagamento", u"FrmCadFormaPagto", u"Formas de Pagamento"},
-    {u"Cadastros › Outros › Contas Correntes", u"FrmCadContaCorrente", u"Contas Correntes"},
+    {u"Cadastros › Fornecedores", u"FrmCadFornecedor", u"Cadastro de Fornecedor"},
+    {u"Cadastros › Colaboradores", u"FrmCadColaborador", u"Cadastro de Colaborador"},
+    {u"Cadastros › Transportadoras", u"FrmCadTransportadora", u"Cadastro de Transportadora"},
+    {u"Cadastros › Outros › Bancos", u"frmCadBancos", u"Cadastro Bancos"},
+    {u"Cadastros › Outros › Formas de Pagamento", u"FrmCadFormaPagto", u"Cadastro Forma de Pagamento"},
+    {u"Cadastros › Outros › Contas Correntes", u"FrmCadContaCorrente", u"Cadastro de Conta Corrente"},
     {u"Cadastros › Outros › Plano de Contas", u"FrmCadPlanoContas", u"Plano de Contas"},
-    {u"Estoque › Produtos", u"FrmCadProdutos", u"Produtos"},
-    {u"Estoque › Grupos", u"FrmCadGrupos", u"Grupos"},
-    {u"Estoque › Sub-Grupos", u"FrmCadSubGrupo", u"Sub-Grupos"},
-    {u"Estoque › NCM | CST", u"FrmCadTabelaNCM", u"NCM | CST"},
+    {u"Estoque › Produtos", u"FrmCadProdutos", u"Cadastro de Produtos"},
+    {u"Estoque › Grupos", u"FrmCadGrupos", u"Grupo de Produtos"},
+    {u"Estoque › Sub-Grupos", u"FrmCadSubGrupo", u"Sub-Grupo de Produtos"},
+    {u"Estoque › NCM | CST", u"FrmCadTabelaNCM", u"Cadastro NCM"},
     {u"Estoque › Atualizar IBPT", u"FrmAtualizarIBPT", u"Atualizar IBPT"},
-    {u"Estoque › Tabelas › IBS e CBS", u"FrmcClassTrib", u"IBS e CBS"},
-    {u"Estoque › Tabelas › IBS e CBS por NCM", u"FrmReformaTributariaNCM", u"IBS e CBS por NCM"},
+    {u"Estoque › Tabelas › IBS e CBS", u"FrmcClassTrib", u"Tabela de Classificação Tributaria IBS e CBS"},
+    {u"Estoque › Tabelas › IBS e CBS por NCM", u"FrmReformaTributariaNCM", u"Reforma Tributária - Cadastro NCM"},
     {u"Estoque › Etiquetas › Impressão de Etiquetas", u"FrmEtiquetas", u"Impressão de Etiquetas"},
-    {u"Estoque › Etiquetas › Volume de Etiquetas", u"FrmEtiquetaCaixa", u"Volume de Etiquetas"},
+    {u"Estoque › Etiquetas › Volume de Etiquetas", u"FrmEtiquetaCaixa", u"Etiqueta de Volumes"},
     {u"Estoque › Balanço de Estoque", u"FrmBalancoEstoque", u"Balanço de Estoque"},
-    {u"Vendas › PDV", u"FrmPDV", u"PDV"},
-    {u"Vendas › Emissão de NF-e", u"FrmNotaFiscal", u"Emissão de NF-e"},
+    {u"Vendas › PDV", u"FrmPDV", u"NFC-e"},
+    {u"Vendas › Emissão de NF-e", u"FrmNotaFiscal", u"Nota Fiscal Eletrônica - NFe"},
     {u"Vendas › Manutenção NFC-e", u"FrmManutencaoNFCe", u"Manutenção NFC-e"},
-    {u"Vendas › Pedido de Vendas", u"FrmPedidoVendas", u"Pedido de Vendas"},
+    {u"Vendas › Pedido de Vendas", u"FrmPedidoVendas", u"Cadastro de Pedido Venda"},
     {u"Vendas › Tabela de Preços", u"FrmCadTabelaPreco", u"Tabela de Preços"},
-    {u"Compras › Entrada de XML", u"FrmNfeEntrada", u"Entrada de XML"},
-    {u"Financeiro › Contas a Receber › Contas a Receber", u"FrmContaReceber", u"Contas a Receber"},
-    {u"Financeiro › Contas a Receber › Carnês a Receber", u"FrmCarneImprimir", u"Carnês a Receber"},
-    {u"Financeiro › Contas a Receber › Relatórios Receber", u"FrmRelCtaReceber", u"Relatórios Receber"},
-    {u"Financeiro › Contas a Pagar › Contas a Pagar", u"FrmContaPagar", u"Contas a Pagar"},
-    {u"Financeiro › Movimentação › Movimento de Caixa", u"FrmCaixa", u"Movimento de Caixa"},
-    {u"Financeiro › Movimentação › Movimento Bancário", u"FrmMovimentacoesBancarias", u"Movimento Bancário"},
+    {u"Compras › Entrada de XML", u"FrmNfeEntrada", u"Compra - Nota de Entrada [XML]"},
+    {u"Financeiro › Contas a Receber › Contas a Receber", u"FrmContaReceber",
+     u"Contas a Receber - Recebimento de Titulos"},
+    {u"Financeiro › Contas a Receber › Carnês a Receber", u"FrmCarneImprimir", u"Carnês para Pagamento"},
+    {u"Financeiro › Contas a Receber › Relatórios Receber", u"FrmRelCtaReceber", u"Relatório de Contas a Receber"},
+    {u"Financeiro › Contas a Pagar › Contas a Pagar", u"FrmContaPagar",
+     u" Contas a Pagar - Baixar Pagamento de Fornecedor"},
+    {u"Financeiro › Movimentação › Movimento de Caixa", u"FrmCaixa", u"Caixa"},
+    {u"Financeiro › Movimentação › Movimento Bancário", u"FrmMovimentacoesBancarias", u"Movimentações Bancárias"},
     {u"Financeiro › Movimentação › Cofre", u"FrmCofre", u"Cofre"},
-    {u"Financeiro › Movimentação › Vendas com Cartão", u"FrmControleCartao", u"Vendas com Cartão"},
-    {u"Financeiro › Demonstrativos › Demonstrativo de Faturamento", u"FrmDemonstrativos",
-     u"Demonstrativo de Faturamento"},
-    {u"Relatórios › Estoque", u"frmFiltrosRelatorios", u"Estoque"},
-    {u"Ajuda › Sobre o Sistema", u"FrmAboutBox", u"Sobre o Sistema"},
+    {u"Financeiro › Movimentação › Vendas com Cartão", u"FrmControleCartao", u"Controle de Cartão de Credito e Debito"},
+    {u"Financeiro › Demonstrativos › Demonstrativo de Faturamento", u"FrmDemonstrativos", u"Demonstrativos"},
+    {u"Relatórios › Vendas", nullptr, nullptr},
+    {u"Relatórios › Compras", nullptr, nullptr},
+    {u"Relatórios › Estoque", u"frmFiltrosRelatorios", u"Relatórios de Estoque"},
+    {u"Relatórios › Financeiro", nullptr, nullptr},
+    {u"Ajuda › Sobre o Sistema", u"FrmAboutBox", u"Sistema Zavo 6.0 - Sistema ERP - Dashboard"},
 };
 
 QString semAtalho(QString texto)
@@ -288,6 +294,12 @@ protected:
             }
             const TJanelaDaEntrada& j = *esperada->second;
             esperadas.erase(esperada);
+            if (!j.Componente) {
+                if (aberta || !mensagens.isEmpty())
+                    falhas.append(entrada + QStringLiteral(": entrada sem comando abriu ") +
+                                  (aberta ? aberta->Componente : QStringLiteral("nada")) + depois);
+                continue;
+            }
             if (!aberta) {
                 falhas.append(entrada + QStringLiteral(": não abriu janela") + depois);
                 continue;
@@ -342,8 +354,9 @@ public:
     }
 };
 
-// The same walk finds an entry pointed at a stand-in, an entry pointed at another window, an
-// entry gone from the menu and an enabled entry that opens nothing.
+// The same walk finds an entry pointed at a stand-in (a tab and a modal window), an entry pointed
+// at another window, an entry that opens nothing, an entry gone from the menu and an enabled entry
+// of no known window.
 TEST_F(MenuPrincipalCompleto, FindsStandInsWrongWindowsAndEntriesThatOpenNothing)
 {
     std::vector<TFormularioRegistrado> formularios;
@@ -355,16 +368,22 @@ TEST_F(MenuPrincipalCompleto, FindsStandInsWrongWindowsAndEntriesThatOpenNothing
             };
         if (f.Acao == u"AcBackup")
             f.Fabrica = [](QWidget* AOwner) {
-                return CriarFormulario<JanelaProvisoria>(AOwner, QStringLiteral("frmBackup"), QStringLiteral("Backup"));
+                return CriarFormulario<JanelaProvisoria>(AOwner, QStringLiteral("frmBackup"),
+                                                         QStringLiteral("Sistema de Backup e Restore"));
             };
         if (f.Acao == u"AcFaturamento")
             for (const TFormularioRegistrado& caixa : FormulariosRegistrados())
                 if (caixa.Acao == u"AcCaixa")
                     f.Fabrica = caixa.Fabrica;
-        if (f.Acao != u"AcCofre")
-            formularios.push_back(f);
+        formularios.push_back(f);
     }
     const QStringList falhas = percorrer(formularios, [](TfrmPrincipal& principal) {
+        // "Cofre" triggers nothing; "Vendas com Cartão" leaves its menu; "Relatórios" gains an
+        // entry of no window.
+        QObject::disconnect(principal.Acao(QStringLiteral("AcCofre")), &QAction::triggered, nullptr, nullptr);
+        QAction* cartao = principal.Acao(QStringLiteral("AcVendasCartao"));
+        for (QMenu* menu : principal.menuBar()->findChildren<QMenu*>())
+            menu->removeAction(cartao);
         for (QAction* menu : principal.menuBar()->actions())
             if (semAtalho(menu->text()) == u"Relatórios")
                 menu->menu()->addAction(QStringLiteral("Sem comando"));
@@ -372,11 +391,18 @@ TEST_F(MenuPrincipalCompleto, FindsStandInsWrongWindowsAndEntriesThatOpenNothing
     const auto comeca = [&falhas](const QString& prefixo) {
         return std::count_if(falhas.begin(), falhas.end(), [&](const QString& f) { return f.startsWith(prefixo); });
     };
-    EXPECT_EQ(comeca(QStringLiteral("Cadastros › Clientes: ") + kEmConstrucao), 1) << falhas.join(u'\n').toStdString();
+    // A stand-in under the real component name and caption is told by its class and its notice.
+    EXPECT_EQ(comeca(QStringLiteral("Cadastros › Clientes: abriu FrmCadClientes \"Clientes\" (classe TfrmUniversal)")), 1)
+        << falhas.join(u'\n').toStdString();
+    EXPECT_EQ(comeca(QStringLiteral("Cadastros › Clientes: ") + kEmConstrucao), 1);
+    EXPECT_EQ(comeca(QStringLiteral("Sistema › Backup: abriu frmBackup")), 1);
     EXPECT_EQ(comeca(QStringLiteral("Sistema › Backup: ") + kEmConstrucao), 1);
     EXPECT_EQ(comeca(QStringLiteral("Financeiro › Demonstrativos › Demonstrativo de Faturamento: abriu FrmCaixa")), 1);
-    EXPECT_EQ(comeca(QStringLiteral("Financeiro › Movimentação › Cofre: não está no menu")), 1);
+    EXPECT_EQ(comeca(QStringLiteral("Financeiro › Movimentação › Cofre: não abriu janela")), 1);
+    EXPECT_EQ(comeca(QStringLiteral("Financeiro › Movimentação › Vendas com Cartão: não está no menu")), 1);
     EXPECT_EQ(comeca(QStringLiteral("Relatórios › Sem comando: entrada ativa sem janela conhecida, abriu nada")), 1);
+    // Nothing else: every other entry still opens its window.
+    EXPECT_EQ(falhas.size(), 8) << falhas.join(u'\n').toStdString();
 }
 
 } // namespace
