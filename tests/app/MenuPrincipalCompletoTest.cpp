@@ -22,10 +22,12 @@
 
 #include "app/TPageControl.h"
 #include "app/TfrmPrincipal.h"
+#include "catalogue/TCadEmpresaNova.h"
 #include "core/TInfFile.h"
+#include "core/TPrimeiroAdministrador.h"
 #include "core/TfrmUniversal.h"
 #include "platform/crypto/TSenhaUsuario.h"
-#include "platform/db/Query.h"
+#include "platform/db/EditBuffer.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
@@ -188,19 +190,25 @@ protected:
         TDadosBancoDados dados;
         dados.BancoDados = banco.path();
         TInfFile(DataRoot::path(QStringLiteral("config.ini"))).GravarConfigBancoDados(dados);
-        executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (RAZAO_SOCIAL, END_CIDADE) VALUES ('MERCADO DA PRACA', 'CURITIBA')"));
-        Query usuario(banco.connection(),
-                      QStringLiteral("INSERT INTO CAD_USUARIO (NOME, USERNAME, SENHA, NIVEL) VALUES ('ANA', 'ANA', :S, 'ADMIN')"));
-        usuario.param(QStringLiteral("S")).setString(TSenhaUsuario::GerarHashSenha(kSenha));
-        usuario.execute();
+        // The company and its administrator as the first start writes them.
+        EditBuffer empresa(banco.connection());
+        empresa.setSql(QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = -1"));
+        empresa.setTable(QStringLiteral("CONFIG_EMPRESAS"), QStringLiteral("EMPRESA"));
+        empresa.open();
+        empresa.insert();
+        TCadEmpresaNova::Aplicar(empresa);
+        empresa.setValue(QStringLiteral("REGIME_TRIB"), 1);
+        empresa.setValue(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("MERCADO DA PRACA"));
+        empresa.setValue(QStringLiteral("END_CIDADE"), QStringLiteral("CURITIBA"));
+        empresa.post();
+        TPrimeiroAdministrador administrador;
+        administrador.Nome = QStringLiteral("Ana");
+        administrador.Usuario = QStringLiteral("ana");
+        administrador.Senha = administrador.ConfirmaSenha = kSenha;
+        ASSERT_EQ(administrador.Validar(), QString());
+        administrador.Gravar(banco.connection());
     }
     void TearDown() override { TSenhaUsuario::DefinirIteracoes(0); }
-
-    void executar(const QString& sql)
-    {
-        Query q(banco.connection(), sql);
-        q.execute();
-    }
 
     // Runs the program with `AFormularios`; `AAntes` may change the main window before the walk.
     QStringList percorrer(std::vector<TFormularioRegistrado> AFormularios,
