@@ -127,18 +127,41 @@ void TBaixaCartao::VerificarSaldoConta(int AConta, Currency AValor)
 void TBaixaCartao::EstornarTitulo(int ACodigo)
 {
     TransactionGuard guarda(FConexao);
-    Query linha(FConexao, QStringLiteral("SELECT ID_MOVIMENTO_BANCO FROM FIN_CARTAO\n"
+    Query linha(FConexao, QStringLiteral("SELECT ID_MOVIMENTO_BANCO, LOTE_DOCUMENTO FROM FIN_CARTAO\n"
                                          "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
                                          "WITH LOCK"));
     linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
     linha.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
-    linha.open();
+    try {
+        linha.open();
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw TErroCartao(QStringLiteral("Este título está sendo alterado em outro terminal. Tente novamente."));
+        throw;
+    }
     if (linha.eof())
         throw TErroCartao(kRegistroNaoEncontrado);
     if (linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
         throw TErroCartao(kMovimentoNaoEncontrado);
     const int movimento = linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
+    const QString lote = linha.field(QStringLiteral("LOTE_DOCUMENTO")).asString().trimmed();
     linha.close();
+
+    // Decided here, under the row's lock, from what is stored (never from a list that may be
+    // stale): a title settled in a batch shares the batch's one bank credit, which only the
+    // batch's own reversal may remove.
+    Query doMovimento(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO\n"
+                                         "WHERE EMPRESA = :EMPRESA AND ID_MOVIMENTO_BANCO = :MOVIMENTO"));
+    doMovimento.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    doMovimento.param(QStringLiteral("MOVIMENTO")).setInteger(movimento);
+    doMovimento.open();
+    const int titulosDoMovimento = doMovimento.field(0).asInteger();
+    doMovimento.close();
+    if (!lote.isEmpty() || titulosDoMovimento > 1)
+        throw TErroCartao(QStringLiteral("Este título faz parte da baixa em lote %1 (%2 registros): estorne o lote "
+                                         "inteiro pelo Histórico do Controle de Cartão.")
+                              .arg(lote.isEmpty() ? QStringLiteral("sem documento") : lote)
+                              .arg(titulosDoMovimento));
 
     Query mov(FConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO\n"
                                        "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
@@ -235,7 +258,7 @@ TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
 TLoteCartao TBaixaCartao::LerLote(int ACodigo)
 {
     TLoteCartao lote;
-    Query q(FConexao, QStringLiteral("SELECT C.ID_MOVIMENTO_BANCO, M.DOCUMENTO, M.VALOR_MOVIMENTO,\n"
+    Query q(FConexao, QStringLiteral("SELECT C.ID_MOVIMENTO_BANCO, C.LOTE_DOCUMENTO, M.DOCUMENTO, M.VALOR_MOVIMENTO,\n"
                                      "  (SELECT COUNT(*) FROM FIN_CARTAO L\n"
                                      "   WHERE L.EMPRESA = C.EMPRESA AND L.ID_MOVIMENTO_BANCO = C.ID_MOVIMENTO_BANCO) AS QTD\n"
                                      "FROM FIN_CARTAO C\n"
@@ -246,6 +269,9 @@ TLoteCartao TBaixaCartao::LerLote(int ACodigo)
     q.open();
     if (q.eof())
         throw TErroCartao(kMovimentoNaoEncontrado);
+    // The row as stored now, not as the list showed it: settled alone meanwhile, it is no batch.
+    if (q.field(QStringLiteral("LOTE_DOCUMENTO")).asString().trimmed().isEmpty())
+        throw TErroCartao(QStringLiteral("Este título não faz parte de uma baixa em lote. Atualize a lista."));
     lote.Movimento = q.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
     lote.Documento = q.field(QStringLiteral("DOCUMENTO")).asString();
     lote.Valor = q.field(QStringLiteral("VALOR_MOVIMENTO")).asCurrency();
