@@ -12,6 +12,8 @@ namespace {
 
 const QString kRegistroNaoEncontrado = QStringLiteral("Registro não encontrado!");
 const QString kMovimentoNaoEncontrado = QStringLiteral("Movimento bancário não encontrado!");
+// Tries of a batch posting that met another terminal's commit on the same account.
+constexpr int kTentativas = 3;
 
 TDateTime agora()
 {
@@ -194,7 +196,28 @@ void TBaixaCartao::EstornarTitulo(int ACodigo)
     guarda.commit();
 }
 
+template <class F>
+auto TBaixaCartao::repetirEmConflito(F AUmaVez) -> decltype(AUmaVez())
+{
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return AUmaVez();
+        } catch (const DbError& e) {
+            // Another terminal moved the same account and committed while this posting waited:
+            // everything here was rolled back, and a new try starts from the committed balance.
+            // Inside a caller's transaction nothing is tried again.
+            if (!e.isLockConflict() || FConexao.inTransaction() || tentativa >= kTentativas)
+                throw;
+        }
+    }
+}
+
 TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
+{
+    return repetirEmConflito([&] { return baixarLoteUmaVez(ALote); });
+}
+
+TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALote)
 {
     TResultadoLoteCartao r;
     r.Documento = DocumentoLote();
@@ -280,6 +303,11 @@ TLoteCartao TBaixaCartao::LerLote(int ACodigo)
 }
 
 int TBaixaCartao::EstornarLote(const TLoteCartao& ALote)
+{
+    return repetirEmConflito([&] { return estornarLoteUmaVez(ALote); });
+}
+
+int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
 {
     TransactionGuard guarda(FConexao);
     Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"

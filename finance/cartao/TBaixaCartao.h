@@ -10,7 +10,8 @@
 // other rows share the row's document text.
 //
 // Refusals raise TErroCartao with the text shown to the user; database failures raise as they
-// come. Test seam: a hook run after every write, just before the commit (none in the program).
+// come. A batch posting that waited on an account another terminal then changed is run again
+// from the start (Firebird answers that wait with a conflict), so both terminals' amounts land. Test seam: a hook run after every write, just before the commit (none in the program).
 
 #include <functional>
 #include <vector>
@@ -111,6 +112,11 @@ public:
     int EstornarLote(const TLoteCartao& ALote);
 
 private:
+    // Runs AUmaVez (one transaction) again when it failed on a lock conflict, up to three times.
+    template <class F>
+    auto repetirEmConflito(F AUmaVez) -> decltype(AUmaVez());
+    TResultadoLoteCartao baixarLoteUmaVez(const TBaixaLoteCartao& ALote);
+    int estornarLoteUmaVez(const TLoteCartao& ALote);
     void antesDeConfirmar() const;
     // SALDO of the account, locked; raises the two refusals of a single reversal.
     void VerificarSaldoConta(int AConta, Currency AValor);
