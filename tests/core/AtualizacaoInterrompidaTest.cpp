@@ -104,9 +104,9 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
     EXPECT_EQ(paradas.count(QStringLiteral("atualizacao.comando")), 3);
 }
 
-// The real scripts from 026 to 040, killed at chosen checkpoints and at one instant, end as an
+// The real scripts from 026 to the newest, killed at chosen checkpoints and at one instant, end as an
 // uninterrupted upgrade does. The stress program zavo_atualizacao_estresse runs many more.
-TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
+TEST_F(AtualizacaoMorta, ScriptsReaisDe026AteAUltimaTerminamComoSemInterrupcao)
 {
     const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
     CriarBanco026(base026);
@@ -114,7 +114,7 @@ TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
     QString saida;
     ASSERT_EQ(RodarDriver(referencia, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
     const QStringList esperada = Impressao(referencia);
-    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:040|6.0.1.0|")).size(), 1)
+    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:041|6.0.1.0|")).size(), 1)
         << esperada.filter(QStringLiteral("CONFIG_VERSAO")).join(u'\n').toStdString();
     // Version 27 cleared the item's IBS rate once, and it stays cleared.
     ASSERT_FALSE(esperada.filter(QStringLiteral("VENDAS_ITENS:")).isEmpty());

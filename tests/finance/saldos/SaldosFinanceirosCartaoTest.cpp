@@ -43,16 +43,18 @@ protected:
             outro.EstornarLote(outro.LerLote(codigo));
     }
     // "Estornar" of the browser on row `codigo` of the list it holds: the batch's reversal or the
-    // single-title window, as the list tells; every question answered Yes.
-    bool estornarPelaLista(TFrmControleCartaoLogica& browser, int codigo)
+    // single-title window, as the list tells; its question answered Yes when it is asked (a batch
+    // that is no batch is refused first).
+    bool estornarPelaLista(TFrmControleCartaoLogica& browser, int codigo, bool pergunta = true)
     {
         const int linhaNaLista = browser.Quitados().rowOfKey(codigo);
-        tela.answer(true);
+        if (pergunta)
+            tela.answer(true);
         if (browser.AcaoEstornar(linhaNaLista) == TAcaoCartao::Lote)
             return browser.EstornarLote(linhaNaLista);
-        TFrmBaixarCartaoLogica janela(dm.DBConexao, origem());
-        EXPECT_TRUE(janela.Abrir(codigo));
-        return janela.Estornar();
+        TFrmBaixarCartaoLogica titulo(dm.DBConexao, origem());
+        EXPECT_TRUE(titulo.Abrir(codigo));
+        return titulo.Estornar();
     }
     QString estado()
     {
@@ -106,10 +108,10 @@ TEST_F(SaldosFinanceirosCartao, ABatchRowIsReversedOnlyWithItsBatchWhateverTheLi
         tela.clear();
         // The single window's own "Estornar" on a row of the batch is the first refusal of all.
         if (!c.pelaJanela && c.recusa == refusaLote) {
-            TFrmBaixarCartaoLogica janela(dm.DBConexao, origem());
-            ASSERT_TRUE(janela.Abrir(a));
+            TFrmBaixarCartaoLogica titulo(dm.DBConexao, origem());
+            ASSERT_TRUE(titulo.Abrir(a));
             tela.answer(true);
-            EXPECT_FALSE(janela.Estornar());
+            EXPECT_FALSE(titulo.Estornar());
             EXPECT_EQ(ultimoTitulo(), refusaLote);
             EXPECT_EQ(estado(), antes);
             // The batch itself reverses whole.
@@ -121,7 +123,7 @@ TEST_F(SaldosFinanceirosCartao, ABatchRowIsReversedOnlyWithItsBatchWhateverTheLi
             EXPECT_EQ(saldo(1), QStringLiteral("1000"));
             EXPECT_EQ(diferenca(1), QStringLiteral("0"));
         } else {
-            EXPECT_FALSE(estornarPelaLista(browser, a));
+            EXPECT_FALSE(estornarPelaLista(browser, a, c.recusa != naoELote));
             EXPECT_EQ(c.pelaJanela ? ultimoTitulo() : avisos().last(), c.recusa) << avisos().join(u'\n').toStdString();
             EXPECT_EQ(estado(), antes);
             EXPECT_EQ(diferenca(1), QStringLiteral("0"));

@@ -97,8 +97,9 @@ protected:
         EXPECT_EQ(somaDosMovimentos(cofre), esperado);
     }
 
-    // The counter's "Abrir Caixa" with a float from the safe, confirmed.
-    bool abrirCaixa(int cofre, const QString& valor)
+    // The counter's "Abrir Caixa" with a float from the safe; the confirmation answered Yes when
+    // it is asked (a refused float never asks).
+    bool abrirCaixa(int cofre, const QString& valor, bool pergunta = true)
     {
         TfrmAberturaCaixaLogica logica(dm);
         logica.AoCriar();
@@ -106,7 +107,8 @@ protected:
         logica.SelecionarTipo(TfrmAberturaCaixaLogica::TTipo::Cofre);
         logica.OrigemID = cofre;
         logica.SaldoInicialTexto = valor;
-        tela.answer(true);
+        if (pergunta)
+            tela.answer(true);
         return logica.AbrirCaixa();
     }
     // The counter's closing of the operator's shift with the computed balance counted.
@@ -130,15 +132,15 @@ protected:
         dialogo.FIdUsuario = 7;
         dialogo.CarregarOrigem();
         dialogo.CarregarDestinos();
-        int banco = -1;
+        int indice = -1;
         for (int i = 0; i < dialogo.FListaDestinos.size(); ++i)
             if (dialogo.FListaDestinos.at(i).TipoDestino == TTipoOrigem::toBanco)
-                banco = i;
-        ASSERT_GE(banco, 0);
+                indice = i;
+        ASSERT_GE(indice, 0);
         TfrmMovimentacaoContasLogica::TEntrada e;
         e.Valor = valor;
         e.Especie = QStringLiteral("DINHEIRO");
-        e.IndiceDestino = banco;
+        e.IndiceDestino = indice;
         e.Documento = documento;
         e.Data = QDate(2025, 7, 31);
         e.Sangria = paraOBanco;
@@ -204,7 +206,7 @@ TEST_F(SaldosFinanceirosCofre, TheCounterTheSafeWindowAndTheMovesDialogShowOneBa
     conferir("retirada do banco", cofre, saldo);
 
     // Another float: a cent above what the safe holds is refused, 50 less is taken.
-    EXPECT_FALSE(abrirCaixa(cofre, FormatFloat(u"#,##0.00", saldo + Currency::fromText(QStringLiteral("0,01")))));
+    EXPECT_FALSE(abrirCaixa(cofre, FormatFloat(u"#,##0.00", saldo + Currency::fromText(QStringLiteral("0,01"))), false));
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Falta: R$ 0,01"))) << ultimaMensagem().toStdString();
     ASSERT_TRUE(abrirCaixa(cofre, FormatFloat(u"#,##0.00", saldo - Currency(50)))) << ultimaMensagem().toStdString();
     saldo = Currency(50);
@@ -249,7 +251,6 @@ TEST_F(SaldosFinanceirosCofre, WithdrawalsAndSuppliesMeanTheSameAtTheCounterAndI
         logica.CaixaBancoID = cofre;
         logica.ValorTexto = valor;
         logica.Senha = QStringLiteral("SEGREDO");
-        tela.answer(true);
         ASSERT_TRUE(logica.Concluir()) << ultimaMensagem().toStdString();
     };
     auto noDialogo = [&](TTipoOrigem origem, int id, bool sangria, TTipoOrigem destino, const QString& valor) {

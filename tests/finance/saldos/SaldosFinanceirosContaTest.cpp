@@ -81,7 +81,7 @@ TEST_P(SaldosFinanceirosConta, TheSettlementsAccountBelongsToTheTitlesCompany)
     } else {
         EXPECT_TRUE(erro.contains(QString::fromUtf8(c.recusa))) << erro.toStdString();
         EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO || '|' || COALESCE(VALOR_PAGO, 0) FROM %1 WHERE CODIGO = 10").arg(tabela)),
-                  QStringLiteral("NAO|0"));
+                  QStringLiteral("NAO|0.0000"));
         EXPECT_EQ(quantidadeMovimentos(), 0);
     }
     EXPECT_EQ(saldo(1), QString::fromLatin1(c.saldo1));

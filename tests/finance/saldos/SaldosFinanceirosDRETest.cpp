@@ -4,6 +4,7 @@
 // of the settled ones, a purchase once and not again as its payables, a receivable born from a
 // sale not again either.
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QMap>
 #include <QTableWidget>

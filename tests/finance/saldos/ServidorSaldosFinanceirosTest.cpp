@@ -38,9 +38,14 @@ class ServidorSaldosFinanceiros : public ServidorFinanceiro, public ::testing::W
 protected:
     void SetUp() override
     {
-        prepararBanco(QStringLiteral("saldos"));
+        // A copy of the server's template per case ("/" of a case's name is no file name).
+        const QString caso = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                 .replace(u'/', u'-');
+        FParams = TestServer::templateCopy(QStringLiteral("saldos-%1.fdb").arg(caso));
         if (!FParams)
-            return;
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams->forcedWrites = false;
+        executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
         executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO, ATIVO)"
                                 " VALUES (1, 1, 'LOJA', 100, 100, 'SIM')"));
         for (int codigo = 1; codigo <= 4; ++codigo)
@@ -117,8 +122,6 @@ protected:
 
 TEST_P(ServidorSaldosFinanceiros, ABatchReversalAndAnotherBatchOnOneAccountLoseNothing)
 {
-    if (!FParams)
-        return;
     const CasoCorrida& c = GetParam();
     const auto [a, b] = correr(QString::fromLatin1(c.primeiro), QString::fromLatin1(c.segundo));
     EXPECT_TRUE(a.startsWith(QString::fromUtf8(c.resultadoPrimeiro))) << a.toStdString();
@@ -141,10 +144,10 @@ TEST_P(ServidorSaldosFinanceiros, ABatchReversalAndAnotherBatchOnOneAccountLoseN
 INSTANTIATE_TEST_SUITE_P(
     Corridas, ServidorSaldosFinanceiros,
     ::testing::Values(
-        CasoCorrida{"EstornoDoLoteRetidoEnquantoOutroLoteBaixa", "estornar lote", "baixar lote", "OK", "OK", "120|2|1"},
-        CasoCorrida{"BaixaDoLoteRetidaEnquantoOutroLoteEstorna", "baixar lote", "estornar lote", "OK", "OK", "120|2|1"},
+        CasoCorrida{"EstornoDoLoteRetidoEnquantoOutroLoteBaixa", "estornar lote", "baixar lote", "OK", "OK", "120.0000|2|1"},
+        CasoCorrida{"BaixaDoLoteRetidaEnquantoOutroLoteEstorna", "baixar lote", "estornar lote", "OK", "OK", "120.0000|2|1"},
         CasoCorrida{"EstornoAvulsoDeUmaLinhaDoLoteRecusado", "baixar lote", "estornar titulo", "OK",
-                    "Este título faz parte da baixa em lote", "140|4|2"}),
+                    "Este título faz parte da baixa em lote", "140.0000|4|2"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 } // namespace
