@@ -153,7 +153,7 @@ void TBaixaCartao::EstornarTitulo(int ACodigo)
     // stale): a title settled in a batch shares the batch's one bank credit, which only the
     // batch's own reversal may remove.
     Query doMovimento(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO\n"
-                                         "WHERE EMPRESA = :EMPRESA AND ID_MOVIMENTO_BANCO = :MOVIMENTO"));
+                                               "WHERE EMPRESA = :EMPRESA AND ID_MOVIMENTO_BANCO = :MOVIMENTO"));
     doMovimento.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
     doMovimento.param(QStringLiteral("MOVIMENTO")).setInteger(movimento);
     doMovimento.open();
