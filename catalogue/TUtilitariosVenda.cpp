@@ -272,7 +272,9 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
 
         const Currency preco = aValorUnit > Currency(0) ? aValorUnit : campo("PRC_VENDA").asCurrency();
         const Currency qtde = aQtde < Currency(0) ? Currency(1) : aQtde;
-        const Currency bruto = qtde * preco;
+        // The gross is rounded once, here; the discount is a percentage of it and the total their
+        // difference, so no amount of the item is rounded twice.
+        const Currency bruto = ValorBrutoItem(qtde, preco);
         // A discount passed replaces the promotion; each is computed once from the gross.
         Currency desconto;
         const Currency promocao = campo("PROMOCAODESCONTO").asCurrency();
@@ -324,10 +326,10 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         de("UND", "UNIDADE");
         p("QUANTIDADE").setCurrency(qtde);
         p("VLR_UNIT").setCurrency(preco);
-        p("VLR_BRUTO").setCurrency(Currency::multiplicarDividirABNT(qtde, preco, Currency(1), 2));
+        p("VLR_BRUTO").setCurrency(bruto);
         p("DESCONTO").setCurrency(aAliqDesconto);
         p("VLR_DESCONTO").setCurrency(desconto);
-        p("VLR_TOTAL").setCurrency((bruto - desconto).arredondarABNT(2));
+        p("VLR_TOTAL").setCurrency(bruto - desconto);
         de("NCM", "ID_NCM");
         de("EXTIPI", "EXTIPI");
         de("CEST", "ID_CEST");
@@ -378,7 +380,8 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
     }
 }
 
-bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto, Currency aPercDesc)
+bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto, Currency aPercDesc,
+                                         std::optional<Currency> aValorDesconto)
 {
     IItensVendaAberta* itens = nullptr;
     try {
@@ -393,18 +396,23 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
             return false;
         }
         // The item's own unit price: an item sold at a price typed at the counter keeps it.
-        const Currency bruto = itens->Valor(QStringLiteral("QUANTIDADE")) * itens->Valor(QStringLiteral("VLR_UNIT"));
+        const Currency bruto = ValorBrutoItem(itens->Valor(QStringLiteral("QUANTIDADE")), itens->Valor(QStringLiteral("VLR_UNIT")));
         // A re-discount adds to the promotion, unlike the insertion, where it replaces it.
         Currency promocao;
         const Currency percPromocao = produto->field(QStringLiteral("PROMOCAODESCONTO")).asCurrency();
         if (produto->field(QStringLiteral("PROMOCAO")).asString() == u"SIM" && percPromocao > Currency(0))
             promocao = percentualABNT(bruto, percPromocao);
-        const Currency extra = aPercDesc > Currency(0) ? percentualABNT(bruto, aPercDesc) : Currency();
+        // An amount typed is that amount to the cent; a percentage gives its amount of the gross.
+        Currency extra;
+        if (aValorDesconto)
+            extra = std::max(aValorDesconto->arredondarABNT(2), Currency());
+        else if (aPercDesc > Currency(0))
+            extra = percentualABNT(bruto, aPercDesc);
         const Currency desconto = std::min(promocao + extra, bruto);
         itens->Editar();
         itens->DefinirValor(QStringLiteral("DESCONTO"), aPercDesc);
         itens->DefinirValor(QStringLiteral("VLR_DESCONTO"), desconto);
-        itens->DefinirValor(QStringLiteral("VLR_TOTAL"), (bruto - desconto).arredondarABNT(2));
+        itens->DefinirValor(QStringLiteral("VLR_TOTAL"), bruto - desconto);
         itens->Gravar();
         return true;
     } catch (const std::exception& e) {

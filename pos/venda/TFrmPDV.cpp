@@ -615,6 +615,9 @@ void TFrmPDV::BuscaAvancada()
 
 void TFrmPDV::Suprimento()
 {
+    // The register as it stands now: opened or closed here, or elsewhere, since the last check.
+    FLogica->CheckTblMovimento();
+    FLogica->CheckCaixaAberto();
     if (FLogica->FSituacaoCaixa == u"ABERTO")
         TFrmSuprimento::Executar(this);
 }
