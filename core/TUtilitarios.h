@@ -222,15 +222,17 @@ public:
     // One VENDAS_ITENS row from the product row aTblProduto stands on (a SELECT * of
     // CAD_PRODUTOS, or the point of sale's product query, with the CUSTOM_ columns). A negative
     // quantity becomes 1; aValorUnit > 0 replaces the price; aAliqDesconto > 0 replaces the
-    // promotion. VLR_BRUTO is ValorBrutoItem, the discount a percentage of it rounded once to 2
-    // decimals, VLR_TOTAL their difference. With the tax reform on, a product
+    // promotion. VLR_BRUTO is ValorBrutoItem, the discount (and each tax-burden figure) a
+    // percentage of the exact quantity × price rounded once to 2 decimals, VLR_TOTAL their
+    // difference. With the tax reform on, a product
     // without an IBS/CBS situation is refused with the "Configuração Obrigatória" message. False
     // (logged) on any failure; never raises.
     [[nodiscard]] static bool SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
                                                   const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
                                                   Currency aAliqDesconto);
     // Re-discounts item mItem of the open sale: the product's promotion plus aPercDesc per cent of
-    // the item's gross (ValorBrutoItem of its quantity and unit price), capped at that gross. An
+    // the item's exact quantity × unit price, each rounded once, capped at its gross
+    // (ValorBrutoItem). An
     // amount typed at the counter (aValorDesconto) is taken to the cent in place of the
     // percentage's amount; aPercDesc is then only stored. False without a message for an unknown
     // reference; "Item não encontrado na venda" for an unknown item; never raises.

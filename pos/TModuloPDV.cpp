@@ -148,7 +148,14 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
     QryVendaItem->setTable(QStringLiteral("VENDAS_ITENS"), QStringLiteral("ITEM"));
     QryVendaItem->setExtraKeyColumns({QStringLiteral("CODIGO")});
     QryVendaItem->setBeforePost([this](EditBuffer&) { CalcularImpostos(); });
-    connect(QryVendaItem, &EditBuffer::opened, this, [this] { TUtilitarios::FormataCampo(&QryVendaItem->model()); });
+    connect(QryVendaItem, &EditBuffer::opened, this, [this] {
+        TUtilitarios::FormataCampo(&QryVendaItem->model());
+        // A weighed quantity shows its grams (0,105), as it is priced; a whole one shows no decimals.
+        QueryModel::ColumnFormat quantidade;
+        quantidade.displayFormat = QStringLiteral("#,##0.###");
+        quantidade.editFormat = QStringLiteral("0.000");
+        QryVendaItem->model().setColumnFormat(QStringLiteral("QUANTIDADE"), quantidade);
+    });
 
     FSqlPesqProd = QStringLiteral(
         "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, PRO.ID_NCM, B.COD_BARRAS, PRO.REFERENCIA, "

@@ -100,6 +100,18 @@ Currency produtoArredondado(Currency q, Currency p)
     return Currency::fromRaw(static_cast<std::int64_t>(centavos * 100));
 }
 
+// pct per cent of q × p, exact, rounded once to the cent by NBR 5891: the oracle of a discount.
+Currency percentualArredondado(Currency q, Currency p, Currency pct)
+{
+    const __int128 exato = static_cast<__int128>(q.raw()) * p.raw() * pct.raw();   // 10^-14 units
+    const __int128 unidade = static_cast<__int128>(1000000000000LL);                // 10^-14 → 10^-2
+    __int128 centavos = exato / unidade;
+    const __int128 resto = exato % unidade;
+    if (resto * 2 > unidade || (resto * 2 == unidade && centavos % 2 != 0))
+        ++centavos;
+    return Currency::fromRaw(static_cast<std::int64_t>(centavos * 100));
+}
+
 int numeroDoAmbiente(const char* nome, int padrao)
 {
     bool ok = false;
@@ -261,7 +273,7 @@ TEST_F(DinheiroDoBalcaoNFCe, RandomSalesAddUpFromTheItemsToTheDocumentThePayment
                                                           : cent(entre(1, 9999));
                 descontoDigitado = digitado.toText(2);
                 ASSERT_TRUE(logica->DescontoItem()) << mensagens();
-                const Currency esperado = descontoEmValor ? digitado : produtoArredondado(bruto, digitado / 100);
+                const Currency esperado = descontoEmValor ? digitado : percentualArredondado(qtde, preco, digitado);
                 EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VLR_DESCONTO FROM VENDAS_ITENS WHERE CODIGO = :V AND "
                                                        "ITEM = :I"),
                                         {{"V", v}, {"I", logica->FItemID}}),
@@ -310,7 +322,7 @@ TEST_F(DinheiroDoBalcaoNFCe, RandomSalesAddUpFromTheItemsToTheDocumentThePayment
             resta -= v2;
         };
         switch (entre(0, 5)) {
-        case 0: parte(0, true); break;
+        case 0: parte(1, true); break;
         case 1: parte(2, false); break;
         case 2: parte(3, false); break;
         case 3: parte(4, false); break;
@@ -325,6 +337,10 @@ TEST_F(DinheiroDoBalcaoNFCe, RandomSalesAddUpFromTheItemsToTheDocumentThePayment
             passos << 1;
             digitados.push_back(entregue);
         }
+        QString plano = QStringLiteral("total %1:").arg(total.toText(2));
+        for (int i = 0; i < passos.size(); ++i)
+            plano += QStringLiteral(" %1 %2").arg(passos[i]).arg(digitados[static_cast<std::size_t>(i)].toText(2));
+        SCOPED_TRACE(plano.toStdString());
         logica->Dialogos.Pagamento = [&](int idVenda) -> std::optional<TFrmPDVLogica::TPagamento> {
             TFrmPgtoPDVLogica pg(dm);
             pg.Dialogos.Recebimento = [&](const QString&, bool, const QString&, Currency) -> std::optional<Currency> {
@@ -356,7 +372,9 @@ TEST_F(DinheiroDoBalcaoNFCe, RandomSalesAddUpFromTheItemsToTheDocumentThePayment
                 }
             }
             pg.ConcluirPagamento();
-            EXPECT_EQ(pg.Resultado, TFrmPgtoPDVLogica::TResultado::Concluida) << mensagens();
+            EXPECT_EQ(pg.Resultado, TFrmPgtoPDVLogica::TResultado::Concluida)
+                << mensagens() << "\nrecebido " << pg.FRecebido.toText(2).toStdString() << " a pagar "
+                << pg.FValorVenda.toText(2).toStdString();
             return TFrmPDVLogica::PagamentoDe(pg);
         };
         servico->Ultimo.reset();

@@ -239,7 +239,7 @@ TEST_F(DinheiroDoBalcao, AnEmptiedSaleHasNoTotalAndF5RefusesIt)
     ASSERT_TRUE(logica->ExcluirItem());
     EXPECT_EQ(totais(v), QStringLiteral("0,00 0,00 0,00"));
     EXPECT_EQ(colunaVenda("QTDE_PRODUTOS", v), Currency());
-    EXPECT_EQ(logica->ExibirTotais().Total, QStringLiteral("R$ 0,00"));
+    EXPECT_EQ(logica->ExibirTotais().Total, QStringLiteral("0,00"));
 
     EXPECT_FALSE(logica->ConcluirVenda());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não há itens na venda."));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -115,6 +116,15 @@ TEST_F(DinheiroDoBalcaoXvfb, AnEmptiedSaleIsRefusedAndAWeighedSaleIsItsItems)
     EXPECT_EQ(filho<QLabel>(pdv.get(), "lblQtd")->text().toStdString(), "0,105");
     EXPECT_EQ(filho<QLabel>(pdv.get(), "lblTotalItem")->text().toStdString(), "2,61");
     EXPECT_EQ(total->text().toStdString(), "R$ 2,61");
+    // The item's line shows the weight as it was priced, and its total.
+    QStringList linha;
+    auto* grade = filho<QTableView>(pdv.get(), "DBGridItens");
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        if (!grade->isColumnHidden(c))
+            linha << grade->model()->headerData(c, Qt::Horizontal).toString() + u'=' +
+                         grade->model()->index(0, c).data().toString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("QTD=0,105"))) << linha.join(u' ').toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("VL. TOTAL=2,61"))) << linha.join(u' ').toStdString();
     FotografarJanela(pdv.get(), kPasta, QStringLiteral("venda-pesada.png"));
 
     // F5: 5,00 in cash (F1), change 2,39, F5.
@@ -132,7 +142,7 @@ TEST_F(DinheiroDoBalcaoXvfb, AnEmptiedSaleIsRefusedAndAWeighedSaleIsItsItems)
         Pressionar(Qt::Key_F5);
     });
     Pressionar(Qt::Key_F5);
-    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_TRUE(roteiro.concluido()) << textosMensagens().join(u'|').toStdString();
     EXPECT_EQ(total->text().toStdString(), "0,00");
     pdv->close();
 
