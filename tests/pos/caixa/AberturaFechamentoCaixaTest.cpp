@@ -312,13 +312,15 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
     const QList<Currency> valores{logica.Dinheiro, logica.Cheques, logica.CartaoDebito, logica.CartaoCredito, logica.PIX,
                                   logica.Outros, logica.SaldoInicial, logica.TotalEntradas, logica.TotalSaidas,
                                   logica.SaldoCalculado, logica.Diferenca};
-    const QList<Currency> esperados{Currency(60), Currency(0),   Currency(30),  Currency(0),   Currency(0), Currency(20),
-                                    Currency(100), Currency(110), Currency(40), Currency(170), Currency(0)};
+    // The drawer holds the opening and the cash in less the cash out: the debit card and the
+    // term sale are shown apart and are no drawer money. The count is typed, never offered.
+    const QList<Currency> esperados{Currency(60),  Currency(0),  Currency(30), Currency(0),   Currency(0),  Currency(20),
+                                    Currency(100), Currency(60), Currency(40), Currency(120), Currency(-120)};
     EXPECT_EQ(valores, esperados);
-    EXPECT_EQ(logica.SaldoInformadoTexto, QStringLiteral("170,00"));
+    EXPECT_TRUE(logica.SaldoInformadoTexto.isEmpty());
 
     // A difference needs its justification, however blank.
-    logica.SaldoInformadoTexto = QStringLiteral("165,50");
+    logica.SaldoInformadoTexto = QStringLiteral("115,50");
     logica.Justificativa = QStringLiteral("   ");
     EXPECT_FALSE(logica.FecharCaixa());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Há diferença no caixa! Informe a justificativa."));
@@ -330,7 +332,7 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
     tela.answer(true);
     ASSERT_TRUE(logica.FecharCaixa()) << ultimaMensagem().toStdString();
     EXPECT_EQ(textosMensagens().mid(textosMensagens().size() - 2),
-              (QStringList{QStringLiteral("Confirma o fechamento do caixa com saldo de R$ 165,50?"),
+              (QStringList{QStringLiteral("Confirma o fechamento do caixa com saldo de R$ 115,50?"),
                            QStringLiteral("Caixa fechado com sucesso!")}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, DATA_FECHA_CAIXA, HORA_FECHA_CAIXA, VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE,"
                                     " VLR_CAIXA_DEBITO, VLR_CAIXA_CREDITO, VLR_CAIXA_PIX, VLR_CAIXA_OUTROS,"
@@ -338,7 +340,7 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
                                     " USUARIO_ALTERACAO FROM CAIXA")),
               QStringList{QStringLiteral("FECHADO|30/07/2025|10:20:30|60|0|30|0|0|20|110|-4,5|Fim do dia|Troco dado a mais|ANA")});
     EXPECT_TRUE(linhasArquivoSistema().join(u'\n').contains(
-        QStringLiteral("Caixa %1 fechado com saldo R$ 165,50").arg(c)));
+        QStringLiteral("Caixa %1 fechado com saldo R$ 115,50").arg(c)));
 
     // Closed once: a second closing of the same shift finds none.
     TFrmFechamentoCaixaLogica outra(dm);
