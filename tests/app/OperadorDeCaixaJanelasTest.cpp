@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -89,7 +90,7 @@ protected:
     }
 
     // "Usuários": a new user by keyboard (F2, name, login, the password twice, F5), then F3 on
-    // it and Enter on each category named, answered Yes. Its CODIGO.
+    // it and Enter on each category named, answered Yes; the user stays being edited. Its CODIGO.
     int cadastrarOperador(const QString& nome, const QString& login, const QString& senha, const QStringList& categorias)
     {
         if (!usuarios) {
@@ -97,8 +98,12 @@ protected:
             usuarios->show();
             QApplication::setActiveWindow(usuarios);
         }
+        // The user edited before is saved first (F5), back to the list.
+        if (usuarios->EstadoAtual() != TEstadoFormulario::efNavegacao)
+            tecla(Qt::Key_F5);
         usuarios->JvDBGrid1->setFocus();
         tecla(Qt::Key_F2);
+        EXPECT_EQ(usuarios->EstadoAtual(), TEstadoFormulario::efInclusao);
         usuarios->EditNome->setFocus();
         QTest::keyClicks(usuarios->EditNome, nome);
         QTest::keyClicks(usuarios->EditUsuario, login);

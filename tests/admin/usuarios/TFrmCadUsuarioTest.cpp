@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -430,6 +431,17 @@ namespace {
 class OperadorDeCaixa : public Usuarios
 {
 protected:
+    // Typed one character at a time, as a keyboard with those keys would (accents too).
+    static void digitar(QWidget* AEdit, const QString& ATexto)
+    {
+        for (const QChar c : ATexto) {
+            const int tecla = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+            QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(AEdit, &press);
+            QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(AEdit, &release);
+        }
+    }
     // A user made by keyboard in "Usuários": F2, name, login, password twice, F5. Its CODIGO.
     int novoUsuario(const QString& nome, const QString& login, const QString& senha)
     {
@@ -441,8 +453,8 @@ protected:
         janela->EditNome->setFocus();
         QTest::keyClicks(janela->EditNome, nome);
         QTest::keyClicks(janela->EditUsuario, login);
-        QTest::keyClicks(janela->EditSenha, senha);
-        QTest::keyClicks(janela->EditSenhaConfirma, senha);
+        digitar(janela->EditSenha, senha);
+        digitar(janela->EditSenhaConfirma, senha);
         janela->EditSenhaConfirma->setFocus();
         tecla(Qt::Key_F5);
         EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << textos().join(u'|').toStdString();
@@ -486,7 +498,7 @@ protected:
         j.edtUsuario->setFocus();
         QTest::keyClicks(j.edtUsuario, login);
         QTest::keyClick(j.edtUsuario, Qt::Key_Return);
-        QTest::keyClicks(j.edtSenha, senha);
+        digitar(j.edtSenha, senha);
         QTest::keyClick(j.edtSenha, Qt::Key_Return);
         return j.result() == QDialog::Accepted;
     }
@@ -649,7 +661,9 @@ TEST_P(OperadorDeCaixaAdministradores, TheLastActiveAdministratorStays)
     const QString acao = QLatin1String(c.acao);
     if (acao == u"excluir") {
         selecionar(30);
-        tela.answer(true);
+        // Asked only when allowed.
+        if (*c.mensagem == '\0')
+            tela.answer(true);
         janela->btnExcluirClick();
     } else {
         editar(30);
@@ -718,8 +732,8 @@ TEST_P(OperadorDeCaixaSenhas, APasswordIsAcceptedAsItWasTyped)
     primeiro.edtNome->setFocus();
     QTest::keyClicks(primeiro.edtNome, QStringLiteral("Eva"));
     QTest::keyClicks(primeiro.edtUsuario, QStringLiteral("eva"));
-    QTest::keyClicks(primeiro.edtSenha, senha);
-    QTest::keyClicks(primeiro.edtConfirmaSenha, senha);
+    digitar(primeiro.edtSenha, senha);
+    digitar(primeiro.edtConfirmaSenha, senha);
     QTest::keyClick(primeiro.edtConfirmaSenha, Qt::Key_F5);
     ASSERT_EQ(primeiro.result(), QDialog::Accepted) << textos().join(u'|').toStdString();
 
