@@ -243,16 +243,32 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
 {
     constexpr int Tentativas = 5;
     int numero = 0;
+    // A counter that is empty or negative is a setting to correct: no attempt would succeed.
+    QString ajuste;
     for (int tentativa = 1;; ++tentativa) {
         try {
             auto q = novaConsulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
-                                             "WHERE EMPRESA = :EMPRESA RETURNING NFCE_SEQUENCIA"));
+                                                 "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA >= 0 RETURNING NFCE_SEQUENCIA"));
             q->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
             q->execute();
             // Firebird 3 answers a RETURNING that matched no row with one row of NULL.
             const Field f = q->field(QStringLiteral("NFCE_SEQUENCIA"));
-            if (f.isNull())
-                throw PlatformError(QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
+            if (f.isNull()) {
+                auto atual = novaConsulta(
+                    QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+                atual->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
+                atual->open();
+                if (atual->eof())
+                    throw PlatformError(QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
+                const Field sequencia = atual->field(QStringLiteral("NFCE_SEQUENCIA"));
+                ajuste = sequencia.isNull()
+                             ? QStringLiteral("Erro ao obter número NFCe: o Nº da Ultima NFC-e da empresa %1 está vazio")
+                                   .arg(aIDLoja)
+                             : QStringLiteral("Número NFCe inválido gerado: o Nº da Ultima NFC-e da empresa %1 é %2")
+                                   .arg(aIDLoja)
+                                   .arg(sequencia.asInteger());
+                break;
+            }
             numero = f.asInteger();
             break;
         } catch (const std::exception& e) {
@@ -268,6 +284,13 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
         const int ms = pausa ? pausa() : static_cast<int>(QRandomGenerator::global()->bounded(200, 700));
         if (ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    if (!ajuste.isEmpty()) {
+        const PlatformError falha(ajuste + QStringLiteral(" (CONFIG_EMPRESAS.NFCE_SEQUENCIA).\r\nInforme em "
+                                                          "Configurações da Empresa o número da última NFC-e emitida "
+                                                          "(0 se nenhuma foi emitida)."));
+        TratarErroSQL(QStringLiteral("GetNumeroNFCe"), falha);
+        throw falha;
     }
     if (numero <= 0)
         throw PlatformError(QStringLiteral("Número NFCe inválido gerado"));

@@ -205,8 +205,10 @@ public:
     static void prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem);
     // The company's next NFC-e number (NFCE_SEQUENCIA + 1, taken in one statement). Up to 5
     // attempts with a pause between them (see DefinirPausaNumeroNFCe); then raises "Erro ao obter
-    // número NFCe após 5 tentativas: " + the last failure. Inside a caller's open transaction the
-    // company row stays locked until that transaction ends.
+    // número NFCe após 5 tentativas: " + the last failure. A counter that is empty or negative is
+    // left as it is and raises at once, naming the company and the value and saying where to
+    // correct it. Inside a caller's open transaction the company row stays locked until that
+    // transaction ends.
     [[nodiscard]] static int GetNumeroNFCe(int aIDLoja);
     // The pause in milliseconds before each new attempt of GetNumeroNFCe; an empty function
     // restores the default, a random 200 to 699 ms.
