@@ -55,6 +55,21 @@ void TEditCodigoPesquisa::DefinirTamanhoMaximo(int ATamanho)
     FCodigo->setMaxLength(ATamanho > 0 ? ATamanho : 32767);
 }
 
+void TEditCodigoPesquisa::DefinirSomentePesquisa(bool ASomentePesquisa)
+{
+    FSomentePesquisa = ASomentePesquisa;
+    FCodigo->setReadOnly(ASomentePesquisa || (FLigacao.Buffer() && !FLigacao.Editando()));
+}
+
+bool TEditCodigoPesquisa::PesquisaPermitida() const
+{
+    if (!isEnabled() || !FBotao->isEnabled())
+        return false;
+    if (FLigacao.Buffer())
+        return FLigacao.Editando();
+    return FSomentePesquisa || !FCodigo->isReadOnly();
+}
+
 QString TEditCodigoPesquisa::Codigo() const
 {
     return FCodigo->text();
@@ -80,7 +95,7 @@ void TEditCodigoPesquisa::Carregar()
         if (FCodigo->text() != codigo)
             FCodigo->setText(codigo);
         const bool editando = FLigacao.Editando();
-        FCodigo->setReadOnly(!editando);
+        FCodigo->setReadOnly(!editando || FSomentePesquisa);
         FBotao->setEnabled(editando);
     }
     // The name of a record shown while the edit is hidden is looked up when it shows.
@@ -128,7 +143,7 @@ void TEditCodigoPesquisa::Pesquisar()
 
 void TEditCodigoPesquisa::AbrirPesquisa()
 {
-    if (FCodigo->isReadOnly() || !isEnabled())
+    if (!PesquisaPermitida())
         return;
     try {
         const std::optional<TLinhaPesquisa> escolhida = TFrmPesquisa::Executar(FConexao, FConfigPesquisa, this);
