@@ -13,6 +13,13 @@ void TCampoTexto::Carregar()
     const QueryModel::ColumnFormat formato = FLigacao.Formato();
     if (inputMask() != formato.editMask)
         setInputMask(formato.editMask);
+    // Typing stops at the column's length: a longer text could never be saved.
+    if (inputMask().isEmpty()) {
+        const int tamanho = FLigacao.Buffer() ? FLigacao.Buffer()->maxLength(FLigacao.Campo()) : 0;
+        const int maximo = tamanho > 0 ? tamanho : 32767;
+        if (maxLength() != maximo)
+            setMaxLength(maximo);
+    }
     const Field valor = FLigacao.Valor();
     QString texto;
     if (!valor.isNull()) {

@@ -91,6 +91,11 @@ void TFrmEtiquetaCaixa::BtnImprimirClick()
     FLogica->BtnImprimirClick();
 }
 
+bool TFrmEtiquetaCaixa::UsaTecla(const QKeyEvent& ATecla) const
+{
+    return (ATecla.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ATecla.key() == Qt::Key_F8;
+}
+
 void TFrmEtiquetaCaixa::keyPressEvent(QKeyEvent* AEvento)
 {
     const Qt::KeyboardModifiers mods = AEvento->modifiers() & ~Qt::KeypadModifier;

@@ -796,6 +796,26 @@ void TFrmNotaFiscal::keyPressEvent(QKeyEvent* AEvento)
     TfrmUniversal::keyPressEvent(AEvento);
 }
 
+bool TFrmNotaFiscal::UsaTecla(const QKeyEvent& ATecla) const
+{
+    // The keys of its buttons (keyPressEvent) are this window's, whether or not their panel is
+    // enabled: F7 prints the NF-e, never opens the NFC-e list.
+    if (ATecla.modifiers() != Qt::NoModifier)
+        return false;
+    switch (ATecla.key()) {
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+    case Qt::Key_F5:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TFrmNotaFiscal::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     if (AObjeto == edtLoc && AEvento->type() == QEvent::KeyPress) {

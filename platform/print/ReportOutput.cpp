@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 
 #include "platform/money/Errors.h"
@@ -64,6 +65,11 @@ void ExportReportPdf(const ReportDocument& documento, const QString& arquivo)
 
 void PaintReportPages(const ReportDocument& documento, QPrinter& impressora)
 {
+    // A computer without a printer says so, rather than failing to start an empty name.
+    if (impressora.outputFormat() == QPrinter::NativeFormat && impressora.outputFileName().isEmpty() &&
+        (impressora.printerName().trimmed().isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty()))
+        throw PlatformError(QStringLiteral("Nenhuma impressora instalada neste computador.\r\n"
+                                           "Instale uma impressora no sistema ou exporte o relatório em PDF."));
     QPainter painter;
     if (!painter.begin(&impressora))
         throw InputOutputError(
