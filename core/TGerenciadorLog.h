@@ -2,7 +2,7 @@
 
 // The audit and system log: selected events become rows of LOG_SISTEMA, LOG_OPERACOES and
 // LOG_ACESSOS on the program's one connection, and every event a line in a daily file under
-// <data root>/Logs/yyyy/mm/, written to the disk as it is logged. Used through class operations;
+// <data root>/Logs/yyyy/mm/, buffered and written 100 at a time. Used through class operations;
 // logging never raises: its own failures go to <data root>/erro_critico_log.txt and to standard
 // error.
 
@@ -54,7 +54,7 @@ public:
     // <data root>/Logs/yyyy/mm/<APrefixo>yyyy-mm-dd.log for today, the folders created.
     // APrefixo is "acessos_", "operacoes_" or "sistema_". Raises InputOutputError.
     [[nodiscard]] static QString CaminhoArquivoLog(const QString& APrefixo);
-    // Writes a line to a file at once (with any line still waiting before it, in order).
+    // Queues a line for a file; the 100th queued line writes the whole buffer out.
     static void AdicionarAoBuffer(const QString& ACaminho, const QString& ALinha);
     // Writes the buffer out in order, one opening per run of lines to the same file, and
     // empties it. Lines that cannot be written go to the fallback file. Returns the number of

@@ -226,7 +226,7 @@ bool TfrmUniversal::event(QEvent* AEvento)
     // A key this window claims reaches it before the main window's shortcuts.
     if (AEvento->type() == QEvent::ShortcutOverride) {
         auto* tecla = static_cast<QKeyEvent*>(AEvento);
-        if (AcaoDoAtalho(TeclaDoEvento(tecla)) || UsaTecla(*tecla)) {
+        if (AcaoDoAtalho(TeclaDoEvento(tecla))) {
             tecla->accept();
             return true;
         }

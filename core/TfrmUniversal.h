@@ -16,7 +16,6 @@
 #include <QString>
 
 class QAction;
-class QKeyEvent;
 class QKeySequence;
 
 enum class TTipoFormulario { tfCadastro, tfConsulta, tfProcesso, tfDashboard };
@@ -86,14 +85,6 @@ protected:
     virtual void AposConfigurar() {}
     // The close query: a window with unsaved changes answers False and stays open.
     virtual bool FormCloseQuery() { return true; }
-    // A key this window handles itself (its keyPressEvent), besides the shortcuts of its own
-    // actions: while the window has the focus, such a key reaches it and never triggers a
-    // shortcut of the main window. None in the base.
-    [[nodiscard]] virtual bool UsaTecla(const QKeyEvent& ATecla) const
-    {
-        (void)ATecla;
-        return false;
-    }
 
     bool event(QEvent* AEvento) override;
     void keyPressEvent(QKeyEvent* AEvento) override;

@@ -3,8 +3,7 @@
 // A line edit bound to a text field of a register (or any field shown as text): it takes the
 // column's input mask (TUtilitarios::FormataCampo), may turn what is typed into upper case, and
 // stores what is typed (without the mask's literals unless the format keeps them); an empty
-// edit stores NULL. Read-only while the record is not being inserted or edited. Typing stops at
-// the length of the field's text column.
+// edit stores NULL. Read-only while the record is not being inserted or edited.
 
 #include <QLineEdit>
 

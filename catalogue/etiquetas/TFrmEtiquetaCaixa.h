@@ -36,8 +36,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvento) override;
-    // F8 searches here, never opens the sales orders.
-    [[nodiscard]] bool UsaTecla(const QKeyEvent& ATecla) const override;
 
 private:
     std::unique_ptr<TFrmEtiquetaCaixaLogica> FLogica;

@@ -55,21 +55,6 @@ void TEditCodigoPesquisa::DefinirTamanhoMaximo(int ATamanho)
     FCodigo->setMaxLength(ATamanho > 0 ? ATamanho : 32767);
 }
 
-void TEditCodigoPesquisa::DefinirSomentePesquisa(bool ASomentePesquisa)
-{
-    FSomentePesquisa = ASomentePesquisa;
-    FCodigo->setReadOnly(ASomentePesquisa || (FLigacao.Buffer() && !FLigacao.Editando()));
-}
-
-bool TEditCodigoPesquisa::PesquisaPermitida() const
-{
-    if (!isEnabled() || !FBotao->isEnabled())
-        return false;
-    if (FLigacao.Buffer())
-        return FLigacao.Editando();
-    return FSomentePesquisa || !FCodigo->isReadOnly();
-}
-
 QString TEditCodigoPesquisa::Codigo() const
 {
     return FCodigo->text();
@@ -95,7 +80,7 @@ void TEditCodigoPesquisa::Carregar()
         if (FCodigo->text() != codigo)
             FCodigo->setText(codigo);
         const bool editando = FLigacao.Editando();
-        FCodigo->setReadOnly(!editando || FSomentePesquisa);
+        FCodigo->setReadOnly(!editando);
         FBotao->setEnabled(editando);
     }
     // The name of a record shown while the edit is hidden is looked up when it shows.
@@ -143,7 +128,10 @@ void TEditCodigoPesquisa::Pesquisar()
 
 void TEditCodigoPesquisa::AbrirPesquisa()
 {
-    if (!PesquisaPermitida())
+    // The search opens while the edit and its button are enabled; a bound field only while its
+    // record is being edited. A code box made read-only (a supplier chosen by the search only)
+    // still searches: F8 and "..." are its only way to take a code.
+    if (!isEnabled() || !FBotao->isEnabled() || (FLigacao.Buffer() && !FLigacao.Editando()))
         return;
     try {
         const std::optional<TLinhaPesquisa> escolhida = TFrmPesquisa::Executar(FConexao, FConfigPesquisa, this);

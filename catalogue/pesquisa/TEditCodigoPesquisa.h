@@ -37,9 +37,6 @@ public:
     void DefinirPesquisa(const TConfigPesquisa& AConfig) { FConfigPesquisa = AConfig; }
     // Codes of at most this many characters (10 unless set).
     void DefinirTamanhoMaximo(int ATamanho);
-    // The code is chosen by the search only: the box takes no typing, F8 and "..." still open
-    // the search dialog.
-    void DefinirSomentePesquisa(bool ASomentePesquisa);
     void Ligar(EditBuffer* ABuffer, const QString& ACampo) { FLigacao.Ligar(ABuffer, ACampo); }
 
     [[nodiscard]] QString Codigo() const;
@@ -71,9 +68,6 @@ protected:
 
 private:
     void Carregar();
-    // The search may open now: the edit enabled, its button too, and the code editable (a
-    // bound field while its record is edited) or chosen by the search only.
-    [[nodiscard]] bool PesquisaPermitida() const;
 
     Connection& FConexao;
     QLineEdit* FCodigo = nullptr;
@@ -86,5 +80,4 @@ private:
     TConfigPesquisa FConfigPesquisa;
     TLinhaPesquisa FLinha;
     bool FPendente = false;
-    bool FSomentePesquisa = false;
 };

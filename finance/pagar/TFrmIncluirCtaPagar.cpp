@@ -47,7 +47,7 @@ TFrmIncluirCtaPagar::TFrmIncluirCtaPagar(int AEmpresa, QWidget* AOwner)
                                 QStringLiteral("NOME"));
     edtFornecedor->DefinirPesquisa(TFrmIncluirCtaPagarLogica::PesquisaFornecedor());
     // Chosen by the search (F8) only.
-    edtFornecedor->DefinirSomentePesquisa(true);
+    edtFornecedor->CaixaCodigo()->setReadOnly(true);
     campos->addRow(QStringLiteral("Fornecedor:"), edtFornecedor);
     edtPlanoConta = new TEditCodigoPesquisa(ConexaoDoPrograma(), this);
     edtPlanoConta->setObjectName(QStringLiteral("edtPlanoConta"));

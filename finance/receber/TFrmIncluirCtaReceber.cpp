@@ -63,7 +63,7 @@ TFrmIncluirCtaReceber::TFrmIncluirCtaReceber(int AEmpresa, QWidget* AOwner)
     edtCliente = pesquisa(this, "edtCliente", QStringLiteral("CAD_CLIENTES"),
                           TFrmIncluirCtaReceberLogica::PesquisaCliente());
     // Chosen by the search (F8) only.
-    edtCliente->DefinirSomentePesquisa(true);
+    edtCliente->CaixaCodigo()->setReadOnly(true);
     campos->addRow(QStringLiteral("Cliente:"), edtCliente);
     edtVendedor = pesquisa(this, "edtVendedor", QStringLiteral("CAD_COLABORADOR"),
                            TFrmIncluirCtaReceberLogica::PesquisaVendedor());

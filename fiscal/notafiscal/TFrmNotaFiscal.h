@@ -117,7 +117,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvento) override;
-    [[nodiscard]] bool UsaTecla(const QKeyEvent& ATecla) const override;
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
     void showEvent(QShowEvent* AEvento) override;
 

@@ -25,8 +25,7 @@ const char* const kSqlCatalogo =
     "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) AS NAO_NULO, "
     "CASE WHEN RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL THEN 0 ELSE 1 END AS TEM_PADRAO, "
     "CASE WHEN RF.RDB$IDENTITY_TYPE IS NULL THEN 0 ELSE 1 END AS IDENTIDADE, "
-    "CASE WHEN F.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END AS CALCULADA, "
-    "CASE WHEN F.RDB$FIELD_TYPE IN (14, 37) THEN COALESCE(F.RDB$CHARACTER_LENGTH, 0) ELSE 0 END AS TAMANHO "
+    "CASE WHEN F.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END AS CALCULADA "
     "FROM RDB$RELATION_FIELDS RF "
     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
     "WHERE RF.RDB$RELATION_NAME = :TABELA "
@@ -319,21 +318,6 @@ void EditBuffer::post()
                 colunas.append(i);
     }
 
-    // A text longer than its column is refused here, naming the field, before the database
-    // answers with its own words.
-    for (int i : std::as_const(colunas)) {
-        const QVariant& valor = FValores.at(i);
-        if (valor.typeId() != QMetaType::QString)
-            continue;
-        const auto c = FCatalogo.constFind(FAlvos.at(i));
-        const qsizetype tamanho = valor.toString().size();
-        if (c != FCatalogo.constEnd() && c->tamanho > 0 && tamanho > c->tamanho)
-            recusar(QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres (foram informados %3).")
-                        .arg(displayLabel(FModelo.columnName(i)))
-                        .arg(c->tamanho)
-                        .arg(tamanho));
-    }
-
     QList<QVariant> linha = FValores;
     if (FEstado == State::Insert) {
         QStringList nomes, marcadores;
@@ -531,15 +515,6 @@ void EditBuffer::setDisplayLabel(const QString& coluna, const QString& rotulo)
     FRotulos.insert(coluna.toUpper(), rotulo);
 }
 
-int EditBuffer::maxLength(const QString& coluna) const
-{
-    const int i = indice(coluna);
-    if (i < 0 || i >= FDaTabela.size() || FDaTabela.at(i).isEmpty())
-        return 0;
-    const auto c = FCatalogo.constFind(FDaTabela.at(i));
-    return c == FCatalogo.constEnd() ? 0 : c->tamanho;
-}
-
 int EditBuffer::indice(const QString& coluna) const
 {
     return FModelo.columnIndex(coluna);
@@ -566,7 +541,6 @@ void EditBuffer::lerCatalogo()
         c.temPadrao = q.field(QStringLiteral("TEM_PADRAO")).asInteger() != 0;
         c.identidade = q.field(QStringLiteral("IDENTIDADE")).asInteger() != 0;
         c.calculada = q.field(QStringLiteral("CALCULADA")).asInteger() != 0;
-        c.tamanho = q.field(QStringLiteral("TAMANHO")).asInteger();
         colunas.insert(q.field(QStringLiteral("NOME")).asString(), c);
     }
     q.close();

@@ -133,10 +133,6 @@ public:
     [[nodiscard]] bool isRequired(const QString& coluna) const;
     void setRequired(const QString& coluna, bool obrigatorio);
     [[nodiscard]] QString displayLabel(const QString& coluna) const;
-    // The characters the main table's text column behind this query column holds; 0 for a
-    // column of another type, of another table or not yet read (the buffer reads the table's
-    // catalogue when it opens). post() refuses a longer text, naming the field.
-    [[nodiscard]] int maxLength(const QString& coluna) const;
     void setDisplayLabel(const QString& coluna, const QString& rotulo);
 
 Q_SIGNALS:
@@ -156,7 +152,6 @@ private:
         bool temPadrao = false;
         bool identidade = false;
         bool calculada = false;
-        int tamanho = 0;  // characters of a CHAR or VARCHAR column; 0 for other types
     };
 
     [[nodiscard]] int indice(const QString& coluna) const;
