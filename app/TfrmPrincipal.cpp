@@ -239,6 +239,9 @@ void TfrmPrincipal::AbrirPDV(const TFormularioRegistrado& AFormulario)
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao verificar NFC-e OFFline"), true);
     }
     AbrirFormularioModal(AFormulario);
+    // Back from the counter the dashboard shows the sales just made.
+    if (FPageControl->AbaAtiva() == FTabDashboard)
+        PageControlChange();
 }
 
 void TfrmPrincipal::AtualizarInfoSistema()

@@ -374,8 +374,8 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     EXPECT_EQ(IniciarZavo(opcoes), 0);
     EXPECT_TRUE(roteiro.concluido());
 
-    // The supplier's column holds 60 characters: the name stopped there, and was saved by F5.
-    EXPECT_EQ(fornecedor, QStringLiteral("60|ATACADO SUL LTDA"));
+    // The supplier's column holds 255 characters: the name stopped there, and was saved by F5.
+    EXPECT_EQ(fornecedor, QStringLiteral("255|ATACADO SUL LTDA"));
     EXPECT_EQ(titulo, QStringLiteral("DUP-77/1|ATACADO SUL LTDA|SIM|74,1"));
     EXPECT_EQ(movimento, QStringLiteral("PAGAMENTO|DINHEIRO|74,1"));
     EXPECT_EQ(abasDepoisF7, abasAntesF7);

@@ -41,6 +41,8 @@ protected:
         JanelaCatalogoTeste::SetUp();
         inserirEmpresa(2, QStringLiteral("FILIAL"));
         empresa.DefinirEmpresaAtiva(1);
+        // The NCM the new products carry, as the NCM table holds it.
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('09012100', 'CAFE TORRADO')"));
     }
     void TearDown() override
     {
@@ -83,6 +85,9 @@ protected:
         digitar(j()->edtDescricao, descricao);
 
         j()->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+        // The PIS and COFINS situations a product needs for its fiscal documents.
+        j()->QryCadastro->setValue(QStringLiteral("ID_CST_PIS"), 1);
+        j()->QryCadastro->setValue(QStringLiteral("ID_CST_COFINS"), 1);
     }
 
 };
