@@ -168,6 +168,12 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         Pressionar(Qt::Key_Return);
     });
 
+    // The customer saved by F5 in its edit page: the same message, never the sale screen.
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget* janela) {
+        FotografarJanela(janela, pasta(), QStringLiteral("1-cliente-gravado.png"));
+        Pressionar(Qt::Key_Return);
+    });
+
     // The payable: F8 on the supplier box, the search, the document and the value, F5.
     roteiro.esperar(QStringLiteral("FrmIncluirCtaPagar"), [](QWidget* janela) {
         auto* fornecedor = janela->findChild<TEditCodigoPesquisa*>(QStringLiteral("edtFornecedor"));
@@ -284,7 +290,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget*) { Pressionar(Qt::Key_Return); });
 
     QRect tela, principalAntes, principalDemonstrativos;
-    QString fornecedor, titulo, movimento, relatoriosSemComando;
+    QString fornecedor, cliente, titulo, movimento, relatoriosSemComando;
     int abasAntesF7 = -1, abasDepoisF7 = -1;
     TOpcoesInicio opcoes;
     opcoes.AoExibir = [&](TfrmPrincipal& principal) {
@@ -309,6 +315,20 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         FotografarJanela(&principal, pasta(), QStringLiteral("0-fornecedor.png"));
         Pressionar(Qt::Key_F5);
         fornecedor = LinhasNaSessao(QStringLiteral("SELECT CHAR_LENGTH(NOME), SUBSTRING(NOME FROM 1 FOR 16) FROM CAD_FORNECEDOR"));
+        Pressionar(Qt::Key_Escape);
+        ASSERT_TRUE(PrincipalComTeclado(principal));
+
+        // Ctrl+C, the customers; F2, the name and the CPF; F5 saves.
+        Pressionar(Qt::Key_C, Qt::ControlModifier);
+        QWidget* clientes = abas.currentWidget();
+        ASSERT_TRUE(clientes->isAncestorOf(QApplication::focusWidget()));
+        Pressionar(Qt::Key_F2);
+        ASSERT_TRUE(TabAte(clientes, QStringLiteral("EditNome"), 60));
+        Digitar(QStringLiteral("MARIA DA SILVA"));
+        ASSERT_TRUE(TabAte(clientes, QStringLiteral("EditCPF"), 60));
+        Digitar(QStringLiteral("52998224725"));
+        Pressionar(Qt::Key_F5);
+        cliente = LinhasNaSessao(QStringLiteral("SELECT NOME FROM CAD_CLIENTES"));
         Pressionar(Qt::Key_Escape);
         ASSERT_TRUE(PrincipalComTeclado(principal));
 
@@ -376,6 +396,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
 
     // The supplier's column holds 255 characters: the name stopped there, and was saved by F5.
     EXPECT_EQ(fornecedor, QStringLiteral("255|ATACADO SUL LTDA"));
+    EXPECT_EQ(cliente, QStringLiteral("MARIA DA SILVA"));
     EXPECT_EQ(titulo, QStringLiteral("DUP-77/1|ATACADO SUL LTDA|SIM|74,1"));
     EXPECT_EQ(movimento, QStringLiteral("PAGAMENTO|DINHEIRO|74,1"));
     EXPECT_EQ(abasDepoisF7, abasAntesF7);

@@ -89,20 +89,23 @@ TEST_F(LojaComoEncontradaMensagens, ProductFaultsNameTheProductAndTheField)
 
         // At the counter: a sale of the same product as the program writes it.
         executar(QStringLiteral("DELETE FROM VENDAS_ITENS"));
+        executar(QStringLiteral("DELETE FROM VENDAS"));
         executar(QStringLiteral("DELETE FROM CAD_PRODUTOS"));
-        const int produto = inserirProduto({{"REFERENCIA", QStringLiteral("CERV")},
-                                            {"DESCRICAO", QStringLiteral("CERVEJA PILSEN")},
-                                            {"ID_NCM", QString::fromLatin1(c.ncm)},
-                                            {"ID_CST_PIS", c.pis > 0 ? QVariant(c.pis) : QVariant()},
-                                            {"ID_CST_COFINS", c.cofins > 0 ? QVariant(c.cofins) : QVariant()}});
-        const int venda = inserirVenda();
-        inserirItem(venda, 1, produto);
-        EXPECT_EQ(TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, venda), esperado);
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ID_NCM, ID_CST_PIS, "
+                                "ID_CST_COFINS, ATIVO, TIPO) VALUES (900, 1, 'CERV', 'CERVEJA PILSEN', :N, :P, :C, 'SIM', "
+                                "'PRODUTO')"),
+                 {{"N", QString::fromLatin1(c.ncm)},
+                  {"P", c.pis > 0 ? QVariant(c.pis) : QVariant()},
+                  {"C", c.cofins > 0 ? QVariant(c.cofins) : QVariant()}});
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NOME_TERMINAL) VALUES (800, 1, 'ABERTO', "
+                                "'CAIXA-01')"));
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, QUANTIDADE) VALUES "
+                                "(800, 1, 1, 900, 1)"));
+        EXPECT_EQ(TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, 800), esperado);
     }
     // A complete product passes both.
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_NCM = '22030000', ID_CST_PIS = 1, ID_CST_COFINS = 1"));
-    EXPECT_EQ(TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, valor(QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS")).toInt()),
-              QString());
+    EXPECT_EQ(TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, 800), QString());
 }
 
 // A name of 5000 characters typed into the supplier's name stops at the column's 255; a longer
