@@ -61,7 +61,7 @@ int TTamanhoCampos::Tamanho(const EditBuffer& ABuffer, const QString& ACampo)
 
 QString TTamanhoCampos::Excesso(const EditBuffer& ABuffer)
 {
-    if (!ABuffer.isEditing() || !ABuffer.hasCurrent())
+    if (!ABuffer.isEditing())
         return {};
     for (const QString& campo : ABuffer.fieldNames()) {
         const QVariant valor = ABuffer.value(campo);

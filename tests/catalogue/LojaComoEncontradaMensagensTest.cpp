@@ -21,6 +21,7 @@
 #include "platform/print/ReportLayout.h"
 #include "platform/print/ReportOutput.h"
 #include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(LojaComoEncontradaMensagens, ProductFaultsNameTheProductAndTheField)
         p.setValue(QStringLiteral("ID_CST_COFINS"), c.cofins > 0 ? QVariant(c.cofins) : QVariant());
         j->ExecutarSalvar();
         EXPECT_TRUE(p.isEditing());
-        EXPECT_EQ(todaUltima().section(QStringLiteral(",\r\n"), -1), esperado);
+        EXPECT_EQ(todaUltima().section(QStringLiteral(", \r\n"), -1), esperado);
         tela.answer(true);
         j->ExecutarCancelar();
 

@@ -43,6 +43,7 @@ protected:
         empresa.DefinirEmpresaAtiva(1);
         // The NCM the new products carry, as the NCM table holds it.
         executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('09012100', 'CAFE TORRADO')"));
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
     }
     void TearDown() override
     {
@@ -67,8 +68,8 @@ protected:
     }
     int produto(const QString& referencia, int emp = 1, const QString& barras = QString())
     {
-        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, CODIGO_BARRA, ID_NCM, ESTOQUESALDO) "
-                                "VALUES (:E, :R, 'EXISTENTE', :B, '22030000', 10)"),
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, CODIGO_BARRA, ID_NCM, ESTOQUESALDO, "
+                                "ID_CST_PIS, ID_CST_COFINS) VALUES (:E, :R, 'EXISTENTE', :B, '22030000', 10, 1, 1)"),
                  {{"E", emp}, {"R", referencia}, {"B", barras.isEmpty() ? QVariant() : QVariant(barras)}});
         return valor(QStringLiteral("SELECT MAX(CODIGO) FROM CAD_PRODUTOS")).toInt();
     }
