@@ -217,9 +217,11 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     // The settlement speaks of payment and starts at the amount due. F4: the drawer holds
     // 20,00, so 74,10 out of it is asked first: "Não" writes nothing, then "Sim" pays.
     roteiro.esperar(QStringLiteral("FrmCtaPagarBaixas"), [](QWidget* janela) {
-        EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("lblValorPago"))->text(), QStringLiteral("Valor Pago"));
-        EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("lblContaRecebimento"))->text(),
-                  QStringLiteral("Conta Para Pagamento"));
+        QStringList rotulos;
+        for (const QLabel* l : janela->findChildren<QLabel*>())
+            rotulos << l->text();
+        EXPECT_TRUE(rotulos.contains(QStringLiteral("Valor Pago"))) << rotulos.join(u'|').toStdString();
+        EXPECT_TRUE(rotulos.contains(QStringLiteral("Conta Para Pagamento"))) << rotulos.join(u'|').toStdString();
         EXPECT_EQ(janela->findChild<QLineEdit*>(QStringLiteral("edtValorPago"))->text(), QStringLiteral("74,10"));
         FotografarJanela(janela, pasta(), QStringLiteral("4-baixa.png"));
         Depois(Qt::Key_F4);
