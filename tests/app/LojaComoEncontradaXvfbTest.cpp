@@ -4,7 +4,8 @@
 // the register opened at the sale screen; a supplier registered, F5 saving it (a 5000-character
 // name stopped at its column); a payable given that supplier by F8 and settled from the register,
 // first refused, then confirmed, when it would leave the drawer negative; F7 printing the NF-e
-// of the NF-e list; the receivables statement previewed, its layout stable, exported to PDF while
+// of the NF-e list on the computer's printer (the queue of a private print server, its job read
+// back as text); the receivables statement previewed, its layout stable, exported to PDF while
 // open; the company settings' "Gravar e Sair" reached by Tab and in view; the statements window
 // opened without growing the main window. Pictures under build/test-output/loja.
 
@@ -17,11 +18,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +40,7 @@
 #include "tests/app/PrimeiroInicioXvfb.h"
 #include "tests/app/VigiaXvfb.h"
 #include "tests/support/FotografiaTela.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TempDataRoot.h"
 
@@ -157,6 +161,13 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     QDir().mkpath(pasta());
     const QString pdf = raiz.file(QStringLiteral("extrato.pdf"));
 
+    // The computer's printer: the default queue of a print server of the test's own.
+    PrivateCups cups;
+    QProcess lpadmin;
+    lpadmin.start(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), cups.queue()});
+    ASSERT_TRUE(lpadmin.waitForFinished(60000) && lpadmin.exitCode() == 0) << lpadmin.readAllStandardError().toStdString();
+    ASSERT_EQ(QPrinterInfo::defaultPrinterName(), cups.queue());
+
     RoteiroModal roteiro;
     RoteirizarPrimeiroInicio(roteiro, QStringLiteral("Balcao 2026"));
 
@@ -246,16 +257,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         Pressionar(Qt::Key_Return);
     });
 
-    // F7 in the NF-e list: its DANFE, previewed; the preview settles.
-    int passosDanfe = -1;
-    roteiro.esperar(QStringLiteral("ReportPreview"), [&passosDanfe](QWidget* janela) {
-        auto* preview = qobject_cast<ReportPreview*>(janela);
-        ASSERT_NE(preview, nullptr);
-        QTest::qWait(300);
-        passosDanfe = PassosDeLayoutEmUmSegundo(preview);
-        FotografarJanela(janela, pasta(), QStringLiteral("6-danfe.png"));
-        Pressionar(Qt::Key_Escape);
-    });
+    // F7 in the NF-e list prints its DANFE on the computer's printer: no window opens.
 
     // The receivables statement from the menu: previewed, stable at its size and at the
     // screen's, exported to PDF while it is open.
@@ -269,10 +271,11 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         ASSERT_NE(preview, nullptr);
         QTest::qWait(300);
         passosExtrato = PassosDeLayoutEmUmSegundo(preview);
+        FotografarJanela(janela, pasta(), QStringLiteral("8-extrato.png"));
         preview->setGeometry(preview->screen()->availableGeometry());
         QTest::qWait(300);
         passosExtratoTelaCheia = PassosDeLayoutEmUmSegundo(preview);
-        FotografarJanela(janela, pasta(), QStringLiteral("8-extrato.png"));
+        FotografarJanela(janela, pasta(), QStringLiteral("8-extrato-tela-cheia.png"));
         for (QToolButton* b : preview->findChildren<QToolButton*>())
             if (b->defaultAction() == preview->AcExportarPDF)
                 QTimer::singleShot(0, b, &QToolButton::click);
@@ -311,6 +314,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     QRect tela, principalAntes, principalDemonstrativos;
     QString fornecedor, cliente, titulo, movimento, relatoriosSemComando;
     int abasAntesF7 = -1, abasDepoisF7 = -1;
+    QByteArray danfe;
     TOpcoesInicio opcoes;
     opcoes.AoExibir = [&](TfrmPrincipal& principal) {
         // The program ends also when a step fails: nothing is left waiting on the screen.
@@ -355,7 +359,8 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         cpf->setFocus(Qt::TabFocusReason);
         Digitar(QStringLiteral("52998224725"));
         Pressionar(Qt::Key_F5);
-        cliente = LinhasNaSessao(QStringLiteral("SELECT NOME FROM CAD_CLIENTES"));
+        // Besides the final consumer the customers' window registers when it first opens.
+        cliente = LinhasNaSessao(QStringLiteral("SELECT NOME FROM CAD_CLIENTES WHERE NOME <> 'CONSUMIDOR FINAL'"));
         ASSERT_TRUE(EscFechaAba(principal));
 
         // F10, the payables; Tab to "Incluir", Space; then "Baixar".
@@ -387,6 +392,7 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
         abasAntesF7 = abas.count();
         Pressionar(Qt::Key_F7);
         abasDepoisF7 = abas.count();
+        danfe = cups.waitForJob();
         ASSERT_TRUE(PrincipalComTeclado(principal));
         ASSERT_TRUE(EscFechaAba(principal));
 
@@ -426,7 +432,21 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     EXPECT_EQ(titulo, QStringLiteral("DUP-77/1|ATACADO SUL LTDA|SIM|74,1"));
     EXPECT_EQ(movimento, QStringLiteral("PAGAMENTO|DINHEIRO|74,1"));
     EXPECT_EQ(abasDepoisF7, abasAntesF7);
-    EXPECT_LE(passosDanfe, 1);
+    // The DANFE's job, as the printer received it: the document's access key in its text.
+    {
+        ASSERT_FALSE(danfe.isEmpty()) << cups.log().toStdString();
+        QTemporaryDir trabalho;
+        QFile arquivo(trabalho.filePath(QStringLiteral("danfe.pdf")));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(danfe);
+        arquivo.close();
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {arquivo.fileName(), QStringLiteral("-")});
+        ASSERT_TRUE(texto.waitForFinished(60000));
+        const QString lido = QString::fromUtf8(texto.readAllStandardOutput()).remove(u' ');
+        EXPECT_TRUE(lido.contains(QStringLiteral("41260178393592000146550010000010011281906970")))
+            << danfe.left(64).toStdString() << "\n" << lido.left(2000).toStdString();
+    }
     EXPECT_LE(passosExtrato, 1);
     EXPECT_LE(passosExtratoTelaCheia, 1);
     EXPECT_TRUE(QFile::exists(pdf));
