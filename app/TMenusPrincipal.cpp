@@ -93,7 +93,8 @@ void TMenusPrincipal::CriarMenus(QMainWindow& AJanela, const TAcharAcao& Acao)
 
     acoes(barra->addMenu(QStringLiteral("&Vendas")),
           {u"AcPDV", u"AcNFe", u"AcManutNFCe", nullptr, u"AcPedVendas", u"AcTabelaPreco"});
-    acoes(barra->addMenu(QStringLiteral("&Compras")), {u"AcEntradaXML", u"AcPedido"});
+    // Alt+C is "&Cadastros"; each menu of the bar has its own letter.
+    acoes(barra->addMenu(QStringLiteral("C&ompras")), {u"AcEntradaXML", u"AcPedido"});
 
     QMenu* financeiro = barra->addMenu(QStringLiteral("&Financeiro"));
     acoes(financeiro->addMenu(QStringLiteral("Contas a Receber")),
@@ -104,11 +105,18 @@ void TMenusPrincipal::CriarMenus(QMainWindow& AJanela, const TAcharAcao& Acao)
     financeiro->addSeparator();
     acoes(financeiro->addMenu(QStringLiteral("Demonstrativos")), {u"AcFaturamento"});
 
+    // Only "Estoque" opens something; the other entries are shown disabled, as the actions
+    // without a command are.
     QMenu* relatorios = barra->addMenu(QStringLiteral("&Relatórios"));
-    relatorios->addAction(QStringLiteral("Vendas"));
-    relatorios->addAction(QStringLiteral("Compras"));
+    const auto semComando = [relatorios](const QString& ANome, const QString& ACaption) {
+        QAction* entrada = relatorios->addAction(ACaption);
+        entrada->setObjectName(ANome);
+        entrada->setEnabled(false);
+    };
+    semComando(QStringLiteral("RelatorioVendas1"), QStringLiteral("Vendas"));
+    semComando(QStringLiteral("RelatorioCompras1"), QStringLiteral("Compras"));
     acoes(relatorios, {u"AcRelatorioEstoque"});
-    relatorios->addAction(QStringLiteral("Financeiro"));
+    semComando(QStringLiteral("RelatorioFinanceiro1"), QStringLiteral("Financeiro"));
 
     acoes(barra->addMenu(QStringLiteral("Aj&uda")), {u"AcSobre"});
 }

@@ -55,6 +55,11 @@ void TPageControl::ConfigurarPageControl()
     setStyleSheet(QStringLiteral("QTabBar::tab { height: 25px; }"));
 }
 
+QSize TPageControl::minimumSizeHint() const
+{
+    return QTabWidget::minimumSizeHint().boundedTo(QSize(320, 200));
+}
+
 QWidget* TPageControl::CriarAba(const QString& ACaption)
 {
     auto* aba = new QWidget;

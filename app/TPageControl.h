@@ -22,6 +22,9 @@ public:
 
     // No style elements, no hot tracking, tab height 25, automatic width; one row that scrolls.
     void ConfigurarPageControl();
+    // What a window in a tab needs never grows the main window past the screen: the tabs ask
+    // no more room than the tab bar's height (a larger window scrolls or is laid out inside).
+    [[nodiscard]] QSize minimumSizeHint() const override;
     // A new visible tab sheet with that caption.
     QWidget* CriarAba(const QString& ACaption);
     // The dashboard's tab, made from the window the factory gives; it becomes active.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QThread>
@@ -81,6 +82,10 @@ TfrmPrincipal::TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, in
     setWindowTitle(FCaptionAplicacao);
     setFont(FonteSegoeUI());
     resize(1200, 760);
+    // Never larger than the screen it opens on, less its panels and the title bar (a 1366x768
+    // screen under a window manager would otherwise hide the status bar).
+    if (const QScreen* tela = screen())
+        resize(size().boundedTo(tela->availableGeometry().size() - QSize(20, 50)));
     CriarInterface();
 
     FTimer2 = new QTimer(this);
@@ -239,6 +244,9 @@ void TfrmPrincipal::AbrirPDV(const TFormularioRegistrado& AFormulario)
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao verificar NFC-e OFFline"), true);
     }
     AbrirFormularioModal(AFormulario);
+    // Back from the counter the dashboard shows the sales just made.
+    if (FPageControl->AbaAtiva() == FTabDashboard)
+        PageControlChange();
 }
 
 void TfrmPrincipal::AtualizarInfoSistema()

@@ -26,8 +26,6 @@ using TLinhaPendente = TEstadoMensagensLog::TLinhaPendente;
 using TValor = std::variant<int, QString, QDateTime>;
 using TParametros = std::initializer_list<std::pair<const char*, TValor>>;
 
-constexpr std::size_t kTamanhoLote = 100;
-
 QString dataHora(const QDateTime& momento)
 {
     return FormatDateTime(u"dd/mm/yyyy hh:nn:ss", momento);
@@ -207,10 +205,12 @@ void TGerenciadorLog::AdicionarAoBuffer(const QString& ACaminho, const QString& 
             gravarLinhas({TLinhaPendente{ACaminho, ALinha}});
             return;
         }
+        // Each line reaches the disk as it is logged: a program killed right after keeps it
+        // (the lines of a sale, the fiscal numbers left behind). The lock keeps the lines of
+        // several threads whole and in order.
         std::lock_guard trava(estado->Trava);
         estado->Buffer.push_back(TLinhaPendente{ACaminho, ALinha});
-        if (estado->Buffer.size() >= kTamanhoLote)
-            ProcessarBufferLogs();
+        ProcessarBufferLogs();
     } catch (const std::exception& erro) {
         GravarLogCritico(QStringLiteral("ERRO_BUFFER_LOG"), mensagemDe(erro));
     } catch (...) {

@@ -12,6 +12,8 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "catalogue/cadastro/TCampoLista.h"
@@ -215,9 +217,16 @@ void TFrmConfigEmpresa::CriarPaginas()
 {
     EditBuffer* empresa = &FLogica.QryParametros();
     auto* principal = new QVBoxLayout(this);
-    PgParametros = new QTabWidget(this);
+    // The pages scroll inside the window, so it fits a small screen (1366x768) with its footer
+    // buttons always in view.
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("ScrollPaginas"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    principal->addWidget(rolagem, 1);
+    PgParametros = new QTabWidget(rolagem);
     PgParametros->setObjectName(QStringLiteral("PgParametros"));
-    principal->addWidget(PgParametros, 1);
+    rolagem->setWidget(PgParametros);
 
     // 1. Dados da Empresa
     auto* tabEmpresa = new QWidget;
@@ -588,6 +597,9 @@ void TFrmConfigEmpresa::CriarPaginas()
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
     principal->addLayout(rodape);
     resize(900, 720);
+    // Never larger than the screen it opens on, less its panels and the title bar.
+    if (const QScreen* tela = screen())
+        resize(size().boundedTo(tela->availableGeometry().size() - QSize(20, 50)));
 }
 
 void TFrmConfigEmpresa::FormCreate()

@@ -1,5 +1,6 @@
 #include "catalogue/cadastro/TCampoTexto.h"
 
+#include "catalogue/cadastro/TTamanhoCampos.h"
 #include "platform/money/Format.h"
 
 TCampoTexto::TCampoTexto(QWidget* AParent) : QLineEdit(AParent), FLigacao(this, [this] { Carregar(); })
@@ -13,6 +14,13 @@ void TCampoTexto::Carregar()
     const QueryModel::ColumnFormat formato = FLigacao.Formato();
     if (inputMask() != formato.editMask)
         setInputMask(formato.editMask);
+    // Typing stops at the column's length: a longer text could never be saved.
+    if (inputMask().isEmpty()) {
+        const int tamanho = FLigacao.Buffer() ? TTamanhoCampos::Tamanho(*FLigacao.Buffer(), FLigacao.Campo()) : 0;
+        const int maximo = tamanho > 0 ? tamanho : 32767;
+        if (maxLength() != maximo)
+            setMaxLength(maximo);
+    }
     const Field valor = FLigacao.Valor();
     QString texto;
     if (!valor.isNull()) {

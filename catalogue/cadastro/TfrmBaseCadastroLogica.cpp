@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+#include "catalogue/cadastro/TTamanhoCampos.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/DbError.h"
@@ -220,6 +221,11 @@ void TfrmBaseCadastroLogica::ExecutarSalvar()
             return;
         const bool inserindo = FQryCadastro.state() == EditBuffer::State::Insert;
         FJanela.AntesDeSalvar();
+        // A text longer than its column is told by its field, in the register's words.
+        if (const QString excesso = TTamanhoCampos::Excesso(FQryCadastro); !excesso.isEmpty()) {
+            Mensagem(kAviso, excesso);
+            return;
+        }
         FQryCadastro.post();
         if (inserindo) {
             FCodigoAtual = FQryCadastro.field(FCampoCodigo).asInteger();

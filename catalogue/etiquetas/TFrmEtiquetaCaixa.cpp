@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,14 @@ TFrmEtiquetaCaixa::TFrmEtiquetaCaixa(QWidget* AOwner) : TfrmUniversal(AOwner)
         b->setAutoDefault(false);
         barra->addWidget(b);
     }
+    // F8 is this window's own key (keyPressEvent searches): in a tab it never opens the sales
+    // orders of the main window.
+    auto* procurar = new QAction(this);
+    procurar->setObjectName(QStringLiteral("acProcurar"));
+    procurar->setShortcut(QKeySequence(Qt::Key_F8));
+    procurar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(procurar, &QAction::triggered, this, [this] { BtnProcurarClick(); });
+    addAction(procurar);
     layout->addLayout(barra);
 
     auto* grade = new TGradeBuffer(DBGrid1, FLogica->QryNotasFiscais);

@@ -128,7 +128,10 @@ void TEditCodigoPesquisa::Pesquisar()
 
 void TEditCodigoPesquisa::AbrirPesquisa()
 {
-    if (FCodigo->isReadOnly() || !isEnabled())
+    // The search opens while the edit and its button are enabled; a bound field only while its
+    // record is being edited. A code box made read-only (a supplier chosen by the search only)
+    // still searches: F8 and "..." are its only way to take a code.
+    if (!isEnabled() || !FBotao->isEnabled() || (FLigacao.Buffer() && !FLigacao.Editando()))
         return;
     try {
         const std::optional<TLinhaPesquisa> escolhida = TFrmPesquisa::Executar(FConexao, FConfigPesquisa, this);

@@ -26,6 +26,7 @@
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/ncm/PesquisasFiscais.h"
+#include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "catalogue/produtos/CadeiaPrecos.h"
 #include "catalogue/produtos/TFrmCadGrupos.h"
@@ -540,6 +541,19 @@ bool TFrmCadProdutos::ValidarCampos()
         return false;
     if (texto("TIPO") == QStringLiteral("PRODUTO") && texto("ID_NCM").isEmpty())
         return recusar(QStringLiteral("O campo NCM é obrigatório para produtos!"));
+    // Goods go into fiscal documents: what the NFC-e and the NF-e refuse is refused here, where
+    // it can be corrected, naming the product and the field.
+    if (texto("TIPO") == QStringLiteral("PRODUTO")) {
+        TDadosFiscaisProduto::TProduto produto;
+        produto.DESCRICAO = texto("DESCRICAO");
+        produto.REFERENCIA = texto("REFERENCIA");
+        produto.ID_NCM = texto("ID_NCM");
+        produto.ID_CST_PIS = QryCadastro->field(QStringLiteral("ID_CST_PIS")).asInteger();
+        produto.ID_CST_COFINS = QryCadastro->field(QStringLiteral("ID_CST_COFINS")).asInteger();
+        const QString falha = TDadosFiscaisProduto::Falha(ConexaoDoPrograma(), produto);
+        if (!falha.isEmpty())
+            return recusar(falha);
+    }
     return true;
 }
 

@@ -106,6 +106,8 @@ TdmDashboard::TdmDashboard(Connection& AConexao)
           "WHERE C.STATUS = 'ABERTO' AND C.EMPRESA = :EMPRESA AND M.EMPRESA = :EMPRESA\n"
           "  AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.ESTORNADO = 'NAO'\n"
           "  AND M.DATA >= :DATAINICIO AND M.DATA <= :DATAFIM\n"
+          // The sales' payments only: the drawer's opening change and the supplies are no sales.
+          "  AND M.ID_VENDA IS NOT NULL\n"
           "GROUP BY M.ESPECIE\n"
           "ORDER BY 2 DESC, 1")),
       QrySaldoCaixaDash(AConexao, QStringLiteral(

@@ -112,10 +112,15 @@ TFrmBaixaTitulo::TFrmBaixaTitulo(std::unique_ptr<TFrmBaixaTituloLogica> ALogica,
 
     int linha = 0;
     const auto par = [&](const QString& ARotulo, QWidget* AEsquerda, const QString& ARotulo2, QWidget* ADireita) {
-        grade->addWidget(new QLabel(ARotulo, pnlDados), linha, 0);
+        auto* rotulo = new QLabel(ARotulo, pnlDados);
+        rotulo->setBuddy(AEsquerda);
+        grade->addWidget(rotulo, linha, 0);
         grade->addWidget(AEsquerda, linha, 1);
         if (ADireita) {
-            grade->addWidget(new QLabel(ARotulo2, pnlDados), linha, 2);
+            auto* rotulo2 = new QLabel(ARotulo2, pnlDados);
+            rotulo2->setObjectName(QStringLiteral("lbl") + ADireita->objectName().mid(3));
+            rotulo2->setBuddy(ADireita);
+            grade->addWidget(rotulo2, linha, 2);
             grade->addWidget(ADireita, linha, 3);
         }
         ++linha;
@@ -128,8 +133,8 @@ TFrmBaixaTitulo::TFrmBaixaTitulo(std::unique_ptr<TFrmBaixaTituloLogica> ALogica,
     par(QStringLiteral("Juros %:"), edtJuros, QStringLiteral("Valor Juros:"), edtJurosValor);
     par(QStringLiteral("Valor Multa:"), edtMulta, QStringLiteral("Despesas Cartório:"), edtCartorio);
     par(QStringLiteral("Outras Despesas"), edtOutrasDespesas, QStringLiteral("Despesa Total"), edtDespesaTotal);
-    par(QStringLiteral("Data Pagamento:"), edtDataPagto, QStringLiteral("Valor Recebido"), edtValorPago);
-    par(QStringLiteral("Histórico:"), edtHistorico, QStringLiteral("Conta Para Recebimento"), rgContaRecebimento);
+    par(QStringLiteral("Data Pagamento:"), edtDataPagto, AConfiguracao.RotuloValorPago, edtValorPago);
+    par(QStringLiteral("Histórico:"), edtHistorico, AConfiguracao.RotuloDestino, rgContaRecebimento);
     grade->addWidget(new QLabel(QStringLiteral("Observação:"), pnlDados), linha, 0);
     grade->addWidget(memObservacao, linha, 1, 1, 3);
     ++linha;

@@ -75,6 +75,9 @@ protected:
         QStringList Destinos;        // the choice's items by index
         // The account edit follows the choice ('BANCO' only) or is always enabled.
         bool ContaSempreHabilitada = false;
+        // The words of the money's direction: what a payable pays, what a receivable receives.
+        QString RotuloValorPago = QStringLiteral("Valor Recebido");
+        QString RotuloDestino = QStringLiteral("Conta Para Recebimento");
     };
     TFrmBaixaTitulo(std::unique_ptr<TFrmBaixaTituloLogica> ALogica, const TConfiguracao& AConfiguracao,
                     QWidget* AOwner);

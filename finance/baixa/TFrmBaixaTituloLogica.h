@@ -29,7 +29,7 @@ public:
     // Reads title ACodigo of the company with its person's name; False when there is none.
     bool Abrir(int ACodigo);
     // The settlement's start from the open list: paid from the register, today.
-    void IniciarBaixa();
+    virtual void IniciarBaixa();
     // The account's "DADOS_CONTA"; empty for none or an unknown code.
     [[nodiscard]] QString DadosConta(int AConta) const;
     // The six steps over the amount texts (empty stays empty until computed).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "finance/banco/TMovimentoContaCorrente.h"
+#include "core/caixa/TSaldoCaixa.h"
 #include "finance/banco/TSaldoContaCorrente.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -157,6 +158,17 @@ void TPostagemMovimentacao::Executar(const TDadosMovimentacao& ADados)
     travar(static_cast<TTipoOrigem>(a.first), a.second);
     if (b != a)
         travar(static_cast<TTipoOrigem>(b.first), b.second);
+
+    // Cash taken out of a register never leaves its drawer below zero; read under its lock.
+    const bool caixaDebitado = ADados.Sangria ? ADados.TipoOrigem == TTipoOrigem::toCaixa
+                                              : ADados.Destino.TipoDestino == TTipoOrigem::toCaixa;
+    if (caixaDebitado && ADados.Especie.trimmed().toUpper() == u"DINHEIRO") {
+        const int caixa = ADados.Sangria ? ADados.IdOrigem : ADados.Destino.IdDestino;
+        const Currency saldo = TSaldoCaixa::Dinheiro(FConexao, nullptr, caixa, ADados.IdEmpresa);
+        if (saldo - ADados.Valor < Currency())
+            throw PlatformError(TSaldoCaixa::TextoSaldoNegativo(QStringLiteral("Valor retirado"), saldo, ADados.Valor) +
+                                QStringLiteral("\r\n\r\nNão é possível retirar do caixa mais dinheiro do que há nele."));
+    }
 
     const QString tipoOrigem = ADados.Sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO");
     const QString tipoDestino = ADados.Sangria ? QStringLiteral("SUPRIMENTO") : QStringLiteral("SANGRIA");

@@ -131,7 +131,10 @@ void TFrmContaPagar::AbrirTitulos()
         return;
     }
     ConfigurarGradeTitulos(GridAbertos, kColunasAbertos, kTitulosAbertos);
-    ConfigurarGradeTitulos(GridBaixados, ColunasTitulosBaixados(), LegendasTitulosBaixados());
+    // A payable's settlement pays: its column speaks of payment.
+    QStringList legendasBaixados = LegendasTitulosBaixados();
+    legendasBaixados.replace(ColunasTitulosBaixados().indexOf(QStringLiteral("VALOR_PAGO")), QStringLiteral("Valor Pago"));
+    ConfigurarGradeTitulos(GridBaixados, ColunasTitulosBaixados(), legendasBaixados);
     for (QTableView* g : {GridAbertos, GridBaixados}) {
         if (g->model()->rowCount() > 0)
             g->selectRow(0);

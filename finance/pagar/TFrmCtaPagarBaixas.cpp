@@ -8,7 +8,8 @@ TFrmCtaPagarBaixas::TFrmCtaPagarBaixas(int AEmpresa, int AUsuario, int ACaixa, c
                                                                  ATerminal),
                       {"FrmCtaPagarBaixas", QStringLiteral("Contas a Pagar - Pagamento de Titulos"),
                        QStringLiteral("Fornecedor:"), "edtFornecedor", "edtNomeFornecedor",
-                       {QStringLiteral("CAIXA"), QStringLiteral("BANCO")}, false},
+                       {QStringLiteral("CAIXA"), QStringLiteral("BANCO")}, false, QStringLiteral("Valor Pago"),
+                       QStringLiteral("Conta Para Pagamento")},
                       AOwner)
 {
     edtFornecedor = edtPessoa;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/TSistemaMensagens.h"
+#include "core/caixa/TSaldoCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
 
@@ -23,6 +24,13 @@ void TFrmCtaPagarBaixasLogica::lerTitulo(const Query& q)
     // A title never settled has no source and shows 'BANCO'.
     if (BANCO_CAIXA != u"CAIXA")
         BANCO_CAIXA = QStringLiteral("BANCO");
+}
+
+void TFrmCtaPagarBaixasLogica::IniciarBaixa()
+{
+    TFrmBaixaTituloLogica::IniciarBaixa();
+    if (moeda(VALOR_PAGO).value_or(Currency(0)) <= Currency(0))
+        CalcularValoresBaixa();
 }
 
 void TFrmCtaPagarBaixasLogica::ConfigurarDestino(int AIndice)
@@ -80,6 +88,13 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
     if (BANCO_CAIXA == u"BANCO" && inteiro(CONTA_CREDITO).value_or(0) < 1) {
         TSistemaMensagens::Informar(QStringLiteral("Selecione um conta BANCo"));
         AFoco = TCampoBaixaPagar::ContaCorrente;
+        return false;
+    }
+    // Cash paid out of the register: a drawer left below zero is the person's explicit choice.
+    if (BANCO_CAIXA == u"CAIXA" &&
+        !TSaldoCaixa::ConfirmarSaida(FConexao, FCaixa, FEmpresa, pago.arredondarABNT(2),
+                                     QStringLiteral("Pagamento do título ") + DOCUMENTO.trimmed())) {
+        AFoco = TCampoBaixaPagar::ValorPago;
         return false;
     }
     // Asked before writing: the amounts are known now, and the answer goes into the same

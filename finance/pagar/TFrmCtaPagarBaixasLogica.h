@@ -21,7 +21,10 @@ public:
     // one) on ATerminal.
     TFrmCtaPagarBaixasLogica(Connection& AConexao, int AEmpresa, int AUsuario, int ACaixa, const QString& ATerminal);
 
-    // The choice "Conta Para Recebimento": 0 'CAIXA' (no account), 1 'BANCO'.
+    // Paid from the register, today, and the amount paid starts at the amount due (the title's
+    // value less discount plus charges) when the row has none.
+    void IniciarBaixa() override;
+    // The choice "Conta Para Pagamento": 0 'CAIXA' (no account), 1 'BANCO'.
     void ConfigurarDestino(int AIndice) override;
     [[nodiscard]] int Destino() const override { return BANCO_CAIXA == u"CAIXA" ? 0 : 1; }
     // "Contas a Pagar - [Titulo Aberto]" or "Contas a Pagar - [Titulo já foi baixado]".

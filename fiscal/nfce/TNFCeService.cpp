@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
@@ -444,6 +445,11 @@ void TNFCeService::GravarDenegacao(int ACStat, const QString& AXMotivo)
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("NFCE_DENEGADA"), Texto(e));
     }
+}
+
+QString TNFCeService::RecusaDaVenda(int AIDVenda)
+{
+    return TDadosFiscaisProduto::FalhaDaVenda(dmConexao->DBConexao, AIDVenda);
 }
 
 void TNFCeService::ImprimirComAviso()

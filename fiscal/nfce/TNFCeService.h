@@ -62,6 +62,9 @@ public:
     // it was issued off-line. Raises "NFCeEnviar chamado com transação aberta" inside a
     // transaction; exceptions of the first build of an attempt reach the caller.
     bool NFCeEnviar(const TVendaFiscalInfo& AVenda) override;
+    // The first product of the sale without a known NCM or without its PIS or COFINS situation,
+    // named with the field to correct (the document could not be built without them).
+    [[nodiscard]] QString RecusaDaVenda(int AIDVenda) override;
 
     [[nodiscard]] const TConfigCache& ConfigCache() const { return FConfigCache; }
     [[nodiscard]] TFisPosPrinter& FisPosPrinter() { return *FFisPosPrinter; }

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,36 @@ TFrmNotaFiscal::TFrmNotaFiscal(QWidget* AOwner) : TfrmUniversal(AOwner)
     botoes->addStretch(1);
     painel(pnSair, "pnSair", BtnSair, "BtnSair", QStringLiteral("Sair | Esc"), &TFrmNotaFiscal::BtnSairClick);
     layout->addLayout(botoes);
+
+    // Each button's key is this window's own action: while the list has the focus the key
+    // reaches it (keyPressEvent, the panel's test) and never a shortcut of the main window
+    // (F5 is the sale screen there, F7 the NFC-e list).
+    const struct
+    {
+        const char* Nome;
+        Qt::Key Tecla;
+        QWidget* Painel;
+        void (TFrmNotaFiscal::*Acao)();
+    } teclas[] = {{"acNovo", Qt::Key_F2, pnNovo, &TFrmNotaFiscal::BtnNovoClick},
+                  {"acAlterar", Qt::Key_F3, pnAlterar, &TFrmNotaFiscal::BtnAlterarClick},
+                  {"acCancelar", Qt::Key_F4, pnCancelar, &TFrmNotaFiscal::BtnCancelarClick},
+                  {"acInutilizar", Qt::Key_F5, pnInutilizar, &TFrmNotaFiscal::BtnInutilizarClick},
+                  {"acImprimir", Qt::Key_F7, pnImprimir, &TFrmNotaFiscal::BtnImprimirClick},
+                  {"acCCe", Qt::Key_F8, pnCCe, &TFrmNotaFiscal::BtnCCeClick},
+                  {"acEmail", Qt::Key_F9, pnEmail, &TFrmNotaFiscal::BtnEmailClick}};
+    for (const auto& t : teclas) {
+        auto* acao = new QAction(this);
+        acao->setObjectName(QString::fromLatin1(t.Nome));
+        acao->setShortcut(QKeySequence(t.Tecla));
+        acao->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget* painelDaTecla = t.Painel;
+        const auto metodo = t.Acao;
+        connect(acao, &QAction::triggered, this, [this, painelDaTecla, metodo] {
+            if (painelDaTecla->isEnabled())
+                (this->*metodo)();
+        });
+        addAction(acao);
+    }
 
     connect(TabSet1, &QTabBar::currentChanged, this, [this] { TabSet1Click(); });
     connect(btnFiltrar, &QPushButton::clicked, this, &TFrmNotaFiscal::btnFiltrarClick);

@@ -24,6 +24,10 @@ bool TFisPosPrinter::SuportaQRCode(TFisPosPrinterModelo modelo)
 
 void TFisPosPrinter::Ativar()
 {
+    // A terminal with no receipt printer set says so, not that "a device port" is missing.
+    if (Config.Porta.trimmed().isEmpty())
+        throw DeviceError(QStringLiteral("Nenhuma impressora de cupom configurada neste terminal.\r\n"
+                                         "Informe a porta da impressora (ESC/POS) nas configurações do terminal."));
     const DevicePortAddress endereco = parseDevicePort(Config.Porta, Config.Raizes);
     if (endereco.kind == DevicePortAddress::Kind::Usb)
         (void)resolveUsbPrinter(endereco.target, Config.Raizes);

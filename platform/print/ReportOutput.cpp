@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 
 #include "platform/money/Errors.h"
@@ -74,6 +75,12 @@ void PaintReportPages(const ReportDocument& documento, QPrinter& impressora)
 
 void PrintReport(const ReportDocument& documento, QPrinter& impressora)
 {
+    // A computer without a printer says so, rather than failing to start an empty name (Qt then
+    // falls back to a PDF without a file).
+    if (impressora.outputFileName().isEmpty() &&
+        (impressora.printerName().trimmed().isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty()))
+        throw PlatformError(QStringLiteral("Nenhuma impressora instalada neste computador.\r\n"
+                                           "Instale uma impressora no sistema ou exporte o relatório em PDF."));
     impressora.setFullPage(true);
     impressora.setPageLayout(documento.page().pageLayout());
     impressora.setDocName(documento.title());

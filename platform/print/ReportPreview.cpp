@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsView>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,7 +40,12 @@ ReportPreview::ReportPreview(const ReportDocument& documento, QWidget* pai)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("Visualizar Relatório - %1").arg(documento.title()));
-    resize(900, 700);
+    // Never taller or wider than the screen it opens on (a 1366x768 desktop loses room to its
+    // panels and the title bar).
+    QSize tamanho(900, 700);
+    if (const QScreen* tela = pai ? pai->screen() : QGuiApplication::primaryScreen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size() - QSize(40, 60));
+    resize(tamanho);
 
     FImpressora->setFullPage(true);
     FImpressora->setPageLayout(documento.page().pageLayout());
@@ -46,6 +54,13 @@ ReportPreview::ReportPreview(const ReportDocument& documento, QWidget* pai)
     FVisualizacao = new QPrintPreviewWidget(FImpressora.get(), this);
     FVisualizacao->setObjectName(QStringLiteral("pvwRelatorio"));
     FVisualizacao->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    // Fit-to-width scales the page to the view's width. With a scroll bar shown only when the
+    // pages are taller than the view, a page whose height at full width just exceeds the view
+    // would be shrunk by the bar's width, fit the height, lose the bar, grow again, and so on
+    // without end. The vertical bar is always there, so the width the page is fitted to never
+    // changes with the zoom.
+    if (auto* vista = FVisualizacao->findChild<QGraphicsView*>())
+        vista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(FVisualizacao, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter* impressora) { PaintReportPages(FDocumento, *impressora); });
     connect(FVisualizacao, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::atualizarPagina);

@@ -3,14 +3,46 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/ui/TFrmAvisoSistema.h"
 #include "platform/ui/TFrmStatus.h"
+#include "platform/ui/WindowFocus.h"
+
+namespace {
+
+// After a message the keyboard goes back to the field the person was in (the sale screen's
+// product field after a warning): without a window manager nobody else gives it back, and with
+// one it may land on the window instead of the field.
+class TFocoDeVolta
+{
+public:
+    TFocoDeVolta() : FFoco(QApplication::focusWidget()) {}
+    ~TFocoDeVolta()
+    {
+        if (!FFoco || !FFoco->isVisible() || !FFoco->isEnabled())
+            return;
+        QWidget* janela = FFoco->window();
+        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != janela)
+            return;
+        if (QApplication::activeWindow() != janela)
+            WindowFocus::activate(janela);
+        FFoco->setFocus(Qt::OtherFocusReason);
+    }
+    TFocoDeVolta(const TFocoDeVolta&) = delete;
+    TFocoDeVolta& operator=(const TFocoDeVolta&) = delete;
+
+private:
+    QPointer<QWidget> FFoco;
+};
+
+} // namespace
 
 bool QtMessagePresenter::showDialog(const QString& windowTitle, const QString& messageTitle,
                                     const QString& text, const QString& iconKind,
                                     const QString& buttons)
 {
+    const TFocoDeVolta foco;
     TFrmAvisoSistema dialogo;
     dialogo.sTituloJanela = windowTitle;
     dialogo.sTituloMensagem = messageTitle;
@@ -44,8 +76,10 @@ bool QtMessagePresenter::showStandardBox(StandardBox kind, const QString& title,
     const QMessageBox::StandardButtons botoes = buttons == StandardButtons::YesNo
                                                     ? (QMessageBox::Yes | QMessageBox::No)
                                                     : QMessageBox::StandardButtons(QMessageBox::Ok);
+    const TFocoDeVolta foco;
     QMessageBox caixa(icone, title.isEmpty() ? QApplication::applicationDisplayName() : title,
                       text, botoes);
+    caixa.setObjectName(QStringLiteral("CaixaMensagemPadrao"));
     caixa.setTextFormat(Qt::PlainText);
     if (buttons == StandardButtons::YesNo) {
         caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "core/caixa/TSaldoCaixa.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -98,19 +99,7 @@ std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATran
 
 Currency SaldoDinheiroCaixa(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa)
 {
-    Query q(AConexao,
-            QStringLiteral("SELECT COALESCE(C.VLR_ABRE_CAIXA, 0)"
-                           " + COALESCE((SELECT SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA',"
-                           "     COALESCE(M.VLR_CREDITO, 0), 0) - IIF(M.DC = 'DEBITO', COALESCE(M.VLR_DEBITO, 0), 0))"
-                           "   FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.EMPRESA = C.EMPRESA"
-                           "   AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.ESTORNADO = 'NAO' AND M.ESPECIE = 'DINHEIRO'), 0)"
-                           " FROM CAIXA C WHERE C.ID = :CAIXA AND C.EMPRESA = :EMPRESA"));
-    if (ATransacao)
-        q.setTransaction(ATransacao);
-    q.param(QStringLiteral("CAIXA")).setInteger(ACaixa);
-    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-    q.open();
-    return q.eof() ? Currency() : q.field(0).asCurrency();
+    return TSaldoCaixa::Dinheiro(AConexao, ATransacao, ACaixa, AEmpresa);
 }
 
 void LancarBanco(Connection& AConexao, Transaction& ATransacao, const TMovimentoBanco& AMovimento)

@@ -61,7 +61,12 @@ TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos
     const int qtParc = static_cast<int>(prazos.DIAS.size());
     if (qtParc < 1)
     {
+        // Which method lacks its terms, so the owner knows what to correct.
         resultado.recusa = MensagemParcelasAbaixoDeUm();
+        if (!prazos.NOME.isEmpty())
+            resultado.recusa += QStringLiteral("\r\nForma de pagamento sem prazos: %1 (código %2).")
+                                    .arg(prazos.NOME)
+                                    .arg(prazos.CODIGO);
         return resultado;
     }
     const Currency ttNota = TotalParcelado(valor, prazos.ACRESCIMO, prazos.DESCONTO);

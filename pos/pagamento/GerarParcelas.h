@@ -18,6 +18,8 @@ struct TPrazosFormaPagto
     Currency DESCONTO;              // percent
     Currency PARCELAMINIMA;         // money; 0 for no limit
     int VENCIMENTO_DIA = 0;         // fixed day of the month; 0 for none
+    QString NOME;                   // the method's name, for the messages; empty when unknown
+    int CODIGO = 0;                 // the method's code, for the messages
 };
 
 struct TParcelaGerada

@@ -56,8 +56,8 @@ std::optional<TVendaPagamento> TRecebiveisVenda::LerVenda(int idVenda) const
 
 std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const QStringList& tipos) const
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA "
-                                               "FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT TIPO_PAGAMENTO, ACRESCIMO, DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA, "
+                                               "NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :F"));
     q.param(QStringLiteral("F")).setInteger(idForma);
     q.open();
     if (q.eof() || !tipos.contains(q.field(QStringLiteral("TIPO_PAGAMENTO")).asString().trimmed()))
@@ -67,6 +67,8 @@ std::optional<TPrazosFormaPagto> TRecebiveisVenda::LerPrazos(int idForma, const 
     p.DESCONTO = q.field(QStringLiteral("DESCONTO")).asCurrency();
     p.PARCELAMINIMA = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
     p.VENCIMENTO_DIA = q.field(QStringLiteral("VENCIMENTO_DIA")).asInteger();
+    p.NOME = q.field(QStringLiteral("NOME")).asString().trimmed();
+    p.CODIGO = idForma;
     Query d(FConexao.DBConexao, QStringLiteral("SELECT DIAS FROM CAD_FORMAPAGTODIAS WHERE CODIGO = :F ORDER BY DIAS, ID"));
     d.param(QStringLiteral("F")).setInteger(idForma);
     for (d.open(); !d.eof(); d.next())

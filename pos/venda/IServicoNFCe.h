@@ -37,6 +37,14 @@ public:
     // Issues the NFC-e of the sale open in the module; True when the authority gave a final code
     // or it was issued off-line.
     virtual bool NFCeEnviar(const TVendaFiscalInfo& aVenda) = 0;
+    // What the service would refuse in sale aIDVenda's data before anything is numbered or paid
+    // (a product without what its document needs), as the text that names the product and the
+    // field; empty when the sale may go on.
+    [[nodiscard]] virtual QString RecusaDaVenda(int aIDVenda)
+    {
+        (void)aIDVenda;
+        return {};
+    }
 
     // The three events: status (text, error flag), success (access key) and error (text). The
     // sale screen sets the status and error ones.

@@ -234,6 +234,25 @@ bool TFrmPDVLogica::VerificarPesagem()
     return true;
 }
 
+bool TFrmPDVLogica::VerificarDadosFiscais(int aIDVenda)
+{
+    QString falha;
+    try {
+        if (ServicoNFCe)
+            falha = ServicoNFCe->RecusaDaVenda(aIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Verificar o cadastro fiscal dos produtos da venda"));
+        return false;
+    }
+    if (falha.isEmpty())
+        return true;
+    // Before a number is taken or a payment asked: the sale stays open while the product is
+    // corrected.
+    TSistemaMensagens::Avisar(falha + QStringLiteral("\r\nA venda continua aberta."),
+                              QStringLiteral("Cadastro do Produto"));
+    return false;
+}
+
 bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
 {
     if (!FPagamentoIniciado)
@@ -1503,6 +1522,8 @@ bool TFrmPDVLogica::ConcluirVenda()
         return false;
     }
     if (!VerificarPesagem())
+        return false;
+    if (FTipoVendaFiscal && !VerificarDadosFiscais(venda))
         return false;
     if (FTipoVendaFiscal && !ObterNumeroFiscal(venda))
         return false;

@@ -251,16 +251,18 @@ TEST_F(PrincipalTest, RefusingWindowKeepsItsTabEvenUndocked)
 TEST_F(PrincipalTest, CloseAllButThisOneFromTheDashboard)
 {
     iniciar();
-    for (const Qt::Key tecla : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F11})
+    // Each key goes to the window just opened, which leaves it to the main window (F6 and F7
+    // are keys of the NF-e and NFC-e lists themselves).
+    for (const Qt::Key tecla : {Qt::Key_F7, Qt::Key_F11, Qt::Key_F6})
         teclar(tecla);
     abas().setCurrentIndex(0);
     principal->Acao(QStringLiteral("FecharTodasExcetoEsta1"))->trigger();
     processar();
     EXPECT_EQ(titulos(), QStringList{QStringLiteral("Dashboard")});
 
-    for (const Qt::Key tecla : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F11})
+    for (const Qt::Key tecla : {Qt::Key_F7, Qt::Key_F11, Qt::Key_F6})
         teclar(tecla);
-    abas().setCurrentIndex(2);
+    abas().setCurrentIndex(1);
     principal->Acao(QStringLiteral("FecharTodasExcetoEsta1"))->trigger();
     processar();
     EXPECT_EQ(titulos(), (QStringList{QStringLiteral("Dashboard"), QStringLiteral("Manutenção NFC-e")}));
@@ -285,8 +287,8 @@ TEST_F(PrincipalTest, TextFieldsKeepTheirEditingKeys)
     for (const Qt::Key tecla : {Qt::Key_C, Qt::Key_D, Qt::Key_E})
         QTest::keyClick(edicao, tecla, Qt::ControlModifier);
     EXPECT_EQ(abas().count(), 2);
-    // Other keys are still the main window's.
-    QTest::keyClick(edicao, Qt::Key_F7);
+    // Keys the window does not use are still the main window's (F11: the register's movements).
+    QTest::keyClick(edicao, Qt::Key_F11);
     EXPECT_EQ(abas().count(), 3);
 }
 
@@ -469,13 +471,13 @@ TEST_F(PrincipalTest, ExitNoKeepsEverythingYesReleasesEverything)
     EXPECT_TRUE(dmConexao->EstaConectado());
     EXPECT_EQ(abas().count(), 2);
 
-    // An open posting and a buffered log line.
+    // An open posting and a logged line (on disk as it is logged: nothing waits in the buffer).
     dmConexao->IniciarTransacao();
     Query inserir(dmConexao->DBConexao, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME) VALUES (9, 'X', 'pendente')"));
     inserir.execute();
     TGerenciadorLog::LogarSistema(1, QStringLiteral("SISTEMA"), QStringLiteral("TESTE"), QStringLiteral("LINHA_PENDENTE"),
                                   QString(), TNivelLog::nlInfo);
-    EXPECT_FALSE(estado.Buffer.empty());
+    EXPECT_TRUE(estado.Buffer.empty());
 
     QSignalSpy fechado(principal.get(), &TfrmPrincipal::Fechado);
     tela.answer(true);

@@ -81,8 +81,7 @@ TEST_F(GerenciadorLogBancoTest, SystemEventsWriteRowsOnlyForErrorsAndCriticalOne
               QStringList({QStringLiteral("7|SESSAO|LOGIN|ERRO_CONEXAO|falhou|ERROR|SIM"),
                            QStringLiteral("0|SISTEMA|INICIALIZACAO|ERRO_CRITICO|parou|CRITICO|SIM")}));
 
-    EXPECT_FALSE(QFile::exists(arquivo("sistema_")));
-    TGerenciadorLog::FlushLogs();
+    // Every event's line is on the disk already, written as it was logged.
     EXPECT_EQ(linhas(arquivo("sistema_")),
               QStringList({QStringLiteral("[31/07/2025 10:20:30] [INFO] User:2 Modulo:SISTEMA "
                                           "Form:PRINCIPAL Acao:ABRIR - ok"),

@@ -81,14 +81,12 @@ TEST_F(GerenciadorLogTest, SettingsAreStoredAndReturnedAsGiven)
     EXPECT_FALSE(lido.ModoDebug);
 }
 
-TEST_F(GerenciadorLogTest, InfoEventIsOneBufferedLineAndDebugNeedsModoDebug)
+TEST_F(GerenciadorLogTest, InfoEventIsOneLineAndDebugNeedsModoDebug)
 {
     TGerenciadorLog::LogarSistema(3, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
                                   QStringLiteral("ABRIR"), QStringLiteral("ok"), TNivelLog::nlInfo);
     TGerenciadorLog::LogarSistema(3, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
                                   QStringLiteral("DEPURAR"), QStringLiteral("x"), TNivelLog::nlDebug);
-    EXPECT_FALSE(QFile::exists(sistema()));
-    TGerenciadorLog::FlushLogs();
     EXPECT_EQ(linhas(sistema()),
               QStringList({QStringLiteral("[31/07/2025 10:20:30] [INFO] User:3 Modulo:SISTEMA "
                                           "Form:PRINCIPAL Acao:ABRIR - ok")}));
@@ -120,33 +118,21 @@ TEST_F(GerenciadorLogTest, OperationOnAnOrdinaryTableIsOnlyALine)
     EXPECT_FALSE(QFile::exists(critico()));
 }
 
-TEST_F(GerenciadorLogTest, NinetyNineLinesWaitAndTheHundredthWritesAllInOrder)
+// Nothing waits in memory: a program killed at any moment has every line it logged on the disk.
+TEST_F(GerenciadorLogTest, EachLineIsOnTheDiskAsSoonAsItIsLogged)
 {
     criarPastas();
     const QString arquivos[] = {sistema(), operacoes()};
-    for (int i = 0; i < 99; ++i)
-        TGerenciadorLog::AdicionarAoBuffer(arquivos[(i / 10) % 2], QStringLiteral("linha %1").arg(i));
-    EXPECT_FALSE(QFile::exists(sistema()));
-    EXPECT_FALSE(QFile::exists(operacoes()));
-    TGerenciadorLog::AdicionarAoBuffer(arquivos[1], QStringLiteral("linha 99"));
-
     QStringList esperadoSistema;
     QStringList esperadoOperacoes;
-    for (int i = 0; i < 100; ++i)
-        ((i / 10) % 2 == 0 ? esperadoSistema : esperadoOperacoes).append(QStringLiteral("linha %1").arg(i));
-    EXPECT_EQ(linhas(sistema()), esperadoSistema);
-    EXPECT_EQ(linhas(operacoes()), esperadoOperacoes);
+    for (int i = 0; i < 30; ++i) {
+        const QString linha = QStringLiteral("linha %1").arg(i);
+        TGerenciadorLog::AdicionarAoBuffer(arquivos[(i / 10) % 2], linha);
+        ((i / 10) % 2 == 0 ? esperadoSistema : esperadoOperacoes).append(linha);
+        EXPECT_EQ(linhas(sistema()), esperadoSistema) << i;
+        EXPECT_EQ(linhas(operacoes()), esperadoOperacoes) << i;
+    }
     EXPECT_EQ(TGerenciadorLog::ProcessarBufferLogs(), 0);
-}
-
-TEST_F(GerenciadorLogTest, OneOpeningPerRunOfLinesToTheSameFile)
-{
-    criarPastas();
-    for (const QString& c : {sistema(), sistema(), sistema(), operacoes(), operacoes(), sistema()})
-        TGerenciadorLog::AdicionarAoBuffer(c, QStringLiteral("x"));
-    EXPECT_EQ(TGerenciadorLog::ProcessarBufferLogs(), 3);
-    EXPECT_EQ(linhas(sistema()).size(), 4);
-    EXPECT_EQ(linhas(operacoes()).size(), 2);
 }
 
 TEST_F(GerenciadorLogTest, ALineLoggedBeforeMidnightLandsInThatDaysFile)
@@ -181,30 +167,29 @@ TEST_F(GerenciadorLogTest, ABatchThatCannotBeWrittenGoesToTheFallbackFile)
     criarPastas();
     // A folder where the day's file should be.
     ASSERT_TRUE(QDir().mkpath(sistema()));
-    TGerenciadorLog::AdicionarAoBuffer(operacoes(), QStringLiteral("antes"));
-    TGerenciadorLog::AdicionarAoBuffer(sistema(), QStringLiteral("primeira"));
-    TGerenciadorLog::AdicionarAoBuffer(operacoes(), QStringLiteral("segunda"));
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(TGerenciadorLog::FlushLogs());
+    TGerenciadorLog::AdicionarAoBuffer(operacoes(), QStringLiteral("antes"));
+    EXPECT_NO_THROW(TGerenciadorLog::AdicionarAoBuffer(sistema(), QStringLiteral("primeira")));
+    TGerenciadorLog::AdicionarAoBuffer(operacoes(), QStringLiteral("segunda"));
     const std::string saida = testing::internal::GetCapturedStderr();
     EXPECT_NE(saida.find("[LOG_SISTEMA] ERRO ao processar buffer de logs: "), std::string::npos);
 
-    EXPECT_EQ(linhas(operacoes()), QStringList({QStringLiteral("antes")}));
+    EXPECT_EQ(linhas(operacoes()), QStringList({QStringLiteral("antes"), QStringLiteral("segunda")}));
     const QStringList fallback = linhas(critico());
-    ASSERT_EQ(fallback.size(), 3);
+    ASSERT_EQ(fallback.size(), 2);
     EXPECT_TRUE(fallback[0].startsWith(QStringLiteral("[31/07/2025 10:20:30] [ERRO_PROCESSAR_BUFFER] ")));
-    EXPECT_EQ(fallback.mid(1), QStringList({QStringLiteral("primeira"), QStringLiteral("segunda")}));
-    // The buffer was emptied all the same.
+    EXPECT_EQ(fallback.mid(1), QStringList({QStringLiteral("primeira")}));
+    // Nothing is left waiting.
     EXPECT_EQ(TGerenciadorLog::ProcessarBufferLogs(), 0);
 }
 
-TEST_F(GerenciadorLogTest, AnOwnerFlushesWhenDestroyed)
+TEST_F(GerenciadorLogTest, AnOwnerLeavesNothingUnwritten)
 {
     criarPastas();
     {
         TEstadoMensagensLog interno;
         TGerenciadorLog::AdicionarAoBuffer(sistema(), QStringLiteral("do dono"));
-        EXPECT_FALSE(QFile::exists(sistema()));
+        EXPECT_EQ(linhas(sistema()), QStringList({QStringLiteral("do dono")}));
     }
     EXPECT_EQ(linhas(sistema()), QStringList({QStringLiteral("do dono")}));
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,9 +40,15 @@ void RoteiroModal::verificar()
         return;
     FVistas.push_back(janela);
     if (!proximo) {
+        // What the window says, so that the failure tells why it appeared.
+        QStringList textos;
+        for (const QLabel* l : janela->findChildren<QLabel*>())
+            if (!l->text().trimmed().isEmpty())
+                textos << l->text();
         ADD_FAILURE() << "Unexpected modal window: " << janela->objectName().toStdString()
                       << (FPassos.empty() ? std::string(" (script finished)")
-                                          : " (expected " + FPassos.front().nome.toStdString() + ")");
+                                          : " (expected " + FPassos.front().nome.toStdString() + ")")
+                      << ": " << textos.join(QStringLiteral(" | ")).toStdString();
         if (auto* dialogo = qobject_cast<QDialog*>(janela))
             dialogo->reject();
         else

@@ -41,6 +41,9 @@ protected:
         JanelaCatalogoTeste::SetUp();
         inserirEmpresa(2, QStringLiteral("FILIAL"));
         empresa.DefinirEmpresaAtiva(1);
+        // The NCM the new products carry, as the NCM table holds it.
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('09012100', 'CAFE TORRADO')"));
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA')"));
     }
     void TearDown() override
     {
@@ -65,8 +68,8 @@ protected:
     }
     int produto(const QString& referencia, int emp = 1, const QString& barras = QString())
     {
-        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, CODIGO_BARRA, ID_NCM, ESTOQUESALDO) "
-                                "VALUES (:E, :R, 'EXISTENTE', :B, '22030000', 10)"),
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, CODIGO_BARRA, ID_NCM, ESTOQUESALDO, "
+                                "ID_CST_PIS, ID_CST_COFINS) VALUES (:E, :R, 'EXISTENTE', :B, '22030000', 10, 1, 1)"),
                  {{"E", emp}, {"R", referencia}, {"B", barras.isEmpty() ? QVariant() : QVariant(barras)}});
         return valor(QStringLiteral("SELECT MAX(CODIGO) FROM CAD_PRODUTOS")).toInt();
     }
@@ -83,6 +86,9 @@ protected:
         digitar(j()->edtDescricao, descricao);
 
         j()->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+        // The PIS and COFINS situations a product needs for its fiscal documents.
+        j()->QryCadastro->setValue(QStringLiteral("ID_CST_PIS"), 1);
+        j()->QryCadastro->setValue(QStringLiteral("ID_CST_COFINS"), 1);
     }
 
 };

@@ -127,9 +127,10 @@ protected:
                    const char* valor, const char* status = "ATIVO", const char* estornado = "NAO")
     {
         const bool credito = QLatin1String(dc) == QLatin1String("CREDITO");
+        // A sale's payment, as the sale's posting writes it (with the sale's code).
         executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, ESPECIE, DC, VLR_CREDITO, "
-                                "VLR_DEBITO, STATUS_MOVIMENTO, ESTORNADO) VALUES (:I, :E, CAST(:D AS DATE), :ES, "
-                                ":DC, CAST(:C AS NUMERIC(18,4)), CAST(:B AS NUMERIC(18,4)), :S, :X)"),
+                                "VLR_DEBITO, STATUS_MOVIMENTO, ESTORNADO, ID_VENDA) VALUES (:I, :E, CAST(:D AS DATE), "
+                                ":ES, :DC, CAST(:C AS NUMERIC(18,4)), CAST(:B AS NUMERIC(18,4)), :S, :X, 1)"),
                  {{"I", idCaixa}, {"E", empresaMovimento}, {"D", QString::fromLatin1(data)},
                   {"ES", QString::fromLatin1(especie)}, {"DC", QString::fromLatin1(dc)},
                   {"C", credito ? QString::fromLatin1(valor) : QStringLiteral("0")},

@@ -221,6 +221,8 @@ TEST_F(ContasPagarLogica, SettlementChecksInOrderWithTheirFocus)
 TEST_F(ContasPagarLogica, SettlementAmountsQuestionAndReversal)
 {
     caixa(1);
+    // The drawer holds the change it was opened with, enough for the payments paid from it.
+    executar(QStringLiteral("UPDATE CAIXA SET VLR_ABRE_CAIXA = 2000 WHERE ID = 1"));
     titulo(10, 5, QStringLiteral("DOC"), QStringLiteral("1000"));
     TFrmCtaPagarBaixasLogica l = baixas(10);
     EXPECT_EQ(l.Titulo(), QStringLiteral("Contas a Pagar - [Titulo Aberto]"));

@@ -33,6 +33,8 @@ protected:
         fornecedor(5, QStringLiteral("ATACADO SUL"), QStringLiteral("11222333000181"));
         fornecedor(6, QStringLiteral("BETA"));
         caixa(1);
+        // The drawer holds the change it was opened with, enough for the payments paid from it.
+        executar(QStringLiteral("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1"));
         titulo(10, 5, QStringLiteral("DOC-A"), QStringLiteral("100"), QDate(2025, 8, 10));
         titulo(11, 6, QStringLiteral("DOC-B"), QStringLiteral("50"), QDate(2025, 8, 20));
     }
