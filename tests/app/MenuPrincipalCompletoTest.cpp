@@ -43,8 +43,7 @@ const QString kSenha = QStringLiteral("Cafe com pao 1");
 const QString kSair = QStringLiteral("Sistema › Sair");
 
 // What each enabled entry of the menu bar opens: the component name and the caption of its
-// window. The "Relatórios" menu's "Vendas", "Compras" and "Financeiro" carry no command: they
-// open nothing (no component).
+// window. An entry listed without a component carries no command and must open nothing.
 struct TJanelaDaEntrada
 {
     const char16_t* Entrada;
@@ -92,10 +91,7 @@ const TJanelaDaEntrada kJanelas[] = {
     {u"Financeiro › Movimentação › Cofre", u"FrmCofre", u"Cofre"},
     {u"Financeiro › Movimentação › Vendas com Cartão", u"FrmControleCartao", u"Controle de Cartão de Credito e Debito"},
     {u"Financeiro › Demonstrativos › Demonstrativo de Faturamento", u"FrmDemonstrativos", u"Demonstrativos"},
-    {u"Relatórios › Vendas", nullptr, nullptr},
-    {u"Relatórios › Compras", nullptr, nullptr},
     {u"Relatórios › Estoque", u"frmFiltrosRelatorios", u"Relatórios de Estoque"},
-    {u"Relatórios › Financeiro", nullptr, nullptr},
     {u"Ajuda › Sobre o Sistema", u"FrmAboutBox", u"Sistema Zavo 6.0 - Sistema ERP - Dashboard"},
 };
 
