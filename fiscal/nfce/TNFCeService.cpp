@@ -424,8 +424,18 @@ void TNFCeService::GravarDenegacao(int ACStat, const QString& AXMotivo)
     }
 }
 
+void TNFCeService::ImprimirNFCe()
+{
+    if (FisNFe.NotasFiscais().Count() == 0)
+        throw InvalidOperationError(QStringLiteral("Nenhuma NFC-e emitida para imprimir."));
+    ImprimirNFCe(true);
+}
+
 void TNFCeService::ImprimirComAviso()
 {
+    // The sale screen prints after the sale's final commit instead.
+    if (!ImprimirAoEmitir)
+        return;
     try {
         ImprimirNFCe(true);
     } catch (const std::exception& e) {
@@ -435,9 +445,13 @@ void TNFCeService::ImprimirComAviso()
 
 void TNFCeService::ImprimirNFCe(bool AViaConsumidor)
 {
+    // Both printouts show the approximate taxes of the build (the builder set the one that was
+    // the engine's printout then).
+    const TTributosDANFCe tributos = FGerador ? FGerador->Tributos() : TTributosDANFCe();
     if (FConfigCache.TipoDANFE != QLatin1String(V::TipoNF::PDV)) {
         if (!FisNFeDANFCeFortes)
             throw InvalidOperationError(QStringLiteral("DANFCe não disponível."));
+        AplicarTributosDANFCe(FisNFeDANFCeFortes, tributos);
         FisNFeDANFCeFortes->Opcoes.ViaConsumidor = AViaConsumidor;
         FisNFe.setDANFE(FisNFeDANFCeFortes);
         FisNFe.NotasFiscais().Imprimir();
@@ -445,6 +459,7 @@ void TNFCeService::ImprimirNFCe(bool AViaConsumidor)
     }
     if (!FisNFeDANFeESCPOS)
         throw InvalidOperationError(QStringLiteral("DANFCe não disponível."));
+    AplicarTributosDANFCe(FisNFeDANFeESCPOS, tributos);
     FisNFeDANFeESCPOS->Opcoes.ViaConsumidor = AViaConsumidor;
     FisNFe.setDANFE(FisNFeDANFeESCPOS);
     if (!FFisPosPrinter->Ativo())

@@ -62,6 +62,8 @@ public:
     // it was issued off-line. Raises "NFCeEnviar chamado com transação aberta" inside a
     // transaction; exceptions of the first build of an attempt reach the caller.
     bool NFCeEnviar(const TVendaFiscalInfo& AVenda) override;
+    // The DANFCe of the document the last NFCeEnviar left in the engine, consumer copy.
+    void ImprimirNFCe() override;
 
     [[nodiscard]] const TConfigCache& ConfigCache() const { return FConfigCache; }
     [[nodiscard]] TFisPosPrinter& FisPosPrinter() { return *FFisPosPrinter; }

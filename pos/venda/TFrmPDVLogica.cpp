@@ -95,10 +95,38 @@ int TFrmPDVLogica::VendaID() const
 
 void TFrmPDVLogica::AoExibir()
 {
-    PrepararPastasNFCe();
-    CheckTblMovimento();
-    GetInformacoes();
+    // Each step shows its own failure and the next one runs: a folder, scale or printer error
+    // never leaves the fiscal engine unconfigured.
+    const auto passo = [](const QString& aContexto, const std::function<void()>& aPasso) {
+        try {
+            aPasso();
+        } catch (const std::exception& e) {
+            TSistemaMensagens::TratarErro(e, aContexto);
+        }
+    };
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { PrepararPastasNFCe(); });
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { CheckTblMovimento(); });
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { GetInformacoes(); });
     (void)RegistrarPagamentosPendentes();
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { NFCePreparaImpressora(); });
+    (void)ConfigurarMotorFiscal(true);
+}
+
+bool TFrmPDVLogica::ConfigurarMotorFiscal(bool aAvisar)
+{
+    try {
+        FModulo->SetCertificado();
+        FMotorFiscalConfigurado = true;
+    } catch (const std::exception& e) {
+        FMotorFiscalConfigurado = false;
+        // A non-fiscal terminal issues nothing: its engine's state is no news to its operator.
+        if (aAvisar && FTipoVendaFiscal)
+            TSistemaMensagens::Erro(QStringLiteral("Falha ao configurar a NFC-e deste terminal:\r\n") + mensagemDe(e),
+                                    QStringLiteral("Configuração da NFC-e"));
+        else
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("SetCertificado"));
+    }
+    return FMotorFiscalConfigurado;
 }
 
 void TFrmPDVLogica::PrepararPastasNFCe()
@@ -144,7 +172,8 @@ void TFrmPDVLogica::ConfigurarBalanca()
 
 void TFrmPDVLogica::GetInformacoes()
 {
-    ConfigurarBalanca();
+    // Whether the terminal is fiscal is settled before any device: a scale setting that raises
+    // must not leave a fiscal terminal concluding sales without a document.
     FTipoVendaFiscal = terminal().PDVTIPOFISCAL == u"FISCAL";
     FNaturezaFiscal = empresa().SATNFCE.trimmed().isEmpty() ? QStringLiteral("NFCE") : empresa().SATNFCE;
     const bool nfce = FTipoVendaFiscal && FNaturezaFiscal == u"NFCE";
@@ -154,6 +183,7 @@ void TFrmPDVLogica::GetInformacoes()
         TextoCaixa = QStringLiteral("Caixa: ") + (m.isOpen() ? m.field(QStringLiteral("DADOS")).asString() : QString());
         TextoUsuario = QStringLiteral("Usuário: ") + (SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
     }
+    ConfigurarBalanca();
 }
 
 // --- Checks -------------------------------------------------------------------------------------
@@ -1383,20 +1413,23 @@ void TFrmPDVLogica::ExibirCupom(int aIDVenda)
 
 bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
 {
-    CaixaEspera espera;
-    if (!FTipoVendaFiscal) {
-        CaixaEspera::Texto(QStringLiteral("Imprimindo cupom não fiscal..."));
-        ExibirCupom(aIDVenda);
-        Checkpoint::reach(QStringLiteral("pdv.cupom"));
+    // A non-fiscal sale has nothing to issue: its receipt prints after the final commit.
+    if (!FTipoVendaFiscal)
         return true;
-    }
+    CaixaEspera espera;
     CaixaEspera::Texto(QStringLiteral("Preparando dados fiscais..."));
     bool sucesso = false;
+    // An engine the show could not set up is tried again: the settings may have been mended.
+    if (!FMotorFiscalConfigurado && !ConfigurarMotorFiscal(true)) {
+        Checkpoint::reach(QStringLiteral("pdv.nfce"));
+        return false;
+    }
     if (!ServicoNFCe) {
         TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \rServiço de NFC-e não disponível."),
                                 QStringLiteral("Erro NFC-e"));
     } else {
         try {
+            ServicoNFCe->ImprimirAoEmitir = false;
             sucesso = ServicoNFCe->NFCeEnviar(VendaFiscalInfo(aIDVenda));
         } catch (const std::exception& e) {
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFCeEnviar"));
@@ -1404,6 +1437,29 @@ bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
     }
     Checkpoint::reach(QStringLiteral("pdv.nfce"));
     return sucesso;
+}
+
+void TFrmPDVLogica::ImprimirDocumento(int aIDVenda)
+{
+    if (!FTipoVendaFiscal) {
+        CaixaEspera espera;
+        CaixaEspera::Texto(QStringLiteral("Imprimindo cupom não fiscal..."));
+        ExibirCupom(aIDVenda);
+        Checkpoint::reach(QStringLiteral("pdv.cupom"));
+        return;
+    }
+    if (!ServicoNFCe)
+        return;
+    // The document stands whatever the printer does: Shift+I prints it again.
+    try {
+        ServicoNFCe->ImprimirNFCe();
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Impressão da NFC-e da venda %1").arg(aIDVenda));
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao imprimir a NFC-e: \r") + mensagemDe(e) +
+                                    QStringLiteral("\rA venda foi concluída; reimprima o documento com Shift+I."),
+                                QStringLiteral("Erro NFC-e"));
+    }
+    Checkpoint::reach(QStringLiteral("pdv.cupom"));
 }
 
 void TFrmPDVLogica::EnviarEmails(int aIDVenda)
@@ -1509,14 +1565,18 @@ bool TFrmPDVLogica::ConcluirVenda()
     }
     if (!EtapasFinais(venda)) {
         // The screen keeps a sale only while it is open; a document already issued leaves its
-        // postings to the recovery.
+        // postings to the recovery, and its DANFCe still goes to the customer.
         if (StatusVenda(venda) == u"ABERTO") {
             ReabrirTabela();
             return false;
         }
+        ImprimirDocumento(venda);
         EncerrarVenda();
         return false;
     }
+    // The receipt after the final commit: a crash before it leaves no printed goods behind a
+    // sale that is not concluded.
+    ImprimirDocumento(venda);
     EnviarEmails(venda);
     EncerrarVenda();
     AbrirGaveta();

@@ -132,7 +132,7 @@ struct CasoPasso
 const CasoPasso kPassos[] = {
     {"pdv.numero", 1},         {"pdv.pagamento", 1},          {"pdv.nfce", 1},        {"pdv.postagem.linha", 1},
     {"pdv.postagem.banco", 1}, {"pdv.final.antes_commit", 1}, {"pdv.final.commit", 1}, {"pdv.pagamento", 3},
-    {"pdv.cupom", 3},          {"pdv.postagem.linha", 3},     {"pdv.final.antes_commit", 3}, {"pdv.final.commit", 3},
+    {"pdv.postagem.linha", 3}, {"pdv.final.antes_commit", 3}, {"pdv.final.commit", 3}, {"pdv.cupom", 3},
 };
 
 // The drivers' database, embedded or on the server.
