@@ -72,6 +72,7 @@ const TScriptRegistrado kScripts[] = {
     {38, "Memo40", "ADD LOTE_DOCUMENTO EM FIN_CARTAO", teFDScript},
     {39, "Memo41", "CORRIGIR VIEW_PEDIDOSVENDAS", teFDScript},
     {40, "Memo39", "CORRIGIR VIEW_FIN_CARTAO", teFDScript},
+    {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -34,6 +34,7 @@
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/recibos/TResumoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
+#include "pos/venda/TNumerosAbandonados.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -363,6 +364,7 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
                 TUtilitarios::SQLExcluirCtaReceber(venda);
                 TUtilitarios::SQLExcluirCtaCartao(venda);
                 TUtilitarios::SQLExcluirVenda(venda);
+                RegistrarNumeroAbandonado(numeros.last(), venda);
             }
             return true;
         });
@@ -479,7 +481,7 @@ bool TFrmPDVLogica::CancelarVenda()
     }
     const bool temItens = FModulo->QryVendaItem->isOpen() && !FModulo->QryVendaItem->isEmpty();
     const TNumeroFiscal numero = NumeroFiscal(venda);
-    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens] {
+    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens, numero] {
         if (temItens &&
             !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
             throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
@@ -488,6 +490,7 @@ bool TFrmPDVLogica::CancelarVenda()
         Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :VendaID"));
         q.param(QStringLiteral("VendaID")).setInteger(venda);
         q.execute();
+        RegistrarNumeroAbandonado(numero, venda);
         Checkpoint::reach(QStringLiteral("venda.cancelamento.excluida"));
         return true;
     });
@@ -507,6 +510,12 @@ TFrmPDVLogica::TNumeroFiscal TFrmPDVLogica::NumeroFiscal(int aIDVenda) const
     if (q.eof())
         return {};
     return {q.field(0).asInteger(), q.field(1).asString(), q.field(2).asInteger()};
+}
+
+void TFrmPDVLogica::RegistrarNumeroAbandonado(const TNumeroFiscal& aNumero, int aIDVenda)
+{
+    TNumerosAbandonados::Registrar(FConexao.DBConexao, {aNumero.Empresa, aNumero.Serie, aNumero.Numero,
+                                                        TNumerosAbandonados::MotivoVendaExcluida, aIDVenda});
 }
 
 void TFrmPDVLogica::LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const

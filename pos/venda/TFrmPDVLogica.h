@@ -278,6 +278,8 @@ private:
     };
     [[nodiscard]] TNumeroFiscal NumeroFiscal(int aIDVenda) const;
     void LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const;
+    // Inside the transaction that deletes the sale: its number recorded as left behind.
+    void RegistrarNumeroAbandonado(const TNumeroFiscal& aNumero, int aIDVenda);
     // The steps of ConcluirVenda.
     bool ObterNumeroFiscal(int aIDVenda);
     bool GravarPagamento(int aIDVenda, const TPagamento& aPagamento);
