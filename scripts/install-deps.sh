@@ -22,6 +22,8 @@ PACKAGES=(
   # tests (python3-aiosmtpd: an SMTP server that is not ours, for the e-mail tests)
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
+  # the end-to-end tests type into the built program from outside
+  xdotool
   fonts-dejavu-core qt6-qpa-plugins
   # the rights tree's glyphs (folder, list, ticked and empty boxes)
   fonts-noto-color-emoji
