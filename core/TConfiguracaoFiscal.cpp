@@ -48,7 +48,9 @@ QString TConfiguracaoFiscal::ArquivoCA()
 
 void TConfiguracaoFiscal::AplicarArquivoCA(TFisNFe& AFisNFe)
 {
-    AFisNFe.Configuracoes().WebServices().setArquivoCA(ArquivoCA());
+    // Without the file the engine keeps what it had (nothing, unless its own INI names one).
+    if (const QString arquivo = ArquivoCA(); !arquivo.isEmpty())
+        AFisNFe.Configuracoes().WebServices().setArquivoCA(arquivo);
 }
 
 TnfVersaoQrCode TConfiguracaoFiscal::VersaoQRCode(int ANFCE_QRCODE)

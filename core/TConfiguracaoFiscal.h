@@ -33,7 +33,7 @@ public:
     // The PEM file of certificate authorities trusted besides the system store for the tax
     // authorities' servers: "Certificados/AC.pem" under the data root. Empty when there is none.
     [[nodiscard]] static QString ArquivoCA();
-    // That file into the engine's web-service settings (cleared when there is none).
+    // That file into the engine's web-service settings when it exists.
     static void AplicarArquivoCA(TFisNFe& AFisNFe);
 
     // The terminal's NFCE_QRCODE as a QR version: 0 none, 1 version 1.00, 3 version 3.00, any other

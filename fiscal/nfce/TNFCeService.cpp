@@ -495,15 +495,23 @@ void TNFCeService::AvisarSeDiferente()
     const TNFe& nfe = Nota().NFe();
     const EditBuffer& venda = *FModuloPDV.QryVenda;
     const EditBuffer& itens = *FModuloPDV.QryVendaItem;
+    // The sale's items as the builder sums them.
     int quantidade = 0;
-    for (int linha = 0; linha < itens.rowCount(); ++linha)
-        if (itens.model().field(linha, QStringLiteral("STATUS")).asString() != u"C")
-            ++quantidade;
+    Currency totalItens;
+    for (int linha = 0; linha < itens.rowCount(); ++linha) {
+        if (itens.model().field(linha, QStringLiteral("STATUS")).asString() == u"C")
+            continue;
+        ++quantidade;
+        totalItens += (itens.model().field(linha, QStringLiteral("QUANTIDADE")).asCurrency() *
+                       itens.model().field(linha, QStringLiteral("VLR_UNIT")).asCurrency())
+                          .arredondarABNT(2) -
+                      itens.model().field(linha, QStringLiteral("VLR_DESCONTO")).asCurrency().arredondarABNT(2);
+    }
     QString documento;
     for (const QChar c : venda.field(QStringLiteral("CLIENTE_CPFCNPJ")).asString())
         if (c.isDigit())
             documento += c;
-    const bool total = nfe.Total.ICMSTot.vNF == venda.field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
+    const bool total = nfe.Total.ICMSTot.vNF == totalItens;
     const bool quantos = nfe.Det.Count() == quantidade;
     const bool cliente = documento.isEmpty() || nfe.Dest.CNPJCPF == documento;
     if (total && quantos && cliente)
