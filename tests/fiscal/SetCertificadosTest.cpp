@@ -143,7 +143,8 @@ TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
     nfe.setDANFE(nullptr);
 }
 
-// NFE_AMBIENTE "1" is homologation; "0", empty and what is no number are production.
+// NFE_AMBIENTE "1" is homologation, "0" production; empty and any other value are no environment:
+// the engine stays in homologation (the sends refuse them first), never production by default.
 TEST_F(SetCertificados, TheEnvironmentSetting)
 {
     montarLoja();
@@ -153,8 +154,8 @@ TEST_F(SetCertificados, TheEnvironmentSetting)
         TFisTipoAmbiente ambiente;
     };
     const Caso casos[] = {
-        {"1", TFisTipoAmbiente::taHomologacao}, {"", TFisTipoAmbiente::taProducao},
-        {"0", TFisTipoAmbiente::taProducao},    {"x", TFisTipoAmbiente::taProducao},
+        {"1", TFisTipoAmbiente::taHomologacao}, {"", TFisTipoAmbiente::taHomologacao},
+        {"0", TFisTipoAmbiente::taProducao},    {"x", TFisTipoAmbiente::taHomologacao},
         {" 1 ", TFisTipoAmbiente::taHomologacao},
     };
     TDadosEmpresa dados = empresa.DadosEmpresa();

@@ -49,9 +49,9 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealReemissao)
 {
     preparar();
     RecordingPresenter apresentador;
-    const auto alterarVenda = [](ServicoNFCe& t, int v) {
-        t.executar(QStringLiteral("UPDATE VENDAS_ITENS SET QUANTIDADE = 3, VLR_TOTAL = 31.5 WHERE CODIGO = :V"), {{"V", v}});
-        t.executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 31.5 WHERE CODIGO = :V"), {{"V", v}});
+    const auto alterarVenda = [this](ServicoNFCe&, int v) {
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET QUANTIDADE = 3, VLR_TOTAL = 31.5 WHERE CODIGO = :V"), {{"V", v}});
+        executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 31.5 WHERE CODIGO = :V"), {{"V", v}});
     };
     const QList<Caso> casos = {
         {"queda antes do envio", [](ServicoNFCe&, int) { quedaEm("nfce.escrita.gravada"); }, {}, false, 0, false, false},
