@@ -121,7 +121,9 @@ bool TFrmPDVLogica::ConfigurarMotorFiscal(bool aAvisar)
     } catch (const std::exception& e) {
         FMotorFiscalConfigurado = false;
         // A non-fiscal terminal issues nothing: its engine's state is no news to its operator.
-        if (aAvisar && FTipoVendaFiscal)
+        if (!FTipoVendaFiscal)
+            return false;
+        if (aAvisar)
             TSistemaMensagens::Erro(QStringLiteral("Falha ao configurar a NFC-e deste terminal:\r\n") + mensagemDe(e),
                                     QStringLiteral("Configuração da NFC-e"));
         else
