@@ -160,6 +160,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     // on-line NFC-e issued more than 5 minutes before it arrives).
     bool reaproveitar = CarregarDocumentoDaVenda(numero);
     bool encerrarAntes = false;
+    int cNFMantido = 0;
     if (reaproveitar && Nota().Confirmada()) {
         Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
         ImprimirComAviso();
@@ -192,7 +193,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             break;
         case TSituacao::Desconhecida:
             // Not at the authority (never received, or rejected): built again from the sale as it
-            // is now, with the same number and a fresh issue time.
+            // is now, with the same number, numeric code (so the same key) and a fresh issue time.
+            cNFMantido = Nota().NFe().Ide.cNF;
             reaproveitar = false;
             break;
         case TSituacao::SemResposta:
@@ -226,9 +228,15 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                                     .arg(MaxTentativas)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
-        if (!reaproveitar)
+        if (!reaproveitar) {
             FGerador->GerarNFCe(numero, FContigencia);
+            if (cNFMantido > 0 && Nota().NFe().Ide.cNF != cNFMantido) {
+                Nota().NFe().Ide.cNF = cNFMantido;
+                Nota().GerarXML();
+            }
+        }
         reaproveitar = false;
+        cNFMantido = 0;
 
         try {
             if (FContigencia) {
