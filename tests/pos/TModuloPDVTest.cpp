@@ -429,7 +429,7 @@ TEST_F(ModuloPDVTeste, SetCertificadoConfiguresTheEngineForNFCe)
 
 TEST_F(ModuloPDVTeste, AMissingCertificateIsAnnouncedOnlyOnAFiscalTerminal)
 {
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = '/nao/existe.pfx' WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = '/nao/existe.pfx', NFE_AMBIENTE = '1' WHERE EMPRESA = 1"));
     for (const char* tipo : {"FISCAL", "NAO FISCAL"}) {
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = :T"), {{"T", QString::fromLatin1(tipo)}});
         empresa.DefinirEmpresaAtiva(1);
