@@ -162,6 +162,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     bool encerrarAntes = false;
     int cNFMantido = 0;
     if (reaproveitar && Nota().Confirmada()) {
+        AvisarSeDiferente();
         Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
         ImprimirComAviso();
         sucesso = true;

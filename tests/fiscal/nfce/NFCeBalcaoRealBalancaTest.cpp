@@ -1,5 +1,5 @@
 // The sale screen's logic on a fiscal terminal whose scale setting is broken (a model without a
-// port): showing the screen reports the scale, the terminal stays fiscal, the engine is set up
+// speed): showing the screen reports the scale, the terminal stays fiscal, the engine is set up
 // from the company (the tests' CA taken from the data root's CA file, as the program reads it),
 // and F5 issues an NFC-e at the simulated authority with the real service; the DANFCe printed
 // after the final commit carries the QR code of the authorised document.
@@ -20,7 +20,7 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
     ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Binarios"))));
     QFile ini(raiz.file(QStringLiteral("Binarios/Zavo.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[BALANCA]\r\nModelo=balEnqStx\r\nPorta=\r\nTimeOut=500\r\nBaudrate=4800\r\n");
+    ini.write("[BALANCA]\r\nModelo=balEnqStx\r\nPorta=COM1\r\nTimeOut=500\r\nBaudrate=0\r\n");
     ini.close();
     ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Certificados"))));
     ASSERT_TRUE(QFile::copy(TestPki::instance().caPem(), raiz.file(QStringLiteral("Certificados/AC.pem"))));
@@ -46,18 +46,22 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
     };
 
     logica.AoExibir();
-    bool balanca = false;
+    QStringList textos;
     for (const RecordingPresenter::Call& c : apresentador.messages())
-        balanca = balanca || c.text.contains(QStringLiteral("Porta de conexão a balança não foi configurada!"));
-    EXPECT_TRUE(balanca);
+        textos << c.text;
+    EXPECT_EQ(textos.filter(QStringLiteral("Velocidade de conexão a balança não foi configurada!")).size(), 1)
+        << textos.join(u'|').toStdString();
     EXPECT_TRUE(logica.FTipoVendaFiscal);
     EXPECT_TRUE(logica.FMotorFiscalConfigurado);
     EXPECT_EQ(logica.Modulo().FisNFe1().Configuracoes().WebServices().ArquivoCA(),
               raiz.file(QStringLiteral("Certificados/AC.pem")));
 
     logica.NovaVenda();
-    logica.AlterarTexto(QStringLiteral("7891000315507"));
-    ASSERT_TRUE(logica.AdicionarItem());
+    logica.AlterarTexto(valor(QStringLiteral("SELECT REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", simples}}));
+    textos.clear();
+    for (const RecordingPresenter::Call& c : apresentador.messages())
+        textos << c.text;
+    ASSERT_TRUE(logica.AdicionarItem()) << textos.join(u'|').toStdString();
     const int venda = logica.VendaID();
     ASSERT_GT(venda, 0);
     EXPECT_TRUE(logica.ConcluirVenda()) << erros.join(u'|').toStdString();
