@@ -102,7 +102,9 @@ void TFrmPDVLogica::AoExibir()
         try {
             aPasso();
         } catch (const std::exception& e) {
-            TSistemaMensagens::TratarErro(e, aContexto);
+            // The step's own message ("Porta de conexão a balança não foi configurada!").
+            TSistemaMensagens::LogarExcecao(e, aContexto);
+            TSistemaMensagens::Erro(mensagemDe(e), aContexto);
         }
     };
     passo(QStringLiteral("Erro ao preparar o PDV"), [this] { PrepararPastasNFCe(); });

@@ -24,7 +24,9 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
     ini.close();
     ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Certificados"))));
     ASSERT_TRUE(QFile::copy(TestPki::instance().caPem(), raiz.file(QStringLiteral("Certificados/AC.pem"))));
-    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'SIM', PRC_VENDA = 10.5 WHERE CODIGO = :P"), {{"P", simples}});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'SIM', PRC_VENDA = 10.5, REFERENCIA = 'BAL1', EMPRESA = 1 "
+                            "WHERE CODIGO = :P"),
+             {{"P", simples}});
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL' WHERE EMPRESA = 1"));
     terminalDanfe("PDV");
@@ -57,7 +59,7 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
               raiz.file(QStringLiteral("Certificados/AC.pem")));
 
     logica.NovaVenda();
-    logica.AlterarTexto(valor(QStringLiteral("SELECT REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", simples}}));
+    logica.AlterarTexto(QStringLiteral("BAL1"));
     textos.clear();
     for (const RecordingPresenter::Call& c : apresentador.messages())
         textos << c.text;
