@@ -133,12 +133,12 @@ void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
     zavo.teclas({QStringLiteral("Tab")});
     zavo.digitar(QString::fromLatin1(TestPki::SENHA));
     zavo.fotografar(QStringLiteral("3-certificado.png"));
-    // "Configurarções NFe": DANFE layout, then the environment: Homologação (Teste).
-    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"),
-                 QStringLiteral("space")});
+    // "Configurarções NFe" (the keyboard on its first group, the DANFE layout): Tab to the
+    // environment, Right to Homologação (Teste).
+    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("space")});
     zavo.fotografar(QStringLiteral("4-ambiente.png"));
-    // "Configurações NFC-e": last number, token id, CSC.
-    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    // "Configurações NFC-e" (the keyboard on the last number): token id, CSC.
+    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab")});
     zavo.digitar(QStringLiteral("1"));
     zavo.teclas({QStringLiteral("Tab")});
     zavo.digitar(kCSC);
