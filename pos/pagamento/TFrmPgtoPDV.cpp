@@ -1,4 +1,3 @@
-#include "platform/ui/WindowFocus.h"
 #include "pos/pagamento/TFrmPgtoPDV.h"
 
 #include <QAction>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/TdmConexao.h"
+#include "platform/ui/WindowFocus.h"
 #include "pos/pagamento/TFrmGeraParcelasPDV.h"
 #include "pos/pagamento/TFrmGerarParcelaCartao.h"
 #include "pos/pagamento/TFrmPagamentoPIXPDV.h"
