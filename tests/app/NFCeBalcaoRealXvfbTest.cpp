@@ -282,14 +282,16 @@ void ConferirDANFCe(const QByteArray& impressao, const QString& qrDoDocumento, c
         arquivo.write(recibo.lines().join(u'\n').toUtf8());
     ASSERT_EQ(recibo.qrCodes().size(), 1);
     EXPECT_EQ(QString::fromUtf8(recibo.qrCodes().first().data), qrDoDocumento);
-    const QStringList tributos = recibo.lines().filter(QStringLiteral("Tributos"));
-    ASSERT_FALSE(tributos.isEmpty()) << recibo.lines().join(u'\n').toStdString();
+    // The tax text runs over several printed lines, up to its source.
+    const QString texto = recibo.lines().join(u' ');
+    const qsizetype inicio = texto.indexOf(QStringLiteral("Tributos Totais"));
+    ASSERT_GE(inicio, 0) << recibo.lines().join(u'\n').toStdString();
+    const QString tributos = texto.mid(inicio, texto.indexOf(QStringLiteral("Fonte"), inicio) - inicio);
     const QRegularExpression valor(QStringLiteral("R\\$ *([0-9.]+,[0-9]{2})"));
     bool naoZero = false;
-    for (const QString& linha : tributos)
-        for (auto m = valor.globalMatch(linha); m.hasNext();)
-            naoZero = naoZero || m.next().captured(1) != u"0,00";
-    EXPECT_TRUE(naoZero) << tributos.join(u'\n').toStdString();
+    for (auto m = valor.globalMatch(tributos); m.hasNext();)
+        naoZero = naoZero || m.next().captured(1) != u"0,00";
+    EXPECT_TRUE(naoZero) << tributos.toStdString();
 }
 
 QString qrCodeDe(const QString& xml)
