@@ -372,12 +372,13 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
     Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/contingencia");
     {
-        TZavoXvfb zavo(loja.raiz.path(), kPasta);
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
         MontarLoja(loja, zavo);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
-    TZavoXvfb zavo(loja.raiz.path(), kPasta);
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
     AbrirCaixa(zavo, true);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // The authority's servers refuse every connection.
