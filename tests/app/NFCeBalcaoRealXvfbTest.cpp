@@ -349,6 +349,8 @@ TEST(NFCeBalcaoReal, TheBuiltProgramIssuesAnNFCeAtTheCounter)
     Vender(zavo, QStringLiteral("7-venda"));
     const QByteArray impressao = loja.impressora.waitForJob(60000);
     Sair(zavo);
+    // The program holds its embedded database while it runs: nothing is read before it ended.
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
 
     // One authorised NFC-e, the company's first number.
     const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
@@ -402,6 +404,8 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
     Sair(zavo);
+    // The program holds its embedded database while it runs: nothing is read before it ended.
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
 
     const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
     ASSERT_EQ(documentos.size(), 1);
