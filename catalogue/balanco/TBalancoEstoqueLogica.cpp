@@ -99,10 +99,9 @@ std::optional<Currency> TBalancoEstoqueLogica::LerQuantidade(const QString& ATex
     if (texto.isEmpty())
         return Currency(1);
     const auto valor = Currency::tryFromText(texto);
-    if (!valor)
+    // A counted quantity is never negative; 0 is what the shelf holds of a missing product.
+    if (!valor || *valor < Currency(0))
         return std::nullopt;
-    if (*valor <= Currency(0))
-        return Currency(1);
     return valor->arredondarABNT(3);
 }
 

@@ -57,8 +57,9 @@ public:
     TBalancoEstoqueLogica(const TBalancoEstoqueLogica&) = delete;
     TBalancoEstoqueLogica& operator=(const TBalancoEstoqueLogica&) = delete;
 
-    // The quantity typed in the quantity dialog: empty, 0 or below is 1 (a guard against an empty
-    // Enter), anything else as typed to three decimals; nothing for unreadable text.
+    // The quantity typed in the quantity dialog: empty is 1 (a bare Enter counts one piece), 0
+    // and anything above as typed to three decimals (0 records a product that is missing);
+    // nothing for unreadable text and for a negative quantity.
     [[nodiscard]] static std::optional<Currency> LerQuantidade(const QString& ATexto);
     // The search term: the trimmed text after the first "*" (the whole text without one).
     [[nodiscard]] static QString TermoPesquisa(const QString& ATexto);

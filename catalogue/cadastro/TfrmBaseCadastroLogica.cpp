@@ -16,6 +16,10 @@ const QString kAviso = QStringLiteral("AVISO");
 const QString kSucesso = QStringLiteral("SUCESSO");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMarcador = QStringLiteral("/*where*/");
+const QString kProcurarDocumento = QStringLiteral("PROCURAR_DOCUMENTO");
+// What a document is written with besides its digits: CPF and CNPJ dots, slash and dash, a CEP's
+// dash, a phone's brackets and blanks.
+const QString kPontuacaoDocumento = QStringLiteral(".,/-() ");
 
 // Delphi's Trim: every character up to code 32 goes at both ends.
 QString Aparar(const QString& ATexto)
@@ -58,6 +62,8 @@ void TfrmBaseCadastroLogica::FormCreate()
             // As designed: the placeholder is a comment and PROCURAR is NULL, so the list starts empty.
             if (FQryCadastro.hasParam(QStringLiteral("PROCURAR")))
                 FQryCadastro.param(QStringLiteral("PROCURAR")).setNull();
+            if (FQryCadastro.hasParam(kProcurarDocumento))
+                FQryCadastro.param(kProcurarDocumento).setNull();
             FQryCadastro.open();
         }
         DefinirEstado(TEstadoFormulario::efNavegacao);
@@ -107,12 +113,35 @@ QString TfrmBaseCadastroLogica::SqlDaPesquisa() const
 
 QString TfrmBaseCadastroLogica::ValorProcurar() const
 {
+    // A name or description is looked for as typed, blanks and all: "ARROZ TIPO" finds
+    // "ARROZ TIPO 1".
     const QString texto = Aparar(FTextoPesquisa);
     if (texto.isEmpty())
         return QStringLiteral("%");
-    QString limpo = texto;
-    limpo.remove(QLatin1Char('.')).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    return QLatin1Char('%') + texto + QLatin1Char('%');
+}
+
+std::optional<QString> TfrmBaseCadastroLogica::ValorProcurarDocumento() const
+{
+    const QString texto = Aparar(FTextoPesquisa);
+    if (texto.isEmpty())
+        return QStringLiteral("%");
+    QString limpo;
+    for (const QChar c : texto)
+        if (!kPontuacaoDocumento.contains(c))
+            limpo += c;
+    // Only punctuation typed: no document matches it.
+    if (limpo.isEmpty())
+        return std::nullopt;
     return QLatin1Char('%') + limpo + QLatin1Char('%');
+}
+
+QString TfrmBaseCadastroLogica::DocumentoSemPontuacao(const QString& AColuna)
+{
+    QString expressao = QStringLiteral("COALESCE(%1, '')").arg(AColuna);
+    for (const QChar c : kPontuacaoDocumento)
+        expressao = QStringLiteral("REPLACE(%1, '%2', '')").arg(expressao, QString(c));
+    return expressao;
 }
 
 void TfrmBaseCadastroLogica::Localizar()
@@ -123,6 +152,13 @@ void TfrmBaseCadastroLogica::Localizar()
             FQryCadastro.setSql(sql);
         if (FQryCadastro.hasParam(QStringLiteral("PROCURAR")))
             FQryCadastro.param(QStringLiteral("PROCURAR")).setString(ValorProcurar());
+        if (FQryCadastro.hasParam(kProcurarDocumento)) {
+            const std::optional<QString> documento = ValorProcurarDocumento();
+            if (documento)
+                FQryCadastro.param(kProcurarDocumento).setString(*documento);
+            else
+                FQryCadastro.param(kProcurarDocumento).setNull();
+        }
         FQryCadastro.open();
     } catch (const std::exception& e) {
         Falha(QStringLiteral("ERRO_LOCALIZA"), QStringLiteral("Erro ao pesquisar: "), e);

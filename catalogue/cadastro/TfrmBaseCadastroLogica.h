@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include <QString>
 
@@ -116,9 +117,17 @@ public:
     void DefinirPesquisa(const QString& ATexto, int AAbaStatus);
     [[nodiscard]] const QString& TextoPesquisa() const { return FTextoPesquisa; }
     [[nodiscard]] int AbaStatus() const { return FAbaStatus; }
-    // The SQL and PROCURAR value a search runs with.
+    // The SQL and PROCURAR value a search runs with: the trimmed text between "%", blanks and
+    // punctuation kept, for names and descriptions.
     [[nodiscard]] QString SqlDaPesquisa() const;
     [[nodiscard]] QString ValorProcurar() const;
+    // PROCURAR_DOCUMENTO, for the columns that hold documents (CPF, CNPJ, CEP, phone, codes
+    // written with dots): the text without ".", ",", "/", "-", "(", ")" and blanks between "%";
+    // nothing (bound NULL, which matches no row) when the text is only such characters.
+    [[nodiscard]] std::optional<QString> ValorProcurarDocumento() const;
+    // The SQL expression of a document column without that punctuation, to compare with
+    // :PROCURAR_DOCUMENTO ("REPLACE(...(COALESCE(CPF_CNPJ, ''), '.', '')...)").
+    [[nodiscard]] static QString DocumentoSemPontuacao(const QString& AColuna);
 
     void ExecutarNovo();
     void ExecutarEditar();

@@ -132,7 +132,9 @@ void TFrmConfigEtiqueta::CriarEdicaoPagina()
         int maximo;
     } textos[] = {{"Descrição", "DESCRICAO", 0},     {"Esquerda", "ESQUERDA", 0},         {"Topo", "TOPO", 0},
                   {"Barra Altura", "BARRA_ALTURA", 20}, {"Barra Largura", "BARRA_LARGURA", 20},
-                  {"Barra Fina", "BARRA_FINA", 20},   {"Largura", "LARGURA", 0},           {"Altura", "ALTURA", 0}};
+                  {"Barra Fina", "BARRA_FINA", 20},   {"Largura", "LARGURA", 0},           {"Altura", "ALTURA", 0},
+                  // The gap between two labels on the roll, which EPL2, PPLB and TSPL printers are told.
+                  {"Espaçamento", "ESPACAMENTO", 0}};
     int i = 0;
     for (const auto& t : textos) {
         auto* e = new TCampoTexto(caixa);

@@ -269,6 +269,7 @@ TLayoutEtiqueta TFrmConfigEtiquetaLogica::Layout() const
     l.altura = numero("ALTURA");
     l.esquerda = numero("ESQUERDA");
     l.topo = numero("TOPO");
+    l.espacamento = numero("ESPACAMENTO");
     l.colunas = QryEtiqueta->field(QStringLiteral("COLUNAS")).asInteger();
     l.barraAltura = numero("BARRA_ALTURA");
     l.barraLargura = numero("BARRA_LARGURA");
@@ -313,6 +314,12 @@ void TFrmConfigEtiquetaLogica::AtivarImpressora(const TConfigImpressoraEtq& conf
         FisETQ.Velocidade = -1;
         FisETQ.Unidade = TFisETQUnidade::etqMilimetros;
         FisETQ.MargemEsquerda = 0;
+        // The roll as the layout gives it: every column across, one label high, its gap. The
+        // printer needs them to place the fields (PPLA measures rows from the bottom edge).
+        const TLayoutEtiqueta l = Layout();
+        FisETQ.LarguraEtiqueta = (l.colunas == 2 || l.colunas == 3 ? l.colunas : 1) * l.largura;
+        FisETQ.AlturaEtiqueta = l.altura;
+        FisETQ.EspacamentoEtiqueta = l.espacamento;
         FisETQ.Ativar();
     } catch (const PlatformError& e) {
         Mensagem(QStringLiteral("Erro ao ativar impressora: ") + e.mensagem());

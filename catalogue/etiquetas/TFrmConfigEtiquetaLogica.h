@@ -34,6 +34,8 @@ struct TLayoutEtiqueta
     double altura = 0;
     double esquerda = 0;
     double topo = 0;
+    // The gap between labels on the roll (mm); 0 leaves the printer's own.
+    double espacamento = 0;
     int colunas = 1;
     double barraAltura = 0;
     double barraLargura = 0;

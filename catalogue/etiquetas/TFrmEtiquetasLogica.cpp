@@ -336,6 +336,7 @@ void TFrmEtiquetasLogica::ConfigurarImpressoraEtiqueta()
     const int colunas = ColunasEtiqueta(QryEtiqueta->field(QStringLiteral("COLUNAS"))).value_or(1);
     FisETQ.LarguraEtiqueta = esquerda + colunas * Numero(QryEtiqueta->field(QStringLiteral("LARGURA")));
     FisETQ.AlturaEtiqueta = Numero(QryEtiqueta->field(QStringLiteral("ALTURA")));
+    FisETQ.EspacamentoEtiqueta = Numero(QryEtiqueta->field(QStringLiteral("ESPACAMENTO")));
     // A system printer is reached through the print system, not through the label port.
     if (!sistema)
         FisETQ.Ativar();

@@ -61,7 +61,9 @@ void TCriacaoNCM::Criar()
 {
     Transaction transacao(FConexao);
     transacao.start();
-    Query ibpt(FConexao, QStringLiteral("SELECT ID, DESCRICAO FROM CAD_IBPT WHERE ID <> '00000000' ORDER BY ID"));
+    // A code with IPI exceptions has several rows: the one without exception (first) names it.
+    Query ibpt(FConexao,
+               QStringLiteral("SELECT ID, DESCRICAO FROM CAD_IBPT WHERE ID <> '00000000' ORDER BY ID, EXTIPI"));
     ibpt.setTransaction(&transacao);
     Query existe(FConexao, QStringLiteral("SELECT 1 FROM CAD_NCM WHERE CODIGO = :NCM"));
     existe.setTransaction(&transacao);

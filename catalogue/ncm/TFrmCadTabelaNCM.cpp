@@ -16,8 +16,11 @@ TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* AOwner) : TfrmBaseCadastro(AOwner), 
 {
     setObjectName(QStringLiteral("FrmCadTabelaNCM"));
     setWindowTitle(QStringLiteral("Cadastro NCM"));
+    // An NCM typed with its points ("2203.00.00") finds the code stored without them.
     QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_NCM WHERE (UPPER(CODIGO) LIKE UPPER(:PROCURAR) OR "
-                                       "UPPER(DESCRICAO) LIKE UPPER(:PROCURAR)) /*where*/"));
+                                       "UPPER(%1) LIKE UPPER(:PROCURAR_DOCUMENTO) OR "
+                                       "UPPER(DESCRICAO) LIKE UPPER(:PROCURAR)) /*where*/")
+                            .arg(TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CODIGO"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("NCM/SH"), 100},
                          {QStringLiteral("CEST"), QStringLiteral("CEST"), 90},
                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 420}});

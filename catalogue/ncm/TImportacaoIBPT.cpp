@@ -117,18 +117,21 @@ bool TImportacaoIBPT::Importar(const QString& AArquivo)
     gravar(QStringLiteral("00000000"), QStringLiteral("DIVERSOS"), QString(), 0, Currency(), Currency(), Currency(),
            Currency());
     ++quantidade;
-    // The table was emptied above in this transaction: the codes written so far are exactly
-    // what it holds, so the first item of a code wins without asking the database each time.
-    QSet<QString> gravados{QStringLiteral("00000000")};
+    // The table was emptied above in this transaction: the keys written so far are exactly what
+    // it holds, so the first item of a code and exception wins without asking the database each
+    // time. An NCM with IPI exceptions has a row for each (the products of an exception are taxed
+    // at its rates) beside its row without one.
+    const auto chave = [](const QString& ACodigo, const QString& AEx) { return ACodigo + QLatin1Char('|') + AEx; };
+    QSet<QString> gravados{chave(QStringLiteral("00000000"), QString())};
     int lidos = 0;
     for (const TItemIBPT& item : leitor.Itens()) {
         if (++lidos % 100 == 0 && FOnProgresso)
             FOnProgresso(lidos);
-        if (item.Codigo.size() != 8 || gravados.contains(item.Codigo))
+        if (item.Codigo.size() != 8 || gravados.contains(chave(item.Codigo, item.Ex)))
             continue;
         gravar(item.Codigo, item.Descricao, item.Ex, item.Tipo, item.NacionalFederal, item.ImportadosFederal,
                item.Estadual, item.Municipal);
-        gravados.insert(item.Codigo);
+        gravados.insert(chave(item.Codigo, item.Ex));
         ++quantidade;
     }
     transacao.commit();

@@ -2,7 +2,9 @@
 
 // Replaces CAD_IBPT with an IBPT file in one transaction of its own: the old rows deleted, the
 // sentinel '00000000' 'DIVERSOS', then each item whose code has eight characters (NCM codes;
-// NBS and service codes are skipped), the first item of a code winning. Either the whole table
+// NBS and service codes are skipped) under the table's key, the code and its IPI exception: a
+// code's rows with different exceptions are all kept, the first item of a code and exception
+// winning. Either the whole table
 // is replaced or nothing changes. Messages go to the message presenter; lines the reader rejects
 // and the failure of a run go to the error handler (the window's "Erros" page).
 

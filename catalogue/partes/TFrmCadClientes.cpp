@@ -69,15 +69,20 @@ TFrmCadClientes::TFrmCadClientes(QWidget* AOwner)
     FrmCadClientes = this;
     setObjectName(QStringLiteral("FrmCadClientes"));
     setWindowTitle(QStringLiteral("Clientes"));
+    // Names and e-mail as typed; phones and the CPF or CNPJ by their digits, however either side
+    // is written.
     QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_CLIENTES\n"
                                        "WHERE\n"
                                        "(UPPER(NOME) LIKE UPPER(:Procurar) OR\n"
                                        " UPPER(COALESCE(NOME_FANTASIA, '')) LIKE UPPER(:Procurar) OR\n"
-                                       " UPPER(COALESCE(FONE, '')) LIKE UPPER(:Procurar) OR\n"
-                                       " UPPER(COALESCE(CELULAR, '')) LIKE UPPER(:Procurar) OR\n"
-                                       " UPPER(COALESCE(CPF_CNPJ, '')) LIKE UPPER(:Procurar) OR\n"
+                                       " %1 LIKE :PROCURAR_DOCUMENTO OR\n"
+                                       " %2 LIKE :PROCURAR_DOCUMENTO OR\n"
+                                       " %3 LIKE :PROCURAR_DOCUMENTO OR\n"
                                        " UPPER(COALESCE(EMAIL, '')) LIKE UPPER(:Procurar))\n"
-                                       "/*where*/"));
+                                       "/*where*/")
+                            .arg(TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("FONE")),
+                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CELULAR")),
+                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CPF_CNPJ"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("NOME"), QStringLiteral("Nome | Razão Social"), 280},
                          {kDocumento, QStringLiteral("CPF | CNPJ"), 140},

@@ -79,7 +79,7 @@ const QString SqlMovimentacao = QStringLiteral(
     "CASE M.TIPO_MOVIMENTO WHEN 'E' THEN 'ENTRADA' WHEN 'S' THEN 'SAIDA' WHEN 'A' THEN 'AJUSTE' "
     "WHEN 'T' THEN 'TRANSFERENCIA' END AS TIPO_DESCRICAO "
     "FROM MOV_ESTOQUE M JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO "
-    "WHERE M.CANCELADO = 'NAO' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
+    "WHERE M.EMPRESA = :EMPRESA AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
     "AND (CAST(:PRODUTO AS INTEGER) IS NULL OR M.PRODUTO_CODIGO = :PRODUTO) "
     "AND (CAST(:TIPO AS VARCHAR(60)) IS NULL OR M.TIPO_MOVIMENTO = :TIPO) "
     "AND (CAST(:SUBTIPO AS VARCHAR(60)) IS NULL OR M.SUBTIPO_MOVIMENTO = :SUBTIPO) "
@@ -99,7 +99,7 @@ const QString SqlHistorico = QStringLiteral(
     "CASE M.TIPO_MOVIMENTO WHEN 'E' THEN 'ENTRADA' WHEN 'S' THEN 'SAIDA' WHEN 'A' THEN 'AJUSTE' "
     "WHEN 'T' THEN 'TRANSFERENCIA' END AS TIPO_DESCRICAO "
     "FROM MOV_ESTOQUE M JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO "
-    "WHERE M.PRODUTO_CODIGO = :PRODUTO AND M.CANCELADO = 'NAO' "
+    "WHERE M.PRODUTO_CODIGO = :PRODUTO AND M.EMPRESA = :EMPRESA "
     "AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
     "AND (CAST(:TIPO AS VARCHAR(60)) IS NULL OR M.TIPO_MOVIMENTO = :TIPO) "
     "ORDER BY M.DATA_MOVIMENTO DESC, M.HORA_MOVIMENTO DESC, M.ID DESC");
@@ -129,8 +129,8 @@ QList<TColunaRelatorio> ColunasEstoqueMinimo()
 
 } // namespace
 
-TRelatoriosEstoque::TRelatoriosEstoque(Connection& AConnection, TProgresso AProgresso)
-    : FProgresso(std::move(AProgresso)), FQuery(AConnection)
+TRelatoriosEstoque::TRelatoriosEstoque(Connection& AConnection, int AEmpresa, TProgresso AProgresso)
+    : FEmpresa(AEmpresa), FProgresso(std::move(AProgresso)), FQuery(AConnection)
 {
 }
 
@@ -184,7 +184,7 @@ void TRelatoriosEstoque::RelatorioPosicaoEstoque(const QDate& AData, const QStri
         "P.LOCAL_ESTOQUE, P.DT_ULTIMA_COMPRA, P.DT_ULTIMA_VENDA, P.DT_ULT_MOVIMENTACAO, "
         "CASE WHEN P.ESTOQUESALDO <= 0 THEN 'ZERADO' WHEN P.ESTOQUESALDO <= P.ESTOQUEMINIMO THEN 'CRITICO' "
         "WHEN P.ESTOQUESALDO <= P.ESTOQUEMINIMO * 1.2 THEN 'ATENCAO' ELSE 'NORMAL' END AS STATUS_ESTOQUE "
-        "FROM CAD_PRODUTOS P WHERE P.CONTROLA_ESTOQUE = 'SIM' "
+        "FROM CAD_PRODUTOS P WHERE P.EMPRESA = :EMPRESA AND P.CONTROLA_ESTOQUE = 'SIM' "
         "AND (CAST(:ATIVO AS VARCHAR(3)) IS NULL OR P.ATIVO = :ATIVO) "
         "AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO) "
         "AND (CAST(:SUBGRUPO AS INTEGER) IS NULL OR P.SUBGRUPO = :SUBGRUPO) "
@@ -200,6 +200,7 @@ void TRelatoriosEstoque::RelatorioPosicaoEstoque(const QDate& AData, const QStri
     Executar(
         sql, QStringLiteral("Nenhum registro encontrado para os filtros informados!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             FiltroTexto(q.param(QStringLiteral("ATIVO")),
                         AAtivo == 0 ? QStringLiteral("NAO") : AAtivo == 1 ? QStringLiteral("SIM") : QString());
             FiltroCodigo(q.param(QStringLiteral("GRUPO")), AGrupo, QStringLiteral("Grupo"));
@@ -229,6 +230,7 @@ void TRelatoriosEstoque::RelatorioMovimentacaoEstoque(const QDate& ADataIni, con
     Executar(
         SqlMovimentacao, QStringLiteral("Nenhuma movimentação encontrada para os filtros informados!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             q.param(QStringLiteral("DATA_INI")).setDate(TDateTime::fromDate(ADataIni));
             q.param(QStringLiteral("DATA_FIM")).setDate(TDateTime::fromDate(ADataFim));
             FiltroCodigo(q.param(QStringLiteral("PRODUTO")), AProduto);
@@ -256,7 +258,7 @@ void TRelatoriosEstoque::RelatorioEstoqueMinimo(const QString& AGrupo, const QSt
         "P.FORNECEDOR, P.DT_ULTIMA_COMPRA, "
         "CASE WHEN P.ESTOQUESALDO <= 0 THEN 'ZERADO' WHEN P.ESTOQUESALDO < P.ESTOQUEMINIMO THEN 'CRITICO' "
         "ELSE 'ATENCAO' END AS STATUS "
-        "FROM CAD_PRODUTOS P WHERE P.CONTROLA_ESTOQUE = 'SIM' AND P.ATIVO = 'SIM' "
+        "FROM CAD_PRODUTOS P WHERE P.EMPRESA = :EMPRESA AND P.CONTROLA_ESTOQUE = 'SIM' AND P.ATIVO = 'SIM' "
         "AND ((CAST(:INCLUIR_ZERADOS AS VARCHAR(3)) = 'SIM' AND P.ESTOQUESALDO <= P.ESTOQUEMINIMO) "
         "OR (CAST(:INCLUIR_ZERADOS AS VARCHAR(3)) = 'NAO' AND P.ESTOQUESALDO > 0 AND P.ESTOQUESALDO < P.ESTOQUEMINIMO)) "
         "AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO) "
@@ -270,6 +272,7 @@ void TRelatoriosEstoque::RelatorioEstoqueMinimo(const QString& AGrupo, const QSt
     Executar(
         sql, QStringLiteral("Nenhum produto abaixo do estoque mínimo!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             q.param(QStringLiteral("INCLUIR_ZERADOS")).setString(AIncluirZerados ? QStringLiteral("SIM") : QStringLiteral("NAO"));
             FiltroCodigo(q.param(QStringLiteral("GRUPO")), AGrupo, QStringLiteral("Grupo"));
             FiltroCodigo(q.param(QStringLiteral("SUBGRUPO")), ASubGrupo, QStringLiteral("SubGrupo"));
@@ -288,14 +291,15 @@ void TRelatoriosEstoque::RelatorioInventario(const QString& AGrupo, const QStrin
                        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_SISTEMA, "
                        "CAST(0 AS DECIMAL(15,2)) AS ESTOQUE_FISICO, CAST(0 AS DECIMAL(15,2)) AS DIFERENCA, "
                        "P.LOCAL_ESTOQUE, P.LOTE, P.DT_VALIDADE, P.DT_ULT_MOVIMENTACAO "
-                       "FROM CAD_PRODUTOS P WHERE P.CONTROLA_ESTOQUE = 'SIM' AND P.ATIVO = 'SIM' "
-                       "AND (CAST(:COM_ESTOQUE AS VARCHAR(3)) = 'NAO' OR P.ESTOQUESALDO > 0) "
+                       "FROM CAD_PRODUTOS P WHERE P.EMPRESA = :EMPRESA AND P.CONTROLA_ESTOQUE = 'SIM' "
+                       "AND P.ATIVO = 'SIM' AND (CAST(:COM_ESTOQUE AS VARCHAR(3)) = 'NAO' OR P.ESTOQUESALDO > 0) "
                        "AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO) "
                        "AND (CAST(:SUBGRUPO AS INTEGER) IS NULL OR P.SUBGRUPO = :SUBGRUPO) "
                        "AND (CAST(:LOCAL AS VARCHAR(255)) IS NULL OR P.LOCAL_ESTOQUE = :LOCAL) "
                        "ORDER BY P.LOCAL_ESTOQUE, P.DESCRICAO"),
         QStringLiteral("Nenhum produto encontrado para inventário!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             q.param(QStringLiteral("COM_ESTOQUE")).setString(AComEstoque ? QStringLiteral("SIM") : QStringLiteral("NAO"));
             FiltroCodigo(q.param(QStringLiteral("GRUPO")), AGrupo, QStringLiteral("Grupo"));
             FiltroCodigo(q.param(QStringLiteral("SUBGRUPO")), ASubGrupo, QStringLiteral("SubGrupo"));
@@ -321,23 +325,38 @@ void TRelatoriosEstoque::RelatorioInventario(const QString& AGrupo, const QStrin
 void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& ADataFim, const QString& AGrupo,
                                            const QString& ATipoAnalise)
 {
-    // Products that tie on the criterion share their accumulated percentage: the running sum's
-    // default frame takes in the row's peers. The class is decided on the unrounded value.
+    // Sales only: the exits of sales in the period, less what the sale's cancellation (or the
+    // cancellation of its item) returned, whenever that came; count reversals, losses, purchase
+    // reversals and other exits are no sales. Products that tie on the criterion share their
+    // accumulated percentage: the running sum's default frame takes in the row's peers. The class
+    // is decided on the unrounded value.
     Executar(
         QStringLiteral(
-            "WITH MOVIMENTACAO AS ("
-            "SELECT M.PRODUTO_CODIGO, "
-            "SUM(CASE WHEN M.TIPO_MOVIMENTO = 'S' THEN M.QUANTIDADE ELSE 0 END) AS TOTAL_QUANTIDADE, "
-            "SUM(CASE WHEN M.TIPO_MOVIMENTO = 'S' THEN M.VALOR_TOTAL ELSE 0 END) AS TOTAL_VALOR "
-            "FROM MOV_ESTOQUE M WHERE M.CANCELADO = 'NAO' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
-            "GROUP BY M.PRODUTO_CODIGO), "
+            "WITH VENDIDO AS ("
+            "SELECT M.PRODUTO_CODIGO, M.REFERENCIA_ID, SUM(M.QUANTIDADE) AS QUANTIDADE, SUM(M.VALOR_TOTAL) AS VALOR "
+            "FROM MOV_ESTOQUE M WHERE M.EMPRESA = :EMPRESA AND M.TIPO_MOVIMENTO = 'S' "
+            "AND M.SUBTIPO_MOVIMENTO = 'VENDA' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
+            "GROUP BY M.PRODUTO_CODIGO, M.REFERENCIA_ID), "
+            "DEVOLVIDO AS ("
+            "SELECT D.PRODUTO_CODIGO, D.REFERENCIA_ID, SUM(D.QUANTIDADE) AS QUANTIDADE, SUM(D.VALOR_TOTAL) AS VALOR "
+            "FROM MOV_ESTOQUE D WHERE D.EMPRESA = :EMPRESA AND D.TIPO_MOVIMENTO = 'E' "
+            "AND D.SUBTIPO_MOVIMENTO = 'DEVOLUCAO' AND D.REFERENCIA_ID IS NOT NULL "
+            "GROUP BY D.PRODUTO_CODIGO, D.REFERENCIA_ID), "
+            "MOVIMENTACAO AS ("
+            "SELECT V.PRODUTO_CODIGO, "
+            "SUM(MAXVALUE(V.QUANTIDADE - COALESCE(D.QUANTIDADE, 0), 0)) AS TOTAL_QUANTIDADE, "
+            "SUM(MAXVALUE(V.VALOR - COALESCE(D.VALOR, 0), 0)) AS TOTAL_VALOR "
+            "FROM VENDIDO V LEFT JOIN DEVOLVIDO D "
+            "ON D.PRODUTO_CODIGO = V.PRODUTO_CODIGO AND D.REFERENCIA_ID = V.REFERENCIA_ID "
+            "GROUP BY V.PRODUTO_CODIGO), "
             "ANALISE AS ("
             "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, "
             "COALESCE(MV.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, COALESCE(MV.TOTAL_VALOR, 0) AS VALOR_VENDIDO, "
             "CASE WHEN CAST(:TIPO_ANALISE AS VARCHAR(20)) = 'VALOR' THEN COALESCE(MV.TOTAL_VALOR, 0) "
             "ELSE COALESCE(MV.TOTAL_QUANTIDADE, 0) END AS CRITERIO "
             "FROM CAD_PRODUTOS P LEFT JOIN MOVIMENTACAO MV ON MV.PRODUTO_CODIGO = P.CODIGO "
-            "WHERE P.ATIVO = 'SIM' AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO)), "
+            "WHERE P.EMPRESA = :EMPRESA AND P.ATIVO = 'SIM' "
+            "AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO)), "
             "TOTAIS AS (SELECT SUM(CRITERIO) AS TOTAL_GERAL FROM ANALISE), "
             "PERCENTUAIS AS ("
             "SELECT A.CODIGO, A.REFERENCIA, A.DESCRICAO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
@@ -353,6 +372,7 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
             "FROM PERCENTUAIS ORDER BY CRITERIO DESC"),
         QStringLiteral("Nenhuma movimentação encontrada para análise de Curva ABC!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             q.param(QStringLiteral("DATA_INI")).setDate(TDateTime::fromDate(ADataIni));
             q.param(QStringLiteral("DATA_FIM")).setDate(TDateTime::fromDate(ADataFim));
             q.param(QStringLiteral("TIPO_ANALISE")).setString(ATipoAnalise);
@@ -382,7 +402,8 @@ void TRelatoriosEstoque::RelatorioProdutosZerados(const QString& AGrupo, const Q
                        "P.FORNECEDOR, P.ATIVO, 'ZERADO' AS STATUS, "
                        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_ATUAL, "
                        "CAST(P.ESTOQUEMINIMO - P.ESTOQUESALDO AS DECIMAL(15,2)) AS QTD_COMPRAR "
-                       "FROM CAD_PRODUTOS P WHERE P.CONTROLA_ESTOQUE = 'SIM' AND P.ESTOQUESALDO = 0 "
+                       "FROM CAD_PRODUTOS P WHERE P.EMPRESA = :EMPRESA AND P.CONTROLA_ESTOQUE = 'SIM' "
+                       "AND P.ESTOQUESALDO = 0 "
                        "AND (CAST(:INCLUIR_INATIVOS AS VARCHAR(3)) = 'SIM' OR P.ATIVO = 'SIM') "
                        "AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO) "
                        "AND (CAST(:SUBGRUPO AS INTEGER) IS NULL OR P.SUBGRUPO = :SUBGRUPO) "
@@ -390,6 +411,7 @@ void TRelatoriosEstoque::RelatorioProdutosZerados(const QString& AGrupo, const Q
                        "ORDER BY 7 DESC, P.DESCRICAO"),
         QStringLiteral("Nenhum produto zerado encontrado!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             q.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(Clock::today()));
             q.param(QStringLiteral("INCLUIR_INATIVOS")).setString(AIncluirInativos ? QStringLiteral("SIM") : QStringLiteral("NAO"));
             q.param(QStringLiteral("DIAS")).setInteger(ADiasSemMov);
@@ -411,6 +433,7 @@ void TRelatoriosEstoque::RelatorioHistoricoProduto(int AProduto, const QDate& AD
     Executar(
         SqlHistorico, QStringLiteral("Nenhuma movimentação encontrada para este produto!"),
         [&](QueryModel& q) {
+            q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
             q.param(QStringLiteral("PRODUTO")).setInteger(AProduto);
             q.param(QStringLiteral("DATA_INI")).setDate(TDateTime::fromDate(ADataIni));
             q.param(QStringLiteral("DATA_FIM")).setDate(TDateTime::fromDate(ADataFim));

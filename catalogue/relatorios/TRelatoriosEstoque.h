@@ -2,9 +2,11 @@
 
 // The seven stock reports the shop prints: stock position, movements, products below their
 // minimum, the inventory counting list, the ABC curve of sales, products with zero stock and one
-// product's history. Each operation reads the products and movements of every company, lays the
+// product's history. Each operation reads the products and movements of one company, lays the
 // rows out as a banded report, shows its preview and keeps it as the current report, which the
 // exports then write as PDF or spreadsheet. Every filter reaches the SQL as a bound parameter.
+// The movement reports show every movement, returns included: a cancelled sale shows its exit
+// and the entry that returned it, a reversed purchase its entry and the exit that took it back.
 //
 // Messages are plain message boxes. A failure shows "Erro ao gerar relatório: " (or the export's
 // prefix) with its text and is raised again for the caller's own handling.
@@ -27,7 +29,8 @@ public:
     // bar and lets itself repaint.
     using TProgresso = std::function<void(int APosicao)>;
 
-    explicit TRelatoriosEstoque(Connection& AConnection, TProgresso AProgresso = {});
+    // The reports of the company AEmpresa (the session's).
+    TRelatoriosEstoque(Connection& AConnection, int AEmpresa, TProgresso AProgresso = {});
     TRelatoriosEstoque(const TRelatoriosEstoque&) = delete;
     TRelatoriosEstoque& operator=(const TRelatoriosEstoque&) = delete;
 
@@ -45,7 +48,8 @@ public:
     void RelatorioEstoqueMinimo(const QString& AGrupo, const QString& ASubGrupo, bool AIncluirZerados,
                                 const QString& AOrdenacao);
     void RelatorioInventario(const QString& AGrupo, const QString& ASubGrupo, const QString& ALocal, bool AComEstoque);
-    // ATipoAnalise 'VALOR' ranks by the value sold, anything else by the quantity.
+    // ATipoAnalise 'VALOR' ranks by the value sold, anything else by the quantity. Sales only,
+    // less what their cancellations returned.
     void RelatorioCurvaABC(const QDate& ADataIni, const QDate& ADataFim, const QString& AGrupo,
                            const QString& ATipoAnalise);
     // ADiasSemMov above 0: only products without movement for at least that many days (by the
@@ -70,6 +74,7 @@ private:
     void Progresso(int APosicao) const;
     void Exportar(const QString& ANomeArquivo, bool APdf);
 
+    int FEmpresa;
     TProgresso FProgresso;
     QueryModel FQuery;
     std::optional<ReportDocument> FRLReport;

@@ -18,6 +18,7 @@
 
 #include "catalogue/relatorios/TRelatoriosEstoque.h"
 #include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "platform/money/Clock.h"
 #include "platform/ui/MessagePresenter.h"
@@ -292,7 +293,9 @@ void TfrmFiltrosRelatorios::ExecutarPagina(int APagina, const std::function<void
         b->setEnabled(false);
     pbProgresso->setValue(0);
     try {
-        TRelatoriosEstoque relatorio(*FLogica.Conexao(), [this](int APosicao) {
+        // The reports are those of the company the session works in.
+        const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+        TRelatoriosEstoque relatorio(*FLogica.Conexao(), empresa, [this](int APosicao) {
             pbProgresso->setValue(APosicao);
             MessagePresenter::current().processEvents();
         });

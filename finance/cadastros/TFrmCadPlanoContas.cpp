@@ -32,13 +32,14 @@ TFrmCadPlanoContas::TFrmCadPlanoContas(QWidget* AOwner) : TfrmBaseCadastro(AOwne
 {
     setObjectName(QStringLiteral("FrmCadPlanoContas"));
     setWindowTitle(QStringLiteral("Plano de Contas"));
-    // The search text arrives without its points (the framework drops them, as in a CNPJ), so the
-    // classification is compared without them too: "1.2" finds "1.2.01".
+    // The classification is written with points, like a document: it is compared without them
+    // with the search text without them, so "1.2" and "12" both find "1.2.01".
     QryCadastro->setSql(QStringLiteral("SELECT * FROM PLANO_CONTAS_DETALHES\n"
                                        "WHERE ((UPPER(NOME) LIKE UPPER(:Procurar)) OR "
-                                       "(UPPER(REPLACE(CODIGO_PLANO, '.', '')) LIKE UPPER(:Procurar)))\n"
+                                       "(UPPER(%1) LIKE UPPER(:PROCURAR_DOCUMENTO)))\n"
                                        "/*where*/\n"
-                                       "ORDER BY CODIGO_PLANO"));
+                                       "ORDER BY CODIGO_PLANO")
+                            .arg(TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CODIGO_PLANO"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), 120},
                          {QStringLiteral("NOME"), QStringLiteral("Descrição"), 320},

@@ -136,6 +136,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     int tentativa = 0;
     int numero = AVenda.NumeroNotaFiscal;
     bool novaTentativa = false;
+    bool duplicidadePendente = false;
 
     mCliente.Limpar();
     if (AVenda.IDCliente > 0)
@@ -223,6 +224,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
         novaTentativa = false;
         bool consultar = false;
         bool encerrar = false;
+        bool duplicidadeAberta = false;
         Status(tentativa == 1 ? QStringLiteral("Gerando documento fiscal nº %1...").arg(numero)
                               : QStringLiteral("Nova tentativa (%1/%2) - NFCe nº %3...")
                                     .arg(tentativa)
@@ -339,6 +341,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                 case TSituacao::Indefinida:
                     // The key may be held: the sale keeps it, no number is taken; the next attempt
                     // (or the list) asks again.
+                    duplicidadeAberta = true;
                     Erro(QStringLiteral("A SEFAZ informou duplicidade da NFC-e nº %1 e a consulta da situação não a "
                                         "confirmou (%2). A venda continua pendente com a mesma chave; conclua "
                                         "novamente para consultar outra vez.")
@@ -379,8 +382,21 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             RegistrarErro(QStringLiteral("NFCE_GRAVAR_XML"), Texto(e));
         }
 
+        duplicidadePendente = consultar && !sucesso && (novaTentativa || duplicidadeAberta);
         if (encerrar || !novaTentativa || tentativa >= MaxTentativas)
             break;
+    }
+    // The attempts ended on a duplicate the authority's situation did not resolve: the office
+    // lists the sale under "Duplicidade".
+    if (!sucesso && duplicidadePendente) {
+        try {
+            EditarVenda();
+            FModuloPDV.QryVenda->setValue(QStringLiteral("NFE_SITUACAOCODIGO"),
+                                          QString::fromUtf8(V::SituacaoCodigo::Duplicidade));
+            FModuloPDV.QryVenda->post();
+        } catch (const std::exception& e) {
+            RegistrarErro(QStringLiteral("NFCE_DUPLICIDADE"), Texto(e));
+        }
     }
 
     if (sucesso) {
@@ -482,8 +498,9 @@ int TNFCeService::NovoNumero(int AAnterior)
         // The earlier number's document is left behind: the row names none until the new one is
         // written ahead.
         Query q(dmConexao->DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N, NFE_ARQUIVO = NULL, "
-                                                     "NFE_CHAVEACESSO = NULL WHERE CODIGO = :V"));
+                                                     "NFE_CHAVEACESSO = NULL, NFE_SITUACAOCODIGO = :A WHERE CODIGO = :V"));
         q.param(QStringLiteral("N")).setInteger(numero);
+        q.param(QStringLiteral("A")).setString(QString::fromUtf8(V::SituacaoCodigo::VendaAberta));
         q.param(QStringLiteral("V")).setInteger(venda);
         q.execute();
         TNumerosAbandonados::Registrar(dmConexao->DBConexao, {empresa.EMPRESA, serie.trimmed().isEmpty()
@@ -557,6 +574,12 @@ void TNFCeService::EscreverAntes()
     EditBuffer& venda = *FModuloPDV.QryVenda;
     venda.setValue(QStringLiteral("NFE_ARQUIVO"), nota.NomeArq());
     venda.setValue(QStringLiteral("NFE_CHAVEACESSO"), nota.NumID());
+    // Written ahead, no answer yet: the office lists it under "Gravados" until the answer is
+    // written (and keeps it there when the issue fails, to be sent again).
+    const QString codigo = venda.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
+    if (codigo.isEmpty() || codigo == QLatin1String(V::SituacaoCodigo::VendaAberta)
+        || codigo == QLatin1String(V::SituacaoCodigo::Duplicidade))
+        venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), QString::fromUtf8(V::SituacaoCodigo::Gravada));
     venda.post();
     Checkpoint::reach(QStringLiteral("nfce.escrita.gravada"));
 }

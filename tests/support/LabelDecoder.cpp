@@ -238,7 +238,12 @@ QList<DecodedLabel> LabelDecoder::epl(const QByteArray& fluxo) const
         } else if (c == 'q') {
             atual(etiquetas, aberta).widthDots = inteiro(resto, "q");
         } else if (c == 'Q') {
-            atual(etiquetas, aberta).heightDots = inteiro(resto.split(',').first(), "Q");
+            // Q<label length>,<gap>: both in dots; a gap of 0 is continuous paper.
+            const QList<QByteArray> p = resto.split(',');
+            if (p.size() < 2)
+                falhar(QStringLiteral("Q sem o espaço entre etiquetas: %1").arg(QString::fromLatin1(linha)));
+            atual(etiquetas, aberta).heightDots = inteiro(p[0], "Q");
+            atual(etiquetas, aberta).gapDots = inteiro(p[1], "Q gap");
         } else if (c == 'D') {
             atual(etiquetas, aberta).settings.append(QStringLiteral("darkness %1").arg(inteiro(resto, "D")));
         } else if (c == 'S') {
@@ -301,7 +306,8 @@ QList<DecodedLabel> LabelDecoder::tspl(const QByteArray& fluxo) const
             atual(etiquetas, aberta).widthDots = mmParaPontos(p.value(0));
             atual(etiquetas, aberta).heightDots = mmParaPontos(p.value(1));
         } else if (cmd == "GAP") {
-            atual(etiquetas, aberta);
+            // GAP <distance> mm,<offset> mm
+            atual(etiquetas, aberta).gapDots = mmParaPontos(arg.split(',').value(0));
         } else if (cmd == "DIRECTION") {
             atual(etiquetas, aberta).settings.append(arg == "1" ? QStringLiteral("origin bottom")
                                                                 : QStringLiteral("origin top"));
@@ -351,18 +357,32 @@ QList<DecodedLabel> LabelDecoder::tspl(const QByteArray& fluxo) const
 }
 
 // PPLA: <STX> system commands and, after <STX>L, label-format records, each ended by CR; E
-// prints. Metric mode: tenths of a millimetre.
+// prints. Metric mode (<STX>m): tenths of a millimetre. A format record is
+//   a b c d eee ffff gggg data
+// a rotation 1..4, b font (or barcode letter), c and d the horizontal and vertical multipliers
+// (or the wide and narrow bars), eee the barcode height (000 for a text), ffff the row and gggg
+// the column. The printer's origin is the label's bottom left corner, rows grow upward, and row
+// and column name the field's lower left corner; so the field's top lies
+//   label height − row − field height
+// below the label's top edge. A text field is as high as its font's character cell times the
+// vertical multiplier; a barcode as its bars.
 QList<DecodedLabel> LabelDecoder::ppla(const QByteArray& fluxo) const
 {
+    if (FAlturaMm <= 0)
+        falhar(QStringLiteral("PPLA: a altura da etiqueta na impressora é necessária para ler as linhas"));
+    // Character cells of the resident fonts 0..8 in dots of a 203 dpi head, from the maker's
+    // font table; the fonts keep their size on other heads.
+    static constexpr int celulas203[] = {7, 13, 18, 27, 36, 52, 64, 32, 28};
     QList<DecodedLabel> etiquetas;
     bool aberta = false;
     bool formato = false;
     bool metrico = false;
-    auto pontos = [&](const QByteArray& v, const char* oque) {
+    auto decimos = [&](const QByteArray& v, const char* oque) {
         if (!metrico)
             falhar(QStringLiteral("PPLA sem modo métrico"));
-        return static_cast<int>(std::lround(inteiro(v, oque) * FDpi / 254.0));
+        return inteiro(v, oque);
     };
+    auto pontos = [&](double milimetros) { return static_cast<int>(std::lround(milimetros * FDpi / 25.4)); };
     auto mult = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
     for (const QByteArray& linha : fluxo.split('\r')) {
         if (linha.isEmpty())
@@ -370,11 +390,11 @@ QList<DecodedLabel> LabelDecoder::ppla(const QByteArray& fluxo) const
         if (linha[0] == '\x02') {
             const QByteArray cmd = linha.mid(1);
             if (cmd == "Q")
-                atual(etiquetas, aberta).settings.append(QStringLiteral("clear memory"));
+                atual(etiquetas, aberta).settings.append(QStringLiteral("clear memory modules"));
             else if (cmd == "m")
                 metrico = true;
             else if (cmd.startsWith('M'))
-                atual(etiquetas, aberta).heightDots = pontos(cmd.mid(1), "M");
+                atual(etiquetas, aberta).heightDots = pontos(decimos(cmd.mid(1), "M") / 10.0);
             else if (cmd.startsWith("yS"))
                 atual(etiquetas, aberta).codePage = QString::fromLatin1(cmd.mid(2));
             else if (cmd == "L")
@@ -398,22 +418,32 @@ QList<DecodedLabel> LabelDecoder::ppla(const QByteArray& fluxo) const
         } else if (linha.size() >= 15 && linha[0] >= '1' && linha[0] <= '4') {
             DecodedElement e;
             const char tipo = linha[1];
-            e.y = pontos(linha.mid(7, 4), "row");
-            e.x = pontos(linha.mid(11, 4), "column");
+            const double linhaMm = decimos(linha.mid(7, 4), "row") / 10.0;
+            e.x = pontos(decimos(linha.mid(11, 4), "column") / 10.0);
             e.data = linha.mid(15);
+            double alturaMm = 0;
             if (tipo == 'F' || tipo == 'f') {
                 e.kind = DecodedElement::Kind::Ean13;
                 e.humanReadable = tipo == 'F';
                 e.wideBar = mult(linha[2]);
                 e.narrowBar = mult(linha[3]);
-                e.heightDots = pontos(linha.mid(4, 3), "height");
+                alturaMm = decimos(linha.mid(4, 3), "height") / 10.0;
+                e.heightDots = pontos(alturaMm);
             } else {
                 if (linha.mid(4, 3) != "000")
                     falhar(QStringLiteral("texto com tamanho: %1").arg(QString::fromLatin1(linha)));
                 e.font = QString(QLatin1Char(tipo));
                 e.horizontalMultiplier = mult(linha[2]);
                 e.verticalMultiplier = mult(linha[3]);
+                if (tipo < '0' || tipo > '8') {
+                    // Not a resident font: its height, and so its top, is not known.
+                    e.y = -1;
+                    atual(etiquetas, aberta).elements.append(e);
+                    continue;
+                }
+                alturaMm = celulas203[tipo - '0'] * 25.4 / 203.0 * e.verticalMultiplier;
             }
+            e.y = pontos(FAlturaMm - linhaMm - alturaMm);
             atual(etiquetas, aberta).elements.append(e);
         } else {
             falhar(QStringLiteral("registro desconhecido: %1").arg(QString::fromLatin1(linha)));

@@ -7,8 +7,10 @@
 //     const QList<DecodedLabel> etiquetas = LabelDecoder(LabelDecoder::Language::Zpl, 203).decode(bytes);
 //     etiquetas[0].elements[0].x;   // dots
 //
-// Positions are dots from the label's top left; PPLA's tenths of a millimetre are turned into
-// dots at the given resolution.
+// Positions are dots from the label's top left, as the label comes out of the printer. Each
+// language's own origin is undone here by its own rules: PPLA counts rows in tenths of a
+// millimetre upward from the label's bottom edge to a field's lower left corner, so its reader
+// needs the height of the label loaded in the printer (which the printer measures at the gap).
 
 #include <stdexcept>
 
@@ -22,6 +24,7 @@ struct DecodedElement
     enum class Kind { Text, Ean13 };
     Kind kind = Kind::Text;
     int x = 0;
+    // −1 when the language gives no way to know it (a PPLA text in a font that is not resident).
     int y = 0;
     QString font;
     int horizontalMultiplier = 1;
@@ -38,7 +41,10 @@ struct DecodedElement
 struct DecodedLabel
 {
     int widthDots = 0;
+    // The label length the stream sets (PPLA: the maximum label length, <STX>M).
     int heightDots = 0;
+    // The gap between labels the stream sets; 0 when it sets none.
+    int gapDots = 0;
     int copies = 0;
     // The code-page command's argument ("27" for ^CI27, "A" for I8,A,001, "1252", "W1"); empty
     // when none came.
@@ -54,9 +60,15 @@ class LabelDecoder
 public:
     enum class Language { Ppla, Pplb, Zpl, Epl2, Tspl };
 
-    LabelDecoder(Language linguagem, int dpi) : FLinguagem(linguagem), FDpi(dpi) {}
+    // `alturaEtiquetaMm`: the height of the labels in the printer; PPLA cannot be read without it.
+    LabelDecoder(Language linguagem, int dpi, double alturaEtiquetaMm = 0)
+        : FLinguagem(linguagem), FDpi(dpi), FAlturaMm(alturaEtiquetaMm)
+    {
+    }
 
     [[nodiscard]] QList<DecodedLabel> decode(const QByteArray& fluxo) const;
+    // Dots at the decoder's resolution in millimetres.
+    [[nodiscard]] double mm(int pontos) const { return pontos * 25.4 / FDpi; }
 
 private:
     [[nodiscard]] QList<DecodedLabel> zpl(const QByteArray& fluxo) const;
@@ -66,4 +78,5 @@ private:
 
     Language FLinguagem;
     int FDpi;
+    double FAlturaMm;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/devices/PosCodePage.h"
+#include "platform/money/Errors.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ public:
         if (s.temperature >= 0)
             b += "~SD" + fixo(limitar(s.temperature, 0, 30), 2) + "\n";
         b += "^XA\n";
+        // The printer is told the page the text is encoded in. Without a page chosen the text
+        // goes in Windows-1252 (labelTextBytes), so that page is named too: the printer's own
+        // default would print its accented letters as others.
         switch (s.codePage) {
         case TFisETQPaginaCodigo::pce850:
             b += "^CI13\n";
@@ -48,6 +52,7 @@ public:
             b += "^CI31\n";
             break;
         case TFisETQPaginaCodigo::pce1252:
+        case TFisETQPaginaCodigo::pceNone:
             b += "^CI27\n";
             break;
         default:
@@ -163,8 +168,10 @@ public:
         }
         if (s.widthDots > 0)
             b += "q" + num(s.widthDots) + "\n";
-        if (s.heightDots > 0)
-            b += "Q" + num(s.heightDots) + "," + num(millimetresToDots(3.0, s.dpi)) + "\n";
+        // Q sets the label length and the gap together; with either unknown the printer keeps
+        // the ones it has (a gap of 0 would switch it to continuous paper).
+        if (s.heightDots > 0 && s.gapDots > 0)
+            b += "Q" + num(s.heightDots) + "," + num(s.gapDots) + "\n";
         if (s.temperature >= 0)
             b += "D" + num(limitar(s.temperature, 0, 15)) + "\n";
         if (s.speed >= 0)
@@ -211,7 +218,9 @@ public:
         QByteArray b;
         if (s.widthDots > 0 && s.heightDots > 0)
             b += "SIZE " + mm(s.widthDots, s.dpi) + " mm," + mm(s.heightDots, s.dpi) + " mm\r\n";
-        b += "GAP 3 mm,0 mm\r\n";
+        // GAP 0 would mean continuous paper: without a gap the printer keeps its own.
+        if (s.gapDots > 0)
+            b += "GAP " + mm(s.gapDots, s.dpi) + " mm,0 mm\r\n";
         if (s.origin == TFisETQOrigem::ogTop)
             b += "DIRECTION 0\r\n";
         else if (s.origin == TFisETQOrigem::ogBottom)
@@ -269,16 +278,20 @@ private:
 
 // --- PPLA ----------------------------------------------------------------------------------------
 // STX-framed system commands, then label-format records ended by CR. Metric mode: positions and
-// heights in tenths of a millimetre.
+// heights in tenths of a millimetre. The maker's manual puts the origin (0,0) at the label's
+// bottom left corner with rows growing upward, and a field's row and column give the lower left
+// corner of the field: a field whose top lies `y` below the label's top edge has the row
+// label height − y − the field's height. Without the label's height no field can be placed.
+//
+// <STX>Q clears the printer's memory modules (the fonts, graphics and formats stored in it), not
+// the label being built: each <STX>L starts a label of its own. No label stream sends it, so a
+// shop's stored logos and fonts survive the labels.
 class Ppla final : public LabelLanguage
 {
 public:
     QByteArray setup(const LabelSetup& s) const override
     {
-        QByteArray b;
-        if (s.clearMemory)
-            b += "\x02Q\r";
-        b += "\x02m\r";
+        QByteArray b = "\x02m\r";
         if (s.heightDots > 0)
             b += "\x02M" + fixo(decimos(s.heightDots, s.dpi), 4) + "\r";
         static const char* tabelas[] = {nullptr, "PC", "PM", nullptr, nullptr, "WE", "W1"};
@@ -294,18 +307,20 @@ public:
 
     QByteArray text(const LabelSetup& s, const LabelText& t) const override
     {
-        return QByteArray(1, static_cast<char>('1' + static_cast<int>(t.orientation))) +
-               primeiraLetra(t.font, QStringLiteral("2")).toLatin1() + multiplicador(t.horizontalMultiplier) +
-               multiplicador(t.verticalMultiplier) + "000" + fixo(decimos(t.y, s.dpi), 4) +
-               fixo(decimos(t.x, s.dpi), 4) + labelTextBytes(t.text, s.codePage) + "\r";
+        const QByteArray fonte = primeiraLetra(t.font, QStringLiteral("2")).toLatin1();
+        const int altura = alturaFonte(fonte.at(0), s.dpi) * std::clamp(t.verticalMultiplier, 1, 24);
+        return QByteArray(1, static_cast<char>('1' + static_cast<int>(t.orientation))) + fonte +
+               multiplicador(t.horizontalMultiplier) + multiplicador(t.verticalMultiplier) + "000" +
+               fixo(decimos(linha(s, t.y, altura), s.dpi), 4) + fixo(decimos(t.x, s.dpi), 4) +
+               labelTextBytes(t.text, s.codePage) + "\r";
     }
 
     QByteArray barcode(const LabelSetup& s, const LabelBarcode& c) const override
     {
         return QByteArray(1, static_cast<char>('1' + static_cast<int>(c.orientation))) +
                (c.humanReadable ? "F" : "f") + multiplicador(c.wideBar) + multiplicador(c.narrowBar) +
-               fixo(decimos(c.heightDots, s.dpi), 3) + fixo(decimos(c.y, s.dpi), 4) + fixo(decimos(c.x, s.dpi), 4) +
-               c.digits.left(12).toLatin1() + "\r";
+               fixo(decimos(c.heightDots, s.dpi), 3) + fixo(decimos(linha(s, c.y, c.heightDots), s.dpi), 4) +
+               fixo(decimos(c.x, s.dpi), 4) + c.digits.left(12).toLatin1() + "\r";
     }
 
     QByteArray end(const LabelSetup&, int copies) const override
@@ -322,6 +337,23 @@ private:
     {
         m = limitar(m, 1, 24);
         return QByteArray(1, static_cast<char>(m <= 9 ? '0' + m : 'A' + m - 10));
+    }
+    // The row, in dots from the bottom edge, of a field `altura` dots high whose top is `y` dots
+    // below the top edge; a field that reaches past the bottom sits on it.
+    static int linha(const LabelSetup& s, int y, int altura)
+    {
+        if (s.heightDots <= 0)
+            throw InvalidOperationError(
+                QStringLiteral("A altura da etiqueta é necessária para posicionar os campos em PPLA."));
+        return std::max(0, s.heightDots - y - altura);
+    }
+    // The character cell's height of the printer's resident fonts 0 to 8 (the manual's table at
+    // 203 dpi, kept in size at other resolutions); other identifiers are taken as font 2.
+    static int alturaFonte(char fonte, int dpi)
+    {
+        static constexpr int alturas203[] = {7, 13, 18, 27, 36, 52, 64, 32, 28};
+        const int i = fonte >= '0' && fonte <= '8' ? fonte - '0' : 2;
+        return static_cast<int>(std::lround(alturas203[i] * dpi / 203.0));
     }
 };
 

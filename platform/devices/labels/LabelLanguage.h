@@ -2,9 +2,10 @@
 
 // The command streams of the label-printer languages. Each generator writes, from its maker's
 // command reference: the set-up (the settings its language has), a text, an EAN-13 barcode, and
-// the end of the label with its copies. Positions and sizes arrive in dots; texts are converted
-// to the code page's bytes, and whatever could act as a command in the language is made
-// harmless.
+// the end of the label with its copies. Positions and sizes arrive in dots measured from the
+// label's top left corner; a language that measures otherwise (PPLA: rows from the bottom edge)
+// converts them. Texts are converted to the code page's bytes, and whatever could act as a
+// command in the language is made harmless.
 
 #include <memory>
 
@@ -19,6 +20,10 @@ struct LabelSetup
     // Label size in dots; 0 leaves it as the printer has it.
     int widthDots = 0;
     int heightDots = 0;
+    // The gap between two labels on the roll in dots; 0 leaves the printer's own.
+    int gapDots = 0;
+    // Clear the printer's image of the previous label before this one (ZPL ^MC, TSPL CLS); EPL2,
+    // PPLB and PPLA start every label clear by themselves.
     bool clearMemory = true;
     TFisETQBackFeed backFeed = TFisETQBackFeed::bfNone;
     TFisETQOrigem origin = TFisETQOrigem::ogNone;
@@ -62,6 +67,8 @@ public:
     virtual ~LabelLanguage() = default;
 
     [[nodiscard]] virtual QByteArray setup(const LabelSetup& s) const = 0;
+    // Raises InvalidOperationError when the language cannot place the field (PPLA without the
+    // label's height).
     [[nodiscard]] virtual QByteArray text(const LabelSetup& s, const LabelText& t) const = 0;
     [[nodiscard]] virtual QByteArray barcode(const LabelSetup& s, const LabelBarcode& b) const = 0;
     [[nodiscard]] virtual QByteArray end(const LabelSetup& s, int copies) const = 0;

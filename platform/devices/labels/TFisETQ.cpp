@@ -21,6 +21,7 @@ LabelSetup TFisETQ::configuracao() const
     s.dpi = dotsPerInch(DPI);
     s.widthDots = LarguraEtiqueta > 0 ? pontos(LarguraEtiqueta) : 0;
     s.heightDots = AlturaEtiqueta > 0 ? pontos(AlturaEtiqueta) : 0;
+    s.gapDots = EspacamentoEtiqueta > 0 ? pontos(EspacamentoEtiqueta) : 0;
     s.clearMemory = LimparMemoria;
     s.backFeed = BackFeed;
     s.origin = Origem;

@@ -47,9 +47,12 @@ public:
     int Temperatura = 10;
     // −1: the printer's own speed.
     int Velocidade = -1;
-    // The label's size in the unit; 0 leaves the printer's.
+    // The label's size in the unit; 0 leaves the printer's. PPLA measures rows from the label's
+    // bottom edge and needs the height.
     double LarguraEtiqueta = 0;
     double AlturaEtiqueta = 0;
+    // The gap between labels in the unit (EPL2, PPLB, TSPL); 0 leaves the printer's own.
+    double EspacamentoEtiqueta = 0;
     int TempoLimite = 5000;
     DeviceRoots Raizes;
 

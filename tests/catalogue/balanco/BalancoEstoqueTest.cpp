@@ -133,14 +133,14 @@ protected:
     std::unique_ptr<TBalancoEstoqueLogica> logica;
 };
 
-TEST(BalancoQuantidade, EmptyAndZeroAreOneFractionsAreKept)
+TEST(BalancoQuantidade, EmptyIsOneZeroStaysZeroFractionsAreKept)
 {
     const struct
     {
         const char* texto;
-        const char* esperado;  // nullptr: unreadable
-    } casos[] = {{"", "1"}, {"0", "1"}, {"-2", "1"}, {"0,4", "0.4"}, {"0,4006", "0.401"}, {"3", "3"},
-                 {"12,5", "12.5"}, {"abc", nullptr}};
+        const char* esperado;  // nullptr: refused
+    } casos[] = {{"", "1"}, {"0", "0"}, {"0,000", "0"}, {"-2", nullptr}, {"0,4", "0.4"}, {"0,4006", "0.401"},
+                 {"3", "3"}, {"12,5", "12.5"}, {"abc", nullptr}};
     for (const auto& c : casos) {
         const auto q = TBalancoEstoqueLogica::LerQuantidade(QString::fromUtf8(c.texto));
         if (!c.esperado) {

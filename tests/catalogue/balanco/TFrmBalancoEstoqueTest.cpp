@@ -170,4 +170,70 @@ TEST_F(JanelaBalanco, CountByKeysFromNewToReversal)
     EXPECT_FALSE(j && j->isVisible());
 }
 
+// A basic count ("Balanço por Contagem") in which the shelf of a product is found empty: 0 typed
+// in the quantity dialog is counted as 0, finalising brings that product's stock to 0 and leaves
+// the product not counted as it was, and reversing gives the stock back.
+class EstoqueComoALojaBalanco : public JanelaBalanco
+{
+};
+
+TEST_F(EstoqueComoALojaBalanco, ABasicCountRecordsZeroAndTheStockBecomesZero)
+{
+    const int arroz = inserirProduto({{"REFERENCIA", QStringLiteral("222")}, {"DESCRICAO", QStringLiteral("ARROZ")},
+                                      {"ESTOQUESALDO", moeda("5")}});
+    const auto saldo = [this](int p) {
+        return valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}});
+    };
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNovoBalanco"), [](QWidget*) {
+            Pressionar(Qt::Key_Up); // from "Balanço Completo" to "Balanço por Contagem"
+            Pressionar(Qt::Key_F5);
+        });
+        tela.answer(true);
+        tecla(Qt::Key_F2);
+        EXPECT_TRUE(roteiro.concluido());
+    }
+    ASSERT_TRUE(j->Logica().BalancoAberto());
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO FROM BALANCO_ESTOQUE")), QStringLiteral("BASICO"));
+
+    // A negative count is refused and the dialog stays; 0 is taken as 0.
+    ativar();
+    QTest::keyClicks(j->edtPesquisa, QStringLiteral("CAFE"));
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmQtdBalancoEstoque"), [this](QWidget* d) {
+            Digitar(QStringLiteral("-1"));
+            Pressionar(Qt::Key_Return);
+            EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Erro: "))) << ultimaMensagem().toStdString();
+            EXPECT_TRUE(d->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            Digitar(QStringLiteral("0"));
+            Pressionar(Qt::Key_Return);
+        });
+        tecla(Qt::Key_Return);
+        EXPECT_TRUE(roteiro.concluido());
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(FK_PRODUTO || ':' || CAST(QTD_ATUAL AS INTEGER) || ':' || "
+                                   "CAST(QTD_NOVO AS INTEGER)) FROM BALANCO_ESTOQUE_ITENS")),
+              QStringLiteral("%1:10:0").arg(cafe));
+
+    tela.answer(true);
+    tecla(Qt::Key_F5);
+    EXPECT_FALSE(j->Logica().BalancoAberto()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(saldo(cafe), dinheiro("0"));
+    EXPECT_EQ(saldo(arroz), dinheiro("5"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(PRODUTO_CODIGO || ':' || TIPO_MOVIMENTO || ':' || SUBTIPO_MOVIMENTO || ':' || "
+                                   "CAST(QUANTIDADE AS INTEGER) || ':' || CAST(SALDO_ANTERIOR AS INTEGER) || ':' || "
+                                   "CAST(SALDO_ATUAL AS INTEGER)) FROM MOV_ESTOQUE")),
+              QStringLiteral("%1:A:INVENTARIO:0:10:0").arg(cafe));
+
+    // Reversed: the 10 taken away come back.
+    tela.answer(true);
+    tecla(Qt::Key_F6);
+    EXPECT_TRUE(j->Logica().BalancoAberto());
+    EXPECT_EQ(saldo(cafe), dinheiro("10"));
+    EXPECT_EQ(saldo(arroz), dinheiro("5"));
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 
 const char* const kSqlCadastroTeste =
     "SELECT * FROM TESTE_PAI\n"
-    "WHERE ((UPPER(NOME) LIKE UPPER(:Procurar)) OR (UPPER(DOCUMENTO) LIKE UPPER(:Procurar)))\n"
+    "WHERE ((UPPER(NOME) LIKE UPPER(:Procurar)) OR\n"
+    "       (REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(COALESCE(DOCUMENTO, ''), '.', ''), ',', ''), "
+    "'/', ''), '-', ''), '(', ''), ')', ''), ' ', '') LIKE :PROCURAR_DOCUMENTO))\n"
     "/*where*/";
 
 namespace {

@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<CadastroTesteJanela> janela;
 };
 
-TEST_F(CadastroLogica, SearchByTabsTextAndItsCleaning)
+TEST_F(CadastroLogica, SearchByTabsNamesAsTypedAndDocumentsByTheirDigits)
 {
     inserirPai(QStringLiteral("JOAO SILVA"), QStringLiteral("1"));
     inserirPai(QStringLiteral("JOAOSILVA"), QStringLiteral("2"));
@@ -86,13 +86,14 @@ TEST_F(CadastroLogica, SearchByTabsTextAndItsCleaning)
         {"", 1, {"MARIA"}, "%"},
         {"", 2, {"JOAO SILVA", "JOAOSILVA", "MARIA", "ANA"}, "%"},
         {" \t ", 0, {"JOAO SILVA", "JOAOSILVA", "ANA"}, "%"},
-        {"JOAO SILVA", 0, {"JOAOSILVA"}, "%JOAOSILVA%"},  // two words are searched run together
+        {"JOAO SILVA", 0, {"JOAO SILVA"}, "%JOAO SILVA%"},  // a name keeps its blank
         {"joao", 0, {"JOAO SILVA", "JOAOSILVA"}, "%joao%"},
-        {"1.234,56", 0, {"ANA"}, "%123456%"},  // a formatted number loses its dots and commas
+        {"1.234,56", 0, {"ANA"}, "%1.234,56%"},  // the document is compared by its digits
+        {"123-456", 0, {"ANA"}, "%123-456%"},
         {"  ana  ", 0, {"ANA"}, "%ana%"},
         {"MARIA", 0, {}, "%MARIA%"},
         {"MARIA", 1, {"MARIA"}, "%MARIA%"},
-        {"...", 2, {"JOAO SILVA", "JOAOSILVA", "MARIA", "ANA"}, "%%"},
+        {"...", 2, {}, "%...%"},  // no name has it, and punctuation alone is no document
     };
     for (const Caso& c : casos) {
         pesquisar(QString::fromUtf8(c.texto), c.aba);

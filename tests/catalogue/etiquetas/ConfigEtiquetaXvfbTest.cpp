@@ -76,7 +76,7 @@ TEST_F(EtiquetaXvfb, KeyboardWalkTypesPrintsAndSavesALayout)
     EXPECT_EQ(Foco(), QStringLiteral("edtDESCRICAO"));
     const QStringList ordem{"edtESQUERDA",     "edtTOPO",          "edtBARRA_ALTURA",  "cbColunas",
                             "edtBARRA_LARGURA", "edtBARRA_FINA",    "edtLARGURA",       "edtALTURA",
-                            "cbModelo",         "cbPorta",          "cbBackFeed",       "cbDPI",
+                            "edtESPACAMENTO",   "cbModelo",         "cbPorta",          "cbBackFeed",       "cbDPI",
                             "cbOrigem",         "cbPagCodigo",      "DBGrid3",          "cbCampo",
                             "edtCampoCOLUNA",   "edtCampoLINHA",    "edtCampoFONTES",   "edtCampoCARACTERES",
                             "btnInserirCampo",  "btnGravarCampo",   "Button4",          "btnImprimir",
@@ -94,6 +94,7 @@ TEST_F(EtiquetaXvfb, KeyboardWalkTypesPrintsAndSavesALayout)
     Tab(2);
     Proximo(QStringLiteral("30"));
     Proximo();
+    Proximo(QStringLiteral("2,5")); // Espaçamento
     Proximo();
     Pressionar(Qt::Key_Up); // Modelo
     Proximo(impressora.portText());
@@ -147,6 +148,9 @@ TEST_F(EtiquetaXvfb, KeyboardWalkTypesPrintsAndSavesALayout)
     const QList<DecodedLabel> e = LabelDecoder(LabelDecoder::Language::Pplb, 203).decode(impressora.waitForJob());
     ASSERT_EQ(e.size(), 1);
     EXPECT_EQ(e[0].copies, 2);
+    // The label's height and the gap typed in reach the printer.
+    EXPECT_EQ(e[0].heightDots, millimetresToDots(30, 203));
+    EXPECT_EQ(e[0].gapDots, millimetresToDots(2.5, 203));
     ASSERT_EQ(e[0].elements.size(), 6);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(e[0].elements[2 * k].x, millimetresToDots(k * 30 + 3, 203)) << k;

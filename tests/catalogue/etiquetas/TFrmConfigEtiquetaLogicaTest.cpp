@@ -200,7 +200,8 @@ TEST_F(ImpressaoTesteEtiqueta, ElementsLieAtTheirPlacesPerPanelWithValidSamplesA
         SCOPED_TRACE(c.modelo);
         ASSERT_TRUE(logica.ImprimirTeste(QStringLiteral("2"), config(QString::fromLatin1(c.modelo))));
         EXPECT_EQ(mensagens(), QStringList({QStringLiteral("Etiqueta impressa com sucesso!")}));
-        const QList<DecodedLabel> e = LabelDecoder(c.leitor, 203).decode(impressora.waitForJob());
+        // The new layout's labels are 30 mm high.
+        const QList<DecodedLabel> e = LabelDecoder(c.leitor, 203, 30).decode(impressora.waitForJob());
         ASSERT_EQ(e.size(), 1);
         EXPECT_EQ(e[0].copies, 2);
         ASSERT_EQ(e[0].elements.size(), 9);
@@ -208,7 +209,13 @@ TEST_F(ImpressaoTesteEtiqueta, ElementsLieAtTheirPlacesPerPanelWithValidSamplesA
             const DecodedElement& t = e[0].elements[3 * k];
             const DecodedElement& b = e[0].elements[3 * k + 2];
             EXPECT_EQ(t.x, millimetresToDots(k * 30 + 3, 203));
-            EXPECT_EQ(t.y, millimetresToDots(2, 203));
+            if (c.leitor != LabelDecoder::Language::Ppla) {
+                EXPECT_EQ(t.y, millimetresToDots(2, 203));
+            } else if (k == 0) {
+                EXPECT_EQ(t.y, -1) << "font A is not resident: its height, so its top, is unknown";
+            } else {
+                EXPECT_NEAR(t.y, millimetresToDots(2, 203), 1);
+            }
             EXPECT_EQ(t.font, k == 0 ? QStringLiteral("A") : QString::fromLatin1(c.fonteB));
             EXPECT_EQ(b.kind, DecodedElement::Kind::Ean13);
             EXPECT_EQ(b.x, millimetresToDots(k * 30 + 4, 203));

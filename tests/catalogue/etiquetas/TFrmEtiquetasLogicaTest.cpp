@@ -460,4 +460,103 @@ TEST_F(EtiquetasImpressasTeste, ANonNumericFontSizeOnTheSystemPrinterEndsTheDocu
     EXPECT_EQ(m[0].iconKind, QStringLiteral("ERRO"));
 }
 
+// Labels as the printer reads them: one product printed from the queue with a layout 40 mm high,
+// its description 7 mm and its barcode 20 mm below the label's top edge, 2.5 mm between labels.
+// Each language's stream is read back by a reader written from that language's own coordinate
+// rules (PPLA: rows upward from the bottom edge to the field's lower edge), and the ZPL II label
+// is also drawn by an outside renderer. No packaged EPL2, PPLA, PPLB or TSPL renderer exists, so
+// those are read by the decoder only.
+struct CasoPosicao
+{
+    const char* nome;
+    const char* modelo;
+    LabelDecoder::Language leitor;
+    const char* pagina;
+    bool espaco;           // the language is told the gap
+    const char* codePage;  // the code page the printer is told
+};
+
+class EstoqueComoALojaEtiquetas : public EtiquetasTeste, public ::testing::WithParamInterface<CasoPosicao>
+{
+protected:
+    // The layout's height, the fields' distances from the top and the left (COLUNA 3 + ESQUERDA
+    // 2), the gap: millimetres.
+    static constexpr double altura = 40;
+    static constexpr double linhaTexto = 7;
+    static constexpr double linhaBarra = 20;
+    static constexpr double esquerda = 5;
+    static constexpr double espaco = 2.5;
+};
+
+TEST_P(EstoqueComoALojaEtiquetas, FieldsLieTheirDistanceBelowTheLabelsTopEdge)
+{
+    const CasoPosicao& c = GetParam();
+    enfileirar(inserirProduto({{"DESCRICAO", QStringLiteral("CAFÉ")}, {"CODIGO_BARRA", QStringLiteral("9788543105932")}}), 1);
+    logica.FormCreate();
+    SimulatedPrinter impressora;
+    const int e = layout(impressora.portText(), QString::fromLatin1(c.modelo), 1,
+                         {{"DESCRIÇÃO", "DESCRICAO", static_cast<int>(linhaTexto), 3, "2"},
+                          {"CÓDIGO DE BARRA", "CODIGO_BARRA", static_cast<int>(linhaBarra), 3}});
+    executar(QStringLiteral("UPDATE ETIQUETAS SET ALTURA = :A, ESPACAMENTO = :G, PAG_CODIGO = :P WHERE CODIGO = :E"),
+             {{"A", static_cast<int>(altura)}, {"G", moeda("2.5")}, {"P", QString::fromLatin1(c.pagina)}, {"E", e}});
+    imprimir(e);
+    EXPECT_TRUE(mensagens().isEmpty());
+    const QByteArray job = impressora.waitForJob();
+    const LabelDecoder leitor(c.leitor, 203, altura);
+    const QList<DecodedLabel> lidas = leitor.decode(job);
+    ASSERT_EQ(lidas.size(), 1);
+    const DecodedLabel& l = lidas[0];
+    ASSERT_EQ(l.elements.size(), 2);
+    const DecodedElement& texto = l.elements[0];
+    const DecodedElement& barra = l.elements[1];
+    // A dot of the 203 dpi head is 0.125 mm; PPLA's unit is 0.1 mm.
+    EXPECT_NEAR(leitor.mm(texto.y), linhaTexto, 0.15);
+    EXPECT_NEAR(leitor.mm(barra.y), linhaBarra, 0.15);
+    EXPECT_NEAR(leitor.mm(texto.x), esquerda, 0.15);
+    EXPECT_NEAR(leitor.mm(barra.x), esquerda, 0.15);
+    EXPECT_EQ(barra.kind, DecodedElement::Kind::Ean13);
+    EXPECT_EQ(texto.data, QByteArray("CAF\xc9"));
+    EXPECT_EQ(l.gapDots, c.espaco ? millimetresToDots(espaco, 203) : 0);
+    EXPECT_EQ(l.codePage, QString::fromLatin1(c.codePage));
+    // PPLA's <STX>Q would empty the printer's stored fonts and logos.
+    EXPECT_FALSE(l.settings.contains(QStringLiteral("clear memory modules")));
+
+    if (c.leitor != LabelDecoder::Language::Zpl)
+        return;
+    // The outside renderer: the bars' top edge lies 20 mm below the label's top.
+    const QString pasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/labels");
+    QDir().mkpath(pasta);
+    const QString arquivo = pasta + QStringLiteral("/posicao-zpl.zpl");
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(job);
+    f.close();
+    const QString prefixo = pasta + QStringLiteral("/posicao-zpl");
+    const ToolResult r = runTool(QStringLiteral("node"),
+                                 {QStringLiteral(ZAVO_SOURCE_DIR "/tests/tools/zpl-render/render.cjs"), arquivo,
+                                  QStringLiteral("42"), QString::number(altura), QStringLiteral("8"), prefixo});
+    ASSERT_TRUE(r.ok()) << r.errors.toStdString();
+    const QImage img(prefixo + QStringLiteral("-1.png"));
+    ASSERT_FALSE(img.isNull());
+    // Below the description (a 3 mm cell from 7 mm), in the bars' first columns.
+    int topo = -1;
+    for (int y = 13 * 8; y < img.height() && topo < 0; ++y)
+        for (int x = static_cast<int>(esquerda * 8); x < static_cast<int>(esquerda * 8) + 24; ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                topo = y;
+                break;
+            }
+    EXPECT_NEAR(topo / 8.0, linhaBarra, 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linguagens, EstoqueComoALojaEtiquetas,
+    ::testing::Values(CasoPosicao{"PPLA", "etqPpla", LabelDecoder::Language::Ppla, "pce1252", false, "W1"},
+                      CasoPosicao{"PPLB", "etqPplb", LabelDecoder::Language::Pplb, "pce1252", true, ""},
+                      CasoPosicao{"EPL2", "etqEpl2", LabelDecoder::Language::Epl2, "pce1252", true, "A"},
+                      CasoPosicao{"TSPL", "etqTSPL", LabelDecoder::Language::Tspl, "pce1252", true, "1252"},
+                      // No code page chosen: the text goes as Windows-1252, and the printer is told so.
+                      CasoPosicao{"ZPL", "etqZPLII", LabelDecoder::Language::Zpl, "pceNone", false, "27"}),
+    [](const ::testing::TestParamInfo<CasoPosicao>& caso) { return std::string(caso.param.nome); });
+
 } // namespace

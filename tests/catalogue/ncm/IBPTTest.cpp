@@ -1,5 +1,5 @@
 // The IBPT import and the NCM creation on a real database: the file checks, the sentinel, the
-// first item of a code, NBS and service codes skipped, rates read back exactly, both encodings,
+// first item of a code and IPI exception, NBS and service codes skipped, rates read back exactly, both encodings,
 // rejected lines listed while the import goes on, failures rolled back with the previous table
 // intact; the NCM rows created once, and nothing on a failure mid-run.
 
@@ -12,6 +12,8 @@
 #include "catalogue/ncm/TCriacaoNCM.h"
 #include "catalogue/ncm/TImportacaoIBPT.h"
 #include "catalogue/ncm/TLeitorIBPT.h"
+#include "core/TUtilitarios.h"
+#include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestCatalogo.h"
@@ -87,7 +89,8 @@ TEST_F(IBPT, ImportaComSentinelaPrimeiroItemEAliquotasExatas)
 {
     QByteArray conteudo = "\xEF\xBB\xBF" + Cabecalho;
     conteudo += Linha("22021000", "", 0, "Águas minerais");
-    conteudo += Linha("22021000", "01", 0, "Águas com exceção");  // same code: the first wins
+    conteudo += Linha("22021000", "01", 0, "Águas com exceção");  // the same code with an IPI exception: kept
+    conteudo += Linha("22021000", "", 0, "Águas de novo");  // the same code and exception: the first wins
     conteudo += Linha("01012100", "", 0, "Cavalos reprodutores", "4,20");
     conteudo += Linha("1.01", "", 1, "Serviço NBS");
     conteudo += Linha("0107", "", 2, "Serviço LC 116");
@@ -97,15 +100,16 @@ TEST_F(IBPT, ImportaComSentinelaPrimeiroItemEAliquotasExatas)
     ASSERT_TRUE(importar(caminho)) << ultimaMensagem().toStdString();
 
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Importação realizada com sucesso!"));
-    EXPECT_EQ(quantidade, 3);
-    EXPECT_EQ(idsIBPT(), (QStringList{"00000000/", "01012100/", "22021000/"}));
-    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_IBPT WHERE ID = '22021000'")), QStringLiteral("Águas minerais"));
+    EXPECT_EQ(quantidade, 4);
+    EXPECT_EQ(idsIBPT(), (QStringList{"00000000/", "01012100/", "22021000/", "22021000/01"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_IBPT WHERE ID = '22021000' AND EXTIPI = ''")),
+              QStringLiteral("Águas minerais"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || TIPO || '|' || ALIQ_NACIONAL || '|' || VIGENCIAINICIO "
                                    "|| '|' || VERSAO FROM CAD_IBPT WHERE ID = '00000000'")),
               QStringLiteral("DIVERSOS|0|0.0000|01/07/2025|25.2.B"));
-    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ALIQ_NACIONAL FROM CAD_IBPT WHERE ID = '22021000'")).toXml(4),
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ALIQ_NACIONAL FROM CAD_IBPT WHERE ID = '22021000' AND EXTIPI = ''")).toXml(4),
               QStringLiteral("13.4500"));
-    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ALIQ_IMPORTADO FROM CAD_IBPT WHERE ID = '22021000'")).toXml(4),
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ALIQ_IMPORTADO FROM CAD_IBPT WHERE ID = '22021000' AND EXTIPI = ''")).toXml(4),
               QStringLiteral("21.4500"));
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ALIQ_NACIONAL FROM CAD_IBPT WHERE ID = '01012100'")).toXml(4),
               QStringLiteral("4.2000"));
@@ -203,6 +207,80 @@ TEST_F(CriacaoNCM, CriaOsQueFaltamUmaVezEDesfazNaFalha)
               QStringLiteral("Item 7|SIM|NAO"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_NCM WHERE CODIGO = '40000005'")), QStringLiteral("Já existia"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_NCM WHERE CODIGO = '00000000'")), 0);
+}
+
+// An NCM with IPI exceptions in the IBPT file: each exception keeps its own row under the table's
+// key (code, exception), and a sale item of a product with that exception carries its rates.
+class EstoqueComoALojaIBPT : public IBPT
+{
+protected:
+    void SetUp() override { prepararEmpresa(); }
+
+    static QByteArray linha(const QByteArray& ex, const QByteArray& nacional, const QByteArray& importado,
+                            const QByteArray& estadual, const QByteArray& municipal)
+    {
+        return "22030000;" + ex + ";0;Cervejas de malte" + (ex.isEmpty() ? QByteArray() : " ex " + ex) + ";" + nacional + ";" + importado + ";" + estadual +
+               ";" + municipal + ";01/07/2025;31/12/2025;A1B2C3;25.2.B;IBPT/empresometro.com.br\n";
+    }
+};
+
+TEST_F(EstoqueComoALojaIBPT, EachExceptionKeepsItsRowAndItsProductsGetItsRates)
+{
+    QByteArray conteudo = Cabecalho;
+    conteudo += linha("", "13.45", "21,45", "18.00", "0");
+    conteudo += linha("01", "30.50", "35,00", "20.00", "1.5");
+    conteudo += linha("02", "7.10", "9,90", "12.00", "0");
+    conteudo += linha("01", "99.00", "99,00", "99.00", "99");  // the same code and exception again: left out
+    ASSERT_TRUE(importar(arquivo(conteudo))) << ultimaMensagem().toStdString();
+    EXPECT_EQ(quantidade, 4);
+    EXPECT_EQ(idsIBPT(), (QStringList{"00000000/", "22030000/", "22030000/01", "22030000/02"}));
+
+    // A sale item of each product, price 10, as the point of sale writes it.
+    const int venda = inserirVenda();
+    const struct
+    {
+        const char* ex;
+        int origem;
+        const char* federal;  // per cent, and R$ of the 10 sold
+        const char* estadual;
+        const char* municipal;
+        const char* valorFederal;
+    } casos[] = {
+        {"", 0, "13.4500", "18.0000", "0.0000", "1.3400"},  // 1,345: NBR 5891 rounds a lone 5 to even
+        {"01", 0, "30.5000", "20.0000", "1.5000", "3.0500"},
+        {"01", 1, "35.0000", "20.0000", "1.5000", "3.5000"},  // imported goods: the imported rate
+        {"02", 0, "7.1000", "12.0000", "0.0000", "0.7100"},
+    };
+    int item = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ex) + " origem " + std::to_string(c.origem));
+        const int p = inserirProduto({{"EXTIPI", QString::fromLatin1(c.ex)}, {"ID_CST_ORIGEM", c.origem},
+                                      {"PRC_VENDA", moeda("10")}});
+        Query produto(dm.DBConexao, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = :C"));
+        produto.param(QStringLiteral("C")).setInteger(p);
+        produto.open();
+        ASSERT_TRUE(TUtilitarios::SQLInserirItemVenda(1, venda, ++item, dinheiro("1"), produto, false, Currency(),
+                                                      Currency()));
+        const auto coluna = [&](const char* nome) {
+            return valorDinheiro(QStringLiteral("SELECT %1 FROM VENDAS_ITENS WHERE CODIGO = :V AND ITEM = :I")
+                                     .arg(QString::fromLatin1(nome)),
+                                 {{"V", venda}, {"I", item}})
+                .toXml(4);
+        };
+        EXPECT_EQ(coluna("IN_ALIQ_FEDERAL"), QString::fromLatin1(c.federal));
+        EXPECT_EQ(coluna("IN_ALIQ_ESTADUAL"), QString::fromLatin1(c.estadual));
+        EXPECT_EQ(coluna("IN_ALIQ_MUNICIPAL"), QString::fromLatin1(c.municipal));
+        EXPECT_EQ(coluna("IN_VL_FEDERAL"), QString::fromLatin1(c.valorFederal));
+        EXPECT_EQ(valor(QStringLiteral("SELECT EXTIPI FROM VENDAS_ITENS WHERE CODIGO = :V AND ITEM = :I"),
+                        {{"V", venda}, {"I", item}}),
+                  QString::fromLatin1(c.ex));
+    }
+
+    // The NCM register gets the code once, named by its row without exception.
+    TCriacaoNCM criacao(dm.DBConexao);
+    EXPECT_TRUE(criacao.Executar());
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(CODIGO || '|' || DESCRICAO) FROM CAD_NCM")),
+              QStringLiteral("22030000|Cervejas de malte"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -1082,6 +1083,99 @@ TEST_F(ClientesJanela, HistoryOfTheActiveCompanyEqualsTheRowsShownOnBothPages)
         pagina.Paginas->setCurrentIndex(0);
         sairDaEdicao();
     }
+}
+
+// The customer register searched as the shop types: names with their blanks, accents and
+// punctuation as typed; the CPF or CNPJ and the phones by their digits, however either side is
+// written.
+class EstoqueComoALojaPesquisa : public ClientesJanela
+{
+protected:
+    // The names listed after typing `texto` in the search box ("Ativos").
+    QStringList procurar(const QString& texto)
+    {
+        auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
+        edit->setFocus();
+        edit->clear();
+        // Typed key by key; a letter outside ASCII comes as the keyboard sends it, a key event
+        // carrying its text.
+        for (const QChar c : texto) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(edit, c.toLatin1());
+                continue;
+            }
+            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &aperta);
+            QApplication::sendEvent(edit, &solta);
+        }
+        EXPECT_EQ(edit->text(), texto);
+        QStringList nomes;
+        for (int i = 0; i < janela->QryCadastro->rowCount(); ++i)
+            nomes.append(janela->QryCadastro->model().field(i, QStringLiteral("NOME")).asString());
+        nomes.sort();
+        return nomes;
+    }
+};
+
+TEST_F(EstoqueComoALojaPesquisa, NamesAreSearchedWithTheirBlanksAndDocumentsByTheirDigits)
+{
+    const struct
+    {
+        int codigo;
+        const char* nome;
+        const char* documento;
+        const char* fone;
+        const char* celular;
+    } clientes[] = {
+        {71, "JOAO SILVA", "111.444.777-35", "(11) 3333-4444", ""},
+        {72, "JOAOSILVA", "", "", "11 98765-4321"},
+        {73, "JOÃO DA SILVA", "529.982.247-25", "", ""},
+        {74, "MERCADO ARROZ TIPO 1", "11222333000181", "", ""},
+        {75, "J. J. MODAS LTDA", "11.444.777/0001-61", "3333-5555", ""},
+    };
+    for (const auto& c : clientes)
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, TIPO, CPF_CNPJ, FONE, CELULAR) "
+                                "VALUES (:C, :N, 'FISICA', :D, :F, :M)"),
+                 {{"C", c.codigo}, {"N", QString::fromUtf8(c.nome)}, {"D", QString::fromUtf8(c.documento)},
+                  {"F", QString::fromUtf8(c.fone)}, {"M", QString::fromUtf8(c.celular)}});
+    abrir();
+    const struct
+    {
+        const char* texto;
+        QStringList nomes;
+    } casos[] = {
+        {"JOAO SILVA", {"JOAO SILVA"}},
+        {"joao", {"JOAO SILVA", "JOAOSILVA"}},
+        {"ARROZ TIPO", {"MERCADO ARROZ TIPO 1"}},
+        {"arroz tipo 1", {"MERCADO ARROZ TIPO 1"}},
+        {"ARROZTIPO", {}},
+        {"JOÃO", {"JOÃO DA SILVA"}},
+        {"joão da", {"JOÃO DA SILVA"}},
+        {"DA SILVA", {"JOÃO DA SILVA"}},
+        {"J. J.", {"J. J. MODAS LTDA"}},
+        {"JJ", {}},
+        // A CPF or CNPJ stored formatted or not, typed formatted or not, whole or in part.
+        {"111.444.777-35", {"JOAO SILVA"}},
+        {"11144477735", {"JOAO SILVA"}},
+        {"777-35", {"JOAO SILVA"}},
+        {"11.222.333/0001-81", {"MERCADO ARROZ TIPO 1"}},
+        {"11444777000161", {"J. J. MODAS LTDA"}},
+        // Phones alike; "3333" is in two of them.
+        {"(11) 3333-4444", {"JOAO SILVA"}},
+        {"33334444", {"JOAO SILVA"}},
+        {"3333", {"J. J. MODAS LTDA", "JOAO SILVA"}},
+        {"98765 4321", {"JOAOSILVA"}},
+        // Punctuation alone is no document, and no name has it.
+        {"./-", {}},
+        {"", {"J. J. MODAS LTDA", "JOAO SILVA", "JOAOSILVA", "JOÃO DA SILVA", "MERCADO ARROZ TIPO 1"}},
+    };
+    for (const auto& c : casos) {
+        QStringList esperados = c.nomes;
+        esperados.sort();
+        EXPECT_EQ(procurar(QString::fromUtf8(c.texto)), esperados) << c.texto;
+    }
+    EXPECT_TRUE(tela.messages().isEmpty()) << todos();
 }
 
 } // namespace

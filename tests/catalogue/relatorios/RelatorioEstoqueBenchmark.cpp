@@ -60,9 +60,9 @@ int main(int argc, char** argv)
         {
             Transaction t(c);
             t.start();
-            Query mov(c, QStringLiteral("INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, DATA_MOVIMENTO, TIPO_MOVIMENTO, "
+            Query mov(c, QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, DATA_MOVIMENTO, TIPO_MOVIMENTO, "
                                         "SUBTIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, "
-                                        "USUARIO_ID) VALUES (1, :DATA, :TIPO, :SUBTIPO, 1, :ANTES, 0, 12.5, 1)"));
+                                        "USUARIO_ID) VALUES (1, 1, :DATA, :TIPO, :SUBTIPO, 1, :ANTES, 0, 12.5, 1)"));
             mov.setTransaction(&t);
             for (int i = 0; i < linhas; ++i) {
                 const bool entrada = i % 3 != 2;
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         }
         const double insercoesPorSegundo = insercoes / segundosDesde(t0);
 
-        TRelatoriosEstoque relatorio(c);
+        TRelatoriosEstoque relatorio(c, 1);
         const auto t1 = std::chrono::steady_clock::now();
         relatorio.RelatorioMovimentacaoEstoque(QDate(2025, 1, 1), QDate(2025, 12, 31), 0, {}, {}, 0, {});
         const double consultaELayout = segundosDesde(t1);

@@ -19,7 +19,7 @@ using S = TSubtipoMovimento;
 class TRelatoriosEstoqueTest : public RelatoriosEstoqueTeste
 {
 protected:
-    TRelatoriosEstoque relatorio{dm.DBConexao};
+    TRelatoriosEstoque relatorio{dm.DBConexao, 1};
     const QDate hoje = relogio.now().date();
 };
 
@@ -222,25 +222,26 @@ TEST_F(TRelatoriosEstoqueTest, ZeroStockByDaysWithoutMovement)
                            QStringLiteral("Parado há 30 dias"), QStringLiteral("Parado há 10 dias")}));
 }
 
-TEST_F(TRelatoriosEstoqueTest, MovementsAndHistoryNameTheTypesAndLeaveCancelledOut)
+TEST_F(TRelatoriosEstoqueTest, MovementsAndHistoryNameTheTypesAndShowReturns)
 {
     const int p = produto(QStringLiteral("Café"));
     movimentar(p, T::tmEntrada, "10", "5", hoje.addDays(-5), S::stCompra, QStringLiteral("LOJA"));
     movimentar(p, T::tmSaida, "3", "7", hoje.addDays(-4), S::stVenda, QStringLiteral("LOJA"));
     movimentar(p, T::tmAjuste, "6", "0", hoje.addDays(-3), S::stInventario);
     movimentar(p, T::tmTransferencia, "1", "0", hoje.addDays(-2), S::stTransferencia);
-    // A return is stored cancelled: no report shows it.
+    // A return is stored marked cancelled; it moved the stock, and the reports show it.
     movimentar(p, T::tmEntrada, "2", "7", hoje.addDays(-1), S::stDevolucao);
 
     relatorio.RelatorioMovimentacaoEstoque(hoje.addDays(-30), hoje, 0, {}, {}, 0, {});
     EXPECT_EQ(visualizador.shown().last().title,
               QStringLiteral("Movimentação de Estoque - %1 a %2")
                   .arg(hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")), hoje.toString(QStringLiteral("dd/MM/yyyy"))));
-    const QStringList tipos{QStringLiteral("TRANSFERENCIA"), QStringLiteral("AJUSTE"), QStringLiteral("SAIDA"),
-                            QStringLiteral("ENTRADA")};
+    const QStringList tipos{QStringLiteral("ENTRADA"), QStringLiteral("TRANSFERENCIA"), QStringLiteral("AJUSTE"),
+                            QStringLiteral("SAIDA"), QStringLiteral("ENTRADA")};
     EXPECT_EQ(coluna(QStringLiteral("Tipo")), tipos);
     EXPECT_EQ(coluna(QStringLiteral("Saldo Atual")),
-              (QStringList{QStringLiteral("5,00"), QStringLiteral("6,00"), QStringLiteral("7,00"), QStringLiteral("10,00")}));
+              (QStringList{QStringLiteral("7,00"), QStringLiteral("5,00"), QStringLiteral("6,00"), QStringLiteral("7,00"),
+                           QStringLiteral("10,00")}));
 
     relatorio.RelatorioMovimentacaoEstoque(hoje.addDays(-30), hoje, p, QStringLiteral("S"), QStringLiteral("VENDA"), 7,
                                            QStringLiteral("LOJA"));
@@ -329,7 +330,7 @@ TEST_F(TRelatoriosEstoqueTest, ProgressStepsInOrder)
 {
     ajustar(produto(QStringLiteral("Um")), "1");
     QList<int> passos;
-    TRelatoriosEstoque comProgresso(dm.DBConexao, [&](int p) { passos.append(p); });
+    TRelatoriosEstoque comProgresso(dm.DBConexao, 1, [&](int p) { passos.append(p); });
     comProgresso.RelatorioInventario({}, {}, {}, true);
     EXPECT_EQ(passos, (QList<int>{10, 30, 60, 80, 100}));
 }

@@ -352,22 +352,31 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     EXPECT_THROW(op.Inutilizar(pedido), ConversionError);
     EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
 
-    // 15 characters: voided; 11 of model 65 becomes 'I', 10 and 12 are new rows of series 1.
+    // 15 characters, but 11 of model 65 is an off-line NFC-e: refused naming its sale, nothing
+    // sent, nothing written.
     pedido.Inicial = QStringLiteral("10");
+    EXPECT_FALSE(op.Inutilizar(pedido));
+    EXPECT_TRUE(textos().last().contains(QStringLiteral("Venda: %1 ").arg(nfce))) << textos().last().toStdString();
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("11:55:1:100 11:65:1:0"));
+
+    // 12 to 13: voided; new rows of series 1 (11 of model 55 is another model's).
+    pedido.Inicial = QStringLiteral("12");
+    pedido.Final = QStringLiteral("13");
     EXPECT_TRUE(op.Inutilizar(pedido));
     EXPECT_EQ(textos().last(), QStringLiteral("Inutilizado com sucesso!"));
-    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I"));
+    EXPECT_EQ(linhas(), QStringLiteral("11:55:1:100 11:65:1:0 12:65:1:I 13:65:1:I"));
     // The processed voiding: valid against its schema, its request's signature verified.
     const QString proc = modulo().FisNFe1().WebServices().Inutilizacao().XML_ProcInutNFe;
     const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procInutNFe_v4.00.xsd"));
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
     EXPECT_TRUE(AssinaturaXmlsec1Valida(gravar(QStringLiteral("inutilizacao.xml"), proc), QStringLiteral("infInut")));
 
-    // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
-    pedido.Inicial = QStringLiteral("12");
-    pedido.Final = QStringLiteral("13");
+    // A range overlapping it: 563, nothing recorded, the authority's message raised.
+    pedido.Inicial = QStringLiteral("13");
+    pedido.Final = QStringLiteral("14");
     EXPECT_THROW(op.Inutilizar(pedido), PlatformError);
-    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I 13:65:1:I"));
+    EXPECT_EQ(linhas(), QStringLiteral("11:55:1:100 11:65:1:0 12:65:1:I 13:65:1:I"));
 }
 
 TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)

@@ -76,13 +76,20 @@ public:
         tela->Abrir(v);
         return v;
     }
-    // An open sale of the terminal, one item of 21,00 paid in cash, number 0; its CODIGO.
+    // An open sale of the terminal as the sale screen writes it (model 65, the company's NFC-e
+    // series, code 'A', dated today), one item of 21,00 paid in cash, number 0; its CODIGO.
     int vendaAberta(const QString& terminal)
     {
         const int v = inserir(QStringLiteral("VENDAS"),
                               {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
                                {QStringLiteral("NOME_TERMINAL"), terminal}, {QStringLiteral("CFOP"), 5102},
                                {QStringLiteral("VALORDINHEIRO"), moeda("21")}, {QStringLiteral("TIPO_NF"), QStringLiteral("NFCE")},
+                               {QStringLiteral("MODELO"), QStringLiteral("65")},
+                               {QStringLiteral("SERIE"), QString::number(SERIE_NFCE)},
+                               {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")},
+                               {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("A")},
+                               {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
+                               {QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}, {QStringLiteral("NUMERO_NOTAFISCAL"), 0}},
                               QStringLiteral("CODIGO"))
                           .toInt();

@@ -50,6 +50,7 @@ void comporLayout(TFisETQ& etq, TFisETQModelo modelo, TFisETQDPI dpi)
     etq.MargemEsquerda = margem;
     etq.LarguraEtiqueta = 3 * largura;
     etq.AlturaEtiqueta = 20;
+    etq.EspacamentoEtiqueta = 3;
     etq.BackFeed = TFisETQBackFeed::bfOff;
     etq.Origem = TFisETQOrigem::ogTop;
     etq.PaginaDeCodigo = TFisETQPaginaCodigo::pce1252;
@@ -107,31 +108,34 @@ TEST(EtiquetaLinguagens, DecodedElementsLieAtTheExpectedDotsInEveryStrip)
         for (const TFisETQDPI dpi : resolucoes) {
             const int d = dotsPerInch(dpi);
             SCOPED_TRACE(std::string(l.nome) + " " + NomeETQ(dpi).toStdString());
-            const QList<DecodedLabel> etiquetas = LabelDecoder(l.leitor, d).decode(fluxo(l.modelo, dpi, 4));
+            const QList<DecodedLabel> etiquetas = LabelDecoder(l.leitor, d, 20).decode(fluxo(l.modelo, dpi, 4));
             ASSERT_EQ(etiquetas.size(), 1);
             const DecodedLabel& e = etiquetas[0];
             EXPECT_EQ(e.copies, 4);
             EXPECT_EQ(e.heightDots, millimetresToDots(20, d));
-            if (l.leitor != Lang::Ppla)
+            if (l.leitor != Lang::Ppla) {
                 EXPECT_EQ(e.widthDots, millimetresToDots(90, d));
+            }
             ASSERT_EQ(e.elements.size(), 9);
             for (int k = 0; k < 3; ++k) {
                 const DecodedElement& texto = e.elements[3 * k];
                 const DecodedElement& preco = e.elements[3 * k + 1];
                 const DecodedElement& barra = e.elements[3 * k + 2];
                 // Strip k starts k × 30 mm further right; the margin is added to all.
+                // PPLA places rows in tenths of a millimetre from the bottom edge: a dot either way.
+                const int folga = l.leitor == Lang::Ppla ? 1 : 0;
                 EXPECT_EQ(texto.x, millimetresToDots(k * largura + 3 + margem, d));
-                EXPECT_EQ(texto.y, millimetresToDots(2, d));
+                EXPECT_NEAR(texto.y, millimetresToDots(2, d), folga);
                 EXPECT_EQ(texto.kind, Kind::Text);
                 EXPECT_EQ(texto.font, QStringLiteral("2"));
                 EXPECT_EQ(texto.data, descricao.toLatin1());
                 EXPECT_EQ(preco.x, millimetresToDots(k * largura + 3 + margem, d));
-                EXPECT_EQ(preco.y, millimetresToDots(6, d));
+                EXPECT_NEAR(preco.y, millimetresToDots(6, d), folga);
                 EXPECT_EQ(preco.font, QStringLiteral("3"));
                 EXPECT_EQ(preco.data, QByteArray("R$ 12,90"));
                 EXPECT_EQ(barra.kind, Kind::Ean13);
                 EXPECT_EQ(barra.x, millimetresToDots(k * largura + 4 + margem, d));
-                EXPECT_EQ(barra.y, millimetresToDots(10, d));
+                EXPECT_NEAR(barra.y, millimetresToDots(10, d), folga);
                 EXPECT_NEAR(barra.heightDots, millimetresToDots(8, d), 1);
                 EXPECT_EQ(barra.narrowBar, 1);
                 EXPECT_EQ(barra.wideBar, 2);
@@ -171,9 +175,10 @@ TEST(EtiquetaLinguagens, OnlyAValidEan13BecomesABarcodeAndAnythingElsePrintsAsTe
             TFisETQ etq;
             etq.Modelo = l.modelo;
             etq.Porta = QStringLiteral("/dev/null");
+            etq.AlturaEtiqueta = 30;
             etq.Ativar();
             etq.ImprimirBarras(TFisETQOrientacao::orNormal, 2, 1, 10, 4, QString::fromLatin1(c.valor), 8);
-            const QList<DecodedLabel> e = LabelDecoder(l.leitor, 203).decode(etq.Comandos());
+            const QList<DecodedLabel> e = LabelDecoder(l.leitor, 203, 30).decode(etq.Comandos());
             ASSERT_EQ(e.size(), 1);
             ASSERT_EQ(e[0].elements.size(), 1);
             const DecodedElement& el = e[0].elements[0];
@@ -184,7 +189,7 @@ TEST(EtiquetaLinguagens, OnlyAValidEan13BecomesABarcodeAndAnythingElsePrintsAsTe
                 EXPECT_EQ(el.kind, Kind::Text);
                 EXPECT_EQ(el.data, QByteArray(c.valor));
                 EXPECT_EQ(el.x, 32);
-                EXPECT_EQ(el.y, 80);
+                EXPECT_NEAR(el.y, 80, l.leitor == Lang::Ppla ? 1 : 0);
             }
         }
 }
@@ -204,7 +209,8 @@ TEST(EtiquetaLinguagens, TextIsSentInTheCodePageTheLayoutNames)
     const Caso casos[] = {
         {TFisETQModelo::etqZPLII, Lang::Zpl, TFisETQPaginaCodigo::pce850, "13", cp850},
         {TFisETQModelo::etqZPLII, Lang::Zpl, TFisETQPaginaCodigo::pce1252, "27", cp1252},
-        {TFisETQModelo::etqZPLII, Lang::Zpl, TFisETQPaginaCodigo::pceNone, "", cp1252},
+        // No page chosen: the text goes as Windows-1252, and the printer is told so.
+        {TFisETQModelo::etqZPLII, Lang::Zpl, TFisETQPaginaCodigo::pceNone, "27", cp1252},
         {TFisETQModelo::etqEpl2, Lang::Epl2, TFisETQPaginaCodigo::pce850, "1", cp850},
         {TFisETQModelo::etqEpl2, Lang::Epl2, TFisETQPaginaCodigo::pce1252, "A", cp1252},
         {TFisETQModelo::etqPplb, Lang::Pplb, TFisETQPaginaCodigo::pce850, "", cp850},
@@ -220,9 +226,10 @@ TEST(EtiquetaLinguagens, TextIsSentInTheCodePageTheLayoutNames)
         etq.Modelo = c.modelo;
         etq.PaginaDeCodigo = c.pagina;
         etq.Porta = QStringLiteral("/dev/null");
+        etq.AlturaEtiqueta = 20;
         etq.Ativar();
         etq.ImprimirTexto(TFisETQOrientacao::orNormal, QStringLiteral("2"), 1, 1, 1, 1, QStringLiteral("ção"));
-        const QList<DecodedLabel> e = LabelDecoder(c.leitor, 203).decode(etq.Comandos());
+        const QList<DecodedLabel> e = LabelDecoder(c.leitor, 203, 20).decode(etq.Comandos());
         ASSERT_EQ(e.size(), 1);
         EXPECT_EQ(e[0].codePage, QString::fromLatin1(c.comando));
         ASSERT_EQ(e[0].elements.size(), 1);
@@ -264,7 +271,7 @@ TEST(EtiquetaPortas, EveryLanguageReachesANetworkPrinterByteForByteAndCopiesRepe
         // The next label opens the port again.
         etq.ImprimirTexto(TFisETQOrientacao::orNormal, QStringLiteral("2"), 1, 1, 1, 1, QStringLiteral("X"));
         etq.Imprimir(1);
-        const QList<DecodedLabel> segunda = LabelDecoder(l.leitor, 203).decode(impressora.waitForJob());
+        const QList<DecodedLabel> segunda = LabelDecoder(l.leitor, 203, 20).decode(impressora.waitForJob());
         ASSERT_EQ(segunda.size(), 1);
         EXPECT_EQ(segunda[0].elements.size(), 1);
         etq.Desativar();
