@@ -48,9 +48,8 @@ QString TConfiguracaoFiscal::ArquivoCA()
 
 void TConfiguracaoFiscal::AplicarArquivoCA(TFisNFe& AFisNFe)
 {
-    // Without the file the engine keeps what it had (nothing, unless its own INI names one).
-    if (const QString arquivo = ArquivoCA(); !arquivo.isEmpty())
-        AFisNFe.Configuracoes().WebServices().setArquivoCA(arquivo);
+    // Added to what the engine trusts, never in place of its own CA file.
+    AFisNFe.Configuracoes().WebServices().setArquivoCAAdicional(ArquivoCA());
 }
 
 TnfVersaoQrCode TConfiguracaoFiscal::VersaoQRCode(int ANFCE_QRCODE)

@@ -30,10 +30,12 @@ public:
     // The company's environment; raises InvalidOperationError(MensagemSemAmbiente()) without one.
     static TFisTipoAmbiente ExigirAmbiente(const TDadosEmpresa& AEmpresa);
 
-    // The PEM file of certificate authorities trusted besides the system store for the tax
-    // authorities' servers: "Certificados/AC.pem" under the data root. Empty when there is none.
+    // The PEM file of certificate authorities trusted for the tax authorities' servers besides
+    // the system store and any CA file the engine already has: "Certificados/AC.pem" under the
+    // data root. Empty when there is none.
     [[nodiscard]] static QString ArquivoCA();
-    // That file into the engine's web-service settings when it exists.
+    // That file as the engine's additional CA file (none when it does not exist); the engine's
+    // own ArquivoCA stays as it is.
     static void AplicarArquivoCA(TFisNFe& AFisNFe);
 
     // The terminal's NFCE_QRCODE as a QR version: 0 none, 1 version 1.00, 3 version 3.00, any other

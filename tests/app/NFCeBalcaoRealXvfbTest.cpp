@@ -288,10 +288,11 @@ void ConferirDANFCe(const QByteArray& impressao, const QString& qrDoDocumento, c
     ASSERT_GE(inicio, 0) << recibo.lines().join(u'\n').toStdString();
     const QString tributos = texto.mid(inicio, texto.indexOf(QStringLiteral("Fonte"), inicio) - inicio);
     const QRegularExpression valor(QStringLiteral("R\\$ *([0-9.]+,[0-9]{2})"));
-    bool naoZero = false;
+    QStringList valores;
     for (auto m = valor.globalMatch(tributos); m.hasNext();)
-        naoZero = naoZero || m.next().captured(1) != u"0,00";
-    EXPECT_TRUE(naoZero) << tributos.toStdString();
+        valores << m.next().captured(1);
+    ASSERT_FALSE(valores.isEmpty()) << tributos.toStdString();
+    EXPECT_FALSE(valores.filter(QRegularExpression(QStringLiteral("[1-9]"))).isEmpty()) << tributos.toStdString();
 }
 
 QString qrCodeDe(const QString& xml)

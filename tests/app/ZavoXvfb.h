@@ -61,32 +61,72 @@ public:
         return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
     }
 
-    // Waits until the window holding the keyboard has a title containing `titulo` (a guard
-    // against a hang, never a time the test relies on); false when the program ended first or
-    // the window never came (a picture of the screen is kept then).
-    bool esperarJanela(const QString& titulo, int limiteMs = 120000)
+    // The titles of the program's windows on screen, in X's stacking order.
+    [[nodiscard]] QStringList janelasVisiveis() const
+    {
+        if (FProcesso.state() == QProcess::NotRunning)
+            return {};
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                            QString::number(FProcesso.processId()), QStringLiteral("--name"),
+                                            QStringLiteral(".*")});
+        if (!x.waitForFinished(10000))
+            return {};
+        QStringList titulos;
+        for (const QByteArray& id : x.readAllStandardOutput().split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            QProcess nome;
+            nome.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(id.trimmed())});
+            if (nome.waitForFinished(10000) && nome.exitCode() == 0)
+                titulos << QString::fromUtf8(nome.readAllStandardOutput()).trimmed();
+        }
+        return titulos;
+    }
+
+    // Waits until the window holding the keyboard has a title containing `titulo` (with `exato`,
+    // equal to it): a guard against a hang, never a time the test relies on. False when the
+    // program ended first or the window never came; the failure names the windows on screen and
+    // a picture of the screen is kept.
+    bool esperarJanela(const QString& titulo, int limiteMs = 120000, bool exato = false)
     {
         QElapsedTimer relogio;
         relogio.start();
         QString atual;
         while (relogio.elapsed() < limiteMs) {
             if (FProcesso.state() == QProcess::NotRunning) {
-                ADD_FAILURE() << "zavo ended waiting for \"" << titulo.toStdString() << "\": "
-                              << FProcesso.readAllStandardError().toStdString();
+                ADD_FAILURE() << "zavo ended (exit code " << FProcesso.exitCode() << ") waiting for \""
+                              << titulo.toStdString() << "\": " << FProcesso.readAllStandardError().toStdString();
                 return false;
             }
             atual = janelaAtual();
-            if (atual.contains(titulo, Qt::CaseInsensitive)) {
+            if (exato ? atual == titulo : atual.contains(titulo, Qt::CaseInsensitive)) {
                 // Let it paint before the keys arrive.
                 QTest::qWait(300);
                 return true;
             }
             QTest::qWait(100);
         }
-        fotografar(QStringLiteral("falha-esperando-") + QString(titulo).replace(u' ', u'-') + QStringLiteral(".png"));
-        ADD_FAILURE() << "no window \"" << titulo.toStdString() << "\"; the keyboard is on \"" << atual.toStdString()
-                      << "\"";
+        const QString foto = QStringLiteral("falha-esperando-") + QString(titulo).replace(u' ', u'-') + QStringLiteral(".png");
+        fotografar(foto);
+        ADD_FAILURE() << "no window \"" << titulo.toStdString() << "\" within " << limiteMs / 1000
+                      << " s; the keyboard is on \"" << atual.toStdString() << "\"; on screen: \""
+                      << janelasVisiveis().join(QStringLiteral("\", \"")).toStdString() << "\" (picture "
+                      << foto.toStdString() << ")";
         return false;
+    }
+    bool esperarJanelaExata(const QString& titulo, int limiteMs = 120000) { return esperarJanela(titulo, limiteMs, true); }
+
+    // The program's windows on screen besides those named (a message box left open, say); a
+    // picture is kept when there is any.
+    [[nodiscard]] QStringList outrasJanelas(const QStringList& esperadas, const QString& foto)
+    {
+        QStringList outras = janelasVisiveis();
+        for (const QString& t : esperadas)
+            outras.removeAll(t);
+        if (!outras.isEmpty())
+            fotografar(foto);
+        return outras;
     }
 
     // Keys in xdotool's names ("Return", "Tab", "F5", "shift+a", "alt+s"), one after the other.
