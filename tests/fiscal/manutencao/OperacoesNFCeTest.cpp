@@ -223,13 +223,16 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_EQ(textos().last(), QStringLiteral("Documento fiscal já foi cancelado."));
     EXPECT_EQ(sefaz().contagem(QStringLiteral("RecepcaoEvento")), pedidos);
 
-    // The counter's list after the term: 155 is a registered cancellation; the code stays.
+    // The counter's list after the term: an NFC-e is cancelled within its 24 hours only; the
+    // authority's refusal (501) is shown and the sale stays as it was.
     autoridade.setPrazoCancelamento(-1);
     const int w = vendaAutorizada(42);
     TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
     caixa.PedirJustificativa = escritorio.PedirJustificativa;
-    EXPECT_TRUE(caixa.Cancelar(*TVendaNFCe::Ler(w)));
-    EXPECT_EQ(estado(w), QStringLiteral("1 mov, 0 rec, CANCELADO/CANCELADO/100/155"));
+    EXPECT_FALSE(caixa.Cancelar(*TVendaNFCe::Ler(w)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:501\r\n"
+                                              "Motivo: Rejeição: Prazo de cancelamento superior ao previsto na Legislação"));
+    EXPECT_EQ(estado(w), QStringLiteral("0 mov, 1 rec, SAIDA/TRANSMITIDO/100/0"));
 }
 
 struct CasoGuarda

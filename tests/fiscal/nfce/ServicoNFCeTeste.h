@@ -30,7 +30,7 @@ public:
     {
         montar(1);
         TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
-        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        criarAutoridade();
         pdv = std::make_unique<TModuloPDV>(dm);
         TTelaVendaTeste::PrepararEngine(*pdv, TestPki::instance().caPem());
         pdv->FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
@@ -42,6 +42,12 @@ public:
         apontarInternet();
     }
     using VendasFiscaisTeste::sefaz;
+    // The simulated authority on sefaz(), which knows the shop's CSC (registered as the shop does).
+    void criarAutoridade()
+    {
+        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        autoridade->registrarCsc(QString::fromLatin1(TestPki::CNPJ), 1, QString::fromLatin1(CSC));
+    }
     // The terminal's internet check answered (on-line).
     void apontarInternet() const { TTelaVendaTeste::ApontarInternet(internet.port()); }
     void pararImpressora()
