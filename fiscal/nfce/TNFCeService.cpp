@@ -739,13 +739,7 @@ void TNFCeService::FisNFeStatusChange(TFisNFe& ASender)
 
 void TNFCeService::FisNFeTransmitError(int AHttpError, int AInternalError, bool& ARetentar)
 {
-    // Not the issue's outcome: a send without an answer goes on in contingency, and every other
-    // ending tells its own message. An error box here would stop the counter in the middle of the
-    // issue and call "failure" a sale that is then completed off-line; the wait box shows it and
-    // the system log keeps it.
-    const QString texto = QStringLiteral("Erro na transmissão da NFC-e: HTTP %1, Interno %2").arg(AHttpError).arg(AInternalError);
-    RegistrarErro(QStringLiteral("NFCE_TRANSMISSAO"), texto);
-    Status(texto);
+    Erro(QStringLiteral("Erro na transmissão da NFC-e: HTTP %1, Interno %2").arg(AHttpError).arg(AInternalError));
     ARetentar = false;
 }
 

@@ -316,6 +316,8 @@ struct Loja
 
 void MontarLoja(Loja& loja, TZavoXvfb& zavo)
 {
+    // The shop's CSC is the one the authority gave it (the owner types it into the settings).
+    loja.autoridade.registrarCsc(QStringLiteral("11222333000181"), 1, kCSC);
     ApontarAutoridade(loja.raiz, loja.sefaz.port());
     PrimeiroInicio(zavo, TestPki::instance().pfx(TestPki::Titular::ECnpj));
     if (::testing::Test::HasFatalFailure())
@@ -387,6 +389,12 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     // The authority's servers refuse every connection.
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
     Vender(zavo, QStringLiteral("8-contingencia"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // The send without an answer is told to the cashier ("Falha ao processar NFC-e: Erro na
+    // transmissão..."); after the OK the sale goes on in contingency.
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
+    zavo.fotografar(QStringLiteral("8-contingencia-aviso.png"));
+    zavo.teclas({QStringLiteral("Return")});
     const QByteArray impressao = loja.impressora.waitForJob(60000);
     EXPECT_TRUE(loja.autoridade.documentos().isEmpty());
 

@@ -27,6 +27,9 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'SIM', PRC_VENDA = 10.5, REFERENCIA = 'BAL1', EMPRESA = 1 "
                             "WHERE CODIGO = :P"),
              {{"P", simples}});
+    // The product's NCM is one of the table's, as the product window only lets a shop pick.
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                            "MATCHING (CODIGO)"));
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL' WHERE EMPRESA = 1"));
     terminalDanfe("PDV");
@@ -55,15 +58,16 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
         << textos.join(u'|').toStdString();
     EXPECT_TRUE(logica.FTipoVendaFiscal);
     EXPECT_TRUE(logica.FMotorFiscalConfigurado);
-    EXPECT_EQ(logica.Modulo().FisNFe1().Configuracoes().WebServices().ArquivoCA(),
+    EXPECT_EQ(logica.Modulo().FisNFe1().Configuracoes().WebServices().ArquivoCAAdicional(),
               raiz.file(QStringLiteral("Certificados/AC.pem")));
 
     logica.NovaVenda();
     logica.AlterarTexto(QStringLiteral("BAL1"));
+    const bool adicionou = logica.AdicionarItem();
     textos.clear();
     for (const RecordingPresenter::Call& c : apresentador.messages())
-        textos << c.text;
-    ASSERT_TRUE(logica.AdicionarItem()) << textos.join(u'|').toStdString();
+        textos << c.messageTitle + QStringLiteral(": ") + c.text;
+    ASSERT_TRUE(adicionou) << textos.join(u'|').toStdString();
     const int venda = logica.VendaID();
     ASSERT_GT(venda, 0);
     EXPECT_TRUE(logica.ConcluirVenda()) << erros.join(u'|').toStdString();

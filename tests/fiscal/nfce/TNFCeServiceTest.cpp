@@ -58,6 +58,7 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
     preparar();
     RecordingPresenter apresentador;
     RecordingPreviewer previa;
+    const QString falhaEnvio = QStringLiteral("Erro na transmissão da NFC-e: HTTP ");
     const QString semTentativas = QStringLiteral(
         "Não foi possível processar a NFC-e após várias tentativas.\r\nVerifique a conexão com a internet e tente novamente.");
     const QString tenteNovamente = QStringLiteral("Erro ao processar NFC-e.\r\nTente novamente.");
@@ -103,20 +104,19 @@ TEST_F(ServicoNFCe, EachRoadOfAnIssue)
          false, "ABERTO", "NAO", 0, {QStringLiteral("Erro na transmissão: 302 - Uso Denegado")}, tenteNovamente, false, false, 302, 302},
         {"sem internet", [](ServicoNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); },
          true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
-        // A send without an answer raises no error event: the sale is completed in contingency.
         // Only the authority refuses: the internet check asks the fixture's own listener.
         {"conexão recusada", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::ConexaoRecusada); },
-         true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
         {"HTTP 500", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::Http500); },
-         true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
         {"falha de TLS", [](ServicoNFCe& t, int) {
              t.pdv->FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caNaoConfiavelPem());
          },
-         true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 0, 0},
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 0, 0},
         {"tempo esgotado", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::Atraso, -1, 3000); },
-         true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 100, 0},
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 100, 0},
         {"queda após a leitura", [](ServicoNFCe& t, int) { t.autoridade->queda(Q::ConexaoDerrubada); },
-         true, "CONTIGENCIA", "OFFLINE", 0, {}, {}, true, true, 100, 0},
+         true, "CONTIGENCIA", "OFFLINE", 0, {falhaEnvio}, {}, true, true, 100, 0},
         {"impressora parada", [](ServicoNFCe& t, int) { t.pararImpressora(); },
          true, "TRANSMITIDO", "SIM", 0, {QString()}, {}, false, false, 100, 100},
     };
