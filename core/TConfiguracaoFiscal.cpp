@@ -87,4 +87,7 @@ void TConfiguracaoFiscal::AplicarNFCe(TFisNFe& AFisNFe, const TDadosEmpresa& AEm
     geral.setVersaoQRCode(AVersaoQRCode);
     geral.setIdCSC(AEmpresa.NFCE_IDCSC);
     geral.setCSC(TSegredos::LerSegredo(QStringLiteral("NFCE_CSC"), AEmpresa.NFCE_CSC));
+    // The counter writes its texts as they stand; a document signed again (a resend from the lists)
+    // must keep them, or its digest, and with it the printed QR code, would change.
+    geral.setRetirarAcentos(false);
 }

@@ -44,6 +44,6 @@ public:
     // The version a stored QR code was made with; nothing for an empty or unknown text.
     [[nodiscard]] static std::optional<TnfVersaoQrCode> VersaoQRCodeDe(const QString& AQRCode);
     // The engine set up to sign NFC-e: model 65, layout 4.00, the QR version and the company's CSC
-    // and its id (the CSC read through the secret store).
+    // and its id (the CSC read through the secret store), texts written with their accents.
     static void AplicarNFCe(TFisNFe& AFisNFe, const TDadosEmpresa& AEmpresa, TnfVersaoQrCode AVersaoQRCode);
 };

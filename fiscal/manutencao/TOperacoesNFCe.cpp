@@ -419,6 +419,7 @@ public:
         FVersaoQR = FGeral.VersaoQRCode();
         FIdCSC = FGeral.IdCSC();
         FCSC = FGeral.CSC();
+        FRetirarAcentos = FGeral.RetirarAcentos();
     }
     ~TMotorNFCe()
     {
@@ -427,6 +428,7 @@ public:
         FGeral.setVersaoQRCode(FVersaoQR);
         FGeral.setIdCSC(FIdCSC);
         FGeral.setCSC(FCSC);
+        FGeral.setRetirarAcentos(FRetirarAcentos);
     }
     TMotorNFCe(const TMotorNFCe&) = delete;
     TMotorNFCe& operator=(const TMotorNFCe&) = delete;
@@ -450,6 +452,7 @@ private:
     TnfVersaoQrCode FVersaoQR{};
     QString FIdCSC;
     QString FCSC;
+    bool FRetirarAcentos = true;
 };
 
 void TOperacoesNFCe::AvisarNumerosAbandonados()

@@ -281,7 +281,7 @@ void ConferirDANFCe(const QByteArray& impressao, const QString& qrDoDocumento, c
     if (arquivo.open(QIODevice::WriteOnly))
         arquivo.write(recibo.lines().join(u'\n').toUtf8());
     ASSERT_EQ(recibo.qrCodes().size(), 1);
-    EXPECT_EQ(QString::fromUtf8(recibo.qrCodes().first().data), qrDoDocumento);
+    EXPECT_EQ(QString::fromUtf8(recibo.qrCodes().first().data).toStdString(), qrDoDocumento.toStdString());
     // The tax text runs over several printed lines, up to its source.
     const QString texto = recibo.lines().join(u' ');
     const qsizetype inicio = texto.indexOf(QStringLiteral("Tributos Totais"));
