@@ -5,7 +5,8 @@
 //     zavo_atualizacao_driver <database file> <stop at checkpoint N, 0 for never> [etapas]
 //
 // At checkpoint N it prints "PARADO <N> <checkpoint name>" and waits to be killed. "etapas"
-// registers the fixture script of version 41 (a column added, then rows updated with it); the
+// registers the fixture script as the version after the newest (a column added, then rows
+// updated with it); the
 // database must hold T_ETAPAS (ID, VALOR). It prints "FIM <version>" and exits 0 when the run
 // ends, 1 on a failure (its text on stderr).
 
@@ -43,8 +44,11 @@ int main(int argc, char** argv)
     TFrmAtualizaBanco::TAjusteRegistro ajuste;
     if (args.size() > 3 && args[3] == QLatin1String("etapas")) {
         ajuste = [](QList<TAtualizacaoInfo>& slots) {
-            TAtualizacaoInfo& info = slots[41 - 2];
-            info.Versao = 41;
+            int ultima = 0;
+            for (const TAtualizacaoInfo& registrada : slots)
+                ultima = qMax(ultima, registrada.Versao);
+            TAtualizacaoInfo& info = slots[ultima + 1 - 2];
+            info.Versao = ultima + 1;
             info.Descricao = QStringLiteral("Etapas de teste");
             info.TipoExecucao = TTipoExecucao::teLinhaALinha;
             info.Memo = QStringList{

@@ -1,4 +1,4 @@
-// Stress program of the interrupted upgrade: a database at version 026 is upgraded to 040 many
+// Stress program of the interrupted upgrade: a database at version 026 is upgraded to the newest many
 // times, each run killed with SIGKILL at a random checkpoint of the runner or at a random
 // instant, then started again; every result must equal an uninterrupted upgrade.
 //

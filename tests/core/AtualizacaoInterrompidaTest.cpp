@@ -61,21 +61,26 @@ protected:
 // again: killed before and after each statement and each commit, and started again.
 TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo)
 {
-    QString base040;
+    QString baseAtual;
+    // The fixture script is the version after the newest.
+    QString etapas;
     {
         TestDatabase banco;
         TFrmAtualizaBanco(banco.connection()).ExecutarAtualizacoes();
+        etapas = QStringLiteral("%1").arg(Inteiro(banco.connection(), QStringLiteral("SELECT CAST(VERSAO_BANCO AS INTEGER)"
+                                                                                     " FROM CONFIG_VERSAO")) + 1,
+                                          3, 10, QLatin1Char('0'));
         Executar(banco.connection(), QStringLiteral("CREATE TABLE T_ETAPAS (ID INTEGER NOT NULL PRIMARY KEY, VALOR INTEGER)"));
         for (int id = 1; id <= 3; ++id)
             Executar(banco.connection(), QStringLiteral("INSERT INTO T_ETAPAS VALUES (%1, %2)").arg(id).arg(id * 10));
         banco.connection().close();
-        base040 = copia(banco.path(), QStringLiteral("base040.fdb"));
+        baseAtual = copia(banco.path(), QStringLiteral("base-atual.fdb"));
     }
 
     QStringList paradas;
     for (int parar = 1;; ++parar) {
         SCOPED_TRACE(parar);
-        const QString banco = copia(base040, QStringLiteral("etapas.fdb"));
+        const QString banco = copia(baseAtual, QStringLiteral("etapas.fdb"));
         QString saida;
         const TFim fim = RodarDriver(banco, parar, {QStringLiteral("etapas")}, &saida);
         ASSERT_NE(fim, TFim::Falhou) << saida.toStdString();
@@ -85,7 +90,7 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
         }
         paradas << saida.section(u' ', 2).trimmed();
         ASSERT_EQ(RodarDriver(banco, 0, {QStringLiteral("etapas")}, &saida), TFim::Terminou) << saida.toStdString();
-        EXPECT_TRUE(saida.contains(QStringLiteral("FIM 041"))) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("FIM ") + etapas)) << saida.toStdString();
 
         ConnectionParams parametros;
         parametros.database = banco;
@@ -94,7 +99,7 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
         EXPECT_EQ(Linhas(c, QStringLiteral("SELECT ID, VALOR, DOBRO FROM T_ETAPAS ORDER BY ID")),
                   (QStringList{QStringLiteral("1|11|20"), QStringLiteral("2|21|40"), QStringLiteral("3|31|60")}));
         EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO_BANCO, OBSERVACOES FROM CONFIG_VERSAO")),
-                  QStringList{QStringLiteral("041|Etapas de teste")});
+                  QStringList{etapas + QStringLiteral("|Etapas de teste")});
         EXPECT_EQ(Inteiro(c, QStringLiteral("SELECT COUNT(*) FROM CONFIG_VERSAO_ETAPA")), 0);
         c.close();
     }
@@ -104,9 +109,9 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
     EXPECT_EQ(paradas.count(QStringLiteral("atualizacao.comando")), 3);
 }
 
-// The real scripts from 026 to 040, killed at chosen checkpoints and at one instant, end as an
+// The real scripts from 026 to the newest, killed at chosen checkpoints and at one instant, end as an
 // uninterrupted upgrade does. The stress program zavo_atualizacao_estresse runs many more.
-TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
+TEST_F(AtualizacaoMorta, ScriptsReaisDe026AteAUltimaTerminamComoSemInterrupcao)
 {
     const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
     CriarBanco026(base026);

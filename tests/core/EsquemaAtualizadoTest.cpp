@@ -97,7 +97,7 @@ protected:
     TestDatabase FBanco;
 };
 
-TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao040)
+TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao042)
 {
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'")),
               QStringLiteral("042"));
