@@ -161,8 +161,12 @@ void CadastrarProdutos(BancoDaLoja& banco, const QString& portaImpressora)
     banco.executar(QStringLiteral("UPDATE OR INSERT INTO CAD_IBPT (ID, EXTIPI, DESCRICAO, TIPO, ALIQ_NACIONAL, "
                                   "ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, FONTE) VALUES ('22030000', '', "
                                   "'CERVEJA', 0, 13.45, 15.45, 18, 0, 'IBPT') MATCHING (ID, EXTIPI)"));
-    banco.executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
-                                  "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
+    // The safe holds what its conferred cash movements hold (its opening, "Saldo Inicial Cofre").
+    banco.executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_INICIAL, SALDO_FINAL, "
+                                  "VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000, 1000)"));
+    banco.executar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, DATA_LANCAMENTO, ESPECIE, DC, "
+                                  "HISTORICO, VL_CREDITO, VL_DEBITO, CONFERIDO) VALUES (1, 1, 0, CURRENT_DATE, 'DINHEIRO', "
+                                  "'CREDITO', 'Saldo Inicial Cofre', 1000, 0, 'SIM')"));
     const struct
     {
         int codigo;
