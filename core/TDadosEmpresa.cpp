@@ -1,5 +1,7 @@
 #include "core/TDadosEmpresa.h"
 
+#include "core/TConfiguracaoFiscal.h"
+
 #include "core/TLeitorCampos.h"
 #include "platform/db/Query.h"
 
@@ -65,7 +67,7 @@ bool TDadosEmpresa::EmailConfigurado() const
 
 bool TDadosEmpresa::NFeConfigurada() const
 {
-    return !NFE_CERTIFICADO_LOCAL.isEmpty() && !NFE_AMBIENTE.isEmpty() && NFE_SERIE > 0;
+    return TConfiguracaoFiscal::Ambiente(NFE_AMBIENTE).has_value();
 }
 
 bool TDadosEmpresa::PixConfigurado() const

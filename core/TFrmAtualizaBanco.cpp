@@ -73,6 +73,7 @@ const TScriptRegistrado kScripts[] = {
     {39, "Memo41", "CORRIGIR VIEW_PEDIDOSVENDAS", teFDScript},
     {40, "Memo39", "CORRIGIR VIEW_FIN_CARTAO", teFDScript},
     {41, "Memo42", "SALDO DO COFRE, CONTA DA EMPRESA NAS BAIXAS E DRE POR EMPRESA", teFDScript},
+    {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

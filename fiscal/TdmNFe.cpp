@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
@@ -95,9 +96,7 @@ Query& TdmNFe::QryDadosVenda()
 
 TFisTipoAmbiente TdmNFe::AmbienteDaEmpresa(const QString& ANFE_AMBIENTE)
 {
-    bool numero = false;
-    const int valor = ANFE_AMBIENTE.trimmed().toInt(&numero);
-    return numero && valor == 1 ? TFisTipoAmbiente::taHomologacao : TFisTipoAmbiente::taProducao;
+    return TConfiguracaoFiscal::Ambiente(ANFE_AMBIENTE).value_or(TFisTipoAmbiente::taHomologacao);
 }
 
 void TdmNFe::SetCertificados()
@@ -147,6 +146,7 @@ void TdmNFe::Configurar(const TDadosEmpresa& AEmpresa)
 
     TUtilitarios::SetCertificadoDigital(nfe, AEmpresa.NFE_SSL_TIPO);
     TUtilitarios::SetCertificadoSeguranca(nfe, AEmpresa.NFE_TSL_TIPO);
+    TConfiguracaoFiscal::AplicarArquivoCA(nfe);
 
     AplicarEmail(AEmpresa);
 }

@@ -69,8 +69,8 @@ public:
     void SetCertificados();
     // The same from a given company record.
     void Configurar(const TDadosEmpresa& AEmpresa);
-    // NFE_AMBIENTE as the engine reads it: "1" homologation; "0", empty or anything that is no
-    // number production.
+    // NFE_AMBIENTE as the engine reads it (TConfiguracaoFiscal::Ambiente): "0" production, "1"
+    // homologation; anything else homologation, and every send refuses it first.
     [[nodiscard]] static TFisTipoAmbiente AmbienteDaEmpresa(const QString& ANFE_AMBIENTE);
     // Copies the active company's SMTP settings into FisMail1.
     void SetEmailConfig();

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/IItensVendaAberta.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -70,16 +71,6 @@ QString textoDe(const std::exception& erro)
     if (const auto* p = dynamic_cast<const PlatformError*>(&erro))
         return p->mensagem();
     return QString::fromUtf8(erro.what());
-}
-
-TnfVersaoQrCode versaoQRCode(int n)
-{
-    switch (n) {
-    case 0: return TnfVersaoQrCode::veqr000;
-    case 1: return TnfVersaoQrCode::veqr100;
-    case 3: return TnfVersaoQrCode::veqr300;
-    default: return TnfVersaoQrCode::veqr200;
-    }
 }
 
 } // namespace
@@ -405,23 +396,17 @@ void TModuloPDV::SetCertificado()
     nfe.NotasFiscais().Clear();
     if (TFisDFeDANFeReport* danfe = nfe.DANFE())
         danfe->setTipoDANFE(TFisTipoImpressao::tiRetrato);
-    // 3.
-    conf.Geral().setModeloDF(TnfModeloDF::moNFCe);
-    conf.Geral().setVersaoDF(TnfVersaoDF::ve400);
-    conf.Geral().setVersaoQRCode(versaoQRCode(t.NFCE_QRCODE));
+    // 3. and 5.: model 65 and the QR code as every path that signs an NFC-e makes it.
+    TConfiguracaoFiscal::AplicarNFCe(nfe, e, TConfiguracaoFiscal::VersaoQRCode(t.NFCE_QRCODE));
     // 4.
     conf.Certificados().setArquivoPFX(caminho);
     conf.Certificados().setNumeroSerie(e.NFE_CERTIFICADO_NUMSERIE);
     conf.Certificados().setSenha(TSegredos::LerSegredo(QStringLiteral("NFE_CERTIFICADO_SENHA"), e.NFE_CERTIFICADO_SENHA));
-    // 5.
-    conf.Geral().setIdCSC(e.NFCE_IDCSC);
-    conf.Geral().setCSC(TSegredos::LerSegredo(QStringLiteral("NFCE_CSC"), e.NFCE_CSC));
     // 6.
     conf.Geral().setExibirErroSchema(false);
     conf.Geral().setRetirarAcentos(false);
-    // 7.
-    conf.WebServices().setAmbiente(e.NFE_AMBIENTE == u"0" ? TFisTipoAmbiente::taProducao
-                                                           : TFisTipoAmbiente::taHomologacao);
+    // 7. The one environment rule: never production by default.
+    conf.WebServices().setAmbiente(TConfiguracaoFiscal::AmbienteDoMotor(e));
     // 8.
     conf.WebServices().setUF(e.END_UF);
     conf.WebServices().setAguardarConsultaRet(5000);
@@ -436,6 +421,8 @@ void TModuloPDV::SetCertificado()
     // 10.
     TUtilitarios::SetCertificadoDigital(nfe, e.NFE_SSL_TIPO);
     TUtilitarios::SetCertificadoSeguranca(nfe, e.NFE_TSL_TIPO);
+    // The tax authorities' chains the shop trusts besides the system store.
+    TConfiguracaoFiscal::AplicarArquivoCA(nfe);
     // 11.
     const QString pastaPDF = DataRoot::path(QStringLiteral("NFCe/PDF"));
     for (TFisDFeDANFeReport* danfe : {FDanfeEscPos, FDanfeRelatorio})
@@ -446,4 +433,7 @@ void TModuloPDV::SetCertificado()
 
     if (existe)
         nfe.SSL().CarregarCertificado();
+    // Configured as far as it goes; a company without an environment sends nothing.
+    if (!e.NFeConfigurada())
+        throw InvalidOperationError(TConfiguracaoFiscal::MensagemSemAmbiente());
 }

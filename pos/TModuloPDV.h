@@ -99,8 +99,10 @@ public:
     // is reopened on that sale). Raises "Item %d não encontrado na venda %d", or "Erro ao calcular
     // impostos do item: " + the reason with the edit cancelled.
     void CalcularImpostoItem(int aCodigoVenda, int aItem);
-    // Sets the engine up for NFC-e issuing from the active company and terminal; a certificate
-    // that does not load raises its message.
+    // Sets the engine up for NFC-e issuing from the active company and terminal (the CA file of
+    // the data root trusted too); a certificate that does not load raises its message, and so
+    // does a company without an environment (TConfiguracaoFiscal::MensagemSemAmbiente), once the
+    // rest is set.
     void SetCertificado();
     // The rate type of a PIS or COFINS situation: aTabela is 'CAD_CST_PIS' or 'CAD_CST_COFINS'.
     // Raises "ID de CST inválido: %d" outside 1..99 and "CST %d não encontrado na tabela %s".

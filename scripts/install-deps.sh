@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth x11-apps xmlsec1 libxml2-utils openssl gzip tzdata
   # a small window manager: the window tests run with one and without
   openbox
+  # the end-to-end tests type into the built program from outside
+  xdotool
   fonts-dejavu-core qt6-qpa-plugins
   # the rights tree's glyphs (folder, list, ticked and empty boxes)
   fonts-noto-color-emoji

@@ -28,6 +28,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/ui/WindowFocus.h"
 
 namespace {
 
@@ -745,6 +746,10 @@ void TFrmConfigEmpresa::btnCertificadoClick()
     const QString arquivo = SeletorCertificado() ? SeletorCertificado()(this) : QString();
     if (!arquivo.isEmpty() && FLogica.QryParametros().isEditing())
         FLogica.QryParametros().setValue(QStringLiteral("NFE_CERTIFICADO_LOCAL"), arquivo);
+    // The file dialog gone, the keyboard comes back here (without a window manager nobody else
+    // gives it back), on the button, so Tab reaches the password next.
+    WindowFocus::activate(this);
+    btnCertificado->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmConfigEmpresa::Button3Click()

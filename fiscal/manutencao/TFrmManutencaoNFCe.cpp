@@ -24,6 +24,7 @@
 #include "fiscal/manutencao/TDialogosNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "fiscal/manutencao/TReciboTextoNFCe.h"
+#include "pos/venda/TNumerosAbandonados.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/Clock.h"
@@ -252,6 +253,7 @@ void TFrmManutencaoNFCe::showEvent(QShowEvent* AEvento)
         cbCliente->setCurrentIndex(0);
         if (dmNFe)
             dmNFe->SetCertificados();
+        TOperacoesNFCe::AvisarNumerosAbandonados();
         // Documents issued off-line must reach the authority within 24 hours.
         Query off(ConexaoDoPrograma(), QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NFE_SITUACAOCODIGO = '0' AND "
                                                       "EMISSAO >= :DESDE AND EMISSAO <= :HOJE"));
@@ -378,6 +380,14 @@ void TFrmManutencaoNFCe::btnInutilizarClick()
     TFrmInutilizarNFCe dialogo(*FOperacoes, this);
     dialogo.edtModelo->setText(QStringLiteral("65"));
     dialogo.edtSerie->setText(venda ? venda->SERIE : QString());
+    // The first number left behind without a document is offered first.
+    const QList<TNumerosAbandonados::TNumero> pendentes =
+        TNumerosAbandonados::Pendentes(ConexaoDoPrograma(), SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
+    if (!pendentes.isEmpty()) {
+        dialogo.edtSerie->setText(pendentes.first().Serie);
+        dialogo.edtInicial->setText(QString::number(pendentes.first().Numero));
+        dialogo.edtFinal->setText(QString::number(pendentes.first().Numero));
+    }
     dialogo.edtAno->setText(Clock::today().toString(QStringLiteral("yy")));
     dialogo.edtJustificativa->setText(QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"));
     dialogo.exec();

@@ -112,6 +112,8 @@ void TFrmManutencaoNFCePDV::showEvent(QShowEvent* AEvento)
     try {
         if (dmNFe)
             dmNFe->SetCertificados();
+        if (FTerminal.FTipoVendaFiscal)
+            TOperacoesNFCe::AvisarNumerosAbandonados();
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
     }

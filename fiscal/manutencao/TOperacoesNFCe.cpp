@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -15,7 +16,9 @@
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/util/ChaveAcesso.h"
+#include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/TGeralConfNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
@@ -25,6 +28,7 @@
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/Query.h"
+#include "pos/venda/TNumerosAbandonados.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
@@ -405,20 +409,87 @@ bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
     return ReenviarNFCe(AVenda);
 }
 
+class TOperacoesNFCe::TMotorNFCe
+{
+public:
+    explicit TMotorNFCe(TFisNFe& ANFe) : FGeral(ANFe.Configuracoes().Geral())
+    {
+        FModelo = FGeral.ModeloDF();
+        FVersaoDF = FGeral.VersaoDF();
+        FVersaoQR = FGeral.VersaoQRCode();
+        FIdCSC = FGeral.IdCSC();
+        FCSC = FGeral.CSC();
+        FRetirarAcentos = FGeral.RetirarAcentos();
+    }
+    ~TMotorNFCe()
+    {
+        FGeral.setModeloDF(FModelo);
+        FGeral.setVersaoDF(FVersaoDF);
+        FGeral.setVersaoQRCode(FVersaoQR);
+        FGeral.setIdCSC(FIdCSC);
+        FGeral.setCSC(FCSC);
+        FGeral.setRetirarAcentos(FRetirarAcentos);
+    }
+    TMotorNFCe(const TMotorNFCe&) = delete;
+    TMotorNFCe& operator=(const TMotorNFCe&) = delete;
+
+    // After the document is loaded: the settings it was signed with.
+    static void Aplicar(TFisNFe& ANFe)
+    {
+        const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+        const int terminal = SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NFCE_QRCODE : 2;
+        const QString qr = ANFe.NotasFiscais().Count() > 0 ? ANFe.NotasFiscais().Items(0).NFe().infNFeSupl.qrCode
+                                                           : QString();
+        TConfiguracaoFiscal::AplicarNFCe(
+            ANFe, empresa,
+            TConfiguracaoFiscal::VersaoQRCodeDe(qr).value_or(TConfiguracaoFiscal::VersaoQRCode(terminal)));
+    }
+
+private:
+    TGeralConfNFe& FGeral;
+    TnfModeloDF FModelo{};
+    TnfVersaoDF FVersaoDF{};
+    TnfVersaoQrCode FVersaoQR{};
+    QString FIdCSC;
+    QString FCSC;
+    bool FRetirarAcentos = true;
+};
+
+void TOperacoesNFCe::AvisarNumerosAbandonados()
+{
+    if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        return;
+    const QList<TNumerosAbandonados::TNumero> pendentes =
+        TNumerosAbandonados::Pendentes(ConexaoDoPrograma(), SessaoEmpresa->DadosEmpresa().EMPRESA);
+    if (pendentes.isEmpty())
+        return;
+    TSistemaMensagens::Avisar(QStringLiteral("Números de NFC-e sem documento, aguardando inutilização na SEFAZ:\r\n") +
+                                  TNumerosAbandonados::Texto(pendentes) +
+                                  QStringLiteral("\r\nUse \"Inutilizar\" para inutilizá-los."),
+                              QStringLiteral("NFC-e sem documento"));
+}
+
 bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
 {
     if (!VerificarArquivoXML(AVenda))
         return false;
+    // Nothing is sent while the company has no environment.
+    if (SessaoEmpresa && !SessaoEmpresa->DadosEmpresa().NFeConfigurada()) {
+        TSistemaMensagens::Erro(TConfiguracaoFiscal::MensagemSemAmbiente(), TituloDocumento);
+        return false;
+    }
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     TFisNFe& nfe = FDm.FisNFe1();
     bool confirmada = false;
     {
+        const TMotorNFCe motor(nfe);
         TEspera espera(QStringLiteral("NFC-e: ") + seisDigitos(AVenda.NUMERO_NOTAFISCAL) +
                            QStringLiteral(" emitida em modo off-line."),
                        QStringLiteral("Aguarde... reenviando NFC-e."));
         const QString lote = TUtilitarios::GerarLoteNFe();
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
+        TMotorNFCe::Aplicar(nfe);
         const QString chave = nfe.NotasFiscais().Items(0).NumID();
         try {
             if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {

@@ -117,7 +117,16 @@ public:
     // is emptied afterwards, also when the query raises its message.
     [[nodiscard]] QStringList SituacaoNFCe(const QString& AArquivo);
 
+    // The warning of the company's NFC-e numbers left behind without a document, still to be
+    // voided (TNumerosAbandonados); nothing when there are none.
+    static void AvisarNumerosAbandonados();
+
 private:
+    // The engine signs the loaded NFC-e as the counter signed it: model 65, the company's CSC and
+    // the QR version its stored QR code was made with (the terminal's when it has none), so the
+    // stored, sent and printed QR codes agree. The guard puts the engine's model, QR version and
+    // CSC back when it ends.
+    class TMotorNFCe;
     // After a resend answered 539 or 204: the sale's own document, then its on-line twin (same
     // folder, "<key>-nfe.xml"), queried in that order; the first the authority holds authorised
     // (100, 150) is saved as nfeProc and written into the row. False when neither is.

@@ -4,6 +4,7 @@
 
 #include "core/TdmConexao.h"
 #include "fiscal/venda/VocabularioVenda.h"
+#include "pos/venda/TNumerosAbandonados.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -119,5 +120,7 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
         }
         Checkpoint::reach(QString::fromLatin1(PassoNumero));
     }
+    // The numbers left behind that this range voids are done with.
+    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, serie, AInicial, AFinal);
     guarda.commit();
 }

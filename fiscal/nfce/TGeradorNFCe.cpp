@@ -6,6 +6,7 @@
 #include "core/TUtilitarios.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
@@ -39,16 +40,21 @@ struct LinhaEditBuffer
 
 void AplicarTributosDANFCe(TFisDFeDANFeReport* ADANFE, const TTributosDANFCe& ATributos)
 {
-    // The report DANFCe and the A4 printouts take the same settings once they are built.
-    if (auto* escpos = dynamic_cast<TFisNFeDANFeESCPOS*>(ADANFE)) {
-        TOpcoesDANFCe& o = escpos->Opcoes;
-        o.ImprimirTributos = true;
-        o.vTribFed = ATributos.Federal;
-        o.vTribEst = ATributos.Estadual;
-        o.vTribMun = ATributos.Municipal;
-        o.FonteTributos = ATributos.Fonte;
-        o.ChaveTributos = ATributos.Chave;
-    }
+    TOpcoesDANFCe* opcoes = nullptr;
+    if (auto* escpos = dynamic_cast<TFisNFeDANFeESCPOS*>(ADANFE))
+        opcoes = &escpos->Opcoes;
+    else if (auto* relatorio = dynamic_cast<TFisNFeDANFCEFR*>(ADANFE))
+        opcoes = &relatorio->Opcoes;
+    if (!opcoes)
+        return;
+    // Figures that no build gave (a document read back from its file) are not printed as zeros:
+    // the DANFCe shows the document's own total of approximate taxes instead.
+    opcoes->ImprimirTributos = !ATributos.Fonte.isEmpty();
+    opcoes->vTribFed = ATributos.Federal;
+    opcoes->vTribEst = ATributos.Estadual;
+    opcoes->vTribMun = ATributos.Municipal;
+    opcoes->FonteTributos = ATributos.Fonte;
+    opcoes->ChaveTributos = ATributos.Chave;
 }
 
 TGeradorNFCe::TGeradorNFCe(TFisNFe& AFisNFe, const Registros::TClienteRecord& AmCliente, const TDadosEmpresa& AEmpresa,

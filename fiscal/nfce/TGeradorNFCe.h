@@ -30,8 +30,8 @@ struct TTributosDANFCe
     QString Chave;
 };
 
-// Sets the tax display on a printout of the engine. The receipt printout takes it now; the other
-// printouts take it here once they exist (nothing happens for them until then).
+// Sets the tax display on an NFC-e printout (the receipt one or the report one; nothing for
+// another). Figures without a source (no build made them) print the document's own total.
 void AplicarTributosDANFCe(TFisDFeDANFeReport* ADANFE, const TTributosDANFCe& ATributos);
 
 class TGeradorNFCe

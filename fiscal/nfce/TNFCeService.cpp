@@ -4,6 +4,7 @@
 
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TClassificacaoErro.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
@@ -23,9 +24,12 @@
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "pos/TModuloPDV.h"
+#include "pos/venda/TNumerosAbandonados.h"
 
 namespace {
 
@@ -122,6 +126,11 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     // transaction would hold it back (and be committed with it).
     if (dmConexao && dmConexao->DBConexao.inTransaction())
         throw InvalidOperationError(QStringLiteral("NFCeEnviar chamado com transação aberta"));
+    // Nothing is built or sent for a company without an environment: never production by default.
+    if (!SessaoEmpresa->DadosEmpresa().NFeConfigurada()) {
+        Erro(TConfiguracaoFiscal::MensagemSemAmbiente());
+        return false;
+    }
 
     bool sucesso = false;
     int status = 0;
@@ -148,19 +157,67 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     if (FContigencia)
         Status(QStringLiteral("Modo contingência detectado..."));
 
-    // A document this sale already wrote ahead for its number is issued again, never a second one.
+    // A document this sale already wrote ahead for its number: the authority is asked first,
+    // and an old on-line document is never sent again as it stands (the authority refuses an
+    // on-line NFC-e issued more than 5 minutes before it arrives).
     bool reaproveitar = CarregarDocumentoDaVenda(numero);
+    bool encerrarAntes = false;
+    int cNFMantido = 0;
     if (reaproveitar && Nota().Confirmada()) {
+        AvisarSeDiferente();
         Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
         ImprimirComAviso();
         sucesso = true;
         status = Nota().cStat();
         tentativa = 1;
     } else if (reaproveitar && Nota().NFe().Ide.tpEmis == TFisTipoEmissao::teOffLine) {
+        // Issued off-line already: completed as contingency (stored, printed); the lists send it.
         FContigencia = true;
     } else if (reaproveitar && FContigencia) {
         // The on-line document may be at the authority: its contingency twin keeps number and code.
         GerarContingencia(numero);
+    } else if (reaproveitar) {
+        Status(QStringLiteral("Verificando situação do documento..."));
+        int cStat = 0;
+        QString xMotivo;
+        switch (ConsultarSituacao(cStat, xMotivo)) {
+        case TSituacao::Autorizada:
+            AvisarSeDiferente();
+            Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
+            ImprimirComAviso();
+            sucesso = true;
+            status = cStat;
+            tentativa = 1;
+            break;
+        case TSituacao::Denegada:
+            Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(xMotivo));
+            GravarDenegacao(cStat, xMotivo);
+            encerrarAntes = true;
+            break;
+        case TSituacao::Desconhecida:
+            // Not at the authority (never received, or rejected): built again from the sale as it
+            // is now, with the same number, numeric code (so the same key) and a fresh issue time.
+            cNFMantido = Nota().NFe().Ide.cNF;
+            reaproveitar = false;
+            break;
+        case TSituacao::SemResposta:
+            Status(QStringLiteral("Falha na transmissão. Processando em contingência..."));
+            FContigencia = true;
+            GerarContingencia(numero);
+            break;
+        case TSituacao::Indefinida:
+            // The authority may hold it: nothing new is built or sent; the next attempt asks again.
+            Erro(QStringLiteral("Não foi possível confirmar a situação da NFC-e nº %1 na SEFAZ (%2). A venda continua "
+                                "pendente com a mesma chave; conclua novamente para consultar outra vez.")
+                     .arg(numero)
+                     .arg(cStat > 0 ? QStringLiteral("%1 - %2").arg(cStat).arg(xMotivo) : xMotivo));
+            encerrarAntes = true;
+            break;
+        }
+    }
+    if (encerrarAntes) {
+        TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+        return false;
     }
 
     while (!sucesso) {
@@ -168,15 +225,22 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
         novaTentativa = false;
         bool consultar = false;
         bool encerrar = false;
+        bool duplicidadeAberta = false;
         Status(tentativa == 1 ? QStringLiteral("Gerando documento fiscal nº %1...").arg(numero)
                               : QStringLiteral("Nova tentativa (%1/%2) - NFCe nº %3...")
                                     .arg(tentativa)
                                     .arg(MaxTentativas)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
-        if (!reaproveitar)
+        if (!reaproveitar) {
             FGerador->GerarNFCe(numero, FContigencia);
+            if (cNFMantido > 0 && Nota().NFe().Ide.cNF != cNFMantido) {
+                Nota().NFe().Ide.cNF = cNFMantido;
+                Nota().GerarXML();
+            }
+        }
         reaproveitar = false;
+        cNFMantido = 0;
 
         try {
             if (FContigencia) {
@@ -256,44 +320,45 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
 
             if (consultar) {
                 Status(QStringLiteral("Verificando situação do documento..."));
-                try {
+                int c = 0;
+                QString motivo;
+                switch (ConsultarSituacao(c, motivo)) {
+                case TSituacao::Autorizada:
+                    Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
+                    sucesso = true;
+                    status = c;
+                    ImprimirComAviso();
+                    break;
+                case TSituacao::Denegada:
+                    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(c).arg(motivo));
+                    GravarDenegacao(c, motivo);
+                    encerrar = true;
+                    break;
+                case TSituacao::Desconhecida:
+                    // The only answer that frees the sale for a document of a new number.
                     novaTentativa = true;
-                    if (FisNFe.Consultar()) {
-                        const int c = FisNFe.WebServices().Consulta().cStat;
-                        const QString motivo = FisNFe.WebServices().Consulta().XMotivo;
-                        if (Denegacao(c)) {
-                            Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(c).arg(motivo));
-                            GravarDenegacao(c, motivo);
-                            novaTentativa = false;
-                            encerrar = true;
-                        } else if (CodigoFinal(c)) {
-                            Status(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
-                            sucesso = true;
-                            status = c;
-                            novaTentativa = false;
-                            ImprimirComAviso();
-                        }
-                    }
-                } catch (const std::exception& e) {
-                    RegistrarErro(QStringLiteral("NFCE_CONSULTA"), Texto(e));
+                    break;
+                case TSituacao::SemResposta:
+                case TSituacao::Indefinida:
+                    // The key may be held: the sale keeps it, no number is taken; the next attempt
+                    // (or the list) asks again.
+                    duplicidadeAberta = true;
+                    Erro(QStringLiteral("A SEFAZ informou duplicidade da NFC-e nº %1 e a consulta da situação não a "
+                                        "confirmou (%2). A venda continua pendente com a mesma chave; conclua "
+                                        "novamente para consultar outra vez.")
+                             .arg(numero)
+                             .arg(c > 0 ? QStringLiteral("%1 - %2").arg(c).arg(motivo) : motivo));
+                    encerrar = true;
+                    break;
                 }
             }
 
             if (novaTentativa && tentativa < MaxTentativas) {
                 Status(QStringLiteral("Gerando nova numeração..."));
                 try {
-                    numero = TUtilitarios::GetNumeroNFCe(SessaoEmpresa->DadosEmpresa().EMPRESA);
+                    numero = NovoNumero(numero);
                     if (FTela.DefinirNumeroNFCe)
                         FTela.DefinirNumeroNFCe(numero);
-                    EditarVenda();
-                    // The earlier number's document is left behind: the row names none until the
-                    // new one is written ahead.
-                    FModuloPDV.QryVenda->setValue(QStringLiteral("NUMERO_NOTAFISCAL"), numero);
-                    FModuloPDV.QryVenda->setNull(QStringLiteral("NFE_ARQUIVO"));
-                    FModuloPDV.QryVenda->setNull(QStringLiteral("NFE_CHAVEACESSO"));
-                    FModuloPDV.QryVenda->setValue(QStringLiteral("NFE_SITUACAOCODIGO"),
-                                                  QString::fromUtf8(V::SituacaoCodigo::VendaAberta));
-                    FModuloPDV.QryVenda->post();
                     Checkpoint::reach(QStringLiteral("nfce.numero.novo"));
                 } catch (const std::exception& e) {
                     Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + Texto(e));
@@ -318,7 +383,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             RegistrarErro(QStringLiteral("NFCE_GRAVAR_XML"), Texto(e));
         }
 
-        duplicidadePendente = consultar && novaTentativa && !sucesso;
+        duplicidadePendente = consultar && !sucesso && (novaTentativa || duplicidadeAberta);
         if (encerrar || !novaTentativa || tentativa >= MaxTentativas)
             break;
     }
@@ -392,6 +457,103 @@ bool TNFCeService::CarregarDocumentoDaVenda(int ANumero)
     }
 }
 
+TNFCeService::TSituacao TNFCeService::ConsultarSituacao(int& ACStat, QString& AXMotivo)
+{
+    ACStat = 0;
+    AXMotivo.clear();
+    try {
+        (void)FisNFe.Consultar();
+        ACStat = FisNFe.WebServices().Consulta().cStat;
+        AXMotivo = FisNFe.WebServices().Consulta().XMotivo;
+    } catch (const std::exception& e) {
+        ACStat = FisNFe.WebServices().Consulta().cStat;
+        AXMotivo = Texto(e);
+        RegistrarErro(QStringLiteral("NFCE_CONSULTA"), AXMotivo);
+        const bool semResposta = dynamic_cast<const EFisDFeExceptionTimeOut*>(&e) != nullptr
+            || FisNFe.SSL().HTTPResultCode() != 0 || FisNFe.SSL().InternalErrorCode() != 0;
+        if (ACStat == 0)
+            return semResposta ? TSituacao::SemResposta : TSituacao::Indefinida;
+    }
+    if (Denegacao(ACStat))
+        return TSituacao::Denegada;
+    if (CodigoFinal(ACStat))
+        return Nota().Confirmada() ? TSituacao::Autorizada : TSituacao::Indefinida;
+    if (ACStat == 217)
+        return TSituacao::Desconhecida;
+    return TSituacao::Indefinida;
+}
+
+int TNFCeService::NovoNumero(int AAnterior)
+{
+    // The new number, the sale row and the number left behind in one transaction: a crash keeps
+    // either the old number on the sale or the new one with the old recorded, never neither.
+    const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+    const int venda = FModuloPDV.QryVenda->field(QStringLiteral("CODIGO")).asInteger();
+    const QString serie = FModuloPDV.QryVenda->field(QStringLiteral("SERIE")).asString();
+    if (FModuloPDV.QryVenda->isEditing())
+        FModuloPDV.QryVenda->cancel();
+    int numero = 0;
+    {
+        TransactionGuard guarda(dmConexao->FDTransacao);
+        numero = TUtilitarios::GetNumeroNFCe(empresa.EMPRESA);
+        // The earlier number's document is left behind: the row names none until the new one is
+        // written ahead.
+        Query q(dmConexao->DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N, NFE_ARQUIVO = NULL, "
+                                                     "NFE_CHAVEACESSO = NULL, NFE_SITUACAOCODIGO = :A WHERE CODIGO = :V"));
+        q.param(QStringLiteral("N")).setInteger(numero);
+        q.param(QStringLiteral("A")).setString(QString::fromUtf8(V::SituacaoCodigo::VendaAberta));
+        q.param(QStringLiteral("V")).setInteger(venda);
+        q.execute();
+        TNumerosAbandonados::Registrar(dmConexao->DBConexao, {empresa.EMPRESA, serie.trimmed().isEmpty()
+                                                                                   ? empresa.NFCE_SERIE
+                                                                                   : serie,
+                                                              AAnterior, TNumerosAbandonados::MotivoNovaTentativa, venda});
+        guarda.commit();
+    }
+    if (FTela.ReabrirTabela)
+        FTela.ReabrirTabela();
+    return numero;
+}
+
+void TNFCeService::AvisarSeDiferente()
+{
+    // The authorised document stands as the authority holds it; a sale changed since it was
+    // written is told to the operator, who may void it and sell again.
+    const TNFe& nfe = Nota().NFe();
+    const EditBuffer& venda = *FModuloPDV.QryVenda;
+    const EditBuffer& itens = *FModuloPDV.QryVendaItem;
+    // The sale's items as the builder sums them.
+    int quantidade = 0;
+    Currency totalItens;
+    for (int linha = 0; linha < itens.rowCount(); ++linha) {
+        if (itens.model().field(linha, QStringLiteral("STATUS")).asString() == u"C")
+            continue;
+        ++quantidade;
+        totalItens += (itens.model().field(linha, QStringLiteral("QUANTIDADE")).asCurrency() *
+                       itens.model().field(linha, QStringLiteral("VLR_UNIT")).asCurrency())
+                          .arredondarABNT(2) -
+                      itens.model().field(linha, QStringLiteral("VLR_DESCONTO")).asCurrency().arredondarABNT(2);
+    }
+    QString documento;
+    for (const QChar c : venda.field(QStringLiteral("CLIENTE_CPFCNPJ")).asString())
+        if (c.isDigit())
+            documento += c;
+    const bool total = nfe.Total.ICMSTot.vNF == totalItens;
+    const bool quantos = nfe.Det.Count() == quantidade;
+    const bool cliente = documento.isEmpty() || nfe.Dest.CNPJCPF == documento;
+    if (total && quantos && cliente)
+        return;
+    TSistemaMensagens::Atencao(
+        QStringLiteral("A NFC-e nº %1 já estava autorizada pela SEFAZ (chave %2) com os dados de antes da última "
+                       "alteração da venda: total autorizado R$ %3, %4 item(ns), destinatário %5. A venda foi "
+                       "concluída com a nota autorizada; confira-a e, se preciso, cancele a NFC-e e venda novamente.")
+            .arg(nfe.Ide.nNF)
+            .arg(Nota().NumID(), nfe.Total.ICMSTot.vNF.toText(2))
+            .arg(nfe.Det.Count())
+            .arg(nfe.Dest.CNPJCPF.isEmpty() ? QStringLiteral("não identificado") : nfe.Dest.CNPJCPF),
+        QStringLiteral("NFC-e já autorizada"));
+}
+
 void TNFCeService::GerarContingencia(int ANumero)
 {
     const int cNF = FisNFe.NotasFiscais().Count() > 0 ? Nota().NFe().Ide.cNF : 0;
@@ -452,8 +614,18 @@ QString TNFCeService::RecusaDaVenda(int AIDVenda)
     return TDadosFiscaisProduto::FalhaDaVenda(dmConexao->DBConexao, AIDVenda);
 }
 
+void TNFCeService::ImprimirNFCe()
+{
+    if (FisNFe.NotasFiscais().Count() == 0)
+        throw InvalidOperationError(QStringLiteral("Nenhuma NFC-e emitida para imprimir."));
+    ImprimirNFCe(true);
+}
+
 void TNFCeService::ImprimirComAviso()
 {
+    // The sale screen prints after the sale's final commit instead.
+    if (!ImprimirAoEmitir)
+        return;
     try {
         ImprimirNFCe(true);
     } catch (const std::exception& e) {
@@ -463,9 +635,13 @@ void TNFCeService::ImprimirComAviso()
 
 void TNFCeService::ImprimirNFCe(bool AViaConsumidor)
 {
+    // Both printouts show the approximate taxes of the build (the builder set the one that was
+    // the engine's printout then).
+    const TTributosDANFCe tributos = FGerador ? FGerador->Tributos() : TTributosDANFCe();
     if (FConfigCache.TipoDANFE != QLatin1String(V::TipoNF::PDV)) {
         if (!FisNFeDANFCeFortes)
             throw InvalidOperationError(QStringLiteral("DANFCe não disponível."));
+        AplicarTributosDANFCe(FisNFeDANFCeFortes, tributos);
         FisNFeDANFCeFortes->Opcoes.ViaConsumidor = AViaConsumidor;
         FisNFe.setDANFE(FisNFeDANFCeFortes);
         FisNFe.NotasFiscais().Imprimir();
@@ -473,6 +649,7 @@ void TNFCeService::ImprimirNFCe(bool AViaConsumidor)
     }
     if (!FisNFeDANFeESCPOS)
         throw InvalidOperationError(QStringLiteral("DANFCe não disponível."));
+    AplicarTributosDANFCe(FisNFeDANFeESCPOS, tributos);
     FisNFeDANFeESCPOS->Opcoes.ViaConsumidor = AViaConsumidor;
     FisNFe.setDANFE(FisNFeDANFeESCPOS);
     if (!FFisPosPrinter->Ativo())

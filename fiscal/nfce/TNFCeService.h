@@ -7,10 +7,14 @@
 //
 // Crash safety: before a document leaves (sent, or printed off-line) its signed XML is saved in
 // the NFC-e folder and the sale row names it (NFE_ARQUIVO, NFE_CHAVEACESSO), committed; STATUS
-// stays 'ABERTO' until the outcome is written back. A sale whose row already names a signed,
-// unconfirmed document of its number gets that same document again instead of a new one. Every
-// write to the sale row goes through the module's QryVenda and commits on its own, so the
-// service must be called with no transaction open.
+// stays 'ABERTO' until the outcome is written back. A sale whose row already names a signed
+// document of its number is never given a second one blindly: the authority is asked for that
+// key first (authorised: adopted; unknown: built again from the sale with the same number and a
+// fresh issue time; no answer: its contingency twin; anything else: the sale waits). A duplicate
+// answer takes a new number only once the authority says the key is not held, and the number
+// left behind is recorded (TNumerosAbandonados) in the transaction that takes the new one. Every
+// write to the sale row commits on its own, so the service must be called with no transaction
+// open. A company without an environment gets nothing built or sent.
 //
 // Checkpoints: "nfce.escrita.antes" (file saved, row not written), "nfce.escrita.gravada" (row
 // committed, nothing sent), "nfce.envio.respondido" (the send returned or raised),
@@ -65,6 +69,8 @@ public:
     // The first product of the sale without a known NCM or without its PIS or COFINS situation,
     // named with the field to correct (the document could not be built without them).
     [[nodiscard]] QString RecusaDaVenda(int AIDVenda) override;
+    // The DANFCe of the document the last NFCeEnviar left in the engine, consumer copy.
+    void ImprimirNFCe() override;
 
     [[nodiscard]] const TConfigCache& ConfigCache() const { return FConfigCache; }
     [[nodiscard]] TFisPosPrinter& FisPosPrinter() { return *FFisPosPrinter; }
@@ -76,6 +82,17 @@ public:
 
 private:
     enum class TResultadoEnvio { Autorizada, Consultar, Denegada, Rejeitada, SemResposta, Falha };
+    // The authority's answer to the situation of document 0: authorised (its protocol attached),
+    // denied, unknown (217: never received, or rejected), no answer at all, or anything else
+    // (a failure with an answer, another code) that cannot tell whether the key is held.
+    enum class TSituacao { Autorizada, Denegada, Desconhecida, SemResposta, Indefinida };
+    TSituacao ConsultarSituacao(int& ACStat, QString& AXMotivo);
+    // A new number for the sale after the authority said the old key is not held: taken, written
+    // into the sale row (which names no document then) and the old one recorded as left behind,
+    // in one transaction. Raises what the numbering raises.
+    int NovoNumero(int AAnterior);
+    // The warning of an authorised document that differs from the sale as it is now.
+    void AvisarSeDiferente();
 
     void ImprimirNFCe(bool AViaConsumidor);
     // ImprimirNFCe with a failure reported through the error event (the issue stands).

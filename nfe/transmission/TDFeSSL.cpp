@@ -400,6 +400,7 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
     opcoes.versao = versaoTls(FSSLType);
     opcoes.tempoLimiteMs = FTimeOut;
     opcoes.arquivoCa = FArquivoCA;
+    opcoes.arquivoCaAdicional = FArquivoCAAdicional;
     opcoes.proxyHost = FProxyHost;
     opcoes.proxyPorta = FProxyPort;
     opcoes.proxyUsuario = FProxyUser;

@@ -59,6 +59,9 @@ public:
     // PEM file trusted besides the system's store (the ICP-Brasil chains some authorities use).
     [[nodiscard]] const QString& ArquivoCA() const { return FArquivoCA; }
     void setArquivoCA(const QString& v) { FArquivoCA = v; }
+    // Another PEM file trusted besides ArquivoCA and the system's store (the program's own).
+    [[nodiscard]] const QString& ArquivoCAAdicional() const { return FArquivoCAAdicional; }
+    void setArquivoCAAdicional(const QString& v) { FArquivoCAAdicional = v; }
     // Send the client certificate with each request.
     [[nodiscard]] bool UseCertificateHTTP() const { return FUseCertificateHTTP; }
     void setUseCertificateHTTP(bool v) { FUseCertificateHTTP = v; }
@@ -163,6 +166,7 @@ private:
     bool FTimeOutPorThread = false;
     TSSLType FSSLType = TSSLType::LT_TLSv1_2;
     QString FArquivoCA;
+    QString FArquivoCAAdicional;
     bool FUseCertificateHTTP = true;
     TSSLCryptLib FSSLCryptLib = TSSLCryptLib::cryNone;
     TSSLHttpLib FSSLHttpLib = TSSLHttpLib::httpNone;

@@ -66,6 +66,7 @@ TFisDFe::TFisDFe(NovaConfiguracao criar)
     FSSL->setTimeOutPorThread(ws.TimeOutPorThread());
     FSSL->setSSLType(ws.SSLType());
     FSSL->setArquivoCA(ws.ArquivoCA());
+    FSSL->setArquivoCAAdicional(ws.ArquivoCAAdicional());
     const TGeralConf& geral = FConfiguracoes->Geral();
     FSSL->setSSLCryptLib(geral.SSLCryptLib());
     FSSL->setSSLHttpLib(geral.SSLHttpLib());

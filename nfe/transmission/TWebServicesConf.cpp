@@ -100,6 +100,15 @@ void TWebServicesConf::setArquivoCA(const QString& v)
         ssl->setArquivoCA(v);
 }
 
+void TWebServicesConf::setArquivoCAAdicional(const QString& v)
+{
+    if (v == FArquivoCAAdicional)
+        return;
+    FArquivoCAAdicional = v;
+    if (TDFeSSL* ssl = FConfiguracoes.SSL())
+        ssl->setArquivoCAAdicional(v);
+}
+
 void TWebServicesConf::LerParams()
 {
     if (!LerParamsDoArquivo())
@@ -142,6 +151,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& Source)
     setTimeZoneConf(Source.TimeZoneConf());
     setSSLType(Source.SSLType());
     setArquivoCA(Source.ArquivoCA());
+    setArquivoCAAdicional(Source.ArquivoCAAdicional());
 }
 
 void TWebServicesConf::GravarIni(IniFile& AIni) const

@@ -82,6 +82,10 @@ public:
     // PEM file of certificate authorities trusted besides the system store, pushed to TDFeSSL.
     [[nodiscard]] const QString& ArquivoCA() const { return FArquivoCA; }
     void setArquivoCA(const QString& v);
+    // Another PEM file trusted besides ArquivoCA and the system store, pushed to TDFeSSL: the
+    // program's own CA setting, which the engine's INI neither reads nor writes.
+    [[nodiscard]] const QString& ArquivoCAAdicional() const { return FArquivoCAAdicional; }
+    void setArquivoCAAdicional(const QString& v);
 
     void Assign(const TWebServicesConf& Source);
     void GravarIni(IniFile& AIni) const;
@@ -110,4 +114,5 @@ private:
     TTimeZoneConf FTimeZoneConf;
     TSSLType FSSLType = TSSLType::LT_TLSv1_2;
     QString FArquivoCA;
+    QString FArquivoCAAdicional;
 };

@@ -33,7 +33,7 @@ size_t receber(char* dados, size_t tamanho, size_t n, void* usuario)
 }
 
 // libcurl's OpenSSL context hook: the client certificate, its chain and key go straight from
-// memory into TLS, and the configured CA file is added to the store libcurl already loaded.
+// memory into TLS, and the configured CA files are added to the store libcurl already loaded.
 CURLcode prepararTls(CURL*, void* sslCtx, void* usuario)
 {
     auto* ctx = static_cast<SSL_CTX*>(sslCtx);
@@ -45,7 +45,9 @@ CURLcode prepararTls(CURL*, void* sslCtx, void* usuario)
         for (X509* ac : cert->cadeia())
             SSL_CTX_add1_chain_cert(ctx, ac);
     }
-    return CurlTls::addCaFile(ctx, c->opcoes->arquivoCa) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    return CurlTls::addCaFile(ctx, c->opcoes->arquivoCa) && CurlTls::addCaFile(ctx, c->opcoes->arquivoCaAdicional)
+        ? CURLE_OK
+        : CURLE_SSL_CACERT_BADFILE;
 }
 
 } // namespace

@@ -26,6 +26,7 @@ public:
         VersaoTls versao = VersaoTls::Tls12OuMais;
         int tempoLimiteMs = 5000;                    // bounds the connection and the whole exchange
         QString arquivoCa;                           // PEM file trusted besides the system store
+        QString arquivoCaAdicional;                  // another, trusted besides both
         const TCertificadoA1* certificado = nullptr; // client certificate, or none
         QString proxyHost;
         QString proxyPorta;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/TdmConexao.h"
+#include "platform/ui/WindowFocus.h"
 #include "pos/pagamento/TFrmGeraParcelasPDV.h"
 #include "pos/pagamento/TFrmGerarParcelaCartao.h"
 #include "pos/pagamento/TFrmPagamentoPIXPDV.h"
@@ -164,8 +165,14 @@ void TFrmPgtoPDV::Mostrar()
 void TFrmPgtoPDV::Executar(void (TFrmPgtoPDVLogica::*aPasso)())
 {
     (FLogica.*aPasso)();
-    if (FLogica.Resultado == TFrmPgtoPDVLogica::TResultado::Concluida)
+    if (FLogica.Resultado == TFrmPgtoPDVLogica::TResultado::Concluida) {
         accept();
+        return;
+    }
+    // The step's dialog gone, the keyboard comes back here: without a window manager nobody
+    // else gives it back, and the next key (F5) would go nowhere.
+    if (isVisible())
+        WindowFocus::activate(this);
 }
 
 bool TFrmPgtoPDV::FormCloseQuery()

@@ -45,6 +45,14 @@ public:
         (void)aIDVenda;
         return {};
     }
+    // Prints the DANFCe of the document the last NFCeEnviar issued (consumer copy). Raises what
+    // the printer raises.
+    virtual void ImprimirNFCe() {}
+
+    // NFCeEnviar prints the DANFCe itself once the document is issued. The sale screen clears it
+    // and calls ImprimirNFCe after the sale's final commit, so that no receipt leaves the
+    // printer for a sale a crash would then leave unconcluded.
+    bool ImprimirAoEmitir = true;
 
     // The three events: status (text, error flag), success (access key) and error (text). The
     // sale screen sets the status and error ones.

@@ -358,12 +358,7 @@ void TFrmPDV::showEvent(QShowEvent* AEvento)
     if (FExibido || AEvento->spontaneous() || !FLogica)
         return;
     FExibido = true;
-    try {
-        FLogica->AoExibir();
-        FLogica->NFCePreparaImpressora();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao preparar o PDV"));
-    }
+    FLogica->AoExibir();
     setWindowTitle(FLogica->TextoTipoDocumento);
     lblDataHora->setText(TFrmPDVLogica::TextoTimer1());
     Timer1->start();

@@ -34,6 +34,7 @@
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/recibos/TResumoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
+#include "pos/venda/TNumerosAbandonados.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -104,12 +105,44 @@ int TFrmPDVLogica::VendaID() const
 
 void TFrmPDVLogica::AoExibir()
 {
-    PrepararPastasNFCe();
-    CheckTblMovimento();
+    // Each step shows its own failure and the next one runs: a folder, scale or printer error
+    // never leaves the fiscal engine unconfigured.
+    const auto passo = [](const QString& aContexto, const std::function<void()>& aPasso) {
+        try {
+            aPasso();
+        } catch (const std::exception& e) {
+            // The step's own message ("Porta de conexão a balança não foi configurada!").
+            TSistemaMensagens::LogarExcecao(e, aContexto);
+            TSistemaMensagens::Erro(mensagemDe(e), aContexto);
+        }
+    };
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { PrepararPastasNFCe(); });
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { CheckTblMovimento(); });
     // The register's state is known from the first show (F10 asks for it).
-    CheckCaixaAberto();
-    GetInformacoes();
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { CheckCaixaAberto(); });
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { GetInformacoes(); });
     (void)RegistrarPagamentosPendentes();
+    passo(QStringLiteral("Erro ao preparar o PDV"), [this] { NFCePreparaImpressora(); });
+    (void)ConfigurarMotorFiscal(true);
+}
+
+bool TFrmPDVLogica::ConfigurarMotorFiscal(bool aAvisar)
+{
+    try {
+        FModulo->SetCertificado();
+        FMotorFiscalConfigurado = true;
+    } catch (const std::exception& e) {
+        FMotorFiscalConfigurado = false;
+        // A non-fiscal terminal issues nothing: its engine's state is no news to its operator.
+        if (!FTipoVendaFiscal)
+            return false;
+        if (aAvisar)
+            TSistemaMensagens::Erro(QStringLiteral("Falha ao configurar a NFC-e deste terminal:\r\n") + mensagemDe(e),
+                                    QStringLiteral("Configuração da NFC-e"));
+        else
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("SetCertificado"));
+    }
+    return FMotorFiscalConfigurado;
 }
 
 void TFrmPDVLogica::PrepararPastasNFCe()
@@ -155,7 +188,8 @@ void TFrmPDVLogica::ConfigurarBalanca()
 
 void TFrmPDVLogica::GetInformacoes()
 {
-    ConfigurarBalanca();
+    // Whether the terminal is fiscal is settled before any device: a scale setting that raises
+    // must not leave a fiscal terminal concluding sales without a document.
     FTipoVendaFiscal = terminal().PDVTIPOFISCAL == u"FISCAL";
     FNaturezaFiscal = empresa().SATNFCE.trimmed().isEmpty() ? QStringLiteral("NFCE") : empresa().SATNFCE;
     const bool nfce = FTipoVendaFiscal && FNaturezaFiscal == u"NFCE";
@@ -165,6 +199,7 @@ void TFrmPDVLogica::GetInformacoes()
         TextoCaixa = QStringLiteral("Caixa: ") + (m.isOpen() ? m.field(QStringLiteral("DADOS")).asString() : QString());
         TextoUsuario = QStringLiteral("Usuário: ") + (SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString());
     }
+    ConfigurarBalanca();
 }
 
 // --- Checks -------------------------------------------------------------------------------------
@@ -363,6 +398,7 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
                 TUtilitarios::SQLExcluirCtaReceber(venda);
                 TUtilitarios::SQLExcluirCtaCartao(venda);
                 TUtilitarios::SQLExcluirVenda(venda);
+                RegistrarNumeroAbandonado(numeros.last(), venda);
             }
             return true;
         });
@@ -482,7 +518,7 @@ bool TFrmPDVLogica::CancelarVenda()
     }
     const bool temItens = FModulo->QryVendaItem->isOpen() && !FModulo->QryVendaItem->isEmpty();
     const TNumeroFiscal numero = NumeroFiscal(venda);
-    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens] {
+    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens, numero] {
         if (temItens &&
             !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
             throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
@@ -491,6 +527,7 @@ bool TFrmPDVLogica::CancelarVenda()
         Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :VendaID"));
         q.param(QStringLiteral("VendaID")).setInteger(venda);
         q.execute();
+        RegistrarNumeroAbandonado(numero, venda);
         Checkpoint::reach(QStringLiteral("venda.cancelamento.excluida"));
         return true;
     });
@@ -510,6 +547,12 @@ TFrmPDVLogica::TNumeroFiscal TFrmPDVLogica::NumeroFiscal(int aIDVenda) const
     if (q.eof())
         return {};
     return {q.field(0).asInteger(), q.field(1).asString(), q.field(2).asInteger()};
+}
+
+void TFrmPDVLogica::RegistrarNumeroAbandonado(const TNumeroFiscal& aNumero, int aIDVenda)
+{
+    TNumerosAbandonados::Registrar(FConexao.DBConexao, {aNumero.Empresa, aNumero.Serie, aNumero.Numero,
+                                                        TNumerosAbandonados::MotivoVendaExcluida, aIDVenda});
 }
 
 void TFrmPDVLogica::LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const
@@ -1432,20 +1475,23 @@ void TFrmPDVLogica::ExibirCupom(int aIDVenda)
 
 bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
 {
-    CaixaEspera espera;
-    if (!FTipoVendaFiscal) {
-        CaixaEspera::Texto(QStringLiteral("Imprimindo cupom não fiscal..."));
-        ExibirCupom(aIDVenda);
-        Checkpoint::reach(QStringLiteral("pdv.cupom"));
+    // A non-fiscal sale has nothing to issue: its receipt prints after the final commit.
+    if (!FTipoVendaFiscal)
         return true;
-    }
+    CaixaEspera espera;
     CaixaEspera::Texto(QStringLiteral("Preparando dados fiscais..."));
     bool sucesso = false;
+    // An engine the show could not set up is tried again: the settings may have been mended.
+    if (!FMotorFiscalConfigurado && !ConfigurarMotorFiscal(true)) {
+        Checkpoint::reach(QStringLiteral("pdv.nfce"));
+        return false;
+    }
     if (!ServicoNFCe) {
         TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \rServiço de NFC-e não disponível."),
                                 QStringLiteral("Erro NFC-e"));
     } else {
         try {
+            ServicoNFCe->ImprimirAoEmitir = false;
             sucesso = ServicoNFCe->NFCeEnviar(VendaFiscalInfo(aIDVenda));
         } catch (const std::exception& e) {
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("NFCeEnviar"));
@@ -1453,6 +1499,29 @@ bool TFrmPDVLogica::EmitirDocumento(int aIDVenda)
     }
     Checkpoint::reach(QStringLiteral("pdv.nfce"));
     return sucesso;
+}
+
+void TFrmPDVLogica::ImprimirDocumento(int aIDVenda)
+{
+    if (!FTipoVendaFiscal) {
+        CaixaEspera espera;
+        CaixaEspera::Texto(QStringLiteral("Imprimindo cupom não fiscal..."));
+        ExibirCupom(aIDVenda);
+        Checkpoint::reach(QStringLiteral("pdv.cupom"));
+        return;
+    }
+    if (!ServicoNFCe)
+        return;
+    // The document stands whatever the printer does: Shift+I prints it again.
+    try {
+        ServicoNFCe->ImprimirNFCe();
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Impressão da NFC-e da venda %1").arg(aIDVenda));
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao imprimir a NFC-e: \r") + mensagemDe(e) +
+                                    QStringLiteral("\rA venda foi concluída; reimprima o documento com Shift+I."),
+                                QStringLiteral("Erro NFC-e"));
+    }
+    Checkpoint::reach(QStringLiteral("pdv.cupom"));
 }
 
 void TFrmPDVLogica::EnviarEmails(int aIDVenda)
@@ -1565,14 +1634,18 @@ bool TFrmPDVLogica::ConcluirVenda()
     }
     if (!EtapasFinais(venda)) {
         // The screen keeps a sale only while it is open; a document already issued leaves its
-        // postings to the recovery.
+        // postings to the recovery, and its DANFCe still goes to the customer.
         if (StatusVenda(venda) == u"ABERTO") {
             ReabrirTabela();
             return false;
         }
+        ImprimirDocumento(venda);
         EncerrarVenda();
         return false;
     }
+    // The receipt after the final commit: a crash before it leaves no printed goods behind a
+    // sale that is not concluded.
+    ImprimirDocumento(venda);
     EnviarEmails(venda);
     EncerrarVenda();
     AbrirGaveta();

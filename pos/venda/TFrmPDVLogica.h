@@ -110,13 +110,21 @@ public:
     IServicoNFCe* ServicoNFCe = nullptr;
 
     // --- Showing ------------------------------------------------------------------------------
-    // PrepararPastasNFCe, CheckTblMovimento and CheckCaixaAberto, the postings of this terminal's concluded sales that
-    // a crash cut off (RegistrarPagamentosPendentes) and GetInformacoes (the scale configured
-    // first: its errors raise).
+    // PrepararPastasNFCe, CheckTblMovimento, CheckCaixaAberto (the register's state, which F10
+    // asks for), GetInformacoes, the postings of this terminal's concluded sales that a crash cut
+    // off (RegistrarPagamentosPendentes), NFCePreparaImpressora and the fiscal engine
+    // (ConfigurarMotorFiscal). Each step shows its own failure and the next one runs.
     void AoExibir();
+    // The module's engine set up for NFC-e (SetCertificado). A failure is shown on a fiscal
+    // terminal when aAvisar (logged otherwise); the terminal stays fiscal and its sales wait.
+    bool ConfigurarMotorFiscal(bool aAvisar);
+    // The last ConfigurarMotorFiscal succeeded.
+    bool FMotorFiscalConfigurado = false;
     // Creates the installed NFC-e folders under the data root and points the engine's schema,
     // voided, generated, event and saved-file paths at the first five.
     void PrepararPastasNFCe();
+    // The terminal's fiscal kind and texts, then the scale (ConfigurarBalanca; its errors raise
+    // after the kind is set).
     void GetInformacoes();
     // The scale settings of "Binarios/Zavo.ini" under the data root onto the module's scale.
     // Raises "Porta de conexão a balança não foi configurada!" / "Velocidade de conexão a balança
@@ -209,12 +217,12 @@ public:
     // --- Conclusion (F5) ------------------------------------------------------------------------
     // F5: the open register checked, the fiscal number taken and stored (one transaction), the
     // payment screen, the amounts stored (one transaction), the NFC-e issued by the service (which
-    // commits its own outcome) or the non-fiscal receipt shown (nothing written), then the final
-    // transaction (TConclusaoVenda); after its commit the e-mails of a fiscal sale, EncerrarVenda
-    // and AbrirGaveta. True when the sale was concluded. No transaction is open while a window
-    // waits or the document travels. Checkpoint steps: "pdv.numero" (the number committed),
-    // "pdv.pagamento" (the amounts committed), "pdv.nfce" (the service returned), "pdv.cupom"
-    // (the receipt shown), then the final transaction's.
+    // commits its own outcome), then the final transaction (TConclusaoVenda); after its commit the
+    // receipt (the non-fiscal one, or the DANFCe), the e-mails of a fiscal sale, EncerrarVenda and
+    // AbrirGaveta. True when the sale was concluded. No transaction is open while a window waits
+    // or the document travels. Checkpoint steps: "pdv.numero" (the number committed),
+    // "pdv.pagamento" (the amounts committed), "pdv.nfce" (the service returned), the final
+    // transaction's, then "pdv.cupom" (the receipt shown or printed).
     bool ConcluirVenda();
     // The cash drawer, on a fiscal terminal whose ABRIRGAVETA is not 'NAO'.
     void AbrirGaveta();
@@ -275,10 +283,14 @@ private:
     };
     [[nodiscard]] TNumeroFiscal NumeroFiscal(int aIDVenda) const;
     void LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const;
+    // Inside the transaction that deletes the sale: its number recorded as left behind.
+    void RegistrarNumeroAbandonado(const TNumeroFiscal& aNumero, int aIDVenda);
     // The steps of ConcluirVenda.
     bool ObterNumeroFiscal(int aIDVenda);
     bool GravarPagamento(int aIDVenda, const TPagamento& aPagamento);
     bool EmitirDocumento(int aIDVenda);
+    // The receipt of a concluded sale: the non-fiscal receipt, or the DANFCe the service issued.
+    void ImprimirDocumento(int aIDVenda);
     void ExibirCupom(int aIDVenda);
     bool EtapasFinais(int aIDVenda);
     void EnviarEmails(int aIDVenda);

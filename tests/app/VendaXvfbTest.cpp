@@ -19,6 +19,7 @@
 
 #include "app/IniciarSistema.h"
 #include "app/TfrmPrincipal.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "pos/venda/IServicoNFCe.h"
@@ -88,6 +89,11 @@ void prepararLoja()
                      .arg(QString::fromLatin1(p.barras)));
     }
     ExecutarNaSessao(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, CLASSIFICACAO) VALUES (3, 'PAULO', 'VENDEDOR')"));
+    // Homologation, as the settings window stores it: without an environment nothing is issued.
+    ExecutarNaSessao(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_AMBIENTE = '1'"));
+    const QString terminal = SessaoEmpresa->TerminalAtual().NOME;
+    SessaoEmpresa->DefinirEmpresaAtiva(1);
+    SessaoEmpresa->DefinirTerminalAtivo(terminal);
 }
 
 QWidget* campo() { return QApplication::activeModalWidget()->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }

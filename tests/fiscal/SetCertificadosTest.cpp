@@ -144,7 +144,8 @@ TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
     nfe.setDANFE(nullptr);
 }
 
-// NFE_AMBIENTE "1" is homologation; "0", empty and what is no number are production.
+// NFE_AMBIENTE "1" is homologation, "0" production; empty and any other value are no environment:
+// the engine stays in homologation (the sends refuse them first), never production by default.
 TEST_F(SetCertificados, TheEnvironmentSetting)
 {
     montarLoja();
@@ -154,8 +155,8 @@ TEST_F(SetCertificados, TheEnvironmentSetting)
         TFisTipoAmbiente ambiente;
     };
     const Caso casos[] = {
-        {"1", TFisTipoAmbiente::taHomologacao}, {"", TFisTipoAmbiente::taProducao},
-        {"0", TFisTipoAmbiente::taProducao},    {"x", TFisTipoAmbiente::taProducao},
+        {"1", TFisTipoAmbiente::taHomologacao}, {"", TFisTipoAmbiente::taHomologacao},
+        {"0", TFisTipoAmbiente::taProducao},    {"x", TFisTipoAmbiente::taHomologacao},
         {" 1 ", TFisTipoAmbiente::taHomologacao},
     };
     TDadosEmpresa dados = empresa.DadosEmpresa();
@@ -282,6 +283,53 @@ TEST_F(SetCertificados, TheConfiguredEngineReachesTheAuthorityOverTls)
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->modelo, 65);
     EXPECT_EQ(doc->cStat, 100);
+}
+
+// The data root's CA file ("Certificados/AC.pem") is trusted besides the engine's own CA file and
+// the system store: neither shadows the other, and a file of another CA trusts nothing more.
+TEST_F(SetCertificados, NFCeBalcaoRealTheDataRootCaIsTrustedBesidesTheEnginesOwn)
+{
+    montarLoja();
+    TAutoridadeSimulada autoridade(sefaz());
+    const QString nossa = TestPki::instance().caPem();
+    const QString outra = TestPki::instance().caNaoConfiavelPem();
+    const QString arquivo = DataRoot::path(QStringLiteral("Certificados/AC.pem"));
+    ASSERT_TRUE(QDir().mkpath(DataRoot::path(QStringLiteral("Certificados"))));
+    const struct
+    {
+        const char* nome;
+        QString doMotor;    // the engine's ArquivoCA before the set-up
+        QString daRaiz;     // copied to the data root's file; empty: no file
+        bool alcanca;
+    } casos[] = {
+        {"the engine's CA, another in the data root", nossa, outra, true},
+        {"another in the engine, the CA in the data root", outra, nossa, true},
+        {"only the data root's", QString(), nossa, true},
+        {"no data root file", nossa, QString(), true},
+        {"another CA in both", outra, outra, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(arquivo);
+        if (!caso.daRaiz.isEmpty())
+            ASSERT_TRUE(QFile::copy(caso.daRaiz, arquivo));
+        TFisNFe& nfe = modulo().FisNFe1();
+        nfe.Configuracoes().WebServices().setArquivoCA(caso.doMotor);
+        modulo().SetCertificados();
+        EXPECT_EQ(nfe.Configuracoes().WebServices().ArquivoCA(), caso.doMotor);
+        EXPECT_EQ(nfe.Configuracoes().WebServices().ArquivoCAAdicional(),
+                  caso.daRaiz.isEmpty() ? QString() : arquivo);
+        EXPECT_EQ(nfe.SSL().ArquivoCAAdicional(), nfe.Configuracoes().WebServices().ArquivoCAAdicional());
+        bool alcancou = false;
+        try {
+            nfe.WebServices().StatusServico().Executar();
+            alcancou = nfe.WebServices().StatusServico().cStat == 107;
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(caso.alcanca) << e.what();
+        }
+        EXPECT_EQ(alcancou, caso.alcanca);
+    }
+    QFile::remove(arquivo);
 }
 
 } // namespace

@@ -366,9 +366,11 @@ struct CasoCertificado
 TEST_F(ModuloPDVTeste, SetCertificadoConfiguresTheEngineForNFCe)
 {
     const QString pfx = TestPki::instance().pfx(TestPki::Titular::ECnpj);
+    // "0" production, "1" homologation; empty and any other value are no environment: the engine
+    // is set up in homologation all the same and SetCertificado then raises the message.
     const CasoCertificado casos[] = {{"0", TFisTipoAmbiente::taProducao},
                                      {"", TFisTipoAmbiente::taHomologacao},
-                                     {"2", TFisTipoAmbiente::taHomologacao},
+                                     {"1", TFisTipoAmbiente::taHomologacao},
                                      {"X", TFisTipoAmbiente::taHomologacao}};
     int n = 0;
     for (const CasoCertificado& c : casos) {
@@ -385,7 +387,11 @@ TEST_F(ModuloPDVTeste, SetCertificadoConfiguresTheEngineForNFCe)
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 2"));
         empresa.DefinirEmpresaAtiva(1);
         empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-        modulo->SetCertificado();
+        const bool configurado = QString::fromLatin1(c.ambiente) == u"0" || QString::fromLatin1(c.ambiente) == u"1";
+        if (configurado)
+            EXPECT_NO_THROW(modulo->SetCertificado()) << c.ambiente;
+        else
+            EXPECT_THROW(modulo->SetCertificado(), InvalidOperationError) << c.ambiente;
         TFisNFe& nfe = modulo->FisNFe1();
         const TConfiguracoesNFe& conf = nfe.Configuracoes();
         EXPECT_EQ(conf.WebServices().Ambiente(), c.esperado) << c.ambiente;
@@ -427,7 +433,7 @@ TEST_F(ModuloPDVTeste, SetCertificadoConfiguresTheEngineForNFCe)
 
 TEST_F(ModuloPDVTeste, AMissingCertificateIsAnnouncedOnlyOnAFiscalTerminal)
 {
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = '/nao/existe.pfx' WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = '/nao/existe.pfx', NFE_AMBIENTE = '1' WHERE EMPRESA = 1"));
     for (const char* tipo : {"FISCAL", "NAO FISCAL"}) {
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = :T"), {{"T", QString::fromLatin1(tipo)}});
         empresa.DefinirEmpresaAtiva(1);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TConfiguracaoFiscal.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
 #include "nfe/transmission/TCertificadosConf.h"
@@ -507,6 +508,38 @@ TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMo
         EXPECT_EQ(doNumero(numero)[0].cStat, 100);
         EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), doNumero(numero)[0].chave);
         EXPECT_EQ(caixaDaVenda(v).size(), 1);
+    }
+}
+
+// The one environment rule in the NF-e wizard: "0" production, "1" homologation; empty or
+// anything else refused with the message naming the setting, before a number is taken.
+TEST_F(TransmissaoNFe, NFCeBalcaoRealAmbiente)
+{
+    const struct
+    {
+        const char* valor;
+        Fim fim;
+        const char* tpAmb;
+    } casos[] = {{"", Fim::Falhou, nullptr}, {"0", Fim::Concluida, "1"}, {"1", Fim::Concluida, "2"}, {"2", Fim::Falhou, nullptr}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        empresaColunas({{QStringLiteral("NFE_AMBIENTE"), QString::fromLatin1(caso.valor)}});
+        tela.clear();
+        const int documentos = static_cast<int>(autoridade->documentos().size());
+        const int antes = sequencia();
+        const int v = venda(QStringLiteral("FPDINHEIRO"));
+        EXPECT_EQ(transmitir(v), caso.fim);
+        if (caso.tpAmb) {
+            EXPECT_EQ(sequencia(), antes + 1);
+            ASSERT_EQ(static_cast<int>(autoridade->documentos().size()), documentos + 1);
+            EXPECT_TRUE(autoridade->documentos().last().xml.contains(
+                QStringLiteral("<tpAmb>%1</tpAmb>").arg(QString::fromLatin1(caso.tpAmb))));
+        } else {
+            EXPECT_EQ(mostradas(), QStringList{TConfiguracaoFiscal::MensagemSemAmbiente()});
+            EXPECT_EQ(sequencia(), antes);
+            EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
+            EXPECT_EQ(static_cast<int>(autoridade->documentos().size()), documentos);
+        }
     }
 }
 

@@ -405,7 +405,11 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     nota.NFe().Ide.dhCont = nota.NFe().Ide.dEmi;
     nota.NFe().Ide.xJust = QStringLiteral("SEM COMUNICACAO COM A SEFAZ");
     nota.NFe().infNFe.ID.clear();
+    // Signed as the counter signs it: its texts written with their accents.
+    nota.NFe().Emit.EnderEmit.xBairro = QStringLiteral("JARDIM BOTÂNICO");
+    nfe.Configuracoes().Geral().setRetirarAcentos(false);
     nfe.NotasFiscais().Assinar();
+    nfe.Configuracoes().Geral().setRetirarAcentos(true);
     const QString chave = nota.NumID();
     const QString qrCode = nota.NFe().infNFeSupl.qrCode;
     const QString arquivo = QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"));
@@ -450,6 +454,14 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade.documento(chave);
     ASSERT_TRUE(doc);
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_PROTOCOLOUSO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), doc->nProt);
+    // The document the authority holds is the one the counter signed and printed: same texts,
+    // same QR code; the office engine's own setting is back.
+    EXPECT_TRUE(doc->xml.contains(QStringLiteral("JARDIM BOTÂNICO")));
+    EXPECT_TRUE(doc->xml.contains(QStringLiteral("<qrCode><![CDATA[") + qrCode + QStringLiteral("]]></qrCode>"))
+                || doc->xml.contains(QStringLiteral("<qrCode>") + QString(qrCode).replace(u'&', QStringLiteral("&amp;"))
+                                     + QStringLiteral("</qrCode>")))
+        << doc->xml.toStdString();
+    EXPECT_TRUE(nfe.Configuracoes().Geral().RetirarAcentos());
     // The file now holds the nfeProc, valid against its schema.
     QFile salvo(arquivo);
     ASSERT_TRUE(salvo.open(QIODevice::ReadOnly));

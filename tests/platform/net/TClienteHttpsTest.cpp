@@ -72,6 +72,31 @@ TEST_F(ClienteHttps, VersoesDeTls)
     EXPECT_EQ(FServidor.requests()[2].tlsVersion, QStringLiteral("TLSv1.3"));
 }
 
+// The additional CA file is trusted besides the first and the system store: either one that holds
+// the server's CA is enough, whichever holds another; with neither the chain is refused.
+TEST_F(ClienteHttps, OArquivoCaAdicionalSomaAoPrimeiro)
+{
+    const QString nossa = TestPki::instance().caPem();
+    const QString outra = TestPki::instance().caNaoConfiavelPem();
+    const struct
+    {
+        QString primeiro;
+        QString adicional;
+        bool conecta;
+    } casos[] = {
+        {nossa, outra, true}, {outra, nossa, true}, {QString(), nossa, true}, {nossa, QString(), true},
+        {outra, outra, false}, {QString(), outra, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(("primeiro " + caso.primeiro + ", adicional " + caso.adicional).toStdString());
+        FServidor.enqueue("/ws", Reply {.status = 200, .body = "<ret>ok</ret>"});
+        FOpcoes.arquivoCa = caso.primeiro;
+        FOpcoes.arquivoCaAdicional = caso.adicional;
+        const TClienteHttps::Resposta r = post();
+        EXPECT_EQ(r.codigoCurl == 0, caso.conecta) << r.erro.toStdString();
+    }
+}
+
 struct CasoFalhaTls
 {
     const char* nome;

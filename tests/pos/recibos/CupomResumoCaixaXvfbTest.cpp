@@ -210,7 +210,8 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
     const QString porta = pasta.filePath(QStringLiteral("impressora"));
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL', ABRIRGAVETA = 'SIM', PORTAESCPOS = :P"),
              {{"P", porta}});
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41, NFE_CERTIFICADO_NUMSERIE = '1234'"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41, NFE_CERTIFICADO_NUMSERIE = '1234', "
+                                "NFE_AMBIENTE = '1'"));
     empresa.RecarregarTerminais();
     empresa.DefinirEmpresaAtiva(1);
     empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));

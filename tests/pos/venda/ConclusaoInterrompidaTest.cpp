@@ -46,8 +46,8 @@ QStringList linhas(Connection& c, const QString& sql)
 void preparar(Connection& c)
 {
     executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ, CONF_ESTOQUENEGATIVO, NFCE_SERIE, "
-                               "NFCE_SEQUENCIA, PIX_IDBANCO, NFE_CERTIFICADO_NUMSERIE) VALUES (1, 'Loja', '11222333000181', "
-                               "'NAO', '1', 0, 1, '1234')"));
+                               "NFCE_SEQUENCIA, PIX_IDBANCO, NFE_CERTIFICADO_NUMSERIE, NFE_AMBIENTE) VALUES (1, 'Loja', "
+                               "'11222333000181', 'NAO', '1', 0, 1, '1234', '1')"));
     executar(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, AGENCIA, CTA_CORRENTE, CTA_CORRENTE_DIG, "
                                "NOME_CORRENTISTA, SALDO) VALUES (1, 1, 341, '0001', '12345', '6', 'LOJA', 0)"));
     TerminaisComTurnoAberto(c, 4, [](int i) { return i <= 2; });
@@ -132,7 +132,7 @@ struct CasoPasso
 const CasoPasso kPassos[] = {
     {"pdv.numero", 1},         {"pdv.pagamento", 1},          {"pdv.nfce", 1},        {"pdv.postagem.linha", 1},
     {"pdv.postagem.banco", 1}, {"pdv.final.antes_commit", 1}, {"pdv.final.commit", 1}, {"pdv.pagamento", 3},
-    {"pdv.cupom", 3},          {"pdv.postagem.linha", 3},     {"pdv.final.antes_commit", 3}, {"pdv.final.commit", 3},
+    {"pdv.postagem.linha", 3}, {"pdv.final.antes_commit", 3}, {"pdv.final.commit", 3}, {"pdv.cupom", 3},
 };
 
 // The drivers' database, embedded or on the server.

@@ -50,8 +50,8 @@ constexpr int Itens = 50;
 void preparar(Connection& c)
 {
     executar(c, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ, CONF_ESTOQUENEGATIVO, NFCE_SERIE, "
-                               "NFCE_SEQUENCIA, REGIME_TRIB, NFCE_CFOP_DENTRO_ET, NFE_CERTIFICADO_NUMSERIE) VALUES (1, "
-                               "'Loja', '11222333000181', 'NAO', '1', 0, 3, 5102, '1234')"));
+                               "NFCE_SEQUENCIA, REGIME_TRIB, NFCE_CFOP_DENTRO_ET, NFE_CERTIFICADO_NUMSERIE, NFE_AMBIENTE) "
+                               "VALUES (1, 'Loja', '11222333000181', 'NAO', '1', 0, 3, 5102, '1234', '1')"));
     TerminaisComTurnoAberto(c, 2, [](int i) { return i == 2; });
     ProdutoA1(c, QStringLiteral("5.99"), 100000000, true);
 }

@@ -146,7 +146,7 @@ TEST_F(PDVLogicaTeste, ANewNonFiscalSaleAndItsColumns)
 TEST_F(PDVLogicaTeste, AFiscalTerminalsSaleIsAnNFCe)
 {
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL'"));
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_NUMSERIE = '1234'"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_NUMSERIE = '1234', NFE_AMBIENTE = '1'"));
     empresa.RecarregarTerminais();
     empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
     empresa.DefinirEmpresaAtiva(1);
@@ -767,7 +767,8 @@ protected:
     {
         PDVLogicaTeste::SetUp();
         TUtilitarios::DefinirPausaNumeroNFCe([] { return 0; });
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41, PIX_IDBANCO = 1, NFE_CERTIFICADO_NUMSERIE = '1234'"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41, PIX_IDBANCO = 1, NFE_CERTIFICADO_NUMSERIE = '1234', "
+                                "NFE_AMBIENTE = '1'"));
         conta(1, "0");
         empresa.DefinirEmpresaAtiva(1);
         empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));

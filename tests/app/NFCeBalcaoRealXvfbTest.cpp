@@ -1,0 +1,434 @@
+// The built `zavo` program issues an NFC-e at the counter, set up and driven as a shop does it,
+// by keyboard under an X server (xvfb-run), with nothing of the program linked into the test:
+//
+// - first start on a fresh data root: the company (name, CNPJ and IE of the test certificate's
+//   holder, city and state) and the administrator, then the company settings window: the test
+//   PFX through the file dialog, its password, the homologation environment, the CSC and its id;
+// - the data root's FisNFeServicos.ini points the services at the simulated authority, and the
+//   CA file of the data root ("Certificados/AC.pem") names the tests' CA; what the test writes
+//   between two starts (products, the terminal's printer) holds the values the program writes;
+// - the register opened (Shift+A), two items rung up, paid in cash with change (F5, F1, F5).
+//
+// Then the authority's ledger holds one authorised NFC-e with the company's next number, the
+// sale row is 'TRANSMITIDO' with its key and protocol, and the receipt printer's byte stream
+// carries the QR code the document holds and a non-zero line of approximate taxes. With the
+// authority stopped the sale ends in contingency (tpEmis 9, printed); once it is back the
+// counter's list sends it (Shift+I) and the ledger authorises it, nothing duplicated.
+// Pictures of every step are kept under build/test-output/nfce-balcao.
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/TInfFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "tests/app/VigiaXvfb.h"
+#include "tests/app/ZavoXvfb.h"
+#include "tests/support/EscPosDecoder.h"
+#include "tests/support/ScriptedSefaz.h"
+#include "tests/support/SimulatedPrinter.h"
+#include "tests/support/TAutoridadeSimulada.h"
+#include "tests/support/TabelaServicosTeste.h"
+#include "tests/support/TempDataRoot.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/nfce-balcao");
+const QString kSenha = QStringLiteral("Balcao 2026");
+const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+const QString kIE = QStringLiteral("110042490114");
+
+// The shop's database while the program is not running (the embedded engine's file).
+class BancoDaLoja
+{
+public:
+    BancoDaLoja()
+    {
+        ConnectionParams p;
+        p.database = TInfFile(QDir(qEnvironmentVariable("ZAVO_HOME")).filePath(QStringLiteral("config.ini")))
+                         .CarregarConfigBancoDados()
+                         .BancoDados;
+        FConexao.open(p);
+    }
+    ~BancoDaLoja() { FConexao.close(); }
+    void executar(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        q.execute();
+    }
+    // Every row, columns joined by "|", rows by ", ".
+    QString linhas(const QString& sql)
+    {
+        Query q(FConexao, sql);
+        QStringList linhas;
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList campos;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                campos << q.field(i).asString();
+            linhas << campos.join(u'|');
+        }
+        return linhas.join(QStringLiteral(", "));
+    }
+
+private:
+    Connection FConexao;
+};
+
+// The shop as its owner sets it up: the first start by keyboard (company, administrator), the
+// company settings window by keyboard, then the program leaves.
+void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
+{
+    zavo.iniciar();
+    // "Nenhuma empresa cadastrada... Deseja cadastrar?" answered Yes.
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Empresa Nova")));
+    // Enter goes from field to field: name, trade name, CNPJ, IE, IM, CNAE, CEP, street, number,
+    // complement, district, the city's IBGE code (which fills the city and the state), state.
+    for (const QString& campo :
+         {QStringLiteral("MERCEARIA SAO JORGE LTDA"), QStringLiteral("SAO JORGE"), QStringLiteral("11222333000181"), kIE,
+          QString(), QString(), QString(), QStringLiteral("RUA DAS FLORES"), QStringLiteral("100"), QString(),
+          QStringLiteral("CENTRO"), QStringLiteral("3550308")}) {
+        if (!campo.isEmpty())
+            zavo.digitar(campo);
+        zavo.teclas({QStringLiteral("Return")});
+    }
+    zavo.fotografar(QStringLiteral("1-empresa.png"));
+    zavo.teclas({QStringLiteral("alt+g")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro do Administrador")));
+    zavo.digitar(QStringLiteral("Jorge Lima"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("jorge"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(kSenha);
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(kSenha);
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
+    zavo.digitar(QStringLiteral("jorge"));
+    zavo.teclas({QStringLiteral("Return")});
+    zavo.digitar(kSenha);
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+
+    // Sistema > Configurações da Empresa.
+    zavo.teclas({QStringLiteral("alt+s"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("padroniza")));
+    zavo.fotografar(QStringLiteral("2-configuracao.png"));
+    // "Certificado | Email": TSL, SSL, then "..." opens the file dialog; the password after it.
+    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                 QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Selecione o Certificado")));
+    zavo.digitar(pfx);
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("padroniza")));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QString::fromLatin1(TestPki::SENHA));
+    zavo.fotografar(QStringLiteral("3-certificado.png"));
+    // "Configurarções NFe" (the keyboard on its first group, the DANFE layout): Tab to the
+    // environment, Right to Homologação (Teste).
+    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("space")});
+    zavo.fotografar(QStringLiteral("4-ambiente.png"));
+    // "Configurações NFC-e" (the keyboard on the last number): token id, CSC.
+    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("1"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(kCSC);
+    zavo.fotografar(QStringLiteral("5-csc.png"));
+    zavo.teclas({QStringLiteral("alt+g")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    // Leaving asks first.
+    zavo.teclas({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.terminar());
+}
+
+// What the shop registers besides the settings, as the program writes it: two products with
+// their tax codes and approximate tax rates, and this terminal's receipt printer.
+void CadastrarProdutos(BancoDaLoja& banco, const QString& portaImpressora)
+{
+    banco.executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                                  "MATCHING (CODIGO)"));
+    banco.executar(QStringLiteral("UPDATE OR INSERT INTO CAD_IBPT (ID, EXTIPI, DESCRICAO, TIPO, ALIQ_NACIONAL, "
+                                  "ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, FONTE) VALUES ('22030000', '', "
+                                  "'CERVEJA', 0, 13.45, 15.45, 18, 0, 'IBPT') MATCHING (ID, EXTIPI)"));
+    // The safe holds what its conferred cash movements hold (its opening, "Saldo Inicial Cofre").
+    banco.executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_INICIAL, SALDO_FINAL, "
+                                  "VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000, 1000)"));
+    banco.executar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, DATA_LANCAMENTO, ESPECIE, DC, "
+                                  "HISTORICO, VL_CREDITO, VL_DEBITO, CONFERIDO) VALUES (1, 1, 0, CURRENT_DATE, 'DINHEIRO', "
+                                  "'CREDITO', 'Saldo Inicial Cofre', 1000, 0, 'SIM')"));
+    const struct
+    {
+        int codigo;
+        const char* referencia;
+        const char* barras;
+        const char* descricao;
+        const char* preco;
+    } produtos[] = {{1, "CERV", "7891000100103", "CERVEJA PILSEN LATA 350ML", "4.99"},
+                    {2, "BISC", "7891000200206", "BISCOITO MAISENA 400G", "5.49"}};
+    for (const auto& p : produtos) {
+        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
+                                      "UNIDADE, PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA, CFOP_DENTRO_ESTADO, "
+                                      "ID_CST_ORIGEM, ID_CSOSN_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) VALUES "
+                                      "(%1, 1, '%2', '%3', '%4', 'UN', %5, 50, '22030000', 'SIM', 'NAO', 5102, 0, 102, 0, "
+                                      "49, 49)")
+                           .arg(p.codigo)
+                           .arg(QString::fromLatin1(p.referencia), QString::fromLatin1(p.barras),
+                                QString::fromLatin1(p.descricao), QString::fromLatin1(p.preco)));
+        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (%1, '%2')")
+                           .arg(p.codigo)
+                           .arg(QString::fromLatin1(p.barras)));
+    }
+    banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CFOP_DENTRO_ET = 5102, REGIME_TRIB = 1 WHERE EMPRESA = 1"));
+    banco.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL', NFCE_DANFE = 'PDV', "
+                                  "NFCE_QRCODE = 2, MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = '%1', IMPRIME = 'SIM', "
+                                  "ABRIRGAVETA = 'NAO' WHERE EMPRESA = 1")
+                       .arg(portaImpressora));
+}
+
+// The data root points the program at the simulated authority and trusts the tests' CA; the
+// internet check of the terminal asks the authority's port.
+void ApontarAutoridade(const TempDataRoot& raiz, quint16 porta)
+{
+    static_cast<void>(TabelaServicosTeste(raiz, porta));
+    QDir().mkpath(raiz.file(QStringLiteral("Certificados")));
+    QFile::remove(raiz.file(QStringLiteral("Certificados/AC.pem")));
+    ASSERT_TRUE(QFile::copy(TestPki::instance().caPem(), raiz.file(QStringLiteral("Certificados/AC.pem"))));
+    IniFile ini(raiz.file(QStringLiteral("config.ini")));
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("127.0.0.1"));
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), porta);
+}
+
+// A second start: the login, F5 for the sale screen, Shift+A opens the register the first time.
+void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
+{
+    zavo.iniciar();
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
+    zavo.digitar(QStringLiteral("jorge"));
+    zavo.teclas({QStringLiteral("Return")});
+    zavo.digitar(kSenha);
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.fotografar(QStringLiteral("6-pdv.png"));
+    if (!abrirCaixa)
+        return;
+    zavo.teclas({QStringLiteral("shift+a")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
+    zavo.digitar(QStringLiteral("200,00"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("Troco do dia"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
+    // "Confirma a abertura...?" Yes; "Caixa aberto com sucesso!"
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+}
+
+// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5.
+void Vender(TZavoXvfb& zavo, const QString& prefixo)
+{
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.digitar(QStringLiteral("2"));
+    zavo.teclas({QStringLiteral("asterisk")});
+    zavo.digitar(QStringLiteral("7891000100103"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.digitar(QStringLiteral("7891000200206"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.fotografar(prefixo + QStringLiteral("-itens.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    zavo.teclas({QStringLiteral("F1")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Recebimento")));
+    zavo.digitar(QStringLiteral("20"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    zavo.fotografar(prefixo + QStringLiteral("-pagamento.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.fotografar(prefixo + QStringLiteral("-concluida.png"));
+}
+
+// Esc leaves the sale screen, Alt+F4 and Yes the program.
+void Sair(TZavoXvfb& zavo)
+{
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.teclas({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.terminar());
+}
+
+// The QR code and the tax line of a DANFCe printed on the receipt printer.
+void ConferirDANFCe(const QByteArray& impressao, const QString& qrDoDocumento, const QString& nome)
+{
+    ASSERT_FALSE(impressao.isEmpty()) << "nothing printed";
+    const EscPosDecoder recibo(impressao);
+    QFile arquivo(kPasta + QLatin1Char('/') + nome);
+    if (arquivo.open(QIODevice::WriteOnly))
+        arquivo.write(recibo.lines().join(u'\n').toUtf8());
+    ASSERT_EQ(recibo.qrCodes().size(), 1);
+    EXPECT_EQ(QString::fromUtf8(recibo.qrCodes().first().data).toStdString(), qrDoDocumento.toStdString());
+    // The tax text runs over several printed lines, up to its source.
+    const QString texto = recibo.lines().join(u' ');
+    const qsizetype inicio = texto.indexOf(QStringLiteral("Tributos Totais"));
+    ASSERT_GE(inicio, 0) << recibo.lines().join(u'\n').toStdString();
+    const QString tributos = texto.mid(inicio, texto.indexOf(QStringLiteral("Fonte"), inicio) - inicio);
+    const QRegularExpression valor(QStringLiteral("R\\$ *([0-9.]+,[0-9]{2})"));
+    QStringList valores;
+    for (auto m = valor.globalMatch(tributos); m.hasNext();)
+        valores << m.next().captured(1);
+    ASSERT_FALSE(valores.isEmpty()) << tributos.toStdString();
+    EXPECT_FALSE(valores.filter(QRegularExpression(QStringLiteral("[1-9]"))).isEmpty()) << tributos.toStdString();
+}
+
+QString qrCodeDe(const QString& xml)
+{
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<qrCode>"));
+    const qsizetype fim = xml.indexOf(QStringLiteral("</qrCode>"));
+    if (inicio < 0 || fim < 0)
+        return {};
+    QString qr = xml.mid(inicio + 8, fim - inicio - 8);
+    qr.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>"));
+    return qr.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+struct Loja
+{
+    TempDataRoot raiz;
+    ScriptedSefaz sefaz;
+    TAutoridadeSimulada autoridade{sefaz};
+    SimulatedPrinter impressora;
+};
+
+void MontarLoja(Loja& loja, TZavoXvfb& zavo)
+{
+    // The shop's CSC is the one the authority gave it (the owner types it into the settings).
+    loja.autoridade.registrarCsc(QStringLiteral("11222333000181"), 1, kCSC);
+    ApontarAutoridade(loja.raiz, loja.sefaz.port());
+    PrimeiroInicio(zavo, TestPki::instance().pfx(TestPki::Titular::ECnpj));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    // The internet check's settings go into the config.ini the first start wrote.
+    ApontarAutoridade(loja.raiz, loja.sefaz.port());
+    BancoDaLoja banco;
+    // What the keyboard set.
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT CNPJ, INSC_ESTADUAL, END_UF, NFE_AMBIENTE, NFCE_IDCSC, "
+                                          "IIF(NFE_CERTIFICADO_LOCAL = '%1', 'PFX', NFE_CERTIFICADO_LOCAL), "
+                                          "IIF(NFCE_CSC = '%2', 'CSC EM CLARO', 'CSC CIFRADO') FROM CONFIG_EMPRESAS")
+                                  .arg(TestPki::instance().pfx(TestPki::Titular::ECnpj), kCSC)),
+              QStringLiteral("11.222.333/0001-81|110042490114|SP|1|1|PFX|CSC CIFRADO"));
+    CadastrarProdutos(banco, loja.impressora.portText());
+}
+
+} // namespace
+
+TEST(NFCeBalcaoReal, TheBuiltProgramIssuesAnNFCeAtTheCounter)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
+    Loja loja;
+    {
+        TZavoXvfb zavo(loja.raiz.path(), kPasta);
+        MontarLoja(loja, zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    TZavoXvfb zavo(loja.raiz.path(), kPasta);
+    AbrirCaixa(zavo, true);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    Vender(zavo, QStringLiteral("7-venda"));
+    const QByteArray impressao = loja.impressora.waitForJob(60000);
+    Sair(zavo);
+    // The program holds its embedded database while it runs: nothing is read before it ended.
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    // One authorised NFC-e, the company's first number.
+    const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
+    ASSERT_EQ(documentos.size(), 1);
+    const TAutoridadeSimulada::TDocumento& nfce = documentos.first();
+    EXPECT_EQ(nfce.modelo, 65);
+    EXPECT_EQ(nfce.numero, 1);
+    EXPECT_EQ(nfce.cStat, 100);
+    EXPECT_EQ(nfce.cnpj, QStringLiteral("11222333000181"));
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, "
+                                          "NFE_PROTOCOLOUSO, TOTAL_NF, VALORDINHEIRO, TROCO FROM VENDAS")),
+              QStringLiteral("TRANSMITIDO|SIM|1|%1|%2|15,47|15,47|4,53").arg(nfce.chave, nfce.nProt));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS")), QStringLiteral("1"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*) FROM NFCE_NUMEROS_ABANDONADOS")), QStringLiteral("0"));
+    ConferirDANFCe(impressao, qrCodeDe(nfce.xml), QStringLiteral("danfce-autorizada.txt"));
+}
+
+TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSendsItLater)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
+    Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/contingencia");
+    {
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        MontarLoja(loja, zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    AbrirCaixa(zavo, true);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // The authority's servers refuse every connection.
+    loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    Vender(zavo, QStringLiteral("8-contingencia"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // The send without an answer is told to the cashier ("Falha ao processar NFC-e: Erro na
+    // transmissão..."); after the OK the sale goes on in contingency.
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
+    zavo.fotografar(QStringLiteral("8-contingencia-aviso.png"));
+    zavo.teclas({QStringLiteral("Return")});
+    const QByteArray impressao = loja.impressora.waitForJob(60000);
+    EXPECT_TRUE(loja.autoridade.documentos().isEmpty());
+
+    // Back again: Shift+I, the list of the register's sales; the sale is the current row and
+    // "Reenviar" sends it.
+    loja.autoridade.restabelecer();
+    zavo.teclas({QStringLiteral("shift+i")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
+    zavo.fotografar(QStringLiteral("9-lista.png"));
+    // Tab leaves the grid for the first button, "Reenviar NFCe".
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("space")});
+    QTest::qWait(3000);
+    zavo.fotografar(QStringLiteral("10-reenviada.png"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    Sair(zavo);
+    // The program holds its embedded database while it runs: nothing is read before it ended.
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
+    ASSERT_EQ(documentos.size(), 1);
+    const TAutoridadeSimulada::TDocumento& nfce = documentos.first();
+    EXPECT_EQ(nfce.numero, 1);
+    EXPECT_EQ(nfce.cStat, 150);
+    EXPECT_EQ(nfce.chave.mid(34, 1), QStringLiteral("9"));
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO FROM VENDAS")),
+              QStringLiteral("TRANSMITIDO|SIM|1|%1").arg(nfce.chave));
+    // The contingency receipt printed at the sale carries the same QR code.
+    ConferirDANFCe(impressao, qrCodeDe(nfce.xml), QStringLiteral("danfce-contingencia.txt"));
+}
