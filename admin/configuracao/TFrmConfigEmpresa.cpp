@@ -224,6 +224,8 @@ void TFrmConfigEmpresa::CriarPaginas()
     rolagem->setObjectName(QStringLiteral("ScrollPaginas"));
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
+    // The keyboard goes to the pages, never to the scroller: Ctrl+Tab turns them from the start.
+    rolagem->setFocusPolicy(Qt::NoFocus);
     principal->addWidget(rolagem, 1);
     PgParametros = new QTabWidget(rolagem);
     PgParametros->setObjectName(QStringLiteral("PgParametros"));

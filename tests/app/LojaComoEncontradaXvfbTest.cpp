@@ -171,7 +171,15 @@ TEST(LojaComoEncontradaXvfb, TheBackOfficeByKeyboardOnA1366x768Screen)
     RoteiroModal roteiro;
     RoteirizarPrimeiroInicio(roteiro, QStringLiteral("Balcao 2026"));
 
-    // F5: the sale screen; Shift+A opens the register with 20,00 from the safe; Esc leaves.
+    // F5: the sale screen; a new shop has no fiscal environment yet, which the screen says
+    // first; Shift+A opens the register with 20,00 from the safe; Esc leaves.
+    roteiro.esperar(QStringLiteral("FrmAvisoSistema"), [](QWidget* aviso) {
+        bool dito = false;
+        for (const QLabel* l : aviso->findChildren<QLabel*>())
+            dito = dito || l->text().contains(QStringLiteral("Falha ao configurar a NFC-e deste terminal"));
+        EXPECT_TRUE(dito);
+        Depois(Qt::Key_Return);
+    });
     roteiro.esperar(QStringLiteral("FrmPDV"), [](QWidget* pdv) {
         QTimer::singleShot(0, pdv, [] { Pressionar(Qt::Key_A, Qt::ShiftModifier); });
     });
