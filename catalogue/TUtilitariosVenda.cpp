@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -497,6 +498,9 @@ QString documentoCancelamento(const QString& origem, int venda)
     return QStringLiteral("CANCEL-%1-%2").arg(origem).arg(venda);
 }
 
+void inserirDevolucoes(Connection& c, Transaction& t, int venda, const QString& origem, const QString& observacao,
+                       const std::vector<TItemDevolvido>& itens);
+
 // Writes the returns of the sale's items in `t`; false when the sale has no items.
 bool devolverItens(Connection& c, Transaction& t, int venda, const QString& origem, const QString& observacao)
 {
@@ -514,7 +518,50 @@ bool devolverItens(Connection& c, Transaction& t, int venda, const QString& orig
     }
     if (itens.empty())
         return false;
+    inserirDevolucoes(c, t, venda, origem, observacao, itens);
+    return true;
+}
 
+// What the sale's own movements took out of stock and did not bring back, by product: its exits
+// (the counter's item entry, origin 'VENDA') less the returns of its cancelled items and of any
+// earlier cancellation of the sale. The unit value is that of the product's last exit.
+std::vector<TItemDevolvido> saidasPendentes(Connection& c, Transaction& t, int venda)
+{
+    Query q(c, QStringLiteral(
+        "SELECT PRODUTO_CODIGO, "
+        " SUM(CASE WHEN TIPO_MOVIMENTO = 'S' THEN QUANTIDADE ELSE -QUANTIDADE END) AS QUANTIDADE, "
+        " MAX(CASE WHEN TIPO_MOVIMENTO = 'S' THEN ID END) AS ULTIMA "
+        "FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :VENDA AND ("
+        " (TIPO_MOVIMENTO = 'S' AND ORIGEM_MOVIMENTO = 'VENDA') OR"
+        " (TIPO_MOVIMENTO = 'E' AND (ORIGEM_MOVIMENTO = 'VENDA' OR DOCUMENTO STARTING WITH 'CANCEL-'))) "
+        "GROUP BY PRODUTO_CODIGO ORDER BY PRODUTO_CODIGO"));
+    q.setTransaction(&t);
+    q.param(QStringLiteral("VENDA")).setInteger(venda);
+    std::vector<std::pair<TItemDevolvido, int>> lidos;
+    for (q.open(); !q.eof(); q.next())
+        lidos.push_back({{q.field(QStringLiteral("PRODUTO_CODIGO")).asInteger(),
+                          q.field(QStringLiteral("QUANTIDADE")).asCurrency(), Currency()},
+                         q.field(QStringLiteral("ULTIMA")).asInteger()});
+    q.close();
+    std::vector<TItemDevolvido> itens;
+    Query valor(c, QStringLiteral("SELECT VALOR_UNITARIO FROM MOV_ESTOQUE WHERE ID = :ID"));
+    valor.setTransaction(&t);
+    for (auto& [item, ultima] : lidos) {
+        if (item.Quantidade <= Currency(0))
+            continue;
+        valor.param(QStringLiteral("ID")).setInteger(ultima);
+        valor.open();
+        if (!valor.eof())
+            item.ValorUnitario = valor.field(0).asCurrency();
+        valor.close();
+        itens.push_back(item);
+    }
+    return itens;
+}
+
+void inserirDevolucoes(Connection& c, Transaction& t, int venda, const QString& origem, const QString& observacao,
+                       const std::vector<TItemDevolvido>& itens)
+{
     Query ins(c, QStringLiteral(
         "INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
         "SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, VALOR_TOTAL, DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, "
@@ -546,7 +593,6 @@ bool devolverItens(Connection& c, Transaction& t, int venda, const QString& orig
         ins.execute();
         Checkpoint::reach(QStringLiteral("cancelamento.item"));
     }
-    return true;
 }
 
 void executarEm(Connection& c, Transaction& t, const QString& sql)
@@ -558,8 +604,38 @@ void executarEm(Connection& c, Transaction& t, const QString& sql)
 
 } // namespace
 
+namespace {
+
+// Runs `passo` in the caller's open transaction (under a savepoint that undoes a partial
+// return) or in one of its own; its result, or false with "Erro ao cancelar estoque: " shown.
+bool devolverEmTransacao(int aIDVenda, const QString& aOrigemCancelamento, const QString& aMotivoCancelamento,
+                         const std::function<bool(Connection&, Transaction&, const QString&, const QString&)>& passo);
+
+} // namespace
+
+bool TUtilitarios::DevolverSaidasVenda(int aIDVenda, const QString& aOrigemCancelamento,
+                                       const QString& aMotivoCancelamento)
+{
+    return devolverEmTransacao(aIDVenda, aOrigemCancelamento, aMotivoCancelamento,
+                               [aIDVenda](Connection& c, Transaction& t, const QString& origem, const QString& obs) {
+                                   inserirDevolucoes(c, t, aIDVenda, origem, obs, saidasPendentes(c, t, aIDVenda));
+                                   return true;
+                               });
+}
+
 bool TUtilitarios::CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCancelamento,
                                         const QString& aMotivoCancelamento)
+{
+    return devolverEmTransacao(aIDVenda, aOrigemCancelamento, aMotivoCancelamento,
+                               [aIDVenda](Connection& c, Transaction& t, const QString& origem, const QString& obs) {
+                                   return devolverItens(c, t, aIDVenda, origem, obs);
+                               });
+}
+
+namespace {
+
+bool devolverEmTransacao(int aIDVenda, const QString& aOrigemCancelamento, const QString& aMotivoCancelamento,
+                         const std::function<bool(Connection&, Transaction&, const QString&, const QString&)>& passo)
 {
     const QString origem = aOrigemCancelamento.toUpper();
     const QString terminal = SessaoEmpresa ? SessaoEmpresa->TerminalAtual().NOME : QString();
@@ -586,7 +662,7 @@ bool TUtilitarios::CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCanc
             propria->start();
             transacao = propria.get();
         }
-        const bool temItens = devolverItens(*conexao, *transacao, aIDVenda, origem, observacao);
+        const bool temItens = passo(*conexao, *transacao, origem, observacao);
         if (doChamador)
             executarEm(*conexao, *transacao, QStringLiteral("RELEASE SAVEPOINT ") + PontoSalvamento);
         else
@@ -606,3 +682,5 @@ bool TUtilitarios::CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCanc
         return false;
     }
 }
+
+} // namespace

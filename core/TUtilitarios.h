@@ -245,6 +245,13 @@ public:
     // a sale without items; on failure "Erro ao cancelar estoque: " + the reason, titled "Erro".
     [[nodiscard]] static bool CancelarEstoqueVenda(int aIDVenda, const QString& aOrigemCancelamento,
                                                    const QString& aMotivoCancelamento);
+    // Returns to stock what the sale's own stock movements took out and did not bring back (its
+    // exits, less its cancelled items and any earlier return of the sale): nothing for a sale
+    // whose items never left the stock (an NF-e of the wizard), and nothing a second time. Rows
+    // as CancelarEstoqueVenda writes them, in the caller's transaction or one of its own. False
+    // only on failure, with the same message.
+    [[nodiscard]] static bool DevolverSaidasVenda(int aIDVenda, const QString& aOrigemCancelamento,
+                                                  const QString& aMotivoCancelamento);
 
     // --- Cash, safe, bank and receivable postings --------------------------------------------
     // Each joins dmConexao's FDTransacao when the caller started it, else commits at once; none

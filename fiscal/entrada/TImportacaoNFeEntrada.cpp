@@ -98,6 +98,17 @@ int contar(const TXmlElemento& e, const QString& aNome)
     return n;
 }
 
+// The first element of that local name at or below `e`; nothing when there is none.
+TXmlElemento primeiro(const TXmlElemento& e, const QString& aNome)
+{
+    if (!e || e.Nome() == aNome)
+        return e;
+    for (const TXmlElemento& filho : e.Filhos())
+        if (const TXmlElemento achado = primeiro(filho, aNome))
+            return achado;
+    return {};
+}
+
 // The signer must be the emitter: the same CNPJ root (a branch may sign for the head office),
 // or the same CPF.
 bool assinanteDoEmitente(const QString& aAssinante, const QString& aEmitente)
@@ -178,10 +189,22 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrig
         return recusa(QString::fromUtf8(MsgNaoNFe));
 
     const TDadosEmpresa& dados = empresa();
-    if (aOrigem == TOrigem::Arquivo)
+    if (aOrigem == TOrigem::Arquivo) {
         if (const auto erro = RegrasEntradaNFe::ConferirDestinatario(dados.CNPJ, dados.INSC_ESTADUAL,
                                                                      nfe->Dest.CNPJCPF, nfe->Dest.IE))
             return recusa(*erro);
+    } else if (digitos(nfe->Dest.CNPJCPF) != digitos(dados.CNPJ)) {
+        // The service hands the carrier and the authorised readers the document too.
+        QString papel = QStringLiteral("a empresa não é o destinatário");
+        if (digitos(nfe->Transp.Transporta.CNPJCPF) == digitos(dados.CNPJ))
+            papel = QStringLiteral("a empresa é o transportador");
+        for (int i = 0; i < nfe->autXML.Count(); ++i)
+            if (digitos(nfe->autXML[i].CNPJCPF) == digitos(dados.CNPJ))
+                papel = QStringLiteral("a empresa está autorizada a obter o XML");
+        return recusa(QStringLiteral("NF-e %1 ").arg(*chave) + QString::fromUtf8(MsgNaoDestinatario) + papel
+                      + QStringLiteral(" (destinatário %1). O XML fica guardado em ENTRADA e não é lançado como compra.")
+                            .arg(nfe->Dest.CNPJCPF));
+    }
 
     // The verifier checks the first infNFe; a second one would be read by nobody and signed by
     // nobody, the classic wrapping of a signed element.
@@ -199,6 +222,15 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrig
                                                               nfe->procNFe.digVal, *chave,
                                                               nfe->signature.DigestValue))
         return recusa(*erro);
+    // A protocol the authority signed proves the authorisation only once its signature checks.
+    const TXmlElemento protNFe = primeiro(leitor.Document().Raiz(), QStringLiteral("protNFe"));
+    if (protNFe && primeiro(protNFe, QStringLiteral("Signature"))) {
+        if (contar(leitor.Document().Raiz(), QStringLiteral("infProt")) != 1)
+            return recusa(QString::fromUtf8(MsgAssinaturaProtocolo) + QStringLiteral("o XML deve ter um único infProt."));
+        const TAssinaturaXml::Verificacao protocolo = TAssinaturaXml::verificar(aXml, QStringLiteral("infProt"));
+        if (!protocolo.valida)
+            return recusa(QString::fromUtf8(MsgAssinaturaProtocolo) + protocolo.mensagem);
+    }
 
     TArquivoEntrada r;
     r.Valido = true;

@@ -8,7 +8,8 @@
 // read by the safe loader (no DTD, entities or network); an infNFe Id of "NFe" and 44 digits;
 // addressed to the company (CNPJ and IE); one infNFe only, its signature valid and made by a
 // certificate of the emitter (same CNPJ root, or the same CPF); an authorisation protocol (cStat
-// 100 or 150) of this very key and digest. The certificate chain is not checked: no root ships
+// 100 or 150) of this very key and digest, and when that protocol carries a signature (the
+// authority's), that signature valid too. The certificate chains are not checked: no root ships
 // with the program.
 //
 // An import is one transaction: the supplier, the purchase, its items and its payables are all
@@ -72,6 +73,10 @@ public:
     static constexpr const char* MsgFornecedor = "Problema na indentificação do Fornecedor";
     static constexpr const char* MsgAssinatura = "Assinatura digital do XML inválida: ";
     static constexpr const char* MsgErroImportar = "Erro ao importar XML: ";
+    static constexpr const char* MsgAssinaturaProtocolo = "Assinatura do protocolo de autorização inválida: ";
+    // A distributed document whose recipient is not the company (it is the carrier, or allowed
+    // to download the XML): kept in "ENTRADA", never posted as a purchase.
+    static constexpr const char* MsgNaoDestinatario = "não é uma compra da empresa: ";
 
     // Which import writes the payables: the file picked in the window, or a document the
     // distribution service handed out (the two differ in the payables' audit columns).
@@ -80,9 +85,11 @@ public:
     // The company is the active one of the company session, the user the logged-in one.
     explicit TImportacaoNFeEntrada(Connection& aConexao);
 
-    // The checks above on a file / on the bytes of a document; nothing is written. A document
-    // handed out by the distribution service is addressed to the company by the service itself:
-    // the recipient is not compared, and a load error reads "Arquivo NF-e Inválido".
+    // The checks above on a file / on the bytes of a document; nothing is written. The
+    // distribution service also hands out documents in which the company is the carrier or a
+    // party allowed to download the XML: such a document (recipient's CNPJ not the company's) is
+    // refused with MsgNaoDestinatario naming the company's part; its IE is not compared, and a
+    // load error reads "Arquivo NF-e Inválido".
     [[nodiscard]] TArquivoEntrada ConferirArquivo(const QString& aCaminho, TOrigem aOrigem = TOrigem::Arquivo) const;
     [[nodiscard]] TArquivoEntrada ConferirXml(const QByteArray& aXml, TOrigem aOrigem = TOrigem::Arquivo) const;
 

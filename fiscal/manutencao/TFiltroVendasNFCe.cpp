@@ -12,8 +12,11 @@ namespace {
 
 const QString Base = QStringLiteral(
     " SELECT NFE.*, PES.NOME, PES.EMAIL FROM VIEW_VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO = "
-    "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','150','D','I','G','0','3','301')  AND NFE.TIPO_NF "
-    "IN ('NFCE','PDV')  /*where*/");
+    "NFE.CODIGO_CLIENTE  WHERE  NFE.NFE_SITUACAO_CODIGO IN ('A','100','150','D','I','G','0','3','110','301','302')  "
+    "AND (NFE.TIPO_NF IN ('NFCE','PDV') OR (NFE.TIPO_NF IS NULL AND NFE.MODELO = '65'))  /*where*/");
+
+// A voided number's row of an older version carries no TIPO_NF: its model tells it.
+const QString NaoCancelada = QStringLiteral(" AND COALESCE(NFE.OPERACAO, '') <> 'CANCELADO'");
 
 // The text searches by column; an empty entry searches nothing by text.
 QString condicaoBusca(int AIdx)
@@ -49,17 +52,47 @@ const QStringList& TFiltroVendasNFCe::Abas()
     static const QStringList abas{QStringLiteral("Transmitidos"), QStringLiteral("Duplicidade"),
                                   QStringLiteral("Inutilizados"), QStringLiteral("Gravados"),
                                   QStringLiteral("OFF Line"),     QStringLiteral("Cancelados"),
-                                  QStringLiteral("Denegado")};
+                                  QStringLiteral("Denegado"),     QStringLiteral("Sem Documento Fiscal")};
     return abas;
 }
 
-QString TFiltroVendasNFCe::CodigoDaAba(int AAba)
+QStringList TFiltroVendasNFCe::CodigosDaAba(int AAba)
 {
-    static const QStringList codigos{QStringLiteral("100"), QStringLiteral("D"), QStringLiteral("I"),
-                                     QStringLiteral("G"),   QStringLiteral("0"), QStringLiteral("3"),
-                                     QStringLiteral("301")};
+    static const QList<QStringList> codigos{
+        {QStringLiteral("100"), QStringLiteral("150")},
+        {QStringLiteral("D")},
+        {QStringLiteral("I")},
+        {QStringLiteral("G")},
+        {QStringLiteral("0")},
+        {QStringLiteral("3")},
+        {QStringLiteral("301"), QStringLiteral("110"), QStringLiteral("302")},
+        {QStringLiteral("A")},
+    };
     return codigos.value(AAba, codigos.first());
 }
+
+namespace {
+
+int abaValida(int AAba) { return AAba >= 0 && AAba < TFiltroVendasNFCe::Abas().size() ? AAba : 0; }
+
+// The tab's condition; its codes are the parameters :ABA0, :ABA1 ...
+QString condicaoAba(int AAba)
+{
+    const int aba = abaValida(AAba);
+    QStringList marcas;
+    for (int i = 0; i < TFiltroVendasNFCe::CodigosDaAba(aba).size(); ++i)
+        marcas << QStringLiteral(":ABA%1").arg(i);
+    const QString codigos = QStringLiteral("NFE.NFE_SITUACAO_CODIGO IN (") + marcas.join(u',') + u')';
+    if (aba == TFiltroVendasNFCe::AbaCancelados)
+        return QStringLiteral(" AND (") + codigos +
+               QStringLiteral(" OR (NFE.OPERACAO = 'CANCELADO' AND NFE.NFE_SITUACAO_CODIGO <> 'I'))");
+    // A voided number stays voided whatever its row says besides.
+    if (aba == TFiltroVendasNFCe::AbaInutilizados)
+        return QStringLiteral(" AND ") + codigos;
+    return QStringLiteral(" AND ") + codigos + NaoCancelada;
+}
+
+} // namespace
 
 const QStringList& TFiltroVendasNFCe::Campos()
 {
@@ -95,8 +128,7 @@ QString TFiltroVendasNFCe::Sql(const TFiltroNFCe& AFiltro)
     // The date columns narrow by the period whatever the search text.
     if (idx == 2)
         condicoes += QStringLiteral(" AND NFE.DATA_ENTRADA_SAIDA>=:INICIO AND NFE.DATA_ENTRADA_SAIDA<=:FIM");
-    // "Transmitidos" also lists documents authorised late (150).
-    const QString aba = QStringLiteral(" AND NFE.NFE_SITUACAO_CODIGO IN (:ABA, :ABA2)");
+    const QString aba = condicaoAba(AFiltro.Aba);
     const QString ordem = QString::fromLatin1(Ordens[idx]) +
                           (AFiltro.vOrdem.trimmed() == u"DESC" ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     QString sql = Base;
@@ -131,9 +163,9 @@ bool preparar(Q& AAlvo, const TFiltroNFCe& AFiltro, const std::function<void()>&
         AAlvo.param(QStringLiteral("TOTAL")).setCurrency(*total);
     else if (!busca.isEmpty() && !condicaoBusca(idx).isEmpty())
         AAlvo.param(QStringLiteral("BUSCA")).setString(busca + u'%');
-    AAlvo.param(QStringLiteral("ABA")).setString(TFiltroVendasNFCe::CodigoDaAba(AFiltro.Aba));
-    AAlvo.param(QStringLiteral("ABA2"))
-        .setString(AFiltro.Aba == 0 ? QStringLiteral("150") : TFiltroVendasNFCe::CodigoDaAba(AFiltro.Aba));
+    const QStringList codigos = TFiltroVendasNFCe::CodigosDaAba(abaValida(AFiltro.Aba));
+    for (int i = 0; i < codigos.size(); ++i)
+        AAlvo.param(QStringLiteral("ABA%1").arg(i)).setString(codigos.at(i));
     return true;
 }
 

@@ -23,7 +23,7 @@ struct TFiltroNFCe
     QString Busca;
     // " ASC" or " DESC".
     QString vOrdem = QStringLiteral(" ASC");
-    // The tab (0 "Transmitidos" to 6 "Denegado").
+    // The tab (0 "Transmitidos" to 7 "Sem Documento Fiscal").
     int Aba = 0;
 };
 
@@ -31,14 +31,30 @@ class TFiltroVendasNFCe
 {
 public:
     static constexpr int QuantidadeColunas = 7;
+    static constexpr int AbaDuplicidade = 1;
+    static constexpr int AbaInutilizados = 2;
+    static constexpr int AbaGravados = 3;
     static constexpr int AbaOffLine = 4;
     static constexpr int AbaCancelados = 5;
+    static constexpr int AbaDenegado = 6;
+    static constexpr int AbaSemDocumento = 7;
 
     // "Transmitidos", "Duplicidade", "Inutilizados", "Gravados", "OFF Line", "Cancelados",
-    // "Denegado".
+    // "Denegado", "Sem Documento Fiscal". Every sale of the period is in exactly one of them:
+    // - "Transmitidos": authorised (100, or 150 when late) and not cancelled;
+    // - "Duplicidade" 'D': the counter's attempts ended on a duplicate it could not resolve;
+    // - "Inutilizados" 'I': voided numbers;
+    // - "Gravados" 'G': a document written ahead and never authorised (a failed issue, to resend);
+    // - "OFF Line" '0': issued in contingency, not yet sent;
+    // - "Cancelados": code '3', or any sale whose OPERACAO is 'CANCELADO' (also a cancellation
+    //   made at the counter, which keeps the authorisation code);
+    // - "Denegado": the denials 110, 301 and 302;
+    // - "Sem Documento Fiscal" 'A': non-fiscal sales, and NFC-e sales with no document (being
+    //   rung up, or whose document could not be made: the counter issues it again).
     [[nodiscard]] static const QStringList& Abas();
-    // The situation code each tab lists ('100', 'D', 'I', 'G', '0', '3', '301').
-    [[nodiscard]] static QString CodigoDaAba(int AAba);
+    // The situation codes each tab lists ('100' and '150', 'D', 'I', 'G', '0', '3', '110', '301'
+    // and '302', 'A'); the first is the tab's own code.
+    [[nodiscard]] static QStringList CodigosDaAba(int AAba);
     // The grid's fields and titles ("Número" ... "Total"), in column order.
     [[nodiscard]] static const QStringList& Campos();
     [[nodiscard]] static const QStringList& Titulos();

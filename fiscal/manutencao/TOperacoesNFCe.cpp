@@ -331,12 +331,24 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     const int final = inteiro(APedido.Final);
     const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
     const QString cnpj = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
+    // A number a sale carries (authorised, off-line, written ahead ...) is never voided: the
+    // authority knows nothing of an off-line document and would void it.
+    const QString emUso = TRegistroInutilizacaoNFCe::NumerosEmUso(empresa, modelo, serie, inicial, final);
+    if (!emUso.isEmpty()) {
+        TSistemaMensagens::Erro(emUso, QStringLiteral("Inutilizar NFC-e"));
+        return false;
+    }
     TNFeInutilizacao& resposta = FDm.FisNFe1().WebServices().Inutilizacao();
     try {
         FDm.FisNFe1().WebServices().Inutiliza(cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final);
     } catch (const std::exception& e) {
+        // 563: some number of the range was voided before, by another request. This request
+        // voided nothing: nothing is recorded, and the user voids the numbers that remain.
         if (resposta.cStat == 563)
-            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+            throw PlatformError(TClassificacaoErro::Mensagem(e) +
+                                QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
+                                               "contém números já inutilizados. Consulte a aba \"Inutilizados\" e "
+                                               "inutilize apenas os números restantes."));
         throw PlatformError(TClassificacaoErro::Mensagem(e));
     }
     if (resposta.cStat != 102)
@@ -380,6 +392,14 @@ bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
     }
     if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
         TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
+                                    TituloDocumento);
+        return false;
+    }
+    // The authority keeps a denied number denied: sending it again only gets the denial again.
+    if (AVenda.NFE_SITUACAOCODIGO == texto(V::SituacaoCodigo::Denegada)
+        || AVenda.NFE_SITUACAOCODIGO == texto(V::SituacaoCodigo::DenegadaEmitente)
+        || AVenda.NFE_SITUACAOCODIGO == texto(V::SituacaoCodigo::DenegadaDestinatario)) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal denegado pela SEFAZ: não pode ser reenviado."),
                                     TituloDocumento);
         return false;
     }

@@ -68,10 +68,12 @@ public:
 
     // The voiding dialog's "Ok": the fields as typed. A justification of fewer than 15
     // characters is refused with its warning (False: the dialog stays); a non-numeric field
-    // raises its conversion error before anything is sent. Answer 102: the numbers are recorded
-    // (TRegistroInutilizacaoNFCe) and "Inutilizado com sucesso!" shown, True. Answer 563 (already
-    // voided): the numbers are recorded, then the authority's message is raised as any other
-    // refusal.
+    // raises its conversion error before anything is sent; a range holding a number that a
+    // sale of the company carries is refused with the sales named (False, nothing sent).
+    // Answer 102: the numbers are recorded (TRegistroInutilizacaoNFCe) and "Inutilizado com
+    // sucesso!" shown, True. Answer 563 (a number of the range voided before): nothing is
+    // recorded, and the authority's message is raised with the advice to void the numbers that
+    // remain; any other refusal raises the authority's message.
     struct TPedidoInutilizacao
     {
         QString Ano;
@@ -85,7 +87,8 @@ public:
 
     // "Transmitir" (office) and "Reenviar NFCe" (counter): a document issued off-line is sent
     // again (ReenviarNFCe). Refused with its message when the file is missing, the office has no
-    // internet ("Não a conexão de internet"), it was sent already or the sale was cancelled. True
+    // internet ("Não a conexão de internet"), it was sent already, the sale was cancelled or the
+    // authority denied it (110, 301, 302). True
     // when the authority confirmed it. The send's failures raise the engine's message; nothing
     // is then written.
     bool Reenviar(const TVendaNFCe& AVenda);

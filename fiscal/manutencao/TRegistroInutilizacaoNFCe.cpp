@@ -13,6 +13,72 @@
 
 namespace V = VocabularioVenda;
 
+namespace {
+
+QString seis(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+// What the sale's columns say of its document, in the shop's words.
+QString situacao(const QString& codigo, const QString& status, const QString& operacao)
+{
+    if (operacao == QLatin1String(V::Operacao::CANCELADO) || codigo == QLatin1String(V::SituacaoCodigo::Cancelada))
+        return QStringLiteral("cancelada");
+    if (codigo == QLatin1String(V::SituacaoCodigo::Autorizada) || codigo == QLatin1String(V::SituacaoCodigo::AutorizadaForaPrazo))
+        return QStringLiteral("autorizada");
+    if (codigo == QLatin1String(V::SituacaoCodigo::SemProtocolo))
+        return QStringLiteral("emitida off-line, aguardando envio");
+    if (codigo == QLatin1String(V::SituacaoCodigo::Denegada) || codigo == QLatin1String(V::SituacaoCodigo::DenegadaEmitente)
+        || codigo == QLatin1String(V::SituacaoCodigo::DenegadaDestinatario))
+        return QStringLiteral("denegada");
+    if (codigo == QLatin1String(V::SituacaoCodigo::Duplicidade))
+        return QStringLiteral("duplicidade pendente");
+    if (codigo == QLatin1String(V::SituacaoCodigo::Gravada))
+        return QStringLiteral("gravada, não autorizada");
+    return QStringLiteral("pendente (") + (status.isEmpty() ? codigo : status) + u')';
+}
+
+} // namespace
+
+QString TRegistroInutilizacaoNFCe::NumerosEmUso(int AEmpresa, int AModelo, int ASerie, int AInicial, int AFinal)
+{
+    if (AFinal < AInicial)
+        return {};
+    // The series is text in the sale row: "001" is series 1 too.
+    Query q(ConexaoDoPrograma(),
+            QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, SERIE, EMISSAO, STATUS, OPERACAO, NFE_SITUACAOCODIGO "
+                           "FROM VENDAS WHERE EMPRESA = :EMPRESA AND TRIM(MODELO) = :MODELO "
+                           "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
+                           "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA ORDER BY NUMERO_NOTAFISCAL, CODIGO"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.param(QStringLiteral("MODELO")).setString(QString::number(AModelo));
+    q.param(QStringLiteral("INICIAL")).setInteger(AInicial);
+    q.param(QStringLiteral("FINAL")).setInteger(AFinal);
+    q.param(QStringLiteral("INUTILIZADA")).setString(QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe));
+    QString linhas;
+    int contagem = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        bool ok = false;
+        if (q.field(QStringLiteral("SERIE")).asString().trimmed().toInt(&ok) != ASerie || !ok)
+            continue;
+        ++contagem;
+        const auto t = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asString().trimmed(); };
+        linhas += QStringLiteral("  • Nº %1 | Venda: %2 | Data: %3 | Situação: %4\r\n")
+                      .arg(seis(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger()), t("CODIGO"),
+                           q.field(QStringLiteral("EMISSAO")).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                           situacao(t("NFE_SITUACAOCODIGO"), t("STATUS"), t("OPERACAO")));
+    }
+    if (contagem == 0)
+        return {};
+    return QStringLiteral("NUMERAÇÃO EM USO!\r\n\r\nNão é possível inutilizar esta faixa: %1 número(s) pertence(m) a "
+                          "venda(s) da empresa.\r\n\r\nModelo: %2 | Série: %3 | Faixa solicitada: %4 a %5\r\n\r\n")
+               .arg(contagem)
+               .arg(AModelo)
+               .arg(ASerie)
+               .arg(seis(AInicial), seis(AFinal)) +
+           linhas +
+           QStringLiteral("\r\nTransmita, cancele ou corrija essas vendas; inutilize apenas números que nenhuma venda "
+                          "usa.");
+}
+
 void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal)
 {
     if (AFinal < AInicial)
@@ -26,10 +92,11 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
     Query atualiza(conexao, QStringLiteral(
         "UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO, NFE_CHAVEACESSO = :CHAVE WHERE EMPRESA = :EMPRESA "
         "AND MODELO = :MODELO AND TRIM(SERIE) = :SERIE AND NUMERO_NOTAFISCAL = :NUMERO"));
+    // TIPO_NF 'NFCE': the office's list shows NFC-e and non-fiscal rows only.
     Query insere(conexao, QStringLiteral(
-        "INSERT INTO VENDAS (NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, MODELO, SERIE, EMISSAO, DATA_ENTRADASAIDA, "
+        "INSERT INTO VENDAS (NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, TIPO_NF, MODELO, SERIE, EMISSAO, DATA_ENTRADASAIDA, "
         "EMPRESA, ID_CLIENTE, ID_USUARIO, ID_CAIXA, ID_VENDEDOR, TOTAL_NF, NFE_SITUACAOCODIGO) VALUES (:NUMERO, "
-        ":CHAVE, :MODELO, :SERIE, :HOJE, :HOJE, :EMPRESA, 0, 0, 0, 0, 0, :CODIGO)"));
+        ":CHAVE, :TIPO, :MODELO, :SERIE, :HOJE, :HOJE, :EMPRESA, 0, 0, 0, 0, 0, :CODIGO)"));
     const TDateTime hoje = TDateTime::fromDate(Clock::today());
     for (int numero = AInicial; numero <= AFinal; ++numero) {
         atualiza.param(QStringLiteral("CODIGO")).setString(codigo);
@@ -42,6 +109,7 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
         if (atualiza.rowsAffected() == 0) {
             insere.param(QStringLiteral("NUMERO")).setInteger(numero);
             insere.param(QStringLiteral("CHAVE")).setString(chave);
+            insere.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(V::TipoNF::NFCE));
             insere.param(QStringLiteral("MODELO")).setString(modelo);
             insere.param(QStringLiteral("SERIE")).setString(serie);
             insere.param(QStringLiteral("HOJE")).setDate(hoje);

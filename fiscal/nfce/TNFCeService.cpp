@@ -127,6 +127,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     int tentativa = 0;
     int numero = AVenda.NumeroNotaFiscal;
     bool novaTentativa = false;
+    bool duplicidadePendente = false;
 
     mCliente.Limpar();
     if (AVenda.IDCliente > 0)
@@ -289,6 +290,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                     FModuloPDV.QryVenda->setValue(QStringLiteral("NUMERO_NOTAFISCAL"), numero);
                     FModuloPDV.QryVenda->setNull(QStringLiteral("NFE_ARQUIVO"));
                     FModuloPDV.QryVenda->setNull(QStringLiteral("NFE_CHAVEACESSO"));
+                    FModuloPDV.QryVenda->setValue(QStringLiteral("NFE_SITUACAOCODIGO"),
+                                                  QString::fromUtf8(V::SituacaoCodigo::VendaAberta));
                     FModuloPDV.QryVenda->post();
                     Checkpoint::reach(QStringLiteral("nfce.numero.novo"));
                 } catch (const std::exception& e) {
@@ -314,8 +317,21 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             RegistrarErro(QStringLiteral("NFCE_GRAVAR_XML"), Texto(e));
         }
 
+        duplicidadePendente = consultar && novaTentativa && !sucesso;
         if (encerrar || !novaTentativa || tentativa >= MaxTentativas)
             break;
+    }
+    // The attempts ended on a duplicate the authority's situation did not resolve: the office
+    // lists the sale under "Duplicidade".
+    if (!sucesso && duplicidadePendente) {
+        try {
+            EditarVenda();
+            FModuloPDV.QryVenda->setValue(QStringLiteral("NFE_SITUACAOCODIGO"),
+                                          QString::fromUtf8(V::SituacaoCodigo::Duplicidade));
+            FModuloPDV.QryVenda->post();
+        } catch (const std::exception& e) {
+            RegistrarErro(QStringLiteral("NFCE_DUPLICIDADE"), Texto(e));
+        }
     }
 
     if (sucesso) {
@@ -396,6 +412,12 @@ void TNFCeService::EscreverAntes()
     EditBuffer& venda = *FModuloPDV.QryVenda;
     venda.setValue(QStringLiteral("NFE_ARQUIVO"), nota.NomeArq());
     venda.setValue(QStringLiteral("NFE_CHAVEACESSO"), nota.NumID());
+    // Written ahead, no answer yet: the office lists it under "Gravados" until the answer is
+    // written (and keeps it there when the issue fails, to be sent again).
+    const QString codigo = venda.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
+    if (codigo.isEmpty() || codigo == QLatin1String(V::SituacaoCodigo::VendaAberta)
+        || codigo == QLatin1String(V::SituacaoCodigo::Duplicidade))
+        venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), QString::fromUtf8(V::SituacaoCodigo::Gravada));
     venda.post();
     Checkpoint::reach(QStringLiteral("nfce.escrita.gravada"));
 }

@@ -115,18 +115,19 @@ bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie,
 {
     AMensagem.clear();
     try {
-        // The series is text in the sale row; a document of series "001" is series 1 too.
+        // The series is text in the sale row; a document of series "001" is series 1 too. A
+        // cancelled document used its number as much as an authorised one: the authority voids
+        // only numbers never used.
         Query q(AConexao,
                 QStringLiteral("SELECT NUMERO_NOTAFISCAL, SERIE, CODIGO, EMISSAO, NFE_CHAVEACESSO, STATUS FROM VENDAS "
                                "WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO AND NUMERO_NOTAFISCAL IS NOT NULL "
                                "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
-                               "AND COALESCE(STATUS, '') <> :CANCELADO AND TRIM(COALESCE(SERIE, '')) <> '' "
+                               "AND TRIM(COALESCE(SERIE, '')) <> '' "
                                "ORDER BY NUMERO_NOTAFISCAL"));
         q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
         q.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(VocabularioVenda::TipoNF::NFE));
         q.param(QStringLiteral("INICIAL")).setInteger(ANumInicial);
         q.param(QStringLiteral("FINAL")).setInteger(ANumFinal);
-        q.param(QStringLiteral("CANCELADO")).setString(QString::fromUtf8(VocabularioVenda::Status::CANCELADO));
         QString linhas;
         int contagem = 0;
         for (q.open(); !q.eof(); q.next()) {

@@ -64,8 +64,9 @@ struct TFalhaInutilizacao
 // The dialog's first six tests, in order; none reads the database.
 [[nodiscard]] TFalhaInutilizacao ValidarInutilizacao(const TPedidoInutilizacao& APedido);
 
-// The used-number check: true when no NF-e of the company, not cancelled, carries a number of
-// the range in that series; else false and the refusal text (or the database-error text).
+// The used-number check: true when no NF-e of the company (whatever its state: open, in
+// contingency, authorised, denied or cancelled) carries a number of the range in that series;
+// else false and the refusal text naming each sale (or the database-error text).
 [[nodiscard]] bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie, int ANumInicial,
                                                int ANumFinal, QString& AMensagem);
 

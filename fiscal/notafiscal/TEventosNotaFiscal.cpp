@@ -43,14 +43,6 @@ bool situacaoCancelada(int cStat)
     return cStat == 101 || cStat == 151 || cStat == 155;
 }
 
-bool vendaTemItens(Connection& c, int codigo)
-{
-    Query q(c, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :C"));
-    q.param(QStringLiteral("C")).setInteger(codigo);
-    q.open();
-    return q.field(0).asInteger() > 0;
-}
-
 } // namespace
 
 TEventosNotaFiscal::TEventosNotaFiscal(TFisNFe& AFisNFe, Connection& AConexao) : FFisNFe(AFisNFe), FConexao(AConexao) {}
@@ -214,8 +206,8 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.venda"));
             TUtilitarios::CencelaParcela(ACodigo);
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.parcelas"));
-            if (vendaTemItens(dm.DBConexao, ACodigo) &&
-                !TUtilitarios::CancelarEstoqueVenda(ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
+            // Only what the sale itself took out: an NF-e of the wizard moved no stock.
+            if (!TUtilitarios::DevolverSaidasVenda(ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
                 throw PlatformError(QStringLiteral("Erro ao devolver ao estoque os itens da NF-e cancelada."));
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.estoque"));
             Query p(dm.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));

@@ -5,8 +5,9 @@
 // the situation query. The windows ask and show; this class sends and writes.
 //
 // A cancellation registered by the authority (135, or 155 after the term) is written in one
-// transaction: the row's cancellation columns, the open receivables cancelled, the stock
-// returned and the sales order switched back. It is written once: a row already cancelled is
+// transaction: the row's cancellation columns, the open receivables cancelled, the stock that
+// the sale itself took out returned (none for an NF-e of the wizard) and the sales order
+// switched back. It is written once: a row already cancelled is
 // left alone, and a second "Cancelar" of a document whose local writes failed asks the
 // authority (573 and then the situation) and completes them without a new event.
 

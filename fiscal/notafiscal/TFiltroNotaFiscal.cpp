@@ -10,7 +10,7 @@ namespace {
 
 const char* const kBase =
     " select NFE.*, PES.NOME, PES.EMAIL from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
-    " where  nfe.nfe_situacaocodigo in ('0','1','100','3','4','5','302','7')  AND TIPO_NF='NFE' ";
+     " where  nfe.nfe_situacaocodigo in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
 
 // The search condition and order of each column; the search text is :LOC.
 struct TBusca
@@ -45,15 +45,15 @@ const char* const SqlClientes =
 const QList<TAbaNotaFiscal>& Abas()
 {
     static const QList<TAbaNotaFiscal> abas{
-        {"Aberta", "1", painelAlterar},
-        {"Transmitida", "100", painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
-        {"Cancelada", "3", painelInutilizar | painelImprimir},
-        {"Duplicidade", "4", 0},
-        {"Inutilizada", "5", 0},
-        {"Denegada", "302", 0},
+        {"Aberta", {"1"}, painelAlterar},
+        {"Transmitida", {"100", "150"}, painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
+        {"Cancelada", {"3"}, painelInutilizar | painelImprimir},
+        {"Duplicidade", {"4"}, 0},
+        {"Inutilizada", {"5"}, 0},
+        {"Denegada", {"302", "110", "301"}, 0},
         // Contingency documents are finished through the wizard's "Transmitir": the edit panel.
-        {"Contingência", "7", painelAlterar | painelInutilizar | painelImprimir},
-        {"Sem Valor Fiscal", "0", painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
+        {"Contingência", {"7"}, painelAlterar | painelInutilizar | painelImprimir},
+        {"Sem Valor Fiscal", {"0"}, painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
     };
     return abas;
 }
@@ -119,8 +119,14 @@ TConsultaNotaFiscal Montar(const TFiltroNotaFiscal& AFiltro)
         }
     }
     const int aba = qBound(0, AFiltro.Aba, int(Abas().size()) - 1);
-    condicoes += QStringLiteral(" and nfe.NFE_SITUACAOCODIGO=:SITUACAO");
-    c.Parametros.append({QStringLiteral("SITUACAO"), QString::fromLatin1(Abas().at(aba).Codigo)});
+    const QList<const char*>& codigos = Abas().at(aba).Codigos;
+    QStringList marcas;
+    for (int i = 0; i < codigos.size(); ++i) {
+        const QString nome = QStringLiteral("SITUACAO%1").arg(i);
+        marcas << u':' + nome;
+        c.Parametros.append({nome, QString::fromLatin1(codigos.at(i))});
+    }
+    condicoes += QStringLiteral(" and nfe.NFE_SITUACAOCODIGO IN (") + marcas.join(u',') + u')';
     c.Sql = QString::fromLatin1(kBase) + condicoes + QString::fromLatin1(kBuscas[idx].Ordem) +
             (AFiltro.Descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return c;

@@ -27,7 +27,8 @@ enum TPainelNotaFiscal : unsigned {
 struct TAbaNotaFiscal
 {
     const char* Caption;
-    const char* Codigo; // NFE_SITUACAOCODIGO
+    // The NFE_SITUACAOCODIGO values the tab lists (the first is the tab's own code).
+    QList<const char*> Codigos;
     unsigned Paineis;
 };
 
@@ -59,7 +60,9 @@ struct TConsultaNotaFiscal
 
 namespace NotaFiscalLista {
 
-// The eight state tabs in order: "Aberta" '1' ... "Sem Valor Fiscal" '0'.
+// The eight state tabs in order: "Aberta" '1' ... "Sem Valor Fiscal" '0'. An authorised document
+// is listed under "Transmitida" whether authorised in time (100) or late (150, every contingency
+// NF-e once sent); "Denegada" lists the three denials (110, 301, 302).
 [[nodiscard]] const QList<TAbaNotaFiscal>& Abas();
 // The seven columns of the document grid: field and plain title ("Número" ... "Total").
 [[nodiscard]] const QList<TColunaNotaFiscal>& Colunas();

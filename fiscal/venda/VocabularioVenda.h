@@ -75,7 +75,8 @@ inline constexpr char DuplicidadeNFe[] = "4";       // tab code of the NF-e list
 inline constexpr char InutilizadaNFe[] = "5";       // tab code of the NF-e list only
 inline constexpr char ContingenciaNFe[] = "7";      // NF-e issued in contingency, to transmit later
 inline constexpr char InutilizadaNFCe[] = "I";      // voided NFC-e number
-// Codes VIEW_VENDAS presents besides the stored ones.
+// NFC-e written ahead of its sending, no answer written yet ('G'); the counter's attempts ended
+// on a duplicate it could not resolve ('D').
 inline constexpr char Duplicidade[] = "D";
 inline constexpr char Gravada[] = "G";
 } // namespace SituacaoCodigo

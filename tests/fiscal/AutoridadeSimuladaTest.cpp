@@ -1,5 +1,6 @@
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "nfe/model/TNFe.h"
+#include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TDFeSSL.h"
@@ -53,6 +55,11 @@ protected:
         NotaFiscal& nota = t.adicionar(PreencherNFeSimples);
         nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         nota.NFe().Ide.nNF = n;
+        // Dated as the program dates a document, when first made: now, in the engine's time zone.
+        nota.NFe().Ide.dEmi =
+            emissoes.try_emplace({n, cNF}, AgoraNoFusoHorario(t.nfe().Configuracoes().WebServices().TimeZoneConf(),
+                                                               QStringLiteral("SP")))
+                .first->second;
         if (cNF != 0)
             nota.NFe().Ide.cNF = cNF;
         return nota;
@@ -154,6 +161,7 @@ protected:
     FisNFeTeste t;
     std::unique_ptr<A> autoridade;
     QString url;
+    std::map<std::pair<int, int>, TDateTime> emissoes; // (nNF, cNF) -> dEmi
 };
 
 // Every service answers from the ledger, and the ledger lists what changed in order.
@@ -237,6 +245,7 @@ TEST_F(AutoridadeSimulada, ChecksTheSignatureAndAnswersByReceipt)
         NotaFiscal& x = t.adicionar(PreencherNFeSimples);
         x.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
         x.NFe().Ide.nNF = n;
+        x.NFe().Ide.dEmi = AgoraNoFusoHorario(t.nfe().Configuracoes().WebServices().TimeZoneConf(), QStringLiteral("SP"));
     }
     EXPECT_TRUE(t.nfe().Enviar(8, false, false));
     EXPECT_EQ(t.nfe().WebServices().Enviar().cStat, 103);
@@ -307,7 +316,6 @@ TEST_F(AutoridadeSimulada, EightSendersGetDistinctProtocols)
             envios[r].append(lote(notas, r * lotes + l + 1, false));
         }
     }
-    autoridade->setConferirEsquema(false);
     const QString urlRecibo = t.tabela().url(QStringLiteral("NFe_SP_H"), QStringLiteral("NfeRetAutorizacao_4.00"));
 
     QList<QStringList> respostas(remetentes);

@@ -8,6 +8,7 @@
 
 #include "core/TDadosEmpresa.h"
 #include "fiscal/TdmNFe.h"
+#include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TDFeSSL.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -264,6 +265,9 @@ TEST_F(SetCertificados, TheConfiguredEngineReachesTheAuthorityOverTls)
     nota.NFe().Ide.tpAmb = TFisTipoAmbiente::taHomologacao;
     nota.NFe().Ide.nNF = 1;
     nota.NFe().Ide.cUF = 35; // the shop is in SP
+    // Dated as the program dates a document: now, in the engine's time zone.
+    nota.NFe().Ide.dEmi = AgoraNoFusoHorario(nfe.Configuracoes().WebServices().TimeZoneConf(), QStringLiteral("SP"));
+    autoridade.registrarCsc(QString::fromLatin1(TestPki::CNPJ), 1, QString::fromLatin1(CSC));
     QString falha;
     try {
         EXPECT_TRUE(nfe.Enviar(1, false, true));

@@ -110,6 +110,12 @@ void FakeSefazServer::setUntrustedCa(bool on)
     FCaNaoConfiavel = on;
 }
 
+void FakeSefazServer::setAcceptExpiredClientCertificate(bool on)
+{
+    std::lock_guard<std::mutex> g(FTrava);
+    FAceitaExpirado = on;
+}
+
 void FakeSefazServer::setRefuseConnections(int count)
 {
     std::lock_guard<std::mutex> g(FTrava);
@@ -161,7 +167,7 @@ FakeSefazServer::Reply FakeSefazServer::resposta(const Request& r)
 void FakeSefazServer::atender(int fd)
 {
 
-    bool exige = false, tls11 = false, outroNome = false, naoConfiavel = false;
+    bool exige = false, tls11 = false, outroNome = false, naoConfiavel = false, aceitaExpirado = false;
     {
         std::lock_guard<std::mutex> g(FTrava);
         if (FRecusar != 0) {
@@ -176,6 +182,7 @@ void FakeSefazServer::atender(int fd)
         tls11 = FSoTls11;
         outroNome = FOutroNome;
         naoConfiavel = FCaNaoConfiavel;
+        aceitaExpirado = FAceitaExpirado;
     }
     const TestPki::ParPem par = naoConfiavel ? FPki.servidorCaNaoConfiavel()
         : outroNome                          ? FPki.servidorOutroNome()
@@ -196,7 +203,11 @@ void FakeSefazServer::atender(int fd)
     if (exige) {
         SSL_CTX_load_verify_locations(ctx, ca.constData(), nullptr);
         SSL_CTX_set_client_CA_list(ctx, SSL_load_client_CA_file(ca.constData()));
-        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        const auto soExpirado = [](int ok, X509_STORE_CTX* loja) {
+            return ok != 0 || X509_STORE_CTX_get_error(loja) == X509_V_ERR_CERT_HAS_EXPIRED ? 1 : 0;
+        };
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+                           aceitaExpirado ? static_cast<SSL_verify_cb>(soExpirado) : nullptr);
     }
     SSL* ssl = SSL_new(ctx);
     SSL_set_fd(ssl, fd);
@@ -250,6 +261,7 @@ void FakeSefazServer::atender(int fd)
     }
     if (X509* cliente = SSL_get1_peer_certificate(ssl)) {
         req.clientDocument = TCertificadoA1::lerTitular(cliente).documento;
+        req.clientCertificateExpired = X509_cmp_current_time(X509_get0_notAfter(cliente)) < 0;
         X509_free(cliente);
     }
     req.tlsVersion = QString::fromLatin1(SSL_get_version(ssl));

@@ -42,6 +42,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // as received, in order
         QByteArray body;                              // exact bytes
         QString clientDocument;                       // CNPJ/CPF of the client certificate, or empty
+        bool clientCertificateExpired = false;        // its validity has ended (see acceptExpired...)
         QString tlsVersion;                           // "TLSv1.2", "TLSv1.3"
 
         // First header with that name (case-insensitive); empty when absent.
@@ -70,6 +71,9 @@ public:
     void setTls11Only(bool on);          // TLS 1.0/1.1 only, security level 0 on the server side
     void setWrongHostName(bool on);      // certificate for another host name
     void setUntrustedCa(bool on);        // certificate issued by the CA nothing trusts
+    // A client certificate whose validity has ended completes the handshake (otherwise it fails
+    // it), and its request says so: the tax authority answers it with a code of its own.
+    void setAcceptExpiredClientCertificate(bool on);
     // The next `count` connections (every one while count is negative, none for 0) are closed as
     // soon as they are accepted, before the handshake: the client sends nothing, as when the
     // connection is refused.
@@ -96,6 +100,7 @@ private:
     bool FSoTls11 = false;
     bool FOutroNome = false;
     bool FCaNaoConfiavel = false;
+    bool FAceitaExpirado = false;
     int FRecusar = 0;
     QList<Request> FRequisicoes;
     int FFalhasHandshake = 0;

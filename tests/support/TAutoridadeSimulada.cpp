@@ -2,10 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "nfe/transmission/TDFeSSL.h"
-#include "platform/crypto/TValidadorXsd.h"
 #include "platform/money/Clock.h"
-#include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/LeitorXmlAutoridade.h"
 #include "tests/support/RespostasAutorizacaoTeste.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
 #include "tests/support/RespostasSefazTeste.h"
@@ -13,22 +11,14 @@
 namespace {
 
 using Resposta = ScriptedSefaz::Resposta;
+using RecusasAutoridade::Recusa;
+using R = RecusasAutoridade::TRegra;
 namespace RA = RespostasAutorizacaoTeste;
 namespace RP = RespostasDoPedidoTeste;
 
-// The text of the first element `tag` (no attributes) of the message.
-QString valor(const QString& xml, const char* tag)
-{
-    const QString abre = QStringLiteral("<%1>").arg(QLatin1String(tag));
-    const QString fecha = QStringLiteral("</%1>").arg(QLatin1String(tag));
-    const qsizetype i = xml.indexOf(abre);
-    if (i < 0)
-        return {};
-    const qsizetype j = xml.indexOf(fecha, i + abre.size());
-    return j < 0 ? QString() : xml.mid(i + abre.size(), j - i - abre.size()).trimmed();
-}
+const char* const NS_NFE = "http://www.portalfiscal.inf.br/nfe";
 
-// Every element `tag` of the message, whole, in order.
+// Every element `tag` of the message, whole, in order (their bytes are what was signed).
 QStringList elementos(const QString& xml, const QString& tag)
 {
     const QRegularExpression re(QStringLiteral("<%1[\\s>].*?</%1>").arg(tag),
@@ -37,6 +27,15 @@ QStringList elementos(const QString& xml, const QString& tag)
     for (auto it = re.globalMatch(xml); it.hasNext();)
         lista << it.next().captured(0);
     return lista;
+}
+
+// An element cut out of its message, with the NF-e namespace declared on it when it inherited it.
+QString isolado(QString elemento, const QString& tag)
+{
+    const qsizetype fim = elemento.indexOf(u'>');
+    if (fim > 0 && !elemento.left(fim).contains(QStringLiteral("xmlns=")))
+        elemento.insert(tag.size() + 1, QStringLiteral(" xmlns=\"%1\"").arg(QLatin1String(NS_NFE)));
+    return elemento;
 }
 
 QString numeroChave(const QString& cnpj, int modelo, int serie, int numero)
@@ -55,12 +54,13 @@ QString motivo(int cStat)
     case 100: return QStringLiteral("Autorizado o uso da NF-e");
     case 110: return QStringLiteral("Uso Denegado");
     case 150: return QStringLiteral("Autorizado o uso da NF-e, autorização fora de prazo");
-    case 204: return QStringLiteral("Rejeição: Duplicidade de NF-e");
-    case 205: return QStringLiteral("Rejeição: NF-e está denegada na base de dados da SEFAZ");
-    case 297: return QStringLiteral("Rejeição: Assinatura difere do calculado");
     case 301: return QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente");
     case 302: return QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário");
-    default: return RA::MotivoPadrao(cStat);
+    default:
+        for (const RecusasAutoridade::TRecusa& r : RecusasAutoridade::Tabela())
+            if (r.cStat == cStat)
+                return r.xMotivo;
+        return RA::MotivoPadrao(cStat);
     }
 }
 
@@ -69,12 +69,40 @@ QByteArray utf8(const QString& texto)
     return texto.toUtf8();
 }
 
+// The environment of an endpoint from its section of the services table ("NFe_SP_H").
+int ambienteDaSecao(const QString& secao)
+{
+    return secao.endsWith(QStringLiteral("_P"), Qt::CaseInsensitive) ? 1 : 2;
+}
+
+// retConsReciNFe with the protocols of a batch, or a refusal without them.
+QString retConsReciNFe(const QString& nRec, int cStat, const QString& xMotivo, const QStringList& protocolos, int tpAmb,
+                       const QDateTime& recebidoEm)
+{
+    return QStringLiteral("<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>")
+           + QString::number(tpAmb) + QStringLiteral("</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>") + nRec
+           + QStringLiteral("</nRec><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") + xMotivo
+           + QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>") + DataHoraSefaz(recebidoEm)
+           + QStringLiteral("</dhRecbto>") + protocolos.join(QString()) + QStringLiteral("</retConsReciNFe>");
+}
+
+// retEnvEvento of a batch refused whole.
+QString retEnvEventoRecusado(const QString& idLote, int tpAmb, RecusasAutoridade::TRegra regra)
+{
+    const RecusasAutoridade::TRecusa& r = Recusa(regra);
+    return QStringLiteral("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>")
+           + (idLote.isEmpty() ? QStringLiteral("0") : idLote) + QStringLiteral("</idLote><tpAmb>") + QString::number(tpAmb)
+           + QStringLiteral("</tpAmb><verAplic>SEFAZ-TESTE_1.0</verAplic><cOrgao>91</cOrgao><cStat>")
+           + QString::number(r.cStat) + QStringLiteral("</cStat><xMotivo>") + TextoXmlSefaz(r.xMotivo)
+           + QStringLiteral("</xMotivo></retEnvEvento>");
+}
+
 } // namespace
 
-TAutoridadeSimulada::TAutoridadeSimulada(ScriptedSefaz& sefaz)
-    : FSefaz(sefaz)
-    , FVerificador(std::make_unique<TDFeSSL>())
+TAutoridadeSimulada::TAutoridadeSimulada(ScriptedSefaz& sefaz) : FSefaz(sefaz)
 {
+    // An expired client certificate reaches the authority, which answers 281 for it.
+    FSefaz.servidor().setAcceptExpiredClientCertificate(true);
     FSefaz.responder([this](const ScriptedSefaz::Pedido& p) { return atender(p); });
 }
 
@@ -82,6 +110,7 @@ TAutoridadeSimulada::~TAutoridadeSimulada()
 {
     FSefaz.responder({});
     FSefaz.servidor().setRefuseConnections(0);
+    FSefaz.servidor().setAcceptExpiredClientCertificate(false);
 }
 
 void TAutoridadeSimulada::roteirizarNumero(int nNF, int cStat, const QString& xMotivo)
@@ -133,6 +162,24 @@ void TAutoridadeSimulada::setPrazoCancelamento(qint64 segundos)
 {
     std::lock_guard<std::mutex> g(FTrava);
     FPrazoCancelamento = segundos;
+}
+
+void TAutoridadeSimulada::setRelogio(std::function<QDateTime()> relogio)
+{
+    std::lock_guard<std::mutex> g(FTravaRelogio);
+    FRelogio = std::move(relogio);
+}
+
+QDateTime TAutoridadeSimulada::agora() const
+{
+    std::lock_guard<std::mutex> g(FTravaRelogio);
+    return FRelogio ? FRelogio() : Clock::now();
+}
+
+void TAutoridadeSimulada::registrarCsc(const QString& cnpj, int idCsc, const QString& csc)
+{
+    std::lock_guard<std::mutex> g(FTrava);
+    FCsc[QStringLiteral("%1/%2").arg(cnpj).arg(idCsc)] = csc;
 }
 
 std::optional<TAutoridadeSimulada::TDocumento> TAutoridadeSimulada::documento(const QString& chave) const
@@ -196,34 +243,72 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
     if (modo == TQueda::Http500)
         return Resposta::falhaSoap(QStringLiteral("Servidor indisponível"));
 
-    const QString mensagem = QString::fromUtf8(pedido.mensagem);
-    QByteArray documento;
-    if (pedido.servico == u"NfeStatusServico") {
-        RetConsStatServTeste r;
-        r.dhRecbto = DataHoraSefaz(Clock::now());
-        documento = r.xml();
-    } else if (pedido.servico == u"NfeAutorizacao") {
-        std::function<void(bool)> gancho;
+    static const QStringList servicos = {QStringLiteral("NfeStatusServico"), QStringLiteral("NfeAutorizacao"),
+                                         QStringLiteral("NfeRetAutorizacao"), QStringLiteral("NfeConsultaProtocolo"),
+                                         QStringLiteral("RecepcaoEvento"), QStringLiteral("NfeInutilizacao")};
+    if (!servicos.contains(pedido.servico))
+        return std::nullopt;
+
+    // An action of another service is refused by the web server before any message is read.
+    if (const std::optional<TRegra> recusa = conferirPedido(pedido, false))
+        return Resposta::falhaSoap(Recusa(*recusa).xMotivo + QStringLiteral(": ") + QString::fromLatin1(pedido.acao) + u'.');
+
+    TContexto contexto;
+    contexto.tpAmb = ambienteDaSecao(pedido.secao);
+    contexto.transmissor = pedido.cnpj;
+    contexto.transmissorExpirado = pedido.http.clientCertificateExpired;
+    contexto.recebidoEm = agora();
+
+    // An authorisation request read, before anything of it is checked or processed.
+    std::function<void(bool)> ganchoAutorizacao;
+    if (pedido.servico == u"NfeAutorizacao") {
         {
             std::lock_guard<std::mutex> g(FTrava);
-            gancho = FGanchoAutorizacao;
+            ganchoAutorizacao = FGanchoAutorizacao;
         }
-        if (gancho)
-            gancho(false);
-        documento = autorizar(mensagem, valor(mensagem, "indSinc") == u"1");
-        if (gancho)
-            gancho(true);
-    } else if (pedido.servico == u"NfeRetAutorizacao") {
-        documento = recibo(mensagem);
-    } else if (pedido.servico == u"NfeConsultaProtocolo") {
-        documento = situacao(mensagem);
-    } else if (pedido.servico == u"RecepcaoEvento") {
-        documento = eventos(mensagem);
-    } else if (pedido.servico == u"NfeInutilizacao") {
-        documento = inutilizar(mensagem);
-    } else {
-        return std::nullopt;
+        if (ganchoAutorizacao)
+            ganchoAutorizacao(false);
     }
+    const QString mensagem = QString::fromUtf8(pedido.mensagem);
+    const std::optional<TRegra> esquema = conferirPedido(pedido, true);
+    QByteArray documento;
+    if (esquema) {
+        // The message is not the service's: its code and reason in the service's answer.
+        const RecusasAutoridade::TRecusa& r = Recusa(*esquema);
+        if (pedido.servico == u"NfeAutorizacao") {
+            documento = utf8(RA::RetEnviNFe(r.cStat, {}, r.xMotivo));
+        } else if (pedido.servico == u"RecepcaoEvento") {
+            documento = utf8(retEnvEventoRecusado({}, contexto.tpAmb, *esquema));
+        } else if (pedido.servico == u"NfeRetAutorizacao") {
+            documento = utf8(retConsReciNFe({}, r.cStat, r.xMotivo, {}, contexto.tpAmb, contexto.recebidoEm));
+        } else if (pedido.servico == u"NfeConsultaProtocolo") {
+            documento = utf8(RA::RetConsSitNFe({}, r.cStat, 0, {}, {}, r.xMotivo));
+        } else if (pedido.servico == u"NfeInutilizacao") {
+            documento = utf8(RP::RetInutNFe(mensagem, r.cStat, r.xMotivo));
+        } else {
+            RetConsStatServTeste status;
+            status.tpAmb = contexto.tpAmb;
+            status.cStat = r.cStat;
+            status.xMotivo = r.xMotivo;
+            status.dhRecbto = DataHoraSefaz(contexto.recebidoEm);
+            documento = status.xml();
+        }
+    } else if (pedido.servico == u"NfeStatusServico") {
+        documento = status(mensagem, contexto);
+    } else if (pedido.servico == u"NfeAutorizacao") {
+        const bool sincrono = LeitorXmlAutoridade(pedido.mensagem).texto("/n:enviNFe/n:indSinc") == u"1";
+        documento = autorizar(mensagem, sincrono, contexto);
+    } else if (pedido.servico == u"NfeRetAutorizacao") {
+        documento = recibo(mensagem, contexto);
+    } else if (pedido.servico == u"NfeConsultaProtocolo") {
+        documento = situacao(mensagem, contexto);
+    } else if (pedido.servico == u"RecepcaoEvento") {
+        documento = eventos(mensagem, contexto);
+    } else {
+        documento = inutilizar(mensagem, contexto);
+    }
+    if (ganchoAutorizacao)
+        ganchoAutorizacao(true);
 
     if (modo == TQueda::ConexaoDerrubada)
         return Resposta::conexaoDerrubada();
@@ -232,18 +317,23 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
     return Resposta::documento(documento);
 }
 
-bool TAutoridadeSimulada::assinaturaValida(const QString& nfe)
+QByteArray TAutoridadeSimulada::status(const QString& consStatServ, const TContexto& contexto)
 {
-    std::lock_guard<std::mutex> g(FTravaAssinatura);
-    QString erro;
-    return FVerificador->VerificarAssinatura(nfe, erro, QStringLiteral("infNFe"));
+    RetConsStatServTeste r;
+    r.tpAmb = contexto.tpAmb;
+    r.dhRecbto = DataHoraSefaz(contexto.recebidoEm);
+    if (LeitorXmlAutoridade(consStatServ.toUtf8()).texto("/n:consStatServ/n:tpAmb").toInt() != contexto.tpAmb) {
+        r.cStat = Recusa(TRegra::Ambiente).cStat;
+        r.xMotivo = Recusa(TRegra::Ambiente).xMotivo;
+    }
+    return r.xml();
 }
 
 QString TAutoridadeSimulada::novoProtocolo()
 {
     ++FSequencia;
     return QStringLiteral("135%1%2")
-        .arg(Clock::now().date().year() % 100, 2, 10, QChar(u'0'))
+        .arg(agora().date().year() % 100, 2, 10, QChar(u'0'))
         .arg(FSequencia, 10, 10, QChar(u'0'));
 }
 
@@ -258,26 +348,25 @@ TAutoridadeSimulada::TProtocolo TAutoridadeSimulada::protocolar(const QString& n
 {
     TProtocolo p;
     p.digVal = digest;
-    if (chave.size() != 44) {
-        p.cStat = 236;
-        p.xMotivo = QStringLiteral("Rejeição: Chave de Acesso com dígito verificador inválido");
-        return p;
-    }
     const QString cnpj = chave.mid(6, 14);
     const int modelo = chave.mid(20, 2).toInt();
     const int serie = chave.mid(22, 3).toInt();
     const int numero = chave.mid(25, 9).toInt();
     const bool contingencia = chave.at(34) != u'1';
-
-    if (const auto held = FPorChave.find(chave); held != FPorChave.end()) {
-        p.cStat = denegacao(held->second.cStat) ? 205 : 204;
-        p.xMotivo = motivo(p.cStat);
+    const auto recusar = [&p](TRegra regra) {
+        p.cStat = Recusa(regra).cStat;
+        p.xMotivo = Recusa(regra).xMotivo;
         return p;
-    }
+    };
+
+    for (const TInutilizacao& f : FInutilizadas)
+        if (f.cnpj == cnpj && f.modelo == modelo && f.serie == serie && f.inicio <= numero && numero <= f.fim)
+            return recusar(TRegra::Inutilizada);
+    if (const auto held = FPorChave.find(chave); held != FPorChave.end())
+        return recusar(denegacao(held->second.cStat) ? TRegra::Denegada : TRegra::Duplicidade);
     if (const auto held = FPorNumero.find(numeroChave(cnpj, modelo, serie, numero)); held != FPorNumero.end()) {
-        p.cStat = 539;
-        p.xMotivo = QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso [chNFe:%1]")
-                        .arg(held->second);
+        recusar(TRegra::DuplicidadeNumero);
+        p.xMotivo += QStringLiteral(" [chNFe:%1]").arg(held->second);
         return p;
     }
 
@@ -307,38 +396,33 @@ TAutoridadeSimulada::TProtocolo TAutoridadeSimulada::protocolar(const QString& n
     doc.nProt = p.nProt;
     doc.digVal = digest;
     doc.xml = nfe;
-    doc.autorizadaEm = Clock::now();
+    doc.autorizadaEm = agora();
     FPorChave[chave] = doc;
     FPorNumero[numeroChave(cnpj, modelo, serie, numero)] = chave;
     registrar(denegacao(p.cStat) ? TMudanca::Denegada : TMudanca::Autorizada, chave, p.cStat, p.nProt);
     return p;
 }
 
-QByteArray TAutoridadeSimulada::autorizar(const QString& enviNFe, bool sincrono)
+QByteArray TAutoridadeSimulada::autorizar(const QString& enviNFe, bool sincrono, const TContexto& contexto)
 {
-    bool conferir = true;
-    {
-        std::lock_guard<std::mutex> g(FTrava);
-        conferir = FConferirEsquema;
-    }
-    QString erro;
-    if (conferir && !TValidadorXsd::validar(enviNFe.toUtf8(), PastaEsquemasNFe() + QStringLiteral("/enviNFe_v4.00.xsd"), erro))
-        return utf8(RA::RetEnviNFe(225, {}, QStringLiteral("Rejeição: Falha no Schema XML do lote de NFe")));
+    if (contexto.transmissorExpirado)
+        return utf8(RA::RetEnviNFe(Recusa(TRegra::TransmissorExpirado).cStat, {},
+                                   Recusa(TRegra::TransmissorExpirado).xMotivo));
 
     const QStringList notas = elementos(enviNFe, QStringLiteral("NFe"));
     const QList<RA::TDocumentoEnviado> enviados = RA::DocumentosDoLote(enviNFe);
-    QList<bool> assinadas;
+    QList<std::optional<TRegra>> recusas;
     for (const QString& nota : notas)
-        assinadas.append(assinaturaValida(nota));
+        recusas.append(conferirNota(nota, contexto));
 
     std::lock_guard<std::mutex> g(FTrava);
     QStringList protocolos;
     QList<RA::TProtocoloResposta> respostas;
     for (qsizetype i = 0; i < enviados.size() && i < notas.size(); ++i) {
         TProtocolo p;
-        if (!assinadas.at(i)) {
-            p.cStat = 297;
-            p.xMotivo = motivo(297);
+        if (const std::optional<TRegra> recusa = recusas.at(i)) {
+            p.cStat = Recusa(*recusa).cStat;
+            p.xMotivo = Recusa(*recusa).xMotivo;
             p.digVal = enviados.at(i).digestValue;
         } else {
             p = protocolar(notas.at(i), enviados.at(i).chave, enviados.at(i).digestValue);
@@ -358,32 +442,36 @@ QByteArray TAutoridadeSimulada::autorizar(const QString& enviNFe, bool sincrono)
     return utf8(RA::RetEnviNFe(103, nRec));
 }
 
-QByteArray TAutoridadeSimulada::recibo(const QString& consReciNFe)
+QByteArray TAutoridadeSimulada::recibo(const QString& consReciNFe, const TContexto& contexto)
 {
-    const QString nRec = valor(consReciNFe, "nRec");
+    const LeitorXmlAutoridade pedido(consReciNFe.toUtf8());
+    const QString nRec = pedido.texto("/n:consReciNFe/n:nRec");
+    if (pedido.texto("/n:consReciNFe/n:tpAmb").toInt() != contexto.tpAmb)
+        return utf8(retConsReciNFe(nRec, Recusa(TRegra::Ambiente).cStat, Recusa(TRegra::Ambiente).xMotivo, {},
+                                   contexto.tpAmb, contexto.recebidoEm));
     std::lock_guard<std::mutex> g(FTrava);
     const auto it = FRecibos.find(nRec);
-    const int cStat = it == FRecibos.end() ? 106 : 104;
-    QString xml = QStringLiteral("<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                                 "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>")
-                  + nRec + QStringLiteral("</nRec><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>")
-                  + (cStat == 104 ? QStringLiteral("Lote processado") : QStringLiteral("Lote não localizado"))
-                  + QStringLiteral("</xMotivo><cUF>35</cUF><dhRecbto>")
-                  + DataHoraSefaz(Clock::now()) + QStringLiteral("</dhRecbto>");
-    if (it != FRecibos.end())
-        xml += it->second.join(QString());
-    return utf8(xml + QStringLiteral("</retConsReciNFe>"));
+    if (it == FRecibos.end())
+        return utf8(retConsReciNFe(nRec, 106, QStringLiteral("Lote não localizado"), {}, contexto.tpAmb, contexto.recebidoEm));
+    return utf8(retConsReciNFe(nRec, 104, QStringLiteral("Lote processado"), it->second, contexto.tpAmb, contexto.recebidoEm));
 }
 
-QByteArray TAutoridadeSimulada::situacao(const QString& consSitNFe)
+QByteArray TAutoridadeSimulada::situacao(const QString& consSitNFe, const TContexto& contexto)
 {
-    const QString chave = valor(consSitNFe, "chNFe");
+    const LeitorXmlAutoridade pedido(consSitNFe.toUtf8());
+    const QString chave = pedido.texto("/n:consSitNFe/n:chNFe");
+    RA::TDocumentoEnviado enviado {chave, {}};
+    const auto recusar = [&enviado](TRegra regra) {
+        return utf8(RA::RetConsSitNFe(enviado, Recusa(regra).cStat, 0, {}, {}, Recusa(regra).xMotivo));
+    };
+    if (pedido.texto("/n:consSitNFe/n:tpAmb").toInt() != contexto.tpAmb)
+        return recusar(TRegra::Ambiente);
+    if (!digitoChaveValido(chave))
+        return recusar(TRegra::ChaveDigitoPedido);
     std::lock_guard<std::mutex> g(FTrava);
     const auto it = FPorChave.find(chave);
-    RA::TDocumentoEnviado enviado {chave, {}};
     if (it == FPorChave.end())
-        return utf8(RA::RetConsSitNFe(enviado, 217, 0, {}, {},
-                                      QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ")));
+        return recusar(TRegra::Desconhecida);
     const TDocumento& doc = it->second;
     enviado.digestValue = doc.digVal;
     const bool cancelada = doc.cStat == 101;
@@ -392,51 +480,85 @@ QByteArray TAutoridadeSimulada::situacao(const QString& consSitNFe)
                                   cancelada ? QStringLiteral("Cancelamento de NF-e homologado") : motivo(doc.cStat)));
 }
 
-QByteArray TAutoridadeSimulada::eventos(const QString& envEvento)
+QByteArray TAutoridadeSimulada::eventos(const QString& envEvento, const TContexto& contexto)
 {
+    const LeitorXmlAutoridade lote(envEvento.toUtf8());
+    const QString idLote = lote.texto("/n:envEvento/n:idLote");
+    if (contexto.transmissorExpirado)
+        return utf8(retEnvEventoRecusado(idLote, contexto.tpAmb, TRegra::TransmissorExpirado));
+
+    // Each event of the batch: its rule broken before the ledger, if any.
     const QStringList pedidos = elementos(envEvento, QStringLiteral("evento"));
+    QList<std::optional<TRegra>> recusas;
+    for (const QString& evento : pedidos) {
+        const QString texto = isolado(evento, QStringLiteral("evento"));
+        const LeitorXmlAutoridade e(texto.toUtf8());
+        const QString autor = e.texto("/n:evento/n:infEvento/n:CNPJ") + e.texto("/n:evento/n:infEvento/n:CPF");
+        std::optional<TRegra> recusa = conferirAutoria(assinatura(texto, QStringLiteral("infEvento")), autor, contexto);
+        if (!recusa && e.texto("/n:evento/n:infEvento/n:tpAmb").toInt() != contexto.tpAmb)
+            recusa = TRegra::Ambiente;
+        if (!recusa && !digitoChaveValido(e.texto("/n:evento/n:infEvento/n:chNFe")))
+            recusa = TRegra::ChaveDigitoPedido;
+        recusas.append(recusa);
+    }
+
     std::lock_guard<std::mutex> g(FTrava);
     QList<RP::TRespostaEvento> respostas;
     QList<int> registrados; // positions of events registered, for their procEventoNFe
     for (qsizetype i = 0; i < pedidos.size(); ++i) {
-        const QString& evento = pedidos.at(i);
-        const QString chave = valor(evento, "chNFe");
-        const QString tipo = valor(evento, "tpEvento");
-        const int sequencia = valor(evento, "nSeqEvento").toInt();
-        const QString marca = QStringLiteral("<tpEvento>%1</tpEvento>").arg(tipo);
-        RP::TRespostaEvento r;
-        r.nProt = novoProtocolo();
+        const LeitorXmlAutoridade e(isolado(pedidos.at(i), QStringLiteral("evento")).toUtf8());
+        const QString chave = e.texto("/n:evento/n:infEvento/n:chNFe");
+        const QString tipo = e.texto("/n:evento/n:infEvento/n:tpEvento");
+        const int sequencia = e.texto("/n:evento/n:infEvento/n:nSeqEvento").toInt();
+        const QString autor = e.texto("/n:evento/n:infEvento/n:CNPJ") + e.texto("/n:evento/n:infEvento/n:CPF");
+        const bool cancelamento = tipo == u"110111";
+        std::optional<TRegra> recusa = recusas.at(i);
         const auto it = FPorChave.find(chave);
-        if (it == FPorChave.end()) {
-            r.cStat = 494;
-            r.xMotivo = QStringLiteral("Rejeição: Chave de Acesso inexistente");
-        } else {
-            TDocumento& doc = it->second;
+        if (!recusa && it == FPorChave.end())
+            recusa = TRegra::EventoChaveInexistente;
+        RP::TRespostaEvento r;
+        if (!recusa) {
+            const TDocumento& doc = it->second;
             bool repetido = false;
-            for (const QString& proc : doc.eventos)
-                repetido = repetido || (proc.contains(marca) && valor(proc, "nSeqEvento").toInt() == sequencia);
-            if (repetido || (tipo == u"110111" && doc.cStat == 101)) {
-                r.cStat = 573;
-                r.xMotivo = QStringLiteral("Rejeição: Duplicidade de Evento");
-            } else if (tipo == u"110111") {
-                const bool noPrazo = doc.autorizadaEm.secsTo(Clock::now()) <= FPrazoCancelamento;
-                r.cStat = noPrazo ? 135 : 155;
-                r.xMotivo = noPrazo ? QStringLiteral("Evento registrado e vinculado a NF-e")
-                                    : QStringLiteral("Cancelamento homologado fora de prazo");
-            } else {
-                r.cStat = 135;
+            for (const QString& proc : doc.eventos) {
+                const LeitorXmlAutoridade registrado(proc.toUtf8());
+                repetido = repetido
+                           || (registrado.texto("//n:evento/n:infEvento/n:tpEvento") == tipo
+                               && registrado.texto("//n:evento/n:infEvento/n:nSeqEvento").toInt() == sequencia);
+            }
+            if (autor != doc.cnpj)
+                recusa = TRegra::EventoAutor;
+            else if (denegacao(doc.cStat) || (doc.cStat == 101 && !cancelamento))
+                recusa = TRegra::EventoSemAutorizada;
+            else if (repetido || (cancelamento && doc.cStat == 101))
+                recusa = TRegra::EventoDuplicado;
+            else if (cancelamento && e.texto("/n:evento/n:infEvento/n:detEvento/n:nProt") != doc.nProt)
+                recusa = TRegra::CancelamentoProtocolo;
+            else if (cancelamento && doc.autorizadaEm.secsTo(contexto.recebidoEm) > FPrazoCancelamento) {
+                if (doc.modelo == 65)
+                    recusa = TRegra::CancelamentoPrazo;
+                else {
+                    r.cStat = 155;
+                    r.xMotivo = QStringLiteral("Cancelamento homologado fora de prazo");
+                }
             }
         }
-        if (r.cStat == 135 || r.cStat == 155)
+        if (recusa) {
+            r.cStat = Recusa(*recusa).cStat;
+            r.xMotivo = Recusa(*recusa).xMotivo;
+        } else {
+            r.nProt = novoProtocolo();
             registrados.append(static_cast<int>(i));
+        }
         respostas.append(r);
     }
     const QString resposta = RP::RetEnvEvento(envEvento, 128, respostas);
     const QStringList retornos = elementos(resposta, QStringLiteral("retEvento"));
     for (const int i : registrados) {
         const QString& evento = pedidos.at(i);
-        TDocumento& doc = FPorChave[valor(evento, "chNFe")];
-        const QString tipo = valor(evento, "tpEvento");
+        const LeitorXmlAutoridade e(isolado(evento, QStringLiteral("evento")).toUtf8());
+        TDocumento& doc = FPorChave[e.texto("/n:evento/n:infEvento/n:chNFe")];
+        const QString tipo = e.texto("/n:evento/n:infEvento/n:tpEvento");
         doc.eventos.append(QStringLiteral("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">")
                            + evento + (i < retornos.size() ? retornos.at(i) : QString())
                            + QStringLiteral("</procEventoNFe>"));
@@ -444,29 +566,40 @@ QByteArray TAutoridadeSimulada::eventos(const QString& envEvento)
         if (cancelamento)
             doc.cStat = 101;
         registrar(cancelamento ? TMudanca::Cancelada : TMudanca::Evento, doc.chave, respostas.at(i).cStat,
-                  respostas.at(i).nProt, tipo + u'/' + valor(evento, "nSeqEvento"));
+                  respostas.at(i).nProt, tipo + u'/' + e.texto("/n:evento/n:infEvento/n:nSeqEvento"));
     }
     return utf8(resposta);
 }
 
-QByteArray TAutoridadeSimulada::inutilizar(const QString& inutNFe)
+QByteArray TAutoridadeSimulada::inutilizar(const QString& inutNFe, const TContexto& contexto)
 {
+    const LeitorXmlAutoridade pedido(inutNFe.toUtf8());
     TInutilizacao faixa;
-    faixa.cnpj = valor(inutNFe, "CNPJ");
-    faixa.modelo = valor(inutNFe, "mod").toInt();
-    faixa.serie = valor(inutNFe, "serie").toInt();
-    faixa.inicio = valor(inutNFe, "nNFIni").toInt();
-    faixa.fim = valor(inutNFe, "nNFFin").toInt();
+    faixa.cnpj = pedido.texto("/n:inutNFe/n:infInut/n:CNPJ") + pedido.texto("/n:inutNFe/n:infInut/n:CPF");
+    faixa.modelo = pedido.texto("/n:inutNFe/n:infInut/n:mod").toInt();
+    faixa.serie = pedido.texto("/n:inutNFe/n:infInut/n:serie").toInt();
+    faixa.inicio = pedido.texto("/n:inutNFe/n:infInut/n:nNFIni").toInt();
+    faixa.fim = pedido.texto("/n:inutNFe/n:infInut/n:nNFFin").toInt();
+    const auto recusar = [&inutNFe](TRegra regra) {
+        return utf8(RP::RetInutNFe(inutNFe, Recusa(regra).cStat, Recusa(regra).xMotivo));
+    };
+    if (contexto.transmissorExpirado)
+        return recusar(TRegra::TransmissorExpirado);
+    if (const std::optional<TRegra> recusa =
+            conferirAutoria(assinatura(inutNFe, QStringLiteral("infInut")), faixa.cnpj, contexto))
+        return recusar(*recusa);
+    if (pedido.texto("/n:inutNFe/n:infInut/n:tpAmb").toInt() != contexto.tpAmb)
+        return recusar(TRegra::Ambiente);
+
     std::lock_guard<std::mutex> g(FTrava);
     for (int n = faixa.inicio; n <= faixa.fim && n - faixa.inicio < 100000; ++n) {
         if (FPorNumero.count(numeroChave(faixa.cnpj, faixa.modelo, faixa.serie, n)) != 0)
-            return utf8(RP::RetInutNFe(inutNFe, 241, QStringLiteral("Rejeição: Um número da faixa já foi utilizado")));
+            return recusar(TRegra::FaixaUsada);
     }
     for (const TInutilizacao& f : FInutilizadas) {
         if (f.cnpj == faixa.cnpj && f.modelo == faixa.modelo && f.serie == faixa.serie && f.inicio <= faixa.fim
             && faixa.inicio <= f.fim)
-            return utf8(RP::RetInutNFe(
-                inutNFe, 563, QStringLiteral("Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização")));
+            return recusar(TRegra::FaixaInutilizada);
     }
     FInutilizadas.append(faixa);
     const QString nProt = novoProtocolo();

@@ -1,12 +1,14 @@
 #include "nfe/transmission/evento/TEventoNFe.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/model/util/DigitosDFe.h"
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/model/util/ValidadorDocumentos.h"
 #include "nfe/model/xml/TNFeXmlWriter.h"
+#include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/transmission/evento/TRetEventoNFe.h"
 
 namespace {
@@ -26,6 +28,26 @@ bool ehManifestacao(TFisTipoEvento tipo)
         return true;
     default:
         return false;
+    }
+}
+
+// False for a text that parses and whose root is no event (procEventoNFe, envEvento, evento,
+// NFeDFe), and for a text without any element; a text that does not parse is read (and fails)
+// as before.
+bool CarregaEvento(const QString& xml)
+{
+    static const QRegularExpression inicioElemento(QStringLiteral("<[A-Za-z_]"));
+    if (!xml.contains(inicioElemento))
+        return false;
+    try {
+        const TXmlDocumento doc = TXmlDocumento::Carregar(xml.toUtf8());
+        const TXmlElemento raiz = doc.Raiz();
+        if (!raiz)
+            return false;
+        const QString nome = raiz.Nome();
+        return nome == u"procEventoNFe" || nome == u"envEvento" || nome == u"evento" || nome == u"NFeDFe";
+    } catch (const std::exception&) {
+        return true;
     }
 }
 
@@ -177,6 +199,10 @@ bool TEventoNFe::LerXML(const QString& arquivo)
 
 bool TEventoNFe::LerXMLFromString(const QString& xml)
 {
+    // A well-formed text that carries no event (another document, a reply without an event) is
+    // refused: no empty event is appended.
+    if (!CarregaEvento(xml))
+        return false;
     TRetEventoNFe leitor;
     leitor.XmlRetorno = xml;
     const bool lido = leitor.LerXml();

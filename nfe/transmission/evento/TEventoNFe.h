@@ -40,8 +40,10 @@ public:
     // LerXMLFromString does.
     bool LerXML(const QString& arquivo);
     // Appends one event read from the text (a processed event, a signed event, a batch request
-    // or a distributed event), with its signature and its first answer when the text has them.
-    // The event is appended even when reading fails; false then.
+    // or a distributed event), with its signature and its first answer when the text has them,
+    // keeping every field the writer writes. The event is appended even when reading fails;
+    // false then. A text that is no event message (another document, no element at all) is
+    // refused: false, nothing appended.
     bool LerXMLFromString(const QString& xml);
 
 private:

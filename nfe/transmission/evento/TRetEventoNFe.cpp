@@ -69,8 +69,18 @@ TcCredPres creditoPresumido(const QString& texto)
 
 void lerEvento(const TXmlElemento& infEvento, TInfEvento& evento);
 
-// The items of a tax-reform group, after those already in the list: nItem is the item's place
-// among those read, then its IBS and CBS amounts and the quantity and unit of its stock group;
+// The item's number in the NF-e: the nItem attribute the layout gives every tax-reform item;
+// its place among those read only when the attribute is missing.
+int numeroItem(const TXmlElemento& e, int posicao)
+{
+    const QString atributo = e.Atributo(QStringLiteral("nItem")).trimmed();
+    bool ok = false;
+    const int n = atributo.toInt(&ok);
+    return ok ? n : posicao;
+}
+
+// The items of a tax-reform group, after those already in the list: nItem is the item's number
+// (numeroItem), then its IBS and CBS amounts and the quantity and unit of its stock group;
 // `resto` reads what else the item holds.
 template <class Lista, class Estoque, class Qtde, class Resto>
 void lerItensEstoque(const QList<TXmlElemento>& elementos, Lista& lista, const char* tagQtde, Qtde Estoque::*qtde,
@@ -79,7 +89,7 @@ void lerItensEstoque(const QList<TXmlElemento>& elementos, Lista& lista, const c
     int n = 0;
     for (const TXmlElemento& e : elementos) {
         auto& it = lista.New();
-        it.nItem = ++n;
+        it.nItem = numeroItem(e, ++n);
         it.vIBS = decimal(e, "vIBS", 2);
         it.vCBS = decimal(e, "vCBS", 2);
         const TXmlElemento estoque = Filho(e, "gControleEstoque");
@@ -105,6 +115,7 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
     d.setxCondUso(Texto(det, "xCondUso"));
     Ler(det, "nProt", d.nProt);
     Ler(det, "xJust", d.xJust);
+    Ler(det, "chNFeRef", d.chNFeRef);
     Ler(det, "cOrgaoAutor", d.cOrgaoAutor);
     codigoSeInformado(det, "tpAutor", d.tpAutor, StrToTipoAutor);
     Ler(det, "verAplic", d.verAplic);
@@ -137,6 +148,12 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         d.vICMS = moeda(dest, "vICMS", 2);
         d.vST = moeda(dest, "vST", 2);
     }
+    // The NFC-e's EPEC carries its amounts in the detail itself.
+    if (!Filho(Filho(det, "dest"), "vNF") && Filho(det, "vNF")) {
+        d.vNF = moeda(det, "vNF", 2);
+        d.vICMS = moeda(det, "vICMS", 2);
+        d.vST = moeda(det, "vST", 2);
+    }
     if (const TXmlElemento aut = Filho(det, "autXML"))
         d.autXML.New().CNPJCPF = CNPJCPF(aut);
     for (const TXmlElemento& e : Filhos(det, "itemPedido")) {
@@ -162,8 +179,8 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         Ler(e, "UFReceb", p.UFReceb);
     }
 
-    // Item lists of the tax-reform types: nItem is the item's place among those read; the items
-    // go after those already in the list.
+    // Item lists of the tax-reform types: nItem is the item's number in the NF-e; the items go
+    // after those already in the list.
     const auto itens = [&det](const char* tag) { return Filhos(det, tag); };
     switch (evento.tpEvento) {
     case E::teCancGenerico:
@@ -194,7 +211,7 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         int n = 0;
         for (const TXmlElemento& e : itens("gCredPres")) {
             auto& it = d.gCredPres.New();
-            it.nItem = ++n;
+            it.nItem = numeroItem(e, ++n);
             it.vBC = decimal(e, "vBC", 2);
             const auto credito = [&e](const char* tag, TgCredPresIBSCBS& c) {
                 const TXmlElemento g = Filho(e, tag);
@@ -242,7 +259,7 @@ void lerDetalhe(const TXmlElemento& det, TInfEvento& evento)
         int n = 0;
         for (const TXmlElemento& e : itens("gCredito")) {
             auto& it = d.gCredito.New();
-            it.nItem = ++n;
+            it.nItem = numeroItem(e, ++n);
             it.vCredIBS = decimal(e, "vCredIBS", 2);
             it.vCredCBS = decimal(e, "vCredCBS", 2);
         }
@@ -272,28 +289,36 @@ void lerEvento(const TXmlElemento& infEvento, TInfEvento& evento)
     lerDetalhe(Filho(infEvento, "detEvento"), evento);
 }
 
-// The event of a procEventoNFe, envEvento or NFeDFe: a missing evento fails the read.
-void lerEventoDe(const TXmlElemento& pai, TInfEvento& evento)
+// The event of a procEventoNFe, envEvento or NFeDFe: a missing evento fails the read. Returns
+// the evento element (its signature is the event's).
+TXmlElemento lerEventoDe(const TXmlElemento& pai, TInfEvento& evento)
 {
     const TXmlElemento e = Filho(pai, "evento");
     if (!e)
         throw EFisException(QStringLiteral("evento ausente"));
     lerEvento(Filho(e, "infEvento"), evento);
+    return e;
 }
 
 } // namespace
 
+bool TRetEventoNFe::EhMensagemDeEvento(const QString& ARaiz)
+{
+    return ARaiz == u"procEventoNFe" || ARaiz == u"envEvento" || ARaiz == u"NFeDFe" || ARaiz == u"retEnvEvento"
+        || ARaiz == u"evento";
+}
+
 bool TRetEventoNFe::LerXml()
 {
-    if (XmlRetorno.isEmpty())
+    // A text that is no event message (none of the roots below) is refused: it would read as an
+    // empty event.
+    if (XmlRetorno.isEmpty() || semElemento(XmlRetorno))
         return false;
-    if (semElemento(XmlRetorno))
-        return true;
     try {
         const TXmlDocumento doc = TXmlDocumento::Carregar(XmlRetorno.toUtf8());
         const TXmlElemento raiz = doc.Raiz();
-        if (!raiz)
-            return true;
+        if (!raiz || !EhMensagemDeEvento(raiz.Nome()))
+            return false;
 
         // The version of a distributed event is its inner procEventoNFe's.
         const auto lerCabecalho = [this](const TXmlElemento& e, bool comVersao = true) {
@@ -335,14 +360,15 @@ bool TRetEventoNFe::LerXml()
         };
 
         const QString nome = raiz.Nome();
+        TXmlElemento evento;
         if (nome == u"procEventoNFe" || nome == u"envEvento") {
             versao = raiz.Atributo(QStringLiteral("versao"));
-            lerEventoDe(raiz, InfEvento);
+            evento = lerEventoDe(raiz, InfEvento);
             lerCabecalho(raiz);
         } else if (nome == u"NFeDFe") {
             const TXmlElemento interno = Filho(Filho(raiz, "procEventoNFe"), "procEventoNFe");
             versao = interno ? interno.Atributo(QStringLiteral("versao")) : QString();
-            lerEventoDe(interno, InfEvento);
+            evento = lerEventoDe(interno, InfEvento);
             lerCabecalho(raiz, false);
         } else if (nome == u"retEnvEvento") {
             lerCabecalho(raiz);
@@ -350,7 +376,12 @@ bool TRetEventoNFe::LerXml()
             lerEvento(Filho(raiz, "infEvento"), InfEvento);
         }
 
-        if (const TXmlElemento assinatura = Filho(raiz, "Signature")) {
+        // The root's signature, else the signature of the event inside it: a loaded event is
+        // written again with the signature it carried.
+        TXmlElemento assinatura = Filho(raiz, "Signature");
+        if (!assinatura && evento)
+            assinatura = Filho(evento, "Signature");
+        if (assinatura) {
             const TXmlElemento reference = Filho(Filho(assinatura, "SignedInfo"), "Reference");
             signature.URI = reference ? reference.Atributo(QStringLiteral("URI")) : QString();
             signature.DigestValue = Texto(reference, "DigestValue");

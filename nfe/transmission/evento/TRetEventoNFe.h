@@ -40,8 +40,12 @@ public:
     // A Signature child of the root.
     TSignature signature;
 
-    // False for an empty text and for any failure while reading (malformed XML, a missing
-    // evento under procEventoNFe, an invalid indAceitacao or indPag); what was read before a
-    // failure stays. True for a text without any element. Never raises.
+    // False for an empty text, a text without any element, a document that is no event message
+    // (EhMensagemDeEvento) and any failure while reading (malformed XML, a missing evento under
+    // procEventoNFe, an invalid indAceitacao or indPag); what was read before a failure stays.
+    // Never raises.
     bool LerXml();
+
+    // The roots this reader knows: retEnvEvento, procEventoNFe, envEvento, evento, NFeDFe.
+    [[nodiscard]] static bool EhMensagemDeEvento(const QString& ARaiz);
 };

@@ -448,6 +448,8 @@ TEST_F(TransmissaoNFe, OneEmailAfterTheResultsAndAFailingServerStillPostsAndClos
 TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMovement)
 {
     const ConnectionParams params = banco.banco().params();
+    // The driver runs on the system clock: so does the authority that receives it.
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
     const char* passos[] = {"transmissaonfe.numero", "transmissaonfe.enviar", "lido pela autoridade",
                             "transmissaonfe.autorizada", "transmissaonfe.retorno", "transmissaonfe.gravado",
                             "transmissaonfe.caixa"};

@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/TLojaFiscalTeste.h"
 
@@ -32,6 +33,35 @@ public:
         // Signed once, before any test sets the clock.
         (void)ProcNFeTeste();
         (void)ProcEventoNFeTeste();
+        (void)compra();
+        (void)transportada();
+    }
+    // A supplier's invoice addressed to the shop, as the service hands it out.
+    static TCompraNFeTeste dadosCompra()
+    {
+        TCompraNFeTeste c;
+        c.nNF = 901;
+        return c;
+    }
+    static const QByteArray& compra()
+    {
+        static const QByteArray xml = CompraNFeTeste(dadosCompra());
+        return xml;
+    }
+    static QString chaveCompra() { return ChaveCompraTeste(dadosCompra()); }
+    // An invoice of the same supplier to another company, carried by the shop.
+    static TCompraNFeTeste dadosTransportada()
+    {
+        TCompraNFeTeste c;
+        c.nNF = 902;
+        c.CNPJDestinatario = QStringLiteral("45678901000175");
+        c.CNPJTransportadora = QString::fromLatin1(TestPki::CNPJ);
+        return c;
+    }
+    static const QByteArray& transportada()
+    {
+        static const QByteArray xml = CompraNFeTeste(dadosTransportada());
+        return xml;
     }
 
 protected:
@@ -56,7 +86,7 @@ protected:
                                                       : QStringLiteral("Documento(s) localizado(s)"),
                                   QString::fromLatin1(ult), QString::fromLatin1(max), docs);
     }
-    static TDocZipTeste procNFe(const char* nsu, const QByteArray& xml = ProcNFeTeste().xml)
+    static TDocZipTeste procNFe(const char* nsu, const QByteArray& xml = compra())
     {
         return {QString::fromLatin1(nsu), QStringLiteral("procNFe_v4.00.xsd"), DocZipTeste(xml)};
     }
@@ -85,7 +115,7 @@ TEST_F(DistribuicaoEntrada, ByLastNsuImportsTheFullInvoiceAndLogsTheRest)
     const QByteArray pedido = sefaz().pedidos(SERVICO).last().mensagem;
     EXPECT_TRUE(pedido.contains("<ultNSU>000000000000000</ultNSU>")) << pedido.constData();
     EXPECT_EQ(compras(), 1);
-    EXPECT_EQ(valor(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), ProcNFeTeste().chave);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), chaveCompra());
     EXPECT_EQ(ultNSU(), QStringLiteral("9"));
     EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Este é o último lote de registros disponíveis para distribuição.")));
     EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.")));
@@ -97,7 +127,7 @@ TEST_F(DistribuicaoEntrada, ByLastNsuImportsTheFullInvoiceAndLogsTheRest)
     EXPECT_TRUE(log.contains(QStringLiteral("Transação confirmada com sucesso")));
     EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
     // The downloaded file lies where the import looked for it.
-    const QString chave = ProcNFeTeste().chave;
+    const QString chave = chaveCompra();
     ConferirDocumentoSalvo(raiz.file(QStringLiteral("ENTRADA/") + chave.mid(6, 14) + QStringLiteral("/20") + chave.mid(2, 2)
                                      + u'/' + chave.mid(4, 2) + u'/' + chave + QStringLiteral("-nfe.xml")),
                            QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), modulo().FisNFe1().SSL());
@@ -126,7 +156,7 @@ TEST_F(DistribuicaoEntrada, OnlyWhatWasStoredMovesTheNsu)
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000005' WHERE EMPRESA = 1"));
     empresa.DefinirEmpresaAtiva(1);
-    QByteArray forjado = ProcNFeTeste().xml;
+    QByteArray forjado = compra();
     const qsizetype vnf = forjado.indexOf("<vNF>");
     ASSERT_GT(vnf, 0);
     forjado[vnf + 5] = forjado[vnf + 5] == '9' ? '8' : '9';
@@ -137,7 +167,7 @@ TEST_F(DistribuicaoEntrada, OnlyWhatWasStoredMovesTheNsu)
     bool registrado = false;
     for (const QString& l : log)
         registrado = registrado || l.startsWith(QStringLiteral("1 NSU: 000000000000006 (Nota Completa) Chave: ")
-                                                + ProcNFeTeste().chave + QStringLiteral(" não importada: Assinatura"));
+                                                + chaveCompra() + QStringLiteral(" não importada: Assinatura"));
     EXPECT_TRUE(registrado) << log.join(u'\n').toStdString();
 
     // Another attachment holds the company's import lock past the lock timeout.
@@ -220,7 +250,7 @@ TEST_F(DistribuicaoEntrada, MorteEEntradaHostil_LoteAcimaDoTetoDescompactadoNaoG
 // save folder comes back and the request files go.
 TEST_F(DistribuicaoEntrada, ByKeyChecksConfirmsSavesAndImports)
 {
-    const QString chave = ProcNFeTeste().chave;
+    const QString chave = chaveCompra();
     QString digitoErrado = chave;
     digitoErrado[43] = QChar(u'0' + (chave.at(43).digitValue() + 1) % 10);
     for (const QString& k : {chave.left(43), chave + u'1', digitoErrado}) {
@@ -256,13 +286,46 @@ TEST_F(DistribuicaoEntrada, ByKeyChecksConfirmsSavesAndImports)
                                     + u'/' + chave.mid(4, 2) + u'/' + chave + QStringLiteral("-nfe.xml"));
     QFile f(salvo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), ProcNFeTeste().xml);
+    EXPECT_EQ(f.readAll(), compra());
     // Valid against the official schema, signature verified by xmlsec1 and by the engine.
     ConferirDocumentoSalvo(salvo, QStringLiteral("procNFe_v4.00.xsd"), QStringLiteral("infNFe"), modulo().FisNFe1().SSL());
     EXPECT_EQ(modulo().FisNFe1().Configuracoes().Arquivos().PathSalvar(), salvar);
     EXPECT_TRUE(QDir(TDistribuicaoEntradaNFe::PastaTemporaria()).entryList(QDir::Files).isEmpty());
     // The query by key stores no NSU.
     EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(NFE_ULTNSU, '') FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QString());
+}
+
+class EstadosFiscaisDistribuicao : public DistribuicaoEntrada
+{
+};
+
+// A batch holding a purchase of the shop, an invoice in which the shop is only the carrier and a
+// summary: only the purchase is posted; the carried invoice is saved where the engine keeps the
+// batch's documents and logged, not posted; the summary is logged.
+TEST_F(EstadosFiscaisDistribuicao, OnlyThePurchaseIsPosted)
+{
+    responder(lote(138, "3", "3",
+                   {procNFe("1"), procNFe("2", transportada()),
+                    {QStringLiteral("3"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_EQ(compras(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), chaveCompra());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")),
+              valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = (SELECT CODIGO FROM COMPRAS)")));
+    const QString carregada = ChaveCompraTeste(dadosTransportada());
+    bool registrada = false;
+    for (const QString& l : log)
+        registrada = registrada
+                     || (l.startsWith(QStringLiteral("2 NSU: 000000000000002 (Nota Completa) Chave: ") + carregada)
+                         && l.contains(QStringLiteral("a empresa é o transportador")));
+    EXPECT_TRUE(registrada) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("3 NSU: 000000000000003 (Resumo Nota) Chave: ") + ChaveResumoTeste()));
+    const QString salvo = raiz.file(QStringLiteral("ENTRADA/") + carregada.mid(6, 14) + QStringLiteral("/20")
+                                    + carregada.mid(2, 2) + u'/' + carregada.mid(4, 2) + u'/' + carregada
+                                    + QStringLiteral("-nfe.xml"));
+    EXPECT_TRUE(QFile::exists(salvo)) << salvo.toStdString();
+    EXPECT_EQ(ultNSU(), QStringLiteral("3"));
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
 }
 
 } // namespace

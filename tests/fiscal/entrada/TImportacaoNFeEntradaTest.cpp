@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "nfe/transmission/TDFeSSL.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/TestPki.h"
 #include "tests/support/TestServer.h"
 
 namespace {
@@ -523,6 +525,45 @@ TEST_F(ImportacaoEntrada, ASignatureByAnIndependentToolIsVerified)
     EXPECT_TRUE(alterado.Mensagem.startsWith(QString::fromUtf8(TImportacaoNFeEntrada::MsgAssinatura)))
         << alterado.Mensagem.toStdString();
     const TResultadoImportacao r = importar(xml);
+    EXPECT_TRUE(r.Importou) << r.Mensagem.toStdString();
+}
+
+class EstadosFiscaisEntrada : public ImportacaoEntrada
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ImportacaoEntrada::SetUpTestSuite();
+        auto& d = documentos();
+        if (d.count(QStringLiteral("protocolo assinado")) != 0)
+            return;
+        // The protocol signed as the authority signs its own (here by a certificate of the test
+        // PKI that is not the emitter's).
+        TDFeSSL autoridade;
+        autoridade.setArquivoPFX(TestPki::instance().pfx(TestPki::Titular::Filial));
+        autoridade.setSenha(QString::fromLatin1(TestPki::SENHA));
+        const QString xml = QString::fromUtf8(CompraNFeTeste(compra(801)));
+        d["protocolo assinado"] = autoridade.Assinar(xml, QStringLiteral("protNFe"), QStringLiteral("infProt")).toUtf8();
+    }
+};
+
+// A protocol that carries a signature is believed only when that signature checks: the signed
+// one imports, the same with its protocol number changed is refused; an unsigned protocol is
+// still read as before (its digest and key checked).
+TEST_F(EstadosFiscaisEntrada, ASignedProtocolIsVerified)
+{
+    const QByteArray assinado = documento(QStringLiteral("protocolo assinado"));
+    ASSERT_TRUE(assinado.contains("</infProt><Signature")) << assinado.right(3000).constData();
+    const qsizetype nProt = assinado.indexOf("<nProt>");
+    ASSERT_GT(nProt, 0);
+    QByteArray alterado = assinado;
+    alterado[nProt + 8] = alterado[nProt + 8] == '9' ? '8' : '9';
+    const TResultadoImportacao recusada = importar(alterado);
+    EXPECT_FALSE(recusada.Importou);
+    EXPECT_TRUE(recusada.Mensagem.startsWith(QString::fromUtf8(TImportacaoNFeEntrada::MsgAssinaturaProtocolo)))
+        << recusada.Mensagem.toStdString();
+    EXPECT_EQ(contar("COMPRAS"), 0);
+    const TResultadoImportacao r = importar(assinado);
     EXPECT_TRUE(r.Importou) << r.Mensagem.toStdString();
 }
 

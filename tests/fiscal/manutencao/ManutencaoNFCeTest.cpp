@@ -78,7 +78,8 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     clienteRow(11, QStringLiteral("MARIA"));
     venda(101, QStringLiteral("NFCE"), 5, "2025-07-10", "2025-08-02", 10, "12.50", QStringLiteral("100"));
     venda(102, QStringLiteral("NFCE"), 6, "2025-07-15", "2025-07-20", 11, "12.49", QStringLiteral("100"));
-    venda(103, QStringLiteral("PDV"), 0, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("100"));
+    // A non-fiscal sale: the counter writes 'A' (and the sale's code as its number).
+    venda(103, QStringLiteral("PDV"), 103, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("A"));
     venda(104, QStringLiteral("NFCE"), 7, "2025-07-25", "2025-07-25", 0, "8", QStringLiteral("0"));
     venda(105, QStringLiteral("NFCE"), 8, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("3"));
     venda(106, QStringLiteral("NFE"), 9, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"));
@@ -89,17 +90,18 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     venda(111, QStringLiteral("NFCE"), 14, "2025-07-28", "2025-08-05", 0, "1", QStringLiteral("150"));
 
     const CasoFiltro casos[] = {
-        {"transmitted (100 and 150), by number", 0, "", 0, 0, false, "2025-07-31", "103,101,102,111"},
-        {"descending", 0, "", 0, 0, true, "2025-07-31", "111,102,101,103"},
+        {"transmitted (100 and 150), by number", 0, "", 0, 0, false, "2025-07-31", "101,102,111"},
+        {"descending", 0, "", 0, 0, true, "2025-07-31", "111,102,101"},
         {"number prefix", 0, "5", 0, 0, false, "2025-07-31", "101"},
         {"customer with a quote", 3, "D'ÁV", 0, 0, false, "2025-07-31", "101"},
         {"injection matches nothing", 3, "' OR '1'='1", 0, 0, false, "2025-07-31", ""},
-        {"key prefix", 4, "3525000000000000000000000000000000000000", 0, 0, false, "2025-07-31", "101,102,103,111"},
+        {"key prefix", 4, "3525000000000000000000000000000000000000", 0, 0, false, "2025-07-31", "101,102,111"},
         {"key of one", 4, "35250000000000000000000000000000000000000102", 0, 0, false, "2025-07-31", "102"},
         {"protocol", 5, "135250000000101", 0, 0, false, "2025-07-31", "101"},
-        {"total from 12,5", 6, "12,5", 0, 0, false, "2025-07-31", "101,103"},
+        {"total from 12,5", 6, "12,5", 0, 0, false, "2025-07-31", "101"},
         {"total not a number", 6, "abc", 0, 0, false, "2025-07-31", "-"},
-        {"exit date inside the period", 2, "", 0, 0, false, "2025-07-31", "102,103"},
+        {"exit date inside the period", 2, "", 0, 0, false, "2025-07-31", "102"},
+        {"non-fiscal tab", 0, "", 7, 0, false, "2025-07-31", "103"},
         {"one customer", 0, "", 0, 11, false, "2025-07-31", "102"},
         {"off-line tab", 0, "", 4, 0, false, "2025-07-31", "104"},
         {"cancelled tab", 0, "", 5, 0, false, "2025-07-31", "105"},
@@ -142,7 +144,7 @@ TEST(FiltroVendasNFCe, TitleClicksSortAndNameTheSearch)
     }
     EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(6), QStringLiteral("F5 | Localizar <<Total>> "));
     EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(1), QStringLiteral("F5 | Localizar <<Dt.Emissão>> "));
-    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 7);
+    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 8);
     EXPECT_EQ(TFiltroVendasNFCe::Abas().at(TFiltroVendasNFCe::AbaOffLine), QStringLiteral("OFF Line"));
 }
 

@@ -223,13 +223,16 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_EQ(textos().last(), QStringLiteral("Documento fiscal já foi cancelado."));
     EXPECT_EQ(sefaz().contagem(QStringLiteral("RecepcaoEvento")), pedidos);
 
-    // The counter's list after the term: 155 is a registered cancellation; the code stays.
+    // The counter's list after the term: an NFC-e is cancelled within its 24 hours only; the
+    // authority's refusal (501) is shown and the sale stays as it was.
     autoridade.setPrazoCancelamento(-1);
     const int w = vendaAutorizada(42);
     TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
     caixa.PedirJustificativa = escritorio.PedirJustificativa;
-    EXPECT_TRUE(caixa.Cancelar(*TVendaNFCe::Ler(w)));
-    EXPECT_EQ(estado(w), QStringLiteral("1 mov, 0 rec, CANCELADO/CANCELADO/100/155"));
+    EXPECT_FALSE(caixa.Cancelar(*TVendaNFCe::Ler(w)));
+    EXPECT_EQ(textos().last(), QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:501\r\n"
+                                              "Motivo: Rejeição: Prazo de cancelamento superior ao previsto na Legislação"));
+    EXPECT_EQ(estado(w), QStringLiteral("0 mov, 1 rec, SAIDA/TRANSMITIDO/100/0"));
 }
 
 struct CasoGuarda
@@ -352,22 +355,31 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     EXPECT_THROW(op.Inutilizar(pedido), ConversionError);
     EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
 
-    // 15 characters: voided; 11 of model 65 becomes 'I', 10 and 12 are new rows of series 1.
+    // 15 characters, but 11 of model 65 is an off-line NFC-e: refused naming its sale, nothing
+    // sent, nothing written.
     pedido.Inicial = QStringLiteral("10");
+    EXPECT_FALSE(op.Inutilizar(pedido));
+    EXPECT_TRUE(textos().last().contains(QStringLiteral("Venda: %1 ").arg(nfce))) << textos().last().toStdString();
+    EXPECT_EQ(sefaz().contagem(QStringLiteral("NfeInutilizacao")), 0);
+    EXPECT_EQ(linhas(), QStringLiteral("11:55:1:100 11:65:1:0"));
+
+    // 12 to 13: voided; new rows of series 1 (11 of model 55 is another model's).
+    pedido.Inicial = QStringLiteral("12");
+    pedido.Final = QStringLiteral("13");
     EXPECT_TRUE(op.Inutilizar(pedido));
     EXPECT_EQ(textos().last(), QStringLiteral("Inutilizado com sucesso!"));
-    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I"));
+    EXPECT_EQ(linhas(), QStringLiteral("11:55:1:100 11:65:1:0 12:65:1:I 13:65:1:I"));
     // The processed voiding: valid against its schema, its request's signature verified.
     const QString proc = modulo().FisNFe1().WebServices().Inutilizacao().XML_ProcInutNFe;
     const TResultadoEsquema esquema = ValidarEsquemaNFe(proc.toUtf8(), QStringLiteral("procInutNFe_v4.00.xsd"));
     EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
     EXPECT_TRUE(AssinaturaXmlsec1Valida(gravar(QStringLiteral("inutilizacao.xml"), proc), QStringLiteral("infInut")));
 
-    // A range overlapping it: 563, the numbers recorded, then the authority's message raised.
-    pedido.Inicial = QStringLiteral("12");
-    pedido.Final = QStringLiteral("13");
+    // A range overlapping it: 563, nothing recorded, the authority's message raised.
+    pedido.Inicial = QStringLiteral("13");
+    pedido.Final = QStringLiteral("14");
     EXPECT_THROW(op.Inutilizar(pedido), PlatformError);
-    EXPECT_EQ(linhas(), QStringLiteral("10:65:1:I 11:55:1:100 11:65:1:I 12:65:1:I 13:65:1:I"));
+    EXPECT_EQ(linhas(), QStringLiteral("11:55:1:100 11:65:1:0 12:65:1:I 13:65:1:I"));
 }
 
 TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)

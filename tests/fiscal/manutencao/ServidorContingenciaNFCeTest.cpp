@@ -78,7 +78,9 @@ protected:
 TEST_F(ServidorContingenciaNFCe, EveryContingencyDocumentEndsAuthorisedAndNoNumberIsLost)
 {
     montar(1);
-    autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+    criarAutoridade();
+    // The sale drivers run on the system clock: so does the authority that receives them.
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
     simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
                        {QStringLiteral("ID_CST_COFINS"), 49}});
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'PDV' WHERE EMPRESA = 1"));

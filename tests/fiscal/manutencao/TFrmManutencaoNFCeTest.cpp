@@ -21,6 +21,7 @@
 #include "fiscal/FormulariosFiscal.h"
 #include "fiscal/manutencao/TDialogosNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCe.h"
+#include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCePDV.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/QueryModel.h"
@@ -35,14 +36,25 @@ namespace {
 class JanelasNFCe : public TLojaFiscalTeste
 {
 protected:
+    // A concluded sale; a non-fiscal one ('PDV') as the counter writes it: model and series 'PDV',
+    // code 'A', not transmitted.
     int venda(const QString& tipo, const QString& situacao, int numero, const char* total)
     {
         const int v = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = :N, "
+        const bool naoFiscal = tipo == u"PDV";
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, MODELO = :M, SERIE = :SE, NUMERO_NOTAFISCAL = :N, "
                                 "NFE_SITUACAOCODIGO = :S, STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
-                                "NFE_TRANSMITIDO = 'SIM', EMISSAO = DATE '2025-07-20', TOTAL_NF = :TOT, "
+                                "NFE_TRANSMITIDO = :TR, EMISSAO = DATE '2025-07-20', TOTAL_NF = :TOT, "
                                 "ID_CAIXA = :CX, ID_USUARIO = 7 WHERE CODIGO = :V"),
-                 {{"T", tipo}, {"N", numero}, {"S", situacao}, {"TOT", moeda(total)}, {"CX", caixa()}, {"V", v}});
+                 {{"T", tipo},
+                  {"M", naoFiscal ? QStringLiteral("PDV") : QStringLiteral("65")},
+                  {"SE", naoFiscal ? QStringLiteral("PDV") : QStringLiteral("1")},
+                  {"N", numero},
+                  {"S", situacao},
+                  {"TR", naoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM")},
+                  {"TOT", moeda(total)},
+                  {"CX", caixa()},
+                  {"V", v}});
         return v;
     }
     QString ultimaMensagem()
@@ -58,7 +70,7 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     montarLoja();
     venda(QStringLiteral("NFCE"), QStringLiteral("100"), 5, "12.50");
     venda(QStringLiteral("NFCE"), QStringLiteral("100"), 6, "7");
-    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("100"), 0, "30");
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30");
     // Issued off-line and not yet sent, as the NFC-e service leaves it.
     const int offline = venda(QStringLiteral("NFCE"), QStringLiteral("0"), 7, "8");
     executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE', STATUS = 'CONTIGENCIA' WHERE CODIGO = :V"),
@@ -79,8 +91,8 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     EXPECT_EQ(lista->Vendas().rowCount(), 1);
 
     abas->setCurrentIndex(0);
-    EXPECT_EQ(lista->Vendas().rowCount(), 3);
-    EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("lblTotal"))->text(), QStringLiteral("49,50"));
+    EXPECT_EQ(lista->Vendas().rowCount(), 2);
+    EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("lblTotal"))->text(), QStringLiteral("19,50"));
 
     // Sorting by "Total" from its title, then searching it from the keyboard.
     auto* grade = janela->findChild<QTableView*>(QStringLiteral("DBGridVendas"));
@@ -91,18 +103,20 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     EXPECT_EQ(lista->Vendas().headerData(colunaTotal, Qt::Horizontal).toString(), QStringLiteral(">> Total"));
     EXPECT_EQ(lista->Vendas().field(0, QStringLiteral("TOTAL_NF")).asCurrency(), dinheiro("7"));
     grade->horizontalHeader()->sectionClicked(colunaTotal);
-    EXPECT_EQ(lista->Vendas().field(0, QStringLiteral("TOTAL_NF")).asCurrency(), dinheiro("30"));
+    EXPECT_EQ(lista->Vendas().field(0, QStringLiteral("TOTAL_NF")).asCurrency(), dinheiro("12.50"));
     auto* busca = janela->findChild<QLineEdit*>(QStringLiteral("edtLocalizar"));
     QTest::keyClick(janela.get(), Qt::Key_F8);
     QTest::keyClicks(busca, QStringLiteral("12,5"));
-    EXPECT_EQ(lista->Vendas().rowCount(), 2);
+    EXPECT_EQ(lista->Vendas().rowCount(), 1);
     busca->clear();
     QTest::keyClicks(busca, QStringLiteral("abc"));
     EXPECT_EQ(lista->Vendas().rowCount(), 0);
     busca->clear();
     QTest::keyClick(busca, Qt::Key_Backspace);
 
-    // F2 on the non-fiscal sale: asked, cancelled here, its status kept.
+    // F2 on the non-fiscal sale, in its own tab: asked, cancelled here, its status kept.
+    abas->setCurrentIndex(TFiltroVendasNFCe::AbaSemDocumento);
+    EXPECT_EQ(abas->tabText(abas->currentIndex()), QStringLiteral("Sem Documento Fiscal"));
     lista->FiltrarVendas();
     const int linha = lista->Vendas().rowOfKey(pdv);
     ASSERT_GE(linha, 0);
@@ -127,7 +141,7 @@ TEST_F(JanelasNFCe, CounterListShowsThisOperatorsSalesOfTheOpenRegister)
     montarLoja();
     const int a = venda(QStringLiteral("NFCE"), QStringLiteral("100"), 5, "1");
     const int b = venda(QStringLiteral("SAT"), QStringLiteral("100"), 6, "1");
-    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("100"), 0, "1");
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "1");
     const int outro = venda(QStringLiteral("NFCE"), QStringLiteral("100"), 8, "1");
     executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 8 WHERE CODIGO = :V"), {{"V", outro}});
     const int aberta = venda(QStringLiteral("NFCE"), QStringLiteral("A"), 9, "1");
@@ -175,7 +189,7 @@ TEST_F(JanelasNFCe, CounterReprintsThroughTheSaleScreenAndWritesNothing)
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL' WHERE EMPRESA = 1"));
     SessaoEmpresa->RecarregarTerminais();
     SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("100"), 0, "30");
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30");
     inserirItem(pdv, 1, produtos().first(), {{"QUANTIDADE", moeda("3")}});
     DefinirVisualizadorRecibo(&preview);
     struct TRemover

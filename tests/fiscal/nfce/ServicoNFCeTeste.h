@@ -31,7 +31,7 @@ public:
     {
         montar(1);
         TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
-        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        criarAutoridade();
         pdv = std::make_unique<TModuloPDV>(dm);
         TTelaVendaTeste::PrepararEngine(*pdv, TestPki::instance().caPem());
         pdv->FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
@@ -43,6 +43,12 @@ public:
         apontarInternet();
     }
     using VendasFiscaisTeste::sefaz;
+    // The simulated authority on sefaz(), which knows the shop's CSC (registered as the shop does).
+    void criarAutoridade()
+    {
+        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        autoridade->registrarCsc(QString::fromLatin1(TestPki::CNPJ), 1, QString::fromLatin1(CSC));
+    }
     // The terminal's internet check answered (on-line).
     void apontarInternet() const { TTelaVendaTeste::ApontarInternet(internet.port()); }
     void pararImpressora()
@@ -76,13 +82,20 @@ public:
         tela->Abrir(v);
         return v;
     }
-    // An open sale of the terminal, one item of 21,00 paid in cash, number 0; its CODIGO.
+    // An open sale of the terminal as the sale screen writes it (model 65, the company's NFC-e
+    // series, code 'A', dated today), one item of 21,00 paid in cash, number 0; its CODIGO.
     int vendaAberta(const QString& terminal)
     {
         const int v = inserir(QStringLiteral("VENDAS"),
                               {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
                                {QStringLiteral("NOME_TERMINAL"), terminal}, {QStringLiteral("CFOP"), 5102},
                                {QStringLiteral("VALORDINHEIRO"), moeda("21")}, {QStringLiteral("TIPO_NF"), QStringLiteral("NFCE")},
+                               {QStringLiteral("MODELO"), QStringLiteral("65")},
+                               {QStringLiteral("SERIE"), QString::number(SERIE_NFCE)},
+                               {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")},
+                               {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("A")},
+                               {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
+                               {QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}, {QStringLiteral("NUMERO_NOTAFISCAL"), 0}},
                               QStringLiteral("CODIGO"))
                           .toInt();

@@ -43,7 +43,9 @@ protected:
     void preparar(const QString& arquivo)
     {
         montar(1);
-        autoridade = std::make_unique<TAutoridadeSimulada>(sefaz());
+        criarAutoridade();
+        // The sale drivers run on the system clock: so does the authority that receives them.
+        autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
         simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
                            {QStringLiteral("ID_CST_COFINS"), 49}});
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'PDV' WHERE EMPRESA = 1"));
@@ -149,6 +151,7 @@ TEST_F(ServidorNFCe, KilledWhileTheAuthorityWorks)
     for (const bool processado : {false, true}) {
         SCOPED_TRACE(processado ? "processado" : "lido");
         const int v = venda();
+        const auto antes = autoridade->documentos().size();
         std::atomic<qint64> pid{0};
         autoridade->aoAutorizar([&pid, processado](bool p) {
             if (p == processado && pid > 0)
@@ -162,12 +165,12 @@ TEST_F(ServidorNFCe, KilledWhileTheAuthorityWorks)
         }
         autoridade->aoAutorizar({});
         conferir(v, false);
-        const auto antes = autoridade->documentos().size();
         const QStringList linhas = concluir(QString::number(v));
         EXPECT_EQ(linhas, QStringList{emitida(v)});
         conferir(v, true);
-        // The document of the first run is the one authorised: nothing new when it was processed.
-        EXPECT_EQ(autoridade->documentos().size(), processado ? antes : antes + 1);
+        // A request read is processed whether its sender lives or not: the document of the first
+        // run is the one authorised, and the only one.
+        EXPECT_EQ(autoridade->documentos().size(), antes + 1);
     }
 }
 

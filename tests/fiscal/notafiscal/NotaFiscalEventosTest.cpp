@@ -222,7 +222,7 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_EQ(parcelasAbertas(a), 0);
     EXPECT_EQ(parcelasCanceladas(a), 1);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND QUITADO = 'SIM'"), {{"V", a}}), 1);
-    EXPECT_EQ(estoque(), inicial + dinheiro("2"));
+    EXPECT_EQ(estoque(), inicial);
     EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P"), {{"P", pedido}}), QStringLiteral("CANCELADO"));
     EXPECT_EQ(registrosDe(chave(a), M::Cancelada), 1);
     conferirEvento("envEventoCancNFe_v1.00.xsd", "procEventoCancNFe_v1.00.xsd", QStringLiteral("cancelamento"));
@@ -232,7 +232,7 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     escreveu = true;
     EXPECT_EQ(cancelar(a, &escreveu), QString());
     EXPECT_FALSE(escreveu);
-    EXPECT_EQ(estoque(), inicial + dinheiro("2"));
+    EXPECT_EQ(estoque(), inicial);
     EXPECT_EQ(registrosDe(chave(a), M::Cancelada), 1);
 
     // Past the term the authority answers 155: registered all the same.
@@ -242,7 +242,7 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_TRUE(escreveu);
     EXPECT_EQ(coluna(b, "CANCELAMENTO_CODIGORETORNO"), QStringLiteral("155"));
     EXPECT_EQ(coluna(b, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
-    EXPECT_EQ(estoque(), inicial + dinheiro("4"));
+    EXPECT_EQ(estoque(), inicial);
     autoridade->setPrazoCancelamento(24 * 3600);
 
     // A refused event, a refused connection and a time-out write nothing.
@@ -265,7 +265,7 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_EQ(coluna(c, "NFE_SITUACAOCODIGO"), QStringLiteral("100"));
     EXPECT_EQ(coluna(c, "STATUS"), QStringLiteral("TRANSMITIDO"));
     EXPECT_EQ(parcelasAbertas(c), 1);
-    EXPECT_EQ(estoque(), inicial + dinheiro("4"));
+    EXPECT_EQ(estoque(), inicial - dinheiro("2"));
 }
 
 // Local writes that fail after the authority registered the cancellation leave nothing
@@ -274,8 +274,8 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
 TEST_F(NotasEmitidas, FailedLocalWritesAreCompletedBySecondAttempt)
 {
     montarNotas();
-    const Currency inicial = estoque();
     const int v = emitir(301);
+    const Currency inicial = estoque();
     for (const char* passo : {"nfe.cancelamento.venda", "nfe.cancelamento.parcelas", "nfe.cancelamento.estoque", "nfe.cancelamento.pedido"}) {
         SCOPED_TRACE(passo);
         Checkpoint::setHandler([passo](const QString& p) {
@@ -349,19 +349,23 @@ TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
     linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 508}, {QStringLiteral("EMPRESA"), 2}});
     linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 509}, {QStringLiteral("SERIE"), QStringLiteral("2")}});
     const int codigo505 = valorInteiro(QStringLiteral("SELECT CODIGO FROM VENDAS WHERE NUMERO_NOTAFISCAL = 505"));
+    const int codigo506 = valorInteiro(QStringLiteral("SELECT CODIGO FROM VENDAS WHERE NUMERO_NOTAFISCAL = 506"));
 
+    // A cancelled NF-e used its number: it is listed as the authorised one.
     QString texto;
-    EXPECT_TRUE(VerificarNumeracaoUtilizada(dm.DBConexao, 1, 1, 506, 509, texto)) << texto.toStdString();
+    EXPECT_TRUE(VerificarNumeracaoUtilizada(dm.DBConexao, 1, 1, 507, 509, texto)) << texto.toStdString();
     EXPECT_EQ(texto, QString());
     EXPECT_FALSE(VerificarNumeracaoUtilizada(dm.DBConexao, 1, 1, 500, 509, texto));
     EXPECT_EQ(texto, QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!\r\n\r\nNão é possível inutilizar esta faixa de numeração!\r\n\r\n"
                                     "Série: 1\r\nFaixa solicitada: 000500 a 000509\r\n\r\n"
-                                    "Foram encontradas 1 nota(s) fiscal(is) emitida(s):\r\n\r\n"
+                                    "Foram encontradas 2 nota(s) fiscal(is) emitida(s):\r\n\r\n"
                                     "  • NFe 000505 | Venda: %1 | Data: 31/07/2025 | Status: TRANSMITIDO\r\n"
+                                    "  • NFe 000506 | Venda: %2 | Data: 31/07/2025 | Status: CANCELADO\r\n"
                                     "\r\n📌 AÇÃO NECESSÁRIA:\r\n1. Revise a numeração informada\r\n"
                                     "2. Verifique se as notas listadas foram realmente emitidas\r\n"
                                     "3. Inutilize apenas números que NÃO foram utilizados")
-                         .arg(codigo505));
+                         .arg(codigo505)
+                         .arg(codigo506));
     // The dialog's first tests come before any database read: a closed connection is not asked.
     Connection fechada;
     const TFalhaInutilizacao f = ConferirInutilizacao(fechada, 1, {2025, 1, 10, 9, QStringLiteral("NUMERACAO PULADA POR FALHA")});

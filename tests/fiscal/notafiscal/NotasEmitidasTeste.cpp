@@ -1,5 +1,8 @@
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 
+#include <gtest/gtest.h>
+
+#include "core/TUtilitarios.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
@@ -44,6 +47,9 @@ int NotasEmitidasTeste::emitir(int numero, const Colunas& extra)
     item.quantidade = "2";
     item.unitario = "10";
     const int v = vendaNFe({item}, colunas, numero);
+    // Its goods left the stock as the counter's item entry takes them out.
+    EXPECT_TRUE(TUtilitarios::MovimentarEstoqueVenda(FProduto, Currency(2), Currency(10), QString::number(v), 7,
+                                                     QStringLiteral("PDV")));
     modulo().GerarNFe(v, QStringLiteral("SAIDA"));
     TFisNFe& nfe = modulo().FisNFe1();
     (void)nfe.Enviar(numero, false, true);

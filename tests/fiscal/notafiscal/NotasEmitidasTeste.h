@@ -2,7 +2,9 @@
 
 // NF-e of the fiscal test shop issued to the simulated authority and stored as the list finds
 // them: the sale row with its key, protocol, XML file and state '100', one product line of a
-// product with stock, and two receivables of the sale (one open, one already settled).
+// product with stock (its two units taken out by the counter's stock exit, so that a
+// cancellation has something to return), and two receivables of the sale (one open, one already
+// settled).
 
 #include <memory>
 
@@ -14,7 +16,8 @@ class NotasEmitidasTeste : public VendasFiscaisTeste
 protected:
     // The shop (normal regime), the authority and the engine set up for company 1.
     void montarNotas();
-    // A sale of 2 units of produtoEstoque() at 10, issued as NF-e number `numero`; its CODIGO.
+    // A sale of 2 units of produtoEstoque() at 10 (taken out of stock), issued as NF-e number
+    // `numero`; its CODIGO.
     int emitir(int numero, const Colunas& venda = {});
     // A sale row that is no issued document, with the columns given; its CODIGO.
     int linhaVenda(const Colunas& venda);

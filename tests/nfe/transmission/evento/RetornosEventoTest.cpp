@@ -121,7 +121,7 @@ TEST(TRetEventoNFe, EdgeCases)
         std::function<void(const TRetEventoNFe&)> confere;
     } casos[] = {
         {"empty", QString(), false, [](const TRetEventoNFe& r) { EXPECT_EQ(r.retEvento.Count(), 0); }},
-        {"no root", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>  "), true,
+        {"no root", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>  "), false,
          [](const TRetEventoNFe& r) {
              EXPECT_EQ(r.cStat, 0);
              EXPECT_TRUE(r.InfEvento.chNFe.isEmpty());
@@ -183,7 +183,8 @@ TEST(TRetEventoNFe, EdgeCases)
              EXPECT_EQ(r.InfEvento.dhEvento, EventosNFeTeste::Momento());
              EXPECT_EQ(r.InfEvento.detEvento.nProt, u"135250000000001"_qs);
              EXPECT_EQ(r.InfEvento.detEvento.xCondUso(), QString::fromUtf16(XCONDUSO_CCE));
-             EXPECT_TRUE(r.signature.URI.isEmpty());
+             // The signature of the event inside it.
+             EXPECT_EQ(r.signature.URI, u"#"_qs + r.InfEvento.id);
              ASSERT_EQ(r.retEvento.Count(), 1);
              EXPECT_EQ(r.retEvento[0].RetInfEvento.cStat, 135);
          }},
@@ -419,7 +420,8 @@ TEST(TEventoNFeLerXML, ProcessedCancellationAndSignedEventBecomeEvents)
     EXPECT_EQ(cancelamento.InfEvento.detEvento.nProt, u"135250000000001"_qs);
     EXPECT_EQ(cancelamento.InfEvento.detEvento.xJust, u"Cancelamento por erro de digitacao do valor"_qs);
     EXPECT_EQ(cancelamento.InfEvento.detEvento.xCondUso(), QString::fromUtf16(XCONDUSO_CCE));
-    EXPECT_TRUE(cancelamento.signature.URI.isEmpty());
+    // The signature of the event inside the processed event is the event's.
+    EXPECT_EQ(cancelamento.signature.URI, u"#"_qs + cancelamento.InfEvento.id);
     EXPECT_EQ(cancelamento.RetInfEvento.cStat, 135);
     EXPECT_EQ(cancelamento.RetInfEvento.nProt, u"135250000000001"_qs);
     EXPECT_EQ(cancelamento.RetInfEvento.dhRegEvento, TDateTime::fromDateTime(QDate(2025, 3, 14), QTime(11, 0, 5)));

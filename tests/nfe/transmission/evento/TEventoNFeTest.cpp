@@ -1,7 +1,8 @@
 // The event batch writer: the exact request of a cancellation and of a correction letter, every
 // type with an official detail schema written, signed and validated (the batches are kept in
 // <build>/test-output/events), the author rule, the alerts that never stop a batch, the accent
-// switch, the EPEC of an NFC-e, the state's offset in the date-times and the batch file names.
+// switch, the EPEC of an NFC-e, the state's offset in the date-times and the batch file names;
+// and every type read back and written again as it was.
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/EventosNFeTeste.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestPki.h"
 
@@ -365,5 +367,98 @@ TEST(TEventoNFe, FileNamesByType)
         } catch (const EventoException& e) {
             EXPECT_EQ(e.mensagem(), u"Obter nome do arquivo de Evento não Implementado!"_qs);
         }
+    }
+}
+
+namespace {
+
+// The text in Canonical XML 1.0, by xmllint; empty when it is not well-formed.
+QByteArray canonico(const QString& xml)
+{
+    const ToolResult r = runTool(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), QStringLiteral("-")}, xml.toUtf8());
+    return r.ok() ? r.output : QByteArray();
+}
+
+class EstadosFiscaisEventos : public ::testing::TestWithParam<EventosNFeTeste::TEsquemaEvento>
+{
+};
+
+} // namespace
+
+// Each type the engine writes: written, signed, loaded back and written again gives the same
+// canonical text, still valid against the batch's and the type's schemas, its signature still
+// verified by xmlsec1.
+TEST_P(EstadosFiscaisEventos, WrittenSignedLoadedAndWrittenAgainIsTheSame)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    FusoDoTeste fuso;
+    const auto& caso = GetParam();
+    TEventoNFe lote;
+    lote.idLote = 2512111530;
+    Preencher(lote.Evento.New().InfEvento, caso.tipo, Chave(35, caso.modelo));
+    lote.GerarXml();
+    const QString assinado = assinador().Assinar(lote.XmlEnvio, QStringLiteral("evento"), QStringLiteral("infEvento"));
+
+    TEventoNFe lido;
+    lido.idLote = lote.idLote;
+    ASSERT_TRUE(lido.LerXMLFromString(assinado));
+    ASSERT_EQ(lido.Evento.Count(), 1);
+    lido.GerarXml();
+    const QByteArray antes = canonico(assinado);
+    ASSERT_FALSE(antes.isEmpty());
+    EXPECT_EQ(canonico(lido.XmlEnvio), antes) << lido.XmlEnvio.toStdString();
+
+    const TResultadoEsquema lote_ = ValidarEsquemaNFe(lido.XmlEnvio.toUtf8(), QStringLiteral("envEvento_v1.00.xsd"));
+    EXPECT_TRUE(lote_.Valido) << lote_.Mensagens.join(u'\n').toStdString();
+    const TResultadoEsquema det = ValidarEsquemaNFe(EventosNFeTeste::DetalheIsolado(lido.XmlEnvio).toUtf8(), caso.arquivo);
+    EXPECT_TRUE(det.Valido) << caso.arquivo.toStdString() << ": " << det.Mensagens.join(u'\n').toStdString();
+    const QString arquivo = salvarSaida(QStringLiteral("relido-") + caso.arquivo.chopped(4) + QStringLiteral(".xml"),
+                                        lido.XmlEnvio);
+    EXPECT_TRUE(AssinaturaXmlsec1Valida(arquivo, QStringLiteral("infEvento")));
+}
+
+INSTANTIATE_TEST_SUITE_P(TiposDoPacote, EstadosFiscaisEventos, ::testing::ValuesIn(EventosNFeTeste::TiposComEsquema()),
+                         [](const auto& p) { return p.param.arquivo.chopped(4).replace(u'.', u'_').toStdString(); });
+
+// The tax-reform items keep the NF-e's item numbers; the substitution's key comes back; a text
+// that carries no event is refused and appends nothing.
+TEST(EstadosFiscaisEventosLeitura, ItemNumbersSubstitutionKeyAndRefusals)
+{
+    FusoDoTeste fuso;
+    TEventoNFe lote;
+    lote.idLote = 7;
+    TInfEvento& credito = lote.Evento.New().InfEvento;
+    Preencher(credito, E::teSolicApropCredBensServicos, Chave(35, 55, 1, 701));
+    credito.detEvento.gCredito.Clear();
+    for (const int n : {3, 7}) {
+        auto& item = credito.detEvento.gCredito.New();
+        item.nItem = n;
+        item.vCredIBS = n;
+        item.vCredCBS = n / 2.0;
+    }
+    lote.GerarXml();
+    TEventoNFe lido;
+    ASSERT_TRUE(lido.LerXMLFromString(lote.XmlEnvio));
+    const auto& itens = lido.Evento[0].InfEvento.detEvento.gCredito;
+    ASSERT_EQ(itens.Count(), 2);
+    EXPECT_EQ(itens[0].nItem, 3);
+    EXPECT_EQ(itens[1].nItem, 7);
+    EXPECT_EQ(itens[1].vCredIBS, 7);
+
+    TEventoNFe substituicao;
+    Preencher(substituicao.Evento.New().InfEvento, E::teCancSubst, Chave(35, 65, 1, 702));
+    substituicao.GerarXml();
+    TEventoNFe relido;
+    ASSERT_TRUE(relido.LerXMLFromString(substituicao.XmlEnvio));
+    EXPECT_EQ(relido.Evento[0].InfEvento.detEvento.chNFeRef, substituicao.Evento[0].InfEvento.detEvento.chNFeRef);
+    EXPECT_FALSE(relido.Evento[0].InfEvento.detEvento.chNFeRef.isEmpty());
+
+    const QString ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    for (const QString& texto : {QStringLiteral("<NFe ") + ns + QStringLiteral("><infNFe Id=\"NFe1\"/></NFe>"),
+                                 QStringLiteral("<retEnvEvento ") + ns + QStringLiteral(" versao=\"1.00\"><cStat>128</cStat></retEnvEvento>"),
+                                 QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("texto qualquer")}) {
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_FALSE(relido.LerXMLFromString(texto));
+        EXPECT_EQ(relido.Evento.Count(), 1);
     }
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+// Every refusal of the simulated tax authority, one row each: the check that refuses, the code
+// and text it answers with (the national manual's; where the engine's own rejection rules carry
+// the code, their text), and the test that shows it. The authority answers a refusal from this
+// table only, so a test can name what it expects by the rule.
+//
+//     const RecusasAutoridade::TRecusa& r = RecusasAutoridade::Recusa(RecusasAutoridade::TRegra::ChaveDigito);
+//     EXPECT_EQ(codigo, r.cStat);
+
+#include <QList>
+#include <QString>
+
+namespace RecusasAutoridade {
+
+enum class TRegra {
+    // The request.
+    AcaoSoap,              // SOAP action or WSDL namespace of another service (a SOAP fault, HTTP 500)
+    EsquemaLote,           // enviNFe outside its schema, or another message at the authorisation path
+    Esquema,               // any other message outside its schema (events: the schema of their type)
+    TransmissorExpirado,   // the TLS client certificate has expired
+    // Each document of a batch, in the manual's order.
+    AssinaturaExpirada,    // the certificate in KeyInfo has expired
+    Assinatura,            // the signature does not match, or there is none
+    CnpjAssinante,         // the signer's CNPJ root is not the emitter's (or the author's, the requester's)
+    CnpjTransmissor,       // the TLS client certificate's CNPJ root is not the emitter's
+    Ambiente,              // tpAmb is not the environment of the endpoint
+    NomeHomologacao,       // an NF-e in homologation whose recipient's name is not the fixed one
+    ChaveDigito,           // the key's check digit
+    ChaveComposicao,       // the key is not cUF, AAMM, CNPJ/CPF, mod, serie, nNF, tpEmis, cNF, cDV of the document
+    EmissaoFutura,         // dhEmi after reception beyond the tolerance
+    EmissaoAntiga,         // dhEmi more than 30 days before reception
+    NFCeAtrasada,          // an on-line NFC-e whose dhEmi is more than 5 minutes before reception
+    QrCodeAusente,         // an NFC-e without infNFeSupl/qrCode
+    QrCodeChave,           // the QR code's key is not the document's
+    QrCodeAmbiente,        // the QR code's tpAmb is not the document's
+    QrCodeCsc,             // the QR code's CSC id is not registered for the emitter
+    QrCodeHash,            // the hash (or the off-line signature of version 3) is not right
+    // The ledger.
+    Inutilizada,           // the number was voided
+    Duplicidade,           // the key is authorised already
+    Denegada,              // the key was denied
+    DuplicidadeNumero,     // the number is held under another key
+    // Situation.
+    Desconhecida,          // the key is not in the ledger
+    // Events.
+    ChaveDigitoPedido,     // the key of an event or a situation query has a wrong check digit
+    EventoChaveInexistente,// the event's key is not in the ledger
+    EventoAutor,           // the author's CNPJ is not the emitter's
+    EventoSemAutorizada,   // the document is denied, or cancelled for an event other than the cancellation
+    EventoDuplicado,       // the type and sequence are registered, or the document is cancelled already
+    CancelamentoProtocolo, // the cancellation's nProt is not the document's protocol
+    CancelamentoPrazo,     // a cancellation of an NFC-e after 24 hours
+    // Voiding.
+    FaixaUsada,            // a number of the range was authorised or denied
+    FaixaInutilizada,      // the range overlaps one already voided
+};
+
+struct TRecusa
+{
+    TRegra regra;
+    int cStat;       // the code answered; 0 for the SOAP fault
+    QString xMotivo;
+    QString teste;   // the test that shows it
+};
+
+// The row of a rule.
+[[nodiscard]] const TRecusa& Recusa(TRegra regra);
+// Every row, in the order of the enumeration.
+[[nodiscard]] const QList<TRecusa>& Tabela();
+
+} // namespace RecusasAutoridade
