@@ -18,6 +18,9 @@ namespace {
 
 class NFCeOfflinePendentes : public ServicoNFCe
 {
+protected:
+    // The message presenter (the fixture's `tela` is the sale screen).
+    RecordingPresenter& mensagens = TestSessoes::tela;
 };
 
 TEST_F(NFCeOfflinePendentes, MorteEEntradaHostil_ReenviarTodasMandaCadaNFCeOfflineDaEmpresa)
@@ -45,12 +48,16 @@ TEST_F(NFCeOfflinePendentes, MorteEEntradaHostil_ReenviarTodasMandaCadaNFCeOffli
     EXPECT_EQ(pendentes.first().CODIGO, vendas.first());
     apontarInternet();
 
-    TFrmManutencaoNFCePDV lista({true, QStringLiteral("NFCE"), caixa(), {}});
+    TTerminalPDV terminal{};
+    terminal.FTipoVendaFiscal = true;
+    terminal.FNaturezaFiscal = QStringLiteral("NFCE");
+    terminal.IDCaixa = caixa();
+    TFrmManutencaoNFCePDV lista(terminal);
     lista.FormCreate();
     lista.show();
     QCoreApplication::processEvents();
     ASSERT_FALSE(lista.btnReenviarTodas->isHidden());
-    tela.clear();
+    mensagens.clear();
     QTest::mouseClick(lista.btnReenviarTodas, Qt::LeftButton);
 
     for (const int v : vendas) {
@@ -61,9 +68,9 @@ TEST_F(NFCeOfflinePendentes, MorteEEntradaHostil_ReenviarTodasMandaCadaNFCeOffli
         EXPECT_EQ(doc->numero, coluna(v, "NUMERO_NOTAFISCAL").toInt());
     }
     EXPECT_TRUE(TLembreteNFCeOffline::Pendentes(dm.DBConexao, 1).isEmpty());
-    ASSERT_FALSE(tela.messages().isEmpty());
-    EXPECT_TRUE(tela.messages().last().text.endsWith(QStringLiteral("3 de 3 NFC-e OFFline transmitidas.")))
-        << tela.messages().last().text.toStdString();
+    ASSERT_FALSE(mensagens.messages().isEmpty());
+    EXPECT_TRUE(mensagens.messages().last().text.endsWith(QStringLiteral("3 de 3 NFC-e OFFline transmitidas.")))
+        << mensagens.messages().last().text.toStdString();
 }
 
 } // namespace
