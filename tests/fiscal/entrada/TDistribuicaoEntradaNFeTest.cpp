@@ -213,8 +213,9 @@ TEST_F(DistribuicaoEntrada, MorteEEntradaHostil_LoteAcimaDoTetoDescompactadoNaoG
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000005' WHERE EMPRESA = 1"));
     empresa.DefinirEmpresaAtiva(1);
-    // A real summary carrying a comment of 15 MB: five of them pass 64 MB.
-    const QByteArray enchimento = "<!--" + QByteArray(15 * 1024 * 1024, 'x') + "-->";
+    // A real summary carrying 15 MB of comments (one megabyte each, below the parser's limit on
+    // a single text): five of them pass 64 MB.
+    const QByteArray enchimento = ("<!--" + QByteArray(1024 * 1024, 'x') + "-->").repeated(15);
     QByteArray resumo = ResNFeTeste();
     resumo.insert(resumo.indexOf("<chNFe>"), enchimento);
     const TDocZipTeste grande{QStringLiteral("7"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(resumo)};

@@ -196,8 +196,9 @@ TEST_F(ServidorNFCe, KilledAtRandomInstants)
     std::printf("[ NFC-e ] %d random kills\n", tentativas);
 }
 
-// Three terminals issue four sales each; the authority stops taking connections after its third
-// authorisation and stays unreachable until every terminal is done, so the later sales go to
+// Three terminals issue four sales each; after its third authorisation the authority answers every
+// request with HTTP 500 until every terminal is done (the hook runs under the server's lock, which
+// refusing connections would take), so the later sales go to
 // contingency: exactly the sales the authority holds no document of, at least those that started
 // after it fell.
 TEST_F(ServidorNFCe, MorteEEntradaHostil_SeveralTerminalsWhileTheAuthorityGoesDown)
@@ -210,7 +211,7 @@ TEST_F(ServidorNFCe, MorteEEntradaHostil_SeveralTerminalsWhileTheAuthorityGoesDo
     std::atomic<int> processadas{0};
     autoridade->aoAutorizar([this, &processadas](bool processado) {
         if (processado && ++processadas == Autorizadas)
-            autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+            autoridade->queda(TAutoridadeSimulada::TQueda::Http500);
     });
     QList<int> todas;
     std::vector<std::unique_ptr<ProgramaDriver>> drivers;
