@@ -277,11 +277,11 @@ protected:
 
 } // namespace
 
-TEST_F(ConclusaoInterrompida, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
+TEST_F(ConclusaoInterrompida, MorteEEntradaHostil_KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
 TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(10)); }
 
-TEST_F(ServidorConclusao, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
+TEST_F(ServidorConclusao, MorteEEntradaHostil_KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
 TEST_F(ServidorConclusao, KilledAtRandomInstants) { mortesAleatorias(mortes(20)); }
 
