@@ -6,6 +6,9 @@
 #include "core/TUtilitarios.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -31,6 +34,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
+#include "platform/money/RoundHalfEven.h"
 
 namespace {
 
@@ -42,10 +46,21 @@ const TDadosEmpresa& empresaDaSessao()
 
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
 
-// `percentual` per cent of `valor`, exact, rounded once to two decimals by NBR 5891.
-Currency percentualABNT(Currency valor, Currency percentual)
+// `percentual` per cent of `qtde` × `preco`, computed exactly and rounded once to the cent by
+// NBR 5891: a discount or a tax-burden figure of an item stands on its exact gross, not on the
+// gross already rounded.
+Currency percentualItemABNT(Currency qtde, Currency preco, Currency percentual)
 {
-    return Currency::multiplicarDividirABNT(valor, percentual, Currency(100), 2);
+    // raw × raw × raw is in 10^-12 of a real-percent; per cent and in cents that is ÷ 10^12.
+    __int128 parcial = 0;
+    __int128 produto = 0;
+    if (__builtin_mul_overflow(static_cast<__int128>(qtde.raw()), static_cast<__int128>(preco.raw()), &parcial) ||
+        __builtin_mul_overflow(parcial, static_cast<__int128>(percentual.raw()), &produto))
+        throw std::overflow_error("Valor monetário fora do limite permitido.");
+    const __int128 centavos = divideRoundHalfEven(produto, static_cast<__int128>(1000000000000LL));
+    if (centavos > std::numeric_limits<std::int64_t>::max() / 100 || centavos < std::numeric_limits<std::int64_t>::min() / 100)
+        throw std::overflow_error("Valor monetário fora do limite permitido.");
+    return Currency::fromRaw(static_cast<std::int64_t>(centavos) * 100);
 }
 
 // The product's value into the item's column, NULL kept NULL.
@@ -228,16 +243,32 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
 {
     constexpr int Tentativas = 5;
     int numero = 0;
+    // A counter that is empty or negative is a setting to correct: no attempt would succeed.
+    QString ajuste;
     for (int tentativa = 1;; ++tentativa) {
         try {
             auto q = novaConsulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
-                                             "WHERE EMPRESA = :EMPRESA RETURNING NFCE_SEQUENCIA"));
+                                                 "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA >= 0 RETURNING NFCE_SEQUENCIA"));
             q->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
             q->execute();
             // Firebird 3 answers a RETURNING that matched no row with one row of NULL.
             const Field f = q->field(QStringLiteral("NFCE_SEQUENCIA"));
-            if (f.isNull())
-                throw PlatformError(QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
+            if (f.isNull()) {
+                auto atual = novaConsulta(
+                    QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+                atual->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
+                atual->open();
+                if (atual->eof())
+                    throw PlatformError(QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
+                const Field sequencia = atual->field(QStringLiteral("NFCE_SEQUENCIA"));
+                ajuste = sequencia.isNull()
+                             ? QStringLiteral("Erro ao obter número NFCe: o Nº da Ultima NFC-e da empresa %1 está vazio")
+                                   .arg(aIDLoja)
+                             : QStringLiteral("Número NFCe inválido gerado: o Nº da Ultima NFC-e da empresa %1 é %2")
+                                   .arg(aIDLoja)
+                                   .arg(sequencia.asInteger());
+                break;
+            }
             numero = f.asInteger();
             break;
         } catch (const std::exception& e) {
@@ -253,6 +284,13 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
         const int ms = pausa ? pausa() : static_cast<int>(QRandomGenerator::global()->bounded(200, 700));
         if (ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    if (!ajuste.isEmpty()) {
+        const PlatformError falha(ajuste + QStringLiteral(" (CONFIG_EMPRESAS.NFCE_SEQUENCIA).\r\nInforme em "
+                                                          "Configurações da Empresa o número da última NFC-e emitida "
+                                                          "(0 se nenhuma foi emitida)."));
+        TratarErroSQL(QStringLiteral("GetNumeroNFCe"), falha);
+        throw falha;
     }
     if (numero <= 0)
         throw PlatformError(QStringLiteral("Número NFCe inválido gerado"));
@@ -273,14 +311,16 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
 
         const Currency preco = aValorUnit > Currency(0) ? aValorUnit : campo("PRC_VENDA").asCurrency();
         const Currency qtde = aQtde < Currency(0) ? Currency(1) : aQtde;
-        const Currency bruto = qtde * preco;
+        // The gross is rounded once, here; the discount is a percentage of the exact gross rounded
+        // once, and the total their difference: no amount of the item is rounded twice.
+        const Currency bruto = ValorBrutoItem(qtde, preco);
         // A discount passed replaces the promotion; each is computed once from the gross.
         Currency desconto;
         const Currency promocao = campo("PROMOCAODESCONTO").asCurrency();
         if (campo("PROMOCAO").asString() == u"SIM" && promocao > Currency(0))
-            desconto = percentualABNT(bruto, promocao);
+            desconto = percentualItemABNT(qtde, preco, promocao);
         if (aAliqDesconto > Currency(0))
-            desconto = percentualABNT(bruto, aAliqDesconto);
+            desconto = percentualItemABNT(qtde, preco, aAliqDesconto);
         desconto = std::min(desconto, bruto);
 
         Registros::TIBPT ibpt;
@@ -325,10 +365,10 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         de("UND", "UNIDADE");
         p("QUANTIDADE").setCurrency(qtde);
         p("VLR_UNIT").setCurrency(preco);
-        p("VLR_BRUTO").setCurrency(Currency::multiplicarDividirABNT(qtde, preco, Currency(1), 2));
+        p("VLR_BRUTO").setCurrency(bruto);
         p("DESCONTO").setCurrency(aAliqDesconto);
         p("VLR_DESCONTO").setCurrency(desconto);
-        p("VLR_TOTAL").setCurrency((bruto - desconto).arredondarABNT(2));
+        p("VLR_TOTAL").setCurrency(bruto - desconto);
         de("NCM", "ID_NCM");
         de("EXTIPI", "EXTIPI");
         de("CEST", "ID_CEST");
@@ -351,9 +391,9 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         p("IN_ALIQ_MUNICIPAL").setCurrency(ibpt.AliquotaMunicipal);
         p("IN_ALIQ_ESTADUAL").setCurrency(ibpt.AliquotaEstadual);
         p("IN_ALIQ_FEDERAL").setCurrency(ibpt.ALiquotaFederal);
-        p("IN_VL_MUNICIPAL").setCurrency(percentualABNT(bruto, ibpt.AliquotaMunicipal));
-        p("IN_VL_ESTADUAL").setCurrency(percentualABNT(bruto, ibpt.AliquotaEstadual));
-        p("IN_VL_FEDERAL").setCurrency(percentualABNT(bruto, ibpt.ALiquotaFederal));
+        p("IN_VL_MUNICIPAL").setCurrency(percentualItemABNT(qtde, preco, ibpt.AliquotaMunicipal));
+        p("IN_VL_ESTADUAL").setCurrency(percentualItemABNT(qtde, preco, ibpt.AliquotaEstadual));
+        p("IN_VL_FEDERAL").setCurrency(percentualItemABNT(qtde, preco, ibpt.ALiquotaFederal));
         if (reforma) {
             const int idCst = cstIbsCbs.asInteger();
             p("ID_CST_IBS_CBS").setInteger(idCst);
@@ -379,7 +419,8 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
     }
 }
 
-bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto, Currency aPercDesc)
+bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto, Currency aPercDesc,
+                                         std::optional<Currency> aValorDesconto)
 {
     IItensVendaAberta* itens = nullptr;
     try {
@@ -394,18 +435,25 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
             return false;
         }
         // The item's own unit price: an item sold at a price typed at the counter keeps it.
-        const Currency bruto = itens->Valor(QStringLiteral("QUANTIDADE")) * itens->Valor(QStringLiteral("VLR_UNIT"));
+        const Currency qtde = itens->Valor(QStringLiteral("QUANTIDADE"));
+        const Currency preco = itens->Valor(QStringLiteral("VLR_UNIT"));
+        const Currency bruto = ValorBrutoItem(qtde, preco);
         // A re-discount adds to the promotion, unlike the insertion, where it replaces it.
         Currency promocao;
         const Currency percPromocao = produto->field(QStringLiteral("PROMOCAODESCONTO")).asCurrency();
         if (produto->field(QStringLiteral("PROMOCAO")).asString() == u"SIM" && percPromocao > Currency(0))
-            promocao = percentualABNT(bruto, percPromocao);
-        const Currency extra = aPercDesc > Currency(0) ? percentualABNT(bruto, aPercDesc) : Currency();
+            promocao = percentualItemABNT(qtde, preco, percPromocao);
+        // An amount typed is that amount to the cent; a percentage gives its amount of the gross.
+        Currency extra;
+        if (aValorDesconto)
+            extra = std::max(aValorDesconto->arredondarABNT(2), Currency());
+        else if (aPercDesc > Currency(0))
+            extra = percentualItemABNT(qtde, preco, aPercDesc);
         const Currency desconto = std::min(promocao + extra, bruto);
         itens->Editar();
         itens->DefinirValor(QStringLiteral("DESCONTO"), aPercDesc);
         itens->DefinirValor(QStringLiteral("VLR_DESCONTO"), desconto);
-        itens->DefinirValor(QStringLiteral("VLR_TOTAL"), (bruto - desconto).arredondarABNT(2));
+        itens->DefinirValor(QStringLiteral("VLR_TOTAL"), bruto - desconto);
         itens->Gravar();
         return true;
     } catch (const std::exception& e) {

@@ -74,6 +74,7 @@ const TScriptRegistrado kScripts[] = {
     {38, "Memo40", "ADD LOTE_DOCUMENTO EM FIN_CARTAO", teFDScript},
     {39, "Memo41", "CORRIGIR VIEW_PEDIDOSVENDAS", teFDScript},
     {40, "Memo39", "CORRIGIR VIEW_FIN_CARTAO", teFDScript},
+    {41, "Memo42", "SALDO DO COFRE, CONTA DA EMPRESA NAS BAIXAS E DRE POR EMPRESA", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -4,6 +4,7 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TTratamentoErros.h"
 #include "core/TdmConexao.h"
@@ -129,9 +130,10 @@ void TSessaoUsuario::CarregarPermissoes()
                                "P.IDUSUARIO = :USUARIO   AND P.IDEMPRESA = :EMPRESA   AND "
                                "P.STATUS_PERMISSAO = 'ATIVA'   AND F.STATUS_FORMULARIO = 'ATIVO'   AND "
                                "(P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)"));
+        // The company the user works in, the one the users editor keeps the rights under.
+        const int empresa = EmpresaDeTrabalho();
         q.param(QStringLiteral("USUARIO")).setInteger(FUsuarioID);
-        // The company of the user's own row, not the active one.
-        q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresaID);
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresa);
         q.open();
         std::set<QString> chaves;
         while (!q.eof()) {
@@ -144,6 +146,7 @@ void TSessaoUsuario::CarregarPermissoes()
         }
         FPermissoes = std::move(chaves);
         FPermissoesCarregadas = true;
+        FEmpresaPermissoes = empresa;
         FDataCarregamento = TDateTime::agora();
         TGerenciadorLog::LogarSistema(FUsuarioID, Modulo, QStringLiteral("PERMISSOES"),
                                       QStringLiteral("CARREGAMENTO"),
@@ -163,7 +166,7 @@ bool TSessaoUsuario::TemPermissao(const QString& ACodigoFormulario, const QStrin
         return false;
     if (SuperUsuario())
         return true;
-    if (!FPermissoesCarregadas)
+    if (!FPermissoesCarregadas || FEmpresaPermissoes != EmpresaDeTrabalho())
         CarregarPermissoes();
     return FPermissoes.count(ACodigoFormulario.toUpper() + u'|' + ATipoPermissao.toUpper()) > 0;
 }
@@ -248,5 +251,13 @@ void TSessaoUsuario::LimparPermissoes()
 {
     FPermissoes.clear();
     FPermissoesCarregadas = false;
+    FEmpresaPermissoes = 0;
     FDataCarregamento = TDateTime();
+}
+
+int TSessaoUsuario::EmpresaDeTrabalho() const
+{
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
+        return SessaoEmpresa->DadosEmpresa().EMPRESA;
+    return FEmpresaID;
 }

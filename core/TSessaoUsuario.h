@@ -3,8 +3,10 @@
 // Who is logged in and what that user may do. The login starts the session, the shut-down
 // ends it; every window asks it for rights. A user's rights are read once per session into a
 // sorted set of keys "FORM|RIGHT"; user 1 and any user of level "ADMIN" are super-users and
-// need none. Rights are read with the company on the user's own row (FK_EMPRESA), whatever
-// company is active.
+// need none. Rights are read with the company the user works in: the active company of the
+// company session (the one chosen at the login, under which the users editor keeps them), or
+// the company on the user's own row (FK_EMPRESA) while none is active. When the active company
+// changes, the next rights test reads them again.
 //
 // One instance for the whole run, reached through the global `SessaoUsuario`: the start-up
 // makes it (tests make a fresh one); while it lives it is the global and the name the message
@@ -66,8 +68,10 @@ public:
     [[nodiscard]] TDateTime DataLogin() const { return FDataLogin; }
     // CAD_USUARIO.NIVEL trimmed and upper-cased.
     [[nodiscard]] const QString& NivelUsuario() const { return FNivelUsuario; }
-    // CAD_USUARIO.FK_EMPRESA: the company the rights are read with.
+    // CAD_USUARIO.FK_EMPRESA, the company recorded on the user's row.
     [[nodiscard]] int EmpresaID() const { return FEmpresaID; }
+    // The company the loaded rights were read with; 0 before they are read.
+    [[nodiscard]] int EmpresaPermissoes() const { return FEmpresaPermissoes; }
     // User 1 or level "ADMIN".
     [[nodiscard]] bool SuperUsuario() const;
     // How many right keys are loaded.
@@ -75,6 +79,8 @@ public:
 
 private:
     void LimparPermissoes();
+    // The active company of the company session, else FEmpresaID.
+    [[nodiscard]] int EmpresaDeTrabalho() const;
 
     int FUsuarioID = 0;
     QString FNomeUsuario;
@@ -84,6 +90,7 @@ private:
     int FEmpresaID = 0;
     std::set<QString> FPermissoes;
     bool FPermissoesCarregadas = false;
+    int FEmpresaPermissoes = 0;
     TDateTime FDataCarregamento;
     TSessaoUsuario* FAnterior = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -204,27 +205,42 @@ public:
     static void prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem);
     // The company's next NFC-e number (NFCE_SEQUENCIA + 1, taken in one statement). Up to 5
     // attempts with a pause between them (see DefinirPausaNumeroNFCe); then raises "Erro ao obter
-    // número NFCe após 5 tentativas: " + the last failure. Inside a caller's open transaction the
-    // company row stays locked until that transaction ends.
+    // número NFCe após 5 tentativas: " + the last failure. A counter that is empty or negative is
+    // left as it is and raises at once, naming the company and the value and saying where to
+    // correct it. Inside a caller's open transaction the company row stays locked until that
+    // transaction ends.
     [[nodiscard]] static int GetNumeroNFCe(int aIDLoja);
     // The pause in milliseconds before each new attempt of GetNumeroNFCe; an empty function
     // restores the default, a random 200 to 699 ms.
     static void DefinirPausaNumeroNFCe(std::function<int()> aPausa);
 
+    // The gross of a sale item: quantity × unit price, rounded once to two decimals by NBR 5891.
+    // The item row (VLR_BRUTO), the sale's totals and the NFC-e's vProd all take it from here, so
+    // the receipt, the sale and the document add up.
+    [[nodiscard]] static Currency ValorBrutoItem(Currency aQtde, Currency aValorUnit)
+    {
+        return Currency::multiplicarDividirABNT(aQtde, aValorUnit, Currency(1), 2);
+    }
     // One VENDAS_ITENS row from the product row aTblProduto stands on (a SELECT * of
     // CAD_PRODUTOS, or the point of sale's product query, with the CUSTOM_ columns). A negative
     // quantity becomes 1; aValorUnit > 0 replaces the price; aAliqDesconto > 0 replaces the
-    // promotion; amounts rounded once to 2 decimals by NBR 5891. With the tax reform on, a product
+    // promotion. VLR_BRUTO is ValorBrutoItem, the discount (and each tax-burden figure) a
+    // percentage of the exact quantity × price rounded once to 2 decimals, VLR_TOTAL their
+    // difference. With the tax reform on, a product
     // without an IBS/CBS situation is refused with the "Configuração Obrigatória" message. False
     // (logged) on any failure; never raises.
     [[nodiscard]] static bool SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
                                                   const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
                                                   Currency aAliqDesconto);
     // Re-discounts item mItem of the open sale: the product's promotion plus aPercDesc per cent of
-    // quantity × the item's unit price, capped at that gross. False without a message for an unknown
+    // the item's exact quantity × unit price, each rounded once, capped at its gross
+    // (ValorBrutoItem). An
+    // amount typed at the counter (aValorDesconto) is taken to the cent in place of the
+    // percentage's amount; aPercDesc is then only stored. False without a message for an unknown
     // reference; "Item não encontrado na venda" for an unknown item; never raises.
     [[nodiscard]] static bool SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString& mIDProduto,
-                                                    Currency aPercDesc);
+                                                    Currency aPercDesc,
+                                                    std::optional<Currency> aValorDesconto = std::nullopt);
     // The items SQLUpdateDescontoItem edits: the installed ones, else the VENDAS_ITENS rows.
     [[nodiscard]] static IItensVendaAberta& ItensVendaAberta();
     // The point of sale installs its own; nullptr restores the default.

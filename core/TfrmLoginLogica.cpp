@@ -194,8 +194,13 @@ bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenh
         QString nome;
         bool formaAntiga = false;
         for (; !q.eof(); q.next()) {
-            const TVerificacaoSenha verificacao =
-                TSenhaUsuario::VerificarSenha(ASenha, q.field(QStringLiteral("SENHA")).asString());
+            const QString armazenada = q.field(QStringLiteral("SENHA")).asString();
+            TVerificacaoSenha verificacao = TSenhaUsuario::VerificarSenha(ASenha, armazenada);
+            // A password kept in an older form may have been kept in capitals (the users
+            // register once turned what was typed to upper case): accepted once as the user
+            // types it now, and kept from then on exactly so.
+            if (!verificacao.Confere && verificacao.FormaAntiga && ASenha.toUpper() != ASenha)
+                verificacao = TSenhaUsuario::VerificarSenha(ASenha.toUpper(), armazenada);
             if (verificacao.Confere) {
                 codigo = q.field(QStringLiteral("CODIGO")).asInteger();
                 nome = q.field(QStringLiteral("NOME")).asString();
@@ -208,7 +213,8 @@ bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenh
             return false;
 
         if (formaAntiga) {
-            // The old reversible form of stored passwords is accepted once and replaced by a hash.
+            // An older form of stored passwords is accepted once and replaced by a hash of the
+            // password exactly as typed.
             try {
                 Query trocar(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET SENHA = :SENHA WHERE CODIGO = :CODIGO"));
                 trocar.param(QStringLiteral("SENHA")).setString(TSenhaUsuario::GerarHashSenha(ASenha));
@@ -221,10 +227,11 @@ bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenh
         }
 
         FUsuarioID = codigo;
-        if (SessaoUsuario)
-            SessaoUsuario->IniciarSessao(codigo, nome, AUsuario);
+        // The company first: the session reads the user's rights of the company logged into.
         if (SessaoEmpresa)
             SessaoEmpresa->DefinirEmpresaAtiva(FEmpresaID);
+        if (SessaoUsuario)
+            SessaoUsuario->IniciarSessao(codigo, nome, AUsuario);
         RegistrarUltimoAcesso(codigo);
         return true;
     } catch (const std::exception& e) {

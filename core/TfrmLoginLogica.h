@@ -5,7 +5,10 @@
 // user at the third, the start of the user session, the active company, the last access on the
 // user's row and the company remembered in config.ini. Every message is a standard message box
 // through the presenter. Passwords are compared exactly as typed, through VerificarSenha; one in
-// the old reversible form of stored passwords is replaced by a hash at once.
+// an older stored form (reversible, or a hash of the time the users register kept passwords in
+// capitals, which is also tried with the typed text in capitals) is replaced at once by a hash
+// of what was typed. The company chosen is made active before the user session starts, so the
+// rights read are those of that company.
 
 #include <QList>
 #include <QString>

@@ -148,7 +148,14 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
     QryVendaItem->setTable(QStringLiteral("VENDAS_ITENS"), QStringLiteral("ITEM"));
     QryVendaItem->setExtraKeyColumns({QStringLiteral("CODIGO")});
     QryVendaItem->setBeforePost([this](EditBuffer&) { CalcularImpostos(); });
-    connect(QryVendaItem, &EditBuffer::opened, this, [this] { TUtilitarios::FormataCampo(&QryVendaItem->model()); });
+    connect(QryVendaItem, &EditBuffer::opened, this, [this] {
+        TUtilitarios::FormataCampo(&QryVendaItem->model());
+        // A weighed quantity shows its grams (0,105), as it is priced; a whole one shows no decimals.
+        QueryModel::ColumnFormat quantidade;
+        quantidade.displayFormat = QStringLiteral("#,##0.###");
+        quantidade.editFormat = QStringLiteral("0.000");
+        QryVendaItem->model().setColumnFormat(QStringLiteral("QUANTIDADE"), quantidade);
+    });
 
     FSqlPesqProd = QStringLiteral(
         "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, PRO.ID_NCM, B.COD_BARRAS, PRO.REFERENCIA, "
@@ -168,11 +175,15 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
     QryCtaReceberParcela->setSql(receber.arg(QStringLiteral("CREDITOLOJA")));
     QryCtaReceberParcela->setTable(QStringLiteral("FIN_CTARECEBER"), QStringLiteral("CODIGO"));
 
+    // ACRESCIMO and DESCONTO: the method's, to tell a transaction's surcharge from what it pays of
+    // the sale (ValorCoberto).
     QryGetCartao = std::make_unique<Query>(db, QStringLiteral(
-        "SELECT ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO, COUNT(CARTAO_NSU) AS QTD_NSU, "
-        "SUM(VALOR) AS TOTAL FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
-        "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(QUITADO, 'NAO') <> 'SIM' "
-        "GROUP BY ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO"));
+        "SELECT C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, C.FORMA_PAGTO, "
+        "COUNT(C.CARTAO_NSU) AS QTD_NSU, SUM(C.VALOR) AS TOTAL, MAX(F.ACRESCIMO) AS ACRESCIMO, "
+        "MAX(F.DESCONTO) AS DESCONTO FROM FIN_CARTAO C LEFT JOIN CAD_FORMAPAGTO F ON F.CODIGO = C.FORMA_PAGTO "
+        "WHERE C.EMPRESA = :EMPRESA AND C.IDVENDA = :IDVENDA "
+        "AND C.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(C.QUITADO, 'NAO') <> 'SIM' "
+        "GROUP BY C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, C.FORMA_PAGTO"));
     QryMovimento = std::make_unique<Query>(db, QStringLiteral(
         "SELECT COALESCE(X.ID, 1) AS ID, X.STATUS, X.DATA_ABRE_CAIXA, X.ID_USUARIO, "
         "'CAIXA Nº ' || CAST(COALESCE(X.ID, 1) AS VARCHAR(11)) || ' | Status: ' || COALESCE(X.STATUS, '') AS DADOS "
@@ -196,10 +207,13 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
         "COALESCE(SUM(CASE WHEN STATUS = 'C' THEN 1 ELSE 0 END), 0) AS QTDITENSCANCELADOS, "
         "COALESCE(SUM(CASE WHEN STATUS IS DISTINCT FROM 'C' AND BALANCA = 'S' THEN 1 ELSE 0 END), 0) "
         "AS QTDITENSBALANCA, "
-        "COALESCE(SUM(VLR_DESCONTO), 0) AS VLRDESCONTO, COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS VALORPRODUTOS, "
-        "COALESCE(SUM(VPIS), 0) AS VALORPIS, COALESCE(SUM(VCOFINS), 0) AS VALORCOFINS, "
-        "COALESCE(SUM(VLR_ICMS), 0) AS VALORICMS, "
-        "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS VLR_CUSTO FROM VENDAS_ITENS WHERE CODIGO = :ID"));
+        "COALESCE(SUM(IIF(STATUS IS DISTINCT FROM 'C', VLR_DESCONTO, 0)), 0) AS VLRDESCONTO, "
+        "COALESCE(SUM(IIF(STATUS IS DISTINCT FROM 'C', VLR_BRUTO, 0)), 0) AS VALORPRODUTOS, "
+        "COALESCE(SUM(IIF(STATUS IS DISTINCT FROM 'C', VPIS, 0)), 0) AS VALORPIS, "
+        "COALESCE(SUM(IIF(STATUS IS DISTINCT FROM 'C', VCOFINS, 0)), 0) AS VALORCOFINS, "
+        "COALESCE(SUM(IIF(STATUS IS DISTINCT FROM 'C', VLR_ICMS, 0)), 0) AS VALORICMS, "
+        "COALESCE(SUM(IIF(STATUS IS DISTINCT FROM 'C', VLR_CUSTO_PRODUTO * QUANTIDADE, 0)), 0) AS VLR_CUSTO "
+        "FROM VENDAS_ITENS WHERE CODIGO = :ID"));
 
     FContexto = std::make_unique<TLeitorContextoImpostos>(db);
 

@@ -628,6 +628,9 @@ bool TFrmConfigEmpresa::FormShow()
     marcar(EditSenhaA1, "NFE_CERTIFICADO_SENHA");
     marcar(EditSenhaEmail, "EMAIL_SENHA");
     marcar(EditTokenCSC, "NFCE_CSC");
+    // The document can be typed while the company has issued no fiscal document.
+    if (auto* painel = findChild<QWidget*>(QStringLiteral("PainelCNPJ")))
+        painel->setEnabled(FLogica.DocumentoEditavel());
     TerminalMudou();
     MostrarLogo();
     PaginaMudou(PgParametros->currentWidget());
@@ -763,8 +766,19 @@ void TFrmConfigEmpresa::btnGravarClick()
         edtIE->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (FLogica.Gravar())
+    if (FLogica.Gravar()) {
         accept();
+        return;
+    }
+    // A refused value: its page shown and the focus on it.
+    if (FLogica.CampoRecusado().isEmpty())
+        return;
+    if (auto* campo = findChild<QWidget*>(FLogica.CampoRecusado())) {
+        for (QWidget* w = campo; w && w != this; w = w->parentWidget())
+            if (PgParametros->indexOf(w) >= 0)
+                PgParametros->setCurrentWidget(w);
+        campo->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TFrmConfigEmpresa::btnCadastrarClick()

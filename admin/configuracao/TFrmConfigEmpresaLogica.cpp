@@ -15,6 +15,7 @@
 #include "nfe/transmission/TGeralConf.h"
 #include "platform/crypto/TSegredos.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -78,6 +79,9 @@ void TFrmConfigEmpresaLogica::Abrir(int AEmpresa)
     if (FQryParametros->isEmpty())
         throw InvalidOperationError(QStringLiteral("Erro: Empresa não encontrada!"));
     FQryParametros->edit();
+    FDocumentoOriginal = Texto(*FQryParametros, "CNPJ");
+    FDocumentoEditavel = !EmitiuDocumentos(FConexao, AEmpresa);
+    FCampoRecusado.clear();
     FQryTerminal->open();
     if (!FQryTerminal->isEmpty())
         SelecionarTerminal(0);
@@ -210,10 +214,74 @@ void TFrmConfigEmpresaLogica::GravarSegredos(EditBuffer& ABuffer)
     }
 }
 
+bool TFrmConfigEmpresaLogica::EmitiuDocumentos(Connection& AConexao, int AEmpresa)
+{
+    Query q(AConexao, QStringLiteral("SELECT COUNT(*) AS TOTAL FROM VENDAS WHERE EMPRESA = :EMPRESA AND "
+                                     "(COALESCE(NUMERO_NOTAFISCAL, 0) > 0 OR COALESCE(TRIM(NFE_CHAVEACESSO), '') <> '')"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.open();
+    return q.field(QStringLiteral("TOTAL")).asInteger() > 0;
+}
+
+QString TFrmConfigEmpresaLogica::ValidarNumeracaoEDocumento(QString* ACampo)
+{
+    struct Numero
+    {
+        const char* Coluna;
+        const char* Rotulo;
+        const char* Dica;
+    };
+    // Whole numbers of 0 or more; NFCE_SERIE is kept as text.
+    const Numero numeros[] = {
+        {"NFE_SERIE", "Série da NF-e", "Informe a série das NF-e (0 quando não houver outra)."},
+        {"NFE_SEQUENCIA", "Ultima Sequência NF-e", "Informe o número da última NF-e emitida (0 se nenhuma foi emitida)."},
+        {"NFCE_SEQUENCIA", "Nº da Ultima NFC-e", "Informe o número da última NFC-e emitida (0 se nenhuma foi emitida)."},
+        {"NFCE_SERIE", "Série da NFC-e", "Informe a série das NFC-e."},
+    };
+    const auto recusar = [ACampo](const char* AColuna, const QString& ATexto) {
+        if (ACampo)
+            *ACampo = QLatin1String(AColuna);
+        return ATexto;
+    };
+    for (const Numero& n : numeros) {
+        const Field campo = FQryParametros->field(QLatin1String(n.Coluna));
+        const QString rotulo = QString::fromUtf8(n.Rotulo);
+        const QString texto = campo.asString().trimmed();
+        if (campo.isNull() || texto.isEmpty())
+            return recusar(n.Coluna, Format(u"O campo \"%s\" não pode ficar vazio.\r\n%s", {rotulo, QString::fromUtf8(n.Dica)}));
+        bool numero = false;
+        const qlonglong valor = texto.toLongLong(&numero);
+        if (!numero)
+            return recusar(n.Coluna, Format(u"O campo \"%s\" deve ser um número inteiro.", {rotulo}));
+        if (valor < 0)
+            return recusar(n.Coluna, Format(u"O campo \"%s\" não pode ser negativo.\r\n%s", {rotulo, QString::fromUtf8(n.Dica)}));
+    }
+    const QString documento = Texto(*FQryParametros, "CNPJ").trimmed();
+    if (documento != FDocumentoOriginal.trimmed()) {
+        if (!FDocumentoEditavel)
+            return recusar("CNPJ", QStringLiteral("O CNPJ não pode ser alterado: esta empresa já emitiu documentos fiscais."));
+        const TTipoDocumento tipo = Texto(*FQryParametros, "TIPO").trimmed().toUpper() == QLatin1String("FISICA")
+                                        ? TTipoDocumento::CPF
+                                        : TTipoDocumento::CNPJ;
+        if (!TRegrasParte::DocumentoValido(documento, tipo))
+            return recusar("CNPJ", TRegrasParte::Rotulo(tipo) + QStringLiteral(" inválido ou não informado!"));
+        const QString formatado = TRegrasParte::FormatarDocumento(documento, tipo);
+        if (formatado != Texto(*FQryParametros, "CNPJ"))
+            FQryParametros->setValue(QStringLiteral("CNPJ"), formatado);
+    }
+    return {};
+}
+
 bool TFrmConfigEmpresaLogica::Gravar()
 {
     if (!VerificarAdministrador())
         return false;
+    FCampoRecusado.clear();
+    const QString recusa = ValidarNumeracaoEDocumento(&FCampoRecusado);
+    if (!recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(recusa);
+        return false;
+    }
     std::vector<Retrato> retratos;
     try {
         GravarSegredos(*FQryParametros);

@@ -6,6 +6,11 @@
 // check, the save of the company and the terminals changed, all or nothing and column by column,
 // and the copy of the company ("Cadastrar Empresa").
 //
+// The NF-e and NFC-e series and last numbers cannot be saved empty or negative (an empty one
+// would stop the counter). The company's document (CNPJ, or CPF for 'FISICA') can be changed
+// while the company has issued no fiscal document, so that a copy made by "Cadastrar Empresa"
+// gets its own; once it has, the document is fixed.
+//
 // Nothing is written before Gravar but the copy. Gravar writes in one transaction only the
 // columns that changed since opening (a counter another terminal advanced meanwhile is kept),
 // then reloads the company session, registers the terminal again and applies the certificates
@@ -74,9 +79,21 @@ public:
     void LerNumeroSerie();
     [[nodiscard]] TFisNFe& FisNFe1() { return *FFisNFe1; }
 
-    // "&Gravar e Sair" after the registration check: secrets, the write, the session reload,
-    // the terminal registration, the certificates. False (with the message shown and every
-    // buffer as before) when the write failed.
+    // The company of the window has issued no fiscal document (no sale row of it carries a
+    // document number or an access key), so its document may be changed. Read by Abrir.
+    [[nodiscard]] bool DocumentoEditavel() const { return FDocumentoEditavel; }
+    // The company has issued a fiscal document. Raises DbError.
+    [[nodiscard]] static bool EmitiuDocumentos(Connection& AConexao, int AEmpresa);
+    // The series, the last numbers and the document: the first refusal's text and column
+    // (ACampo), or "" when all pass. A changed document is written back formatted.
+    [[nodiscard]] QString ValidarNumeracaoEDocumento(QString* ACampo = nullptr);
+    // The column of the last refusal of Gravar's checks ("" when none).
+    [[nodiscard]] const QString& CampoRecusado() const { return FCampoRecusado; }
+
+    // "&Gravar e Sair" after the registration check: the numbering and document checks (a
+    // refusal is shown and nothing is written), secrets, the write, the session reload, the
+    // terminal registration, the certificates. False (with the message shown and every buffer
+    // as before) when refused or when the write failed.
     bool Gravar();
     // "Cadastrar Empresa": asks, then adds the copy and tells. Returns the new EMPRESA (0 when
     // declined or failed).
@@ -102,4 +119,7 @@ private:
     EditBuffer* FTerminalAtual = nullptr;
     QHash<QString, QString> FSegredosDigitados;
     std::unique_ptr<TFisNFe> FFisNFe1;
+    bool FDocumentoEditavel = false;
+    QString FDocumentoOriginal;
+    QString FCampoRecusado;
 };

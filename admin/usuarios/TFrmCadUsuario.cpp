@@ -1,6 +1,7 @@
 #include "admin/usuarios/TFrmCadUsuario.h"
 
 #include <QFormLayout>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,20 +27,12 @@ namespace {
 // The node data: a window's IDFORMULARIO, a right's 1 to 4, 0 for a category.
 constexpr int kPapelDado = Qt::UserRole;
 
+// The password is kept exactly as typed, as the login compares it.
 QLineEdit* CriarEditSenha(QWidget* APai, const QString& ANome)
 {
     auto* edit = new QLineEdit(APai);
     edit->setObjectName(ANome);
     edit->setEchoMode(QLineEdit::Password);
-    // What is typed becomes upper case, as the stored passwords are.
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& ATexto) {
-        const QString maiusculas = ATexto.toUpper();
-        if (maiusculas != ATexto) {
-            const int cursor = edit->cursorPosition();
-            edit->setText(maiusculas);
-            edit->setCursorPosition(cursor);
-        }
-    });
     return edit;
 }
 
@@ -54,7 +47,8 @@ TFrmCadUsuario::TFrmCadUsuario(QWidget* AOwner) : TfrmBaseCadastro(AOwner), FPer
                                        "UPPER(NOME) LIKE UPPER(:Procurar)\n"
                                        "/*where*/"));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 80},
-                         {QStringLiteral("NOME"), QStringLiteral("Nome"), 360}});
+                         {QStringLiteral("NOME"), QStringLiteral("Nome"), 360},
+                         {QStringLiteral("BLOQUEADO"), QStringLiteral("Bloqueado"), 90}});
 
     auto* area = AreaCadastro();
     auto* principal = new QVBoxLayout(area);
@@ -87,6 +81,22 @@ TFrmCadUsuario::TFrmCadUsuario(QWidget* AOwner) : TfrmBaseCadastro(AOwner), FPer
     formulario->addRow(QStringLiteral("Usuário"), EditUsuario);
     formulario->addRow(QStringLiteral("Senha"), senhas);
     formulario->addRow(RadioAtivo);
+    CheckAdministrador = new QCheckBox(QStringLiteral("Administrador"), area);
+    CheckAdministrador->setObjectName(QStringLiteral("CheckAdministrador"));
+    CheckAdministrador->setToolTip(QStringLiteral("Administradores têm todas as permissões e cadastram usuários."));
+    formulario->addRow(CheckAdministrador);
+    auto* bloqueio = new QHBoxLayout;
+    lblBloqueio = new QLabel(area);
+    lblBloqueio->setObjectName(QStringLiteral("lblBloqueio"));
+    lblBloqueio->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+    btnDesbloquear = new QPushButton(QStringLiteral("Desbloquear"), area);
+    btnDesbloquear->setObjectName(QStringLiteral("btnDesbloquear"));
+    connect(btnDesbloquear, &QPushButton::clicked, this, [this] { btnDesbloquearClick(); });
+    bloqueio->addWidget(lblBloqueio, 1);
+    bloqueio->addWidget(btnDesbloquear);
+    formulario->addRow(bloqueio);
+    lblBloqueio->setVisible(false);
+    btnDesbloquear->setVisible(false);
     principal->addLayout(formulario);
 
     auto* barra = new QHBoxLayout;
@@ -172,11 +182,75 @@ bool TFrmCadUsuario::ValidarCampos()
         EditUsuario->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    const int codigo = novo ? 0 : UsuarioAtual();
+    const bool administrador = codigo == 1 || CheckAdministrador->isChecked();
+    const bool ativo = QryCadastro->field(QStringLiteral("ATIVO")).asString() == QLatin1String("SIM");
+    const QString recusa =
+        TRegrasUsuario::RecusaUltimoAdministrador(ConexaoDoPrograma(), codigo, ativo, administrador);
+    if (!recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(recusa);
+        return false;
+    }
     if (login != login.trimmed())
         QryCadastro->setValue(QStringLiteral("USERNAME"), login.trimmed());
-    if (validacao.GravarSenha)
+    const QString nivelAtual = QryCadastro->field(QStringLiteral("NIVEL")).asString();
+    const QString nivel = TRegrasUsuario::NivelParaGravar(administrador, nivelAtual);
+    if (nivel != nivelAtual)
+        QryCadastro->setValue(QStringLiteral("NIVEL"), nivel);
+    if (validacao.GravarSenha) {
         QryCadastro->setValue(QStringLiteral("SENHA"), TRegrasUsuario::SenhaParaGravar(EditSenha->text()));
+        // A new password is the administrator's answer to a blocked user.
+        QryCadastro->setValue(QStringLiteral("BLOQUEADO"), QStringLiteral("NAO"));
+        QryCadastro->setValue(QStringLiteral("DATA_BLOQUEIO"), QVariant());
+        QryCadastro->setValue(QStringLiteral("TENTATIVAS_LOGIN"), 0);
+    }
     return TfrmBaseCadastro::ValidarCampos();
+}
+
+void TFrmCadUsuario::btnExcluirClick()
+{
+    if (!TPermissoesUsuario::VerificarAdministrador())
+        return;
+    if (QryCadastro->isOpen() && QryCadastro->hasCurrent()) {
+        const QString recusa = TRegrasUsuario::RecusaExcluirUltimoAdministrador(ConexaoDoPrograma(), UsuarioAtual());
+        if (!recusa.isEmpty()) {
+            TSistemaMensagens::Avisar(recusa);
+            return;
+        }
+    }
+    TfrmBaseCadastro::btnExcluirClick();
+}
+
+void TFrmCadUsuario::btnDesbloquearClick()
+{
+    if (!TPermissoesUsuario::VerificarAdministrador())
+        return;
+    const int codigo = UsuarioAtual();
+    if (codigo <= 0)
+        return;
+    Agir("ERRO_DESBLOQUEAR", [this, codigo] {
+        TRegrasUsuario::Desbloquear(ConexaoDoPrograma(), codigo);
+        RegistrarOperacao(QStringLiteral("CAD_USUARIO"), QStringLiteral("DESBLOQUEIO"), codigo,
+                          QStringLiteral("BLOQUEADO=SIM"), QStringLiteral("BLOQUEADO=NAO"));
+        MostrarBloqueio();
+        TSistemaMensagens::Informar(QStringLiteral("Usuário desbloqueado com sucesso!"));
+    });
+}
+
+void TFrmCadUsuario::MostrarBloqueio()
+{
+    const int codigo = UsuarioAtual();
+    QString texto;
+    if (codigo > 0) {
+        try {
+            texto = TRegrasUsuario::TextoBloqueio(TRegrasUsuario::LerBloqueio(ConexaoDoPrograma(), codigo));
+        } catch (const std::exception& e) {
+            RegistrarErro(QStringLiteral("ERRO_LER_BLOQUEIO"), TClassificacaoErro::Mensagem(e));
+        }
+    }
+    lblBloqueio->setText(texto.isEmpty() ? QString() : QStringLiteral("🔒 ") + texto);
+    lblBloqueio->setVisible(!texto.isEmpty());
+    btnDesbloquear->setVisible(!texto.isEmpty());
 }
 
 void TFrmCadUsuario::DepoisDeIniciarEdicao()
@@ -186,6 +260,13 @@ void TFrmCadUsuario::DepoisDeIniciarEdicao()
     EditSenha->setEchoMode(QLineEdit::Password);
     EditSenhaConfirma->setEchoMode(QLineEdit::Password);
     btnExibir->setText(QStringLiteral("Exibir"));
+    const int codigo = UsuarioAtual();
+    CheckAdministrador->setChecked(
+        codigo == 1 || (codigo > 0 && TRegrasUsuario::EhAdministrador(
+                                          codigo, QryCadastro->field(QStringLiteral("NIVEL")).asString())));
+    // User 1 is always an administrator.
+    CheckAdministrador->setEnabled(codigo != 1);
+    MostrarBloqueio();
     MontarArvorePermissoes();
 }
 
@@ -227,7 +308,7 @@ void TFrmCadUsuario::MontarArvorePermissoes()
                 auto* noJanela =
                     new QTreeWidgetItem(noCategoria, {TPermissoesUsuario::TextoJanela(janela.TITULO_FORMULARIO)});
                 noJanela->setData(0, kPapelDado, janela.IDFORMULARIO);
-                for (int d = 1; d <= 4; ++d) {
+                for (int d = 1; d <= QuantidadeDireitos; ++d) {
                     auto* noDireito = new QTreeWidgetItem(
                         noJanela, {TPermissoesUsuario::TextoDireito(d, janela.Direitos[static_cast<std::size_t>(d - 1)])});
                     noDireito->setData(0, kPapelDado, d);

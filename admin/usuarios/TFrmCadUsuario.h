@@ -8,11 +8,17 @@
 //
 // Every start of an edit (button, double click, F3, Enter) empties both password edits and
 // rebuilds the tree for the user being edited. A click on a node's text (not its expand button),
-// or Enter or Space on the selected node, toggles a category, a window or one right.
+// or Enter or Space on the selected node, toggles a category, a window or one right; each window
+// has the nine rights the windows check. The grid and the edit page show a user the login
+// blocked, and "Desbloquear" (or saving a new password) lifts the block. The "Administrador"
+// box keeps the level; the last active administrator cannot be deactivated, deleted or lose it.
+// Passwords are kept exactly as typed.
 
 #include "catalogue/cadastro/TfrmBaseCadastro.h"
 #include "core/usuarios/TPermissoesUsuario.h"
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -32,13 +38,19 @@ public:
     void Inicializar(TTipoFormulario ATipoFormulario, const QString& ACodigoFuncionalidade) override;
     void ConfigurarCamposTabela() override;
     // The administrator level, then TRegrasUsuario's checks (each failure an information and a
-    // silent abort), the login unused by another user, the hash of a typed password into SENHA.
+    // silent abort), the login unused by another user, the last active administrator kept, the
+    // level of the "Administrador" box, the hash of a typed password into SENHA (which also
+    // lifts a block).
     [[nodiscard]] bool ValidarCampos() override;
+    // Refuses to delete the last active administrator before asking anything.
+    void btnExcluirClick() override;
     void DepoisDeIniciarEdicao() override;
     // A new user is active.
     void QryCadastroNewRecord() override;
 
     void btnExibirClick();
+    // Lifts the block of the user shown, at once.
+    void btnDesbloquearClick();
     void SpeedButton1Click();
     void BtnLimpaTudoClick();
     void BtnCadastraPermissoesClick();
@@ -55,6 +67,9 @@ public:
     QLineEdit* EditSenhaConfirma = nullptr;
     QPushButton* btnExibir = nullptr;
     TCampoOpcoes* RadioAtivo = nullptr;
+    QCheckBox* CheckAdministrador = nullptr;
+    QLabel* lblBloqueio = nullptr;
+    QPushButton* btnDesbloquear = nullptr;
     QPushButton* SpeedButton1 = nullptr;
     QPushButton* BtnCadastraPermissoes = nullptr;
     QPushButton* BtnLimpaTudo = nullptr;
@@ -66,6 +81,8 @@ protected:
 private:
     [[nodiscard]] int UsuarioAtual() const;
     [[nodiscard]] static int EmpresaAtual();
+    // The block line and button of the user shown.
+    void MostrarBloqueio();
     // Runs a rights act; a failure is logged and shown with the database's text.
     template <class F>
     void Agir(const char* AContexto, F&& AAcao);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QStringList>
+
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -12,9 +14,40 @@
 
 namespace {
 
-// The four flags in the order of the tree's right nodes (data 1 to 4); fixed column names.
-constexpr std::array<const char*, 4> kColunasDireito{"PERMISSAO_VISUALIZAR", "PERMISSAO_INCLUIR",
-                                                     "PERMISSAO_EDITAR", "PERMISSAO_EXCLUIR"};
+// The flags in the order of the tree's right nodes (data 1 to 9), with their labels; fixed
+// column names.
+constexpr std::array<const char*, QuantidadeDireitos> kColunasDireito{
+    "PERMISSAO_VISUALIZAR", "PERMISSAO_INCLUIR",  "PERMISSAO_EDITAR",   "PERMISSAO_EXCLUIR",  "PERMISSAO_IMPRIMIR",
+    "PERMISSAO_EXPORTAR",   "PERMISSAO_APROVAR",  "PERMISSAO_CANCELAR", "PERMISSAO_ESPECIAL"};
+constexpr std::array<const char*, QuantidadeDireitos> kRotulosDireito{
+    "Visualizar", "Incluir", "Editar", "Excluir", "Imprimir", "Exportar", "Aprovar", "Cancelar", "Especial"};
+
+// "C1, C2, ..." of every right column, with a prefix before each.
+QString ListaColunas(const QString& APrefixo = QString())
+{
+    QStringList colunas;
+    for (const char* coluna : kColunasDireito)
+        colunas << APrefixo + QLatin1String(coluna);
+    return colunas.join(QStringLiteral(", "));
+}
+
+// ",\n  COALESCE(P.C, 'NAO') AS C" for every right column: a window without a row has none.
+QString ColunasCoalesce()
+{
+    QString texto;
+    for (const char* coluna : kColunasDireito)
+        texto += QStringLiteral(",\n  COALESCE(P.%1, 'NAO') AS %1").arg(QLatin1String(coluna));
+    return texto;
+}
+
+// "'SIM', 'SIM', ..." for every right column.
+QString TodosSim()
+{
+    QStringList valores;
+    for (std::size_t i = 0; i < kColunasDireito.size(); ++i)
+        valores << QStringLiteral("'SIM'");
+    return valores.join(QStringLiteral(", "));
+}
 
 // A row in force, as the login reads it; P is PERMISSAO_USUARIO.
 constexpr const char* kEmVigor =
@@ -23,6 +56,13 @@ constexpr const char* kEmVigor =
 QString Sim(bool AValor)
 {
     return AValor ? QStringLiteral("SIM") : QStringLiteral("NAO");
+}
+
+std::array<bool, QuantidadeDireitos> TodosConcedidos()
+{
+    std::array<bool, QuantidadeDireitos> todos{};
+    todos.fill(true);
+    return todos;
 }
 
 } // namespace
@@ -37,6 +77,11 @@ const char* const TPermissoesUsuario::SqlQryPermissoes =
     "  PERMISSAO_USUARIO.PERMISSAO_EXCLUIR,\n"
     "  PERMISSAO_USUARIO.PERMISSAO_EDITAR,\n"
     "  PERMISSAO_USUARIO.PERMISSAO_VISUALIZAR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_IMPRIMIR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_EXPORTAR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_APROVAR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_CANCELAR,\n"
+    "  PERMISSAO_USUARIO.PERMISSAO_ESPECIAL,\n"
     "  FORMULARIO.NOME_FORMULARIO,\n"
     "  FORMULARIO.TITULO_FORMULARIO\n"
     "FROM\n"
@@ -55,18 +100,16 @@ TPermissoesUsuario::TPermissoesUsuario(Connection& AConexao) : FConexao(AConexao
 
 QString TPermissoesUsuario::RotuloDireito(int ADireito)
 {
-    switch (ADireito) {
-    case 1:
-        return QStringLiteral("Visualizar");
-    case 2:
-        return QStringLiteral("Incluir");
-    case 3:
-        return QStringLiteral("Editar");
-    case 4:
-        return QStringLiteral("Excluir");
-    default:
+    if (ADireito < 1 || ADireito > QuantidadeDireitos)
         return {};
-    }
+    return QString::fromLatin1(kRotulosDireito[static_cast<std::size_t>(ADireito - 1)]);
+}
+
+QString TPermissoesUsuario::ColunaDireito(int ADireito)
+{
+    if (ADireito < 1 || ADireito > QuantidadeDireitos)
+        return {};
+    return QString::fromLatin1(kColunasDireito[static_cast<std::size_t>(ADireito - 1)]);
 }
 
 QString TPermissoesUsuario::TextoCategoria(const QString& ACategoria)
@@ -115,12 +158,9 @@ QList<TCategoriaDireitos> TPermissoesUsuario::CarregarArvore(int AUsuario, int A
     categorias.close();
 
     Query janelas(FConexao,
-                  QStringLiteral("SELECT F.IDFORMULARIO, F.NOME_FORMULARIO, F.TITULO_FORMULARIO,\n"
-                                 "  COALESCE(P.PERMISSAO_VISUALIZAR, 'NAO') AS PERMISSAO_VISUALIZAR,\n"
-                                 "  COALESCE(P.PERMISSAO_INCLUIR, 'NAO') AS PERMISSAO_INCLUIR,\n"
-                                 "  COALESCE(P.PERMISSAO_EDITAR, 'NAO') AS PERMISSAO_EDITAR,\n"
-                                 "  COALESCE(P.PERMISSAO_EXCLUIR, 'NAO') AS PERMISSAO_EXCLUIR\n"
-                                 "FROM FORMULARIO F\n"
+                  QStringLiteral("SELECT F.IDFORMULARIO, F.NOME_FORMULARIO, F.TITULO_FORMULARIO") +
+                      ColunasCoalesce() +
+                      QStringLiteral("\nFROM FORMULARIO F\n"
                                  "LEFT OUTER JOIN PERMISSAO_USUARIO P ON P.IDFORMULARIO = F.IDFORMULARIO\n"
                                  "  AND P.IDUSUARIO = :IDUSUARIO AND P.IDEMPRESA = :IDEMPRESA AND ") +
                       QLatin1String(kEmVigor) +
@@ -176,24 +216,23 @@ std::optional<TLinhaPermissao> TPermissoesUsuario::LinhaDaJanela(int AUsuario, i
     return std::nullopt;
 }
 
-void TPermissoesUsuario::InserirLinha(int AUsuario, int AEmpresa, int AFormulario, const std::array<bool, 4>& ADireitos)
+void TPermissoesUsuario::InserirLinha(int AUsuario, int AEmpresa, int AFormulario,
+                                      const std::array<bool, QuantidadeDireitos>& ADireitos)
 {
-    Query q(FConexao, QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO,\n"
-                                     "  PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR)\n"
-                                     "VALUES (:IDUSUARIO, :IDEMPRESA, :IDFORMULARIO, :V, :I, :E, :X)"));
+    Query q(FConexao, QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") +
+                          ListaColunas() + QStringLiteral(")\nVALUES (:IDUSUARIO, :IDEMPRESA, :IDFORMULARIO, ") +
+                          ListaColunas(QStringLiteral(":")) + QStringLiteral(")"));
     q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
     q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
     q.param(QStringLiteral("IDFORMULARIO")).setInteger(AFormulario);
-    q.param(QStringLiteral("V")).setString(Sim(ADireitos[0]));
-    q.param(QStringLiteral("I")).setString(Sim(ADireitos[1]));
-    q.param(QStringLiteral("E")).setString(Sim(ADireitos[2]));
-    q.param(QStringLiteral("X")).setString(Sim(ADireitos[3]));
+    for (std::size_t i = 0; i < kColunasDireito.size(); ++i)
+        q.param(QLatin1String(kColunasDireito[i])).setString(Sim(ADireitos[i]));
     q.execute();
 }
 
 bool TPermissoesUsuario::AlternarPermissao(int AUsuario, int AEmpresa, int AFormulario, int ADireito)
 {
-    if (ADireito < 1 || ADireito > 4 || !VerificarUsuario(AUsuario))
+    if (ADireito < 1 || ADireito > QuantidadeDireitos || !VerificarUsuario(AUsuario))
         return false;
     const auto indice = static_cast<std::size_t>(ADireito - 1);
     bool concedida = false;
@@ -205,7 +244,7 @@ bool TPermissoesUsuario::AlternarPermissao(int AUsuario, int AEmpresa, int AForm
         q.param(QStringLiteral("ID")).setInteger(linha->IDPERMISSAO_USUARIO);
         q.execute();
     } else {
-        std::array<bool, 4> direitos{};
+        std::array<bool, QuantidadeDireitos> direitos{};
         direitos[indice] = true;
         concedida = true;
         InserirLinha(AUsuario, AEmpresa, AFormulario, direitos);
@@ -233,7 +272,7 @@ bool TPermissoesUsuario::AlternarFormulario(int AUsuario, int AEmpresa, int AFor
     if (!TSistemaMensagens::Confirmar(Format(u"Deseja CONCEDER todas as permissões do formulário \"%s\"?", {ATitulo}),
                                       QStringLiteral("Confirmar Concessão")))
         return false;
-    InserirLinha(AUsuario, AEmpresa, AFormulario, {true, true, true, true});
+    InserirLinha(AUsuario, AEmpresa, AFormulario, TodosConcedidos());
     return true;
 }
 
@@ -282,10 +321,9 @@ void TPermissoesUsuario::AplicarPermissoesCategoria(int AUsuario, int AEmpresa, 
         return;
     Query q(FConexao);
     if (AConceder)
-        q.setSql(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO,\n"
-                                "  PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR)\n"
-                                "SELECT :IDUSUARIO, :IDEMPRESA, F.IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM'\n"
-                                "FROM FORMULARIO F\n"
+        q.setSql(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") +
+                 ListaColunas() + QStringLiteral(")\nSELECT :IDUSUARIO, :IDEMPRESA, F.IDFORMULARIO, ") + TodosSim() +
+                 QStringLiteral("\nFROM FORMULARIO F\n"
                                 "WHERE COALESCE(F.CATEGORIA, '') = :CATEGORIA\n"
                                 "AND NOT EXISTS (SELECT 1 FROM PERMISSAO_USUARIO P\n"
                                 "  WHERE P.IDFORMULARIO = F.IDFORMULARIO AND P.IDUSUARIO = :IDUSUARIO\n"
@@ -307,11 +345,11 @@ bool TPermissoesUsuario::AtualizarTodasPermissoes(int AUsuario, const QString& A
     if (!VerificarUsuario(AUsuario))
         return false;
     try {
-        Query q(FConexao, QStringLiteral(" UPDATE PERMISSAO_USUARIO SET\n"
-                                         " PERMISSAO_VISUALIZAR=:SIMNAO,PERMISSAO_INCLUIR=:SIMNAO,"
-                                         "PERMISSAO_EDITAR=:SIMNAO,PERMISSAO_EXCLUIR=:SIMNAO\n"
-                                         " WHERE\n"
-                                         " IDUSUARIO=:IDUSUARIO"));
+        QStringList atribuicoes;
+        for (const char* coluna : kColunasDireito)
+            atribuicoes << QLatin1String(coluna) + QStringLiteral("=:SIMNAO");
+        Query q(FConexao, QStringLiteral(" UPDATE PERMISSAO_USUARIO SET\n ") + atribuicoes.join(u',') +
+                              QStringLiteral("\n WHERE\n IDUSUARIO=:IDUSUARIO"));
         q.param(QStringLiteral("SIMNAO")).setString(ASimNao);
         q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
         q.execute();
@@ -341,7 +379,7 @@ bool TPermissoesUsuario::CadastrarPermissoes(int AUsuario, int AEmpresa)
     janelas.close();
     TransactionGuard guarda(FConexao);
     for (int id : faltando)
-        InserirLinha(AUsuario, AEmpresa, id, {true, true, true, true});
+        InserirLinha(AUsuario, AEmpresa, id, TodosConcedidos());
     guarda.commit();
     return true;
 }

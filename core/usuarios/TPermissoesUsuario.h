@@ -1,9 +1,11 @@
 #pragma once
 
 // The rights editor of the users register without a screen: which windows a user may view,
-// insert, edit and delete in a company (PERMISSAO_USUARIO over the list of windows FORMULARIO),
-// read as a tree of categories and windows and changed one right, one window, one category or
-// all at a time. Every change is written at once, on its own.
+// insert, edit, delete, print, export, approve, cancel and use specially in a company
+// (PERMISSAO_USUARIO over the list of windows FORMULARIO), read as a tree of categories and
+// windows and changed one right, one window, one category or all at a time. Every right a
+// window checks can be given here, so a shop can run with cashiers who are no administrators.
+// Every change is written at once, on its own.
 //
 // One rule for every read and change: a rights row counts while it is in force, as the login
 // reads it (STATUS_PERMISSAO 'ATIVA' and no end date, or one not yet past). An expired row is
@@ -20,13 +22,16 @@
 
 class Connection;
 
-// One window of the tree with the user's four rights (view, insert, edit, delete).
+// The rights of a window, in the order of the tree's right nodes (data 1 to 9).
+constexpr int QuantidadeDireitos = 9;
+
+// One window of the tree with the user's nine rights.
 struct TDireitosJanela
 {
     int IDFORMULARIO = 0;
     QString NOME_FORMULARIO;
     QString TITULO_FORMULARIO;
-    std::array<bool, 4> Direitos{};
+    std::array<bool, QuantidadeDireitos> Direitos{};
 };
 
 struct TCategoriaDireitos
@@ -40,7 +45,8 @@ struct TLinhaPermissao
 {
     int IDPERMISSAO_USUARIO = 0;
     int IDFORMULARIO = 0;
-    std::array<QString, 4> Flags;  // PERMISSAO_VISUALIZAR, _INCLUIR, _EDITAR, _EXCLUIR as stored
+    // As stored, in the order of ColunaDireito.
+    std::array<QString, QuantidadeDireitos> Flags;
     QString NOME_FORMULARIO;
     QString TITULO_FORMULARIO;
 };
@@ -50,11 +56,14 @@ class TPermissoesUsuario
 public:
     explicit TPermissoesUsuario(Connection& AConexao);
 
-    // The Part's listing of the rows in force of a user and a company, by display order.
+    // The listing of the rows in force of a user and a company, by display order.
     static const char* const SqlQryPermissoes;
 
-    // "Visualizar", "Incluir", "Editar", "Excluir" for 1 to 4; empty otherwise.
+    // "Visualizar", "Incluir", "Editar", "Excluir", "Imprimir", "Exportar", "Aprovar",
+    // "Cancelar", "Especial" for 1 to 9; empty otherwise.
     [[nodiscard]] static QString RotuloDireito(int ADireito);
+    // The PERMISSAO_USUARIO column of a right 1 to 9 (PERMISSAO_VISUALIZAR ... _ESPECIAL).
+    [[nodiscard]] static QString ColunaDireito(int ADireito);
     // The tree's texts: "📁 " + category, "📋 " + title, "☑ "/"☐ " + right.
     [[nodiscard]] static QString TextoCategoria(const QString& ACategoria);
     [[nodiscard]] static QString TextoJanela(const QString& ATitulo);
@@ -78,21 +87,22 @@ public:
     // The user has a row in force in the company for a window of the category; a database
     // failure is logged and counts as False.
     [[nodiscard]] bool CategoriaTemPermissoes(int AUsuario, int AEmpresa, const QString& ACategoria) const;
-    // Grant: a row with the four rights for every window of the category without one in force;
+    // Grant: a row with every right for every window of the category without one in force;
     // remove: the user's rows of the company for the category's windows. One statement.
     void AplicarPermissoesCategoria(int AUsuario, int AEmpresa, const QString& ACategoria, bool AConceder);
-    // "Bloquear Tudo" ('NAO') and "Liberar Tudo" ('SIM'): the four rights of every row of the
+    // "Bloquear Tudo" ('NAO') and "Liberar Tudo" ('SIM'): every right of every row of the
     // user, in every company; windows without a row get none. A failure is raised as
     // "Erro em SQLUpdatePermissao: ..." (PlatformError). False when refused.
     bool AtualizarTodasPermissoes(int AUsuario, const QString& ASimNao);
-    // "Cadastrar Permissões": a row with the four rights for every window in use ('ATIVO')
+    // "Cadastrar Permissões": a row with every right for every window in use ('ATIVO')
     // without one in force; existing rows unchanged. All or nothing. False when refused.
     bool CadastrarPermissoes(int AUsuario, int AEmpresa);
 
 private:
     [[nodiscard]] static bool VerificarUsuario(int AUsuario);
     [[nodiscard]] std::optional<TLinhaPermissao> LinhaDaJanela(int AUsuario, int AEmpresa, int AFormulario) const;
-    void InserirLinha(int AUsuario, int AEmpresa, int AFormulario, const std::array<bool, 4>& ADireitos);
+    void InserirLinha(int AUsuario, int AEmpresa, int AFormulario,
+                      const std::array<bool, QuantidadeDireitos>& ADireitos);
 
     Connection& FConexao;
 };

@@ -31,7 +31,7 @@ TValidacaoUsuario TRegrasUsuario::Validar(const QString& AUsuario, const QString
 
 QString TRegrasUsuario::SenhaParaGravar(const QString& ASenha)
 {
-    return TSenhaUsuario::GerarHashSenha(ASenha.toUpper());
+    return TSenhaUsuario::GerarHashSenha(ASenha);
 }
 
 std::optional<int> TRegrasUsuario::LoginEmUso(Connection& AConexao, const QString& AUsuario, int ACodigoAtual)
@@ -50,4 +50,108 @@ std::optional<int> TRegrasUsuario::LoginEmUso(Connection& AConexao, const QStrin
 QString TRegrasUsuario::TextoLoginEmUso(const QString& AUsuario)
 {
     return Format(u"Já existe um usuário com o login \"%s\"!", {AUsuario.trimmed()});
+}
+
+bool TRegrasUsuario::EhAdministrador(int ACodigo, const QString& ANivel)
+{
+    return ACodigo == 1 || ANivel.trimmed().toUpper() == QLatin1String("ADMIN");
+}
+
+QString TRegrasUsuario::NivelParaGravar(bool AAdministrador, const QString& ANivelAtual)
+{
+    if (AAdministrador)
+        return QStringLiteral("ADMIN");
+    if (ANivelAtual.trimmed().isEmpty() || EhAdministrador(0, ANivelAtual))
+        return QStringLiteral("OPERADOR");
+    return ANivelAtual;
+}
+
+namespace {
+
+// Whether the user is stored active and administrator, and whether another active
+// administrator exists.
+struct TAdministradores
+{
+    bool EsteAtivo = false;
+    bool OutroAtivo = false;
+};
+
+TAdministradores LerAdministradores(Connection& AConexao, int ACodigo)
+{
+    const QString administrador = QStringLiteral("ATIVO = 'SIM' AND (CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN')");
+    Query q(AConexao, QStringLiteral("SELECT\n"
+                                     "  (SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = :CODIGO AND ") +
+                          administrador +
+                          QStringLiteral(") AS ESTE,\n"
+                                         "  (SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO <> :CODIGO AND ") +
+                          administrador + QStringLiteral(") AS OUTROS\nFROM RDB$DATABASE"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    return {q.field(QStringLiteral("ESTE")).asInteger() > 0, q.field(QStringLiteral("OUTROS")).asInteger() > 0};
+}
+
+const char* const kCadastreOutro = "\r\nCadastre ou ative outro administrador antes.";
+
+} // namespace
+
+QString TRegrasUsuario::RecusaUltimoAdministrador(Connection& AConexao, int ACodigo, bool AAtivo, bool AAdministrador)
+{
+    if (ACodigo <= 0 || (AAtivo && AAdministrador))
+        return {};
+    const TAdministradores a = LerAdministradores(AConexao, ACodigo);
+    if (!a.EsteAtivo || a.OutroAtivo)
+        return {};
+    if (!AAtivo)
+        return QStringLiteral("Não é possível desativar o último administrador ativo do sistema.") +
+               QLatin1String(kCadastreOutro);
+    return QStringLiteral("Não é possível retirar o nível de administrador do último administrador ativo do sistema.") +
+           QLatin1String(kCadastreOutro);
+}
+
+QString TRegrasUsuario::RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo)
+{
+    if (ACodigo <= 0)
+        return {};
+    const TAdministradores a = LerAdministradores(AConexao, ACodigo);
+    if (!a.EsteAtivo || a.OutroAtivo)
+        return {};
+    return QStringLiteral("Não é possível excluir o último administrador ativo do sistema.") +
+           QLatin1String(kCadastreOutro);
+}
+
+TRegrasUsuario::TBloqueio TRegrasUsuario::LerBloqueio(Connection& AConexao, int ACodigo)
+{
+    TBloqueio b;
+    Query q(AConexao, QStringLiteral("SELECT BLOQUEADO, DATA_BLOQUEIO, COALESCE(TENTATIVAS_LOGIN, 0) AS TENTATIVAS "
+                                     "FROM CAD_USUARIO WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.isEmpty())
+        return b;
+    b.Bloqueado = q.field(QStringLiteral("BLOQUEADO")).asString() == QLatin1String("SIM");
+    const Field data = q.field(QStringLiteral("DATA_BLOQUEIO"));
+    if (!data.isNull())
+        b.DATA_BLOQUEIO = FormatDateTime(u"dd/mm/yyyy", data.asDateTime());
+    b.TENTATIVAS_LOGIN = q.field(QStringLiteral("TENTATIVAS")).asInteger();
+    return b;
+}
+
+QString TRegrasUsuario::TextoBloqueio(const TBloqueio& ABloqueio)
+{
+    if (!ABloqueio.Bloqueado)
+        return {};
+    QString texto = QStringLiteral("Usuário bloqueado");
+    if (!ABloqueio.DATA_BLOQUEIO.isEmpty())
+        texto += QStringLiteral(" desde ") + ABloqueio.DATA_BLOQUEIO;
+    if (ABloqueio.TENTATIVAS_LOGIN > 0)
+        texto += Format(u" após %d tentativas de senha", {ABloqueio.TENTATIVAS_LOGIN});
+    return texto + QLatin1Char('.');
+}
+
+void TRegrasUsuario::Desbloquear(Connection& AConexao, int ACodigo)
+{
+    Query q(AConexao, QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', DATA_BLOQUEIO = NULL, "
+                                     "TENTATIVAS_LOGIN = 0 WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.execute();
 }

@@ -2,9 +2,13 @@
 
 // What the users register checks before a user is saved and how the password is kept: a login
 // name, and for a new user (or whenever a password is typed) the password twice, equal. The
-// password is stored as a salted hash of what was typed (the edits turn it upper case); an
-// existing user whose two edits stay empty keeps the stored one. No stored password is ever
-// shown again.
+// password is stored as a salted hash of exactly what was typed, the rule of the first start's
+// administrator and of the login too; an existing user whose two edits stay empty keeps the
+// stored one. No stored password is ever shown again.
+//
+// Also the administrators' safety: the last active administrator (user 1 or level 'ADMIN')
+// cannot be deactivated, deleted or lose the level; and the block the login puts on a user
+// after three wrong passwords, which an administrator lifts here.
 
 #include <optional>
 
@@ -33,7 +37,7 @@ public:
     // password to store.
     [[nodiscard]] static TValidacaoUsuario Validar(const QString& AUsuario, const QString& ASenha,
                                                    const QString& AConfirma, bool ANovo);
-    // The value stored in CAD_USUARIO.SENHA for a typed password: the hash of its upper case.
+    // The value stored in CAD_USUARIO.SENHA for a typed password: the hash of it as typed.
     [[nodiscard]] static QString SenhaParaGravar(const QString& ASenha);
     // The CODIGO of another user (not ACodigoAtual) with the same login whatever its case.
     // Raises DbError.
@@ -41,4 +45,34 @@ public:
                                                        int ACodigoAtual);
     // "Já existe um usuário com o login \"%s\"!".
     [[nodiscard]] static QString TextoLoginEmUso(const QString& AUsuario);
+
+    // The administrator rule of the user session: user 1, or the level "ADMIN" in any case and
+    // with blanks around it.
+    [[nodiscard]] static bool EhAdministrador(int ACodigo, const QString& ANivel);
+    // The level stored for the "Administrador" box: 'ADMIN' ticked; unticked, the level kept
+    // when it was no administrator's, else 'OPERADOR'.
+    [[nodiscard]] static QString NivelParaGravar(bool AAdministrador, const QString& ANivelAtual);
+    // Why the change of an existing user would leave the shop without an active
+    // administrator, or "" when it would not: the user ACodigo is stored active and
+    // administrator, it would become inactive (AAtivo False) or lose the level (AAdministrador
+    // False), and no other active administrator exists. Raises DbError.
+    [[nodiscard]] static QString RecusaUltimoAdministrador(Connection& AConexao, int ACodigo, bool AAtivo,
+                                                           bool AAdministrador);
+    // The same for deleting the user. Raises DbError.
+    [[nodiscard]] static QString RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo);
+
+    // The login's block of a user (BLOQUEADO 'SIM'), when and after how many wrong passwords.
+    struct TBloqueio
+    {
+        bool Bloqueado = false;
+        QString DATA_BLOQUEIO;  // "dd/mm/yyyy", empty when none
+        int TENTATIVAS_LOGIN = 0;
+    };
+    // The stored block of the user (none for a user that does not exist). Raises DbError.
+    [[nodiscard]] static TBloqueio LerBloqueio(Connection& AConexao, int ACodigo);
+    // "Usuário bloqueado desde dd/mm/yyyy após N tentativas de senha." for a blocked user, ""
+    // otherwise.
+    [[nodiscard]] static QString TextoBloqueio(const TBloqueio& ABloqueio);
+    // Lifts the block: BLOQUEADO 'NAO', no DATA_BLOQUEIO, TENTATIVAS_LOGIN 0. Raises DbError.
+    static void Desbloquear(Connection& AConexao, int ACodigo);
 };

@@ -12,6 +12,8 @@ namespace {
 
 const QString kRegistroNaoEncontrado = QStringLiteral("Registro não encontrado!");
 const QString kMovimentoNaoEncontrado = QStringLiteral("Movimento bancário não encontrado!");
+// Tries of a batch posting that met another terminal's commit on the same account.
+constexpr int kTentativas = 3;
 
 TDateTime agora()
 {
@@ -127,18 +129,41 @@ void TBaixaCartao::VerificarSaldoConta(int AConta, Currency AValor)
 void TBaixaCartao::EstornarTitulo(int ACodigo)
 {
     TransactionGuard guarda(FConexao);
-    Query linha(FConexao, QStringLiteral("SELECT ID_MOVIMENTO_BANCO FROM FIN_CARTAO\n"
+    Query linha(FConexao, QStringLiteral("SELECT ID_MOVIMENTO_BANCO, LOTE_DOCUMENTO FROM FIN_CARTAO\n"
                                          "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
                                          "WITH LOCK"));
     linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
     linha.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
-    linha.open();
+    try {
+        linha.open();
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw TErroCartao(QStringLiteral("Este título está sendo alterado em outro terminal. Tente novamente."));
+        throw;
+    }
     if (linha.eof())
         throw TErroCartao(kRegistroNaoEncontrado);
     if (linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
         throw TErroCartao(kMovimentoNaoEncontrado);
     const int movimento = linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
+    const QString lote = linha.field(QStringLiteral("LOTE_DOCUMENTO")).asString().trimmed();
     linha.close();
+
+    // Decided here, under the row's lock, from what is stored (never from a list that may be
+    // stale): a title settled in a batch shares the batch's one bank credit, which only the
+    // batch's own reversal may remove.
+    Query doMovimento(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO\n"
+                                               "WHERE EMPRESA = :EMPRESA AND ID_MOVIMENTO_BANCO = :MOVIMENTO"));
+    doMovimento.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    doMovimento.param(QStringLiteral("MOVIMENTO")).setInteger(movimento);
+    doMovimento.open();
+    const int titulosDoMovimento = doMovimento.field(0).asInteger();
+    doMovimento.close();
+    if (!lote.isEmpty() || titulosDoMovimento > 1)
+        throw TErroCartao(QStringLiteral("Este título faz parte da baixa em lote %1 (%2 registros): estorne o lote "
+                                         "inteiro pelo Histórico do Controle de Cartão.")
+                              .arg(lote.isEmpty() ? QStringLiteral("sem documento") : lote)
+                              .arg(titulosDoMovimento));
 
     Query mov(FConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO\n"
                                        "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
@@ -171,7 +196,28 @@ void TBaixaCartao::EstornarTitulo(int ACodigo)
     guarda.commit();
 }
 
+template <class F>
+auto TBaixaCartao::repetirEmConflito(F AUmaVez) -> decltype(AUmaVez())
+{
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return AUmaVez();
+        } catch (const DbError& e) {
+            // Another terminal moved the same account and committed while this posting waited:
+            // everything here was rolled back, and a new try starts from the committed balance.
+            // Inside a caller's transaction nothing is tried again.
+            if (!e.isLockConflict() || FConexao.inTransaction() || tentativa >= kTentativas)
+                throw;
+        }
+    }
+}
+
 TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
+{
+    return repetirEmConflito([&] { return baixarLoteUmaVez(ALote); });
+}
+
+TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALote)
 {
     TResultadoLoteCartao r;
     r.Documento = DocumentoLote();
@@ -235,7 +281,7 @@ TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
 TLoteCartao TBaixaCartao::LerLote(int ACodigo)
 {
     TLoteCartao lote;
-    Query q(FConexao, QStringLiteral("SELECT C.ID_MOVIMENTO_BANCO, M.DOCUMENTO, M.VALOR_MOVIMENTO,\n"
+    Query q(FConexao, QStringLiteral("SELECT C.ID_MOVIMENTO_BANCO, C.LOTE_DOCUMENTO, M.DOCUMENTO, M.VALOR_MOVIMENTO,\n"
                                      "  (SELECT COUNT(*) FROM FIN_CARTAO L\n"
                                      "   WHERE L.EMPRESA = C.EMPRESA AND L.ID_MOVIMENTO_BANCO = C.ID_MOVIMENTO_BANCO) AS QTD\n"
                                      "FROM FIN_CARTAO C\n"
@@ -246,6 +292,9 @@ TLoteCartao TBaixaCartao::LerLote(int ACodigo)
     q.open();
     if (q.eof())
         throw TErroCartao(kMovimentoNaoEncontrado);
+    // The row as stored now, not as the list showed it: settled alone meanwhile, it is no batch.
+    if (q.field(QStringLiteral("LOTE_DOCUMENTO")).asString().trimmed().isEmpty())
+        throw TErroCartao(QStringLiteral("Este título não faz parte de uma baixa em lote. Atualize a lista."));
     lote.Movimento = q.field(QStringLiteral("ID_MOVIMENTO_BANCO")).asInteger();
     lote.Documento = q.field(QStringLiteral("DOCUMENTO")).asString();
     lote.Valor = q.field(QStringLiteral("VALOR_MOVIMENTO")).asCurrency();
@@ -254,6 +303,11 @@ TLoteCartao TBaixaCartao::LerLote(int ACodigo)
 }
 
 int TBaixaCartao::EstornarLote(const TLoteCartao& ALote)
+{
+    return repetirEmConflito([&] { return estornarLoteUmaVez(ALote); });
+}
+
+int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
 {
     TransactionGuard guarda(FConexao);
     Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"

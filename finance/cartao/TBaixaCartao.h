@@ -10,7 +10,8 @@
 // other rows share the row's document text.
 //
 // Refusals raise TErroCartao with the text shown to the user; database failures raise as they
-// come. Test seam: a hook run after every write, just before the commit (none in the program).
+// come. A batch posting that waited on an account another terminal then changed is run again
+// from the start (Firebird answers that wait with a conflict), so both terminals' amounts land. Test seam: a hook run after every write, just before the commit (none in the program).
 
 #include <functional>
 #include <vector>
@@ -89,7 +90,10 @@ public:
     Currency BaixarTitulo(const TBaixaTituloCartao& ABaixa);
     // Removes the row's movement and its credit; refused "Movimento bancário não encontrado!",
     // "Conta corrente não encontrada!", "Saldo insuficiente na conta corrente!" with nothing
-    // changed. The row goes back to 'NAO', 'PENDENTE' with the settlement's columns emptied.
+    // changed, and refused "Este título faz parte da baixa em lote ..." when the locked row was
+    // settled in a batch (its batch document, or a movement other rows share): only the batch's
+    // reversal removes a batch's credit. The row goes back to 'NAO', 'PENDENTE' with the
+    // settlement's columns emptied.
     void EstornarTitulo(int ACodigo);
 
     // "LOTE-" + the clock's "yyyyMMddhhmmss".
@@ -100,13 +104,19 @@ public:
     // são de outra empresa. Atualize a lista.".
     TResultadoLoteCartao BaixarLote(const TBaixaLoteCartao& ALote);
     // The batch of the company's row ACodigo: its movement, document, rows and amount.
-    // "Movimento bancário não encontrado!" when the row holds none or it is gone.
+    // "Movimento bancário não encontrado!" when the row holds none or it is gone; "Este título
+    // não faz parte de uma baixa em lote. Atualize a lista." when the stored row has no batch.
     [[nodiscard]] TLoteCartao LerLote(int ACodigo);
     // Every row of the company holding the batch's movement back to open, the movement removed
     // and the balance down by its value (no check). Returns the rows reversed.
     int EstornarLote(const TLoteCartao& ALote);
 
 private:
+    // Runs AUmaVez (one transaction) again when it failed on a lock conflict, up to three times.
+    template <class F>
+    auto repetirEmConflito(F AUmaVez) -> decltype(AUmaVez());
+    TResultadoLoteCartao baixarLoteUmaVez(const TBaixaLoteCartao& ALote);
+    int estornarLoteUmaVez(const TLoteCartao& ALote);
     void antesDeConfirmar() const;
     // SALDO of the account, locked; raises the two refusals of a single reversal.
     void VerificarSaldoConta(int AConta, Currency AValor);

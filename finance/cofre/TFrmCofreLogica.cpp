@@ -116,13 +116,14 @@ void TFrmCofreLogica::lerTotais()
     FCredito = Currency(0);
     FDebito = Currency(0);
     try {
-        Query q(FConexao, QStringLiteral(
-            "SELECT COALESCE(SUM(VL_CREDITO), 0), COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO\n"
-            "WHERE ID_COFRE = :ID_COFRE AND CONFERIDO = 'SIM' AND ESPECIE = 'DINHEIRO'"));
-        q.param(QStringLiteral("ID_COFRE")).setInteger(FCofre);
+        // The safe's money as the counter and the moves dialog read it.
+        Query q(FConexao, QStringLiteral("SELECT CREDITO, DEBITO FROM VIEW_COFRE_SALDO WHERE CODIGO = :CODIGO"));
+        q.param(QStringLiteral("CODIGO")).setInteger(FCofre);
         q.open();
-        FCredito = q.field(0).asCurrency();
-        FDebito = q.field(1).asCurrency();
+        if (!q.eof()) {
+            FCredito = q.field(0).asCurrency();
+            FDebito = q.field(1).asCurrency();
+        }
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("QryTotaisValoresCofre"));
     }

@@ -79,12 +79,10 @@ int TPostagemCofre::Abrir(const TAberturaCofre& ADados)
 
 Currency TPostagemCofre::SaldoDinheiro(int ACofre) const
 {
-    Query q(FConexao, QStringLiteral("SELECT COALESCE(SUM(VL_CREDITO), 0) - COALESCE(SUM(VL_DEBITO), 0)\n"
-                                     "FROM COFRE_MOVIMENTO\n"
-                                     "WHERE ID_COFRE = :ID_COFRE AND CONFERIDO = 'SIM' AND ESPECIE = 'DINHEIRO'"));
-    q.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
+    Query q(FConexao, QStringLiteral("SELECT SALDO FROM VIEW_COFRE_SALDO WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACofre);
     q.open();
-    return q.field(0).asCurrency();
+    return q.eof() ? Currency(0) : q.field(0).asCurrency();
 }
 
 TFechamentoCofre TPostagemCofre::Fechar(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal)

@@ -91,7 +91,8 @@ public:
     // Declared less counted; 0 when either is empty.
     [[nodiscard]] static Currency Diferenca(std::optional<Currency> AValorCaixa, std::optional<Currency> AConferido);
 
-    // Conferred cash credits less debits of the safe: what it holds in money.
+    // What the safe holds in money (VIEW_COFRE_SALDO: conferred cash credits less debits), the
+    // one figure the counter, the safe window and the moves dialog show; 0 for no such safe.
     [[nodiscard]] Currency SaldoDinheiro(int ACofre) const;
 
 private:

@@ -50,7 +50,7 @@ void TPostagemMovimentacao::travar(TTipoOrigem ATipo, int AId)
 }
 
 void TPostagemMovimentacao::lancar(TTipoOrigem ATipo, int AId, const TDadosMovimentacao& ADados, bool ADebito,
-                                   const QString& ATipoMovimento, const QString& AHistorico)
+                                   const QString& ATipoMovimento, const QString& AHistorico, int ACaixaDoOutroLado)
 {
     const QString dc = ADebito ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO");
     const Currency credito = ADebito ? Currency(0) : ADados.Valor;
@@ -76,11 +76,13 @@ void TPostagemMovimentacao::lancar(TTipoOrigem ATipo, int AId, const TDadosMovim
                                            "  VLR_DEBITO, VLR_CREDITO, ESPECIE, DOCUMENTO, ID_USUARIO, HORA_MOVIMENTO, EFETIVADO)\n"
                                            "VALUES (:EMPRESA, :DATA, :ID, :TIPO, :DC, :HISTORICO, :DEBITO, :CREDITO, :ESPECIE,\n"
                                            "  :DOCUMENTO, :ID_USUARIO, :HORA, 'SIM')")
+                          // A safe's row names the register on the other side, as the counter's
+                          // withdrawals and supplies do, so the safe's totals count it alike.
                           : QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_EMPRESA, DATA_LANCAMENTO, ID_COFRE, TIPO_MOVIMENTO, DC,\n"
                                            "  HISTORICO, VL_DEBITO, VL_CREDITO, ESPECIE, DOCUMENTO_ORIGEM, ID_USUARIO,\n"
-                                           "  HORA_MOVIMENTO, CONFERIDO)\n"
+                                           "  HORA_MOVIMENTO, CONFERIDO, ID_CAIXA)\n"
                                            "VALUES (:EMPRESA, :DATA, :ID, :TIPO, :DC, :HISTORICO, :DEBITO, :CREDITO, :ESPECIE,\n"
-                                           "  :DOCUMENTO, :ID_USUARIO, :HORA, 'SIM')"));
+                                           "  :DOCUMENTO, :ID_USUARIO, :HORA, 'SIM', :ID_CAIXA)"));
     q.param(QStringLiteral("EMPRESA")).setInteger(ADados.IdEmpresa);
     q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(ADados.Data));
     q.param(QStringLiteral("ID")).setInteger(AId);
@@ -93,6 +95,8 @@ void TPostagemMovimentacao::lancar(TTipoOrigem ATipo, int AId, const TDadosMovim
     q.param(QStringLiteral("DOCUMENTO")).setString(ADados.Documento);
     q.param(QStringLiteral("ID_USUARIO")).setInteger(ADados.IdUsuario);
     q.param(QStringLiteral("HORA")).setString(hora);
+    if (ATipo == TTipoOrigem::toCofre)
+        q.param(QStringLiteral("ID_CAIXA")).setInteger(ACaixaDoOutroLado);
     q.execute();
 }
 
@@ -114,21 +118,28 @@ void TPostagemMovimentacao::AtualizarSaldo(TTipoOrigem ATipo, int AId)
                                 "  QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM CAIXA_MOVIMENTO M\n"
                                 "    WHERE M.ID_CAIXA = C.ID AND M.TIPO_MOVIMENTO = 'SUPRIMENTO')\n"
                                 "WHERE C.ID = :ID")
-                          // A pending conference row is not money in the safe yet.
+                          // A pending conference row is not money in the safe yet. The withdrawals and
+                          // supplies mean what they mean at the counter: money a register's withdrawal
+                          // brought into the safe, and money the safe gave a register, whichever side
+                          // called it 'SANGRIA' or 'SUPRIMENTO' (the opening float is neither).
                           : QStringLiteral(
                                 "UPDATE COFRE C SET\n"
                                 "  TOTAL_ENTRADAS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M\n"
                                 "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM'),\n"
                                 "  TOTAL_SAIDAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M\n"
                                 "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM'),\n"
-                                "  TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M\n"
-                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.TIPO_MOVIMENTO = 'SANGRIA'),\n"
-                                "  TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M\n"
-                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.TIPO_MOVIMENTO = 'SUPRIMENTO'),\n"
+                                "  TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M\n"
+                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.DC = 'CREDITO'\n"
+                                "      AND M.ID_CAIXA > 0 AND M.TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO')),\n"
+                                "  TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M\n"
+                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.DC = 'DEBITO'\n"
+                                "      AND M.ID_CAIXA > 0 AND M.TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO')),\n"
                                 "  QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO M\n"
-                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.TIPO_MOVIMENTO = 'SANGRIA'),\n"
+                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.DC = 'CREDITO'\n"
+                                "      AND M.ID_CAIXA > 0 AND M.TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO')),\n"
                                 "  QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO M\n"
-                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.TIPO_MOVIMENTO = 'SUPRIMENTO')\n"
+                                "    WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.DC = 'DEBITO'\n"
+                                "      AND M.ID_CAIXA > 0 AND M.TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO'))\n"
                                 "WHERE C.CODIGO = :ID"));
     q.param(QStringLiteral("ID")).setInteger(AId);
     q.execute();
@@ -149,9 +160,12 @@ void TPostagemMovimentacao::Executar(const TDadosMovimentacao& ADados)
 
     const QString tipoOrigem = ADados.Sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO");
     const QString tipoDestino = ADados.Sangria ? QStringLiteral("SUPRIMENTO") : QStringLiteral("SANGRIA");
-    lancar(ADados.TipoOrigem, ADados.IdOrigem, ADados, ADados.Sangria, tipoOrigem, ADados.Historico);
+    auto caixa = [](TTipoOrigem ATipo, int AId) { return ATipo == TTipoOrigem::toCaixa ? AId : 0; };
+    lancar(ADados.TipoOrigem, ADados.IdOrigem, ADados, ADados.Sangria, tipoOrigem, ADados.Historico,
+           caixa(ADados.Destino.TipoDestino, ADados.Destino.IdDestino));
     lancar(ADados.Destino.TipoDestino, ADados.Destino.IdDestino, ADados, !ADados.Sangria, tipoDestino,
-           QStringLiteral("TRANSFERENCIA DE %1 #%2").arg(Palavra(ADados.TipoOrigem)).arg(ADados.IdOrigem));
+           QStringLiteral("TRANSFERENCIA DE %1 #%2").arg(Palavra(ADados.TipoOrigem)).arg(ADados.IdOrigem),
+           caixa(ADados.TipoOrigem, ADados.IdOrigem));
     AtualizarSaldo(ADados.TipoOrigem, ADados.IdOrigem);
     AtualizarSaldo(ADados.Destino.TipoDestino, ADados.Destino.IdDestino);
     antesDeConfirmar();

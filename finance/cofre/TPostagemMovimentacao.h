@@ -57,8 +57,10 @@ public:
     void Executar(const TDadosMovimentacao& ADados);
 
     // Recomputes the holder's totals from its movements (inside the caller's transaction):
-    // a register's withdrawals and supplies, a safe's totals over its conferred movements, a bank
-    // account's balance by the balance rule.
+    // a register's withdrawals and supplies, a safe's totals over its conferred movements (its
+    // TOTAL_SANGRIAS the money registers' withdrawals brought in and TOTAL_SUPRIMENTOS the money
+    // it gave registers, as the counter counts them), a bank account's balance by the balance
+    // rule.
     void AtualizarSaldo(TTipoOrigem ATipo, int AId);
 
     // "CAIXA", "COFRE" or "BANCO".
@@ -66,8 +68,10 @@ public:
 
 private:
     void travar(TTipoOrigem ATipo, int AId);
+    // ACaixaDoOutroLado: the register on the other side of the move (0 for none), kept on a
+    // safe's row.
     void lancar(TTipoOrigem ATipo, int AId, const TDadosMovimentacao& ADados, bool ADebito, const QString& ATipoMovimento,
-                const QString& AHistorico);
+                const QString& AHistorico, int ACaixaDoOutroLado);
     void antesDeConfirmar() const;
 
     Connection& FConexao;

@@ -29,10 +29,9 @@ void TfrmMovimentacaoContasLogica::CarregarOrigem()
         break;
     case TTipoOrigem::toCofre:
         Titulo = QStringLiteral("MOVIMENTAÇÃO DE COFRE");
-        // Conferred credits less debits: the opening credit is already among them.
-        sql = QStringLiteral("SELECT '', (SELECT COALESCE(SUM(VL_CREDITO), 0) - COALESCE(SUM(VL_DEBITO), 0)"
-                             " FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM'), '', ''"
-                             " FROM COFRE C WHERE CODIGO = :ID AND STATUS = 'ABERTO'");
+        // The safe's money as the counter and the safe window read it (the opening credit is
+        // among its movements; a conference's card, cheque and term rows are not money).
+        sql = QStringLiteral("SELECT '', SALDO, '', '' FROM VIEW_COFRE_SALDO WHERE CODIGO = :ID AND STATUS = 'ABERTO'");
         erro = QStringLiteral("Cofre não encontrado ou não está aberto!");
         break;
     case TTipoOrigem::toBanco:

@@ -243,12 +243,19 @@ void TFrmDemonstrativos::CriarInterface()
     auto* titulo = new QLabel(QStringLiteral("Demonstrativo do Resultado"), tsDRE);
     titulo->setFont(FonteSegoeUI(12, true));
     dre->addWidget(titulo);
+    auto* explicaDRE = Nomear(new QLabel(TFrmDemonstrativosLogica::ExplicacaoDRE(), tsDRE), QStringLiteral("lblExplicaDRE"));
+    explicaDRE->setWordWrap(true);
+    dre->addWidget(explicaDRE);
     grdDRE = Grade(tsDRE, QStringLiteral("grdDRE"),
                    {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR")});
     dre->addWidget(grdDRE, 1);
     auto* contas = new QLabel(QStringLiteral("Plano de Contas"), tsDRE);
     contas->setFont(FonteSegoeUI(12, true));
     dre->addWidget(contas);
+    auto* explicaContas =
+        Nomear(new QLabel(TFrmDemonstrativosLogica::ExplicacaoContas(), tsDRE), QStringLiteral("lblExplicaContas"));
+    explicaContas->setWordWrap(true);
+    dre->addWidget(explicaContas);
     grdDRE02 = Grade(tsDRE, QStringLiteral("grdDRE02"), {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
     dre->addWidget(grdDRE02, 1);
     auto* botoes = new QHBoxLayout;

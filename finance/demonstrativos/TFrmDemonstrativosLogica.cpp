@@ -54,27 +54,39 @@ const QString SqlComprasVendas = QStringLiteral(
     "WHERE CAST(C.DATA AS DATE) BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE)) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
-const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM)");
+// The income statement of the chosen company (see SP_DRE for what each line counts).
+const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM, :EMPRESA)");
 
-// Each source of the period in its own branch, summed per chart entry in one pass over each
-// table, then matched to the entry by its key: no join multiplies an amount.
+// The same money as SP_DRE, by chart entry: the chosen company only; concluded sales (a
+// cancelled or open one is out); purchases at their invoice's total; receivables not born from
+// a sale and payables not born from a purchase, by the amount paid of the settled titles. Each
+// source of the period in its own branch, summed per chart entry in one pass over each table,
+// then matched to the entry by its key: no join multiplies an amount. An entry of a 'SUBTRAI'
+// line shows its money negative, as the line does, so the entries of a line add up to it.
 const QString SqlDRE02 = QStringLiteral(
-    "SELECT P.ID_DRE AS ID, P.NOME, S.VENDAS + S.RECEBER + S.PAGAR + S.COMPRAS AS VALOR FROM ("
+    "SELECT P.ID_DRE AS ID, P.NOME, "
+    "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) "
+    "* (S.VENDAS + S.RECEBER + S.PAGAR + S.COMPRAS) AS VALOR FROM ("
     "SELECT CONTA, SUM(VENDA) AS VENDAS, SUM(RECEBER) AS RECEBER, SUM(PAGAR) AS PAGAR, SUM(COMPRA) AS COMPRAS FROM ("
     "SELECT V.ID_PLANO_CONTAS AS CONTA, CAST(COALESCE(V.TOTAL_NF, 0) AS NUMERIC(18,4)) AS VENDA, "
     "CAST(0 AS NUMERIC(18,4)) AS RECEBER, CAST(0 AS NUMERIC(18,4)) AS PAGAR, CAST(0 AS NUMERIC(18,4)) AS COMPRA "
-    "FROM VENDAS V WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.ID_PLANO_CONTAS IS NOT NULL "
+    "FROM VENDAS V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM "
+    "AND V.STATUS IN ('FATURADO', 'TRANSMITIDO', 'FECHADO', 'CONTIGENCIA') AND V.ID_PLANO_CONTAS IS NOT NULL "
     "UNION ALL "
-    "SELECT R.ID_PLANO_CONTA, 0, COALESCE(R.VALOR, 0) + COALESCE(R.DESPESAS_JUROSVALOR, 0) + COALESCE(R.DESPESAS_MULTA, 0), 0, 0 "
-    "FROM FIN_CTARECEBER R WHERE R.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM AND R.ID_PLANO_CONTA IS NOT NULL "
+    "SELECT R.ID_PLANO_CONTA, 0, COALESCE(R.VALOR_PAGO, 0), 0, 0 "
+    "FROM FIN_CTARECEBER R WHERE R.EMPRESA = :EMPRESA AND R.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
+    "AND R.QUITADO = 'SIM' AND COALESCE(R.IDVENDA, 0) = 0 AND R.ID_PLANO_CONTA IS NOT NULL "
     "UNION ALL "
-    "SELECT F.ID_PLANO_CONTA, 0, 0, COALESCE(F.VALOR, 0), 0 "
-    "FROM FIN_CTAPAGAR F WHERE F.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM AND F.ID_PLANO_CONTA IS NOT NULL "
+    "SELECT F.ID_PLANO_CONTA, 0, 0, COALESCE(F.VALOR_PAGO, 0), 0 "
+    "FROM FIN_CTAPAGAR F WHERE F.EMPRESA = :EMPRESA AND F.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
+    "AND F.QUITADO = 'SIM' AND COALESCE(F.IDCOMPRA, 0) = 0 AND F.ID_PLANO_CONTA IS NOT NULL "
     "UNION ALL "
     "SELECT C.ID_PLANO_CONTAS, 0, 0, 0, COALESCE(C.TOTAL_NF, 0) "
-    "FROM COMPRAS C WHERE CAST(C.DATA AS DATE) BETWEEN :DATAINICIO AND :DATAFIM AND C.ID_PLANO_CONTAS IS NOT NULL"
+    "FROM COMPRAS C WHERE C.EMPRESA = :EMPRESA AND CAST(C.DATA AS DATE) BETWEEN :DATAINICIO AND :DATAFIM "
+    "AND C.ID_PLANO_CONTAS IS NOT NULL"
     ") GROUP BY CONTA) S "
     "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = S.CONTA "
+    "LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
     "WHERE P.ID_DRE > 0 AND (S.VENDAS > 0 OR S.RECEBER > 0 OR S.PAGAR > 0 OR S.COMPRAS > 0) "
     "ORDER BY P.ID_DRE, P.CODIGO");
 
@@ -173,6 +185,20 @@ Currency TFrmDemonstrativosLogica::Media(Currency ATotal, int ADivisor)
     if (ADivisor <= 0)
         return Currency();
     return Currency::multiplicarDividirABNT(ATotal, Currency(1), Currency(ADivisor), 2);
+}
+
+QString TFrmDemonstrativosLogica::ExplicacaoDRE()
+{
+    return QStringLiteral("Uma linha por linha do DRE, só da empresa escolhida: vendas concluídas (canceladas fora), "
+                          "compras pelo total da nota, títulos a receber e a pagar quitados pelo valor pago (os que "
+                          "nasceram de uma venda ou compra não contam de novo). Deduções aparecem negativas; as "
+                          "linhas de total mostram o resultado acumulado até elas.");
+}
+
+QString TFrmDemonstrativosLogica::ExplicacaoContas()
+{
+    return QStringLiteral("Os mesmos valores por conta do plano de contas (ID é a linha do DRE da conta): as contas de "
+                          "uma linha somam o valor dessa linha acima. Linhas de total não têm contas.");
 }
 
 void TFrmDemonstrativosLogica::TratarErroDemonstrativo(const QString& APasso, const QString& ATexto)
@@ -299,10 +325,12 @@ void TFrmDemonstrativosLogica::AtualizaGridDRE()
     Passo(QStringLiteral("AtualizaGridDRE"), [&] {
         Query sp(FConnection, SqlDRE);
         LigarPeriodo(sp, DataInicio, DataFim);
+        sp.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
         QList<TLinhaDRE> linhas = LerLinhas(sp, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
         Consultou(QStringLiteral("SP_DRE"));
         Query contas(FConnection, SqlDRE02);
         LigarPeriodo(contas, DataInicio, DataFim);
+        contas.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
         QList<TLinhaDRE> linhasContas = LerLinhas(contas, QStringLiteral("ID"), QStringLiteral("NOME"));
         Consultou(QStringLiteral("QryDRE02"));
         FLinhasDRE = linhas;

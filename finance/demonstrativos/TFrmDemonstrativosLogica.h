@@ -140,6 +140,11 @@ public:
     // "QryComprasVendas", "SP_DRE", "QryDRE02"): the seam tests use to look inside a refresh.
     std::function<void(const QString& AConsulta)> AposConsulta;
 
+    // What each DRE grid shows, as the window says it above the grid: the two share their money,
+    // line by line, but not their rows.
+    [[nodiscard]] static QString ExplicacaoDRE();
+    [[nodiscard]] static QString ExplicacaoContas();
+
     // "Erro nos demonstrativos (<step>): <text>" as a plain message box.
     static void TratarErroDemonstrativo(const QString& APasso, const QString& ATexto);
 

@@ -21,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
+#include "pos/pagamento/GerarParcelas.h"
 
 namespace {
 
@@ -220,7 +221,8 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     prod.qTrib = quantidade;
     prod.vUnCom = unitario.toDouble();
     prod.vUnTrib = prod.vUnCom;
-    const Currency bruto = Currency::multiplicarDividirABNT(quantidade, unitario, Currency(1), 2);
+    // The item's gross as the sale row and its totals carry it.
+    const Currency bruto = TUtilitarios::ValorBrutoItem(quantidade, unitario);
     prod.vProd = bruto;
     prod.vDesc = valor("VLR_DESCONTO").arredondarABNT(2);
     // The charges the item's total carries, so that vNF adds up.
@@ -319,16 +321,19 @@ void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
     };
     using F = TnfFormaPagamento;
     using I = TnfIndicadorPagamento;
+    // Each kind pays its part of the sale, as the payment screen stored it: a method's surcharge
+    // on instalments or a card stays with the receivables, so the payments less the change are
+    // the document's total.
     const Currency troco = valor("TROCO");
     const Currency dinheiro = valor("VALORDINHEIRO");
     if (dinheiro > Currency())
         novo(F::fpDinheiro, I::ipVista, troco > Currency() ? dinheiro + troco : dinheiro);
     if (valor("VLR_PIX") > Currency())
         novo(F::fpPagamentoInstantaneoEstatico, I::ipVista, valor("VLR_PIX"));
-    const Currency credito = TUtilitarios::SQLGetValorParcelas(venda, QStringLiteral("CREDITOLOJA"));
+    const Currency credito = valor("VALORPRAZO");
     if (credito > Currency())
         novo(F::fpCreditoLoja, I::ipPrazo, credito);
-    const Currency cheques = TUtilitarios::SQLGetValorParcelas(venda, QStringLiteral("CHEQUE"));
+    const Currency cheques = valor("VALORCHEQUE");
     if (cheques > Currency())
         novo(F::fpCheque, I::ipPrazo, cheques);
 
@@ -339,8 +344,9 @@ void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
     for (; !FQryGetCartao.eof(); FQryGetCartao.next()) {
         const auto campo = [this](const char* coluna) { return FQryGetCartao.field(QLatin1String(coluna)); };
         const bool debito = campo("ESPECIE").asString().trimmed() == QLatin1String("CARTAO DEBITO");
-        TpagCollectionItem& pag =
-            novo(debito ? F::fpCartaoDebito : F::fpCartaoCredito, I::ipVista, campo("TOTAL").asCurrency());
+        const Currency pago =
+            ValorCoberto(campo("TOTAL").asCurrency(), campo("ACRESCIMO").asCurrency(), campo("DESCONTO").asCurrency());
+        TpagCollectionItem& pag = novo(debito ? F::fpCartaoDebito : F::fpCartaoCredito, I::ipVista, pago);
         pag.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
         pag.CNPJ = campo("CARTAO_CNPJ").asString();
         pag.tBand = GeracaoDFe::BandeiraPorCodigo(campo("CARTAO_BANDEIRA").asString());

@@ -15,6 +15,8 @@
 namespace {
 
 const QString Prefixo = QStringLiteral("$pbkdf2-sha256$");
+// The mark of a hash of the password exactly as typed; a hash without it is of the older form.
+const QString Versao = QStringLiteral("v=2$");
 constexpr int TamanhoSal = 16;
 constexpr int TamanhoChave = 32;
 
@@ -40,21 +42,35 @@ bool lerBase64(const QString& texto, QByteArray& bytes)
     return true;
 }
 
-bool verificarHash(const QString& digitada, const QString& armazenada)
+struct THashLido
 {
-    const QStringList partes = armazenada.mid(Prefixo.size()).split(u'$');
+    bool Valido = false;
+    int Iteracoes = 0;
+    QByteArray Sal;
+    QByteArray Chave;
+};
+
+// "<iterations>$<salt>$<key>", strictly.
+THashLido lerHash(const QString& partesTexto)
+{
+    THashLido h;
+    const QStringList partes = partesTexto.split(u'$');
     if (partes.size() != 3)
-        return false;
+        return h;
     bool numero = false;
-    const int iteracoes = partes[0].toInt(&numero);
-    if (!numero || iteracoes < 1 || partes[0] != QString::number(iteracoes))
-        return false;
-    QByteArray sal;
-    QByteArray chave;
-    if (!lerBase64(partes[1], sal) || sal.isEmpty() || !lerBase64(partes[2], chave)
-        || chave.size() != TamanhoChave)
-        return false;
-    return iguais(TSenhaUsuario::DerivarPbkdf2(digitada.toUtf8(), sal, iteracoes), chave);
+    h.Iteracoes = partes[0].toInt(&numero);
+    if (!numero || h.Iteracoes < 1 || partes[0] != QString::number(h.Iteracoes))
+        return h;
+    if (!lerBase64(partes[1], h.Sal) || h.Sal.isEmpty() || !lerBase64(partes[2], h.Chave)
+        || h.Chave.size() != TamanhoChave)
+        return h;
+    h.Valido = true;
+    return h;
+}
+
+bool confere(const QString& digitada, const THashLido& h)
+{
+    return h.Valido && iguais(TSenhaUsuario::DerivarPbkdf2(digitada.toUtf8(), h.Sal, h.Iteracoes), h.Chave);
 }
 
 } // namespace
@@ -78,7 +94,7 @@ QString TSenhaUsuario::GerarHashSenha(const QString& ASenha)
         throw PlatformError(QStringLiteral("Erro ao calcular o hash da senha: fonte segura de "
                                            "números aleatórios indisponível"));
     const int iteracoes = Iteracoes();
-    return Prefixo + QString::number(iteracoes) + u'$' + QString::fromLatin1(sal.toBase64()) + u'$'
+    return Prefixo + Versao + QString::number(iteracoes) + u'$' + QString::fromLatin1(sal.toBase64()) + u'$'
            + QString::fromLatin1(DerivarPbkdf2(ASenha.toUtf8(), sal, iteracoes).toBase64());
 }
 
@@ -88,8 +104,12 @@ TVerificacaoSenha TSenhaUsuario::VerificarSenha(const QString& ADigitada, const 
     if (AArmazenada.isEmpty())
         return r;
     try {
-        if (AArmazenada.startsWith(Prefixo)) {
-            r.Confere = verificarHash(ADigitada, AArmazenada);
+        if (AArmazenada.startsWith(Prefixo + Versao)) {
+            r.Confere = confere(ADigitada, lerHash(AArmazenada.mid(Prefixo.size() + Versao.size())));
+        } else if (AArmazenada.startsWith(Prefixo)) {
+            const THashLido h = lerHash(AArmazenada.mid(Prefixo.size()));
+            r.FormaAntiga = h.Valido;
+            r.Confere = confere(ADigitada, h);
         } else {
             r.FormaAntiga = true;
             r.Confere = !ADigitada.isEmpty()

@@ -1,5 +1,7 @@
 #include "pos/caixa/ConsultasCaixa.h"
 
+#include <memory>
+
 #include <QElapsedTimer>
 
 #include "platform/crypto/TSenhaUsuario.h"
@@ -61,24 +63,37 @@ std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmp
 std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATransacao, TTipoCaixaBanco ATipo,
                                         int ACodigo, int AEmpresa, bool ASomenteCofreAberto)
 {
-    QString sql = ATipo == TTipoCaixaBanco::Cofre
-                      ? QStringLiteral("SELECT COALESCE(SALDO_FINAL, 0) FROM COFRE WHERE CODIGO = :CODIGO"
-                                       " AND ID_EMPRESA = :EMPRESA")
-                      : QStringLiteral("SELECT COALESCE(SALDO, 0) FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO"
-                                       " AND EMPRESA = :EMPRESA");
-    if (ATipo == TTipoCaixaBanco::Cofre && ASomenteCofreAberto)
-        sql += QStringLiteral(" AND STATUS = 'ABERTO'");
-    if (ATransacao)
-        sql += QStringLiteral(" WITH LOCK");
-    Query q(AConexao, sql);
-    if (ATransacao)
-        q.setTransaction(ATransacao);
-    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
-    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-    q.open();
-    if (q.eof())
+    const bool cofre = ATipo == TTipoCaixaBanco::Cofre;
+    const QString aberto = cofre && ASomenteCofreAberto ? QStringLiteral(" AND STATUS = 'ABERTO'") : QString();
+    const QString trava = ATransacao ? QStringLiteral(" WITH LOCK") : QString();
+    auto abrir = [&](const QString& ASql) {
+        auto q = std::make_unique<Query>(AConexao, ASql);
+        if (ATransacao)
+            q->setTransaction(ATransacao);
+        q->param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+        q->param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        q->open();
+        return q;
+    };
+    if (!cofre) {
+        auto q = abrir(QStringLiteral("SELECT COALESCE(SALDO, 0) FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO"
+                                      " AND EMPRESA = :EMPRESA") + trava);
+        if (q->eof())
+            return std::nullopt;
+        return q->field(0).asCurrency();
+    }
+    // The safe's row first, locked until the posting ends: every move of the safe's money takes
+    // the same lock, so the balance read next holds until the commit.
+    if (ATransacao && abrir(QStringLiteral("SELECT CODIGO FROM COFRE WHERE CODIGO = :CODIGO AND ID_EMPRESA = :EMPRESA") +
+                            aberto + trava)
+                          ->eof())
         return std::nullopt;
-    return q.field(0).asCurrency();
+    // The safe's money as every reader takes it: its conferred cash movements.
+    auto q = abrir(QStringLiteral("SELECT SALDO FROM VIEW_COFRE_SALDO WHERE CODIGO = :CODIGO AND ID_EMPRESA = :EMPRESA") +
+                   aberto);
+    if (q->eof())
+        return std::nullopt;
+    return q->field(0).asCurrency();
 }
 
 Currency SaldoDinheiroCaixa(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa)

@@ -47,10 +47,11 @@ struct TCaixaAberto
 [[nodiscard]] std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmpresa, int AUsuario,
                                                                 const QString& ATerminal);
 
-// The available balance of the safe (COALESCE(SALDO_FINAL, 0) of the COFRE row) or of the bank
-// account (COALESCE(SALDO, 0) of CONTA_CORRENTE) of that CODIGO and company; nothing when there
-// is no such row. ASomenteCofreAberto adds STATUS 'ABERTO' for a safe. With a transaction the
-// row is read there and locked until it ends.
+// The available balance of the safe (SALDO of VIEW_COFRE_SALDO: the money of its conferred
+// movements, as the safe window and the moves dialog show it) or of the bank account
+// (COALESCE(SALDO, 0) of CONTA_CORRENTE) of that CODIGO and company; nothing when there is no
+// such row. ASomenteCofreAberto adds STATUS 'ABERTO' for a safe. With a transaction the row is
+// read there and the safe's or account's row locked until it ends.
 [[nodiscard]] std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATransacao,
                                                       TTipoCaixaBanco ATipo, int ACodigo, int AEmpresa,
                                                       bool ASomenteCofreAberto = false);

@@ -68,10 +68,12 @@ void TFrmFechamentoCaixaLogica::CarregarCaixaAtual()
 void TFrmFechamentoCaixaLogica::LimparCampos()
 {
     Dinheiro = Cheques = CartaoDebito = CartaoCredito = PIX = Outros = Currency();
-    SaldoInicial = TotalEntradas = TotalSaidas = SaldoCalculado = Diferenca = Currency();
-    SaldoInformadoTexto = QStringLiteral("0,00");
+    SaldoInicial = TotalEntradas = TotalSaidas = SaldoCalculado = Diferenca = VendaBruta = Currency();
+    // The operator types what the drawer holds: nothing is offered to be confirmed unread.
+    SaldoInformadoTexto.clear();
     Justificativa.clear();
     ObsFechamento.clear();
+    FDadosCarregados = false;
 }
 
 void TFrmFechamentoCaixaLogica::CarregarDados()
@@ -86,18 +88,23 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
         TConclusaoVenda conclusao(FDm);
         conclusao.Registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
         (void)conclusao.RegistrarPagamentosPendentes(QString(), FIdCaixa, 0);
+        // The summary is the drawer's: its opening balance, the cash in (sales' cash kept after
+        // change, supplies) and out (withdrawals). The other kinds are shown apart and are no
+        // drawer money. The sales' movements of every kind make the register's gross sales.
+        FDadosCarregados = false;
         Query q(FDm.DBConexao,
                 QStringLiteral(
                     "SELECT C.VLR_ABRE_CAIXA,"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)),"
+                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.DC = 'DEBITO' AND M.ESPECIE = 'DINHEIRO', M.VLR_DEBITO, 0)),"
                     " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
                     " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'CHEQUE', M.VLR_CREDITO, 0)),"
                     " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-DEBITO', M.VLR_CREDITO, 0)),"
                     " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-CREDITO', M.VLR_CREDITO, 0)),"
                     " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'PIX', M.VLR_CREDITO, 0)),"
                     " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND COALESCE(M.ESPECIE, '') NOT IN"
-                    "   ('DINHEIRO', 'CHEQUE', 'C-DEBITO', 'C-CREDITO', 'PIX'), M.VLR_CREDITO, 0))"
+                    "   ('DINHEIRO', 'CHEQUE', 'C-DEBITO', 'C-CREDITO', 'PIX'), M.VLR_CREDITO, 0)),"
+                    " SUM(IIF(M.ID_VENDA > 0, COALESCE(M.VLR_CREDITO, 0) - COALESCE(M.VLR_DEBITO, 0), 0))"
                     " FROM CAIXA C LEFT JOIN CAIXA_MOVIMENTO M ON M.ID_CAIXA = C.ID AND M.EMPRESA = C.EMPRESA"
                     "   AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'"
                     " WHERE C.ID = :CAIXA GROUP BY C.VLR_ABRE_CAIXA"));
@@ -112,9 +119,10 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
         CartaoCredito = q.field(6).asCurrency();
         PIX = q.field(7).asCurrency();
         Outros = q.field(8).asCurrency();
+        VendaBruta = q.field(9).asCurrency();
         SaldoCalculado = SaldoInicial + TotalEntradas - TotalSaidas;
-        SaldoInformadoTexto = FormatFloat(u"#,##0.00", SaldoCalculado);
         CalcularDiferenca();
+        FDadosCarregados = true;
         TSistemaMensagens::Informar(QStringLiteral("Dados carregados com sucesso!"));
         FCampoEmFoco = TCampo::SaldoInformado;
     } catch (const std::exception& e) {
@@ -134,6 +142,11 @@ bool TFrmFechamentoCaixaLogica::ValidarFechamento()
     FCampoEmFoco = TCampo::Nenhum;
     if (FIdCaixa == 0) {
         TSistemaMensagens::Avisar(QStringLiteral("Nenhum caixa carregado!"));
+        return false;
+    }
+    // Totals never loaded would be stored as zeros.
+    if (!FDadosCarregados) {
+        TSistemaMensagens::Avisar(QStringLiteral("Carregue os dados do caixa antes de fechá-lo (\"Carregar Dados\")."));
         return false;
     }
     CalcularDiferenca();
@@ -161,7 +174,8 @@ bool TFrmFechamentoCaixaLogica::FecharCaixa()
                 QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = :DATA, HORA_FECHA_CAIXA = :HORA,"
                                " VLR_CAIXA_DINHEIRO = :DINHEIRO, VLR_CAIXA_CHEQUE = :CHEQUE, VLR_CAIXA_DEBITO = :DEBITO,"
                                " VLR_CAIXA_CREDITO = :CREDITO, VLR_CAIXA_PIX = :PIX, VLR_CAIXA_OUTROS = :OUTROS,"
-                               " VLR_TOTAL_RECEBIDO = :TOTAL, VLR_DIFERENCA = :DIFERENCA, OBS_FECHAMENTO = :OBS,"
+                               " VLR_TOTAL_RECEBIDO = :TOTAL, VLR_VENDA_BRUTA = :BRUTA, VLR_DIFERENCA = :DIFERENCA,"
+                               " OBS_FECHAMENTO = :OBS,"
                                " MOTIVO_DIFERENCA = :MOTIVO, DATA_ALTERACAO = CURRENT_DATE, USUARIO_ALTERACAO = :USUARIO"
                                " WHERE ID = :ID AND STATUS = 'ABERTO'"));
         q.setTransaction(&transacao);
@@ -174,6 +188,7 @@ bool TFrmFechamentoCaixaLogica::FecharCaixa()
         q.param(QStringLiteral("PIX")).setCurrency(PIX);
         q.param(QStringLiteral("OUTROS")).setCurrency(Outros);
         q.param(QStringLiteral("TOTAL")).setCurrency(Dinheiro + Cheques + CartaoDebito + CartaoCredito + PIX + Outros);
+        q.param(QStringLiteral("BRUTA")).setCurrency(VendaBruta);
         q.param(QStringLiteral("DIFERENCA")).setCurrency(Diferenca);
         q.param(QStringLiteral("OBS")).setString(ObsFechamento);
         q.param(QStringLiteral("MOTIVO")).setString(Justificativa);

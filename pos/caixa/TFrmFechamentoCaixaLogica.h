@@ -25,10 +25,13 @@ public:
     void CarregarCaixaAtual();
     // Every amount 0 and both memos empty.
     void LimparCampos();
-    // "Carregar Dados": the shift's opening balance, entries, exits and kind totals.
+    // "Carregar Dados": the shift's opening balance, its cash entries and exits, the cash it
+    // holds (Saldo Calculado), the takings of each kind and its gross sales.
     void CarregarDados();
-    // Diferença = Saldo Informado - Saldo Calculado.
+    // Diferença = Saldo Informado (the cash counted) - Saldo Calculado.
     void CalcularDiferenca();
+    // Refuses a close with no shift, with its totals not loaded ("Carregar Dados"), or with a
+    // difference and no justification.
     bool ValidarFechamento();
     // "Fechar Caixa": checks, confirmation, the update, the success message. True when the shift
     // was closed (the window ends with OK).
@@ -51,12 +54,15 @@ public:
     Currency CartaoCredito;
     Currency PIX;
     Currency Outros;
+    // The drawer: opening balance, cash in other than it, cash out, and the cash it holds.
     Currency SaldoInicial;
     Currency TotalEntradas;
     Currency TotalSaidas;
     Currency SaldoCalculado;
-    // Typed by the operator; read as Currency::fromText.
-    QString SaldoInformadoTexto = QStringLiteral("0,00");
+    // The sales' movements of every kind, stored as VLR_VENDA_BRUTA.
+    Currency VendaBruta;
+    // The cash counted, typed by the operator (empty until then); read as Currency::fromText.
+    QString SaldoInformadoTexto;
     Currency Diferenca;
     QString Justificativa;
     QString ObsFechamento;
@@ -68,4 +74,5 @@ private:
     QString FTerminal;
     int FUsuario = 0;
     TCampo FCampoEmFoco = TCampo::Nenhum;
+    bool FDadosCarregados = false;
 };

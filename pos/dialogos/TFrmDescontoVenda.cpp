@@ -114,7 +114,7 @@ void TFrmDescontoVenda::ConfirmarClick()
         accept();
 }
 
-std::optional<Currency> TFrmDescontoVenda::Executar(QWidget* AOwner, Currency aPercentual, Currency aReceber)
+std::optional<TDescontoItem> TFrmDescontoVenda::Executar(QWidget* AOwner, Currency aPercentual, Currency aReceber)
 {
     if (!TfrmUniversal::TemPermissaoCodigo(QStringLiteral("FrmDescontoVenda"), QStringLiteral("VISUALIZAR"))) {
         TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para acessar este formulário."));
@@ -126,5 +126,5 @@ std::optional<Currency> TFrmDescontoVenda::Executar(QWidget* AOwner, Currency aP
     janela.Abrir(aPercentual, aReceber);
     if (janela.exec() != QDialog::Accepted)
         return std::nullopt;
-    return janela.Logica().Percentual();
+    return janela.Logica().Resultado();
 }

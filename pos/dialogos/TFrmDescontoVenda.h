@@ -33,8 +33,8 @@ public:
     void ConfirmarClick();
 
     // Without the right: "Você não tem permissão ..." and nothing. The percentage confirmed (4
-    // decimals); nothing when left.
-    static std::optional<Currency> Executar(QWidget* AOwner, Currency aPercentual, Currency aReceber);
+    // decimals) with the amount typed, if any; nothing when left.
+    static std::optional<TDescontoItem> Executar(QWidget* AOwner, Currency aPercentual, Currency aReceber);
 
 protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;

@@ -16,6 +16,7 @@ void TFrmDescontoVendaLogica::Abrir(Currency aPercentual, Currency aReceber)
 {
     FReceber = aReceber;
     FPercentual = aPercentual;
+    FValor.reset();
     FEditPercent = false;
     FEditValor = false;
     EditDesconto = aPercentual.toText(2);
@@ -48,9 +49,11 @@ bool TFrmDescontoVendaLogica::SairPercentual()
         mostrar(QStringLiteral("Limite é 100%"));
         EditDesconto.clear();
         FPercentual = Currency();
+        FValor.reset();
         return false;
     }
     FPercentual = percentual;
+    FValor.reset();
     EditDesconto = percentual.toText(2);
     EditDescontoValor = Currency::multiplicarDividirABNT(FReceber, percentual, Currency(100), 2).toText(2);
     return true;
@@ -65,8 +68,10 @@ bool TFrmDescontoVendaLogica::SairValor()
         mostrar(QStringLiteral("Limite é R$ ") + FReceber.toText(2));
         EditDescontoValor.clear();
         FPercentual = Currency();
+        FValor.reset();
         return false;
     }
+    FValor = valor;
     FPercentual = FReceber > Currency()
                       ? Currency::multiplicarDividirABNT(valor, Currency(100), FReceber, 4)
                       : Currency();

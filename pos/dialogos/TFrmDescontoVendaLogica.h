@@ -3,9 +3,24 @@
 // The rule of the sale screen's item discount dialog (Shift+D): a percentage or an amount off
 // the item's total, each limited by the other's bound, the other edit following.
 
+#include <optional>
+
 #include <QString>
 
 #include "platform/money/Currency.h"
+
+// The discount confirmed on an item: its percentage (four decimals) and, when the operator typed
+// an amount, that amount to the cent, which the item takes as it stands.
+struct TDescontoItem
+{
+    // A percentage alone is a whole answer: a percentage converts implicitly.
+    TDescontoItem(Currency aPercentual, std::optional<Currency> aValor = std::nullopt)
+        : Percentual(aPercentual), Valor(aValor)
+    {
+    }
+    Currency Percentual;
+    std::optional<Currency> Valor;
+};
 
 class TFrmDescontoVendaLogica
 {
@@ -36,7 +51,11 @@ public:
     // The percentage the sale takes, to four decimals: an amount typed keeps its precision
     // (1,00 off 1.234,56 is 0,0810 %, which gives back 1,00), a percentage typed its two decimals.
     [[nodiscard]] Currency Percentual() const { return FPercentual; }
+    // The amount accepted in amount mode, to the cent; nothing when the percentage was typed last.
+    [[nodiscard]] std::optional<Currency> Valor() const { return FValor; }
+    [[nodiscard]] TDescontoItem Resultado() const { return {FPercentual, FValor}; }
 
 private:
     Currency FPercentual;
+    std::optional<Currency> FValor;
 };

@@ -26,6 +26,35 @@ QString DocumentoParcela(int idVenda, int numero)
     return QStringLiteral("%1/%2").arg(idVenda).arg(numero, 3, 10, QLatin1Char('0'));
 }
 
+Currency TotalParcelado(Currency valor, Currency acrescimo, Currency desconto)
+{
+    Currency total = valor.isNegative() ? Currency() : valor;
+    // Surcharge, then discount, once on the total, kept to four decimals.
+    total = Currency::multiplicarDividirABNT(total, Currency(100) + acrescimo, Currency(100), 4);
+    total = Currency::multiplicarDividirABNT(total, Currency(100) - desconto, Currency(100), 4);
+    // The customer owes whole cents: rounded once here, the instalments add up to it exactly
+    // (a remainder taken from four decimals could round to a cent either way by NBR 5891).
+    return total.arredondarABNT(2);
+}
+
+Currency ValorCoberto(Currency total, Currency acrescimo, Currency desconto)
+{
+    if ((acrescimo.isZero() && desconto.isZero()) || desconto >= Currency(100) || acrescimo <= Currency(-100) ||
+        total <= Currency())
+        return total;
+    const Currency semDesconto = Currency::multiplicarDividirABNT(total, Currency(100), Currency(100) - desconto, 4);
+    const Currency quociente = Currency::multiplicarDividirABNT(semDesconto, Currency(100), Currency(100) + acrescimo, 2);
+    // The split rounds twice, so the plain quotient may miss by a cent: the nearest amount that
+    // gives the total back is the one that was split.
+    const Currency centavo = Currency::fromRaw(Currency::Escala / 100);
+    for (int passo : {0, 1, -1, 2, -2}) {
+        const Currency candidato = quociente + centavo * passo;
+        if (candidato >= Currency() && TotalParcelado(candidato, acrescimo, desconto) == total)
+            return candidato;
+    }
+    return quociente;
+}
+
 TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao)
 {
     TResultadoParcelas resultado;
@@ -35,13 +64,7 @@ TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos
         resultado.recusa = MensagemParcelasAbaixoDeUm();
         return resultado;
     }
-    Currency ttNota = valor.isNegative() ? Currency() : valor;
-    // Surcharge, then discount, once on the total, kept to four decimals.
-    ttNota = Currency::multiplicarDividirABNT(ttNota, Currency(100) + prazos.ACRESCIMO, Currency(100), 4);
-    ttNota = Currency::multiplicarDividirABNT(ttNota, Currency(100) - prazos.DESCONTO, Currency(100), 4);
-    // The customer owes whole cents: rounded once here, the instalments add up to it exactly
-    // (a remainder taken from four decimals could round to a cent either way by NBR 5891).
-    ttNota = ttNota.arredondarABNT(2);
+    const Currency ttNota = TotalParcelado(valor, prazos.ACRESCIMO, prazos.DESCONTO);
     const Currency vlrParc = Currency::multiplicarDividirABNT(ttNota, Currency(1), Currency(qtParc), 2);
     const Currency vlrCent = (ttNota - vlrParc * qtParc).arredondarABNT(2);
     if (prazos.PARCELAMINIMA > Currency() && vlrParc < prazos.PARCELAMINIMA)

@@ -40,6 +40,16 @@ struct TResultadoParcelas
 // beyond the computed month's last day falls on that last day.
 [[nodiscard]] TResultadoParcelas GerarParcelas(Currency valor, const TPrazosFormaPagto& prazos, const QDate& emissao);
 
+// The amount the customer owes for `valor` split by a method with that surcharge and discount
+// (percent): applied once to the total, to four decimals, then rounded to whole cents.
+[[nodiscard]] Currency TotalParcelado(Currency valor, Currency acrescimo, Currency desconto);
+
+// The part of the sale that a split of `total` pays: the amount whose TotalParcelado is `total`
+// (the nearest to the plain quotient when several are), `total` itself when the method adds and
+// takes nothing. The surcharge stays with the receivables; the sale, its change and its document
+// count only this part.
+[[nodiscard]] Currency ValorCoberto(Currency total, Currency acrescimo, Currency desconto);
+
 // The refusal for a schedule without rows, as the dialogs show it.
 [[nodiscard]] QString MensagemParcelasAbaixoDeUm();
 

@@ -121,7 +121,7 @@ void TFrmGeraParcelasPDV::CelulaAlterada(int ALinha)
     }
     try
     {
-        FLogica.AlterarParcela(p);
+        (void)FLogica.AlterarParcela(p);
     }
     catch (const std::exception& e)
     {

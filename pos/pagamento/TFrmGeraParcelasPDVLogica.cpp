@@ -27,6 +27,7 @@ void TFrmGeraParcelasPDVLogica::AoExibir()
     const auto venda = TRecebiveisVenda(FConexao).LerVenda(FIDVenda);
     mIDCliente = venda ? venda->ID_CLIENTE : 0;
     mIDFPagto = venda ? venda->ID_FORMAPAGTO : 0;
+    FTotalParcelado = TRecebiveisVenda(FConexao).TotalReceber(FIDVenda, Especie);
 }
 
 QString TFrmGeraParcelasPDVLogica::Titulo() const
@@ -68,16 +69,37 @@ QList<TParcelaArmazenada> TFrmGeraParcelasPDVLogica::Parcelas() const
     return r;
 }
 
-void TFrmGeraParcelasPDVLogica::AlterarParcela(const TParcelaArmazenada& aParcela)
+bool TFrmGeraParcelasPDVLogica::AlterarParcela(const TParcelaArmazenada& aParcela)
 {
+    if (aParcela.VALOR <= Currency())
+    {
+        TSistemaMensagens::Avisar(QStringLiteral("O valor da parcela deve ser maior que zero."), TituloMensagem);
+        return false;
+    }
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
                                                "VALOR = :VALOR WHERE CODIGO = :C AND IDVENDA = :V"));
     q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(aParcela.VENCIMENTO));
     q.param(QStringLiteral("DOC")).setString(aParcela.DOCUMENTO);
-    q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR);
+    q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR.arredondarABNT(2));
     q.param(QStringLiteral("C")).setInteger(aParcela.CODIGO);
     q.param(QStringLiteral("V")).setInteger(FIDVenda);
     q.execute();
+    return true;
+}
+
+bool TFrmGeraParcelasPDVLogica::ParcelasConferem() const
+{
+    const TRecebiveisVenda recebiveis(FConexao);
+    if (recebiveis.ContarReceber(FIDVenda, Especie) == 0)
+        return true;
+    const Currency soma = recebiveis.TotalReceber(FIDVenda, Especie);
+    if (soma == FTotalParcelado)
+        return true;
+    TSistemaMensagens::Avisar(QStringLiteral("A soma das parcelas (R$ %1) difere do valor parcelado (R$ %2).\r\n"
+                                             "Corrija os valores das parcelas.")
+                                  .arg(soma.toText(2), FTotalParcelado.toText(2)),
+                              TituloMensagem);
+    return false;
 }
 
 void TFrmGeraParcelasPDVLogica::GerarParcelas()
@@ -123,12 +145,15 @@ void TFrmGeraParcelasPDVLogica::GerarParcelas()
     }
     FValorParcelas = recebiveis.TotalReceber(FIDVenda, Especie);
     FGerouParcelas = FValorParcelas > Currency();
+    FTotalParcelado = FValorParcelas;
 }
 
 bool TFrmGeraParcelasPDVLogica::Confirmar()
 {
     if (TRecebiveisVenda(FConexao).ContarReceber(FIDVenda, Especie) > 0)
     {
+        if (!ParcelasConferem())
+            return false;
         FGerouParcelas = false;
         return true;
     }
@@ -173,7 +198,8 @@ bool TFrmGeraParcelasPDVLogica::Sair()
         TSistemaMensagens::Avisar(QStringLiteral("Clique em Gravar e Sair (F5)."), TituloMensagem);
         return false;
     }
-    return true;
+    // The edits are stored as typed: a set that no longer adds up stays open until corrected.
+    return ParcelasConferem();
 }
 
 void TFrmGeraParcelasPDVLogica::AoFechar()

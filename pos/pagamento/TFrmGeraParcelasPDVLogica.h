@@ -47,8 +47,14 @@ public:
     [[nodiscard]] QString NomeFormaPagto() const;
 
     [[nodiscard]] QList<TParcelaArmazenada> Parcelas() const;
-    // An edit in the grid (due date, document, amount) stored at once.
-    void AlterarParcela(const TParcelaArmazenada& aParcela);
+    // An edit in the grid (due date, document, amount) stored at once. An amount not above 0 is
+    // refused with its message (false, nothing stored).
+    bool AlterarParcela(const TParcelaArmazenada& aParcela);
+    // The amount split: the total of the instalments as generated (or as found when shown). The
+    // set must add up to it before the dialog confirms or leaves.
+    Currency FTotalParcelado;
+    // False after the message when the stored instalments do not add up to FTotalParcelado.
+    [[nodiscard]] bool ParcelasConferem() const;
 
     // F3 or "Gerar Parcelas".
     void GerarParcelas();

@@ -46,11 +46,13 @@ void TFrmPgtoPDVLogica::LerTotaisArmazenados()
 {
     if (FIDVenda <= 0)
         return;
+    // What each kind pays of the sale: a method's surcharge on instalments or a card stays with
+    // those receivables, so it is neither received for the sale nor handed back as change.
     const TRecebiveisVenda recebiveis(FConexao);
-    FParcelas = recebiveis.TotalReceber(FIDVenda, QStringLiteral("CREDITOLOJA")).arredondarABNT(2);
-    FCheque = recebiveis.TotalReceber(FIDVenda, QStringLiteral("CHEQUE")).arredondarABNT(2);
-    FDebito = recebiveis.TotalCartao(FIDVenda, QStringLiteral("CARTAO DEBITO")).arredondarABNT(2);
-    FCredito = recebiveis.TotalCartao(FIDVenda, QStringLiteral("CARTAO CREDITO")).arredondarABNT(2);
+    FParcelas = recebiveis.CobertoReceber(FIDVenda, QStringLiteral("CREDITOLOJA")).arredondarABNT(2);
+    FCheque = recebiveis.CobertoReceber(FIDVenda, QStringLiteral("CHEQUE")).arredondarABNT(2);
+    FDebito = recebiveis.CobertoCartao(FIDVenda, QStringLiteral("CARTAO DEBITO")).arredondarABNT(2);
+    FCredito = recebiveis.CobertoCartao(FIDVenda, QStringLiteral("CARTAO CREDITO")).arredondarABNT(2);
 }
 
 void TFrmPgtoPDVLogica::ReabrirVenda()
@@ -79,7 +81,8 @@ void TFrmPgtoPDVLogica::AtualizarPagamentos()
     FTroco = Currency();
     if (FRecebido > FValorVenda)
     {
-        // Change comes out of the cash handed over only: a surcharge on instalments stays with them.
+        // Change is cash only, at most the cash handed over (the other kinds count what they pay
+        // of the sale, their surcharge left out).
         FTroco = std::min(FRecebido - FValorVenda, FDinheiro);
         mReceber = Currency();
     }

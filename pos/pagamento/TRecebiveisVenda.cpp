@@ -115,6 +115,45 @@ int TRecebiveisVenda::ContarCartao(int idVenda) const
     return Agregado("COUNT(*)", "FIN_CARTAO", idVenda, QString()).asInteger();
 }
 
+namespace
+{
+// The covered part of each group the query gives (sum, surcharge, discount), added up.
+Currency SomaCoberta(Query& q)
+{
+    Currency total;
+    for (q.open(); !q.eof(); q.next())
+        total += ValorCoberto(q.field(0).asCurrency(), q.field(1).asCurrency(), q.field(2).asCurrency());
+    return total;
+}
+} // namespace
+
+Currency TRecebiveisVenda::CobertoReceber(int idVenda, const QString& especie) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT SUM(R.VALOR), MAX(F.ACRESCIMO), MAX(F.DESCONTO) "
+                                               "FROM FIN_CTARECEBER R LEFT JOIN CAD_FORMAPAGTO F ON F.CODIGO = R.FORMA_PAGTO "
+                                               "WHERE R.EMPRESA = :E AND R.IDVENDA = :V AND R.ESPECIE = :ES "
+                                               "GROUP BY R.FORMA_PAGTO"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.param(QStringLiteral("ES")).setString(especie);
+    return SomaCoberta(q);
+}
+
+Currency TRecebiveisVenda::CobertoCartao(int idVenda, const QString& especie) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT SUM(C.VALOR), MAX(F.ACRESCIMO), MAX(F.DESCONTO) "
+                                               "FROM FIN_CARTAO C LEFT JOIN CAD_FORMAPAGTO F ON F.CODIGO = C.FORMA_PAGTO "
+                                               "WHERE C.EMPRESA = :E AND C.IDVENDA = :V AND C.ESPECIE = :ES "
+                                               "AND COALESCE(C.QUITADO, 'NAO') <> 'SIM' "
+                                               "GROUP BY C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, "
+                                               "C.FORMA_PAGTO"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.param(QStringLiteral("ES")).setString(especie);
+    const Currency total = SomaCoberta(q);
+    return total > Currency() ? total : Currency();
+}
+
 bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
 {
     TransactionGuard guarda(FConexao.FDTransacao);

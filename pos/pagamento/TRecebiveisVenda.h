@@ -66,6 +66,12 @@ public:
     [[nodiscard]] int ContarReceber(int idVenda, const QString& especie) const;
     [[nodiscard]] Currency TotalCartao(int idVenda, const QString& especie) const;
     [[nodiscard]] int ContarCartao(int idVenda) const;
+    // The part of the sale the same rows pay: each set split by a method (the store-credit
+    // instalments of one method; one card transaction: species, CNPJ, NSU, brand and method, as
+    // the NFC-e groups it) counts ValorCoberto of its sum, its surcharge left out. Cheques carry
+    // none.
+    [[nodiscard]] Currency CobertoReceber(int idVenda, const QString& especie) const;
+    [[nodiscard]] Currency CobertoCartao(int idVenda, const QString& especie) const;
 
     // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row
     // locked; false (nothing written) when the sale already has them. The checkpoint

@@ -22,24 +22,23 @@ QString brancos(int n) { return QString(n, u' '); }
 // Label in 50, a blank, amount in 10.
 QString linhaValor(const QString& rotulo, Currency v) { return TextoRecibo::RotuloValor(rotulo, 51, Valor(v), 10); }
 
-// The operator and register filters; the register only when there is one.
-QString filtros(const char* prefixo, const TResumoCaixa::TFiltro& f, bool caixaSempre)
+// The company, operator and register filters: the register always, so that no register open
+// sums nothing rather than every sale ever made.
+QString filtros(const char* prefixo, const TResumoCaixa::TFiltro& f)
 {
     const QString p = QString::fromLatin1(prefixo);
-    QString sql;
+    QString sql = QStringLiteral(" AND %1EMPRESA = :EMPRESA AND %1ID_CAIXA = :CAIXA").arg(p);
     if (f.IDUsuario > 0)
         sql += QStringLiteral(" AND %1ID_USUARIO = :USUARIO").arg(p);
-    if (caixaSempre || f.IDCaixa > 0)
-        sql += QStringLiteral(" AND %1ID_CAIXA = :CAIXA").arg(p);
     return sql;
 }
 
-void ligarFiltros(Query& q, const TResumoCaixa::TFiltro& f, bool caixaSempre)
+void ligarFiltros(Query& q, const TResumoCaixa::TFiltro& f)
 {
+    q.param(QStringLiteral("EMPRESA")).setInteger(f.IDEmpresa);
+    q.param(QStringLiteral("CAIXA")).setInteger(f.IDCaixa);
     if (f.IDUsuario > 0)
         q.param(QStringLiteral("USUARIO")).setInteger(f.IDUsuario);
-    if (caixaSempre || f.IDCaixa > 0)
-        q.param(QStringLiteral("CAIXA")).setInteger(f.IDCaixa);
 }
 
 struct TTotaisVendas
@@ -59,13 +58,13 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
                                 "COALESCE(SUM(VALORCARTAOCREDITO), 0) AS VALORCARTAOCREDITO, "
                                 "COALESCE(SUM(VALORCARTAODEBITO), 0) AS VALORCARTAODEBITO, "
                                 "COALESCE(SUM(VALORRECEBIDO), 0) AS VALORRECEBIDO FROM VENDAS "
-                                "WHERE OPERACAO = :VSTATUS AND CUPOM = 'SIM' AND TIPO_NF = 'NFCE' "
+                                "WHERE OPERACAO = :VSTATUS AND CUPOM = 'SIM' AND TIPO_NF IN ('NFCE', 'PDV') "
                                 "AND COALESCE(STATUS, '') <> 'ABERTO'") +
-                     filtros("", aFiltro, false));
+                     filtros("", aFiltro));
     auto totais = [&](const QString& operacao) {
         vendas.close();
         vendas.param(QStringLiteral("VSTATUS")).setString(operacao);
-        ligarFiltros(vendas, aFiltro, false);
+        ligarFiltros(vendas, aFiltro);
         vendas.open();
         auto v = [&vendas](const char* c) { return vendas.field(QString::fromLatin1(c)).asCurrency(); };
         return TTotaisVendas{v("TOTAL_NF"), v("VLR_DESCONTO"), v("VALORDINHEIRO"),
@@ -80,17 +79,17 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
                               "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO "
                               "WHERE CAST(V.EMISSAO AS DATE) = :DATA "
                               "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') AND V.TIPO_NF = 'NFCE'") +
-                   filtros("V.", aFiltro, false) + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
+                   filtros("V.", aFiltro) + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
     icms.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aFiltro.Data.isValid() ? aFiltro.Data : Clock::today()));
-    ligarFiltros(icms, aFiltro, false);
+    ligarFiltros(icms, aFiltro);
 
     // Count and amount of the register's movements of one kind; the values are fixed texts.
     auto movimentos = [&](const char* tipo, const char* valor) {
         Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS QTDE, COALESCE(SUM(%1), 0) AS VALOR FROM CAIXA_MOVIMENTO "
                                          "WHERE TIPO_MOVIMENTO = '%2'")
                                   .arg(QString::fromLatin1(valor), QString::fromLatin1(tipo)) +
-                              filtros("", aFiltro, true));
-        ligarFiltros(q, aFiltro, true);
+                              filtros("", aFiltro));
+        ligarFiltros(q, aFiltro);
         q.open();
         return std::pair{q.field(QStringLiteral("QTDE")).asInteger(), q.field(QStringLiteral("VALOR")).asCurrency()};
     };

@@ -16,7 +16,10 @@ public:
 
     struct TFiltro
     {
-        // The register; 0 (no open register) leaves the sales unfiltered by register.
+        // The company: only its sales and movements count.
+        int IDEmpresa = 0;
+        // The register; 0 (no open register) matches nothing: the summary is always one
+        // register's.
         int IDCaixa = 0;
         // The operator; 0 leaves every filter by operator out.
         int IDUsuario = 0;
@@ -26,7 +29,8 @@ public:
 
     explicit TResumoCaixa(Connection& aConexao) : FConexao(aConexao) {}
 
-    // The summary's lines. Sales count when they are NFC-e coupons that left the open state;
+    // The summary's lines. Sales count when they are coupons, NFC-e or non-fiscal ('PDV'), that
+    // left the open state (the ICMS block counts the NFC-e only);
     // cash is the cash kept from the sales (change already taken out) plus supplies less
     // withdrawals, so the drawer total counts every card amount once and no other kind as cash.
     // Database errors pass to the caller.

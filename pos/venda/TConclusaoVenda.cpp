@@ -65,7 +65,11 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
         return TFinal::JaConcluida;
 
     if (!Registro.FTipoVendaFiscal) {
-        Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' "
+        // A non-fiscal sale's number is its id, written with its conclusion: the postings below
+        // read it in this transaction.
+        Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO', "
+                                                   "NUMERO_NOTAFISCAL = IIF(COALESCE(NUMERO_NOTAFISCAL, 0) = 0, "
+                                                   "CODIGO, NUMERO_NOTAFISCAL) "
                                                    "WHERE CODIGO = :V AND STATUS = 'ABERTO'"));
         q.param(QStringLiteral("V")).setInteger(aIDVenda);
         q.execute();

@@ -510,6 +510,9 @@ bool TFrmPDV::eventFilter(QObject* AObjeto, QEvent* AEvento)
     if (!tratada)
         return TfrmUniversal::eventFilter(AObjeto, AEvento);
     AtualizarTela();
+    // A weight typed in its dialog (Enter on a scale product, "/") hands the keyboard back, as the
+    // keys of the screen's actions do.
+    RecuperarTeclado();
     return true;
 }
 
@@ -615,6 +618,9 @@ void TFrmPDV::BuscaAvancada()
 
 void TFrmPDV::Suprimento()
 {
+    // The register as it stands now: opened or closed here, or elsewhere, since the last check.
+    FLogica->CheckTblMovimento();
+    FLogica->CheckCaixaAberto();
     if (FLogica->FSituacaoCaixa == u"ABERTO")
         TFrmSuprimento::Executar(this);
 }

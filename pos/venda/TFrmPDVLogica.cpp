@@ -60,6 +60,15 @@ bool vendaTemItens(Connection& c, int venda)
     return q.field(0).asInteger() > 0;
 }
 
+// Items that count in the sale (a row marked 'C' does not).
+bool vendaTemItensAtivos(Connection& c, int venda)
+{
+    Query q(c, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID AND STATUS IS DISTINCT FROM 'C'"));
+    q.param(QStringLiteral("ID")).setInteger(venda);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
 const QString TituloStatusCaixa = QStringLiteral("Status do Caixa");
 const QString TextoPesarBalanca = QStringLiteral("Coloque produto na balança. E pressione / ");
 const QString TextoPagamentoIniciadoItem = QStringLiteral(
@@ -97,6 +106,8 @@ void TFrmPDVLogica::AoExibir()
 {
     PrepararPastasNFCe();
     CheckTblMovimento();
+    // The register's state is known from the first show (F10 asks for it).
+    CheckCaixaAberto();
     GetInformacoes();
     (void)RegistrarPagamentosPendentes();
 }
@@ -347,6 +358,8 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
     EditBuffer& v = *FModulo->QryVenda;
     const TDadosEmpresa& e = empresa();
     try {
+        // The row and, on a non-fiscal terminal, its number (the sale id) commit together.
+        TransactionGuard guarda(FConexao.FDTransacao);
         v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
         v.open();
         v.insert();
@@ -383,17 +396,18 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         }
         v.post();
         const int codigo = v.field(QStringLiteral("CODIGO")).asInteger();
-        ReabrirTabela();
-        AtualizarItens();
-        FVendaIniciada = true;
         if (!fiscal) {
-            mNumeroNFCe = codigo;
             Query n(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :C"));
             n.param(QStringLiteral("N")).setInteger(codigo);
             n.param(QStringLiteral("C")).setInteger(codigo);
             n.execute();
-            ReabrirTabela();
         }
+        guarda.commit();
+        ReabrirTabela();
+        AtualizarItens();
+        FVendaIniciada = true;
+        if (!fiscal)
+            mNumeroNFCe = codigo;
         FPagamentoIniciado = false;
     } catch (const std::exception& erro) {
         if (v.isEditing())
@@ -835,17 +849,17 @@ bool TFrmPDVLogica::DescontoItem()
     const int item = i.field(QStringLiteral("ITEM")).asInteger();
     const QString referencia = i.field(QStringLiteral("REFERENCIA")).asString();
     // The percentage replaces the item's and applies to its gross: the dialog works on the gross,
-    // so the amount typed is the discount stored, a re-discount included.
-    const Currency bruto =
-        (i.field(QStringLiteral("QUANTIDADE")).asCurrency() * i.field(QStringLiteral("VLR_UNIT")).asCurrency())
-            .arredondarABNT(2);
-    const std::optional<Currency> percentual =
+    // so the amount typed is the discount stored to the cent, a re-discount included.
+    const Currency bruto = TUtilitarios::ValorBrutoItem(i.field(QStringLiteral("QUANTIDADE")).asCurrency(),
+                                                        i.field(QStringLiteral("VLR_UNIT")).asCurrency());
+    const std::optional<TDescontoItem> desconto =
         Dialogos.Desconto ? Dialogos.Desconto(i.field(QStringLiteral("DESCONTO")).asCurrency(), bruto) : std::nullopt;
-    if (!percentual)
+    if (!desconto)
         return false;
     const int venda = VendaID();
     return EmTransacao(QStringLiteral("Erro ao aplicar desconto: "), [&]() {
-        if (!TUtilitarios::SQLUpdateDescontoItem(venda, item, referencia, percentual->arredondarABNT(4)))
+        if (!TUtilitarios::SQLUpdateDescontoItem(venda, item, referencia, desconto->Percentual.arredondarABNT(4),
+                                                 desconto->Valor))
             return false;
         AtualizarItens();
         AtualizarTotais();
@@ -895,28 +909,44 @@ void TFrmPDVLogica::SelecionarVendedor()
 void TFrmPDVLogica::AtualizarTotais()
 {
     const int venda = VendaID();
-    if (!FVendaIniciada || venda <= 0 || FModulo->QryVendaItem->isEmpty())
+    if (!FVendaIniciada || venda <= 0)
         return;
     Query& c = *FModulo->QryCalcularVenda;
     c.close();
     c.param(QStringLiteral("ID")).setInteger(venda);
     c.open();
     auto total = [&c](const char* coluna) { return c.field(QString::fromLatin1(coluna)).asCurrency(); };
+    // The sale is the sum of its items, each rounded once as its row and the NFC-e carry it: the
+    // gross by ValorBrutoItem, the discount and the other charges to the cent. An emptied sale
+    // has every total at zero, so it cannot be charged.
+    Currency produtos;
+    Currency descontos;
+    Currency outros;
+    Query itens(FConexao.DBConexao, QStringLiteral("SELECT QUANTIDADE, VLR_UNIT, VLR_DESCONTO, VLR_OUTROS FROM VENDAS_ITENS "
+                                                   "WHERE CODIGO = :ID AND STATUS IS DISTINCT FROM 'C'"));
+    itens.param(QStringLiteral("ID")).setInteger(venda);
+    bool temItens = false;
+    for (itens.open(); !itens.eof(); itens.next()) {
+        temItens = true;
+        produtos += TUtilitarios::ValorBrutoItem(itens.field(0).asCurrency(), itens.field(1).asCurrency());
+        descontos += std::max(itens.field(2).asCurrency().arredondarABNT(2), Currency());
+        outros += itens.field(3).asCurrency().arredondarABNT(2);
+    }
+    itens.close();
+    const Currency acrescimo =
+        temItens ? FModulo->QryVenda->field(QStringLiteral("VALORACRESCIMO")).asCurrency().arredondarABNT(2) : Currency();
     Query u(FConexao.DBConexao, QStringLiteral(
         "UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE, VALOR_PRODUTOS = :PRODUTOS, QTDITENSCANCELADOS = :CANCELADOS, "
         "QTDITENSBALANCA = :BALANCA, ALIQ_DESCONTO = IIF(:TEMDESCONTO = 1, ALIQ_DESCONTO, 0), "
         "VLR_DESCONTO = :DESCONTO, TOTAL_NF = :TOTAL, VLR_CUSTO_PRODUTO = :CUSTO, VLR_PIS = :PIS, "
         "VLR_COFINS = :COFINS, ICMS_VALOR = :ICMS WHERE CODIGO = :ID"));
-    const Currency desconto = std::max(total("VLRDESCONTO"), Currency());
     u.param(QStringLiteral("QTDE")).setCurrency(total("QTDITENS"));
-    u.param(QStringLiteral("PRODUTOS")).setCurrency(total("VALORPRODUTOS"));
+    u.param(QStringLiteral("PRODUTOS")).setCurrency(produtos);
     u.param(QStringLiteral("CANCELADOS")).setCurrency(total("QTDITENSCANCELADOS"));
     u.param(QStringLiteral("BALANCA")).setCurrency(total("QTDITENSBALANCA"));
-    u.param(QStringLiteral("DESCONTO")).setCurrency(desconto);
-    u.param(QStringLiteral("TEMDESCONTO")).setInteger(desconto > Currency() ? 1 : 0);
-    u.param(QStringLiteral("TOTAL")).setCurrency(
-        (total("VALORPRODUTOS") + FModulo->QryVenda->field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto)
-            .arredondarABNT(2));
+    u.param(QStringLiteral("DESCONTO")).setCurrency(descontos);
+    u.param(QStringLiteral("TEMDESCONTO")).setInteger(descontos > Currency() ? 1 : 0);
+    u.param(QStringLiteral("TOTAL")).setCurrency(produtos - descontos + outros + acrescimo);
     u.param(QStringLiteral("CUSTO")).setCurrency(total("VLR_CUSTO"));
     u.param(QStringLiteral("PIS")).setCurrency(total("VALORPIS"));
     u.param(QStringLiteral("COFINS")).setCurrency(total("VALORCOFINS"));
@@ -1465,6 +1495,11 @@ bool TFrmPDVLogica::ConcluirVenda()
     const int venda = VendaID();
     if (!FVendaIniciada || venda <= 0)
         return false;
+    // A sale whose items were all removed charges nothing: its stored total is not trusted.
+    if (!vendaTemItensAtivos(FConexao.DBConexao, venda)) {
+        TSistemaMensagens::Erro(QStringLiteral("Não há itens na venda."), QStringLiteral("Erro na Venda"));
+        return false;
+    }
     const Currency total = FModulo->QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
     if (!(total > Currency(0))) {
         TSistemaMensagens::Erro(QStringLiteral("Não há valor a receber na venda."), QStringLiteral("Erro na Venda"));
@@ -1590,6 +1625,7 @@ QStringList TFrmPDVLogica::GerarResumoCaixa(const QString& aTipo, const QDate& a
     Q_UNUSED(aTipo);
     CheckTblMovimento();
     TResumoCaixa::TFiltro filtro;
+    filtro.IDEmpresa = empresa().EMPRESA;
     filtro.IDCaixa = caixaAberto(*FModulo);
     filtro.IDUsuario = usuario();
     filtro.Data = aData;
@@ -1598,6 +1634,9 @@ QStringList TFrmPDVLogica::GerarResumoCaixa(const QString& aTipo, const QDate& a
 
 void TFrmPDVLogica::ResumoCaixa()
 {
+    // The summary is of the operator's open register; with none it says so and prints nothing.
+    if (!CheckCaixaFechado())
+        return;
     TUtilitarios::ImprimirDiversos(QStringLiteral(">> RESUMO FINANCEIRO <<"),
                                    GerarResumoCaixa(QStringLiteral("RESUMO")).join(QStringLiteral("\r\n")));
 }

@@ -32,6 +32,7 @@
 #include "catalogue/pesquisa/TConfigPesquisa.h"
 #include "catalogue/registros/TClienteRecord.h"
 #include "platform/money/Currency.h"
+#include "pos/dialogos/TFrmDescontoVendaLogica.h"
 #include "pos/venda/IServicoNFCe.h"
 #include "pos/venda/TEntradaPDV.h"
 
@@ -64,9 +65,9 @@ public:
         std::function<int()> NumeroItem;
         // "Informar CPF/CNPJ": the document accepted (possibly empty); nothing when left.
         std::function<std::optional<QString>()> Documento;
-        // The item discount: the percentage confirmed (4 decimals), from the item's current
-        // percentage and its gross (quantity × unit price); nothing when left.
-        std::function<std::optional<Currency>(Currency aPercentual, Currency aTotal)> Desconto;
+        // The item discount: the percentage confirmed (4 decimals) and the amount typed, if any,
+        // from the item's current percentage and its gross; nothing when left.
+        std::function<std::optional<TDescontoItem>(Currency aPercentual, Currency aTotal)> Desconto;
         // "Lista de Vendedores" opened on the current seller: the highlighted seller's code and
         // name when it closes (0 and empty for an empty list).
         std::function<std::pair<int, QString>(int aVendedor)> Vendedor;
@@ -109,7 +110,7 @@ public:
     IServicoNFCe* ServicoNFCe = nullptr;
 
     // --- Showing ------------------------------------------------------------------------------
-    // PrepararPastasNFCe, CheckTblMovimento, the postings of this terminal's concluded sales that
+    // PrepararPastasNFCe, CheckTblMovimento and CheckCaixaAberto, the postings of this terminal's concluded sales that
     // a crash cut off (RegistrarPagamentosPendentes) and GetInformacoes (the scale configured
     // first: its errors raise).
     void AoExibir();
@@ -227,11 +228,12 @@ public:
     // concluded, or a concluded one printed again. Writes nothing and leaves the screen's
     // customer and open sale as they were.
     void CupomNaoFiscal(int aIDVenda);
-    // The cash summary's lines for this operator's open register (kind 'RESUMO'; an invalid
-    // date is today).
+    // The cash summary's lines for this operator's open register in the active company (kind
+    // 'RESUMO'; an invalid date is today); with none open, every total is zero.
     [[nodiscard]] QStringList GerarResumoCaixa(const QString& aTipo = QStringLiteral("RESUMO"),
                                                const QDate& aData = QDate());
-    // F7: the summary on the receipt preview, titled ">> RESUMO FINANCEIRO <<".
+    // F7: the summary on the receipt preview, titled ">> RESUMO FINANCEIRO <<"; with no register
+    // open, "Caixa está fechado: Abra o Caixa" and nothing printed.
     void ResumoCaixa();
 
     // --- What the boxes show --------------------------------------------------------------------

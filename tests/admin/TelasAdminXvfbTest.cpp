@@ -1,10 +1,11 @@
 // The two administration windows on an X server (xvfb-run, the xcb platform), set up by keyboard
 // as the owner would: pictures of the company settings' pages and of a user's rights are kept in
-// the build tree.
+// the build tree (the settings' pages, a user's rights, the users list and a blocked user).
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -102,5 +103,18 @@ TEST_F(AdminXvfb, PicturesOfTheSettingsAndOfAUsersRights)
         EXPECT_EQ(j->TreeViewPermissoes->topLevelItem(0)->child(1)->child(0)->text(0), QStringLiteral("☑ Visualizar"));
         j->TreeViewPermissoes->topLevelItem(0)->child(1)->setExpanded(true);
         FotografarJanela(j, kPasta, QStringLiteral("usuarios-permissoes.png"));
+        // Blocked by the login after three wrong passwords: the edit page says so and offers
+        // "Desbloquear".
+        tela.answer(true);
+        j->btnCancelarClick();
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'SIM', DATA_BLOQUEIO = CURRENT_DATE, "
+                                "TENTATIVAS_LOGIN = 3 WHERE USERNAME = 'ANA'"));
+        j->Logica().Localizar();
+        j->JvDBGrid1->setFocus();
+        FotografarJanela(j, kPasta, QStringLiteral("usuarios-lista.png"));
+        QTest::keyClick(j->JvDBGrid1, Qt::Key_F3);
+        ASSERT_EQ(j->EstadoAtual(), TEstadoFormulario::efEdicao);
+        EXPECT_TRUE(j->btnDesbloquear->isVisible());
+        FotografarJanela(j, kPasta, QStringLiteral("usuarios-bloqueio.png"));
     }
 }

@@ -55,8 +55,12 @@ void prepararLoja()
 {
     ExecutarNaSessao(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
                                     "MATCHING (CODIGO)"));
-    ExecutarNaSessao(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO) "
-                                    "VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000)"));
+    ExecutarNaSessao(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_INICIAL, SALDO_FINAL, "
+                                    "VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000, 1000)"));
+    // The safe's money as its opening leaves it: a conferred cash credit.
+    ExecutarNaSessao(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, DATA_LANCAMENTO, ESPECIE, "
+                                    "DC, HISTORICO, VL_CREDITO, VL_DEBITO, CONFERIDO) VALUES (1, 1, 0, CURRENT_DATE, "
+                                    "'DINHEIRO', 'CREDITO', 'Saldo Inicial Cofre', 1000, 0, 'SIM')"));
     const struct
     {
         int codigo;

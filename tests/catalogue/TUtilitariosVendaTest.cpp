@@ -538,14 +538,57 @@ TEST_F(PostagensVenda, NfceNumbers)
     }
     EXPECT_EQ(pausas, 4);  // a pause between attempts, none after the last
 
-    // A counter of 0 or less gives an invalid number.
+    // A negative counter gives an invalid number, named (below).
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = -1 WHERE EMPRESA = 1"));
     try {
         (void)TUtilitarios::GetNumeroNFCe(1);
         ADD_FAILURE();
     } catch (const PlatformError& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("Número NFCe inválido gerado"));
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Número NFCe inválido gerado"))) << e.mensagem().toStdString();
     }
+}
+
+// A counter that cannot give a number: the message names the company, the setting and its
+// value, at once (no attempt would succeed), and the counter is left as it was.
+class OperadorDeCaixaNumeracao : public PostagensVenda
+{};
+
+TEST_F(OperadorDeCaixaNumeracao, GetNumeroNFCeSaysWhichValueIsWrong)
+{
+    int pausas = 0;
+    TUtilitarios::DefinirPausaNumeroNFCe([&pausas] {
+        ++pausas;
+        return 0;
+    });
+    struct Caso
+    {
+        const char* valor;
+        QString mensagem;
+    };
+    const QString dica = QStringLiteral(" (CONFIG_EMPRESAS.NFCE_SEQUENCIA).\r\nInforme em Configurações da Empresa o "
+                                        "número da última NFC-e emitida (0 se nenhuma foi emitida).");
+    const Caso casos[] = {
+        {"NULL", QStringLiteral("Erro ao obter número NFCe: o Nº da Ultima NFC-e da empresa 1 está vazio") + dica},
+        {"-3", QStringLiteral("Número NFCe inválido gerado: o Nº da Ultima NFC-e da empresa 1 é -3") + dica},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = ") + QLatin1String(c.valor) +
+                 QStringLiteral(" WHERE EMPRESA = 1"));
+        try {
+            (void)TUtilitarios::GetNumeroNFCe(1);
+            ADD_FAILURE();
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.mensagem(), c.mensagem);
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(CAST(NFCE_SEQUENCIA AS VARCHAR(12)), 'NULL') FROM CONFIG_EMPRESAS "
+                                       "WHERE EMPRESA = 1")),
+                  QLatin1String(c.valor));
+    }
+    EXPECT_EQ(pausas, 0);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 0 WHERE EMPRESA = 1"));
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(1), 1);
+    TUtilitarios::DefinirPausaNumeroNFCe({});
 }
 
 TEST_F(PostagensVenda, RaisingPostingsNameThemselvesInTheirFailure)

@@ -5,8 +5,8 @@
 //     zavo_atualizacao_driver <database file> <stop at checkpoint N, 0 for never> [options]
 //
 // At checkpoint N it prints "PARADO <N> <checkpoint name>" and waits to be killed. Options:
-// - "etapas" registers the fixture script of version 41 (a column added, then rows updated with
-//   it); the database must hold T_ETAPAS (ID, VALOR);
+// - "etapas" registers the fixture script as the version after the newest (a column added, then
+//   rows updated with it); the database must hold T_ETAPAS (ID, VALOR);
 // - "anunciar" prints "PONTO <n> <checkpoint name> <microseconds since the start>" at every
 //   checkpoint, so that a caller learns where each commit begins and ends;
 // - "matar=<checkpoint name>:<k>:<microseconds>": at the k-th time it reaches that checkpoint it
@@ -87,8 +87,11 @@ int main(int argc, char** argv)
     TFrmAtualizaBanco::TAjusteRegistro ajuste;
     if (opcoes.contains(QStringLiteral("etapas"))) {
         ajuste = [](QList<TAtualizacaoInfo>& slots) {
-            TAtualizacaoInfo& info = slots[41 - 2];
-            info.Versao = 41;
+            int ultima = 0;
+            for (const TAtualizacaoInfo& registrada : slots)
+                ultima = qMax(ultima, registrada.Versao);
+            TAtualizacaoInfo& info = slots[ultima + 1 - 2];
+            info.Versao = ultima + 1;
             info.Descricao = QStringLiteral("Etapas de teste");
             info.TipoExecucao = TTipoExecucao::teLinhaALinha;
             info.Memo = QStringList{

@@ -1,6 +1,6 @@
-// Stress program of the interrupted upgrade: a database at version 026 is upgraded to 040 many
-// times, each run killed with SIGKILL, then started again; every database must start, reach 040
-// and equal an uninterrupted upgrade. The kills come in three kinds, in turn:
+// Stress program of the interrupted upgrade: a database at version 026 is upgraded to the newest
+// version many times, each run killed with SIGKILL, then started again; every database must
+// start, reach the newest version and equal an uninterrupted upgrade. The kills come in three kinds, in turn:
 // - at an instant drawn over the whole length of an uninterrupted run (measured first), from
 //   outside, by the process id;
 // - inside a commit: the driver's own timer fires a drawn number of microseconds after it
@@ -56,6 +56,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const QStringList esperada = Impressao(referencia);
+    // "FIM <newest version>", as the driver ends an upgrade that reached it.
+    const QString fimEsperado = QStringLiteral("FIM ")
+                                + esperada.filter(QStringLiteral("CONFIG_VERSAO:")).value(0).section(u':', 1).section(u'|', 0, 0);
     const QList<TCommit> commits = Commits(pontos);
     if (commits.isEmpty()) {
         std::fprintf(stderr, "a atualização sem interrupção não passou por nenhum commit\n");
@@ -102,7 +105,7 @@ int main(int argc, char** argv)
             ++mortos;
         QString saida;
         const bool terminou = fim != TFim::Falhou && RodarDriver(banco, 0, extra, &saida) == TFim::Terminou
-                              && saida.contains(QStringLiteral("FIM 040"));
+                              && saida.contains(fimEsperado);
         bool igual = false;
         try {
             igual = terminou && Impressao(banco) == esperada;

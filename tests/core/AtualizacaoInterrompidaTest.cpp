@@ -62,21 +62,26 @@ protected:
 // again: killed before and after each statement and each commit, and started again.
 TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo)
 {
-    QString base040;
+    QString baseAtual;
+    // The fixture script is the version after the newest.
+    QString etapas;
     {
         TestDatabase banco;
         TFrmAtualizaBanco(banco.connection()).ExecutarAtualizacoes();
+        etapas = QStringLiteral("%1").arg(Inteiro(banco.connection(), QStringLiteral("SELECT CAST(VERSAO_BANCO AS INTEGER)"
+                                                                                     " FROM CONFIG_VERSAO")) + 1,
+                                          3, 10, QLatin1Char('0'));
         Executar(banco.connection(), QStringLiteral("CREATE TABLE T_ETAPAS (ID INTEGER NOT NULL PRIMARY KEY, VALOR INTEGER)"));
         for (int id = 1; id <= 3; ++id)
             Executar(banco.connection(), QStringLiteral("INSERT INTO T_ETAPAS VALUES (%1, %2)").arg(id).arg(id * 10));
         banco.connection().close();
-        base040 = copia(banco.path(), QStringLiteral("base040.fdb"));
+        baseAtual = copia(banco.path(), QStringLiteral("base-atual.fdb"));
     }
 
     QStringList paradas;
     for (int parar = 1;; ++parar) {
         SCOPED_TRACE(parar);
-        const QString banco = copia(base040, QStringLiteral("etapas.fdb"));
+        const QString banco = copia(baseAtual, QStringLiteral("etapas.fdb"));
         QString saida;
         const TFim fim = RodarDriver(banco, parar, {QStringLiteral("etapas")}, &saida);
         ASSERT_NE(fim, TFim::Falhou) << saida.toStdString();
@@ -86,7 +91,7 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
         }
         paradas << saida.section(u' ', 2).trimmed();
         ASSERT_EQ(RodarDriver(banco, 0, {QStringLiteral("etapas")}, &saida), TFim::Terminou) << saida.toStdString();
-        EXPECT_TRUE(saida.contains(QStringLiteral("FIM 041"))) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("FIM ") + etapas)) << saida.toStdString();
 
         ConnectionParams parametros;
         parametros.database = banco;
@@ -95,7 +100,7 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
         EXPECT_EQ(Linhas(c, QStringLiteral("SELECT ID, VALOR, DOBRO FROM T_ETAPAS ORDER BY ID")),
                   (QStringList{QStringLiteral("1|11|20"), QStringLiteral("2|21|40"), QStringLiteral("3|31|60")}));
         EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO_BANCO, OBSERVACOES FROM CONFIG_VERSAO")),
-                  QStringList{QStringLiteral("041|Etapas de teste")});
+                  QStringList{etapas + QStringLiteral("|Etapas de teste")});
         EXPECT_EQ(Inteiro(c, QStringLiteral("SELECT COUNT(*) FROM CONFIG_VERSAO_ETAPA")), 0);
         c.close();
     }
@@ -105,9 +110,9 @@ TEST_F(AtualizacaoMorta, EmCadaFronteiraDoScriptDeEtapasORecomecoTerminaUmaVezSo
     EXPECT_EQ(paradas.count(QStringLiteral("atualizacao.comando")), 3);
 }
 
-// The real scripts from 026 to 040, killed at chosen checkpoints and at one instant, end as an
+// The real scripts from 026 to the newest, killed at chosen checkpoints and at one instant, end as an
 // uninterrupted upgrade does. The stress program zavo_atualizacao_estresse runs many more.
-TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
+TEST_F(AtualizacaoMorta, ScriptsReaisDe026AteAUltimaTerminamComoSemInterrupcao)
 {
     const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
     CriarBanco026(base026);
@@ -115,7 +120,7 @@ TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
     QString saida;
     ASSERT_EQ(RodarDriver(referencia, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
     const QStringList esperada = Impressao(referencia);
-    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:040|6.0.1.0|")).size(), 1)
+    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:041|6.0.1.0|")).size(), 1)
         << esperada.filter(QStringLiteral("CONFIG_VERSAO")).join(u'\n').toStdString();
     // Version 27 cleared the item's IBS rate once, and it stays cleared.
     ASSERT_FALSE(esperada.filter(QStringLiteral("VENDAS_ITENS:")).isEmpty());
@@ -139,9 +144,9 @@ TEST_F(AtualizacaoMorta, ScriptsReaisDe026A040TerminamComoSemInterrupcao)
 // The embedded engine dies inside the commits of schema changes (the driver's own timer fires
 // halfway through a measured commit) and around the copy's renaming: the database is untouched
 // until the upgraded copy takes its name, the next start throws the copy away, and every start
-// reaches 040 as an uninterrupted upgrade does. The stress program zavo_atualizacao_estresse kills
+// reaches the newest version as an uninterrupted upgrade does. The stress program zavo_atualizacao_estresse kills
 // at instants spread over the whole upgrade, many more times.
-TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEChegaA040)
+TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEChegaAUltima)
 {
     const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
     CriarBanco026(base026);
@@ -149,7 +154,10 @@ TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEC
     const QString referencia = copia(base026, QStringLiteral("referencia.fdb"));
     const QList<TPonto> pontos = PontosDoDriver(referencia);
     const QStringList esperada = Impressao(referencia);
-    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:040|")).size(), 1);
+    const QStringList versao = esperada.filter(QStringLiteral("CONFIG_VERSAO:"));
+    ASSERT_EQ(versao.size(), 1);
+    const QString ultima = versao.first().section(u':', 1).section(u'|', 0, 0);
+    ASSERT_GE(ultima.toInt(), 40) << versao.first().toStdString();
     EXPECT_FALSE(QFile::exists(ArquivoDaAtualizacao(referencia)));
     const QList<TCommit> commits = Commits(pontos);
     ASSERT_GE(commits.size(), 14);
@@ -162,7 +170,7 @@ TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEC
     const auto reiniciar = [&](const QString& banco) {
         QString saida;
         ASSERT_EQ(RodarDriver(banco, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
-        EXPECT_TRUE(saida.contains(QStringLiteral("FIM 040"))) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("FIM ") + ultima)) << saida.toStdString();
         EXPECT_EQ(Impressao(banco), esperada);
         EXPECT_FALSE(QFile::exists(ArquivoDaAtualizacao(banco)));
     };

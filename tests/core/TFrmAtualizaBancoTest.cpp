@@ -27,7 +27,11 @@ namespace {
 using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                             22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+                             22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+                             41};
+// The newest version, as CONFIG_VERSAO records it.
+const int kUltima = kVersoes.last();
+const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
 
 QList<int> VersoesEntre(int ADe, int AAte)
 {
@@ -79,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), QStringLiteral("040|6.0.1.0|CORRIGIR VIEW_FIN_CARTAO|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|SALDO DO COFRE, CONTA DA EMPRESA NAS BAIXAS E DRE POR EMPRESA|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -91,7 +95,7 @@ struct CasoVersao
     const char* nome;
     int prepararAte;           // runs the real scripts up to this version first (0: none)
     const char* versaoGravada; // then writes this VERSAO_BANCO (nullptr: keeps it)
-    int deVersao;              // the versions expected to run: from here to 40
+    int deVersao;              // the versions expected to run: from here to the newest
 };
 
 void PrintTo(const CasoVersao& caso, std::ostream* os)
@@ -129,20 +133,19 @@ TEST_P(VersaoInicial, RodaSoOsScriptsAcimaDela)
         }
     });
 
-    EXPECT_EQ(executadas, VersoesEntre(caso.deVersao, 40));
+    EXPECT_EQ(executadas, VersoesEntre(caso.deVersao, kUltima));
     EXPECT_FALSE(gravadas.contains(QStringLiteral("005")));
-    EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")),
-              QStringLiteral("040"));
+    EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), kUltimaTexto);
     EXPECT_TRUE(FApresentador.messages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Versoes, VersaoInicial,
-                         testing::Values(CasoVersao{"em_017_roda_de_18_a_40", 17, nullptr, 18},
+                         testing::Values(CasoVersao{"em_017_roda_de_18_ate_a_ultima", 17, nullptr, 18},
                                          CasoVersao{"em_004_vai_direto_para_a_6", 4, nullptr, 6},
                                          CasoVersao{"brancos_em_volta", 26, " 26 ", 27}),
                          [](const testing::TestParamInfo<CasoVersao>& p) { return std::string(p.param.nome); });
 
-TEST_F(AtualizacaoBancoTest, Em040NaoRodaNadaNemMudaNada)
+TEST_F(AtualizacaoBancoTest, NaUltimaVersaoNaoRodaNadaNemMudaNada)
 {
     executar();
     const QStringList catalogo = Catalogo(conexao());
@@ -265,9 +268,9 @@ TEST_P(ScriptQueFalha, DesfazOScriptMantemAVersaoAnteriorEAvisaTresVezes)
     EXPECT_EQ(mensagens[2].iconKind, QStringLiteral("error"));
     EXPECT_EQ(mensagens[2].text, texto);
 
-    // The next start runs the upgrade again: with the real script back, it reaches 040.
+    // The next start runs the upgrade again: with the real script back, it reaches the newest.
     FApresentador.clear();
-    EXPECT_EQ(executar(), VersoesEntre(2, 40));
+    EXPECT_EQ(executar(), VersoesEntre(2, kUltima));
     EXPECT_TRUE(FApresentador.messages().isEmpty());
 }
 
@@ -385,9 +388,9 @@ TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
         ASSERT_NO_THROW(runner.AplicarAtualizacao(info));
         EXPECT_EQ(Catalogo(conexao()), depoisDaPrimeira);
     }
-    EXPECT_EQ(registradas, 38);
+    EXPECT_EQ(registradas, static_cast<int>(kVersoes.size()));
     EXPECT_TRUE(FApresentador.messages().isEmpty());
-    EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("040"));
+    EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), kUltimaTexto);
 }
 
 TEST_F(AtualizacaoBancoTest, RegistroTem99SlotsComAVersaoNoSlotMenosDois)

@@ -71,6 +71,7 @@ struct CasoDireito
     int fkEmpresaUsuario;
     int empresaDireito;
     bool esperado;
+    int empresaAtiva = 1;          // the company logged into
 };
 
 class TabelaDeDireitos : public SessaoUsuarioTest, public ::testing::WithParamInterface<CasoDireito>
@@ -83,10 +84,10 @@ TEST_P(TabelaDeDireitos, Responde)
     direito(5, FClientes, c.empresaDireito, QString::fromLatin1(c.coluna), QString::fromLatin1(c.valor));
     if (c.alteracao)
         executar(QString::fromLatin1(c.alteracao));
-    // The active company never matters: rights follow the user's own row.
+    // Rights follow the company logged into, not the user's own row.
     inserirEmpresa(1, QStringLiteral("Matriz"));
     inserirEmpresa(2, QStringLiteral("Filial"));
-    empresa.DefinirEmpresaAtiva(c.fkEmpresaUsuario == 1 ? 2 : 1);
+    empresa.DefinirEmpresaAtiva(c.empresaAtiva);
 
     usuario.IniciarSessao(5, QStringLiteral("Bia"), QStringLiteral("bia"));
     EXPECT_FALSE(usuario.SuperUsuario());
@@ -120,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDireito{"BrancosNoNomeGuardado", "PERMISSAO_EDITAR", "SIM",
                     "UPDATE FORMULARIO SET NOME_FORMULARIO = '  FrmCadClientes ' WHERE NOME_FORMULARIO = 'FrmCadClientes'",
                     "FRMCADCLIENTES", "PODE_ALTERAR", 1, 1, true},
-        CasoDireito{"DireitoDeOutraEmpresa", "PERMISSAO_EDITAR", "SIM", nullptr, "FrmCadClientes", "PODE_ALTERAR", 1, 2, false},
-        CasoDireito{"SegueFkEmpresa", "PERMISSAO_EDITAR", "SIM", nullptr, "FrmCadClientes", "PODE_ALTERAR", 2, 2, true}),
+        CasoDireito{"DireitoDeOutraEmpresa", "PERMISSAO_EDITAR", "SIM", nullptr, "FrmCadClientes", "PODE_ALTERAR", 1, 2, false, 1},
+        CasoDireito{"SegueAEmpresaAtiva", "PERMISSAO_EDITAR", "SIM", nullptr, "FrmCadClientes", "PODE_ALTERAR", 1, 2, true, 2},
+        CasoDireito{"NaoSegueFkEmpresa", "PERMISSAO_EDITAR", "SIM", nullptr, "FrmCadClientes", "PODE_ALTERAR", 2, 2, false, 1}),
     [](const testing::TestParamInfo<CasoDireito>& p) { return std::string(p.param.nome); });
 
 TEST_F(SessaoUsuarioTest, UsuarioComumCarregaUmaVezEResumeASessao)

@@ -114,6 +114,10 @@ int main(int argc, char** argv)
 {
     // The DANFE is drawn with fonts: a GUI application without a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The transmission dates documents by the computer's clock and labels them with the shop's
+    // offset (-03:00, below): the computer runs on the shop's time, as a shop's does, whatever
+    // the zone of the machine that runs the tests.
+    qputenv("TZ", "<-03>3");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);

@@ -240,16 +240,20 @@ TEST_F(ModuloPDVTeste, SaleTotalsCountCancelledAndScaleItems)
     EXPECT_EQ(ler(), "QTDITENS=0 QTDITENSCANCELADOS=0 QTDITENSBALANCA=0 VLRDESCONTO=0 VALORPRODUTOS=0 VALORPIS=0 "
                      "VALORCOFINS=0 VALORICMS=0 VLR_CUSTO=0");
     const int p = produto();
-    inserirItem(venda, 1, p, {{"QUANTIDADE", moeda("2")}, {"VLR_UNIT", moeda("10")}, {"VLR_DESCONTO", moeda("1")},
-                              {"VPIS", moeda("0.3")}, {"VCOFINS", moeda("1.4")}, {"VLR_ICMS", moeda("3.6")},
-                              {"VLR_CUSTO_PRODUTO", moeda("4")}});
-    inserirItem(venda, 2, p, {{"QUANTIDADE", moeda("0.5")}, {"VLR_UNIT", moeda("20")}, {"BALANCA", QStringLiteral("S")}});
-    inserirItem(venda, 3, p, {{"STATUS", QStringLiteral("C")}, {"BALANCA", QStringLiteral("S")}});
+    // Each row with the gross the item insertion writes.
+    inserirItem(venda, 1, p, {{"QUANTIDADE", moeda("2")}, {"VLR_UNIT", moeda("10")}, {"VLR_BRUTO", moeda("20")},
+                              {"VLR_DESCONTO", moeda("1")}, {"VPIS", moeda("0.3")}, {"VCOFINS", moeda("1.4")},
+                              {"VLR_ICMS", moeda("3.6")}, {"VLR_CUSTO_PRODUTO", moeda("4")}});
+    inserirItem(venda, 2, p, {{"QUANTIDADE", moeda("0.5")}, {"VLR_UNIT", moeda("20")}, {"VLR_BRUTO", moeda("10")},
+                              {"BALANCA", QStringLiteral("S")}});
+    inserirItem(venda, 3, p, {{"STATUS", QStringLiteral("C")}, {"BALANCA", QStringLiteral("S")}, {"VLR_BRUTO", moeda("10")},
+                              {"VLR_DESCONTO", moeda("2")}, {"VLR_ICMS", moeda("1.8")}});
     const QString texto = ler();
     EXPECT_TRUE(texto.startsWith("QTDITENS=2 QTDITENSCANCELADOS=1 QTDITENSBALANCA=1 ")) << texto.toStdString();
     q.close();
     q.open();
-    EXPECT_EQ(q.field(QStringLiteral("VALORPRODUTOS")).asCurrency().toXml(2), "40.00");  // 20 + 10 + 10
+    // 20 + 10: a cancelled item is no part of the sale's money (nor of its NFC-e).
+    EXPECT_EQ(q.field(QStringLiteral("VALORPRODUTOS")).asCurrency().toXml(2), "30.00");
     EXPECT_EQ(q.field(QStringLiteral("VLRDESCONTO")).asCurrency().toXml(2), "1.00");
     EXPECT_EQ(q.field(QStringLiteral("VALORICMS")).asCurrency().toXml(2), "3.60");
     EXPECT_EQ(q.field(QStringLiteral("VLR_CUSTO")).asCurrency().toXml(2), "8.00");

@@ -91,6 +91,7 @@ inline void InterromperERepetir(const QString& programa, const ConnectionParams&
     ProgramaDriver driver(programa, banco, argumentos);
     const QStringList linhas = driver.terminar();
     ASSERT_EQ(linhas.size(), 1) << driver.erros().toStdString();
-    EXPECT_TRUE(prefixo ? linhas.at(0).startsWith(saida) : linhas.at(0) == saida) << linhas.at(0).toStdString();
+    EXPECT_TRUE(prefixo ? linhas.at(0).startsWith(saida) : linhas.at(0) == saida)
+        << linhas.at(0).toStdString() << "\n" << driver.erros().toStdString();
     EXPECT_EQ(driver.codigoSaida(), 0);
 }

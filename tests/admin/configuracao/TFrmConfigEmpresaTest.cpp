@@ -23,6 +23,7 @@
 #include "catalogue/consultas/TCEPService.h"
 #include "catalogue/consultas/TCNPJService.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TUtilitarios.h"
 #include "core/GanchoCertificadosNFe.h"
 #include "platform/crypto/TSegredos.h"
 #include "platform/db/EditBuffer.h"
@@ -568,6 +569,127 @@ TEST_F(ConfigEmpresa, ANonAdministratorIsRefusedTheWindowAndEveryActEvenWhenName
         delete j;
     }
     EXPECT_EQ(tudo(), antes);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Settings that cannot stop the counter, and a copied company made distinct.
+
+class OperadorDeCaixaConfig : public ConfigEmpresa
+{
+protected:
+    // Replaces the text of a bound box by keyboard ("" empties it).
+    void substituir(const char* AColuna, const QString& ATexto)
+    {
+        auto* campo = achar<TCampoTexto>(QLatin1String(AColuna));
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Delete);
+        QTest::keyClicks(campo, ATexto);
+    }
+};
+
+// The series and last numbers of NF-e and NFC-e: empty or negative is refused with the field
+// named, the focus on it and nothing written.
+TEST_F(OperadorDeCaixaConfig, EmptyOrNegativeNumberingIsRefusedAndNothingIsWritten)
+{
+    const QString vazioNFCe = QStringLiteral("O campo \"Nº da Ultima NFC-e\" não pode ficar vazio.\r\n"
+                                             "Informe o número da última NFC-e emitida (0 se nenhuma foi emitida).");
+    struct Caso
+    {
+        const char* coluna;
+        const char* texto;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"NFCE_SEQUENCIA", "", vazioNFCe},
+        {"NFCE_SEQUENCIA", "-1",
+         QStringLiteral("O campo \"Nº da Ultima NFC-e\" não pode ser negativo.\r\n"
+                        "Informe o número da última NFC-e emitida (0 se nenhuma foi emitida).")},
+        {"NFE_SEQUENCIA", "",
+         QStringLiteral("O campo \"Ultima Sequência NF-e\" não pode ficar vazio.\r\n"
+                        "Informe o número da última NF-e emitida (0 se nenhuma foi emitida).")},
+        {"NFE_SERIE", "-2",
+         QStringLiteral("O campo \"Série da NF-e\" não pode ser negativo.\r\n"
+                        "Informe a série das NF-e (0 quando não houver outra).")},
+        {"NFCE_SERIE", "", QStringLiteral("O campo \"Série da NFC-e\" não pode ficar vazio.\r\nInforme a série das NFC-e.")},
+        {"NFCE_SERIE", "-1", QStringLiteral("O campo \"Série da NFC-e\" não pode ser negativo.\r\nInforme a série das NFC-e.")},
+        {"NFCE_SERIE", "A", QStringLiteral("O campo \"Série da NFC-e\" deve ser um número inteiro.")},
+    };
+    const QString antes = tudo();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.coluna) + "=" + c.texto);
+        abrir();
+        substituir(c.coluna, QString::fromUtf8(c.texto));
+        tela.clear();
+        janela->btnGravar->click();
+        EXPECT_EQ(textos(), QStringList{c.mensagem});
+        EXPECT_EQ(tudo(), antes);
+        EXPECT_TRUE(janela->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), achar<TCampoTexto>(QLatin1String(c.coluna)));
+        delete janela.data();
+    }
+    // 0 is a last number: nothing issued yet.
+    abrir();
+    substituir("NFCE_SEQUENCIA", QStringLiteral("0"));
+    janela->btnGravar->click();
+    EXPECT_EQ(coluna("NFCE_SEQUENCIA"), QStringLiteral("0"));
+}
+
+// "Cadastrar Empresa", then the copy's settings: its own document, series and last numbers,
+// while it has issued nothing; its NFC-e numbers are its own. Once it has issued a document the
+// document is fixed.
+TEST_F(OperadorDeCaixaConfig, ACopiedCompanyIsGivenItsOwnDocumentAndIssuesItsOwnNumbers)
+{
+    abrir();
+    EXPECT_TRUE(achar<QWidget>(QStringLiteral("PainelCNPJ"))->isEnabled()) << "company 1 issued no document yet";
+    delete janela.data();
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, STATUS) "
+                            "VALUES (1, 'NFCE', '65', '2', 300, 'FATURADO')"));
+    abrir();
+    EXPECT_FALSE(achar<QWidget>(QStringLiteral("PainelCNPJ"))->isEnabled());
+    tela.answer(true);
+    janela->btnCadastrar->click();
+    const int nova = valor(QStringLiteral("SELECT MAX(EMPRESA) FROM CONFIG_EMPRESAS")).toInt();
+    delete janela.data();
+
+    empresa.DefinirEmpresaAtiva(nova);
+    abrir();
+    ASSERT_TRUE(achar<QWidget>(QStringLiteral("PainelCNPJ"))->isEnabled());
+    EXPECT_EQ(achar<TCampoTexto>(QStringLiteral("CNPJ"))->text(), QStringLiteral("11.222.333/0001-81"));
+    // A wrong document is refused.
+    substituir("CNPJ", QStringLiteral("45723174000111"));
+    tela.clear();
+    janela->btnGravar->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("CNPJ inválido ou não informado!")});
+    EXPECT_EQ(QApplication::focusWidget(), achar<TCampoTexto>(QStringLiteral("CNPJ")));
+    substituir("CNPJ", QStringLiteral("45723174000110"));
+    substituir("NFCE_SERIE", QStringLiteral("7"));
+    substituir("NFCE_SEQUENCIA", QStringLiteral("0"));
+    substituir("NFE_SERIE", QStringLiteral("3"));
+    substituir("NFE_SEQUENCIA", QStringLiteral("0"));
+    tela.clear();
+    janela->btnGravar->click();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(coluna("CNPJ", nova), QStringLiteral("45.723.174/0001-10"));
+    EXPECT_EQ(empresa.DadosEmpresa().CNPJ, QStringLiteral("45.723.174/0001-10"));
+    EXPECT_EQ(coluna("CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(nova), 1);
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(1), 301);
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(nova), 2);
+    EXPECT_EQ(coluna("NFCE_SERIE", nova) + u'|' + coluna("NFE_SERIE", nova), QStringLiteral("7|3"));
+
+    // The copy issues: its document can no longer change.
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, STATUS) "
+                            "VALUES (:E, 'NFCE', '65', '7', 1, 'FATURADO')"),
+             {{"E", nova}});
+    delete janela.data();
+    abrir();
+    EXPECT_FALSE(achar<QWidget>(QStringLiteral("PainelCNPJ"))->isEnabled());
+    janela->Logica().QryParametros().setValue(QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    tela.clear();
+    janela->btnGravar->click();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("O CNPJ não pode ser alterado: esta empresa já emitiu documentos fiscais.")});
+    EXPECT_EQ(coluna("CNPJ", nova), QStringLiteral("45.723.174/0001-10"));
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 #include <functional>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,11 +20,17 @@
 
 #include "admin/FormulariosAdmin.h"
 #include "admin/usuarios/TFrmCadUsuario.h"
+#include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "core/TFrmCadAdministrador.h"
+#include "core/TInfFile.h"
+#include "core/TfrmLogin.h"
 #include "core/usuarios/TPermissoesUsuario.h"
 #include "core/usuarios/TRegrasUsuario.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/db/QueryModel.h"
+#include "platform/paths/DataRoot.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 
 namespace {
@@ -98,7 +109,7 @@ protected:
         QTest::keyClick(foco ? foco : janela.data(), k);
         QCoreApplication::processEvents();
     }
-    // The node of a window's title, or of one of its rights (1 to 4).
+    // The node of a window's title, or of one of its rights (1 to 9).
     QTreeWidgetItem* no(const QString& titulo, int direito = 0)
     {
         const auto achados = janela->TreeViewPermissoes->findItems(TPermissoesUsuario::TextoJanela(titulo),
@@ -144,7 +155,7 @@ TEST(RegrasUsuario, ChecksInTheRegistersOrderAndKeepsAnUntypedPassword)
     }
 }
 
-TEST_F(Usuarios, ANewUserIsSavedWithAHashOfTheCapitalsAndAnEditWithoutPasswordKeepsIt)
+TEST_F(Usuarios, ANewUserIsSavedWithAHashOfThePasswordAsTypedAndAnEditWithoutPasswordKeepsIt)
 {
     abrir();
     janela->btnNovoClick();
@@ -160,7 +171,7 @@ TEST_F(Usuarios, ANewUserIsSavedWithAHashOfTheCapitalsAndAnEditWithoutPasswordKe
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Senhas são diferentes!\r\nSenhas devem ser iguais!")});
     EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao);
     EXPECT_EQ(QApplication::focusWidget(), janela->EditSenha);
-    EXPECT_EQ(janela->EditSenha->text(), QStringLiteral("SEGREDO1"));
+    EXPECT_EQ(janela->EditSenha->text(), QStringLiteral("segredo1"));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAD_USUARIO")), 5);
 
     janela->EditSenhaConfirma->clear();
@@ -174,8 +185,8 @@ TEST_F(Usuarios, ANewUserIsSavedWithAHashOfTheCapitalsAndAnEditWithoutPasswordKe
               QStringLiteral("MARIA SOUZA"));
     const QString senha = valor(QStringLiteral("SELECT SENHA FROM CAD_USUARIO WHERE CODIGO = :C"), {{"C", codigo.toInt()}});
     EXPECT_TRUE(senha.startsWith(QStringLiteral("$pbkdf2-sha256$")));
-    EXPECT_TRUE(TSenhaUsuario::VerificarSenha(QStringLiteral("SEGREDO1"), senha).Confere);
-    EXPECT_FALSE(TSenhaUsuario::VerificarSenha(QStringLiteral("segredo1"), senha).Confere);
+    EXPECT_TRUE(TSenhaUsuario::VerificarSenha(QStringLiteral("segredo1"), senha).Confere);
+    EXPECT_FALSE(TSenhaUsuario::VerificarSenha(QStringLiteral("SEGREDO1"), senha).Confere);
 
     // Edited with both edits empty: the name changes, the password stays.
     janela->Logica().Localizar();
@@ -299,13 +310,15 @@ TEST_F(Usuarios, AnExpiredRowIsNotShownNorInTheWayAndRightsReachTheLoginOfTheirC
             for (const TDireitosJanela& j : c.Janelas)
                 if (j.IDFORMULARIO == form)
                     return j.Direitos;
-        return std::array<bool, 4>{true, true, true, true};
+        std::array<bool, QuantidadeDireitos> todos{};
+        todos.fill(true);
+        return todos;
     };
-    EXPECT_EQ(direitos(clientes), (std::array<bool, 4>{}));
+    EXPECT_EQ(direitos(clientes), (std::array<bool, QuantidadeDireitos>{}));
     EXPECT_FALSE(p.CategoriaTemPermissoes(20, 1, QStringLiteral("Cadastros")));
     EXPECT_TRUE(p.AlternarPermissao(20, 1, clientes, 1));
     EXPECT_EQ(textos().last(), QStringLiteral("Permissão \"Visualizar\" CONCEDIDA com sucesso!"));
-    EXPECT_EQ(direitos(clientes), (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_EQ(direitos(clientes), (std::array<bool, QuantidadeDireitos>{true}));
     // One window, one node.
     int vezes = 0;
     for (const TCategoriaDireitos& c : p.CarregarArvore(20, 1))
@@ -405,6 +418,383 @@ TEST_F(Usuarios, OnlyAnAdministratorOpensTheWindowsOrActsEvenWhenNamedChefia)
         for (const RecordingPresenter::Call& c : tela.messages())
             EXPECT_TRUE(c.text.endsWith(QStringLiteral("Somente um administrador pode alterar usuários e permissões.")));
     }
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------------------------
+// A shop run with cashiers: users made in the editor by keyboard, logged in through the login
+// window, their rights, blocks, passwords and companies.
+
+namespace {
+
+class OperadorDeCaixa : public Usuarios
+{
+protected:
+    // Typed one character at a time, as a keyboard with those keys would (accents too).
+    static void digitar(QWidget* AEdit, const QString& ATexto)
+    {
+        for (const QChar c : ATexto) {
+            const int tecla = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+            QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(AEdit, &press);
+            QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(AEdit, &release);
+        }
+    }
+    // A user made by keyboard in "Usuários": F2, name, login, password twice, F5. Its CODIGO.
+    int novoUsuario(const QString& nome, const QString& login, const QString& senha)
+    {
+        if (!janela)
+            abrir();
+        janela->JvDBGrid1->setFocus();
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efInclusao);
+        janela->EditNome->setFocus();
+        QTest::keyClicks(janela->EditNome, nome);
+        QTest::keyClicks(janela->EditUsuario, login);
+        digitar(janela->EditSenha, senha);
+        digitar(janela->EditSenhaConfirma, senha);
+        janela->EditSenhaConfirma->setFocus();
+        tecla(Qt::Key_F5);
+        EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao) << textos().join(u'|').toStdString();
+        return valor(QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE UPPER(USERNAME) = UPPER(:U)"), {{"U", login}})
+            .toInt();
+    }
+    // F3 on the user in the grid.
+    void editar(int codigo)
+    {
+        janela->Logica().Localizar();
+        selecionar(codigo);
+        janela->JvDBGrid1->setFocus();
+        tecla(Qt::Key_F3);
+        ASSERT_EQ(janela->EstadoAtual(), TEstadoFormulario::efEdicao);
+    }
+    // Space on a node of the tree (found again after every rebuild).
+    void acionar(QTreeWidgetItem* ANo)
+    {
+        ASSERT_NE(ANo, nullptr);
+        QTreeWidget* arvore = janela->TreeViewPermissoes;
+        arvore->setCurrentItem(ANo);
+        arvore->setFocus();
+        QTest::keyClick(arvore, Qt::Key_Space);
+    }
+    QTreeWidgetItem* categoria(const QString& nome)
+    {
+        const auto achados = janela->TreeViewPermissoes->findItems(TPermissoesUsuario::TextoCategoria(nome), Qt::MatchExactly);
+        return achados.isEmpty() ? nullptr : achados.first();
+    }
+    // The login window by keyboard: the company chosen, the user name, Enter, the password,
+    // Enter. True when it closed with OK (the user's session then started).
+    bool entrar(const QString& login, const QString& senha, int empresaId = 1)
+    {
+        TInfFile ini(DataRoot::path(QStringLiteral("config.ini")));
+        TfrmLogin j(dm.DBConexao, ini);
+        j.show();
+        QApplication::setActiveWindow(&j);
+        const int indice = j.cbxEmpresa->findData(empresaId);
+        EXPECT_GE(indice, 0);
+        j.cbxEmpresa->setCurrentIndex(indice);
+        j.edtUsuario->setFocus();
+        QTest::keyClicks(j.edtUsuario, login);
+        QTest::keyClick(j.edtUsuario, Qt::Key_Return);
+        digitar(j.edtSenha, senha);
+        QTest::keyClick(j.edtSenha, Qt::Key_Return);
+        return j.result() == QDialog::Accepted;
+    }
+    QString ultimo() const { return textos().isEmpty() ? QString() : textos().last(); }
+};
+
+// Each of the nine rights of a window is given and withdrawn in the tree, and the user's next
+// session answers for exactly that right; a whole category gives all nine.
+TEST_F(OperadorDeCaixa, EveryRightAWindowChecksIsGivenAndWithdrawnInTheTree)
+{
+    struct Direito
+    {
+        int no;
+        const char* rotulo;
+        const char* coluna;
+        const char* direito;
+    };
+    const Direito direitos[] = {
+        {1, "Visualizar", "PERMISSAO_VISUALIZAR", "PODE_VISUALIZAR"}, {2, "Incluir", "PERMISSAO_INCLUIR", "PODE_INCLUIR"},
+        {3, "Editar", "PERMISSAO_EDITAR", "PODE_ALTERAR"},             {4, "Excluir", "PERMISSAO_EXCLUIR", "PODE_EXCLUIR"},
+        {5, "Imprimir", "PERMISSAO_IMPRIMIR", "PODE_IMPRIMIR"},        {6, "Exportar", "PERMISSAO_EXPORTAR", "PODE_EXPORTAR"},
+        {7, "Aprovar", "PERMISSAO_APROVAR", "PODE_APROVAR"},           {8, "Cancelar", "PERMISSAO_CANCELAR", "PODE_CANCELAR"},
+        {9, "Especial", "PERMISSAO_ESPECIAL", "PODE_ESPECIAL"},
+    };
+    const int clientes = formulario("FrmCadClientes");
+    const auto respostas = [this, &direitos] {
+        usuario.IniciarSessao(20, QStringLiteral("ANA"), QStringLiteral("ana"));
+        QStringList sim;
+        for (const Direito& d : direitos)
+            if (usuario.TemPermissao(QStringLiteral("FrmCadClientes"), QLatin1String(d.direito)))
+                sim << QLatin1String(d.direito);
+        entrarComoAdministrador();
+        return sim;
+    };
+    abrir();
+    editar(20);
+    ASSERT_EQ(no(QStringLiteral("Clientes"))->childCount(), 9);
+    for (const Direito& d : direitos) {
+        SCOPED_TRACE(d.rotulo);
+        EXPECT_EQ(no(QStringLiteral("Clientes"), d.no)->text(0), QStringLiteral("☐ ") + QLatin1String(d.rotulo));
+        tela.clear();
+        acionar(no(QStringLiteral("Clientes"), d.no));
+        EXPECT_EQ(ultimo(), QStringLiteral("Permissão \"%1\" CONCEDIDA com sucesso!").arg(QLatin1String(d.rotulo)));
+        EXPECT_EQ(flag(20, clientes, d.coluna), QStringLiteral("SIM"));
+        EXPECT_EQ(no(QStringLiteral("Clientes"), d.no)->text(0), QStringLiteral("☑ ") + QLatin1String(d.rotulo));
+        EXPECT_EQ(respostas(), QStringList{QLatin1String(d.direito)});
+        acionar(no(QStringLiteral("Clientes"), d.no));
+        EXPECT_EQ(ultimo(), QStringLiteral("Permissão \"%1\" REMOVIDA com sucesso!").arg(QLatin1String(d.rotulo)));
+        EXPECT_EQ(flag(20, clientes, d.coluna), QStringLiteral("NAO"));
+        EXPECT_TRUE(respostas().isEmpty());
+    }
+    QStringList todos;
+    for (const Direito& d : direitos)
+        todos << QLatin1String(d.direito);
+    // The category "Cadastros" whole, then "Bloquear Tudo" and "Liberar Tudo".
+    executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO"));
+    tela.answer(true);
+    acionar(categoria(QStringLiteral("Cadastros")));
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("Confirmar Concessão em Massa"));
+    EXPECT_EQ(respostas(), todos);
+    janela->SpeedButton1->click();
+    EXPECT_TRUE(respostas().isEmpty());
+    janela->BtnLimpaTudo->click();
+    EXPECT_EQ(respostas(), todos);
+    // A window's rights removed whole and granted whole.
+    executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO"));
+    janela->MontarArvorePermissoes();
+    tela.answer(true);
+    acionar(no(QStringLiteral("Clientes")));
+    EXPECT_EQ(respostas(), todos);
+}
+
+// Three wrong passwords at the login block the user; the administrator sees it in the grid and
+// the edit page and lifts it with "Desbloquear"; a new password saved lifts it too.
+TEST_F(OperadorDeCaixa, ABlockedUserIsSeenAndUnblockedInTheEditorAndLogsInAgain)
+{
+    const int caixa = novoUsuario(QStringLiteral("Carla Caixa"), QStringLiteral("carla"), QStringLiteral("Troco#1"));
+    ASSERT_GT(caixa, 0);
+    tela.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(entrar(QStringLiteral("carla"), QStringLiteral("troco#1")));
+    EXPECT_TRUE(textos().contains(QStringLiteral("Usuário bloqueado após 3 tentativas.\r\nContate o administrador.")));
+    tela.clear();
+    EXPECT_FALSE(entrar(QStringLiteral("carla"), QStringLiteral("Troco#1")));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador")});
+
+    entrarComoAdministrador();
+    janela->Logica().Localizar();
+    selecionar(caixa);
+    const QueryModel& grade = janela->QryCadastro->model();
+    EXPECT_EQ(grade.data(grade.index(janela->QryCadastro->currentRow(), grade.columnIndex(QStringLiteral("BLOQUEADO"))))
+                  .toString(),
+              QStringLiteral("SIM"));
+    editar(caixa);
+    EXPECT_TRUE(janela->btnDesbloquear->isVisible());
+    // The database's date of the block.
+    const QString dia = valor(QStringLiteral("SELECT LPAD(EXTRACT(DAY FROM DATA_BLOQUEIO), 2, '0') || '/' || "
+                                             "LPAD(EXTRACT(MONTH FROM DATA_BLOQUEIO), 2, '0') || '/' || "
+                                             "EXTRACT(YEAR FROM DATA_BLOQUEIO) FROM CAD_USUARIO WHERE CODIGO = :C"),
+                              {{"C", caixa}});
+    EXPECT_EQ(janela->lblBloqueio->text(),
+              QStringLiteral("🔒 Usuário bloqueado desde %1 após 3 tentativas de senha.").arg(dia));
+    tela.clear();
+    janela->btnDesbloquear->setFocus();
+    QTest::keyClick(janela->btnDesbloquear, Qt::Key_Space);
+    EXPECT_EQ(ultimo(), QStringLiteral("Usuário desbloqueado com sucesso!"));
+    EXPECT_FALSE(janela->btnDesbloquear->isVisible());
+    EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO || '|' || COALESCE(DATA_BLOQUEIO, '') || '|' || TENTATIVAS_LOGIN "
+                                   "FROM CAD_USUARIO WHERE CODIGO = :C"),
+                    {{"C", caixa}}),
+              QStringLiteral("NAO||0"));
+    // Saving the record afterwards keeps it unblocked.
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = :C"), {{"C", caixa}}), QStringLiteral("NAO"));
+    EXPECT_TRUE(entrar(QStringLiteral("carla"), QStringLiteral("Troco#1")));
+    EXPECT_EQ(usuario.UsuarioID(), caixa);
+
+    // Blocked again; the administrator gives a new password instead.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(entrar(QStringLiteral("carla"), QStringLiteral("errada")));
+    entrarComoAdministrador();
+    editar(caixa);
+    QTest::keyClicks(janela->EditSenha, QStringLiteral("Nova#2"));
+    QTest::keyClicks(janela->EditSenhaConfirma, QStringLiteral("Nova#2"));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efNavegacao);
+    EXPECT_TRUE(entrar(QStringLiteral("carla"), QStringLiteral("Nova#2")));
+    EXPECT_EQ(usuario.UsuarioID(), caixa);
+}
+
+// The last active administrator: deactivated, deleted or unticked, refused with the reason and
+// nothing written, unless another active administrator exists.
+struct CasoAdministrador
+{
+    const char* nome;
+    const char* acao;        // "desativar", "excluir", "retirar"
+    const char* outro;       // another administrator: "nenhum", "inativo", "ativo"
+    const char* mensagem;    // "" allowed
+};
+
+class OperadorDeCaixaAdministradores : public OperadorDeCaixa, public ::testing::WithParamInterface<CasoAdministrador>
+{};
+
+TEST_P(OperadorDeCaixaAdministradores, TheLastActiveAdministratorStays)
+{
+    const CasoAdministrador& c = GetParam();
+    // User 1 is always an administrator: out of the way unless the case needs him.
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET ATIVO = :A WHERE CODIGO = 1"),
+             {{"A", QString::fromLatin1(qstrcmp(c.outro, "ativo") == 0 ? "SIM" : "NAO")}});
+    inserirUsuario(30, QStringLiteral("GERSON"), QStringLiteral(" admin "), 1);
+    if (qstrcmp(c.outro, "inativo") == 0)
+        inserirUsuario(31, QStringLiteral("OTAVIO"), QStringLiteral("ADMIN"), 1, QStringLiteral("NAO"));
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(30, QStringLiteral("GERSON"), QStringLiteral("gerson"));
+    ASSERT_TRUE(usuario.EhAdministrador());
+    const QString linha = QStringLiteral("SELECT COUNT(*) || '|' || MAX(ATIVO) || '|' || MAX(TRIM(NIVEL)) FROM CAD_USUARIO WHERE CODIGO = 30");
+    const QString antes = valor(linha);
+    abrir();
+    tela.clear();
+    const QString acao = QLatin1String(c.acao);
+    if (acao == u"excluir") {
+        selecionar(30);
+        // Asked only when allowed.
+        if (*c.mensagem == '\0')
+            tela.answer(true);
+        janela->btnExcluirClick();
+    } else {
+        editar(30);
+        EXPECT_TRUE(janela->CheckAdministrador->isChecked());
+        if (acao == u"desativar") {
+            for (QRadioButton* r : janela->RadioAtivo->findChildren<QRadioButton*>())
+                if (r->text() == u"Não")
+                    r->click();
+        } else {
+            janela->CheckAdministrador->click();
+        }
+        janela->btnSalvarClick();
+    }
+    const QString mensagem = QString::fromUtf8(c.mensagem);
+    if (mensagem.isEmpty()) {
+        EXPECT_NE(valor(linha), antes) << textos().join(u'|').toStdString();
+    } else {
+        EXPECT_EQ(textos(), QStringList{mensagem});
+        EXPECT_EQ(valor(linha), antes);
+    }
+}
+
+const char* const kNaoDesativa = "Não é possível desativar o último administrador ativo do sistema.\r\n"
+                                 "Cadastre ou ative outro administrador antes.";
+const char* const kNaoExclui = "Não é possível excluir o último administrador ativo do sistema.\r\n"
+                               "Cadastre ou ative outro administrador antes.";
+const char* const kNaoRetira = "Não é possível retirar o nível de administrador do último administrador ativo do "
+                               "sistema.\r\nCadastre ou ative outro administrador antes.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, OperadorDeCaixaAdministradores,
+    ::testing::Values(CasoAdministrador{"DesativarSozinho", "desativar", "nenhum", kNaoDesativa},
+                      CasoAdministrador{"DesativarComOutroInativo", "desativar", "inativo", kNaoDesativa},
+                      CasoAdministrador{"DesativarComOutroAtivo", "desativar", "ativo", ""},
+                      CasoAdministrador{"ExcluirSozinho", "excluir", "nenhum", kNaoExclui},
+                      CasoAdministrador{"ExcluirComOutroInativo", "excluir", "inativo", kNaoExclui},
+                      CasoAdministrador{"ExcluirComOutroAtivo", "excluir", "ativo", ""},
+                      CasoAdministrador{"RetirarNivelSozinho", "retirar", "nenhum", kNaoRetira},
+                      CasoAdministrador{"RetirarNivelComOutroInativo", "retirar", "inativo", kNaoRetira},
+                      CasoAdministrador{"RetirarNivelComOutroAtivo", "retirar", "ativo", ""}),
+    [](const testing::TestParamInfo<CasoAdministrador>& p) { return std::string(p.param.nome); });
+
+// A password is accepted at the login exactly as it was typed when it was set, in "Usuários"
+// or as the first start's administrator; the same letters in another case are refused.
+struct CasoSenha
+{
+    const char* nome;
+    const char* senha;
+    const char* outroCaso;
+};
+
+class OperadorDeCaixaSenhas : public OperadorDeCaixa, public ::testing::WithParamInterface<CasoSenha>
+{};
+
+TEST_P(OperadorDeCaixaSenhas, APasswordIsAcceptedAsItWasTyped)
+{
+    const QString senha = QString::fromUtf8(GetParam().senha);
+    const QString outroCaso = QString::fromUtf8(GetParam().outroCaso);
+    const int caixa = novoUsuario(QStringLiteral("Dora"), QStringLiteral("dora"), senha);
+    ASSERT_GT(caixa, 0);
+
+    // The first start's administrator, typed in its window.
+    TFrmCadAdministrador primeiro(dm.DBConexao);
+    primeiro.show();
+    QApplication::setActiveWindow(&primeiro);
+    primeiro.edtNome->setFocus();
+    QTest::keyClicks(primeiro.edtNome, QStringLiteral("Eva"));
+    QTest::keyClicks(primeiro.edtUsuario, QStringLiteral("eva"));
+    digitar(primeiro.edtSenha, senha);
+    digitar(primeiro.edtConfirmaSenha, senha);
+    QTest::keyClick(primeiro.edtConfirmaSenha, Qt::Key_F5);
+    ASSERT_EQ(primeiro.result(), QDialog::Accepted) << textos().join(u'|').toStdString();
+
+    for (const char* login : {"dora", "eva"}) {
+        SCOPED_TRACE(login);
+        tela.clear();
+        EXPECT_FALSE(entrar(QLatin1String(login), outroCaso));
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Senha incorreta")});
+        EXPECT_TRUE(entrar(QLatin1String(login), senha)) << textos().join(u'|').toStdString();
+        EXPECT_EQ(usuario.LoginUsuario(), QLatin1String(login));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, OperadorDeCaixaSenhas,
+                         ::testing::Values(CasoSenha{"Minusculas", "caixa1", "CAIXA1"},
+                                           CasoSenha{"Maiusculas", "CAIXA1", "caixa1"},
+                                           CasoSenha{"Mistas", "CaiXa 1", "caixa 1"},
+                                           CasoSenha{"Acentuadas", "pão de queijo", "PÃO DE QUEIJO"},
+                                           CasoSenha{"AcentuadasMaiusculas", "AÇÚCAR-Ção", "açúcar-ção"}),
+                         [](const testing::TestParamInfo<CasoSenha>& p) { return std::string(p.param.nome); });
+
+// A password the users register kept in capitals (the hash without the exact-form mark) is
+// accepted once as the user types it now, and from then on only so.
+TEST_F(OperadorDeCaixa, APasswordKeptInCapitalsBeforeIsAcceptedOnceAsTypedNow)
+{
+    const QString exata = TSenhaUsuario::GerarHashSenha(QStringLiteral("CAIXA1"));
+    const QString antiga = QStringLiteral("$pbkdf2-sha256$") + exata.section(u'$', 3);
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET SENHA = :S WHERE CODIGO = 20"), {{"S", antiga}});
+    EXPECT_TRUE(entrar(QStringLiteral("ana"), QStringLiteral("caixa1"))) << textos().join(u'|').toStdString();
+    const QString nova = valor(QStringLiteral("SELECT SENHA FROM CAD_USUARIO WHERE CODIGO = 20"));
+    EXPECT_TRUE(nova.startsWith(QStringLiteral("$pbkdf2-sha256$v=2$"))) << nova.toStdString();
+    EXPECT_TRUE(TSenhaUsuario::VerificarSenha(QStringLiteral("caixa1"), nova).Confere);
+    tela.clear();
+    EXPECT_FALSE(entrar(QStringLiteral("ana"), QStringLiteral("CAIXA1")));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Senha incorreta")});
+    EXPECT_TRUE(entrar(QStringLiteral("ana"), QStringLiteral("caixa1")));
+}
+
+// Rights granted while company 2 is active are those read when the user logs into company 2,
+// whatever company is on the user's row; logging into company 1 reads company 1's.
+TEST_F(OperadorDeCaixa, RightsGrantedUnderCompanyTwoTakeEffectWhenTheUserLogsIntoCompanyTwo)
+{
+    const int caixa = novoUsuario(QStringLiteral("Fabio"), QStringLiteral("fabio"), QStringLiteral("Filial#2"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT FK_EMPRESA FROM CAD_USUARIO WHERE CODIGO = :C"), {{"C", caixa}}), QStringLiteral("1"));
+    delete janela.data();
+    empresa.DefinirEmpresaAtiva(2);
+    abrir();
+    editar(caixa);
+    acionar(no(QStringLiteral("Clientes"), 1));
+    EXPECT_EQ(flag(caixa, formulario("FrmCadClientes"), "PERMISSAO_VISUALIZAR", 2), QStringLiteral("SIM"));
+    EXPECT_TRUE(flag(caixa, formulario("FrmCadClientes"), "PERMISSAO_VISUALIZAR", 1).isEmpty());
+
+    ASSERT_TRUE(entrar(QStringLiteral("fabio"), QStringLiteral("Filial#2"), 2));
+    EXPECT_EQ(empresa.DadosEmpresa().EMPRESA, 2);
+    EXPECT_TRUE(usuario.PodeVisualizarForm(QStringLiteral("FrmCadClientes")));
+    EXPECT_EQ(usuario.EmpresaPermissoes(), 2);
+    ASSERT_TRUE(entrar(QStringLiteral("fabio"), QStringLiteral("Filial#2"), 1));
+    EXPECT_FALSE(usuario.PodeVisualizarForm(QStringLiteral("FrmCadClientes")));
+    // The company made active later counts from the next rights test.
+    empresa.DefinirEmpresaAtiva(2);
+    EXPECT_TRUE(usuario.PodeVisualizarForm(QStringLiteral("FrmCadClientes")));
 }
 
 } // namespace

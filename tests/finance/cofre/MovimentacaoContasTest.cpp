@@ -59,9 +59,11 @@ TEST_F(MovimentacaoContas, TheTwoExamplesOfTheMoves)
               QStringList{QStringLiteral("100|1")});
 
     postagem.Executar(dados(false, TTipoOrigem::toBanco, 5, "50", QStringLiteral("SUPRIMENTO DE COFRE #3 PARA LOJA")));
+    // The 100 the safe gave the register is a supply, as at the counter; the 50 from the bank is
+    // neither a register's withdrawal nor a supply.
     EXPECT_EQ(linhas(QStringLiteral("SELECT TOTAL_ENTRADAS, TOTAL_SAIDAS, TOTAL_SANGRIAS, TOTAL_SUPRIMENTOS, QTD_SANGRIAS,"
                                     " QTD_SUPRIMENTOS FROM COFRE WHERE CODIGO = 3")),
-              QStringList{QStringLiteral("100|100|100|50|1|1")});
+              QStringList{QStringLiteral("100|100|0|100|0|1")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VLR_DEBITO, HISTORICO, EFETIVADO FROM CONTA_CORRENTE_MOVIMENTO")),
               QStringList{QStringLiteral("DEBITO|50|TRANSFERENCIA DE COFRE #3|SIM")});
     EXPECT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 5")), QStringLiteral("150"));
@@ -124,16 +126,12 @@ TEST_F(MovimentacaoContas, RecomputedTotalsEqualTheSumsOfTheMovements)
     postagem.Executar(dados(true, TTipoOrigem::toBanco, 5, "10", QStringLiteral("SANGRIA DE COFRE #3 PARA LOJA")));
     postagem.Executar(dados(true, TTipoOrigem::toCaixa, 3, "7", QStringLiteral("SANGRIA DE COFRE #3 PARA Caixa: CX01")));
 
-    // Each holder's columns against sums written here over its movements.
-    EXPECT_EQ(valor(QStringLiteral(
-                  "SELECT TRIM(IIF(C.TOTAL_ENTRADAS = S.E AND C.TOTAL_SAIDAS = S.S AND C.TOTAL_SANGRIAS = S.TS"
-                  " AND C.TOTAL_SUPRIMENTOS = S.TU AND C.QTD_SANGRIAS = S.QS AND C.QTD_SUPRIMENTOS = S.QU, 'IGUAL',"
-                  " 'DIFERENTE')) || ':' || S.E || ':' || S.S FROM COFRE C, (SELECT SUM(VL_CREDITO) E, SUM(VL_DEBITO) S,"
-                  " SUM(IIF(TIPO_MOVIMENTO = 'SANGRIA', VL_DEBITO, 0)) TS, SUM(IIF(TIPO_MOVIMENTO = 'SUPRIMENTO',"
-                  " VL_CREDITO, 0)) TU, SUM(IIF(TIPO_MOVIMENTO = 'SANGRIA', 1, 0)) QS, SUM(IIF(TIPO_MOVIMENTO ="
-                  " 'SUPRIMENTO', 1, 0)) QU FROM COFRE_MOVIMENTO WHERE ID_COFRE = 3 AND CONFERIDO = 'SIM') S"
-                  " WHERE C.CODIGO = 3")),
-              QStringLiteral("IGUAL:150.0000:29.5000"));
+    // The safe: every conferred credit (50 opening, 30, 70 by card) and debit (12,50, 10, 7); the 30 a
+    // register brought in is its withdrawal, the 12,50 and 7 it gave the register its supplies
+    // (the 10 to the bank is neither), as the counter counts them.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TOTAL_ENTRADAS, TOTAL_SAIDAS, TOTAL_SANGRIAS, TOTAL_SUPRIMENTOS, QTD_SANGRIAS,"
+                                    " QTD_SUPRIMENTOS FROM COFRE WHERE CODIGO = 3")),
+              QStringList{QStringLiteral("150|29,5|30|19,5|1|2")});
     EXPECT_EQ(valor(QStringLiteral(
                   "SELECT TRIM(IIF(X.VLR_SANGRIA = S.VS AND X.VLR_SUPRIMENTO = S.VU AND X.QTD_SANGRIAS = S.QS"
                   " AND X.QTD_SUPRIMENTOS = S.QU, 'IGUAL', 'DIFERENTE')) || ':' || X.VLR_SANGRIA || ':' || X.VLR_SUPRIMENTO"

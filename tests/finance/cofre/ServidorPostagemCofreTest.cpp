@@ -144,12 +144,14 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
         << segundo.toStdString();
     c1.close();
     c2.close();
-    // The totals are the movements that committed, whichever they were.
+    // The totals are the movements that committed, whichever they were: each is a supply the safe
+    // gave register 7, as the counter counts it.
     EXPECT_EQ(valor(QStringLiteral(
                   "SELECT TRIM(IIF(C.TOTAL_SAIDAS = (SELECT SUM(VL_DEBITO) FROM COFRE_MOVIMENTO WHERE ID_COFRE = 3)"
-                  " AND C.QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA')"
+                  " AND C.QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_CAIXA = 7 AND DC = 'DEBITO')"
                   " AND X.VLR_SUPRIMENTO = (SELECT SUM(VLR_CREDITO) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 7)"
-                  " AND X.VLR_SUPRIMENTO = C.TOTAL_SAIDAS, 'IGUAL', 'DIFERENTE')) || ':' || C.QTD_SANGRIAS"
+                  " AND X.VLR_SUPRIMENTO = C.TOTAL_SAIDAS AND C.TOTAL_SUPRIMENTOS = C.TOTAL_SAIDAS"
+                  " AND C.QTD_SANGRIAS = 0, 'IGUAL', 'DIFERENTE')) || ':' || C.QTD_SUPRIMENTOS"
                   " FROM COFRE C, CAIXA X WHERE C.CODIGO = 3 AND X.ID = 7")),
               segundo == u"OK" ? QStringLiteral("IGUAL:2") : QStringLiteral("IGUAL:1"));
 }

@@ -258,25 +258,23 @@ TEST_F(Demonstrativos, IncomeStatementAndItsPrintout)
     ASSERT_TRUE(logica.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
     ASSERT_TRUE(textos().isEmpty()) << textos().join(u'\n').toStdString();
     // Line 1 adds the billed sales of entry 205 (100,10 + 250,25) and its settled payable (30);
-    // line 4 subtracts the goods paid (600); line 7 adds the interest typed by hand (12), not
-    // the sale-born receivable; totals run.
+    // line 4 subtracts the goods paid by hand (600) and the purchase of July 31st at 23:59 (150);
+    // line 7 adds the interest received by hand (12), not the sale-born receivable; totals run.
     EXPECT_EQ(Linhas(logica.LinhasDRE()),
               (QStringList{QStringLiteral("1|RECEITA BRUTA DE VENDAS|380,35"),
                            QStringLiteral("2|(-) DEDUÇÕES DA RECEITA BRUTA|0,00"),
                            QStringLiteral("3|(=) RECEITA LÍQUIDA|380,35"),
-                           QStringLiteral("4|(-) CUSTO DAS MERCADORIAS VENDIDAS|-600,00"),
-                           QStringLiteral("5|(=) LUCRO BRUTO|-219,65"),
+                           QStringLiteral("4|(-) CUSTO DAS MERCADORIAS VENDIDAS|-750,00"),
+                           QStringLiteral("5|(=) LUCRO BRUTO|-369,65"),
                            QStringLiteral("6|(-) DESPESAS OPERACIONAIS|0,00"),
                            QStringLiteral("7|(+) RECEITAS FINANCEIRAS|12,00"),
                            QStringLiteral("8|(-) DESPESAS FINANCEIRAS|0,00"),
-                           QStringLiteral("9|(=) RESULTADO LÍQUIDO DO PERÍODO|-207,65")}));
-    // The chart lines: entry 205's two sales and one payable once each (100,10 + 250,25 + 30);
-    // 229's payable and the purchase of July 31st at 23:59 (600 + 150); 335's two receivables
-    // with interest and fine (12 + 40 + 1,50 + 0,50).
+                           QStringLiteral("9|(=) RESULTADO LÍQUIDO DO PERÍODO|-357,65")}));
+    // The chart lines carry the same money as their statement lines, a deduction's negative.
     EXPECT_EQ(Linhas(logica.LinhasContas()),
               (QStringList{QStringLiteral("1|VENDAS DE MERCADORIAS|380,35"),
-                           QStringLiteral("4|FORNECEDORES - COMPRA DE MERCADORIAS|750,00"),
-                           QStringLiteral("7|JUROS RECEBIDOS|54,00")}));
+                           QStringLiteral("4|FORNECEDORES - COMPRA DE MERCADORIAS|-750,00"),
+                           QStringLiteral("7|JUROS RECEBIDOS|12,00")}));
 
     // Without the print right nothing is built.
     RecordingPreviewer previa;
@@ -420,7 +418,7 @@ TEST_F(Demonstrativos, WindowSwitchesPagesAndShowsTheLoadingState)
     EXPECT_EQ(j->grdDRE->item(0, 1)->text(), QStringLiteral("RECEITA BRUTA DE VENDAS"));
     EXPECT_EQ(j->grdDRE->item(0, 2)->text(), QStringLiteral("380,35"));
     ASSERT_EQ(j->grdDRE02->rowCount(), 3);
-    EXPECT_EQ(j->grdDRE02->item(1, 2)->text(), QStringLiteral("750,00"));
+    EXPECT_EQ(j->grdDRE02->item(1, 2)->text(), QStringLiteral("-750,00"));
 
     // "Atualizar" on the DRE page refreshes the statement; on the analysis page, the analysis.
     consultas.clear();

@@ -8,7 +8,7 @@
 // row is untouched or names a document on disk whose state agrees with the ledger. After the
 // last run every sale is 'TRANSMITIDO' with the ledger's key, or in contingency.
 //
-// The random trials are ZAVO_NFCE_TENTATIVAS (default 4); the stress run of the README sets more.
+// The random trials are ZAVO_NFCE_TENTATIVAS (default 4); the stress run of the developer's guide sets more.
 
 #include <atomic>
 #include <cmath>

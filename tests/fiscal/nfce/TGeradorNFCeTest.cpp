@@ -246,8 +246,9 @@ TEST_F(GeradorNFCe, Payments)
     const Caso casos[] = {
         {"dinheiro-troco", {{QStringLiteral("VALORDINHEIRO"), moeda("25.49")}, {QStringLiteral("TROCO"), moeda("4.51")}}, {F::fpDinheiro}, "4.51"},
         {"pix", {{QStringLiteral("VLR_PIX"), moeda("25.49")}}, {F::fpPagamentoInstantaneoEstatico}, "0"},
-        {"crediario", {}, {F::fpCreditoLoja}, "0"},
-        {"cheque", {}, {F::fpCheque}, "0"},
+        // The payment screen stores on the sale what the instalments and the cheques pay of it.
+        {"crediario", {{QStringLiteral("VALORPRAZO"), moeda("25.49")}}, {F::fpCreditoLoja}, "0"},
+        {"cheque", {{QStringLiteral("VALORCHEQUE"), moeda("25.49")}}, {F::fpCheque}, "0"},
         {"dois-cartoes", {}, {F::fpCartaoCredito, F::fpCartaoDebito}, "0"},
         {"um-cartao", {}, {F::fpCartaoCredito}, "0"},
         {"bandeira-99", {}, {F::fpCartaoCredito}, "0"},

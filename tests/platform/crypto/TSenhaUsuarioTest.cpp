@@ -30,7 +30,7 @@ TEST(TSenhaUsuario, HashNovoUsaSeiscentasMilIteracoes)
 {
     EXPECT_EQ(TSenhaUsuario::Iteracoes(), 600000);
     const QString hash = TSenhaUsuario::GerarHashSenha(QStringLiteral("Caixa#1"));
-    const QRegularExpression forma(QStringLiteral(R"(^\$pbkdf2-sha256\$600000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$)"));
+    const QRegularExpression forma(QStringLiteral(R"(^\$pbkdf2-sha256\$v=2\$600000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$)"));
     EXPECT_TRUE(forma.match(hash).hasMatch()) << hash.toStdString();
     EXPECT_TRUE(TSenhaUsuario::VerificarSenha(QStringLiteral("Caixa#1"), hash).Confere);
 }
@@ -41,7 +41,7 @@ TEST_F(SenhaUsuario, DoisHashesDaMesmaSenhaDiferemEAmbosConferem)
     const QString a = TSenhaUsuario::GerarHashSenha(senha);
     const QString b = TSenhaUsuario::GerarHashSenha(senha);
     EXPECT_NE(a, b);
-    EXPECT_TRUE(a.startsWith(QStringLiteral("$pbkdf2-sha256$1000$")));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("$pbkdf2-sha256$v=2$1000$")));
     for (const QString& h : {a, b}) {
         const TVerificacaoSenha v = TSenhaUsuario::VerificarSenha(senha, h);
         EXPECT_TRUE(v.Confere);
@@ -81,9 +81,9 @@ TEST_F(SenhaUsuario, ValoresQueNaoConferem)
         {"vazio", QStringLiteral("senha"), QString()},
         {"vazio digitado vazio", QString(), QString()},
         {"sem partes", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$")},
-        {"iteracoes zero", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$0$c2FsdA==$") + hash.section(u'$', 4)},
-        {"iteracoes texto", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$mil$c2FsdA==$") + hash.section(u'$', 4)},
-        {"sal nao base64", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$1000$!!!!$") + hash.section(u'$', 4)},
+        {"iteracoes zero", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$0$c2FsdA==$") + hash.section(u'$', -1)},
+        {"iteracoes texto", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$mil$c2FsdA==$") + hash.section(u'$', -1)},
+        {"sal nao base64", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$1000$!!!!$") + hash.section(u'$', -1)},
         {"chave curta", QStringLiteral("senha"), QStringLiteral("$pbkdf2-sha256$1000$c2FsdA==$c2FsdA==")},
         {"parte a mais", QStringLiteral("senha"), hash + QStringLiteral("$x")},
     };
@@ -93,6 +93,21 @@ TEST_F(SenhaUsuario, ValoresQueNaoConferem)
         EXPECT_FALSE(v.Confere) << c.nome;
         EXPECT_FALSE(v.FormaAntiga) << c.nome;
     }
+}
+
+// A hash written before the mark of the exact form is checked as it is and reported as older,
+// so that the login replaces it; a malformed one is neither.
+TEST_F(SenhaUsuario, HashSemMarcaEhFormaAntiga)
+{
+    const QString nova = TSenhaUsuario::GerarHashSenha(QStringLiteral("CAIXA1"));
+    const QString antiga = QStringLiteral("$pbkdf2-sha256$") + nova.section(u'$', 3);
+    const TVerificacaoSenha certa = TSenhaUsuario::VerificarSenha(QStringLiteral("CAIXA1"), antiga);
+    EXPECT_TRUE(certa.Confere);
+    EXPECT_TRUE(certa.FormaAntiga);
+    const TVerificacaoSenha minuscula = TSenhaUsuario::VerificarSenha(QStringLiteral("caixa1"), antiga);
+    EXPECT_FALSE(minuscula.Confere);
+    EXPECT_TRUE(minuscula.FormaAntiga);
+    EXPECT_FALSE(TSenhaUsuario::VerificarSenha(QStringLiteral("CAIXA1"), nova).FormaAntiga);
 }
 
 TEST(TSenhaUsuario, FormaAntigaConfereSoComATextoExato)

@@ -56,7 +56,8 @@ TEST_F(AberturaCaixa, FromASafeDebitsItAndCreditsTheRegisterInOneGo)
               QStringList{QStringLiteral("7|7|CAIXA-01|ABERTO|31/07/2025|10:20:30|100|1|ORIGEM: COFRE (ID: 5)\r\n")});
     const QString historico = QStringLiteral("TRANSFERÊNCIA PARA ABERTURA DE CAIXA ID: %1").arg(FCaixa);
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HISTORICO, DC, VL_DEBITO, VL_CREDITO,"
-                                    " ESPECIE, TIPO_MOVIMENTO, STATUS_MOVIMENTO, CONFERIDO FROM COFRE_MOVIMENTO")),
+                                    " ESPECIE, TIPO_MOVIMENTO, STATUS_MOVIMENTO, CONFERIDO FROM COFRE_MOVIMENTO WHERE ") +
+                     movimentosPostados()),
               QStringList{QStringLiteral("5|7|31/07/2025|%1|DEBITO|100|0|DINHEIRO|TRANSFERENCIA|ATIVO|SIM").arg(historico)});
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL, TOTAL_SAIDAS, VALOR_DINHEIRO FROM COFRE")),
               QStringList{QStringLiteral("400|100|400")});
@@ -149,8 +150,9 @@ TEST_F(AberturaCaixa, ZeroBalanceWritesTheShiftOnly)
     ASSERT_TRUE(abrir(TTipo::Cofre, 5, QStringLiteral("0,00")));
     EXPECT_EQ(caixas(), 1);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) + (SELECT COUNT(*) FROM"
-                                          " COFRE_MOVIMENTO) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO)"
-                                          " FROM RDB$DATABASE")),
+                                          " COFRE_MOVIMENTO WHERE %1) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO)"
+                                          " FROM RDB$DATABASE")
+                               .arg(movimentosPostados())),
               0);
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("100")});
 }
@@ -171,7 +173,7 @@ TEST_F(AberturaCaixa, ASafeHeldByAnotherTerminalPastTheLockTimeoutOpensNothing)
     segura.rollback();
     outro.close();
     EXPECT_EQ(caixas(), 0);
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ") + movimentosPostados()), 0);
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("500")});
 }
 
@@ -192,7 +194,7 @@ TEST_F(AberturaCaixa, ASafeClosedBeforeTheWriteOpensNothing)
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto.")))
         << ultimaMensagem().toStdString();
     EXPECT_EQ(caixas(), 0);
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ") + movimentosPostados()), 0);
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("500")});
 }
 
@@ -203,8 +205,13 @@ TEST_F(AberturaCaixa, ASafeEmptiedAfterTheCheckIsRefusedWithTheShortfallOfTheLoc
     outro.open(banco.banco().params());
     Checkpoint::setHandler([&outro](const QString& passo) {
         if (passo == u"abertura.confirmada") {
+            // Another terminal's supply of 450 out of the safe, as the counter writes it.
             Query q(outro, QStringLiteral("UPDATE COFRE SET SALDO_FINAL = 50 WHERE CODIGO = 5"));
             q.execute();
+            Query m(outro, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, ESPECIE, DC,"
+                                          " VL_CREDITO, VL_DEBITO, TIPO_MOVIMENTO, CONFERIDO) VALUES (5, 1, 9, 'DINHEIRO',"
+                                          " 'DEBITO', 0, 450, 'SUPRIMENTO', 'SIM')"));
+            m.execute();
         }
     });
     EXPECT_FALSE(abrir(TTipo::Cofre, 5, QStringLiteral("100,00")));
@@ -305,13 +312,15 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
     const QList<Currency> valores{logica.Dinheiro, logica.Cheques, logica.CartaoDebito, logica.CartaoCredito, logica.PIX,
                                   logica.Outros, logica.SaldoInicial, logica.TotalEntradas, logica.TotalSaidas,
                                   logica.SaldoCalculado, logica.Diferenca};
-    const QList<Currency> esperados{Currency(60), Currency(0),   Currency(30),  Currency(0),   Currency(0), Currency(20),
-                                    Currency(100), Currency(110), Currency(40), Currency(170), Currency(0)};
+    // The drawer holds the opening and the cash in less the cash out: the debit card and the
+    // term sale are shown apart and are no drawer money. The count is typed, never offered.
+    const QList<Currency> esperados{Currency(60),  Currency(0),  Currency(30), Currency(0),   Currency(0),  Currency(20),
+                                    Currency(100), Currency(60), Currency(40), Currency(120), Currency(-120)};
     EXPECT_EQ(valores, esperados);
-    EXPECT_EQ(logica.SaldoInformadoTexto, QStringLiteral("170,00"));
+    EXPECT_TRUE(logica.SaldoInformadoTexto.isEmpty());
 
     // A difference needs its justification, however blank.
-    logica.SaldoInformadoTexto = QStringLiteral("165,50");
+    logica.SaldoInformadoTexto = QStringLiteral("115,50");
     logica.Justificativa = QStringLiteral("   ");
     EXPECT_FALSE(logica.FecharCaixa());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Há diferença no caixa! Informe a justificativa."));
@@ -323,7 +332,7 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
     tela.answer(true);
     ASSERT_TRUE(logica.FecharCaixa()) << ultimaMensagem().toStdString();
     EXPECT_EQ(textosMensagens().mid(textosMensagens().size() - 2),
-              (QStringList{QStringLiteral("Confirma o fechamento do caixa com saldo de R$ 165,50?"),
+              (QStringList{QStringLiteral("Confirma o fechamento do caixa com saldo de R$ 115,50?"),
                            QStringLiteral("Caixa fechado com sucesso!")}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, DATA_FECHA_CAIXA, HORA_FECHA_CAIXA, VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE,"
                                     " VLR_CAIXA_DEBITO, VLR_CAIXA_CREDITO, VLR_CAIXA_PIX, VLR_CAIXA_OUTROS,"
@@ -331,7 +340,7 @@ TEST_F(FechamentoCaixa, TotalsByKindAndTheStoredClosing)
                                     " USUARIO_ALTERACAO FROM CAIXA")),
               QStringList{QStringLiteral("FECHADO|30/07/2025|10:20:30|60|0|30|0|0|20|110|-4,5|Fim do dia|Troco dado a mais|ANA")});
     EXPECT_TRUE(linhasArquivoSistema().join(u'\n').contains(
-        QStringLiteral("Caixa %1 fechado com saldo R$ 165,50").arg(c)));
+        QStringLiteral("Caixa %1 fechado com saldo R$ 115,50").arg(c)));
 
     // Closed once: a second closing of the same shift finds none.
     TFrmFechamentoCaixaLogica outra(dm);

@@ -29,7 +29,12 @@ void preparar(Connection& c, bool turnos)
     ExecutarEm(c, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (EMPRESA, NOME, IP, EH_CAIXA) VALUES (1, 'CAIXA-02', '10.0.0.2', 'SIM')"));
     ExecutarEm(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'ANA', 'ana', 'ADMIN')"));
     ExecutarEm(c, QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (8, 'BIA', 'bia', 'ADMIN')"));
-    ExecutarEm(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, SALDO_FINAL, VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', 1000, 1000)"));
+    ExecutarEm(c, QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, SALDO_INICIAL, SALDO_FINAL, VALOR_DINHEIRO)"
+                               " VALUES (1, 1, 'ABERTO', 1000, 1000, 1000)"));
+    // The safe's money as its opening leaves it: a conferred cash credit.
+    ExecutarEm(c, QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, ESPECIE, DC, HISTORICO,"
+                               " VL_CREDITO, VL_DEBITO, CONFERIDO) VALUES (1, 1, 0, 'DINHEIRO', 'CREDITO',"
+                               " 'Saldo Inicial Cofre', 1000, 0, 'SIM')"));
     ExecutarEm(c, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDO) VALUES (4, 1, 'LOJA', 1000)"));
     if (!turnos)
         return;
@@ -61,7 +66,8 @@ protected:
         const QStringList r = LinhasEm(
             FBanco.connection(),
             QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA), (SELECT COUNT(*) FROM CAIXA_MOVIMENTO),"
-                           " (SELECT COUNT(*) FROM COFRE_MOVIMENTO), (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO),"
+                           " (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = 1 AND HISTORICO <> 'Saldo Inicial Cofre'),"
+                           " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO),"
                            " (SELECT SALDO_FINAL FROM COFRE), (SELECT SALDO FROM CONTA_CORRENTE),"
                            " (SELECT SUM(VLR_SANGRIA) FROM CAIXA), (SELECT SUM(VLR_SUPRIMENTO) FROM CAIXA)"
                            " FROM RDB$DATABASE"));
@@ -148,8 +154,8 @@ TEST_F(ServidorCaixa, TwoTerminalsOnOneSafeAndOneAccountLoseNothing)
         EXPECT_EQ(programa->codigoSaida(), 0) << programa->erros().toStdString();
     }
     EXPECT_GT(cofreLinhas + contaLinhas, n);
-    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT SALDO_FINAL, (SELECT COUNT(*) FROM COFRE_MOVIMENTO),"
-                                              " 1000 + (SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO)"
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT SALDO_FINAL, (SELECT COUNT(*) - 1 FROM COFRE_MOVIMENTO),"
+                                              " (SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO)"
                                               " FROM COFRE")),
               QStringList{QStringLiteral("%1|%2|%1").arg(cofre).arg(cofreLinhas)});
     EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE")), QStringList{QString::number(conta)});
@@ -188,7 +194,7 @@ TEST_F(ServidorCaixa, TwoAttachmentsOpeningTheSameShiftEndWithOne)
     EXPECT_TRUE(saidas.at(1).startsWith(QStringLiteral("RECUSADO "))) << saidas.at(1).toStdString();
     EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT COUNT(*), (SELECT SALDO_FINAL FROM COFRE),"
                                               " (SELECT COUNT(*) FROM COFRE_MOVIMENTO) FROM CAIXA WHERE STATUS = 'ABERTO'")),
-              QStringList{QStringLiteral("1|900|1")});
+              QStringList{QStringLiteral("1|900|2")});
 }
 
 } // namespace

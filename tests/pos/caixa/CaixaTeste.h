@@ -73,13 +73,28 @@ protected:
         TSenhaUsuario::DefinirIteracoes(0);
     }
 
-    // An open safe of company 1 (one open safe per company) opened on 01/07/2025.
+    // An open safe of company 1 (one open safe per company) opened on 01/07/2025 holding `saldo` as
+    // the program leaves it: the balance in its row and in its conferred money ("Saldo Inicial
+    // Cofre", a credit; a debit for a safe below zero), which is what every reader counts.
     void cofre(int codigo, const char* saldo, const char* status = "ABERTO", int empresa = 1)
     {
-        executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_FINAL, VALOR_DINHEIRO)"
-                                " VALUES (:C, :E, :S, '2025-07-01', :V, :V)"),
+        executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_INICIAL, SALDO_FINAL,"
+                                " VALOR_DINHEIRO) VALUES (:C, :E, :S, '2025-07-01', :V, :V, :V)"),
                  {{"C", codigo}, {"E", empresa}, {"S", QString::fromLatin1(status)}, {"V", moeda(saldo)}});
+        const Currency valor = dinheiro(saldo);
+        if (valor == Currency())
+            return;
+        executar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, DATA_LANCAMENTO, ESPECIE, DC,"
+                                " HISTORICO, VL_CREDITO, VL_DEBITO, CONFERIDO) VALUES (:C, :E, 0, '2025-07-01', 'DINHEIRO',"
+                                " :DC, 'Saldo Inicial Cofre', :VC, :VD, 'SIM')"),
+                 {{"C", codigo},
+                  {"E", empresa},
+                  {"DC", valor > Currency() ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO")},
+                  {"VC", QVariant::fromValue(valor > Currency() ? valor : Currency())},
+                  {"VD", QVariant::fromValue(valor > Currency() ? Currency() : Currency() - valor)}});
     }
+    // The safes' movements other than the opening ones of cofre(): what a posting wrote.
+    static QString movimentosPostados() { return QStringLiteral("HISTORICO <> 'Saldo Inicial Cofre'"); }
     // A bank account of company 1 (bank 341, branch 0001, account 12345-6, holder "LOJA").
     void conta(int codigo, const char* saldo)
     {

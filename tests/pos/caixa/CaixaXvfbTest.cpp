@@ -53,9 +53,12 @@ TEST_F(CaixaXvfb, OpenWithdrawAndCloseByKeyboard)
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("950")});
 
     roteiro.esperar(QStringLiteral("FrmFechamentoCaixa"), [this](QWidget* janela) {
-        // "Carregar Dados" has the focus; the counted amount gets it afterwards.
+        // "Carregar Dados" has the focus; the counted amount gets it afterwards, empty: the
+        // operator types the cash counted (opening 200,00 less the withdrawal of 150,00).
         Pressionar(Qt::Key_Space);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("edtSaldoInformado"));
+        EXPECT_TRUE(static_cast<QLineEdit*>(QApplication::focusWidget())->text().isEmpty());
+        Digitar(QStringLiteral("50,00"));
         Pressionar(Qt::Key_Tab);
         Digitar(QStringLiteral("Conferido"));
         FotografarJanela(janela, kPasta, QStringLiteral("fechamento-caixa.png"));

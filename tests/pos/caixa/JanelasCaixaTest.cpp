@@ -248,10 +248,13 @@ TEST_F(JanelasCaixa, SupplyAndClosingByKeys)
         EXPECT_EQ(filho<QLineEdit>(janela, "edtDinheiro")->text(), QStringLiteral("0,00"));
         QTest::keyClick(filho<QPushButton>(janela, "btnCarregarDados"), Qt::Key_Space);
         EXPECT_EQ(filho<QLineEdit>(janela, "edtSaldoCalculado")->text(), QStringLiteral("125,00"));
+        // The counted amount waits empty for the operator: nothing counted yet is all missing.
         auto* informado = filho<QLineEdit>(janela, "edtSaldoInformado");
         EXPECT_EQ(janela->focusWidget(), informado);
+        EXPECT_TRUE(informado->text().isEmpty());
         auto* diferenca = filho<QLineEdit>(janela, "edtDiferenca");
-        EXPECT_TRUE(diferenca->styleSheet().contains(QStringLiteral("green")));
+        EXPECT_EQ(diferenca->text(), QStringLiteral("-125,00"));
+        EXPECT_TRUE(diferenca->styleSheet().contains(QStringLiteral("red")));
         informado->selectAll();
         QTest::keyClicks(informado, QStringLiteral("120,00"));
         QTest::keyClick(informado, Qt::Key_Tab);

@@ -48,8 +48,9 @@ protected:
     int movimentos()
     {
         return valorInteiro(QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO) + (SELECT COUNT(*) FROM"
-                                           " COFRE_MOVIMENTO) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO)"
-                                           " FROM RDB$DATABASE"));
+                                           " COFRE_MOVIMENTO WHERE %1) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO)"
+                                           " FROM RDB$DATABASE")
+                                .arg(movimentosPostados()));
     }
 
     int FCaixa = 0;
@@ -79,7 +80,7 @@ TEST_F(SangriaSuprimento, AWithdrawalOfTheWholeCashEmptiesTheDrawerAndCardTaking
               QStringList{QStringLiteral("150|1|-150")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, HISTORICO, DC, VL_CREDITO,"
                                     " ID_EMPRESA, ESPECIE, ID_CAIXA, TIPO_MOVIMENTO, STATUS_MOVIMENTO, OBSERVACOES"
-                                    " FROM COFRE_MOVIMENTO")),
+                                    " FROM COFRE_MOVIMENTO WHERE ") + movimentosPostados()),
               QStringList{QStringLiteral("1|7|31/07/2025|10:20:30|SANGRIA RECEBIDA - Caixa ID %1 - Mov %2|CREDITO|150|1|"
                                          "DINHEIRO|%1|SANGRIA|ATIVO|Recebimento de sangria de caixa")
                               .arg(FCaixa)
@@ -173,7 +174,9 @@ TEST_F(SangriaSuprimento, BothSidesOfABankWithdrawalAndABankSupply)
 
 TEST_F(SangriaSuprimento, ASupplyFromAShortSafeAsksFirst)
 {
+    // A safe holding 30 in money: its opening credit was 30.
     executar(QStringLiteral("UPDATE COFRE SET SALDO_FINAL = 30, VALOR_DINHEIRO = 30"));
+    executar(QStringLiteral("UPDATE COFRE_MOVIMENTO SET VL_CREDITO = 30 WHERE ID_COFRE = 1"));
     tela.answer(false);
     EXPECT_FALSE(concluir(TOperacao::Suprimento, QStringLiteral("50,00")));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("⚠️ ATENÇÃO: Saldo do COFRE ficará NEGATIVO!\r\n\r\n💰 Saldo Atual: R$ 30,00\r\n"
@@ -188,7 +191,8 @@ TEST_F(SangriaSuprimento, ASupplyFromAShortSafeAsksFirst)
     ASSERT_TRUE(concluir(TOperacao::Suprimento, QStringLiteral("50,00"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL, TOTAL_SUPRIMENTOS, QTD_SUPRIMENTOS, VALOR_DINHEIRO FROM COFRE")),
               QStringList{QStringLiteral("-20|50|1|-20")});
-    EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VL_DEBITO, HISTORICO, TIPO_MOVIMENTO, ID_CAIXA, OBSERVACOES FROM COFRE_MOVIMENTO")),
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VL_DEBITO, HISTORICO, TIPO_MOVIMENTO, ID_CAIXA, OBSERVACOES FROM COFRE_MOVIMENTO"
+                                    " WHERE ") + movimentosPostados()),
               QStringList{QStringLiteral("DEBITO|50|SUPRIMENTO - Retirada de R$ 50,00 para Caixa ID %1|SUPRIMENTO|%1|"
                                          "Suprimento de caixa - Reforço de numerário")
                               .arg(FCaixa)});

@@ -171,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {"30.00", "20.00"}},
         CasoPagamento{"PixCobreOResto", true, {"F1 40,00", "F7 60,00"},
                       "100,00|0,00|0,00|40,00|0,00|0,00|0,00|0,00|60,00|0,00|concluida", {}, {"60.00"}},
+        // The instalments owe 110,00; they pay the sale's 100,00, the surcharge stays with them.
         CasoPagamento{"ParcelasComAcrescimo", true, {"F4", "F5"},
-                      "110,00|0,00|0,00|0,00|0,00|0,00|110,00|0,00|0,00|0,00|concluida", {}, {}},
+                      "100,00|0,00|0,00|0,00|0,00|0,00|100,00|0,00|0,00|0,00|concluida", {}, {}},
         CasoPagamento{"CreditoEChequeEDinheiro", true, {"F3 30,00", "F6 50,00", "F1 50,00", "F5"},
                       "130,00|0,00|30,00|50,00|0,00|30,00|0,00|50,00|0,00|30,00|concluida", {}, {}},
         CasoPagamento{"LimparNaoMantem", true, {"F1 50,00", "F2 20,00", "limpar nao"},

@@ -340,10 +340,10 @@ QStringList resumoEsperado()
             QStringLiteral("MOVIMENTO DO DIA: 31/07/2025 10:20:30"),
             QString(),
             QStringLiteral("------------------------ TOTALIZADORES -------------------------"),
-            QStringLiteral("=Venda Bruta                                           285,00"),
+            QStringLiteral("=Venda Bruta                                           300,00"),
             QStringLiteral("-Descontos                                               5,00"),
             QStringLiteral("-Cancelamentos                                          20,00"),
-            QStringLiteral("=Venda Liquida                                         260,00"),
+            QStringLiteral("=Venda Liquida                                         275,00"),
             QStringLiteral(" "),
             QStringLiteral("--------------------------- I C M S ----------------------------"),
             QStringLiteral("TOTALIZADOR                      Imposto          Base Calculo"),
@@ -359,11 +359,11 @@ QStringList resumoEsperado()
             QStringLiteral("TOTAL                                                  -20,00"),
             QStringLiteral(" "),
             QStringLiteral("------------------ REGISTRADORES DE PAGAMENTO ------------------"),
-            QStringLiteral("Dinheiro                                               130,00"),
+            QStringLiteral("Dinheiro                                               145,00"),
             QStringLiteral("TEFPos-Credito                                          50,00"),
             QStringLiteral("TEFPos-Debito                                           30,00"),
             QStringLiteral("                                                 ------------"),
-            QStringLiteral("TOTAL DA GAVETA                                        210,00"),
+            QStringLiteral("TOTAL DA GAVETA                                        225,00"),
             QStringLiteral(" "),
             QStringLiteral(" "),
             QStringLiteral(" "),
@@ -376,7 +376,8 @@ QStringList resumoEsperado()
 }
 
 // Cash is what the sales kept in cash plus the supply less the withdrawal: the cards count once,
-// in their own lines, and PIX is not cash. Only concluded NFC-e coupons count.
+// in their own lines, and PIX is not cash. Concluded coupons count, NFC-e and non-fiscal alike;
+// the ICMS block is the NFC-e's.
 TEST_F(ResumoCaixa, TheRegistersSummaryAsAGoldenText)
 {
     EXPECT_EQ(texto(logica->GerarResumoCaixa(QStringLiteral("RESUMO"))), texto(resumoEsperado()));

@@ -228,7 +228,8 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
         fiscal = venderPorTeclado(*pdv, roteiro, "pagamento-venda-nfce.png");
         Pressionar(Qt::Key_F5);
         EXPECT_EQ(filho<QLabel>(pdv.get(), "lblTotal")->text().toStdString(), "0,00");
-        // The summary counts the NFC-e sale: its cash beside the supply, its debit.
+        // The summary counts both sales of the register, the non-fiscal one and the NFC-e: their
+        // cash beside the supply, their debit.
         roteiro.esperar(QStringLiteral("FrmPDVPrint"), previa(resumoNFCe, "resumo-caixa-nfce.png"));
         ASSERT_TRUE(temOTeclado(*pdv));
         Pressionar(Qt::Key_F7);
@@ -239,10 +240,10 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
         EXPECT_EQ(nfce->Recebidas.at(0).NumeroNotaFiscal, 42);
         pdv->close();
     }
-    for (const char* linha : {"=Venda Bruta                                            34,50",
-                              "Dinheiro                                                70,00",
-                              "TEFPos-Debito                                           14,50",
-                              "TOTAL DA GAVETA                                         84,50"})
+    for (const char* linha : {"=Venda Bruta                                            69,00",
+                              "Dinheiro                                                90,00",
+                              "TEFPos-Debito                                           29,00",
+                              "TOTAL DA GAVETA                                        119,00"})
         EXPECT_TRUE(resumoNFCe.contains(QString::fromLatin1(linha))) << linha << "\n" << resumoNFCe.toStdString();
     QFile gaveta(porta);
     EXPECT_TRUE(gaveta.open(QIODevice::ReadOnly) && gaveta.readAll().contains(QByteArray("\x1b\x70\x00", 3)));

@@ -1,0 +1,153 @@
+// Card batches on the shop's Firebird server, two terminals at once on one bank account: one
+// reverses a row of a settled batch while the other settles another batch, the first held just
+// before its commit. Afterwards the account's balance is its opening balance plus its effective
+// movements, every batch is whole (all its rows settled on its one movement, or all open) and a
+// lone reversal of a batch row has changed nothing.
+
+#include <functional>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "finance/cartao/TBaixaCartao.h"
+#include "platform/money/Clock.h"
+#include "tests/finance/ServidorFinanceiroTeste.h"
+
+namespace {
+
+struct CasoCorrida
+{
+    const char* nome;
+    // What the held terminal does: "estornar lote", "estornar titulo" (of row 1, batch A) or
+    // "baixar lote" (rows 3 and 4, batch B); the other does the other side.
+    const char* primeiro;
+    const char* segundo;
+    const char* resultadoPrimeiro;
+    const char* resultadoSegundo;
+    // "balance|settled rows|movements" afterwards.
+    const char* estado;
+};
+
+void PrintTo(const CasoCorrida& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class ServidorSaldosFinanceiros : public ServidorFinanceiro, public ::testing::WithParamInterface<CasoCorrida>
+{
+protected:
+    void SetUp() override
+    {
+        // A copy of the server's template per case ("/" of a case's name is no file name).
+        const QString caso = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                 .replace(u'/', u'-');
+        FParams = TestServer::templateCopy(QStringLiteral("saldos-%1.fdb").arg(caso));
+        if (!FParams)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FParams->forcedWrites = false;
+        executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA, SALDOINICIAL, SALDO, ATIVO)"
+                                " VALUES (1, 1, 'LOJA', 100, 100, 'SIM')"));
+        for (int codigo = 1; codigo <= 4; ++codigo)
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (CODIGO, EMPRESA, DOCUMENTO, VALOR, ESPECIE, QUITADO, DATA,"
+                                    " VENCIMENTO) VALUES (%1, 1, '9/00%1', 10, 'CARTAO CREDITO', 'NAO', DATE '2025-07-01',"
+                                    " DATE '2025-08-01')")
+                         .arg(codigo));
+        // Batch A: rows 1 and 2, 20 in the bank.
+        Connection c;
+        c.open(*FParams);
+        TBaixaCartao(c, origem()).BaixarLote({{1, 2}, Clock::today(), 1, Currency(20)});
+        c.close();
+    }
+    static TOrigemBaixaCartao origem()
+    {
+        TOrigemBaixaCartao o;
+        o.EMPRESA = 1;
+        o.ID_USUARIO = 1;
+        o.NOME_TERMINAL = QStringLiteral("CAIXA");
+        return o;
+    }
+    static void fazer(TBaixaCartao& p, const QString& acao)
+    {
+        if (acao == u"estornar lote")
+            p.EstornarLote(p.LerLote(1));
+        else if (acao == u"estornar titulo")
+            p.EstornarTitulo(1);
+        else
+            p.BaixarLote({{3, 4}, Clock::today(), 1, Currency(20)});
+    }
+    // The first terminal's action held at its hook until the second's has started; the outcomes.
+    std::pair<QString, QString> correr(const QString& primeiro, const QString& segundo)
+    {
+        Connection c1, c2;
+        c1.open(*FParams);
+        c2.open(*FParams);
+        TBaixaCartao a(c1, origem()), b(c2, origem());
+        std::promise<void> chegou, soltar;
+        std::shared_future<void> solta = soltar.get_future().share();
+        bool segurou = false;
+        a.DefinirAntesDeConfirmar([&, solta] {
+            if (segurou)
+                return;
+            segurou = true;
+            chegou.set_value();
+            solta.wait();
+        });
+        auto rodar = [](TBaixaCartao& p, const QString& acao) {
+            try {
+                fazer(p, acao);
+                return QStringLiteral("OK");
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(a, primeiro); });
+        auto chegada = chegou.get_future();
+        // A refusal before any write never reaches the hook.
+        if (chegada.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "o primeiro terminal não chegou ao ponto de confirmação";
+            soltar.set_value();
+        }
+        std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b, segundo); });
+        // The second is under way (waiting on the account, or refused) before the first commits.
+        rb.wait_for(std::chrono::milliseconds(500));
+        if (segurou)
+            soltar.set_value();
+        std::pair<QString, QString> r{ra.get(), rb.get()};
+        c1.close();
+        c2.close();
+        return r;
+    }
+};
+
+TEST_P(ServidorSaldosFinanceiros, ABatchReversalAndAnotherBatchOnOneAccountLoseNothing)
+{
+    const CasoCorrida& c = GetParam();
+    const auto [a, b] = correr(QString::fromLatin1(c.primeiro), QString::fromLatin1(c.segundo));
+    EXPECT_TRUE(a.startsWith(QString::fromUtf8(c.resultadoPrimeiro))) << a.toStdString();
+    EXPECT_TRUE(b.startsWith(QString::fromUtf8(c.resultadoSegundo))) << b.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT (SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1) || '|' ||"
+                                   " (SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'SIM') || '|' ||"
+                                   " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO) FROM RDB$DATABASE")),
+              QString::fromLatin1(c.estado));
+    // Balance = opening balance + effective movements.
+    EXPECT_EQ(diferencaConta(1), QStringLiteral("0,00"));
+    // Every batch whole: a settled row holds an existing movement, shared only by its own batch,
+    // and an open row holds none.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO F WHERE"
+                                   " (F.QUITADO = 'SIM' AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO M"
+                                   "   WHERE M.CODIGO = F.ID_MOVIMENTO_BANCO AND M.DOCUMENTO = F.LOTE_DOCUMENTO))"
+                                   " OR (F.QUITADO = 'NAO' AND (F.ID_MOVIMENTO_BANCO IS NOT NULL OR F.LOTE_DOCUMENTO IS NOT NULL))")),
+              QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corridas, ServidorSaldosFinanceiros,
+    ::testing::Values(
+        CasoCorrida{"EstornoDoLoteRetidoEnquantoOutroLoteBaixa", "estornar lote", "baixar lote", "OK", "OK", "120.0000|2|1"},
+        CasoCorrida{"BaixaDoLoteRetidaEnquantoOutroLoteEstorna", "baixar lote", "estornar lote", "OK", "OK", "120.0000|2|1"},
+        CasoCorrida{"EstornoAvulsoDeUmaLinhaDoLoteRecusado", "baixar lote", "estornar titulo", "OK",
+                    "Este título faz parte da baixa em lote", "140.0000|4|2"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+} // namespace
