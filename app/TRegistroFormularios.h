@@ -4,9 +4,7 @@
 // (the class name without its leading "T", the window's objectName, by which an open tab is
 // found again), the functionality code its rights are kept under (one of the codes of
 // FORMULARIO), the action that opens it with its caption and key, how it opens, the name used
-// in the messages of a failed opening, and the factory that makes it. A window still waiting
-// for its issue has a placeholder factory; building it changes the factory, not this table's
-// users.
+// in the messages of a failed opening, and the factory that makes it.
 
 #include <functional>
 #include <vector>

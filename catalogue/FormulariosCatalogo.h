@@ -1,14 +1,12 @@
 #pragma once
 
 // The catalogue, stock, tax-table and label windows the main window opens.
-// Each factory makes the window with its owner and runs its creation event. A window whose
-// own issue has not been built yet is a placeholder ("Em construção") under its real
-// component name; building it changes only its factory.
+// Each factory makes the window with its owner and runs its creation event.
 
 class QWidget;
 class TfrmUniversal;
 
-// The customer register (placeholder).
+// The customer register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadClientes(QWidget* AOwner);
 // The supplier register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadFornecedor(QWidget* AOwner);
@@ -16,27 +14,27 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmCadColaborador(QWidget* AOwner);
 // The carrier register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadTransportadora(QWidget* AOwner);
-// The product register (placeholder).
+// The product register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadProdutos(QWidget* AOwner);
-// The product groups (placeholder).
+// The product groups.
 [[nodiscard]] TfrmUniversal* CriarFrmCadGrupos(QWidget* AOwner);
-// The product subgroups (placeholder).
+// The product subgroups.
 [[nodiscard]] TfrmUniversal* CriarFrmCadSubGrupo(QWidget* AOwner);
-// The price tables (placeholder).
+// The price tables.
 [[nodiscard]] TfrmUniversal* CriarFrmCadTabelaPreco(QWidget* AOwner);
-// The NCM table (placeholder).
+// The NCM table.
 [[nodiscard]] TfrmUniversal* CriarFrmCadTabelaNCM(QWidget* AOwner);
-// The IBPT import (placeholder).
+// The IBPT import.
 [[nodiscard]] TfrmUniversal* CriarFrmAtualizarIBPT(QWidget* AOwner);
-// The IBS/CBS classification table (placeholder).
+// The IBS/CBS classification table.
 [[nodiscard]] TfrmUniversal* CriarFrmcClassTrib(QWidget* AOwner);
-// The IBS/CBS rates per NCM (placeholder).
+// The IBS/CBS rates per NCM.
 [[nodiscard]] TfrmUniversal* CriarFrmReformaTributariaNCM(QWidget* AOwner);
 // The label printing.
 [[nodiscard]] TfrmUniversal* CriarFrmEtiquetas(QWidget* AOwner);
 // The shipping-volume labels.
 [[nodiscard]] TfrmUniversal* CriarFrmEtiquetaCaixa(QWidget* AOwner);
-// The stock counts (placeholder).
+// The stock counts.
 [[nodiscard]] TfrmUniversal* CriarFrmBalancoEstoque(QWidget* AOwner);
 // The stock reports' filter window.
 [[nodiscard]] TfrmUniversal* CriarfrmFiltrosRelatorios(QWidget* AOwner);

@@ -2,9 +2,7 @@
 
 // The administration windows of the core the main window opens: backup, server settings and
 // updates (the company settings and the users register are admin's).
-// Each factory makes the window with its owner and runs its creation event. A window whose
-// own issue has not been built yet is a placeholder ("Em construção") under its real
-// component name; building it changes only its factory.
+// Each factory makes the window with its owner and runs its creation event.
 
 class QWidget;
 class TfrmUniversal;

@@ -73,18 +73,19 @@ void atualizarLista(const QList<T*>& lista)
     }
 }
 
-// A Delphi edit mask ("000\.000\.000\-00;0;_") as a QLineEdit input mask: Delphi's "0" (digit
-// required) is Qt's "9", its "9" (digit optional) Qt's "0", "!" (keep leading blanks) has no
-// counterpart; the second section tells whether the literals are saved with the value.
-QueryModel::ColumnFormat traduzirMascara(QStringView delphi, QueryModel::ColumnFormat formato)
+// A document mask of this program ("000\.000\.000\-00;0;_": sections mask, save-literals flag,
+// blank character) as a QLineEdit input mask. In the mask "0" is a required digit (Qt's "9"),
+// "9" an optional one (Qt's "0"), "\" makes the next character a literal and "!" (keep leading
+// blanks) has no counterpart; the second section "1" saves the literals with the value.
+QueryModel::ColumnFormat traduzirMascara(QStringView mascaraDocumento, QueryModel::ColumnFormat formato)
 {
     static const QString especiaisQt = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\;");
     QString mascara;
     qsizetype i = 0;
-    for (; i < delphi.size() && delphi[i] != u';'; ++i) {
-        const QChar c = delphi[i];
-        if (c == u'\\' && i + 1 < delphi.size()) {
-            const QChar literal = delphi[++i];
+    for (; i < mascaraDocumento.size() && mascaraDocumento[i] != u';'; ++i) {
+        const QChar c = mascaraDocumento[i];
+        if (c == u'\\' && i + 1 < mascaraDocumento.size()) {
+            const QChar literal = mascaraDocumento[++i];
             if (especiaisQt.contains(literal))
                 mascara += u'\\';
             mascara += literal;
@@ -100,7 +101,7 @@ QueryModel::ColumnFormat traduzirMascara(QStringView delphi, QueryModel::ColumnF
             mascara += c;
         }
     }
-    const QStringList secoes = delphi.mid(i).toString().split(u';');
+    const QStringList secoes = mascaraDocumento.mid(i).toString().split(u';');
     formato.editMaskKeepsLiterals = secoes.size() > 1 && secoes.at(1) == u"1";
     if (secoes.size() > 2 && !secoes.at(2).isEmpty())
         mascara += u';' + secoes.at(2).left(1);

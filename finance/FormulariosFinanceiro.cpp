@@ -1,6 +1,5 @@
 #include "finance/FormulariosFinanceiro.h"
 
-#include "core/TfrmProvisorio.h"
 #include "finance/banco/TFrmMovimentacoesBancarias.h"
 #include "finance/caixa/TFrmCaixa.h"
 #include "finance/cadastros/TFrmCadContaCorrente.h"

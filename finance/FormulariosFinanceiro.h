@@ -1,14 +1,12 @@
 #pragma once
 
 // The finance and treasury windows the main window opens.
-// Each factory makes the window with its owner and runs its creation event. A window whose
-// own issue has not been built yet is a placeholder ("Em construção") under its real
-// component name; building it changes only its factory.
+// Each factory makes the window with its owner and runs its creation event.
 
 class QWidget;
 class TfrmUniversal;
 
-// The receivables (placeholder).
+// The receivables.
 [[nodiscard]] TfrmUniversal* CriarFrmContaReceber(QWidget* AOwner);
 // The payables.
 [[nodiscard]] TfrmUniversal* CriarFrmContaPagar(QWidget* AOwner);
@@ -16,21 +14,21 @@ class TfrmUniversal;
 [[nodiscard]] TfrmUniversal* CriarFrmCaixa(QWidget* AOwner);
 // The bank movements.
 [[nodiscard]] TfrmUniversal* CriarFrmMovimentacoesBancarias(QWidget* AOwner);
-// The safe (placeholder).
+// The safe.
 [[nodiscard]] TfrmUniversal* CriarFrmCofre(QWidget* AOwner);
-// The card receivables (placeholder).
+// The card receivables.
 [[nodiscard]] TfrmUniversal* CriarFrmControleCartao(QWidget* AOwner);
 // The statements.
 [[nodiscard]] TfrmUniversal* CriarFrmDemonstrativos(QWidget* AOwner);
-// The bank register (placeholder).
+// The bank register.
 [[nodiscard]] TfrmUniversal* CriarfrmCadBancos(QWidget* AOwner);
-// The payment-method register (placeholder).
+// The payment-method register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadFormaPagto(QWidget* AOwner);
-// The bank-account register (placeholder).
+// The bank-account register.
 [[nodiscard]] TfrmUniversal* CriarFrmCadContaCorrente(QWidget* AOwner);
-// The chart of accounts (placeholder).
+// The chart of accounts.
 [[nodiscard]] TfrmUniversal* CriarFrmCadPlanoContas(QWidget* AOwner);
-// The instalment-book printing (placeholder).
+// The instalment-book printing.
 [[nodiscard]] TfrmUniversal* CriarFrmCarneImprimir(QWidget* AOwner);
-// The receivables report filter (placeholder).
+// The receivables report filter.
 [[nodiscard]] TfrmUniversal* CriarFrmRelCtaReceber(QWidget* AOwner);

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "core/TfrmProvisorio.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCePDV.h"

@@ -1,9 +1,7 @@
 #pragma once
 
 // The fiscal-document windows the main window opens.
-// Each factory makes the window with its owner and runs its creation event. A window whose
-// own issue has not been built yet is a placeholder ("Em construção") under its real
-// component name; building it changes only its factory.
+// Each factory makes the window with its owner and runs its creation event.
 
 class QWidget;
 class TfrmUniversal;

@@ -21,7 +21,7 @@ const QString kProcurarDocumento = QStringLiteral("PROCURAR_DOCUMENTO");
 // dash, a phone's brackets and blanks.
 const QString kPontuacaoDocumento = QStringLiteral(".,/-() ");
 
-// Delphi's Trim: every character up to code 32 goes at both ends.
+// Every character up to code 32 (blanks and control characters) goes at both ends.
 QString Aparar(const QString& ATexto)
 {
     qsizetype inicio = 0;

@@ -244,7 +244,7 @@ QWidget* TfrmBackup::CriarAbaBackup()
     chkIgnoreLimbo = caixa(QStringLiteral("chkIgnoreLimbo"), QStringLiteral("Ignorar Transações em Limbo"));
     chkIgnoreChecksums = caixa(QStringLiteral("chkIgnoreChecksums"), QStringLiteral("Ignorar Checksums"));
     chkIgnoreChecksums->setEnabled(false);
-    chkIgnoreChecksums->setToolTip(QStringLiteral("Opção não disponível no FireDAC"));
+    chkIgnoreChecksums->setToolTip(QStringLiteral("Opção não disponível"));
     layoutAvancadas->addWidget(chkIgnoreLimbo);
     layoutAvancadas->addWidget(chkIgnoreChecksums);
     layout->addWidget(avancadas);
@@ -706,7 +706,7 @@ void TfrmBackup::btnExecutarBackupClick()
             RegistrarLogBackup(Carimbar(QStringLiteral("] Opção: Ignorar transações em limbo")));
         }
         if (chkIgnoreChecksums->isChecked())
-            RegistrarLogBackup(Carimbar(QStringLiteral("] Aviso: Opção \"Ignorar Checksums\" não disponível no FireDAC")));
+            RegistrarLogBackup(Carimbar(QStringLiteral("] Aviso: Opção \"Ignorar Checksums\" não disponível")));
         FBackupThread = new TBackupThread(std::move(pedido), this);
         IniciarTrabalho(FOperacaoBackup, FBackupThread, &TfrmBackup::BackupConcluido);
     } catch (const std::exception& e) {

@@ -13,7 +13,7 @@ ConversionError erroConversao(const QString& nome, const QString& destino)
     return ConversionError(QStringLiteral("O campo \"%1\" não pode ser lido como %2.").arg(nome, destino));
 }
 
-// A Currency as Delphi's AsString shows a BCD value: decimal comma, no trailing zeros.
+// A fixed-point value as text: decimal comma, no thousands mark, no trailing zeros ("12,5", "3").
 QString textoDecimal(Currency c)
 {
     QString t = c.toText(4, false);

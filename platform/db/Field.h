@@ -43,7 +43,7 @@ public:
     // The typed value (see the constructor); invalid for NULL.
     [[nodiscard]] const QVariant& value() const { return FValor; }
 
-    // Numbers as Delphi shows them (decimal comma, no thousands mark), dates "dd/mm/yyyy",
+    // Numbers with a decimal comma, no thousands mark and no trailing zeros, dates "dd/mm/yyyy",
     // times "hh:mm:ss", booleans "True"/"False".
     [[nodiscard]] QString asString() const;
     // Numeric values are truncated toward zero, floats rounded to the nearest (ties to even).

@@ -1,9 +1,9 @@
 #pragma once
 
-// An INI file with the semantics of the Windows profile functions, as the settings files expect:
-// section and key names compared without case, values trimmed (and one pair of enclosing
-// quotes dropped), a missing key gives the default, and every write goes to disk before the
-// call returns, keeping the other sections, keys and comments in place.
+// An INI file as the settings files expect it: section and key names compared without case,
+// values trimmed (and one pair of enclosing quotes dropped), a missing key gives the default,
+// and every write goes to disk before the call returns, keeping the other sections, keys and
+// comments in place.
 // Files are read as UTF-8, or as Latin-1 when they are not valid UTF-8; they are written as UTF-8.
 
 #include <QList>

@@ -773,7 +773,7 @@ std::optional<TDateTime> StrToDateTime(const QString& texto)
     if (!ok1 || !ok2 || !ok3)
         return std::nullopt;
     if (d[2].size() <= 2) {
-        // Delphi's two-digit-year window of 50 years around the current year.
+        // A two-digit year falls in the window of 50 years before and after the current year.
         const int atual = QDate::currentDate().year();
         const int seculo = atual - atual % 100;
         ano += seculo;

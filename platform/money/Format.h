@@ -1,9 +1,8 @@
 #pragma once
 
 // pt-BR text of numbers and dates as the shop's windows and reports show it:
-// decimal comma, thousands point, "dd/mm/yyyy", "hh:mm:ss". Delphi's Format, FormatFloat and
-// FormatDateTime semantics. Never touches the C library's locale; XML and SQL text uses
-// Currency::toXml instead.
+// decimal comma, thousands point, "dd/mm/yyyy", "hh:mm:ss", by the patterns each function below
+// describes. Never touches the C library's locale; XML and SQL text uses Currency::toXml instead.
 
 #include <cstdint>
 #include <initializer_list>
@@ -37,28 +36,28 @@ private:
     Valor FValor;
 };
 
-// Delphi Format: %[index:][-][width][.precision]type with d, u, e, f, g, n, m, p, s, x and %%.
+// Format: %[index:][-][width][.precision]type with d, u, e, f, g, n, m, p, s, x and %%.
 // A missing or mismatched argument raises ConversionError.
 [[nodiscard]] QString Format(QStringView formatoVista, std::initializer_list<FormatArg> args);
 
-// Delphi FormatFloat: "0", "#", ".", ",", "E+", quoted literals and ";" sections
+// FormatFloat: "0", "#", ".", ",", "E+", quoted literals and ";" sections
 // (",0.00" and "#,##0.00" show 1.234,56). Rounds half away from zero.
 [[nodiscard]] QString FormatFloat(QStringView mascara, double valor);
 [[nodiscard]] QString FormatFloat(QStringView mascara, Currency valor);
 
-// Delphi FormatDateTime: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy, h hh, n nn, s ss,
+// FormatDateTime: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy, h hh, n nn, s ss,
 // z zzz, am/pm, a/p, ampm, c, t, tt, "/" and ":" separators, quoted literals. "m" or "mm"
 // right after an "h" token (literals in between allowed) means minutes.
 [[nodiscard]] QString FormatDateTime(QStringView mascara, TDateTime valor);
 [[nodiscard]] QString FormatDateTime(QStringView mascara, const QDateTime& valor);
 
-// Delphi FloatToStr: up to 15 significant digits, decimal comma, no thousands mark.
+// FloatToStr: up to 15 significant digits, decimal comma, no thousands mark.
 [[nodiscard]] QString FloatToStr(double valor);
-// Delphi StrToFloat with the regional settings: decimal comma, optional exponent, blanks trimmed.
+// StrToFloat with the Brazilian forms: decimal comma, optional exponent, blanks trimmed.
 [[nodiscard]] std::optional<double> StrToFloat(const QString& texto);
 
-// "dd/mm/yyyy", "hh:mm:ss" and "dd/mm/yyyy hh:mm:ss" (the time left out at midnight, as
-// Delphi's DateTimeToStr does).
+// "dd/mm/yyyy", "hh:mm:ss" and "dd/mm/yyyy hh:mm:ss" (DateTimeToStr leaves the time out at
+// midnight).
 [[nodiscard]] QString DateToStr(TDateTime valor);
 [[nodiscard]] QString TimeToStr(TDateTime valor);
 [[nodiscard]] QString DateTimeToStr(TDateTime valor);

@@ -48,7 +48,7 @@ bool TemOTeclado(TfrmPrincipal& principal)
 }
 
 // Without a window manager: after the login and after a modal window the main window has the
-// keyboard; a key opens a tab whose window takes it, Esc leaves that window (a placeholder);
+// keyboard; a key (F6, "Emissão de NF-e") opens a tab whose window takes it, Esc leaves that window;
 // with 20 tabs open the window still fits the screen.
 void VerificarTeclado(TfrmPrincipal& principal)
 {

@@ -3,8 +3,6 @@
 #include <memory>
 #include <set>
 
-#include <QLabel>
-
 #include <gtest/gtest.h>
 
 #include "core/TFormulariosSistema.h"
@@ -41,12 +39,12 @@ TEST(RegistroFormularios, EveryWindowHasACodeOfTheRightsList)
     }
 }
 
-// The windows built so far read the database when they are made: a session on a test database.
+// The windows read the database when they are made: a session on a test database.
 class RegistroFormulariosBanco : public TestSessoes
 {
 };
 
-TEST_F(RegistroFormulariosBanco, PlaceholdersCarryTheirComponentNameAndCaption)
+TEST_F(RegistroFormulariosBanco, EveryFactoryMakesItsWindowUnderItsComponentNameAndCode)
 {
     inserirEmpresa(1, QStringLiteral("MATRIZ"));
     inserirUsuario(1, QStringLiteral("DONO"), QStringLiteral("ADMIN"), 1);
@@ -58,13 +56,6 @@ TEST_F(RegistroFormulariosBanco, PlaceholdersCarryTheirComponentNameAndCaption)
         ASSERT_NE(janela, nullptr);
         EXPECT_EQ(janela->objectName(), f.NomeComponente);
         EXPECT_EQ(janela->CodigoFuncionalidade(), f.CodigoFuncionalidade);
-        if (auto* aviso = janela->findChild<QLabel*>(QStringLiteral("lblEmConstrucao"))) {
-            EXPECT_EQ(aviso->text(), QStringLiteral("Em construção"));
-            // A tab takes its window's caption: the action's.
-            if (f.Modo == TModoAbertura::maAba) {
-                EXPECT_EQ(janela->windowTitle(), f.Caption);
-            }
-        }
     }
 }
 

@@ -26,7 +26,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
-#include "core/TfrmProvisorio.h"
+#include "core/TfrmUniversal.h"
 #include "platform/db/Query.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/AtualizacaoTeste.h"
@@ -40,12 +40,13 @@
 namespace {
 
 // A register with unsaved changes: it refuses to close while `recusar` holds.
-class JanelaComAlteracoes : public TfrmProvisorio
+class JanelaComAlteracoes : public TfrmUniversal
 {
 public:
-    explicit JanelaComAlteracoes(QWidget* AOwner)
-        : TfrmProvisorio(AOwner, QStringLiteral("FrmCadClientes"), QStringLiteral("Clientes"))
+    explicit JanelaComAlteracoes(QWidget* AOwner) : TfrmUniversal(AOwner)
     {
+        setObjectName(QStringLiteral("FrmCadClientes"));
+        setWindowTitle(QStringLiteral("Clientes"));
         auto* edicao = new QLineEdit(this);
         edicao->setObjectName(QStringLiteral("edtNome"));
     }

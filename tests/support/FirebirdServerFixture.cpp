@@ -1,42 +1,51 @@
-// ctest fixture for the tests that need a Firebird server on 127.0.0.1:3050.
+// ctest fixture "firebird_server": a private Firebird server for the tests of one build tree.
 //
 //   zavo_firebird_server_fixture start <state file>
 //   zavo_firebird_server_fixture stop <state file>
 //
-// start: when nothing listens on 127.0.0.1:3050, starts /usr/sbin/firebird (as the "firebird"
-// user when run as root, with a lock folder of its own) and waits until it accepts connections.
-// In every case it makes a folder in /tmp that the server may write for the tests' databases.
-// The state file records the folder and, when this fixture started the server, its process id
-// and start time. When the server cannot be run here (a normal user cannot read the server's
-// security database) the state file says why, and the server tests skip.
-// stop: removes the folder and, when no other test run still uses the server this fixture
-// started, stops that process by its id (checked against its start time).
-//
-// Several test runs may share the machine (several build trees): the server a fixture starts is
-// recorded in /tmp/zavo-fbserver.shared with the runs that use it, under a file lock, so that one
-// run's cleanup never stops the server while another run's tests still need it.
+// start: makes the server's folder beside the state file ("firebird-server" in the build
+// folder) with its own configuration root, security database, lock, temporary and data folders,
+// and starts /usr/sbin/firebird there on a free port of 127.0.0.1:
+//   - raiz/: firebird.conf (RemoteServicePort, RemoteBindAddress, SecurityDatabase),
+//     databases.conf naming the private security database, and links to the installed
+//     package's other files (plugins, intl, messages...); the system's files are only read;
+//   - raiz/security3.fdb: made new by the embedded engine, with SYSDBA and a password this
+//     fixture draws from the system's random source;
+//   - trava/, tmp/: the server's lock and sort files; dados/: the tests' databases.
+// The server runs as the "firebird" user when the fixture runs as root, else as the current
+// user. When that user cannot reach the build folder (a build tree under /root), the folder is
+// made in /tmp instead. The state file (readable by its owner only) records the folder, the
+// port, the password and the server's process id and start time; TestServer.h reads it.
+// Nothing is shared with the machine's own server or with another build tree, so several test
+// runs on one machine neither collide nor depend on how the machine's Firebird is set up.
+// stop: stops the recorded server by its process id (checked against its start time) and
+// removes its folder and the state file.
 
-#include <arpa/inet.h>
-#include <grp.h>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <grp.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -44,24 +53,62 @@
 namespace {
 
 const char* const Servidor = "/usr/sbin/firebird";
-const char* const BancoSeguranca = "/var/lib/firebird/3.0/system/security3.fdb";
+const char* const Isql = "/usr/bin/isql-fb";
+const QString PrefixoTemporario = QStringLiteral("/tmp/zavo-fbserver-");
 
-bool escutando()
+// The user the server runs as.
+struct Conta
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(3050);
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
-    ::close(s);
-    return ok;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    QByteArray nome;
+    bool trocar = false;  // root hands the server to this account
+};
+
+std::optional<Conta> contaDoServidor()
+{
+    if (::geteuid() != 0) {
+        const passwd* eu = ::getpwuid(::geteuid());
+        return Conta{::geteuid(), ::getegid(), eu ? QByteArray(eu->pw_name) : QByteArray(), false};
+    }
+    const passwd* fb = ::getpwnam("firebird");
+    if (!fb)
+        return std::nullopt;
+    return Conta{fb->pw_uid, fb->pw_gid, QByteArray(fb->pw_name), true};
+}
+
+// In a child process: becomes the account; false when it could not.
+bool tornarSe(const Conta& conta)
+{
+    if (!conta.trocar)
+        return true;
+    return ::initgroups(conta.nome.constData(), conta.gid) == 0 && ::setgid(conta.gid) == 0 &&
+           ::setuid(conta.uid) == 0;
+}
+
+void entregar(const QString& caminho, const Conta& conta, mode_t modo)
+{
+    const QByteArray c = QFile::encodeName(caminho);
+    if (conta.trocar && ::lchown(c.constData(), conta.uid, conta.gid) != 0)
+        std::perror("chown");
+    if (!QFileInfo(caminho).isSymLink())
+        ::chmod(c.constData(), modo);
+}
+
+// The installed package's folder (plugins, intl, messages), e.g. /usr/lib/x86_64-linux-gnu/firebird/3.0.
+QString pastaDoPacote()
+{
+    QStringList candidatas{QStringLiteral("/usr/lib/firebird/3.0")};
+    for (const QString& d : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        candidatas.prepend(QStringLiteral("/usr/lib/%1/firebird/3.0").arg(d));
+    for (const QString& c : candidatas)
+        if (QFileInfo(c + QStringLiteral("/plugins")).isDir())
+            return c;
+    return {};
 }
 
 // Field 22 of /proc/<pid>/stat: the process start time, which tells a reused id apart.
-std::string inicioDoProcesso(pid_t pid)
+QString inicioDoProcesso(pid_t pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -69,7 +116,7 @@ std::string inicioDoProcesso(pid_t pid)
     const QByteArray linha = f.readAll();
     const qsizetype fim = linha.lastIndexOf(')');
     const QList<QByteArray> campos = linha.mid(fim + 2).split(' ');
-    return campos.size() > 19 ? campos.at(19).toStdString() : std::string();
+    return campos.size() > 19 ? QString::fromLatin1(campos.at(19)) : QString();
 }
 
 bool vivo(pid_t pid)
@@ -82,186 +129,188 @@ bool vivo(pid_t pid)
     return fim > 0 && linha.size() > fim + 2 && linha.at(fim + 2) != 'Z';  // a zombie has ended
 }
 
-const QString Compartilhado = QStringLiteral("/tmp/zavo-fbserver.shared");
-
-// Holds the lock on the shared record while it lives.
-class TravaCompartilhada
+// A port of 127.0.0.1 that nobody listens on now.
+int portaLivre()
 {
-public:
-    TravaCompartilhada() : FDescritor(::open("/tmp/zavo-fbserver.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666))
-    {
-        if (FDescritor >= 0)
-            ::flock(FDescritor, LOCK_EX);
-    }
-    ~TravaCompartilhada()
-    {
-        if (FDescritor >= 0)
-            ::close(FDescritor);
-    }
-    TravaCompartilhada(const TravaCompartilhada&) = delete;
-    TravaCompartilhada& operator=(const TravaCompartilhada&) = delete;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    int porta = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+        porta = ntohs(endereco.sin_port);
+    ::close(s);
+    return porta;
+}
 
-private:
-    int FDescritor;
+enum class Escuta { ninguem, servidor, outro };
+
+// Who listens on `porta` of 127.0.0.1: process `pid` itself (its socket's inode in
+// /proc/net/tcp), another program that took the port meanwhile, or nobody. A Firebird server
+// that cannot take its port does not end: it goes on without listening.
+Escuta quemEscuta(pid_t pid, int porta)
+{
+    QFile tabela(QStringLiteral("/proc/net/tcp"));
+    if (!tabela.open(QIODevice::ReadOnly))
+        return Escuta::ninguem;
+    const QByteArray local = QByteArray(":") + QByteArray::number(porta, 16).toUpper().rightJustified(4, '0');
+    QStringList inodes;
+    tabela.readLine();
+    while (!tabela.atEnd()) {
+        const QList<QByteArray> campos = tabela.readLine().simplified().split(' ');
+        if (campos.size() > 9 && campos.at(1).endsWith(local) && campos.at(3) == "0A")
+            inodes.append(QStringLiteral("socket:[%1]").arg(QString::fromLatin1(campos.at(9))));
+    }
+    if (inodes.isEmpty())
+        return Escuta::ninguem;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        char alvo[64] = {};
+        const QByteArray caminho = QFile::encodeName(fds + u'/' + fd);
+        if (::readlink(caminho.constData(), alvo, sizeof alvo - 1) > 0 && inodes.contains(QString::fromLatin1(alvo)))
+            return Escuta::servidor;
+    }
+    return Escuta::outro;
+}
+
+// 24 letters and digits from the system's random source.
+QString senhaNova()
+{
+    static const char alfabeto[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QFile aleatorio(QStringLiteral("/dev/urandom"));
+    if (!aleatorio.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = aleatorio.read(24);
+    QString senha;
+    for (const char b : bytes)
+        senha.append(QLatin1Char(alfabeto[static_cast<unsigned char>(b) % (sizeof alfabeto - 1)]));
+    return senha;
+}
+
+struct Ambiente
+{
+    QString raiz, trava, tmp;
 };
 
-// The runs that use the recorded server, without those whose state file is gone.
-QStringList usuarios(const QSettings& c)
+// Starts `programa` as the account, with the private configuration root, `entrada` (a file or
+// empty) as its input and `log` as its output; returns its process id, or -1.
+pid_t executar(const Conta& conta, const Ambiente& ambiente, const char* programa, const std::vector<QByteArray>& args,
+               const QString& entrada, const QString& log, bool sessaoPropria)
 {
-    QStringList r;
-    for (const QString& u : c.value(QStringLiteral("usuarios")).toStringList()) {
-        if (QFile::exists(u))
-            r.append(u);
+    const QByteArray arquivoEntrada = QFile::encodeName(entrada.isEmpty() ? QStringLiteral("/dev/null") : entrada);
+    const QByteArray arquivoLog = QFile::encodeName(log);
+    const QByteArray raiz = QFile::encodeName(ambiente.raiz), trava = QFile::encodeName(ambiente.trava),
+                     tmp = QFile::encodeName(ambiente.tmp);
+    std::vector<char*> argv{const_cast<char*>(programa)};
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    if (sessaoPropria)
+        ::setsid();
+    const int in = ::open(arquivoEntrada.constData(), O_RDONLY);
+    const int out = ::open(arquivoLog.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (in < 0 || out < 0)
+        ::_exit(125);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    // Nothing of ctest's (its output pipes) stays open in a server that outlives this program.
+    ::close_range(3, ~0U, 0);
+    if (!tornarSe(conta))
+        ::_exit(126);
+    ::setenv("FIREBIRD", raiz.constData(), 1);
+    ::setenv("FIREBIRD_LOCK", trava.constData(), 1);
+    ::setenv("FIREBIRD_TMP", tmp.constData(), 1);
+    ::unsetenv("ISC_USER");
+    ::unsetenv("ISC_PASSWORD");
+    ::execv(programa, argv.data());
+    ::_exit(127);
+}
+
+int esperar(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return r;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-bool servidorRegistradoVivo(const QSettings& c)
+QString lerArquivo(const QString& caminho)
 {
-    const auto pid = static_cast<pid_t>(c.value(QStringLiteral("pid"), 0).toLongLong());
-    return pid > 0 && vivo(pid) && inicioDoProcesso(pid) == c.value(QStringLiteral("inicio")).toString().toStdString();
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
-// Gives a folder to the "firebird" user (when `fb` is set), else opens it to everyone.
-void entregar(const QString& caminho, const passwd* fb)
+bool gravarArquivo(const QString& caminho, const QByteArray& conteudo, const Conta& conta, mode_t modo)
 {
-    const QByteArray c = QFile::encodeName(caminho);
-    if (fb) {
-        if (::chown(c.constData(), fb->pw_uid, fb->pw_gid) != 0)
-            std::perror("chown");
-        ::chmod(c.constData(), 0770);
-    } else {
-        ::chmod(c.constData(), 0777);
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
+        return false;
+    f.close();
+    entregar(caminho, conta, modo);
+    return true;
+}
+
+// Whether the account can write in `pasta` (and reach it through every folder above).
+bool alcancavel(const Conta& conta, const QString& pasta)
+{
+    if (!conta.trocar)
+        return true;
+    const QByteArray c = QFile::encodeName(pasta);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(tornarSe(conta) && ::access(c.constData(), R_OK | W_OK | X_OK) == 0 ? 0 : 1);
+    return pid > 0 && esperar(pid) == 0;
+}
+
+// Where the server's folder goes: beside the state file, or in /tmp when the account cannot
+// reach the build folder. Made new, empty and the account's; empty on failure.
+QString criarPastaServidor(const QString& estado, const Conta& conta)
+{
+    const QString pasta = QFileInfo(estado).absolutePath() + QStringLiteral("/firebird-server");
+    QDir(pasta).removeRecursively();
+    if (QDir().mkpath(pasta)) {
+        entregar(pasta, conta, 0700);
+        if (alcancavel(conta, pasta))
+            return pasta;
+        QDir(pasta).removeRecursively();
     }
-}
-
-// A new folder from a mkdtemp pattern, given as above; empty on failure.
-QString criarPasta(const char* padrao, const passwd* fb)
-{
-    QByteArray modelo(padrao);
+    QByteArray modelo = QFile::encodeName(PrefixoTemporario) + "XXXXXX";
     if (!::mkdtemp(modelo.data())) {
         std::perror("mkdtemp");
         return {};
     }
-    const QString pasta = QString::fromLocal8Bit(modelo);
-    entregar(pasta, fb);
-    return pasta;
+    const QString temporaria = QFile::decodeName(modelo);
+    entregar(temporaria, conta, 0700);
+    std::printf("A conta do servidor não alcança %s; pasta do servidor em %s.\n", qPrintable(pasta),
+                qPrintable(temporaria));
+    return temporaria;
 }
 
-int iniciar(const QString& estado)
+bool removerPasta(const QString& estado, const QString& pasta)
 {
-    const TravaCompartilhada trava;
-    QSettings comum(Compartilhado, QSettings::IniFormat);
-    if (QFile::exists(estado)) {
-        // A previous start of this run without its stop: keep what it made.
-        if (servidorRegistradoVivo(comum) && usuarios(comum).contains(estado))
-            return 0;
-        QSettings antigo(estado, QSettings::IniFormat);
-        const QString pasta = antigo.value(QStringLiteral("pasta")).toString();
-        if (pasta.startsWith(QLatin1String("/tmp/zavo-fbserver-")))
-            QDir(pasta).removeRecursively();
-    }
-    QFile::remove(estado);
-    QSettings s(estado, QSettings::IniFormat);
-    const passwd* fb = ::getpwnam("firebird");
-    const bool root = ::geteuid() == 0;
-
-    // The run's folder for the test databases; the server (another user) must write in it.
-    const QString pasta = criarPasta("/tmp/zavo-fbserver-XXXXXX", root ? fb : nullptr);
     if (pasta.isEmpty())
-        return 1;
-    QDir().mkpath(pasta + QStringLiteral("/dados"));
-    entregar(pasta + QStringLiteral("/dados"), root ? fb : nullptr);
-    s.setValue(QStringLiteral("pasta"), pasta);
-    s.setValue(QStringLiteral("dados"), pasta + QStringLiteral("/dados"));
-
-    s.sync();
-    if (escutando()) {
-        if (servidorRegistradoVivo(comum)) {
-            comum.setValue(QStringLiteral("usuarios"), usuarios(comum) << estado);
-            std::printf("Servidor Firebird de outro teste em uso; registrado como usuário.\n");
-        } else {
-            std::printf("Servidor Firebird já escutando em 127.0.0.1:3050; nada a iniciar.\n");
-        }
-        return 0;
-    }
-    if (!root && ::access(BancoSeguranca, R_OK | W_OK) != 0) {
-        s.setValue(QStringLiteral("indisponivel"),
-                   QStringLiteral("sem servidor em 127.0.0.1:3050 e sem acesso a %1 para iniciar um").arg(QLatin1String(BancoSeguranca)));
-        std::printf("Servidor Firebird indisponível para este usuário; os testes de servidor serão ignorados.\n");
-        return 0;
-    }
-
-    // The server's own folder (lock files, log) lives as long as the server, which may outlive
-    // this run when another run still uses it.
-    const QString pastaServidor = criarPasta("/tmp/zavo-fbserver-srv-XXXXXX", root ? fb : nullptr);
-    if (pastaServidor.isEmpty())
-        return 1;
-    const QByteArray log = QFile::encodeName(pastaServidor + QStringLiteral("/servidor.log"));
-    const QByteArray pastaTrava = QFile::encodeName(pastaServidor);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        std::perror("fork");
-        return 1;
-    }
-    if (pid == 0) {
-        ::setsid();
-        const int nulo = ::open("/dev/null", O_RDONLY);
-        const int saida = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(nulo, 0);
-        ::dup2(saida, 1);
-        ::dup2(saida, 2);
-        if (root && fb) {
-            if (::initgroups("firebird", fb->pw_gid) != 0 || ::setgid(fb->pw_gid) != 0 || ::setuid(fb->pw_uid) != 0)
-                ::_exit(126);
-        }
-        ::setenv("FIREBIRD_LOCK", pastaTrava.constData(), 1);
-        ::execl(Servidor, Servidor, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!escutando()) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid || std::chrono::steady_clock::now() > limite) {
-            ::kill(pid, SIGKILL);
-            QFile f(QString::fromLocal8Bit(log));
-            f.open(QIODevice::ReadOnly);
-            std::fprintf(stderr, "O servidor Firebird não iniciou:\n%s\n", f.readAll().constData());
-            QDir(pastaServidor).removeRecursively();
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    comum.setValue(QStringLiteral("pid"), static_cast<qlonglong>(pid));
-    comum.setValue(QStringLiteral("inicio"), QString::fromStdString(inicioDoProcesso(pid)));
-    comum.setValue(QStringLiteral("usuarios"), QStringList{estado});
-    comum.setValue(QStringLiteral("pastaServidor"), pastaServidor);
-    std::printf("Servidor Firebird iniciado (processo %d).\n", pid);
-    return 0;
+        return true;
+    const bool nossa = pasta == QFileInfo(estado).absolutePath() + QStringLiteral("/firebird-server") ||
+                       pasta.startsWith(PrefixoTemporario);
+    return !nossa || QDir(pasta).removeRecursively();
 }
 
-int parar(const QString& estado)
+bool servidorRegistradoVivo(const QSettings& s)
 {
-    const TravaCompartilhada trava;
-    if (QFile::exists(estado)) {
-        const QSettings s(estado, QSettings::IniFormat);
-        const QString pasta = s.value(QStringLiteral("pasta")).toString();
-        if (pasta.startsWith(QLatin1String("/tmp/zavo-fbserver-")))
-            QDir(pasta).removeRecursively();
-    }
-    QFile::remove(estado);
+    const auto pid = static_cast<pid_t>(s.value(QStringLiteral("pid"), 0).toLongLong());
+    return pid > 0 && vivo(pid) && inicioDoProcesso(pid) == s.value(QStringLiteral("inicio")).toString();
+}
 
-    QSettings comum(Compartilhado, QSettings::IniFormat);
-    const QStringList restantes = usuarios(comum);
-    comum.setValue(QStringLiteral("usuarios"), restantes);
-    if (!restantes.isEmpty())
-        return 0;
-    if (!servidorRegistradoVivo(comum)) {
-        QFile::remove(Compartilhado);
-        return 0;
-    }
-    const auto pid = static_cast<pid_t>(comum.value(QStringLiteral("pid")).toLongLong());
+void pararProcesso(pid_t pid)
+{
     ::kill(pid, SIGTERM);
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (vivo(pid) && std::chrono::steady_clock::now() < limite)
@@ -271,12 +320,226 @@ int parar(const QString& estado)
         ::kill(pid, SIGKILL);
         std::fprintf(stderr, "O servidor Firebird (processo %d) não terminou em 30 s; encerrado à força.\n", pid);
     }
-    const QString pastaServidor = comum.value(QStringLiteral("pastaServidor")).toString();
-    if (pastaServidor.startsWith(QLatin1String("/tmp/zavo-fbserver-srv-")))
-        QDir(pastaServidor).removeRecursively();
-    comum.clear();
-    comum.sync();
-    QFile::remove(Compartilhado);
+}
+
+int parar(const QString& estado)
+{
+    if (!QFile::exists(estado))
+        return 0;
+    QString pasta;
+    {
+        const QSettings s(estado, QSettings::IniFormat);
+        if (servidorRegistradoVivo(s))
+            pararProcesso(static_cast<pid_t>(s.value(QStringLiteral("pid")).toLongLong()));
+        pasta = s.value(QStringLiteral("pasta")).toString();
+    }
+    removerPasta(estado, pasta);
+    QFile::remove(estado);
+    return 0;
+}
+
+// The private configuration root: our own firebird.conf and databases.conf, links to the rest of
+// the installed package's root.
+bool montarRaiz(const QString& raiz, const QString& pacote, const QString& seguranca, int porta, const Conta& conta)
+{
+    if (!QDir().mkpath(raiz))
+        return false;
+    entregar(raiz, conta, 0700);
+    for (const QString& nome : QDir(pacote).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (nome == u"firebird.conf" || nome == u"databases.conf")
+            continue;
+        const QString link = raiz + u'/' + nome;
+        if (!QFile::link(pacote + u'/' + nome, link))
+            return false;
+        entregar(link, conta, 0);
+    }
+    const QByteArray conf = QStringLiteral("# The tests' private server (written by zavo_firebird_server_fixture).\n"
+                                           "RemoteServicePort = %1\n"
+                                           "RemoteBindAddress = 127.0.0.1\n"
+                                           "SecurityDatabase = %2\n"
+                                           "UdfAccess = None\n")
+                                .arg(porta)
+                                .arg(seguranca)
+                                .toUtf8();
+    const QByteArray bancos = QStringLiteral("security.db = %1\n{\n\tRemoteAccess = false\n}\n").arg(seguranca).toUtf8();
+    return gravarArquivo(raiz + QStringLiteral("/firebird.conf"), conf, conta, 0600) &&
+           gravarArquivo(raiz + QStringLiteral("/databases.conf"), bancos, conta, 0600);
+}
+
+// Rewrites the port of firebird.conf (a new try after another program took the first one).
+bool trocarPorta(const QString& raiz, int porta, const Conta& conta)
+{
+    QString conf = lerArquivo(raiz + QStringLiteral("/firebird.conf"));
+    const qsizetype inicio = conf.indexOf(QStringLiteral("RemoteServicePort = "));
+    const qsizetype fim = conf.indexOf(u'\n', inicio);
+    if (inicio < 0 || fim < 0)
+        return false;
+    conf.replace(inicio, fim - inicio, QStringLiteral("RemoteServicePort = %1").arg(porta));
+    return gravarArquivo(raiz + QStringLiteral("/firebird.conf"), conf.toUtf8(), conta, 0600);
+}
+
+// Runs isql-fb as the account on the SQL text (kept in a file of the private folder while it
+// runs); its output goes to `log`. True when it ended well.
+bool isql(const Conta& conta, const Ambiente& ambiente, const QString& pasta, const QByteArray& sql, const QString& log,
+          const std::vector<QByteArray>& args = {})
+{
+    const QString script = pasta + QStringLiteral("/script.sql");
+    if (!gravarArquivo(script, sql, conta, 0600))
+        return false;
+    std::vector<QByteArray> todos{"-q", "-bail"};
+    todos.insert(todos.end(), args.begin(), args.end());
+    const pid_t pid = executar(conta, ambiente, Isql, todos, script, log, false);
+    const bool ok = pid > 0 && esperar(pid) == 0;
+    QFile::remove(script);
+    return ok;
+}
+
+QByteArray literal(const QString& texto)
+{
+    QString t = texto;
+    return (u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\'').toUtf8();
+}
+
+// isql-fb as this program's user, a client with the system's client settings, makes and drops a
+// database through the port as SYSDBA with the password.
+bool verificarLogin(int porta, const QString& dados, const QString& senha, const QString& pasta, const QString& log)
+{
+    const QString banco = QStringLiteral("127.0.0.1/%1:%2/verificacao.fdb").arg(porta).arg(dados);
+    const QString script = pasta + QStringLiteral("/verificacao.sql");
+    const Conta eu{::geteuid(), ::getegid(), {}, false};
+    if (!gravarArquivo(script, "CREATE DATABASE " + literal(banco) + " USER 'SYSDBA' PASSWORD " + literal(senha) +
+                                   ";\nDROP DATABASE;\n",
+                       eu, 0600))
+        return false;
+    const QByteArray entrada = QFile::encodeName(script), saida = QFile::encodeName(log);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open(entrada.constData(), O_RDONLY);
+        const int out = ::open(saida.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || out < 0)
+            ::_exit(125);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::close_range(3, ~0U, 0);
+        for (const char* v : {"FIREBIRD", "FIREBIRD_LOCK", "ISC_USER", "ISC_PASSWORD"})
+            ::unsetenv(v);
+        ::execl(Isql, Isql, "-q", "-bail", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const bool ok = pid > 0 && esperar(pid) == 0;
+    QFile::remove(script);
+    return ok;
+}
+
+int falhar(const QString& estado, const QString& pasta, const QString& motivo, const QString& log = {})
+{
+    std::fprintf(stderr, "O servidor Firebird dos testes não iniciou: %s\n", qPrintable(motivo));
+    if (!log.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(lerArquivo(log)));
+    removerPasta(estado, pasta);
+    QFile::remove(estado);
+    return 1;
+}
+
+int iniciar(const QString& estado)
+{
+    if (QFile::exists(estado)) {
+        // A start of this build tree's run without its stop: its server goes on serving.
+        const QSettings anterior(estado, QSettings::IniFormat);
+        if (servidorRegistradoVivo(anterior) && QFileInfo(anterior.value(QStringLiteral("dados")).toString()).isDir())
+            return 0;
+        parar(estado);
+    }
+    const std::optional<Conta> conta = contaDoServidor();
+    if (!conta)
+        return falhar(estado, {}, QStringLiteral("não há o usuário \"firebird\" para rodar o servidor"));
+    if (!QFileInfo(QString::fromLatin1(Servidor)).isExecutable() || !QFileInfo(QString::fromLatin1(Isql)).isExecutable())
+        return falhar(estado, {}, QStringLiteral("%1 ou %2 ausente (scripts/install-deps.sh instala)")
+                                      .arg(QLatin1String(Servidor), QLatin1String(Isql)));
+    const QString pacote = pastaDoPacote();
+    if (pacote.isEmpty())
+        return falhar(estado, {}, QStringLiteral("pasta do pacote firebird3.0-server-core não encontrada"));
+    const QString senha = senhaNova();
+    if (senha.size() != 24)
+        return falhar(estado, {}, QStringLiteral("sem /dev/urandom para a senha"));
+
+    const QString pasta = criarPastaServidor(estado, *conta);
+    if (pasta.isEmpty())
+        return falhar(estado, {}, QStringLiteral("não foi possível criar a pasta do servidor"));
+    const Ambiente ambiente{pasta + QStringLiteral("/raiz"), pasta + QStringLiteral("/trava"), pasta + QStringLiteral("/tmp")};
+    const QString dados = pasta + QStringLiteral("/dados");
+    for (const QString& p : {ambiente.trava, ambiente.tmp, dados}) {
+        if (!QDir().mkpath(p))
+            return falhar(estado, pasta, QStringLiteral("não foi possível criar %1").arg(p));
+        entregar(p, *conta, 0700);
+    }
+    const QString seguranca = ambiente.raiz + QStringLiteral("/security3.fdb");
+    const QString log = pasta + QStringLiteral("/servidor.log");
+    int porta = portaLivre();
+    if (porta == 0 || !montarRaiz(ambiente.raiz, pacote, seguranca, porta, *conta))
+        return falhar(estado, pasta, QStringLiteral("não foi possível montar a raiz de configuração em %1").arg(ambiente.raiz));
+
+    // The security database, by the embedded engine of this root, before the server opens it.
+    if (!isql(*conta, ambiente, pasta,
+              "CREATE DATABASE " + literal(seguranca) + ";\nCREATE USER SYSDBA PASSWORD " + literal(senha) +
+                  " USING PLUGIN Srp;\nCOMMIT;\n",
+              log))
+        return falhar(estado, pasta, QStringLiteral("não foi possível criar o banco de segurança %1").arg(seguranca), log);
+
+    pid_t pid = -1;
+    for (int tentativa = 0; tentativa < 5 && pid < 0; ++tentativa) {
+        if (tentativa > 0 && ((porta = portaLivre()) == 0 || !trocarPorta(ambiente.raiz, porta, *conta)))
+            break;
+        const pid_t filho = executar(*conta, ambiente, Servidor, {}, {}, log, true);
+        if (filho < 0)
+            break;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (true) {
+            const Escuta escuta = quemEscuta(filho, porta);
+            if (escuta == Escuta::servidor) {
+                pid = filho;
+                break;
+            }
+            int status = 0;
+            if (::waitpid(filho, &status, WNOHANG) == filho)
+                break;
+            if (escuta == Escuta::outro) {
+                // Another program took the port after it was chosen: another port.
+                ::kill(filho, SIGKILL);
+                esperar(filho);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > limite) {
+                ::kill(filho, SIGKILL);
+                esperar(filho);
+                return falhar(estado, pasta, QStringLiteral("o servidor não escutou a porta %1 em 30 s").arg(porta), log);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (pid < 0)
+        return falhar(estado, pasta, QStringLiteral("o servidor terminou ao iniciar"), log);
+
+    QFile::remove(estado);
+    {
+        QSettings s(estado, QSettings::IniFormat);
+        s.setValue(QStringLiteral("pasta"), pasta);
+        s.setValue(QStringLiteral("dados"), dados);
+        s.setValue(QStringLiteral("porta"), porta);
+        s.setValue(QStringLiteral("senha"), senha);
+        s.setValue(QStringLiteral("pid"), static_cast<qlonglong>(pid));
+        s.setValue(QStringLiteral("inicio"), inicioDoProcesso(pid));
+        s.sync();
+    }
+    QFile::setPermissions(estado, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A database made and dropped through the port with the password: the tests' own path.
+    if (!verificarLogin(porta, dados, senha, pasta, log)) {
+        pararProcesso(pid);
+        return falhar(estado, pasta, QStringLiteral("o servidor da porta %1 não aceitou o SYSDBA").arg(porta), log);
+    }
+    std::printf("Servidor Firebird dos testes em 127.0.0.1:%d (processo %d, pasta %s).\n", porta, pid, qPrintable(pasta));
     return 0;
 }
 
@@ -288,7 +551,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "uso: %s start|stop <arquivo de estado>\n", argv[0]);
         return 2;
     }
-    const QString estado = QString::fromLocal8Bit(argv[2]);
+    const QString estado = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     if (std::strcmp(argv[1], "start") == 0)
         return iniciar(estado);
     if (std::strcmp(argv[1], "stop") == 0)

@@ -20,19 +20,9 @@ namespace TestServer {
 
 QString senhaSysdba()
 {
-    QFile f(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(estado()))
         return {};
-    while (!f.atEnd()) {
-        QString linha = QString::fromUtf8(f.readLine()).trimmed();
-        if (!linha.startsWith(QLatin1String("ISC_PASSWORD=")))
-            continue;
-        linha = linha.mid(13).trimmed();
-        if (linha.size() >= 2 && linha.startsWith(QLatin1Char('"')) && linha.endsWith(QLatin1Char('"')))
-            linha = linha.mid(1, linha.size() - 2);
-        return linha;
-    }
-    return {};
+    return QSettings(estado(), QSettings::IniFormat).value(QStringLiteral("senha")).toString();
 }
 
 QString motivo()
@@ -40,11 +30,9 @@ QString motivo()
     if (!QFileInfo::exists(estado()))
         return QStringLiteral("sem o fixture de ctest firebird_server (rode pelo ctest)");
     const QSettings s(estado(), QSettings::IniFormat);
-    const QString indisponivel = s.value(QStringLiteral("indisponivel")).toString();
-    if (!indisponivel.isEmpty())
-        return indisponivel;
-    if (senhaSysdba().isEmpty())
-        return QStringLiteral("senha do SYSDBA ilegível em /etc/firebird/3.0/SYSDBA.password");
+    if (s.value(QStringLiteral("porta")).toInt() <= 0 || s.value(QStringLiteral("senha")).toString().isEmpty() ||
+        s.value(QStringLiteral("dados")).toString().isEmpty())
+        return QStringLiteral("%1 não registra porta, senha e pasta do servidor").arg(estado());
     return {};
 }
 
@@ -55,9 +43,9 @@ std::optional<ConnectionParams> params(const QString& arquivo)
     const QSettings s(estado(), QSettings::IniFormat);
     ConnectionParams p;
     p.server = QStringLiteral("127.0.0.1");
-    p.port = 3050;
+    p.port = s.value(QStringLiteral("porta")).toInt();
     p.user = QStringLiteral("SYSDBA");
-    p.password = senhaSysdba();
+    p.password = s.value(QStringLiteral("senha")).toString();
     p.database = s.value(QStringLiteral("dados")).toString() + QLatin1Char('/') + arquivo;
     p.lockTimeoutSeconds = 1;
     return p;
@@ -76,7 +64,7 @@ std::optional<ConnectionParams> fileCopy(const QString& origem, const QString& a
     QFile::remove(p->database);
     if (!QFile::copy(origem, p->database))
         throw InputOutputError(QStringLiteral("Não foi possível copiar o banco %1 para %2").arg(origem, p->database));
-    // The server runs as its own user: it must read and write the copy.
+    // The server may run as its own user: it must read and write the copy.
     QFile::setPermissions(p->database, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                            QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
     return p;

@@ -236,7 +236,7 @@ TRelReceber::TRelReceber(TTipoRelReceber ATipo, QObject* AOwner, const QDate& AD
       FChkClientes(AChkClientes), FChkRepres(AChkRepres), FChkContaCaixa(AChkContaCaixa), FChkCarteira(AChkCarteira),
       FChkContaBancaria(AChkContaBancaria), FChkFormaPagto(AChkFormaPagto), FTipo(ATipo)
 {
-    // The owner only closes the report window in the original; here the object is the run.
+    // The owner window plays no part in a run: the object is the run, freed by its caller.
     Q_UNUSED(AOwner);
     vSelect = SqlRelatorioReceber(Filtros(), FTipo);
 }

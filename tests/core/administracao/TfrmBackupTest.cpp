@@ -114,6 +114,7 @@ TEST_F(Backup, IdaEVoltaEmbarcadaComHistoricoPeloNomeDoArquivo)
     EXPECT_EQ(janela.lblUltimoBackup->text(), QStringLiteral("Nenhum backup encontrado"));
     EXPECT_TRUE(janela.chkIgnoreChecksums->isChecked());
     EXPECT_FALSE(janela.chkIgnoreChecksums->isEnabled());
+    EXPECT_EQ(janela.chkIgnoreChecksums->toolTip(), QStringLiteral("Opção não disponível"));
     const QString arquivo = janela.edtCaminhoBackup->text();
     EXPECT_EQ(arquivo, DataRoot::path(QStringLiteral("DB/Backups/Backup_20250731_102030.fbk")));
 
@@ -129,7 +130,7 @@ TEST_F(Backup, IdaEVoltaEmbarcadaComHistoricoPeloNomeDoArquivo)
                            QStringLiteral("[10:20:30] Banco: ") + banco.banco().path(),
                            QStringLiteral("[10:20:30] Destino: ") + arquivo,
                            QStringLiteral("[10:20:30] Opção: Compactação ativada"),
-                           QStringLiteral("[10:20:30] Aviso: Opção \"Ignorar Checksums\" não disponível no FireDAC"),
+                           QStringLiteral("[10:20:30] Aviso: Opção \"Ignorar Checksums\" não disponível"),
                            QStringLiteral("[10:20:30] Desconectando banco de dados..."),
                            QStringLiteral("[10:20:30] Backup executado com sucesso"),
                            QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="),
@@ -368,7 +369,7 @@ TEST_F(ServidorBackup, PeloFluxoParaARaizDeDadosEDeVolta)
 {
     FJanela.reset(CriarFormulario<TfrmBackup>(nullptr));
     FJanela->setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_EQ(FJanela->CaminhoBanco(), QStringLiteral("127.0.0.1/3050:") + FServidor.database);
+    EXPECT_EQ(FJanela->CaminhoBanco(), QStringLiteral("127.0.0.1/%1:").arg(FServidor.port) + FServidor.database);
     const QString arquivo = FJanela->edtCaminhoBackup->text();
     ASSERT_TRUE(arquivo.startsWith(raiz.path()));
     QSignalSpy fim(FJanela.get(), &TfrmBackup::OperacaoConcluida);
@@ -383,8 +384,9 @@ TEST_F(ServidorBackup, PeloFluxoParaARaizDeDadosEDeVolta)
     FJanela->btnExecutarRestoreClick();
     ASSERT_TRUE(fim.wait(180000));
     ASSERT_TRUE(tela.messages().size() >= 2);
-    EXPECT_EQ(tela.messages().constLast().text, QStringLiteral("Restore realizado com sucesso!\r\nBanco: 127.0.0.1/3050:") +
-                                                   TfrmBackup::CaminhoRestore(FServidor.database));
+    EXPECT_EQ(tela.messages().constLast().text,
+              QStringLiteral("Restore realizado com sucesso!\r\nBanco: 127.0.0.1/%1:").arg(FServidor.port) +
+                  TfrmBackup::CaminhoRestore(FServidor.database));
     ConnectionParams restaurado = FServidor;
     restaurado.database = TfrmBackup::CaminhoRestore(FServidor.database);
     Connection c;

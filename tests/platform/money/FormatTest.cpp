@@ -12,7 +12,7 @@ Currency xml(const char* t)
     return *Currency::fromXml(QString::fromLatin1(t));
 }
 
-TEST(Format, DelphiSpecifiersWithDecimalComma)
+TEST(Format, SpecifiersWithDecimalComma)
 {
     EXPECT_EQ(Format(u"%.2f", {1.5}), u"1,50");
     EXPECT_EQ(Format(u"%f", {2.675}), u"2,68");
@@ -113,7 +113,7 @@ class FormatDateTimeTokens : public ::testing::TestWithParam<CasoData>
 {
 };
 
-TEST_P(FormatDateTimeTokens, DelphiTokens)
+TEST_P(FormatDateTimeTokens, EveryToken)
 {
     const QDateTime quando(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
     const auto& c = GetParam();
