@@ -31,6 +31,7 @@
 #include "core/TEventoFecharAba.h"
 #include "core/TFormulariosSistema.h"
 #include "core/TFrmAtualizaBanco.h"
+#include "core/TLembreteNFCeOffline.h"
 #include "core/TFrmCadAdministrador.h"
 #include "core/dashboard/TFrmDashboard.h"
 #include "core/TGerenciadorLog.h"
@@ -229,24 +230,18 @@ void TfrmPrincipal::AbrirFormularioModal(const TFormularioRegistrado& AFormulari
 
 void TfrmPrincipal::AbrirPDV(const TFormularioRegistrado& AFormulario)
 {
-    try {
-        Query& offline = dmConexao->QryNFCe_OFF;
-        offline.close();
-        offline.open();
-        const bool existem = !offline.isEmpty();
-        offline.close();
-        if (existem)
-            TSistemaMensagens::Informar(QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
-                                                       "Segundo normativa: É necessário transmiti-los\r\n"
-                                                       "em no máximo 24 horas após emissão."),
-                                        QStringLiteral("NFC-e OFFline"));
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao verificar NFC-e OFFline"), true);
-    }
+    LembrarNFCeOffline();
     AbrirFormularioModal(AFormulario);
     // Back from the counter the dashboard shows the sales just made.
     if (FPageControl->AbaAtiva() == FTabDashboard)
         PageControlChange();
+}
+
+void TfrmPrincipal::LembrarNFCeOffline()
+{
+    if (!dmConexao || !SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
+        return;
+    (void)TLembreteNFCeOffline::Lembrar(dmConexao->DBConexao, SessaoEmpresa->DadosEmpresa().EMPRESA);
 }
 
 void TfrmPrincipal::AtualizarInfoSistema()
@@ -543,6 +538,7 @@ bool TfrmPrincipal::FormShow()
         }
         dmConexao->InicializarTerminal();
         FTimer2->start();
+        LembrarNFCeOffline();
         if (FDashboard)
             FDashboard->AtualizarGrafico();
         return true;

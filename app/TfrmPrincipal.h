@@ -60,7 +60,12 @@ public:
     void Executar(const QString& AAcao);
     void AbrirFormulario(const TFormularioRegistrado& AFormulario);
     void AbrirFormularioModal(const TFormularioRegistrado& AFormulario);
+    // Reminds of the company's off-line NFC-e not yet sent (TLembreteNFCeOffline), then opens the
+    // point of sale.
     void AbrirPDV(const TFormularioRegistrado& AFormulario);
+    // The reminder of the active company's off-line NFC-e not yet sent, when there are any: after
+    // the login and when the point of sale opens.
+    void LembrarNFCeOffline();
     void AtualizarInfoSistema();
     void AtualizarStatusConexao();
     void PageControlChange();

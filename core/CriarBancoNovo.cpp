@@ -20,17 +20,6 @@
 
 namespace {
 
-// Flushes a file or a folder entry to the disk, so that a power cut after the rename finds what
-// the rename promised.
-void sincronizar(const QString& caminho)
-{
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void removerTemporario(const QString& temporario)
 {
     if (QFileInfo::exists(temporario) && !QFile::remove(temporario))
@@ -40,6 +29,26 @@ void removerTemporario(const QString& temporario)
 }
 
 } // namespace
+
+void SincronizarNoDisco(const QString& ACaminho)
+{
+    const int fd = ::open(QFile::encodeName(ACaminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::unique_ptr<QLockFile> TravarBancoEmbarcado(const QString& ABanco)
+{
+    auto trava = std::make_unique<QLockFile>(ABanco + QStringLiteral(".lock"));
+    // Held through a whole upgrade, which may copy a large database: only a dead holder makes
+    // the lock stale, not its age.
+    trava->setStaleLockTime(24 * 60 * 60 * 1000);
+    if (!trava->lock())
+        return nullptr;
+    return trava;
+}
 
 QString ArquivoTemporarioDoBanco(const QString& AFinal)
 {
@@ -59,8 +68,7 @@ void PrepararBancoEmbarcado(const ConnectionParams& AParams)
     if (!QDir().mkpath(pasta))
         throw DbError(QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(pasta));
     // One creation at a time; a lock left by a killed start is taken over.
-    QLockFile trava(final + QStringLiteral(".lock"));
-    trava.lock();
+    const std::unique_ptr<QLockFile> trava = TravarBancoEmbarcado(final);
     removerTemporario(temporario);
     if (QFileInfo::exists(final))
         return;
@@ -80,7 +88,7 @@ void PrepararBancoEmbarcado(const ConnectionParams& AParams)
         conexao.openSettingForcedWrites(parametros);
         conexao.close();
     }
-    sincronizar(temporario);
+    SincronizarNoDisco(temporario);
     Checkpoint::reach(QStringLiteral("banco_novo.completo"));
     // link() gives the final name only when no file holds it: an existing database is never
     // replaced, and the name appears at once with the whole file behind it.
@@ -92,7 +100,7 @@ void PrepararBancoEmbarcado(const ConnectionParams& AParams)
                                        .arg(final, QString::fromLocal8Bit(std::strerror(erro))));
         return;
     }
-    sincronizar(pasta);
+    SincronizarNoDisco(pasta);
     Checkpoint::reach(QStringLiteral("banco_novo.nomeado"));
     if (!QFile::remove(temporario))
         FailureLog::report(QStringLiteral("Criação do banco de dados"),

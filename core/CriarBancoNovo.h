@@ -5,8 +5,11 @@
 // takes the final name; a start killed half-way leaves no file that a later start would take for
 // a database. A file that already holds the final name is never deleted or replaced.
 
+#include <memory>
+
 #include <QString>
 
+class QLockFile;
 struct ConnectionParams;
 
 // The temporary name of the database being created: the final path + ".criando".
@@ -21,3 +24,14 @@ struct ConnectionParams;
 // before it takes its name), "banco_novo.nomeado" (the final name given, the temporary one not
 // yet removed).
 void PrepararBancoEmbarcado(const ConnectionParams& AParams);
+
+// Flushes a file, or a folder's entries, to the disk: a power cut after a rename then finds what
+// the rename promised. A path that cannot be opened is left alone.
+void SincronizarNoDisco(const QString& ACaminho);
+
+// Holds the lock file beside an embedded database (its path + ".lock"), which one creation or
+// upgrade of that database, and one program attaching to it, hold at a time; waits for another
+// program that holds it. A lock left by a killed program is taken over. The lock is released when
+// the result is destroyed; nullptr when the lock file cannot be made (a folder without write
+// permission), and then nothing waits.
+[[nodiscard]] std::unique_ptr<QLockFile> TravarBancoEmbarcado(const QString& ABanco);

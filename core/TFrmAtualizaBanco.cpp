@@ -1,11 +1,13 @@
 #include "core/TFrmAtualizaBanco.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include "core/AtualizacaoEmCopia.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -166,8 +168,48 @@ TFrmAtualizaBanco::~TFrmAtualizaBanco() = default;
 
 void TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
 {
-    TFrmAtualizaBanco form(AConexao, std::move(AAjuste));
-    form.FormCreate();
+    if (!AConexao.isOpen() || !AConexao.params().isEmbedded()) {
+        TFrmAtualizaBanco form(AConexao, std::move(AAjuste));
+        form.FormCreate();
+        return;
+    }
+    try {
+        AtualizarEmCopia(
+            AConexao, [&](Connection& ABanco) { return TFrmAtualizaBanco(ABanco, AAjuste).PrecisaAtualizar(); },
+            [&](Connection& ACopia) {
+                TFrmAtualizaBanco form(ACopia, AAjuste);
+                form.FormCreate();
+                return form.FConcluida;
+            });
+    } catch (const std::exception& erro) {
+        // The copy could not be made, named or opened: shown as a failure of the run; the
+        // database is as it was and the next start tries again.
+        TSistemaMensagens::Informar(Format(u"ERRO: %s", {TextoDaExcecao(erro)}), QStringLiteral("ERRO"));
+        MessagePresenter::current().showStandardBox(StandardBox::Error, QCoreApplication::applicationName(),
+                                                    TextoDaExcecao(erro), StandardButtons::Ok);
+    }
+}
+
+bool TFrmAtualizaBanco::PrecisaAtualizar()
+{
+    RegistrarAtualizacoes();
+    if (FAjuste)
+        FAjuste(FAtualizacoes);
+    int maisNova = 0;
+    for (const TAtualizacaoInfo& info : std::as_const(FAtualizacoes))
+        maisNova = std::max(maisNova, info.Versao);
+    try {
+        AbrirParametro();
+        if (QryParametro->isEmpty())
+            return true;
+        bool ok = false;
+        const int versao = QryParametro->field(QStringLiteral("VERSAO_BANCO")).asString().trimmed().toInt(&ok, 10);
+        QryParametro->close();
+        return !ok || versao < maisNova;
+    } catch (const std::exception&) {
+        // The run on the copy reports what cannot be read.
+        return true;
+    }
 }
 
 void TFrmAtualizaBanco::FormCreate()
@@ -234,6 +276,7 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             }
         }
         QryParametro->close();
+        FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();
         // The message log is a file of its own: it keeps the cause even when the database is

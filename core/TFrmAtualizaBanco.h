@@ -2,9 +2,11 @@
 // The schema upgrade that runs at every start, right after connecting: it reads the version
 // recorded in CONFIG_VERSAO and runs every numbered script above it (versions 2 to 40, no 5).
 // A script and its version row commit together, so an upgrade is whole or not there at all,
-// whatever instant the machine stops (see AplicarAtualizacao). A failure is shown to the user
-// and leaves the schema at the last version that succeeded; the start-up goes on and the next
-// start retries. A version it cannot read stops it before any script runs.
+// whatever instant the machine stops (see AplicarAtualizacao); an embedded database is upgraded
+// on a copy, so that a death inside the engine's own commit cannot harm it (see Executar). A
+// failure is shown to the user and leaves the schema at the version before the run (embedded)
+// or at the last version that succeeded (server); the start-up goes on and the next start
+// retries. A version it cannot read stops it before any script runs.
 
 #include <functional>
 #include <memory>
@@ -64,7 +66,9 @@ public:
 
     // What the start-up does: create the form, which runs the whole upgrade, and release it.
     // Never raises: a failure has been shown ("ERRO: %s" and the program's error box; one
-    // message for a version that cannot be read).
+    // message for a version that cannot be read). An embedded database is upgraded on a copy
+    // (AtualizarEmCopia) that takes its place only when every script has run: a run that fails
+    // or is cut short leaves the database as it was, and the next start runs it again.
     static void Executar(Connection& AConexao, TAjusteRegistro AAjuste = {});
 
     // The run inside the form's creation: ExecutarAtualizacoes, its failure shown once more in
@@ -105,6 +109,8 @@ public:
     [[nodiscard]] const QList<TAtualizacaoInfo>& Atualizacoes() const { return FAtualizacoes; }
 
 private:
+    // False when the recorded version is readable and has reached the newest script's.
+    [[nodiscard]] bool PrecisaAtualizar();
     void AbrirParametro();
     [[nodiscard]] bool TabelaVersaoVazia();
     void CriarPrimeiraVersao();
@@ -122,4 +128,7 @@ private:
     QList<TAtualizacaoInfo> FAtualizacoes;
     std::unique_ptr<Query> QryParametro;
     std::unique_ptr<Query> QryIBScript;
+    // ExecutarAtualizacoes ran to its end: every script whose version was above the recorded one
+    // has been applied.
+    bool FConcluida = false;
 };

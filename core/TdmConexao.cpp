@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QNetworkInterface>
 #include <QSysInfo>
 
 #include "core/CriarBancoNovo.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
+#include "core/TLembreteNFCeOffline.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "platform/db/DbError.h"
@@ -70,9 +72,7 @@ TdmConexao::TdmConexao()
     : FDTransacao(DBConexao.defaultTransaction()),
       QryConsulta(DBConexao),
       QryExecute(DBConexao),
-      QryNFCe_OFF(DBConexao, QStringLiteral("select V.numero_notafiscal from VENDAS V where\n"
-                                            "V.NFE_SITUACAOCODIGO='0' and V.emissao>=(current_date-30)  and "
-                                            "V.emissao<=current_date")),
+      QryNFCe_OFF(DBConexao, TLembreteNFCeOffline::Sql),
       QryTerminal(DBConexao, QStringLiteral("SELECT * FROM CONFIG_TERMINAIS ORDER BY NOME")),
       QryCaixaUsuario(DBConexao, QStringLiteral("SELECT \n"
                                                 "  ID,\n"
@@ -134,6 +134,9 @@ void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
 {
     const ConnectionParams p = ParametrosConexao(ADados, ASenha);
     PrepararBancoEmbarcado(p);
+    // Another program upgrading this database on a copy (AtualizarEmCopia) ends first: it must
+    // not copy a file being attached to.
+    const std::unique_ptr<QLockFile> trava = p.isEmbedded() ? TravarBancoEmbarcado(p.database) : nullptr;
     DBConexao.open(p);
 }
 

@@ -83,7 +83,7 @@ public:
     Transaction& FDTransacao;
     Query QryConsulta;
     Query QryExecute;
-    Query QryNFCe_OFF;
+    Query QryNFCe_OFF; // the company's off-line NFC-e not yet sent: TLembreteNFCeOffline::Sql, :EMPRESA
     Query QryTerminal;
     Query QryCaixaUsuario;
     Query QryConfiguraPermissao;

@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TLembreteNFCeOffline.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -254,19 +255,12 @@ void TFrmManutencaoNFCe::showEvent(QShowEvent* AEvento)
         if (dmNFe)
             dmNFe->SetCertificados();
         TOperacoesNFCe::AvisarNumerosAbandonados();
-        // Documents issued off-line must reach the authority within 24 hours.
-        Query off(ConexaoDoPrograma(), QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NFE_SITUACAOCODIGO = '0' AND "
-                                                      "EMISSAO >= :DESDE AND EMISSAO <= :HOJE"));
-        off.param(QStringLiteral("DESDE")).setDate(TDateTime::fromDate(Clock::today().addDays(-30)));
-        off.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(Clock::today()));
-        off.open();
-        const bool offline = off.field(0).asInteger() > 0;
-        off.close();
+        // Documents issued off-line must reach the authority within 24 hours: every one of the
+        // company not yet sent is listed, whatever its age.
+        const QList<TNFCeOffline> pendentes = TLembreteNFCeOffline::Pendentes(ConexaoDoPrograma(), FFiltro.Empresa);
+        const bool offline = !pendentes.isEmpty();
         if (offline)
-            TSistemaMensagens::Avisar(QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
-                                                     "Segundo normativa: É necessário transmiti-los\r\n"
-                                                     "em no máximo 24 horas após emissão."),
-                                      QStringLiteral("NFC-e OFFline"));
+            TSistemaMensagens::Avisar(TLembreteNFCeOffline::Texto(pendentes), QStringLiteral("NFC-e OFFline"));
         const int aba = offline ? TFiltroVendasNFCe::AbaOffLine : 0;
         if (TabSet1->currentIndex() != aba)
             TabSet1->setCurrentIndex(aba);  // refilters

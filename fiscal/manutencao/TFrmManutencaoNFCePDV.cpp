@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -62,6 +63,7 @@ TFrmManutencaoNFCePDV::TFrmManutencaoNFCePDV(TTerminalPDV ATerminal, QWidget* AO
         botoes->addWidget(ACampo);
     };
     botao(btnReenviar, "btnReenviar", QStringLiteral("Reenviar NFCe"));
+    botao(btnReenviarTodas, "btnReenviarTodas", QStringLiteral("Reenviar Todas OFFline"));
     botao(BtnCancelarNFe, "BtnCancelarNFe", QStringLiteral("Cancelar Venda"));
     botao(BtnSituacaoSEFAZ, "BtnSituacaoSEFAZ", QStringLiteral("Situação NFC-e"));
     botao(btnReimprimir, "btnReimprimir", QStringLiteral("Reimprimir Venda..."));
@@ -69,6 +71,7 @@ TFrmManutencaoNFCePDV::TFrmManutencaoNFCePDV(TTerminalPDV ATerminal, QWidget* AO
     botao(BtnSair, "BtnSair", QStringLiteral("Sair (Esc)"));
     layout->addLayout(botoes);
     connect(btnReenviar, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::btnReenviarClick);
+    connect(btnReenviarTodas, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::btnReenviarTodasClick);
     connect(BtnCancelarNFe, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::BtnCancelarNFeClick);
     connect(BtnSituacaoSEFAZ, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::BtnSituacaoSEFAZClick);
     connect(btnReimprimir, &QPushButton::clicked, this, &TFrmManutencaoNFCePDV::btnReimprimirClick);
@@ -124,6 +127,7 @@ void TFrmManutencaoNFCePDV::Abrir()
 {
     const bool fiscal = FTerminal.FTipoVendaFiscal;
     btnReenviar->setVisible(fiscal);
+    btnReenviarTodas->setVisible(fiscal && FTerminal.FNaturezaFiscal == u"NFCE");
     BtnSituacaoSEFAZ->setVisible(fiscal);
     if (fiscal && FTerminal.FNaturezaFiscal == u"NFCE")
         lblTitulo->setText(QStringLiteral("Vendas Emitidas (NFC-e)"));
@@ -236,6 +240,22 @@ void TFrmManutencaoNFCePDV::btnReenviarClick()
     try {
         if (FTerminal.FTipoVendaFiscal && FTerminal.FNaturezaFiscal == u"NFCE")
             (void)FOperacoes->Reenviar(*venda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Documento Fiscal"));
+    }
+    Abrir();
+}
+
+void TFrmManutencaoNFCePDV::btnReenviarTodasClick()
+{
+    if (!FOperacoes || !SessaoEmpresa || !FTerminal.FTipoVendaFiscal || FTerminal.FNaturezaFiscal != u"NFCE")
+        return;
+    if (!PodeAlterar()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Você não tem permissão para executar esta operação."));
+        return;
+    }
+    try {
+        (void)FOperacoes->ReenviarTodas(SessaoEmpresa->DadosEmpresa().EMPRESA);
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Documento Fiscal"));
     }

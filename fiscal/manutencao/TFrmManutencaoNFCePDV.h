@@ -1,7 +1,8 @@
 #pragma once
 
 // The counter's list: the sales this operator concluded in the open cash register of this
-// terminal, newest first, with resend, cancel, the situation at the authority and reprint. The
+// terminal, newest first, with resend (one, or every off-line NFC-e of the company not yet sent),
+// cancel, the situation at the authority and reprint. The
 // sale screen opens it (Shift+I); a fiscal terminal lists its NFC-e, a non-fiscal one its
 // non-fiscal sales.
 
@@ -49,6 +50,7 @@ public:
     QLabel* lblTitulo = nullptr;
     QTableView* JvDBGrid1 = nullptr;
     QPushButton* btnReenviar = nullptr;
+    QPushButton* btnReenviarTodas = nullptr;
     QPushButton* BtnCancelarNFe = nullptr;
     QPushButton* BtnSituacaoSEFAZ = nullptr;
     QPushButton* btnReimprimir = nullptr;
@@ -57,6 +59,8 @@ public:
 
     void Abrir();
     void btnReenviarClick();
+    // Sends every off-line NFC-e of the active company not yet sent (TOperacoesNFCe::ReenviarTodas).
+    void btnReenviarTodasClick();
     void BtnCancelarNFeClick();
     void BtnSituacaoSEFAZClick();
     void btnReimprimirClick();

@@ -5,6 +5,7 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
+#include "core/TLembreteNFCeOffline.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -516,6 +517,43 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
         TSistemaMensagens::Atencao(TClassificacaoErro::Mensagem(e), QStringLiteral("Atenção"));
     }
     return confirmada;
+}
+
+int TOperacoesNFCe::ReenviarTodas(int AEmpresa)
+{
+    const QList<TNFCeOffline> pendentes = TLembreteNFCeOffline::Pendentes(ConexaoDoPrograma(), AEmpresa);
+    if (pendentes.isEmpty()) {
+        TSistemaMensagens::Informar(QStringLiteral("Não há NFC-e OFFline a transmitir."), TituloDocumento);
+        return 0;
+    }
+    int confirmadas = 0;
+    QStringList falhas;
+    for (const TNFCeOffline& pendente : pendentes) {
+        const QString numero = QStringLiteral("Nº ") + seisDigitos(pendente.NUMERO_NOTAFISCAL) + QStringLiteral(": ");
+        const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(pendente.CODIGO);
+        if (!venda)
+            continue;
+        // Told once in the summary, not in a box per document.
+        if (!QFileInfo(venda->NFE_ARQUIVO.trimmed()).isFile()) {
+            falhas << numero + QStringLiteral("Arquivo XML não foi encontrado (") + venda->NFE_ARQUIVO.trimmed() + u')';
+            continue;
+        }
+        try {
+            if (ReenviarNFCe(*venda)) {
+                ++confirmadas;
+            } else {
+                const TNFeRecepcao& envio = FDm.FisNFe1().WebServices().Enviar();
+                falhas << numero + QStringLiteral("não autorizada (%1 - %2)").arg(envio.cStat).arg(envio.xMotivo);
+            }
+        } catch (const std::exception& e) {
+            falhas << numero + TClassificacaoErro::Mensagem(e);
+        }
+    }
+    QString texto = QStringLiteral("%1 de %2 NFC-e OFFline transmitidas.").arg(confirmadas).arg(pendentes.size());
+    if (!falhas.isEmpty())
+        texto += CRLF + CRLF + QStringLiteral("Não transmitidas:") + CRLF + falhas.join(CRLF);
+    TSistemaMensagens::Informar(texto, TituloDocumento);
+    return confirmadas;
 }
 
 QString TOperacoesNFCe::ChaveGemea(const QString& AChave)

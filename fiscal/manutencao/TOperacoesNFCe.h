@@ -96,6 +96,11 @@ public:
     // key, protocol, code, reason, 'TRANSMITIDO'/'SIM'/'SIM') and saves the nfeProc over the
     // file; then e-mails the XML to the accountant.
     bool ReenviarNFCe(const TVendaNFCe& AVenda);
+    // "Reenviar Todas" (counter): every off-line NFC-e of the company not yet sent
+    // (TLembreteNFCeOffline::Pendentes), oldest first, each sent as ReenviarNFCe sends one; one
+    // that fails does not stop the others. Ends with one message: how many the authority
+    // confirmed, then each one it did not with the reason. Returns how many it confirmed.
+    int ReenviarTodas(int AEmpresa);
 
     // "F4 | Recuperar" for one row: the document of its XML file is queried at the authority.
     // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,

@@ -58,7 +58,7 @@ QByteArray descompactar(const QByteArray& dados, qsizetype limite)
         const qsizetype produzido = static_cast<qsizetype>(sizeof bloco - z.avail_out);
         if (saida.size() + produzido > limite) {
             inflateEnd(&z);
-            falhar(QStringLiteral("Dados descompactados excedem o limite de %1 bytes.").arg(limite));
+            throw ELimiteExcedido(QStringLiteral("Dados descompactados excedem o limite de %1 bytes.").arg(limite));
         }
         saida.append(bloco, produzido);
         if (r == Z_OK && produzido == 0 && z.avail_in == 0) {

@@ -12,6 +12,8 @@
 #include <QShowEvent>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TLembreteNFCeOffline.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "pos/caixa/ComponentesCaixa.h"
@@ -114,7 +116,12 @@ bool TfrmAberturaCaixa::Executar(QWidget* AOwner)
     janela.FormCreate();
     if (janela.isVisible())
         janela.hide();
-    return janela.exec() == QDialog::Accepted;
+    if (janela.exec() != QDialog::Accepted)
+        return false;
+    // A new shift starts: the company's off-line NFC-e still waiting for the authority are named.
+    if (SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada())
+        (void)TLembreteNFCeOffline::Lembrar(dmConexao->DBConexao, SessaoEmpresa->DadosEmpresa().EMPRESA);
+    return true;
 }
 
 void TfrmAberturaCaixa::showEvent(QShowEvent* AEvento)

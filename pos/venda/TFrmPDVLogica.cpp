@@ -1397,6 +1397,21 @@ int TFrmPDVLogica::RegistrarPagamentosPendentes()
     }
 }
 
+int TFrmPDVLogica::NumerarVenda(TdmConexao& aConexao, int aEmpresa, int aIDVenda)
+{
+    // The number is taken and stored on its sale in one short transaction: never one without
+    // the other. The company row stays locked until the commit, so terminals take turns.
+    TransactionGuard guarda(aConexao.FDTransacao);
+    const int numero = TUtilitarios::GetNumeroNFCe(aEmpresa);
+    Query q(aConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"));
+    q.param(QStringLiteral("N")).setInteger(numero);
+    q.param(QStringLiteral("V")).setInteger(aIDVenda);
+    q.execute();
+    Checkpoint::reach(QStringLiteral("pdv.numero.tomado"));
+    guarda.commit();
+    return numero;
+}
+
 bool TFrmPDVLogica::ObterNumeroFiscal(int aIDVenda)
 {
     const int atual = FModulo->QryVenda->field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
@@ -1404,20 +1419,8 @@ bool TFrmPDVLogica::ObterNumeroFiscal(int aIDVenda)
         mNumeroNFCe = atual;
         return true;
     }
-    // The number is taken and stored on its sale in one short transaction: never one without
-    // the other. The company row stays locked until the commit, so terminals take turns.
     try {
-        int numero = 0;
-        {
-            TransactionGuard guarda(FConexao.FDTransacao);
-            numero = TUtilitarios::GetNumeroNFCe(empresa().EMPRESA);
-            Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"));
-            q.param(QStringLiteral("N")).setInteger(numero);
-            q.param(QStringLiteral("V")).setInteger(aIDVenda);
-            q.execute();
-            guarda.commit();
-        }
-        mNumeroNFCe = numero;
+        mNumeroNFCe = NumerarVenda(FConexao, empresa().EMPRESA, aIDVenda);
         Checkpoint::reach(QStringLiteral("pdv.numero"));
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(QStringLiteral("Erro crítico ao obter numeração NFCe: \r\n") + mensagemDe(e) +

@@ -269,6 +269,13 @@ public:
     // The message and title of a scale reading not above 0.
     [[nodiscard]] static QString MensagemLeituraBalanca(Currency aLeitura);
 
+    // The numbering of a fiscal sale (F5, and the drivers that stand for the screen): the
+    // company's next NFC-e number taken and written on the sale in one short transaction, the
+    // company row locked until its commit so that terminals take turns; never a number without
+    // its sale. Raises what the database raised, and then nothing is kept. Checkpoint
+    // "pdv.numero.tomado": taken and written on the sale, not committed.
+    [[nodiscard]] static int NumerarVenda(TdmConexao& aConexao, int aEmpresa, int aIDVenda);
+
 private:
     // Runs aAlteracao as one transaction; a False answer or a failure rolls it back (a failure
     // after "aContexto" + its message) and the sale is read again.

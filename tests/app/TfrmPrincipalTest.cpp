@@ -332,8 +332,10 @@ TEST_F(PrincipalTest, ThrowingFactoriesLeaveNoWindowBehind)
 TEST_F(PrincipalTest, OfflineNoticeBeforeTheSaleScreenAndTheAboutBox)
 {
     iniciar();
-    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, EMISSAO) "
-                            "VALUES (1, 77, '0', CURRENT_DATE - 2)"));
+    // As the NFC-e service leaves a sale issued in contingency.
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, "
+                            "NFE_TRANSMITIDO, STATUS, OPERACAO, EMISSAO) "
+                            "VALUES (1, 'NFCE', '1', 77, '0', 'OFFLINE', 'CONTIGENCIA', 'SIM', '2025-07-29')"));
     RoteiroModal roteiro;
     QStringList vistas;
     roteiro.esperar(QStringLiteral("FrmPDV"), [&vistas](QWidget* janela) {
@@ -355,7 +357,9 @@ TEST_F(PrincipalTest, OfflineNoticeBeforeTheSaleScreenAndTheAboutBox)
     EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("NFC-e OFFline"));
     EXPECT_TRUE(tela.messages().first().text.endsWith(
         QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\nSegundo normativa: É necessário "
-                       "transmiti-los\r\nem no máximo 24 horas após emissão.")));
+                       "transmiti-los\r\nem no máximo 24 horas após emissão.\r\n\r\n"
+                       "Nº 000077 - série 1 - emitida em 29/07/2025")))
+        << tela.messages().first().text.toStdString();
     ASSERT_EQ(vistas.size(), 6);
     EXPECT_EQ(vistas.at(0), QStringLiteral("NFC-e"));  // the sale screen's caption: a fiscal terminal's document
     EXPECT_EQ(vistas.at(1), QStringLiteral(ZAVO_VERSAO " (v. 2026)"));
@@ -365,6 +369,47 @@ TEST_F(PrincipalTest, OfflineNoticeBeforeTheSaleScreenAndTheAboutBox)
     EXPECT_TRUE(vistas.at(3).endsWith(QStringLiteral(" bits)")));
     EXPECT_EQ(vistas.at(4), QStringLiteral("MERCADO BOM PRECO"));
     EXPECT_EQ(vistas.at(5), QStringLiteral("CNPJ: 12345678000199"));
+}
+
+// After the login the start-up lists every off-line NFC-e of the active company not yet sent,
+// however old; sent, cancelled and other companies' documents are left out.
+TEST_F(PrincipalTest, MorteEEntradaHostil_NoInicioLembraCadaNFCeOfflineDaEmpresa)
+{
+    iniciar();
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (2, 'FILIAL', '12345678000270')"));
+    struct Linha
+    {
+        int empresa;
+        int numero;
+        const char* transmitido;
+        const char* status;
+        const char* operacao;
+        const char* emissao;
+    };
+    const Linha linhas[] = {
+        {1, 77, "OFFLINE", "CONTIGENCIA", "SIM", "2025-04-02"},  // four months old
+        {1, 78, "OFFLINE", "CONTIGENCIA", "SIM", "2025-07-31"},
+        {2, 79, "OFFLINE", "CONTIGENCIA", "SIM", "2025-07-30"},  // another company's
+        {1, 80, "SIM", "TRANSMITIDO", "SIM", "2025-07-30"},      // sent
+        {1, 81, "OFFLINE", "CONTIGENCIA", "CANCELADO", "2025-07-30"},
+    };
+    for (const Linha& l : linhas)
+        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, "
+                                "NFE_TRANSMITIDO, STATUS, OPERACAO, EMISSAO) VALUES (%1, 'NFCE', '1', %2, '0', '%3', "
+                                "'%4', '%5', '%6')")
+                     .arg(l.empresa)
+                     .arg(l.numero)
+                     .arg(QLatin1String(l.transmitido), QLatin1String(l.status), QLatin1String(l.operacao),
+                          QLatin1String(l.emissao)));
+
+    ASSERT_TRUE(principal->FormShow());
+
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("NFC-e OFFline"));
+    EXPECT_TRUE(tela.messages().first().text.endsWith(QStringLiteral(
+        "em no máximo 24 horas após emissão.\r\n\r\nNº 000077 - série 1 - emitida em 02/04/2025\r\n"
+        "Nº 000078 - série 1 - emitida em 31/07/2025")))
+        << tela.messages().first().text.toStdString();
 }
 
 TEST_F(PrincipalTest, NightlyMaintenanceWindow)

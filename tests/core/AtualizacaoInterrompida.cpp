@@ -1,17 +1,26 @@
-// Driver of the interrupted-upgrade tests: runs the upgrade runner on an embedded database file
-// as the start-up does, and can stop at a chosen checkpoint of the runner so that the test kills
-// it there with SIGKILL.
+// Driver of the interrupted-upgrade tests: opens an embedded database file and runs the upgrade
+// as the start-up does (TFrmAtualizaBanco::Executar), and can stop at a chosen checkpoint of the
+// runner so that the test kills it there with SIGKILL.
 //
-//     zavo_atualizacao_driver <database file> <stop at checkpoint N, 0 for never> [etapas]
+//     zavo_atualizacao_driver <database file> <stop at checkpoint N, 0 for never> [options]
 //
-// At checkpoint N it prints "PARADO <N> <checkpoint name>" and waits to be killed. "etapas"
-// registers the fixture script as the version after the newest (a column added, then rows
-// updated with it); the
-// database must hold T_ETAPAS (ID, VALOR). It prints "FIM <version>" and exits 0 when the run
-// ends, 1 on a failure (its text on stderr).
+// At checkpoint N it prints "PARADO <N> <checkpoint name>" and waits to be killed. Options:
+// - "etapas" registers the fixture script as the version after the newest (a column added, then
+//   rows updated with it); the database must hold T_ETAPAS (ID, VALOR);
+// - "anunciar" prints "PONTO <n> <checkpoint name> <microseconds since the start>" at every
+//   checkpoint, so that a caller learns where each commit begins and ends;
+// - "matar=<checkpoint name>:<k>:<microseconds>": at the k-th time it reaches that checkpoint it
+//   arms a timer that kills the process with SIGKILL that many microseconds later, wherever the
+//   upgrade then stands (inside the engine's commit, for "atualizacao.antes_commit");
+// - "no-lugar" runs the upgrade in place, as on a server database (no copy), to show what a death
+//   inside a commit of the embedded engine does to the database itself.
+// It prints "FIM <version>" when the run ends (failures shown by the runner go to stderr) and
+// exits 0; 1 when the database cannot be opened or read.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -24,16 +33,50 @@
 
 int main(int argc, char** argv)
 {
+    const auto inicio = std::chrono::steady_clock::now();
     QCoreApplication aplicacao(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "uso: %s <banco> <parar no ponto N> [etapas]\n", argv[0]);
+        std::fprintf(stderr, "uso: %s <banco> <parar no ponto N> [etapas] [anunciar] [matar=ponto:k:us]\n", argv[0]);
         return 2;
     }
     const int parar = args[2].toInt();
+    const QStringList opcoes = args.mid(3);
+    const bool anunciar = opcoes.contains(QStringLiteral("anunciar"));
+    QString pontoMatar;
+    int vezMatar = 0;
+    long long microsMatar = 0;
+    for (const QString& opcao : opcoes) {
+        if (!opcao.startsWith(QStringLiteral("matar=")))
+            continue;
+        const QStringList partes = opcao.mid(6).split(u':');
+        if (partes.size() != 3) {
+            std::fprintf(stderr, "opção inválida: %s\n", opcao.toUtf8().constData());
+            return 2;
+        }
+        pontoMatar = partes[0];
+        vezMatar = partes[1].toInt();
+        microsMatar = partes[2].toLongLong();
+    }
+
     int alcancados = 0;
+    int vezesDoPonto = 0;
     Checkpoint::setHandler([&](const QString& nome) {
-        if (++alcancados != parar)
+        ++alcancados;
+        if (anunciar) {
+            const auto agora = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - inicio);
+            std::printf("PONTO %d %s %lld\n", alcancados, nome.toUtf8().constData(),
+                        static_cast<long long>(agora.count()));
+            std::fflush(stdout);
+        }
+        if (!pontoMatar.isEmpty() && nome == pontoMatar && ++vezesDoPonto == vezMatar) {
+            std::thread([microsMatar] {
+                std::this_thread::sleep_for(std::chrono::microseconds(microsMatar));
+                ::kill(::getpid(), SIGKILL);
+            }).detach();
+        }
+        if (alcancados != parar)
             return;
         std::printf("PARADO %d %s\n", alcancados, nome.toUtf8().constData());
         std::fflush(stdout);
@@ -42,7 +85,7 @@ int main(int argc, char** argv)
     });
 
     TFrmAtualizaBanco::TAjusteRegistro ajuste;
-    if (args.size() > 3 && args[3] == QLatin1String("etapas")) {
+    if (opcoes.contains(QStringLiteral("etapas"))) {
         ajuste = [](QList<TAtualizacaoInfo>& slots) {
             int ultima = 0;
             for (const TAtualizacaoInfo& registrada : slots)
@@ -65,8 +108,10 @@ int main(int argc, char** argv)
         parametros.database = args[1];
         Connection conexao;
         conexao.open(parametros);
-        TFrmAtualizaBanco runner(conexao, ajuste);
-        runner.ExecutarAtualizacoes();
+        if (opcoes.contains(QStringLiteral("no-lugar")))
+            TFrmAtualizaBanco(conexao, ajuste).FormCreate();
+        else
+            TFrmAtualizaBanco::Executar(conexao, ajuste);
         std::printf("FIM %s\n", ConsultaTeste::Valor(conexao, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"))
                                     .toUtf8()
                                     .constData());

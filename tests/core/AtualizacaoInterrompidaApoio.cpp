@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "core/TFrmAtualizaBanco.h"
@@ -20,6 +21,13 @@ namespace {
 
 // Long enough for any run on a loaded machine; only a guard against a driver that hangs.
 constexpr int kEsperaMaximaMs = 300000;
+
+// The driver built beside this program, or a copy named by ZAVO_DRIVER_ATUALIZACAO (a long stress
+// run keeps its own copy while the build goes on).
+QString driver()
+{
+    return qEnvironmentVariable("ZAVO_DRIVER_ATUALIZACAO", QStringLiteral(ZAVO_DRIVER_ATUALIZACAO));
+}
 
 void Matar(QProcess& AProcesso)
 {
@@ -39,7 +47,7 @@ TFim RodarDriver(const QString& ABanco, int AParar, const QStringList& AExtra, Q
 {
     QProcess processo;
     processo.setProcessChannelMode(QProcess::SeparateChannels);
-    processo.start(QStringLiteral(ZAVO_DRIVER_ATUALIZACAO), QStringList{ABanco, QString::number(AParar)} + AExtra);
+    processo.start(driver(), QStringList{ABanco, QString::number(AParar)} + AExtra);
     if (!processo.waitForStarted(kEsperaMaximaMs))
         throw std::runtime_error("driver não iniciou");
     QByteArray saida;
@@ -64,16 +72,73 @@ TFim RodarDriver(const QString& ABanco, int AParar, const QStringList& AExtra, Q
     return fim;
 }
 
-TFim MatarDriverApos(const QString& ABanco, int AMilissegundos)
+TFim MatarDriverApos(const QString& ABanco, int AMilissegundos, const QStringList& AExtra)
 {
     QProcess processo;
-    processo.start(QStringLiteral(ZAVO_DRIVER_ATUALIZACAO), QStringList{ABanco, QStringLiteral("0")});
+    processo.start(driver(), QStringList{ABanco, QStringLiteral("0")} + AExtra);
     if (!processo.waitForStarted(kEsperaMaximaMs))
         throw std::runtime_error("driver não iniciou");
     if (processo.waitForFinished(AMilissegundos))
         return Fim(processo);
     Matar(processo);
     return TFim::Parado;
+}
+
+QList<TPonto> PontosDoDriver(const QString& ABanco, qint64* ADuracaoMs, const QStringList& AExtra)
+{
+    QProcess processo;
+    QElapsedTimer relogio;
+    relogio.start();
+    processo.start(driver(),
+                   QStringList{ABanco, QStringLiteral("0"), QStringLiteral("anunciar")} + AExtra);
+    if (!processo.waitForFinished(kEsperaMaximaMs) || Fim(processo) != TFim::Terminou)
+        throw std::runtime_error("o driver não terminou: " + processo.readAllStandardError().toStdString());
+    if (ADuracaoMs)
+        *ADuracaoMs = relogio.elapsed();
+    QList<TPonto> pontos;
+    for (const QByteArray& linha : processo.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> partes = linha.trimmed().split(' ');
+        if (partes.size() == 4 && partes[0] == "PONTO")
+            pontos.append({QString::fromUtf8(partes[2]), partes[3].toLongLong()});
+    }
+    return pontos;
+}
+
+QList<TCommit> Commits(const QList<TPonto>& APontos)
+{
+    QList<TCommit> commits;
+    for (qsizetype i = 0; i < APontos.size(); ++i) {
+        if (APontos[i].nome != u"atualizacao.antes_commit")
+            continue;
+        TCommit commit;
+        commit.ordem = static_cast<int>(commits.size()) + 1;
+        commit.inicio = APontos[i].micros;
+        for (qsizetype j = i + 1; j < APontos.size(); ++j) {
+            if (APontos[j].nome == u"atualizacao.depois_commit") {
+                commit.duracao = APontos[j].micros - commit.inicio;
+                break;
+            }
+        }
+        commits.append(commit);
+    }
+    return commits;
+}
+
+TFim MatarDentroDoCommit(const QString& ABanco, int ACommit, long long AMicros, QString* ASaida,
+                         const QStringList& AExtra)
+{
+    QProcess processo;
+    processo.start(driver(),
+                   QStringList{ABanco, QStringLiteral("0"),
+                               QStringLiteral("matar=atualizacao.antes_commit:%1:%2").arg(ACommit).arg(AMicros)}
+                       + AExtra);
+    if (!processo.waitForFinished(kEsperaMaximaMs))
+        Matar(processo);
+    if (ASaida)
+        *ASaida = QString::fromUtf8(processo.readAllStandardOutput() + processo.readAllStandardError());
+    if (processo.exitStatus() == QProcess::CrashExit)
+        return TFim::Parado;
+    return Fim(processo);
 }
 
 void CriarBanco026(const QString& ADestino)

@@ -18,7 +18,31 @@ enum class TFim { Parado, Terminou, Falhou };
 TFim RodarDriver(const QString& ABanco, int AParar, const QStringList& AExtra = {}, QString* ASaida = nullptr);
 // Runs the driver and kills it after AMilissegundos, wherever it stands; Terminou when it ended
 // first.
-TFim MatarDriverApos(const QString& ABanco, int AMilissegundos);
+TFim MatarDriverApos(const QString& ABanco, int AMilissegundos, const QStringList& AExtra = {});
+
+// A checkpoint the driver reached, and when (microseconds since it started).
+struct TPonto
+{
+    QString nome;
+    long long micros = 0;
+};
+// Runs the driver to the end announcing its checkpoints; ADuracaoMs receives how long the process
+// ran. Raises when it does not end well.
+[[nodiscard]] QList<TPonto> PontosDoDriver(const QString& ABanco, qint64* ADuracaoMs = nullptr,
+                                           const QStringList& AExtra = {});
+// A commit of the runner: from its "atualizacao.antes_commit" (the k-th, from 1) to the
+// "atualizacao.depois_commit" after it.
+struct TCommit
+{
+    int ordem = 0;
+    long long inicio = 0;
+    long long duracao = 0;
+};
+[[nodiscard]] QList<TCommit> Commits(const QList<TPonto>& APontos);
+// Runs the driver and lets it kill itself AMicros after it reaches the k-th commit, inside the
+// engine's commit when AMicros is within the commit's length.
+TFim MatarDentroDoCommit(const QString& ABanco, int ACommit, long long AMicros, QString* ASaida = nullptr,
+                         const QStringList& AExtra = {});
 
 // Writes to ADestino a database upgraded to version 026, holding products, NCM rates, sales and
 // sale items with IBS/CBS values that versions 27, 35 and 36 clear or move. Needs the base-only

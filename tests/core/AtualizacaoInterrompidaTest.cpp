@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "core/AtualizacaoEmCopia.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "platform/db/Connection.h"
 #include "tests/core/AtualizacaoInterrompidaApoio.h"
@@ -138,6 +139,60 @@ TEST_F(AtualizacaoMorta, ScriptsReaisDe026AteAUltimaTerminamComoSemInterrupcao)
     ASSERT_NE(MatarDriverApos(banco, instante), TFim::Falhou);
     ASSERT_EQ(RodarDriver(banco, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
     EXPECT_EQ(Impressao(banco), esperada);
+}
+
+// The embedded engine dies inside the commits of schema changes (the driver's own timer fires
+// halfway through a measured commit) and around the copy's renaming: the database is untouched
+// until the upgraded copy takes its name, the next start throws the copy away, and every start
+// reaches the newest version as an uninterrupted upgrade does. The stress program zavo_atualizacao_estresse kills
+// at instants spread over the whole upgrade, many more times.
+TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEChegaAUltima)
+{
+    const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
+    CriarBanco026(base026);
+    const QStringList original = Impressao(base026);
+    const QString referencia = copia(base026, QStringLiteral("referencia.fdb"));
+    const QList<TPonto> pontos = PontosDoDriver(referencia);
+    const QStringList esperada = Impressao(referencia);
+    const QStringList versao = esperada.filter(QStringLiteral("CONFIG_VERSAO:"));
+    ASSERT_EQ(versao.size(), 1);
+    const QString ultima = versao.first().section(u':', 1).section(u'|', 0, 0);
+    ASSERT_GE(ultima.toInt(), 40) << versao.first().toStdString();
+    EXPECT_FALSE(QFile::exists(ArquivoDaAtualizacao(referencia)));
+    const QList<TCommit> commits = Commits(pontos);
+    ASSERT_GE(commits.size(), 14);
+    QStringList nomes;
+    for (const TPonto& p : pontos)
+        nomes << p.nome;
+    ASSERT_EQ(nomes.first(), QStringLiteral("atualizacao_copia.copiada"));
+    ASSERT_EQ(nomes.last(), QStringLiteral("atualizacao_copia.nomeada"));
+
+    const auto reiniciar = [&](const QString& banco) {
+        QString saida;
+        ASSERT_EQ(RodarDriver(banco, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
+        EXPECT_TRUE(saida.contains(QStringLiteral("FIM ") + ultima)) << saida.toStdString();
+        EXPECT_EQ(Impressao(banco), esperada);
+        EXPECT_FALSE(QFile::exists(ArquivoDaAtualizacao(banco)));
+    };
+
+    // Inside the first, a middle and the last commit, halfway through each.
+    for (const TCommit& commit : {commits.first(), commits.at(commits.size() / 2), commits.last()}) {
+        SCOPED_TRACE(QStringLiteral("commit %1 de %2 us").arg(commit.ordem).arg(commit.duracao).toStdString());
+        const QString banco = copia(base026, QStringLiteral("commit.fdb"));
+        QString saida;
+        ASSERT_NE(MatarDentroDoCommit(banco, commit.ordem, commit.duracao / 2, &saida), TFim::Falhou) << saida.toStdString();
+        EXPECT_EQ(Impressao(banco), original);
+        reiniciar(banco);
+    }
+    // The copy made; upgraded and flushed, not yet named; named.
+    for (const QString& nome : {QStringLiteral("atualizacao_copia.copiada"), QStringLiteral("atualizacao_copia.completa"),
+                                QStringLiteral("atualizacao_copia.nomeada")}) {
+        SCOPED_TRACE(nome.toStdString());
+        const QString banco = copia(base026, QStringLiteral("copia.fdb"));
+        ASSERT_EQ(RodarDriver(banco, static_cast<int>(nomes.indexOf(nome)) + 1), TFim::Parado);
+        EXPECT_EQ(Impressao(banco), nome.endsWith(u".nomeada") ? esperada : original);
+        reiniciar(banco);
+    }
 }
 
 } // namespace

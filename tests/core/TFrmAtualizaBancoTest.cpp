@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/AtualizacaoEmCopia.h"
 #include "core/TDivisorScript.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "platform/db/DbError.h"
@@ -229,19 +230,25 @@ class ScriptQueFalha : public AtualizacaoBancoTest, public testing::WithParamInt
 {
 };
 
-// Version 3 is replaced by a script that first creates a table, then fails.
+// Version 3 is replaced by a script that first creates a table, then fails. The embedded
+// database is upgraded on a copy that takes its place only when every script ran: the failure
+// leaves it as it was before the run, version 2 included.
 TEST_P(ScriptQueFalha, DesfazOScriptMantemAVersaoAnteriorEAvisaTresVezes)
 {
     const CasoFalha& caso = GetParam();
+    const QStringList catalogo = Catalogo(conexao());
 
     const QList<int> executadas = executar(99, [&](QList<TAtualizacaoInfo>& slots) {
         slots[1].TipoExecucao = caso.tipo;
         slots[1].Memo = caso.memo;
     });
 
+    // Version 2 ran on the copy, which was then thrown away.
     EXPECT_EQ(executadas, QList<int>{2});
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")),
-              QStringLiteral("002"));
+              QStringLiteral("<sem linha>"));
+    EXPECT_EQ(Catalogo(conexao()), catalogo);
+    EXPECT_FALSE(QFile::exists(ArquivoDaAtualizacao(FBanco.path())));
     EXPECT_EQ(Inteiro(conexao(), QStringLiteral(
                   "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_ANTES_DA_FALHA'")),
               0);
@@ -261,9 +268,9 @@ TEST_P(ScriptQueFalha, DesfazOScriptMantemAVersaoAnteriorEAvisaTresVezes)
     EXPECT_EQ(mensagens[2].iconKind, QStringLiteral("error"));
     EXPECT_EQ(mensagens[2].text, texto);
 
-    // The next start retries from version 3: with the real script back, it reaches the newest.
+    // The next start runs the upgrade again: with the real script back, it reaches the newest.
     FApresentador.clear();
-    EXPECT_EQ(executar(), VersoesEntre(3, kUltima));
+    EXPECT_EQ(executar(), VersoesEntre(2, kUltima));
     EXPECT_TRUE(FApresentador.messages().isEmpty());
 }
 

@@ -4,22 +4,23 @@
 //     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
 //
 // For each sale (open on the terminal): a sale without a number takes the company's next NFC-e
-// number in one short transaction (as the screen does before the payment); a sale that has one
-// keeps it; a sale no longer open is reported as it stands. Then the service issues it against the services table of the data root, trusting
-// the authority's root in <ca.pem>. Prints "EMITIDA <venda> <numero> <STATUS>" or
-// "FALHA <venda> <numero>". The service's checkpoints ("nfce.escrita.antes" ...) and
-// "nfce.numero" (the number written, not committed) stop it with --parar-em.
+// number through the sale screen's own numbering (TFrmPDVLogica::NumerarVenda, as F5 does before
+// the payment); a sale that has one keeps it; a sale no longer open is reported as it stands.
+// Then the service issues it against the services table of the data root, trusting the
+// authority's root in <ca.pem>. Prints "EMITIDA <venda> <numero> <STATUS>" or
+// "FALHA <venda> <numero>". The service's checkpoints ("nfce.escrita.antes" ...) and the
+// numbering's "pdv.numero.tomado" (the number written, not committed) stop it with --parar-em,
+// or arm --matar-apos.
 
 #include "tests/pos/CargaNFCe.h"
 
 #include "core/TSessaoEmpresa.h"
-#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/TNFCeService.h"
 #include "platform/db/Query.h"
-#include "platform/money/Checkpoint.h"
 #include "pos/TModuloPDV.h"
+#include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/DriverCarga.h"
 #include "tests/support/TelaVendaTeste.h"
 
@@ -33,24 +34,6 @@ int numeroDaVenda(int venda)
     q.param(QStringLiteral("V")).setInteger(venda);
     q.open();
     return q.eof() ? -1 : q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
-}
-
-int tomarNumero(int venda)
-{
-    dmConexao->IniciarTransacao();
-    try {
-        const int numero = TUtilitarios::GetNumeroNFCe(SessaoEmpresa->DadosEmpresa().EMPRESA);
-        Query q(dmConexao->DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"));
-        q.param(QStringLiteral("N")).setInteger(numero);
-        q.param(QStringLiteral("V")).setInteger(venda);
-        q.execute();
-        Checkpoint::reach(QStringLiteral("nfce.numero"));
-        dmConexao->ConfirmarTransacao();
-        return numero;
-    } catch (const std::exception&) {
-        dmConexao->CancelarTransacao();
-        throw;
-    }
 }
 
 QString status(int venda)
@@ -82,8 +65,9 @@ int Concluir(const QStringList& args)
             DriverCarga::linha(QStringLiteral("EMITIDA %1 %2 %3").arg(venda).arg(numero).arg(status(venda)));
             continue;
         }
+        // The sale screen's own numbering, as F5 takes it.
         if (numero == 0)
-            numero = tomarNumero(venda);
+            numero = TFrmPDVLogica::NumerarVenda(*dmConexao, SessaoEmpresa->DadosEmpresa().EMPRESA, venda);
         tela.mNumeroNFCe = numero;
         tela.Abrir(venda);
         TVendaFiscalInfo info;

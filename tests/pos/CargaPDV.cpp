@@ -39,6 +39,10 @@
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
 //     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
 //         Issues the sales' NFC-e through the real service (CargaNFCe.cpp).
+//     zavo_pdv_carga <database> numerar <usuario> <terminal> <venda[,venda...]>
+//         Each sale (open, without a number) numbered by the sale screen's own numbering
+//         (TFrmPDVLogica::NumerarVenda), one after the other as fast as it goes. Prints
+//         "NUMERO <venda> <numero>", or "FALHA <venda> <message>".
 //     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
 //         The final transaction of the concluded sale: its payments posted to its shift (and PIX
 //         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
@@ -355,7 +359,7 @@ int main(int argc, char** argv)
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"parcelas"                                              ? args.size() >= 6
                         : modo == u"nfce"                                                  ? args.size() >= 6
-                        : modo == u"postar"                                                ? args.size() >= 5
+                        : modo == u"postar" || modo == u"numerar"                          ? args.size() >= 5
                         : modo == u"concluir"                                              ? args.size() >= 6
                                                                                            : false;
     if (!valido) {
@@ -368,6 +372,7 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
                    "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
                    "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n"
+                   "     zavo_pdv_carga <banco> numerar <usuario> <terminal> <venda[,venda...]>\n"
                    "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n"
                    "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s]\n",
                    stderr);
@@ -384,6 +389,16 @@ int main(int argc, char** argv)
         int resultado = 0;
         if (modo == u"venda") {
             resultado = vender(tela, args);
+        } else if (modo == u"numerar") {
+            for (const QString& texto : args.at(4).split(u',')) {
+                try {
+                    const int numero = TFrmPDVLogica::NumerarVenda(*dmConexao, 1, texto.toInt());
+                    DriverCarga::linha(QStringLiteral("NUMERO %1 %2").arg(texto).arg(numero));
+                } catch (const std::exception& e) {
+                    DriverCarga::linha(QStringLiteral("FALHA %1 ").arg(texto) + TClassificacaoErro::Mensagem(e));
+                    resultado = 1;
+                }
+            }
         } else if (modo == u"concluir") {
             resultado = concluir(tela, args);
         } else if (modo == u"vendas") {

@@ -4,9 +4,14 @@
 // ProgramaDriver.h): one output line at a time, the database named on the command line, options,
 // the stop at a named checkpoint of the postings, and the frame of a driver's work.
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,12 +59,26 @@ inline QString opcao(const QStringList& args, const QString& nome)
 
 // --parar-em <step>: at that checkpoint the program prints "PARADO <step>" and waits for a line
 // on its input (killed there by the tests, or let go on with any line).
+// --matar-apos <step> <microseconds>: the first time it reaches that checkpoint the program arms
+// a timer that kills it with SIGKILL that many microseconds later, wherever it then stands (in
+// the middle of a send to the authority, of a commit), so a kill lands at a timed instant after
+// a named step, which a kill from outside cannot aim at as closely.
 inline void instalarParada(const QStringList& args)
 {
     const QString parada = opcao(args, QStringLiteral("--parar-em"));
-    if (parada.isEmpty())
+    const qsizetype i = args.indexOf(QStringLiteral("--matar-apos"));
+    const QString alvo = i >= 0 && i + 2 < args.size() ? args.at(i + 1) : QString();
+    const long long micros = i >= 0 && i + 2 < args.size() ? args.at(i + 2).toLongLong() : 0;
+    if (parada.isEmpty() && alvo.isEmpty())
         return;
-    Checkpoint::setHandler([parada](const QString& passo) {
+    Checkpoint::setHandler([parada, alvo, micros, armado = false](const QString& passo) mutable {
+        if (!armado && passo == alvo) {
+            armado = true;
+            std::thread([micros] {
+                std::this_thread::sleep_for(std::chrono::microseconds(micros));
+                ::kill(::getpid(), SIGKILL);
+            }).detach();
+        }
         if (passo != parada)
             return;
         linha(QStringLiteral("PARADO ") + passo);

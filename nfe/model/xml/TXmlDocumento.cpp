@@ -20,6 +20,7 @@
 #include "nfe/model/xml/ArvoreXml.h"
 #include "nfe/model/xml/EFisXmlException.h"
 #include "nfe/model/xml/EscritaXml.h"
+#include "nfe/model/xml/LimitesXml.h"
 #include "nfe/model/xml/TArenaXml.h"
 
 namespace {
@@ -385,6 +386,9 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
 {
     if (texto.size() > std::numeric_limits<int>::max())
         throw EFisXmlException(QStringLiteral("Documento XML grande demais."));
+    // Before libxml2 sees it: an element with thousands of attributes costs the parser minutes.
+    if (const QString excesso = LimitesXml::Excedido(texto); !excesso.isEmpty())
+        throw EFisXmlException(excesso);
     const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> contexto(xmlNewParserCtxt(),
                                                                                  &xmlFreeParserCtxt);
     if (!contexto)
@@ -422,6 +426,7 @@ std::optional<TXmlDocumento> TXmlDocumento::Ler(const QByteArray& texto, QString
     } catch (const EFisXmlException& e) {
         if (erro) {
             *erro = e.mensagem().startsWith(QStringLiteral("Documento XML com DTD"))
+                            || e.mensagem().startsWith(QStringLiteral("Documento XML recusado"))
                         ? e.mensagem()
                         : QStringLiteral("XML inválido: ") + e.mensagem();
         }

@@ -1,5 +1,7 @@
 #include "nfe/transmission/distribuicao/TRetDistDFeInt.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "nfe/model/codes/EFisException.h"
@@ -104,24 +106,44 @@ void TRetDistDFeInt::LerLoteDistDFeInt(const TXmlElemento& raiz)
     if (!lote)
         return;
     docZip.Clear();
+    // What the batch may still inflate: every document is inflated within it, so a batch of
+    // documents each near LimiteDocumento stops at LimiteLote bytes held.
+    qsizetype restante = LimiteLote;
     for (const TXmlElemento& elemento : LeituraNFe::Filhos(lote, "docZip")) {
         TdocZipCollectionItem& item = docZip.New();
         item.NSU = elemento.Atributo(QStringLiteral("NSU")).trimmed();
         // An unknown schema fails the whole read with its own message.
         item.schema = StrToSchemaDFe(elemento.Atributo(QStringLiteral("schema")));
         item.InfZip = elemento.Texto();
+        const qsizetype limite = std::min(LimiteDocumento, restante);
+        QByteArray dados;
         try {
-            LerDocumentoDecodificado(DecodificarDocZip(item.InfZip), item);
+            dados = DecodificarDocZip(item.InfZip, limite);
+        } catch (const Gzip::ELimiteExcedido&) {
+            if (limite < LimiteDocumento)
+                throw EFisException(QStringLiteral("Lote da Distribuição DF-e com mais de %1 MB descompactados "
+                                                   "(NSU %2); nenhum documento do lote foi aceito.")
+                                        .arg(LimiteLote / (1024 * 1024))
+                                        .arg(item.NSU));
+            throw EFisException(QStringLiteral("docZip inválido no NSU ") + item.NSU);
         } catch (const std::exception&) {
             throw EFisException(QStringLiteral("docZip inválido no NSU ") + item.NSU);
         }
-        item.NomeArq = JuntarCaminho(GerarPathDistribuicao(item), GerarNomeArquivo(item));
+        restante -= dados.size();
+        try {
+            LerDocumentoDecodificado(dados, item);
+        } catch (const std::exception&) {
+            throw EFisException(QStringLiteral("docZip inválido no NSU ") + item.NSU);
+        }
     }
+    // Folders are made only for a batch read whole.
+    for (int i = 0; i < docZip.Count(); ++i)
+        docZip[i].NomeArq = JuntarCaminho(GerarPathDistribuicao(docZip[i]), GerarNomeArquivo(docZip[i]));
 }
 
-QByteArray TRetDistDFeInt::DecodificarDocZip(const QString& InfZip)
+QByteArray TRetDistDFeInt::DecodificarDocZip(const QString& InfZip, qsizetype ALimite)
 {
-    return Gzip::descompactar(base64Estrito(InfZip), LimiteDocumento);
+    return Gzip::descompactar(base64Estrito(InfZip), ALimite);
 }
 
 bool TRetDistDFeInt::LerXMLFromFile(const QString& CaminhoArquivo, const QString& AtpDFe)

@@ -25,6 +25,9 @@ public:
     // No document inflates beyond this (an NF-e batch is limited to 500 KB); one that would
     // counts as badly compressed.
     static constexpr qsizetype LimiteDocumento = 16 * 1024 * 1024;
+    // Nor does a whole batch (at most 50 documents): one that would is refused before any of its
+    // documents is named or saved, and no more than this is ever inflated for it.
+    static constexpr qsizetype LimiteLote = 64 * 1024 * 1024;
 
     // The owner gives the folder rules and the file writer.
     TRetDistDFeInt(TFisDFe& AOwner, const QString& AtpDFe);
@@ -51,7 +54,8 @@ public:
     [[nodiscard]] const QString& MsgErro() const { return FMsgErro; }
 
     // Reads XmlRetorno: false for an empty text and for any reply that cannot be read whole (with
-    // whatever was read before the failure kept). Never raises.
+    // whatever was read before the failure kept; no document is named before the whole batch has
+    // been read). Never raises.
     bool LerXml();
     // XmlRetorno from the file, then LerXml; after a whole read, when the owner saves files, every
     // document that got a name is written under it. Raises for a missing file (CarregarArquivo)
@@ -71,9 +75,10 @@ public:
     // folder + "/" + name, with no second "/" after a folder that ends with one; the name alone
     // without a folder; empty without a name.
     [[nodiscard]] static QString JuntarCaminho(const QString& pasta, const QString& nome);
-    // The bytes of a docZip text: blanks dropped, strict Base64, then gzip up to LimiteDocumento.
-    // Raises PlatformError (ConversionError for bad Base64, CryptoError for bad compression).
-    [[nodiscard]] static QByteArray DecodificarDocZip(const QString& InfZip);
+    // The bytes of a docZip text: blanks dropped, strict Base64, then gzip up to ALimite bytes.
+    // Raises PlatformError (ConversionError for bad Base64, CryptoError for bad compression,
+    // Gzip::ELimiteExcedido beyond the limit).
+    [[nodiscard]] static QByteArray DecodificarDocZip(const QString& InfZip, qsizetype ALimite = LimiteDocumento);
 
     // The reading steps, in the order LerXml runs them. Each raises on what it cannot read.
     void LerLoteDistDFeInt(const TXmlElemento& raiz);

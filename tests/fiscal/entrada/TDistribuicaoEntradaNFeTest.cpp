@@ -4,6 +4,7 @@
 // skipped), and one document by its key after the user's yes.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,46 @@ TEST_F(DistribuicaoEntrada, OnlyWhatWasStoredMovesTheNsu)
     EXPECT_THROW(dist->DistrDFePorUltNSU(), std::exception);
     EXPECT_EQ(compras(), 0);
     EXPECT_EQ(ultNSU(), QStringLiteral("9"));
+}
+
+// A batch whose documents, each within its own limit, inflate together beyond the batch's limit
+// is refused before any of them is inflated past it: no purchase, no file, no NSU stored, and
+// the reason in the failure. A batch just under it goes through.
+TEST_F(DistribuicaoEntrada, MorteEEntradaHostil_LoteAcimaDoTetoDescompactadoNaoGravaNada)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000005' WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    // A real summary carrying 15 MB of comments (one megabyte each, below the parser's limit on
+    // a single text): five of them pass 64 MB.
+    const QByteArray enchimento = ("<!--" + QByteArray(1024 * 1024, 'x') + "-->").repeated(15);
+    QByteArray resumo = ResNFeTeste();
+    resumo.insert(resumo.indexOf("<chNFe>"), enchimento);
+    const TDocZipTeste grande{QStringLiteral("7"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(resumo)};
+    QList<TDocZipTeste> docs{procNFe("6")};
+    for (int i = 0; i < 5; ++i)
+        docs << grande;
+    responder(lote(138, "12", "12", docs));
+    try {
+        dist->DistrDFePorUltNSU();
+        ADD_FAILURE() << "o lote foi aceito";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("mais de 64 MB descompactados"))) << e.what();
+    }
+    EXPECT_EQ(compras(), 0);
+    EXPECT_EQ(ultNSU(), QStringLiteral("000000000000005"));
+    QStringList salvos;
+    for (QDirIterator it(raiz.path(), {QStringLiteral("*-nfe.xml"), QStringLiteral("*-resNFe.xml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        salvos << it.next();
+    EXPECT_TRUE(salvos.isEmpty()) << salvos.join(u' ').toStdString();
+
+    // Four of them (60 MB) and the invoice are a batch like any other.
+    docs.removeLast();
+    responder(lote(138, "12", "12", docs));
+    dist->DistrDFePorUltNSU();
+    EXPECT_EQ(compras(), 1);
+    EXPECT_EQ(ultNSU(), QStringLiteral("12"));
 }
 
 // By key: a key of the wrong length or check digit asks nothing; a summary gives both messages;

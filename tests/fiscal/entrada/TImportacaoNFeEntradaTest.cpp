@@ -388,7 +388,8 @@ TEST_F(ImportacaoEntrada, HostileAndForgedFilesLeaveNothing)
          QStringLiteral("Arquivo XML maior que 10 MB. Processo cancelado.")},
         {"NestedThousandsDeep",
          [&] { return trocar(valido, "</pag>", "</pag>" + QByteArray("<x>").repeated(5000) + QByteArray("</x>").repeated(5000)); },
-         invalido},
+         QStringLiteral("Documento XML recusado: tem elementos dentro de elementos em mais de 64 níveis, mais do que "
+                        "qualquer documento fiscal. Processo cancelado.")},
         {"Truncated", [&] { return valido.left(valido.size() / 2); }, invalido},
         {"BinaryBytes", [&] { return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20); }, invalido},
         {"Empty", [] { return QByteArray(); }, invalido},
@@ -446,6 +447,72 @@ TEST_F(ImportacaoEntrada, HostileAndForgedFilesLeaveNothing)
     TImportacaoNFeEntrada importacao(dm.DBConexao);
     EXPECT_EQ(importacao.Importar(grande).Mensagem, QStringLiteral("Arquivo XML maior que 10 MB. Processo cancelado."));
     QFile::remove(grande);
+}
+
+// Shapes that hold the XML parser for minutes (libxml2 compares each attribute of an element with
+// every earlier one) are refused from the file, before any parsing, with a message that says why;
+// nothing is written. A signed invoice carries at most 3 attributes on an element.
+TEST_F(ImportacaoEntrada, MorteEEntradaHostil_FormasQuePrendemOLeitorSaoRecusadasSemGravar)
+{
+    inserirFornecedor();
+    const QByteArray valido = documento(QStringLiteral("simples"));
+    const QString atributos = QStringLiteral("Documento XML recusado: um elemento tem mais de 32 atributos, mais do que "
+                                             "qualquer documento fiscal. Processo cancelado.");
+    const QString niveis = QStringLiteral("Documento XML recusado: tem elementos dentro de elementos em mais de 64 "
+                                          "níveis, mais do que qualquer documento fiscal. Processo cancelado.");
+    const auto muitosAtributos = [](int n, const char* aspas) {
+        QByteArray a;
+        a.reserve(n * 12);
+        for (int i = 0; i < n; ++i)
+            a += " a" + QByteArray::number(i) + '=' + aspas + aspas;
+        return a;
+    };
+    struct Caso
+    {
+        const char* nome;
+        std::function<QByteArray()> xml;
+        QString mensagem;
+    };
+    const QList<Caso> casos = {
+        {"CemMilAtributosNaRaiz",
+         [&] { return "<?xml version=\"1.0\"?><nfeProc" + muitosAtributos(100000, "\"") + "><NFe/></nfeProc>"; }, atributos},
+        {"CemMilAtributosComApostrofos",
+         [&] { return trocar(valido, "<infNFe ", "<infNFe" + muitosAtributos(100000, "'") + ' '); }, atributos},
+        {"TrintaETresDeclaracoesDeNamespace",
+         [&] {
+             QByteArray ns;
+             for (int i = 0; i < 33; ++i)
+                 ns += " xmlns:p" + QByteArray::number(i) + "=\"urn:p" + QByteArray::number(i) + '"';
+             return trocar(valido, "<nfeProc ", "<nfeProc" + ns + ' ');
+         },
+         atributos},
+        {"CemMilNiveis",
+         [&] { return trocar(valido, "</pag>", "</pag>" + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)); },
+         niveis},
+        {"EmUtf16",
+         [&] {
+             const QString texto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><nfeProc")
+                                   + QString::fromLatin1(muitosAtributos(40, "\"")) + QStringLiteral("/>");
+             return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2);
+         },
+         atributos},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString arquivo = raiz.file(QStringLiteral("hostil.xml"));
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(caso.xml());
+        }
+        TImportacaoNFeEntrada importacao(dm.DBConexao);
+        const TResultadoImportacao r = importacao.Importar(arquivo);
+        EXPECT_FALSE(r.Importou);
+        EXPECT_EQ(r.Mensagem, caso.mensagem);
+        EXPECT_EQ(contar("COMPRAS") + contar("COMPRAS_ITENS") + contar("FIN_CTAPAGAR"), 0);
+        EXPECT_EQ(contar("CAD_FORNECEDOR"), 1);
+        EXPECT_TRUE(arquivosEntrada().isEmpty());
+    }
 }
 
 // A signature made by an independent tool is accepted, and the same file with one digit of vNF

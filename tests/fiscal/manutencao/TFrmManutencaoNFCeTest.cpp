@@ -71,17 +71,21 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     venda(QStringLiteral("NFCE"), QStringLiteral("100"), 5, "12.50");
     venda(QStringLiteral("NFCE"), QStringLiteral("100"), 6, "7");
     const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30");
-    venda(QStringLiteral("NFCE"), QStringLiteral("0"), 7, "8");
+    // Issued off-line and not yet sent, as the NFC-e service leaves it.
+    const int offline = venda(QStringLiteral("NFCE"), QStringLiteral("0"), 7, "8");
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE', STATUS = 'CONTIGENCIA' WHERE CODIGO = :V"),
+             {{"V", offline}});
 
     std::unique_ptr<TfrmUniversal> janela(CriarFrmManutencaoNFCe(nullptr));
     auto* lista = dynamic_cast<TFrmManutencaoNFCe*>(janela.get());
     ASSERT_TRUE(lista);
     janela->show();
     QCoreApplication::processEvents();
-    // An off-line document of the last 30 days: the warning, and the "OFF Line" tab.
+    // An off-line document not yet sent: the warning naming it, and the "OFF Line" tab.
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
                                                "Segundo normativa: É necessário transmiti-los\r\n"
-                                               "em no máximo 24 horas após emissão."));
+                                               "em no máximo 24 horas após emissão.\r\n\r\n"
+                                               "Nº 000007 - série 1 - emitida em 20/07/2025"));
     auto* abas = janela->findChild<QTabBar*>(QStringLiteral("TabSet1"));
     EXPECT_EQ(abas->tabText(abas->currentIndex()), QStringLiteral("OFF Line"));
     EXPECT_EQ(lista->Vendas().rowCount(), 1);

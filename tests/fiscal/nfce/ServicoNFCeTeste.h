@@ -17,6 +17,7 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "pos/TModuloPDV.h"
+#include "pos/venda/TFrmPDVLogica.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
 #include "tests/support/LocalTcpServer.h"
 #include "tests/support/TAutoridadeSimulada.h"
@@ -76,8 +77,7 @@ public:
     {
         executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE STATUS = 'ABERTO'"));
         const int v = vendaAberta(QStringLiteral("CAIXA-01"));
-        const int numero = TUtilitarios::GetNumeroNFCe(1);
-        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"), {{"N", numero}, {"V", v}});
+        const int numero = TFrmPDVLogica::NumerarVenda(dm, 1, v);
         tela->mNumeroNFCe = numero;
         tela->Abrir(v);
         return v;

@@ -11,12 +11,14 @@
 // The random trials are ZAVO_NFCE_TENTATIVAS (default 4); the stress run of the developer's guide sets more.
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QThread>
 
@@ -118,7 +120,7 @@ protected:
 TEST_F(ServidorNFCe, KilledAtEachCheckpointAndConcludedAgain)
 {
     preparar(QStringLiteral("nfce-pontos.fdb"));
-    for (const char* passo : {"nfce.numero", "nfce.escrita.antes", "nfce.escrita.gravada", "nfce.envio.respondido",
+    for (const char* passo : {"pdv.numero.tomado", "nfce.escrita.antes", "nfce.escrita.gravada", "nfce.envio.respondido",
                               "nfce.numero.novo", "nfce.retorno.antes", "nfce.retorno.gravado"}) {
         SCOPED_TRACE(passo);
         const int v = venda();
@@ -194,13 +196,23 @@ TEST_F(ServidorNFCe, KilledAtRandomInstants)
     std::printf("[ NFC-e ] %d random kills\n", tentativas);
 }
 
-// Three terminals issue four sales each while the authority refuses connections for a while.
-TEST_F(ServidorNFCe, SeveralTerminalsWhileTheAuthorityGoesDown)
+// Three terminals issue four sales each; after its third authorisation the authority answers every
+// request with HTTP 500 until every terminal is done (the hook runs under the server's lock, which
+// refusing connections would take), so the later sales go to
+// contingency: exactly the sales the authority holds no document of, at least those that started
+// after it fell.
+TEST_F(ServidorNFCe, MorteEEntradaHostil_SeveralTerminalsWhileTheAuthorityGoesDown)
 {
     preparar(QStringLiteral("nfce-terminais.fdb"));
     const QStringList terminais = {QStringLiteral("CAIXA-01"), QStringLiteral("CAIXA-02"), QStringLiteral("CAIXA-03")};
     terminal(terminais.at(1));
     terminal(terminais.at(2));
+    constexpr int Autorizadas = 3;
+    std::atomic<int> processadas{0};
+    autoridade->aoAutorizar([this, &processadas](bool processado) {
+        if (processado && ++processadas == Autorizadas)
+            autoridade->queda(TAutoridadeSimulada::TQueda::Http500);
+    });
     QList<int> todas;
     std::vector<std::unique_ptr<ProgramaDriver>> drivers;
     for (const QString& t : terminais) {
@@ -211,17 +223,15 @@ TEST_F(ServidorNFCe, SeveralTerminalsWhileTheAuthorityGoesDown)
         }
         drivers.push_back(std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *banco, argumentos(vendas.join(u','), t)));
     }
-    EXPECT_TRUE(drivers.at(0)->proximaLinha().startsWith(QStringLiteral("EMITIDA")));
-    autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
-    EXPECT_TRUE(drivers.at(1)->proximaLinha().startsWith(QStringLiteral("EMITIDA")));
-    EXPECT_TRUE(drivers.at(2)->proximaLinha().startsWith(QStringLiteral("EMITIDA")));
-    autoridade->restabelecer();
     for (auto& d : drivers) {
-        const QStringList resto = d->terminar();
+        const QStringList linhas = d->terminar();
         EXPECT_EQ(d->codigoSaida(), 0) << d->erros().toStdString();
-        for (const QString& l : resto)
+        EXPECT_EQ(linhas.size(), 4);
+        for (const QString& l : linhas)
             EXPECT_TRUE(l.startsWith(QStringLiteral("EMITIDA"))) << l.toStdString();
     }
+    autoridade->aoAutorizar({});
+    autoridade->restabelecer();
 
     QSet<int> numeros;
     QSet<QString> chaves;
@@ -241,7 +251,56 @@ TEST_F(ServidorNFCe, SeveralTerminalsWhileTheAuthorityGoesDown)
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NFE_CHAVEACESSO = :C"), {{"C", d.chave}}), 1)
             << d.chave.toStdString();
     }
-    std::printf("[ NFC-e ] %lld sales, %d in contingency\n", static_cast<long long>(todas.size()), contingencia);
+    // Each terminal had at most one document in flight when the authority fell.
+    const int noAr = static_cast<int>(noLivro.size());
+    const int total = static_cast<int>(todas.size());
+    EXPECT_GE(noAr, Autorizadas);
+    EXPECT_LE(noAr, Autorizadas + static_cast<int>(terminais.size()) - 1);
+    EXPECT_EQ(contingencia, total - noAr);
+    EXPECT_GE(contingencia, total - Autorizadas - static_cast<int>(terminais.size()) + 1);
+    std::printf("[ NFC-e ] %lld sales, %d authorised, %d in contingency\n", static_cast<long long>(todas.size()), noAr,
+                contingencia);
+}
+
+// Killed by its own timer at instants after the document was signed and written ahead: while it is
+// being sent, while the authority authorises it, while its answer is written. The delays run
+// from none to the length of a whole issue; ZAVO_NFCE_TENTATIVAS sets more of them (spread the
+// same way). After each kill the invariants hold, and the same sale is concluded again with its
+// number.
+TEST_F(ServidorNFCe, MorteEEntradaHostil_KilledAtTimedInstantsWhileSentAndAuthorised)
+{
+    preparar(QStringLiteral("nfce-instantes.fdb"));
+    QList<long long> atrasos{0, 300, 2000, 8000, 25000, 60000, 150000};
+    if (qEnvironmentVariableIsSet("ZAVO_NFCE_TENTATIVAS")) {
+        std::mt19937 acaso(83);
+        for (int i = qEnvironmentVariableIntValue("ZAVO_NFCE_TENTATIVAS"); i > 0; --i)
+            atrasos << static_cast<long long>(std::exp(std::uniform_real_distribution<>(0, std::log(300000.0))(acaso)));
+    }
+    QMap<QString, int> fases;
+    for (const long long atraso : atrasos) {
+        SCOPED_TRACE(atraso);
+        const int v = venda();
+        const auto antes = autoridade->documentos().size();
+        {
+            ProgramaDriver driver(QStringLiteral(ZAVO_PDV_CARGA), *banco,
+                                  argumentos(QString::number(v)) + QStringList{QStringLiteral("--matar-apos"),
+                                                                               QStringLiteral("nfce.escrita.gravada"),
+                                                                               QString::number(atraso)});
+            (void)driver.terminar();
+        }
+        // Where the kill landed: before the authority held the document, after it did but before
+        // the sale recorded it, or after the sale recorded it.
+        const bool noLivro = autoridade->documentos().size() > antes;
+        const QString status = coluna(v, "STATUS");
+        ++fases[status != u"ABERTO" ? QStringLiteral("gravada") : noLivro ? QStringLiteral("autorizada") : QStringLiteral("enviando")];
+        conferir(v, false);
+        const QStringList linhas = concluir(QString::number(v));
+        EXPECT_EQ(linhas, QStringList{emitida(v)});
+        conferir(v, true);
+    }
+    std::printf("[ NFC-e ] %lld timed kills: %d while sending, %d authorised and not recorded, %d after\n",
+                static_cast<long long>(atrasos.size()), fases.value(QStringLiteral("enviando")),
+                fases.value(QStringLiteral("autorizada")), fases.value(QStringLiteral("gravada")));
 }
 
 } // namespace

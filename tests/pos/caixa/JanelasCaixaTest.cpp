@@ -98,6 +98,40 @@ TEST_F(JanelasCaixa, OpeningByKeysFromTheSafe)
     EXPECT_EQ(vistoPorOutro(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("400")});
 }
 
+// Opening the register names every off-line NFC-e of the company not yet sent, however old, once
+// the shift is open; the other company's, sent and cancelled documents are left out.
+TEST_F(JanelasCaixa, MorteEEntradaHostil_AberturaDoCaixaLembraNFCeOfflineDaEmpresa)
+{
+    conta(3, "100");
+    inserirOutraEmpresa(2, {{"RAZAO_SOCIAL", QStringLiteral("Filial")}, {"CNPJ", QStringLiteral("11222333000262")}});
+    // As the NFC-e service leaves a sale issued in contingency.
+    const auto nfce = [this](int empresa, int numero, const char* transmitido, const char* operacao, const char* emissao) {
+        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, "
+                                "NFE_TRANSMITIDO, STATUS, OPERACAO, EMISSAO) VALUES (:E, 'NFCE', '1', :N, '0', :T, "
+                                "'CONTIGENCIA', :O, :D)"),
+                 {{"E", empresa}, {"N", numero}, {"T", QString::fromLatin1(transmitido)},
+                  {"O", QString::fromLatin1(operacao)}, {"D", QString::fromLatin1(emissao)}});
+    };
+    nfce(1, 12, "OFFLINE", "SAIDA", "2024-11-05");  // months old
+    nfce(1, 13, "SIM", "SAIDA", "2025-06-30");
+    nfce(1, 14, "OFFLINE", "CANCELADO", "2025-06-30");
+    nfce(2, 15, "OFFLINE", "SAIDA", "2025-06-30");
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmAberturaCaixa"), [this](QWidget* janela) {
+        EXPECT_FALSE(textosMensagens().join(u' ').contains(QStringLiteral("OFFline")));
+        digitarEm(janela, "edtSaldoInicial", QStringLiteral("100"));
+        tela.answer(true);
+        QTest::keyClick(janela->focusWidget(), Qt::Key_F2);
+    });
+    EXPECT_TRUE(TfrmAberturaCaixa::Executar());
+    EXPECT_TRUE(roteiro.concluido());
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_EQ(tela.messages().last().messageTitle, QStringLiteral("NFC-e OFFline"));
+    EXPECT_TRUE(ultimaMensagem().endsWith(QStringLiteral("em no máximo 24 horas após emissão.\r\n\r\n"
+                                                         "Nº 000012 - série 1 - emitida em 05/11/2024")))
+        << ultimaMensagem().toStdString();
+}
+
 TEST_F(JanelasCaixa, ASecondShiftLeavesF2DisabledAndDoingNothing)
 {
     cofre(5, "500");

@@ -2,14 +2,15 @@
 // and at random instants, on the embedded database and on the Firebird server fixture: after each
 // kill no sale has part of its postings and open sales have none; after the next start (which
 // runs the recovery and concludes the pending sale) every concluded sale has its movements
-// exactly once, kind by kind, the stock replays and no NFC-e number repeats. Then terminals on
-// the server concluding sales at once, half of them fiscal.
+// exactly once, kind by kind, the stock replays and every NFC-e number the company took is on
+// exactly one sale. Then terminals on the server concluding sales at once, half of them fiscal.
 
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <QMap>
 #include <QSet>
 #include <QThread>
 
@@ -102,6 +103,16 @@ QStringList quebras(Connection& c, bool recuperado)
                            .arg(kEstoque));
     r << linhas(c, QStringLiteral("SELECT 'numero repetido ' || NUMERO_NOTAFISCAL FROM VENDAS WHERE TIPO_NF = 'NFCE' AND "
                                   "NUMERO_NOTAFISCAL > 0 GROUP BY NUMERO_NOTAFISCAL HAVING COUNT(*) > 1"));
+    // Every number the company took is carried by a sale: a kill loses none (the scripted
+    // service never takes another one).
+    QSet<int> carregados;
+    for (const QString& n : linhas(c, QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE TIPO_NF = 'NFCE' "
+                                                      "AND NUMERO_NOTAFISCAL > 0")))
+        carregados << n.toInt();
+    const int ultimo = linhas(c, QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")).value(0).toInt();
+    for (int n = 1; n <= ultimo; ++n)
+        if (!carregados.contains(n))
+            r << QStringLiteral("numero sem venda %1").arg(n);
     return r;
 }
 
@@ -130,7 +141,7 @@ struct CasoPasso
 };
 
 const CasoPasso kPassos[] = {
-    {"pdv.numero", 1},         {"pdv.pagamento", 1},          {"pdv.nfce", 1},        {"pdv.postagem.linha", 1},
+    {"pdv.numero.tomado", 1},  {"pdv.numero", 1},         {"pdv.pagamento", 1},          {"pdv.nfce", 1},        {"pdv.postagem.linha", 1},
     {"pdv.postagem.banco", 1}, {"pdv.final.antes_commit", 1}, {"pdv.final.commit", 1}, {"pdv.pagamento", 3},
     {"pdv.postagem.linha", 3}, {"pdv.final.antes_commit", 3}, {"pdv.final.commit", 3}, {"pdv.cupom", 3},
 };
@@ -266,13 +277,58 @@ protected:
 
 } // namespace
 
-TEST_F(ConclusaoInterrompida, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
+TEST_F(ConclusaoInterrompida, MorteEEntradaHostil_KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
 TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(10)); }
 
-TEST_F(ServidorConclusao, KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
+TEST_F(ServidorConclusao, MorteEEntradaHostil_KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
 TEST_F(ServidorConclusao, KilledAtRandomInstants) { mortesAleatorias(mortes(20)); }
+
+// Four terminals number sales at once through the sale screen's own numbering, as fast as it
+// goes: the company row held until each sale's commit makes them take turns, so every number
+// from 1 on is taken once, on one sale. A numbering that gave up after its attempts (another
+// terminal kept winning) leaves its sale without a number, and no number behind.
+TEST_F(ServidorConclusao, MorteEEntradaHostil_QuatroTerminaisNumeramAoMesmoTempo)
+{
+    constexpr int N = 40;
+    std::vector<std::unique_ptr<ProgramaDriver>> terminais;
+    for (int t = 1; t <= 4; ++t) {
+        QStringList vendas;
+        for (int i = 0; i < N; ++i) {
+            Query q(FConexao, QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, TIPO_NF, NOME_TERMINAL, NUMERO_NOTAFISCAL) "
+                                             "VALUES (1, 'ABERTO', 'NFCE', :T, 0) RETURNING CODIGO"));
+            q.param(QStringLiteral("T")).setString(QStringLiteral("CAIXA-0%1").arg(t));
+            q.execute();
+            vendas << q.field(QStringLiteral("CODIGO")).asString();
+        }
+        terminais.push_back(std::make_unique<ProgramaDriver>(
+            kPrograma, FParams,
+            QStringList{QStringLiteral("numerar"), QString::number(6 + t), QStringLiteral("CAIXA-0%1").arg(t), vendas.join(u',')}));
+    }
+    QMap<int, int> vendaDoNumero;
+    int falhas = 0;
+    for (auto& t : terminais) {
+        for (const QString& l : t->terminar()) {
+            if (l.startsWith(QStringLiteral("FALHA "))) {
+                ++falhas;
+                continue;
+            }
+            ASSERT_TRUE(l.startsWith(QStringLiteral("NUMERO "))) << l.toStdString();
+            const int numero = l.section(u' ', 2, 2).toInt();
+            EXPECT_FALSE(vendaDoNumero.contains(numero)) << "número repetido " << numero;
+            vendaDoNumero[numero] = l.section(u' ', 1, 1).toInt();
+        }
+    }
+    const int tomados = static_cast<int>(vendaDoNumero.size());
+    EXPECT_EQ(tomados + falhas, 4 * N);
+    EXPECT_GE(tomados, 2 * N);
+    EXPECT_EQ(vendaDoNumero.firstKey(), 1);
+    EXPECT_EQ(vendaDoNumero.lastKey(), tomados);
+    const QStringList q = quebras(FConexao, false);
+    EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
+    std::printf("[ numeração ] %d números tomados por 4 terminais, %d desistências\n", tomados, falhas);
+}
 
 // Four terminals, two of them fiscal, conclude sales at once with mixed payments.
 TEST_F(ServidorConclusao, FourTerminalsConcludeSalesAtOnce)

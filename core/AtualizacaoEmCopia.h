@@ -1,0 +1,34 @@
+#pragma once
+
+// The schema upgrade of an embedded database runs on a copy of its file, which takes the
+// database's name only once the upgrade has ended well. The embedded engine lives inside the
+// program, and Firebird's commit of a schema change is not atomic when the engine dies inside
+// it: a program killed there could leave a database that no start opens again. Killed at any
+// instant, the upgrade now leaves the shop's database as it was, and a copy that the next start
+// throws away before it upgrades again from the untouched database. A database on a server is
+// upgraded in place: its engine outlives a program that is killed.
+
+#include <functional>
+
+#include <QString>
+
+class Connection;
+
+// The name of the copy being upgraded: the database's path + ".atualizando".
+[[nodiscard]] QString ArquivoDaAtualizacao(const QString& ABanco);
+
+// For a connection open on an embedded database, under the database's lock file
+// (TravarBancoEmbarcado): removes a copy that an interrupted upgrade left; when APrecisa says the
+// database needs an upgrade, copies the file beside itself, points the connection at the copy
+// (forced writes off while the upgrade runs: a copy cut short is thrown away) and runs AAtualizar
+// on it. When AAtualizar returns true the copy gets the database's forced-writes mode back, is
+// flushed to the disk and takes the database's name in one rename; otherwise it is removed. The
+// connection ends open on the database (the upgraded one or the untouched one). The caller's
+// queries on the connection stay usable (they are prepared again).
+// Raises InputOutputError when the copy cannot be made or named (no room on the disk), DbError
+// from the engine; the database is then as it was before.
+// Checkpoint names of the seam: "atualizacao_copia.copiada" (the copy made, before it is opened),
+// "atualizacao_copia.completa" (upgraded, closed and flushed, before it takes the name),
+// "atualizacao_copia.nomeada" (it has the name).
+void AtualizarEmCopia(Connection& AConexao, const std::function<bool(Connection&)>& APrecisa,
+                      const std::function<bool(Connection&)>& AAtualizar);
