@@ -186,6 +186,7 @@ TEST_F(ModuloDeConexao, CaixaDoUsuarioLigaEmpresaUsuarioETerminalAntesDeAbrir)
 // The shared queries' SQL holds against the program's own schema.
 TEST_F(ModuloDeConexao, ConsultasCompartilhadasAbremNoEsquemaDoPrograma)
 {
+    dm.QryNFCe_OFF.param(QStringLiteral("EMPRESA")).setInteger(1);
     dm.QryNFCe_OFF.open();
     EXPECT_TRUE(dm.QryNFCe_OFF.hasField(QStringLiteral("NUMERO_NOTAFISCAL")));
     dm.QryTerminal.open();
