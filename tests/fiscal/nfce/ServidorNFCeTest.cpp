@@ -53,6 +53,7 @@ protected:
         banco = levarAoServidor(arquivo);
         ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
         leitor = std::make_unique<TFisNFe>();
+        inicio = sequencia();
     }
     int venda(const QString& terminal = QStringLiteral("CAIXA-01")) { return vendaAberta(terminal); }
     QStringList argumentos(const QString& vendas, const QString& terminal = QStringLiteral("CAIXA-01")) const
@@ -68,6 +69,21 @@ protected:
                 ++autorizadas[QStringLiteral("%1/%2").arg(d.serie).arg(d.numero)];
         for (auto it = autorizadas.cbegin(); it != autorizadas.cend(); ++it)
             EXPECT_EQ(it.value(), 1) << "número " << it.key().toStdString();
+
+        // Every number the company's sequence gave since the start is carried by exactly one
+        // sale or recorded as left behind: no gap unexplained, no repeat.
+        if (inicio < 0)
+            inicio = sequencia();
+        for (int n = inicio + 1; n <= sequencia(); ++n) {
+            const int vendas = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = 1 AND "
+                                                           "TIPO_NF = 'NFCE' AND NUMERO_NOTAFISCAL = :N"),
+                                            {{"N", n}});
+            const int deixados = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFCE_NUMEROS_ABANDONADOS WHERE "
+                                                             "EMPRESA = 1 AND MODELO = '65' AND NUMERO = :N"),
+                                              {{"N", n}});
+            EXPECT_EQ(vendas + deixados, 1) << "número " << n << ": " << vendas << " venda(s), " << deixados
+                                            << " deixado(s)";
+        }
 
         const QString status = coluna(v, "STATUS");
         const QString arquivo = coluna(v, "NFE_ARQUIVO");
@@ -113,6 +129,8 @@ protected:
 
     std::optional<ConnectionParams> banco;
     std::unique_ptr<TFisNFe> leitor;
+    // The company's NFC-e sequence when the test began.
+    int inicio = -1;
 };
 
 // Killed at each checkpoint of the issue, then the same sale concluded again: one document per
