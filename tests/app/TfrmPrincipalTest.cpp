@@ -353,13 +353,17 @@ TEST_F(PrincipalTest, OfflineNoticeBeforeTheSaleScreenAndTheAboutBox)
     principal->Acao(QStringLiteral("AcSobre"))->trigger();
     EXPECT_TRUE(roteiro.concluido());
     EXPECT_EQ(abas().count(), 1);
-    ASSERT_EQ(tela.messages().size(), 1);
+    // The notice, then the sale screen's own word on this test shop's terminal, which is fiscal
+    // with no environment set.
+    ASSERT_EQ(tela.messages().size(), 2);
     EXPECT_EQ(tela.messages().first().messageTitle, QStringLiteral("NFC-e OFFline"));
     EXPECT_TRUE(tela.messages().first().text.endsWith(
         QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\nSegundo normativa: É necessário "
                        "transmiti-los\r\nem no máximo 24 horas após emissão.\r\n\r\n"
                        "Nº 000077 - série 1 - emitida em 29/07/2025")))
         << tela.messages().first().text.toStdString();
+    EXPECT_TRUE(tela.messages().last().text.contains(QStringLiteral("Falha ao configurar a NFC-e deste terminal")))
+        << tela.messages().last().text.toStdString();
     ASSERT_EQ(vistas.size(), 6);
     EXPECT_EQ(vistas.at(0), QStringLiteral("NFC-e"));  // the sale screen's caption: a fiscal terminal's document
     EXPECT_EQ(vistas.at(1), QStringLiteral(ZAVO_VERSAO " (v. 2026)"));

@@ -265,6 +265,9 @@ TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComC
             b.setValue(QStringLiteral("DESCRICAO"), QStringLiteral("CAFE IMPORTADO"));
             b.setValue(QStringLiteral("REFERENCIA"), referencia);
             b.setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
+            // The PIS and COFINS situations the product form requires of a product.
+            b.setValue(QStringLiteral("ID_CST_PIS"), 49);
+            b.setValue(QStringLiteral("ID_CST_COFINS"), 49);
             b.setValue(QStringLiteral("PRC_VENDA"), QStringLiteral("19,9"));
             b.setValue(QStringLiteral("MG_LUCRO"), QStringLiteral("35"));
             b.setValue(QStringLiteral("CODIGO_BARRA"), barras);
