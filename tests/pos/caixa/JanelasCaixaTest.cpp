@@ -20,16 +20,9 @@
 #include "pos/caixa/TfrmAberturaCaixa.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/JanelaTeste.h"
 
 namespace {
-
-template <class T>
-T* filho(QWidget* janela, const char* nome)
-{
-    T* w = janela->findChild<T*>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
 
 void digitarEm(QWidget* janela, const char* nome, const QString& texto)
 {

@@ -28,18 +28,11 @@
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/ServicoNFCeFalso.h"
+#include "tests/support/JanelaTeste.h"
 
 namespace {
 
 const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/pdv");
-
-template <class T>
-T* filho(QWidget* janela, const char* nome)
-{
-    T* w = janela->findChild<T*>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
 
 // The key that opens the next window, pressed once the script's step has returned.
 void Depois(Qt::Key tecla)

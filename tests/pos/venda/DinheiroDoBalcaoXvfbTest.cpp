@@ -20,18 +20,11 @@
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/GravadorRecibo.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/JanelaTeste.h"
 
 namespace {
 
 const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/pdv");
-
-template <class T>
-T* filho(QWidget* janela, const char* nome)
-{
-    T* w = janela->findChild<T*>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
 
 class DinheiroDoBalcaoXvfb : public ReciboPDVTeste
 {

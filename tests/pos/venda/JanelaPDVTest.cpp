@@ -18,16 +18,9 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/JanelaTeste.h"
 
 namespace {
-
-template <class T>
-T* filho(QWidget* janela, const char* nome)
-{
-    T* w = janela->findChild<T*>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
 
 void teclar(QWidget* w, Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier) { QTest::keyClick(w, tecla, mod); }
 
