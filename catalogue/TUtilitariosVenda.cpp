@@ -44,6 +44,12 @@ const TDadosEmpresa& empresaDaSessao()
     return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa() : nenhuma;
 }
 
+const TDadosTerminal& terminalDaSessao()
+{
+    static const TDadosTerminal nenhum;
+    return SessaoEmpresa ? SessaoEmpresa->TerminalAtual() : nenhum;
+}
+
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
 
 // `percentual` per cent of `qtde` × `preco`, computed exactly and rounded once to the cent by
@@ -299,6 +305,13 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
 
 void TUtilitarios::DefinirPausaNumeroNFCe(std::function<int()> aPausa) { pausaNumeroNFCe() = std::move(aPausa); }
 
+int TUtilitarios::CFOPPadraoNFCe(const TDadosEmpresa& aEmpresa, const TDadosTerminal& aTerminal)
+{
+    if (aEmpresa.NFCE_CFOP_DENTRO_ET > 0)
+        return aEmpresa.NFCE_CFOP_DENTRO_ET;
+    return std::max(aTerminal.NFCE_CFOP, 0);
+}
+
 bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
                                        const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
                                        Currency aAliqDesconto)
@@ -373,7 +386,7 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         de("EXTIPI", "EXTIPI");
         de("CEST", "ID_CEST");
         const int cfop = campo("CFOP_DENTRO_ESTADO").asInteger();
-        p("CFOP").setInteger(cfop >= 1 ? cfop : empresa.NFCE_CFOP_DENTRO_ET);
+        p("CFOP").setInteger(cfop >= 1 ? cfop : CFOPPadraoNFCe(empresa, terminalDaSessao()));
         p("SERIE").setString(empresa.NFCE_SERIE);
         p("MODELO").setString(QStringLiteral("65"));
         de("CODIGOBARRA", "CODIGO_BARRA");

@@ -30,6 +30,8 @@
 #include "platform/money/TDateTime.h"
 
 class IItensVendaAberta;
+struct TDadosEmpresa;
+struct TDadosTerminal;
 class TFisNFe;
 class Query;
 class QueryModel;
@@ -221,6 +223,9 @@ public:
     {
         return Currency::multiplicarDividirABNT(aQtde, aValorUnit, Currency(1), 2);
     }
+    // The CFOP of a counter sale and of an item whose product names none: the company's
+    // NFCE_CFOP_DENTRO_ET when set, else the terminal's "CFOP padrão para NFC-e" (NFCE_CFOP), else 0.
+    [[nodiscard]] static int CFOPPadraoNFCe(const TDadosEmpresa& aEmpresa, const TDadosTerminal& aTerminal);
     // One VENDAS_ITENS row from the product row aTblProduto stands on (a SELECT * of
     // CAD_PRODUTOS, or the point of sale's product query, with the CUSTOM_ columns). A negative
     // quantity becomes 1; aValorUnit > 0 replaces the price; aAliqDesconto > 0 replaces the

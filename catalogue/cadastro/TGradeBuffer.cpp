@@ -67,6 +67,9 @@ void PrepararGradeConsulta(QTableView* AGrade, QueryModel* AModelo, const QList<
     AGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AGrade->setSelectionBehavior(QAbstractItemView::SelectRows);
     AGrade->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Whole rows are read here: Tab leaves the grid for the next field instead of walking its
+    // cells (and wrapping around them, which kept the keyboard in the grid for good).
+    AGrade->setTabKeyNavigation(false);
     AGrade->verticalHeader()->hide();
     AGrade->horizontalHeader()->setStretchLastSection(true);
     DesenharCelulaGrid(AGrade);

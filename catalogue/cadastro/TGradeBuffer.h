@@ -23,8 +23,8 @@ struct TColunaGrade
 
 // Shows these columns of the grid's model in this order, the others hidden (none: all shown).
 void MostrarColunasGrade(QTableView* AGrade, const QueryModel& AModelo, const QList<TColunaGrade>& AColunas);
-// A read-only grid over a model: whole rows selected, the program's cell painter, the columns
-// above with their titles kept by the model and shown again after every refresh.
+// A read-only grid over a model: whole rows selected, Tab leaving it, the program's cell painter,
+// the columns above with their titles kept by the model and shown again after every refresh.
 void PrepararGradeConsulta(QTableView* AGrade, QueryModel* AModelo, const QList<TColunaGrade>& AColunas);
 
 class TGradeBuffer : public QObject

@@ -421,8 +421,8 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         auto gravar = [&v](const char* coluna, const QVariant& valor) { v.setValue(QString::fromLatin1(coluna), valor); };
         const QDate hoje = Clock::today();
         gravar("EMPRESA", e.EMPRESA);
-        if (e.NFCE_CFOP_DENTRO_ET > 0)
-            gravar("CFOP", e.NFCE_CFOP_DENTRO_ET);
+        if (const int cfop = TUtilitarios::CFOPPadraoNFCe(e, terminal()); cfop > 0)
+            gravar("CFOP", cfop);
         gravar("EMISSAO", hoje);
         gravar("DATA_ENTRADASAIDA", hoje);
         gravar("HORA", Clock::now().time());

@@ -174,22 +174,25 @@ void CadastrarProdutos(BancoDaLoja& banco, const QString& portaImpressora)
         const char* barras;
         const char* descricao;
         const char* preco;
-    } produtos[] = {{1, "CERV", "7891000100103", "CERVEJA PILSEN LATA 350ML", "4.99"},
-                    {2, "BISC", "7891000200206", "BISCOITO MAISENA 400G", "5.49"}};
+        const char* cfop;  // NULL: left empty in the product window, the terminal's default applies
+    } produtos[] = {{1, "CERV", "7891000100103", "CERVEJA PILSEN LATA 350ML", "4.99", "5102"},
+                    {2, "BISC", "7891000200206", "BISCOITO MAISENA 400G", "5.49", "NULL"}};
     for (const auto& p : produtos) {
         banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
                                       "UNIDADE, PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA, CFOP_DENTRO_ESTADO, "
                                       "ID_CST_ORIGEM, ID_CSOSN_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) VALUES "
-                                      "(%1, 1, '%2', '%3', '%4', 'UN', %5, 50, '22030000', 'SIM', 'NAO', 5102, 0, 102, 0, "
+                                      "(%1, 1, '%2', '%3', '%4', 'UN', %5, 50, '22030000', 'SIM', 'NAO', %6, 0, 102, 0, "
                                       "49, 49)")
                            .arg(p.codigo)
                            .arg(QString::fromLatin1(p.referencia), QString::fromLatin1(p.barras),
-                                QString::fromLatin1(p.descricao), QString::fromLatin1(p.preco)));
+                                QString::fromLatin1(p.descricao), QString::fromLatin1(p.preco),
+                                QString::fromLatin1(p.cfop)));
         banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (%1, '%2')")
                            .arg(p.codigo)
                            .arg(QString::fromLatin1(p.barras)));
     }
-    banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CFOP_DENTRO_ET = 5102, REGIME_TRIB = 1 WHERE EMPRESA = 1"));
+    // The company's own NFC-e CFOP stays as the settings window leaves it (no window edits it).
+    banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
     banco.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL', NFCE_DANFE = 'PDV', "
                                   "NFCE_QRCODE = 2, MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = '%1', IMPRIME = 'SIM', "
                                   "ABRIRGAVETA = 'NAO' WHERE EMPRESA = 1")

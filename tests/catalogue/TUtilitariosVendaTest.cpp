@@ -172,6 +172,35 @@ TEST_F(PostagensVenda, ItemCopiesTheProductAndTheCompanySettings)
     EXPECT_EQ(itens(venda), 2);
 }
 
+// A company set up through its window has no NFC-e CFOP of its own (no window edits it): an item
+// whose product names no CFOP takes the terminal's "CFOP padrão para NFC-e", never 0, which the
+// authority's schema refuses.
+TEST_F(PostagensVenda, ItemWithoutCfopTakesTheCompanysElseTheTerminalsDefault)
+{
+    const int p = inserirProduto({{"CFOP_DENTRO_ESTADO", 0}, {"ID_CSOSN_ICMS", 102}});
+    const int venda = inserirVenda();
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_CFOP = 5405 WHERE NOME = 'CAIXA-01'"));
+    const struct
+    {
+        int empresa;
+        const char* esperado;
+    } casos[] = {{0, "5405"}, {5102, "5102"}};
+    int numero = 0;
+    for (const auto& caso : casos) {
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CFOP_DENTRO_ET = :C"), {{"C", caso.empresa}});
+        reativarEmpresa();
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        ++numero;
+        ASSERT_TRUE(TUtilitarios::SQLInserirItemVenda(1, venda, numero, dinheiro("1"), *produto(p), false, Currency(),
+                                                      Currency()));
+        EXPECT_EQ(item(venda, numero, "CFOP"), QString::fromLatin1(caso.esperado)) << caso.empresa;
+    }
+    TDadosEmpresa semCfop;
+    TDadosTerminal terminalSemCfop;
+    terminalSemCfop.NFCE_CFOP = 0;
+    EXPECT_EQ(TUtilitarios::CFOPPadraoNFCe(semCfop, terminalSemCfop), 0);
+}
+
 TEST_F(PostagensVenda, TaxReformNeedsTheProductsIbsCbsSituation)
 {
     const int idCst = valorInteiro(QStringLiteral("SELECT ID FROM CAD_CST_IBS_CBS WHERE CCLASSTRIB = '000001'"));

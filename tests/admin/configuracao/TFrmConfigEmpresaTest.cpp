@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QRadioButton>
 #include <QTest>
 
@@ -353,6 +354,29 @@ TEST_F(ConfigEmpresa, TerminalEditsStayInMemoryUntilTheSaveWhichWritesAllOrNothi
     EXPECT_EQ(terminal("CAIXA01", 2, "NFCE_DANFE"), QStringLiteral("PDV"));
     EXPECT_EQ(terminal("CAIXA01", 2, "MODELOESCPOS"), QStringLiteral("ppEscBematech"));
     EXPECT_EQ(terminal("CAIXA01", 1, "NFCE_DANFE"), QStringLiteral("TELA"));
+}
+
+// By keyboard alone: Tab leaves the terminal grid for the selected terminal's settings (a grid
+// walking its own cells on Tab wrapped around them and kept the keyboard in it).
+TEST_F(ConfigEmpresa, TabLeavesTheTerminalGridForTheTerminalsSettings)
+{
+    abrir();
+    QTableView* grade = janela->GridTerminais;
+    // Every page on the way to the grid shown.
+    for (QWidget* w = grade; w != nullptr; w = w->parentWidget()) {
+        QWidget* pilha = w->parentWidget();
+        if (auto* paginas = qobject_cast<QTabWidget*>(pilha ? pilha->parentWidget() : nullptr))
+            paginas->setCurrentWidget(w);
+    }
+    ASSERT_TRUE(grade->isVisible());
+    grade->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), grade);
+    const int celulas = grade->model()->rowCount() * grade->model()->columnCount();
+    for (int i = 0; i <= celulas && QApplication::focusWidget() == grade; ++i)
+        QTest::keyClick(grade, Qt::Key_Tab);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, grade);
+    EXPECT_TRUE(janela->PgTerminal->isAncestorOf(foco)) << foco->metaObject()->className();
 }
 
 TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqual)
