@@ -64,19 +64,7 @@ public:
         Query q(FConexao, sql);
         q.execute();
     }
-    // Every row, columns joined by "|", rows by ", ".
-    QString linhas(const QString& sql)
-    {
-        Query q(FConexao, sql);
-        QStringList linhas;
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList campos;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                campos << q.field(i).asString();
-            linhas << campos.join(u'|');
-        }
-        return linhas.join(QStringLiteral(", "));
-    }
+    QString linhas(const QString& sql) { return LinhasDaConsulta(FConexao, sql); }
 
 private:
     Connection FConexao;

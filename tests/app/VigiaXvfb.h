@@ -25,6 +25,7 @@
 
 #include "app/IniciarSistema.h"
 #include "core/TdmConexao.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
 class TVigiaXvfb
@@ -76,9 +77,10 @@ inline void ExecutarNaSessao(const QString& ASql)
     q.execute();
 }
 
-inline QString LinhasNaSessao(const QString& ASql)
+// Every row of the query on this connection, columns joined by "|", rows by ", ".
+inline QString LinhasDaConsulta(Connection& AConexao, const QString& ASql)
 {
-    Query q(dmConexao->DBConexao, ASql);
+    Query q(AConexao, ASql);
     QStringList linhas;
     for (q.open(); !q.eof(); q.next()) {
         QStringList campos;
@@ -88,3 +90,5 @@ inline QString LinhasNaSessao(const QString& ASql)
     }
     return linhas.join(QStringLiteral(", "));
 }
+
+inline QString LinhasNaSessao(const QString& ASql) { return LinhasDaConsulta(dmConexao->DBConexao, ASql); }

@@ -196,8 +196,9 @@ struct Ambiente
     QString raiz, trava, tmp;
 };
 
-// Starts `programa` as the account, with the private configuration root, `entrada` (a file or
-// empty) as its input and `log` as its output; returns its process id, or -1.
+// Starts `programa` as the account, with the private configuration root (none: the client's own
+// defaults), `entrada` (a file or empty) as its input and `log` as its output; returns its process
+// id, or -1.
 pid_t executar(const Conta& conta, const Ambiente& ambiente, const char* programa, const std::vector<QByteArray>& args,
                const QString& entrada, const QString& log, bool sessaoPropria)
 {
@@ -225,9 +226,14 @@ pid_t executar(const Conta& conta, const Ambiente& ambiente, const char* program
     ::close_range(3, ~0U, 0);
     if (!tornarSe(conta))
         ::_exit(126);
-    ::setenv("FIREBIRD", raiz.constData(), 1);
-    ::setenv("FIREBIRD_LOCK", trava.constData(), 1);
-    ::setenv("FIREBIRD_TMP", tmp.constData(), 1);
+    if (ambiente.raiz.isEmpty()) {
+        ::unsetenv("FIREBIRD");
+        ::unsetenv("FIREBIRD_LOCK");
+    } else {
+        ::setenv("FIREBIRD", raiz.constData(), 1);
+        ::setenv("FIREBIRD_LOCK", trava.constData(), 1);
+        ::setenv("FIREBIRD_TMP", tmp.constData(), 1);
+    }
     ::unsetenv("ISC_USER");
     ::unsetenv("ISC_PASSWORD");
     ::execv(programa, argv.data());
@@ -411,22 +417,7 @@ bool verificarLogin(int porta, const QString& dados, const QString& senha, const
                                    ";\nDROP DATABASE;\n",
                        eu, 0600))
         return false;
-    const QByteArray entrada = QFile::encodeName(script), saida = QFile::encodeName(log);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open(entrada.constData(), O_RDONLY);
-        const int out = ::open(saida.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || out < 0)
-            ::_exit(125);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::close_range(3, ~0U, 0);
-        for (const char* v : {"FIREBIRD", "FIREBIRD_LOCK", "ISC_USER", "ISC_PASSWORD"})
-            ::unsetenv(v);
-        ::execl(Isql, Isql, "-q", "-bail", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = executar(eu, Ambiente{}, Isql, {"-q", "-bail"}, script, log, false);
     const bool ok = pid > 0 && esperar(pid) == 0;
     QFile::remove(script);
     return ok;
