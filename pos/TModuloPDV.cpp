@@ -123,6 +123,27 @@ void TModuloPDV::DefinirFabricaDANFCe(TFabricaDANFCe fabrica) { fabricaDANFCe() 
 
 TModuloPDV* ModuloPDV() { return moduloAtivo(); }
 
+QString TModuloPDV::SqlItensVenda()
+{
+    return QStringLiteral(
+        "SELECT I.*, P.ID_CST_PIS, P.ID_CST_COFINS, P.ID_CST_ORIGEM, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.INDESCALA, "
+        "P.ID_ANP, P.CODIGO_BARRA, P.REFERENCIA FROM VENDAS_ITENS I "
+        "LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :ID ORDER BY I.ITEM, I.STATUS");
+}
+
+QString TModuloPDV::SqlCartoesVenda()
+{
+    // ACRESCIMO and DESCONTO: the method's, to tell a transaction's surcharge from what it pays of
+    // the sale (ValorCoberto).
+    return QStringLiteral(
+        "SELECT C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, C.FORMA_PAGTO, "
+        "COUNT(C.CARTAO_NSU) AS QTD_NSU, SUM(C.VALOR) AS TOTAL, MAX(F.ACRESCIMO) AS ACRESCIMO, "
+        "MAX(F.DESCONTO) AS DESCONTO FROM FIN_CARTAO C LEFT JOIN CAD_FORMAPAGTO F ON F.CODIGO = C.FORMA_PAGTO "
+        "WHERE C.EMPRESA = :EMPRESA AND C.IDVENDA = :IDVENDA "
+        "AND C.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(C.QUITADO, 'NAO') <> 'SIM' "
+        "GROUP BY C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, C.FORMA_PAGTO");
+}
+
 TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), FConexao(conexao)
 {
     Connection& db = conexao.DBConexao;
@@ -132,10 +153,7 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
     QryVenda->setTable(QStringLiteral("VENDAS"), QStringLiteral("CODIGO"));
 
     QryVendaItem = new EditBuffer(db, this);
-    QryVendaItem->setSql(QStringLiteral(
-        "SELECT I.*, P.ID_CST_PIS, P.ID_CST_COFINS, P.ID_CST_ORIGEM, P.ID_CST_ICMS, P.ID_CSOSN_ICMS, P.INDESCALA, "
-        "P.ID_ANP, P.CODIGO_BARRA, P.REFERENCIA FROM VENDAS_ITENS I "
-        "LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :ID ORDER BY I.ITEM, I.STATUS"));
+    QryVendaItem->setSql(SqlItensVenda());
     QryVendaItem->setTable(QStringLiteral("VENDAS_ITENS"), QStringLiteral("ITEM"));
     QryVendaItem->setExtraKeyColumns({QStringLiteral("CODIGO")});
     QryVendaItem->setBeforePost([this](EditBuffer&) { CalcularImpostos(); });
@@ -166,15 +184,7 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
     QryCtaReceberParcela->setSql(receber.arg(QStringLiteral("CREDITOLOJA")));
     QryCtaReceberParcela->setTable(QStringLiteral("FIN_CTARECEBER"), QStringLiteral("CODIGO"));
 
-    // ACRESCIMO and DESCONTO: the method's, to tell a transaction's surcharge from what it pays of
-    // the sale (ValorCoberto).
-    QryGetCartao = std::make_unique<Query>(db, QStringLiteral(
-        "SELECT C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, C.FORMA_PAGTO, "
-        "COUNT(C.CARTAO_NSU) AS QTD_NSU, SUM(C.VALOR) AS TOTAL, MAX(F.ACRESCIMO) AS ACRESCIMO, "
-        "MAX(F.DESCONTO) AS DESCONTO FROM FIN_CARTAO C LEFT JOIN CAD_FORMAPAGTO F ON F.CODIGO = C.FORMA_PAGTO "
-        "WHERE C.EMPRESA = :EMPRESA AND C.IDVENDA = :IDVENDA "
-        "AND C.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(C.QUITADO, 'NAO') <> 'SIM' "
-        "GROUP BY C.ESPECIE, C.CARTAO_CNPJ, C.CARTAO_NSU, C.CARTAO_BANDEIRA, C.FORMA_PAGTO"));
+    QryGetCartao = std::make_unique<Query>(db, SqlCartoesVenda());
     QryMovimento = std::make_unique<Query>(db, QStringLiteral(
         "SELECT COALESCE(X.ID, 1) AS ID, X.STATUS, X.DATA_ABRE_CAIXA, X.ID_USUARIO, "
         "'CAIXA Nº ' || CAST(COALESCE(X.ID, 1) AS VARCHAR(11)) || ' | Status: ' || COALESCE(X.STATUS, '') AS DADOS "

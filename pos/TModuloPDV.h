@@ -46,6 +46,11 @@ public:
     using TFabricaDANFCe = std::function<TFisDFeDANFeReport*(TTipoDANFCe tipo, TModuloPDV& modulo)>;
     static void DefinirFabricaDANFCe(TFabricaDANFCe fabrica);
 
+    // The statements of QryVendaItem (:ID) and QryGetCartao (:EMPRESA, :IDVENDA), for a sale's
+    // document built away from the counter.
+    [[nodiscard]] static QString SqlItensVenda();
+    [[nodiscard]] static QString SqlCartoesVenda();
+
     // Makes the queries and components and runs ConfigurarEmail (the active company's settings).
     explicit TModuloPDV(TdmConexao& conexao, QObject* parent = nullptr);
     ~TModuloPDV() override;

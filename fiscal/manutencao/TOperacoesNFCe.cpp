@@ -12,7 +12,10 @@
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/nfce/TReconstrucaoNFCe.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
@@ -384,6 +387,8 @@ QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
 
 bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
 {
+    if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
+        return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
         return false;
     if (FLista == TListaNFCe::Escritorio && !TUtilitarios::CheckInternet()) {
@@ -491,23 +496,42 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         TMotorNFCe::Aplicar(nfe);
+        // An off-line document is sent as stored. An on-line one was written ahead at the counter
+        // and may be at the authority, or too old for it: it is asked about first, as the
+        // counter's re-issue asks.
+        TPreparo preparo = TPreparo::Enviar;
+        if (nfe.NotasFiscais().Items(0).NFe().Ide.tpEmis != TFisTipoEmissao::teOffLine)
+            preparo = PrepararOnline(AVenda, arquivo);
+        if (preparo == TPreparo::Parar)
+            return false;
+        confirmada = preparo == TPreparo::Adotada;
+        // A document built again may carry a new key (another month), under its own name.
+        const QString documento = nfe.NotasFiscais().Items(0).NomeArq().isEmpty()
+            ? arquivo
+            : nfe.NotasFiscais().Items(0).NomeArq();
         const QString chave = nfe.NotasFiscais().Items(0).NumID();
-        try {
-            if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
-                NotaFiscal& nota = nfe.NotasFiscais().Items(0);
-                confirmada = nota.Confirmada();
-                if (confirmada)
-                    GravarAutorizada(AVenda, nota, arquivo);
+        if (!confirmada) {
+            try {
+                if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
+                    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+                    confirmada = nota.Confirmada();
+                    if (confirmada)
+                        GravarAutorizada(AVenda, nota, documento);
+                }
+            } catch (const std::exception&) {
+                const int codigo = nfe.WebServices().Enviar().cStat;
+                if (TSituacaoNFCe::Denegacao(codigo))
+                    TResolucaoVendaNFCe::GravarDenegacao(ConexaoDoPrograma(), AVenda.CODIGO,
+                                                         {TSituacaoNFCe::TSituacao::Denegada, codigo,
+                                                          nfe.WebServices().Enviar().xMotivo});
+                // The authority holds a document of this number already: this one from a resend
+                // whose answer was lost, or the on-line attempt the counter gave up on.
+                if (codigo != 539 && codigo != 204)
+                    throw;
+                confirmada = Adotar(AVenda, documento, chave);
+                if (!confirmada)
+                    throw;
             }
-        } catch (const std::exception&) {
-            // The authority holds a document of this number already: this one from a resend
-            // whose answer was lost, or the on-line attempt the counter gave up on.
-            const int codigo = nfe.WebServices().Enviar().cStat;
-            if (codigo != 539 && codigo != 204)
-                throw;
-            confirmada = Adotar(AVenda, arquivo, chave);
-            if (!confirmada)
-                throw;
         }
     }
     try {
@@ -517,6 +541,49 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
         TSistemaMensagens::Atencao(TClassificacaoErro::Mensagem(e), QStringLiteral("Atenção"));
     }
     return confirmada;
+}
+
+TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(nfe);
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
+    switch (resposta.Situacao) {
+    case TSituacaoNFCe::TSituacao::Autorizada:
+        GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo);
+        return TPreparo::Adotada;
+    case TSituacaoNFCe::TSituacao::Denegada:
+        TResolucaoVendaNFCe::GravarDenegacao(ConexaoDoPrograma(), AVenda.CODIGO, resposta,
+                                             nfe.WebServices().Consulta().Protocolo);
+        TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi "
+                                                   "registrada na venda.")
+                                        .arg(numero, TSituacaoNFCe::Texto(resposta)),
+                                    TituloDocumento);
+        return TPreparo::Parar;
+    case TSituacaoNFCe::TSituacao::Desconhecida:
+        // Not at the authority: built again from the sale, same number and key, issued now.
+        TReconstrucaoNFCe::Reconstruir(nfe, AVenda.CODIGO, AArquivo);
+        return TPreparo::Enviar;
+    case TSituacaoNFCe::TSituacao::SemResposta:
+    case TSituacaoNFCe::TSituacao::Indefinida:
+        break;
+    }
+    TSistemaMensagens::Informar(QStringLiteral("Não foi possível consultar a situação da NFC-e nº %1 na SEFAZ (%2).\r\n"
+                                               "O documento foi mantido como está; transmita novamente mais tarde.")
+                                    .arg(numero, TSituacaoNFCe::Texto(resposta)),
+                                TituloDocumento);
+    return TPreparo::Parar;
+}
+
+bool TOperacoesNFCe::ResolverAguardando(const TVendaNFCe& AVenda)
+{
+    if (SessaoEmpresa && !SessaoEmpresa->DadosEmpresa().NFeConfigurada()) {
+        TSistemaMensagens::Erro(TConfiguracaoFiscal::MensagemSemAmbiente(), TituloDocumento);
+        return false;
+    }
+    TFisNFe& nfe = FDm.FisNFe1();
+    const TMotorNFCe motor(nfe);
+    return TResolucaoVendaNFCe(nfe, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); }).ResolverAguardando(AVenda.CODIGO);
 }
 
 int TOperacoesNFCe::ReenviarTodas(int AEmpresa)
@@ -556,24 +623,11 @@ int TOperacoesNFCe::ReenviarTodas(int AEmpresa)
     return confirmadas;
 }
 
-QString TOperacoesNFCe::ChaveGemea(const QString& AChave)
-{
-    if (AChave.size() != 44)
-        return {};
-    // The on-line attempt differs in the emission form (position 35) and the check digit only.
-    QString base = AChave.left(43);
-    base[34] = u'1';
-    int digito = 0;
-    if (!CalcularDVChave(base, digito))
-        return {};
-    return base + QString::number(digito);
-}
-
 bool TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave)
 {
     TFisNFe& nfe = FDm.FisNFe1();
     const QDir pasta = QFileInfo(AArquivo).absoluteDir();
-    const QString gemea = ChaveGemea(AChave);
+    const QString gemea = TSituacaoNFCe::ChaveGemea(AChave);
     const std::pair<QString, QString> candidatos[] = {
         {AChave, AArquivo}, {gemea, gemea.isEmpty() ? QString() : pasta.filePath(gemea + QStringLiteral("-nfe.xml"))}};
     for (const auto& [chave, arquivo] : candidatos) {
@@ -601,26 +655,15 @@ void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANot
     // The nfeProc takes the signed document's place, under its name.
     ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath());
     const TProcNFe& proc = ANota.NFe().procNFe;
-    // Written only now that the outcome is known, and as the cash book and statements count an
-    // authorised sale.
-    Query q(ConexaoDoPrograma(), QStringLiteral(
-        "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
-        "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
-        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
-    q.param(QStringLiteral("ARQUIVO")).setString(AArquivo);
-    q.param(QStringLiteral("CHAVE")).setString(proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe);
-    q.param(QStringLiteral("CODIGO")).setString(QString::number(proc.cStat));
-    q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
-    q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo);
-    q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-    q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
-    q.param(QStringLiteral("VENDA")).setInteger(AVenda.CODIGO);
-    q.execute();
+    TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO,
+                                          {AArquivo, proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe, proc.cStat,
+                                           proc.nProt, proc.xMotivo});
 }
-
 
 bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
+    if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
+        return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
         return false;
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
@@ -638,7 +681,7 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
     }
     // The authority names the key it holds for this number: only the sale's own on-line twin,
     // whose file is beside this one, is taken.
-    const QString gemea = ChaveGemea(chave);
+    const QString gemea = TSituacaoNFCe::ChaveGemea(chave);
     if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave)) {
         GerarDANFCeRecuperada(AVenda);
         return true;

@@ -85,16 +85,21 @@ public:
     };
     bool Inutilizar(const TPedidoInutilizacao& APedido);
 
-    // "Transmitir" (office) and "Reenviar NFCe" (counter): a document issued off-line is sent
-    // again (ReenviarNFCe). Refused with its message when the file is missing, the office has no
+    // "Transmitir" (office) and "Reenviar NFCe" (counter): the row's document is sent again
+    // (ReenviarNFCe). Refused with its message when the file is missing, the office has no
     // internet ("Não a conexão de internet"), it was sent already, the sale was cancelled or the
-    // authority denied it (110, 301, 302). True
-    // when the authority confirmed it. The send's failures raise the engine's message; nothing
-    // is then written.
+    // authority denied it (110, 301, 302). A sale the cashier gave up while the authority could
+    // not be asked ('AGUARDANDO_SEFAZ') is settled instead, never sent
+    // (TResolucaoVendaNFCe::ResolverAguardando). True when the authority confirmed it. The
+    // send's failures raise the engine's message; nothing is then written.
     bool Reenviar(const TVendaNFCe& AVenda);
     // Sends the row's XML file and, when confirmed, writes the protocol into the row (file,
     // key, protocol, code, reason, 'TRANSMITIDO'/'SIM'/'SIM') and saves the nfeProc over the
-    // file; then e-mails the XML to the accountant.
+    // file; then e-mails the XML to the accountant. An off-line document is sent as stored; an
+    // on-line one is asked about first (TSituacaoNFCe): held, it is adopted; unknown (217), it
+    // is built again from the sale (TReconstrucaoNFCe: same number and key, issued now) and
+    // sent; denied, the denial is written to the row; no answer, it is left as it is with a
+    // message. A denial answered to the send is written to the row too.
     bool ReenviarNFCe(const TVendaNFCe& AVenda);
     // "Reenviar Todas" (counter): every off-line NFC-e of the company not yet sent
     // (TLembreteNFCeOffline::Pendentes), oldest first, each sent as ReenviarNFCe sends one; one
@@ -102,7 +107,8 @@ public:
     // confirmed, then each one it did not with the reason. Returns how many it confirmed.
     int ReenviarTodas(int AEmpresa);
 
-    // "F4 | Recuperar" for one row: the document of its XML file is queried at the authority.
+    // "F4 | Recuperar" for one row (a waiting sale is settled as Reenviar settles it): the
+    // document of its XML file is queried at the authority.
     // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
     // its DANFCe PDF written with the sale's taxes, True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.
@@ -112,10 +118,6 @@ public:
     // ACancelado), the protocol text taken from the row when the file has none. The engine's DANFE
     // of before is put back afterwards, also when printing fails.
     void ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado);
-
-    // The key of the on-line attempt of a contingency document: the same key with emission form
-    // '1' and its check digit; empty for a text that is no key.
-    [[nodiscard]] static QString ChaveGemea(const QString& AChave);
 
     // The status window's lines for the document of the XML file: its situation queried at the
     // authority (a blank line, "SITUAÇÃO DA NFCE:", key, protocol, code, reason). The collection
@@ -127,6 +129,10 @@ public:
     static void AvisarNumerosAbandonados();
 
 private:
+    // What the authority's situation left for the resend of an on-line document.
+    enum class TPreparo { Enviar, Adotada, Parar };
+    TPreparo PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo);
+    bool ResolverAguardando(const TVendaNFCe& AVenda);
     // The engine signs the loaded NFC-e as the counter signed it: model 65, the company's CSC and
     // the QR version its stored QR code was made with (the terminal's when it has none), so the
     // stored, sent and printed QR codes agree. The guard puts the engine's model, QR version and

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QStringList>
+
 #include "core/TCompraItemFiscal.h"
 #include "core/TUtilitarios.h"
 #include "fiscal/TdmNFe.h"
@@ -70,7 +72,7 @@ TGeradorNFCe::TGeradorNFCe(TFisNFe& AFisNFe, const Registros::TClienteRecord& Am
 {
 }
 
-void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia)
+void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumerico)
 {
     TGeralConfNFe& geral = FFisNFe.Configuracoes().Geral();
     const int versaoQR = FTerminal.NFCE_QRCODE;
@@ -101,7 +103,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia)
     if (!serieOk)
         throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(FEmpresa.NFCE_SERIE));
     ide.nNF = ANumero;
-    ide.cNF = GeracaoDFe::CodigoNumericoChave(ANumero);
+    ide.cNF = ACodigoNumerico > 0 ? ACodigoNumerico : GeracaoDFe::CodigoNumericoChave(ANumero);
     ide.dEmi = agora;
     // An NFC-e carries no exit date: the authority refuses one.
     ide.tpNF = TTipoNFe::tnSaida;
@@ -361,4 +363,30 @@ void TGeradorNFCe::PreencherPagamentos(TNFe& nfe)
     }
     FQryGetCartao.close();
     nfe.pag.vTroco = troco > Currency() ? troco.arredondarABNT(2) : Currency();
+}
+
+void TGeradorNFCe::CarregarCliente(Registros::TClienteRecord& ACliente, int AIDCliente, const QString& ADocumento)
+{
+    ACliente.Limpar();
+    if (AIDCliente > 0)
+        ACliente.GetByID(AIDCliente);
+    else if (!ADocumento.trimmed().isEmpty())
+        ACliente.GetCliente(ADocumento.trimmed());
+    else
+        ACliente.GetByID(1);
+}
+
+QString TGeradorNFCe::ConteudoDaVenda(const TNFe& ANFe)
+{
+    QStringList partes;
+    for (int i = 0; i < ANFe.Det.Count(); ++i) {
+        const TProd& p = ANFe.Det[i].Prod;
+        partes << QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(p.cProd, p.qCom.toText(4), QString::number(p.vUnCom, 'f', 10), p.vDesc.toText(2), p.vProd.toText(2));
+    }
+    partes << ANFe.Total.ICMSTot.vNF.toText(2);
+    for (int i = 0; i < ANFe.pag.Count(); ++i)
+        partes << QStringLiteral("%1=%2").arg(static_cast<int>(ANFe.pag[i].tPag)).arg(ANFe.pag[i].vPag.toText(2));
+    partes << ANFe.pag.vTroco.toText(2) << ANFe.Dest.CNPJCPF;
+    return partes.join(u';');
 }

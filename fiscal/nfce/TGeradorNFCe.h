@@ -45,10 +45,21 @@ public:
                  Query& AQryGetCartao);
 
     // Writes the number into the sale (a post that joins the caller's transaction) and builds
-    // the document into the engine's emptied collection, then generates its XML. Raises what the
-    // conversions raise (a non-numeric series, an unknown origin or code); a reform warning ends
-    // it by EGeracaoAbortada with no document generated.
-    void GerarNFCe(int ANumero, bool AContingencia);
+    // the document into the engine's emptied collection, then generates its XML. ACodigoNumerico
+    // above 0 keeps that numeric code (cNF), so a document built again for the same number keeps
+    // its key (within the month of issue); 0 draws a new one. Raises what the conversions raise
+    // (a non-numeric series, an unknown origin or code); a reform warning ends it by
+    // EGeracaoAbortada with no document generated.
+    void GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumerico = 0);
+
+    // The customer a sale's document names: the sale's customer id when above 0, else the
+    // customer of the typed document, else customer 1 (the default customer).
+    static void CarregarCliente(Registros::TClienteRecord& ACliente, int AIDCliente, const QString& ADocumento);
+
+    // What a sale's document holds of the sale, as one text: the items (product, quantity, unit
+    // price, discount, total), the total, the payments and change, the recipient. Two documents
+    // of the same sale as it stood are equal in it whatever their issue times or keys.
+    [[nodiscard]] static QString ConteudoDaVenda(const TNFe& ANFe);
 
     // The contingency flag of the last build.
     [[nodiscard]] bool Contigencia() const { return FContigencia; }

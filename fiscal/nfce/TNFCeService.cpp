@@ -13,7 +13,9 @@
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/emissao/GeracaoDFe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TGeradorNFCe.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/EFisNFeException.h"
@@ -41,11 +43,6 @@ namespace V = VocabularioVenda;
 bool CodigoFinal(int c)
 {
     return c == 100 || c == 110 || c == 150 || c == 301 || c == 302;
-}
-
-bool Denegacao(int c)
-{
-    return c == 110 || c == 301 || c == 302;
 }
 
 bool Duplicidade(int c)
@@ -139,13 +136,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     bool novaTentativa = false;
     bool duplicidadePendente = false;
 
-    mCliente.Limpar();
-    if (AVenda.IDCliente > 0)
-        mCliente.GetByID(AVenda.IDCliente);
-    else if (!AVenda.CPFCNPJCliente.trimmed().isEmpty())
-        mCliente.GetCliente(AVenda.CPFCNPJCliente.trimmed());
-    else
-        mCliente.GetByID(1);
+    TGeradorNFCe::CarregarCliente(mCliente, AVenda.IDCliente, AVenda.CPFCNPJCliente);
 
     ConfigurarImpressora();
     const TDadosEmpresa empresa = SessaoEmpresa->DadosEmpresa();
@@ -172,7 +163,12 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
         tentativa = 1;
     } else if (reaproveitar && Nota().NFe().Ide.tpEmis == TFisTipoEmissao::teOffLine) {
         // Issued off-line already: completed as contingency (stored, printed); the lists send it.
+        // The screen prints only after the sale's final commit, so the document of a sale still
+        // open was never printed: when the sale changed since (items, totals, payments, customer)
+        // it is built again first, with the same number and numeric code.
         FContigencia = true;
+        if (!ImprimirAoEmitir)
+            RefazerContingenciaSeDiferente(numero);
     } else if (reaproveitar && FContigencia) {
         // The on-line document may be at the authority: its contingency twin keeps number and code.
         GerarContingencia(numero);
@@ -232,13 +228,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                                     .arg(MaxTentativas)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
-        if (!reaproveitar) {
-            FGerador->GerarNFCe(numero, FContigencia);
-            if (cNFMantido > 0 && Nota().NFe().Ide.cNF != cNFMantido) {
-                Nota().NFe().Ide.cNF = cNFMantido;
-                Nota().GerarXML();
-            }
-        }
+        if (!reaproveitar)
+            FGerador->GerarNFCe(numero, FContigencia, cNFMantido);
         reaproveitar = false;
         cNFMantido = 0;
 
@@ -271,7 +262,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                         || FisNFe.SSL().HTTPResultCode() != 0 || FisNFe.SSL().InternalErrorCode() != 0;
                     if (Duplicidade(cStat))
                         resultado = TResultadoEnvio::Consultar;
-                    else if (Denegacao(cStat))
+                    else if (TSituacaoNFCe::Denegacao(cStat))
                         resultado = TResultadoEnvio::Denegada;
                     else if (cStat != 0)
                         resultado = TResultadoEnvio::Rejeitada;
@@ -459,28 +450,10 @@ bool TNFCeService::CarregarDocumentoDaVenda(int ANumero)
 
 TNFCeService::TSituacao TNFCeService::ConsultarSituacao(int& ACStat, QString& AXMotivo)
 {
-    ACStat = 0;
-    AXMotivo.clear();
-    try {
-        (void)FisNFe.Consultar();
-        ACStat = FisNFe.WebServices().Consulta().cStat;
-        AXMotivo = FisNFe.WebServices().Consulta().XMotivo;
-    } catch (const std::exception& e) {
-        ACStat = FisNFe.WebServices().Consulta().cStat;
-        AXMotivo = Texto(e);
-        RegistrarErro(QStringLiteral("NFCE_CONSULTA"), AXMotivo);
-        const bool semResposta = dynamic_cast<const EFisDFeExceptionTimeOut*>(&e) != nullptr
-            || FisNFe.SSL().HTTPResultCode() != 0 || FisNFe.SSL().InternalErrorCode() != 0;
-        if (ACStat == 0)
-            return semResposta ? TSituacao::SemResposta : TSituacao::Indefinida;
-    }
-    if (Denegacao(ACStat))
-        return TSituacao::Denegada;
-    if (CodigoFinal(ACStat))
-        return Nota().Confirmada() ? TSituacao::Autorizada : TSituacao::Indefinida;
-    if (ACStat == 217)
-        return TSituacao::Desconhecida;
-    return TSituacao::Indefinida;
+    const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(FisNFe);
+    ACStat = resposta.cStat;
+    AXMotivo = resposta.xMotivo;
+    return resposta.Situacao;
 }
 
 int TNFCeService::NovoNumero(int AAnterior)
@@ -557,11 +530,16 @@ void TNFCeService::AvisarSeDiferente()
 void TNFCeService::GerarContingencia(int ANumero)
 {
     const int cNF = FisNFe.NotasFiscais().Count() > 0 ? Nota().NFe().Ide.cNF : 0;
-    FGerador->GerarNFCe(ANumero, true);
-    if (cNF > 0 && Nota().NFe().Ide.cNF != cNF) {
-        Nota().NFe().Ide.cNF = cNF;
-        Nota().GerarXML();
-    }
+    FGerador->GerarNFCe(ANumero, true, cNF);
+}
+
+void TNFCeService::RefazerContingenciaSeDiferente(int ANumero)
+{
+    const QString escrito = TGeradorNFCe::ConteudoDaVenda(Nota().NFe());
+    GerarContingencia(ANumero);
+    // The same sale: the stored document stands as it was written.
+    if (TGeradorNFCe::ConteudoDaVenda(Nota().NFe()) == escrito)
+        (void)CarregarDocumentoDaVenda(ANumero);
 }
 
 void TNFCeService::EscreverAntes()
@@ -607,6 +585,11 @@ void TNFCeService::GravarDenegacao(int ACStat, const QString& AXMotivo)
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("NFCE_DENEGADA"), Texto(e));
     }
+}
+
+TDestinoVendaComNFCe TNFCeService::AntesDeExcluir(int AIDVenda)
+{
+    return TResolucaoVendaNFCe(FisNFe).NoBalcao(AIDVenda);
 }
 
 QString TNFCeService::RecusaDaVenda(int AIDVenda)

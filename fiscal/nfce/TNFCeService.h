@@ -28,6 +28,7 @@
 #include <QString>
 
 #include "catalogue/registros/TClienteRecord.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/devices/TFisPosPrinter.h"
 #include "pos/venda/IServicoNFCe.h"
@@ -71,6 +72,9 @@ public:
     [[nodiscard]] QString RecusaDaVenda(int AIDVenda) override;
     // The DANFCe of the document the last NFCeEnviar left in the engine, consumer copy.
     void ImprimirNFCe() override;
+    // The sale's document asked about at the authority on this engine and settled as its answer
+    // decides (TResolucaoVendaNFCe::NoBalcao).
+    [[nodiscard]] TDestinoVendaComNFCe AntesDeExcluir(int AIDVenda) override;
 
     [[nodiscard]] const TConfigCache& ConfigCache() const { return FConfigCache; }
     [[nodiscard]] TFisPosPrinter& FisPosPrinter() { return *FFisPosPrinter; }
@@ -82,10 +86,9 @@ public:
 
 private:
     enum class TResultadoEnvio { Autorizada, Consultar, Denegada, Rejeitada, SemResposta, Falha };
-    // The authority's answer to the situation of document 0: authorised (its protocol attached),
-    // denied, unknown (217: never received, or rejected), no answer at all, or anything else
-    // (a failure with an answer, another code) that cannot tell whether the key is held.
-    enum class TSituacao { Autorizada, Denegada, Desconhecida, SemResposta, Indefinida };
+    // The authority's answer to the situation of document 0 (TSituacaoNFCe, the one reading
+    // every path shares).
+    using TSituacao = TSituacaoNFCe::TSituacao;
     TSituacao ConsultarSituacao(int& ACStat, QString& AXMotivo);
     // A new number for the sale after the authority said the old key is not held: taken, written
     // into the sale row (which names no document then) and the old one recorded as left behind,
@@ -109,6 +112,9 @@ private:
     bool CarregarDocumentoDaVenda(int ANumero);
     // Document 0 rebuilt for contingency with the same number and numeric code.
     void GerarContingencia(int ANumero);
+    // The off-line document 0 loaded from the sale row rebuilt (GerarContingencia) when the sale
+    // no longer holds what it holds; otherwise left as it was loaded.
+    void RefazerContingenciaSeDiferente(int ANumero);
     // The sale row through the screen's ReabrirTabela and QryVenda, in edit mode.
     void EditarVenda();
     void GravarDenegacao(int ACStat, const QString& AXMotivo);

@@ -41,6 +41,11 @@ inline constexpr char FECHADO[] = "FECHADO";         // closed by SPNFE_PROCESSA
 inline constexpr char CANCELADO[] = "CANCELADO";
 inline constexpr char SIM[] = "SIM"; // after a successful resend from the NFC-e lists
 inline constexpr char NAO[] = "NAO"; // back-office resend before its outcome is known
+// A sale the cashier gave up whose NFC-e the authority denied: kept, its stock returned.
+inline constexpr char DENEGADO[] = "DENEGADO";
+// A sale the cashier gave up whose NFC-e the authority could not be asked about: kept with its
+// document, out of the terminal's open sales, until the lists settle it with the same query.
+inline constexpr char AGUARDANDO_SEFAZ[] = "AGUARDANDO_SEFAZ";
 } // namespace Status
 
 // OPERACAO.

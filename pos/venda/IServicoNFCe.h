@@ -30,6 +30,16 @@ struct TVendaFiscalInfo
     Currency ValorTotalDesconto;
 };
 
+// What became of an open sale whose row names an NFC-e (a file or a key) when the sale screen was
+// about to delete it (F6, leaving the screen with the sale open, "Não" to restoring it).
+enum class TDestinoVendaComNFCe
+{
+    Excluir, // the authority holds nothing under its key: the screen deletes it as any other sale
+    Mantida, // kept by the fiscal side (authorised, denied, or waiting for the authority's
+             // answer) and no longer one of the terminal's open sales
+    Retida,  // nothing settled (told to the cashier): the sale stays open
+};
+
 class IServicoNFCe
 {
 public:
@@ -48,6 +58,14 @@ public:
     // Prints the DANFCe of the document the last NFCeEnviar issued (consumer copy). Raises what
     // the printer raises.
     virtual void ImprimirNFCe() {}
+    // Before the sale screen deletes open sale aIDVenda whose row names a document: what the
+    // authority holds of it, settled and told to the cashier. Called with no transaction open.
+    // A service that cannot ask keeps the sale.
+    [[nodiscard]] virtual TDestinoVendaComNFCe AntesDeExcluir(int aIDVenda)
+    {
+        (void)aIDVenda;
+        return TDestinoVendaComNFCe::Retida;
+    }
 
     // NFCeEnviar prints the DANFCe itself once the document is issued. The sale screen clears it
     // and calls ImprimirNFCe after the sale's final commit, so that no receipt leaves the

@@ -34,7 +34,7 @@
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/recibos/TResumoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
-#include "pos/venda/TNumerosAbandonados.h"
+#include "pos/venda/TExclusaoVenda.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -52,14 +52,6 @@ QString mensagemDe(const std::exception& e)
 
 // "2,000": three decimals and the decimal comma.
 QString tresCasas(Currency v) { return FormatFloat(u"0.000", v); }
-
-bool vendaTemItens(Connection& c, int venda)
-{
-    Query q(c, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
-    q.param(QStringLiteral("ID")).setInteger(venda);
-    q.open();
-    return q.field(0).asInteger() > 0;
-}
 
 // Items that count in the sale (a row marked 'C' does not).
 bool vendaTemItensAtivos(Connection& c, int venda)
@@ -379,34 +371,39 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
     }
     if (pendente > 0) {
         // Every open sale of this user and terminal goes, each with its stock returned and any
-        // payment rows it had, all or none.
-        QList<TNumeroFiscal> numeros;
-        const bool descartou = EmTransacao(QStringLiteral("Erro ao descartar venda pendente: "), [this, &numeros] {
+        // payment rows it had, all or none; a sale that names a document is settled with the
+        // authority first (kept when it may hold it).
+        QList<int> vendas;
+        {
             Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND "
                                                        "ID_USUARIO = :U AND NOME_TERMINAL = :T"));
             q.param(QStringLiteral("U")).setInteger(usuario());
             q.param(QStringLiteral("T")).setString(terminal().NOME);
-            QList<int> vendas;
             for (q.open(); !q.eof(); q.next())
                 vendas << q.field(0).asInteger();
-            q.close();
+        }
+        for (qsizetype i = vendas.size() - 1; i >= 0; --i) {
+            const TDestinoVendaComNFCe destino = DestinoAntesDeExcluir(vendas.at(i));
+            if (destino == TDestinoVendaComNFCe::Retida) {
+                EncerrarVenda();
+                return;
+            }
+            if (destino == TDestinoVendaComNFCe::Mantida)
+                vendas.removeAt(i);
+        }
+        QList<TExclusaoVenda::TNumeroFiscal> numeros;
+        const bool descartou = EmTransacao(QStringLiteral("Erro ao descartar venda pendente: "), [this, &numeros, &vendas] {
             for (const int venda : vendas) {
-                numeros << NumeroFiscal(venda);
-                if (vendaTemItens(FConexao.DBConexao, venda) &&
-                    !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
+                if (!TExclusaoVenda::Excluir(FConexao.DBConexao, venda, QStringLiteral("PDV"), numeros.emplace_back()))
                     return false;
-                TUtilitarios::SQLExcluirCtaReceber(venda);
-                TUtilitarios::SQLExcluirCtaCartao(venda);
-                TUtilitarios::SQLExcluirVenda(venda);
-                RegistrarNumeroAbandonado(numeros.last(), venda);
             }
             return true;
         });
         EncerrarVenda();
         if (!descartou)
             return;
-        for (const TNumeroFiscal& n : numeros)
-            LogarNumeroAbandonado(n);
+        for (const TExclusaoVenda::TNumeroFiscal& n : numeros)
+            TExclusaoVenda::LogarNumeroAbandonado(n, usuario());
     }
 
     CarregarCliente(1);
@@ -516,57 +513,45 @@ bool TFrmPDVLogica::CancelarVenda()
         EncerrarVenda();
         return true;
     }
-    const bool temItens = FModulo->QryVendaItem->isOpen() && !FModulo->QryVendaItem->isEmpty();
-    const TNumeroFiscal numero = NumeroFiscal(venda);
-    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, temItens, numero] {
-        if (temItens &&
-            !TUtilitarios::CancelarEstoqueVenda(venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
+    switch (DestinoAntesDeExcluir(venda)) {
+    case TDestinoVendaComNFCe::Retida:
+        ReabrirTabela();
+        return false;
+    case TDestinoVendaComNFCe::Mantida:
+        EncerrarVenda();
+        return true;
+    case TDestinoVendaComNFCe::Excluir:
+        break;
+    }
+    TExclusaoVenda::TNumeroFiscal numero;
+    const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, &numero] {
+        if (!TExclusaoVenda::Excluir(FConexao.DBConexao, venda, QStringLiteral("PDV"), numero))
             throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
-        TUtilitarios::SQLExcluirCtaReceber(venda);
-        TUtilitarios::SQLExcluirCtaCartao(venda);
-        Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :VendaID"));
-        q.param(QStringLiteral("VendaID")).setInteger(venda);
-        q.execute();
-        RegistrarNumeroAbandonado(numero, venda);
         Checkpoint::reach(QStringLiteral("venda.cancelamento.excluida"));
         return true;
     });
     if (ok) {
-        LogarNumeroAbandonado(numero);
+        TExclusaoVenda::LogarNumeroAbandonado(numero, usuario());
         EncerrarVenda();
     }
     return ok;
 }
 
-TFrmPDVLogica::TNumeroFiscal TFrmPDVLogica::NumeroFiscal(int aIDVenda) const
+TDestinoVendaComNFCe TFrmPDVLogica::DestinoAntesDeExcluir(int aIDVenda)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT EMPRESA, SERIE, NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :V "
-                                               "AND TIPO_NF = 'NFCE' AND NUMERO_NOTAFISCAL > 0"));
-    q.param(QStringLiteral("V")).setInteger(aIDVenda);
-    q.open();
-    if (q.eof())
-        return {};
-    return {q.field(0).asInteger(), q.field(1).asString(), q.field(2).asInteger()};
-}
-
-void TFrmPDVLogica::RegistrarNumeroAbandonado(const TNumeroFiscal& aNumero, int aIDVenda)
-{
-    TNumerosAbandonados::Registrar(FConexao.DBConexao, {aNumero.Empresa, aNumero.Serie, aNumero.Numero,
-                                                        TNumerosAbandonados::MotivoVendaExcluida, aIDVenda});
-}
-
-void TFrmPDVLogica::LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const
-{
-    // A number taken for a sale that was then deleted is never used: the back office voids it.
-    if (aNumero.Numero <= 0)
-        return;
-    TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
-                                  QStringLiteral("NFCE_NUMERO_ABANDONADO"),
-                                  QStringLiteral("Número de NFC-e sem venda: empresa %1, série %2, número %3.")
-                                      .arg(aNumero.Empresa)
-                                      .arg(aNumero.Serie)
-                                      .arg(aNumero.Numero),
-                                  TNivelLog::nlWarn);
+    if (!TExclusaoVenda::NomeiaDocumento(FConexao.DBConexao, aIDVenda))
+        return TDestinoVendaComNFCe::Excluir;
+    if (!ServicoNFCe) {
+        TSistemaMensagens::Erro(QStringLiteral("A venda %1 já tem documento fiscal gravado e o serviço de NFC-e não está "
+                                               "disponível para consultar a SEFAZ: a venda não foi excluída.")
+                                    .arg(aIDVenda),
+                                QStringLiteral("Erro NFC-e"));
+        return TDestinoVendaComNFCe::Retida;
+    }
+    // An engine the show could not set up is tried again: the settings may have been mended.
+    if (!FMotorFiscalConfigurado)
+        (void)ConfigurarMotorFiscal(false);
+    return ServicoNFCe->AntesDeExcluir(aIDVenda);
 }
 
 bool TFrmPDVLogica::SairPDV()

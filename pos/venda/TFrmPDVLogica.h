@@ -159,7 +159,8 @@ public:
     bool DescartarPagamentos();
     // F6: asks, then CancelarVenda.
     void ConfirmarCancelamento();
-    // True when the sale was deleted (and its stock returned).
+    // True when the sale left the screen: deleted (its stock returned), or, when its row names a
+    // document, kept as the authority's answer decided (IServicoNFCe::AntesDeExcluir).
     bool CancelarVenda();
     // Esc: True when the screen may close.
     bool SairPDV();
@@ -280,18 +281,9 @@ private:
     // Runs aAlteracao as one transaction; a False answer or a failure rolls it back (a failure
     // after "aContexto" + its message) and the sale is read again.
     bool EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao);
-    // The NFC-e number a sale holds (company, series, number; 0 for none), logged as abandoned
-    // ("NFCE_NUMERO_ABANDONADO") once the sale is deleted.
-    struct TNumeroFiscal
-    {
-        int Empresa = 0;
-        QString Serie;
-        int Numero = 0;
-    };
-    [[nodiscard]] TNumeroFiscal NumeroFiscal(int aIDVenda) const;
-    void LogarNumeroAbandonado(const TNumeroFiscal& aNumero) const;
-    // Inside the transaction that deletes the sale: its number recorded as left behind.
-    void RegistrarNumeroAbandonado(const TNumeroFiscal& aNumero, int aIDVenda);
+    // Before a sale is deleted: Excluir for a sale that names no document, else what the NFC-e
+    // service settled with the authority (Retida without a service, after its message).
+    [[nodiscard]] TDestinoVendaComNFCe DestinoAntesDeExcluir(int aIDVenda);
     // The steps of ConcluirVenda.
     bool ObterNumeroFiscal(int aIDVenda);
     bool GravarPagamento(int aIDVenda, const TPagamento& aPagamento);

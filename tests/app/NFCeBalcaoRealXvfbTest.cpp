@@ -423,3 +423,71 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     // The contingency receipt printed at the sale carries the same QR code.
     ConferirDANFCe(impressao, qrCodeDe(nfce.xml), QStringLiteral("danfce-contingencia.txt"));
 }
+
+// A sale the authority denies stays open at the counter; F6 gives it up. The program asks the
+// authority, keeps the sale as denied (its stock back, its number not left for voiding) and the
+// office's "Manutenção NFC-e" (F7 on the main window) shows it under "Denegado". Pictures under
+// build/test-output/nfce-balcao/denegada.
+TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("DocumentoNuncaPerdidoXvfb", std::chrono::minutes(10));
+    Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/denegada");
+    {
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        MontarLoja(loja, zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    AbrirCaixa(zavo, true);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    loja.autoridade.roteirizarProximos(110, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
+    Vender(zavo, QStringLiteral("11-denegada"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // "Falha ao processar NFC-e: Erro na transmissão: 110 - ...", "Erro ao processar NFC-e.",
+    // "[Venda Pendente] ...": the sale stays open on the screen.
+    for (const char* titulo : {"Erro NFC-e", "Erro", "Venda Não Concluída"}) {
+        ASSERT_TRUE(zavo.esperarJanelaExata(QString::fromUtf8(titulo)));
+        zavo.teclas({QStringLiteral("Return")});
+    }
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("NFC-e")));
+    zavo.fotografar(QStringLiteral("12-venda-aberta.png"));
+    // F6 and Yes: the authority is asked; the denial is told.
+    zavo.teclas({QStringLiteral("F6")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("NFC-e da venda")));
+    zavo.fotografar(QStringLiteral("13-denegada-aviso.png"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("NFC-e")));
+    zavo.fotografar(QStringLiteral("14-caixa-livre.png"));
+    // Esc leaves the sale screen (no sale open: nothing asked); F7 opens the office's list, Tab
+    // reaches its tabs and Right walks to "Denegado".
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.teclas({QStringLiteral("F7")});
+    QTest::qWait(2000);
+    zavo.fotografar(QStringLiteral("15-manutencao.png"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
+                 QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right")});
+    QTest::qWait(1000);
+    zavo.fotografar(QStringLiteral("16-denegado.png"));
+    zavo.teclas({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.terminar());
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
+    ASSERT_EQ(documentos.size(), 1);
+    EXPECT_EQ(documentos.first().cStat, 110);
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, OPERACAO, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, "
+                                          "VALORRECEBIDO FROM VENDAS")),
+              QStringLiteral("DENEGADO|SAIDA|1|110|%1|0,00").arg(documentos.first().chave));
+    // The goods are back on the shelf; the denied number is not waiting to be voided.
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT CAST(SUM(ESTOQUESALDO) AS INTEGER) FROM CAD_PRODUTOS")),
+              QStringLiteral("100"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*) FROM NFCE_NUMEROS_ABANDONADOS")), QStringLiteral("0"));
+}

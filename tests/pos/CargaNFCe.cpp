@@ -11,12 +11,21 @@
 // "FALHA <venda> <numero>". The service's checkpoints ("nfce.escrita.antes" ...) and the
 // numbering's "pdv.numero.tomado" (the number written, not committed) stop it with --parar-em,
 // or arm --matar-apos.
+//
+//     zavo_pdv_carga <database> resolver <usuario> <terminal> <venda> <ca.pem>
+//
+// The open sale given up by the cashier (or waiting for the authority) settled with the authority
+// (TResolucaoVendaNFCe, as the sale screen and the lists settle it); prints "RESOLVIDA <venda>
+// <STATUS>", STATUS "EXCLUIDA" for a sale deleted, "EXCLUIR" for one the authority does not hold
+// (the screen deletes it). Its steps "resolucaonfce.*" stop it with --parar-em.
 
 #include "tests/pos/CargaNFCe.h"
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
 #include "fiscal/danfe/FabricaDANFCe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+#include "fiscal/venda/VocabularioVenda.h"
 #include "fiscal/nfce/TNFCeService.h"
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
@@ -84,6 +93,24 @@ int Concluir(const QStringList& args)
             resultado = 1;
     }
     return resultado;
+}
+
+int Resolver(const QStringList& args)
+{
+    TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
+    TModuloPDV modulo(*dmConexao);
+    TTelaVendaTeste::PrepararEngine(modulo, args.at(5));
+    const int venda = args.at(4).toInt();
+    TResolucaoVendaNFCe resolucao(modulo.FisNFe1());
+    if (status(venda) == QLatin1String(VocabularioVenda::Status::AGUARDANDO_SEFAZ)) {
+        (void)resolucao.ResolverAguardando(venda);
+    } else if (resolucao.Resolver(venda) == TResolucaoVendaNFCe::TDesfecho::Excluir) {
+        DriverCarga::linha(QStringLiteral("RESOLVIDA %1 EXCLUIR").arg(venda));
+        return 0;
+    }
+    const QString situacao = numeroDaVenda(venda) < 0 ? QStringLiteral("EXCLUIDA") : status(venda);
+    DriverCarga::linha(QStringLiteral("RESOLVIDA %1 %2").arg(venda).arg(situacao));
+    return 0;
 }
 
 } // namespace CargaNFCe

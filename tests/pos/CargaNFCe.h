@@ -8,5 +8,7 @@ namespace CargaNFCe {
 
 // args as the driver got them: <database> nfce <usuario> <terminal> <vendas> <ca.pem>.
 int Concluir(const QStringList& args);
+// args: <database> resolver <usuario> <terminal> <venda> <ca.pem>.
+int Resolver(const QStringList& args);
 
 } // namespace CargaNFCe

@@ -39,6 +39,8 @@
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
 //     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
 //         Issues the sales' NFC-e through the real service (CargaNFCe.cpp).
+//     zavo_pdv_carga <database> resolver <usuario> <terminal> <venda> <ca.pem>
+//         The sale's NFC-e settled with the authority before the sale is given up (CargaNFCe.cpp).
 //     zavo_pdv_carga <database> numerar <usuario> <terminal> <venda[,venda...]>
 //         Each sale (open, without a number) numbered by the sale screen's own numbering
 //         (TFrmPDVLogica::NumerarVenda), one after the other as fast as it goes. Prints
@@ -358,7 +360,7 @@ int main(int argc, char** argv)
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"parcelas"                                              ? args.size() >= 6
-                        : modo == u"nfce"                                                  ? args.size() >= 6
+                        : modo == u"nfce" || modo == u"resolver"                           ? args.size() >= 6
                         : modo == u"postar" || modo == u"numerar"                          ? args.size() >= 5
                         : modo == u"concluir"                                              ? args.size() >= 6
                                                                                            : false;
@@ -372,6 +374,7 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
                    "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
                    "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n"
+                   "     zavo_pdv_carga <banco> resolver <usuario> <terminal> <venda> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> numerar <usuario> <terminal> <venda[,venda...]>\n"
                    "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n"
                    "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s]\n",
@@ -437,6 +440,8 @@ int main(int argc, char** argv)
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
         } else if (modo == u"nfce") {
             resultado = CargaNFCe::Concluir(args);
+        } else if (modo == u"resolver") {
+            resultado = CargaNFCe::Resolver(args);
         } else if (modo == u"postar") {
             TConclusaoVenda conclusao(*dmConexao);
             conclusao.Registro.FNaturezaFiscal = QStringLiteral("NFCE");

@@ -13,6 +13,7 @@
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/evento/TEventoNFe.h"
@@ -546,7 +547,7 @@ TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
     const QString chave = offline.NumID();
     ASSERT_TRUE(offline.GravarXML(chave + QStringLiteral("-nfe.xml"), raiz.path()));
     nfe.NotasFiscais().Clear();
-    EXPECT_EQ(TOperacoesNFCe::ChaveGemea(chave), chaveOnline);
+    EXPECT_EQ(TSituacaoNFCe::ChaveGemea(chave), chaveOnline);
     EXPECT_NE(chave, chaveOnline);
 
     const int v = inserirVenda();

@@ -19,6 +19,7 @@
 
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
@@ -130,7 +131,7 @@ TEST_F(ServidorContingenciaNFCe, EveryContingencyDocumentEndsAuthorisedAndNoNumb
         if (coluna(v, "STATUS") != u"CONTIGENCIA")
             continue;
         ++contingencia;
-        const QString gemea = TOperacoesNFCe::ChaveGemea(coluna(v, "NFE_CHAVEACESSO"));
+        const QString gemea = TSituacaoNFCe::ChaveGemea(coluna(v, "NFE_CHAVEACESSO"));
         if (autoridade->documento(gemea).has_value())
             gemeas[v] = gemea;
     }

@@ -1,0 +1,380 @@
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
+#include "fiscal/manutencao/TDialogosNFCe.h"
+#include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/venda/VocabularioVenda.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Errors.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
+#include "pos/venda/TExclusaoVenda.h"
+
+namespace {
+
+namespace V = VocabularioVenda;
+using S = TSituacaoNFCe::TSituacao;
+
+QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
+
+const QString TituloNFCe = QStringLiteral("NFC-e da venda");
+
+// Locks the sale's row, which must still hold one of the two states: a terminal or list that
+// concluded or settled it meanwhile is never overwritten. Raises otherwise.
+void travarVenda(Connection& AConexao, int AIDVenda, const char* AStatus, const char* AOutro)
+{
+    Query q(AConexao, QStringLiteral("UPDATE VENDAS SET STATUS = STATUS WHERE CODIGO = :V AND STATUS IN (:A, :B)"));
+    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+    q.param(QStringLiteral("A")).setString(QString::fromUtf8(AStatus));
+    q.param(QStringLiteral("B")).setString(QString::fromUtf8(AOutro));
+    q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(
+            QStringLiteral("A venda %1 mudou de situação enquanto a SEFAZ era consultada: nada foi gravado.").arg(AIDVenda));
+}
+
+bool temItens(Connection& AConexao, int AIDVenda)
+{
+    Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+int usuario() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+// The wait box of the query, closed whatever happens.
+struct TEsperaConsulta
+{
+    explicit TEsperaConsulta(int ANumero)
+    {
+        TSistemaMensagens::MsgEsperar(QStringLiteral("Processando NFC-e"),
+                                      QStringLiteral("Consultando na SEFAZ a NFC-e nº %1...").arg(ANumero), true);
+    }
+    ~TEsperaConsulta() { TSistemaMensagens::MsgEsperar(QString(), QString(), false); }
+    TEsperaConsulta(const TEsperaConsulta&) = delete;
+    TEsperaConsulta& operator=(const TEsperaConsulta&) = delete;
+};
+
+} // namespace
+
+// The columns of the row that decide.
+struct TResolucaoVendaNFCe::TVenda
+{
+    QString Arquivo;
+    QString Chave;
+    QString Codigo;
+    QString Motivo;
+    QString Status;
+    int Numero = 0;
+
+    static TVenda Ler(int AIDVenda)
+    {
+        Query q(ConexaoDoPrograma(), QStringLiteral("SELECT NFE_ARQUIVO, NFE_CHAVEACESSO, NFE_SITUACAOCODIGO, "
+                                                    "NFE_SITUACAOSEFAZ, STATUS, NUMERO_NOTAFISCAL FROM VENDAS "
+                                                    "WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(AIDVenda);
+        q.open();
+        if (q.eof())
+            throw InvalidOperationError(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
+        const auto t = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asString().trimmed(); };
+        return {t("NFE_ARQUIVO"), t("NFE_CHAVEACESSO"), t("NFE_SITUACAOCODIGO"), t("NFE_SITUACAOSEFAZ"),
+                t("STATUS"), q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger()};
+    }
+};
+
+TResolucaoVendaNFCe::TResolucaoVendaNFCe(TFisNFe& AMotor, std::function<void(TFisNFe&)> APreparar)
+    : FMotor(AMotor), FPreparar(std::move(APreparar))
+{
+}
+
+bool TResolucaoVendaNFCe::Carregar(const QString& AArquivo)
+{
+    TNotasFiscais& notas = FMotor.NotasFiscais();
+    notas.Clear();
+    if (AArquivo.isEmpty() || !QFileInfo(AArquivo).isFile())
+        return false;
+    try {
+        if (!notas.LoadFromFile(AArquivo) || notas.Count() != 1) {
+            notas.Clear();
+            return false;
+        }
+    } catch (const std::exception&) {
+        // An unreadable file: the key alone is asked about.
+        notas.Clear();
+        return false;
+    }
+    notas.Items(0).setNomeArq(AArquivo);
+    if (FPreparar)
+        FPreparar(FMotor);
+    return true;
+}
+
+TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::Resolver(int AIDVenda)
+{
+    const TVenda venda = TVenda::Ler(AIDVenda);
+    FNumero = venda.Numero;
+    TProtocolo protocolo{venda.Arquivo, venda.Chave};
+    bool carregado = Carregar(venda.Arquivo);
+    if (carregado)
+        protocolo.Chave = FMotor.NotasFiscais().Items(0).NumID();
+    FChave = protocolo.Chave;
+    FResposta = TSituacaoNFCe::Consultar(FMotor, protocolo.Chave);
+
+    // An off-line document the authority does not know: its on-line attempt, written beside it
+    // before it was sent, may be what it holds.
+    if (carregado && FResposta.Situacao == S::Desconhecida
+        && FMotor.NotasFiscais().Items(0).NFe().Ide.tpEmis == TFisTipoEmissao::teOffLine) {
+        const QString gemea = TSituacaoNFCe::ChaveGemea(protocolo.Chave);
+        const QString arquivo = QFileInfo(venda.Arquivo).absoluteDir().filePath(gemea + QStringLiteral("-nfe.xml"));
+        if (!gemea.isEmpty() && Carregar(arquivo) && FMotor.NotasFiscais().Items(0).NumID() == gemea) {
+            const TSituacaoNFCe::TResposta online = TSituacaoNFCe::Consultar(FMotor);
+            if (online.Situacao != S::Desconhecida) {
+                FResposta = online;
+                protocolo.Arquivo = arquivo;
+                protocolo.Chave = gemea;
+                FChave = gemea;
+            }
+        }
+    }
+    // A denial the authority gave before stands: a denied number stays denied.
+    if ((FResposta.Situacao == S::SemResposta || FResposta.Situacao == S::Indefinida)
+        && TSituacaoNFCe::Denegacao(venda.Codigo.toInt())) {
+        FResposta = {S::Denegada, venda.Codigo.toInt(), venda.Motivo};
+    }
+
+    TDesfecho desfecho = TDesfecho::Aguardando;
+    switch (FResposta.Situacao) {
+    case S::Desconhecida:
+        return TDesfecho::Excluir;
+    case S::Autorizada: {
+        desfecho = TDesfecho::Autorizada;
+        const TNFeConsulta& consulta = FMotor.WebServices().Consulta();
+        protocolo.cStat = FResposta.cStat;
+        protocolo.nProt = consulta.protNFe().nProt.isEmpty() ? consulta.Protocolo : consulta.protNFe().nProt;
+        protocolo.xMotivo = FResposta.xMotivo;
+        // The nfeProc takes the signed document's place, under its name.
+        if (FMotor.NotasFiscais().Count() == 1) {
+            NotaFiscal& nota = FMotor.NotasFiscais().Items(0);
+            nota.GravarXML(QFileInfo(protocolo.Arquivo).fileName(), QFileInfo(protocolo.Arquivo).absolutePath());
+            protocolo.nProt = nota.NFe().procNFe.nProt.isEmpty() ? protocolo.nProt : nota.NFe().procNFe.nProt;
+            protocolo.xMotivo = nota.NFe().procNFe.xMotivo.isEmpty() ? protocolo.xMotivo : nota.NFe().procNFe.xMotivo;
+        }
+        break;
+    }
+    case S::Denegada:
+        desfecho = TDesfecho::Denegada;
+        protocolo.nProt = FMotor.WebServices().Consulta().Protocolo;
+        break;
+    case S::SemResposta:
+    case S::Indefinida:
+        // Already waiting: nothing changes until the authority answers.
+        if (venda.Status == QLatin1String(V::Status::AGUARDANDO_SEFAZ))
+            return TDesfecho::Aguardando;
+        break;
+    }
+    Gravar(AIDVenda, desfecho, protocolo);
+    return desfecho;
+}
+
+void TResolucaoVendaNFCe::Gravar(int AIDVenda, TDesfecho ADesfecho, const TProtocolo& AProtocolo)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    TransactionGuard guarda(dmConexao->FDTransacao);
+    travarVenda(conexao, AIDVenda, V::Status::ABERTO, V::Status::AGUARDANDO_SEFAZ);
+    switch (ADesfecho) {
+    case TDesfecho::Autorizada:
+        GravarAutorizada(conexao, AIDVenda, AProtocolo);
+        break;
+    case TDesfecho::Denegada: {
+        GravarDenegacao(conexao, AIDVenda, FResposta, AProtocolo.nProt);
+        Query d(conexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"));
+        d.param(QStringLiteral("S")).setString(texto(V::Status::DENEGADO));
+        d.param(QStringLiteral("V")).setInteger(AIDVenda);
+        d.execute();
+        break;
+    }
+    case TDesfecho::Aguardando: {
+        Query a(conexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"));
+        a.param(QStringLiteral("S")).setString(texto(V::Status::AGUARDANDO_SEFAZ));
+        a.param(QStringLiteral("V")).setInteger(AIDVenda);
+        a.execute();
+        break;
+    }
+    case TDesfecho::Excluir:
+        return;
+    }
+    Checkpoint::reach(QString::fromLatin1(PassoVenda));
+    // The goods of a denied sale never left: its stock returns now.
+    if (ADesfecho == TDesfecho::Denegada && temItens(conexao, AIDVenda)
+        && !TUtilitarios::CancelarEstoqueVenda(AIDVenda, QStringLiteral("NFCE"), QStringLiteral("NFC-e denegada")))
+        throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
+    Checkpoint::reach(QString::fromLatin1(PassoEstoque));
+    // The cashier gave the sale up: no payment of it is posted.
+    TRecebiveisVenda(*dmConexao).DescartarPagamentos(AIDVenda);
+    Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
+    guarda.commit();
+}
+
+void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, const TProtocolo& AProtocolo)
+{
+    // Written only once the outcome is known, as the cash book and statements count an
+    // authorised sale.
+    Query q(AConexao, QStringLiteral(
+        "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
+        "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
+    q.param(QStringLiteral("ARQUIVO")).setString(AProtocolo.Arquivo);
+    q.param(QStringLiteral("CHAVE")).setString(AProtocolo.Chave);
+    q.param(QStringLiteral("CODIGO")).setString(QString::number(AProtocolo.cStat));
+    q.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo.nProt);
+    q.param(QStringLiteral("MOTIVO")).setString(AProtocolo.xMotivo.left(255));
+    q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+    q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
+    q.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
+    q.execute();
+}
+
+void TResolucaoVendaNFCe::GravarDenegacao(Connection& AConexao, int AIDVenda, const TSituacaoNFCe::TResposta& AResposta,
+                                          const QString& AProtocolo)
+{
+    Query q(AConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+                                     "NFE_PROTOCOLOUSO = COALESCE(:PROTOCOLO, NFE_PROTOCOLOUSO) WHERE CODIGO = :VENDA"));
+    q.param(QStringLiteral("CODIGO")).setString(QString::number(AResposta.cStat));
+    q.param(QStringLiteral("MOTIVO")).setString(AResposta.xMotivo.left(255));
+    if (AProtocolo.isEmpty())
+        q.param(QStringLiteral("PROTOCOLO")).setNull();
+    else
+        q.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo);
+    q.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
+    q.execute();
+}
+
+TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
+{
+    TDesfecho desfecho = TDesfecho::Aguardando;
+    try {
+        const TEsperaConsulta espera(TVenda::Ler(AIDVenda).Numero);
+        desfecho = Resolver(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Situação da NFC-e da venda %1").arg(AIDVenda));
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível resolver a NFC-e da venda: ") +
+                                    TClassificacaoErro::Mensagem(e) + QStringLiteral("\rA venda não foi excluída."),
+                                TituloNFCe);
+        return TDestinoVendaComNFCe::Retida;
+    }
+    const QString numero = QString::number(FNumero);
+    switch (desfecho) {
+    case TDesfecho::Excluir:
+        return TDestinoVendaComNFCe::Excluir;
+    case TDesfecho::Denegada:
+        TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2).\rA venda foi mantida "
+                                                   "como denegada em \"Manutenção NFC-e\": os produtos voltaram ao "
+                                                   "estoque e o número não será inutilizado.")
+                                        .arg(numero, TSituacaoNFCe::Texto(FResposta)),
+                                    TituloNFCe);
+        return TDestinoVendaComNFCe::Mantida;
+    case TDesfecho::Aguardando:
+        TSistemaMensagens::Atencao(QStringLiteral("Não foi possível saber se a SEFAZ recebeu a NFC-e nº %1 (%2).\rA "
+                                                  "venda e o documento foram guardados em \"Manutenção NFC-e\" "
+                                                  "(Transmitir ou Recuperar consulta a SEFAZ de novo); nenhum número "
+                                                  "foi inutilizado. O caixa está livre para vender.")
+                                       .arg(numero, TSituacaoNFCe::Texto(FResposta)),
+                                   TituloNFCe);
+        return TDestinoVendaComNFCe::Mantida;
+    case TDesfecho::Autorizada:
+        break;
+    }
+    bool cancelada = false;
+    if (TSistemaMensagens::Confirmar(QStringLiteral("A NFC-e nº %1 desta venda já está autorizada pela SEFAZ (chave %2) "
+                                                    "e a venda não foi excluída.\rDeseja cancelar a NFC-e agora?")
+                                         .arg(numero, FChave),
+                                     TituloNFCe)) {
+        try {
+            const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(AIDVenda);
+            if (!dmNFe || !venda)
+                throw InvalidOperationError(QStringLiteral("Cancelamento de NFC-e não disponível."));
+            dmNFe->SetCertificados();
+            TOperacoesNFCe operacoes(*dmNFe, TListaNFCe::Caixa);
+            InstalarDialogosNFCe(operacoes, QApplication::activeWindow(), texto(V::TipoNF::NFCE));
+            // The cashier sees the outcome in the list's message; the situation window is the
+            // lists' own.
+            operacoes.MostrarSituacao = nullptr;
+            cancelada = operacoes.Cancelar(*venda);
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da NFC-e da venda %1").arg(AIDVenda));
+            TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), TituloNFCe);
+        }
+    }
+    if (!cancelada)
+        TSistemaMensagens::Informar(QStringLiteral("A NFC-e nº %1 continua autorizada: a venda fica em \"Manutenção "
+                                                   "NFC-e\" (Transmitidos), para ser cancelada lá.")
+                                        .arg(numero),
+                                    TituloNFCe);
+    return TDestinoVendaComNFCe::Mantida;
+}
+
+bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
+{
+    const QString numero = QString::number(TVenda::Ler(AIDVenda).Numero);
+    TDesfecho desfecho = TDesfecho::Aguardando;
+    {
+        const TEsperaConsulta espera(numero.toInt());
+        desfecho = Resolver(AIDVenda);
+    }
+    switch (desfecho) {
+    case TDesfecho::Autorizada:
+        TSistemaMensagens::Informar(QStringLiteral("A NFC-e nº %1 está autorizada pela SEFAZ: a venda que o caixa "
+                                                   "desistiu fica em \"Transmitidos\"; cancele-a ali.")
+                                        .arg(numero),
+                                    TituloNFCe);
+        return true;
+    case TDesfecho::Denegada:
+        TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a venda fica em "
+                                                   "\"Denegado\" e os produtos voltaram ao estoque.")
+                                        .arg(numero, TSituacaoNFCe::Texto(FResposta)),
+                                    TituloNFCe);
+        return true;
+    case TDesfecho::Aguardando:
+        TSistemaMensagens::Atencao(QStringLiteral("A SEFAZ ainda não informou a situação da NFC-e nº %1 (%2): a venda "
+                                                  "continua guardada; tente novamente mais tarde.")
+                                       .arg(numero, TSituacaoNFCe::Texto(FResposta)),
+                                   TituloNFCe);
+        return false;
+    case TDesfecho::Excluir:
+        break;
+    }
+    // Not at the authority: the sale the cashier gave up goes as the counter deletes one.
+    TExclusaoVenda::TNumeroFiscal deixado;
+    {
+        TransactionGuard guarda(dmConexao->FDTransacao);
+        travarVenda(ConexaoDoPrograma(), AIDVenda, V::Status::AGUARDANDO_SEFAZ, V::Status::AGUARDANDO_SEFAZ);
+        if (!TExclusaoVenda::Excluir(ConexaoDoPrograma(), AIDVenda, QStringLiteral("NFCE"), deixado))
+            throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
+        Checkpoint::reach(QString::fromLatin1(PassoExcluida));
+        guarda.commit();
+    }
+    TExclusaoVenda::LogarNumeroAbandonado(deixado, usuario());
+    TSistemaMensagens::Informar(QStringLiteral("A SEFAZ não recebeu a NFC-e nº %1: a venda que o caixa desistiu foi "
+                                               "excluída, os produtos voltaram ao estoque e o número aguarda "
+                                               "inutilização.")
+                                    .arg(numero),
+                                TituloNFCe);
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The fate of an open sale whose NFC-e the authority may hold, once the cashier gives the sale up
+// (F6, leaving the sale screen with it open, "Não" to restoring it). The row's document is asked
+// about (TSituacaoNFCe, the reading the counter's re-issue uses) and the answer decides, each
+// outcome written in one transaction that finds the row still open or waiting:
+// - authorised (100, 150): the row keeps the document and its protocol as an authorised sale
+//   ('TRANSMITIDO', 'SIM'), never deleted; the payments the cashier did not take are discarded
+//   (none is posted); the counter offers the lists' cancellation event at once;
+// - denied (110, 301, 302): a denied sale ('DENEGADO'): its stock returns, its payments are
+//   discarded, its number is not left for voiding;
+// - not at the authority (217): nothing is written; the caller deletes the sale as any other and
+//   leaves its number for voiding;
+// - no answer, or an answer that cannot tell: the row and its document stay, waiting for the
+//   authority ('AGUARDANDO_SEFAZ': no longer an open sale of the terminal, its stock kept out, its
+//   payments discarded); nothing is voided. The lists settle it later with the same query, and
+//   217 then deletes the sale as the cashier asked.
+//
+// An off-line document the authority does not know is followed by its on-line attempt (the file
+// beside it under the twin key), which the authority may hold.
+//
+// Checkpoints (nothing committed at any): "resolucaonfce.venda" (the row written),
+// "resolucaonfce.estoque" (a denied sale's stock returned), "resolucaonfce.pagamentos" (the
+// payments discarded), "resolucaonfce.excluida" (a waiting sale deleted after 217).
+
+#include <functional>
+
+#include <QString>
+
+#include "fiscal/nfce/TSituacaoNFCe.h"
+#include "pos/venda/IServicoNFCe.h"
+
+class Connection;
+class TFisNFe;
+
+class TResolucaoVendaNFCe
+{
+public:
+    enum class TDesfecho { Excluir, Autorizada, Denegada, Aguardando };
+
+    static constexpr const char* PassoVenda = "resolucaonfce.venda";
+    static constexpr const char* PassoEstoque = "resolucaonfce.estoque";
+    static constexpr const char* PassoPagamentos = "resolucaonfce.pagamentos";
+    static constexpr const char* PassoExcluida = "resolucaonfce.excluida";
+
+    // The protocol an authorised document is recorded with.
+    struct TProtocolo
+    {
+        QString Arquivo;
+        QString Chave;
+        int cStat = 0;
+        QString nProt;
+        QString xMotivo;
+    };
+
+    // The authority is asked through AMotor (the counter's engine, or the back office's);
+    // APreparar, when given, runs on it each time a document is loaded (the lists set the NFC-e
+    // settings it was signed with).
+    explicit TResolucaoVendaNFCe(TFisNFe& AMotor, std::function<void(TFisNFe&)> APreparar = {});
+
+    // The row's document asked about and the outcome written (Excluir writes nothing). Raises the
+    // database's errors and "Venda %1 não está mais aberta..." for a row no longer open or
+    // waiting; nothing is then written.
+    [[nodiscard]] TDesfecho Resolver(int AIDVenda);
+    [[nodiscard]] const TSituacaoNFCe::TResposta& Resposta() const { return FResposta; }
+
+    // The sale screen: Resolver, told to the cashier, and for an authorised document the offer
+    // to cancel it now (the justification dialog, the event, the stock returned). A failure is
+    // told and keeps the sale open (Retida).
+    [[nodiscard]] TDestinoVendaComNFCe NoBalcao(int AIDVenda);
+    // The lists, for a waiting sale: Resolver and, on 217, the sale deleted with its stock
+    // returned and its number left for voiding (one transaction). Told to the user; raises what
+    // Resolver raises. True unless it is still waiting.
+    bool ResolverAguardando(int AIDVenda);
+
+    // The row of an authorised document as a resend writes it (file, key, code, protocol,
+    // reason, 'SIM', 'TRANSMITIDO'), inside the caller's transaction or alone.
+    static void GravarAutorizada(Connection& AConexao, int AIDVenda, const TProtocolo& AProtocolo);
+    // The denial's code and reason (and protocol when one came) on the row, inside the caller's
+    // transaction or alone.
+    static void GravarDenegacao(Connection& AConexao, int AIDVenda, const TSituacaoNFCe::TResposta& AResposta,
+                                const QString& AProtocolo = {});
+
+private:
+    struct TVenda;
+    // The row's document in the engine's collection (from its file); false when only its key is
+    // known.
+    bool Carregar(const QString& AArquivo);
+    // Writes the outcome (not Excluir) in one transaction.
+    void Gravar(int AIDVenda, TDesfecho ADesfecho, const TProtocolo& AProtocolo);
+
+    TFisNFe& FMotor;
+    std::function<void(TFisNFe&)> FPreparar;
+    TSituacaoNFCe::TResposta FResposta;
+    int FNumero = 0;
+    QString FChave;
+};

@@ -1,0 +1,58 @@
+#include "fiscal/nfce/TReconstrucaoNFCe.h"
+
+#include <QFileInfo>
+
+#include "catalogue/registros/TClienteRecord.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TdmConexao.h"
+#include "fiscal/nfce/TGeradorNFCe.h"
+#include "nfe/model/TNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/money/Errors.h"
+#include "pos/TModuloPDV.h"
+
+void TReconstrucaoNFCe::Reconstruir(TFisNFe& AMotor, int AIDVenda, const QString& AArquivo)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    EditBuffer venda(conexao);
+    venda.setSql(QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"));
+    venda.setTable(QStringLiteral("VENDAS"), QStringLiteral("CODIGO"));
+    venda.param(QStringLiteral("CODIGO")).setInteger(AIDVenda);
+    venda.open();
+    if (!venda.hasCurrent())
+        throw InvalidOperationError(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
+    EditBuffer itens(conexao);
+    itens.setSql(TModuloPDV::SqlItensVenda());
+    itens.param(QStringLiteral("ID")).setInteger(AIDVenda);
+    itens.open();
+    Query cartoes(conexao, TModuloPDV::SqlCartoesVenda());
+
+    const TNFe& anterior = AMotor.NotasFiscais().Items(0).NFe();
+    const int numero = anterior.Ide.nNF;
+    const int cNF = anterior.Ide.cNF;
+    Registros::TClienteRecord cliente;
+    TGeradorNFCe::CarregarCliente(cliente, venda.field(QStringLiteral("ID_CLIENTE")).asInteger(),
+                                  venda.field(QStringLiteral("CLIENTE_CPFCNPJ")).asString());
+    const TDadosEmpresa empresa = SessaoEmpresa->DadosEmpresa();
+    // The QR code's version and the defaults are those of the terminal that sold it.
+    TDadosTerminal terminal =
+        SessaoEmpresa->ObterTerminalPorNome(venda.field(QStringLiteral("NOME_TERMINAL")).asString().trimmed());
+    if (!terminal.EstaPreenchido())
+        terminal = SessaoEmpresa->TerminalAtual();
+    TGeradorNFCe(AMotor, cliente, empresa, terminal, venda, itens, cartoes).GerarNFCe(numero, false, cNF);
+
+    NotaFiscal& nota = AMotor.NotasFiscais().Items(0);
+    nota.Assinar();
+    nota.Validar();
+    nota.GravarXML(QString(), QFileInfo(AArquivo).absolutePath());
+    // Written ahead: the row names the document before it leaves.
+    Query q(conexao, QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE WHERE CODIGO = :V"));
+    q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
+    q.param(QStringLiteral("CHAVE")).setString(nota.NumID());
+    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+    q.execute();
+}

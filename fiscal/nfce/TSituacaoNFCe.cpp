@@ -1,0 +1,64 @@
+#include "fiscal/nfce/TSituacaoNFCe.h"
+
+#include "core/TClassificacaoErro.h"
+#include "core/TGerenciadorLog.h"
+#include "nfe/model/util/ChaveAcesso.h"
+#include "nfe/transmission/EFisNFeException.h"
+#include "nfe/transmission/TDFeSSL.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
+#include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/servicos/TWebServices.h"
+#include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+
+TSituacaoNFCe::TResposta TSituacaoNFCe::Consultar(TFisNFe& ANFe, const QString& AChave)
+{
+    using S = TSituacao;
+    TResposta r;
+    const bool comDocumento = ANFe.NotasFiscais().Count() > 0;
+    try {
+        (void)ANFe.Consultar(comDocumento ? QString() : AChave);
+        r.cStat = ANFe.WebServices().Consulta().cStat;
+        r.xMotivo = ANFe.WebServices().Consulta().XMotivo;
+    } catch (const std::exception& e) {
+        r.cStat = ANFe.WebServices().Consulta().cStat;
+        r.xMotivo = TClassificacaoErro::Mensagem(e);
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("FISCAL"), QStringLiteral("NFCE"), QStringLiteral("NFCE_CONSULTA"),
+                                      r.xMotivo, TNivelLog::nlError);
+        const bool semResposta = dynamic_cast<const EFisDFeExceptionTimeOut*>(&e) != nullptr
+            || ANFe.SSL().HTTPResultCode() != 0 || ANFe.SSL().InternalErrorCode() != 0;
+        if (r.cStat == 0) {
+            r.Situacao = semResposta ? S::SemResposta : S::Indefinida;
+            return r;
+        }
+    }
+    if (Denegacao(r.cStat))
+        r.Situacao = S::Denegada;
+    else if (Autorizacao(r.cStat))
+        // A loaded document must be the one the authority holds: its protocol's digest is checked.
+        r.Situacao = !comDocumento || ANFe.NotasFiscais().Items(0).Confirmada() ? S::Autorizada : S::Indefinida;
+    else if (r.cStat == 217)
+        r.Situacao = S::Desconhecida;
+    else
+        r.Situacao = S::Indefinida;
+    return r;
+}
+
+QString TSituacaoNFCe::ChaveGemea(const QString& AChave)
+{
+    if (AChave.size() != 44)
+        return {};
+    // The on-line attempt differs in the emission form (position 35) and the check digit only.
+    QString base = AChave.left(43);
+    base[34] = u'1';
+    int digito = 0;
+    if (!CalcularDVChave(base, digito))
+        return {};
+    return base + QString::number(digito);
+}
+
+QString TSituacaoNFCe::Texto(const TResposta& AResposta)
+{
+    return AResposta.cStat > 0 ? QStringLiteral("%1 - %2").arg(AResposta.cStat).arg(AResposta.xMotivo)
+                               : AResposta.xMotivo;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the tax authority holds of an NFC-e the shop wrote, by the situation query of its key: the
+// one reading of the answer that every path deciding a written document's fate uses (the
+// counter's re-issue, the sale screen before it deletes a sale that names a document, the lists'
+// resend and their settling of a sale kept waiting for the answer).
+//
+// - authorised (100, 150) and the answer's protocol matches the loaded document (its digest);
+// - denied (110, 301, 302): the number stays denied for good;
+// - unknown (217): never received, or rejected; the authority holds nothing under the key;
+// - no answer at all (time-out, connection or HTTP failure);
+// - anything else (another code, an authorised answer whose protocol is not the loaded
+//   document's, a failure with an answer): the key may be held, so nothing may be built, sent,
+//   deleted or voided on its strength.
+
+#include <QString>
+
+class TFisNFe;
+
+class TSituacaoNFCe
+{
+public:
+    enum class TSituacao { Autorizada, Denegada, Desconhecida, SemResposta, Indefinida };
+
+    struct TResposta
+    {
+        TSituacao Situacao = TSituacao::Indefinida;
+        int cStat = 0;
+        QString xMotivo;
+    };
+
+    // The situation of document 0 of the engine's collection (its protocol attached when the
+    // authority holds it), or of AChave alone when the collection is empty. Never raises: a
+    // failure of the query is its answer (logged as "NFCE_CONSULTA").
+    [[nodiscard]] static TResposta Consultar(TFisNFe& ANFe, const QString& AChave = {});
+
+    [[nodiscard]] static bool Autorizacao(int ACStat) { return ACStat == 100 || ACStat == 150; }
+    [[nodiscard]] static bool Denegacao(int ACStat) { return ACStat == 110 || ACStat == 301 || ACStat == 302; }
+
+    // The key of the on-line attempt of a contingency document: the same key with emission form
+    // '1' and its check digit; empty for a text that is no key.
+    [[nodiscard]] static QString ChaveGemea(const QString& AChave);
+
+    // "100 - Autorizado o uso da NF-e", or the reason alone when no code came back.
+    [[nodiscard]] static QString Texto(const TResposta& AResposta);
+};

@@ -1,0 +1,151 @@
+#pragma once
+
+// The sale screen's logic on the fiscal test shop with the real NFC-e service against the strict
+// simulated authority, for the tests of a sale whose document the authority may hold: a fiscal
+// terminal printing on the capture printer, product "DNP1" (10,50, 100 in stock), sales rung up
+// and paid through the screen (F3, the product, F5 paid in cash), and the outcomes the program's
+// own path leaves: the answer lost after the authority authorised, a denial, a document written
+// ahead and never sent, or an off-line one. A crash is a checkpoint that raises once (the
+// service's memory is thrown away with the screen).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+
+#include "fiscal/manutencao/TFiltroVendasNFCe.h"
+#include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
+#include "pos/venda/TFrmPDVLogica.h"
+#include "tests/fiscal/nfce/ServicoNFCeTeste.h"
+#include "tests/support/RecordingPresenter.h"
+
+class BalcaoNFCe : public ServicoNFCe
+{
+public:
+    static constexpr const char* Referencia = "DNP1";
+
+    // The sale screen as the program makes it: its logic, the real service over its module, the
+    // payment screen answering 30,00 in cash.
+    struct Tela
+    {
+        explicit Tela(TdmConexao& dm) : logica(dm)
+        {
+            ServicosPDV::TTelaVenda t;
+            t.ReabrirTabela = [this] { logica.ReabrirTabela(); };
+            t.NumeroNFCe = [this] { return logica.mNumeroNFCe; };
+            t.DefinirNumeroNFCe = [this](int n) { logica.mNumeroNFCe = n; };
+            servico = std::make_unique<TNFCeService>(logica.Modulo(), t);
+            logica.ServicoNFCe = servico.get();
+            logica.Dialogos.Pagamento = [](int) {
+                TFrmPDVLogica::TPagamento p;
+                p.Recebido = Currency::fromText(QStringLiteral("30"));
+                p.Dinheiro = Currency::fromText(QStringLiteral("30"));
+                p.Troco = Currency::fromText(QStringLiteral("9"));
+                return std::optional<TFrmPDVLogica::TPagamento>(p);
+            };
+            logica.AoExibir();
+            logica.Modulo().FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
+        }
+        ~Tela() { logica.ServicoNFCe = nullptr; }
+        TFrmPDVLogica logica;
+        std::unique_ptr<TNFCeService> servico;
+    };
+
+    void prepararBalcao()
+    {
+        preparar();
+        // The engine trusts the tests' CA as the program finds it, in the data root.
+        QDir().mkpath(raiz.file(QStringLiteral("Certificados")));
+        QFile::copy(TestPki::instance().caPem(), raiz.file(QStringLiteral("Certificados/AC.pem")));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'SIM', PRC_VENDA = 10.5, REFERENCIA = :R, EMPRESA = 1, "
+                                "ESTOQUESALDO = 100 WHERE CODIGO = :P"),
+                 {{"R", QString::fromLatin1(Referencia)}, {"P", simples}});
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
+                                "MATCHING (CODIGO)"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL' WHERE EMPRESA = 1"));
+        terminalDanfe("PDV");
+    }
+
+    // A crash at that step of the issue: the step raises once.
+    static void quedaEm(const char* passo)
+    {
+        Checkpoint::setHandler([alvo = QString::fromLatin1(passo)](const QString& p) {
+            if (p != alvo)
+                return;
+            Checkpoint::setHandler({});
+            throw std::runtime_error("queda simulada");
+        });
+    }
+
+    // F3, AQuantidade of the product, F5; the sale's CODIGO. ANtes runs just before F5.
+    int vender(Tela& ATela, const QString& AQuantidade = QStringLiteral("2"), const std::function<void()>& AAntes = {})
+    {
+        TFrmPDVLogica& l = ATela.logica;
+        l.NovaVenda();
+        adicionar(ATela, AQuantidade);
+        const int venda = l.VendaID();
+        if (AAntes)
+            AAntes();
+        ultimaConclusao = l.ConcluirVenda();
+        Checkpoint::setHandler({});
+        return venda;
+    }
+    void adicionar(Tela& ATela, const QString& AQuantidade)
+    {
+        ATela.logica.AlterarTexto(AQuantidade);
+        (void)ATela.logica.InformarQuantidade();
+        ATela.logica.AlterarTexto(QString::fromLatin1(Referencia));
+        EXPECT_TRUE(ATela.logica.AdicionarItem());
+    }
+
+    [[nodiscard]] Currency estoque()
+    {
+        return Currency::fromText(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                                        {{"P", simples}}));
+    }
+    [[nodiscard]] bool existe(int v)
+    {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}) == 1;
+    }
+    // The tab of the office's NFC-e list that shows the sale today; -1 for none.
+    [[nodiscard]] int aba(int v)
+    {
+        for (int a = 0; a < TFiltroVendasNFCe::Abas().size(); ++a) {
+            TFiltroNFCe filtro;
+            filtro.Empresa = 1;
+            filtro.Inicio = relogio.now().date().addDays(-1);
+            filtro.Fim = relogio.now().date().addDays(1);
+            filtro.Aba = a;
+            Query q(dm.DBConexao);
+            if (!TFiltroVendasNFCe::Preparar(q, filtro))
+                continue;
+            for (q.open(); !q.eof(); q.next())
+                if (q.field(QStringLiteral("CODIGO")).asInteger() == v)
+                    return a;
+        }
+        return -1;
+    }
+    // Every document the authority authorised or denied names a sale of the shop.
+    void conferirLedger()
+    {
+        for (const TAutoridadeSimulada::TDocumento& d : autoridade->documentos())
+            EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NFE_CHAVEACESSO = :K"),
+                                   {{"K", d.chave}}),
+                      1)
+                << "key " << d.chave.toStdString() << " (" << d.cStat << ") without its sale";
+    }
+    [[nodiscard]] QString mensagens(const RecordingPresenter& p) const
+    {
+        QStringList t;
+        for (const RecordingPresenter::Call& c : p.messages())
+            t << c.messageTitle + QStringLiteral(": ") + c.text;
+        return t.join(QStringLiteral(" | "));
+    }
+
+    bool ultimaConclusao = false;
+};
