@@ -130,7 +130,9 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::Resolver(int AIDVenda)
 {
     const TVenda venda = TVenda::Ler(AIDVenda);
     FNumero = venda.Numero;
-    TProtocolo protocolo{venda.Arquivo, venda.Chave};
+    TProtocolo protocolo;
+    protocolo.Arquivo = venda.Arquivo;
+    protocolo.Chave = venda.Chave;
     bool carregado = Carregar(venda.Arquivo);
     if (carregado)
         protocolo.Chave = FMotor.NotasFiscais().Items(0).NumID();

@@ -29,7 +29,7 @@ public:
     static constexpr const char* Referencia = "DNP1";
 
     // The sale screen as the program makes it: its logic, the real service over its module, the
-    // payment screen answering 30,00 in cash.
+    // payment screen answering in cash the next ten reais above the total.
     struct Tela
     {
         explicit Tela(TdmConexao& dm) : logica(dm)
@@ -40,11 +40,14 @@ public:
             t.DefinirNumeroNFCe = [this](int n) { logica.mNumeroNFCe = n; };
             servico = std::make_unique<TNFCeService>(logica.Modulo(), t);
             logica.ServicoNFCe = servico.get();
-            logica.Dialogos.Pagamento = [](int) {
+            logica.Dialogos.Pagamento = [this](int) {
+                // The next ten reais above the total, in cash, the rest as change.
+                const Currency total = logica.Modulo().QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency();
+                const Currency pago(static_cast<int>((total.inteiro() / 10 + 1) * 10));
                 TFrmPDVLogica::TPagamento p;
-                p.Recebido = Currency::fromText(QStringLiteral("30"));
-                p.Dinheiro = Currency::fromText(QStringLiteral("30"));
-                p.Troco = Currency::fromText(QStringLiteral("9"));
+                p.Recebido = pago;
+                p.Dinheiro = pago;
+                p.Troco = pago - total;
                 return std::optional<TFrmPDVLogica::TPagamento>(p);
             };
             logica.AoExibir();
@@ -69,6 +72,23 @@ public:
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL' WHERE EMPRESA = 1"));
         terminalDanfe("PDV");
+        // The office's engine writes times in the computer's zone, as the counter's does in the
+        // program (the builders' tests fix it at -03:00).
+        modulo().FisNFe1().Configuracoes().WebServices().setTimeZoneConf({});
+    }
+
+    // F6 on the open sale v through the next screen: "Sim" to restoring it, "Sim" to cancelling.
+    void desistir(int v)
+    {
+        Tela caixa(dm);
+        auto* apresentador = dynamic_cast<RecordingPresenter*>(&MessagePresenter::current());
+        ASSERT_NE(apresentador, nullptr);
+        apresentador->answer(true);
+        caixa.logica.NovaVenda();
+        ASSERT_EQ(caixa.logica.VendaID(), v);
+        apresentador->answer(true);
+        caixa.logica.ConfirmarCancelamento();
+        EXPECT_FALSE(caixa.logica.FVendaIniciada);
     }
 
     // A crash at that step of the issue: the step raises once.

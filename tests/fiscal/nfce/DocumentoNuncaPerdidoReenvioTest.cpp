@@ -71,8 +71,8 @@ TEST_F(DocumentoNuncaPerdidoReenvio, SeteMinutosDepoisAListaPerguntaAntes)
         apresentador.clear();
         int v = 0;
         {
-            Tela tela(dm);
-            v = vender(tela, QStringLiteral("2"), [&] { caso.antes(*this); });
+            Tela caixa(dm);
+            v = vender(caixa, QStringLiteral("2"), [&] { caso.antes(*this); });
             EXPECT_EQ(ultimaConclusao, caso.offline) << mensagens(apresentador).toStdString();
         }
         const QString chave = coluna(v, "NFE_CHAVEACESSO");
@@ -131,6 +131,9 @@ TEST_F(DocumentoNuncaPerdidoReenvio, SeteMinutosDepoisAListaPerguntaAntes)
             EXPECT_EQ(QString::fromUtf8(f.readAll()), gravado);
         }
         conferirLedger();
+        // A sale still open at the counter is given up there, as the cashier would.
+        if (coluna(v, "STATUS") == u"ABERTO")
+            desistir(v);
     }
 }
 
@@ -148,8 +151,8 @@ TEST_F(DocumentoNuncaPerdidoReenvio, RestauradaOffLineAlteradaRefazAntesDeImprim
         int v = 0;
         {
             // Off-line at F5; the program dies once the document is written, before it is printed.
-            Tela tela(dm);
-            v = vender(tela, QStringLiteral("2"), [] {
+            Tela caixa(dm);
+            v = vender(caixa, QStringLiteral("2"), [] {
                 TTelaVendaTeste::ApontarInternet(0);
                 quedaEm("nfce.escrita.gravada");
             });
@@ -165,13 +168,13 @@ TEST_F(DocumentoNuncaPerdidoReenvio, RestauradaOffLineAlteradaRefazAntesDeImprim
         relogio.advanceSecs(60);
         {
             // The next screen restores it ("Sim"), maybe adds an item, and F5 pays it again.
-            Tela tela(dm);
+            Tela caixa(dm);
             apresentador.answer(true);
-            tela.logica.NovaVenda();
-            ASSERT_EQ(tela.logica.VendaID(), v);
+            caixa.logica.NovaVenda();
+            ASSERT_EQ(caixa.logica.VendaID(), v);
             if (caso.alterar)
-                adicionar(tela, QStringLiteral("1"));
-            EXPECT_TRUE(tela.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
+                adicionar(caixa, QStringLiteral("1"));
+            EXPECT_TRUE(caixa.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
         }
         EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA"));
         EXPECT_EQ(coluna(v, "NFE_CHAVEACESSO"), chave);

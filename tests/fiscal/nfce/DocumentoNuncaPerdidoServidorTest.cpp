@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
@@ -75,8 +76,8 @@ TEST_F(DocumentoNuncaPerdidoServidor, MortoEmCadaPassoDaResolucao)
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.nome) + " / " + caso.passo);
         if (caso.antes) {
-            Tela tela(dm);
-            v = vender(tela, QStringLiteral("2"), [&] { caso.antes(*this); });
+            Tela caixa(dm);
+            v = vender(caixa, QStringLiteral("2"), [&] { caso.antes(*this); });
             ASSERT_FALSE(ultimaConclusao) << mensagens(apresentador).toStdString();
         }
         if (caso.depois)

@@ -78,8 +78,8 @@ TEST_F(DocumentoNuncaPerdidoVenda, QuatroDesfechosPorF6SaidaENaoRestaurar)
             int v = 0;
             int numero = 0;
             {
-                Tela tela(dm);
-                v = vender(tela, QStringLiteral("2"), [&] {
+                Tela caixa(dm);
+                v = vender(caixa, QStringLiteral("2"), [&] {
                     if (d.antes)
                         d.antes(*this);
                 });
@@ -94,25 +94,25 @@ TEST_F(DocumentoNuncaPerdidoVenda, QuatroDesfechosPorF6SaidaENaoRestaurar)
                     apresentador.answer(true);  // "Deseja cancelar venda atual?"
                     if (d.oferta)
                         apresentador.answer(false);  // "Deseja cancelar a NFC-e agora?"
-                    tela.logica.ConfirmarCancelamento();
-                    EXPECT_FALSE(tela.logica.FVendaIniciada);
+                    caixa.logica.ConfirmarCancelamento();
+                    EXPECT_FALSE(caixa.logica.FVendaIniciada);
                 } else if (c.caminho == TCaminho::Sair) {
                     apresentador.answer(true);  // "... SAIR DO PDV?"
                     if (d.oferta)
                         apresentador.answer(false);
-                    EXPECT_TRUE(tela.logica.SairPDV());
+                    EXPECT_TRUE(caixa.logica.SairPDV());
                 }
             }
             if (c.caminho == TCaminho::NaoRestaurar) {
                 // The next screen finds the sale pending: "Não" to restoring it.
-                Tela tela(dm);
+                Tela caixa(dm);
                 apresentador.answer(false);
                 if (d.oferta)
                     apresentador.answer(false);
-                tela.logica.NovaVenda();
-                ASSERT_TRUE(tela.logica.FVendaIniciada) << mensagens(apresentador).toStdString();
-                EXPECT_NE(tela.logica.VendaID(), v);
-                EXPECT_TRUE(tela.logica.CancelarVenda());
+                caixa.logica.NovaVenda();
+                ASSERT_TRUE(caixa.logica.FVendaIniciada) << mensagens(apresentador).toStdString();
+                EXPECT_NE(caixa.logica.VendaID(), v);
+                EXPECT_TRUE(caixa.logica.CancelarVenda());
             }
             autoridade->restabelecer();
 
@@ -127,10 +127,12 @@ TEST_F(DocumentoNuncaPerdidoVenda, QuatroDesfechosPorF6SaidaENaoRestaurar)
                 EXPECT_EQ(coluna(v, "NFE_TRANSMITIDO"), QString::fromUtf8(d.transmitido));
                 EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QString::fromUtf8(d.codigo));
                 EXPECT_EQ(coluna(v, "OPERACAO"), QStringLiteral("SAIDA"));
-                if (doc)
+                if (doc) {
                     EXPECT_EQ(coluna(v, "NFE_CHAVEACESSO"), doc->chave);
-                if (d.livro == 100)
+                }
+                if (doc && QLatin1String(d.codigo) == QLatin1String("100")) {
                     EXPECT_EQ(coluna(v, "NFE_PROTOCOLOUSO"), doc->nProt);
+                }
                 EXPECT_TRUE(QFile::exists(coluna(v, "NFE_ARQUIVO")));
                 EXPECT_EQ(coluna(v, "VALORRECEBIDO").toDouble(), 0.0);
             }
@@ -139,8 +141,8 @@ TEST_F(DocumentoNuncaPerdidoVenda, QuatroDesfechosPorF6SaidaENaoRestaurar)
             EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}), 0);
             {
                 // The next screen's recovery posts nothing for it.
-                Tela tela(dm);
-                EXPECT_EQ(tela.logica.ExisteVendaPendente(), 0) << "the terminal cannot sell";
+                Tela caixa(dm);
+                EXPECT_EQ(caixa.logica.ExisteVendaPendente(), 0) << "the terminal cannot sell";
             }
             EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", v}}), 0);
             // The numbers left behind.
@@ -173,8 +175,8 @@ TEST_F(DocumentoNuncaPerdidoVenda, AutorizadaCanceladaNaHora)
     prepararBalcao();
     RecordingPresenter apresentador;
     const Currency estoqueAntes = estoque();
-    Tela tela(dm);
-    const int v = vender(tela, QStringLiteral("2"), [] { quedaEm("nfce.envio.respondido"); });
+    Tela caixa(dm);
+    const int v = vender(caixa, QStringLiteral("2"), [] { quedaEm("nfce.envio.respondido"); });
     ASSERT_FALSE(ultimaConclusao);
     RoteiroModal roteiro;
     roteiro.esperar(QStringLiteral("FrmNFCeCancelar"), [](QWidget*) {
@@ -184,9 +186,9 @@ TEST_F(DocumentoNuncaPerdidoVenda, AutorizadaCanceladaNaHora)
     apresentador.answer(true);  // "Deseja cancelar venda atual?"
     apresentador.answer(true);  // "Deseja cancelar a NFC-e agora?"
     apresentador.answer(true);  // "Tem certeza que deseja CANCELAR?"
-    tela.logica.ConfirmarCancelamento();
+    caixa.logica.ConfirmarCancelamento();
     EXPECT_TRUE(roteiro.concluido());
-    EXPECT_FALSE(tela.logica.FVendaIniciada);
+    EXPECT_FALSE(caixa.logica.FVendaIniciada);
 
     const QString chave = coluna(v, "NFE_CHAVEACESSO");
     const auto doc = autoridade->documento(chave);
