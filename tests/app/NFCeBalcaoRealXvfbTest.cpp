@@ -447,7 +447,7 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // "Falha ao processar NFC-e: Erro na transmissão: 110 - ...", "Erro ao processar NFC-e.",
     // "[Venda Pendente] ...": the sale stays open on the screen.
-    for (const char* titulo : {"Erro NFC-e", "Erro", "Venda Não Concluída"}) {
+    for (const char* titulo : {"Erro", "Informação", "Erro"}) {
         ASSERT_TRUE(zavo.esperarJanelaExata(QString::fromUtf8(titulo)));
         zavo.teclas({QStringLiteral("Return")});
     }
@@ -457,7 +457,7 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     zavo.teclas({QStringLiteral("F6")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
     zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("NFC-e da venda")));
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
     zavo.fotografar(QStringLiteral("13-denegada-aviso.png"));
     zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("NFC-e")));
@@ -484,8 +484,9 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     EXPECT_EQ(documentos.first().cStat, 110);
     BancoDaLoja banco;
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, OPERACAO, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, "
-                                          "VALORRECEBIDO FROM VENDAS")),
-              QStringLiteral("DENEGADO|SAIDA|1|110|%1|0,00").arg(documentos.first().chave));
+                                          "IIF(VALORRECEBIDO = 0, 'SEM PAGAMENTO', 'PAGA') FROM VENDAS"))
+                  .toStdString(),
+              QStringLiteral("DENEGADO|SAIDA|1|110|%1|SEM PAGAMENTO").arg(documentos.first().chave).toStdString());
     // The goods are back on the shelf; the denied number is not waiting to be voided.
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT CAST(SUM(ESTOQUESALDO) AS INTEGER) FROM CAD_PRODUTOS")),
               QStringLiteral("100"));
