@@ -16,6 +16,8 @@
 // counter's list sends it (Shift+I) and the ledger authorises it, nothing duplicated.
 // Pictures of every step are kept under build/test-output/nfce-balcao.
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -329,6 +331,20 @@ void MontarLoja(Loja& loja, TZavoXvfb& zavo)
     CadastrarProdutos(banco, loja.impressora.portText());
 }
 
+// The shop set up by a first start that then leaves (MontarLoja), and the program started again
+// on the sale screen with the register open; pictures go to `pasta`.
+void AbrirLoja(Loja& loja, const QString& pasta, std::unique_ptr<TZavoXvfb>& programa)
+{
+    {
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        MontarLoja(loja, zavo);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    programa = std::make_unique<TZavoXvfb>(loja.raiz.path(), pasta);
+    AbrirCaixa(*programa, true);
+}
+
 } // namespace
 
 TEST(NFCeBalcaoReal, TheBuiltProgramIssuesAnNFCeAtTheCounter)
@@ -336,14 +352,10 @@ TEST(NFCeBalcaoReal, TheBuiltProgramIssuesAnNFCeAtTheCounter)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
     Loja loja;
-    {
-        TZavoXvfb zavo(loja.raiz.path(), kPasta);
-        MontarLoja(loja, zavo);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
-    TZavoXvfb zavo(loja.raiz.path(), kPasta);
-    AbrirCaixa(zavo, true);
+    std::unique_ptr<TZavoXvfb> programa;
+    AbrirLoja(loja, kPasta, programa);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TZavoXvfb& zavo = *programa;
     Vender(zavo, QStringLiteral("7-venda"));
     const QByteArray impressao = loja.impressora.waitForJob(60000);
     Sair(zavo);
@@ -373,14 +385,10 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
     Loja loja;
     const QString pasta = kPasta + QStringLiteral("/contingencia");
-    {
-        TZavoXvfb zavo(loja.raiz.path(), pasta);
-        MontarLoja(loja, zavo);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
-    TZavoXvfb zavo(loja.raiz.path(), pasta);
-    AbrirCaixa(zavo, true);
+    std::unique_ptr<TZavoXvfb> programa;
+    AbrirLoja(loja, pasta, programa);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TZavoXvfb& zavo = *programa;
     // The authority's servers refuse every connection.
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
     Vender(zavo, QStringLiteral("8-contingencia"));
@@ -434,14 +442,10 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     TVigiaXvfb vigia("DocumentoNuncaPerdidoXvfb", std::chrono::minutes(10));
     Loja loja;
     const QString pasta = kPasta + QStringLiteral("/denegada");
-    {
-        TZavoXvfb zavo(loja.raiz.path(), pasta);
-        MontarLoja(loja, zavo);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
-    TZavoXvfb zavo(loja.raiz.path(), pasta);
-    AbrirCaixa(zavo, true);
+    std::unique_ptr<TZavoXvfb> programa;
+    AbrirLoja(loja, pasta, programa);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TZavoXvfb& zavo = *programa;
     loja.autoridade.roteirizarProximos(110, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
     Vender(zavo, QStringLiteral("11-denegada"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
