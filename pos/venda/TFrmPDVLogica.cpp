@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TParametrosBalanca.h"
@@ -271,6 +272,9 @@ bool TFrmPDVLogica::VerificarPesagem()
 
 bool TFrmPDVLogica::VerificarDadosFiscais(int aIDVenda)
 {
+    // Nor without an environment: no number is taken and no payment asked.
+    if (TConfiguracaoFiscal::RecusarSemAmbiente(empresa(), QStringLiteral("Configuração da NFC-e")))
+        return false;
     QString falha;
     try {
         if (ServicoNFCe)
