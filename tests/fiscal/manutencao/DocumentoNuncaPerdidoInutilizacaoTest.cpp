@@ -51,8 +51,8 @@ protected:
     }
     // What must hold after any voiding: the rows marked voided are the records of voided numbers,
     // never a sale (no cash register, no total, no key); no document the authority holds carries a
-    // number it voided; every number the company's sequence gave from `primeiro` on is carried by
-    // exactly one sale, voided record or number left behind.
+    // number it voided; every number the company's sequence gave from `primeiro` on is carried, in
+    // the counter's series, by exactly one sale, voided record or number left behind.
     void conferirNumeracao(int primeiro)
     {
         EXPECT_EQ(valor(QStringLiteral("SELECT LIST(CODIGO) FROM VENDAS WHERE NFE_SITUACAOCODIGO = 'I' AND "
@@ -64,7 +64,7 @@ protected:
             EXPECT_FALSE(d.serie == SERIE_NFCE && inutilizados.contains(d.numero)) << "voided number issued: " << d.numero;
         for (int n = primeiro; n <= sequencia(); ++n) {
             const int linhas = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = 1 AND MODELO = '65' "
-                                                           "AND NUMERO_NOTAFISCAL = :N"),
+                                                           "AND TRIM(SERIE) = '1' AND NUMERO_NOTAFISCAL = :N"),
                                             {{"N", n}});
             const int deixados = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFCE_NUMEROS_ABANDONADOS WHERE EMPRESA = 1 "
                                                              "AND NUMERO = :N AND INUTILIZADO = 'NAO'"),
