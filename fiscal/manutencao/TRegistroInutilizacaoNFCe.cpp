@@ -41,10 +41,6 @@ QString situacao(const QString& codigo, const QString& status, const QString& op
     return QStringLiteral("pendente (") + (status.isEmpty() ? codigo : status) + u')';
 }
 
-} // namespace
-
-namespace {
-
 // The series the company's counter issues in, and the company's last NFC-e number; read in the
 // caller's transaction after the sequence is locked.
 struct TSequencia

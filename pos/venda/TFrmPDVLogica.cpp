@@ -272,7 +272,7 @@ bool TFrmPDVLogica::VerificarPesagem()
 
 bool TFrmPDVLogica::VerificarDadosFiscais(int aIDVenda)
 {
-    // Nor without an environment: no number is taken and no payment asked.
+    // A company without an environment issues nothing: no number is taken, no payment asked.
     if (TConfiguracaoFiscal::RecusarSemAmbiente(empresa(), QStringLiteral("Configuração da NFC-e")))
         return false;
     QString falha;
