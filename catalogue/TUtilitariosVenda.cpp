@@ -245,7 +245,13 @@ void TUtilitarios::prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrige
     });
 }
 
-int TUtilitarios::GetNumeroNFCe(int aIDLoja)
+namespace {
+
+// NFCE_SEQUENCIA + aIncremento written and read in one statement, which locks the company row
+// until the caller's transaction ends (a lone statement commits at once). Up to 5 attempts with
+// a pause between them; a counter that is empty or negative raises at once; aOperacao names the
+// failure ("GetNumeroNFCe").
+int avancarSequenciaNFCe(int aIDLoja, int aIncremento, const QString& aOperacao)
 {
     constexpr int Tentativas = 5;
     int numero = 0;
@@ -253,8 +259,9 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
     QString ajuste;
     for (int tentativa = 1;; ++tentativa) {
         try {
-            auto q = novaConsulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
+            auto q = novaConsulta(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + :INCREMENTO "
                                                  "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA >= 0 RETURNING NFCE_SEQUENCIA"));
+            q->param(QStringLiteral("INCREMENTO")).setInteger(aIncremento);
             q->param(QStringLiteral("EMPRESA")).setInteger(aIDLoja);
             q->execute();
             // Firebird 3 answers a RETURNING that matched no row with one row of NULL.
@@ -282,7 +289,7 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
                 const PlatformError falha(QStringLiteral("Erro ao obter número NFCe após %1 tentativas: %2")
                                               .arg(Tentativas)
                                               .arg(TClassificacaoErro::Mensagem(e)));
-                TratarErroSQL(QStringLiteral("GetNumeroNFCe"), falha);
+                TUtilitarios::TratarErroSQL(aOperacao, falha);
                 throw falha;
             }
         }
@@ -295,12 +302,25 @@ int TUtilitarios::GetNumeroNFCe(int aIDLoja)
         const PlatformError falha(ajuste + QStringLiteral(" (CONFIG_EMPRESAS.NFCE_SEQUENCIA).\r\nInforme em "
                                                           "Configurações da Empresa o número da última NFC-e emitida "
                                                           "(0 se nenhuma foi emitida)."));
-        TratarErroSQL(QStringLiteral("GetNumeroNFCe"), falha);
+        TUtilitarios::TratarErroSQL(aOperacao, falha);
         throw falha;
     }
+    return numero;
+}
+
+} // namespace
+
+int TUtilitarios::GetNumeroNFCe(int aIDLoja)
+{
+    const int numero = avancarSequenciaNFCe(aIDLoja, 1, QStringLiteral("GetNumeroNFCe"));
     if (numero <= 0)
         throw PlatformError(QStringLiteral("Número NFCe inválido gerado"));
     return numero;
+}
+
+int TUtilitarios::TravarSequenciaNFCe(int aIDLoja)
+{
+    return avancarSequenciaNFCe(aIDLoja, 0, QStringLiteral("TravarSequenciaNFCe"));
 }
 
 void TUtilitarios::DefinirPausaNumeroNFCe(std::function<int()> aPausa) { pausaNumeroNFCe() = std::move(aPausa); }

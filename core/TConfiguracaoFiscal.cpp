@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/TDadosEmpresa.h"
+#include "core/TSistemaMensagens.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TGeralConfNFe.h"
@@ -21,9 +22,13 @@ std::optional<TFisTipoAmbiente> TConfiguracaoFiscal::Ambiente(const QString& ANF
     return std::nullopt;
 }
 
-TFisTipoAmbiente TConfiguracaoFiscal::AmbienteDoMotor(const TDadosEmpresa& AEmpresa)
+void TConfiguracaoFiscal::AplicarAmbiente(TFisNFe& AFisNFe, const TDadosEmpresa& AEmpresa)
 {
-    return Ambiente(AEmpresa.NFE_AMBIENTE).value_or(TFisTipoAmbiente::taHomologacao);
+    TWebServicesConf& ws = AFisNFe.Configuracoes().WebServices();
+    if (const std::optional<TFisTipoAmbiente> ambiente = Ambiente(AEmpresa.NFE_AMBIENTE))
+        ws.setAmbiente(*ambiente);
+    else
+        ws.setSemAmbiente(MensagemSemAmbiente());
 }
 
 QString TConfiguracaoFiscal::MensagemSemAmbiente()
@@ -38,6 +43,14 @@ TFisTipoAmbiente TConfiguracaoFiscal::ExigirAmbiente(const TDadosEmpresa& AEmpre
     if (!AEmpresa.NFeConfigurada())
         throw InvalidOperationError(MensagemSemAmbiente());
     return *Ambiente(AEmpresa.NFE_AMBIENTE);
+}
+
+bool TConfiguracaoFiscal::RecusarSemAmbiente(const TDadosEmpresa& AEmpresa, const QString& ATitulo)
+{
+    if (AEmpresa.NFeConfigurada())
+        return false;
+    TSistemaMensagens::Erro(MensagemSemAmbiente(), ATitulo);
+    return true;
 }
 
 QString TConfiguracaoFiscal::ArquivoCA()

@@ -22,13 +22,16 @@ public:
     // value, empty included, is no environment: nothing is sent, and nothing goes to production
     // by default.
     [[nodiscard]] static std::optional<TFisTipoAmbiente> Ambiente(const QString& ANFE_AMBIENTE);
-    // The engine's environment for a company: its own, or homologation while it has none (the
-    // sends check ExigirAmbiente first).
-    [[nodiscard]] static TFisTipoAmbiente AmbienteDoMotor(const TDadosEmpresa& AEmpresa);
-    // The message of a fiscal send refused because the company has no environment.
+    // The engine set to the company's environment; without one, every request of the engine
+    // refuses with MensagemSemAmbiente (never a default environment).
+    static void AplicarAmbiente(TFisNFe& AFisNFe, const TDadosEmpresa& AEmpresa);
+    // The message of every fiscal operation refused because the company has no environment.
     [[nodiscard]] static QString MensagemSemAmbiente();
     // The company's environment; raises InvalidOperationError(MensagemSemAmbiente()) without one.
     static TFisTipoAmbiente ExigirAmbiente(const TDadosEmpresa& AEmpresa);
+    // Without an environment: MensagemSemAmbiente shown as an error titled ATitulo, and true.
+    // Every operation that would ask the authority calls it before its first question or number.
+    [[nodiscard]] static bool RecusarSemAmbiente(const TDadosEmpresa& AEmpresa, const QString& ATitulo);
 
     // The PEM file of certificate authorities trusted for the tax authorities' servers besides
     // the system store and any CA file the engine already has: "Certificados/AC.pem" under the

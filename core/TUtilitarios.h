@@ -212,6 +212,10 @@ public:
     // correct it. Inside a caller's open transaction the company row stays locked until that
     // transaction ends.
     [[nodiscard]] static int GetNumeroNFCe(int aIDLoja);
+    // The company's last NFC-e number (NFCE_SEQUENCIA), its row locked until the caller's
+    // transaction ends: no terminal takes a number meanwhile (GetNumeroNFCe waits for the
+    // commit). Attempts and failures as GetNumeroNFCe.
+    [[nodiscard]] static int TravarSequenciaNFCe(int aIDLoja);
     // The pause in milliseconds before each new attempt of GetNumeroNFCe; an empty function
     // restores the default, a random 200 to 699 ms.
     static void DefinirPausaNumeroNFCe(std::function<int()> aPausa);

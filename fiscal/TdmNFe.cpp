@@ -94,11 +94,6 @@ Query& TdmNFe::QryDadosVenda()
     return *FQryDadosVenda;
 }
 
-TFisTipoAmbiente TdmNFe::AmbienteDaEmpresa(const QString& ANFE_AMBIENTE)
-{
-    return TConfiguracaoFiscal::Ambiente(ANFE_AMBIENTE).value_or(TFisTipoAmbiente::taHomologacao);
-}
-
 void TdmNFe::SetCertificados()
 {
     if (!SessaoEmpresa)
@@ -140,7 +135,7 @@ void TdmNFe::Configurar(const TDadosEmpresa& AEmpresa)
 
     DefinirPastas();
 
-    ws.setAmbiente(AmbienteDaEmpresa(AEmpresa.NFE_AMBIENTE));
+    TConfiguracaoFiscal::AplicarAmbiente(nfe, AEmpresa);
     conf.Geral().setFormaEmissao(FContigencia ? TFisTipoEmissao::teContingencia : TFisTipoEmissao::teNormal);
     conf.Geral().setForcarGerarTagRejeicao938(TForcarGeracaoTag::fgtSempre);
 

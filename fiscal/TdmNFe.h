@@ -63,15 +63,12 @@ public:
     [[nodiscard]] Query& QryDadosVenda();
 
     // Configures the engine for an NF-e action of the active company: an empty collection, no
-    // certificate loaded, model 55 layout 4.00, the company's certificate, state, environment and
-    // libraries, the fixed time-outs and folders, then the mail. Raises what the SSL helpers
+    // certificate loaded, model 55 layout 4.00, the company's certificate, state, environment (none:
+    // every request refuses, TConfiguracaoFiscal::AplicarAmbiente) and libraries, the fixed time-outs and folders, then the mail. Raises what the SSL helpers
     // raise ("Tipo de SSL não reconhecido: ..."); a bad certificate shows at signing time.
     void SetCertificados();
     // The same from a given company record.
     void Configurar(const TDadosEmpresa& AEmpresa);
-    // NFE_AMBIENTE as the engine reads it (TConfiguracaoFiscal::Ambiente): "0" production, "1"
-    // homologation; anything else homologation, and every send refuses it first.
-    [[nodiscard]] static TFisTipoAmbiente AmbienteDaEmpresa(const QString& ANFE_AMBIENTE);
     // Copies the active company's SMTP settings into FisMail1.
     void SetEmailConfig();
     // The same from a given company record (the mail password read through its secret store).

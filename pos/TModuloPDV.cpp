@@ -415,8 +415,8 @@ void TModuloPDV::SetCertificado()
     // 6.
     conf.Geral().setExibirErroSchema(false);
     conf.Geral().setRetirarAcentos(false);
-    // 7. The one environment rule: never production by default.
-    conf.WebServices().setAmbiente(TConfiguracaoFiscal::AmbienteDoMotor(e));
+    // 7. The one environment rule: none is none, never a default.
+    TConfiguracaoFiscal::AplicarAmbiente(nfe, e);
     // 8.
     conf.WebServices().setUF(e.END_UF);
     conf.WebServices().setAguardarConsultaRet(5000);

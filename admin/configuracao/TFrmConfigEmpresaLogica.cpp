@@ -3,6 +3,7 @@
 #include "catalogue/partes/TRegrasParte.h"
 #include "core/GanchoCertificadosNFe.h"
 #include "core/TClassificacaoErro.h"
+#include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
@@ -230,13 +231,15 @@ QString TFrmConfigEmpresaLogica::ValidarNumeracaoEDocumento(QString* ACampo)
         const char* Coluna;
         const char* Rotulo;
         const char* Dica;
+        bool Serie = false;
     };
-    // Whole numbers of 0 or more; NFCE_SERIE is kept as text.
+    // Whole numbers of 0 or more; a series is one from 0 to 999 (TSerieFiscal), NFCE_SERIE kept
+    // as text in its one form ("1" for "001").
     const Numero numeros[] = {
-        {"NFE_SERIE", "Série da NF-e", "Informe a série das NF-e (0 quando não houver outra)."},
+        {"NFE_SERIE", "Série da NF-e", "Informe a série das NF-e (0 quando não houver outra).", true},
         {"NFE_SEQUENCIA", "Ultima Sequência NF-e", "Informe o número da última NF-e emitida (0 se nenhuma foi emitida)."},
         {"NFCE_SEQUENCIA", "Nº da Ultima NFC-e", "Informe o número da última NFC-e emitida (0 se nenhuma foi emitida)."},
-        {"NFCE_SERIE", "Série da NFC-e", "Informe a série das NFC-e."},
+        {"NFCE_SERIE", "Série da NFC-e", "Informe a série das NFC-e.", true},
     };
     const auto recusar = [ACampo](const char* AColuna, const QString& ATexto) {
         if (ACampo)
@@ -255,6 +258,14 @@ QString TFrmConfigEmpresaLogica::ValidarNumeracaoEDocumento(QString* ACampo)
             return recusar(n.Coluna, Format(u"O campo \"%s\" deve ser um número inteiro.", {rotulo}));
         if (valor < 0)
             return recusar(n.Coluna, Format(u"O campo \"%s\" não pode ser negativo.\r\n%s", {rotulo, QString::fromUtf8(n.Dica)}));
+        if (!n.Serie)
+            continue;
+        const std::optional<int> serie = TSerieFiscal::Valor(texto);
+        if (!serie)
+            return recusar(n.Coluna, Format(u"O campo \"%s\" deve ser um número de 0 a %d.\r\n%s",
+                                            {rotulo, TSerieFiscal::Maxima, QString::fromUtf8(n.Dica)}));
+        if (campo.asString() != TSerieFiscal::Texto(*serie))
+            FQryParametros->setValue(QLatin1String(n.Coluna), TSerieFiscal::Texto(*serie));
     }
     const QString documento = Texto(*FQryParametros, "CNPJ").trimmed();
     if (documento != FDocumentoOriginal.trimmed()) {

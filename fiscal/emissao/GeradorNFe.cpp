@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
@@ -375,7 +376,8 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     } else {
         ide.tpEmis = TFisTipoEmissao::teNormal;
     }
-    ide.tpAmb = AmbienteDaEmpresa(empresa.NFE_AMBIENTE);
+    // No document is built for a company without an environment (never a default one).
+    ide.tpAmb = TConfiguracaoFiscal::ExigirAmbiente(empresa);
     ide.verProc = QStringLiteral("Zavo 6.0.1.0");
     ide.cUF = SiglaUFParaCodigo(empresa.END_UF.trimmed().toUpper());
     ide.cMunFG = empresa.END_IDCIDADE;

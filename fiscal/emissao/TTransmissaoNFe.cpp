@@ -164,10 +164,8 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (FinVenda <= 0 || !lerVenda())
             return TFimTransmissao::Nada;
         // No number is taken and nothing is sent while the company has no environment.
-        if (!Empresa().NFeConfigurada()) {
-            TSistemaMensagens::Erro(TConfiguracaoFiscal::MensagemSemAmbiente(), QStringLiteral("NF-e"));
+        if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
             return TFimTransmissao::Falhou;
-        }
         const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
         if (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) {
             TSistemaMensagens::Informar(QStringLiteral("Esta NF-e já foi autorizada e a venda está fechada."));

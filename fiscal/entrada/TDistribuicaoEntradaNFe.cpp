@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
 #include "nfe/model/util/ChaveAcesso.h"
@@ -117,6 +118,7 @@ TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& 
 void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
 {
     const TDadosEmpresa& empresa = empresaAtiva();
+    (void)TConfiguracaoFiscal::ExigirAmbiente(empresa);
     QString ultNSU = empresa.NFE_ULTNSU.trimmed();
     if (ultNSU.isEmpty())
         ultNSU = QStringLiteral("000");
@@ -170,6 +172,10 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
 
 void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
 {
+    if (!empresaAtiva().NFeConfigurada()) {
+        Avisar(TConfiguracaoFiscal::MensagemSemAmbiente());
+        return;
+    }
     const QString chave = aChave.trimmed();
     if (chave.size() != 44) {
         Avisar(QString::fromUtf8(MsgChaveTamanho));

@@ -41,6 +41,8 @@ public:
     // emitter's CNPJ, the year and the month of emission.
     static void ConfigurarDownload(TFisNFe& aNFe);
 
+    // Both refuse with TConfiguracaoFiscal::MensagemSemAmbiente, asking nothing, while the company
+    // has no environment (the first raises it, the second shows it).
     // The next batch after the company's NFE_ULTNSU ("000" when empty). Raises the engine's
     // failure, an unreadable reply, or an import that failed while writing; nothing is stored
     // then.

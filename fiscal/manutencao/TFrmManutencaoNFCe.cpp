@@ -17,6 +17,7 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TLembreteNFCeOffline.h"
+#include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -368,12 +369,12 @@ void TFrmManutencaoNFCe::btnInutilizarClick()
 {
     if (!FOperacoes)
         return;
-    if (!Permitido(PodeExcluir()))
+    if (!Permitido(PodeExcluir()) || FOperacoes->RecusarSemAmbiente())
         return;
     const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
     TFrmInutilizarNFCe dialogo(*FOperacoes, this);
     dialogo.edtModelo->setText(QStringLiteral("65"));
-    dialogo.edtSerie->setText(venda ? venda->SERIE : QString());
+    dialogo.edtSerie->setText(venda ? TSerieFiscal::Normalizar(venda->SERIE) : QString());
     // The first number left behind without a document is offered first.
     const QList<TNumerosAbandonados::TNumero> pendentes =
         TNumerosAbandonados::Pendentes(ConexaoDoPrograma(), SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
@@ -451,7 +452,7 @@ void TFrmManutencaoNFCe::btnTransmitirClick()
 
 void TFrmManutencaoNFCe::btnRecuperarClick()
 {
-    if (!FOperacoes || !Permitido(PodeAlterar()) || FVendas->rowCount() == 0)
+    if (!FOperacoes || !Permitido(PodeAlterar()) || FVendas->rowCount() == 0 || FOperacoes->RecusarSemAmbiente())
         return;
     btnRecuperar->setEnabled(false);
     QList<int> vendas;

@@ -201,7 +201,7 @@ void TFrmManutencaoNFCePDV::BtnCancelarNFeClick()
 void TFrmManutencaoNFCePDV::BtnSituacaoSEFAZClick()
 {
     const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
-    if (!venda || !FOperacoes || !FOperacoes->VerificarArquivoXML(*venda))
+    if (!venda || !FOperacoes || FOperacoes->RecusarSemAmbiente() || !FOperacoes->VerificarArquivoXML(*venda))
         return;
     FOperacoes->MostrarSituacao(venda->NFE_ARQUIVO);
     if (dmNFe)

@@ -6,6 +6,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TLembreteNFCeOffline.h"
+#include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -70,6 +71,9 @@ private:
 
 int planoContasCancelada() { return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().PLA_CONTAS_VENDACANCELADA : 0; }
 
+// The active company; none is a company without settings (no environment either).
+TDadosEmpresa empresaAtiva() { return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa() : TDadosEmpresa(); }
+
 QString soDigitos(const QString& ATexto)
 {
     QString r;
@@ -120,6 +124,11 @@ std::optional<TVendaNFCe> TVendaNFCe::Ler(int ACodigo)
 
 TOperacoesNFCe::TOperacoesNFCe(TdmNFe& ADm, TListaNFCe ALista) : FDm(ADm), FLista(ALista) {}
 
+bool TOperacoesNFCe::RecusarSemAmbiente() const
+{
+    return TConfiguracaoFiscal::RecusarSemAmbiente(empresaAtiva(), TituloDocumento);
+}
+
 bool TOperacoesNFCe::VerificarArquivoXML(const TVendaNFCe& AVenda) const
 {
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
@@ -167,6 +176,8 @@ bool TOperacoesNFCe::Cancelar(const TVendaNFCe& AVenda)
 
 bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
 {
+    if (RecusarSemAmbiente())
+        return false;
     const bool escritorio = FLista == TListaNFCe::Escritorio;
     const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
@@ -327,22 +338,32 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
 
 bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
 {
+    if (RecusarSemAmbiente())
+        return false;
     if (APedido.Justificativa.size() < 15) {
         TSistemaMensagens::Avisar(QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
         return false;
     }
     const int ano = inteiro(APedido.Ano);
     const int modelo = inteiro(APedido.Modelo);
-    const int serie = inteiro(APedido.Serie);
+    // "001" is series 1; a series is a number from 0 to 999.
+    const std::optional<int> valorSerie = TSerieFiscal::Valor(APedido.Serie);
+    if (!valorSerie) {
+        TSistemaMensagens::Avisar(QStringLiteral("Série inválida: informe um número de 0 a 999."));
+        return false;
+    }
+    const int serie = *valorSerie;
     const int inicial = inteiro(APedido.Inicial);
     const int final = inteiro(APedido.Final);
     const int empresa = SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
     const QString cnpj = soDigitos(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().CNPJ : QString());
     // A number a sale carries (authorised, off-line, written ahead ...) is never voided: the
-    // authority knows nothing of an off-line document and would void it.
-    const QString emUso = TRegistroInutilizacaoNFCe::NumerosEmUso(empresa, modelo, serie, inicial, final);
-    if (!emUso.isEmpty()) {
-        TSistemaMensagens::Erro(emUso, QStringLiteral("Inutilizar NFC-e"));
+    // authority knows nothing of an off-line document and would void it. Nor is a number the
+    // counter will still issue. Checked with the numbering locked; afterwards terminals take
+    // only numbers above the range.
+    const QString recusa = TRegistroInutilizacaoNFCe::ConferirFaixa(empresa, modelo, serie, inicial, final);
+    if (!recusa.isEmpty()) {
+        TSistemaMensagens::Erro(recusa, QStringLiteral("Inutilizar NFC-e"));
         return false;
     }
     TNFeInutilizacao& resposta = FDm.FisNFe1().WebServices().Inutilizacao();
@@ -367,6 +388,7 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
 
 QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
 {
+    (void)TConfiguracaoFiscal::ExigirAmbiente(empresaAtiva());
     TFisNFe& nfe = FDm.FisNFe1();
     struct TLimpar
     {
@@ -387,6 +409,8 @@ QStringList TOperacoesNFCe::SituacaoNFCe(const QString& AArquivo)
 
 bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
 {
+    if (RecusarSemAmbiente())
+        return false;
     if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
@@ -479,11 +503,8 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
 {
     if (!VerificarArquivoXML(AVenda))
         return false;
-    // Nothing is sent while the company has no environment.
-    if (SessaoEmpresa && !SessaoEmpresa->DadosEmpresa().NFeConfigurada()) {
-        TSistemaMensagens::Erro(TConfiguracaoFiscal::MensagemSemAmbiente(), TituloDocumento);
+    if (RecusarSemAmbiente())
         return false;
-    }
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     TFisNFe& nfe = FDm.FisNFe1();
     bool confirmada = false;
@@ -577,10 +598,8 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
 
 bool TOperacoesNFCe::ResolverAguardando(const TVendaNFCe& AVenda)
 {
-    if (SessaoEmpresa && !SessaoEmpresa->DadosEmpresa().NFeConfigurada()) {
-        TSistemaMensagens::Erro(TConfiguracaoFiscal::MensagemSemAmbiente(), TituloDocumento);
+    if (RecusarSemAmbiente())
         return false;
-    }
     TFisNFe& nfe = FDm.FisNFe1();
     const TMotorNFCe motor(nfe);
     return TResolucaoVendaNFCe(nfe, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); }).ResolverAguardando(AVenda.CODIGO);
@@ -588,6 +607,8 @@ bool TOperacoesNFCe::ResolverAguardando(const TVendaNFCe& AVenda)
 
 int TOperacoesNFCe::ReenviarTodas(int AEmpresa)
 {
+    if (RecusarSemAmbiente())
+        return 0;
     const QList<TNFCeOffline> pendentes = TLembreteNFCeOffline::Pendentes(ConexaoDoPrograma(), AEmpresa);
     if (pendentes.isEmpty()) {
         TSistemaMensagens::Informar(QStringLiteral("Não há NFC-e OFFline a transmitir."), TituloDocumento);
@@ -662,6 +683,8 @@ void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANot
 
 bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
+    if (RecusarSemAmbiente())
+        return false;
     if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))

@@ -54,6 +54,11 @@ public:
     // Shows the document's situation at the authority (the status window) for the XML file.
     std::function<void(const QString& AArquivo)> MostrarSituacao;
 
+    // The company has no environment: the one message (TConfiguracaoFiscal::RecusarSemAmbiente),
+    // true. Every action below that asks the authority refuses so before anything else; the
+    // situation (SituacaoNFCe) raises that message instead.
+    [[nodiscard]] bool RecusarSemAmbiente() const;
+
     // True when the row's XML file exists; otherwise tells "Arquivo XML não foi encontrado." with
     // the name (the office: "Arquivo: " and the name, or "<não encontrado>" for none).
     [[nodiscard]] bool VerificarArquivoXML(const TVendaNFCe& AVenda) const;
@@ -67,9 +72,11 @@ public:
     bool CancelarVendaPDV(const TVendaNFCe& AVenda);
 
     // The voiding dialog's "Ok": the fields as typed. A justification of fewer than 15
-    // characters is refused with its warning (False: the dialog stays); a non-numeric field
-    // raises its conversion error before anything is sent; a range holding a number that a
-    // sale of the company carries is refused with the sales named (False, nothing sent).
+    // characters is refused with its warning (False: the dialog stays); a series that is no
+    // number from 0 to 999 is refused ("001" is series 1); another non-numeric field raises its
+    // conversion error before anything is sent; a range holding a number that a sale of the
+    // company carries, or reaching the next number of the company's NFC-e series, is refused
+    // with the reason (TRegistroInutilizacaoNFCe::ConferirFaixa; False, nothing sent).
     // Answer 102: the numbers are recorded (TRegistroInutilizacaoNFCe) and "Inutilizado com
     // sucesso!" shown, True. Answer 563 (a number of the range voided before): nothing is
     // recorded, and the authority's message is raised with the advice to void the numbers that

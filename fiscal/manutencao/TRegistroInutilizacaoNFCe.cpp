@@ -1,7 +1,11 @@
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 
+#include <optional>
+
 #include <QString>
 
+#include "core/TSerieFiscal.h"
+#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "pos/venda/TNumerosAbandonados.h"
@@ -37,29 +41,69 @@ QString situacao(const QString& codigo, const QString& status, const QString& op
     return QStringLiteral("pendente (") + (status.isEmpty() ? codigo : status) + u')';
 }
 
+// The series the company's counter issues in, and the company's last NFC-e number; read in the
+// caller's transaction after the sequence is locked.
+struct TSequencia
+{
+    std::optional<int> Serie;
+    int Ultimo = 0;
+};
+
+TSequencia travarSequencia(Connection& AConexao, int AEmpresa)
+{
+    TSequencia s;
+    s.Ultimo = TUtilitarios::TravarSequenciaNFCe(AEmpresa);
+    Query q(AConexao, QStringLiteral("SELECT NFCE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.open();
+    if (!q.eof())
+        s.Serie = TSerieFiscal::Valor(q.field(0).asString());
+    return s;
+}
+
 } // namespace
+
+QString TRegistroInutilizacaoNFCe::ConferirFaixa(int AEmpresa, int AModelo, int ASerie, int AInicial, int AFinal)
+{
+    if (AFinal < AInicial)
+        return {};
+    Connection& conexao = ConexaoDoPrograma();
+    TransactionGuard guarda(conexao);
+    const TSequencia sequencia = travarSequencia(conexao, AEmpresa);
+    QString recusa = NumerosEmUso(AEmpresa, AModelo, ASerie, AInicial, AFinal);
+    const int proximo = sequencia.Ultimo + 1;
+    if (recusa.isEmpty() && AModelo == 65 && sequencia.Serie == ASerie && AFinal >= proximo)
+        recusa = QStringLiteral("NUMERAÇÃO AINDA NÃO EMITIDA!\r\n\r\nNão é possível inutilizar esta faixa: a próxima NFC-e "
+                                "da empresa na série %1 é a nº %2, e os números a partir dela ainda serão emitidos "
+                                "pelo caixa.\r\n\r\nFaixa solicitada: %3 a %4\r\n\r\nInutilize apenas números "
+                                "anteriores ao nº %2. Para pular números, informe o \"Nº da Ultima NFC-e\" nas "
+                                "configurações da empresa e inutilize depois os números pulados.")
+                     .arg(ASerie)
+                     .arg(seis(proximo), seis(AInicial), seis(AFinal));
+    Checkpoint::reach(QString::fromLatin1(PassoFaixa));
+    guarda.commit();
+    return recusa;
+}
 
 QString TRegistroInutilizacaoNFCe::NumerosEmUso(int AEmpresa, int AModelo, int ASerie, int AInicial, int AFinal)
 {
     if (AFinal < AInicial)
         return {};
-    // The series is text in the sale row: "001" is series 1 too.
     Query q(ConexaoDoPrograma(),
             QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, SERIE, EMISSAO, STATUS, OPERACAO, NFE_SITUACAOCODIGO "
-                           "FROM VENDAS WHERE EMPRESA = :EMPRESA AND TRIM(MODELO) = :MODELO "
-                           "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
-                           "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA ORDER BY NUMERO_NOTAFISCAL, CODIGO"));
+                           "FROM VENDAS WHERE EMPRESA = :EMPRESA AND TRIM(MODELO) = :MODELO AND ") +
+                TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
+                QStringLiteral(" AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
+                               "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA ORDER BY NUMERO_NOTAFISCAL, CODIGO"));
     q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
     q.param(QStringLiteral("MODELO")).setString(QString::number(AModelo));
+    q.param(QStringLiteral("SERIE")).setInteger(ASerie);
     q.param(QStringLiteral("INICIAL")).setInteger(AInicial);
     q.param(QStringLiteral("FINAL")).setInteger(AFinal);
     q.param(QStringLiteral("INUTILIZADA")).setString(QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe));
     QString linhas;
     int contagem = 0;
     for (q.open(); !q.eof(); q.next()) {
-        bool ok = false;
-        if (q.field(QStringLiteral("SERIE")).asString().trimmed().toInt(&ok) != ASerie || !ok)
-            continue;
         ++contagem;
         const auto t = [&q](const char* c) { return q.field(QString::fromLatin1(c)).asString().trimmed(); };
         linhas += QStringLiteral("  • Nº %1 | Venda: %2 | Data: %3 | Situação: %4\r\n")
@@ -86,13 +130,19 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
         return;
     Connection& conexao = ConexaoDoPrograma();
     TransactionGuard guarda(conexao);
+    const TSequencia sequencia = travarSequencia(conexao, AEmpresa);
+    if (sequencia.Serie == ASerie && sequencia.Ultimo < AFinal) {
+        Query avanca(conexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = :FINAL WHERE EMPRESA = :EMPRESA"));
+        avanca.param(QStringLiteral("FINAL")).setInteger(AFinal);
+        avanca.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        avanca.execute();
+    }
     const QString modelo = QString::fromUtf8(V::Modelo::NFCE);
     const QString chave = QString::fromUtf8(V::ChaveNaoGerada);
     const QString codigo = QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe);
-    const QString serie = QString::number(ASerie);
-    Query atualiza(conexao, QStringLiteral(
-        "UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO, NFE_CHAVEACESSO = :CHAVE WHERE EMPRESA = :EMPRESA "
-        "AND MODELO = :MODELO AND TRIM(SERIE) = :SERIE AND NUMERO_NOTAFISCAL = :NUMERO"));
+    Query registrado(conexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = :EMPRESA AND MODELO = :MODELO AND ") +
+                                  TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
+                                  QStringLiteral(" AND NUMERO_NOTAFISCAL = :NUMERO AND NFE_SITUACAOCODIGO = :CODIGO"));
     // TIPO_NF 'NFCE': the office's list shows NFC-e and non-fiscal rows only.
     Query insere(conexao, QStringLiteral(
         "INSERT INTO VENDAS (NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, TIPO_NF, MODELO, SERIE, EMISSAO, DATA_ENTRADASAIDA, "
@@ -100,19 +150,20 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
         ":CHAVE, :TIPO, :MODELO, :SERIE, :HOJE, :HOJE, :EMPRESA, 0, 0, 0, 0, 0, :CODIGO)"));
     const TDateTime hoje = TDateTime::fromDate(Clock::today());
     for (int numero = AInicial; numero <= AFinal; ++numero) {
-        atualiza.param(QStringLiteral("CODIGO")).setString(codigo);
-        atualiza.param(QStringLiteral("CHAVE")).setString(chave);
-        atualiza.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-        atualiza.param(QStringLiteral("MODELO")).setString(modelo);
-        atualiza.param(QStringLiteral("SERIE")).setString(serie);
-        atualiza.param(QStringLiteral("NUMERO")).setInteger(numero);
-        atualiza.execute();
-        if (atualiza.rowsAffected() == 0) {
+        registrado.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        registrado.param(QStringLiteral("MODELO")).setString(modelo);
+        registrado.param(QStringLiteral("SERIE")).setInteger(ASerie);
+        registrado.param(QStringLiteral("NUMERO")).setInteger(numero);
+        registrado.param(QStringLiteral("CODIGO")).setString(codigo);
+        registrado.open();
+        const bool jaRegistrado = registrado.field(0).asInteger() > 0;
+        registrado.close();
+        if (!jaRegistrado) {
             insere.param(QStringLiteral("NUMERO")).setInteger(numero);
             insere.param(QStringLiteral("CHAVE")).setString(chave);
             insere.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(V::TipoNF::NFCE));
             insere.param(QStringLiteral("MODELO")).setString(modelo);
-            insere.param(QStringLiteral("SERIE")).setString(serie);
+            insere.param(QStringLiteral("SERIE")).setString(TSerieFiscal::Texto(ASerie));
             insere.param(QStringLiteral("HOJE")).setDate(hoje);
             insere.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
             insere.param(QStringLiteral("CODIGO")).setString(codigo);
@@ -121,6 +172,6 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
         Checkpoint::reach(QString::fromLatin1(PassoNumero));
     }
     // The numbers left behind that this range voids are done with.
-    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, serie, AInicial, AFinal);
+    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, ASerie, AInicial, AFinal);
     guarda.commit();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/TCompraItemFiscal.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TUtilitarios.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
@@ -114,7 +115,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     ide.tpImp = TFisTipoImpressao::tiNFCe;
     ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
     ide.indPres = TnfPresencaComprador::pcPresencial;
-    ide.tpAmb = TdmNFe::AmbienteDaEmpresa(FEmpresa.NFE_AMBIENTE);
+    ide.tpAmb = TConfiguracaoFiscal::ExigirAmbiente(FEmpresa);
     if (AContingencia) {
         ide.tpEmis = TFisTipoEmissao::teOffLine;
         ide.dhCont = agora;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TSerieFiscal.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Query.h"
 
@@ -121,19 +122,17 @@ bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie,
         Query q(AConexao,
                 QStringLiteral("SELECT NUMERO_NOTAFISCAL, SERIE, CODIGO, EMISSAO, NFE_CHAVEACESSO, STATUS FROM VENDAS "
                                "WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO AND NUMERO_NOTAFISCAL IS NOT NULL "
-                               "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
-                               "AND TRIM(COALESCE(SERIE, '')) <> '' "
-                               "ORDER BY NUMERO_NOTAFISCAL"));
+                               "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL AND ") +
+                    TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
+                    QStringLiteral(" ORDER BY NUMERO_NOTAFISCAL"));
         q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        q.param(QStringLiteral("SERIE")).setInteger(ASerie);
         q.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(VocabularioVenda::TipoNF::NFE));
         q.param(QStringLiteral("INICIAL")).setInteger(ANumInicial);
         q.param(QStringLiteral("FINAL")).setInteger(ANumFinal);
         QString linhas;
         int contagem = 0;
         for (q.open(); !q.eof(); q.next()) {
-            bool ok = false;
-            if (q.field(QStringLiteral("SERIE")).asString().trimmed().toInt(&ok) != ASerie || !ok)
-                continue;
             ++contagem;
             linhas += QStringLiteral("  • NFe %1 | Venda: %2 | Data: %3 | Status: %4\r\n")
                           .arg(seis(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger()),

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
@@ -552,6 +553,8 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
         ExibirMensagem(ASemPermissao, QStringLiteral("AVISO"));
         return std::nullopt;
     }
+    if (SemAmbiente())
+        return std::nullopt;
     const int codigo = CodigoSelecionado();
     if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
         return std::nullopt;
@@ -624,9 +627,15 @@ void TFrmNotaFiscal::BtnCancelarClick()
     AplicarFiltro();
 }
 
+bool TFrmNotaFiscal::SemAmbiente()
+{
+    return TConfiguracaoFiscal::RecusarSemAmbiente(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa() : TDadosEmpresa(),
+                                                   QStringLiteral("Nota Fiscal"));
+}
+
 void TFrmNotaFiscal::ConsultarSituacaoSEFAZ()
 {
-    if (!ValidarArquivoXML())
+    if (SemAmbiente() || !ValidarArquivoXML())
         return;
     try {
         TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
@@ -690,7 +699,7 @@ void TFrmNotaFiscal::BtnInutilizarClick()
         ExibirMensagem(QStringLiteral("Você não tem permissão para inutilizar numeração."), QStringLiteral("AVISO"));
         return;
     }
-    if (!ConferirCaixa())
+    if (SemAmbiente() || !ConferirCaixa())
         return;
     QString justificativa;
     int ano = 0, serie = 0, inicial = 0, final = 0;

@@ -126,9 +126,11 @@ private:
     void LinhaMudou();
     // The open-cash-register test: true, or its warning and false.
     bool ConferirCaixa();
+    // The company has no environment: its one message shown, true (nothing asks the authority).
+    bool SemAmbiente();
     void AbrirAssistente(const TAberturaCadNFe& AAbertura, QWidget* APainel);
-    // What the cancellation and the correction letter check first: the right, the cash
-    // register, the file, a transmitted document not cancelled. The row, or nothing after the
+    // What the cancellation and the correction letter check first: the right, the environment,
+    // the cash register, the file, a transmitted document not cancelled. The row, or nothing after the
     // message (ATituloCancelada empty: a warning, else an information with that title).
     std::optional<TDocumentoNFe> DocumentoParaEvento(bool APermitido, const QString& ASemPermissao, const QString& ANaoEnviada,
                                                      const QString& ATituloNaoEnviada, const QString& ATituloCancelada);

@@ -129,11 +129,17 @@ void TWebServicesConf::LerParamsDoRecurso()
     FConfiguracoes.LerParams(QStringLiteral(":/") + FResourceName.toUpper());
 }
 
+void TWebServicesConf::setSemAmbiente(const QString& AMotivo)
+{
+    FSemAmbiente = AMotivo.isEmpty() ? QStringLiteral("Ambiente de envio (produção ou homologação) não definido.") : AMotivo;
+}
+
 void TWebServicesConf::Assign(const TWebServicesConf& Source)
 {
     setResourceName(Source.ResourceName());
     setUF(Source.UF());
     setAmbiente(Source.Ambiente());
+    FSemAmbiente = Source.MotivoSemAmbiente();
     setVisualizar(Source.Visualizar());
     setProxyHost(Source.ProxyHost());
     setProxyPort(Source.ProxyPort());

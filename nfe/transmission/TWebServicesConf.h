@@ -29,7 +29,18 @@ public:
     void setUF(const QString& v);
     [[nodiscard]] int UFCodigo() const { return FUFCodigo; }
     [[nodiscard]] TFisTipoAmbiente Ambiente() const { return FAmbiente; }
-    void setAmbiente(TFisTipoAmbiente v) { FAmbiente = v; }
+    // Gives the environment of every request (and lifts a refusal of setSemAmbiente).
+    void setAmbiente(TFisTipoAmbiente v)
+    {
+        FAmbiente = v;
+        FSemAmbiente.clear();
+    }
+    // No environment: every request of the engine refuses with AMotivo (Executar raises it before
+    // anything is built or sent) until setAmbiente gives one. An empty reason is given a text.
+    void setSemAmbiente(const QString& AMotivo);
+    [[nodiscard]] bool AmbienteDefinido() const { return FSemAmbiente.isEmpty(); }
+    // Why there is no environment; empty when there is one.
+    [[nodiscard]] const QString& MotivoSemAmbiente() const { return FSemAmbiente; }
     // 1 production, 2 homologation.
     [[nodiscard]] int AmbienteCodigo() const { return static_cast<int>(FAmbiente) + 1; }
     [[nodiscard]] bool Visualizar() const { return FVisualizar; }
@@ -97,6 +108,7 @@ private:
     QString FUF = QStringLiteral("SP");
     int FUFCodigo = 35;
     TFisTipoAmbiente FAmbiente = TFisTipoAmbiente::taHomologacao;
+    QString FSemAmbiente;
     bool FVisualizar = false;
     QString FProxyHost;
     QString FProxyPort;

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
+#include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TParametrosBalanca.h"
@@ -263,6 +264,9 @@ bool TFrmPDVLogica::VerificarPesagem()
 
 bool TFrmPDVLogica::VerificarDadosFiscais(int aIDVenda)
 {
+    // A company without an environment issues nothing: no number is taken, no payment asked.
+    if (TConfiguracaoFiscal::RecusarSemAmbiente(empresa(), QStringLiteral("Configuração da NFC-e")))
+        return false;
     QString falha;
     try {
         if (ServicoNFCe)

@@ -142,8 +142,8 @@ public:
     void VerificarCertificado();
     // False after "Produto [..] ainda não foi pesado na balança" for a scale item of quantity 0.
     bool VerificarPesagem();
-    // A fiscal sale's products carry what its NFC-e needs (NCM known, PIS and COFINS); the
-    // first one that does not is named with the field to correct. False then.
+    // A fiscal sale's company has an environment and its products carry what its NFC-e needs
+    // (NCM known, PIS and COFINS); the first that does not is told. False then.
     bool VerificarDadosFiscais(int aIDVenda);
 
     // --- The sale -----------------------------------------------------------------------------

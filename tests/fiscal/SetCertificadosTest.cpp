@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TConfiguracaoFiscal.h"
+
 #include "core/TDadosEmpresa.h"
 #include "fiscal/TdmNFe.h"
 #include "nfe/model/util/FusoHorario.h"
@@ -145,25 +147,30 @@ TEST_F(SetCertificados, TheCompanyConfiguresTheEngineTheSameEveryTime)
 }
 
 // NFE_AMBIENTE "1" is homologation, "0" production; empty and any other value are no environment:
-// the engine stays in homologation (the sends refuse them first), never production by default.
+// the engine then refuses every request with the message naming the setting, never a default.
 TEST_F(SetCertificados, TheEnvironmentSetting)
 {
     montarLoja();
     struct Caso
     {
         const char* valor;
-        TFisTipoAmbiente ambiente;
+        std::optional<TFisTipoAmbiente> ambiente;
     };
     const Caso casos[] = {
-        {"1", TFisTipoAmbiente::taHomologacao}, {"", TFisTipoAmbiente::taHomologacao},
-        {"0", TFisTipoAmbiente::taProducao},    {"x", TFisTipoAmbiente::taHomologacao},
+        {"1", TFisTipoAmbiente::taHomologacao}, {"", std::nullopt},
+        {"0", TFisTipoAmbiente::taProducao},    {"x", std::nullopt},
         {" 1 ", TFisTipoAmbiente::taHomologacao},
     };
     TDadosEmpresa dados = empresa.DadosEmpresa();
     for (const Caso& c : casos) {
         dados.NFE_AMBIENTE = QString::fromLatin1(c.valor);
         modulo().Configurar(dados);
-        EXPECT_EQ(modulo().FisNFe1().Configuracoes().WebServices().Ambiente(), c.ambiente) << c.valor;
+        const TWebServicesConf& ws = modulo().FisNFe1().Configuracoes().WebServices();
+        EXPECT_EQ(ws.AmbienteDefinido(), c.ambiente.has_value()) << c.valor;
+        if (c.ambiente)
+            EXPECT_EQ(ws.Ambiente(), *c.ambiente) << c.valor;
+        else
+            EXPECT_EQ(ws.MotivoSemAmbiente(), TConfiguracaoFiscal::MensagemSemAmbiente()) << c.valor;
     }
 }
 

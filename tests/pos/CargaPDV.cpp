@@ -48,12 +48,14 @@
 //     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
 //         The final transaction of the concluded sale: its payments posted to its shift (and PIX
 //         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
-//     zavo_pdv_carga <database> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s]
+//     zavo_pdv_carga <database> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce]
 //         n whole sales through the sale screen's logic: F3 (a pending sale restored), k units of
 //         the product (1 to 3 at random without --itens), F5 paid at random in cash (with change),
 //         debit, credit, store credit, cheque and PIX (--misto: every kind, PIX always); the
-//         terminal's setting decides between the scripted NFC-e service and the non-fiscal receipt. Prints "CONCLUIDA <venda> <numero>
-//         <total>" or "PENDENTE <venda> <message>".
+//         terminal's setting decides between the scripted NFC-e service and the non-fiscal receipt.
+//         --nfce: the real NFC-e service instead, on the data root's services table and CA file
+//         as the program sets it up, each sale paid in cash, exactly. Prints "CONCLUIDA <venda>
+//         <numero> <total>" or "PENDENTE <venda> <message>".
 //
 // <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
@@ -87,6 +89,8 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
+#include "fiscal/danfe/FabricaDANFCe.h"
+#include "fiscal/nfce/TNFCeService.h"
 #include "tests/support/PresenterSim.h"
 #include "tests/support/ServicoNFCeFalso.h"
 #include "tests/pos/CargaNFCe.h"
@@ -252,17 +256,29 @@ TFrmPDVLogica::TPagamento pagamentoAleatorio(std::mt19937& aleatorio, Currency t
 
 int concluir(PresenterSim& tela, const QStringList& args)
 {
+    const bool real = args.contains(QStringLiteral("--nfce"));
+    if (real)
+        TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
     TFrmPDVLogica pdv(*dmConexao);
-    ServicoNFCeFalso nfce(*dmConexao);
-    pdv.ServicoNFCe = &nfce;
+    ServicoNFCeFalso falso(*dmConexao);
+    ServicosPDV::TTelaVenda telaVenda;
+    telaVenda.ReabrirTabela = [&pdv] { pdv.ReabrirTabela(); };
+    telaVenda.NumeroNFCe = [&pdv] { return pdv.mNumeroNFCe; };
+    telaVenda.DefinirNumeroNFCe = [&pdv](int n) { pdv.mNumeroNFCe = n; };
+    TNFCeService nfce(pdv.Modulo(), telaVenda);
+    pdv.ServicoNFCe = real ? static_cast<IServicoNFCe*>(&nfce) : &falso;
     pdv.AoExibir();
     std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
     const QString itens = DriverCarga::opcao(args, QStringLiteral("--itens"));
     const bool misto = args.contains(QStringLiteral("--misto"));
-    pdv.Dialogos.Pagamento = [&pdv, &aleatorio, misto](int) -> std::optional<TFrmPDVLogica::TPagamento> {
-        return pagamentoAleatorio(aleatorio,
-                                  pdv.Modulo().QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2),
-                                  misto);
+    pdv.Dialogos.Pagamento = [&pdv, &aleatorio, misto, real](int) -> std::optional<TFrmPDVLogica::TPagamento> {
+        const Currency total = pdv.Modulo().QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
+        if (!real)
+            return pagamentoAleatorio(aleatorio, total, misto);
+        TFrmPDVLogica::TPagamento p;
+        p.Dinheiro = total;
+        p.Recebido = total;
+        return p;
     };
     const int n = args.at(5).toInt();
     for (int i = 0; i < n; ++i) {
@@ -377,7 +393,7 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> resolver <usuario> <terminal> <venda> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> numerar <usuario> <terminal> <venda[,venda...]>\n"
                    "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n"
-                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s]\n",
+                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce]\n",
                    stderr);
         return 2;
     }

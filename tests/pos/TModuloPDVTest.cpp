@@ -3,12 +3,15 @@
 // transaction; its read-only queries; the engine's NFC-e set-up and the mail settings.
 
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include "core/TConfiguracaoFiscal.h"
 
 #include "core/TUtilitarios.h"
 #include "nfe/transmission/TCertificadosConf.h"
@@ -360,18 +363,19 @@ TEST_F(ModuloPDVTeste, ProductSearchBindsTheTypedText)
 struct CasoCertificado
 {
     const char* ambiente;
-    TFisTipoAmbiente esperado;
+    std::optional<TFisTipoAmbiente> esperado;  // none: the engine refuses every request
 };
 
 TEST_F(ModuloPDVTeste, SetCertificadoConfiguresTheEngineForNFCe)
 {
     const QString pfx = TestPki::instance().pfx(TestPki::Titular::ECnpj);
     // "0" production, "1" homologation; empty and any other value are no environment: the engine
-    // is set up in homologation all the same and SetCertificado then raises the message.
+    // is set up all the same but refuses every request with the message SetCertificado raises,
+    // never a default environment.
     const CasoCertificado casos[] = {{"0", TFisTipoAmbiente::taProducao},
-                                     {"", TFisTipoAmbiente::taHomologacao},
+                                     {"", std::nullopt},
                                      {"1", TFisTipoAmbiente::taHomologacao},
-                                     {"X", TFisTipoAmbiente::taHomologacao}};
+                                     {"X", std::nullopt}};
     int n = 0;
     for (const CasoCertificado& c : casos) {
         // The secrets marked as enciphered on even cases; on odd ones as older settings hold them:
@@ -394,7 +398,11 @@ TEST_F(ModuloPDVTeste, SetCertificadoConfiguresTheEngineForNFCe)
             EXPECT_THROW(modulo->SetCertificado(), InvalidOperationError) << c.ambiente;
         TFisNFe& nfe = modulo->FisNFe1();
         const TConfiguracoesNFe& conf = nfe.Configuracoes();
-        EXPECT_EQ(conf.WebServices().Ambiente(), c.esperado) << c.ambiente;
+        EXPECT_EQ(conf.WebServices().AmbienteDefinido(), c.esperado.has_value()) << c.ambiente;
+        if (c.esperado)
+            EXPECT_EQ(conf.WebServices().Ambiente(), *c.esperado) << c.ambiente;
+        else
+            EXPECT_EQ(conf.WebServices().MotivoSemAmbiente(), TConfiguracaoFiscal::MensagemSemAmbiente()) << c.ambiente;
         EXPECT_EQ(conf.WebServices().UF(), "PR");
         EXPECT_EQ(conf.WebServices().AguardarConsultaRet(), 5000);
         EXPECT_EQ(conf.WebServices().TimeOut(), 18000);

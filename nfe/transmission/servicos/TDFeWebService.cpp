@@ -77,6 +77,13 @@ void TDFeWebService::Clear()
 
 bool TDFeWebService::Executar()
 {
+    // Never a default environment: a request without one is refused before it is built, and
+    // the results of the last request do not stand as this one's.
+    const TWebServicesConf& ws = Configuracoes().WebServices();
+    if (!ws.AmbienteDefinido()) {
+        Clear();
+        throw EFisDFeException(ws.MotivoSemAmbiente());
+    }
     RegistrarLog(QStringLiteral("Inicio ") + NomeClasse());
     PrepararServico();
 

@@ -659,6 +659,53 @@ TEST_F(OperadorDeCaixaConfig, EmptyOrNegativeNumberingIsRefusedAndNothingIsWritt
     EXPECT_EQ(coluna("NFCE_SEQUENCIA"), QStringLiteral("0"));
 }
 
+// A series is a number from 0 to 999, as the schemas allow: the settings refuse any other, with
+// the field named and nothing written, and store the NFC-e's in one form ("001" is "1").
+class DocumentoNuncaPerdidoSerieConfiguracao : public OperadorDeCaixaConfig
+{
+};
+
+TEST_F(DocumentoNuncaPerdidoSerieConfiguracao, ASeriesIsANumberFrom0To999StoredInOneForm)
+{
+    struct Caso
+    {
+        const char* coluna;
+        const char* texto;
+        const char* gravado;  // nullptr: refused with `mensagem`
+        QString mensagem;
+    };
+    const QString foraNFCe = QStringLiteral("O campo \"Série da NFC-e\" deve ser um número de 0 a 999.\r\nInforme a série das NFC-e.");
+    const Caso casos[] = {
+        {"NFCE_SERIE", "001", "1", {}},
+        {"NFCE_SERIE", "0", "0", {}},
+        {"NFCE_SERIE", "999", "999", {}},
+        {"NFCE_SERIE", "0999", "999", {}},
+        {"NFCE_SERIE", "1000", nullptr, foraNFCe},
+        {"NFCE_SERIE", "+5", nullptr, foraNFCe},
+        {"NFE_SERIE", "002", "2", {}},
+        {"NFE_SERIE", "1000", nullptr,
+         QStringLiteral("O campo \"Série da NF-e\" deve ser um número de 0 a 999.\r\n"
+                        "Informe a série das NF-e (0 quando não houver outra).")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.coluna) + "=" + c.texto);
+        const QString antes = tudo();
+        abrir();
+        substituir(c.coluna, QString::fromUtf8(c.texto));
+        tela.clear();
+        janela->btnGravar->click();
+        if (c.gravado) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+            EXPECT_EQ(coluna(c.coluna), QString::fromLatin1(c.gravado));
+        } else {
+            EXPECT_EQ(textos(), QStringList{c.mensagem});
+            EXPECT_EQ(tudo(), antes);
+            EXPECT_EQ(QApplication::focusWidget(), achar<TCampoTexto>(QLatin1String(c.coluna)));
+        }
+        delete janela.data();
+    }
+}
+
 // "Cadastrar Empresa", then the copy's settings: its own document, series and last numbers,
 // while it has issued nothing; its NFC-e numbers are its own. Once it has issued a document the
 // document is fixed.

@@ -340,11 +340,16 @@ TEST_F(ManutencaoNFCe, VoidedNumbersAreRecordedByModelAndSeries)
     EXPECT_EQ(antes.size(), 3);
     TRegistroInutilizacaoNFCe::RegistrarInutilizacao(1, 1, 10, 12);
     const QStringList depois = linhas();
+    // A sale's row is never rewritten as voided: number 11 of the NFC-e sale gets a row of its own.
     EXPECT_EQ(depois, (QStringList{QStringLiteral("10 65 1 I CHAVE NÃO GERADA 2025-07-31 1"),
                                    QStringLiteral("11 55 1 100 3525000000000000 2025-07-10 1"),
-                                   QStringLiteral("11 65 1 I CHAVE NÃO GERADA 2025-07-10 1"),
+                                   QStringLiteral("11 65 1 A 3525000000000000 2025-07-10 1"),
+                                   QStringLiteral("11 65 1 I CHAVE NÃO GERADA 2025-07-31 1"),
                                    QStringLiteral("12 65 1 I CHAVE NÃO GERADA 2025-07-31 1"),
                                    QStringLiteral("12 65 2 100 3525000000000000 2025-07-10 1")}));
+    // Recorded again, nothing changes.
+    TRegistroInutilizacaoNFCe::RegistrarInutilizacao(1, 1, 10, 12);
+    EXPECT_EQ(linhas(), depois);
 }
 
 } // namespace

@@ -339,6 +339,8 @@ TEST_F(OperacoesNFCe, VoidingRecordsTheNumbersOfItsModelAndSeries)
     executar(QStringLiteral("UPDATE VENDAS SET MODELO = '55', SERIE = '1', NUMERO_NOTAFISCAL = 11, "
                             "NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :V"),
              {{"V", nfe}});
+    // The counter has taken its numbers up to 20: a range below that can be voided.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 20 WHERE EMPRESA = 1"));
     auto linhas = [this] {
         return valor(QStringLiteral("SELECT LIST(NUMERO_NOTAFISCAL || ':' || TRIM(MODELO) || ':' || TRIM(SERIE) || ':' || "
                                     "TRIM(NFE_SITUACAOCODIGO), ' ') FROM (SELECT * FROM VENDAS ORDER BY "

@@ -16,13 +16,13 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealAmbiente)
     {
         const char* valor;
         bool envia;
-        TFisTipoAmbiente motor;   // the engine after SetCertificado
-        const char* tpAmb;        // in the document sent
+        std::optional<TFisTipoAmbiente> motor;   // the engine after SetCertificado (none: it refuses every request)
+        const char* tpAmb;                       // in the document sent
     } casos[] = {
-        {"", false, TFisTipoAmbiente::taHomologacao, nullptr},
+        {"", false, std::nullopt, nullptr},
         {"0", true, TFisTipoAmbiente::taProducao, "1"},
         {"1", true, TFisTipoAmbiente::taHomologacao, "2"},
-        {"2", false, TFisTipoAmbiente::taHomologacao, nullptr},
+        {"2", false, std::nullopt, nullptr},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.valor);
@@ -39,7 +39,10 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealAmbiente)
                 EXPECT_EQ(TClassificacaoErro::Mensagem(e), TConfiguracaoFiscal::MensagemSemAmbiente());
             }
         }
-        EXPECT_EQ(pdv->FisNFe1().Configuracoes().WebServices().Ambiente(), caso.motor);
+        const TWebServicesConf& ws = pdv->FisNFe1().Configuracoes().WebServices();
+        EXPECT_EQ(ws.AmbienteDefinido(), caso.motor.has_value());
+        if (caso.motor)
+            EXPECT_EQ(ws.Ambiente(), *caso.motor);
 
         const int documentos = static_cast<int>(autoridade->documentos().size());
         const int pedidos = autoridade->pedidosAtendidos();

@@ -10,47 +10,36 @@
 #include <gtest/gtest.h>
 
 #include "pos/venda/TFrmPDVLogica.h"
-#include "tests/fiscal/nfce/ServicoNFCeTeste.h"
+#include "tests/fiscal/manutencao/BalcaoNFCeTeste.h"
 #include "tests/support/EscPosDecoder.h"
 #include "tests/support/RecordingPresenter.h"
 
-TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
+namespace {
+
+class NFCeBalcaoReal : public BalcaoNFCeTeste
 {
-    preparar();
+};
+
+TEST_F(NFCeBalcaoReal, NFCeBalcaoRealBalancaQuebradaAindaEmite)
+{
+    prepararLoja();
     ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Binarios"))));
     QFile ini(raiz.file(QStringLiteral("Binarios/Zavo.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[BALANCA]\r\nModelo=balEnqStx\r\nPorta=COM1\r\nTimeOut=500\r\nBaudrate=0\r\n");
     ini.close();
-    ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Certificados"))));
-    ASSERT_TRUE(QFile::copy(TestPki::instance().caPem(), raiz.file(QStringLiteral("Certificados/AC.pem"))));
-    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ATIVO = 'SIM', PRC_VENDA = 10.5, REFERENCIA = 'BAL1', EMPRESA = 1 "
-                            "WHERE CODIGO = :P"),
-             {{"P", simples}});
-    // The product's NCM is one of the table's, as the product window only lets a shop pick.
-    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
-                            "MATCHING (CODIGO)"));
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
-    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL' WHERE EMPRESA = 1"));
-    terminalDanfe("PDV");
 
     RecordingPresenter apresentador;
-    TFrmPDVLogica logica(dm);
-    ServicosPDV::TTelaVenda telaVenda;
-    telaVenda.ReabrirTabela = [&logica] { logica.ReabrirTabela(); };
-    telaVenda.NumeroNFCe = [&logica] { return logica.mNumeroNFCe; };
-    telaVenda.DefinirNumeroNFCe = [&logica](int n) { logica.mNumeroNFCe = n; };
-    TNFCeService nfce(logica.Modulo(), telaVenda);
-    logica.ServicoNFCe = &nfce;
+    mostrarBalcao();
+    TFrmPDVLogica& logica = *balcao;
     logica.Dialogos.Pagamento = [](int) {
         TFrmPDVLogica::TPagamento p;
-        p.Recebido = Currency::fromText(QStringLiteral("20"));
-        p.Dinheiro = Currency::fromText(QStringLiteral("20"));
-        p.Troco = Currency::fromText(QStringLiteral("9,50"));
+        p.Recebido = Currency::fromText(QStringLiteral("30"));
+        p.Dinheiro = Currency::fromText(QStringLiteral("30"));
+        p.Troco = Currency::fromText(QStringLiteral("9"));
         return std::optional<TFrmPDVLogica::TPagamento>(p);
     };
 
-    logica.AoExibir();
     QStringList textos;
     for (const RecordingPresenter::Call& c : apresentador.messages())
         textos << c.text;
@@ -62,7 +51,7 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
               raiz.file(QStringLiteral("Certificados/AC.pem")));
 
     logica.NovaVenda();
-    logica.AlterarTexto(QStringLiteral("BAL1"));
+    logica.AlterarTexto(QStringLiteral("BALCAO1"));
     const bool adicionou = logica.AdicionarItem();
     textos.clear();
     for (const RecordingPresenter::Call& c : apresentador.messages())
@@ -86,3 +75,5 @@ TEST_F(ServicoNFCe, NFCeBalcaoRealBalancaQuebradaAindaEmite)
     qr.remove(QStringLiteral("<![CDATA[")).remove(QStringLiteral("]]>")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     EXPECT_EQ(QString::fromUtf8(recibo.qrCodes().first().data), qr);
 }
+
+} // namespace

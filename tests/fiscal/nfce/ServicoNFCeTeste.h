@@ -29,18 +29,24 @@ class ServicoNFCe : public VendasFiscaisTeste
 public:
     void preparar()
     {
-        montar(1);
-        TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
-        criarAutoridade();
+        montarLojaNFCe();
         pdv = std::make_unique<TModuloPDV>(dm);
         TTelaVendaTeste::PrepararEngine(*pdv, TestPki::instance().caPem());
         pdv->FisNFe1().Configuracoes().WebServices().setTimeOut(1500);
         if (auto* r = dynamic_cast<TFisNFeDANFeRelatorio*>(pdv->FisNFeDANFCeFortes1()))
             r->MostrarPreview = true;
         tela = std::make_unique<TTelaVendaTeste>(*pdv, QStringLiteral("CAIXA-01"));
+        apontarInternet();
+    }
+    // The shop, its DANFCe printers, the authority and the product `simples`, without the
+    // service's module.
+    void montarLojaNFCe()
+    {
+        montar(1);
+        TModuloPDV::DefinirFabricaDANFCe(CriarDANFCePDV);
+        criarAutoridade();
         simples = produto({{QStringLiteral("ID_CSOSN_ICMS"), 102}, {QStringLiteral("ID_CST_PIS"), 49},
                            {QStringLiteral("ID_CST_COFINS"), 49}, {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
-        apontarInternet();
     }
     using VendasFiscaisTeste::sefaz;
     // The simulated authority on sefaz(), which knows the shop's CSC (registered as the shop does).
