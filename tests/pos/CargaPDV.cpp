@@ -7,6 +7,9 @@
 //     zavo_pdv_carga <database> sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>
 //         One withdrawal to (or supply from) the safe or account <id> on the operator's open
 //         register. Prints "SANGRIA <valor>" / "SUPRIMENTO <valor>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> fechar <usuario> <terminal>
+//         Closes the operator's open register as its closing dialog does, the computed balance
+//         counted. Prints "FECHADO <id>", or "RECUSADO <message>".
 //     zavo_pdv_carga <database> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]
 //         n withdrawals and supplies of 1 to 20 reais, to or from the safe or the account at
 //         random. Prints "<SANGRIA|SUPRIMENTO> <COFRE|BANCO> <valor>" for each one recorded.
@@ -76,6 +79,8 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
 #include "platform/ui/MessagePresenter.h"
+#include "platform/money/Format.h"
+#include "pos/caixa/TFrmFechamentoCaixaLogica.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
@@ -112,6 +117,22 @@ int abrir(PresenterSim& tela, TTipo origem, int id, const QString& valor)
     else
         DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
     return 0;
+}
+
+int fechar(PresenterSim& tela)
+{
+    TFrmFechamentoCaixaLogica logica(*dmConexao);
+    logica.AoCriar();
+    logica.LimparCampos();
+    logica.CarregarDados();
+    logica.SaldoInformadoTexto = FormatFloat(u"#,##0.00", logica.SaldoCalculado);
+    const int caixa = logica.FIdCaixa;
+    if (caixa > 0 && logica.FecharCaixa()) {
+        DriverCarga::linha(QStringLiteral("FECHADO %1").arg(caixa));
+        return 0;
+    }
+    DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return 1;
 }
 
 // One withdrawal or supply; false when refused (the refusal printed unless `calado`).
@@ -357,6 +378,7 @@ int main(int argc, char** argv)
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
+                        : modo == u"fechar"                                                  ? args.size() >= 4
                         : modo == u"parcelas"                                              ? args.size() >= 6
                         : modo == u"nfce"                                                  ? args.size() >= 6
                         : modo == u"postar" || modo == u"numerar"                          ? args.size() >= 5
@@ -364,6 +386,7 @@ int main(int argc, char** argv)
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
+                   "     zavo_pdv_carga <banco> fechar <usuario> <terminal>\n"
                    "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
                    "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
@@ -409,6 +432,8 @@ int main(int argc, char** argv)
             pdv.NovaVenda();
             for (int i = 0; i < args.at(5).toInt() && pdv.FVendaIniciada; ++i)
                 venderItem(tela, pdv, args.at(4), QStringLiteral("1"));
+        } else if (modo == u"fechar") {
+            resultado = fechar(tela);
         } else if (modo == u"abrir") {
             resultado = abrir(tela, tipo(args.at(4)), args.at(5).toInt(), args.at(6));
         } else if (modo == u"movimentos") {
