@@ -160,14 +160,16 @@ TEST_P(SaldosVerdadeirosSenhas, TheLoginTheWithdrawalAndTheSafesOpeningPassTheSa
     tela.clear();
     const auto cofre = abrirCofre(digitada, QStringLiteral("0"));
     EXPECT_EQ(cofre.Aberto, c.passa) << "abertura do cofre: " << cofre.Mensagem.toStdString();
-    if (!c.passa)
+    if (!c.passa) {
         EXPECT_EQ(cofre.Mensagem, QStringLiteral("Senha incorreta."));
+    }
 
     tela.clear();
     EXPECT_EQ(noBalcao(TOperacao::Sangria, TTipo::Banco, 3, QStringLiteral("10,00"), digitada), c.passa)
         << "sangria: " << ultimaMensagem().toStdString();
-    if (!c.passa)
+    if (!c.passa) {
         EXPECT_EQ(ultimaMensagem(), QStringLiteral("Senha incorreta."));
+    }
 
     // Last: the login replaces a password of an older form it accepts.
     tela.clear();
@@ -175,8 +177,9 @@ TEST_P(SaldosVerdadeirosSenhas, TheLoginTheWithdrawalAndTheSafesOpeningPassTheSa
     TfrmLoginLogica login(dm.DBConexao, ini);
     EXPECT_EQ(login.Entrar(QStringLiteral("ana"), digitada, 1) == TCampoLogin::clNenhum, c.passa)
         << "login: " << textosMensagens().join(u'|').toStdString();
-    if (!c.passa)
+    if (!c.passa) {
         EXPECT_EQ(ultimaMensagem(), QStringLiteral("Senha incorreta"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,8 +337,9 @@ TEST_P(SaldosVerdadeirosMovimentos, AMoveTakesNoCashBelowZeroAndOnlyBetweenOpenH
     }
     const QString esperada = QString::fromUtf8(c.recusa);
     EXPECT_EQ(recusa, esperada.isEmpty() ? QString() : QStringLiteral("Erro ao executar movimentação: ") + esperada);
-    if (!esperada.isEmpty())
+    if (!esperada.isEmpty()) {
         EXPECT_EQ(movimentos(), antes);
+    }
     EXPECT_EQ(cofresFechadosComOutrosMovimentos(), QStringList());
 }
 

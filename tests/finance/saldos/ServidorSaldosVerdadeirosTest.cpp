@@ -238,10 +238,13 @@ TEST_F(ServidorSaldosVerdadeiros, ClosingTheSafeWhileAnotherTerminalPostsAWithdr
     soltar.set_value();
     EXPECT_TRUE(fechou.get().startsWith(QStringLiteral("COFRE Nº %1 foi fechado.").arg(FCofre)));
     c.close();
-    EXPECT_EQ(sangria.terminar(),
-              QStringList{QStringLiteral("RECUSADO COFRE não encontrado ou não está disponível! /  / Por favor, selecione "
-                                         "outro COFRE.")})
-        << sangria.erros().toStdString();
+    // The refusal the withdrawal window shows (after the operator's greeting).
+    const QStringList saida = sangria.terminar();
+    ASSERT_EQ(saida.size(), 1) << sangria.erros().toStdString();
+    EXPECT_TRUE(saida.first().startsWith(QStringLiteral("RECUSADO ")));
+    EXPECT_TRUE(saida.first().endsWith(QStringLiteral("COFRE não encontrado ou não está disponível! /  / Por favor, "
+                                                      "selecione outro COFRE.")))
+        << saida.first().toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA'")),
               QStringLiteral("0"));
     conferirCofres(Currency(800));
