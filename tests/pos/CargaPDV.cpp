@@ -79,8 +79,6 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
 #include "platform/ui/MessagePresenter.h"
-#include "platform/money/Format.h"
-#include "pos/caixa/TFrmFechamentoCaixaLogica.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
@@ -94,6 +92,7 @@
 #include "tests/support/ServicoNFCeFalso.h"
 #include "tests/pos/CargaNFCe.h"
 #include "tests/support/DriverCarga.h"
+#include "tests/support/FechamentoCaixa.h"
 
 namespace {
 
@@ -121,13 +120,7 @@ int abrir(PresenterSim& tela, TTipo origem, int id, const QString& valor)
 
 int fechar(PresenterSim& tela)
 {
-    TFrmFechamentoCaixaLogica logica(*dmConexao);
-    logica.AoCriar();
-    logica.LimparCampos();
-    logica.CarregarDados();
-    logica.SaldoInformadoTexto = FormatFloat(u"#,##0.00", logica.SaldoCalculado);
-    const int caixa = logica.FIdCaixa;
-    if (caixa > 0 && logica.FecharCaixa()) {
+    if (const int caixa = FecharCaixaDoOperador(*dmConexao)) {
         DriverCarga::linha(QStringLiteral("FECHADO %1").arg(caixa));
         return 0;
     }

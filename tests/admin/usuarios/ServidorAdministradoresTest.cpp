@@ -9,6 +9,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
+#include "tests/admin/usuarios/RecusasAdministrador.h"
 #include "tests/support/AoMesmoTempo.h"
 #include "tests/support/TesteServidor.h"
 
@@ -28,13 +29,6 @@ void PrintTo(const CasoDoisAdministradores& c, std::ostream* os)
 {
     *os << c.nome;
 }
-
-const char* const kNaoRetira = "Não é possível retirar o nível de administrador do último administrador ativo do "
-                               "sistema.\r\nCadastre ou ative outro administrador antes.";
-const char* const kNaoDesativa = "Não é possível desativar o último administrador ativo do sistema.\r\n"
-                                 "Cadastre ou ative outro administrador antes.";
-const char* const kNaoExclui = "Não é possível excluir o último administrador ativo do sistema.\r\n"
-                               "Cadastre ou ative outro administrador antes.";
 
 class ServidorSaldosVerdadeirosAdministradores : public TesteServidor,
                                                  public ::testing::WithParamInterface<CasoDoisAdministradores>

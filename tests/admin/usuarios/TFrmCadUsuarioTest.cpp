@@ -31,6 +31,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/QueryModel.h"
 #include "platform/paths/DataRoot.h"
+#include "tests/admin/usuarios/RecusasAdministrador.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 
 namespace {
@@ -692,13 +693,6 @@ TEST_P(OperadorDeCaixaAdministradores, TheLastActiveAdministratorStays)
         EXPECT_EQ(valor(linha), antes);
     }
 }
-
-const char* const kNaoDesativa = "Não é possível desativar o último administrador ativo do sistema.\r\n"
-                                 "Cadastre ou ative outro administrador antes.";
-const char* const kNaoExclui = "Não é possível excluir o último administrador ativo do sistema.\r\n"
-                               "Cadastre ou ative outro administrador antes.";
-const char* const kNaoRetira = "Não é possível retirar o nível de administrador do último administrador ativo do "
-                               "sistema.\r\nCadastre ou ative outro administrador antes.";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, OperadorDeCaixaAdministradores,

@@ -20,7 +20,6 @@
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 #include "pos/caixa/ConsultasCaixa.h"
-#include "pos/caixa/TFrmFechamentoCaixaLogica.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
@@ -89,17 +88,6 @@ protected:
         if (antes)
             antes();
         return logica.Concluir();
-    }
-    // The counter's closing of the operator's register, the computed balance counted.
-    void fecharCaixa()
-    {
-        TFrmFechamentoCaixaLogica logica(dm);
-        logica.AoCriar();
-        logica.LimparCampos();
-        logica.CarregarDados();
-        logica.SaldoInformadoTexto = FormatFloat(u"#,##0.00", logica.SaldoCalculado);
-        tela.answer(true);
-        ASSERT_TRUE(logica.FecharCaixa()) << ultimaMensagem().toStdString();
     }
     // The safe window's closing posting.
     void fecharCofre(int cofre) { (void)TPostagemCofre(dm.DBConexao).Fechar(cofre, 1, 7, kTerminal); }
