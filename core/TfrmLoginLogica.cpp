@@ -195,12 +195,9 @@ bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenh
         bool formaAntiga = false;
         for (; !q.eof(); q.next()) {
             const QString armazenada = q.field(QStringLiteral("SENHA")).asString();
-            TVerificacaoSenha verificacao = TSenhaUsuario::VerificarSenha(ASenha, armazenada);
-            // A password kept in an older form may have been kept in capitals (the users
-            // register once turned what was typed to upper case): accepted once as the user
-            // types it now, and kept from then on exactly so.
-            if (!verificacao.Confere && verificacao.FormaAntiga && ASenha.toUpper() != ASenha)
-                verificacao = TSenhaUsuario::VerificarSenha(ASenha.toUpper(), armazenada);
+            // A password kept in an older form is accepted once as the user types it now, and
+            // kept from then on exactly so (below).
+            const TVerificacaoSenha verificacao = TSenhaUsuario::ConferirDigitada(ASenha, armazenada);
             if (verificacao.Confere) {
                 codigo = q.field(QStringLiteral("CODIGO")).asInteger();
                 nome = q.field(QStringLiteral("NOME")).asString();

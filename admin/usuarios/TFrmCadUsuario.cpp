@@ -19,6 +19,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "core/usuarios/TGuardaAdministradores.h"
 #include "core/usuarios/TRegrasUsuario.h"
 #include "platform/db/EditBuffer.h"
 
@@ -221,6 +222,30 @@ void TFrmCadUsuario::btnExcluirClick()
     TfrmBaseCadastro::btnExcluirClick();
 }
 
+bool TFrmCadUsuario::Gravar(EditBuffer& ARegistro)
+{
+    const int codigo = ARegistro.state() == EditBuffer::State::Insert ? 0 : UsuarioAtual();
+    const bool ativo = ARegistro.field(QStringLiteral("ATIVO")).asString() == QLatin1String("SIM");
+    const bool administrador =
+        TRegrasUsuario::EhAdministrador(codigo, ARegistro.field(QStringLiteral("NIVEL")).asString());
+    const QString recusa = TGuardaAdministradores(ConexaoDoPrograma())
+                               .Alterar(codigo, ativo, administrador, [&ARegistro] { ARegistro.post(); });
+    if (recusa.isEmpty())
+        return true;
+    TSistemaMensagens::Avisar(recusa);
+    return false;
+}
+
+bool TFrmCadUsuario::Excluir(EditBuffer& ARegistro)
+{
+    const QString recusa =
+        TGuardaAdministradores(ConexaoDoPrograma()).Excluir(UsuarioAtual(), [&ARegistro] { ARegistro.remove(); });
+    if (recusa.isEmpty())
+        return true;
+    TSistemaMensagens::Avisar(recusa);
+    return false;
+}
+
 void TFrmCadUsuario::btnDesbloquearClick()
 {
     if (!TPermissoesUsuario::VerificarAdministrador())
@@ -371,7 +396,7 @@ void TFrmCadUsuario::AcionarNo(QTreeWidgetItem* ANo)
 void TFrmCadUsuario::SpeedButton1Click()
 {
     Agir("ERRO_BLOQUEAR_TUDO", [this] {
-        if (FPermissoes.AtualizarTodasPermissoes(UsuarioAtual(), QStringLiteral("NAO")))
+        if (FPermissoes.AtualizarTodasPermissoes(UsuarioAtual(), EmpresaAtual(), QStringLiteral("NAO")))
             MontarArvorePermissoes();
     });
 }
@@ -379,7 +404,7 @@ void TFrmCadUsuario::SpeedButton1Click()
 void TFrmCadUsuario::BtnLimpaTudoClick()
 {
     Agir("ERRO_LIBERAR_TUDO", [this] {
-        if (FPermissoes.AtualizarTodasPermissoes(UsuarioAtual(), QStringLiteral("SIM")))
+        if (FPermissoes.AtualizarTodasPermissoes(UsuarioAtual(), EmpresaAtual(), QStringLiteral("SIM")))
             MontarArvorePermissoes();
     });
 }

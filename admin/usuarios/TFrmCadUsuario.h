@@ -11,7 +11,8 @@
 // or Enter or Space on the selected node, toggles a category, a window or one right; each window
 // has the nine rights the windows check. The grid and the edit page show a user the login
 // blocked, and "Desbloquear" (or saving a new password) lifts the block. The "Administrador"
-// box keeps the level; the last active administrator cannot be deactivated, deleted or lose it.
+// box keeps the level; the last administrator who can log in (active, not blocked) cannot be
+// deactivated, deleted or lose it, checked again under one lock with the write.
 // Passwords are kept exactly as typed.
 
 #include "catalogue/cadastro/TfrmBaseCadastro.h"
@@ -44,6 +45,10 @@ public:
     [[nodiscard]] bool ValidarCampos() override;
     // Refuses to delete the last active administrator before asking anything.
     void btnExcluirClick() override;
+    // The write and the deletion run under the administrators' lock (TGuardaAdministradores):
+    // the last active administrator is checked again there, and refused with the reason.
+    [[nodiscard]] bool Gravar(EditBuffer& ARegistro) override;
+    [[nodiscard]] bool Excluir(EditBuffer& ARegistro) override;
     void DepoisDeIniciarEdicao() override;
     // A new user is active.
     void QryCadastroNewRecord() override;

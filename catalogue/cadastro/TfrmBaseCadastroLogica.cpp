@@ -45,6 +45,18 @@ QString MaiusculasAscii(QString ATexto)
 
 } // namespace
 
+bool ICadastroJanela::Gravar(EditBuffer& ARegistro)
+{
+    ARegistro.post();
+    return true;
+}
+
+bool ICadastroJanela::Excluir(EditBuffer& ARegistro)
+{
+    ARegistro.remove();
+    return true;
+}
+
 TfrmBaseCadastroLogica::TfrmBaseCadastroLogica(Connection& AConexao, ICadastroJanela& AJanela)
     : FJanela(AJanela), FQryCadastro(AConexao)
 {
@@ -226,7 +238,8 @@ void TfrmBaseCadastroLogica::ExecutarSalvar()
             Mensagem(kAviso, excesso);
             return;
         }
-        FQryCadastro.post();
+        if (!FJanela.Gravar(FQryCadastro))
+            return;
         if (inserindo) {
             FCodigoAtual = FQryCadastro.field(FCampoCodigo).asInteger();
             FJanela.RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),
@@ -301,7 +314,8 @@ void TfrmBaseCadastroLogica::ExecutarExcluir()
             return;
         FJanela.AntesDeExcluir();
         try {
-            FQryCadastro.remove();
+            if (!FJanela.Excluir(FQryCadastro))
+                return;
             FJanela.RegistrarOperacao(FTabelaPrincipal, QStringLiteral("DELETE"), chave, descricao, QString());
             FJanela.DepoisDeExcluir();
             Mensagem(kSucesso, QStringLiteral("Registro excluído com sucesso!"));

@@ -48,6 +48,11 @@ public:
     virtual void DepoisDeSalvar() = 0;
     virtual void AntesDeExcluir() = 0;
     virtual void DepoisDeExcluir() = 0;
+    // The write itself, after the checks: posts the record (deletes it). A register that must
+    // check and write under one lock does both here; False when it refused (and told why), the
+    // record then stays as it is.
+    [[nodiscard]] virtual bool Gravar(EditBuffer& ARegistro);
+    [[nodiscard]] virtual bool Excluir(EditBuffer& ARegistro);
     // After ExecutarNovo or ExecutarEditar has started a record (ours: the register's new and
     // edit steps, which then run on every path).
     virtual void DepoisDeIniciarEdicao() = 0;

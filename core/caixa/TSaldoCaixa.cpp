@@ -21,11 +21,12 @@ Currency TSaldoCaixa::Dinheiro(Connection& AConexao, Transaction* ATransacao, in
     return q.eof() ? Currency() : q.field(0).asCurrency();
 }
 
-QString TSaldoCaixa::TextoSaldoNegativo(const QString& AOperacao, Currency ASaldo, Currency AValor)
+QString TSaldoCaixa::TextoSaldoNegativo(const QString& AOperacao, Currency ASaldo, Currency AValor,
+                                       const QString& ALugar)
 {
-    return Format(u"O dinheiro do caixa ficará NEGATIVO!\r\n\r\nSaldo em dinheiro: R$ %s\r\n%s: R$ %s\r\n"
+    return Format(u"O dinheiro do %s ficará NEGATIVO!\r\n\r\nSaldo em dinheiro: R$ %s\r\n%s: R$ %s\r\n"
                   u"Saldo final: R$ %s",
-                  {FormatFloat(u"#,##0.00", ASaldo), AOperacao, FormatFloat(u"#,##0.00", AValor),
+                  {ALugar, FormatFloat(u"#,##0.00", ASaldo), AOperacao, FormatFloat(u"#,##0.00", AValor),
                    FormatFloat(u"#,##0.00", ASaldo - AValor)});
 }
 

@@ -22,8 +22,10 @@ public:
     // movements are read there.
     [[nodiscard]] static Currency Dinheiro(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa);
 
-    // The text that tells what is left in the drawer after AValor leaves it for AOperacao.
-    [[nodiscard]] static QString TextoSaldoNegativo(const QString& AOperacao, Currency ASaldo, Currency AValor);
+    // The text that tells what is left in the drawer after AValor leaves it for AOperacao;
+    // ALugar names the holder ("caixa", or "cofre" for the safe's cash).
+    [[nodiscard]] static QString TextoSaldoNegativo(const QString& AOperacao, Currency ASaldo, Currency AValor,
+                                                    const QString& ALugar = QStringLiteral("caixa"));
 
     // True when AValor leaves the drawer with zero or more, or when the person confirms that it
     // may leave it negative ("Confirmar Saldo Negativo").

@@ -340,7 +340,7 @@ void TPermissoesUsuario::AplicarPermissoesCategoria(int AUsuario, int AEmpresa, 
     q.execute();
 }
 
-bool TPermissoesUsuario::AtualizarTodasPermissoes(int AUsuario, const QString& ASimNao)
+bool TPermissoesUsuario::AtualizarTodasPermissoes(int AUsuario, int AEmpresa, const QString& ASimNao)
 {
     if (!VerificarUsuario(AUsuario))
         return false;
@@ -349,9 +349,10 @@ bool TPermissoesUsuario::AtualizarTodasPermissoes(int AUsuario, const QString& A
         for (const char* coluna : kColunasDireito)
             atribuicoes << QLatin1String(coluna) + QStringLiteral("=:SIMNAO");
         Query q(FConexao, QStringLiteral(" UPDATE PERMISSAO_USUARIO SET\n ") + atribuicoes.join(u',') +
-                              QStringLiteral("\n WHERE\n IDUSUARIO=:IDUSUARIO"));
+                              QStringLiteral("\n WHERE\n IDUSUARIO=:IDUSUARIO\n AND IDEMPRESA=:IDEMPRESA"));
         q.param(QStringLiteral("SIMNAO")).setString(ASimNao);
         q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+        q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
         q.execute();
     } catch (const std::exception& e) {
         throw PlatformError(TUtilitarios::TratarErroSQL(QStringLiteral("SQLUpdatePermissao"), e));

@@ -91,9 +91,10 @@ public:
     // remove: the user's rows of the company for the category's windows. One statement.
     void AplicarPermissoesCategoria(int AUsuario, int AEmpresa, const QString& ACategoria, bool AConceder);
     // "Bloquear Tudo" ('NAO') and "Liberar Tudo" ('SIM'): every right of every row of the
-    // user, in every company; windows without a row get none. A failure is raised as
-    // "Erro em SQLUpdatePermissao: ..." (PlatformError). False when refused.
-    bool AtualizarTodasPermissoes(int AUsuario, const QString& ASimNao);
+    // user in company AEmpresa (the company shown; the user's rights in other companies stay as
+    // they are); windows without a row get none. A failure is raised as "Erro em
+    // SQLUpdatePermissao: ..." (PlatformError). False when refused.
+    bool AtualizarTodasPermissoes(int AUsuario, int AEmpresa, const QString& ASimNao);
     // "Cadastrar Permissões": a row with every right for every window in use ('ATIVO')
     // without one in force; existing rows unchanged. All or nothing. False when refused.
     bool CadastrarPermissoes(int AUsuario, int AEmpresa);

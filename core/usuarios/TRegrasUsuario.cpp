@@ -76,9 +76,14 @@ struct TAdministradores
     bool OutroAtivo = false;
 };
 
+// An administrator who can log in: active, not blocked by the login (a blocked or inactive one
+// cannot let anyone in again), user 1 or the level 'ADMIN'.
+const QString kAdministradorUtil = QStringLiteral(
+    "ATIVO = 'SIM' AND COALESCE(BLOQUEADO, 'NAO') <> 'SIM' AND (CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN')");
+
 TAdministradores LerAdministradores(Connection& AConexao, int ACodigo)
 {
-    const QString administrador = QStringLiteral("ATIVO = 'SIM' AND (CODIGO = 1 OR UPPER(TRIM(NIVEL)) = 'ADMIN')");
+    const QString& administrador = kAdministradorUtil;
     Query q(AConexao, QStringLiteral("SELECT\n"
                                      "  (SELECT COUNT(*) FROM CAD_USUARIO WHERE CODIGO = :CODIGO AND ") +
                           administrador +
@@ -117,6 +122,15 @@ QString TRegrasUsuario::RecusaExcluirUltimoAdministrador(Connection& AConexao, i
         return {};
     return QStringLiteral("Não é possível excluir o último administrador ativo do sistema.") +
            QLatin1String(kCadastreOutro);
+}
+
+void TRegrasUsuario::TravarAdministradores(Connection& AConexao)
+{
+    Query q(AConexao, QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE ") + kAdministradorUtil +
+                          QStringLiteral(" ORDER BY CODIGO WITH LOCK"));
+    // A row is locked as it is fetched: every one is.
+    for (q.open(); !q.eof(); q.next()) {
+    }
 }
 
 TRegrasUsuario::TBloqueio TRegrasUsuario::LerBloqueio(Connection& AConexao, int ACodigo)

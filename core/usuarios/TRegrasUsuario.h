@@ -6,9 +6,11 @@
 // administrator and of the login too; an existing user whose two edits stay empty keeps the
 // stored one. No stored password is ever shown again.
 //
-// Also the administrators' safety: the last active administrator (user 1 or level 'ADMIN')
-// cannot be deactivated, deleted or lose the level; and the block the login puts on a user
-// after three wrong passwords, which an administrator lifts here.
+// Also the administrators' safety: the last administrator who can log in (active, not blocked
+// by the login, user 1 or level 'ADMIN') cannot be deactivated, deleted or lose the level (an
+// inactive or blocked administrator does not count; TGuardaAdministradores makes the check and
+// the write under one lock); and the block the login puts on a user after three wrong
+// passwords, which an administrator lifts here.
 
 #include <optional>
 
@@ -52,14 +54,18 @@ public:
     // The level stored for the "Administrador" box: 'ADMIN' ticked; unticked, the level kept
     // when it was no administrator's, else 'OPERADOR'.
     [[nodiscard]] static QString NivelParaGravar(bool AAdministrador, const QString& ANivelAtual);
-    // Why the change of an existing user would leave the shop without an active
-    // administrator, or "" when it would not: the user ACodigo is stored active and
-    // administrator, it would become inactive (AAtivo False) or lose the level (AAdministrador
-    // False), and no other active administrator exists. Raises DbError.
+    // Why the change of an existing user would leave the shop without an administrator who can
+    // log in, or "" when it would not: the user ACodigo is stored as one (active, not blocked,
+    // administrator), it would become inactive (AAtivo False) or lose the level (AAdministrador
+    // False), and no other one exists. Raises DbError.
     [[nodiscard]] static QString RecusaUltimoAdministrador(Connection& AConexao, int ACodigo, bool AAtivo,
                                                            bool AAdministrador);
     // The same for deleting the user. Raises DbError.
     [[nodiscard]] static QString RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo);
+    // Inside the caller's transaction: locks the row of every administrator who can log in, in
+    // CODIGO order, until the transaction ends. Raises DbError (a lock conflict when another
+    // terminal changed one of them meanwhile).
+    static void TravarAdministradores(Connection& AConexao);
 
     // The login's block of a user (BLOQUEADO 'SIM'), when and after how many wrong passwords.
     struct TBloqueio

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/TDateTime.h"
@@ -126,6 +127,24 @@ void TBaixaCartao::VerificarSaldoConta(int AConta, Currency AValor)
         throw TErroCartao(QStringLiteral("Saldo insuficiente na conta corrente!"));
 }
 
+void TBaixaCartao::VerificarEstornoDoMovimento(int AMovimento)
+{
+    // The credit as stored, not as a list showed it, against the account's locked balance: the
+    // one rule of a single reversal and of a batch's.
+    Query mov(FConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO\n"
+                                       "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    mov.param(QStringLiteral("CODIGO")).setInteger(AMovimento);
+    mov.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+    mov.open();
+    if (mov.eof())
+        throw TErroCartao(kMovimentoNaoEncontrado);
+    const int conta = mov.field(QStringLiteral("CTA_CORRENTE")).asInteger();
+    const Currency valor = mov.field(QStringLiteral("VLR_CREDITO")).asCurrency();
+    mov.close();
+    if (conta > 0)
+        VerificarSaldoConta(conta, valor);
+}
+
 void TBaixaCartao::EstornarTitulo(int ACodigo)
 {
     TransactionGuard guarda(FConexao);
@@ -165,18 +184,7 @@ void TBaixaCartao::EstornarTitulo(int ACodigo)
                               .arg(lote.isEmpty() ? QStringLiteral("sem documento") : lote)
                               .arg(titulosDoMovimento));
 
-    Query mov(FConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO\n"
-                                       "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
-    mov.param(QStringLiteral("CODIGO")).setInteger(movimento);
-    mov.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
-    mov.open();
-    if (mov.eof())
-        throw TErroCartao(kMovimentoNaoEncontrado);
-    const int conta = mov.field(QStringLiteral("CTA_CORRENTE")).asInteger();
-    const Currency valor = mov.field(QStringLiteral("VLR_CREDITO")).asCurrency();
-    mov.close();
-    if (conta > 0)
-        VerificarSaldoConta(conta, valor);
+    VerificarEstornoDoMovimento(movimento);
 
     Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
                                      "  QUITADO = 'NAO',\n"
@@ -196,25 +204,19 @@ void TBaixaCartao::EstornarTitulo(int ACodigo)
     guarda.commit();
 }
 
-template <class F>
-auto TBaixaCartao::repetirEmConflito(F AUmaVez) -> decltype(AUmaVez())
-{
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            return AUmaVez();
-        } catch (const DbError& e) {
-            // Another terminal moved the same account and committed while this posting waited:
-            // everything here was rolled back, and a new try starts from the committed balance.
-            // Inside a caller's transaction nothing is tried again.
-            if (!e.isLockConflict() || FConexao.inTransaction() || tentativa >= kTentativas)
-                throw;
-        }
-    }
-}
-
 TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
 {
-    return repetirEmConflito([&] { return baixarLoteUmaVez(ALote); });
+    // Another terminal moved the same account and committed while this posting waited:
+    // everything here was rolled back, and a new try starts from the committed balance.
+    TResultadoLoteCartao r;
+    retryOnConflict(
+        FConexao,
+        [&] {
+            r = baixarLoteUmaVez(ALote);
+            return true;
+        },
+        kTentativas);
+    return r;
 }
 
 TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALote)
@@ -304,12 +306,22 @@ TLoteCartao TBaixaCartao::LerLote(int ACodigo)
 
 int TBaixaCartao::EstornarLote(const TLoteCartao& ALote)
 {
-    return repetirEmConflito([&] { return estornarLoteUmaVez(ALote); });
+    int estornados = 0;
+    retryOnConflict(
+        FConexao,
+        [&] {
+            estornados = estornarLoteUmaVez(ALote);
+            return true;
+        },
+        kTentativas);
+    return estornados;
 }
 
 int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
 {
     TransactionGuard guarda(FConexao);
+    // The batch's credit leaves the account as a single title's does: not below zero.
+    VerificarEstornoDoMovimento(ALote.Movimento);
     Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
                                      "  QUITADO = 'NAO',\n"
                                      "  STATUS_TRANSACAO = 'PENDENTE',\n"

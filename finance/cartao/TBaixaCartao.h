@@ -108,18 +108,20 @@ public:
     // não faz parte de uma baixa em lote. Atualize a lista." when the stored row has no batch.
     [[nodiscard]] TLoteCartao LerLote(int ACodigo);
     // Every row of the company holding the batch's movement back to open, the movement removed
-    // and the balance down by its value (no check). Returns the rows reversed.
+    // and the balance down by its value, refused as a single reversal is ("Movimento bancário
+    // não encontrado!", "Conta corrente não encontrada!", "Saldo insuficiente na conta
+    // corrente!") with nothing changed. Returns the rows reversed.
     int EstornarLote(const TLoteCartao& ALote);
 
 private:
-    // Runs AUmaVez (one transaction) again when it failed on a lock conflict, up to three times.
-    template <class F>
-    auto repetirEmConflito(F AUmaVez) -> decltype(AUmaVez());
     TResultadoLoteCartao baixarLoteUmaVez(const TBaixaLoteCartao& ALote);
     int estornarLoteUmaVez(const TLoteCartao& ALote);
     void antesDeConfirmar() const;
     // SALDO of the account, locked; raises the two refusals of a single reversal.
     void VerificarSaldoConta(int AConta, Currency AValor);
+    // The company's movement AMovimento found ("Movimento bancário não encontrado!") and its
+    // credit leaving its account's balance at zero or more (VerificarSaldoConta).
+    void VerificarEstornoDoMovimento(int AMovimento);
 
     Connection& FConexao;
     TOrigemBaixaCartao FOrigem;

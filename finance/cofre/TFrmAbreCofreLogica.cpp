@@ -36,17 +36,13 @@ TFrmAbreCofreLogica::TResultado TFrmAbreCofreLogica::Concluir(const QString& ASe
         r.Foco = TCampo::Operador;
         return r;
     }
-    const QString digitada = ASenha.trimmed();
-    if (digitada.isEmpty()) {
+    if (ASenha.trimmed().isEmpty()) {
         r.Mensagem = QStringLiteral("Informe o campo Senha");
         r.Foco = TCampo::Senha;
         return r;
     }
-    // The box types upper case; the first administrator's password keeps the case it was given.
-    const bool confere = !FSenha.isEmpty() && (TSenhaUsuario::VerificarSenha(digitada.toUpper(), FSenha).Confere ||
-                                               (digitada.toUpper() != digitada &&
-                                                TSenhaUsuario::VerificarSenha(digitada, FSenha).Confere));
-    if (!confere) {
+    // As the login compares it: exactly as typed.
+    if (!TSenhaUsuario::ConferirDigitada(ASenha, FSenha).Confere) {
         r.Mensagem = QStringLiteral("Senha incorreta.");
         r.Foco = TCampo::Senha;
         return r;

@@ -29,7 +29,7 @@ public:
     [[nodiscard]] int IdOperador() const { return FIdOperador; }
     [[nodiscard]] const QString& NomeOperador() const { return FNomeOperador; }
 
-    // btnOKClick: operator, password (trimmed, upper-cased as the dialog types it, then as typed),
+    // btnOKClick: operator, password (compared as the login compares it, exactly as typed),
     // amount ("Valor Abertura R$", 0 when unreadable), then the safe and its opening credit.
     TResultado Concluir(const QString& ASenha, const QString& AValor);
 

@@ -228,6 +228,8 @@ void TFrmCofre::AtualizarBotoesCofre()
     const bool aberto = FLogica->AtualizarBotoesCofre() != 0;
     SpeedButton2->setVisible(!aberto);
     btnFechaCofre->setVisible(aberto);
+    // Not while a conference into the safe is in progress here (the closing would refuse it).
+    btnFechaCofre->setEnabled(FLogica->IDCaixaConferencia() == 0);
 }
 
 void TFrmCofre::AtualizarCofre()
@@ -284,6 +286,7 @@ void TFrmCofre::SpeedButton3Click()
             JvDBGrid1->setCurrentIndex(FLogica->QryConfereCofre().index(0, coluna));
         JvDBGrid1->setFocus();
     }
+    AtualizarBotoesCofre();
     ExibirTotaisCofre();
 }
 
@@ -294,6 +297,7 @@ void TFrmCofre::SpeedButton4Click()
     SpeedButton4->setFocus();
     if (FLogica->ConfirmarConferencia())
         PageConferencia->setCurrentWidget(TabCaixas);
+    AtualizarBotoesCofre();
     ExibirTotaisCofre();
 }
 
@@ -301,6 +305,7 @@ void TFrmCofre::SpeedButton5Click()
 {
     if (FLogica->Voltar())
         PageConferencia->setCurrentWidget(TabCaixas);
+    AtualizarBotoesCofre();
     ExibirTotaisCofre();
 }
 

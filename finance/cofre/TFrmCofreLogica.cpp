@@ -169,6 +169,11 @@ bool TFrmCofreLogica::FecharCofre()
         return false;
     if (AtualizarBotoesCofre() == 0)
         return false;
+    // The closing refuses it as well; told here before anything is asked.
+    if (FIDCaixaConferencia != 0) {
+        TSistemaMensagens::Informar(TPostagemCofre::TextoConferenciaPendente(FIDCaixaConferencia));
+        return false;
+    }
     if (!TSistemaMensagens::Confirmar(QStringLiteral("ATENÇÃO: ") + FNomeUsuario + u'\r' +
                                           QStringLiteral("Deseja realmente encerrar esse COFRE?") + u'\r' +
                                           QStringLiteral("Caso tenha saldo, será aberto um novo COFRE transportando") +
@@ -180,6 +185,8 @@ bool TFrmCofreLogica::FecharCofre()
         const TFechamentoCofre f = TPostagemCofre(FConexao).Fechar(FCofre, FEmpresa, FUsuario, FTerminal);
         TSistemaMensagens::Informar(f.Mensagem);
         fechado = true;
+    } catch (const TErroCofre& e) {
+        TSistemaMensagens::Informar(e.mensagem());
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao fechar cofre"));
     }
@@ -210,6 +217,7 @@ bool TFrmCofreLogica::ConferirCaixa(int ALinha)
         return false;
     }
     FIDCaixaConferencia = caixa;
+    FCofreConferencia = FCofre;
     AtualizarCofre();
     return true;
 }
@@ -226,9 +234,12 @@ bool TFrmCofreLogica::ConfirmarConferencia()
                                       QStringLiteral("Confirmação")))
         return false;
     try {
-        TPostagemCofre(FConexao).ConfirmarConferencia(FIDCaixaConferencia, FEmpresa, FConferencia->Valores());
+        TPostagemCofre(FConexao).ConfirmarConferencia(FCofreConferencia, FIDCaixaConferencia, FEmpresa,
+                                                      FConferencia->Valores());
     } catch (const TErroCofre& e) {
         TSistemaMensagens::Informar(e.mensagem());
+        AtualizarBotoesCofre();
+        AtualizarCofre();
         return false;
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao confirmar conferência"));

@@ -55,7 +55,8 @@ public:
     // The opening button and the transfer: true with the right to include, else told.
     [[nodiscard]] bool PodeAbrirCofre() const;
     [[nodiscard]] bool PodeTransferir() const;
-    // The closing button: asked, posted, told. True when the safe closed.
+    // The closing button: asked, posted, told (refused while a conference is pending). True when
+    // the safe closed.
     bool FecharCofre();
     // "Conferir Caixa" on row ALinha of QryCaixaFechado: true when the counting page shows.
     bool ConferirCaixa(int ALinha);
@@ -77,6 +78,8 @@ private:
     QString FTerminal;
     int FCofre = 0;
     int FIDCaixaConferencia = 0;
+    // The safe the conference in progress was written into.
+    int FCofreConferencia = 0;
     Currency FCredito;
     Currency FDebito;
     std::unique_ptr<QueryModel> FValores;

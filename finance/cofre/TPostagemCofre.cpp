@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -11,6 +12,7 @@
 namespace {
 
 const QString kDinheiro = QStringLiteral("DINHEIRO");
+const QString kCofreFechado = QStringLiteral("Cofre está fechado: Abra o Cofre");
 
 TDateTime hoje() { return TDateTime::fromDate(Clock::today()); }
 TDateTime agora() { return TDateTime::fromDateTime(Clock::now()); }
@@ -85,20 +87,53 @@ Currency TPostagemCofre::SaldoDinheiro(int ACofre) const
     return q.eof() ? Currency(0) : q.field(0).asCurrency();
 }
 
+bool TPostagemCofre::travarCofreAberto(int ACofre, int AEmpresa)
+{
+    // Every posting into the safe takes this lock: while it is held the safe stays open, and a
+    // closing waits until the movement is committed (and then carries it).
+    Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM COFRE\n"
+                                         "WHERE CODIGO = :CODIGO AND ID_EMPRESA = :ID_EMPRESA AND STATUS = 'ABERTO'\n"
+                                         "WITH LOCK"));
+    trava.param(QStringLiteral("CODIGO")).setInteger(ACofre);
+    trava.param(QStringLiteral("ID_EMPRESA")).setInteger(AEmpresa);
+    trava.open();
+    return !trava.eof();
+}
+
+QString TPostagemCofre::TextoConferenciaPendente(int ACaixa)
+{
+    return QStringLiteral("Há uma conferência pendente do caixa Nº %1 neste cofre.\r"
+                          "Confirme a conferência, ou volte dela, antes de fechar o cofre.")
+        .arg(ACaixa);
+}
+
 TFechamentoCofre TPostagemCofre::Fechar(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal)
 {
+    TFechamentoCofre r;
+    retryOnConflict(FConexao, [&] {
+        r = fecharUmaVez(ACofre, AEmpresa, AUsuario, ATerminal);
+        return true;
+    });
+    return r;
+}
+
+TFechamentoCofre TPostagemCofre::fecharUmaVez(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal)
+{
     TransactionGuard guarda(FConexao);
+    // The row stays locked until the end: a second closing, a move, a conference or a withdrawal
+    // into this safe waits, and the balance read below is final.
+    if (!travarCofreAberto(ACofre, AEmpresa))
+        throw TErroCofre(QStringLiteral("Cofre não encontrado!"));
     {
-        // The row stays locked until the end: a second closing, a move or a withdrawal into this
-        // safe waits, and the balance read below is final.
-        Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM COFRE\n"
-                                             "WHERE CODIGO = :CODIGO AND ID_EMPRESA = :ID_EMPRESA AND STATUS = 'ABERTO'\n"
-                                             "WITH LOCK"));
-        trava.param(QStringLiteral("CODIGO")).setInteger(ACofre);
-        trava.param(QStringLiteral("ID_EMPRESA")).setInteger(AEmpresa);
-        trava.open();
-        if (trava.eof())
-            throw TErroCofre(QStringLiteral("Cofre não encontrado!"));
+        // A conference written into this safe and not confirmed: its money is not counted yet,
+        // and closing now would leave it behind in a closed safe.
+        Query pendente(FConexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM COFRE_MOVIMENTO\n"
+                                                "WHERE ID_COFRE = :ID_COFRE AND TIPO_MOVIMENTO = 'CONFERENCIA'\n"
+                                                "  AND CONFERIDO = 'NAO'"));
+        pendente.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
+        pendente.open();
+        if (!pendente.eof())
+            throw TErroCofre(TextoConferenciaPendente(pendente.field(0).asInteger()));
     }
     TFechamentoCofre r;
     r.CofreFechado = ACofre;
@@ -181,7 +216,20 @@ void TPostagemCofre::RemoverConferencia(int ACaixa, int AEmpresa)
 int TPostagemCofre::ConferirCaixa(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
                                   const QString& ATerminal)
 {
+    int linhas = 0;
+    retryOnConflict(FConexao, [&] {
+        linhas = conferirUmaVez(ACofre, ACaixa, AEmpresa, AUsuario, ANomeUsuario, ATerminal);
+        return true;
+    });
+    return linhas;
+}
+
+int TPostagemCofre::conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
+                                   const QString& ATerminal)
+{
     TransactionGuard guarda(FConexao);
+    if (!travarCofreAberto(ACofre, AEmpresa))
+        throw TErroCofre(kCofreFechado);
     travarCaixaAConferir(ACaixa, AEmpresa);
     Query caixa(FConexao, QStringLiteral("SELECT DATA_ABRE_CAIXA, COALESCE(VLR_CAIXA_DINHEIRO, 0),\n"
                                          "  COALESCE(VLR_CAIXA_CARTAO, 0), COALESCE(VLR_CAIXA_CHEQUE, 0),\n"
@@ -224,28 +272,53 @@ int TPostagemCofre::ConferirCaixa(int ACofre, int ACaixa, int AEmpresa, int AUsu
     return linhas;
 }
 
-void TPostagemCofre::ConfirmarConferencia(int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores)
+void TPostagemCofre::ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores)
+{
+    retryOnConflict(FConexao, [&] {
+        confirmarUmaVez(ACofre, ACaixa, AEmpresa, AValores);
+        return true;
+    });
+}
+
+void TPostagemCofre::confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores)
 {
     TransactionGuard guarda(FConexao);
+    if (!travarCofreAberto(ACofre, AEmpresa))
+        throw TErroCofre(kCofreFechado);
+    {
+        // The rows decide, not the window: a conference left in another safe is not this one's.
+        Query fora(FConexao, QStringLiteral("SELECT FIRST 1 1 FROM COFRE_MOVIMENTO\n"
+                                            "WHERE ID_CAIXA = :ID_CAIXA AND ID_EMPRESA = :ID_EMPRESA\n"
+                                            "  AND TIPO_MOVIMENTO = 'CONFERENCIA' AND CONFERIDO = 'NAO' AND ID_COFRE <> :ID_COFRE"));
+        fora.param(QStringLiteral("ID_CAIXA")).setInteger(ACaixa);
+        fora.param(QStringLiteral("ID_EMPRESA")).setInteger(AEmpresa);
+        fora.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
+        fora.open();
+        if (!fora.eof())
+            throw TErroCofre(QStringLiteral("A conferência deste caixa não está no cofre aberto. Confira o caixa novamente."));
+    }
     travarCaixaAConferir(ACaixa, AEmpresa);
     for (const TValorConferido& v : AValores) {
         Query q(FConexao, QStringLiteral(
             "UPDATE COFRE_MOVIMENTO SET VL_CREDITO = :VL_CREDITO,\n"
             "  DIFERENCA = COALESCE(VALOR_CAIXA - :VL_CREDITO, 0)\n"
-            "WHERE CODIGO = :CODIGO AND ID_CAIXA = :ID_CAIXA AND CONFERIDO = 'NAO'"));
+            "WHERE CODIGO = :CODIGO AND ID_CAIXA = :ID_CAIXA AND ID_COFRE = :ID_COFRE AND CONFERIDO = 'NAO'"));
         if (v.VL_CREDITO)
             q.param(QStringLiteral("VL_CREDITO")).setCurrency(*v.VL_CREDITO);
         else
             q.param(QStringLiteral("VL_CREDITO")).setNull();
         q.param(QStringLiteral("CODIGO")).setInteger(v.CODIGO);
         q.param(QStringLiteral("ID_CAIXA")).setInteger(ACaixa);
+        q.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
         q.execute();
     }
     Query caixa(FConexao, QStringLiteral("UPDATE CAIXA SET CONFERIDO_COFRE = 'SIM' WHERE ID = :ID"));
     caixa.param(QStringLiteral("ID")).setInteger(ACaixa);
     caixa.execute();
-    Query linhas(FConexao, QStringLiteral("UPDATE COFRE_MOVIMENTO SET CONFERIDO = 'SIM' WHERE ID_CAIXA = :ID_CAIXA"));
+    Query linhas(FConexao, QStringLiteral("UPDATE COFRE_MOVIMENTO SET CONFERIDO = 'SIM'\n"
+                                          "WHERE ID_CAIXA = :ID_CAIXA AND ID_COFRE = :ID_COFRE AND CONFERIDO = 'NAO'"));
     linhas.param(QStringLiteral("ID_CAIXA")).setInteger(ACaixa);
+    linhas.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
     linhas.execute();
     antesDeConfirmar();
     guarda.commit();

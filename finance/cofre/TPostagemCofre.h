@@ -1,12 +1,17 @@
 #pragma once
 
 // The safe's postings, each one transaction: opening a safe (its row and, for an amount above 0,
-// its conferred opening credit) and closing it (the row closed and, when money is left, a new
-// safe with the carried balance and its carry-over credit).
+// its conferred opening credit), closing it (the row closed and, when money is left, a new safe
+// with the carried balance and its carry-over credit), and a closed register's conference.
 //
 // Only one safe per company is open: the base schema's unique index refuses a second, whatever
-// two terminals do at once. The carried balance is read inside the closing, under the lock of the
-// safe's row, from the conferred cash movements.
+// two terminals do at once. Money reaches only an open safe: every posting into a safe (these,
+// the moves between holders, the counter's withdrawals, supplies and opening floats) first locks
+// the safe's row and finds it open, in the transaction that writes the movement, so none lands
+// in a safe that a closing has just closed. The closing holds the same lock, refuses while a
+// conference of the safe is pending (its rows are not money yet and would stay behind in the
+// closed safe), and reads the carried balance under it from the conferred cash movements. A
+// posting that waited on the lock while another terminal committed is run again from the start.
 //
 // Test seam: a hook run just before the commit (none in the program).
 
@@ -62,15 +67,19 @@ public:
     int Abrir(const TAberturaCofre& ADados);
 
     // Closes open safe ACofre of the company and carries a balance above 0 into a new safe.
-    // Raises TErroCofre "Cofre não encontrado!" when that safe is not open (closed meanwhile).
+    // Raises TErroCofre "Cofre não encontrado!" when that safe is not open (closed meanwhile),
+    // and TextoConferenciaPendente when a register's conference into it is not yet confirmed.
     TFechamentoCofre Fechar(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal);
+    // "Há uma conferência pendente do caixa Nº <caixa> neste cofre. ..."
+    [[nodiscard]] static QString TextoConferenciaPendente(int ACaixa);
 
     // The conference of closed register ACaixa into open safe ACofre, one transaction under the
-    // lock of the register's row: an earlier unconfirmed conference of it is replaced by one row
-    // per kind above 0 (money, card, cheque, term), TIPO_MOVIMENTO 'CONFERENCIA', CONFERIDO 'NAO',
-    // VALOR_CAIXA the register's value. Raises TErroCofre "Caixa já conferido." when the register
-    // is no longer waiting, "Outro terminal está conferindo este caixa. Tente novamente." when
-    // another terminal held it meanwhile. Returns the number of rows written.
+    // locks of the safe's row and the register's: an earlier unconfirmed conference of it is
+    // replaced by one row per kind above 0 (money, card, cheque, term), TIPO_MOVIMENTO
+    // 'CONFERENCIA', CONFERIDO 'NAO', VALOR_CAIXA the register's value. Raises TErroCofre
+    // "Cofre está fechado: Abra o Cofre" when the safe is no longer open, "Caixa já conferido."
+    // when the register is no longer waiting, "Outro terminal está conferindo este caixa. Tente
+    // novamente." when another terminal held it meanwhile. Returns the number of rows written.
     int ConferirCaixa(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
                       const QString& ATerminal);
     // Removes the unconfirmed conference rows of the register (never the point of sale's
@@ -83,10 +92,14 @@ public:
         // Empty: not counted.
         std::optional<Currency> VL_CREDITO;
     };
-    // The confirmation: the counted amounts and their differences, the register's rows
-    // 'SIM' and its CONFERIDO_COFRE 'SIM', together. Raises TErroCofre "Caixa já conferido." when
-    // another terminal confirmed it first.
-    void ConfirmarConferencia(int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores);
+    // The confirmation of the conference written into safe ACofre: the counted amounts and
+    // their differences, the register's rows of that safe 'SIM' and its CONFERIDO_COFRE 'SIM',
+    // together, under the locks of the safe's row (which must still be open) and the register's.
+    // Raises TErroCofre "Cofre está fechado: Abra o Cofre" when the safe is not open, "A
+    // conferência deste caixa não está no cofre aberto. Confira o caixa novamente." when its
+    // pending rows are in another safe, "Caixa já conferido." when another terminal confirmed it
+    // first.
+    void ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores);
 
     // Declared less counted; 0 when either is empty.
     [[nodiscard]] static Currency Diferenca(std::optional<Currency> AValorCaixa, std::optional<Currency> AConferido);
@@ -100,6 +113,12 @@ private:
                         const QString& AHistorico);
     // Locks the register's row; raises TErroCofre when it is not a closed register waiting.
     void travarCaixaAConferir(int ACaixa, int AEmpresa);
+    // Locks the safe's row; False when it is not an open safe of the company.
+    [[nodiscard]] bool travarCofreAberto(int ACofre, int AEmpresa);
+    TFechamentoCofre fecharUmaVez(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal);
+    int conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
+                       const QString& ATerminal);
+    void confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores);
     void antesDeConfirmar() const;
 
     Connection& FConexao;

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "finance/banco/TMovimentoContaCorrente.h"
+#include "finance/cofre/TPostagemCofre.h"
 #include "core/caixa/TSaldoCaixa.h"
 #include "finance/banco/TSaldoContaCorrente.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -34,20 +36,34 @@ void TPostagemMovimentacao::antesDeConfirmar() const
         FAntesDeConfirmar();
 }
 
-void TPostagemMovimentacao::travar(TTipoOrigem ATipo, int AId)
+void TPostagemMovimentacao::travar(TTipoOrigem ATipo, int AId, int AEmpresa)
 {
-    const QString sql = ATipo == TTipoOrigem::toCaixa ? QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID WITH LOCK")
-        : ATipo == TTipoOrigem::toCofre ? QStringLiteral("SELECT CODIGO FROM COFRE WHERE CODIGO = :ID WITH LOCK")
-                                        : QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :ID WITH LOCK");
+    // The holder as the dialog offers it, read again under its lock: a register or a safe that
+    // closed, or an account made inactive, since the dialog opened takes no money.
+    QString sql;
+    QString recusa;
+    switch (ATipo) {
+    case TTipoOrigem::toCaixa:
+        sql = QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO' WITH LOCK");
+        recusa = QStringLiteral("Caixa não encontrado ou não está aberto!");
+        break;
+    case TTipoOrigem::toCofre:
+        sql = QStringLiteral("SELECT CODIGO FROM COFRE WHERE CODIGO = :ID AND ID_EMPRESA = :EMPRESA AND STATUS = 'ABERTO'"
+                             " WITH LOCK");
+        recusa = QStringLiteral("Cofre não encontrado ou não está aberto!");
+        break;
+    default:
+        sql = QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :ID AND EMPRESA = :EMPRESA AND ATIVO = 'SIM'"
+                             " WITH LOCK");
+        recusa = QStringLiteral("Conta corrente não encontrada ou inativa!");
+        break;
+    }
     Query q(FConexao, sql);
     q.param(QStringLiteral("ID")).setInteger(AId);
-    try {
-        q.open();
-    } catch (const DbError& e) {
-        if (e.isLockConflict())
-            throw PlatformError(QStringLiteral("Outro terminal está movimentando esta conta. Tente novamente."));
-        throw;
-    }
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.open();
+    if (q.eof())
+        throw PlatformError(recusa);
 }
 
 void TPostagemMovimentacao::lancar(TTipoOrigem ATipo, int AId, const TDadosMovimentacao& ADados, bool ADebito,
@@ -148,6 +164,20 @@ void TPostagemMovimentacao::AtualizarSaldo(TTipoOrigem ATipo, int AId)
 
 void TPostagemMovimentacao::Executar(const TDadosMovimentacao& ADados)
 {
+    try {
+        retryOnConflict(FConexao, [&] {
+            executarUmaVez(ADados);
+            return true;
+        });
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw PlatformError(QStringLiteral("Outro terminal está movimentando esta conta. Tente novamente."));
+        throw;
+    }
+}
+
+void TPostagemMovimentacao::executarUmaVez(const TDadosMovimentacao& ADados)
+{
     TransactionGuard guarda(FConexao);
     // Fixed order (kind, then id): two moves over the same two holders never wait on each other
     // crosswise.
@@ -155,19 +185,22 @@ void TPostagemMovimentacao::Executar(const TDadosMovimentacao& ADados)
     std::pair<int, int> b{static_cast<int>(ADados.Destino.TipoDestino), ADados.Destino.IdDestino};
     if (b < a)
         std::swap(a, b);
-    travar(static_cast<TTipoOrigem>(a.first), a.second);
+    travar(static_cast<TTipoOrigem>(a.first), a.second, ADados.IdEmpresa);
     if (b != a)
-        travar(static_cast<TTipoOrigem>(b.first), b.second);
+        travar(static_cast<TTipoOrigem>(b.first), b.second, ADados.IdEmpresa);
 
-    // Cash taken out of a register never leaves its drawer below zero; read under its lock.
-    const bool caixaDebitado = ADados.Sangria ? ADados.TipoOrigem == TTipoOrigem::toCaixa
-                                              : ADados.Destino.TipoDestino == TTipoOrigem::toCaixa;
-    if (caixaDebitado && ADados.Especie.trimmed().toUpper() == u"DINHEIRO") {
-        const int caixa = ADados.Sangria ? ADados.IdOrigem : ADados.Destino.IdDestino;
-        const Currency saldo = TSaldoCaixa::Dinheiro(FConexao, nullptr, caixa, ADados.IdEmpresa);
+    // Cash taken out of a register or a safe never leaves it below zero; read under its lock.
+    // Other kinds are no cash in either.
+    const TTipoOrigem debitado = ADados.Sangria ? ADados.TipoOrigem : ADados.Destino.TipoDestino;
+    const int idDebitado = ADados.Sangria ? ADados.IdOrigem : ADados.Destino.IdDestino;
+    if (debitado != TTipoOrigem::toBanco && ADados.Especie.trimmed().toUpper() == u"DINHEIRO") {
+        const bool caixa = debitado == TTipoOrigem::toCaixa;
+        const Currency saldo = caixa ? TSaldoCaixa::Dinheiro(FConexao, nullptr, idDebitado, ADados.IdEmpresa)
+                                     : TPostagemCofre(FConexao).SaldoDinheiro(idDebitado);
+        const QString lugar = caixa ? QStringLiteral("caixa") : QStringLiteral("cofre");
         if (saldo - ADados.Valor < Currency())
-            throw PlatformError(TSaldoCaixa::TextoSaldoNegativo(QStringLiteral("Valor retirado"), saldo, ADados.Valor) +
-                                QStringLiteral("\r\n\r\nNão é possível retirar do caixa mais dinheiro do que há nele."));
+            throw PlatformError(TSaldoCaixa::TextoSaldoNegativo(QStringLiteral("Valor retirado"), saldo, ADados.Valor, lugar) +
+                                QStringLiteral("\r\n\r\nNão é possível retirar do %1 mais dinheiro do que há nele.").arg(lugar));
     }
 
     const QString tipoOrigem = ADados.Sangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO");

@@ -3,7 +3,8 @@
 // The move between two of the shop's money holders (an open cash register, an open safe, an
 // active bank account): one movement on each side and both sides' totals recomputed from their
 // movements, in one transaction that first locks both holders' rows in a fixed order, so two
-// moves on one holder never interleave.
+// moves on one holder never interleave, and finds each still open (or active) under its lock.
+// Cash never leaves a register or a safe below zero.
 //
 // Test seam: a hook run just before the commit (none in the program).
 
@@ -51,9 +52,14 @@ public:
 
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
-    // The origin's movement, the counterpart's, AtualizarSaldos; committed together. A holder
-    // held by another terminal past the lock timeout raises PlatformError "Outro terminal está
-    // movimentando esta conta. Tente novamente." with nothing written.
+    // The origin's movement, the counterpart's, AtualizarSaldos; committed together. Refusals
+    // raise PlatformError with nothing written: a holder no longer open, active or of the
+    // company ("Caixa não encontrado ou não está aberto!", "Cofre não encontrado ou não está
+    // aberto!", "Conta corrente não encontrada ou inativa!"); cash ('DINHEIRO') that would leave
+    // the register or the safe it comes out of below zero (the negative-balance text and "Não é
+    // possível retirar do caixa|cofre mais dinheiro do que há nele."); a holder held by another
+    // terminal past the lock timeout ("Outro terminal está movimentando esta conta. Tente
+    // novamente."). A move that waited while another terminal committed runs again.
     void Executar(const TDadosMovimentacao& ADados);
 
     // Recomputes the holder's totals from its movements (inside the caller's transaction):
@@ -67,7 +73,8 @@ public:
     [[nodiscard]] static QString Palavra(TTipoOrigem ATipo);
 
 private:
-    void travar(TTipoOrigem ATipo, int AId);
+    void travar(TTipoOrigem ATipo, int AId, int AEmpresa);
+    void executarUmaVez(const TDadosMovimentacao& ADados);
     // ACaixaDoOutroLado: the register on the other side of the move (0 for none), kept on a
     // safe's row.
     void lancar(TTipoOrigem ATipo, int AId, const TDadosMovimentacao& ADados, bool ADebito, const QString& ATipoMovimento,

@@ -124,6 +124,16 @@ TVerificacaoSenha TSenhaUsuario::VerificarSenha(const QString& ADigitada, const 
     return r;
 }
 
+TVerificacaoSenha TSenhaUsuario::ConferirDigitada(const QString& ADigitada, const QString& AArmazenada)
+{
+    TVerificacaoSenha r = VerificarSenha(ADigitada, AArmazenada);
+    // The users register once turned what was typed to upper case: a password kept in an older
+    // form is accepted as the user types it now; a current hash is the password as typed.
+    if (!r.Confere && r.FormaAntiga && ADigitada.toUpper() != ADigitada)
+        r = VerificarSenha(ADigitada.toUpper(), AArmazenada);
+    return r;
+}
+
 void TSenhaUsuario::DefinirIteracoes(int AIteracoes)
 {
     iteracoesAtuais() = AIteracoes < 1 ? IteracoesPadrao : AIteracoes;

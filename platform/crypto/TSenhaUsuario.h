@@ -36,6 +36,12 @@ public:
     // malformed stored value never matches. The typed text is taken as it is. Raises nothing.
     [[nodiscard]] static TVerificacaoSenha VerificarSenha(const QString& ADigitada,
                                                           const QString& AArmazenada);
+    // The check of every prompt that asks a user's password (the login, the counter's
+    // withdrawal and supply, the safe's opening): the password exactly as typed, no trimming,
+    // no case change; only a value stored in an older form (which may have been kept in
+    // capitals) is tried again with the typed text in capitals. FormaAntiga as above.
+    [[nodiscard]] static TVerificacaoSenha ConferirDigitada(const QString& ADigitada,
+                                                            const QString& AArmazenada);
 
     // PBKDF2-HMAC-SHA256 with a 32-byte result.
     [[nodiscard]] static QByteArray DerivarPbkdf2(const QByteArray& ASenha, const QByteArray& ASal,

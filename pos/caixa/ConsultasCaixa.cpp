@@ -61,11 +61,17 @@ std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmp
     return c;
 }
 
+QString TextoIndisponivel(TTipoCaixaBanco ATipo)
+{
+    const QString palavra = PalavraTipo(ATipo);
+    return QStringLiteral("%1 não encontrado ou não está disponível!\r\n\r\nPor favor, selecione outro %1.").arg(palavra);
+}
+
 std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATransacao, TTipoCaixaBanco ATipo,
-                                        int ACodigo, int AEmpresa, bool ASomenteCofreAberto)
+                                        int ACodigo, int AEmpresa)
 {
     const bool cofre = ATipo == TTipoCaixaBanco::Cofre;
-    const QString aberto = cofre && ASomenteCofreAberto ? QStringLiteral(" AND STATUS = 'ABERTO'") : QString();
+    const QString aberto = QStringLiteral(" AND STATUS = 'ABERTO'");
     const QString trava = ATransacao ? QStringLiteral(" WITH LOCK") : QString();
     auto abrir = [&](const QString& ASql) {
         auto q = std::make_unique<Query>(AConexao, ASql);
@@ -183,14 +189,14 @@ void LancarCofre(Connection& AConexao, Transaction& ATransacao, const TMovimento
                              " TOTAL_SANGRIAS = COALESCE(TOTAL_SANGRIAS, 0) + :VALOR,"
                              " QTD_SANGRIAS = COALESCE(QTD_SANGRIAS, 0) + 1,"
                              " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) + :VALOR"
-                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA");
+                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA AND STATUS = 'ABERTO'");
         break;
     case TMotivoCofre::Suprimento:
         sql = QStringLiteral("UPDATE COFRE SET SALDO_FINAL = COALESCE(SALDO_FINAL, 0) - :VALOR,"
                              " TOTAL_SUPRIMENTOS = COALESCE(TOTAL_SUPRIMENTOS, 0) + :VALOR,"
                              " QTD_SUPRIMENTOS = COALESCE(QTD_SUPRIMENTOS, 0) + 1,"
                              " VALOR_DINHEIRO = COALESCE(VALOR_DINHEIRO, 0) - :VALOR"
-                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA");
+                             " WHERE CODIGO = :COFRE AND ID_EMPRESA = :EMPRESA AND STATUS = 'ABERTO'");
         break;
     }
     Query saldo(AConexao, sql);
@@ -239,14 +245,10 @@ bool SenhaDoUsuarioConfere(Connection& AConexao, int AUsuario, const QString& AD
     q.open();
     if (q.eof())
         return false;
-    const QString armazenada = q.field(0).asString();
-    const QString digitada = ADigitada.trimmed();
-    if (digitada.isEmpty())
+    if (ADigitada.trimmed().isEmpty())
         return false;
-    if (TSenhaUsuario::VerificarSenha(digitada, armazenada).Confere)
-        return true;
-    const QString maiusculas = digitada.toUpper();
-    return maiusculas != digitada && TSenhaUsuario::VerificarSenha(maiusculas, armazenada).Confere;
+    // As the login compares it.
+    return TSenhaUsuario::ConferirDigitada(ADigitada, q.field(0).asString()).Confere;
 }
 
 bool UsuarioExiste(Connection& AConexao, int AUsuario)

@@ -47,14 +47,17 @@ struct TCaixaAberto
 [[nodiscard]] std::optional<TCaixaAberto> CaixaAbertoDoOperador(Connection& AConexao, int AEmpresa, int AUsuario,
                                                                 const QString& ATerminal);
 
-// The available balance of the safe (SALDO of VIEW_COFRE_SALDO: the money of its conferred
-// movements, as the safe window and the moves dialog show it) or of the bank account
+// The available balance of the open safe (SALDO of VIEW_COFRE_SALDO: the money of its
+// conferred movements, as the safe window and the moves dialog show it) or of the bank account
 // (COALESCE(SALDO, 0) of CONTA_CORRENTE) of that CODIGO and company; nothing when there is no
-// such row. ASomenteCofreAberto adds STATUS 'ABERTO' for a safe. With a transaction the row is
-// read there and the safe's or account's row locked until it ends.
+// such row (a safe closed since the list was read is none: money reaches only an open safe).
+// With a transaction the row is read there and the safe's or account's row locked until it
+// ends, so a closing of the safe waits for the posting.
 [[nodiscard]] std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATransacao,
-                                                      TTipoCaixaBanco ATipo, int ACodigo, int AEmpresa,
-                                                      bool ASomenteCofreAberto = false);
+                                                      TTipoCaixaBanco ATipo, int ACodigo, int AEmpresa);
+// "%s não encontrado ou não está disponível!" CR LF CR LF "Por favor, selecione outro %s." with
+// the kind word: the refusal of a safe or account SaldoCaixaBanco did not find.
+[[nodiscard]] QString TextoIndisponivel(TTipoCaixaBanco ATipo);
 
 // The cash a register holds now: its opening balance plus its cash credits other than the
 // opening movement, less its cash debits, over movements in force (0 when it is not found).
@@ -100,7 +103,8 @@ struct TMovimentoCofre
 // withdrawal, conferred) and its running totals (an opening: SALDO_FINAL, TOTAL_SAIDAS and
 // VALOR_DINHEIRO of the open safe; a withdrawal or supply: SALDO_FINAL, VALOR_DINHEIRO and its own
 // total and count). Raises PlatformError "Falha ao atualizar saldo do cofre! Verifique se o cofre
-// está aberto." when no such safe of that company is updated.
+// está aberto." when no such open safe of that company is updated (the caller has found it open
+// under its lock first).
 void LancarCofre(Connection& AConexao, Transaction& ATransacao, const TMovimentoCofre& AMovimento);
 
 // Runs APostagem in a transaction of its own and commits it when APostagem returns True (False:
@@ -110,8 +114,9 @@ void LancarCofre(Connection& AConexao, Transaction& ATransacao, const TMovimento
 // roll back and raise.
 bool ExecutarPostagem(Connection& AConexao, const std::function<bool(Transaction&)>& APostagem);
 
-// True when the typed password, trimmed, as typed or upper-cased, is the stored password of
-// user AUsuario. False for a missing user or an empty stored value.
+// True when the typed password is the stored password of user AUsuario, compared as the login
+// compares it (TSenhaUsuario::ConferirDigitada: exactly as typed). False for a missing user, a
+// password of blanks only or an empty stored value.
 [[nodiscard]] bool SenhaDoUsuarioConfere(Connection& AConexao, int AUsuario, const QString& ADigitada);
 // True when the user row exists.
 [[nodiscard]] bool UsuarioExiste(Connection& AConexao, int AUsuario);

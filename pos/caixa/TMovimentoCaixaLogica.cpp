@@ -149,6 +149,12 @@ void TMovimentoCaixaLogica::AvisarSaldoCaixa(Currency ASaldo, Currency AValor) c
                                      {Moeda(ASaldo), Moeda(AValor), Moeda(ASaldo - AValor)}));
 }
 
+void TMovimentoCaixaLogica::AvisarIndisponivel()
+{
+    TSistemaMensagens::Avisar(ConsultasCaixa::TextoIndisponivel(Tipo));
+    FCampoEmFoco = TCampo::CaixaBanco;
+}
+
 bool TMovimentoCaixaLogica::PerguntarSaldoOrigem(Currency ASaldo, Currency AValor) const
 {
     return TSistemaMensagens::Confirmar(Format(u"⚠️ ATENÇÃO: Saldo do %s ficará NEGATIVO!\r\n\r\n💰 Saldo Atual: R$ %s\r\n"
@@ -173,6 +179,7 @@ bool TMovimentoCaixaLogica::RegistrarSangria(Currency AValor)
     }
     try {
         Currency saldoLido;
+        bool indisponivel = false;
         const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
             // The register row is locked until the commit, so the balance read now stays true.
             Query trava(FDm.DBConexao,
@@ -185,11 +192,19 @@ bool TMovimentoCaixaLogica::RegistrarSangria(Currency AValor)
             saldoLido = ConsultasCaixa::SaldoDinheiroCaixa(FDm.DBConexao, &transacao, FIDCaixa, FEmpresa);
             if (saldoLido - AValor < Currency())
                 return false;
+            // The destination as it is now, locked until the commit: a safe closed since the
+            // list was read takes nothing.
+            indisponivel = !ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &transacao, Tipo, CaixaBancoID, FEmpresa);
+            if (indisponivel)
+                return false;
             GravarSangria(transacao, AValor);
             return true;
         });
         if (!gravou) {
-            AvisarSaldoCaixa(saldoLido, AValor);
+            if (indisponivel)
+                AvisarIndisponivel();
+            else
+                AvisarSaldoCaixa(saldoLido, AValor);
             return false;
         }
     } catch (const std::exception& e) {
@@ -208,10 +223,13 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
 {
     bool aceitouNegativo = false;
     try {
-        const Currency saldo =
-            ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, nullptr, Tipo, CaixaBancoID, FEmpresa).value_or(Currency());
-        if (saldo - AValor < Currency()) {
-            if (!PerguntarSaldoOrigem(saldo, AValor))
+        const auto saldo = ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, nullptr, Tipo, CaixaBancoID, FEmpresa);
+        if (!saldo) {
+            AvisarIndisponivel();
+            return false;
+        }
+        if (*saldo - AValor < Currency()) {
+            if (!PerguntarSaldoOrigem(*saldo, AValor))
                 return false;
             aceitouNegativo = true;
         }
@@ -223,10 +241,15 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
         for (;;) {
             Currency saldoLido;
             bool perguntar = false;
+            bool indisponivel = false;
             const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
-                // The origin again, locked until the commit: what was asked still holds.
-                saldoLido = ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &transacao, Tipo, CaixaBancoID, FEmpresa)
-                                .value_or(Currency());
+                // The origin again, locked until the commit: what was asked still holds, and a
+                // safe closed since then gives nothing.
+                const auto lido = ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &transacao, Tipo, CaixaBancoID, FEmpresa);
+                indisponivel = !lido;
+                if (indisponivel)
+                    return false;
+                saldoLido = *lido;
                 if (saldoLido - AValor < Currency() && !aceitouNegativo) {
                     perguntar = true;
                     return false;
@@ -236,6 +259,10 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
             });
             if (gravou)
                 break;
+            if (indisponivel) {
+                AvisarIndisponivel();
+                return false;
+            }
             // Nothing is locked while the operator answers.
             if (!perguntar || !PerguntarSaldoOrigem(saldoLido, AValor))
                 return false;
@@ -306,10 +333,7 @@ void TMovimentoCaixaLogica::GravarLadoCofre(Transaction& ATransacao, Currency AV
                                      sangria ? Currency() : AValor, FUsuario, observacoes});
         return;
     }
-    // The safe row first, locked: another terminal's movement on it is waited for, and this
-    // one then moves the balance that one left (an unlocked update would fail on it).
-    if (!ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &ATransacao, TTipo::Cofre, CaixaBancoID, FEmpresa))
-        throw PlatformError(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+    // The safe's row is already locked and found open by the posting.
     ConsultasCaixa::LancarCofre(FDm.DBConexao, ATransacao,
                                 {sangria ? ConsultasCaixa::TMotivoCofre::Sangria : ConsultasCaixa::TMotivoCofre::Suprimento,
                                  CaixaBancoID, FEmpresa, FUsuario, Clock::today(), Hora(), historico, AValor, FIDCaixa,

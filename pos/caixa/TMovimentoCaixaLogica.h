@@ -62,6 +62,9 @@ private:
     [[nodiscard]] bool EhSangria() const { return FOperacao == TOperacao::Sangria; }
     [[nodiscard]] QString Lugar() const;
     void AvisarSaldoCaixa(Currency ASaldo, Currency AValor) const;
+    // The chosen safe or account is gone (a safe closed since the list was read): told, focus on
+    // the choice.
+    void AvisarIndisponivel();
     bool PerguntarSaldoOrigem(Currency ASaldo, Currency AValor) const;
     void GravarSangria(Transaction& ATransacao, Currency AValor);
     void GravarSuprimento(Transaction& ATransacao, Currency AValor);

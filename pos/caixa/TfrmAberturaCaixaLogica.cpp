@@ -152,8 +152,7 @@ bool TfrmAberturaCaixaLogica::ConferirSaldo(const std::optional<Currency>& ADisp
 {
     const QString palavra = ConsultasCaixa::PalavraTipo(Tipo);
     if (!ADisponivel) {
-        TSistemaMensagens::Avisar(Format(u"%s não encontrado ou não está disponível!%s%sPor favor, selecione outro %s.",
-                                         {palavra, kCRLF, kCRLF, palavra}));
+        TSistemaMensagens::Avisar(ConsultasCaixa::TextoIndisponivel(Tipo));
         FCampoEmFoco = TCampo::Origem;
         return false;
     }
@@ -175,7 +174,7 @@ bool TfrmAberturaCaixaLogica::ValidarSaldoOrigem()
     if (valor == Currency())
         return true;
     try {
-        return ConferirSaldo(ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, nullptr, Tipo, OrigemID, FEmpresa, true),
+        return ConferirSaldo(ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, nullptr, Tipo, OrigemID, FEmpresa),
                              valor);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_VALIDAR_SALDO_ORIGEM"), TClassificacaoErro::Mensagem(e));
@@ -232,7 +231,8 @@ TfrmAberturaCaixaLogica::TResultadoGravacao TfrmAberturaCaixaLogica::GravarAbert
     try {
         Checkpoint::reach(QStringLiteral("abertura.confirmada"));
         const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
-            // The origin's balance again, locked until the commit, now that the operator confirmed.
+            // The origin's balance again, locked until the commit, now that the operator confirmed:
+            // a safe closed meanwhile is not found, and takes nothing.
             if (AValor > Currency()) {
                 const auto disponivel =
                     ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &transacao, Tipo, OrigemID, FEmpresa);

@@ -17,6 +17,7 @@
 #include "finance/banco/TSaldoContaCorrente.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tests/support/AoMesmoTempo.h"
 #include "tests/support/TestServer.h"
 
 class ServidorFinanceiro : public ::testing::Test
@@ -90,32 +91,7 @@ protected:
     std::pair<QString, QString> aoMesmoTempo(const std::function<void(P&)>& primeiro,
                                              const std::function<void(P&)>& segundo)
     {
-        Connection c1, c2;
-        c1.open(*FParams);
-        c2.open(*FParams);
-        std::promise<void> chegou, soltar;
-        std::shared_future<void> solta = soltar.get_future().share();
-        P a(c1), b(c2);
-        a.DefinirAntesDeConfirmar([&chegou, solta] {
-            chegou.set_value();
-            solta.wait();
-        });
-        auto rodar = [](const std::function<void(P&)>& acao, P& p) {
-            try {
-                acao(p);
-                return QStringLiteral("OK");
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
-            }
-        };
-        std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(primeiro, a); });
-        chegou.get_future().wait();
-        std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(segundo, b); });
-        soltar.set_value();
-        std::pair<QString, QString> r{ra.get(), rb.get()};
-        c1.close();
-        c2.close();
-        return r;
+        return AoMesmoTempo<P>(*FParams, primeiro, segundo);
     }
 
     std::optional<ConnectionParams> FParams;

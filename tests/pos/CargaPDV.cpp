@@ -7,6 +7,9 @@
 //     zavo_pdv_carga <database> sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>
 //         One withdrawal to (or supply from) the safe or account <id> on the operator's open
 //         register. Prints "SANGRIA <valor>" / "SUPRIMENTO <valor>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> fechar <usuario> <terminal>
+//         Closes the operator's open register as its closing dialog does, the computed balance
+//         counted. Prints "FECHADO <id>", or "RECUSADO <message>".
 //     zavo_pdv_carga <database> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]
 //         n withdrawals and supplies of 1 to 20 reais, to or from the safe or the account at
 //         random. Prints "<SANGRIA|SUPRIMENTO> <COFRE|BANCO> <valor>" for each one recorded.
@@ -95,6 +98,7 @@
 #include "tests/support/ServicoNFCeFalso.h"
 #include "tests/pos/CargaNFCe.h"
 #include "tests/support/DriverCarga.h"
+#include "tests/support/FechamentoCaixa.h"
 
 namespace {
 
@@ -118,6 +122,16 @@ int abrir(PresenterSim& tela, TTipo origem, int id, const QString& valor)
     else
         DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
     return 0;
+}
+
+int fechar(PresenterSim& tela)
+{
+    if (const int caixa = FecharCaixaDoOperador(*dmConexao)) {
+        DriverCarga::linha(QStringLiteral("FECHADO %1").arg(caixa));
+        return 0;
+    }
+    DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+    return 1;
 }
 
 // One withdrawal or supply; false when refused (the refusal printed unless `calado`).
@@ -375,6 +389,7 @@ int main(int argc, char** argv)
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
                         : modo == u"importar"                                                ? args.size() >= 5
+                        : modo == u"fechar"                                                  ? args.size() >= 4
                         : modo == u"parcelas"                                              ? args.size() >= 6
                         : modo == u"nfce" || modo == u"resolver"                           ? args.size() >= 6
                         : modo == u"postar" || modo == u"numerar"                          ? args.size() >= 5
@@ -382,6 +397,7 @@ int main(int argc, char** argv)
                                                                                            : false;
     if (!valido) {
         std::fputs("uso: zavo_pdv_carga <banco> abrir|sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>\n"
+                   "     zavo_pdv_carga <banco> fechar <usuario> <terminal>\n"
                    "     zavo_pdv_carga <banco> movimentos <usuario> <terminal> <cofre> <conta> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
                    "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
@@ -428,6 +444,8 @@ int main(int argc, char** argv)
             pdv.NovaVenda();
             for (int i = 0; i < args.at(5).toInt() && pdv.FVendaIniciada; ++i)
                 venderItem(tela, pdv, args.at(4), QStringLiteral("1"));
+        } else if (modo == u"fechar") {
+            resultado = fechar(tela);
         } else if (modo == u"abrir") {
             resultado = abrir(tela, tipo(args.at(4)), args.at(5).toInt(), args.at(6));
         } else if (modo == u"movimentos") {

@@ -31,6 +31,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/QueryModel.h"
 #include "platform/paths/DataRoot.h"
+#include "tests/admin/usuarios/RecusasAdministrador.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 
 namespace {
@@ -273,7 +274,7 @@ TEST_F(Usuarios, WindowsAndCategoriesAreGrantedAndRemovedWithinTheirUserCompanyA
 TEST_F(Usuarios, AllRightsButtonsTouchOnlyExistingRowsAndRegisteringCoversActiveWindows)
 {
     TPermissoesUsuario p(dm.DBConexao);
-    EXPECT_TRUE(p.AtualizarTodasPermissoes(20, QStringLiteral("SIM")));
+    EXPECT_TRUE(p.AtualizarTodasPermissoes(20, 1, QStringLiteral("SIM")));
     EXPECT_EQ(linhas(20), 0);
 
     const int inativa = formulario("FrmCadTabelaNCM");
@@ -289,9 +290,8 @@ TEST_F(Usuarios, AllRightsButtonsTouchOnlyExistingRowsAndRegisteringCoversActive
     EXPECT_TRUE(p.CadastrarPermissoes(20, 1));
     EXPECT_EQ(linhas(20), ativas);
 
-    // "Bloquear Tudo" in every company.
-    p.AlternarPermissao(20, 2, clientes, 3);
-    EXPECT_TRUE(p.AtualizarTodasPermissoes(20, QStringLiteral("NAO")));
+    // "Bloquear Tudo" in the company shown.
+    EXPECT_TRUE(p.AtualizarTodasPermissoes(20, 1, QStringLiteral("NAO")));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 20 AND "
                                     "(PERMISSAO_VISUALIZAR = 'SIM' OR PERMISSAO_EDITAR = 'SIM')")),
               0);
@@ -407,7 +407,7 @@ TEST_F(Usuarios, OnlyAnAdministratorOpensTheWindowsOrActsEvenWhenNamedChefia)
             [&] { return p.AlternarPermissao(20, 1, clientes, 1); },
             [&] { return p.AlternarFormulario(20, 1, clientes, QStringLiteral("Clientes")); },
             [&] { return p.AlternarCategoria(20, 1, QStringLiteral("Cadastros")); },
-            [&] { return p.AtualizarTodasPermissoes(20, QStringLiteral("SIM")); },
+            [&] { return p.AtualizarTodasPermissoes(20, 1, QStringLiteral("SIM")); },
             [&] { return p.CadastrarPermissoes(20, 1); },
         };
         for (const auto& ato : atos)
@@ -635,7 +635,9 @@ struct CasoAdministrador
 {
     const char* nome;
     const char* acao;        // "desativar", "excluir", "retirar"
-    const char* outro;       // another administrator: "nenhum", "inativo", "ativo"
+    // Another administrator: "nenhum", "inativo", "bloqueado" (by the login, after three wrong
+    // passwords), "ativo".
+    const char* outro;
     const char* mensagem;    // "" allowed
 };
 
@@ -651,6 +653,12 @@ TEST_P(OperadorDeCaixaAdministradores, TheLastActiveAdministratorStays)
     inserirUsuario(30, QStringLiteral("GERSON"), QStringLiteral(" admin "), 1);
     if (qstrcmp(c.outro, "inativo") == 0)
         inserirUsuario(31, QStringLiteral("OTAVIO"), QStringLiteral("ADMIN"), 1, QStringLiteral("NAO"));
+    if (qstrcmp(c.outro, "bloqueado") == 0) {
+        inserirUsuario(31, QStringLiteral("OTAVIO"), QStringLiteral("ADMIN"), 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(entrar(QStringLiteral("otavio"), QStringLiteral("errada")));
+        ASSERT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 31")), QStringLiteral("SIM"));
+    }
     usuario.EncerrarSessao();
     usuario.IniciarSessao(30, QStringLiteral("GERSON"), QStringLiteral("gerson"));
     ASSERT_TRUE(usuario.EhAdministrador());
@@ -686,13 +694,6 @@ TEST_P(OperadorDeCaixaAdministradores, TheLastActiveAdministratorStays)
     }
 }
 
-const char* const kNaoDesativa = "Não é possível desativar o último administrador ativo do sistema.\r\n"
-                                 "Cadastre ou ative outro administrador antes.";
-const char* const kNaoExclui = "Não é possível excluir o último administrador ativo do sistema.\r\n"
-                               "Cadastre ou ative outro administrador antes.";
-const char* const kNaoRetira = "Não é possível retirar o nível de administrador do último administrador ativo do "
-                               "sistema.\r\nCadastre ou ative outro administrador antes.";
-
 INSTANTIATE_TEST_SUITE_P(
     Casos, OperadorDeCaixaAdministradores,
     ::testing::Values(CasoAdministrador{"DesativarSozinho", "desativar", "nenhum", kNaoDesativa},
@@ -705,6 +706,71 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoAdministrador{"RetirarNivelComOutroInativo", "retirar", "inativo", kNaoRetira},
                       CasoAdministrador{"RetirarNivelComOutroAtivo", "retirar", "ativo", ""}),
     [](const testing::TestParamInfo<CasoAdministrador>& p) { return std::string(p.param.nome); });
+
+// An administrator the login has blocked lets no one in: he does not count as the other one.
+INSTANTIATE_TEST_SUITE_P(
+    SaldosVerdadeiros, OperadorDeCaixaAdministradores,
+    ::testing::Values(CasoAdministrador{"DesativarComOutroBloqueado", "desativar", "bloqueado", kNaoDesativa},
+                      CasoAdministrador{"ExcluirComOutroBloqueado", "excluir", "bloqueado", kNaoExclui},
+                      CasoAdministrador{"RetirarNivelComOutroBloqueado", "retirar", "bloqueado", kNaoRetira}),
+    [](const testing::TestParamInfo<CasoAdministrador>& p) { return std::string(p.param.nome); });
+
+// "Bloquear Tudo" and "Liberar Tudo" change the user's rights in the company shown; the rows of
+// the user's other company stay exactly as they were.
+struct CasoTodosDireitos
+{
+    const char* nome;
+    const char* botao;  // objectName
+    const char* valor;  // every right of company 1 afterwards
+};
+
+class SaldosVerdadeirosDireitos : public OperadorDeCaixa, public ::testing::WithParamInterface<CasoTodosDireitos>
+{};
+
+TEST_P(SaldosVerdadeirosDireitos, BlockAllAndFreeAllChangeOnlyTheCompanyShown)
+{
+    const CasoTodosDireitos& c = GetParam();
+    QStringList colunas;
+    for (int d = 1; d <= QuantidadeDireitos; ++d)
+        colunas << QStringLiteral("COALESCE(%1, '-')").arg(TPermissoesUsuario::ColunaDireito(d));
+    const QString direitos = colunas.join(QStringLiteral(" || "));
+    const auto daEmpresa = [&](int empresaId) {
+        return valor(QStringLiteral("SELECT LIST(IDFORMULARIO || ':' || ") + direitos +
+                         QStringLiteral(", ' ') FROM (SELECT * FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 20"
+                                        " AND IDEMPRESA = :E ORDER BY IDFORMULARIO)"),
+                     {{"E", empresaId}});
+    };
+    // Rights given in the tree with each company shown: "Clientes" to view in both, and also to
+    // edit in company 2.
+    for (int empresaId : {1, 2}) {
+        delete janela.data();
+        empresa.DefinirEmpresaAtiva(empresaId);
+        abrir();
+        editar(20);
+        acionar(no(QStringLiteral("Clientes"), 1));
+        if (empresaId == 2)
+            acionar(no(QStringLiteral("Clientes"), 3));
+    }
+    const QString outra = daEmpresa(2);
+    ASSERT_FALSE(outra.isEmpty());
+    ASSERT_FALSE(daEmpresa(1).isEmpty());
+
+    delete janela.data();
+    empresa.DefinirEmpresaAtiva(1);
+    abrir();
+    editar(20);
+    janela->findChild<QPushButton*>(QString::fromLatin1(c.botao))->click();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 20 AND IDEMPRESA = 1 AND ") +
+                     direitos + QStringLiteral(" <> :T"),
+                     {{"T", QString::fromLatin1(c.valor).repeated(9)}}),
+              0);
+    EXPECT_EQ(daEmpresa(2), outra);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, SaldosVerdadeirosDireitos,
+                         ::testing::Values(CasoTodosDireitos{"BloquearTudo", "SpeedButton1", "NAO"},
+                                           CasoTodosDireitos{"LiberarTudo", "BtnLimpaTudo", "SIM"}),
+                         [](const testing::TestParamInfo<CasoTodosDireitos>& p) { return std::string(p.param.nome); });
 
 // A password is accepted at the login exactly as it was typed when it was set, in "Usuários"
 // or as the first start's administrator; the same letters in another case are refused.

@@ -1,5 +1,5 @@
 // The safe's opening dialog without a screen: the operator, the password against its stored
-// hash (upper-cased as typed, or as typed for a password that keeps its case), the amount.
+// hash (exactly as typed, as the login compares it), the amount.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ TEST_F(AberturaCofre, PasswordOperatorAndAmount)
 {
     using C = TFrmAbreCofreLogica::TCampo;
     const CasoSenha casos[] = {
-        {"minusculas com brancos", 1, " segredo ", "10,50", "", C::Nenhum, 1},
+        {"como definida", 1, "SEGREDO", "10,50", "", C::Nenhum, 1},
+        {"minusculas com brancos", 1, " segredo ", "10,50", "Senha incorreta.", C::Senha, 0},
+        {"brancos nas pontas", 1, " SEGREDO ", "10,50", "Senha incorreta.", C::Senha, 0},
         {"sem valor", 1, "SEGREDO", "", "", C::Nenhum, 0},
         {"errada", 1, "outra", "10,50", "Senha incorreta.", C::Senha, 0},
         {"vazia", 1, "   ", "10,50", "Informe o campo Senha", C::Senha, 0},
@@ -82,8 +84,8 @@ TEST_F(AberturaCofre, UnknownOperatorAndASecondSafe)
     TFrmAbreCofreLogica logica(dm.DBConexao, 1, terminal);
     ASSERT_TRUE(logica.CarregarOperador(1, nullptr));
     EXPECT_EQ(logica.NomeOperador(), QStringLiteral("dono"));
-    EXPECT_TRUE(logica.Concluir(QStringLiteral("segredo"), QStringLiteral("5")).Aberto);
-    const auto r = logica.Concluir(QStringLiteral("segredo"), QStringLiteral("5"));
+    EXPECT_TRUE(logica.Concluir(QStringLiteral("SEGREDO"), QStringLiteral("5")).Aberto);
+    const auto r = logica.Concluir(QStringLiteral("SEGREDO"), QStringLiteral("5"));
     EXPECT_FALSE(r.Aberto);
     EXPECT_EQ(r.Mensagem, QStringLiteral("Já existe um cofre aberto para esta empresa."));
     EXPECT_EQ(contar(QStringLiteral("COFRE")), 1);

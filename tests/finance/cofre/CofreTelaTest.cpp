@@ -19,6 +19,7 @@
 #include "finance/FormulariosFinanceiro.h"
 #include "finance/cofre/TFrmCofre.h"
 #include "finance/cofre/TFrmCofreLogica.h"
+#include "finance/cofre/TPostagemCofre.h"
 #include "finance/cofre/TModeloConferencia.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/QueryModel.h"
@@ -142,6 +143,14 @@ TEST_F(JanelaCofre, TotalsConferenceAndClosingThroughTheLogic)
     EXPECT_EQ(TFrmCofreLogica::Texto(l.Credito()), QStringLiteral("225,50"));
     EXPECT_EQ(somas(cofre), QStringLiteral("225.50|30.25"));
 
+    // The conference of register 40 still waits in the safe: closing is refused, naming it, until
+    // it is confirmed or left ("Voltar").
+    tela.answer(true);
+    EXPECT_FALSE(l.FecharCofre());
+    EXPECT_TRUE(mensagens().last().endsWith(TPostagemCofre::TextoConferenciaPendente(40))) << mensagens().last().toStdString();
+    EXPECT_EQ(l.Cofre(), cofre);
+    TPostagemCofre(dm.DBConexao).RemoverConferencia(40, 1);
+
     // Closing asks, carries the cash balance and tells it.
     tela.answer(true);
     ASSERT_TRUE(l.FecharCofre());
@@ -250,8 +259,14 @@ TEST_F(JanelaCofre, OpeningDialogByKeyboard)
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(mensagens().last().section(u'\n', -1), QStringLiteral("Senha incorreta."));
             EXPECT_EQ(contar(QStringLiteral("COFRE")), 0);
+            // The password as it was set: another case is another password, as at the login.
             senha->clear();
             QTest::keyClicks(senha, QStringLiteral("segredo"));
+            QTest::keyClick(senha, Qt::Key_F2);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(mensagens().last().section(u'\n', -1), QStringLiteral("Senha incorreta."));
+            senha->clear();
+            QTest::keyClicks(senha, QStringLiteral("SEGREDO"));
             QTest::keyClick(senha, Qt::Key_F2);
             EXPECT_FALSE(d->isVisible()) << mensagens().join(u'\n').toStdString();
         });

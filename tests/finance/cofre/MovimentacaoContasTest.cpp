@@ -49,25 +49,27 @@ TEST_F(MovimentacaoContas, TheTwoExamplesOfTheMoves)
 {
     ASSERT_EQ(FCofre, 3);
     TPostagemMovimentacao postagem(dm.DBConexao);
+    // 50 from the bank into the safe first: with its opening 50 the safe then holds the 100 in cash
+    // that it gives the register next (cash never leaves a safe below zero).
+    postagem.Executar(dados(false, TTipoOrigem::toBanco, 5, "50", QStringLiteral("SUPRIMENTO DE COFRE #3 PARA LOJA")));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VLR_DEBITO, HISTORICO, EFETIVADO FROM CONTA_CORRENTE_MOVIMENTO")),
+              QStringList{QStringLiteral("DEBITO|50|TRANSFERENCIA DE COFRE #3|SIM")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 5")), QStringLiteral("150"));
+    EXPECT_EQ(TSaldoContaCorrente(dm.DBConexao).ConferirSaldo(5), Currency(0));
+
     postagem.Executar(dados(true, TTipoOrigem::toCaixa, 3, "100", QStringLiteral("SANGRIA DE COFRE #3 PARA Caixa: CX01")));
     EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, DC, VL_DEBITO, HISTORICO, DOCUMENTO_ORIGEM FROM COFRE_MOVIMENTO"
-                                    " WHERE TIPO_MOVIMENTO IS NOT NULL")),
+                                    " WHERE TIPO_MOVIMENTO = 'SANGRIA'")),
               QStringList{QStringLiteral("SANGRIA|DEBITO|100|SANGRIA DE COFRE #3 PARA Caixa: CX01|DOC1")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, DC, VLR_CREDITO, HISTORICO, DOCUMENTO FROM CAIXA_MOVIMENTO")),
               QStringList{QStringLiteral("SUPRIMENTO|CREDITO|100|TRANSFERENCIA DE COFRE #3|DOC1")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_SUPRIMENTO, QTD_SUPRIMENTOS FROM CAIXA WHERE ID = 3")),
               QStringList{QStringLiteral("100|1")});
-
-    postagem.Executar(dados(false, TTipoOrigem::toBanco, 5, "50", QStringLiteral("SUPRIMENTO DE COFRE #3 PARA LOJA")));
     // The 100 the safe gave the register is a supply, as at the counter; the 50 from the bank is
     // neither a register's withdrawal nor a supply.
     EXPECT_EQ(linhas(QStringLiteral("SELECT TOTAL_ENTRADAS, TOTAL_SAIDAS, TOTAL_SANGRIAS, TOTAL_SUPRIMENTOS, QTD_SANGRIAS,"
                                     " QTD_SUPRIMENTOS FROM COFRE WHERE CODIGO = 3")),
               QStringList{QStringLiteral("100|100|0|100|0|1")});
-    EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VLR_DEBITO, HISTORICO, EFETIVADO FROM CONTA_CORRENTE_MOVIMENTO")),
-              QStringList{QStringLiteral("DEBITO|50|TRANSFERENCIA DE COFRE #3|SIM")});
-    EXPECT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 5")), QStringLiteral("150"));
-    EXPECT_EQ(TSaldoContaCorrente(dm.DBConexao).ConferirSaldo(5), Currency(0));
 }
 
 TEST_F(MovimentacaoContas, PendingConferenceRowsAreNotInTheSafeAndAFailureLeavesNothing)

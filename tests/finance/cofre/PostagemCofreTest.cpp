@@ -208,7 +208,7 @@ TEST_F(PostagemCofre, ConfirmationStoresTheCountAndMarksTheRegister)
     postagem.ConferirCaixa(cofre, 4, 1, 1, QStringLiteral("DONO"), terminal);
     const QStringList codigos = linhas(QStringLiteral("SELECT CODIGO FROM COFRE_MOVIMENTO WHERE ID_CAIXA = 4 ORDER BY CODIGO"));
     ASSERT_EQ(codigos.size(), 3);
-    postagem.ConfirmarConferencia(4, 1,
+    postagem.ConfirmarConferencia(cofre, 4, 1,
                                   {{codigos[0].toInt(), Currency::fromText(u"290")},
                                    {codigos[1].toInt(), Currency::fromText(u"50")},
                                    {codigos[2].toInt(), std::nullopt}});
@@ -227,7 +227,7 @@ TEST_F(PostagemCofre, ConfirmationStoresTheCountAndMarksTheRegister)
             if (i == 0)
                 postagem.ConferirCaixa(cofre, 4, 1, 1, QStringLiteral("DONO"), terminal);
             else
-                postagem.ConfirmarConferencia(4, 1, {});
+                postagem.ConfirmarConferencia(cofre, 4, 1, {});
             ADD_FAILURE() << "conferiu de novo";
         } catch (const TErroCofre& e) {
             EXPECT_EQ(e.mensagem(), QStringLiteral("Caixa já conferido."));
@@ -248,7 +248,7 @@ TEST_F(PostagemCofre, AFailingConfirmationUndoesItAll)
                             "BEGIN\n"
                             "  EXCEPTION ZAVO_ERRO 'Falha simulada no caixa';\n"
                             "END"));
-    EXPECT_THROW(postagem.ConfirmarConferencia(4, 1, {{codigo, Currency(300)}}), DbError);
+    EXPECT_THROW(postagem.ConfirmarConferencia(cofre, 4, 1, {{codigo, Currency(300)}}), DbError);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VL_CREDITO, CONFERIDO FROM COFRE_MOVIMENTO WHERE ID_CAIXA = 4")),
               QStringList{QStringLiteral("0|NAO")});
     EXPECT_EQ(valor(QStringLiteral("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = 4")), QStringLiteral("NAO"));

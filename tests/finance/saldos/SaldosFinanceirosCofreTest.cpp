@@ -16,7 +16,6 @@
 #include "finance/cofre/TModeloConferencia.h"
 #include "finance/cofre/TfrmMovimentacaoContasLogica.h"
 #include "platform/money/Format.h"
-#include "pos/caixa/TFrmFechamentoCaixaLogica.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
@@ -110,17 +109,6 @@ protected:
         if (pergunta)
             tela.answer(true);
         return logica.AbrirCaixa();
-    }
-    // The counter's closing of the operator's shift with the computed balance counted.
-    void fecharCaixa()
-    {
-        TFrmFechamentoCaixaLogica logica(dm);
-        logica.AoCriar();
-        logica.LimparCampos();
-        logica.CarregarDados();
-        logica.SaldoInformadoTexto = FormatFloat(u"#,##0.00", logica.SaldoCalculado);
-        tela.answer(true);
-        ASSERT_TRUE(logica.FecharCaixa()) << ultimaMensagem().toStdString();
     }
     // One move of the dialog opened on the safe, to or from account 3.
     void moverComBanco(int cofre, bool paraOBanco, const QString& valor, const QString& documento)

@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/caixa/TFrmFechamentoCaixaLogica.h"
+#include "pos/caixa/ConsultasCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 
@@ -191,8 +192,8 @@ TEST_F(AberturaCaixa, ASafeClosedBeforeTheWriteOpensNothing)
     EXPECT_FALSE(abrir(TTipo::Cofre, 5, QStringLiteral("100,00")));
     Checkpoint::setHandler({});
     outro.close();
-    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto.")))
-        << ultimaMensagem().toStdString();
+    // Refused under the safe's lock, as a safe gone from the list is.
+    EXPECT_EQ(ultimaMensagem(), ConsultasCaixa::TextoIndisponivel(ConsultasCaixa::TTipoCaixaBanco::Cofre));
     EXPECT_EQ(caixas(), 0);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ") + movimentosPostados()), 0);
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE")), QStringList{QStringLiteral("500")});

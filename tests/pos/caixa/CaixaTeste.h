@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/devices/TFisPosPrinterModelo.h"
 #include "pos/caixa/TImpressaoComprovante.h"
+#include "tests/support/FechamentoCaixa.h"
 #include "tests/support/TestCatalogo.h"
 
 // Every row of the query (opened here), columns joined by "|".
@@ -141,6 +142,12 @@ protected:
         for (const auto& [nome, v] : valores)
             ligarValor(q.param(QString::fromLatin1(nome)), v);
         return LinhasDaConsulta(q);
+    }
+    // The counter's closing of the operator's register, the computed balance counted.
+    void fecharCaixa()
+    {
+        tela.answer(true);
+        ASSERT_GT(FecharCaixaDoOperador(dm), 0) << ultimaMensagem().toStdString();
     }
     // The text of the last message shown; empty when none.
     QString ultimaMensagem() const

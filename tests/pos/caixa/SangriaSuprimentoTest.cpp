@@ -129,9 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRecusa{"SemDestino", "10,00", "SEGREDO", 0, "Selecione o BANCO ou COFRE.", TCampo::CaixaBanco}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
-TEST_F(SangriaSuprimento, ThePasswordMatchesAsTypedOrUpperCasedAndIsNeverWrittenAnywhere)
+TEST_F(SangriaSuprimento, ThePasswordMatchesExactlyAsTypedAndIsNeverWrittenAnywhere)
 {
-    ASSERT_TRUE(concluir(TOperacao::Sangria, QStringLiteral("10,00"), QStringLiteral(" segredo "))) << ultimaMensagem().toStdString();
+    // As the login compares it: no trimming, no capitals tried.
+    for (const char* outra : {" SEGREDO ", "segredo"}) {
+        EXPECT_FALSE(concluir(TOperacao::Sangria, QStringLiteral("10,00"), QLatin1String(outra))) << outra;
+        EXPECT_EQ(ultimaMensagem(), QStringLiteral("Senha incorreta."));
+    }
+    ASSERT_TRUE(concluir(TOperacao::Sangria, QStringLiteral("10,00"), QStringLiteral("SEGREDO"))) << ultimaMensagem().toStdString();
     // The first administrator's password keeps its case.
     executar(QStringLiteral("UPDATE CAD_USUARIO SET SENHA = :S WHERE CODIGO = 7"),
              {{"S", TSenhaUsuario::GerarHashSenha(QStringLiteral("Chave-Mista"))}});

@@ -1,0 +1,44 @@
+#include "core/usuarios/TGuardaAdministradores.h"
+
+#include "core/usuarios/TRegrasUsuario.h"
+#include "platform/db/Connection.h"
+#include "platform/db/RetryOnConflict.h"
+#include "platform/db/TransactionGuard.h"
+
+TGuardaAdministradores::TGuardaAdministradores(Connection& AConexao) : FConexao(AConexao) {}
+
+QString TGuardaAdministradores::gravar(const std::function<QString()>& ARecusa, const std::function<void()>& AEscrever)
+{
+    QString recusa;
+    retryOnConflict(FConexao, [&] {
+        TransactionGuard guarda(FConexao);
+        TRegrasUsuario::TravarAdministradores(FConexao);
+        // Read under the locks: what another terminal committed is seen, what it is about to
+        // write waits for this commit.
+        recusa = ARecusa();
+        if (!recusa.isEmpty())
+            return false;
+        AEscrever();
+        if (FAntesDeConfirmar)
+            FAntesDeConfirmar();
+        guarda.commit();
+        return true;
+    });
+    return recusa;
+}
+
+QString TGuardaAdministradores::Alterar(int ACodigo, bool AAtivo, bool AAdministrador,
+                                        const std::function<void()>& AEscrever)
+{
+    if (ACodigo <= 0 || (AAtivo && AAdministrador)) {
+        AEscrever();
+        return {};
+    }
+    return gravar([&] { return TRegrasUsuario::RecusaUltimoAdministrador(FConexao, ACodigo, AAtivo, AAdministrador); },
+                  AEscrever);
+}
+
+QString TGuardaAdministradores::Excluir(int ACodigo, const std::function<void()>& AEscrever)
+{
+    return gravar([&] { return TRegrasUsuario::RecusaExcluirUltimoAdministrador(FConexao, ACodigo); }, AEscrever);
+}

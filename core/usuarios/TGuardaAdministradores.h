@@ -1,0 +1,41 @@
+#pragma once
+
+// The shop always keeps an administrator who can log in. A change of a user (saved or deleted
+// in "Usuários") that could take one away runs its check and its write in one transaction that
+// first locks the rows of every such administrator: two terminals demoting, deactivating or
+// deleting the last two at once are served one after the other, and the second finds the
+// first's change and is refused. A posting that waited on the lock while the other committed
+// runs again from the start.
+//
+// Test seam: a hook run after the write, just before the commit (none in the program).
+
+#include <functional>
+
+#include <QString>
+
+class Connection;
+
+class TGuardaAdministradores
+{
+public:
+    explicit TGuardaAdministradores(Connection& AConexao);
+
+    void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
+    // The attachment its transaction runs on (AEscrever writes there).
+    [[nodiscard]] Connection& Conexao() const { return FConexao; }
+
+    // Saves user ACodigo (0 for a new one) as it is to become (AAtivo, AAdministrador) through
+    // AEscrever, which writes on the connection's default transaction. Returns the refusal of
+    // TRegrasUsuario::RecusaUltimoAdministrador with nothing written, or "" once written and
+    // committed. A change that keeps the user an active administrator is written at once.
+    // Raises what AEscrever and the database raise (nothing written).
+    QString Alterar(int ACodigo, bool AAtivo, bool AAdministrador, const std::function<void()>& AEscrever);
+    // The same for deleting the user (TRegrasUsuario::RecusaExcluirUltimoAdministrador).
+    QString Excluir(int ACodigo, const std::function<void()>& AEscrever);
+
+private:
+    QString gravar(const std::function<QString()>& ARecusa, const std::function<void()>& AEscrever);
+
+    Connection& FConexao;
+    std::function<void()> FAntesDeConfirmar;
+};
