@@ -60,32 +60,18 @@ TBytes formaDosBytes(const QByteArray& AXml)
 // page. Other bytes become 0x01, which no declaration holds.
 QByteArray declaracaoEbcdic(const QByteArray& AXml)
 {
+    static const struct { unsigned char de, ate; char ascii; } faixas[] = {
+        {0x81, 0x89, 'a'}, {0x91, 0x99, 'j'}, {0xA2, 0xA9, 's'}, {0xC1, 0xC9, 'A'}, {0xD1, 0xD9, 'J'},
+        {0xE2, 0xE9, 'S'}, {0xF0, 0xF9, '0'}, {0x40, 0x40, ' '}, {0x4B, 0x4B, '.'}, {0x4C, 0x4C, '<'},
+        {0x60, 0x60, '-'}, {0x6D, 0x6D, '_'}, {0x6E, 0x6E, '>'}, {0x6F, 0x6F, '?'}, {0x7A, 0x7A, ':'},
+        {0x7D, 0x7D, '\''}, {0x7E, 0x7E, '='}, {0x7F, 0x7F, '"'}};
     QByteArray ascii;
     for (const char c : AXml.first(std::min<qsizetype>(AXml.size(), 256))) {
         const auto u = static_cast<unsigned char>(c);
         char a = '\x01';
-        if (u >= 0x81 && u <= 0x89)
-            a = static_cast<char>('a' + (u - 0x81));
-        else if (u >= 0x91 && u <= 0x99)
-            a = static_cast<char>('j' + (u - 0x91));
-        else if (u >= 0xA2 && u <= 0xA9)
-            a = static_cast<char>('s' + (u - 0xA2));
-        else if (u >= 0xC1 && u <= 0xC9)
-            a = static_cast<char>('A' + (u - 0xC1));
-        else if (u >= 0xD1 && u <= 0xD9)
-            a = static_cast<char>('J' + (u - 0xD1));
-        else if (u >= 0xE2 && u <= 0xE9)
-            a = static_cast<char>('S' + (u - 0xE2));
-        else if (u >= 0xF0 && u <= 0xF9)
-            a = static_cast<char>('0' + (u - 0xF0));
-        else {
-            static const struct { unsigned char ebcdic; char ascii; } sinais[] = {
-                {0x40, ' '}, {0x4B, '.'}, {0x4C, '<'}, {0x60, '-'}, {0x6D, '_'}, {0x6E, '>'},
-                {0x6F, '?'}, {0x7A, ':'}, {0x7D, '\''}, {0x7E, '='}, {0x7F, '"'}};
-            for (const auto& s : sinais)
-                if (s.ebcdic == u)
-                    a = s.ascii;
-        }
+        for (const auto& f : faixas)
+            if (u >= f.de && u <= f.ate)
+                a = static_cast<char>(f.ascii + (u - f.de));
         ascii += a;
         if (a == '>')
             break;
