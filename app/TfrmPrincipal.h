@@ -118,7 +118,7 @@ private:
     void CriarDataModules();
     [[nodiscard]] bool ConectarBancoDados();
     // False when the start must stop: the database could not be opened again after an upgrade.
-    bool AtualizarBancoDados();
+    [[nodiscard]] bool AtualizarBancoDados();
     [[nodiscard]] bool VerificarEmpresaCadastrada();
     [[nodiscard]] bool VerificarAdministrador();
     [[nodiscard]] bool ExecutarLogin();
