@@ -488,11 +488,7 @@ bool TfrmPrincipal::FormCreate()
                      return true;
                  }) &&
            Etapa(QStringLiteral("Conectando ao banco de dados..."), [this] { return InicializarConexao(); }) &&
-           Etapa(QStringLiteral("Atualizando Banco de Dados..."),
-                 [this] {
-                     AtualizarBancoDados();
-                     return true;
-                 }) &&
+           Etapa(QStringLiteral("Atualizando Banco de Dados..."), [this] { return AtualizarBancoDados(); }) &&
            Etapa(QStringLiteral("Verificando empresa cadastrada..."),
                  [this] {
                      if (!VerificarEmpresaCadastrada() || !VerificarAdministrador()) {
@@ -669,9 +665,21 @@ bool TfrmPrincipal::ConectarBancoDados()
     }
 }
 
-void TfrmPrincipal::AtualizarBancoDados()
+bool TfrmPrincipal::AtualizarBancoDados()
 {
     TFrmAtualizaBanco::Executar(dmConexao->DBConexao);
+    // An upgrade on a copy that could not open the database again leaves the connection closed;
+    // the start stops rather than go on without its database.
+    if (!dmConexao->DBConexao.isOpen()) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
+                                      QStringLiteral("ERRO_CONEXAO"),
+                                      QStringLiteral("Banco de dados fechado depois da atualização."),
+                                      TNivelLog::nlCritico);
+        TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nO banco de dados não pôde ser aberto de novo "
+                                               "depois da atualização.\r\nAbra o Zavo de novo."));
+        ForcarFechamento(1);
+        return false;
+    }
     // Functionality codes added by this version reach an older database; the start-up goes on
     // whatever happens here, as after the upgrade.
     try {
@@ -680,6 +688,7 @@ void TfrmPrincipal::AtualizarBancoDados()
         TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("INICIALIZACAO"),
                                       QStringLiteral("ERRO_REGISTRAR_FORMULARIOS"), Mensagem(e), TNivelLog::nlError);
     }
+    return true;
 }
 
 bool TfrmPrincipal::VerificarEmpresaCadastrada()

@@ -117,7 +117,8 @@ private:
     [[nodiscard]] bool InicializarConexao();
     void CriarDataModules();
     [[nodiscard]] bool ConectarBancoDados();
-    void AtualizarBancoDados();
+    // False when the start must stop: the database could not be opened again after an upgrade.
+    [[nodiscard]] bool AtualizarBancoDados();
     [[nodiscard]] bool VerificarEmpresaCadastrada();
     [[nodiscard]] bool VerificarAdministrador();
     [[nodiscard]] bool ExecutarLogin();

@@ -72,25 +72,35 @@ void AtualizarEmCopia(Connection& AConexao, const std::function<bool(Connection&
     // The usual start: nothing left behind, nothing to upgrade, the connection untouched.
     if (!QFileInfo::exists(copia) && !APrecisa(AConexao))
         return;
-    // The lock is taken with the database closed and the database opened again under it: a
-    // program that attached while another one was upgrading sees the upgraded file.
-    AConexao.close();
+    // The lock is taken while this program is still attached, so no other start (which attaches
+    // under the same lock) can take the database between the close below and the reopening; the
+    // database is read again under it: a program that attached while another one was upgrading
+    // sees the upgraded file.
     const std::unique_ptr<QLockFile> trava = TravarBancoEmbarcado(banco);
-    if (QFileInfo::exists(copia)) {
-        removerCopia(copia);
-        FailureLog::report(QStringLiteral("Atualização do banco"),
-                           QStringLiteral("Uma atualização interrompida foi descartada (%1); ela começa de novo "
-                                          "do banco de dados como estava.")
-                               .arg(copia));
-    }
-    AConexao.open(original);
-    if (!APrecisa(AConexao))
-        return;
-    const bool forcada = escritaForcada(AConexao);
-    AConexao.close();
+    if (!trava)
+        throw InputOutputError(QStringLiteral("Não foi possível travar o banco de dados %1 para atualizá-lo: o arquivo "
+                                              "%2 não pôde ser criado.\r\nDê ao usuário que abre o Zavo permissão de "
+                                              "escrita na pasta %3 e abra o Zavo de novo; o banco de dados não foi "
+                                              "alterado.")
+                                   .arg(banco, banco + QStringLiteral(".lock"), QFileInfo(banco).absolutePath()));
+    Checkpoint::reach(QStringLiteral("atualizacao_copia.travada"));
 
     bool nomeada = false;
     try {
+        AConexao.close();
+        if (QFileInfo::exists(copia)) {
+            removerCopia(copia);
+            FailureLog::report(QStringLiteral("Atualização do banco"),
+                               QStringLiteral("Uma atualização interrompida foi descartada (%1); ela começa de novo "
+                                              "do banco de dados como estava.")
+                                   .arg(copia));
+        }
+        AConexao.open(original);
+        if (!APrecisa(AConexao))
+            return;
+        const bool forcada = escritaForcada(AConexao);
+        AConexao.close();
+
         copiar(banco, copia);
         Checkpoint::reach(QStringLiteral("atualizacao_copia.copiada"));
         ConnectionParams parametros = original;
@@ -116,6 +126,7 @@ void AtualizarEmCopia(Connection& AConexao, const std::function<bool(Connection&
         } else {
             removerCopia(copia);
         }
+        AConexao.open(original);
     } catch (...) {
         fecharCalado(AConexao);
         if (!nomeada) {
@@ -125,8 +136,16 @@ void AtualizarEmCopia(Connection& AConexao, const std::function<bool(Connection&
                 FailureLog::report(QStringLiteral("Atualização do banco"), QString::fromUtf8(erro.what()));
             }
         }
-        AConexao.open(original);
+        // Still under the lock: the database as it is now (the untouched one, or the upgraded one
+        // when only its flush failed) is opened again for the start to go on. When even that
+        // fails, the failure being reported stays the one raised, and the connection stays
+        // closed for the caller to see.
+        try {
+            AConexao.open(original);
+        } catch (const std::exception& erro) {
+            FailureLog::report(QStringLiteral("Atualização do banco: abrir o banco de novo"),
+                               QString::fromUtf8(erro.what()));
+        }
         throw;
     }
-    AConexao.open(original);
 }

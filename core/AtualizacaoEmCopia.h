@@ -17,17 +17,23 @@ class Connection;
 // The name of the copy being upgraded: the database's path + ".atualizando".
 [[nodiscard]] QString ArquivoDaAtualizacao(const QString& ABanco);
 
-// For a connection open on an embedded database, under the database's lock file
-// (TravarBancoEmbarcado): removes a copy that an interrupted upgrade left; when APrecisa says the
-// database needs an upgrade, copies the file beside itself, points the connection at the copy
-// (forced writes off while the upgrade runs: a copy cut short is thrown away) and runs AAtualizar
-// on it. When AAtualizar returns true the copy gets the database's forced-writes mode back, is
-// flushed to the disk and takes the database's name in one rename; otherwise it is removed. The
-// connection ends open on the database (the upgraded one or the untouched one). The caller's
-// queries on the connection stay usable (they are prepared again).
-// Raises InputOutputError when the copy cannot be made or named (no room on the disk), DbError
-// from the engine; the database is then as it was before.
-// Checkpoint names of the seam: "atualizacao_copia.copiada" (the copy made, before it is opened),
+// For a connection open on an embedded database: when a copy an interrupted upgrade left exists,
+// or APrecisa says the database needs an upgrade, takes the database's lock file
+// (TravarBancoEmbarcado) with the connection still open, then closes it, removes the copy left
+// behind, opens the database again and asks APrecisa once more; when it still says so, copies the
+// file beside itself, points the connection at the copy (forced writes off while the upgrade
+// runs: a copy cut short is thrown away) and runs AAtualizar on it. When AAtualizar returns true
+// the copy gets the database's forced-writes mode back, is flushed to the disk and takes the
+// database's name in one rename; otherwise it is removed. All of it under the lock, so another
+// start waits and then finds the database whole. The connection ends open on the database (the
+// upgraded one or the untouched one); the caller's queries on it stay usable (they are prepared
+// again).
+// Raises InputOutputError when the lock file cannot be made (nothing was changed), when the copy
+// cannot be made, flushed or named (no room on the disk), DbError from the engine; the database
+// is then as it was before (or upgraded whole, when only the flush after the rename failed) and
+// open again, unless even opening it failed: the connection is then left closed.
+// Checkpoint names of the seam: "atualizacao_copia.travada" (the lock held, the connection still
+// open), "atualizacao_copia.copiada" (the copy made, before it is opened),
 // "atualizacao_copia.completa" (upgraded, closed and flushed, before it takes the name),
 // "atualizacao_copia.nomeada" (it has the name).
 void AtualizarEmCopia(Connection& AConexao, const std::function<bool(Connection&)>& APrecisa,

@@ -33,10 +33,13 @@ void removerTemporario(const QString& temporario)
 void SincronizarNoDisco(const QString& ACaminho)
 {
     const int fd = ::open(QFile::encodeName(ACaminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    // EINVAL: a file system that keeps nothing to flush for this kind of file (some do for folders).
+    const int erro = fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno);
+    if (fd >= 0)
+        ::close(fd);
+    if (erro != 0 && erro != EINVAL)
+        throw InputOutputError(QStringLiteral("Não foi possível gravar no disco %1: %2")
+                                   .arg(ACaminho, QString::fromLocal8Bit(std::strerror(erro))));
 }
 
 std::unique_ptr<QLockFile> TravarBancoEmbarcado(const QString& ABanco)

@@ -26,7 +26,8 @@ struct ConnectionParams;
 void PrepararBancoEmbarcado(const ConnectionParams& AParams);
 
 // Flushes a file, or a folder's entries, to the disk: a power cut after a rename then finds what
-// the rename promised. A path that cannot be opened is left alone.
+// the rename promised. Raises InputOutputError when the path cannot be opened or the flush fails
+// (the disk full, an error of the device): what was written may not be on the disk.
 void SincronizarNoDisco(const QString& ACaminho);
 
 // Holds the lock file beside an embedded database (its path + ".lock"), which one creation or

@@ -15,6 +15,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "platform/db/DbError.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Format.h"
 #include "platform/paths/DataRoot.h"
 
@@ -136,6 +137,7 @@ void TdmConexao::Conectar(const TDadosBancoDados& ADados, const QString& ASenha)
     PrepararBancoEmbarcado(p);
     // Another program upgrading this database on a copy (AtualizarEmCopia) ends first: it must
     // not copy a file being attached to.
+    Checkpoint::reach(QStringLiteral("conexao.travar"));
     const std::unique_ptr<QLockFile> trava = p.isEmbedded() ? TravarBancoEmbarcado(p.database) : nullptr;
     DBConexao.open(p);
 }

@@ -39,7 +39,8 @@ public:
     // database, creating it with its folders when it does not exist yet (a relative path is
     // taken from the data root; see PrepararBancoEmbarcado); any other server is reached at
     // "server/port:database" as SYSDBA with `ASenha`. Closes a previous connection first.
-    // Raises DbError with Firebird's message.
+    // Raises DbError with Firebird's message. Checkpoint of the seam: "conexao.travar" (before an
+    // embedded database's lock is taken).
     void Conectar(const TDadosBancoDados& ADados, const QString& ASenha);
     // The attachment Conectar makes of the settings.
     [[nodiscard]] static ConnectionParams ParametrosConexao(const TDadosBancoDados& ADados, const QString& ASenha);

@@ -18,7 +18,7 @@
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/ConversaoNFeItem.h"
-#include "nfe/model/xml/LimitesXml.h"
+#include "platform/xml/LimitesXml.h"
 #include "nfe/model/xml/TNFeXmlReader.h"
 #include "platform/crypto/TAssinaturaXml.h"
 #include "platform/db/Query.h"
@@ -168,10 +168,10 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrig
 {
     if (aXml.size() > TamanhoMaximo)
         return recusa(QStringLiteral("Arquivo XML maior que 10 MB. Processo cancelado."));
-    // Before the parser: a hostile shape would hold it for minutes.
-    if (const QString excesso = LimitesXml::Excedido(aXml); !excesso.isEmpty()) {
-        logar(AcaoErro, excesso);
-        return recusa(excesso + QStringLiteral(" Processo cancelado."));
+    // Before the parser: a hostile shape, or an encoding that hides one, would hold it for minutes.
+    if (const QString motivo = LimitesXml::Recusa(aXml); !motivo.isEmpty()) {
+        logar(AcaoErro, motivo);
+        return recusa(motivo + QStringLiteral(" Processo cancelado."));
     }
     auto nfe = std::make_shared<TNFe>();
     TNFeXmlReader leitor(nfe.get());

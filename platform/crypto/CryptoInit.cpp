@@ -15,6 +15,7 @@
 
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/XmlErros.h"
+#include "platform/xml/LimitesXml.h"
 
 namespace {
 
@@ -75,6 +76,17 @@ void capturar(void* contexto, xmlErrorPtr erro)
     QString m = QString::fromUtf8(erro->message).trimmed();
     if (!m.isEmpty())
         lista->adicionar(m);
+}
+
+// Text that LimitesXml refuses never reaches the parser.
+bool recusado(const QByteArray& texto, QStringList* erros)
+{
+    const QString motivo = LimitesXml::Recusa(texto);
+    if (motivo.isEmpty())
+        return false;
+    if (erros != nullptr)
+        *erros = QStringList{motivo};
+    return true;
 }
 
 } // namespace
@@ -140,6 +152,8 @@ int opcoesLeituraSegura()
 xmlDoc* lerXml(const QByteArray& textoUtf8, QStringList* erros)
 {
     xml();
+    if (recusado(textoUtf8, erros))
+        return nullptr;
     XmlErros captura;
     xmlDoc* doc = xmlReadMemory(textoUtf8.constData(), static_cast<int>(textoUtf8.size()), nullptr, "UTF-8",
                                 opcoesLeituraSegura());
@@ -154,6 +168,8 @@ xmlDoc* lerXml(const QByteArray& textoUtf8, QStringList* erros)
 xmlDoc* lerXmlSemDtd(const QByteArray& textoUtf8, QStringList* erros)
 {
     xml();
+    if (recusado(textoUtf8, erros))
+        return nullptr;
     XmlErros captura;
     xmlParserCtxtPtr contexto = xmlNewParserCtxt();
     if (contexto == nullptr)

@@ -28,7 +28,8 @@ void xml();
 [[nodiscard]] int opcoesLeituraSegura();
 
 // Parses UTF-8 text with the safe options. Returns nullptr and fills erros (libxml2's messages,
-// one per line) when the text is not well-formed. The caller frees the document (xmlFreeDoc).
+// one per line) when the text is not well-formed, or with the one reason when LimitesXml refuses
+// it before parsing. The caller frees the document (xmlFreeDoc).
 [[nodiscard]] xmlDoc* lerXml(const QByteArray& textoUtf8, QStringList* erros = nullptr);
 
 // As lerXml, and a DOCTYPE is refused as soon as the parser meets it, before its internal

@@ -5,15 +5,18 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/CriarBancoNovo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "tests/support/ProgramaParaOutroUsuario.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempDataRoot.h"
 
@@ -29,14 +32,18 @@ struct TRodada
     QString erros;
 };
 
-// Runs the driver; AComo, when given, is the command that runs it (setpriv as another user).
-TRodada Rodar(const QStringList& AArgumentos = {}, const QStringList& AComo = {})
+const QString DriverDaArvore = QStringLiteral(ZAVO_PRIMEIRO_INICIO_DRIVER);
+
+// Runs the driver (APrograma); AComo, when given, is the command that runs it (setpriv as another
+// user).
+TRodada Rodar(const QStringList& AArgumentos = {}, const QStringList& AComo = {},
+              const QString& APrograma = DriverDaArvore)
 {
     QProcess driver;
     if (AComo.isEmpty())
-        driver.start(QStringLiteral(ZAVO_PRIMEIRO_INICIO_DRIVER), AArgumentos);
+        driver.start(APrograma, AArgumentos);
     else
-        driver.start(AComo.first(), AComo.mid(1) + QStringList{QStringLiteral(ZAVO_PRIMEIRO_INICIO_DRIVER)} + AArgumentos);
+        driver.start(AComo.first(), AComo.mid(1) + QStringList{APrograma} + AArgumentos);
     EXPECT_TRUE(driver.waitForStarted(kEsperaMaximaMs));
     TRodada rodada;
     QByteArray saida;
@@ -132,12 +139,23 @@ TEST(PrimeiroInicio, BancoExistenteFicaESobraDeCriacaoSai)
     c.close();
 }
 
-// A database the user may not write (its folder and file belong to someone else): the message
-// names the file and says to give the user write access to the folder. Root writes anyway, so as
-// root the program runs as "nobody".
-TEST(PrimeiroInicio, BancoSemPermissaoDeEscritaDizOQueFazer)
+// Runs the rest of its arguments as "nobody" (root only), with no lock folder of root's and HOME
+// in AHome.
+QStringList ComoNobody(const QString& AHome)
 {
-    TempDataRoot raiz;
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("FIREBIRD_LOCK"),
+            QStringLiteral("HOME=") + AHome};
+}
+
+// The first start, with the program built at AProgramaDaArvore, on a database the user may not
+// write (its folder and file belong to someone else): the message names the file and says to give
+// the user write access to the folder. Root writes anyway, so as root the program runs as
+// "nobody", from a copy and on a data root that user reaches wherever the build tree is.
+void ConferirBancoSemPermissaoDeEscrita(const QString& AProgramaDaArvore)
+{
+    const TProgramaParaOutroUsuario driver(AProgramaDaArvore);
+    TempDataRoot raiz(driver.pasta());
     const QString pasta = raiz.file(QStringLiteral("DB"));
     const QString banco = pasta + QStringLiteral("/Zavo.FDB");
     ConnectionParams p;
@@ -153,13 +171,8 @@ TEST(PrimeiroInicio, BancoSemPermissaoDeEscritaDizOQueFazer)
     QFile(banco).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QFile(pasta).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                 | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    const QStringList como = root ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                                                QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                                                QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("FIREBIRD_LOCK"),
-                                                QStringLiteral("HOME=") + raiz.path()}
-                                  : QStringList();
 
-    const TRodada rodada = Rodar({}, como);
+    const TRodada rodada = Rodar({}, root ? ComoNobody(raiz.path()) : QStringList(), driver.programa());
     QFile(pasta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     EXPECT_EQ(rodada.codigo, 1);
@@ -168,6 +181,31 @@ TEST(PrimeiroInicio, BancoSemPermissaoDeEscritaDizOQueFazer)
                                           .arg(banco, pasta)))
         << rodada.erros.toStdString();
     EXPECT_FALSE(rodada.erros.contains(QStringLiteral("Verifique a instalação do Firebird")));
+}
+
+TEST(PrimeiroInicio, BancoSemPermissaoDeEscritaDizOQueFazer)
+{
+    ConferirBancoSemPermissaoDeEscrita(DriverDaArvore);
+}
+
+// The build tree inside a private folder (mode 0700, as a clone under /root): there, another user
+// cannot even start the program (exit 126, "Permission denied"); the test above still passes, as
+// that user runs the copy it is given.
+TEST(PrimeiroDiaDaLojaPastaPrivada, OutroUsuarioRodaACopiaDoProgramaDeUmaArvorePrivada)
+{
+    QTemporaryDir privada;
+    ASSERT_EQ(QFileInfo(privada.path()).permissions() & (QFileDevice::ExeGroup | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    const QString arvore = privada.filePath(QStringLiteral("zavo/build/tests/app"));
+    ASSERT_TRUE(QDir().mkpath(arvore));
+    const QString programa = arvore + QStringLiteral("/zavo_primeiro_inicio_driver");
+    ASSERT_TRUE(QFile::copy(DriverDaArvore, programa));
+    if (::geteuid() == 0) {
+        const TRodada direta = Rodar({}, ComoNobody(QStringLiteral("/")), programa);
+        EXPECT_EQ(direta.codigo, 126) << direta.erros.toStdString();
+        EXPECT_TRUE(direta.erros.contains(QStringLiteral("Permission denied"))) << direta.erros.toStdString();
+    }
+    ConferirBancoSemPermissaoDeEscrita(programa);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Driver of the interrupted-upgrade tests: opens an embedded database file and runs the upgrade
-// as the start-up does (TFrmAtualizaBanco::Executar), and can stop at a chosen checkpoint of the
-// runner so that the test kills it there with SIGKILL.
+// as the start-up does (TdmConexao::Conectar, then TFrmAtualizaBanco::Executar), and can stop at a
+// chosen checkpoint of the runner so that the test kills it there with SIGKILL.
 //
 //     zavo_atualizacao_driver <database file> <stop at checkpoint N, 0 for never> [options]
 //
@@ -13,9 +13,12 @@
 //   arms a timer that kills the process with SIGKILL that many microseconds later, wherever the
 //   upgrade then stands (inside the engine's commit, for "atualizacao.antes_commit");
 // - "no-lugar" runs the upgrade in place, as on a server database (no copy), to show what a death
-//   inside a commit of the embedded engine does to the database itself.
+//   inside a commit of the embedded engine does to the database itself;
+// - "esperar=<checkpoint name>:<k>": at the k-th time it reaches that checkpoint it prints
+//   "ESPERANDO <checkpoint name>" and stops itself (SIGSTOP) until the caller sends SIGCONT.
 // It prints "FIM <version>" when the run ends (failures shown by the runner go to stderr) and
-// exits 0; 1 when the database cannot be opened or read.
+// exits 0; "FECHADA" and exits 3 when the run left the connection closed; 1 when the database
+// cannot be opened (the start-up's explanation, when it has one, on stderr) or read.
 
 #include <chrono>
 #include <csignal>
@@ -26,8 +29,8 @@
 #include <QCoreApplication>
 
 #include "core/TFrmAtualizaBanco.h"
+#include "core/TdmConexao.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ConnectionParams.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/core/ConsultaTeste.h"
 
@@ -46,21 +49,26 @@ int main(int argc, char** argv)
     QString pontoMatar;
     int vezMatar = 0;
     long long microsMatar = 0;
+    QString pontoEsperar;
+    int vezEsperar = 0;
     for (const QString& opcao : opcoes) {
-        if (!opcao.startsWith(QStringLiteral("matar=")))
-            continue;
-        const QStringList partes = opcao.mid(6).split(u':');
-        if (partes.size() != 3) {
+        const QStringList partes = opcao.section(u'=', 1).split(u':');
+        if (opcao.startsWith(QStringLiteral("matar=")) && partes.size() == 3) {
+            pontoMatar = partes[0];
+            vezMatar = partes[1].toInt();
+            microsMatar = partes[2].toLongLong();
+        } else if (opcao.startsWith(QStringLiteral("esperar=")) && partes.size() == 2) {
+            pontoEsperar = partes[0];
+            vezEsperar = partes[1].toInt();
+        } else if (opcao.contains(u'=')) {
             std::fprintf(stderr, "opção inválida: %s\n", opcao.toUtf8().constData());
             return 2;
         }
-        pontoMatar = partes[0];
-        vezMatar = partes[1].toInt();
-        microsMatar = partes[2].toLongLong();
     }
 
     int alcancados = 0;
     int vezesDoPonto = 0;
+    int vezesDaEspera = 0;
     Checkpoint::setHandler([&](const QString& nome) {
         ++alcancados;
         if (anunciar) {
@@ -75,6 +83,11 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::microseconds(microsMatar));
                 ::kill(::getpid(), SIGKILL);
             }).detach();
+        }
+        if (!pontoEsperar.isEmpty() && nome == pontoEsperar && ++vezesDaEspera == vezEsperar) {
+            std::printf("ESPERANDO %s\n", nome.toUtf8().constData());
+            std::fflush(stdout);
+            ::raise(SIGSTOP);
         }
         if (alcancados != parar)
             return;
@@ -103,15 +116,26 @@ int main(int argc, char** argv)
         };
     }
 
+    TdmConexao dm;
+    TDadosBancoDados dados;
+    dados.BancoDados = args[1];
     try {
-        ConnectionParams parametros;
-        parametros.database = args[1];
-        Connection conexao;
-        conexao.open(parametros);
+        dm.Conectar(dados, QString());
+    } catch (const std::exception& erro) {
+        const QString explicacao = TdmConexao::ExplicarFalhaConexao(QString::fromUtf8(erro.what()), args[1]);
+        std::fprintf(stderr, "%s\n", explicacao.isEmpty() ? erro.what() : explicacao.toUtf8().constData());
+        return 1;
+    }
+    Connection& conexao = dm.DBConexao;
+    try {
         if (opcoes.contains(QStringLiteral("no-lugar")))
             TFrmAtualizaBanco(conexao, ajuste).FormCreate();
         else
             TFrmAtualizaBanco::Executar(conexao, ajuste);
+        if (!conexao.isOpen()) {
+            std::printf("FECHADA\n");
+            return 3;
+        }
         std::printf("FIM %s\n", ConsultaTeste::Valor(conexao, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"))
                                     .toUtf8()
                                     .constData());

@@ -72,6 +72,27 @@ TFim RodarDriver(const QString& ABanco, int AParar, const QStringList& AExtra, Q
     return fim;
 }
 
+void IniciarDriver(QProcess& AProcesso, const QString& ABanco, const QStringList& AArgumentos)
+{
+    AProcesso.setProcessChannelMode(QProcess::SeparateChannels);
+    AProcesso.start(driver(), QStringList{ABanco} + AArgumentos);
+    if (!AProcesso.waitForStarted(kEsperaMaximaMs))
+        throw std::runtime_error("driver não iniciou");
+}
+
+bool LerAte(QProcess& AProcesso, QByteArray& ASaida, const QByteArray& ATexto)
+{
+    while (!ASaida.contains(ATexto)) {
+        if (AProcesso.state() == QProcess::NotRunning) {
+            ASaida += AProcesso.readAllStandardOutput();
+            return ASaida.contains(ATexto);
+        }
+        AProcesso.waitForReadyRead(kEsperaMaximaMs);
+        ASaida += AProcesso.readAllStandardOutput();
+    }
+    return true;
+}
+
 TFim MatarDriverApos(const QString& ABanco, int AMilissegundos, const QStringList& AExtra)
 {
     QProcess processo;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class Connection;
+class QProcess;
 
 namespace AtualizacaoInterrompida {
 
@@ -16,6 +17,11 @@ enum class TFim { Parado, Terminou, Falhou };
 // id) as soon as it reports checkpoint AParar; Terminou when it ended first. ASaida receives
 // what it printed.
 TFim RodarDriver(const QString& ABanco, int AParar, const QStringList& AExtra = {}, QString* ASaida = nullptr);
+// Starts the driver on the database with the arguments given after it, without waiting.
+void IniciarDriver(QProcess& AProcesso, const QString& ABanco, const QStringList& AArgumentos);
+// Reads the driver's output into ASaida until it holds ATexto; false when it ended first.
+bool LerAte(QProcess& AProcesso, QByteArray& ASaida, const QByteArray& ATexto);
+
 // Runs the driver and kills it after AMilissegundos, wherever it stands; Terminou when it ended
 // first.
 TFim MatarDriverApos(const QString& ABanco, int AMilissegundos, const QStringList& AExtra = {});

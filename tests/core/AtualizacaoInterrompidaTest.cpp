@@ -2,9 +2,12 @@
 // checkpoint of the runner and is killed there, or is killed at an instant): the next start
 // finishes the upgrade, with every row changed exactly once.
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -164,7 +167,10 @@ TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEC
     QStringList nomes;
     for (const TPonto& p : pontos)
         nomes << p.nome;
-    ASSERT_EQ(nomes.first(), QStringLiteral("atualizacao_copia.copiada"));
+    // Attached under the lock; the lock taken for the upgrade with the database still attached;
+    // then the copy.
+    ASSERT_EQ(nomes.mid(0, 3), (QStringList{QStringLiteral("conexao.travar"), QStringLiteral("atualizacao_copia.travada"),
+                                            QStringLiteral("atualizacao_copia.copiada")}));
     ASSERT_EQ(nomes.last(), QStringLiteral("atualizacao_copia.nomeada"));
 
     const auto reiniciar = [&](const QString& banco) {
@@ -184,14 +190,98 @@ TEST_F(AtualizacaoMorta, MorteEEntradaHostil_MortaNosCommitsENaCopiaOBancoAbreEC
         EXPECT_EQ(Impressao(banco), original);
         reiniciar(banco);
     }
-    // The copy made; upgraded and flushed, not yet named; named.
-    for (const QString& nome : {QStringLiteral("atualizacao_copia.copiada"), QStringLiteral("atualizacao_copia.completa"),
-                                QStringLiteral("atualizacao_copia.nomeada")}) {
+    // The lock held; the copy made; upgraded and flushed, not yet named; named.
+    for (const QString& nome : {QStringLiteral("atualizacao_copia.travada"), QStringLiteral("atualizacao_copia.copiada"),
+                                QStringLiteral("atualizacao_copia.completa"), QStringLiteral("atualizacao_copia.nomeada")}) {
         SCOPED_TRACE(nome.toStdString());
         const QString banco = copia(base026, QStringLiteral("copia.fdb"));
         ASSERT_EQ(RodarDriver(banco, static_cast<int>(nomes.indexOf(nome)) + 1), TFim::Parado);
         EXPECT_EQ(Impressao(banco), nome.endsWith(u".nomeada") ? esperada : original);
         reiniciar(banco);
+    }
+}
+
+class PrimeiroDiaDaLojaAtualizacao : public AtualizacaoMorta
+{
+protected:
+    // How one start ended: upgraded (or found upgraded) with its database open, or refused the
+    // database another program holds, with the start-up's explanation. Never on a closed
+    // connection ("FECHADA").
+    static void ConferirInicio(QProcess& AInicio, QByteArray& ASaida, const QString& AUltima, bool& AAbriu)
+    {
+        ASSERT_TRUE(AInicio.waitForFinished(300000));
+        ASaida += AInicio.readAllStandardOutput();
+        const QString erros = QString::fromUtf8(AInicio.readAllStandardError());
+        EXPECT_FALSE(ASaida.contains("FECHADA")) << ASaida.constData();
+        ASSERT_EQ(AInicio.exitStatus(), QProcess::NormalExit);
+        if (AInicio.exitCode() == 0) {
+            EXPECT_TRUE(ASaida.contains("FIM " + AUltima.toUtf8())) << ASaida.constData();
+            AAbriu = true;
+        } else {
+            EXPECT_EQ(AInicio.exitCode(), 1);
+            EXPECT_TRUE(erros.contains(QStringLiteral("já está aberto por outro programa"))) << erros.toStdString();
+        }
+    }
+};
+
+// A second start while the first upgrades the embedded database on a copy: the first holds the
+// database's lock from before it closes its connection until it has opened the upgraded database
+// again, so the second waits, then either finds the database upgraded or is told another program
+// holds it. Neither goes on with a closed connection, and the database ends at the newest version
+// as one uninterrupted upgrade leaves it. The first waits at each step of the copy; then the
+// second starts at drawn instants of a running upgrade.
+TEST_F(PrimeiroDiaDaLojaAtualizacao, SegundoInicioDuranteAAtualizacaoNaoFicaSemBanco)
+{
+    const QString base026 = FPasta.filePath(QStringLiteral("base026.fdb"));
+    CriarBanco026(base026);
+    const QString referencia = copia(base026, QStringLiteral("referencia.fdb"));
+    const QList<TPonto> pontos = PontosDoDriver(referencia);
+    const QStringList esperada = Impressao(referencia);
+    const QString ultima = esperada.filter(QStringLiteral("CONFIG_VERSAO:")).value(0).section(u':', 1).section(u'|', 0, 0);
+    ASSERT_GE(ultima.toInt(), 40);
+
+    const auto conferirBanco = [&](const QString& banco, bool abriu) {
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(Impressao(banco), esperada);
+        EXPECT_FALSE(QFile::exists(ArquivoDaAtualizacao(banco)));
+    };
+
+    for (const QString& ponto : {QStringLiteral("atualizacao_copia.travada"), QStringLiteral("atualizacao_copia.copiada"),
+                                 QStringLiteral("atualizacao_copia.completa"), QStringLiteral("atualizacao_copia.nomeada")}) {
+        SCOPED_TRACE(ponto.toStdString());
+        const QString banco = copia(base026, QStringLiteral("corrida.fdb"));
+        QProcess primeiro;
+        QByteArray saidaPrimeiro;
+        IniciarDriver(primeiro, banco, {QStringLiteral("0"), QStringLiteral("esperar=%1:1").arg(ponto)});
+        ASSERT_TRUE(LerAte(primeiro, saidaPrimeiro, "ESPERANDO ")) << primeiro.readAllStandardError().constData();
+        QProcess segundo;
+        QByteArray saidaSegundo;
+        IniciarDriver(segundo, banco, {QStringLiteral("0"), QStringLiteral("anunciar")});
+        ASSERT_TRUE(LerAte(segundo, saidaSegundo, " conexao.travar ")) << segundo.readAllStandardError().constData();
+        // The lock is the first one's while it waits: the second start neither attaches nor ends.
+        EXPECT_FALSE(segundo.waitForFinished(2000)) << saidaSegundo.constData();
+        ::kill(static_cast<pid_t>(primeiro.processId()), SIGCONT);
+        bool abriu = false;
+        ConferirInicio(primeiro, saidaPrimeiro, ultima, abriu);
+        ConferirInicio(segundo, saidaSegundo, ultima, abriu);
+        conferirBanco(banco, abriu);
+    }
+
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        const int k = QRandomGenerator::global()->bounded(1, static_cast<int>(pontos.size()) + 1);
+        SCOPED_TRACE(QStringLiteral("segundo início no ponto %1 (%2)").arg(k).arg(pontos[k - 1].nome).toStdString());
+        const QString banco = copia(base026, QStringLiteral("corrida.fdb"));
+        QProcess primeiro;
+        QByteArray saidaPrimeiro;
+        IniciarDriver(primeiro, banco, {QStringLiteral("0"), QStringLiteral("anunciar")});
+        ASSERT_TRUE(LerAte(primeiro, saidaPrimeiro, QStringLiteral("PONTO %1 ").arg(k).toUtf8()));
+        QProcess segundo;
+        QByteArray saidaSegundo;
+        IniciarDriver(segundo, banco, {QStringLiteral("0")});
+        bool abriu = false;
+        ConferirInicio(primeiro, saidaPrimeiro, ultima, abriu);
+        ConferirInicio(segundo, saidaSegundo, ultima, abriu);
+        conferirBanco(banco, abriu);
     }
 }
 

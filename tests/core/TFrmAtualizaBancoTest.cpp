@@ -320,6 +320,43 @@ TEST_F(AtualizacaoBancoTest, SemConexaoAvisaENaoAtualiza)
     EXPECT_EQ(mensagens[1].text, QStringLiteral("Conexão com banco de dados não está ativa"));
 }
 
+class PrimeiroDiaDaLojaAtualizacaoSemTrava : public AtualizacaoBancoTest
+{
+};
+
+// An embedded database whose lock file cannot be made (here its name would pass the file
+// system's 255 characters, which stops root as well as anyone) is not upgraded without the lock:
+// the start is told why and what to do, the database stays as it was, open, with no copy beside
+// it.
+TEST_F(PrimeiroDiaDaLojaAtualizacaoSemTrava, AtualizacaoParaComMensagemClara)
+{
+    const ConnectionParams original = FBanco.params();
+    conexao().close();
+    ConnectionParams longo = original;
+    longo.database = FBanco.folder() + u'/' + QString(251, u'z') + QStringLiteral(".fdb");
+    ASSERT_TRUE(QFile::copy(original.database, longo.database));
+    Connection banco;
+    banco.open(longo);
+
+    EXPECT_NO_THROW(TFrmAtualizaBanco::Executar(banco));
+
+    const QString motivo = QStringLiteral("Não foi possível travar o banco de dados %1 para atualizá-lo: o arquivo "
+                                          "%1.lock não pôde ser criado.\r\nDê ao usuário que abre o Zavo permissão de "
+                                          "escrita na pasta %2 e abra o Zavo de novo; o banco de dados não foi "
+                                          "alterado.")
+                               .arg(longo.database, FBanco.folder());
+    const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_EQ(mensagens[0].text, QStringLiteral("ERRO: ") + motivo);
+    EXPECT_EQ(mensagens[1].operation, RecordingPresenter::Operation::StandardBox);
+    EXPECT_EQ(mensagens[1].text, motivo);
+    ASSERT_TRUE(banco.isOpen());
+    EXPECT_EQ(Inteiro(banco, QStringLiteral("SELECT COUNT(*) FROM CONFIG_VERSAO")), 0);
+    EXPECT_EQ(QDir(FBanco.folder()).entryList(QDir::Files).filter(QStringLiteral("zzz")),
+              QStringList{QString(251, u'z') + QStringLiteral(".fdb")});
+    banco.close();
+}
+
 // Failures a script may skip, against the messages Firebird 3 really gives.
 TEST_F(AtualizacaoBancoTest, RegrasDeIgnorarContraAsMensagensDoFirebird)
 {

@@ -22,6 +22,7 @@
 #include "tests/support/ExternalTool.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/XmlCodificadoTeste.h"
 
 namespace {
 
@@ -208,6 +209,8 @@ void ConferirDocumentoSalvo(const QString& caminho, const QString& esquema, cons
 QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU)
 {
     const QString invalido = QStringLiteral("docZip inválido no NSU ") + NSU;
+    const QString naoAceita = QStringLiteral(": Documento XML recusado: a codificação declarada, %1, não é aceita "
+                                             "(aceitas: UTF-8, UTF-16 e ISO-8859-1).");
     return {
         {"EsquemaDesconhecido", QStringLiteral("resNFCe_v1.01.xsd"), [] { return DocZipTeste(ResNFeTeste()); },
          QStringLiteral("\"schresNFCe\" não é um valor TSchemaDFe válido.")},
@@ -237,6 +240,14 @@ QList<TDocZipDanificadoTeste> DocZipsDanificadosTeste(const QString& NSU)
          invalido},
         {"NFeCortada", QStringLiteral("procNFe_v4.00.xsd"), [] { return DocZipTeste(ProcNFeTeste().xml.chopped(20)); },
          invalido},
+        // Encodings that hide a summary's attributes from the bounds: refused, with the reason,
+        // before the document is parsed.
+        {"PrimeiroDiaDaLojaXmlUtf7", QStringLiteral("resNFe_v1.01.xsd"),
+         [] { return DocZipTeste(XmlCodificadoTeste("UTF-7", QStringLiteral("UTF-7"), "resNFe", 20000)); },
+         invalido + naoAceita.arg(u"UTF-7")},
+        {"PrimeiroDiaDaLojaXmlIbm037", QStringLiteral("resNFe_v1.01.xsd"),
+         [] { return DocZipTeste(XmlCodificadoTeste("IBM037", QStringLiteral("IBM037"), "resNFe", 20000)); },
+         invalido + naoAceita.arg(u"IBM037")},
     };
 }
 

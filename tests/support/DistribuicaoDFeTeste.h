@@ -60,7 +60,8 @@ struct TProcNFeTeste
 
 // A docZip that makes the whole batch unreadable: an unknown schema, Base64 with a stray character
 // or without its last character, damaged or truncated gzip, a document not compressed, one that
-// inflates beyond TRetDistDFeInt::LimiteDocumento, decoded documents that are not well-formed.
+// inflates beyond TRetDistDFeInt::LimiteDocumento, decoded documents that are not well-formed or are
+// in an encoding the bounds refuse.
 struct TDocZipDanificadoTeste
 {
     const char* nome;

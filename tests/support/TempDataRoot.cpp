@@ -2,6 +2,16 @@
 
 TempDataRoot::TempDataRoot()
 {
+    Definir();
+}
+
+TempDataRoot::TempDataRoot(const QString& ABase) : FPasta(ABase + QStringLiteral("/zavo-XXXXXX"))
+{
+    Definir();
+}
+
+void TempDataRoot::Definir()
+{
     FHaviaAnterior = qEnvironmentVariableIsSet("ZAVO_HOME");
     FAnterior = qgetenv("ZAVO_HOME");
     qputenv("ZAVO_HOME", FPasta.path().toUtf8());

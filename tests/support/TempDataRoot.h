@@ -11,6 +11,8 @@ class TempDataRoot
 {
 public:
     TempDataRoot();
+    // The folder made inside ABase, an existing folder (one that another user can reach).
+    explicit TempDataRoot(const QString& ABase);
     ~TempDataRoot();
     TempDataRoot(const TempDataRoot&) = delete;
     TempDataRoot& operator=(const TempDataRoot&) = delete;
@@ -20,6 +22,8 @@ public:
     [[nodiscard]] QString file(const QString& relativo) const;
 
 private:
+    void Definir();
+
     QTemporaryDir FPasta;
     QByteArray FAnterior;
     bool FHaviaAnterior = false;

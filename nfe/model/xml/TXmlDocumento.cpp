@@ -20,7 +20,7 @@
 #include "nfe/model/xml/ArvoreXml.h"
 #include "nfe/model/xml/EFisXmlException.h"
 #include "nfe/model/xml/EscritaXml.h"
-#include "nfe/model/xml/LimitesXml.h"
+#include "platform/xml/LimitesXml.h"
 #include "nfe/model/xml/TArenaXml.h"
 
 namespace {
@@ -386,9 +386,10 @@ TXmlDocumento TXmlDocumento::Carregar(const QByteArray& texto)
 {
     if (texto.size() > std::numeric_limits<int>::max())
         throw EFisXmlException(QStringLiteral("Documento XML grande demais."));
-    // Before libxml2 sees it: an element with thousands of attributes costs the parser minutes.
-    if (const QString excesso = LimitesXml::Excedido(texto); !excesso.isEmpty())
-        throw EFisXmlException(excesso);
+    // Before libxml2 sees it: an element with thousands of attributes costs the parser minutes,
+    // and an encoding the check cannot read would hide them.
+    if (const QString recusa = LimitesXml::Recusa(texto); !recusa.isEmpty())
+        throw EFisXmlException(recusa);
     const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> contexto(xmlNewParserCtxt(),
                                                                                  &xmlFreeParserCtxt);
     if (!contexto)

@@ -31,12 +31,12 @@ public:
     TXmlDocumento(const TXmlDocumento&) = delete;
     TXmlDocumento& operator=(const TXmlDocumento&) = delete;
 
-    // Parses XML text (UTF-8 unless its declaration names another encoding) without network
+    // Parses XML text (UTF-8 unless its declaration names UTF-16 or ISO-8859-1) without network
     // access, DTD loading or entity substitution; character references and the five predefined
     // entities. A DOCTYPE is refused when met: no entity declaration is read; text beyond the shape
-    // limits (LimitesXml) before parsing. Parser messages stay in this parse's own context (nothing
-    // reaches stderr). Raises EFisXmlException with the parser's or the limits' message, or
-    // "Documento XML com DTD não é aceito." for a DOCTYPE.
+    // limits or in another encoding (LimitesXml) before parsing. Parser messages stay in this
+    // parse's own context (nothing reaches stderr). Raises EFisXmlException with the parser's or
+    // the limits' message, or "Documento XML com DTD não é aceito." for a DOCTYPE.
     [[nodiscard]] static TXmlDocumento Carregar(const QByteArray& xml);
     // The same without raising: nothing on failure, with the reason in `erro` when given ("XML
     // inválido: " and the parser's message, or the DOCTYPE text).

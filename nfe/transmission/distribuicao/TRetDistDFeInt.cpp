@@ -11,6 +11,7 @@
 #include "nfe/transmission/TFisDFe.h"
 #include "platform/crypto/Gzip.h"
 #include "platform/money/Errors.h"
+#include "platform/xml/LimitesXml.h"
 
 namespace {
 
@@ -130,6 +131,9 @@ void TRetDistDFeInt::LerLoteDistDFeInt(const TXmlElemento& raiz)
             throw EFisException(QStringLiteral("docZip inválido no NSU ") + item.NSU);
         }
         restante -= dados.size();
+        // A document the bounds refuse fails the batch with the reason, before it is parsed.
+        if (const QString recusa = LimitesXml::Recusa(dados); !recusa.isEmpty())
+            throw EFisException(QStringLiteral("docZip inválido no NSU %1: %2").arg(item.NSU, recusa));
         try {
             LerDocumentoDecodificado(dados, item);
         } catch (const std::exception&) {

@@ -23,6 +23,7 @@
 #include "tests/support/TLojaFiscalTeste.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/XmlCodificadoTeste.h"
 
 namespace {
 
@@ -509,6 +510,56 @@ TEST_F(ImportacaoEntrada, MorteEEntradaHostil_FormasQuePrendemOLeitorSaoRecusada
         const TResultadoImportacao r = importacao.Importar(arquivo);
         EXPECT_FALSE(r.Importou);
         EXPECT_EQ(r.Mensagem, caso.mensagem);
+        EXPECT_EQ(contar("COMPRAS") + contar("COMPRAS_ITENS") + contar("FIN_CTAPAGAR"), 0);
+        EXPECT_EQ(contar("CAD_FORNECEDOR"), 1);
+        EXPECT_TRUE(arquivosEntrada().isEmpty());
+    }
+}
+
+class PrimeiroDiaDaLojaXmlImportacao : public ImportacaoEntrada
+{
+};
+
+// A supplier's file in an encoding that hides its markup from the bounds (UTF-7 quotes written
+// "+ACI-", EBCDIC) is refused with the reason before it is parsed, from the file as from the
+// distribution; the bounds hold in the encodings let through. Nothing is written.
+TEST_F(PrimeiroDiaDaLojaXmlImportacao, CodificacaoQueEscondeAtributosRecusadaSemGravar)
+{
+    inserirFornecedor();
+    const QString naoAceita = QStringLiteral("Documento XML recusado: a codificação declarada, %1, não é aceita "
+                                             "(aceitas: UTF-8, UTF-16 e ISO-8859-1). Processo cancelado.");
+    const QString atributos = QStringLiteral("Documento XML recusado: um elemento tem mais de 32 atributos, mais do que "
+                                             "qualquer documento fiscal. Processo cancelado.");
+    struct Caso
+    {
+        const char* nome;
+        QByteArray xml;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"Utf7", XmlCodificadoTeste("UTF-7", QStringLiteral("UTF-7"), "nfeProc", 20000), naoAceita.arg(u"UTF-7")},
+        {"Ibm037", XmlCodificadoTeste("IBM037", QStringLiteral("IBM037"), "nfeProc", 20000), naoAceita.arg(u"IBM037")},
+        {"Latin1", XmlCodificadoTeste("ISO-8859-1", QStringLiteral("ISO-8859-1"), "nfeProc", 20000), atributos},
+        {"Utf16BESemMarca", XmlCodificadoTeste("UTF-16", QStringLiteral("UTF-16BE"), "nfeProc", 20000), atributos},
+        {"MarcaUtf16DeclaraUtf7", XmlCodificadoTeste("UTF-7", QStringLiteral("UTF-16LE"), "nfeProc", 20000, "\xFF\xFE"),
+         naoAceita.arg(u"UTF-7")},
+        {"MarcaUtf16DeclaraLatin1",
+         XmlCodificadoTeste("ISO-8859-1", QStringLiteral("UTF-16LE"), "nfeProc", 20000, "\xFF\xFE"),
+         QStringLiteral("Documento XML recusado: o texto está em UTF-16, mas declara a codificação ISO-8859-1. "
+                        "Processo cancelado.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString arquivo = raiz.file(QStringLiteral("hostil.xml"));
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(caso.xml);
+        }
+        TImportacaoNFeEntrada importacao(dm.DBConexao);
+        EXPECT_EQ(importacao.Importar(arquivo).Mensagem, caso.mensagem);
+        EXPECT_EQ(importacao.ImportarXml(caso.xml, TImportacaoNFeEntrada::TOrigem::Distribuicao).Mensagem,
+                  caso.mensagem);
         EXPECT_EQ(contar("COMPRAS") + contar("COMPRAS_ITENS") + contar("FIN_CTAPAGAR"), 0);
         EXPECT_EQ(contar("CAD_FORNECEDOR"), 1);
         EXPECT_TRUE(arquivosEntrada().isEmpty());

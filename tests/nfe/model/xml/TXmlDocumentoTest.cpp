@@ -9,6 +9,7 @@
 
 #include "nfe/model/xml/TXmlDocumento.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/XmlCodificadoTeste.h"
 
 namespace {
 
@@ -194,6 +195,117 @@ TEST(TXmlDocumento, ReadingRefusesMalformedTextAndDoctypes)
     EXPECT_EQ(lido->XmlTexto(), QStringLiteral("<a x=\"1\"><b>é</b></a>"));
     EXPECT_EQ(lido->Raiz().Filhos().size(), 1);
     EXPECT_EQ(lido->Raiz().PrimeiroFilho(QStringLiteral("b")).Pai(), lido->Raiz());
+}
+
+// ---- Encodings of text from outside --------------------------------------------------------
+
+namespace {
+
+const QByteArray MarcaLE("\xFF\xFE");
+const QByteArray MarcaBE("\xFE\xFF");
+const QByteArray MarcaUtf8("\xEF\xBB\xBF");
+
+struct TCodificacaoTeste
+{
+    const char* nome;
+    QByteArray declarada;
+    QString emBytes;  // iconv's name of the bytes
+    QByteArray marca;
+};
+
+// The root's attributes as libxml2 reads the text by itself (following its declaration).
+int AtributosPeloLibxml2(const QByteArray& xml)
+{
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+        xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    int n = 0;
+    if (doc)
+        for (const xmlAttr* a = xmlDocGetRootElement(doc.get())->properties; a != nullptr; a = a->next)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+// The encodings the bounds check reads are read as the parser reads them: each text in them,
+// with its byte-order mark or without, is parsed (accented text included), and the same text
+// with more attributes than any fiscal document is refused before the parser sees it.
+TEST(PrimeiroDiaDaLojaXml, LimitesValemEmCadaCodificacaoAceita)
+{
+    const QString atributos = QStringLiteral(
+        "Documento XML recusado: um elemento tem mais de 32 atributos, mais do que qualquer documento fiscal.");
+    const TCodificacaoTeste aceitas[] = {
+        {"Utf8", "UTF-8", QStringLiteral("UTF-8"), {}},
+        {"Utf8MinusculasComMarca", "utf-8", QStringLiteral("UTF-8"), MarcaUtf8},
+        {"Latin1", "ISO-8859-1", QStringLiteral("ISO-8859-1"), {}},
+        {"Utf16LEComMarca", "UTF-16", QStringLiteral("UTF-16LE"), MarcaLE},
+        {"Utf16BEComMarca", "UTF-16", QStringLiteral("UTF-16BE"), MarcaBE},
+        {"Utf16LESemMarca", "UTF-16", QStringLiteral("UTF-16LE"), {}},
+        {"Utf16BESemMarca", "UTF-16", QStringLiteral("UTF-16BE"), {}},
+    };
+    for (const TCodificacaoTeste& c : aceitas) {
+        SCOPED_TRACE(c.nome);
+        QString erro;
+        const std::optional<TXmlDocumento> lido =
+            TXmlDocumento::Ler(XmlCodificadoTeste(c.declarada, c.emBytes, "resNFe", 3, c.marca), &erro);
+        ASSERT_TRUE(lido.has_value()) << erro.toStdString();
+        EXPECT_EQ(lido->Raiz().Atributo(QStringLiteral("a2")), QStringLiteral("1"));
+        EXPECT_EQ(lido->Raiz().Texto(), QStringLiteral("é"));
+
+        const QByteArray hostil = XmlCodificadoTeste(c.declarada, c.emBytes, "resNFe", 40, c.marca);
+        ASSERT_EQ(AtributosPeloLibxml2(hostil), 40);
+        EXPECT_FALSE(TXmlDocumento::Ler(hostil, &erro).has_value());
+        EXPECT_EQ(erro, atributos);
+    }
+}
+
+// Any other encoding, and a byte-order mark the declaration contradicts, is refused with the
+// reason before the parser sees the text. The hostile ones are real: libxml2 alone reads their
+// attributes.
+TEST(PrimeiroDiaDaLojaXml, OutrasCodificacoesRecusadasAntesDoParser)
+{
+    const QString prefixo = QStringLiteral("Documento XML recusado: ");
+    const QString aceitas = QStringLiteral(" (aceitas: UTF-8, UTF-16 e ISO-8859-1).");
+    const QString naoAceita = prefixo + QStringLiteral("a codificação declarada, %1, não é aceita") + aceitas;
+    struct TCaso
+    {
+        TCodificacaoTeste codificacao;
+        QString mensagem;
+        bool libxml2LeOsAtributos;
+    };
+    const TCaso casos[] = {
+        {{"Utf7", "UTF-7", QStringLiteral("UTF-7"), {}}, naoAceita.arg(u"UTF-7"), true},
+        {{"Ebcdic", "IBM037", QStringLiteral("IBM037"), {}}, naoAceita.arg(u"IBM037"), true},
+        {{"Windows1252", "windows-1252", QStringLiteral("WINDOWS-1252"), {}}, naoAceita.arg(u"windows-1252"), true},
+        {{"Ucs4", "UCS-4", QStringLiteral("UCS-4LE"), {}},
+         prefixo + QStringLiteral("o texto está em UCS-4, quatro bytes por caractere") + aceitas, false},
+        {{"MarcaUtf16DeclaraLatin1", "ISO-8859-1", QStringLiteral("UTF-16LE"), MarcaLE},
+         prefixo + QStringLiteral("o texto está em UTF-16, mas declara a codificação ISO-8859-1."), false},
+        {{"Utf16BEDeclaraUtf8", "UTF-8", QStringLiteral("UTF-16BE"), MarcaBE},
+         prefixo + QStringLiteral("o texto está em UTF-16, mas declara a codificação UTF-8."), false},
+        {{"MarcaUtf8DeclaraUtf7", "UTF-7", QStringLiteral("UTF-7"), MarcaUtf8}, naoAceita.arg(u"UTF-7"), true},
+        {{"MarcaUtf8DeclaraLatin1", "ISO-8859-1", QStringLiteral("ISO-8859-1"), MarcaUtf8},
+         prefixo + QStringLiteral("o texto começa com a marca de UTF-8, mas declara a codificação ISO-8859-1."), false},
+        {{"DeclaraUtf16EmUtf8", "UTF-16", QStringLiteral("UTF-8"), {}},
+         prefixo + QStringLiteral("o texto declara a codificação UTF-16, mas não está em UTF-16."), false},
+    };
+    for (const TCaso& caso : casos) {
+        const TCodificacaoTeste& c = caso.codificacao;
+        SCOPED_TRACE(c.nome);
+        if (caso.libxml2LeOsAtributos) {
+            ASSERT_EQ(AtributosPeloLibxml2(XmlCodificadoTeste(c.declarada, c.emBytes, "resNFe", 5, c.marca)), 5);
+        }
+        QString erro;
+        EXPECT_FALSE(TXmlDocumento::Ler(XmlCodificadoTeste(c.declarada, c.emBytes, "resNFe", 20000, c.marca), &erro)
+                         .has_value());
+        EXPECT_EQ(erro, caso.mensagem);
+    }
+    // A declaration whose encoding is not a quoted name is not guessed at.
+    QString erro;
+    EXPECT_FALSE(TXmlDocumento::Ler("<?xml version=\"1.0\" encoding=UTF-7?><a/>", &erro).has_value());
+    EXPECT_EQ(erro, prefixo + QStringLiteral("a declaração de codificação não pôde ser lida") + aceitas);
 }
 
 // ---- The tree's text against libxml2's -------------------------------------------------------
