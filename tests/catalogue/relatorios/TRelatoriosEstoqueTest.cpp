@@ -96,7 +96,7 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
     const int b = produto(QStringLiteral("Feijão 1kg"), {{"ESTOQUEMINIMO", moeda("2")}, {"PRC_CUSTO", moeda("8.9")}});
     ajustar(a, "1234.5");
     ajustar(b, "3");
-    relatorio.RelatorioPosicaoEstoque(QDate(2025, 7, 30), {}, {}, {}, {}, 2, QStringLiteral("DESCRICAO"));
+    relatorio.RelatorioPosicaoEstoque(QDate(2025, 7, 31), {}, {}, {}, {}, 2, QStringLiteral("DESCRICAO"));
     ASSERT_NE(relatorio.RelatorioAtual(), nullptr);
 
     QTemporaryDir pasta;
@@ -106,7 +106,7 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
     const ToolResult texto = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(texto.ok());
     const QString t = QString::fromUtf8(texto.output);
-    EXPECT_TRUE(t.contains(QStringLiteral("Relatório - Posição de Estoque em 30/07/2025"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Relatório - Posição de Estoque em 31/07/2025"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Data: 31/07/2025 - 10:20:30")));
     for (const char* legenda : {"Código", "Referência", "Descrição", "UN", "Estoque", "Mínimo", "Valor Estoque", "Status"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(legenda))) << legenda;
@@ -122,7 +122,7 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
     const ToolResult csv = runTool(QStringLiteral("xlsx2csv"), {xlsx});
     ASSERT_TRUE(csv.ok());
     const QString c = QString::fromUtf8(csv.output);
-    EXPECT_TRUE(c.contains(QStringLiteral("Relatório - Posição de Estoque em 30/07/2025")));
+    EXPECT_TRUE(c.contains(QStringLiteral("Relatório - Posição de Estoque em 31/07/2025")));
     EXPECT_TRUE(c.contains(QStringLiteral("Código,Referência,Descrição,UN,Estoque,Mínimo,Valor Estoque,Status")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\n%1,REF\\d+,Arroz 5kg,UN,1234.5,10,26541.75,NORMAL").arg(a))
                     .match(c).hasMatch())
