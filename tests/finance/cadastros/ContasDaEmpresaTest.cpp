@@ -38,6 +38,9 @@ protected:
     void SetUp() override
     {
         CadastrosFinanceiros::SetUp();
+        // Company 1 was written with its number by the fixture; the numbering goes on after it,
+        // as after the first company's dialog.
+        executar(QStringLiteral("ALTER TABLE CONFIG_EMPRESAS ALTER COLUMN EMPRESA RESTART WITH 1"));
         // The second company, as "Cadastro Empresa Nova" writes it.
         {
             TFrmCadEmpresa dialogo(ConexaoDoPrograma());
@@ -118,7 +121,8 @@ TEST_F(TodaVendaContadaEmpresas, SettlementOffersAndTakesOnlyTheTitlesCompanysAc
         // Makes a title of the company by the entry window's rules; its CODIGO.
         std::function<int(int)> titulo;
         std::function<TFrmBaixaTitulo*(int)> abrir;
-        const char* recusa;
+        // What "Baixar" says: its question, answered yes (none for receivables), then the refusal.
+        QStringList ditos;
     };
     Connection& c = ConexaoDoPrograma();
     const Caso casos[] = {
@@ -131,7 +135,7 @@ TEST_F(TodaVendaContadaEmpresas, SettlementOffersAndTakesOnlyTheTitlesCompanysAc
              entrada.Salvar();
              return valor(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTARECEBER WHERE EMPRESA = :E"), {{"E", e}}).toInt();
          },
-         [](int e) { return new TFrmCtaReceberBaixas(e, 1, 0, QStringLiteral("CX01")); }, "Informe um conta BANCO"},
+         [](int e) { return new TFrmCtaReceberBaixas(e, 1, 0, QStringLiteral("CX01")); }, {"Informe um conta BANCO"}},
         {"FrmCtaPagarBaixas",
          [&](int e) {
              TFrmIncluirCtaPagarLogica entrada(c, e);
@@ -141,7 +145,8 @@ TEST_F(TodaVendaContadaEmpresas, SettlementOffersAndTakesOnlyTheTitlesCompanysAc
              EXPECT_EQ(entrada.Salvar(), TCampoEntradaPagar::Nenhum);
              return valor(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTAPAGAR WHERE EMPRESA = :E"), {{"E", e}}).toInt();
          },
-         [](int e) { return new TFrmCtaPagarBaixas(e, 1, 0, QStringLiteral("CX01")); }, "Selecione um conta BANCo"},
+         [](int e) { return new TFrmCtaPagarBaixas(e, 1, 0, QStringLiteral("CX01")); },
+         {"Deseja baixar esta parcela?", "Selecione um conta BANCo"}},
     };
     struct Empresa
     {
@@ -186,8 +191,10 @@ TEST_F(TodaVendaContadaEmpresas, SettlementOffersAndTakesOnlyTheTitlesCompanysAc
             EXPECT_EQ(d->edtContaCredito->Nome(), QStringLiteral("***"));
             d->edtValorPago->setText(QStringLiteral("100"));
             tela.clear();
+            if (caso.ditos.size() > 1)
+                tela.answer(true);
             d->btnBaixarClick();
-            EXPECT_EQ(textos(), QStringList{QString::fromUtf8(caso.recusa)});
+            EXPECT_EQ(textos(), caso.ditos);
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO")), QStringLiteral("0"));
 
             // Its own account is found by its code.
