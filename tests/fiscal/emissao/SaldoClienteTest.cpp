@@ -21,17 +21,11 @@ class TodaVendaContadaSaldo : public VendasFiscaisTeste
 protected:
     void SetUp() override
     {
-        montar();
-        dm.NomeTerminal = QStringLiteral("CAIXA-01");
-        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
-        executar(QStringLiteral("UPDATE CAD_CLIENTES SET CFOP = 5102 WHERE CODIGO = :C"), {{"C", cliente()}});
+        montarAssistente();
         cerveja = produto({{QStringLiteral("REFERENCIA"), QStringLiteral("7891")},
                            {QStringLiteral("DESCRICAO"), QStringLiteral("CERVEJA")},
                            {QStringLiteral("PRC_VENDA"), moeda("30")},
-                           {QStringLiteral("ESTOQUESALDO"), moeda("10")},
-                           {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
-                           {QStringLiteral("ID_CST_PIS"), 49},
-                           {QStringLiteral("ID_CST_COFINS"), 49}});
+                           {QStringLiteral("ESTOQUESALDO"), moeda("10")}});
         prazo = formaPagamento(QStringLiteral("FPCREDITOLOJA"));
         for (int dias : {0, 30, 60})
             executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"), {{"F", prazo}, {"D", dias}});
