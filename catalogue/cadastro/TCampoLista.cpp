@@ -12,6 +12,7 @@ void TCampoLista::AdicionarItem(const QString& ATexto, const QVariant& AValor)
 {
     FCarregando = true;
     addItem(ATexto, AValor.isValid() ? AValor : QVariant(ATexto));
+    FLigacao.NomearValor(AValor, ATexto);
     FCarregando = false;
     Carregar();
 }

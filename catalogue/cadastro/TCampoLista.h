@@ -1,7 +1,7 @@
 #pragma once
 
 // A combo box bound to a field of a register: each item maps its caption to the value stored
-// (the caption itself unless given). A stored value of no item shows no item (or, in an
+// (the caption itself unless given); the register's grid shows the value by that caption. A stored value of no item shows no item (or, in an
 // editable combo, the value as text); choosing no item, or emptying an editable combo, stores
 // NULL. Enabled only while the record is being inserted or edited.
 

@@ -21,6 +21,7 @@ QRadioButton* TCampoOpcoes::AdicionarItem(const QString& ATexto, const QVariant&
     auto* botao = new QRadioButton(ATexto, this);
     const int indice = static_cast<int>(FValores.size());
     FValores.append(AValor);
+    FLigacao.NomearValor(AValor, ATexto);
     FGrupo->addButton(botao, indice);
     FLayout->addWidget(botao, indice / FColunas, indice % FColunas);
     Carregar();

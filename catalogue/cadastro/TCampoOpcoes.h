@@ -1,7 +1,8 @@
 #pragma once
 
 // A radio group bound to a field of a register: each item maps its caption to the value stored
-// ("Jurídica" 'JURIDICA', "Física" 'FISICA'; or numbers). A stored value of no item checks none.
+// ("Jurídica" 'JURIDICA', "Física" 'FISICA'; or numbers); the register's grid shows the value by
+// that caption. A stored value of no item checks none.
 // Enabled only while the record is being inserted or edited.
 
 #include <QGroupBox>

@@ -16,6 +16,7 @@ void TLigacaoCampo::Ligar(EditBuffer* ABuffer, const QString& ACampo)
     FConexoes.clear();
     FBuffer = ABuffer;
     FCampo = ACampo.trimmed();
+    PublicarNomes();
     if (ABuffer) {
         FConexoes.append(connect(ABuffer, &EditBuffer::currentChanged, this, [this] { Carregar(); }));
         FConexoes.append(connect(ABuffer, &EditBuffer::stateChanged, this, [this] { Carregar(); }));
@@ -25,6 +26,22 @@ void TLigacaoCampo::Ligar(EditBuffer* ABuffer, const QString& ACampo)
         }));
     }
     Carregar();
+}
+
+void TLigacaoCampo::NomearValor(const QVariant& AValor, const QString& ANome)
+{
+    const QString valor = AValor.toString();
+    // A value named as it is stored needs no name.
+    if (valor.isEmpty() || valor == ANome)
+        return;
+    FNomes.insert(valor, ANome);
+    PublicarNomes();
+}
+
+void TLigacaoCampo::PublicarNomes()
+{
+    if (FBuffer && !FCampo.isEmpty() && !FNomes.isEmpty())
+        FBuffer->model().setColumnValueNames(FCampo, FNomes);
 }
 
 bool TLigacaoCampo::Ligado() const

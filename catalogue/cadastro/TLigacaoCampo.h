@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,6 +42,10 @@ public:
     // The column's edit format and input mask (TUtilitarios::FormataCampo gives them).
     [[nodiscard]] QueryModel::ColumnFormat Formato() const;
 
+    // A choice of the editor (a radio button, a list item): the register's grid shows the
+    // column's value AValor by the name ANome the editor gives it, as the edit page shows it.
+    void NomearValor(const QVariant& AValor, const QString& ANome);
+
     // Writes a value (invalid: NULL) while editing; False when not editing or when the column
     // cannot take it (the field then keeps its value).
     bool Gravar(const QVariant& AValor);
@@ -52,7 +57,10 @@ public:
     [[nodiscard]] static QString TextoSemMascara(const QLineEdit* AEdicao);
 
 private:
+    void PublicarNomes();
+
     QPointer<EditBuffer> FBuffer;
+    QHash<QString, QString> FNomes;
     QString FCampo;
     std::function<void()> FCarregar;
     QList<QMetaObject::Connection> FConexoes;

@@ -71,14 +71,11 @@ void TfrmBaseCadastroLogica::FormCreate()
                 QStringLiteral("TabelaPrincipal não foi configurada! Implemente ConfigurarCamposTabela."));
         FQryCadastro.setTable(FTabelaPrincipal, FCampoCodigo);
         FSqlBase = FQryCadastro.sql();
-        if (!FQryCadastro.isOpen()) {
-            // As designed: the placeholder is a comment and PROCURAR is NULL, so the list starts empty.
-            if (FQryCadastro.hasParam(QStringLiteral("PROCURAR")))
-                FQryCadastro.param(QStringLiteral("PROCURAR")).setNull();
-            if (FQryCadastro.hasParam(kProcurarDocumento))
-                FQryCadastro.param(kProcurarDocumento).setNull();
-            FQryCadastro.open();
-        }
+        // The window opens on the tab "Ativos", which lists the register's active rows from the
+        // start, as every tab lists its rows: an empty list there would read as a register
+        // without active rows, while "Todos" listed them.
+        if (!FQryCadastro.isOpen())
+            Localizar();
         DefinirEstado(TEstadoFormulario::efNavegacao);
     } catch (const std::exception& e) {
         Falha(QStringLiteral("ERRO_FORM_CREATE"), QStringLiteral("Erro ao inicializar formulário: "), e);

@@ -109,8 +109,9 @@ public:
     [[nodiscard]] EditBuffer& QryCadastro() { return FQryCadastro; }
 
     // Creation steps after the window's own: ConfigurarCamposTabela, the table check, FSqlBase,
-    // the first open (an empty list: PROCURAR is NULL), navigation. A failure is logged
-    // ("ERRO_FORM_CREATE") and shown; the window still opens.
+    // the first search (the tab "Ativos" with no text: the active rows), navigation. A failure is
+    // logged ("ERRO_FORM_CREATE", or the search's "ERRO_LOCALIZA") and shown; the window still
+    // opens.
     void FormCreate();
     // False when the user may not view the register (the message is shown; the window closes).
     // The first time, the buttons are configured from the rights.

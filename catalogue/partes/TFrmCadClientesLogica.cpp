@@ -132,9 +132,12 @@ void TFrmCadClientesLogica::AtualizarHistorico(int AEmpresa, int ACliente)
         "QryPedidoSum");
     Passo(
         [this, &abrir] {
+            // The balance is what the customer still owes: the open amount of the open titles
+            // (VALOR_SALDO of the view). A cancelled instalment or the discount of a settled
+            // title is no debt.
             Query soma(FConexao, QStringLiteral("SELECT\nSUM(VALOR_ORIGINAL)      AS TOTALRECEBER,\n"
                                                 "SUM(VALOR_PAGO) AS TOTALPAGO,\n"
-                                                "SUM(VALOR_ORIGINAL)- SUM(VALOR_PAGO) AS SALSOFINAL\n"
+                                                "SUM(VALOR_SALDO) AS SALSOFINAL\n"
                                                 "FROM VIEW_FIN_CTARECEBER")
                                      + kCondicao);
             abrir(soma);

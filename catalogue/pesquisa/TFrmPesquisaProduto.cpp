@@ -14,8 +14,8 @@
 #include "core/TSistemaMensagens.h"
 #include "platform/ui/Aparencia.h"
 
-TFrmPesquisaProduto::TFrmPesquisaProduto(Connection& AConexao, QWidget* AOwner)
-    : QDialog(AOwner), FLogica(AConexao), idx(FLogica.idx), QryProduto(&FLogica.QryProduto())
+TFrmPesquisaProduto::TFrmPesquisaProduto(Connection& AConexao, int AEmpresa, QWidget* AOwner)
+    : QDialog(AOwner), FLogica(AConexao, AEmpresa), idx(FLogica.idx), QryProduto(&FLogica.QryProduto())
 {
     setObjectName(QStringLiteral("FrmPesquisaProduto"));
     setWindowTitle(QStringLiteral("Pesquisa de Produtos"));

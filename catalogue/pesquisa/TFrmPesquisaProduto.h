@@ -1,7 +1,7 @@
 #pragma once
 
 // "Pesquisa de Produtos": the modal dialog in which the purchase entry links an invoice line to a
-// product of the register by reference, barcode or description. The caller may set idx and the
+// product of the purchase's company by reference, barcode or description. The caller may set idx and the
 // text of edtLoc, runs exec() and, on OK, reads the chosen product's columns from QryProduto
 // (CODIGO, REFERENCIA, MG_LUCRO, PRC_VENDA, QTD_FRACAO...). F2, Enter or a double click links
 // the current product ("Selecione um produto!" without one), Esc leaves; Up and Down in the
@@ -26,7 +26,8 @@ class TFrmPesquisaProduto : public QDialog
     TFrmPesquisaProdutoLogica FLogica;
 
 public:
-    TFrmPesquisaProduto(Connection& AConexao, QWidget* AOwner = nullptr);
+    // AEmpresa: the company whose products are offered (the purchase's).
+    TFrmPesquisaProduto(Connection& AConexao, int AEmpresa, QWidget* AOwner = nullptr);
 
     [[nodiscard]] TFrmPesquisaProdutoLogica& Logica() { return FLogica; }
     // Searches with the text of edtLoc.

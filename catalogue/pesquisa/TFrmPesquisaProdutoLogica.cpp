@@ -7,18 +7,19 @@ namespace {
 
 const QString kSqlBase = QStringLiteral(
     " SELECT P.CODIGO, P.REFERENCIA, P.CODIGO_BARRA, P.DESCRICAO, P.GRUPO, P.MG_LUCRO, P.PRC_VENDA, "
-    "P.QTD_FRACAO FROM CAD_PRODUTOS P LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = P.CODIGO /*where*/");
+    "P.QTD_FRACAO FROM CAD_PRODUTOS P LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = P.CODIGO "
+    "WHERE P.EMPRESA = :EMPRESA /*where*/");
 
 // Bound instead of quoted: a quote in the text is searched as typed.
-const char16_t* const kFiltros[] = {u" WHERE P.REFERENCIA = :LOC", u" WHERE CB.COD_BARRAS LIKE :LOC",
-                                    u" WHERE P.DESCRICAO LIKE :LOC"};
+const char16_t* const kFiltros[] = {u" AND P.REFERENCIA = :LOC", u" AND CB.COD_BARRAS LIKE :LOC",
+                                    u" AND P.DESCRICAO LIKE :LOC"};
 const char16_t* const kOrdens[] = {u" order by P.REFERENCIA", u" order by CB.COD_BARRAS", u" order by P.DESCRICAO"};
 const char16_t* const kTitulosClique[] = {u"Código", u"Código Barras", u"Descrição"};
 
 } // namespace
 
-TFrmPesquisaProdutoLogica::TFrmPesquisaProdutoLogica(Connection& AConexao)
-    : FQryProduto(AConexao),
+TFrmPesquisaProdutoLogica::TFrmPesquisaProdutoLogica(Connection& AConexao, int AEmpresa)
+    : FEmpresa(AEmpresa), FQryProduto(AConexao),
       FTitulos({QStringLiteral("Cód. Referencia"), QStringLiteral("Cód. Barra"), QStringLiteral(">>Descrição")}),
       FTituloGrupo(QStringLiteral("Descrição"))
 {
@@ -56,6 +57,7 @@ void TFrmPesquisaProdutoLogica::Localizar(const QString& ATexto)
     const QString sql = MontarSql(ATexto);
     if (FQryProduto.sql() != sql)
         FQryProduto.setSql(sql);
+    FQryProduto.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
     if (FQryProduto.hasParam(QStringLiteral("LOC")))
         FQryProduto.param(QStringLiteral("LOC")).setString(ValorLocalizar(ATexto));
     FQryProduto.open();

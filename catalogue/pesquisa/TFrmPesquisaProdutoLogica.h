@@ -1,10 +1,10 @@
 #pragma once
 
 // The rules of the product search dialog of the purchase entry, without a screen: the search by
-// reference (equal), barcode (begins with) or description (contains) over every product of the
-// register (any company: an invoice line may be linked to another company's product), a row
-// per barcode of a product, the titles and caption a click on a grid title sets, and the check
-// that a product is chosen.
+// reference (equal), barcode (begins with) or description (contains) over the products of one
+// company (the purchase's: its stock is the one the purchase raises), a row per barcode of a
+// product, the titles and caption a click on a grid title sets, and the check that a product is
+// chosen.
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,8 @@ class Connection;
 class TFrmPesquisaProdutoLogica
 {
 public:
-    explicit TFrmPesquisaProdutoLogica(Connection& AConexao);
+    // AEmpresa: the company whose products are searched.
+    TFrmPesquisaProdutoLogica(Connection& AConexao, int AEmpresa);
 
     // The search column: 0 reference, 1 barcode, 2 description.
     int idx = 0;
@@ -43,6 +44,7 @@ public:
     [[nodiscard]] static QStringList ColunasGrade();
 
 private:
+    int FEmpresa = 0;
     EditBuffer FQryProduto;
     QStringList FTitulos;
     QString FTituloGrupo;

@@ -18,12 +18,13 @@ void TProduto::GetIDProduto(int aIDProduto)
         Carregar(q);
 }
 
-bool TProduto::GetByCodFornecedor(int aIDFornecedor, const QString& aCodPropFornec)
+bool TProduto::GetByCodFornecedor(int aEmpresa, int aIDFornecedor, const QString& aCodPropFornec)
 {
     if (aIDFornecedor == 0)
         return false;
-    Query q(ConexaoDoPrograma(), QStringLiteral(
-        "SELECT * FROM CAD_PRODUTOS WHERE FORNECEDOR = :FORNECEDOR AND CODIGO_FABRICANTE = :CODIGO_FABRICANTE"));
+    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA AND FORNECEDOR = "
+                                                ":FORNECEDOR AND CODIGO_FABRICANTE = :CODIGO_FABRICANTE"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
     q.param(QStringLiteral("FORNECEDOR")).setInteger(aIDFornecedor);
     q.param(QStringLiteral("CODIGO_FABRICANTE")).setString(aCodPropFornec);
     q.open();

@@ -62,9 +62,10 @@ struct TProduto
     // The product with that CODIGO; nothing for 0. The record is cleared and filled only when
     // the row exists: an unknown code keeps the previous product (callers check IDProduto).
     void GetIDProduto(int aIDProduto);
-    // The product of that supplier with that maker code; False, record unchanged, when there is
-    // none or the supplier is 0. Database errors of both loads pass to the caller.
-    [[nodiscard]] bool GetByCodFornecedor(int aIDFornecedor, const QString& aCodPropFornec);
+    // The product of company aEmpresa registered for that supplier with that maker code (another
+    // company's product is never its match); False, record unchanged, when there is none or the
+    // supplier is 0. Database errors of both loads pass to the caller.
+    [[nodiscard]] bool GetByCodFornecedor(int aEmpresa, int aIDFornecedor, const QString& aCodPropFornec);
 
 private:
     void Carregar(const Query& q);

@@ -173,34 +173,53 @@ void TRelatoriosEstoque::RelatorioPosicaoEstoque(const QDate& AData, const QStri
                                                  const QString& AFornecedor, const QString& ALocal, int AAtivo,
                                                  const QString& AOrdenacao)
 {
+    // The balance at the end of the date. Today and later it is the current balance. For a past
+    // day: every change of a product's stock is a movement that carries the balance before and
+    // after it (the stock triggers keep ESTOQUESALDO equal to the newest one's), so it is the
+    // balance after the last movement up to that day, else the balance before the first one after
+    // it; a product that never moved has its current balance.
+    const bool atual = AData >= Clock::today();
+    const QString saldoNaData =
+        atual ? QStringLiteral("P.ESTOQUESALDO")
+              : QStringLiteral(
+                    "COALESCE((SELECT FIRST 1 M.SALDO_ATUAL FROM MOV_ESTOQUE M WHERE M.PRODUTO_CODIGO = P.CODIGO "
+                    "AND M.DATA_MOVIMENTO <= :DATA ORDER BY M.DATA_MOVIMENTO DESC, M.ID DESC), "
+                    "(SELECT FIRST 1 M.SALDO_ANTERIOR FROM MOV_ESTOQUE M WHERE M.PRODUTO_CODIGO = P.CODIGO "
+                    "AND M.DATA_MOVIMENTO > :DATA ORDER BY M.DATA_MOVIMENTO, M.ID), P.ESTOQUESALDO)");
     QString sql = QStringLiteral(
         "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, P.UNIDADE, "
-        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_ATUAL, "
+        "CAST(P.SALDO_DATA AS DECIMAL(15,2)) AS ESTOQUE_ATUAL, "
         "CAST(P.ESTOQUEMINIMO AS DECIMAL(15,2)) AS ESTOQUE_MINIMO, "
         "CAST(P.ESTOQUEMAXIMO AS DECIMAL(15,2)) AS ESTOQUE_MAXIMO, "
         "CAST(P.PRC_CUSTO AS DECIMAL(15,2)) AS CUSTO_UNITARIO, "
         "CAST(P.PRC_VENDA AS DECIMAL(15,2)) AS PRECO_VENDA, "
-        "CAST(P.ESTOQUESALDO * P.PRC_CUSTO AS DECIMAL(15,2)) AS VALOR_ESTOQUE, "
+        "CAST(P.SALDO_DATA * P.PRC_CUSTO AS DECIMAL(15,2)) AS VALOR_ESTOQUE, "
         "P.LOCAL_ESTOQUE, P.DT_ULTIMA_COMPRA, P.DT_ULTIMA_VENDA, P.DT_ULT_MOVIMENTACAO, "
-        "CASE WHEN P.ESTOQUESALDO <= 0 THEN 'ZERADO' WHEN P.ESTOQUESALDO <= P.ESTOQUEMINIMO THEN 'CRITICO' "
-        "WHEN P.ESTOQUESALDO <= P.ESTOQUEMINIMO * 1.2 THEN 'ATENCAO' ELSE 'NORMAL' END AS STATUS_ESTOQUE "
+        "CASE WHEN P.SALDO_DATA <= 0 THEN 'ZERADO' WHEN P.SALDO_DATA <= P.ESTOQUEMINIMO THEN 'CRITICO' "
+        "WHEN P.SALDO_DATA <= P.ESTOQUEMINIMO * 1.2 THEN 'ATENCAO' ELSE 'NORMAL' END AS STATUS_ESTOQUE "
+        "FROM (SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, P.UNIDADE, P.ESTOQUEMINIMO, P.ESTOQUEMAXIMO, "
+        "P.PRC_CUSTO, P.PRC_VENDA, P.LOCAL_ESTOQUE, P.DT_ULTIMA_COMPRA, P.DT_ULTIMA_VENDA, P.DT_ULT_MOVIMENTACAO, "
+        "%1 AS SALDO_DATA "
         "FROM CAD_PRODUTOS P WHERE P.EMPRESA = :EMPRESA AND P.CONTROLA_ESTOQUE = 'SIM' "
         "AND (CAST(:ATIVO AS VARCHAR(3)) IS NULL OR P.ATIVO = :ATIVO) "
         "AND (CAST(:GRUPO AS INTEGER) IS NULL OR P.GRUPO = :GRUPO) "
         "AND (CAST(:SUBGRUPO AS INTEGER) IS NULL OR P.SUBGRUPO = :SUBGRUPO) "
         "AND (CAST(:FORNECEDOR AS INTEGER) IS NULL OR P.FORNECEDOR = :FORNECEDOR) "
-        "AND (CAST(:LOCAL AS VARCHAR(255)) IS NULL OR P.LOCAL_ESTOQUE = :LOCAL)");
+        "AND (CAST(:LOCAL AS VARCHAR(255)) IS NULL OR P.LOCAL_ESTOQUE = :LOCAL)) P")
+                      .arg(saldoNaData);
     // The order comes from a fixed list; any other text leaves it to the database.
     if (AOrdenacao == u"DESCRICAO")
         sql += QStringLiteral(" ORDER BY P.DESCRICAO");
     else if (AOrdenacao == u"REFERENCIA")
         sql += QStringLiteral(" ORDER BY P.REFERENCIA");
     else if (AOrdenacao == u"ESTOQUE")
-        sql += QStringLiteral(" ORDER BY P.ESTOQUESALDO DESC");
+        sql += QStringLiteral(" ORDER BY P.SALDO_DATA DESC");
     Executar(
         sql, QStringLiteral("Nenhum registro encontrado para os filtros informados!"),
         [&](QueryModel& q) {
             q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+            if (!atual)
+                q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(AData));
             FiltroTexto(q.param(QStringLiteral("ATIVO")),
                         AAtivo == 0 ? QStringLiteral("NAO") : AAtivo == 1 ? QStringLiteral("SIM") : QString());
             FiltroCodigo(q.param(QStringLiteral("GRUPO")), AGrupo, QStringLiteral("Grupo"));

@@ -36,7 +36,8 @@ public:
 
     // Text filters: empty for none. Group, subgroup and supplier are codes ("12"); AAtivo 0
     // inactive only, 1 active only, anything else both; AOrdenacao 'DESCRICAO', 'REFERENCIA' or
-    // 'ESTOQUE' (anything else: the database's order). AData only labels the report.
+    // 'ESTOQUE' (anything else: the database's order). Stock, its value and status are each
+    // product's balance at the end of AData, read from the movements (today: the current one).
     void RelatorioPosicaoEstoque(const QDate& AData, const QString& AGrupo, const QString& ASubGrupo,
                                  const QString& AFornecedor, const QString& ALocal, int AAtivo,
                                  const QString& AOrdenacao);

@@ -16,6 +16,7 @@
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TdmConexao.h"
+#include "finance/banco/TContasBancarias.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 
 namespace {
@@ -99,15 +100,7 @@ TFrmBaixaTitulo::TFrmBaixaTitulo(std::unique_ptr<TFrmBaixaTituloLogica> ALogica,
     auto* destino = new QFormLayout(gbDestino);
     edtContaCredito = new TEditCodigoPesquisa(ConexaoDoPrograma(), gbDestino);
     edtContaCredito->setObjectName(QStringLiteral("edtContaCredito"));
-    edtContaCredito->DefinirBusca(QStringLiteral("SELECT * FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"),
-                                  QStringLiteral("DADOS_CONTA"));
-    TConfigPesquisa contas;
-    contas.Sql = QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS");
-    contas.Ordem = QStringLiteral("DADOS_CONTA");
-    contas.Campos = {{QStringLiteral("DADOS_CONTA"), QStringLiteral("Conta"), TTipoBusca::tbContem, true, QString(), 360},
-                     {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
-    contas.CampoRetorno = QStringLiteral("CODIGO");
-    edtContaCredito->DefinirPesquisa(contas);
+    ContasBancarias::PesquisarContasDaEmpresa(*edtContaCredito, FLogica->Empresa());
     destino->addRow(QStringLiteral("Debitar em Conta Corrente"), edtContaCredito);
 
     int linha = 0;

@@ -2,6 +2,7 @@
 
 #include "finance/baixa/TCalculoBaixa.h"
 #include "finance/baixa/TCamposTitulo.h"
+#include "finance/banco/TContasBancarias.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -102,10 +103,15 @@ void TFrmBaixaTituloLogica::IniciarBaixa()
 
 QString TFrmBaixaTituloLogica::DadosConta(int AConta) const
 {
-    Query q(FConexao, QStringLiteral("SELECT DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"));
-    q.param(QStringLiteral("CODIGO")).setInteger(AConta);
-    q.open();
-    return q.eof() ? QString() : q.field(0).asString();
+    return ContasBancarias::DadosConta(FConexao, FEmpresa, AConta);
+}
+
+bool TFrmBaixaTituloLogica::SemContaBanco() const
+{
+    if (BANCO_CAIXA != u"BANCO")
+        return false;
+    const int conta = inteiro(CONTA_CREDITO).value_or(0);
+    return conta < 1 || DadosConta(conta).isEmpty();
 }
 
 void TFrmBaixaTituloLogica::CalcularValoresBaixa()

@@ -30,8 +30,10 @@ public:
     bool Abrir(int ACodigo);
     // The settlement's start from the open list: paid from the register, today.
     virtual void IniciarBaixa();
-    // The account's "DADOS_CONTA"; empty for none or an unknown code.
+    // The account's "DADOS_CONTA"; empty for none, an unknown code or another company's account.
     [[nodiscard]] QString DadosConta(int AConta) const;
+    // The company whose title this is: its accounts are the only ones offered and taken.
+    [[nodiscard]] int Empresa() const { return FEmpresa; }
     // The six steps over the amount texts (empty stays empty until computed).
     void CalcularValoresBaixa();
 
@@ -83,6 +85,9 @@ protected:
     // The window's own columns of the row read by Abrir.
     virtual void lerTitulo(const Query& AConsulta) = 0;
     [[nodiscard]] TEdicaoBaixa edicao() const;
+    // Paid through a bank ('BANCO') without an account of the company: none typed, or a code
+    // that is no account of it (another company's is refused as none).
+    [[nodiscard]] bool SemContaBanco() const;
     [[nodiscard]] TOperacaoBaixa operacao() const;
     // Runs the posting; a refusal is told (Informar), another failure shown as an error box;
     // False then.

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -64,6 +65,33 @@ std::vector<TContaBancaria> Carregar(Connection& AConexao, int AEmpresa, bool AD
         contas.push_back(c);
     }
     return contas;
+}
+
+void PesquisarContasDaEmpresa(TEditCodigoPesquisa& AEdit, int AEmpresa)
+{
+    // The company is a number of the session, never typed; the typed code stays a parameter.
+    const QString daEmpresa = QStringLiteral("EMPRESA = %1").arg(AEmpresa);
+    AEdit.DefinirBusca(
+        QStringLiteral("SELECT * FROM VIEW_CONTA_CORRENTE_DADOS WHERE %1 AND CODIGO = :CODIGO").arg(daEmpresa),
+        QStringLiteral("DADOS_CONTA"));
+    TConfigPesquisa contas;
+    contas.Sql = QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS");
+    contas.Filtro = daEmpresa;
+    contas.Ordem = QStringLiteral("DADOS_CONTA");
+    contas.Campos = {{QStringLiteral("DADOS_CONTA"), QStringLiteral("Conta"), TTipoBusca::tbContem, true, QString(), 360},
+                     {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
+    contas.CampoRetorno = QStringLiteral("CODIGO");
+    AEdit.DefinirPesquisa(contas);
+}
+
+QString DadosConta(Connection& AConexao, int AEmpresa, int AConta)
+{
+    Query q(AConexao, QStringLiteral("SELECT DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE EMPRESA = :EMPRESA AND "
+                                     "CODIGO = :CODIGO"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.param(QStringLiteral("CODIGO")).setInteger(AConta);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
 }
 
 void Mensagem(const QString& ATexto)

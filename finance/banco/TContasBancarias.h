@@ -1,6 +1,7 @@
 #pragma once
 
-// What the bank windows share: the company's active accounts as their lists offer them, the
+// What the bank windows share: the company's active accounts as their lists offer them and its
+// accounts as the code edits that take one offer them, the
 // plain message box and question every message of these windows is, the amount typed in their
 // boxes, and the pt-BR money text "R$ #,##0.00".
 
@@ -13,6 +14,7 @@
 #include "platform/money/Currency.h"
 
 class Connection;
+class TEditCodigoPesquisa;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
@@ -35,6 +37,14 @@ namespace ContasBancarias {
 // text is holder + " - Ag: " + branch + " Cc: " + account (the browser's), else the holder alone.
 // Raises the database's failure.
 [[nodiscard]] std::vector<TContaBancaria> Carregar(Connection& AConexao, int AEmpresa, bool ADescricaoCompleta);
+
+// The code edit of a bank account (a settlement's "Debitar em Conta Corrente", a report's
+// filter): its look-up by code and its search (F8) reach only company AEmpresa's accounts, shown
+// by DADOS_CONTA of VIEW_CONTA_CORRENTE_DADOS. Another company's code is not found ("***").
+void PesquisarContasDaEmpresa(TEditCodigoPesquisa& AEdit, int AEmpresa);
+// DADOS_CONTA of company AEmpresa's account AConta; empty for none, for an unknown code and for
+// another company's account.
+[[nodiscard]] QString DadosConta(Connection& AConexao, int AEmpresa, int AConta);
 
 // A plain message box with OK.
 void Mensagem(const QString& ATexto);

@@ -51,11 +51,15 @@ TFrmCadContaCorrente::TFrmCadContaCorrente(QWidget* AOwner)
 {
     setObjectName(QStringLiteral("FrmCadContaCorrente"));
     setWindowTitle(QStringLiteral("Cadastro de Conta Corrente"));
+    // An account is its company's (its balance, movements and settlements are): the register
+    // lists the session company's accounts only, as it creates them.
     QryCadastro->setSql(QStringLiteral("SELECT * FROM CONTA_CORRENTE\n"
-                                       "WHERE ((UPPER(NOME_AGENCIA) LIKE UPPER(:Procurar)) OR "
+                                       "WHERE EMPRESA = :EMPRESA AND ((UPPER(NOME_AGENCIA) LIKE UPPER(:Procurar)) OR "
                                        "(UPPER(NOME_CORRENTISTA) LIKE UPPER(:Procurar)))\n"
                                        "/*where*/\n"
                                        "ORDER BY CODIGO, BANCO, AGENCIA, CTA_CORRENTE"));
+    QryCadastro->setBeforeOpen(
+        [](EditBuffer& ABuffer) { ABuffer.param(QStringLiteral("EMPRESA")).setInteger(EmpresaDaSessao()); });
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 60},
                          {QStringLiteral("BANCO"), QStringLiteral("Cod. Banco"), 80},
                          {QStringLiteral("AGENCIA"), QStringLiteral("Agência"), 80},

@@ -238,6 +238,11 @@ TFrmCadFormaPagto::TFrmCadFormaPagto(QWidget* AOwner)
     AbrirDias();
 }
 
+TFrmCadFormaPagto::~TFrmCadFormaPagto()
+{
+    disconnect(GridPrazos, nullptr, this, nullptr);
+}
+
 void TFrmCadFormaPagto::ConfigurarCamposTabela()
 {
     FTabelaPrincipal = QStringLiteral("CAD_FORMAPAGTO");

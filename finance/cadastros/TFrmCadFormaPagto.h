@@ -61,6 +61,9 @@ class TFrmCadFormaPagto : public TfrmBaseCadastro
 
 public:
     explicit TFrmCadFormaPagto(QWidget* AOwner = nullptr);
+    // The days grid's signals stop here: hiding the closing window takes the focus out of the
+    // grid, and a day still pending must not be posted through a register already gone.
+    ~TFrmCadFormaPagto() override;
 
     void ConfigurarCamposTabela() override;
     // A description, else the focus on it and the error "Descrição Obrigatorio!".

@@ -85,7 +85,7 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
         AFoco = TCampoBaixaPagar::ValorPago;
         return false;
     }
-    if (BANCO_CAIXA == u"BANCO" && inteiro(CONTA_CREDITO).value_or(0) < 1) {
+    if (SemContaBanco()) {
         TSistemaMensagens::Informar(QStringLiteral("Selecione um conta BANCo"));
         AFoco = TCampoBaixaPagar::ContaCorrente;
         return false;

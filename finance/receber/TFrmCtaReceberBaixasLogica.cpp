@@ -74,7 +74,7 @@ bool TFrmCtaReceberBaixasLogica::Baixar(TCampoBaixaReceber& AFoco)
                        TCampoBaixaReceber::DataPagamento);
     if (moeda(VALOR_PAGO).value_or(Currency(0)) <= Currency(0))
         return recusar("Informe o valor pago", TCampoBaixaReceber::ValorPago);
-    if (BANCO_CAIXA == u"BANCO" && inteiro(CONTA_CREDITO).value_or(0) < 1)
+    if (SemContaBanco())
         return recusar("Informe um conta BANCO", TCampoBaixaReceber::ContaCorrente);
     // Asked before writing: the amounts are known now, and the answer goes into the same
     // transaction. The amount received counts the discount.

@@ -173,11 +173,17 @@ TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
             Currency saldo;
         };
         QList<TItem> itens;
-        Query q(FConexao, QStringLiteral("SELECT ID, ASSOCIAR_AUTO, PRODUTO, DESCRICAO, QUANTIDADE, QTDE_FRACIONADO "
-                                         "FROM COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID"));
+        // An item is matched to the register of the purchase's own company: a link to another
+        // company's product (left from before links were kept to the company) is no match, and
+        // its stock is not this purchase's to raise.
+        Query q(FConexao, QStringLiteral("SELECT I.ID, I.ASSOCIAR_AUTO, I.PRODUTO, I.DESCRICAO, I.QUANTIDADE, "
+                                         "I.QTDE_FRACIONADO, (SELECT COUNT(*) FROM COMPRAS C JOIN CAD_PRODUTOS P ON "
+                                         "P.EMPRESA = C.EMPRESA WHERE C.CODIGO = I.CODIGO AND P.CODIGO = I.IDPRODUTO) "
+                                         "AS DA_EMPRESA FROM COMPRAS_ITENS I WHERE I.CODIGO = :C ORDER BY I.ID"));
         q.param(QStringLiteral("C")).setInteger(aCompra);
         for (q.open(); !q.eof(); q.next()) {
-            if (q.field(QStringLiteral("ASSOCIAR_AUTO")).asString() != u"SIM") {
+            if (q.field(QStringLiteral("ASSOCIAR_AUTO")).asString() != u"SIM" ||
+                q.field(QStringLiteral("DA_EMPRESA")).asInteger() == 0) {
                 r.Avisos.append({QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
                                      + q.field(QStringLiteral("PRODUTO")).asString() + QStringLiteral("\r")
                                      + QStringLiteral("Produto: ") + q.field(QStringLiteral("DESCRICAO")).asString(),

@@ -1,7 +1,7 @@
 #pragma once
 
 // What makes an imported purchase effective, and undoes it: "Gravar" checks that every item is
-// matched and computes the quantity each enters in the product's own unit; "Confirmar Comprar"
+// matched to a product of the purchase's company and computes the quantity each enters in the product's own unit; "Confirmar Comprar"
 // moves the stock in through the stock service and marks the purchase posted; "Estornar" takes
 // it out again; "Excluir" removes a purchase never posted with its payables. Each of the last
 // three is one transaction: the stock movements of every item and the purchase's flag commit

@@ -107,7 +107,8 @@ std::optional<Currency> numero(const QString& t)
 
 std::optional<TProdutoVinculo> pesquisarPadrao(QWidget* APai, const QString& ATexto)
 {
-    TFrmPesquisaProduto pesquisa(ConexaoDoPrograma(), APai);
+    // The purchases listed are the active company's: so are the products offered.
+    TFrmPesquisaProduto pesquisa(ConexaoDoPrograma(), SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0, APai);
     pesquisa.idx = 1; // barcode
     pesquisa.edtLoc->setText(ATexto);
     if (pesquisa.exec() != QDialog::Accepted)

@@ -464,7 +464,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             };
             auto p = [&insere](const char* nome) -> Parameter& { return insere.param(QString::fromLatin1(nome)); };
             Registros::TProduto produto;
-            const bool casado = produto.GetByCodFornecedor(fornecedor.IDFornec, prod.cProd)
+            const bool casado = produto.GetByCodFornecedor(dados.EMPRESA, fornecedor.IDFornec, prod.cProd)
                                 && !produto.CodProprio.isEmpty();
             p("CODIGO").setInteger(codigo);
             p("FORNECEDOR").setInteger(fornecedor.IDFornec);

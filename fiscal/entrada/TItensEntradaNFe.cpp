@@ -124,8 +124,12 @@ void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
 {
     // A product without a fraction quantity leaves the item's as it was.
     const bool fracao = aProduto.QTD_FRACAO > Currency();
+    // Only a product of the purchase's own company: posting the purchase raises that product's
+    // stock, and another company's stock is not this purchase's to raise.
     Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :IDPRODUTO, ASSOCIAR_AUTO = 'SIM', PRODUTO = "
-                                     ":PRODUTO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA%1 WHERE ID = :ID")
+                                     ":PRODUTO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA%1 WHERE ID = :ID AND "
+                                     "EXISTS (SELECT 1 FROM COMPRAS C JOIN CAD_PRODUTOS P ON P.EMPRESA = C.EMPRESA "
+                                     "WHERE C.CODIGO = COMPRAS_ITENS.CODIGO AND P.CODIGO = :IDPRODUTO)")
                           .arg(fracao ? QStringLiteral(", QTDE_FRACIONADO = :FRACAO") : QString()));
     q.param(QStringLiteral("IDPRODUTO")).setInteger(aProduto.CODIGO);
     q.param(QStringLiteral("PRODUTO")).setString(aProduto.REFERENCIA);
@@ -135,6 +139,14 @@ void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
         q.param(QStringLiteral("FRACAO")).setCurrency(aProduto.QTD_FRACAO);
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.execute();
+    if (q.rowsAffected() == 1)
+        return;
+    Query item(FConexao, QStringLiteral("SELECT 1 FROM COMPRAS_ITENS WHERE ID = :ID"));
+    item.param(QStringLiteral("ID")).setInteger(aItem);
+    item.open();
+    if (item.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
+    throw InvalidArgumentError(QString::fromUtf8(MsgOutraEmpresa));
 }
 
 std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
@@ -142,7 +154,7 @@ std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
     Query q(FConexao, QStringLiteral(
         "SELECT P.CODIGO, P.CODIGO_FABRICANTE, P.REFERENCIA FROM CAD_PRODUTOS P JOIN COMPRAS_ITENS I ON "
         "P.CODIGO_FABRICANTE = I.PRODUTO JOIN COMPRAS C ON C.CODIGO = I.CODIGO AND P.FORNECEDOR = C.FORNECEDOR "
-        "WHERE I.ID = :ID"));
+        "AND P.EMPRESA = C.EMPRESA WHERE I.ID = :ID"));
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.open();
     if (q.isEmpty())

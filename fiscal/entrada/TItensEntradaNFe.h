@@ -45,6 +45,7 @@ public:
 
     static constexpr const char* MsgJaVinculado = "Produto já vinculado!";
     static constexpr const char* MsgJaCadastrado = "Este produto já está cadastrado e vinculado.";
+    static constexpr const char* MsgOutraEmpresa = "Este produto é de outra empresa e não pode ser vinculado a esta compra.";
 
     // The header's look-ups (one parameter, the code) and the searches of its edits (F8).
     static constexpr const char* SqlFornecedor = "SELECT CODIGO, NOME FROM CAD_FORNECEDOR WHERE CODIGO=:CODIGO";
@@ -69,10 +70,12 @@ public:
     // already: the window shows MsgJaVinculado.
     [[nodiscard]] std::optional<QString> TextoPesquisa(int aItem);
     // Links the product chosen in the search or saved by the register: IDPRODUTO, ASSOCIAR_AUTO
-    // 'SIM', PRODUTO = its reference, its margin and price, and its fraction when above 0.
+    // 'SIM', PRODUTO = its reference, its margin and price, and its fraction when above 0. A
+    // product of another company than the purchase's is refused (MsgOutraEmpresa raised), the
+    // item left as it was.
     void Vincular(int aItem, const TProdutoVinculo& aProduto);
-    // The product registered for the purchase's supplier under the item's code (PRODUTO), for
-    // the offer "Já existe produtos com estas informações. Deseja vinculá-lo?".
+    // The product of the purchase's company registered for its supplier under the item's code
+    // (PRODUTO), for the offer "Já existe produtos com estas informações. Deseja vinculá-lo?".
     [[nodiscard]] std::optional<TProdutoVinculo> ProdutoDoFornecedor(int aItem);
     // The new product's columns pre-filled from the item, for the product register's import mode.
     [[nodiscard]] QList<QPair<QString, QVariant>> CamposNovoProduto(int aItem, int aEmpresa);

@@ -105,6 +105,22 @@ QString QueryModel::columnTitle(const QString& coluna) const
     return titulo.isEmpty() ? coluna : titulo;
 }
 
+void QueryModel::setColumnValueNames(const QString& coluna, const QHash<QString, QString>& nomes)
+{
+    if (nomes.isEmpty())
+        FNomesValores.remove(coluna.toUpper());
+    else
+        FNomesValores.insert(coluna.toUpper(), nomes);
+    const int c = columnIndex(coluna);
+    if (c >= 0 && !FLinhas.isEmpty())
+        Q_EMIT dataChanged(index(0, c), index(int(FLinhas.size()) - 1, c), {Qt::DisplayRole});
+}
+
+QHash<QString, QString> QueryModel::columnValueNames(const QString& coluna) const
+{
+    return FNomesValores.value(coluna.toUpper());
+}
+
 void QueryModel::setMoneyColumns(const QStringList& colunas)
 {
     FMonetarias.clear();
@@ -193,6 +209,11 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
 QString QueryModel::textoExibido(int coluna, const QVariant& valor) const
 {
     const FieldType tipo = FTipos.at(coluna);
+    if (const auto nomes = FNomesValores.constFind(FNomes.at(coluna).toUpper());
+        nomes != FNomesValores.constEnd() && valor.isValid()) {
+        if (const auto nome = nomes->constFind(texto(tipo, valor)); nome != nomes->constEnd())
+            return *nome;
+    }
     const auto formato = FFormatos.constFind(FNomes.at(coluna).toUpper());
     if (formato == FFormatos.constEnd() || formato->displayFormat.isEmpty() || !valor.isValid())
         return texto(tipo, valor);

@@ -6,7 +6,7 @@
 // numbers align right. Sorting is done on the rows in memory and only by a column of the fixed
 // list the caller gives; refresh() keeps the current row by a key column.
 //
-// A column may carry a title for the grid header (else its name). Each column may carry a display format (FormatFloat mask for numbers, FormatDateTime mask for
+// A column may carry a title for the grid header (else its name) and names for its coded values. Each column may carry a display format (FormatFloat mask for numbers, FormatDateTime mask for
 // dates and times) that DisplayRole applies, and an edit format and input mask that the edit
 // widgets bound to the column read. Formats and the money declaration are kept by column name
 // across refresh() and close().
@@ -65,6 +65,11 @@ public:
     // The header text of a column, kept by name like the formats; empty gives the name back.
     void setColumnTitle(const QString& coluna, const QString& titulo);
     [[nodiscard]] QString columnTitle(const QString& coluna) const;
+    // The names the stored values of a coded column show as (a register's "FPCARTAODEBITO" as
+    // "Cartão de Debito", the name its edit page gives it), by the value's text; a value without
+    // a name shows as it is. Kept by column name like the formats; empty names drop them.
+    void setColumnValueNames(const QString& coluna, const QHash<QString, QString>& nomes);
+    [[nodiscard]] QHash<QString, QString> columnValueNames(const QString& coluna) const;
     // The columns a window shows as money.
     void setMoneyColumns(const QStringList& colunas);
     [[nodiscard]] bool isMoneyColumn(const QString& coluna) const;
@@ -116,5 +121,6 @@ private:
     bool FAtiva = false;
     QHash<QString, ColumnFormat> FFormatos;  // by upper-case column name
     QHash<QString, QString> FTitulos;        // by upper-case column name
+    QHash<QString, QHash<QString, QString>> FNomesValores;  // by upper-case column name
     QStringList FMonetarias;                 // upper-case column names
 };

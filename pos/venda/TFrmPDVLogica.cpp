@@ -1018,7 +1018,8 @@ TFrmPDVLogica::TTotais TFrmPDVLogica::ExibirTotais() const
         return t;
     if (v.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency() > Currency(0) &&
         i.field(QStringLiteral("STATUS")).asString() != u"C") {
-        const bool balanca = i.field(QStringLiteral("BALANCA")).asString() == u"S";
+        // A weighed item keeps its decimals ("0,350"), whichever way its product marks the scale.
+        const bool balanca = ProdutoBalanca(i.field(QStringLiteral("BALANCA")).asString());
         t.Quantidade = FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
         t.Preco = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_UNIT")).asCurrency());
         t.TotalItem = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_TOTAL")).asCurrency());

@@ -55,8 +55,8 @@ TEST_F(CadastroXvfb, PicturesOfTheRegisterAndTheSearchDialogs)
     for (const char* nome : {"ANA PAULA SOUZA", "BRUNO COSTA", "CARLA DIAS", "DANIEL ALVES", "EDUARDO LIMA"})
         inserirPai(QString::fromLatin1(nome), QString::number(qHash(QString::fromLatin1(nome)) % 100000));
     executar(QStringLiteral("UPDATE TESTE_PAI SET CIDADE = 3550308, LIMITE = 1500, TIPO = 'FISICA'"));
-    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (REFERENCIA, DESCRICAO, CODIGO_BARRA, PRC_VENDA) "
-                            "VALUES ('CAF500', 'CAFE TORRADO 500G', '7891000100103', 18.9)"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, CODIGO_BARRA, PRC_VENDA) "
+                            "VALUES (1, 'CAF500', 'CAFE TORRADO 500G', '7891000100103', 18.9)"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (REFERENCIA, DESCRICAO, CODIGO_BARRA, PRC_VENDA) "
                             "VALUES ('ARZ5', 'ARROZ AGULHINHA 5KG', '7896006711117', 27.5)"));
 
@@ -109,7 +109,7 @@ TEST_F(CadastroXvfb, PicturesOfTheRegisterAndTheSearchDialogs)
         if (dialogo->isVisible())
             produto->reject();
     });
-    TFrmPesquisaProduto produto(dm.DBConexao);
+    TFrmPesquisaProduto produto(dm.DBConexao, 1);
     produto.idx = 2;
     EXPECT_EQ(produto.exec(), QDialog::Accepted);
     EXPECT_EQ(produto.QryProduto->field(QStringLiteral("REFERENCIA")).asString(), QStringLiteral("CAF500"));

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TdmConexao.h"
+#include "finance/banco/TContasBancarias.h"
 
 namespace {
 
@@ -114,11 +116,10 @@ TFrmRelCtaReceber::TFrmRelCtaReceber(QWidget* AOwner) : TfrmUniversal(AOwner)
                     QStringLiteral("ID")),
            chkContaCaixa, edtContaCaixa);
     filtro(QStringLiteral("Conta Corrente [creditada nas baixas]"), QStringLiteral("Todas"), "chkContaBancaria",
-           "edtContaBancaria", QStringLiteral("SELECT * FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"),
-           QStringLiteral("DADOS_CONTA"),
-           pesquisa(QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS"),
-                    QStringLiteral("DADOS_CONTA"), QStringLiteral("Conta"), QStringLiteral("CODIGO")),
-           chkContaBancaria, edtContaBancaria);
+           "edtContaBancaria", QString(), QString(), TConfigPesquisa(), chkContaBancaria, edtContaBancaria);
+    // The statement reads the session company's titles: its accounts are the ones offered.
+    ContasBancarias::PesquisarContasDaEmpresa(*edtContaBancaria,
+                                              SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
     layout->addLayout(grade);
 
     auto* tipo = new QGroupBox(QStringLiteral("&Tipo de Relatório"), this);

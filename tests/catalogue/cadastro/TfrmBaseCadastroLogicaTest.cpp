@@ -71,7 +71,10 @@ TEST_F(CadastroLogica, SearchByTabsNamesAsTypedAndDocumentsByTheirDigits)
     EXPECT_TRUE(j.Mensagens.isEmpty());
     EXPECT_EQ(j.Logica.EstadoAtual(), TEstadoFormulario::efNavegacao);
     EXPECT_TRUE(j.Logica.DatasetAtivo());
-    EXPECT_TRUE(nomes().isEmpty()) << "the list is empty until the first search";
+    // The window opens on "Ativos": the active rows are listed before any search.
+    QStringList abertos = nomes();
+    abertos.sort();
+    EXPECT_EQ(abertos, QStringList({"ANA", "JOAO SILVA", "JOAOSILVA"}));
     EXPECT_EQ(j.Logica.SqlBase(), QString::fromUtf8(kSqlCadastroTeste));
 
     struct Caso

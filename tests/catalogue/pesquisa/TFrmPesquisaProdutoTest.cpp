@@ -17,22 +17,24 @@
 
 namespace {
 
-// Products with no barcode, one and two; the purchase entry links invoice lines to them.
+// Company 1's products with no barcode, one and two, and company 2's coffee; the purchase entry
+// links invoice lines to them.
 class PesquisaProduto : public TestSessoes
 {
 protected:
     void SetUp() override
     {
-        produto(1, QStringLiteral("A1"), QStringLiteral("ARROZ"), {});
-        produto(2, QStringLiteral("B'2"), QStringLiteral("BISCOITO"), {QStringLiteral("7891000")});
-        produto(3, QStringLiteral("C3"), QStringLiteral("CAFE"), {QStringLiteral("7892000"), QStringLiteral("1230000")});
+        produto(1, 1, QStringLiteral("A1"), QStringLiteral("ARROZ"), {});
+        produto(2, 1, QStringLiteral("B'2"), QStringLiteral("BISCOITO"), {QStringLiteral("7891000")});
+        produto(3, 1, QStringLiteral("C3"), QStringLiteral("CAFE"), {QStringLiteral("7892000"), QStringLiteral("1230000")});
+        produto(4, 2, QStringLiteral("C3"), QStringLiteral("CAFE DA FILIAL"), {QStringLiteral("7893000")});
     }
 
-    void produto(int codigo, const QString& referencia, const QString& descricao, const QStringList& barras)
+    void produto(int codigo, int empresa, const QString& referencia, const QString& descricao, const QStringList& barras)
     {
         executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, MG_LUCRO, PRC_VENDA, "
                                 "QTD_FRACAO) VALUES (:C, :E, :R, :D, 30, :P, 6)"),
-                 {{"C", codigo}, {"E", codigo}, {"R", referencia}, {"D", descricao}, {"P", codigo * 10}});
+                 {{"C", codigo}, {"E", empresa}, {"R", referencia}, {"D", descricao}, {"P", codigo * 10}});
         for (const QString& b : barras)
             executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P, :B)"),
                      {{"P", codigo}, {"B", b}});
@@ -51,27 +53,32 @@ TEST_F(PesquisaProduto, RowsAndOrderByColumnAndText)
 {
     struct Caso
     {
+        int empresa;
         int idx;
         const char* texto;
         QList<int> esperados;
     };
     const Caso casos[] = {
-        {0, "", {1, 2, 3, 3}},    // every product (of every company), one row per barcode
-        {2, "", {1, 2, 3, 3}},
-        {1, "  ", {1, 3, 2, 3}},  // by barcode, none first
-        {1, "789", {2, 3}},
-        {1, "123", {3}},
-        {2, "IS", {2}},
-        {0, "B'2", {2}},  // a quote is found
-        {0, "b'2", {}},   // the reference is compared as typed
-        {0, "C", {}},     // equal, not begins with
+        {1, 0, "", {1, 2, 3, 3}},  // the company's products, one row per barcode
+        {1, 2, "", {1, 2, 3, 3}},
+        {1, 1, "  ", {1, 3, 2, 3}},  // by barcode, none first
+        {1, 1, "789", {2, 3}},
+        {1, 1, "123", {3}},
+        {1, 2, "IS", {2}},
+        {1, 0, "B'2", {2}},  // a quote is found
+        {1, 0, "b'2", {}},   // the reference is compared as typed
+        {1, 0, "C", {}},     // equal, not begins with
+        {1, 2, "CAFE", {3, 3}},  // never another company's product
+        {2, 1, "789", {4}},
+        {2, 0, "C3", {4}},
     };
-    TFrmPesquisaProdutoLogica logica(dm.DBConexao);
     for (const Caso& c : casos) {
+        TFrmPesquisaProdutoLogica logica(dm.DBConexao, c.empresa);
         logica.idx = c.idx;
         logica.Localizar(QString::fromUtf8(c.texto));
-        EXPECT_EQ(codigos(logica.QryProduto()), c.esperados) << c.idx << " '" << c.texto << "'";
+        EXPECT_EQ(codigos(logica.QryProduto()), c.esperados) << c.empresa << " " << c.idx << " '" << c.texto << "'";
     }
+    TFrmPesquisaProdutoLogica logica(dm.DBConexao, 1);
     logica.idx = 1;
     logica.Localizar(QStringLiteral("789"));
     EXPECT_EQ(logica.QryProduto().field(QStringLiteral("PRC_VENDA")).asCurrency(), Currency(20));
@@ -79,7 +86,7 @@ TEST_F(PesquisaProduto, RowsAndOrderByColumnAndText)
 
 TEST_F(PesquisaProduto, KeysTitlesAndTheChosenProduct)
 {
-    TFrmPesquisaProduto dialogo(dm.DBConexao);
+    TFrmPesquisaProduto dialogo(dm.DBConexao, 1);
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Pesquisa de Produtos"));
     EXPECT_EQ(dialogo.GroupBox1->title(), QStringLiteral("Descrição"));
     EXPECT_EQ(dialogo.edtLoc->maxLength(), 35);
@@ -159,10 +166,10 @@ TEST_F(PesquisaProduto, DoubleClickLinksAndEscapeLeaves)
             dialogo->reject();
     });
     roteiro.esperar(QStringLiteral("FrmPesquisaProduto"), [](QWidget*) { Pressionar(Qt::Key_Escape); });
-    TFrmPesquisaProduto escolha(dm.DBConexao);
+    TFrmPesquisaProduto escolha(dm.DBConexao, 1);
     EXPECT_EQ(escolha.exec(), QDialog::Accepted);
     EXPECT_EQ(escolha.QryProduto->field(QStringLiteral("CODIGO")).asInteger(), 3);
-    TFrmPesquisaProduto saida(dm.DBConexao);
+    TFrmPesquisaProduto saida(dm.DBConexao, 1);
     EXPECT_EQ(saida.exec(), QDialog::Rejected);
     EXPECT_TRUE(roteiro.concluido());
 }

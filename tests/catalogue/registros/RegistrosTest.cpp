@@ -283,7 +283,7 @@ TEST_F(RegistrosTeste, ProductFieldsAndMakerCode)
          {"CFOP_EXPORTACAO", 7102}, {"CFOP_FORA_NAO_CONT", 6108}, {"MG_LUCRO", moeda("93.2258")},
          {"QTD_FRACAO", moeda("12")}});
     TProduto p;
-    ASSERT_TRUE(p.GetByCodFornecedor(fornecedor, QStringLiteral("O'BRIEN-7")));  // a quote is only data
+    ASSERT_TRUE(p.GetByCodFornecedor(1, fornecedor, QStringLiteral("O'BRIEN-7")));  // a quote is only data
     EXPECT_EQ(p.IDProduto, produto);
     EXPECT_EQ(p.CodProprio, QStringLiteral("CERV-1"));
     EXPECT_EQ(p.CodPropFornec, QStringLiteral("O'BRIEN-7"));
@@ -318,8 +318,8 @@ TEST_F(RegistrosTeste, ProductFieldsAndMakerCode)
     EXPECT_EQ(p.IBPT.ALiquotaFederal, dinheiro("13.45"));
     EXPECT_EQ(p.CNPJFabForn, QString());
 
-    EXPECT_FALSE(p.GetByCodFornecedor(fornecedor, QStringLiteral("O'BRIEN-7' OR '1'='1")));
-    EXPECT_FALSE(p.GetByCodFornecedor(0, QStringLiteral("O'BRIEN-7")));
+    EXPECT_FALSE(p.GetByCodFornecedor(1, fornecedor, QStringLiteral("O'BRIEN-7' OR '1'='1")));
+    EXPECT_FALSE(p.GetByCodFornecedor(1, 0, QStringLiteral("O'BRIEN-7")));
     EXPECT_EQ(p.IDProduto, produto);  // unchanged by the misses
 }
 

@@ -22,10 +22,7 @@ class CadNFeLogica : public VendasFiscaisTeste
 protected:
     void SetUp() override
     {
-        montar();
-        dm.NomeTerminal = QStringLiteral("CAIXA-01");
-        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
-        executar(QStringLiteral("UPDATE CAD_CLIENTES SET CFOP = 5102 WHERE CODIGO = :C"), {{"C", cliente()}});
+        montarAssistente();
         cerveja = produto({{QStringLiteral("REFERENCIA"), QStringLiteral("7891")},
                            {QStringLiteral("DESCRICAO"), QStringLiteral("CERVEJA")},
                            {QStringLiteral("UNIDADE"), QStringLiteral("LT")},

@@ -16,6 +16,14 @@
 
 using namespace ImpostosNFe;
 
+void VendasFiscaisTeste::montarAssistente()
+{
+    montar();
+    dm.NomeTerminal = QStringLiteral("CAIXA-01");
+    executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET CFOP = 5102 WHERE CODIGO = :C"), {{"C", cliente()}});
+}
+
 void VendasFiscaisTeste::montar(int regime, bool reforma)
 {
     montarLoja({{"REGIME_TRIB", regime},

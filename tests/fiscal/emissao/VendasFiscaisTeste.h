@@ -39,6 +39,9 @@ protected:
 
     // The shop with its address, regime (1 Simples Nacional, 3 normal) and reform switch.
     void montar(int regime = 3, bool reforma = false);
+    // The shop as the NF-e wizard's logic takes it (montar), on terminal "CAIXA-01": the NCM of
+    // produto() in the NCM table and the customer's CFOP 5102.
+    void montarAssistente();
     // Changes the company's columns and reloads its session.
     void empresaColunas(const Colunas& colunas);
     // A product of company 1 (NCM 22030000, origin 0) with the columns given; its CODIGO.

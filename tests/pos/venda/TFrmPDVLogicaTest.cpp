@@ -1043,4 +1043,39 @@ TEST_F(PDVConclusao, TheDrawerAndTheReceiptPrinter)
     EXPECT_EQ(danfce->Sistema(), QStringLiteral("Zavo - PDV | NFC-e"));
 }
 
+// The "Qtd" box shows the current item's quantity as it was entered: a weighed item with its
+// three decimals, whichever way its product marks the scale ('SIM' as the register writes it, or
+// 'S'); any other item as a whole number.
+class TodaVendaContadaExibicao : public PDVLogicaTeste
+{
+};
+
+TEST_F(TodaVendaContadaExibicao, QtdBoxShowsAWeighedQuantityAsEntered)
+{
+    struct Caso
+    {
+        const char* referencia;
+        const char* balanca;
+        const char* peso;  // nullptr: not weighed, sold one
+        const char* qtd;
+        const char* total;
+    };
+    const Caso casos[] = {
+        {"QJ", "SIM", "0.350", "0,350", "14,00"},
+        {"BX", "S", "1.25", "1,250", "50,00"},
+        {"WZ", "SIM", "2", "2,000", "80,00"},
+        {"A1", "NAO", nullptr, "1", "40,00"},
+    };
+    logica->NovaVenda();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.referencia);
+        produto(QString::fromLatin1(c.referencia), "40", "10", {{"BALANCA", QString::fromLatin1(c.balanca)}});
+        peso = c.peso ? std::optional<Currency>(dinheiro(c.peso)) : std::nullopt;
+        ASSERT_TRUE(vender(QString::fromLatin1(c.referencia)));
+        const auto t = logica->ExibirTotais();
+        EXPECT_EQ(t.Quantidade, QString::fromLatin1(c.qtd));
+        EXPECT_EQ(t.TotalItem, QString::fromLatin1(c.total));
+    }
+}
+
 } // namespace
