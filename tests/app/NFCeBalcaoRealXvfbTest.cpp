@@ -423,3 +423,75 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     // The contingency receipt printed at the sale carries the same QR code.
     ConferirDANFCe(impressao, qrCodeDe(nfce.xml), QStringLiteral("danfce-contingencia.txt"));
 }
+
+// Two sales with the authority stopped (both in contingency, 15,47 each): the dashboard's month
+// card and the cash book's printed summary show their total, 30,94. The summary is also printed
+// on the receipt printer, whose stream the test reads; the pictures show both windows.
+TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("TodaVendaContadaXvfb", std::chrono::minutes(10));
+    Loja loja;
+    const QString pasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/toda-venda-contada");
+    {
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        MontarLoja(loja, zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    AbrirCaixa(zavo, true);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    for (const QString& venda : {QStringLiteral("1-venda"), QStringLiteral("2-venda")}) {
+        Vender(zavo, venda);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        // The send without an answer is told; after the OK the sale ends in contingency.
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
+        zavo.teclas({QStringLiteral("Return")});
+        EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty());
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    }
+    EXPECT_TRUE(loja.autoridade.documentos().isEmpty());
+
+    // Back at the main window: F11 opens the cash book on the register; Tab to "Imprimir".
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.teclas({QStringLiteral("F11")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Movimento de Caixa")));
+    zavo.fotografar(QStringLiteral("3-livro-caixa.png"));
+    // The company, the register, "Fecha Caixa", the toggle, "Sangria", "Suprimento", the
+    // movements' grid, then "Imprimir".
+    for (int i = 0; i < 7; ++i)
+        zavo.teclas({QStringLiteral("Tab")});
+    zavo.teclas({QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Imprimir")));
+    zavo.fotografar(QStringLiteral("4-resumo-livro-caixa.png"));
+    zavo.teclas({QStringLiteral("ctrl+p")});
+    const QByteArray resumo = loja.impressora.waitForJob(60000);
+    ASSERT_FALSE(resumo.isEmpty());
+    const QStringList linhas = EscPosDecoder(resumo).lines();
+    QFile arquivo(pasta + QStringLiteral("/resumo-livro-caixa.txt"));
+    if (arquivo.open(QIODevice::WriteOnly))
+        arquivo.write(linhas.join(u'\n').toUtf8());
+    QStringList liquida = linhas.filter(QStringLiteral("=Venda Liquida"));
+    ASSERT_EQ(liquida.size(), 1) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(liquida.first().simplified(), QStringLiteral("=Venda Liquida 30,94"));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Movimento de Caixa")));
+
+    // The dashboard's tab again (its figures are read when it becomes the tab shown).
+    zavo.teclas({QStringLiteral("ctrl+shift+Tab")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.fotografar(QStringLiteral("5-dashboard.png"));
+    zavo.teclas({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.terminar());
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    // What the card and the summary read: the two sales in contingency, in force.
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT LIST(STATUS || '/' || NFE_TRANSMITIDO) FROM VENDAS")),
+              QStringLiteral("CONTIGENCIA/OFFLINE,CONTIGENCIA/OFFLINE"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT SUM(TOTAL_NF) FROM VIEW_VENDAS_VIGENTES")), QStringLiteral("30,94"));
+}
