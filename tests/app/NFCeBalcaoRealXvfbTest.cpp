@@ -13,8 +13,9 @@
 // sale row is 'TRANSMITIDO' with its key and protocol, and the receipt printer's byte stream
 // carries the QR code the document holds and a non-zero line of approximate taxes. With the
 // authority stopped the sale ends in contingency (tpEmis 9, printed); once it is back the
-// counter's list sends it (Shift+I) and the ledger authorises it, nothing duplicated.
-// Pictures of every step are kept under build/test-output/nfce-balcao.
+// counter's list sends it (Shift+I) and the ledger authorises it, nothing duplicated. Two sales
+// in contingency show on the dashboard's month card and in the cash book's printed summary.
+// Pictures of every step are kept under build/test-output/nfce-balcao (toda-venda-contada).
 
 #include <QDir>
 #include <QFile>

@@ -97,10 +97,10 @@ protected:
     TestDatabase FBanco;
 };
 
-TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao042)
+TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao043)
 {
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'")),
-              QStringLiteral("042"));
+              QStringLiteral("043"));
 }
 
 TEST_F(EsquemaAtualizadoTest, MovEstoqueTemAsColunasNaOrdem)

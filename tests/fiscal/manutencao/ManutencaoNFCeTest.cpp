@@ -159,9 +159,9 @@ protected:
         const int b = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
         const int v = inserirVenda();
         executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', "
-                                "NFE_TRANSMITIDO = IIF(:T = 'PDV', 'NAO', 'SIM'), "
-                                "NFE_SITUACAOCODIGO = '100', ID_PLANO_CONTAS = 4 WHERE CODIGO = :V"),
-                 {{"T", tipo}, {"S", status}, {"V", v}});
+                                "NFE_TRANSMITIDO = :TR, NFE_SITUACAOCODIGO = '100', ID_PLANO_CONTAS = 4 WHERE CODIGO = :V"),
+                 {{"T", tipo}, {"S", status}, {"TR", tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM")},
+                  {"V", v}});
         inserirItem(v, 1, a, {{"QUANTIDADE", moeda("2")}});
         inserirItem(v, 2, b, {{"QUANTIDADE", moeda("1")}});
         for (int parcela = 1; parcela <= 2; ++parcela) {
