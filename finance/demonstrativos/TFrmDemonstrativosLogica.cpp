@@ -30,15 +30,18 @@ const QString SqlVendas = QStringLiteral(
     "CAST(:DATAFIM AS DATE) - CAST(:DATAINICIO AS DATE) + 1 AS DIAS "
     "FROM VIEW_VENDAS_VIGENTES V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");
 
-// The twelve months end one month after the program's today (:HOJE), as the window shows them.
+// The twelve months: from 11 months before the program's today to one month after it (:INICIO12,
+// :FIM12), as the window shows them.
 const QString SqlVendasUltimos12Meses = QStringLiteral(
     "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
     "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
     "WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END || '/' || ANO AS MES_ANO, "
     "MES, ANO, SUM(TOTAL_NF) AS TOTAL FROM ("
-    "SELECT EXTRACT(MONTH FROM V.EMISSAO) AS MES, EXTRACT(YEAR FROM V.EMISSAO) AS ANO, V.TOTAL_NF "
-    "FROM VIEW_VENDAS_VIGENTES V WHERE V.EMPRESA = :EMPRESA "
-    "AND V.EMISSAO BETWEEN DATEADD(-11 MONTH TO CAST(:HOJE AS DATE)) AND DATEADD(1 MONTH TO CAST(:HOJE AS DATE))) "
+    "SELECT EXTRACT(MONTH FROM D.EMISSAO) AS MES, EXTRACT(YEAR FROM D.EMISSAO) AS ANO, D.TOTAL_NF FROM ("
+    // Day by day first, in the order of the (company, date) index: the month's sort then has a
+    // row per day, not one per sale.
+    "SELECT V.EMISSAO, SUM(V.TOTAL_NF) AS TOTAL_NF FROM VIEW_VENDAS_VIGENTES V "
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :INICIO12 AND :FIM12 GROUP BY V.EMISSAO) D) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
 // Purchases count once posted (their stock and payables written), by their invoice date.
@@ -49,13 +52,11 @@ const QString SqlComprasVendas = QStringLiteral(
     "MES, ANO, SUM(VENDA) AS TOTAL_VENDAS, SUM(COMPRA) AS TOTAL_COMPRAS FROM ("
     "SELECT EXTRACT(MONTH FROM V.EMISSAO) AS MES, EXTRACT(YEAR FROM V.EMISSAO) AS ANO, "
     "COALESCE(V.TOTAL_NF, 0) AS VENDA, CAST(0 AS NUMERIC(18,4)) AS COMPRA FROM VIEW_VENDAS_VIGENTES V "
-    "WHERE V.EMPRESA = :EMPRESA "
-    "AND V.EMISSAO BETWEEN DATEADD(-11 MONTH TO CAST(:HOJE AS DATE)) AND DATEADD(1 MONTH TO CAST(:HOJE AS DATE)) "
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :INICIO12 AND :FIM12 "
     "UNION ALL "
     "SELECT EXTRACT(MONTH FROM C.DATA), EXTRACT(YEAR FROM C.DATA), CAST(0 AS NUMERIC(18,4)), "
     "COALESCE(C.TOTAL_NF, 0) FROM COMPRAS C WHERE C.EMPRESA = :EMPRESA AND C.ATUALIZADO = 'SIM' "
-    "AND CAST(C.DATA AS DATE) BETWEEN DATEADD(-11 MONTH TO CAST(:HOJE AS DATE)) "
-    "AND DATEADD(1 MONTH TO CAST(:HOJE AS DATE))) "
+    "AND CAST(C.DATA AS DATE) BETWEEN :INICIO12 AND :FIM12) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
 // The income statement of the chosen company (see SP_DRE for what each line counts).
@@ -66,12 +67,12 @@ const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_D
 // money negative, as the line does, so the entries of a line add up to it.
 const QString SqlDRE02 = QStringLiteral(
     "SELECT P.ID_DRE AS ID, P.NOME, "
-    "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) * SUM(M.VALOR) AS VALOR "
-    "FROM VIEW_DRE_LANCAMENTOS M "
-    "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = M.CONTA "
+    "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) * S.VALOR AS VALOR FROM ("
+    "SELECT M.CONTA, SUM(M.VALOR) AS VALOR, MAX(M.VALOR) AS MAIOR FROM VIEW_DRE_LANCAMENTOS M "
+    "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY M.CONTA) S "
+    "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = S.CONTA "
     "LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
-    "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATAINICIO AND :DATAFIM AND P.ID_DRE > 0 "
-    "GROUP BY P.ID_DRE, P.CODIGO, P.NOME, D.OPERACAO HAVING MAX(M.VALOR) > 0 "
+    "WHERE P.ID_DRE > 0 AND S.MAIOR > 0 "
     "ORDER BY P.ID_DRE, P.CODIGO");
 
 void LigarPeriodo(Query& AQuery, const QDate& AInicio, const QDate& AFim)
@@ -282,9 +283,11 @@ void TFrmDemonstrativosLogica::GerarGraficos()
                            {QStringLiteral("Compras"), QColor(255, 99, 132), {}}};
     Passo(QStringLiteral("Ultimos12Meses"), [&] {
         TDadosGrafico faturamento = FFaturamento;
-        const auto ligar = [this](Query& AQuery) {
+        const QDate hoje = Clock::today();
+        const auto ligar = [this, &hoje](Query& AQuery) {
             AQuery.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
-            AQuery.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(Clock::today()));
+            AQuery.param(QStringLiteral("INICIO12")).setDate(TDateTime::fromDate(hoje.addMonths(-11)));
+            AQuery.param(QStringLiteral("FIM12")).setDate(TDateTime::fromDate(hoje.addMonths(1)));
         };
         Query q(FConnection, SqlVendasUltimos12Meses);
         ligar(q);
