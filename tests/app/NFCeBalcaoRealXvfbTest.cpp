@@ -18,6 +18,7 @@
 // Pictures of every step are kept under build/test-output/nfce-balcao (toda-venda-contada).
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -230,8 +231,11 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
 }
 
-// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5.
-void Vender(TZavoXvfb& zavo, const QString& prefixo)
+// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5. With `semAutoridade` the sale ends in
+// contingency; a send that got no answer is told ("Erro", OK) unless the terminal's internet
+// check found the authority down first, so the box is answered whenever it shows, until the sale
+// screen has stayed the window for a few seconds.
+void Vender(TZavoXvfb& zavo, const QString& prefixo, bool semAutoridade = false)
 {
     zavo.teclas({QStringLiteral("F3")});
     QTest::qWait(800);
@@ -253,6 +257,25 @@ void Vender(TZavoXvfb& zavo, const QString& prefixo)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
     zavo.fotografar(prefixo + QStringLiteral("-pagamento.png"));
     zavo.teclas({QStringLiteral("F5")});
+    if (semAutoridade) {
+        QElapsedTimer limite;
+        limite.start();
+        QElapsedTimer calmo;
+        calmo.start();
+        while (limite.elapsed() < 120000) {
+            const QString atual = zavo.janelaAtual();
+            if (atual == u"Erro") {
+                zavo.fotografar(prefixo + QStringLiteral("-aviso.png"));
+                zavo.teclas({QStringLiteral("Return")});
+                calmo.restart();
+            } else if (!atual.contains(QStringLiteral("NFC-e"))) {
+                calmo.restart();
+            } else if (calmo.elapsed() > 4000) {
+                break;
+            }
+            QTest::qWait(200);
+        }
+    }
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
     zavo.fotografar(prefixo + QStringLiteral("-concluida.png"));
 }
@@ -444,13 +467,9 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
     for (const QString& venda : {QStringLiteral("1-venda"), QStringLiteral("2-venda")}) {
-        Vender(zavo, venda);
+        Vender(zavo, venda, true);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        // The send without an answer is told; after the OK the sale ends in contingency.
-        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
-        zavo.teclas({QStringLiteral("Return")});
         EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty());
-        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
     }
     EXPECT_TRUE(loja.autoridade.documentos().isEmpty());
 
@@ -458,19 +477,24 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
     zavo.teclas({QStringLiteral("F11")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Movimento de Caixa")));
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("ERP - Caixa")));
     zavo.fotografar(QStringLiteral("3-livro-caixa.png"));
-    // The company, the register, "Fecha Caixa", the toggle, "Sangria", "Suprimento", the
-    // movements' grid, then "Imprimir".
+    // From the window: the company, the register, "Fecha Caixa", the toggle, "Sangria",
+    // "Suprimento", the movements' grid, then "Imprimir".
     for (int i = 0; i < 7; ++i)
         zavo.teclas({QStringLiteral("Tab")});
+    zavo.fotografar(QStringLiteral("4-foco-imprimir.png"));
     zavo.teclas({QStringLiteral("space")});
     ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Imprimir")));
-    zavo.fotografar(QStringLiteral("4-resumo-livro-caixa.png"));
+    zavo.fotografar(QStringLiteral("5-resumo-livro-caixa.png"));
     zavo.teclas({QStringLiteral("ctrl+p")});
-    const QByteArray resumo = loja.impressora.waitForJob(60000);
-    ASSERT_FALSE(resumo.isEmpty());
-    const QStringList linhas = EscPosDecoder(resumo).lines();
+    // The contingency receipts' second copies may still be queued before it.
+    QStringList linhas;
+    for (int trabalho = 0; trabalho < 8 && linhas.filter(QStringLiteral("RESUMO FINANCEIRO")).isEmpty(); ++trabalho) {
+        const QByteArray impresso = loja.impressora.waitForJob(60000);
+        ASSERT_FALSE(impresso.isEmpty()) << "the summary was not printed";
+        linhas = EscPosDecoder(impresso).lines();
+    }
     QFile arquivo(pasta + QStringLiteral("/resumo-livro-caixa.txt"));
     if (arquivo.open(QIODevice::WriteOnly))
         arquivo.write(linhas.join(u'\n').toUtf8());
@@ -478,12 +502,12 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     ASSERT_EQ(liquida.size(), 1) << linhas.join(u'\n').toStdString();
     EXPECT_EQ(liquida.first().simplified(), QStringLiteral("=Venda Liquida 30,94"));
     zavo.teclas({QStringLiteral("Escape")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Movimento de Caixa")));
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("ERP - Caixa")));
 
     // The dashboard's tab again (its figures are read when it becomes the tab shown).
     zavo.teclas({QStringLiteral("ctrl+shift+Tab")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    zavo.fotografar(QStringLiteral("5-dashboard.png"));
+    zavo.fotografar(QStringLiteral("6-dashboard.png"));
     zavo.teclas({QStringLiteral("alt+F4")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
     zavo.teclas({QStringLiteral("Return")});
