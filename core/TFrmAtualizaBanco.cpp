@@ -76,7 +76,7 @@ const TScriptRegistrado kScripts[] = {
     {40, "Memo39", "CORRIGIR VIEW_FIN_CARTAO", teFDScript},
     {41, "Memo42", "SALDO DO COFRE, CONTA DA EMPRESA NAS BAIXAS E DRE POR EMPRESA", teFDScript},
     {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
-    {43, "Memo44", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
+    {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TInfFile.h"
+#include "core/dashboard/TdmDashboard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Query.h"
@@ -67,6 +68,7 @@ public:
         q.execute();
     }
     QString linhas(const QString& sql) { return LinhasDaConsulta(FConexao, sql); }
+    Connection& conexao() { return FConexao; }
 
 private:
     Connection FConexao;
@@ -519,4 +521,14 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT LIST(STATUS || '/' || NFE_TRANSMITIDO) FROM VENDAS")),
               QStringLiteral("CONTIGENCIA/OFFLINE,CONTIGENCIA/OFFLINE"));
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT SUM(TOTAL_NF) FROM VIEW_VENDAS_VIGENTES")), QStringLiteral("30,94"));
+    // The month card's own query, bound as the dashboard binds it (6-dashboard.png shows it).
+    TdmDashboard painel(banco.conexao());
+    const QDate hoje = QDate::currentDate();
+    painel.QryVendaDash.param(QStringLiteral("EMPRESA")).setInteger(1);
+    painel.QryVendaDash.param(QStringLiteral("DATAINICIO")).setDate(TDateTime::fromDate(QDate(hoje.year(), hoje.month(), 1)));
+    painel.QryVendaDash.param(QStringLiteral("DATAFIM"))
+        .setDate(TDateTime::fromDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth())));
+    painel.QryVendaDash.open();
+    EXPECT_EQ(painel.QryVendaDash.field(QStringLiteral("TTOTAL")).asCurrency(), Currency::fromText(QStringLiteral("30,94")));
+    painel.QryVendaDash.close();
 }

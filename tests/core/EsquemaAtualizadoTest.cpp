@@ -97,10 +97,10 @@ protected:
     TestDatabase FBanco;
 };
 
-TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao043)
+TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao044)
 {
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'")),
-              QStringLiteral("043"));
+              QStringLiteral("044"));
 }
 
 TEST_F(EsquemaAtualizadoTest, MovEstoqueTemAsColunasNaOrdem)

@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43};
+                             41, 42, 44};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -578,7 +578,7 @@ class TodaVendaContadaAtualizacao : public AtualizacaoBancoTest
 
 TEST_F(TodaVendaContadaAtualizacao, OldCancellationsReadAsCancelled)
 {
-    ASSERT_EQ(executar(42), VersoesEntre(2, 42));
+    ASSERT_EQ(executar(43), VersoesEntre(2, 43));
     Connection& c = conexao();
     Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
                                "(1, 1, 7, 'CAIXA-01', 'ABERTO')"));
@@ -601,7 +601,7 @@ TEST_F(TodaVendaContadaAtualizacao, OldCancellationsReadAsCancelled)
                                    "TIPO_MOVIMENTO) VALUES (%1, 1, 'DINHEIRO', 'CREDITO', 'A VISTA')")
                         .arg(QString::fromLatin1(m)));
 
-    EXPECT_EQ(executar(), QList<int>{43});
+    EXPECT_EQ(executar(), QList<int>{44});
     EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO, TRIM(OPERACAO), TRIM(STATUS) FROM VENDAS ORDER BY CODIGO")),
               (QStringList{QStringLiteral("10|CANCELADO|CANCELADO"), QStringLiteral("11|CANCELADO|CANCELADO"),
                            QStringLiteral("12|CANCELADO|CANCELADO"), QStringLiteral("13|SAIDA|FATURADO")}));
