@@ -74,6 +74,15 @@ private:
     Connection FConexao;
 };
 
+// Leaving the main window asks first; the program then ends.
+void SairDaJanelaPrincipal(TZavoXvfb& zavo)
+{
+    zavo.teclas({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.terminar());
+}
+
 // The shop as its owner sets it up: the first start by keyboard (company, administrator), the
 // company settings window by keyboard, then the program leaves.
 void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
@@ -137,11 +146,7 @@ void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
     zavo.fotografar(QStringLiteral("5-csc.png"));
     zavo.teclas({QStringLiteral("alt+g")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    // Leaving asks first.
-    zavo.teclas({QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.terminar());
+    SairDaJanelaPrincipal(zavo);
 }
 
 // What the shop registers besides the settings, as the program writes it: two products with
@@ -287,10 +292,7 @@ void Sair(TZavoXvfb& zavo)
 {
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    zavo.teclas({QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.terminar());
+    SairDaJanelaPrincipal(zavo);
 }
 
 // The QR code and the tax line of a DANFCe printed on the receipt printer.
@@ -510,10 +512,8 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     zavo.teclas({QStringLiteral("ctrl+shift+Tab")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
     zavo.fotografar(QStringLiteral("6-dashboard.png"));
-    zavo.teclas({QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.terminar());
+    SairDaJanelaPrincipal(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
 
     // What the card and the summary read: the two sales in contingency, in force.

@@ -1,4 +1,4 @@
-// The schema objects of the numbered upgrades, on a database at version "042" (the template of
+// The schema objects of the numbered upgrades, on a database at version "044" (the template of
 // this executable: base schema, then every upgrade): catalogue and behaviour.
 
 #include <gtest/gtest.h>
