@@ -77,6 +77,7 @@ const TScriptRegistrado kScripts[] = {
     {41, "Memo42", "SALDO DO COFRE, CONTA DA EMPRESA NAS BAIXAS E DRE POR EMPRESA", teFDScript},
     {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {43, "Memo44", "SERIE DOS NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
+    {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(

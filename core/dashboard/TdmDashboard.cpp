@@ -5,10 +5,11 @@ TdmDashboard* dmDashboard = nullptr;
 namespace {
 
 // Each statement is written whole, so that the schema check of the program's SQL prepares it.
-// Sales count once closed, invoiced or transmitted, and only as an outgoing operation; a cash
-// movement counts while it is in force and not reversed, as in the closing of the till. The best
-// sellers are summed per product first, led by the period's sales (their date index) so that the
-// items of other months are never read; a sale without items adds no product.
+// The sales are the sales in force (VIEW_VENDAS_VIGENTES: the one definition every figure
+// reads) of the active company, by their issue date; a cash movement counts while it is in force
+// and not reversed, as in the closing of the till. The best sellers are the items those sales
+// still hold, summed per product first, led by the period's sales (their date index) so that
+// the items of other months are never read.
 
 const QString SqlCompra = QStringLiteral(
     "SELECT SUM(CO.TOTAL_NF) AS TTOTAL\n"
@@ -19,9 +20,8 @@ const QString SqlCompra = QStringLiteral(
 
 const QString SqlVenda = QStringLiteral(
     "SELECT SUM(TOTAL_NF) AS TTOTAL\n"
-    "FROM VENDAS\n"
-    "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM\n"
-    "  AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA'");
+    "FROM VIEW_VENDAS_VIGENTES\n"
+    "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM");
 
 } // namespace
 
@@ -68,26 +68,21 @@ TdmDashboard::TdmDashboard(Connection& AConexao)
           "  AND VENCIMENTO < :HOJE")),
       QryVendaDashLineAtual(AConexao, QStringLiteral(
           "SELECT EXTRACT(DAY FROM EMISSAO) AS DATA, SUM(TOTAL_NF) AS VALOR\n"
-          "FROM VENDAS\n"
+          "FROM VIEW_VENDAS_VIGENTES\n"
           "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM\n"
-          "  AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA'\n"
           "GROUP BY EMISSAO\n"
           "ORDER BY EMISSAO")),
       QryVendaDashLineAnterior(AConexao, QStringLiteral(
           "SELECT EXTRACT(DAY FROM EMISSAO) AS DATA2, SUM(TOTAL_NF) AS VALOR2\n"
-          "FROM VENDAS\n"
+          "FROM VIEW_VENDAS_VIGENTES\n"
           "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :DATAINICIO AND EMISSAO <= :DATAFIM\n"
-          "  AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA'\n"
           "GROUP BY EMISSAO\n"
           "ORDER BY EMISSAO")),
       QryProdutosMaisVendidos(AConexao, QStringLiteral(
           "SELECT FIRST 10 P.CODIGO AS ID_PRODUTO, P.DESCRICAO AS NOME_PRODUTO, T.QTD_VENDIDO\n"
           "FROM (SELECT I.ID_PRODUTO, SUM(I.QUANTIDADE) AS QTD_VENDIDO\n"
-          "      FROM VENDAS V\n"
-          "      LEFT JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO\n"
-          "      WHERE V.EMPRESA = :EMPRESA AND V.OPERACAO = 'SAIDA'\n"
-          "        AND V.STATUS IN ('FATURADO', 'TRANSMITIDO')\n"
-          "        AND V.EMISSAO >= :DATAINICIO AND V.EMISSAO <= :DATAFIM\n"
+          "      FROM VIEW_VENDAS_ITENS_VIGENTES I\n"
+          "      WHERE I.EMPRESA = :EMPRESA AND I.EMISSAO >= :DATAINICIO AND I.EMISSAO <= :DATAFIM\n"
           "      GROUP BY I.ID_PRODUTO) T\n"
           "JOIN CAD_PRODUTOS P ON P.CODIGO = T.ID_PRODUTO\n"
           "ORDER BY 3 DESC, 1")),

@@ -21,7 +21,7 @@ public:
     // Purchases posted to stock in a period (:EMPRESA, :DATAINICIO, :DATAFIM): TTOTAL.
     Query QryCompraDash;
     Query QryCompraDash2;
-    // Sales of a period with the closed statuses and 'SAIDA': TTOTAL.
+    // Sales in force (VIEW_VENDAS_VIGENTES) of a period: TTOTAL.
     Query QryVendaDash;
     Query QryVendaDash2;
     // Active products (:ID, the company): TOTAL.

@@ -16,9 +16,11 @@ struct TConsultasLivroCaixa {
     // :EMPRESA, :ID_USUARIO, :NOME_TERMINAL (up to 200 characters); the newest open register
     // with an opening date, one row at most.
     static const QString SqlCaixaUsuario;
-    // :EMPRESA, :ID_CAIXA; money, cheque and card movements by date, then code.
+    // :EMPRESA, :ID_CAIXA; money, cheque and card movements in force (a cancelled sale's left
+    // force) by date, then code.
     static const QString SqlValoresCaixa;
-    // :EMPRESA, :IDCAIXA; invoiced, transmitted or closed sales with an issue date, by code.
+    // :EMPRESA, :IDCAIXA; the register's sales in force (VIEW_VENDAS_VIGENTES) with an issue
+    // date, by code.
     static const QString SqlVendasRealizadas;
     // :CODIGO; every column of the sale's items.
     static const QString SqlItensVendasRealizadas;

@@ -29,6 +29,9 @@ QTableView* Grade(QWidget* APai, const QString& ANome)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Whole rows are read here: Tab leaves the grid for the next button instead of walking its
+    // cells (which kept the keyboard from "Imprimir" for good).
+    g->setTabKeyNavigation(false);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setDefaultSectionSize(120);
     DesenharCelulaGrid(g);

@@ -6,10 +6,14 @@
 
 namespace {
 
+// The register's sales in force and its cancelled sales, each as the one definition of the
+// database has them (an NFC-e in contingency is a sale; a sale cancelled by any list is not).
 const QString SqlVendas = QStringLiteral(
-    "SELECT COUNT(VENDAS.CODIGO) AS QTDEVENDA, COALESCE(SUM(VENDAS.TOTAL_NF),0) AS VVALORTOTAL, "
-    "COALESCE(SUM(VENDAS.VLR_DESCONTO),0) AS VVALORDESCONTO FROM VENDAS WHERE VENDAS.OPERACAO=:OPERACAO "
-    "AND VENDAS.NFE_TRANSMITIDO=:NFE_TRANSMITIDO AND VENDAS.ID_CAIXA =:IDCAIXA");
+    "SELECT COUNT(V.CODIGO) AS QTDEVENDA, COALESCE(SUM(V.TOTAL_NF),0) AS VVALORTOTAL, "
+    "COALESCE(SUM(V.VLR_DESCONTO),0) AS VVALORDESCONTO FROM VIEW_VENDAS_VIGENTES V WHERE V.ID_CAIXA = :IDCAIXA");
+const QString SqlCanceladas = QStringLiteral(
+    "SELECT COUNT(V.CODIGO) AS QTDEVENDA, COALESCE(SUM(V.TOTAL_NF),0) AS VVALORTOTAL, "
+    "COALESCE(SUM(V.VLR_DESCONTO),0) AS VVALORDESCONTO FROM VIEW_VENDAS_CANCELADAS V WHERE V.ID_CAIXA = :IDCAIXA");
 const QString SqlSangria = QStringLiteral(
     "SELECT COUNT(CAIXA_MOVIMENTO.ID_CAIXA) as QTSANG, "
     "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) as VSANGRIA FROM CAIXA_MOVIMENTO "
@@ -42,20 +46,19 @@ void AbrirMovimentos(Connection& AConexao, const QString& ASql, int IdCaixa, con
 
 void TResumoFinanceiro::Consultar(Connection& AConexao, int IdCaixa, TDadosResumoFinanceiro& D)
 {
-    Query vendas(AConexao, SqlVendas);
-    const auto abrirVendas = [&](const QString& AOperacao) {
-        vendas.close();
-        vendas.param(QStringLiteral("OPERACAO")).setString(AOperacao);
-        vendas.param(QStringLiteral("NFE_TRANSMITIDO")).setString(QStringLiteral("SIM"));
+    {
+        Query vendas(AConexao, SqlVendas);
         vendas.param(QStringLiteral("IDCAIXA")).setInteger(IdCaixa);
         vendas.open();
-    };
-    abrirVendas(QStringLiteral("SAIDA"));
-    D.VendaTotal = vendas.field(QStringLiteral("VVALORTOTAL")).asCurrency();
-    D.VendaDesconto = vendas.field(QStringLiteral("VVALORDESCONTO")).asCurrency();
-    abrirVendas(QStringLiteral("CANCELADO"));
-    D.VendaCancelada = vendas.field(QStringLiteral("VVALORTOTAL")).asCurrency();
-    vendas.close();
+        D.VendaTotal = vendas.field(QStringLiteral("VVALORTOTAL")).asCurrency();
+        D.VendaDesconto = vendas.field(QStringLiteral("VVALORDESCONTO")).asCurrency();
+    }
+    {
+        Query canceladas(AConexao, SqlCanceladas);
+        canceladas.param(QStringLiteral("IDCAIXA")).setInteger(IdCaixa);
+        canceladas.open();
+        D.VendaCancelada = canceladas.field(QStringLiteral("VVALORTOTAL")).asCurrency();
+    }
 
     AbrirMovimentos(AConexao, SqlSangria, IdCaixa, QStringLiteral("QTSANG"), QStringLiteral("VSANGRIA"),
                     D.QtdeSangria, D.ValorSangria);

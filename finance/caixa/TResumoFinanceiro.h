@@ -16,9 +16,9 @@ class Connection;
 // The figures the summary prints. Amounts are as the queries give them (four decimals); the
 // printed text rounds them to two.
 struct TDadosResumoFinanceiro {
-    Currency VendaTotal;        // sales ('SAIDA'), sum of TOTAL_NF
-    Currency VendaDesconto;     // sales ('SAIDA'), sum of VLR_DESCONTO
-    Currency VendaCancelada;    // cancelled sales, sum of TOTAL_NF
+    Currency VendaTotal;        // the register's sales in force, sum of TOTAL_NF
+    Currency VendaDesconto;     // the same sales, sum of VLR_DESCONTO
+    Currency VendaCancelada;    // the register's cancelled sales, sum of TOTAL_NF
     int QtdeReforco = 0;
     Currency ValorReforco;
     int QtdeSangria = 0;

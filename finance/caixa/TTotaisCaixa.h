@@ -9,7 +9,8 @@
 
 class Connection;
 
-// One register's sums; each is 0 when the register has nothing to sum.
+// One register's sums over its movements in force (a cancelled sale's movements left force);
+// each is 0 when the register has nothing to sum.
 struct TTotaisCaixa {
     Currency VLR_DEBITO;    // every debit of the register, whatever its kind
     Currency VLR_CREDITO;   // credits in money, cheque and debit or credit card

@@ -22,72 +22,57 @@ namespace {
 const QString SqlFilial = QStringLiteral(
     "SELECT COALESCE(EMPRESA, 1) AS ID, EMPRESA, EMP_NOME, EMP_CIDADE FROM VIEW_EMPRESA ORDER BY EMPRESA");
 
+// Every figure of the window adds the sales in force (VIEW_VENDAS_VIGENTES, the one definition
+// of which sales count) of the chosen company, by their issue date.
 const QString SqlVendas = QStringLiteral(
     "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(V.TOTAL_NF), 0) AS TOTAL_NF, "
     "COALESCE(SUM(V.TOTAL_NF), 0) - COALESCE(SUM(V.VLR_CUSTO_PRODUTO), 0) AS LUCRO_BRUTO, "
     "CAST(:DATAFIM AS DATE) - CAST(:DATAINICIO AS DATE) + 1 AS DIAS "
-    "FROM VENDAS V WHERE V.EMPRESA = :EMPRESA AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') "
-    "AND V.OPERACAO = 'SAIDA' AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");
+    "FROM VIEW_VENDAS_VIGENTES V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");
 
+// The twelve months: from 11 months before the program's today to one month after it (:INICIO12,
+// :FIM12), as the window shows them.
 const QString SqlVendasUltimos12Meses = QStringLiteral(
     "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
     "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
     "WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END || '/' || ANO AS MES_ANO, "
     "MES, ANO, SUM(TOTAL_NF) AS TOTAL FROM ("
-    "SELECT EXTRACT(MONTH FROM V.EMISSAO) AS MES, EXTRACT(YEAR FROM V.EMISSAO) AS ANO, V.TOTAL_NF FROM VENDAS V "
-    "WHERE V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') "
-    "AND V.EMISSAO BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE)) "
+    "SELECT EXTRACT(MONTH FROM D.EMISSAO) AS MES, EXTRACT(YEAR FROM D.EMISSAO) AS ANO, D.TOTAL_NF FROM ("
+    // Day by day first, in the order of the (company, date) index: the month's sort then has a
+    // row per day, not one per sale.
+    "SELECT V.EMISSAO, SUM(V.TOTAL_NF) AS TOTAL_NF FROM VIEW_VENDAS_VIGENTES V "
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :INICIO12 AND :FIM12 GROUP BY V.EMISSAO) D) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
+// Purchases count once posted (their stock and payables written), by their invoice date.
 const QString SqlComprasVendas = QStringLiteral(
     "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
     "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
     "WHEN 10 THEN 'OUTUBRO' WHEN 11 THEN 'NOVEMBRO' ELSE 'DEZEMBRO' END || '/' || ANO AS MES_ANO, "
     "MES, ANO, SUM(VENDA) AS TOTAL_VENDAS, SUM(COMPRA) AS TOTAL_COMPRAS FROM ("
     "SELECT EXTRACT(MONTH FROM V.EMISSAO) AS MES, EXTRACT(YEAR FROM V.EMISSAO) AS ANO, "
-    "COALESCE(V.TOTAL_NF, 0) AS VENDA, CAST(0 AS NUMERIC(18,4)) AS COMPRA FROM VENDAS V "
-    "WHERE (V.STATUS IS NULL OR V.STATUS <> 'CANCELADO') "
-    "AND V.EMISSAO BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE) "
+    "COALESCE(V.TOTAL_NF, 0) AS VENDA, CAST(0 AS NUMERIC(18,4)) AS COMPRA FROM VIEW_VENDAS_VIGENTES V "
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :INICIO12 AND :FIM12 "
     "UNION ALL "
     "SELECT EXTRACT(MONTH FROM C.DATA), EXTRACT(YEAR FROM C.DATA), CAST(0 AS NUMERIC(18,4)), "
-    "COALESCE(C.TOTAL_NF, 0) FROM COMPRAS C "
-    "WHERE CAST(C.DATA AS DATE) BETWEEN DATEADD(-11 MONTH TO CURRENT_DATE) AND DATEADD(1 MONTH TO CURRENT_DATE)) "
+    "COALESCE(C.TOTAL_NF, 0) FROM COMPRAS C WHERE C.EMPRESA = :EMPRESA AND C.ATUALIZADO = 'SIM' "
+    "AND CAST(C.DATA AS DATE) BETWEEN :INICIO12 AND :FIM12) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
 // The income statement of the chosen company (see SP_DRE for what each line counts).
 const QString SqlDRE = QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM, :EMPRESA)");
 
-// The same money as SP_DRE, by chart entry: the chosen company only; concluded sales (a
-// cancelled or open one is out); purchases at their invoice's total; receivables not born from
-// a sale and payables not born from a purchase, by the amount paid of the settled titles. Each
-// source of the period in its own branch, summed per chart entry in one pass over each table,
-// then matched to the entry by its key: no join multiplies an amount. An entry of a 'SUBTRAI'
-// line shows its money negative, as the line does, so the entries of a line add up to it.
+// The same money as SP_DRE (VIEW_DRE_LANCAMENTOS, where the statement's rule lives), summed per
+// chart entry of the chosen company instead of per line. An entry of a 'SUBTRAI' line shows its
+// money negative, as the line does, so the entries of a line add up to it.
 const QString SqlDRE02 = QStringLiteral(
     "SELECT P.ID_DRE AS ID, P.NOME, "
-    "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) "
-    "* (S.VENDAS + S.RECEBER + S.PAGAR + S.COMPRAS) AS VALOR FROM ("
-    "SELECT CONTA, SUM(VENDA) AS VENDAS, SUM(RECEBER) AS RECEBER, SUM(PAGAR) AS PAGAR, SUM(COMPRA) AS COMPRAS FROM ("
-    "SELECT V.ID_PLANO_CONTAS AS CONTA, CAST(COALESCE(V.TOTAL_NF, 0) AS NUMERIC(18,4)) AS VENDA, "
-    "CAST(0 AS NUMERIC(18,4)) AS RECEBER, CAST(0 AS NUMERIC(18,4)) AS PAGAR, CAST(0 AS NUMERIC(18,4)) AS COMPRA "
-    "FROM VENDAS V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM "
-    "AND V.STATUS IN ('FATURADO', 'TRANSMITIDO', 'FECHADO', 'CONTIGENCIA') AND V.ID_PLANO_CONTAS IS NOT NULL "
-    "UNION ALL "
-    "SELECT R.ID_PLANO_CONTA, 0, COALESCE(R.VALOR_PAGO, 0), 0, 0 "
-    "FROM FIN_CTARECEBER R WHERE R.EMPRESA = :EMPRESA AND R.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
-    "AND R.QUITADO = 'SIM' AND COALESCE(R.IDVENDA, 0) = 0 AND R.ID_PLANO_CONTA IS NOT NULL "
-    "UNION ALL "
-    "SELECT F.ID_PLANO_CONTA, 0, 0, COALESCE(F.VALOR_PAGO, 0), 0 "
-    "FROM FIN_CTAPAGAR F WHERE F.EMPRESA = :EMPRESA AND F.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
-    "AND F.QUITADO = 'SIM' AND COALESCE(F.IDCOMPRA, 0) = 0 AND F.ID_PLANO_CONTA IS NOT NULL "
-    "UNION ALL "
-    "SELECT C.ID_PLANO_CONTAS, 0, 0, 0, COALESCE(C.TOTAL_NF, 0) "
-    "FROM COMPRAS C WHERE C.EMPRESA = :EMPRESA AND CAST(C.DATA AS DATE) BETWEEN :DATAINICIO AND :DATAFIM "
-    "AND C.ID_PLANO_CONTAS IS NOT NULL"
-    ") GROUP BY CONTA) S "
+    "IIF(UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) = 'SUBTRAI', -1, 1) * S.VALOR AS VALOR FROM ("
+    "SELECT M.CONTA, SUM(M.VALOR) AS VALOR, MAX(M.VALOR) AS MAIOR FROM VIEW_DRE_LANCAMENTOS M "
+    "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY M.CONTA) S "
     "JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = S.CONTA "
     "LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
-    "WHERE P.ID_DRE > 0 AND (S.VENDAS > 0 OR S.RECEBER > 0 OR S.PAGAR > 0 OR S.COMPRAS > 0) "
+    "WHERE P.ID_DRE > 0 AND S.MAIOR > 0 "
     "ORDER BY P.ID_DRE, P.CODIGO");
 
 void LigarPeriodo(Query& AQuery, const QDate& AInicio, const QDate& AFim)
@@ -298,7 +283,14 @@ void TFrmDemonstrativosLogica::GerarGraficos()
                            {QStringLiteral("Compras"), QColor(255, 99, 132), {}}};
     Passo(QStringLiteral("Ultimos12Meses"), [&] {
         TDadosGrafico faturamento = FFaturamento;
+        const QDate hoje = Clock::today();
+        const auto ligar = [this, &hoje](Query& AQuery) {
+            AQuery.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
+            AQuery.param(QStringLiteral("INICIO12")).setDate(TDateTime::fromDate(hoje.addMonths(-11)));
+            AQuery.param(QStringLiteral("FIM12")).setDate(TDateTime::fromDate(hoje.addMonths(1)));
+        };
         Query q(FConnection, SqlVendasUltimos12Meses);
+        ligar(q);
         for (q.open(); !q.eof(); q.next()) {
             faturamento.Rotulos.append(q.field(QStringLiteral("MES_ANO")).asString());
             faturamento.Series[0].Valores.append(q.field(QStringLiteral("TOTAL")).asCurrency());
@@ -306,6 +298,7 @@ void TFrmDemonstrativosLogica::GerarGraficos()
         Consultou(QStringLiteral("QryVendasUtimos12Meses"));
         TDadosGrafico compraVenda = FCompraVenda;
         Query cv(FConnection, SqlComprasVendas);
+        ligar(cv);
         for (cv.open(); !cv.eof(); cv.next()) {
             compraVenda.Rotulos.append(cv.field(QStringLiteral("MES_ANO")).asString());
             compraVenda.Series[0].Valores.append(cv.field(QStringLiteral("TOTAL_VENDAS")).asCurrency());

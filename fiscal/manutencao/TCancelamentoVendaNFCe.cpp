@@ -2,6 +2,7 @@
 
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -20,37 +21,46 @@ TResultadoCancelamento aplicarUmaVez(Connection& AConexao, const TDadosCancelame
 {
     TransactionGuard guarda(AConexao);
     // The update locks the row: a second terminal cancelling the same sale waits here and then
-    // finds it cancelled.
+    // finds it cancelled. Every path writes the same marks: both OPERACAO and STATUS, and the
+    // cancelled situation code the office's tabs read.
     QString sql = QStringLiteral(
-        "UPDATE VENDAS SET OPERACAO = :CANCELADO, NFE_SITUACAOSEFAZ = :CANCELADO, CANCELAMENTO_DATA = :DATA");
+        "UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, NFE_SITUACAOSEFAZ = :CANCELADO, "
+        "NFE_SITUACAOCODIGO = :SITUACAO, CANCELAMENTO_DATA = :DATA");
     if (ADados.Fiscal)
-        sql += QStringLiteral(", STATUS = :CANCELADO, CANCELAMENTO_MOTIVO = :MOTIVO, "
-                              "CANCELAMENTO_CODIGORETORNO = :CODIGO, CANCELAMENTO_PROTOCOLO = :PROTOCOLO");
-    if (ADados.GravarCodigoCancelada)
-        sql += QStringLiteral(", NFE_SITUACAOCODIGO = :SITUACAO");
+        sql += QStringLiteral(", CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_CODIGORETORNO = :CODIGO, "
+                              "CANCELAMENTO_PROTOCOLO = :PROTOCOLO");
     if (ADados.PlanoContas > 0)
         sql += QStringLiteral(", ID_PLANO_CONTAS = :PLANO");
-    sql += QStringLiteral(" WHERE CODIGO = :VENDA AND OPERACAO IS DISTINCT FROM :CANCELADO");
+    sql += QStringLiteral(" WHERE CODIGO = :VENDA AND OPERACAO IS DISTINCT FROM :CANCELADO "
+                          "AND STATUS IS DISTINCT FROM :CANCELADO");
+    // A non-fiscal sale is cancelled only once concluded: the state is read under the row's lock,
+    // so a sale a cashier is still ringing up is never cancelled behind the counter's back. An
+    // NFC-e the authority already cancelled is written whatever the row says.
+    if (!ADados.Fiscal)
+        sql += QStringLiteral(" AND CODIGO IN (SELECT G.CODIGO FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = :VENDA)");
     Query up(AConexao, sql);
     up.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
+    up.param(QStringLiteral("SITUACAO")).setString(texto(V::SituacaoCodigo::Cancelada));
     up.param(QStringLiteral("DATA")).setDateTime(ADados.Data);
     if (ADados.Fiscal) {
         up.param(QStringLiteral("MOTIVO")).setString(ADados.Motivo);
         up.param(QStringLiteral("CODIGO")).setInteger(ADados.CodigoRetorno);
         up.param(QStringLiteral("PROTOCOLO")).setString(ADados.Protocolo);
     }
-    if (ADados.GravarCodigoCancelada)
-        up.param(QStringLiteral("SITUACAO")).setString(texto(V::SituacaoCodigo::Cancelada));
     if (ADados.PlanoContas > 0)
         up.param(QStringLiteral("PLANO")).setInteger(ADados.PlanoContas);
     up.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
     up.execute();
     if (up.rowsAffected() == 0) {
-        Query existe(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :VENDA"));
+        Query existe(AConexao, QStringLiteral("SELECT OPERACAO, STATUS FROM VENDAS WHERE CODIGO = :VENDA"));
         existe.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
         existe.open();
-        return existe.field(0).asInteger() > 0 ? TResultadoCancelamento::JaCancelada
-                                                : TResultadoCancelamento::VendaInexistente;
+        if (existe.isEmpty())
+            return TResultadoCancelamento::VendaInexistente;
+        const QString cancelado = texto(V::Operacao::CANCELADO);
+        const bool cancelada = existe.field(QStringLiteral("OPERACAO")).asString().trimmed() == cancelado ||
+                               existe.field(QStringLiteral("STATUS")).asString().trimmed() == cancelado;
+        return cancelada ? TResultadoCancelamento::JaCancelada : TResultadoCancelamento::NaoConcluida;
     }
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda));
 
@@ -65,8 +75,7 @@ TResultadoCancelamento aplicarUmaVez(Connection& AConexao, const TDadosCancelame
         throw PlatformError(QStringLiteral("Erro ao cancelar estoque."));
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoEstoque));
 
-    TUtilitarios::SQLExcluirCtaReceber(ADados.IDVenda);
-    TUtilitarios::SQLExcluirCtaCartao(ADados.IDVenda);
+    TCancelamentoFinanceiroVenda::Aplicar(ADados.IDVenda);
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber));
     guarda.commit();
     return TResultadoCancelamento::Cancelada;

@@ -2,9 +2,11 @@
 
 // The shop's side of a cancelled sale: once the authority registered the cancellation of an
 // NFC-e (or the operator cancelled a non-fiscal sale) the sale row is marked cancelled, its stock
-// returns and its receivables and card receivables are deleted, all in one transaction and only
-// once: a sale already marked cancelled is left as it is, so a second attempt after a failed one
-// completes it and a repeated one changes nothing.
+// returns and its money leaves the books as every cancellation's does (TCancelamentoFinanceiroVenda:
+// open receivables cancelled, settled ones kept, its register movements out of force), all in
+// one transaction and only once: a sale already marked cancelled is left as it is, so a second
+// attempt after a failed one completes it and a repeated one changes nothing. The counter's list
+// and the office's list write the same marks.
 
 #include <QString>
 
@@ -13,11 +15,9 @@
 struct TDadosCancelamento
 {
     int IDVenda = 0;
-    // True for an NFC-e (STATUS becomes 'CANCELADO' too), false for a non-fiscal sale (STATUS
-    // kept).
+    // True for an NFC-e the authority cancelled (its reply is written), false for a non-fiscal
+    // sale, which is cancelled only while it is a sale in force (VIEW_VENDAS_VIGENTES).
     bool Fiscal = true;
-    // The back office writes the situation code '3'; the counter keeps the authorisation code.
-    bool GravarCodigoCancelada = false;
     TDateTime Data;
     // From the authority's reply; empty and 0 for a non-fiscal sale.
     QString Motivo;
@@ -29,9 +29,10 @@ struct TDadosCancelamento
 
 enum class TResultadoCancelamento
 {
-    Cancelada,        // written now, with its stock and receivables
+    Cancelada,        // written now, with its stock and money
     JaCancelada,      // the row was already cancelled: nothing written
     VendaInexistente, // no row of that id
+    NaoConcluida,     // a non-fiscal sale not in force (still open at a counter): nothing written
 };
 
 class TCancelamentoVendaNFCe

@@ -194,8 +194,8 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), TituloCancelamento);
         return false;
     }
-    if ((escritorio && AVenda.STATUS == texto(V::Status::ABERTO)) ||
-        (!escritorio && AVenda.OPERACAO == texto(V::Status::NAO))) {
+    // A sale not concluded yet is 'ABERTO', the state the program writes for it.
+    if (AVenda.STATUS == texto(V::Status::ABERTO)) {
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
         return false;
     }
@@ -271,7 +271,6 @@ bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const QString
     TDadosCancelamento d;
     d.IDVenda = AVenda.CODIGO;
     d.Fiscal = true;
-    d.GravarCodigoCancelada = FLista == TListaNFCe::Escritorio;
     d.Data = TDateTime::fromDateTime(Clock::now());
     d.Motivo = AMotivo;
     d.CodigoRetorno = ACodigo;
@@ -286,6 +285,9 @@ bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const QString
             return false;
         case TResultadoCancelamento::VendaInexistente:
             TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), TituloCancelamento);
+            return false;
+        case TResultadoCancelamento::NaoConcluida:
+            TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
             return false;
         }
     } catch (const std::exception& e) {
@@ -304,7 +306,7 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Venda já foi cancelada."), TituloCancelamento);
         return false;
     }
-    if (AVenda.OPERACAO == (escritorio ? texto(V::Status::NAO) : texto(V::Status::ABERTO))) {
+    if (AVenda.STATUS == texto(V::Status::ABERTO)) {
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
         return false;
     }
@@ -318,15 +320,15 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
     d.IDVenda = AVenda.CODIGO;
     d.Fiscal = false;
     d.Data = TDateTime::fromDateTime(Clock::now());
-    d.PlanoContas = escritorio ? planoContasCancelada() : 0;
+    d.PlanoContas = planoContasCancelada();
     try {
         const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
         espera.fechar();
         if (r == TResultadoCancelamento::Cancelada)
             return true;
-        TSistemaMensagens::Informar(r == TResultadoCancelamento::JaCancelada
-                                        ? QStringLiteral("Venda já foi cancelada.")
-                                        : QStringLiteral("Venda não encontrada para cancelamento"),
+        TSistemaMensagens::Informar(r == TResultadoCancelamento::JaCancelada   ? QStringLiteral("Venda já foi cancelada.")
+                                    : r == TResultadoCancelamento::NaoConcluida ? QStringLiteral("Venda ainda não foi concluída.")
+                                                                               : QStringLiteral("Venda não encontrada para cancelamento"),
                                     TituloCancelamento);
     } catch (const std::exception& e) {
         espera.fechar();

@@ -7,6 +7,7 @@
 #include "core/TTratamentoErros.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
@@ -204,7 +205,9 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
                 return false;
             }
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.venda"));
-            TUtilitarios::CencelaParcela(ACodigo);
+            // The same money side as every cancellation: open titles cancelled, settled ones
+            // kept, the sale's register movements out of force while the register is open.
+            TCancelamentoFinanceiroVenda::Aplicar(ACodigo);
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.parcelas"));
             // Only what the sale itself took out: an NF-e of the wizard moved no stock.
             if (!TUtilitarios::DevolverSaidasVenda(ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))

@@ -30,8 +30,10 @@ inline constexpr char NAO[] = "NAO";
 } // namespace Cupom
 inline constexpr char FinalidadeNormal[] = "0";
 
-// STATUS. The cash book, the statements and the dashboard count only FATURADO, TRANSMITIDO and
-// FECHADO.
+// STATUS. Which of them make a sale that counts is decided once, by the database's view
+// VIEW_VENDAS_VIGENTES (FATURADO not sent, TRANSMITIDO sent, CONTIGENCIA off-line, an NF-e
+// FECHADO, all still OPERACAO SAIDA); every figure reads it. A cancellation, by any path, sets
+// both OPERACAO and STATUS to CANCELADO.
 namespace Status {
 inline constexpr char ABERTO[] = "ABERTO";           // new sale; NFC-e not authorised
 inline constexpr char TRANSMITIDO[] = "TRANSMITIDO"; // NFC-e or NF-e authorised

@@ -43,44 +43,34 @@ void ligarFiltros(Query& q, const TResumoCaixa::TFiltro& f)
 
 struct TTotaisVendas
 {
-    Currency Total, Desconto, Dinheiro, Credito, Debito;
+    Currency Total, Desconto;
 };
 
 } // namespace
 
 QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
 {
-    // A sale still open has stored no final payment: it is no sale yet.
-    Query vendas(FConexao,
-                 QStringLiteral("SELECT COUNT(CODIGO) AS QTDEVENDA, COALESCE(SUM(TROCO), 0) AS TROCO, "
-                                "COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, COALESCE(SUM(VLR_DESCONTO), 0) AS VLR_DESCONTO, "
-                                "COALESCE(SUM(VALORDINHEIRO), 0) AS VALORDINHEIRO, "
-                                "COALESCE(SUM(VALORCARTAOCREDITO), 0) AS VALORCARTAOCREDITO, "
-                                "COALESCE(SUM(VALORCARTAODEBITO), 0) AS VALORCARTAODEBITO, "
-                                "COALESCE(SUM(VALORRECEBIDO), 0) AS VALORRECEBIDO FROM VENDAS "
-                                "WHERE OPERACAO = :VSTATUS AND CUPOM = 'SIM' AND TIPO_NF IN ('NFCE', 'PDV') "
-                                "AND COALESCE(STATUS, '') <> 'ABERTO'") +
-                     filtros("", aFiltro));
-    auto totais = [&](const QString& operacao) {
-        vendas.close();
-        vendas.param(QStringLiteral("VSTATUS")).setString(operacao);
+    // The register's coupons (NFC-e and non-fiscal) as the database's one definition has them: in
+    // force (an NFC-e in contingency included), or cancelled by any path. The ICMS block reads the
+    // items of the same sales in force, so that it covers the coupons of the totals above it.
+    const QString cupons = QStringLiteral(" AND CUPOM = 'SIM' AND TIPO_NF IN ('NFCE', 'PDV')") + filtros("", aFiltro);
+    auto totais = [&](const QString& visao) {
+        Query vendas(FConexao, QStringLiteral("SELECT COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, "
+                                              "COALESCE(SUM(VLR_DESCONTO), 0) AS VLR_DESCONTO FROM %1 WHERE 1 = 1")
+                                   .arg(visao) +
+                               cupons);
         ligarFiltros(vendas, aFiltro);
         vendas.open();
-        auto v = [&vendas](const char* c) { return vendas.field(QString::fromLatin1(c)).asCurrency(); };
-        return TTotaisVendas{v("TOTAL_NF"), v("VLR_DESCONTO"), v("VALORDINHEIRO"),
-                             v("VALORCARTAOCREDITO"), v("VALORCARTAODEBITO")};
+        return TTotaisVendas{vendas.field(QStringLiteral("TOTAL_NF")).asCurrency(),
+                             vendas.field(QStringLiteral("VLR_DESCONTO")).asCurrency()};
     };
-    const TTotaisVendas saida = totais(QStringLiteral("SAIDA"));
-    const Currency cancelamentos = totais(QStringLiteral("CANCELADO")).Total;
+    const TTotaisVendas saida = totais(QStringLiteral("VIEW_VENDAS_VIGENTES"));
+    const Currency cancelamentos = totais(QStringLiteral("VIEW_VENDAS_CANCELADAS")).Total;
 
-    // Concluded NFC-e coupons of the day: transmitted, in contingency or invoiced.
     Query icms(FConexao,
-               QStringLiteral("SELECT I.ICMS, SUM(I.VLR_TOTAL) AS VLR_TOTAL, SUM(I.VLR_ICMS) AS VLR_ICMS "
-                              "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO "
-                              "WHERE CAST(V.EMISSAO AS DATE) = :DATA "
-                              "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') AND V.TIPO_NF = 'NFCE'") +
-                   filtros("V.", aFiltro) + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
-    icms.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aFiltro.Data.isValid() ? aFiltro.Data : Clock::today()));
+               QStringLiteral("SELECT ICMS, SUM(VLR_TOTAL) AS VLR_TOTAL, SUM(VLR_ICMS) AS VLR_ICMS "
+                              "FROM VIEW_VENDAS_ITENS_VIGENTES WHERE 1 = 1") +
+                   cupons + QStringLiteral(" GROUP BY ICMS ORDER BY ICMS"));
     ligarFiltros(icms, aFiltro);
 
     // Count and amount of the register's movements of one kind; the values are fixed texts.
@@ -96,9 +86,26 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
     const auto [qtdeSuprimento, suprimento] = movimentos("SUPRIMENTO", "VLR_CREDITO - VLR_DEBITO");
     const auto [qtdeSangria, sangria] = movimentos("SANGRIA", "VLR_DEBITO");
 
+    // The drawer is what the register's movements in force hold, as the closing and the cash
+    // book read them: a cancelled sale's movements left force, a receivable received in money
+    // came in. The opening float is the closing's own line, not part of this one.
+    Query gaveta(FConexao, QStringLiteral(
+        "SELECT COALESCE(SUM(IIF(ESPECIE = 'DINHEIRO' AND TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA', "
+        "VLR_CREDITO - VLR_DEBITO, 0)), 0) AS DINHEIRO, "
+        "COALESCE(SUM(IIF(ESPECIE = 'C-CREDITO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS CREDITO, "
+        "COALESCE(SUM(IIF(ESPECIE = 'C-DEBITO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS DEBITO "
+        "FROM CAIXA_MOVIMENTO WHERE EMPRESA = :EMPRESA AND ID_CAIXA = :CAIXA "
+        "AND STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO'"));
+    gaveta.param(QStringLiteral("EMPRESA")).setInteger(aFiltro.IDEmpresa);
+    gaveta.param(QStringLiteral("CAIXA")).setInteger(aFiltro.IDCaixa);
+    gaveta.open();
+    const Currency dinheiro = gaveta.field(QStringLiteral("DINHEIRO")).asCurrency();
+    const Currency credito = gaveta.field(QStringLiteral("CREDITO")).asCurrency();
+    const Currency debito = gaveta.field(QStringLiteral("DEBITO")).asCurrency();
+    gaveta.close();
+
     const Currency bruta = saida.Total + cancelamentos + saida.Desconto;
-    const Currency dinheiro = saida.Dinheiro + suprimento - sangria;
-    const Currency gaveta = dinheiro + saida.Credito + saida.Debito;
+    const Currency totalGaveta = dinheiro + credito + debito;
 
     QStringList l;
     l << QStringLiteral("RESUMO FINANCEIRO")
@@ -137,9 +144,9 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
       << QStringLiteral(" ");
 
     l << TextoRecibo::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "), L)
-      << linhaValor(QStringLiteral("Dinheiro"), dinheiro) << linhaValor(QStringLiteral("TEFPos-Credito"), saida.Credito)
-      << linhaValor(QStringLiteral("TEFPos-Debito"), saida.Debito) << Direita(QString(12, u'-'), 61)
-      << linhaValor(QStringLiteral("TOTAL DA GAVETA"), gaveta);
+      << linhaValor(QStringLiteral("Dinheiro"), dinheiro) << linhaValor(QStringLiteral("TEFPos-Credito"), credito)
+      << linhaValor(QStringLiteral("TEFPos-Debito"), debito) << Direita(QString(12, u'-'), 61)
+      << linhaValor(QStringLiteral("TOTAL DA GAVETA"), totalGaveta);
     l << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QString(41, u'_')
       << QStringLiteral("Assinatura") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");
     return l;

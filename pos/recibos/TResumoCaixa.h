@@ -1,10 +1,9 @@
 #pragma once
 
 // The cash summary the operator prints at the counter (F7): the register's sales totals, the
-// day's ICMS by rate, supplies and withdrawals, the amounts per payment kind and the drawer
+// ICMS of those sales by rate, supplies and withdrawals, the amounts per payment kind and the drawer
 // total, with a signature line. Read only.
 
-#include <QDate>
 #include <QStringList>
 
 class Connection;
@@ -23,17 +22,16 @@ public:
         int IDCaixa = 0;
         // The operator; 0 leaves every filter by operator out.
         int IDUsuario = 0;
-        // The day of the ICMS block; an invalid date is today.
-        QDate Data;
     };
 
     explicit TResumoCaixa(Connection& aConexao) : FConexao(aConexao) {}
 
-    // The summary's lines. Sales count when they are coupons, NFC-e or non-fiscal ('PDV'), that
-    // left the open state (the ICMS block counts the NFC-e only);
-    // cash is the cash kept from the sales (change already taken out) plus supplies less
-    // withdrawals, so the drawer total counts every card amount once and no other kind as cash.
-    // Database errors pass to the caller.
+    // The summary's lines. Sales are the register's coupons, NFC-e or non-fiscal ('PDV'), in
+    // force as VIEW_VENDAS_VIGENTES defines it (an NFC-e in contingency counts, a cancelled or
+    // open one does not); cancellations are its cancelled coupons; the ICMS block sums the items
+    // of the same coupons, whatever their day. The payment lines are the register's movements in
+    // force per kind, as the closing reads them: money (the opening float apart), credit and
+    // debit card. Database errors pass to the caller.
     [[nodiscard]] QStringList Linhas(const TFiltro& aFiltro) const;
 
 private:

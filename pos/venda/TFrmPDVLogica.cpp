@@ -347,10 +347,21 @@ void TFrmPDVLogica::NovaVenda()
     IniciarVenda(false);
 }
 
+namespace {
+
+// This counter's open sales: coupons of this company rung up by this user on this terminal. An
+// NF-e draft, or a denied NF-e, is open too but is the wizard's, never a sale to restore or to
+// discard here.
+const QString SqlVendasPendentes = QStringLiteral(
+    "SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND CUPOM = 'SIM' AND EMPRESA = :E AND ID_USUARIO = :U "
+    "AND NOME_TERMINAL = :T ORDER BY CODIGO");
+
+} // namespace
+
 int TFrmPDVLogica::ExisteVendaPendente()
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND ID_USUARIO = :U "
-                                               "AND NOME_TERMINAL = :T ORDER BY CODIGO"));
+    Query q(FConexao.DBConexao, SqlVendasPendentes);
+    q.param(QStringLiteral("E")).setInteger(empresa().EMPRESA);
     q.param(QStringLiteral("U")).setInteger(usuario());
     q.param(QStringLiteral("T")).setString(terminal().NOME);
     q.open();
@@ -379,8 +390,8 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         // authority first (kept when it may hold it).
         QList<int> vendas;
         {
-            Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = 'ABERTO' AND "
-                                                       "ID_USUARIO = :U AND NOME_TERMINAL = :T"));
+            Query q(FConexao.DBConexao, SqlVendasPendentes);
+            q.param(QStringLiteral("E")).setInteger(empresa().EMPRESA);
             q.param(QStringLiteral("U")).setInteger(usuario());
             q.param(QStringLiteral("T")).setString(terminal().NOME);
             for (q.open(); !q.eof(); q.next())
@@ -476,8 +487,13 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
 void TFrmPDVLogica::RestaurarVenda()
 {
     EditBuffer& v = *FModulo->QryVenda;
+    const int pendente = ExisteVendaPendente();
     v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
     v.open();
+    // The terminal's open rows may hold an NF-e draft of the wizard: the pending coupon is the one.
+    for (int linha = 0; linha < v.rowCount(); ++linha)
+        if (v.model().field(linha, QStringLiteral("CODIGO")).asInteger() == pendente)
+            v.setCurrentRow(linha);
     FPagamentoIniciado = v.field(QStringLiteral("VALORRECEBIDO")).asCurrency() > Currency(0);
     AtualizarItens();
     const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
@@ -1707,12 +1723,13 @@ void TFrmPDVLogica::CupomNaoFiscal(int aIDVenda)
 QStringList TFrmPDVLogica::GerarResumoCaixa(const QString& aTipo, const QDate& aData)
 {
     Q_UNUSED(aTipo);
+    // The summary is the register's: every block covers its coupons, whatever their day.
+    Q_UNUSED(aData);
     CheckTblMovimento();
     TResumoCaixa::TFiltro filtro;
     filtro.IDEmpresa = empresa().EMPRESA;
     filtro.IDCaixa = caixaAberto(*FModulo);
     filtro.IDUsuario = usuario();
-    filtro.Data = aData;
     return TResumoCaixa(FConexao.DBConexao).Linhas(filtro);
 }
 

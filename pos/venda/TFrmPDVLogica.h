@@ -151,7 +151,7 @@ public:
     void NovaVenda();
     // aDescartar: a sales-order import replaces a pending sale without asking.
     void IniciarVenda(bool aDescartar);
-    // The CODIGO of this user's open sale on this terminal; 0 for none.
+    // The CODIGO of this user's open coupon on this terminal in the active company; 0 for none.
     [[nodiscard]] int ExisteVendaPendente();
     void RestaurarVenda();
     // Receivables and card rows of the sale deleted, the payment columns zeroed, in one
@@ -241,7 +241,8 @@ public:
     // customer and open sale as they were.
     void CupomNaoFiscal(int aIDVenda);
     // The cash summary's lines for this operator's open register in the active company (kind
-    // 'RESUMO'; an invalid date is today); with none open, every total is zero.
+    // 'RESUMO'; the date is kept for callers and narrows nothing: the summary is the
+    // register's); with none open, every total is zero.
     [[nodiscard]] QStringList GerarResumoCaixa(const QString& aTipo = QStringLiteral("RESUMO"),
                                                const QDate& aData = QDate());
     // F7: the summary on the receipt preview, titled ">> RESUMO FINANCEIRO <<"; with no register

@@ -13,12 +13,14 @@
 // sale row is 'TRANSMITIDO' with its key and protocol, and the receipt printer's byte stream
 // carries the QR code the document holds and a non-zero line of approximate taxes. With the
 // authority stopped the sale ends in contingency (tpEmis 9, printed); once it is back the
-// counter's list sends it (Shift+I) and the ledger authorises it, nothing duplicated.
-// Pictures of every step are kept under build/test-output/nfce-balcao.
+// counter's list sends it (Shift+I) and the ledger authorises it, nothing duplicated. Two sales
+// in contingency show on the dashboard's month card and in the cash book's printed summary.
+// Pictures of every step are kept under build/test-output/nfce-balcao (toda-venda-contada).
 
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TInfFile.h"
+#include "core/dashboard/TdmDashboard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Query.h"
@@ -67,10 +70,20 @@ public:
         q.execute();
     }
     QString linhas(const QString& sql) { return LinhasDaConsulta(FConexao, sql); }
+    Connection& conexao() { return FConexao; }
 
 private:
     Connection FConexao;
 };
+
+// Leaving the main window asks first; the program then ends.
+void SairDaJanelaPrincipal(TZavoXvfb& zavo)
+{
+    zavo.teclas({QStringLiteral("alt+F4")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.terminar());
+}
 
 // The shop as its owner sets it up: the first start by keyboard (company, administrator), the
 // company settings window by keyboard, then the program leaves.
@@ -135,11 +148,7 @@ void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
     zavo.fotografar(QStringLiteral("5-csc.png"));
     zavo.teclas({QStringLiteral("alt+g")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    // Leaving asks first.
-    zavo.teclas({QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.terminar());
+    SairDaJanelaPrincipal(zavo);
 }
 
 // What the shop registers besides the settings, as the program writes it: two products with
@@ -231,8 +240,11 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
 }
 
-// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5.
-void Vender(TZavoXvfb& zavo, const QString& prefixo)
+// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5. With `semAutoridade` the sale ends in
+// contingency; a send that got no answer is told ("Erro", OK) unless the terminal's internet
+// check found the authority down first, so the box is answered whenever it shows, until the sale
+// screen has stayed the window for a few seconds.
+void Vender(TZavoXvfb& zavo, const QString& prefixo, bool semAutoridade = false)
 {
     zavo.teclas({QStringLiteral("F3")});
     QTest::qWait(800);
@@ -254,6 +266,25 @@ void Vender(TZavoXvfb& zavo, const QString& prefixo)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
     zavo.fotografar(prefixo + QStringLiteral("-pagamento.png"));
     zavo.teclas({QStringLiteral("F5")});
+    if (semAutoridade) {
+        QElapsedTimer limite;
+        limite.start();
+        QElapsedTimer calmo;
+        calmo.start();
+        while (limite.elapsed() < 120000) {
+            const QString atual = zavo.janelaAtual();
+            if (atual == u"Erro") {
+                zavo.fotografar(prefixo + QStringLiteral("-aviso.png"));
+                zavo.teclas({QStringLiteral("Return")});
+                calmo.restart();
+            } else if (!atual.contains(QStringLiteral("NFC-e"))) {
+                calmo.restart();
+            } else if (calmo.elapsed() > 4000) {
+                break;
+            }
+            QTest::qWait(200);
+        }
+    }
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
     zavo.fotografar(prefixo + QStringLiteral("-concluida.png"));
 }
@@ -263,10 +294,7 @@ void Sair(TZavoXvfb& zavo)
 {
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    zavo.teclas({QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.terminar());
+    SairDaJanelaPrincipal(zavo);
 }
 
 // The QR code and the tax line of a DANFCe printed on the receipt printer.
@@ -495,4 +523,81 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT CAST(SUM(ESTOQUESALDO) AS INTEGER) FROM CAD_PRODUTOS")),
               QStringLiteral("100"));
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*) FROM NFCE_NUMEROS_ABANDONADOS")), QStringLiteral("0"));
+}
+
+// Two sales with the authority stopped (both in contingency, 15,47 each): the dashboard's month
+// card and the cash book's printed summary show their total, 30,94. The summary is also printed
+// on the receipt printer, whose stream the test reads; the pictures show both windows.
+TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("TodaVendaContadaXvfb", std::chrono::minutes(10));
+    Loja loja;
+    const QString pasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/toda-venda-contada");
+    std::unique_ptr<TZavoXvfb> programa;
+    AbrirLoja(loja, pasta, programa);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    TZavoXvfb& zavo = *programa;
+    loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    for (const QString& venda : {QStringLiteral("1-venda"), QStringLiteral("2-venda")}) {
+        Vender(zavo, venda, true);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty());
+    }
+    EXPECT_TRUE(loja.autoridade.documentos().isEmpty());
+
+    // Back at the main window: F11 opens the cash book on the register; Tab to "Imprimir".
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.teclas({QStringLiteral("F11")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("ERP - Caixa")));
+    zavo.fotografar(QStringLiteral("3-livro-caixa.png"));
+    // From the window: the company, the register, "Fecha Caixa", the toggle, "Sangria",
+    // "Suprimento", the movements' grid, then "Imprimir".
+    for (int i = 0; i < 7; ++i)
+        zavo.teclas({QStringLiteral("Tab")});
+    zavo.fotografar(QStringLiteral("4-foco-imprimir.png"));
+    zavo.teclas({QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Imprimir")));
+    zavo.fotografar(QStringLiteral("5-resumo-livro-caixa.png"));
+    zavo.teclas({QStringLiteral("ctrl+p")});
+    // The contingency receipts' second copies may still be queued before it.
+    QStringList linhas;
+    for (int trabalho = 0; trabalho < 8 && linhas.filter(QStringLiteral("RESUMO FINANCEIRO")).isEmpty(); ++trabalho) {
+        const QByteArray impresso = loja.impressora.waitForJob(60000);
+        ASSERT_FALSE(impresso.isEmpty()) << "the summary was not printed";
+        linhas = EscPosDecoder(impresso).lines();
+    }
+    QFile arquivo(pasta + QStringLiteral("/resumo-livro-caixa.txt"));
+    if (arquivo.open(QIODevice::WriteOnly))
+        arquivo.write(linhas.join(u'\n').toUtf8());
+    QStringList liquida = linhas.filter(QStringLiteral("=Venda Liquida"));
+    ASSERT_EQ(liquida.size(), 1) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(liquida.first().simplified(), QStringLiteral("=Venda Liquida 30,94"));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("ERP - Caixa")));
+
+    // The dashboard's tab again (its figures are read when it becomes the tab shown).
+    zavo.teclas({QStringLiteral("ctrl+shift+Tab")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    zavo.fotografar(QStringLiteral("6-dashboard.png"));
+    SairDaJanelaPrincipal(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    // What the card and the summary read: the two sales in contingency, in force.
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT LIST(STATUS || '/' || NFE_TRANSMITIDO) FROM VENDAS")),
+              QStringLiteral("CONTIGENCIA/OFFLINE,CONTIGENCIA/OFFLINE"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT SUM(TOTAL_NF) FROM VIEW_VENDAS_VIGENTES")), QStringLiteral("30,94"));
+    // The month card's own query, bound as the dashboard binds it (6-dashboard.png shows it).
+    TdmDashboard painel(banco.conexao());
+    const QDate hoje = QDate::currentDate();
+    painel.QryVendaDash.param(QStringLiteral("EMPRESA")).setInteger(1);
+    painel.QryVendaDash.param(QStringLiteral("DATAINICIO")).setDate(TDateTime::fromDate(QDate(hoje.year(), hoje.month(), 1)));
+    painel.QryVendaDash.param(QStringLiteral("DATAFIM"))
+        .setDate(TDateTime::fromDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth())));
+    painel.QryVendaDash.open();
+    EXPECT_EQ(painel.QryVendaDash.field(QStringLiteral("TTOTAL")).asCurrency(), Currency::fromText(QStringLiteral("30,94")));
+    painel.QryVendaDash.close();
 }

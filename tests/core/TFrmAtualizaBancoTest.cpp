@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43};
+                             41, 42, 43, 44};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|SERIE DOS NUMEROS DE NFC-E ABANDONADOS|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|VENDAS EM VIGOR E CANCELAMENTOS|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -603,6 +603,50 @@ TEST_F(ServidorAtualizacao, ConexaoQueFalhaNaoRodaNada)
     depois.open(FParams);
     EXPECT_EQ(Valor(depois, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("040"));
     depois.close();
+}
+
+// Cancellations an older version wrote (a non-fiscal sale cancelled from a list kept its
+// STATUS; SPNFE_PROCESSAR 'CANCELAR' set STATUS alone) read as cancelled after the upgrade, with
+// the marks every cancellation writes now; the money of one whose register is still open leaves
+// the register as a cancellation's does now, and a closed register keeps what it counted.
+class TodaVendaContadaAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(TodaVendaContadaAtualizacao, OldCancellationsReadAsCancelled)
+{
+    ASSERT_EQ(executar(43), VersoesEntre(2, 43));
+    Connection& c = conexao();
+    Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
+                               "(1, 1, 7, 'CAIXA-01', 'ABERTO')"));
+    Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
+                               "(2, 1, 7, 'CAIXA-01', 'FECHADO')"));
+    // 10: non-fiscal, cancelled by a list in an open register; 11: the same in a closed one;
+    // 12: an NF-e cancelled by the procedure alone; 13: a sale in force beside them.
+    const char* vendas[] = {
+        "(10, 1, 1, 'PDV', 'FATURADO', 'CANCELADO', 'NAO', 'SIM', 30)",
+        "(11, 1, 2, 'PDV', 'FATURADO', 'CANCELADO', 'NAO', 'SIM', 40)",
+        "(12, 1, 1, 'NFE', 'CANCELADO', 'SAIDA', 'SIM', 'NAO', 50)",
+        "(13, 1, 1, 'PDV', 'FATURADO', 'SAIDA', 'NAO', 'SIM', 7)",
+    };
+    for (const char* v : vendas)
+        Executar(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, TIPO_NF, STATUS, OPERACAO, "
+                                   "NFE_TRANSMITIDO, CUPOM, TOTAL_NF) VALUES %1")
+                        .arg(QString::fromLatin1(v)));
+    for (const char* m : {"1, 10, 30", "2, 11, 40", "1, 13, 7"})
+        Executar(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, ID_VENDA, VLR_CREDITO, EMPRESA, ESPECIE, DC, "
+                                   "TIPO_MOVIMENTO) VALUES (%1, 1, 'DINHEIRO', 'CREDITO', 'A VISTA')")
+                        .arg(QString::fromLatin1(m)));
+
+    EXPECT_EQ(executar(), QList<int>{44});
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO, TRIM(OPERACAO), TRIM(STATUS) FROM VENDAS ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("10|CANCELADO|CANCELADO"), QStringLiteral("11|CANCELADO|CANCELADO"),
+                           QStringLiteral("12|CANCELADO|CANCELADO"), QStringLiteral("13|SAIDA|FATURADO")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT LIST(CODIGO) FROM VIEW_VENDAS_VIGENTES")), QStringList{QStringLiteral("13")});
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT LIST(CODIGO) FROM (SELECT CODIGO FROM VIEW_VENDAS_CANCELADAS ORDER BY CODIGO)")),
+              QStringList{QStringLiteral("10,11,12")});
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT ID_VENDA, ESTORNADO FROM CAIXA_MOVIMENTO ORDER BY ID_VENDA")),
+              (QStringList{QStringLiteral("10|SIM"), QStringLiteral("11|NAO"), QStringLiteral("13|NAO")}));
 }
 
 } // namespace

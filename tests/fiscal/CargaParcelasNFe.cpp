@@ -162,7 +162,6 @@ int main(int argc, char** argv)
         if (modo == u"cancelarnfce") {
             TDadosCancelamento d;
             d.IDVenda = codigo;
-            d.GravarCodigoCancelada = true;
             d.Data = TDateTime::agora();
             d.Motivo = QStringLiteral("Evento registrado e vinculado a NFC-e");
             d.CodigoRetorno = 135;

@@ -54,8 +54,9 @@ void Preencher(Connection& c, int vendas)
     const QDate hoje = Clock::today();
     const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
     const int dias = static_cast<int>(inicio.daysTo(hoje)) + 1;
-    Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF) "
-                                  "VALUES (:C, 1, :E, 'FATURADO', 'SAIDA', :T)"));
+    // Non-fiscal sales concluded at the counter, as it writes them.
+    Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, NFE_TRANSMITIDO, "
+                                  "TIPO_NF, TOTAL_NF) VALUES (:C, 1, :E, 'FATURADO', 'SAIDA', 'NAO', 'PDV', :T)"));
     Query item(c, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, QUANTIDADE, VLR_TOTAL) "
                                  "VALUES (:C, :I, 1, :P, :Q, :V)"));
     for (int v = 1; v <= vendas; ++v) {

@@ -98,11 +98,19 @@ protected:
     void venda(int codigo, int empresaVenda, const char* emissao, const char* status, const char* operacao,
                const char* total, std::initializer_list<std::pair<int, const char*>> itens)
     {
-        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF) VALUES "
-                                "(:C, :E, CAST(:D AS DATE), :S, :O, CAST(:T AS NUMERIC(18,4)))"),
+        // The columns the program writes with each state: a non-fiscal sale invoiced with nothing
+        // sent, an NFC-e transmitted, an NF-e closed.
+        const QString estado = QString::fromLatin1(status);
+        const QString tipo = estado == u"FECHADO" ? QStringLiteral("NFE")
+                             : estado == u"TRANSMITIDO" ? QStringLiteral("NFCE")
+                                                        : QStringLiteral("PDV");
+        const QString enviado = tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM");
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, TIPO_NF, "
+                                "NFE_TRANSMITIDO) VALUES (:C, :E, CAST(:D AS DATE), :S, :O, CAST(:T AS NUMERIC(18,4)), "
+                                ":TIPO, :ENVIADO)"),
                  {{"C", codigo}, {"E", empresaVenda}, {"D", QString::fromLatin1(emissao)},
-                  {"S", QString::fromLatin1(status)}, {"O", QString::fromLatin1(operacao)},
-                  {"T", QString::fromLatin1(total)}});
+                  {"S", estado}, {"O", QString::fromLatin1(operacao)},
+                  {"T", QString::fromLatin1(total)}, {"TIPO", tipo}, {"ENVIADO", enviado}});
         int item = 0;
         for (const auto& [produtoItem, quantidade] : itens)
             executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, QUANTIDADE) VALUES "
@@ -222,7 +230,7 @@ TEST_F(Dashboard, TodosOsNumerosSaoDaEmpresaAtiva)
     EXPECT_EQ(linhas->series().at(1)->name(), QStringLiteral("Vendas - Mês Anterior"));
     EXPECT_EQ(pontos(linhas->series().at(1)), QStringList{QStringLiteral("3:80")});
 
-    // Best sellers: invoiced and transmitted sales of this month.
+    // Best sellers: the items of this month's sales in force, the closed NF-e's included.
     QChart* barras = grafico("ProdutosMaisVendidos");
     ASSERT_NE(barras, nullptr);
     EXPECT_EQ(barras->title(), QStringLiteral("10 Produto mais Vendidos"));
@@ -230,10 +238,11 @@ TEST_F(Dashboard, TodosOsNumerosSaoDaEmpresaAtiva)
     QBarSet* conjunto = serie->barSets().constFirst();
     EXPECT_EQ(conjunto->label(), QStringLiteral("10 Produto mais Vendidos"));
     auto* categorias = static_cast<QBarCategoryAxis*>(barras->axes(Qt::Vertical).constFirst());
-    EXPECT_EQ(categorias->categories(), (QStringList{QStringLiteral("ARROZ"), QStringLiteral("FEIJAO")}));
+    // The best seller on top: the axis lists from the bottom.
+    EXPECT_EQ(categorias->categories(), (QStringList{QStringLiteral("FEIJAO"), QStringLiteral("ARROZ")}));
     ASSERT_EQ(conjunto->count(), 2);
-    EXPECT_EQ(conjunto->at(0), 3);
-    EXPECT_EQ(conjunto->at(1), 6);
+    EXPECT_EQ(conjunto->at(0), 6);
+    EXPECT_EQ(conjunto->at(1), 13);
 
     // The open till of the company: movements in force and not reversed, this month's period for
     // the payment kinds, every date for the entries and exits.

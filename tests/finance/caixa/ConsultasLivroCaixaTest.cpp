@@ -80,19 +80,35 @@ TEST_F(ConsultasLivroCaixa, MovementsOfTheCashKindsAndTheRegistersSales)
                  "VALUES (7, 1, :D, :E, :H, 1)"_s,
                  {{"D", QString::fromLatin1(m[0])}, {"E", QString::fromLatin1(m[1])}, {"H", QString::fromLatin1(m[2])}});
     executar(u"INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ESPECIE, HISTORICO) VALUES (7, 2, 'DINHEIRO', 'X')"_s);
+    // A cancelled sale's movement left the register's force.
+    executar(u"INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ESPECIE, HISTORICO, VLR_CREDITO, ESTORNADO) "
+             "VALUES (7, 1, 'DINHEIRO', 'G', 1, 'SIM')"_s);
     EXPECT_EQ(coluna(TConsultasLivroCaixa::SqlValoresCaixa, u"HISTORICO"_s, {{"EMPRESA", 1}, {"ID_CAIXA", 7}}),
               (QStringList{u"B"_s, u"E"_s, u"A"_s, u"C"_s}));
 
-    const char* vendas[][2] = {{"FATURADO", "2025-07-31"}, {"TRANSMITIDO", "2025-07-31"}, {"FECHADO", "2025-07-31"},
-                               {"ABERTO", "2025-07-31"}, {"CANCELADO", "2025-07-31"}, {"FECHADO", nullptr}};
+    // The states the program writes: sales in force (non-fiscal invoiced, NFC-e authorised and in
+    // contingency, NF-e closed) are listed; open, cancelled (both ways) and undated ones are not.
+    const char* vendas[][5] = {{"FATURADO", "SAIDA", "NAO", "PDV", "2025-07-31"},
+                               {"TRANSMITIDO", "SAIDA", "SIM", "NFCE", "2025-07-31"},
+                               {"CONTIGENCIA", "SAIDA", "OFFLINE", "NFCE", "2025-07-31"},
+                               {"FECHADO", "SAIDA", "SIM", "NFE", "2025-07-31"},
+                               {"ABERTO", "SAIDA", "NAO", "PDV", "2025-07-31"},
+                               {"CANCELADO", "CANCELADO", "SIM", "NFCE", "2025-07-31"},
+                               {"FATURADO", "CANCELADO", "NAO", "PDV", "2025-07-31"},
+                               {"FECHADO", "SAIDA", "SIM", "NFE", nullptr}};
     for (const auto& v : vendas)
-        executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, EMISSAO, TOTAL_NF) VALUES (1, 7, :S, :D, 10)"_s,
-                 {{"S", QString::fromLatin1(v[0])}, {"D", v[1] ? QVariant(QString::fromLatin1(v[1])) : QVariant()}});
-    executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, EMISSAO) VALUES (1, 12345, 'FECHADO', '2025-07-31')"_s);
+        executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO, TOTAL_NF) "
+                 "VALUES (1, 7, :S, :O, :T, :TIPO, :D, 10)"_s,
+                 {{"S", QString::fromLatin1(v[0])}, {"O", QString::fromLatin1(v[1])}, {"T", QString::fromLatin1(v[2])},
+                  {"TIPO", QString::fromLatin1(v[3])}, {"D", v[4] ? QVariant(QString::fromLatin1(v[4])) : QVariant()}});
+    executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO) "
+             "VALUES (1, 12345, 'FECHADO', 'SAIDA', 'SIM', 'NFE', '2025-07-31')"_s);
     EXPECT_EQ(coluna(TConsultasLivroCaixa::SqlVendasRealizadas, u"STATUS"_s, {{"EMPRESA", 1}, {"IDCAIXA", 7}}),
-              (QStringList{u"FATURADO"_s, u"TRANSMITIDO"_s, u"FECHADO"_s}));
+              (QStringList{u"FATURADO"_s, u"TRANSMITIDO"_s, u"CONTIGENCIA"_s, u"FECHADO"_s}));
 
-    const QString venda = coluna(TConsultasLivroCaixa::SqlVendasRealizadas, u"CODIGO"_s, {{"EMPRESA", 1}, {"IDCAIXA", 7}}).at(1);
+    const QStringList vendasLidas = coluna(TConsultasLivroCaixa::SqlVendasRealizadas, u"CODIGO"_s, {{"EMPRESA", 1}, {"IDCAIXA", 7}});
+    ASSERT_GE(vendasLidas.size(), 2);
+    const QString venda = vendasLidas.at(1);
     executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'ARROZ')"_s, {{"C", venda.toInt()}});
     executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 2, 1, 'FEIJAO')"_s, {{"C", venda.toInt()}});
     executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'SAL')"_s, {{"C", venda.toInt() + 1}});

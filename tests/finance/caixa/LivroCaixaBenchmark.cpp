@@ -101,8 +101,9 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
     }
     const QStringList status{QStringLiteral("FECHADO"), QStringLiteral("FATURADO"), QStringLiteral("TRANSMITIDO"),
                              QStringLiteral("FECHADO"), QStringLiteral("ABERTO"), QStringLiteral("CANCELADO")};
-    Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, EMISSAO, "
-                                  "TOTAL_NF, VLR_DESCONTO) VALUES (:V, 1, :C, :S, :O, :N, :D, :T, :DS)"));
+    // Each state with the columns the program writes beside it.
+    Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, "
+                                  "EMISSAO, TOTAL_NF, VLR_DESCONTO) VALUES (:V, 1, :C, :S, :O, :N, :TIPO, :D, :T, :DS)"));
     Query item(c, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:V, 1, 1, 'ITEM')"));
     for (int v = 1; v <= vendas; ++v) {
         const int k = 1 + (v - 1) * caixas / vendas;
@@ -111,7 +112,11 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
         venda.param(QStringLiteral("C")).setInteger(k);
         venda.param(QStringLiteral("S")).setString(s);
         venda.param(QStringLiteral("O")).setString(s == u"CANCELADO" ? QStringLiteral("CANCELADO") : QStringLiteral("SAIDA"));
-        venda.param(QStringLiteral("N")).setString(v % 4 ? QStringLiteral("SIM") : QStringLiteral("NAO"));
+        const bool naoFiscal = s == u"FATURADO" || s == u"ABERTO";
+        venda.param(QStringLiteral("N")).setString(naoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM"));
+        venda.param(QStringLiteral("TIPO")).setString(naoFiscal ? QStringLiteral("PDV")
+                                                      : s == u"FECHADO" ? QStringLiteral("NFE")
+                                                                        : QStringLiteral("NFCE"));
         venda.param(QStringLiteral("D")).setDate(TDateTime::fromDate(inicio.addDays(k - 1)));
         venda.param(QStringLiteral("T")).setCurrency(Currency::fromRaw(50000 + (v % 997) * 1234));
         venda.param(QStringLiteral("DS")).setCurrency(Currency::fromRaw((v % 13) * 1000));

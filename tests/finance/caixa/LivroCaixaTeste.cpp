@@ -61,9 +61,15 @@ void LivroCaixa::movimento(int idCaixa, const char* tipo, const char* especie, c
 
 int LivroCaixa::venda(int idCaixa, const QString& status, const QString& emissao, const char* total)
 {
-    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, EMISSAO, TOTAL_NF) "
-                            "VALUES (1, :C, :S, 'SAIDA', 'SIM', :D, :T)"),
-             {{"C", idCaixa}, {"S", status}, {"D", emissao.isEmpty() ? QVariant() : QVariant(emissao)},
+    // With the columns the program writes beside each state: a non-fiscal sale invoiced (or open)
+    // with nothing sent, an NFC-e sent, an NF-e closed.
+    const QString tipo = status == u"FECHADO" ? QStringLiteral("NFE")
+                         : status == u"TRANSMITIDO" ? QStringLiteral("NFCE")
+                                                    : QStringLiteral("PDV");
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO, "
+                            "TOTAL_NF) VALUES (1, :C, :S, 'SAIDA', :N, :TIPO, :D, :T)"),
+             {{"C", idCaixa}, {"S", status}, {"N", tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM")},
+              {"TIPO", tipo}, {"D", emissao.isEmpty() ? QVariant() : QVariant(emissao)},
               {"T", QVariant::fromValue(Currency::fromText(QString::fromLatin1(total)))}});
     return valor(QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS")).toInt();
 }

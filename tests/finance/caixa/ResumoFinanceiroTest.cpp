@@ -145,11 +145,15 @@ protected:
                   {"VC", QVariant::fromValue(Reais(credito))}, {"VD", QVariant::fromValue(Reais(debito))},
                   {"F", QString::fromUtf8(efetivado)}});
     }
-    void venda(int caixa, const char* operacao, const char* transmitido, const char* total, const char* desconto)
+    // A sale in one of the states the program writes: STATUS, OPERACAO and NFE_TRANSMITIDO.
+    void venda(int caixa, const char* status, const char* operacao, const char* transmitido, const char* total,
+               const char* desconto)
     {
-        executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, OPERACAO, NFE_TRANSMITIDO, TOTAL_NF, VLR_DESCONTO, "
-                 "EMISSAO) VALUES (1, :C, :O, :N, :T, :D, CURRENT_DATE)"_s,
-                 {{"C", caixa}, {"O", QString::fromUtf8(operacao)}, {"N", QString::fromUtf8(transmitido)},
+        executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, TOTAL_NF, "
+                 "VLR_DESCONTO, EMISSAO) VALUES (1, :C, :S, :O, :N, :TIPO, :T, :D, CURRENT_DATE)"_s,
+                 {{"C", caixa}, {"S", QString::fromUtf8(status)}, {"O", QString::fromUtf8(operacao)},
+                  {"N", QString::fromUtf8(transmitido)},
+                  {"TIPO", QByteArrayView(status) == "FATURADO" ? u"PDV"_s : u"NFCE"_s},
                   {"T", QVariant::fromValue(Reais(total))}, {"D", QVariant::fromValue(Reais(desconto))}});
     }
     // A sum the test writes itself, as pt-BR text with two decimals.
@@ -178,19 +182,22 @@ TEST_F(ResumoFinanceiroBanco, FiguresEqualTheRegistersOwnSums)
     movimento(8, "SUPRIMENTO", "DINHEIRO", "70,00", "0");
     movimento(8, "SANGRIA", "DINHEIRO", "0", "7,00");
     movimento(8, "DUPLICATA-RE", "DINHEIRO", "6,00", "0");
-    venda(7, "SAIDA", "SIM", "100,1234", "5,00");
-    venda(7, "SAIDA", "SIM", "59,90", "0,10");
-    venda(7, "SAIDA", "NAO", "33,00", "1,00");
-    venda(7, "CANCELADO", "SIM", "40,00", "2,00");
-    venda(8, "SAIDA", "SIM", "500,00", "0");
+    // In force: an NFC-e authorised, one in contingency, a non-fiscal sale. Not: an open sale,
+    // a cancelled one, another register's.
+    venda(7, "TRANSMITIDO", "SAIDA", "SIM", "100,1234", "5,00");
+    venda(7, "CONTIGENCIA", "SAIDA", "OFFLINE", "59,90", "0,10");
+    venda(7, "FATURADO", "SAIDA", "NAO", "33,00", "1,00");
+    venda(7, "ABERTO", "SAIDA", "NAO", "25,00", "0");
+    venda(7, "CANCELADO", "CANCELADO", "SIM", "40,00", "2,00");
+    venda(8, "TRANSMITIDO", "SAIDA", "SIM", "500,00", "0");
 
     TDadosResumoFinanceiro d;
     d.Dinheiro = Reais("1,00");
     TResumoFinanceiro::Consultar(dm.DBConexao, 7, d);
 
-    EXPECT_EQ(d.VendaTotal.toText(), u"160,02"_s);
-    EXPECT_EQ(d.VendaTotal.toText(), soma(u"TOTAL_NF"_s, u"VENDAS WHERE ID_CAIXA = 7 AND OPERACAO = 'SAIDA' AND NFE_TRANSMITIDO = 'SIM'"_s));
-    EXPECT_EQ(d.VendaDesconto.toText(), u"5,10"_s);
+    // 100,1234 + 59,90 + 33,00; discounts 5,00 + 0,10 + 1,00.
+    EXPECT_EQ(d.VendaTotal.toText(), u"193,02"_s);
+    EXPECT_EQ(d.VendaDesconto.toText(), u"6,10"_s);
     EXPECT_EQ(d.VendaCancelada.toText(), u"40,00"_s);
     EXPECT_EQ(d.QtdeReforco, 4);
     EXPECT_EQ(d.ValorReforco.toText(), u"76,12"_s);
@@ -205,7 +212,7 @@ TEST_F(ResumoFinanceiroBanco, FiguresEqualTheRegistersOwnSums)
 
     // The printed lines carry the same figures; "=Venda Bruta" adds cancellations and discounts.
     const QStringList l = TResumoFinanceiro::MontarLinhas(d, Momento(14, 5, 9));
-    EXPECT_EQ(l.at(4).right(10), u"    205,12"_s);
+    EXPECT_EQ(l.at(4).right(10), u"    239,12"_s);
     EXPECT_EQ(l.at(14).right(10), u"     58,14"_s);
 
     TDadosResumoFinanceiro vazio;

@@ -56,12 +56,20 @@ void Preencher(Connection& c, int vendas, int compras, int titulos, const QDate&
                              QStringLiteral("FATURADO"), QStringLiteral("ABERTO"), QStringLiteral("CANCELADO"),
                              QStringLiteral("FATURADO"), QStringLiteral("TRANSMITIDO")};
     const int planosVenda[] = {205, 212};
-    Query venda(c, QStringLiteral("INSERT INTO VENDAS (EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, VLR_CUSTO_PRODUTO, "
-                                  "ID_PLANO_CONTAS) VALUES (:E, :D, :S, 'SAIDA', :T, :C, :P)"));
+    // Each state with the columns the program writes beside it.
+    Query venda(c, QStringLiteral("INSERT INTO VENDAS (EMPRESA, EMISSAO, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, "
+                                  "TOTAL_NF, VLR_CUSTO_PRODUTO, ID_PLANO_CONTAS) VALUES (:E, :D, :S, :O, :N, :TIPO, :T, :C, :P)"));
     for (int v = 1; v <= vendas; ++v) {
+        const QString s = status.at(v % status.size());
+        const bool naoFiscal = s == u"FATURADO" || s == u"ABERTO";
         venda.param(QStringLiteral("E")).setInteger(v % 3 == 0 ? 2 : 1);
         venda.param(QStringLiteral("D")).setDate(TDateTime::fromDate(inicio.addDays(v % dias)));
-        venda.param(QStringLiteral("S")).setString(status.at(v % status.size()));
+        venda.param(QStringLiteral("S")).setString(s);
+        venda.param(QStringLiteral("O")).setString(s == u"CANCELADO" ? QStringLiteral("CANCELADO") : QStringLiteral("SAIDA"));
+        venda.param(QStringLiteral("N")).setString(naoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM"));
+        venda.param(QStringLiteral("TIPO")).setString(naoFiscal ? QStringLiteral("PDV")
+                                                      : s == u"FECHADO" ? QStringLiteral("NFE")
+                                                                        : QStringLiteral("NFCE"));
         venda.param(QStringLiteral("T")).setCurrency(Currency::fromRaw(100000 + (v % 997) * 1234));
         venda.param(QStringLiteral("C")).setCurrency(Currency::fromRaw(60000 + (v % 991) * 700));
         venda.param(QStringLiteral("P")).setInteger(planosVenda[v % 2]);

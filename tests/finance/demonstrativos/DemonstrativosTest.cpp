@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "finance/FormulariosFinanceiro.h"
+#include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 #include "tests/finance/demonstrativos/DemonstrativosTeste.h"
 #include "tests/support/ExternalTool.h"
@@ -154,13 +155,12 @@ TEST_F(Demonstrativos, InvalidPeriodAndNestedRefresh)
     EXPECT_TRUE(textos().isEmpty());
 }
 
-// The charts cover every company from 11 months before the database's date to 1 month after it,
-// by month; billing counts the three statuses, sales against purchases every sale not cancelled;
-// a purchase of a month's last evening counts in that month.
-TEST_F(Demonstrativos, ChartsFollowTheDatabaseDateAcrossTheYear)
+// The twelve months up to one month after the clock's today, for the chosen company: its sales
+// in force by their issue date, and its purchases once posted by their invoice date (23:59 of a
+// month's last day stays in that month). Worked out by hand.
+TEST_F(Demonstrativos, ChartsCountTheCompanysSalesInForceAndPostedPurchasesOverTheYear)
 {
-    const QDate hoje = hojeDoBanco();
-    ASSERT_TRUE(hoje.isValid());
+    const QDate hoje = Clock::today();
     const QDate inicio = hoje.addMonths(-11);
     const QDate fim = hoje.addMonths(1);
     const QString saida = QStringLiteral("SAIDA");
@@ -170,58 +170,35 @@ TEST_F(Demonstrativos, ChartsFollowTheDatabaseDateAcrossTheYear)
     inserirVenda(1, QStringLiteral("TRANSMITIDO"), QStringLiteral("ENTRADA"), hoje, QStringLiteral("30,03"));
     inserirVenda(1, QStringLiteral("ABERTO"), saida, hoje, QStringLiteral("40,04"));
     inserirVenda(1, QString(), saida, hoje, QStringLiteral("1,11"));
-    inserirVenda(1, QStringLiteral("CANCELADO"), saida, hoje, QStringLiteral("8000"));
+    inserirVenda(1, QStringLiteral("CANCELADO"), QStringLiteral("CANCELADO"), hoje, QStringLiteral("8000"));
+    inserirVenda(1, QStringLiteral("CONTIGENCIA"), saida, hoje, QStringLiteral("60,06"));
+    inserirVenda(1, QStringLiteral("FECHADO"), saida, fim, QStringLiteral("70,07"));
     inserirVenda(2, QStringLiteral("FATURADO"), saida, fim, QStringLiteral("50,05"));
-    inserirVenda(2, QStringLiteral("FATURADO"), saida, fim.addDays(1), QStringLiteral("7000"));
+    inserirVenda(1, QStringLiteral("FATURADO"), saida, fim.addDays(1), QStringLiteral("7000"));
     const QDate ultimoDia = QDate(hoje.addMonths(-2).year(), hoje.addMonths(-2).month(), 1).addMonths(1).addDays(-1);
     inserirCompra(QDateTime(ultimoDia, QTime(23, 59, 0)), QStringLiteral("321,09"));
     inserirCompra(QDateTime(ultimoDia.addDays(1), QTime(0, 0, 0)), QStringLiteral("0,91"));
     inserirCompra(QDateTime(fim, QTime(23, 59, 59)), QStringLiteral("5,55"));
     inserirCompra(QDateTime(inicio.addDays(-1), QTime(23, 59, 59)), QStringLiteral("6000"));
+    inserirCompra(QDateTime(hoje, QTime(9, 0)), QStringLiteral("4000"), 0, false);
 
     TFrmDemonstrativosLogica logica(dm.DBConexao);
     logica.DefinirPadroes(1);
     ASSERT_TRUE(logica.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas));
     ASSERT_TRUE(textos().isEmpty()) << textos().join(u'\n').toStdString();
 
-    // The sums written here, month by month over the window, every company.
-    const auto soma = [&](const QString& sql, const QDate& mes) {
-        const QDate primeiro(mes.year(), mes.month(), 1);
-        const QDate de = std::max(primeiro, inicio);
-        const QDate ate = std::min(primeiro.addMonths(1).addDays(-1), fim);
-        return Currency::fromXml(valor(sql, {{"I", de.toString(Qt::ISODate)}, {"F", ate.toString(Qt::ISODate)}})).value_or(Currency(-1));
-    };
-    const QString faturado = QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL_NF), 0) AS VARCHAR(30)) FROM VENDAS WHERE STATUS IN ('FECHADO', "
-                                            "'FATURADO', 'TRANSMITIDO') AND EMISSAO BETWEEN :I AND :F");
-    const QString vendas = QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL_NF), 0) AS VARCHAR(30)) FROM VENDAS WHERE COALESCE(STATUS, '') <> "
-                                          "'CANCELADO' AND EMISSAO BETWEEN :I AND :F");
-    const QString compras = QStringLiteral("SELECT CAST(COALESCE(SUM(TOTAL_NF), 0) AS VARCHAR(30)) FROM COMPRAS WHERE CAST(DATA AS DATE) "
-                                           "BETWEEN :I AND :F");
-    QStringList esperados;
-    QList<Currency> esperadoFaturado, esperadoVendas, esperadoCompras;
-    for (QDate mes = inicio; mes <= QDate(fim.year(), fim.month(), 1).addMonths(1).addDays(-1); mes = mes.addMonths(1)) {
-        const Currency f = soma(faturado, mes), v = soma(vendas, mes), c = soma(compras, mes);
-        if (v.isZero() && c.isZero())
-            continue;
-        esperados.append(Rotulo(mes));
-        esperadoVendas.append(v);
-        esperadoCompras.append(c);
-        if (!f.isZero())
-            esperadoFaturado.append(f);
-    }
-
+    const auto dinheiro = [](const char* texto) { return Currency::fromText(QString::fromLatin1(texto)); };
     const TDadosGrafico& g1 = logica.Faturamento();
     EXPECT_EQ(g1.Nome, QStringLiteral("g1"));
     EXPECT_EQ(g1.Titulo, QStringLiteral("Faturamento dos Últimos 12 Meses"));
     ASSERT_EQ(g1.Series.size(), 1);
     EXPECT_EQ(g1.Series[0].Nome, QStringLiteral("Faturamento"));
     EXPECT_EQ(g1.Series[0].Cor, QColor(82, 115, 233));
-    // Months with a billed sale, whatever its operation: the first, the fourth, today's (the
-    // entry) and the one after today's.
-    EXPECT_EQ(g1.Rotulos, (QStringList{Rotulo(inicio), Rotulo(inicio.addMonths(3)), Rotulo(hoje), Rotulo(fim)}));
-    EXPECT_EQ(g1.Series[0].Valores, esperadoFaturado);
-    EXPECT_EQ(g1.Series[0].Valores, (QList<Currency>{Currency::fromText(u"10,01"), Currency::fromText(u"20,02"),
-                                                     Currency::fromText(u"30,03"), Currency::fromText(u"50,05")}));
+    // Company 1's sales in force: the first day of the window, today's off-line NFC-e, the NF-e
+    // of the window's last day. Not the other company's, the entry, the open, status-less or
+    // cancelled sales, nor what falls outside.
+    EXPECT_EQ(g1.Rotulos, (QStringList{Rotulo(inicio), Rotulo(hoje), Rotulo(fim)}));
+    EXPECT_EQ(g1.Series[0].Valores, (QList<Currency>{dinheiro("10,01"), dinheiro("60,06"), dinheiro("70,07")}));
 
     const TDadosGrafico& g2 = logica.CompraVenda();
     EXPECT_EQ(g2.Nome, QStringLiteral("g2"));
@@ -231,20 +208,13 @@ TEST_F(Demonstrativos, ChartsFollowTheDatabaseDateAcrossTheYear)
     EXPECT_EQ(g2.Series[0].Cor, QColor(75, 192, 92));
     EXPECT_EQ(g2.Series[1].Nome, QStringLiteral("Compras"));
     EXPECT_EQ(g2.Series[1].Cor, QColor(255, 99, 132));
-    EXPECT_EQ(g2.Rotulos, esperados);
-    EXPECT_EQ(g2.Series[0].Valores, esperadoVendas);
-    EXPECT_EQ(g2.Series[1].Valores, esperadoCompras);
-    // Today's month: the entry, the open and the status-less sale; not the cancelled one.
-    const qsizetype mesAtual = g2.Rotulos.indexOf(Rotulo(hoje));
-    ASSERT_GE(mesAtual, 0);
-    EXPECT_EQ(g2.Series[0].Valores.at(mesAtual).toText(), QStringLiteral("71,18"));
-    // The purchase of 23:59 on the month's last day stays in its month.
-    const qsizetype mesDaCompra = g2.Rotulos.indexOf(Rotulo(ultimoDia));
-    ASSERT_GE(mesDaCompra, 0);
-    EXPECT_EQ(g2.Series[1].Valores.at(mesDaCompra).toText(), QStringLiteral("321,09"));
-    EXPECT_EQ(g2.Rotulos.constFirst(), Rotulo(inicio));
-    EXPECT_EQ(g2.Rotulos.constLast(), Rotulo(fim));
-    EXPECT_EQ(g2.Series[1].Valores.constLast().toText(), QStringLiteral("5,55"));
+    // The same sales; the posted purchases only (not today's 4000,00).
+    EXPECT_EQ(g2.Rotulos, (QStringList{Rotulo(inicio), Rotulo(ultimoDia), Rotulo(ultimoDia.addDays(1)), Rotulo(hoje),
+                                       Rotulo(fim)}));
+    EXPECT_EQ(g2.Series[0].Valores,
+              (QList<Currency>{dinheiro("10,01"), Currency(), Currency(), dinheiro("60,06"), dinheiro("70,07")}));
+    EXPECT_EQ(g2.Series[1].Valores,
+              (QList<Currency>{Currency(), dinheiro("321,09"), dinheiro("0,91"), Currency(), dinheiro("5,55")}));
 }
 
 // The income statement of July: the procedure's lines (adding, subtracting and running totals)

@@ -18,9 +18,20 @@ void Demonstrativos::TearDown()
 void Demonstrativos::inserirVenda(int numeroEmpresa, const QString& status, const QString& operacao, const QDate& emissao,
                                   const QString& total, const QString& custo, int plano)
 {
+    // With the columns the program writes beside each state: a non-fiscal sale invoiced with
+    // nothing sent, an NFC-e sent or off-line, an NF-e closed.
+    const QString tipo = status == u"FECHADO" ? QStringLiteral("NFE")
+                         : (status == u"TRANSMITIDO" || status == u"CONTIGENCIA" || status == u"CANCELADO")
+                             ? QStringLiteral("NFCE")
+                             : QStringLiteral("PDV");
+    const QString enviado = status == u"CONTIGENCIA" ? QStringLiteral("OFFLINE")
+                            : tipo == u"PDV"          ? QStringLiteral("NAO")
+                                                      : QStringLiteral("SIM");
     executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, OPERACAO, EMISSAO, TOTAL_NF, VLR_CUSTO_PRODUTO, "
-                            "ID_PLANO_CONTAS) VALUES (:E, :S, :O, :D, :T, :C, :P)"),
+                            "ID_PLANO_CONTAS, TIPO_NF, NFE_TRANSMITIDO) VALUES (:E, :S, :O, :D, :T, :C, :P, :TIPO, :ENV)"),
              {{"E", numeroEmpresa},
+              {"TIPO", tipo},
+              {"ENV", enviado},
               {"S", status.isEmpty() ? QVariant() : QVariant(status)},
               {"O", operacao},
               {"D", emissao.toString(Qt::ISODate)},
@@ -29,10 +40,12 @@ void Demonstrativos::inserirVenda(int numeroEmpresa, const QString& status, cons
               {"P", plano > 0 ? QVariant(plano) : QVariant()}});
 }
 
-void Demonstrativos::inserirCompra(const QDateTime& data, const QString& total, int plano)
+void Demonstrativos::inserirCompra(const QDateTime& data, const QString& total, int plano, bool lancada)
 {
-    executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS) VALUES (1, :D, :T, :P)"),
-             {{"D", data.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+    executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO) "
+                            "VALUES (1, :D, :T, :P, :A)"),
+             {{"A", lancada ? QStringLiteral("SIM") : QStringLiteral("NAO")},
+              {"D", data.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
               {"T", QVariant::fromValue(Currency::fromText(total))},
               {"P", plano > 0 ? QVariant(plano) : QVariant()}});
 }
@@ -70,12 +83,6 @@ void Demonstrativos::inserirMes()
     // Goods bought on the month's last evening, and in August.
     inserirCompra(QDateTime(QDate(2025, 7, 31), QTime(23, 59, 0)), QStringLiteral("150"), 229);
     inserirCompra(QDateTime(QDate(2025, 8, 1), QTime(0, 0, 1)), QStringLiteral("80"), 229);
-}
-
-QDate Demonstrativos::hojeDoBanco()
-{
-    return QDate::fromString(valor(QStringLiteral("SELECT CAST(CURRENT_DATE AS VARCHAR(10)) FROM RDB$DATABASE")),
-                             Qt::ISODate);
 }
 
 TFrmDemonstrativos* Demonstrativos::abrirJanela()

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/money/Clock.h"
+
 #include "tests/finance/demonstrativos/DemonstrativosTeste.h"
 #include "tests/support/FotografiaTela.h"
 
@@ -30,8 +32,8 @@ TEST_F(DemonstrativosXvfb, PicturesOfTheAnalysisAndTheIncomeStatement)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     inserirMes();
-    // A year of sales and purchases around the database's date, for the charts.
-    const QDate hoje = hojeDoBanco();
+    // A year of sales and purchases around the clock's today, for the charts.
+    const QDate hoje = Clock::today();
     for (int m = -11; m <= 1; ++m) {
         const QDate dia = hoje.addMonths(m);
         inserirVenda(1, QStringLiteral("FATURADO"), QStringLiteral("SAIDA"), dia,

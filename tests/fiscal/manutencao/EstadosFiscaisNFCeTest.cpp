@@ -185,8 +185,7 @@ TEST_F(EstadosFiscaisNFCe, EverySaleSitsInOneTabAndTheOfficeActsAsItsStateAllows
         mensagens.clear();
     }
 
-    // Cancelled at the counter (the authorisation code stays) and at the office (code '3'):
-    // both under "Cancelados".
+    // Cancelled at the counter and at the office: the same code '3', both under "Cancelados".
     for (TOperacoesNFCe* op : {&caixa, &escritorio}) {
         const int v = venda();
         auto s = servico();
@@ -194,7 +193,7 @@ TEST_F(EstadosFiscaisNFCe, EverySaleSitsInOneTabAndTheOfficeActsAsItsStateAllows
         executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA' WHERE CODIGO = :V"), {{"V", v}});
         ASSERT_TRUE(op->Cancelar(*TVendaNFCe::Ler(v))) << ultima().toStdString();
         EXPECT_EQ(coluna(v, "OPERACAO"), QStringLiteral("CANCELADO"));
-        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), op == &caixa ? QStringLiteral("100") : QStringLiteral("3"));
+        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
         EXPECT_EQ(abas(v), QList<int>{F::AbaCancelados});
         EXPECT_FALSE(cancelamentoPermitido(v));
         mensagens.clear();

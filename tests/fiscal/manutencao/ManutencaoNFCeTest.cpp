@@ -148,8 +148,8 @@ TEST(FiltroVendasNFCe, TitleClicksSortAndNameTheSearch)
     EXPECT_EQ(TFiltroVendasNFCe::Abas().at(TFiltroVendasNFCe::AbaOffLine), QStringLiteral("OFF Line"));
 }
 
-// A concluded sale of two products (stock 10 each, 2 and 1 sold) with two receivables and one
-// card row.
+// A concluded sale of two products (stock 10 each, 2 and 1 sold) with two receivables (the first
+// received), two card rows (the first settled) and its payment in the open register.
 class CancelamentoNFCe : public TestCatalogo
 {
 protected:
@@ -159,24 +159,42 @@ protected:
         const int b = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
         const int v = inserirVenda();
         executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', "
-                                "NFE_SITUACAOCODIGO = '100', ID_PLANO_CONTAS = 4 WHERE CODIGO = :V"),
-                 {{"T", tipo}, {"S", status}, {"V", v}});
+                                "NFE_TRANSMITIDO = :TR, NFE_SITUACAOCODIGO = '100', ID_PLANO_CONTAS = 4 WHERE CODIGO = :V"),
+                 {{"T", tipo}, {"S", status}, {"TR", tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM")},
+                  {"V", v}});
         inserirItem(v, 1, a, {{"QUANTIDADE", moeda("2")}});
         inserirItem(v, 2, b, {{"QUANTIDADE", moeda("1")}});
-        for (int parcela = 1; parcela <= 2; ++parcela)
-            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR) VALUES "
-                                    "(1, :V, :D, 10)"),
-                     {{"V", v}, {"D", QStringLiteral("%1-%2").arg(v).arg(parcela)}});
-        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        for (int parcela = 1; parcela <= 2; ++parcela) {
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, QUITADO) VALUES "
+                                    "(1, :V, :D, 10, :Q)"),
+                     {{"V", v}, {"D", QStringLiteral("%1-%2").arg(v).arg(parcela)},
+                      {"Q", parcela == 1 ? QStringLiteral("SIM") : QStringLiteral("NAO")}});
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, QUITADO) VALUES (1, :V, 10, :Q)"),
+                     {{"V", v}, {"Q", parcela == 1 ? QStringLiteral("SIM") : QStringLiteral("NAO")}});
+        }
+        if (FCaixa == 0)
+            FCaixa = valorInteiro(QStringLiteral("INSERT INTO CAIXA (EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
+                                                 "(1, 7, 'CAIXA-01', 'ABERTO') RETURNING ID"));
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ID_VENDA, ESPECIE, DC, TIPO_MOVIMENTO, "
+                                "VLR_CREDITO) VALUES (:C, 1, :V, 'DINHEIRO', 'CREDITO', 'A VISTA', 30)"),
+                 {{"C", FCaixa}, {"V", v}});
         return v;
     }
-    // Stock movements, receivables and card rows of the sale, and its sale columns.
+    // Stock movements, receivables (those settled), card rows (those settled) and register
+    // movements in force of the sale, and its sale columns.
     QString estado(int v)
     {
-        return QStringLiteral("%1 mov, %2 rec, %3 card, %4")
+        return QStringLiteral("%1 mov, %2 rec, %3 card, %4 caixa, %5")
             .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :V"), {{"V", v}}))
-            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}))
-            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V"), {{"V", v}}))
+            .arg(valor(QStringLiteral("SELECT COUNT(*) || ' (' || COALESCE(LIST(TRIM(QUITADO)), '') || ')' FROM "
+                                      "(SELECT QUITADO FROM FIN_CTARECEBER WHERE IDVENDA = :V ORDER BY CODIGO)"),
+                       {{"V", v}}))
+            .arg(valor(QStringLiteral("SELECT COUNT(*) || ' (' || COALESCE(LIST(TRIM(QUITADO)), '') || ')' FROM "
+                                      "(SELECT QUITADO FROM FIN_CARTAO WHERE IDVENDA = :V ORDER BY CODIGO)"),
+                       {{"V", v}}))
+            .arg(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V "
+                                             "AND ESTORNADO = 'NAO'"),
+                              {{"V", v}}))
             .arg(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) || '/' || "
                                       "TRIM(NFE_SITUACAOCODIGO) || '/' || COALESCE(NFE_SITUACAOSEFAZ, '') || '/' || "
                                       "COALESCE(CANCELAMENTO_CODIGORETORNO, 0) || '/' || "
@@ -184,41 +202,42 @@ protected:
                                       "FROM VENDAS WHERE CODIGO = :V"),
                        {{"V", v}}));
     }
-    static TDadosCancelamento dados(int v, bool fiscal, bool escritorio)
+    static TDadosCancelamento dados(int v, bool fiscal)
     {
         TDadosCancelamento d;
         d.IDVenda = v;
         d.Fiscal = fiscal;
-        d.GravarCodigoCancelada = escritorio;
         d.Data = TDateTime::fromDateTime(QDateTime(QDate(2025, 7, 31), QTime(10, 30)));
         if (fiscal) {
             d.Motivo = QStringLiteral("Evento registrado e vinculado a NFC-e");
             d.CodigoRetorno = 135;
             d.Protocolo = QStringLiteral("135250000000777");
         }
-        d.PlanoContas = escritorio ? 9 : 0;
+        d.PlanoContas = 9;
         return d;
     }
+
+private:
+    int FCaixa = 0;
 };
 
 TEST_F(CancelamentoNFCe, EffectsAreWrittenOnceAndWhole)
 {
     prepararEmpresa();
+    // Every list writes the same marks; the received title and the settled card row stay, the
+    // open ones are cancelled (the title kept as 'CENCELADO'), the sale's movement leaves force.
     struct
     {
         const char* nome;
         const char* tipo;
         const char* status;
         bool fiscal;
-        bool escritorio;
         const char* depois;
     } casos[] = {
-        {"office NFC-e", "NFCE", "TRANSMITIDO", true, true,
-         "2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/3/CANCELADO/135/135250000000777/9"},
-        {"counter NFC-e", "NFCE", "TRANSMITIDO", true, false,
-         "2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/100/CANCELADO/135/135250000000777/4"},
-        {"non-fiscal sale keeps its status", "PDV", "FATURADO", false, false,
-         "2 mov, 0 rec, 0 card, CANCELADO/FATURADO/100/CANCELADO/0//4"},
+        {"NFC-e", "NFCE", "TRANSMITIDO", true,
+         "2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/135250000000777/9"},
+        {"non-fiscal sale", "PDV", "FATURADO", false,
+         "2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/0//9"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -229,17 +248,21 @@ TEST_F(CancelamentoNFCe, EffectsAreWrittenOnceAndWhole)
             if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoReceber))
                 throw std::runtime_error("falha simulada");
         });
-        EXPECT_THROW((void)TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal, c.escritorio)), std::runtime_error);
+        EXPECT_THROW((void)TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), std::runtime_error);
         Checkpoint::setHandler({});
         EXPECT_EQ(estado(v), antes);
         // A second attempt completes it; a third changes nothing.
-        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal, c.escritorio)), TResultadoCancelamento::Cancelada);
+        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), TResultadoCancelamento::Cancelada);
         EXPECT_EQ(estado(v), QString::fromLatin1(c.depois));
-        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal, c.escritorio)),
-                  TResultadoCancelamento::JaCancelada);
+        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), TResultadoCancelamento::JaCancelada);
         EXPECT_EQ(estado(v), QString::fromLatin1(c.depois));
     }
-    EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(99999, true, true)), TResultadoCancelamento::VendaInexistente);
+    // A non-fiscal sale still open at a counter is no sale to cancel: nothing is written.
+    const int aberta = prepararVenda(QStringLiteral("PDV"), QStringLiteral("ABERTO"));
+    const QString antes = estado(aberta);
+    EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(aberta, false)), TResultadoCancelamento::NaoConcluida);
+    EXPECT_EQ(estado(aberta), antes);
+    EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(99999, true)), TResultadoCancelamento::VendaInexistente);
 }
 
 struct CasoMorte
@@ -269,7 +292,8 @@ TEST_P(CancelamentoNFCeInterrompido, KilledBeforeTheCommitLeavesTheSaleAsItWas)
                         {QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v)},
                         QString::fromLatin1(GetParam().passo), [&] { EXPECT_EQ(estadoFora(), antes); },
                         QStringLiteral("CANCELADA"));
-    EXPECT_EQ(estadoFora(), QStringLiteral("2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
+    EXPECT_EQ(estadoFora(),
+              QStringLiteral("2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
     dm.DBConexao.open(params);
 }
 
@@ -308,7 +332,8 @@ TEST_F(ServidorCancelamentoNFCe, TwoTerminalsCancelOnce)
     EXPECT_EQ(saidas, (QStringList{QStringLiteral("CANCELADA"), QStringLiteral("JA_CANCELADA")}))
         << segundo.erros().toStdString();
     dm.DBConexao.open(*params);
-    EXPECT_EQ(estado(v), QStringLiteral("2 mov, 0 rec, 0 card, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
+    EXPECT_EQ(estado(v),
+              QStringLiteral("2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SUM(ESTOQUESALDO) FROM CAD_PRODUTOS")), dinheiro("23"));
     dm.DBConexao.close();
     QFile::remove(params->database);

@@ -184,7 +184,8 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     // A second "Cancelar": the authority answers 573, its situation shows the cancellation, and
     // the effects are written with no second event.
     EXPECT_TRUE(escritorio.Cancelar(*TVendaNFCe::Ler(v)));
-    EXPECT_EQ(estado(v), QStringLiteral("1 mov, 0 rec, CANCELADO/CANCELADO/3/135"));
+    // The open receivable is cancelled, not deleted.
+    EXPECT_EQ(estado(v), QStringLiteral("1 mov, 1 rec, CANCELADO/CANCELADO/3/135"));
     EXPECT_EQ(cancelamentos(autoridade), 1);
     EXPECT_EQ(textos().last(), QStringLiteral("Venda cancelada com sucesso."));
     EXPECT_EQ(situacoes.size(), 1);
@@ -262,6 +263,13 @@ TEST_F(OperacoesNFCe, RefusalsLeaveTheSaleAsItWas)
          "Documento fiscal já foi cancelado."},
         {"office, not concluded", TListaNFCe::Escritorio, "UPDATE VENDAS SET STATUS = 'ABERTO'",
          "Venda ainda não foi concluída."},
+        {"counter, not concluded", TListaNFCe::Caixa, "UPDATE VENDAS SET STATUS = 'ABERTO'",
+         "Venda ainda não foi concluída."},
+        // A non-fiscal sale still being rung up at a counter: the state the program writes.
+        {"office, non-fiscal still open", TListaNFCe::Escritorio,
+         "UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'ABERTO', NFE_TRANSMITIDO = 'NAO'", "Venda ainda não foi concluída."},
+        {"counter, non-fiscal still open", TListaNFCe::Caixa,
+         "UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'ABERTO', NFE_TRANSMITIDO = 'NAO'", "Venda ainda não foi concluída."},
         {"office, another kind", TListaNFCe::Escritorio, "UPDATE VENDAS SET TIPO_NF = 'SAT'",
          "Tipo de documento não suportado para cancelamento"},
         {"counter ignores SAT", TListaNFCe::Caixa, "UPDATE VENDAS SET TIPO_NF = 'SAT'", ""},
@@ -300,12 +308,13 @@ TEST_F(OperacoesNFCe, RefusalsLeaveTheSaleAsItWas)
     }
 }
 
-TEST_F(OperacoesNFCe, NonFiscalSaleIsCancelledHereAndKeepsItsStatus)
+TEST_F(OperacoesNFCe, NonFiscalSaleIsCancelledHereWithTheMarksOfEveryPath)
 {
     montarLoja();
     const int p = inserirProduto({{"ESTOQUESALDO", moeda("5")}});
     const int v = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'FATURADO', OPERACAO = 'SAIDA' WHERE CODIGO = :V"),
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
+                            "NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = :V"),
              {{"V", v}});
     inserirItem(v, 1, p, {{"QUANTIDADE", moeda("1")}});
     TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
@@ -317,7 +326,7 @@ TEST_F(OperacoesNFCe, NonFiscalSaleIsCancelledHereAndKeepsItsStatus)
     EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) || '/' || NFE_SITUACAOSEFAZ FROM VENDAS "
                                    "WHERE CODIGO = :V"),
                     {{"V", v}}),
-              QStringLiteral("CANCELADO/FATURADO/CANCELADO"));
+              QStringLiteral("CANCELADO/CANCELADO/CANCELADO"));
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}}),
               dinheiro("6"));
     EXPECT_EQ(textos().at(textos().size() - 2), QStringLiteral("Cancelar Venda\r\nDeseja cancelar a venda %1 ?")

@@ -114,7 +114,7 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     busca->clear();
     QTest::keyClick(busca, Qt::Key_Backspace);
 
-    // F2 on the non-fiscal sale, in its own tab: asked, cancelled here, its status kept.
+    // F2 on the non-fiscal sale, in its own tab: asked, cancelled here with the marks of every path.
     abas->setCurrentIndex(TFiltroVendasNFCe::AbaSemDocumento);
     EXPECT_EQ(abas->tabText(abas->currentIndex()), QStringLiteral("Sem Documento Fiscal"));
     lista->FiltrarVendas();
@@ -132,7 +132,7 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     QTest::keyClick(janela.get(), Qt::Key_F2);
     EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(OPERACAO) || '/' || TRIM(STATUS) FROM VENDAS WHERE CODIGO = :V"),
                     {{"V", pdv}}),
-              QStringLiteral("CANCELADO/FATURADO"));
+              QStringLiteral("CANCELADO/CANCELADO"));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda cancelada com sucesso."));
 }
 

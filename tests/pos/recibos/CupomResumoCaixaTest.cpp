@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "pos/pagamento/TRegistraPgtPDV.h"
 #include "pos/recibos/ImpressaoRecibo.h"
 #include "pos/venda/TFrmPDV.h"
 #include "pos/venda/TFrmPDVLogica.h"
@@ -302,10 +304,15 @@ protected:
     void SetUp() override
     {
         CupomResumo::SetUp();
+        // With the columns the NFC-e service writes for each outcome.
         const auto nfce = [this](int codigo, const char* status, std::initializer_list<std::pair<const char*, QVariant>> c) {
             venda(codigo, c);
-            executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', STATUS = :S WHERE CODIGO = :C"),
-                     {{"S", QString::fromLatin1(status)}, {"C", codigo}});
+            const QString s = QString::fromLatin1(status);
+            const QString enviado = s == u"CONTIGENCIA" ? QStringLiteral("OFFLINE")
+                                    : s == u"ABERTO"    ? QStringLiteral("NAO")
+                                                        : QStringLiteral("SIM");
+            executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', STATUS = :S, NFE_TRANSMITIDO = :T WHERE CODIGO = :C"),
+                     {{"S", s}, {"T", enviado}, {"C", codigo}});
         };
         nfce(61, "TRANSMITIDO", {{"TOTAL_NF", moeda("100")}, {"VLR_DESCONTO", moeda("5")}, {"VALORRECEBIDO", moeda("120")},
                                  {"VALORDINHEIRO", moeda("100")}, {"TROCO", moeda("20")}});
@@ -321,11 +328,19 @@ protected:
         item(65, 1, "5", "E", "UN", "1", "30", "30", "N", "12", "3.60");
         nfce(66, "CANCELADO", {{"OPERACAO", QStringLiteral("CANCELADO")}, {"TOTAL_NF", moeda("20")},
                                {"VALORRECEBIDO", moeda("20")}, {"VALORDINHEIRO", moeda("20")}});
-        venda(67, {{"STATUS", QStringLiteral("FATURADO")}, {"TOTAL_NF", moeda("15")}, {"VALORRECEBIDO", moeda("15")},
-                   {"VALORDINHEIRO", moeda("15")}});
+        venda(67, {{"STATUS", QStringLiteral("FATURADO")}, {"NFE_TRANSMITIDO", QStringLiteral("NAO")},
+                   {"TOTAL_NF", moeda("15")}, {"VALORRECEBIDO", moeda("15")}, {"VALORDINHEIRO", moeda("15")}});
         item(67, 1, "6", "F", "UN", "1", "15", "15", "N", "18", "2.70");
         nfce(68, "TRANSMITIDO", {{"ID_CAIXA", 8}, {"TOTAL_NF", moeda("70")}, {"VALORRECEBIDO", moeda("70")},
                                  {"VALORDINHEIRO", moeda("70")}});
+        // Every concluded sale's payments posted as the conclusion posts them; the cancelled
+        // sale's left the register's force with its cancellation.
+        for (const int codigo : {61, 62, 63, 65, 66, 67, 68}) {
+            TRegistraPgtPDV registro(dm);
+            registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
+            ASSERT_TRUE(registro.Postar(codigo));
+        }
+        TCancelamentoFinanceiroVenda::Aplicar(66);
         movimento(7, "SUPRIMENTO", "DINHEIRO", "CREDITO", "50");
         movimento(7, "SANGRIA", "DINHEIRO", "DEBITO", "70");
         movimento(8, "SANGRIA", "DINHEIRO", "DEBITO", "500");
@@ -348,9 +363,9 @@ QStringList resumoEsperado()
             QStringLiteral("--------------------------- I C M S ----------------------------"),
             QStringLiteral("TOTALIZADOR                      Imposto          Base Calculo"),
             QStringLiteral("12,00                               9,60                80,00"),
-            QStringLiteral("18,00                              32,40               180,00"),
+            QStringLiteral("18,00                              35,10               195,00"),
             QStringLiteral("                              ----------         ------------"),
-            QStringLiteral("TOTAL                              42,00               260,00"),
+            QStringLiteral("TOTAL                              44,70               275,00"),
             QStringLiteral(" "),
             QStringLiteral("------------------ REGISTRADORES NAO FISCAIS -------------------"),
             QStringLiteral("REFORCO                         0001                    50,00"),
@@ -375,9 +390,10 @@ QStringList resumoEsperado()
             QStringLiteral(" ")};
 }
 
-// Cash is what the sales kept in cash plus the supply less the withdrawal: the cards count once,
-// in their own lines, and PIX is not cash. Concluded coupons count, NFC-e and non-fiscal alike;
-// the ICMS block is the NFC-e's.
+// Cash is the register's money in force, as the closing reads it: what the sales kept in cash
+// plus the supply less the withdrawal (the opening float apart, the cancelled sale's money gone);
+// the cards count once, in their own lines, and PIX is not cash. The coupons in force count,
+// NFC-e (in contingency too) and non-fiscal alike, and the ICMS block covers the same coupons.
 TEST_F(ResumoCaixa, TheRegistersSummaryAsAGoldenText)
 {
     EXPECT_EQ(texto(logica->GerarResumoCaixa(QStringLiteral("RESUMO"))), texto(resumoEsperado()));

@@ -339,7 +339,8 @@ TEST_F(PDVLogicaTeste, NoToThePendingQuestionReturnsEverySalesStock)
     const int a = produto(QStringLiteral("A1"), "10", "10");
     const int v1 = inserirVenda();
     const int v2 = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 7"));
+    // Coupons, as the counter writes its sales.
+    executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 7, CUPOM = 'SIM'"));
     for (const int v : {v1, v2}) {
         executar(QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, "
                                 "QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, CANCELADO, USUARIO_ID) SELECT 1, :P, 'S', 'VENDA', 2, "
