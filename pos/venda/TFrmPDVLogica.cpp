@@ -80,6 +80,9 @@ const QString TextoPagamentoIniciadoItem = QStringLiteral(
 TFrmPDVLogica::TFrmPDVLogica(TdmConexao& aConexao)
     : FConexao(aConexao), FModulo(std::make_unique<TModuloPDV>(aConexao))
 {
+    // This terminal's own settings as they stand now: another computer may have saved them
+    // (fiscal or not, printer, drawer, CFOP, QR version) since this one started.
+    SessaoEmpresa->RecarregarTerminalAtual();
     // The product search base as the screen builds it; the module's search binds the text.
     vSql = QStringLiteral(
         "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, B.COD_BARRAS, PRO.ID_NCM, PRO.REFERENCIA, "
@@ -670,9 +673,11 @@ bool TFrmPDVLogica::AdicionarItem()
     }
     bool adicionado = false;
     if (VerificarPesagem()) {
+        // A weight typed before a scale product ("0,350*") is its quantity: no weight to ask.
+        const bool pesoDigitado = Entrada.QuantidadeDigitada();
         Currency quantidade = Entrada.ConsumirQuantidade();
         bool pesado = true;
-        if (balanca && !FLeituraPeso) {
+        if (balanca && !FLeituraPeso && !pesoDigitado) {
             TextoStatus = TextoPesarBalanca;
             const std::optional<Currency> peso = Dialogos.PesoManual ? Dialogos.PesoManual() : std::nullopt;
             pesado = peso && *peso > Currency(0);

@@ -17,8 +17,13 @@
 // Pictures of every step are kept under build/test-output/nfce-balcao.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -422,4 +427,222 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
               QStringLiteral("TRANSMITIDO|SIM|1|%1").arg(nfce.chave));
     // The contingency receipt printed at the sale carries the same QR code.
     ConferirDANFCe(impressao, qrCodeDe(nfce.xml), QStringLiteral("danfce-contingencia.txt"));
+}
+
+namespace {
+
+// The window of that title on screen: its rectangle in screen pixels (empty when there is none).
+QRect retanguloDaJanela(const QString& titulo)
+{
+    QProcess busca;
+    busca.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), titulo});
+    if (!busca.waitForFinished(10000))
+        return {};
+    const QByteArray id = busca.readAllStandardOutput().split('\n').value(0).trimmed();
+    if (id.isEmpty())
+        return {};
+    QProcess geometria;
+    geometria.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(id)});
+    if (!geometria.waitForFinished(10000))
+        return {};
+    QHash<QString, int> v;
+    for (const QString& linha : QString::fromLatin1(geometria.readAllStandardOutput()).split(u'\n'))
+        if (linha.contains(u'='))
+            v.insert(linha.section(u'=', 0, 0), linha.section(u'=', 1).toInt());
+    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")));
+}
+
+// The number of colours in the rectangle (a window X shows unpainted is one colour).
+int coresNaArea(const QImage& imagem, const QRect& area)
+{
+    QSet<QRgb> cores;
+    const QRect r = area.intersected(imagem.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            cores.insert(imagem.pixel(x, y));
+    return static_cast<int>(cores.size());
+}
+
+// The share of the rectangle's pixels that differ between the two pictures.
+double parteDiferente(const QImage& antes, const QImage& depois, const QRect& area)
+{
+    qint64 diferentes = 0;
+    const QRect r = area.intersected(antes.rect()).intersected(depois.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            diferentes += antes.pixel(x, y) != depois.pixel(x, y);
+    return r.isEmpty() ? 0 : double(diferentes) / (double(r.width()) * r.height());
+}
+
+// The lines of the system log under Logs/ with that action.
+QStringList linhasDoLog(const TempDataRoot& raiz, const QString& acao)
+{
+    QStringList linhas;
+    QDirIterator arquivos(raiz.file(QStringLiteral("Logs")), {QStringLiteral("sistema_*.log")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (arquivos.hasNext()) {
+        QFile f(arquivos.next());
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n'))
+                if (l.contains(acao))
+                    linhas << l;
+    }
+    return linhas;
+}
+
+// The program's windows on screen besides the one named.
+QStringList alemDe(TZavoXvfb& zavo, const QString& janela)
+{
+    QStringList outras = zavo.janelasVisiveis();
+    outras.removeAll(janela);
+    return outras;
+}
+
+} // namespace
+
+// A shop's first day on a terminal started without a window manager, keyboard only, on the built
+// program: F4 "Cancelar" on the NCM register's edit page asks once and is done (no "Imprimir"
+// after it); a sale left at the payment screen and cancelled leaves its number, whose warning
+// opens with Shift+I's list, and the list stands in front of the full-screen sale screen (the
+// pixels of its rectangle change); with the authority's servers refusing connections a sale ends
+// in contingency, and resending it from the list writes one line to the log under Logs/ naming
+// the authority's host and the cause.
+TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("PrimeiroDiaDaLojaXvfb", std::chrono::minutes(12));
+    Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/primeiro-dia");
+    {
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        MontarLoja(loja, zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    zavo.iniciar();
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
+    zavo.digitar(QStringLiteral("jorge"));
+    zavo.teclas({QStringLiteral("Return")});
+    zavo.digitar(kSenha);
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    const QString principal = zavo.janelaAtual();
+
+    // Estoque > NCM | CST, F2, a code and a name, Tab on to the "Status" group, F4: one question.
+    zavo.teclas({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro NCM")));
+    const QString ncm = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(QStringLiteral("22021000"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("AGUA"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("F4")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Confirmação")));
+    zavo.fotografar(QStringLiteral("1-ncm-cancelar.png"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(ncm));
+    QTest::qWait(1000);
+    EXPECT_EQ(alemDe(zavo, ncm), QStringList()) << "after F4 \"Cancelar\"";
+    zavo.fotografar(QStringLiteral("2-ncm-pesquisa.png"));
+    // F4 on the search page prints: its message, once.
+    zavo.teclas({QStringLiteral("F4")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Aviso")));
+    EXPECT_EQ(alemDe(zavo, ncm), QStringList{QStringLiteral("Aviso")});
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(ncm));
+    QTest::qWait(1000);
+    EXPECT_EQ(alemDe(zavo, ncm), QStringList()) << "after F4 \"Imprimir\"";
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // The sale screen; the register opened; a sale taken to the payment screen (its number
+    // taken), left with Esc and cancelled with F6.
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.teclas({QStringLiteral("shift+a")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
+    zavo.digitar(QStringLiteral("200,00"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("Troco do dia"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.digitar(QStringLiteral("7891000200206"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.teclas({QStringLiteral("F6")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    QTest::qWait(1000);
+    const QString telaDeVenda = zavo.janelaAtual();
+    zavo.fotografar(QStringLiteral("3-tela-de-venda.png"));
+    const QImage antes(pasta + QStringLiteral("/3-tela-de-venda.png"));
+
+    // Shift+I: the number left to void is told first, then the list is in front.
+    zavo.teclas({QStringLiteral("shift+i")});
+    for (int i = 0; i < 3 && !zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")); ++i) {
+        QTest::qWait(1500);
+        if (!zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas"))) {
+            zavo.fotografar(QStringLiteral("4-aviso-%1.png").arg(i));
+            zavo.teclas({QStringLiteral("Return")});
+        }
+    }
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
+    QTest::qWait(1000);
+    zavo.fotografar(QStringLiteral("5-lista.png"));
+    const QImage depois(pasta + QStringLiteral("/5-lista.png"));
+    const QRect lista = retanguloDaJanela(QStringLiteral("Vendas Emitidas"));
+    ASSERT_FALSE(lista.isEmpty());
+    EXPECT_GT(parteDiferente(antes, depois, lista), 0.5) << "the list is not in front of the sale screen";
+    EXPECT_GT(coresNaArea(depois, lista), 16) << "the list is not painted";
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+
+    // The authority refuses every connection: the sale ends in contingency.
+    loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    Vender(zavo, QStringLiteral("6-contingencia"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
+    zavo.teclas({QStringLiteral("Return")});
+    (void)loja.impressora.waitForJob(60000);
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+
+    // Still refused: "Reenviar NFCe" of the list, one more line in the log.
+    const QStringList antesDoReenvio = linhasDoLog(loja.raiz, QStringLiteral("FALHA_COMUNICACAO_SEFAZ"));
+    zavo.teclas({QStringLiteral("shift+i")});
+    for (int i = 0; i < 3 && !zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")); ++i) {
+        QTest::qWait(1500);
+        if (!zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")))
+            zavo.teclas({QStringLiteral("Return")});
+    }
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("space")});
+    QTest::qWait(3000);
+    zavo.fotografar(QStringLiteral("7-reenvio-recusado.png"));
+    const QStringList depoisDoReenvio = linhasDoLog(loja.raiz, QStringLiteral("FALHA_COMUNICACAO_SEFAZ"));
+    ASSERT_EQ(depoisDoReenvio.size(), antesDoReenvio.size() + 1) << depoisDoReenvio.join(u'\n').toStdString();
+    const QString linha = depoisDoReenvio.last();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Host: 127.0.0.1"))) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Form:NFeAutorizacao4"))) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Causa: "))) << linha.toStdString();
+    EXPECT_FALSE(linha.section(QStringLiteral("Causa: "), 1).trimmed().isEmpty()) << linha.toStdString();
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+    Sair(zavo);
 }

@@ -470,6 +470,33 @@ TEST_F(PDVLogicaTeste, ScaleProductsAskTheirWeight)
     EXPECT_EQ(itens().size(), 2);
 }
 
+// A weight typed with "*" before a scale product is its quantity, as "2*" is for any product: no
+// weight is asked. Without one (or with 0) the weight dialog asks as before.
+using PrimeiroDiaDaLojaBalanca = PDVLogicaTeste;
+TEST_F(PrimeiroDiaDaLojaBalanca, AWeightTypedBeforeAScaleProductIsItsQuantity)
+{
+    const int p = produto(QStringLiteral("QJ"), "40", "10", {{"BALANCA", QStringLiteral("SIM")}});
+    int perguntas = 0;
+    logica->Dialogos.PesoManual = [&] {
+        ++perguntas;
+        return peso;
+    };
+    peso = dinheiro("1.2");
+    logica->NovaVenda();
+    quantidade(QStringLiteral("0,350"));
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|0,35|40|0|14")});
+    EXPECT_EQ(movimentos(p), QStringList{QStringLiteral("S|0,35|10|9,65")});
+    // The typed weight was for that item only; "0*" is no weight.
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    quantidade(QStringLiteral("0"));
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    EXPECT_EQ(perguntas, 2);
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|QJ|0,35|40|0|14"), QStringLiteral("2|QJ|1,2|40|0|48"),
+                                    QStringLiteral("3|QJ|1,2|40|0|48")}));
+}
+
 // With a scale set up in Binarios/Zavo.ini, "/" reads it: the item weighed again with the scale's
 // weight; a reading code gives its message and leaves the item and its stock as they were.
 TEST_F(PDVLogicaTeste, SlashReadsTheScale)
