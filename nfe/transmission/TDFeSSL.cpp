@@ -435,9 +435,10 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
     }
     FRespostaBruta = r.corpo;
     const QString corpo = QString::fromUtf8(r.corpo);
-    if (ValidateReturnCode && (r.status < 200 || r.status > 299)) {
+    if (r.status < 200 || r.status > 299) {
         FCausaFalha = QStringLiteral("HTTP %1").arg(r.status);
-        throw EFisDFeException(QStringLiteral("Erro HTTP %1 em %2\r\n%3").arg(r.status).arg(URL, corpo));
+        if (ValidateReturnCode)
+            throw EFisDFeException(QStringLiteral("Erro HTTP %1 em %2\r\n%3").arg(r.status).arg(URL, corpo));
     }
     return corpo;
 }

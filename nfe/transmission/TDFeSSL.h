@@ -140,8 +140,9 @@ public:
     [[nodiscard]] int HTTPResultCode() const { return FHTTPResultCode; }
     [[nodiscard]] int InternalErrorCode() const { return FInternalErrorCode; }
     // Why the last Enviar failed on its way, without the URL ("Could not resolve host: ...",
-    // "Tempo limite de conexão esgotado (5000 ms)", "HTTP 503"); empty after an exchange that
-    // completed, or when the failure came before anything was sent (the certificate).
+    // "Tempo limite de conexão esgotado (5000 ms)", "HTTP 503", also without ValidateReturnCode);
+    // empty after a 2xx exchange, or when the failure came before anything was sent (the
+    // certificate).
     [[nodiscard]] const QString& CausaFalha() const { return FCausaFalha; }
     // Both codes back to 0, as before any exchange.
     void ZerarCodigos()

@@ -498,6 +498,7 @@ QStringList alemDe(TZavoXvfb& zavo, const QString& janela)
 {
     QStringList outras = zavo.janelasVisiveis();
     outras.removeAll(janela);
+    outras.removeAll(QString());
     return outras;
 }
 
@@ -581,7 +582,10 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     QTest::qWait(500);
     zavo.teclas({QStringLiteral("F5")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    // "Deseja Cancelar o pagamento?" Yes.
     zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
     zavo.teclas({QStringLiteral("F6")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
@@ -607,7 +611,9 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     const QImage depois(pasta + QStringLiteral("/5-lista.png"));
     const QRect lista = retanguloDaJanela(QStringLiteral("Vendas Emitidas"));
     ASSERT_FALSE(lista.isEmpty());
-    EXPECT_GT(parteDiferente(antes, depois, lista), 0.5) << "the list is not in front of the sale screen";
+    // Behind the sale screen the list would change none of these pixels; in front its grid, texts
+    // and buttons change a tenth of them (the rest is white on white).
+    EXPECT_GT(parteDiferente(antes, depois, lista), 0.03) << "the list is not in front of the sale screen";
     EXPECT_GT(coresNaArea(depois, lista), 16) << "the list is not painted";
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
@@ -636,6 +642,9 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     const QStringList depoisDoReenvio = linhasDoLog(loja.raiz, QStringLiteral("FALHA_COMUNICACAO_SEFAZ"));
     ASSERT_EQ(depoisDoReenvio.size(), antesDoReenvio.size() + 1) << depoisDoReenvio.join(u'\n').toStdString();
     const QString linha = depoisDoReenvio.last();
+    QFile registro(pasta + QStringLiteral("/8-linha-do-log.txt"));
+    if (registro.open(QIODevice::WriteOnly))
+        registro.write(linha.toUtf8());
     EXPECT_TRUE(linha.contains(QStringLiteral("Host: 127.0.0.1"))) << linha.toStdString();
     EXPECT_TRUE(linha.contains(QStringLiteral("Form:NFeAutorizacao4"))) << linha.toStdString();
     EXPECT_TRUE(linha.contains(QStringLiteral("Causa: "))) << linha.toStdString();

@@ -260,6 +260,8 @@ void TDFeWebService::Transmitir()
                 }
                 FHTTPResultCode = SSL().HTTPResultCode();
                 erroInterno = SSL().InternalErrorCode();
+                // An HTTP error status the service reads itself (without ValidateReturnCode).
+                RegistrarFalhaTransmissao();
             }
         } catch (const std::exception&) {
             if (FOwner.OnTransmitError)
