@@ -205,8 +205,8 @@ void ApontarAutoridade(const TempDataRoot& raiz, quint16 porta)
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), porta);
 }
 
-// A second start: the login, F5 for the sale screen, Shift+A opens the register the first time.
-void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
+// A second start up to the main window: the login.
+void Entrar(TZavoXvfb& zavo)
 {
     zavo.iniciar();
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
@@ -215,11 +215,11 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
     zavo.digitar(kSenha);
     zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
-    zavo.fotografar(QStringLiteral("6-pdv.png"));
-    if (!abrirCaixa)
-        return;
+}
+
+// On the sale screen, Shift+A opens the register with 200,00 from the safe.
+void AbrirOCaixa(TZavoXvfb& zavo)
+{
     zavo.teclas({QStringLiteral("shift+a")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
     zavo.digitar(QStringLiteral("200,00"));
@@ -232,6 +232,19 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
     QTest::qWait(500);
     zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+}
+
+// A second start: the login, F5 for the sale screen, Shift+A opens the register the first time.
+void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
+{
+    Entrar(zavo);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.fotografar(QStringLiteral("6-pdv.png"));
+    if (abrirCaixa)
+        AbrirOCaixa(zavo);
 }
 
 // F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5.
@@ -523,13 +536,8 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     TZavoXvfb zavo(loja.raiz.path(), pasta);
-    zavo.iniciar();
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
-    zavo.digitar(QStringLiteral("jorge"));
-    zavo.teclas({QStringLiteral("Return")});
-    zavo.digitar(kSenha);
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    Entrar(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString principal = zavo.janelaAtual();
 
     // Estoque > NCM | CST, F2, a code and a name, Tab on to the "Status" group, F4: one question.
@@ -564,17 +572,8 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     // taken), left with Esc and cancelled with F6.
     zavo.teclas({QStringLiteral("F5")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
-    zavo.teclas({QStringLiteral("shift+a")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
-    zavo.digitar(QStringLiteral("200,00"));
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.digitar(QStringLiteral("Troco do dia"));
-    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    QTest::qWait(500);
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    AbrirOCaixa(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     zavo.teclas({QStringLiteral("F3")});
     QTest::qWait(800);
     zavo.digitar(QStringLiteral("7891000200206"));
