@@ -284,7 +284,7 @@ TEST_F(CadastroJanela, DeleteInTheSearchBoxOnlyAsksToDeleteTheRecord)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI")), QStringLiteral("2"));
 
     // Enter in the search box searches again.
-    inserirPai(QStringLiteral("NINA"));
+    inserirPai(QStringLiteral("BANANA"));
     tecla(Qt::Key_Return);
     EXPECT_EQ(janela->QryCadastro->rowCount(), 2);
 }
