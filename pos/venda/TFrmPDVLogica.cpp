@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
+#include "catalogue/produtos/ProdutoBalanca.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TParametrosBalanca.h"
@@ -261,7 +262,7 @@ bool TFrmPDVLogica::VerificarPesagem()
     const EditBuffer& i = *FModulo->QryVendaItem;
     if (!i.isOpen() || !i.hasCurrent())
         return true;
-    if (i.field(QStringLiteral("BALANCA")).asString() == u"S" &&
+    if (::ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString()) &&
         i.field(QStringLiteral("QUANTIDADE")).asCurrency() <= Currency(0)) {
         TextoStatus = TextoPesarBalanca;
         TSistemaMensagens::Avisar(QStringLiteral("Produto [") + i.field(QStringLiteral("DESCRICAO")).asString() +
@@ -299,7 +300,7 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
     return true;
 }
 
-bool TFrmPDVLogica::ProdutoBalanca(const QString& aValor) const { return aValor == u"S" || aValor == u"SIM"; }
+bool TFrmPDVLogica::ProdutoBalanca(const QString& aValor) const { return ::ProdutoBalanca::DeBalanca(aValor); }
 
 // --- Transactions -------------------------------------------------------------------------------
 
@@ -1034,7 +1035,7 @@ TFrmPDVLogica::TTotais TFrmPDVLogica::ExibirTotais() const
         return t;
     if (v.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency() > Currency(0) &&
         i.field(QStringLiteral("STATUS")).asString() != u"C") {
-        const bool balanca = i.field(QStringLiteral("BALANCA")).asString() == u"S";
+        const bool balanca = ::ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
         t.Quantidade = FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
         t.Preco = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_UNIT")).asCurrency());
         t.TotalItem = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_TOTAL")).asCurrency());

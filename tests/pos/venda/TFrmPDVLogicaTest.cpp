@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/TModuloPDV.h"
+#include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/PtyPair.h"
@@ -488,6 +489,14 @@ TEST_F(PrimeiroDiaDaLojaBalanca, AWeightTypedBeforeAScaleProductIsItsQuantity)
     EXPECT_EQ(perguntas, 0);
     EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|0,35|40|0|14")});
     EXPECT_EQ(movimentos(p), QStringList{QStringLiteral("S|0,35|10|9,65")});
+    // The register writes "SIM" for a scale product: the screen and the receipt show the weight,
+    // not a whole number, and the sale counts one weighed item.
+    EXPECT_EQ(logica->ExibirTotais().Quantidade, QStringLiteral("0,350"));
+    EXPECT_EQ(colunaVenda("QTDITENSBALANCA"), QStringLiteral("1"));
+    const QStringList cupom = TCupomNaoFiscal(dm.DBConexao).Linhas(logica->VendaID(), {});
+    const QStringList linhaQueijo = cupom.filter(QStringLiteral("QJ"));
+    ASSERT_EQ(linhaQueijo.size(), 1) << cupom.join(u'\n').toStdString();
+    EXPECT_TRUE(linhaQueijo.first().contains(QStringLiteral(" 0,350 "))) << linhaQueijo.first().toStdString();
     // The typed weight was for that item only; "0*" is no weight.
     ASSERT_TRUE(vender(QStringLiteral("QJ")));
     quantidade(QStringLiteral("0"));
