@@ -347,6 +347,13 @@ void MontarLoja(Loja& loja, TZavoXvfb& zavo)
     CadastrarProdutos(banco, loja.impressora.portText());
 }
 
+// The shop set up by a first start of its own, whose pictures go to `pasta`.
+void MontarLojaEm(Loja& loja, const QString& pasta)
+{
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    MontarLoja(loja, zavo);
+}
+
 } // namespace
 
 TEST(NFCeBalcaoReal, TheBuiltProgramIssuesAnNFCeAtTheCounter)
@@ -354,11 +361,8 @@ TEST(NFCeBalcaoReal, TheBuiltProgramIssuesAnNFCeAtTheCounter)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
     Loja loja;
-    {
-        TZavoXvfb zavo(loja.raiz.path(), kPasta);
-        MontarLoja(loja, zavo);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
+    MontarLojaEm(loja, kPasta);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     TZavoXvfb zavo(loja.raiz.path(), kPasta);
     AbrirCaixa(zavo, true);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -391,11 +395,8 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     TVigiaXvfb vigia("NFCeBalcaoReal", std::chrono::minutes(10));
     Loja loja;
     const QString pasta = kPasta + QStringLiteral("/contingencia");
-    {
-        TZavoXvfb zavo(loja.raiz.path(), pasta);
-        MontarLoja(loja, zavo);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
+    MontarLojaEm(loja, pasta);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     TZavoXvfb zavo(loja.raiz.path(), pasta);
     AbrirCaixa(zavo, true);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -506,6 +507,20 @@ QStringList linhasDoLog(const TempDataRoot& raiz, const QString& acao)
     return linhas;
 }
 
+// Shift+I on the sale screen: the warnings told before the list (a number left to void, the
+// documents still off-line) are each pictured and closed with Enter.
+void AbrirListaDeVendas(TZavoXvfb& zavo, const QString& prefixoFoto)
+{
+    zavo.teclas({QStringLiteral("shift+i")});
+    for (int i = 0; i < 3 && !zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")); ++i) {
+        QTest::qWait(1500);
+        if (!zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas"))) {
+            zavo.fotografar(QStringLiteral("%1-%2.png").arg(prefixoFoto).arg(i));
+            zavo.teclas({QStringLiteral("Return")});
+        }
+    }
+}
+
 // The program's windows on screen besides the one named.
 QStringList alemDe(TZavoXvfb& zavo, const QString& janela)
 {
@@ -518,22 +533,31 @@ QStringList alemDe(TZavoXvfb& zavo, const QString& janela)
 } // namespace
 
 // A shop's first day on a terminal started without a window manager, keyboard only, on the built
-// program: F4 "Cancelar" on the NCM register's edit page asks once and is done (no "Imprimir"
-// after it); a sale left at the payment screen and cancelled leaves its number, whose warning
-// opens with Shift+I's list, and the list stands in front of the full-screen sale screen (the
-// pixels of its rectangle change); with the authority's servers refusing connections a sale ends
-// in contingency, and resending it from the list writes one line to the log under Logs/ naming
-// the authority's host and the cause.
-TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
+// program, as the README tells it: F4 "Cancelar" on the NCM register's edit page asks once and is
+// done (no "Imprimir" after it); a debit card's payment form made with one term; a sale left at
+// the payment screen and cancelled leaves its number, whose warning opens with Shift+I's list, and
+// the list stands in front of the full-screen sale screen (the pixels of its rectangle change);
+// 0,350 kg of a product sold by weight, typed before its code, paid by debit card and authorised;
+// with the authority's servers refusing connections a sale ends in contingency, and resending it
+// from the list writes one line to the log under Logs/ naming the authority's host and the cause.
+TEST(PrimeiroDiaDaLojaXvfb, AFirstDayByKeyboardWithoutAWindowManager)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     TVigiaXvfb vigia("PrimeiroDiaDaLojaXvfb", std::chrono::minutes(12));
     Loja loja;
     const QString pasta = kPasta + QStringLiteral("/primeiro-dia");
+    MontarLojaEm(loja, pasta);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // A cheese sold by weight, as the product register writes it ("Balança" ticked).
     {
-        TZavoXvfb zavo(loja.raiz.path(), pasta);
-        MontarLoja(loja, zavo);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        BancoDaLoja banco;
+        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
+                                      "UNIDADE, PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA, CFOP_DENTRO_ESTADO, "
+                                      "ID_CST_ORIGEM, ID_CSOSN_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) VALUES "
+                                      "(3, 1, 'QJ', '2000001000000', 'QUEIJO MINAS KG', 'KG', 40, 10, '22030000', "
+                                      "'SIM', 'SIM', 5102, 0, 102, 0, 49, 49)"));
+        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (3, "
+                                      "'2000001000000')"));
     }
     TZavoXvfb zavo(loja.raiz.path(), pasta);
     Entrar(zavo);
@@ -568,6 +592,25 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanelaExata(principal));
 
+    // Cadastros > Outros > Formas de Pagamento: a debit card's form with one term ("Prazos": Insert,
+    // 1 day, Enter), which the card payment below needs.
+    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
+    const QString formas = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(QStringLiteral("cartao debito"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("alt+Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Insert")});
+    zavo.digitar(QStringLiteral("1"));
+    zavo.teclas({QStringLiteral("Return")});
+    zavo.fotografar(QStringLiteral("3-forma-de-pagamento.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(formas));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
     // The sale screen; the register opened; a sale taken to the payment screen (its number
     // taken), left with Esc and cancelled with F6.
     zavo.teclas({QStringLiteral("F5")});
@@ -596,14 +639,7 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     const QImage antes(pasta + QStringLiteral("/3-tela-de-venda.png"));
 
     // Shift+I: the number left to void is told first, then the list is in front.
-    zavo.teclas({QStringLiteral("shift+i")});
-    for (int i = 0; i < 3 && !zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")); ++i) {
-        QTest::qWait(1500);
-        if (!zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas"))) {
-            zavo.fotografar(QStringLiteral("4-aviso-%1.png").arg(i));
-            zavo.teclas({QStringLiteral("Return")});
-        }
-    }
+    AbrirListaDeVendas(zavo, QStringLiteral("4-aviso"));
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
     QTest::qWait(1000);
     zavo.fotografar(QStringLiteral("5-lista.png"));
@@ -617,6 +653,36 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
 
+    // 0,350 kg of cheese typed before its code (no weight asked), paid with the debit card:
+    // F2, the amount, "Gerar Parcelas": the form, brand, NSU, F3 and F5; F5 concludes.
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.digitar(QStringLiteral("0,350"));
+    zavo.teclas({QStringLiteral("asterisk")});
+    zavo.digitar(QStringLiteral("2000001000000"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    EXPECT_EQ(alemDe(zavo, telaDeVenda), QStringList()) << "a weight was asked";
+    zavo.fotografar(QStringLiteral("8-pesado.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    zavo.teclas({QStringLiteral("F2")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Recebimento")));
+    zavo.digitar(QStringLiteral("14,00"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Gerar Parcelas")));
+    zavo.teclas({QStringLiteral("alt+Down"), QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("123456"));
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.fotografar(QStringLiteral("9-cartao.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Fecharmento da Venda")));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+    EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << "the DANFCe of the card sale";
+    zavo.fotografar(QStringLiteral("10-cartao-concluida.png"));
+
     // The authority refuses every connection: the sale ends in contingency.
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
     Vender(zavo, QStringLiteral("6-contingencia"));
@@ -628,12 +694,7 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
 
     // Still refused: "Reenviar NFCe" of the list, one more line in the log.
     const QStringList antesDoReenvio = linhasDoLog(loja.raiz, QStringLiteral("FALHA_COMUNICACAO_SEFAZ"));
-    zavo.teclas({QStringLiteral("shift+i")});
-    for (int i = 0; i < 3 && !zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")); ++i) {
-        QTest::qWait(1500);
-        if (!zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")))
-            zavo.teclas({QStringLiteral("Return")});
-    }
+    AbrirListaDeVendas(zavo, QStringLiteral("7-aviso"));
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
     zavo.teclas({QStringLiteral("Tab"), QStringLiteral("space")});
     QTest::qWait(3000);
@@ -653,4 +714,12 @@ TEST(PrimeiroDiaDaLojaXvfb, TheRegisterTheListInFrontAndTheFailedResendInTheLog)
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
     Sair(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // The card sale: authorised, paid by debit card in one instalment, 0,35 kg of cheese.
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT V.STATUS, V.TOTAL_NF, V.VALORCARTAODEBITO, I.QUANTIDADE, I.BALANCA "
+                                          "FROM VENDAS V JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO "
+                                          "WHERE I.ID_PRODUTO = 3")),
+              QStringLiteral("TRANSMITIDO|14|14|0,35|SIM"));
 }
