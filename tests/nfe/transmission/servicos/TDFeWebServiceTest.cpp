@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -482,13 +483,14 @@ TEST(PrimeiroDiaDaLojaLog, EachFailedRequestIsToldOnceWithServiceHostAndCause)
     {
         const char* nome;
         std::function<void(ServicoNFeTeste&)> preparar;
-        QString causa; // contained in the cause told; empty: nothing is told
+        QString causa; // a pattern found in the cause told; empty: nothing is told
     };
     const QList<Caso> casos = {
         {"respondida", [](ServicoNFeTeste& t) { t.responderStatus(); }, QString()},
         {"servidor parado", [](ServicoNFeTeste& t) { t.sefaz().servidor().stop(); }, QStringLiteral("onnect")},
+        // Closed before the handshake: the transport tells it while writing or while reading.
         {"conexão fechada antes do TLS", [](ServicoNFeTeste& t) { t.sefaz().servidor().setRefuseConnections(1); },
-         QStringLiteral("SSL")},
+         QStringLiteral("SSL|Send failure|Recv failure")},
         {"certificado de AC desconhecida", [](ServicoNFeTeste& t) { t.sefaz().servidor().setUntrustedCa(true); },
          QStringLiteral("SSL certificate problem")},
         {"certificado de outro nome", [](ServicoNFeTeste& t) { t.sefaz().servidor().setWrongHostName(true); },
@@ -498,7 +500,7 @@ TEST(PrimeiroDiaDaLojaLog, EachFailedRequestIsToldOnceWithServiceHostAndCause)
              t.conf().WebServices().setTimeOut(1000);
              enfileirar(t, Resposta::atrasada(8000, Resposta::documento(RetConsStatServTeste {}.xml())));
          },
-         QStringLiteral("Tempo limite de conexão esgotado (1000 ms)")},
+         QStringLiteral("Tempo limite de conexão esgotado \\(1000 ms\\)")},
         {"HTTP 500", [](ServicoNFeTeste& t) { enfileirar(t, Resposta::falhaSoap(FALHA)); }, QStringLiteral("HTTP 500")},
         {"HTTP 503 lido pelo serviço",
          [](ServicoNFeTeste& t) {
@@ -536,7 +538,7 @@ TEST(PrimeiroDiaDaLojaLog, EachFailedRequestIsToldOnceWithServiceHostAndCause)
         EXPECT_EQ(falhas.first().Servico, QStringLiteral("NFeStatusServico4"));
         EXPECT_EQ(falhas.first().Host, QUrl(t.status().URL).host());
         EXPECT_FALSE(falhas.first().Host.isEmpty());
-        EXPECT_TRUE(falhas.first().Causa.contains(c.causa)) << falhas.first().Causa.toStdString();
+        EXPECT_TRUE(falhas.first().Causa.contains(QRegularExpression(c.causa))) << falhas.first().Causa.toStdString();
         // The cause is the transport's, not the caller's text with the whole URL.
         EXPECT_FALSE(falhas.first().Causa.contains(t.status().URL)) << falhas.first().Causa.toStdString();
     }
