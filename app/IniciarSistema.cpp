@@ -16,6 +16,7 @@
 #include "core/TEstadoMensagensLog.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
+#include "core/TLogFalhasTransmissao.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TfrmUniversal.h"
@@ -144,6 +145,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // session, the cipher's default key.
     TEstadoMensagensLog estadoMensagensLog;
     TLogDeFalhas logDeFalhas;
+    // A request to a tax authority that fails on its way is a line of the log.
+    TLogFalhasTransmissao logFalhasTransmissao;
     TSessaoUsuario sessaoUsuario;
     TSessaoEmpresa sessaoEmpresa;
     TChaveCriptografia chave;

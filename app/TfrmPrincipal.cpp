@@ -58,15 +58,26 @@
 
 namespace {
 
-// A text field keeps Ctrl+C, Ctrl+D and Ctrl+E for its own editing.
-bool TeclaDeEdicao(QObject* AObjeto, const QKeyEvent* ATecla)
+bool CampoDeTexto(QObject* AObjeto)
 {
-    if (ATecla->modifiers() != Qt::ControlModifier)
-        return false;
-    if (ATecla->key() != Qt::Key_C && ATecla->key() != Qt::Key_D && ATecla->key() != Qt::Key_E)
-        return false;
     return qobject_cast<QLineEdit*>(AObjeto) || qobject_cast<QTextEdit*>(AObjeto) ||
            qobject_cast<QPlainTextEdit*>(AObjeto) || qobject_cast<QAbstractSpinBox*>(AObjeto);
+}
+
+// What Ctrl+C, Ctrl+D and Ctrl+E do in a text field: Ctrl+C copies there (the field keeps it);
+// Ctrl+D ("Fornecedores") and Ctrl+E ("Produtos") open their windows, as the README promises from
+// a register's search box, where the field's own bindings (delete, end of line) would shadow them.
+enum class TTeclaEmCampo { Outra, DoCampo, DaJanela };
+TTeclaEmCampo TeclaEmCampo(QObject* AObjeto, const QKeyEvent* ATecla)
+{
+    if (ATecla->modifiers() != Qt::ControlModifier || !CampoDeTexto(AObjeto))
+        return TTeclaEmCampo::Outra;
+    switch (ATecla->key()) {
+    case Qt::Key_C: return TTeclaEmCampo::DoCampo;
+    case Qt::Key_D:
+    case Qt::Key_E: return TTeclaEmCampo::DaJanela;
+    default: return TTeclaEmCampo::Outra;
+    }
 }
 
 QString Mensagem(const std::exception& AErro)
@@ -231,7 +242,17 @@ void TfrmPrincipal::AbrirFormularioModal(const TFormularioRegistrado& AFormulari
 void TfrmPrincipal::AbrirPDV(const TFormularioRegistrado& AFormulario)
 {
     LembrarNFCeOffline();
+    // The sale screen covers the whole screen. Left on screen under it, this window would be
+    // fully obscured, and on an X server without a compositor (no window manager, or one that
+    // does not composite) Qt then leaves every window opened after it unpainted: the sale
+    // screen's lists, dialogs and messages stood in front as black boxes. It steps aside meanwhile.
+    const bool visivel = isVisible();
+    hide();
     AbrirFormularioModal(AFormulario);
+    if (visivel && !FEncerrado) {
+        show();
+        RecuperarFoco();
+    }
     // Back from the counter the dashboard shows the sales just made.
     if (FPageControl->AbaAtiva() == FTabDashboard)
         PageControlChange();
@@ -399,9 +420,18 @@ bool TfrmPrincipal::eventFilter(QObject* AObjeto, QEvent* AEvento)
         if (janela->isWindow() && janela->isModal())
             QTimer::singleShot(0, this, &TfrmPrincipal::RecuperarFoco);
     }
-    if (AEvento->type() == QEvent::ShortcutOverride && TeclaDeEdicao(AObjeto, static_cast<QKeyEvent*>(AEvento))) {
-        AEvento->accept();
-        return true;
+    if (AEvento->type() == QEvent::ShortcutOverride) {
+        switch (TeclaEmCampo(AObjeto, static_cast<QKeyEvent*>(AEvento))) {
+        case TTeclaEmCampo::DoCampo:
+            AEvento->accept();
+            return true;
+        case TTeclaEmCampo::DaJanela:
+            // Kept from the field and not accepted: the main window's key runs. Where none can
+            // (a modal dialog), the field still gets the key press.
+            return true;
+        case TTeclaEmCampo::Outra:
+            break;
+        }
     }
     return QMainWindow::eventFilter(AObjeto, AEvento);
 }

@@ -43,11 +43,15 @@ TDadosEmpresa lerEmpresa(int empresa)
     return dados;
 }
 
-QList<TDadosTerminal> lerTerminais(int empresa)
+// The company's terminals by name; with `nome`, that one only (none when it is gone).
+QList<TDadosTerminal> lerTerminais(int empresa, const QString& nome = QString())
 {
     Query q(ConexaoDoPrograma(),
-            QStringLiteral("SELECT * FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA ORDER BY NOME"));
+            nome.isEmpty() ? QStringLiteral("SELECT * FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA ORDER BY NOME")
+                           : QStringLiteral("SELECT * FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA AND NOME = :NOME"));
     q.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+    if (!nome.isEmpty())
+        q.param(QStringLiteral("NOME")).setString(nome);
     q.open();
     QList<TDadosTerminal> terminais;
     while (!q.eof()) {
@@ -133,6 +137,21 @@ void TSessaoEmpresa::RecarregarTerminais()
     Logar(QStringLiteral("TERMINAIS"), QStringLiteral("TERMINAIS_RECARREGADOS"),
           Format(u"Lista de terminais recarregada para empresa %d. Total: %d terminais",
                  {FDadosEmpresa.EMPRESA, static_cast<int>(FTerminaisDisponiveis.size())}));
+}
+
+void TSessaoEmpresa::RecarregarTerminalAtual()
+{
+    if (!TerminalSelecionado())
+        return;
+    const QList<TDadosTerminal> linha = lerTerminais(FTerminalAtual.EMPRESA, FTerminalAtual.NOME);
+    if (linha.isEmpty())
+        throw PlatformError(Format(u"Terminal \"%s\" não encontrado!", {FTerminalAtual.NOME}));
+    FTerminalAtual = linha.first();
+    for (TDadosTerminal& t : FTerminaisDisponiveis)
+        if (t.EMPRESA == FTerminalAtual.EMPRESA && t.NOME == FTerminalAtual.NOME)
+            t = FTerminalAtual;
+    Logar(QStringLiteral("TERMINAL"), QStringLiteral("TERMINAL_RECARREGADO"),
+          Format(u"Terminal: %s - Tipo: %s", {FTerminalAtual.NOME, FTerminalAtual.PDVTIPOFISCAL}));
 }
 
 void TSessaoEmpresa::LimparSessao()

@@ -4,7 +4,9 @@
 // loads its CONFIG_EMPRESAS row and all its CONFIG_TERMINAIS rows; the terminal registration
 // then makes this computer's row current. Every module reads its company and terminal settings
 // here, never from the tables. The records are snapshots: saved settings arrive when the
-// company is activated again. Also holds the scale parameters and the card payment being
+// company is activated again, and the current terminal's own row also when the sale screen
+// opens (RecarregarTerminalAtual), so a terminal changed on another computer works with its new
+// settings from its next sale screen. Also holds the scale parameters and the card payment being
 // registered at the point of sale.
 //
 // One instance for the whole run, reached through the global `SessaoEmpresa`: the start-up
@@ -38,6 +40,10 @@ public:
     // Reloads the terminal list of the active company. Raises PlatformError without a company,
     // and the database's failure (the list then stays as it was).
     void RecarregarTerminais();
+    // Reads the current terminal's row again (and its entry of the list); nothing when no
+    // terminal is current. Raises PlatformError when the row is gone, and the database's failure;
+    // the session then stays as it was.
+    void RecarregarTerminalAtual();
     // No company, no terminal, both lists empty; the scale and card payment stay.
     void LimparSessao();
     [[nodiscard]] bool EmpresaSelecionada() const { return FDadosEmpresa.EstaPreenchido(); }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -610,6 +611,21 @@ void TFrmConfigEmpresa::FormCreate()
     TfrmUniversal::FormCreate();
     PgParametros->setCurrentIndex(0);
     PgTerminal->setCurrentIndex(0);
+}
+
+void TFrmConfigEmpresa::keyPressEvent(QKeyEvent* AEvento)
+{
+    const bool tab = AEvento->key() == Qt::Key_Tab || AEvento->key() == Qt::Key_Backtab;
+    if (tab && (AEvento->modifiers() & Qt::ControlModifier) && PgParametros->count() > 0) {
+        const bool voltar = AEvento->key() == Qt::Key_Backtab || (AEvento->modifiers() & Qt::ShiftModifier);
+        const int total = PgParametros->count();
+        PgParametros->setCurrentIndex((PgParametros->currentIndex() + (voltar ? total - 1 : 1)) % total);
+        // On the pages' tabs, as their own Ctrl+Tab leaves it: Tab goes on into the page.
+        PgParametros->setFocus(Qt::TabFocusReason);
+        AEvento->accept();
+        return;
+    }
+    TfrmUniversal::keyPressEvent(AEvento);
 }
 
 void TFrmConfigEmpresa::showEvent(QShowEvent* AEvento)

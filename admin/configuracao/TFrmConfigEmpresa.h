@@ -86,6 +86,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvento) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab that no page took (the keyboard on the buttons below the
+    // pages) turn the pages too.
+    void keyPressEvent(QKeyEvent* AEvento) override;
 
 private:
     void CriarPaginas();

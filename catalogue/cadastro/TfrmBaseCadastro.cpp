@@ -495,14 +495,17 @@ bool TfrmBaseCadastro::eventFilter(QObject* AObjeto, QEvent* AEvento)
             }
             return false;
         }
-        (void)TratarTecla(tecla);
+        // A key the window acted on is consumed here. Passed on, it went up the focused control's
+        // parents after the action, which may have changed the state (F4 "Cancelar" back on the
+        // search page) and shown a dialog whose key releases cleared the guard above: each parent
+        // then took it as a new key (F4 "Imprimir" once per parent).
+        return TratarTecla(tecla);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_TECLA_ATALHO"), TClassificacaoErro::Mensagem(e));
     } catch (...) {
         RegistrarErro(QStringLiteral("ERRO_TECLA_ATALHO"), QStringLiteral("Erro desconhecido"));
     }
-    // Not consumed: the focused control still gets the key.
-    return false;
+    return true;
 }
 
 void TfrmBaseCadastro::keyPressEvent(QKeyEvent* AEvento)

@@ -14,7 +14,8 @@
 // It is created with CriarFormulario<T>(owner) like every module window.
 //
 // Keys: one table by state (TfrmBaseCadastroLogica::AcaoDaTecla), taken at the window before its
-// children and passed on to the focused control after the action. Each operation has one
+// children; a key the window acts on is consumed there (the focused control never gets it), a
+// key of the table it does not act on (its button disabled) goes on to the focused control. Each operation has one
 // action, run by its button and its key; the action runs the window's virtual button step
 // (btnNovoClick...), so a register's own step runs on every path. The grid's Enter and double
 // click run btnEditarClick even while the edit button is disabled.

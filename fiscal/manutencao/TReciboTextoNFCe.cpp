@@ -1,5 +1,6 @@
 #include "fiscal/manutencao/TReciboTextoNFCe.h"
 
+#include "catalogue/produtos/ProdutoBalanca.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
@@ -165,7 +166,7 @@ TDadosReciboTexto TReciboTextoNFCe::Ler(int ACodigoVenda)
                            i.field(QStringLiteral("QUANTIDADE")).asCurrency(),
                            i.field(QStringLiteral("VLR_UNIT")).asCurrency(),
                            i.field(QStringLiteral("VLR_TOTAL")).asCurrency(),
-                           i.field(QStringLiteral("BALANCA")).asString().trimmed() == u"SIM"});
+                           ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString())});
     i.close();
 
     d.TotalCrediario = TUtilitarios::SQLGetValorParcelas(ACodigoVenda, QStringLiteral("CREDITOLOJA"));

@@ -394,6 +394,7 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
 {
     FHTTPResultCode = 0;
     FInternalErrorCode = 0;
+    FCausaFalha.clear();
     FRespostaBruta.clear();
 
     TClienteHttps::Opcoes opcoes;
@@ -425,14 +426,19 @@ QString TDFeSSL::Enviar(const QString& ConteudoXML, const QString& URL, const QS
     if (r.codigoCurl != 0) {
         if (r.tempoEsgotado) {
             FInternalErrorCode = ERRO_TEMPO_ESGOTADO;
+            FCausaFalha = QStringLiteral("Tempo limite de conexão esgotado (%1 ms)").arg(FTimeOut);
             throw EFisDFeExceptionTimeOut(r.falha(URL));
         }
         FInternalErrorCode = r.codigoCurl;
+        FCausaFalha = r.erro;
         throw EFisDFeException(r.falha(URL));
     }
     FRespostaBruta = r.corpo;
     const QString corpo = QString::fromUtf8(r.corpo);
-    if (ValidateReturnCode && (r.status < 200 || r.status > 299))
-        throw EFisDFeException(QStringLiteral("Erro HTTP %1 em %2\r\n%3").arg(r.status).arg(URL, corpo));
+    if (r.status < 200 || r.status > 299) {
+        FCausaFalha = QStringLiteral("HTTP %1").arg(r.status);
+        if (ValidateReturnCode)
+            throw EFisDFeException(QStringLiteral("Erro HTTP %1 em %2\r\n%3").arg(r.status).arg(URL, corpo));
+    }
     return corpo;
 }

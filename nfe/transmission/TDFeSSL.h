@@ -139,11 +139,17 @@ public:
                                  bool ValidateReturnCode = true);
     [[nodiscard]] int HTTPResultCode() const { return FHTTPResultCode; }
     [[nodiscard]] int InternalErrorCode() const { return FInternalErrorCode; }
+    // Why the last Enviar failed on its way, without the URL ("Could not resolve host: ...",
+    // "Tempo limite de conexão esgotado (5000 ms)", "HTTP 503", also without ValidateReturnCode);
+    // empty after a 2xx exchange, or when the failure came before anything was sent (the
+    // certificate).
+    [[nodiscard]] const QString& CausaFalha() const { return FCausaFalha; }
     // Both codes back to 0, as before any exchange.
     void ZerarCodigos()
     {
         FHTTPResultCode = 0;
         FInternalErrorCode = 0;
+        FCausaFalha.clear();
     }
     // The body of the last reply as its bytes came (Enviar's text reads them as UTF-8).
     [[nodiscard]] const QByteArray& RespostaBruta() const { return FRespostaBruta; }
@@ -174,6 +180,7 @@ private:
     QString FNameSpaceURI;
     int FHTTPResultCode = 0;
     int FInternalErrorCode = 0;
+    QString FCausaFalha;
     QByteArray FRespostaBruta;
     std::unique_ptr<TCertificadoA1> FCertificado;
     bool FEmAntesDeAssinar = false;

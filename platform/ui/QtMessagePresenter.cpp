@@ -23,7 +23,9 @@ public:
         if (!FFoco || !FFoco->isVisible() || !FFoco->isEnabled())
             return;
         QWidget* janela = FFoco->window();
-        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != janela)
+        // A modal window opened meanwhile, or opening now (the message came from its show
+        // event), keeps the front and the keyboard.
+        if (WindowFocus::coveredByModal(janela))
             return;
         if (QApplication::activeWindow() != janela)
             WindowFocus::activate(janela);
@@ -43,7 +45,8 @@ bool QtMessagePresenter::showDialog(const QString& windowTitle, const QString& m
                                     const QString& buttons)
 {
     const TFocoDeVolta foco;
-    TFrmAvisoSistema dialogo;
+    // A child of the window in front, so that it stays over it under any window manager.
+    TFrmAvisoSistema dialogo(WindowFocus::frontWindow());
     dialogo.sTituloJanela = windowTitle;
     dialogo.sTituloMensagem = messageTitle;
     dialogo.sMSG = text;
@@ -78,7 +81,7 @@ bool QtMessagePresenter::showStandardBox(StandardBox kind, const QString& title,
                                                     : QMessageBox::StandardButtons(QMessageBox::Ok);
     const TFocoDeVolta foco;
     QMessageBox caixa(icone, title.isEmpty() ? QApplication::applicationDisplayName() : title,
-                      text, botoes);
+                      text, botoes, WindowFocus::frontWindow());
     caixa.setObjectName(QStringLiteral("CaixaMensagemPadrao"));
     caixa.setTextFormat(Qt::PlainText);
     if (buttons == StandardButtons::YesNo) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "catalogue/produtos/ProdutoBalanca.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
@@ -39,7 +40,7 @@ QString linhaItem(const Query& i)
     const QString total = Valor(i.field(QStringLiteral("VLR_TOTAL")).asCurrency());
     // The total's column has no blank of its own in front: a total wider than 9 keeps one.
     const int excesso = std::max<int>(0, unitario.size() - 9) + std::max<int>(0, total.size() - 9);
-    const bool balanca = i.field(QStringLiteral("BALANCA")).asString() == u"S";
+    const bool balanca = ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
     const QString quantidade =
         FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
     const QString linha = U::AlinhaEsquerda(U::ZeroEsquerda(QString::number(i.field(QStringLiteral("ITEM")).asInteger()), 4), 4) +

@@ -38,6 +38,12 @@ void TEntradaPDV::LimparEntrada()
     AlterarTexto(QString());
 }
 
+bool TEntradaPDV::QuantidadeDigitada() const
+{
+    const auto lida = Currency::tryFromText(EditQtde);
+    return FQuantidadeDigitada && lida && *lida > Currency();
+}
+
 Currency TEntradaPDV::ConsumirQuantidade()
 {
     const Currency lida = Currency::fromText(EditQtde);

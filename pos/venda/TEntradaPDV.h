@@ -43,6 +43,8 @@ public:
     // "-" and Delete: product and price cleared, quantity back to "1".
     void LimparEntrada();
 
+    // "*" took a quantity above 0 for this item ("0,350*": a weight typed for a scale product).
+    [[nodiscard]] bool QuantidadeDigitada() const;
     // The quantity of the item being added: the quantity field read as a number (0 when it is
     // not one; a quantity not above 0 becomes 1); the field goes back to "1".
     [[nodiscard]] Currency ConsumirQuantidade();

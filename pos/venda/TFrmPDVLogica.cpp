@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
+#include "catalogue/produtos/ProdutoBalanca.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
@@ -73,6 +74,9 @@ const QString TextoPagamentoIniciadoItem = QStringLiteral(
 TFrmPDVLogica::TFrmPDVLogica(TdmConexao& aConexao)
     : FConexao(aConexao), FModulo(std::make_unique<TModuloPDV>(aConexao))
 {
+    // This terminal's own settings as they stand now: another computer may have saved them
+    // (fiscal or not, printer, drawer, CFOP, QR version) since this one started.
+    SessaoEmpresa->RecarregarTerminalAtual();
     // The product search base as the screen builds it; the module's search binds the text.
     vSql = QStringLiteral(
         "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, B.COD_BARRAS, PRO.ID_NCM, PRO.REFERENCIA, "
@@ -251,7 +255,7 @@ bool TFrmPDVLogica::VerificarPesagem()
     const EditBuffer& i = *FModulo->QryVendaItem;
     if (!i.isOpen() || !i.hasCurrent())
         return true;
-    if (i.field(QStringLiteral("BALANCA")).asString() == u"S" &&
+    if (::ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString()) &&
         i.field(QStringLiteral("QUANTIDADE")).asCurrency() <= Currency(0)) {
         TextoStatus = TextoPesarBalanca;
         TSistemaMensagens::Avisar(QStringLiteral("Produto [") + i.field(QStringLiteral("DESCRICAO")).asString() +
@@ -292,7 +296,7 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
     return true;
 }
 
-bool TFrmPDVLogica::ProdutoBalanca(const QString& aValor) const { return aValor == u"S" || aValor == u"SIM"; }
+bool TFrmPDVLogica::ProdutoBalanca(const QString& aValor) const { return ::ProdutoBalanca::DeBalanca(aValor); }
 
 // --- Transactions -------------------------------------------------------------------------------
 
@@ -675,9 +679,11 @@ bool TFrmPDVLogica::AdicionarItem()
     }
     bool adicionado = false;
     if (VerificarPesagem()) {
+        // A weight typed before a scale product ("0,350*") is its quantity: no weight to ask.
+        const bool pesoDigitado = Entrada.QuantidadeDigitada();
         Currency quantidade = Entrada.ConsumirQuantidade();
         bool pesado = true;
-        if (balanca && !FLeituraPeso) {
+        if (balanca && !FLeituraPeso && !pesoDigitado) {
             TextoStatus = TextoPesarBalanca;
             const std::optional<Currency> peso = Dialogos.PesoManual ? Dialogos.PesoManual() : std::nullopt;
             pesado = peso && *peso > Currency(0);
@@ -1035,7 +1041,7 @@ TFrmPDVLogica::TTotais TFrmPDVLogica::ExibirTotais() const
     if (v.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency() > Currency(0) &&
         i.field(QStringLiteral("STATUS")).asString() != u"C") {
         // A weighed item keeps its decimals ("0,350"), whichever way its product marks the scale.
-        const bool balanca = ProdutoBalanca(i.field(QStringLiteral("BALANCA")).asString());
+        const bool balanca = ::ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
         t.Quantidade = FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
         t.Preco = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_UNIT")).asCurrency());
         t.TotalItem = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_TOTAL")).asCurrency());

@@ -76,6 +76,9 @@ public:
         std::function<int()> PedidoProcurar;
     };
 
+    // Reads the current terminal's row again first (TSessaoEmpresa::RecarregarTerminalAtual),
+    // so each opening of the sale screen works with the terminal's settings as saved; raises
+    // when that row cannot be read.
     explicit TFrmPDVLogica(TdmConexao& aConexao);
     ~TFrmPDVLogica();
     TFrmPDVLogica(const TFrmPDVLogica&) = delete;

@@ -21,8 +21,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -211,8 +216,8 @@ void ApontarAutoridade(const TempDataRoot& raiz, quint16 porta)
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), porta);
 }
 
-// A second start: the login, F5 for the sale screen, Shift+A opens the register the first time.
-void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
+// A second start up to the main window: the login.
+void Entrar(TZavoXvfb& zavo)
 {
     zavo.iniciar();
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
@@ -221,11 +226,11 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
     zavo.digitar(kSenha);
     zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
-    zavo.fotografar(QStringLiteral("6-pdv.png"));
-    if (!abrirCaixa)
-        return;
+}
+
+// On the sale screen, Shift+A opens the register with 200,00 from the safe.
+void AbrirOCaixa(TZavoXvfb& zavo)
+{
     zavo.teclas({QStringLiteral("shift+a")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
     zavo.digitar(QStringLiteral("200,00"));
@@ -238,6 +243,19 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
     QTest::qWait(500);
     zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+}
+
+// A second start: the login, F5 for the sale screen, Shift+A opens the register the first time.
+void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
+{
+    Entrar(zavo);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.fotografar(QStringLiteral("6-pdv.png"));
+    if (abrirCaixa)
+        AbrirOCaixa(zavo);
 }
 
 // F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5. With `semAutoridade` the sale ends in
@@ -359,16 +377,20 @@ void MontarLoja(Loja& loja, TZavoXvfb& zavo)
     CadastrarProdutos(banco, loja.impressora.portText());
 }
 
+// The shop set up by a first start of its own, whose pictures go to `pasta`.
+void MontarLojaEm(Loja& loja, const QString& pasta)
+{
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    MontarLoja(loja, zavo);
+}
+
 // The shop set up by a first start that then leaves (MontarLoja), and the program started again
 // on the sale screen with the register open; pictures go to `pasta`.
 void AbrirLoja(Loja& loja, const QString& pasta, std::unique_ptr<TZavoXvfb>& programa)
 {
-    {
-        TZavoXvfb zavo(loja.raiz.path(), pasta);
-        MontarLoja(loja, zavo);
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
+    MontarLojaEm(loja, pasta);
+    if (::testing::Test::HasFatalFailure())
+        return;
     programa = std::make_unique<TZavoXvfb>(loja.raiz.path(), pasta);
     AbrirCaixa(*programa, true);
 }
@@ -600,4 +622,285 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     painel.QryVendaDash.open();
     EXPECT_EQ(painel.QryVendaDash.field(QStringLiteral("TTOTAL")).asCurrency(), Currency::fromText(QStringLiteral("30,94")));
     painel.QryVendaDash.close();
+}
+
+namespace {
+
+// The window of that title on screen: its rectangle in screen pixels (empty when there is none).
+QRect retanguloDaJanela(const QString& titulo)
+{
+    QProcess busca;
+    busca.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), titulo});
+    if (!busca.waitForFinished(10000))
+        return {};
+    const QByteArray id = busca.readAllStandardOutput().split('\n').value(0).trimmed();
+    if (id.isEmpty())
+        return {};
+    QProcess geometria;
+    geometria.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(id)});
+    if (!geometria.waitForFinished(10000))
+        return {};
+    QHash<QString, int> v;
+    for (const QString& linha : QString::fromLatin1(geometria.readAllStandardOutput()).split(u'\n'))
+        if (linha.contains(u'='))
+            v.insert(linha.section(u'=', 0, 0), linha.section(u'=', 1).toInt());
+    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")));
+}
+
+// The number of colours in the rectangle (a window X shows unpainted is one colour).
+int coresNaArea(const QImage& imagem, const QRect& area)
+{
+    QSet<QRgb> cores;
+    const QRect r = area.intersected(imagem.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            cores.insert(imagem.pixel(x, y));
+    return static_cast<int>(cores.size());
+}
+
+// The share of the rectangle's pixels that differ between the two pictures.
+double parteDiferente(const QImage& antes, const QImage& depois, const QRect& area)
+{
+    qint64 diferentes = 0;
+    const QRect r = area.intersected(antes.rect()).intersected(depois.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            diferentes += antes.pixel(x, y) != depois.pixel(x, y);
+    return r.isEmpty() ? 0 : double(diferentes) / (double(r.width()) * r.height());
+}
+
+// The lines of the system log under Logs/ with that action.
+QStringList linhasDoLog(const TempDataRoot& raiz, const QString& acao)
+{
+    QStringList linhas;
+    QDirIterator arquivos(raiz.file(QStringLiteral("Logs")), {QStringLiteral("sistema_*.log")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (arquivos.hasNext()) {
+        QFile f(arquivos.next());
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& l : QString::fromUtf8(f.readAll()).split(u'\n'))
+                if (l.contains(acao))
+                    linhas << l;
+    }
+    return linhas;
+}
+
+// Shift+I on the sale screen: the warnings told before the list (a number left to void, the
+// documents still off-line) are each pictured and closed with Enter.
+void AbrirListaDeVendas(TZavoXvfb& zavo, const QString& prefixoFoto)
+{
+    zavo.teclas({QStringLiteral("shift+i")});
+    for (int i = 0; i < 3 && !zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas")); ++i) {
+        QTest::qWait(1500);
+        if (!zavo.janelaAtual().contains(QStringLiteral("Vendas Emitidas"))) {
+            zavo.fotografar(QStringLiteral("%1-%2.png").arg(prefixoFoto).arg(i));
+            zavo.teclas({QStringLiteral("Return")});
+        }
+    }
+}
+
+// The program's windows on screen besides the one named.
+QStringList alemDe(TZavoXvfb& zavo, const QString& janela)
+{
+    QStringList outras = zavo.janelasVisiveis();
+    outras.removeAll(janela);
+    outras.removeAll(QString());
+    return outras;
+}
+
+} // namespace
+
+// A shop's first day on a terminal started without a window manager, keyboard only, on the built
+// program, as the README tells it: F4 "Cancelar" on the NCM register's edit page asks once and is
+// done (no "Imprimir" after it); a debit card's payment form made with one term; a sale left at
+// the payment screen and cancelled leaves its number, whose warning opens with Shift+I's list, and
+// the list stands in front of the full-screen sale screen (the pixels of its rectangle change);
+// 0,350 kg of a product sold by weight, typed before its code, paid by debit card and authorised;
+// with the authority's servers refusing connections a sale ends in contingency, and resending it
+// from the list writes one line to the log under Logs/ naming the authority's host and the cause.
+TEST(PrimeiroDiaDaLojaXvfb, AFirstDayByKeyboardWithoutAWindowManager)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("PrimeiroDiaDaLojaXvfb", std::chrono::minutes(12));
+    Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/primeiro-dia");
+    MontarLojaEm(loja, pasta);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // A cheese sold by weight, as the product register writes it ("Balança" ticked).
+    {
+        BancoDaLoja banco;
+        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
+                                      "UNIDADE, PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA, CFOP_DENTRO_ESTADO, "
+                                      "ID_CST_ORIGEM, ID_CSOSN_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) VALUES "
+                                      "(3, 1, 'QJ', '2000001000000', 'QUEIJO MINAS KG', 'KG', 40, 10, '22030000', "
+                                      "'SIM', 'SIM', 5102, 0, 102, 0, 49, 49)"));
+        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (3, "
+                                      "'2000001000000')"));
+    }
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    Entrar(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QString principal = zavo.janelaAtual();
+
+    // Estoque > NCM | CST, F2, a code and a name, Tab on to the "Status" group, F4: one question.
+    zavo.teclas({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro NCM")));
+    const QString ncm = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(QStringLiteral("22021000"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("AGUA"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("F4")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Confirmação")));
+    zavo.fotografar(QStringLiteral("1-ncm-cancelar.png"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(ncm));
+    QTest::qWait(1000);
+    EXPECT_EQ(alemDe(zavo, ncm), QStringList()) << "after F4 \"Cancelar\"";
+    zavo.fotografar(QStringLiteral("2-ncm-pesquisa.png"));
+    // F4 on the search page prints: its message, once.
+    zavo.teclas({QStringLiteral("F4")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Aviso")));
+    EXPECT_EQ(alemDe(zavo, ncm), QStringList{QStringLiteral("Aviso")});
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(ncm));
+    QTest::qWait(1000);
+    EXPECT_EQ(alemDe(zavo, ncm), QStringList()) << "after F4 \"Imprimir\"";
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // Cadastros > Outros > Formas de Pagamento: a debit card's form with one term ("Prazos": Insert,
+    // 1 day, Enter), which the card payment below needs.
+    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
+    const QString formas = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(QStringLiteral("cartao debito"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("alt+Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Insert")});
+    zavo.digitar(QStringLiteral("1"));
+    zavo.teclas({QStringLiteral("Return")});
+    zavo.fotografar(QStringLiteral("3-forma-de-pagamento.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(formas));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // The sale screen; the register opened; a sale taken to the payment screen (its number
+    // taken), left with Esc and cancelled with F6.
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    AbrirOCaixa(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.digitar(QStringLiteral("7891000200206"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    // "Deseja Cancelar o pagamento?" Yes.
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    zavo.teclas({QStringLiteral("F6")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    QTest::qWait(1000);
+    const QString telaDeVenda = zavo.janelaAtual();
+    zavo.fotografar(QStringLiteral("3-tela-de-venda.png"));
+    const QImage antes(pasta + QStringLiteral("/3-tela-de-venda.png"));
+
+    // Shift+I: the number left to void is told first, then the list is in front.
+    AbrirListaDeVendas(zavo, QStringLiteral("4-aviso"));
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
+    QTest::qWait(1000);
+    zavo.fotografar(QStringLiteral("5-lista.png"));
+    const QImage depois(pasta + QStringLiteral("/5-lista.png"));
+    const QRect lista = retanguloDaJanela(QStringLiteral("Vendas Emitidas"));
+    ASSERT_FALSE(lista.isEmpty());
+    // Behind the sale screen the list would change none of these pixels; in front its grid, texts
+    // and buttons change a tenth of them (the rest is white on white).
+    EXPECT_GT(parteDiferente(antes, depois, lista), 0.03) << "the list is not in front of the sale screen";
+    EXPECT_GT(coresNaArea(depois, lista), 16) << "the list is not painted";
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+
+    // 0,350 kg of cheese typed before its code (no weight asked), paid with the debit card:
+    // F2, the amount, "Gerar Parcelas": the form, brand, NSU, F3 and F5; F5 concludes.
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.digitar(QStringLiteral("0,350"));
+    zavo.teclas({QStringLiteral("asterisk")});
+    zavo.digitar(QStringLiteral("2000001000000"));
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    EXPECT_EQ(alemDe(zavo, telaDeVenda), QStringList()) << "a weight was asked";
+    zavo.fotografar(QStringLiteral("8-pesado.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
+    zavo.teclas({QStringLiteral("F2")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Recebimento")));
+    zavo.digitar(QStringLiteral("14,00"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Gerar Parcelas")));
+    zavo.teclas({QStringLiteral("alt+Down"), QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("123456"));
+    zavo.teclas({QStringLiteral("F3")});
+    QTest::qWait(800);
+    zavo.fotografar(QStringLiteral("9-cartao.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Fecharmento da Venda")));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+    EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << "the DANFCe of the card sale";
+    zavo.fotografar(QStringLiteral("10-cartao-concluida.png"));
+
+    // The authority refuses every connection: the sale ends in contingency.
+    loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+    Vender(zavo, QStringLiteral("6-contingencia"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
+    zavo.teclas({QStringLiteral("Return")});
+    (void)loja.impressora.waitForJob(60000);
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+
+    // Still refused: "Reenviar NFCe" of the list, one more line in the log.
+    const QStringList antesDoReenvio = linhasDoLog(loja.raiz, QStringLiteral("FALHA_COMUNICACAO_SEFAZ"));
+    AbrirListaDeVendas(zavo, QStringLiteral("7-aviso"));
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("space")});
+    QTest::qWait(3000);
+    zavo.fotografar(QStringLiteral("7-reenvio-recusado.png"));
+    const QStringList depoisDoReenvio = linhasDoLog(loja.raiz, QStringLiteral("FALHA_COMUNICACAO_SEFAZ"));
+    ASSERT_EQ(depoisDoReenvio.size(), antesDoReenvio.size() + 1) << depoisDoReenvio.join(u'\n').toStdString();
+    const QString linha = depoisDoReenvio.last();
+    QFile registro(pasta + QStringLiteral("/8-linha-do-log.txt"));
+    if (registro.open(QIODevice::WriteOnly))
+        registro.write(linha.toUtf8());
+    EXPECT_TRUE(linha.contains(QStringLiteral("Host: 127.0.0.1"))) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Form:NFeAutorizacao4"))) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Causa: "))) << linha.toStdString();
+    EXPECT_FALSE(linha.section(QStringLiteral("Causa: "), 1).trimmed().isEmpty()) << linha.toStdString();
+    zavo.teclas({QStringLiteral("Return")});
+    QTest::qWait(500);
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(telaDeVenda));
+    Sair(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // The card sale: authorised, paid by debit card in one instalment, 0,35 kg of cheese.
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT V.STATUS, V.TOTAL_NF, V.VALORCARTAODEBITO, I.QUANTIDADE, I.BALANCA "
+                                          "FROM VENDAS V JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO "
+                                          "WHERE I.ID_PRODUTO = 3")),
+              QStringLiteral("TRANSMITIDO|14|14|0,35|SIM"));
 }

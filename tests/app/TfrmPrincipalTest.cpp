@@ -275,7 +275,10 @@ TEST_F(PrincipalTest, CloseAllButThisOneFromTheDashboard)
     EXPECT_FALSE(principal->Dashboard()->isWindow());
 }
 
-TEST_F(PrincipalTest, TextFieldsKeepTheirEditingKeys)
+// A text field keeps Ctrl+C (copy); Ctrl+E and Ctrl+D open "Produtos" and "Fornecedores" from it,
+// as from anywhere else (a register's search box above all).
+using PrimeiroDiaDaLojaAtalhos = PrincipalTest;
+TEST_F(PrimeiroDiaDaLojaAtalhos, TextFieldsKeepCopyAndLeaveTheWindowsKeysToTheWindow)
 {
     iniciar();
     teclar(Qt::Key_F6);
@@ -284,12 +287,14 @@ TEST_F(PrincipalTest, TextFieldsKeepTheirEditingKeys)
     edicao->show();
     edicao->setFocus();
     QTest::keyClicks(edicao, QStringLiteral("abc"));
-    for (const Qt::Key tecla : {Qt::Key_C, Qt::Key_D, Qt::Key_E})
-        QTest::keyClick(edicao, tecla, Qt::ControlModifier);
+    QTest::keyClick(edicao, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(abas().count(), 2);
+    QTest::keyClick(edicao, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(abas().count(), 3);
+    EXPECT_EQ(edicao->text(), QStringLiteral("abc"));
     // Keys the window does not use are still the main window's (F11: the register's movements).
     QTest::keyClick(edicao, Qt::Key_F11);
-    EXPECT_EQ(abas().count(), 3);
+    EXPECT_EQ(abas().count(), 4);
 }
 
 TEST_F(PrincipalTest, WithoutTheRightNoWindow)

@@ -6,6 +6,8 @@
 
 #include <cxxabi.h>
 
+#include <QUrl>
+
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/model/xml/TFisXmlWriter.h"
 #include "nfe/model/xml/TFisXmlWriterOptions.h"
@@ -15,6 +17,7 @@
 #include "nfe/transmission/TFisDFe.h"
 #include "nfe/transmission/TGeralConf.h"
 #include "nfe/transmission/TWebServicesConf.h"
+#include "nfe/transmission/servicos/FalhasTransmissao.h"
 #include "platform/money/Clock.h"
 #include "platform/money/TDateTime.h"
 
@@ -259,10 +262,13 @@ void TDFeWebService::Transmitir()
                 } catch (...) {
                     FHTTPResultCode = SSL().HTTPResultCode();
                     erroInterno = SSL().InternalErrorCode();
+                    RegistrarFalhaTransmissao();
                     throw;
                 }
                 FHTTPResultCode = SSL().HTTPResultCode();
                 erroInterno = SSL().InternalErrorCode();
+                // An HTTP error status the service reads itself (without ValidateReturnCode).
+                RegistrarFalhaTransmissao();
             }
         } catch (const std::exception&) {
             if (FOwner.OnTransmitError)
@@ -274,6 +280,18 @@ void TDFeWebService::Transmitir()
                 throw;
         }
     } while (retentar);
+}
+
+void TDFeWebService::RegistrarFalhaTransmissao() const
+{
+    const QString causa = SSL().CausaFalha();
+    if (causa.isEmpty())
+        return;
+    // The service as the authority names it: the last segment of its WSDL namespace.
+    QString servico = Servico.section(u'/', -1, -1, QString::SectionSkipEmpty);
+    if (servico.isEmpty())
+        servico = NomeClasse();
+    FalhasTransmissao::Registrar({servico, QUrl(URL).host(), causa});
 }
 
 bool TDFeWebService::TratarResposta()

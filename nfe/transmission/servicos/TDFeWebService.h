@@ -121,6 +121,10 @@ protected:
     void ZerarCodigosTransmissao();
 
 private:
+    // A request that failed on its way (SSL().CausaFalha() not empty) told to the program's
+    // log hook (FalhasTransmissao) with the service and the URL's host.
+    void RegistrarFalhaTransmissao() const;
+
     TFisDFe& FOwner;
     int FHTTPResultCode = 0;
 };

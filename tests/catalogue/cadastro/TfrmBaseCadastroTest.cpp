@@ -265,7 +265,9 @@ TEST_F(CadastroJanela, KeysByStateRunTheRegistersOwnSteps)
     EXPECT_EQ(janela->EstadoAtual(), TEstadoFormulario::efEdicao);
 }
 
-TEST_F(CadastroJanela, DeleteInTheSearchBoxAlsoDeletesACharacter)
+// A key the window acts on is consumed there: Del in the search box asks to delete the record
+// and leaves the typed text alone.
+TEST_F(CadastroJanela, DeleteInTheSearchBoxOnlyAsksToDeleteTheRecord)
 {
     inserirPai(QStringLiteral("ANA"));
     inserirPai(QStringLiteral("BIA"));
@@ -277,11 +279,12 @@ TEST_F(CadastroJanela, DeleteInTheSearchBoxAlsoDeletesACharacter)
     tela.answer(false);
     tecla(Qt::Key_Delete);
     EXPECT_TRUE(disse(QStringLiteral("Deseja realmente excluir o registro:\r\nANA?")));
-    EXPECT_EQ(edit->text(), QStringLiteral("N"));
+    EXPECT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("AN"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI")), QStringLiteral("2"));
 
     // Enter in the search box searches again.
-    inserirPai(QStringLiteral("NINA"));
+    inserirPai(QStringLiteral("BANANA"));
     tecla(Qt::Key_Return);
     EXPECT_EQ(janela->QryCadastro->rowCount(), 2);
 }

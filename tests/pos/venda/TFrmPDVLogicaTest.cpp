@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/TModuloPDV.h"
+#include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/PtyPair.h"
@@ -469,6 +470,41 @@ TEST_F(PDVLogicaTeste, ScaleProductsAskTheirWeight)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto [PRODUTO A1] ainda não foi pesado na balança"));
     EXPECT_FALSE(vender(QStringLiteral("A1")));
     EXPECT_EQ(itens().size(), 2);
+}
+
+// A weight typed with "*" before a scale product is its quantity, as "2*" is for any product: no
+// weight is asked. Without one (or with 0) the weight dialog asks as before.
+using PrimeiroDiaDaLojaBalanca = PDVLogicaTeste;
+TEST_F(PrimeiroDiaDaLojaBalanca, AWeightTypedBeforeAScaleProductIsItsQuantity)
+{
+    const int p = produto(QStringLiteral("QJ"), "40", "10", {{"BALANCA", QStringLiteral("SIM")}});
+    int perguntas = 0;
+    logica->Dialogos.PesoManual = [&] {
+        ++perguntas;
+        return peso;
+    };
+    peso = dinheiro("1.2");
+    logica->NovaVenda();
+    quantidade(QStringLiteral("0,350"));
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|QJ|0,35|40|0|14")});
+    EXPECT_EQ(movimentos(p), QStringList{QStringLiteral("S|0,35|10|9,65")});
+    // The register writes "SIM" for a scale product: the screen and the receipt show the weight,
+    // not a whole number, and the sale counts one weighed item.
+    EXPECT_EQ(logica->ExibirTotais().Quantidade, QStringLiteral("0,350"));
+    EXPECT_EQ(colunaVenda("QTDITENSBALANCA"), QStringLiteral("1"));
+    const QStringList cupom = TCupomNaoFiscal(dm.DBConexao).Linhas(logica->VendaID(), {});
+    const QStringList linhaQueijo = cupom.filter(QStringLiteral("QJ"));
+    ASSERT_EQ(linhaQueijo.size(), 1) << cupom.join(u'\n').toStdString();
+    EXPECT_TRUE(linhaQueijo.first().contains(QStringLiteral(" 0,350 "))) << linhaQueijo.first().toStdString();
+    // The typed weight was for that item only; "0*" is no weight.
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    quantidade(QStringLiteral("0"));
+    ASSERT_TRUE(vender(QStringLiteral("QJ")));
+    EXPECT_EQ(perguntas, 2);
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|QJ|0,35|40|0|14"), QStringLiteral("2|QJ|1,2|40|0|48"),
+                                    QStringLiteral("3|QJ|1,2|40|0|48")}));
 }
 
 // With a scale set up in Binarios/Zavo.ini, "/" reads it: the item weighed again with the scale's

@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 
+#include <QRegularExpression>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include "nfe/model/xml/EFisXmlException.h"
@@ -13,6 +16,7 @@
 #include "nfe/model/xml/TXmlDocumento.h"
 #include "nfe/transmission/EFisNFeException.h"
 #include "nfe/transmission/TCertificadosConf.h"
+#include "nfe/transmission/servicos/FalhasTransmissao.h"
 #include "nfe/transmission/servicos/RecorteRetorno.h"
 #include "tests/nfe/transmission/servicos/ServicoNFeTeste.h"
 #include "tests/support/QtPrinters.h"
@@ -467,6 +471,76 @@ TEST(RecorteRetorno, PrimeiroNomeEncontradoNaOrdemDadaComoRecebido)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(RecortarRetorno(c.texto, c.nomes), c.esperado);
+    }
+}
+
+// Every request that fails on its way is told once to the program's hook (FalhasTransmissao), with
+// the service as the authority names it, the URL's host and the transport's cause; an answered
+// request, or one sent through the caller's own transport, tells nothing.
+TEST(PrimeiroDiaDaLojaLog, EachFailedRequestIsToldOnceWithServiceHostAndCause)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(ServicoNFeTeste&)> preparar;
+        QString causa; // a pattern found in the cause told; empty: nothing is told
+    };
+    const QList<Caso> casos = {
+        {"respondida", [](ServicoNFeTeste& t) { t.responderStatus(); }, QString()},
+        {"servidor parado", [](ServicoNFeTeste& t) { t.sefaz().servidor().stop(); }, QStringLiteral("onnect")},
+        // Closed before the handshake: the transport tells it while writing or while reading.
+        {"conexão fechada antes do TLS", [](ServicoNFeTeste& t) { t.sefaz().servidor().setRefuseConnections(1); },
+         QStringLiteral("SSL|Send failure|Recv failure")},
+        {"certificado de AC desconhecida", [](ServicoNFeTeste& t) { t.sefaz().servidor().setUntrustedCa(true); },
+         QStringLiteral("SSL certificate problem")},
+        {"certificado de outro nome", [](ServicoNFeTeste& t) { t.sefaz().servidor().setWrongHostName(true); },
+         QStringLiteral("SSL")},
+        {"tempo esgotado",
+         [](ServicoNFeTeste& t) {
+             t.conf().WebServices().setTimeOut(1000);
+             enfileirar(t, Resposta::atrasada(8000, Resposta::documento(RetConsStatServTeste {}.xml())));
+         },
+         QStringLiteral("Tempo limite de conexão esgotado \\(1000 ms\\)")},
+        {"HTTP 500", [](ServicoNFeTeste& t) { enfileirar(t, Resposta::falhaSoap(FALHA)); }, QStringLiteral("HTTP 500")},
+        {"HTTP 503 lido pelo serviço",
+         [](ServicoNFeTeste& t) {
+             t.status().ValidateReturnCode = false;
+             enfileirar(t, Resposta::http(503, PAGINA));
+         },
+         QStringLiteral("HTTP 503")},
+        {"envio próprio",
+         [](ServicoNFeTeste& t) {
+             t.nfe().OnTransmit = [](const QString&, const QString&, const QString&, const QString&, QString&,
+                                     int& http, int& interno) {
+                 http = 0;
+                 interno = 12029;
+             };
+         },
+         QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ServicoNFeTeste t;
+        QList<FalhasTransmissao::TFalha> falhas;
+        FalhasTransmissao::DefinirRegistrador([&falhas](const FalhasTransmissao::TFalha& f) { falhas.append(f); });
+        c.preparar(t);
+        try {
+            (void)t.status().Executar();
+        } catch (const std::exception&) {
+            // What reaches the caller is the cycle's own test above.
+        }
+        FalhasTransmissao::DefinirRegistrador({});
+        if (c.causa.isEmpty()) {
+            EXPECT_TRUE(falhas.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(falhas.size(), 1);
+        EXPECT_EQ(falhas.first().Servico, QStringLiteral("NFeStatusServico4"));
+        EXPECT_EQ(falhas.first().Host, QUrl(t.status().URL).host());
+        EXPECT_FALSE(falhas.first().Host.isEmpty());
+        EXPECT_TRUE(falhas.first().Causa.contains(QRegularExpression(c.causa))) << falhas.first().Causa.toStdString();
+        // The cause is the transport's, not the caller's text with the whole URL.
+        EXPECT_FALSE(falhas.first().Causa.contains(t.status().URL)) << falhas.first().Causa.toStdString();
     }
 }
 
