@@ -1,5 +1,6 @@
 #include "finance/cofre/TPostagemCofre.h"
 
+#include "core/caixa/TTravaCofre.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -87,18 +88,6 @@ Currency TPostagemCofre::SaldoDinheiro(int ACofre) const
     return q.eof() ? Currency(0) : q.field(0).asCurrency();
 }
 
-bool TPostagemCofre::travarCofreAberto(int ACofre, int AEmpresa)
-{
-    // Every posting into the safe takes this lock: while it is held the safe stays open, and a
-    // closing waits until the movement is committed (and then carries it).
-    Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM COFRE\n"
-                                         "WHERE CODIGO = :CODIGO AND ID_EMPRESA = :ID_EMPRESA AND STATUS = 'ABERTO'\n"
-                                         "WITH LOCK"));
-    trava.param(QStringLiteral("CODIGO")).setInteger(ACofre);
-    trava.param(QStringLiteral("ID_EMPRESA")).setInteger(AEmpresa);
-    trava.open();
-    return !trava.eof();
-}
 
 QString TPostagemCofre::TextoConferenciaPendente(int ACaixa)
 {
@@ -122,7 +111,7 @@ TFechamentoCofre TPostagemCofre::fecharUmaVez(int ACofre, int AEmpresa, int AUsu
     TransactionGuard guarda(FConexao);
     // The row stays locked until the end: a second closing, a move, a conference or a withdrawal
     // into this safe waits, and the balance read below is final.
-    if (!travarCofreAberto(ACofre, AEmpresa))
+    if (!TTravaCofre::TravarAberto(FConexao, nullptr, ACofre, AEmpresa))
         throw TErroCofre(QStringLiteral("Cofre não encontrado!"));
     {
         // A conference written into this safe and not confirmed: its money is not counted yet,
@@ -228,7 +217,7 @@ int TPostagemCofre::conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUs
                                    const QString& ATerminal)
 {
     TransactionGuard guarda(FConexao);
-    if (!travarCofreAberto(ACofre, AEmpresa))
+    if (!TTravaCofre::TravarAberto(FConexao, nullptr, ACofre, AEmpresa))
         throw TErroCofre(kCofreFechado);
     travarCaixaAConferir(ACaixa, AEmpresa);
     Query caixa(FConexao, QStringLiteral("SELECT DATA_ABRE_CAIXA, COALESCE(VLR_CAIXA_DINHEIRO, 0),\n"
@@ -283,7 +272,7 @@ void TPostagemCofre::ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, 
 void TPostagemCofre::confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores)
 {
     TransactionGuard guarda(FConexao);
-    if (!travarCofreAberto(ACofre, AEmpresa))
+    if (!TTravaCofre::TravarAberto(FConexao, nullptr, ACofre, AEmpresa))
         throw TErroCofre(kCofreFechado);
     {
         // The rows decide, not the window: a conference left in another safe is not this one's.

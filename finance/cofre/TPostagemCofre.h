@@ -113,8 +113,6 @@ private:
                         const QString& AHistorico);
     // Locks the register's row; raises TErroCofre when it is not a closed register waiting.
     void travarCaixaAConferir(int ACaixa, int AEmpresa);
-    // Locks the safe's row; False when it is not an open safe of the company.
-    [[nodiscard]] bool travarCofreAberto(int ACofre, int AEmpresa);
     TFechamentoCofre fecharUmaVez(int ACofre, int AEmpresa, int AUsuario, const QString& ATerminal);
     int conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
                        const QString& ATerminal);

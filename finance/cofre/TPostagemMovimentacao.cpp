@@ -6,6 +6,7 @@
 #include "finance/banco/TMovimentoContaCorrente.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "core/caixa/TSaldoCaixa.h"
+#include "core/caixa/TTravaCofre.h"
 #include "finance/banco/TSaldoContaCorrente.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -40,17 +41,17 @@ void TPostagemMovimentacao::travar(TTipoOrigem ATipo, int AId, int AEmpresa)
 {
     // The holder as the dialog offers it, read again under its lock: a register or a safe that
     // closed, or an account made inactive, since the dialog opened takes no money.
+    if (ATipo == TTipoOrigem::toCofre) {
+        if (!TTravaCofre::TravarAberto(FConexao, nullptr, AId, AEmpresa))
+            throw PlatformError(QStringLiteral("Cofre não encontrado ou não está aberto!"));
+        return;
+    }
     QString sql;
     QString recusa;
     switch (ATipo) {
     case TTipoOrigem::toCaixa:
         sql = QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO' WITH LOCK");
         recusa = QStringLiteral("Caixa não encontrado ou não está aberto!");
-        break;
-    case TTipoOrigem::toCofre:
-        sql = QStringLiteral("SELECT CODIGO FROM COFRE WHERE CODIGO = :ID AND ID_EMPRESA = :EMPRESA AND STATUS = 'ABERTO'"
-                             " WITH LOCK");
-        recusa = QStringLiteral("Cofre não encontrado ou não está aberto!");
         break;
     default:
         sql = QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :ID AND EMPRESA = :EMPRESA AND ATIVO = 'SIM'"

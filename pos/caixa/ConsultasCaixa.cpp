@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include "core/caixa/TSaldoCaixa.h"
+#include "core/caixa/TTravaCofre.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -91,9 +92,7 @@ std::optional<Currency> SaldoCaixaBanco(Connection& AConexao, Transaction* ATran
     }
     // The safe's row first, locked until the posting ends: every move of the safe's money takes
     // the same lock, so the balance read next holds until the commit.
-    if (ATransacao && abrir(QStringLiteral("SELECT CODIGO FROM COFRE WHERE CODIGO = :CODIGO AND ID_EMPRESA = :EMPRESA") +
-                            aberto + trava)
-                          ->eof())
+    if (ATransacao && !TTravaCofre::TravarAberto(AConexao, ATransacao, ACodigo, AEmpresa))
         return std::nullopt;
     // The safe's money as every reader takes it: its conferred cash movements.
     auto q = abrir(QStringLiteral("SELECT SALDO FROM VIEW_COFRE_SALDO WHERE CODIGO = :CODIGO AND ID_EMPRESA = :EMPRESA") +

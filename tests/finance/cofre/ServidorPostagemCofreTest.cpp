@@ -105,16 +105,6 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
         executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS) VALUES (7, 1, 'CX02', 'ABERTO')"));
         c.close();
     }
-    Connection c1, c2;
-    c1.open(*FParams);
-    c2.open(*FParams);
-    std::promise<void> chegou, soltar;
-    std::shared_future<void> solta = soltar.get_future().share();
-    TPostagemMovimentacao a(c1), b(c2);
-    a.DefinirAntesDeConfirmar([&chegou, solta] {
-        chegou.set_value();
-        solta.wait();
-    });
     TDadosMovimentacao d;
     d.TipoOrigem = TTipoOrigem::toCofre;
     d.IdOrigem = 3;
@@ -126,24 +116,11 @@ TEST_F(ServidorPostagemCofre, TwoMovesOutOfOneSafeKeepItsTotals)
     d.Data = Clock::today();
     d.Documento = QStringLiteral("D1");
     d.Historico = QStringLiteral("SANGRIA DE COFRE #3 PARA Caixa: CX02");
-    auto rodar = [&d](TPostagemMovimentacao& p) {
-        try {
-            p.Executar(d);
-            return QStringLiteral("OK");
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    };
-    std::future<QString> ra = std::async(std::launch::async, [&] { return rodar(a); });
-    chegou.get_future().wait();
-    std::future<QString> rb = std::async(std::launch::async, [&] { return rodar(b); });
-    soltar.set_value();
-    EXPECT_EQ(ra.get(), QStringLiteral("OK"));
-    const QString segundo = rb.get();
+    const std::function<void(TPostagemMovimentacao&)> mover = [&d](TPostagemMovimentacao& p) { p.Executar(d); };
+    const auto [primeiro, segundo] = ServidorFinanceiro::aoMesmoTempo<TPostagemMovimentacao>(mover, mover);
+    EXPECT_EQ(primeiro, QStringLiteral("OK"));
     EXPECT_TRUE(segundo == u"OK" || segundo == u"Outro terminal está movimentando esta conta. Tente novamente.")
         << segundo.toStdString();
-    c1.close();
-    c2.close();
     // The totals are the movements that committed, whichever they were: each is a supply the safe
     // gave register 7, as the counter counts it.
     EXPECT_EQ(valor(QStringLiteral(
