@@ -21,7 +21,7 @@ struct TItemReciboTexto
     Currency QUANTIDADE;
     Currency VLR_UNIT;
     Currency VLR_TOTAL;
-    // BALANCA 'SIM': a weighed quantity, shown with three decimals.
+    // BALANCA 'S' or 'SIM': a weighed quantity, shown with three decimals.
     bool Pesado = false;
 };
 

@@ -255,7 +255,7 @@ bool TFrmPDVLogica::VerificarPesagem()
     const EditBuffer& i = *FModulo->QryVendaItem;
     if (!i.isOpen() || !i.hasCurrent())
         return true;
-    if (::ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString()) &&
+    if (ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString()) &&
         i.field(QStringLiteral("QUANTIDADE")).asCurrency() <= Currency(0)) {
         TextoStatus = TextoPesarBalanca;
         TSistemaMensagens::Avisar(QStringLiteral("Produto [") + i.field(QStringLiteral("DESCRICAO")).asString() +
@@ -295,8 +295,6 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
     TSistemaMensagens::Avisar(TextoPagamentoIniciadoItem, QStringLiteral("Pagamento já foi iniciado"));
     return true;
 }
-
-bool TFrmPDVLogica::ProdutoBalanca(const QString& aValor) const { return ::ProdutoBalanca::DeBalanca(aValor); }
 
 // --- Transactions -------------------------------------------------------------------------------
 
@@ -670,7 +668,7 @@ bool TFrmPDVLogica::AdicionarItem()
     EditBuffer& lista = *FModulo->QryPesqProd;
     const bool listado = Entrada.ListaVisivel() && lista.isOpen() && lista.hasCurrent();
     const QString referencia = listado ? lista.field(QStringLiteral("REFERENCIA")).asString() : QString();
-    const bool balanca = listado && ProdutoBalanca(lista.field(QStringLiteral("BALANCA")).asString());
+    const bool balanca = listado && ProdutoBalanca::DeBalanca(lista.field(QStringLiteral("BALANCA")).asString());
     Entrada.EdtProdutoP.clear();
     Entrada.vPesquisa.clear();
     if (!listado) {
@@ -722,7 +720,7 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     n.Quantidade = aQuantidade;
     const std::optional<Currency> informado = Entrada.PrecoInformado();
     n.Preco = informado ? *informado : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
-    n.Balanca = ProdutoBalanca(produto.field(QStringLiteral("BALANCA")).asString());
+    n.Balanca = ProdutoBalanca::DeBalanca(produto.field(QStringLiteral("BALANCA")).asString());
     return n;
 }
 
@@ -863,7 +861,7 @@ bool TFrmPDVLogica::Repesar()
     EditBuffer& i = *FModulo->QryVendaItem;
     if (!FVendaIniciada || !i.isOpen() || !i.hasCurrent())
         return false;
-    if (!ProdutoBalanca(i.field(QStringLiteral("BALANCA")).asString())) {
+    if (!ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString())) {
         TSistemaMensagens::Avisar(QStringLiteral("Peso não se aplica a esse produto."), QStringLiteral("Balança"));
         return false;
     }
@@ -1041,7 +1039,7 @@ TFrmPDVLogica::TTotais TFrmPDVLogica::ExibirTotais() const
     if (v.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency() > Currency(0) &&
         i.field(QStringLiteral("STATUS")).asString() != u"C") {
         // A weighed item keeps its decimals ("0,350"), whichever way its product marks the scale.
-        const bool balanca = ::ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
+        const bool balanca = ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
         t.Quantidade = FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
         t.Preco = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_UNIT")).asCurrency());
         t.TotalItem = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_TOTAL")).asCurrency());

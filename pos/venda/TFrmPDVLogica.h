@@ -318,7 +318,6 @@ private:
     bool AdicionarProduto(const QString& aReferencia, Currency aQuantidade);
     bool DevolverERemoverItem(int aItem);
     void RecarregarVenda();
-    [[nodiscard]] bool ProdutoBalanca(const QString& aValor) const;
     [[nodiscard]] bool RecusarSePagamentoIniciado() const;
 
     TdmConexao& FConexao;

@@ -258,11 +258,18 @@ void AbrirCaixa(TZavoXvfb& zavo, bool abrirCaixa)
         AbrirOCaixa(zavo);
 }
 
-// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5. With `semAutoridade` the sale ends in
-// contingency; a send that got no answer is told ("Erro", OK) unless the terminal's internet
-// check found the authority down first, so the box is answered whenever it shows, until the sale
-// screen has stayed the window for a few seconds.
-void Vender(TZavoXvfb& zavo, const QString& prefixo, bool semAutoridade = false)
+// What the test waits for after the last F5 of a sale.
+enum class TDepoisDoF5 {
+    Concluida,     // the sale screen again
+    Aviso,         // nothing: the caller waits for the message the sale shows (it may come at once)
+    SemAutoridade, // contingency: a send that got no answer is told ("Erro", OK) unless the
+                   // terminal's internet check found the authority down first, so the box is
+                   // answered whenever it shows, until the sale screen has stayed the window for a
+                   // few seconds
+};
+
+// F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5.
+void Vender(TZavoXvfb& zavo, const QString& prefixo, TDepoisDoF5 depois = TDepoisDoF5::Concluida)
 {
     zavo.teclas({QStringLiteral("F3")});
     QTest::qWait(800);
@@ -284,7 +291,9 @@ void Vender(TZavoXvfb& zavo, const QString& prefixo, bool semAutoridade = false)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
     zavo.fotografar(prefixo + QStringLiteral("-pagamento.png"));
     zavo.teclas({QStringLiteral("F5")});
-    if (semAutoridade) {
+    if (depois == TDepoisDoF5::Aviso)
+        return;
+    if (depois == TDepoisDoF5::SemAutoridade) {
         QElapsedTimer limite;
         limite.start();
         QElapsedTimer calmo;
@@ -441,7 +450,7 @@ TEST(NFCeBalcaoReal, WithTheAuthorityStoppedTheSaleEndsInContingencyAndTheListSe
     TZavoXvfb& zavo = *programa;
     // The authority's servers refuse every connection.
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
-    Vender(zavo, QStringLiteral("8-contingencia"));
+    Vender(zavo, QStringLiteral("8-contingencia"), TDepoisDoF5::Aviso);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // The send without an answer is told to the cashier ("Falha ao processar NFC-e: Erro na
     // transmissão..."); after the OK the sale goes on in contingency.
@@ -497,7 +506,7 @@ TEST(DocumentoNuncaPerdidoXvfb, ADeniedSaleCancelledWithF6IsShownUnderDenegado)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     TZavoXvfb& zavo = *programa;
     loja.autoridade.roteirizarProximos(110, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
-    Vender(zavo, QStringLiteral("11-denegada"));
+    Vender(zavo, QStringLiteral("11-denegada"), TDepoisDoF5::Aviso);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // "Falha ao processar NFC-e: Erro na transmissão: 110 - ...", "Erro ao processar NFC-e.",
     // "[Venda Pendente] ...": the sale stays open on the screen.
@@ -562,7 +571,7 @@ TEST(TodaVendaContadaXvfb, ContingencySalesShowOnTheDashboardAndInTheCashBook)
     TZavoXvfb& zavo = *programa;
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
     for (const QString& venda : {QStringLiteral("1-venda"), QStringLiteral("2-venda")}) {
-        Vender(zavo, venda, true);
+        Vender(zavo, venda, TDepoisDoF5::SemAutoridade);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty());
     }
@@ -866,7 +875,7 @@ TEST(PrimeiroDiaDaLojaXvfb, AFirstDayByKeyboardWithoutAWindowManager)
 
     // The authority refuses every connection: the sale ends in contingency.
     loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
-    Vender(zavo, QStringLiteral("6-contingencia"));
+    Vender(zavo, QStringLiteral("6-contingencia"), TDepoisDoF5::Aviso);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
     zavo.teclas({QStringLiteral("Return")});
