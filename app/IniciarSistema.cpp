@@ -32,6 +32,7 @@
 #include "platform/paths/DataRoot.h"
 #include "platform/print/ReportPreview.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "platform/ui/WindowFocus.h"
 #include "pos/caixa/TFrmFechamentoCaixa.h"
 #include "pos/caixa/TFrmMovimentoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixa.h"
@@ -171,6 +172,8 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);
+    // Every dialog, message and look-up that closes hands the keyboard back to its window's field.
+    const WindowFocus::DialogWatch dialogos;
 
     QPointer<TFrmSplash> splash = new TFrmSplash;
     splash->show();

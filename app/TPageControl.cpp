@@ -7,6 +7,7 @@
 #include "core/TfrmUniversal.h"
 #include "platform/ui/Aparencia.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowFocus.h"
 
 namespace {
 
@@ -214,18 +215,13 @@ QWidget* TPageControl::AbaAnterior(QWidget* AAba) const
 void TPageControl::FocarAbaAtiva()
 {
     TfrmUniversal* janela = PrimeiroFormulario(currentWidget(), false);
-    if (!janela || janela->isAncestorOf(QApplication::focusWidget()))
+    // The field the main window remembers, when it is in this tab (the application's focus may not
+    // have arrived yet after a dialog); else the tab's first control that takes focus, else the
+    // window itself, which then has none.
+    if (!janela || janela->isAncestorOf(window()->focusWidget()))
         return;
-    // Its first control that takes focus, else the window itself, which then has none.
-    QWidget* alvo = janela;
-    for (QWidget* w = janela->nextInFocusChain(); w && w != janela; w = w->nextInFocusChain()) {
-        if (janela->isAncestorOf(w) && w->isVisibleTo(janela) && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus) != 0) {
-            alvo = w;
-            break;
-        }
-    }
-    alvo->setFocus(Qt::OtherFocusReason);
+    QWidget* alvo = WindowFocus::keyboardField(janela);
+    (alvo ? alvo : janela)->setFocus(Qt::OtherFocusReason);
 }
 
 void TPageControl::MudouAba()

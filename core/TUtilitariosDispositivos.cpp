@@ -2,13 +2,17 @@
 // receipt preview with the company header.
 
 #include "core/TUtilitarios.h"
+#include "core/VerificacaoInternet.h"
 
 #include <exception>
 
 #include "core/IVisualizadorRecibo.h"
+#include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TUtilitariosInterno.h"
 #include "nfe/model/codes/TabelaConversao.h"
+#include "platform/money/Format.h"
 #include "platform/net/TcpProbe.h"
 #include "platform/paths/DataRoot.h"
 
@@ -35,7 +39,11 @@ TFisPosPrinterModelo TUtilitarios::StrToModeloPosPrinter(const QString& aModelo)
     return StrToValorEnumerado(ok, aModelo.toLower(), nomes, modelos);
 }
 
-bool TUtilitarios::CheckInternet()
+namespace {
+
+// The host and port of config.ini's internet check, and whether a connection to them opens;
+// `causa` says why not.
+bool ProbarInternet(QString& hostPorta, QString& causa)
 {
     QString host = QString::fromLatin1(HostInternetPadrao);
     int porta = PortaInternetPadrao;
@@ -48,9 +56,38 @@ bool TUtilitarios::CheckInternet()
     } catch (const std::exception&) {
         // An unreadable config.ini leaves the default host.
     }
-    if (porta <= 0 || porta > 65535)
+    hostPorta = host + u':' + QString::number(porta);
+    if (porta <= 0 || porta > 65535) {
+        causa = QStringLiteral("porta inválida");
         return false;
-    return TcpProbe::canConnect(host, static_cast<quint16>(porta), LimiteInternetMs);
+    }
+    return TcpProbe::canConnect(host, static_cast<quint16>(porta), LimiteInternetMs, &causa);
+}
+
+} // namespace
+
+bool TUtilitarios::CheckInternet()
+{
+    QString hostPorta;
+    QString causa;
+    return ProbarInternet(hostPorta, causa);
+}
+
+bool VerificacaoInternet::Conectado(const QString& AServico)
+{
+    QString hostPorta;
+    QString causa;
+    if (ProbarInternet(hostPorta, causa))
+        return true;
+    try {
+        TGerenciadorLog::LogarSistema(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0, QStringLiteral("FISCAL"), AServico,
+                                      QStringLiteral("SEM_INTERNET"),
+                                      Format(u"Verificação de internet falhou - Host: %s - Causa: %s", {hostPorta, causa}),
+                                      TNivelLog::nlWarn);
+    } catch (const std::exception&) {
+        // Never raises: the check's answer stands without its log line.
+    }
+    return false;
 }
 
 void TUtilitarios::PDVVisualizar(const QStringList& aTexto)

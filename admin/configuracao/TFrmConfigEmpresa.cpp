@@ -438,8 +438,11 @@ void TFrmConfigEmpresa::CriarPaginas()
         n.Opcoes(QStringLiteral("QRCode - Versão"), "NFCE_QRCODE", {{"1.00", 1}, {"2.00", 2}}, 2);
         n.Opcoes(QStringLiteral("Qual tipo de emissão?"), "PDVTIPOFISCAL",
                  {{"Fiscal", QStringLiteral("FISCAL")}, {"Não Fiscal", QStringLiteral("NAOFISCAL")}}, 2);
+        // A new terminal's 'ESCPOS', and any value that is neither choice, prints on the receipt
+        // printer, and shows so.
         n.Opcoes(QStringLiteral("Formato de impressão"), "NFCE_DANFE",
-                 {{"Tela (Formato A4)", QStringLiteral("TELA")}, {"Bobina (40 Colunas)", QStringLiteral("PDV")}}, 2);
+                 {{"Tela (Formato A4)", QStringLiteral("TELA")}, {"Bobina (40 Colunas)", QStringLiteral("PDV")}}, 2)
+            ->DefinirItemPadrao(1);
         n.Codigo(QStringLiteral("CFOP padrão para NFC-e"), "NFCE_CFOP", QString::fromLatin1(kSqlCFOP),
                  QStringLiteral("DESCRICAO"), PesquisaCFOP());
         n.Opcoes(QStringLiteral("Abre a gaveta automaticamente ao concluir venda?"), "ABRIRGAVETA",

@@ -43,6 +43,8 @@ void TCampoOpcoes::Carregar()
             marcado = i;
             break;
         }
+    if (marcado < 0)
+        marcado = FPadrao;
     FGrupo->setExclusive(false);
     for (int i = 0; i < FValores.size(); ++i)
         FGrupo->button(i)->setChecked(i == marcado);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Parameter.h"
 #include "platform/money/Errors.h"
 
@@ -43,14 +44,14 @@ std::optional<QString> TFrmPesquisaLogica::ValorCriterio(int ACampo, const QStri
     if (ACampo < 0 || ACampo >= FConfig.Campos.size() || ACriterio.trimmed().isEmpty())
         return std::nullopt;
     const TCampoPesquisa& campo = FConfig.Campos.at(ACampo);
-    const QString texto = campo.Maiusculas ? ACriterio.toUpper() : ACriterio;
     switch (campo.Tipo) {
     case TTipoBusca::tbIgual:
-        return texto;
+        return campo.Maiusculas ? ACriterio.toUpper() : ACriterio;
+    // The text searches find without regard to case or accents (CondicaoBuscaTexto).
     case TTipoBusca::tbComecaCom:
-        return texto + QLatin1Char('%');
+        return ACriterio + QLatin1Char('%');
     case TTipoBusca::tbContem:
-        return QLatin1Char('%') + texto + QLatin1Char('%');
+        return QLatin1Char('%') + ACriterio + QLatin1Char('%');
     case TTipoBusca::tbSomenteExibir:
         break;
     }
@@ -64,9 +65,11 @@ QString TFrmPesquisaLogica::MontarSql(int ACampo, const QString& ACriterio) cons
         condicoes.append(QLatin1Char('(') + FConfig.Filtro + QLatin1Char(')'));
     if (ValorCriterio(ACampo, ACriterio)) {
         const TCampoPesquisa& campo = FConfig.Campos.at(ACampo);
-        const QString coluna = campo.Maiusculas ? QStringLiteral("UPPER(%1)").arg(campo.Campo) : campo.Campo;
-        condicoes.append(coluna + (campo.Tipo == TTipoBusca::tbIgual ? QStringLiteral(" = :CRITERIO")
-                                                                      : QStringLiteral(" LIKE :CRITERIO")));
+        if (campo.Tipo == TTipoBusca::tbIgual)
+            condicoes.append((campo.Maiusculas ? QStringLiteral("UPPER(%1)").arg(campo.Campo) : campo.Campo)
+                             + QStringLiteral(" = :CRITERIO"));
+        else
+            condicoes.append(CondicaoBuscaTexto(campo.Campo, QStringLiteral("CRITERIO")));
     }
     QString sql = FConfig.Sql;
     if (sql.contains(kMarcador))

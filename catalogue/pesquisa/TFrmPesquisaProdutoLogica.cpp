@@ -1,6 +1,7 @@
 #include "catalogue/pesquisa/TFrmPesquisaProdutoLogica.h"
 
 #include "core/TSistemaMensagens.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Parameter.h"
 
 namespace {
@@ -11,8 +12,8 @@ const QString kSqlBase = QStringLiteral(
     "WHERE P.EMPRESA = :EMPRESA /*where*/");
 
 // Bound instead of quoted: a quote in the text is searched as typed.
-const char16_t* const kFiltros[] = {u" AND P.REFERENCIA = :LOC", u" AND CB.COD_BARRAS LIKE :LOC",
-                                    u" AND P.DESCRICAO LIKE :LOC"};
+// The description is found without regard to case or accents (CondicaoBuscaTexto).
+const char16_t* const kFiltros[] = {u" AND P.REFERENCIA = :LOC", u" AND CB.COD_BARRAS LIKE :LOC", nullptr};
 const char16_t* const kOrdens[] = {u" order by P.REFERENCIA", u" order by CB.COD_BARRAS", u" order by P.DESCRICAO"};
 const char16_t* const kTitulosClique[] = {u"Código", u"Código Barras", u"Descrição"};
 
@@ -35,7 +36,8 @@ QString TFrmPesquisaProdutoLogica::MontarSql(const QString& ATexto) const
     const int coluna = std::clamp(idx, 0, 2);
     QString filtro;
     if (!ATexto.trimmed().isEmpty())
-        filtro = QString::fromUtf16(kFiltros[coluna]);
+        filtro = kFiltros[coluna] ? QString::fromUtf16(kFiltros[coluna])
+                                  : QStringLiteral(" AND ") + CondicaoBuscaTexto(QStringLiteral("P.DESCRICAO"), QStringLiteral("LOC"));
     QString sql = kSqlBase;
     return sql.replace(QStringLiteral("/*where*/"), filtro + QString::fromUtf16(kOrdens[coluna]));
 }

@@ -2,6 +2,7 @@
 
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
+#include "nfe/model/util/DigitosDFe.h"
 #include "nfe/model/util/ChaveAcesso.h"
 
 namespace
@@ -96,14 +97,19 @@ TConteudoDANFCe TConteudoDANFCe::Montar(const TNFe& NFe, const TOpcoesDANFCe& op
     c.ChaveFormatada = FormatarChaveAcesso(c.Chave);
 
     const auto& dest = NFe.Dest;
-    const QString documento = dest.CNPJCPF.trimmed().isEmpty() ? dest.idEstrangeiro.trimmed() : dest.CNPJCPF.trimmed();
+    // The consumer's document is told by its digits (11 a CPF, 14 a CNPJ), whatever punctuation it
+    // was stored with.
+    const QString digitos = DigitosDFe::SomenteDigitos(dest.CNPJCPF);
+    const QString documento = dest.CNPJCPF.trimmed().isEmpty() ? dest.idEstrangeiro.trimmed()
+                              : digitos.isEmpty()              ? dest.CNPJCPF.trimmed()
+                                                               : digitos;
     if (documento.isEmpty())
         c.Consumidor = QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");
     else
     {
-        const QString tipo = dest.CNPJCPF.trimmed().size() == 14 ? QStringLiteral("CNPJ")
+        const QString tipo = digitos.size() == 14            ? QStringLiteral("CNPJ")
                              : dest.CNPJCPF.trimmed().isEmpty() ? QStringLiteral("Id. Estrangeiro")
-                                                                  : QStringLiteral("CPF");
+                                                                : QStringLiteral("CPF");
         c.Consumidor = Juntar({QStringLiteral("CONSUMIDOR - %1 %2").arg(tipo, FormatarCNPJCPFDANFe(documento)),
                                dest.xNome},
                               QStringLiteral(" - "));

@@ -10,6 +10,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/VerificacaoInternet.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/venda/VocabularioVenda.h"
@@ -117,7 +118,8 @@ const TDadosEmpresa& Empresa()
 } // namespace
 
 TTransmissaoNFe::TTransmissaoNFe(TdmConexao& aConexao, TdmNFe& aModulo, int aVenda)
-    : VerificarInternet([] { return TUtilitarios::CheckInternet(); })
+    : VerificarInternet(
+          [] { return VerificacaoInternet::Conectado(QStringLiteral("NF-e: emissão em contingência ou envio adiado")); })
     , FConexao(aConexao)
     , FModulo(aModulo)
     , FinVenda(aVenda)

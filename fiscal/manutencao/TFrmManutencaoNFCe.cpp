@@ -356,6 +356,7 @@ void TFrmManutencaoNFCe::btnCancelarClick()
         return;
     if (!Permitido(PodeExcluir()))
         return;
+    // With no row chosen the cancellation says so itself ("Selecione uma venda válida").
     const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
     try {
         (void)FOperacoes->Cancelar(venda ? *venda : TVendaNFCe{});
@@ -394,7 +395,7 @@ void TFrmManutencaoNFCe::btnImprimirClick()
     if (!Permitido(PodeImprimir()))
         return;
     const int codigo = VendaAtual();
-    if (codigo <= 0)
+    if (!TVendaNFCe::LerEscolhida(codigo, windowTitle()))
         return;
     try {
         if (!FTipoVendaFiscal) {
@@ -419,7 +420,7 @@ void TFrmManutencaoNFCe::btnEmailClick()
         return;
     if (!Permitido(PodeImprimir()))
         return;
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
     if (!venda || !dmNFe)
         return;
     try {
@@ -435,7 +436,7 @@ void TFrmManutencaoNFCe::btnTransmitirClick()
 {
     if (!FOperacoes || !Permitido(PodeAlterar()))
         return;
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
     if (!venda)
         return;
     try {

@@ -183,7 +183,7 @@ int TFrmManutencaoNFCePDV::VendaAtual() const
 
 void TFrmManutencaoNFCePDV::BtnCancelarNFeClick()
 {
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
     if (!venda || !FOperacoes)
         return;
     if (!PodeExcluir()) {
@@ -200,7 +200,7 @@ void TFrmManutencaoNFCePDV::BtnCancelarNFeClick()
 
 void TFrmManutencaoNFCePDV::BtnSituacaoSEFAZClick()
 {
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
     if (!venda || !FOperacoes || FOperacoes->RecusarSemAmbiente() || !FOperacoes->VerificarArquivoXML(*venda))
         return;
     FOperacoes->MostrarSituacao(venda->NFE_ARQUIVO);
@@ -213,7 +213,7 @@ void TFrmManutencaoNFCePDV::btnReimprimirClick()
     if (!PodeImprimir())
         return;
     const int codigo = VendaAtual();
-    if (codigo <= 0)
+    if (!TVendaNFCe::LerEscolhida(codigo, windowTitle()))
         return;
     try {
         if (FTerminal.FTipoVendaFiscal && FTerminal.FNaturezaFiscal == u"NFCE" && FOperacoes) {
@@ -230,7 +230,7 @@ void TFrmManutencaoNFCePDV::btnReimprimirClick()
 
 void TFrmManutencaoNFCePDV::btnReenviarClick()
 {
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(VendaAtual());
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
     if (!venda || !FOperacoes)
         return;
     if (!PodeAlterar()) {

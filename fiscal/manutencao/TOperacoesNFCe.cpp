@@ -11,6 +11,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/VerificacaoInternet.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
@@ -94,6 +95,14 @@ int inteiro(const QString& ATexto)
 }
 
 } // namespace
+
+std::optional<TVendaNFCe> TVendaNFCe::LerEscolhida(int ACodigo, const QString& ATitulo)
+{
+    std::optional<TVendaNFCe> venda = ACodigo > 0 ? Ler(ACodigo) : std::nullopt;
+    if (!venda)
+        TSistemaMensagens::Avisar(QStringLiteral("Nenhuma venda selecionada: escolha uma venda da lista."), ATitulo);
+    return venda;
+}
 
 std::optional<TVendaNFCe> TVendaNFCe::Ler(int ACodigo)
 {
@@ -417,7 +426,8 @@ bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
         return false;
-    if (FLista == TListaNFCe::Escritorio && !TUtilitarios::CheckInternet()) {
+    if (FLista == TListaNFCe::Escritorio
+        && !VerificacaoInternet::Conectado(QStringLiteral("NFC-e lista: reenvio recusado"))) {
         TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), TituloDocumento);
         return false;
     }

@@ -41,6 +41,9 @@ struct TVendaNFCe
 
     // The row of that CODIGO on the program's connection; nothing when there is none.
     [[nodiscard]] static std::optional<TVendaNFCe> Ler(int ACodigo);
+    // The sale of a list's current row (ACodigo, 0 for none); with no row chosen the person is
+    // told so under the list's title (ATitulo) and nothing is returned.
+    [[nodiscard]] static std::optional<TVendaNFCe> LerEscolhida(int ACodigo, const QString& ATitulo);
 };
 
 class TOperacoesNFCe

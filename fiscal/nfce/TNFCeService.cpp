@@ -10,6 +10,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/VerificacaoInternet.h"
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/emissao/GeracaoDFe.h"
@@ -144,7 +145,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
     FGerador = std::make_unique<TGeradorNFCe>(FisNFe, mCliente, empresa, terminal, *FModuloPDV.QryVenda,
                                               *FModuloPDV.QryVendaItem, *FModuloPDV.QryGetCartao);
 
-    FContigencia = !TUtilitarios::CheckInternet();
+    FContigencia = !VerificacaoInternet::Conectado(QStringLiteral("NFC-e venda: emitida em contingência"));
     if (FContigencia)
         Status(QStringLiteral("Modo contingência detectado..."));
 
@@ -621,7 +622,9 @@ void TNFCeService::ImprimirNFCe(bool AViaConsumidor)
     // Both printouts show the approximate taxes of the build (the builder set the one that was
     // the engine's printout then).
     const TTributosDANFCe tributos = FGerador ? FGerador->Tributos() : TTributosDANFCe();
-    if (FConfigCache.TipoDANFE != QLatin1String(V::TipoNF::PDV)) {
+    // The terminal's NFCE_DANFE: 'TELA' is the A4 layout on the computer's printer; every other
+    // value, the new terminal's 'ESCPOS' included, is the receipt printer (the settings show it so).
+    if (FConfigCache.TipoDANFE.trimmed() == QLatin1String("TELA")) {
         if (!FisNFeDANFCeFortes)
             throw InvalidOperationError(QStringLiteral("DANFCe não disponível."));
         AplicarTributosDANFCe(FisNFeDANFCeFortes, tributos);

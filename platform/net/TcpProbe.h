@@ -8,7 +8,8 @@
 namespace TcpProbe {
 
 // True when a connection to host:port opened within timeoutMs (name resolution included in the
-// limit only as far as the system resolver allows). Never raises.
-[[nodiscard]] bool canConnect(const QString& host, quint16 port, int timeoutMs);
+// limit only as far as the system resolver allows). Never raises. When it did not open and
+// `cause` is given, it receives why (the resolver's or the system's words, or the time limit).
+[[nodiscard]] bool canConnect(const QString& host, quint16 port, int timeoutMs, QString* cause = nullptr);
 
 } // namespace TcpProbe

@@ -3,49 +3,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 #include "platform/ui/TFrmAvisoSistema.h"
 #include "platform/ui/TFrmStatus.h"
 #include "platform/ui/WindowFocus.h"
 
-namespace {
-
-// After a message the keyboard goes back to the field the person was in (the sale screen's
-// product field after a warning): without a window manager nobody else gives it back, and with
-// one it may land on the window instead of the field.
-class TFocoDeVolta
-{
-public:
-    TFocoDeVolta() : FFoco(QApplication::focusWidget()) {}
-    ~TFocoDeVolta()
-    {
-        if (!FFoco || !FFoco->isVisible() || !FFoco->isEnabled())
-            return;
-        QWidget* janela = FFoco->window();
-        // A modal window opened meanwhile, or opening now (the message came from its show
-        // event), keeps the front and the keyboard.
-        if (WindowFocus::coveredByModal(janela))
-            return;
-        if (QApplication::activeWindow() != janela)
-            WindowFocus::activate(janela);
-        FFoco->setFocus(Qt::OtherFocusReason);
-    }
-    TFocoDeVolta(const TFocoDeVolta&) = delete;
-    TFocoDeVolta& operator=(const TFocoDeVolta&) = delete;
-
-private:
-    QPointer<QWidget> FFoco;
-};
-
-} // namespace
-
 bool QtMessagePresenter::showDialog(const QString& windowTitle, const QString& messageTitle,
                                     const QString& text, const QString& iconKind,
                                     const QString& buttons)
 {
-    const TFocoDeVolta foco;
-    // A child of the window in front, so that it stays over it under any window manager.
+    // A child of the window in front, so that it stays over it under any window manager; once it
+    // closes, that window has the keyboard again (WindowFocus::DialogWatch).
     TFrmAvisoSistema dialogo(WindowFocus::frontWindow());
     dialogo.sTituloJanela = windowTitle;
     dialogo.sTituloMensagem = messageTitle;
@@ -79,7 +47,6 @@ bool QtMessagePresenter::showStandardBox(StandardBox kind, const QString& title,
     const QMessageBox::StandardButtons botoes = buttons == StandardButtons::YesNo
                                                     ? (QMessageBox::Yes | QMessageBox::No)
                                                     : QMessageBox::StandardButtons(QMessageBox::Ok);
-    const TFocoDeVolta foco;
     QMessageBox caixa(icone, title.isEmpty() ? QApplication::applicationDisplayName() : title,
                       text, botoes, WindowFocus::frontWindow());
     caixa.setObjectName(QStringLiteral("CaixaMensagemPadrao"));

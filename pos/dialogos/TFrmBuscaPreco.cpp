@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "core/TSessaoEmpresa.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
 
@@ -33,8 +34,9 @@ TFrmBuscaPreco::TFrmBuscaPreco(Connection& AConexao, QWidget* AOwner)
     resize(520, 220);
     FProduto = std::make_unique<Query>(AConexao, QStringLiteral(
         "SELECT FIRST 1 PRO.CODIGO, PRO.DESCRICAO, PRO.PRC_VENDA FROM CAD_PRODUTOS PRO LEFT JOIN CAD_PRODUTOS_CODBARRAS B "
-        "ON B.ID_PRODUTO = PRO.CODIGO WHERE PRO.EMPRESA = :EMP AND PRO.ATIVO = 'SIM' AND (UPPER(PRO.DESCRICAO) LIKE :T OR "
-        "UPPER(PRO.REFERENCIA) LIKE :T OR UPPER(B.COD_BARRAS) LIKE :T) ORDER BY PRO.DESCRICAO"));
+        "ON B.ID_PRODUTO = PRO.CODIGO WHERE PRO.EMPRESA = :EMP AND PRO.ATIVO = 'SIM' AND (%1 OR "
+        "UPPER(PRO.REFERENCIA) LIKE :T OR UPPER(B.COD_BARRAS) LIKE :T) ORDER BY PRO.DESCRICAO")
+        .arg(CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("T"))));
     connect(EditPesquisa, &QLineEdit::textChanged, this, &TFrmBuscaPreco::Pesquisar);
 }
 

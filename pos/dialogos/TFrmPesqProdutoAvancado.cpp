@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "core/TSessaoEmpresa.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/QueryModel.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 
@@ -89,7 +90,7 @@ void TFrmPesqProdutoAvancado::Filtrar()
     if (!codigo.isEmpty())
         sql += QStringLiteral(" AND PRO.CODIGO = :CODIGO");
     if (!descricao.isEmpty())
-        sql += QStringLiteral(" AND PRO.DESCRICAO LIKE :DESCRICAO");
+        sql += QStringLiteral(" AND ") + CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("DESCRICAO"));
     if (!referencia.isEmpty())
         sql += QStringLiteral(" AND PRO.REFERENCIA LIKE :REFERENCIA");
     if (!barras.isEmpty())

@@ -171,8 +171,7 @@ void TFrmPgtoPDV::Executar(void (TFrmPgtoPDVLogica::*aPasso)())
     }
     // The step's dialog gone, the keyboard comes back here: without a window manager nobody
     // else gives it back, and the next key (F5) would go nowhere.
-    if (isVisible())
-        WindowFocus::activate(this);
+    WindowFocus::giveKeyboardBack(this);
 }
 
 bool TFrmPgtoPDV::FormCloseQuery()

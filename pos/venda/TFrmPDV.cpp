@@ -420,15 +420,7 @@ void TFrmPDV::Tecla(const QString& ANome, const QString& ATexto, const QKeySeque
         FAtalhosShift.insert(ATecla[0].key(), acao);
 }
 
-void TFrmPDV::RecuperarTeclado()
-{
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (!isVisible() || (modal && modal != this))
-        return;
-    WindowFocus::activate(this);
-    if (!isAncestorOf(QApplication::focusWidget()))
-        setFocus();
-}
+void TFrmPDV::RecuperarTeclado() { WindowFocus::giveKeyboardBack(this); }
 
 void TFrmPDV::MostrarGrupo(QFrame* AGrupo)
 {

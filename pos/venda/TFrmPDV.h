@@ -85,8 +85,9 @@ private:
                QPushButton* ABotao = nullptr);
     QPushButton* Botao(const QString& ANome, const QString& ATexto, QWidget* APai);
     void MostrarGrupo(QFrame* AGrupo);
-    // Takes the keyboard back once a key's windows have closed (the payment screen, a preview):
-    // without a window manager nobody else gives it back, and the next key would go nowhere.
+    // Takes the keyboard back once a key's windows have closed (the payment screen, a preview), on
+    // the field the screen last gave it (the product field while a sale is open): without a window
+    // manager nobody else gives it back, and the next key would go nowhere.
     void RecuperarTeclado();
     // Each action, then AtualizarTela.
     void NovaVenda();

@@ -39,6 +39,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
+#include "tests/app/LojaXvfb.h"
 #include "tests/app/VigiaXvfb.h"
 #include "tests/app/ZavoXvfb.h"
 #include "tests/support/EscPosDecoder.h"
@@ -49,83 +50,20 @@
 #include "tests/support/TempDataRoot.h"
 #include "tests/support/TestPki.h"
 
+using namespace LojaXvfb;
+
 namespace {
 
 const QString kPasta = QStringLiteral(ZAVO_BINARY_DIR "/test-output/nfce-balcao");
-const QString kSenha = QStringLiteral("Balcao 2026");
 const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-const QString kIE = QStringLiteral("110042490114");
-
-// The shop's database while the program is not running (the embedded engine's file).
-class BancoDaLoja
-{
-public:
-    BancoDaLoja()
-    {
-        ConnectionParams p;
-        p.database = TInfFile(QDir(qEnvironmentVariable("ZAVO_HOME")).filePath(QStringLiteral("config.ini")))
-                         .CarregarConfigBancoDados()
-                         .BancoDados;
-        FConexao.open(p);
-    }
-    ~BancoDaLoja() { FConexao.close(); }
-    void executar(const QString& sql)
-    {
-        Query q(FConexao, sql);
-        q.execute();
-    }
-    QString linhas(const QString& sql) { return LinhasDaConsulta(FConexao, sql); }
-    Connection& conexao() { return FConexao; }
-
-private:
-    Connection FConexao;
-};
-
-// Leaving the main window asks first; the program then ends.
-void SairDaJanelaPrincipal(TZavoXvfb& zavo)
-{
-    zavo.teclas({QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.terminar());
-}
 
 // The shop as its owner sets it up: the first start by keyboard (company, administrator), the
 // company settings window by keyboard, then the program leaves.
 void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
 {
-    zavo.iniciar();
-    // "Nenhuma empresa cadastrada... Deseja cadastrar?" answered Yes.
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Empresa Nova")));
-    // Enter goes from field to field: name, trade name, CNPJ, IE, IM, CNAE, CEP, street, number,
-    // complement, district, the city's IBGE code (which fills the city and the state), state.
-    for (const QString& campo :
-         {QStringLiteral("MERCEARIA SAO JORGE LTDA"), QStringLiteral("SAO JORGE"), QStringLiteral("11222333000181"), kIE,
-          QString(), QString(), QString(), QStringLiteral("RUA DAS FLORES"), QStringLiteral("100"), QString(),
-          QStringLiteral("CENTRO"), QStringLiteral("3550308")}) {
-        if (!campo.isEmpty())
-            zavo.digitar(campo);
-        zavo.teclas({QStringLiteral("Return")});
-    }
-    zavo.fotografar(QStringLiteral("1-empresa.png"));
-    zavo.teclas({QStringLiteral("alt+g")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro do Administrador")));
-    zavo.digitar(QStringLiteral("Jorge Lima"));
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.digitar(QStringLiteral("jorge"));
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.digitar(kSenha);
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.digitar(kSenha);
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
-    zavo.digitar(QStringLiteral("jorge"));
-    zavo.teclas({QStringLiteral("Return")});
-    zavo.digitar(kSenha);
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    CadastrarEmpresa(zavo);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // Sistema > Configurações da Empresa.
     zavo.teclas({QStringLiteral("alt+s"), QStringLiteral("Return")});
@@ -156,53 +94,6 @@ void PrimeiroInicio(TZavoXvfb& zavo, const QString& pfx)
     SairDaJanelaPrincipal(zavo);
 }
 
-// What the shop registers besides the settings, as the program writes it: two products with
-// their tax codes and approximate tax rates, and this terminal's receipt printer.
-void CadastrarProdutos(BancoDaLoja& banco, const QString& portaImpressora)
-{
-    banco.executar(QStringLiteral("UPDATE OR INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJA') "
-                                  "MATCHING (CODIGO)"));
-    banco.executar(QStringLiteral("UPDATE OR INSERT INTO CAD_IBPT (ID, EXTIPI, DESCRICAO, TIPO, ALIQ_NACIONAL, "
-                                  "ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL, FONTE) VALUES ('22030000', '', "
-                                  "'CERVEJA', 0, 13.45, 15.45, 18, 0, 'IBPT') MATCHING (ID, EXTIPI)"));
-    // The safe holds what its conferred cash movements hold (its opening, "Saldo Inicial Cofre").
-    banco.executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE, SALDO_INICIAL, SALDO_FINAL, "
-                                  "VALOR_DINHEIRO) VALUES (1, 1, 'ABERTO', CURRENT_DATE, 1000, 1000, 1000)"));
-    banco.executar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, ID_CAIXA, DATA_LANCAMENTO, ESPECIE, DC, "
-                                  "HISTORICO, VL_CREDITO, VL_DEBITO, CONFERIDO) VALUES (1, 1, 0, CURRENT_DATE, 'DINHEIRO', "
-                                  "'CREDITO', 'Saldo Inicial Cofre', 1000, 0, 'SIM')"));
-    const struct
-    {
-        int codigo;
-        const char* referencia;
-        const char* barras;
-        const char* descricao;
-        const char* preco;
-        const char* cfop;  // NULL: left empty in the product window, the terminal's default applies
-    } produtos[] = {{1, "CERV", "7891000100103", "CERVEJA PILSEN LATA 350ML", "4.99", "5102"},
-                    {2, "BISC", "7891000200206", "BISCOITO MAISENA 400G", "5.49", "NULL"}};
-    for (const auto& p : produtos) {
-        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, CODIGO_BARRA, DESCRICAO, "
-                                      "UNIDADE, PRC_VENDA, ESTOQUESALDO, ID_NCM, ATIVO, BALANCA, CFOP_DENTRO_ESTADO, "
-                                      "ID_CST_ORIGEM, ID_CSOSN_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) VALUES "
-                                      "(%1, 1, '%2', '%3', '%4', 'UN', %5, 50, '22030000', 'SIM', 'NAO', %6, 0, 102, 0, "
-                                      "49, 49)")
-                           .arg(p.codigo)
-                           .arg(QString::fromLatin1(p.referencia), QString::fromLatin1(p.barras),
-                                QString::fromLatin1(p.descricao), QString::fromLatin1(p.preco),
-                                QString::fromLatin1(p.cfop)));
-        banco.executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (%1, '%2')")
-                           .arg(p.codigo)
-                           .arg(QString::fromLatin1(p.barras)));
-    }
-    // The company's own NFC-e CFOP stays as the settings window leaves it (no window edits it).
-    banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
-    banco.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL', NFCE_DANFE = 'PDV', "
-                                  "NFCE_QRCODE = 2, MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = '%1', IMPRIME = 'SIM', "
-                                  "ABRIRGAVETA = 'NAO' WHERE EMPRESA = 1")
-                       .arg(portaImpressora));
-}
-
 // The data root points the program at the simulated authority and trusts the tests' CA; the
 // internet check of the terminal asks the authority's port.
 void ApontarAutoridade(const TempDataRoot& raiz, quint16 porta)
@@ -214,35 +105,6 @@ void ApontarAutoridade(const TempDataRoot& raiz, quint16 porta)
     IniFile ini(raiz.file(QStringLiteral("config.ini")));
     ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("127.0.0.1"));
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), porta);
-}
-
-// A second start up to the main window: the login.
-void Entrar(TZavoXvfb& zavo)
-{
-    zavo.iniciar();
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Login")));
-    zavo.digitar(QStringLiteral("jorge"));
-    zavo.teclas({QStringLiteral("Return")});
-    zavo.digitar(kSenha);
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
-}
-
-// On the sale screen, Shift+A opens the register with 200,00 from the safe.
-void AbrirOCaixa(TZavoXvfb& zavo)
-{
-    zavo.teclas({QStringLiteral("shift+a")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
-    zavo.digitar(QStringLiteral("200,00"));
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.digitar(QStringLiteral("Troco do dia"));
-    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
-    // "Confirma a abertura...?" Yes; "Caixa aberto com sucesso!"
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    QTest::qWait(500);
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
 }
 
 // A second start: the login, F5 for the sale screen, Shift+A opens the register the first time.

@@ -61,6 +61,31 @@ public:
         return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
     }
 
+    // The X id of the window that holds the keyboard; empty for none.
+    [[nodiscard]] QString idJanelaAtual() const
+    {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        if (!x.waitForFinished(10000) || x.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    }
+
+    // As esperarJanela, for a window other than the one of X id `anterior` (a second message of
+    // the same title after the first was closed).
+    bool esperarNovaJanela(const QString& titulo, const QString& anterior, int limiteMs = 120000)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (relogio.elapsed() < limiteMs && rodando()) {
+            const QString id = idJanelaAtual();
+            if (!id.isEmpty() && id != anterior && janelaAtual().contains(titulo, Qt::CaseInsensitive))
+                return esperarJanela(titulo, limiteMs);
+            QTest::qWait(100);
+        }
+        return esperarJanela(titulo, 1);
+    }
+
     // The titles of the program's windows on screen, in X's stacking order.
     [[nodiscard]] QStringList janelasVisiveis() const
     {
@@ -135,6 +160,8 @@ public:
         QStringList argumentos{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
         xdotool(argumentos + teclas);
     }
+    // The mouse pointer moved to that point of the screen (no click): the keys must not follow it.
+    void mouse(int x, int y) { xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}); }
     // Plain ASCII text typed key by key.
     void digitar(const QString& texto)
     {

@@ -1,9 +1,13 @@
 // The device helpers of TUtilitarios: the receipt printer's model by name, the internet check
 // against local sockets, and the receipt preview through an installed recorder.
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include "core/TGerenciadorLog.h"
 #include "core/TUtilitarios.h"
+#include "core/VerificacaoInternet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
@@ -52,6 +56,36 @@ TEST(VerificarInternet, ConnectsToTheHostOfTheSettings)
     ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral(" "));
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
     EXPECT_FALSE(TUtilitarios::CheckInternet());
+}
+
+// A failed check is a line of the system log naming the service that goes off-line, the host and
+// the cause; a check that connects writes nothing.
+TEST(VerificarInternet, BalcaoDoNovatoAFailedCheckLogsTheServiceTheHostAndTheCause)
+{
+    TempDataRoot raiz;
+    LocalListener ouvinte;
+    IniFile ini(DataRoot::path(QStringLiteral("config.ini")));
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("127.0.0.1"));
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
+    const auto linhas = [] {
+        TGerenciadorLog::FlushLogs();
+        QFile arquivo(TGerenciadorLog::CaminhoArquivoLog(QStringLiteral("sistema_")));
+        if (!arquivo.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(arquivo.readAll()).split(u'\n').filter(QStringLiteral("SEM_INTERNET"));
+    };
+    ASSERT_TRUE(VerificacaoInternet::Conectado(QStringLiteral("NFC-e venda")));
+    EXPECT_EQ(linhas(), QStringList());
+
+    const quint16 fechada = LocalListener::closedPort();
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), fechada);
+    ASSERT_FALSE(VerificacaoInternet::Conectado(QStringLiteral("NFC-e venda")));
+    const QStringList registradas = linhas();
+    ASSERT_EQ(registradas.size(), 1) << registradas.join(u'\n').toStdString();
+    const QString linha = registradas.first();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Form:NFC-e venda"))) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral("Host: 127.0.0.1:%1 - Causa: ").arg(fechada))) << linha.toStdString();
+    EXPECT_FALSE(linha.section(QStringLiteral("Causa: "), 1).trimmed().isEmpty()) << linha.toStdString();
 }
 
 class PreviaRecibo : public TestSessoes

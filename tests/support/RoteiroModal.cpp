@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// How long a modal window may wait for the keyboard before the script gives up on it.
+constexpr qint64 kLimiteAtivacaoMs = 60000;
+
+} // namespace
+
 RoteiroModal::RoteiroModal()
 {
     FTimer.setInterval(5);
@@ -32,6 +39,28 @@ void RoteiroModal::verificar()
     QWidget* janela = QApplication::activeModalWidget();
     if (!janela || janela == FUltima || !janela->isVisible())
         return;
+    // A person's keys reach the window once the window system has given it the keyboard: the
+    // script waits for that and never activates a window itself. A window that never gets it
+    // fails the test (a guard against a hang) and is closed.
+    if (QApplication::activeWindow() != janela) {
+        if (FAguardando != janela) {
+            FAguardando = janela;
+            FDesde.start();
+        } else if (FDesde.elapsed() > kLimiteAtivacaoMs) {
+            ADD_FAILURE() << "Modal window never got the keyboard: " << janela->objectName().toStdString()
+                          << " (the active window is "
+                          << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                                           : std::string("none"))
+                          << ")";
+            FUltima = janela;
+            if (auto* dialogo = qobject_cast<QDialog*>(janela))
+                dialogo->reject();
+            else
+                janela->close();
+        }
+        return;
+    }
+    FAguardando = nullptr;
     FUltima = janela;
     const bool proximo = !FPassos.empty() && FPassos.front().nome == janela->objectName();
     // A window already handled that comes back on top (a window it opened has closed) is the
@@ -57,7 +86,6 @@ void RoteiroModal::verificar()
     }
     Item item = std::move(FPassos.front());
     FPassos.pop_front();
-    QApplication::setActiveWindow(janela);
     item.passo(janela);
 }
 

@@ -2,7 +2,8 @@
 
 // Drives the modal windows a code path opens, one step per window in the order they appear:
 // each step names the window it expects (its objectName) and acts on it, typically by keyboard
-// (QTest). A window that was not expected fails the test and is rejected, so that nothing ever
+// (QTest), once the window system has given it the keyboard (the script never activates a window
+// itself). A window that was not expected fails the test and is rejected, so that nothing ever
 // waits on a screen; steps left unused fail the test when the script is destroyed. A window
 // already handled that comes back on top when a window it opened closes gets a step only when
 // the script names it next. The script's timer does not run inside its own step: a step that
@@ -16,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,6 +49,9 @@ private:
     QTimer FTimer;
     std::deque<Item> FPassos;
     QPointer<QWidget> FUltima;
+    // The modal window on top waiting for the keyboard, and since when.
+    QPointer<QWidget> FAguardando;
+    QElapsedTimer FDesde;
     std::vector<QPointer<QWidget>> FVistas;
 };
 

@@ -1,6 +1,8 @@
 // The company and terminal settings: the window offscreen on a test database with two companies
 // and three terminals, the look-up server for the postal code and the test PKI's certificates.
 
+#include <tuple>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -358,6 +360,19 @@ TEST_F(ConfigEmpresa, TerminalEditsStayInMemoryUntilTheSaveWhichWritesAllOrNothi
 
 // By keyboard alone: Tab leaves the terminal grid for the selected terminal's settings (a grid
 // walking its own cells on Tab wrapped around them and kept the keyboard in it).
+// A new terminal's stored default ('ESCPOS') and any value that is neither choice show as the
+// receipt printer, where its DANFCe goes.
+TEST_F(ConfigEmpresa, BalcaoDoNovatoANewTerminalsDefaultShowsAsTheReceiptPrinter)
+{
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'ESCPOS' WHERE NOME = 'CAIXA02'"));
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'OUTRO' WHERE NOME = 'CAIXA01' AND EMPRESA = 2"));
+    abrir();
+    for (const auto& [nome, empresaId, item] : {std::tuple{"CAIXA02", 1, 1}, {"CAIXA01", 2, 1}, {"CAIXA01", 1, 0}}) {
+        selecionarTerminal(nome, empresaId);
+        EXPECT_EQ(achar<TCampoOpcoes>(QStringLiteral("NFCE_DANFE"))->ItemIndex(), item) << nome << " " << empresaId;
+    }
+}
+
 TEST_F(ConfigEmpresa, TabLeavesTheTerminalGridForTheTerminalsSettings)
 {
     abrir();

@@ -214,6 +214,40 @@ TEST_F(CodigoPesquisa, TheDialogAloneReturnsTheChosenRowOrNothing)
     EXPECT_TRUE(roteiro.concluido());
 }
 
+// Every look-up finds text without regard to case or accents: a payment form typed in lower case
+// ("din"), a city typed without its accent, a state's code in lower case, each finds what the text
+// as stored finds.
+TEST_F(CodigoPesquisa, BalcaoDoNovatoLowerCaseAndNoAccentsFindWhatTheStoredTextFinds)
+{
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (901, 'DINHEIRO NOVO')"));
+    TConfigPesquisa formas;
+    formas.Sql = QStringLiteral("SELECT * FROM CAD_FORMAPAGTO");
+    formas.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                     {QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem}};
+    const struct
+    {
+        TConfigPesquisa config;
+        int campo;
+        const char* guardado;
+        const char* digitado;
+    } casos[] = {
+        {formas, 1, "DINHEIRO NOVO", "din"},
+        {pesquisaMunicipios(), 1, "SÃO PAULO", "sao paul"},
+        {pesquisaMunicipios(), 1, "SÃO PAULO", "São Paul"},
+        {pesquisaMunicipios(), 2, "RR", "rr"},
+    };
+    const auto achados = [this](const TConfigPesquisa& config, int campo, const QString& texto) {
+        TFrmPesquisaLogica logica(dm.DBConexao, config);
+        logica.Pesquisar(campo, texto);
+        return logica.QryPesquisa().rowCount();
+    };
+    for (const auto& caso : casos) {
+        const int esperado = achados(caso.config, caso.campo, QString::fromUtf8(caso.guardado));
+        EXPECT_GT(esperado, 0) << caso.guardado;
+        EXPECT_EQ(achados(caso.config, caso.campo, QString::fromUtf8(caso.digitado)), esperado) << caso.digitado;
+    }
+}
+
 TEST(PesquisaLogica, StatementsAndCriteria)
 {
     TestDatabase banco;
@@ -230,12 +264,16 @@ TEST(PesquisaLogica, StatementsAndCriteria)
     };
     const Caso casos[] = {
         {"SELECT * FROM V", "", "", 0, "35", "SELECT * FROM V WHERE CODIGO_MUNICIPIO = :CRITERIO", "35"},
-        {"SELECT * FROM V", "", "NOME", 1, "são", "SELECT * FROM V WHERE UPPER(NOME_MUNICIPIO) LIKE :CRITERIO ORDER BY NOME",
-         "SÃO%"},
+        {"SELECT * FROM V", "", "NOME", 1, "são",
+         "SELECT * FROM V WHERE CAST(NOME_MUNICIPIO AS VARCHAR(8191) CHARACTER SET UTF8) COLLATE UNICODE_CI_AI LIKE "
+         ":CRITERIO ORDER BY NOME",
+         "são%"},
         {"SELECT * FROM V", "ATIVO = 'SIM'", "", 1, "  ", "SELECT * FROM V WHERE (ATIVO = 'SIM')", nullptr},
         {"SELECT * FROM V WHERE X = 1 AND %WHERE%", "", "", 2, "", "SELECT * FROM V WHERE X = 1 AND 1=1", nullptr},
-        {"SELECT * FROM V WHERE %WHERE%", "Y > 0", "", 2, "s", "SELECT * FROM V WHERE (Y > 0) AND UPPER(UF_SIGLA) LIKE :CRITERIO",
-         "S%"},
+        {"SELECT * FROM V WHERE %WHERE%", "Y > 0", "", 2, "s",
+         "SELECT * FROM V WHERE (Y > 0) AND CAST(UF_SIGLA AS VARCHAR(8191) CHARACTER SET UTF8) COLLATE UNICODE_CI_AI "
+         "LIKE :CRITERIO",
+         "s%"},
         {"SELECT * FROM V", "", "", 3, "35", "SELECT * FROM V", nullptr},  // shown only
     };
     for (const Caso& k : casos) {

@@ -121,6 +121,29 @@ TEST(ConteudoDANFCe, VariantsChangeOnlyTheirDivision)
     }
 }
 
+// The consumer's document as the counter may have stored it, with or without its punctuation:
+// the label follows its digits (a CPF typed with dots and dash is 14 characters long).
+TEST(ConteudoDANFCe, BalcaoDoNovatoTheConsumerDocumentIsLabelledByItsDigits)
+{
+    TAmbienteDocumentosNFeTeste ambiente;
+    const struct
+    {
+        const char* guardado;
+        const char* consumidor;
+    } casos[] = {
+        {"529.982.247-25", "CONSUMIDOR - CPF 529.982.247-25"},
+        {"52998224725", "CONSUMIDOR - CPF 529.982.247-25"},
+        {"11.222.333/0001-81", "CONSUMIDOR - CNPJ 11.222.333/0001-81"},
+        {"11222333000181", "CONSUMIDOR - CNPJ 11.222.333/0001-81"},
+    };
+    for (const auto& caso : casos) {
+        TNFe nfe = NFCeTeste();
+        nfe.Dest.CNPJCPF = QString::fromLatin1(caso.guardado);
+        EXPECT_EQ(TConteudoDANFCe::Montar(nfe, TOpcoesDANFCe{}).Consumidor, QString::fromUtf8(caso.consumidor))
+            << caso.guardado;
+    }
+}
+
 TEST(ConteudoDANFCe, TheTaxLine)
 {
     TAmbienteDocumentosNFeTeste ambiente;

@@ -136,6 +136,36 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Venda cancelada com sucesso."));
 }
 
+// A key or button of either list pressed with no sale chosen says so, and does nothing else.
+TEST_F(JanelasNFCe, BalcaoDoNovatoAListKeyWithNoRowChosenSaysSo)
+{
+    montarLoja();
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                            "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const QString nenhuma = QStringLiteral("Nenhuma venda selecionada: escolha uma venda da lista.");
+
+    std::unique_ptr<TfrmUniversal> escritorio(CriarFrmManutencaoNFCe(nullptr));
+    escritorio->show();
+    QCoreApplication::processEvents();
+    for (const Qt::Key tecla : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7}) {
+        tela.clear();
+        QTest::keyClick(escritorio.get(), tecla);
+        EXPECT_EQ(ultimaMensagem(), nenhuma) << "office key " << tecla;
+    }
+
+    TFrmManutencaoNFCePDV caixaLista({true, QStringLiteral("NFCE"), caixa(), {}});
+    caixaLista.FormCreate();
+    caixaLista.Abrir();
+    for (QPushButton* botao : {caixaLista.btnReenviar, caixaLista.BtnCancelarNFe, caixaLista.BtnSituacaoSEFAZ,
+                               caixaLista.btnReimprimir}) {
+        tela.clear();
+        botao->click();
+        EXPECT_EQ(ultimaMensagem(), nenhuma) << botao->objectName().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringLiteral("0"));
+}
+
 TEST_F(JanelasNFCe, CounterListShowsThisOperatorsSalesOfTheOpenRegister)
 {
     montarLoja();
