@@ -78,6 +78,7 @@ const TScriptRegistrado kScripts[] = {
     {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {43, "Memo44", "SERIE DOS NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
+    {45, "Memo46", "DINHEIRO SO EM CAIXA ABERTO E CONTA DA EMPRESA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

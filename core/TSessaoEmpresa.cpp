@@ -1,3 +1,4 @@
+#include "core/TUtilitarios.h"
 #include "core/TSessaoEmpresa.h"
 
 #include <exception>
@@ -40,6 +41,10 @@ TDadosEmpresa lerEmpresa(int empresa)
     dados.Limpar();
     dados.CopiarLinha(q);
     dados.GeradorDANFE = QStringLiteral("FORTESREPORT");
+    // A PIX account of another company is not used: this company's PIX money never moves another
+    // company's balance (the company settings say so).
+    if (dados.PIX_IDBANCO > 0 && !TUtilitarios::ContaCorrenteDaEmpresa(dados.PIX_IDBANCO, empresa))
+        dados.PIX_IDBANCO = 0;
     return dados;
 }
 

@@ -296,11 +296,16 @@ public:
                                         const QString& aDC, const QString& aHistorico, int aIDBandeira, int aIDCaixa,
                                         int aIDPagamento);
     // One CONTA_CORRENTE_MOVIMENTO row of today. An effective movement (aQuitado 'SIM') also moves
-    // the account's SALDO by credit less debit, in the same transaction.
+    // the account's SALDO by credit less debit, in the same transaction. An account that is not
+    // the active company's is refused ("A conta corrente <n> não pertence à empresa <e>...") and
+    // nothing is written. ID_VENDA is aIDVenda when above 0 (a sale's PIX), else NULL.
     static void SQLInserirValorBanco(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
                                      const QString& aQuitado, int aPlanoConta, const QString& aDC,
                                      const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
-                                     int aIDConta, int aIDOperador);
+                                     int aIDConta, int aIDOperador, int aIDVenda = 0);
+    // True when bank account aIDConta exists and belongs to company aEmpresa: the one rule of
+    // whose money an account holds (the database refuses a movement that breaks it).
+    [[nodiscard]] static bool ContaCorrenteDaEmpresa(int aIDConta, int aEmpresa);
     // One COFRE_MOVIMENTO row: ESPECIE is aDocumento, ID_CAIXA aPlanoConta read as an integer
     // (NULL when it is none), CONFERIDO aQuitado, HORA_MOVIMENTO now as "hh:nn:ss".
     static void SQLInserirValorCofre(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
@@ -332,7 +337,8 @@ public:
     // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);
-    // Delete the company's receivables / card receivables of the sale; nothing when <= 0.
+    // Delete the company's receivables / card receivables of the sale; nothing when <= 0. A settled
+    // receivable stays (its money already reached a register or an account).
     static void SQLExcluirCtaReceber(int aIDVenda);
     static void SQLExcluirCtaCartao(int aIDVenda);
     // Sum of VALOR of the company's receivables of the sale and species; 0 for an id <= 0,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "core/TSessaoUsuario.h"
+#include "core/caixa/TTravaCaixa.h"
 #include "core/TUtilitariosInterno.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
@@ -84,6 +85,10 @@ void TUtilitarios::SQLInserirControleCaixa(int aIDVenda, int aIDNF, int aCliente
                                            const QString& aHistorico, int aIDBandeira, int aIDCaixa,
                                            int aIDPagamento)
 {
+    // The register is read again under its lock in the transaction that writes: money lands only
+    // in a register open now, whatever the window read before. The refusal keeps its own type.
+    TransactionGuard guarda(dmConexao->DBConexao);
+    TTravaCaixa::ExigirAberto(dmConexao->DBConexao, nullptr, aIDCaixa, empresaAtiva().EMPRESA);
     lancamento(QStringLiteral("SQLInserirControleCaixa"), [&] {
         const QList<ColunaOpcional> opcionais = {
             {"FORMA_PAGTO", aIDPagamento}, {"ID_VENDA", aIDVenda}, {"ID_BANDCARTAO", aIDBandeira},
@@ -115,18 +120,23 @@ void TUtilitarios::SQLInserirControleCaixa(int aIDVenda, int aIDNF, int aCliente
             q->param(QStringLiteral("NOTAFISCAL")).setString(QString::number(aIDNF));
         q->execute();
     });
+    guarda.commit();
 }
 
 void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aValorDebito, Currency aValorCredito,
                                         const QString& aQuitado, int aPlanoConta, const QString& aDC,
                                         const QString& aHistorico, const QString& aDocumento,
-                                        const QString& aTerminal, int aIDConta, int aIDOperador)
+                                        const QString& aTerminal, int aIDConta, int aIDOperador, int aIDVenda)
 {
     lancamento(QStringLiteral("SQLInserirValorBanco"), [&] {
         const int empresa = empresaAtiva().EMPRESA;
         // The movement and the balance it moves are written together or not at all; inside the
         // caller's transaction the guard only joins it.
         TransactionGuard guarda(dmConexao->DBConexao);
+        if (!ContaCorrenteDaEmpresa(aIDConta, empresa))
+            throw PlatformError(QStringLiteral("A conta corrente %1 não pertence à empresa %2: nada foi lançado.")
+                                    .arg(aIDConta)
+                                    .arg(empresa));
         auto q = novaConsulta(insercao(
             QStringLiteral("CONTA_CORRENTE_MOVIMENTO"),
             {QStringLiteral("EMPRESA"), QStringLiteral("DATA"), QStringLiteral("DATA_VENCIMENTO"),
@@ -134,7 +144,7 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
              QStringLiteral("CTA_CORRENTE"), QStringLiteral("PLN_CONTA"), QStringLiteral("DC"),
              QStringLiteral("HISTORICO"), QStringLiteral("VLR_CREDITO"), QStringLiteral("VLR_DEBITO"),
              QStringLiteral("MES"), QStringLiteral("ANO"), QStringLiteral("EFETIVADO"), QStringLiteral("ID_USUARIO"),
-             QStringLiteral("NOME_TERMINAL")}));
+             QStringLiteral("NOME_TERMINAL"), QStringLiteral("ID_VENDA")}));
         const QDate dia = Clock::today();
         q->param(QStringLiteral("EMPRESA")).setInteger(empresa);
         for (const char* coluna : {"DATA", "DATA_VENCIMENTO"})
@@ -145,6 +155,10 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
         q->param(QStringLiteral("CTA_CORRENTE")).setInteger(aIDConta);
         q->param(QStringLiteral("PLN_CONTA")).setString(QString::number(aPlanoConta));
         ligarMovimento(*q, dia, aDC, aHistorico, aValorCredito, aValorDebito, aQuitado, aIDOperador, aTerminal);
+        if (aIDVenda > 0)
+            q->param(QStringLiteral("ID_VENDA")).setInteger(aIDVenda);
+        else
+            q->param(QStringLiteral("ID_VENDA")).setNull();
         q->execute();
         Checkpoint::reach(QStringLiteral("banco.movimento"));
 
@@ -154,7 +168,8 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
             q->setSql(QStringLiteral("UPDATE CONTA_CORRENTE SET\n"
                                      "  SALDO = COALESCE(SALDO, 0) + :CREDITO - :DEBITO,\n"
                                      "  DATA_ATUALIZACAO = CURRENT_TIMESTAMP\n"
-                                     "WHERE CODIGO = :CODIGO"));
+                                     "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+            q->param(QStringLiteral("EMPRESA")).setInteger(empresa);
             q->param(QStringLiteral("CREDITO")).setCurrency(aValorCredito);
             q->param(QStringLiteral("DEBITO")).setCurrency(aValorDebito);
             q->param(QStringLiteral("CODIGO")).setInteger(aIDConta);
@@ -163,6 +178,17 @@ void TUtilitarios::SQLInserirValorBanco(TDateTime /*aVencimento*/, Currency aVal
         }
         guarda.commit();
     });
+}
+
+bool TUtilitarios::ContaCorrenteDaEmpresa(int aIDConta, int aEmpresa)
+{
+    if (aIDConta <= 0)
+        return false;
+    auto q = novaConsulta(QStringLiteral("SELECT 1 FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    q->param(QStringLiteral("CODIGO")).setInteger(aIDConta);
+    q->param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    q->open();
+    return !q->eof();
 }
 
 void TUtilitarios::SQLInserirValorCofre(TDateTime aVencimento, Currency aValorDebito, Currency aValorCredito,
@@ -403,12 +429,13 @@ void TUtilitarios::CencelaParcela(int AIdVenda)
 
 namespace {
 
-void excluirDaVenda(const QString& operacao, const QString& tabela, int aIDVenda)
+void excluirDaVenda(const QString& operacao, const QString& tabela, int aIDVenda, const QString& condicao = {})
 {
     if (aIDVenda <= 0)
         return;
     lancamento(operacao, [&] {
-        auto q = novaConsulta(QStringLiteral("DELETE FROM %1\nWHERE\nEMPRESA=:EMPRESA\nAND\nIDVENDA=:IDVENDA").arg(tabela));
+        auto q = novaConsulta(
+            QStringLiteral("DELETE FROM %1\nWHERE\nEMPRESA=:EMPRESA\nAND\nIDVENDA=:IDVENDA%2").arg(tabela, condicao));
         q->param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva().EMPRESA);
         q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
         q->execute();
@@ -419,7 +446,9 @@ void excluirDaVenda(const QString& operacao, const QString& tabela, int aIDVenda
 
 void TUtilitarios::SQLExcluirCtaReceber(int aIDVenda)
 {
-    excluirDaVenda(QStringLiteral("SQLExcluirCtaReceber"), QStringLiteral("FIN_CTARECEBER"), aIDVenda);
+    // A settled title stays: its money already reached a register or an account.
+    excluirDaVenda(QStringLiteral("SQLExcluirCtaReceber"), QStringLiteral("FIN_CTARECEBER"), aIDVenda,
+                   QStringLiteral("\nAND\nCOALESCE(QUITADO, 'NAO') <> 'SIM'"));
 }
 
 void TUtilitarios::SQLExcluirCtaCartao(int aIDVenda)

@@ -554,16 +554,25 @@ void TFrmConfigEmpresa::CriarPaginas()
         pix->setObjectName(QStringLiteral("TabPix"));
         PgConfigSistema->addTab(pix, QStringLiteral("Chave | PIX"));
         Pagina px(pix, empresa);
+        // The company's own accounts only: its PIX money never lands in another company's bank.
+        // The company's number is the session's, never typed text.
+        const QString daEmpresa =
+            QStringLiteral("EMPRESA = %1").arg(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
         px.Codigo(QStringLiteral("Banco Padrão para receber PIX"), "PIX_IDBANCO",
                   QStringLiteral("SELECT COALESCE(CODIGO, 1) AS CODIGO, 'BANCO: ' || TRIM(COALESCE(CODIGO_BANCO, '')) || "
                                  "' - ' || TRIM(COALESCE(NOME_BANCO, '')) || ' / AGENCIA: ' || "
                                  "TRIM(COALESCE(AGENCIA, '')) || ' / CONTA CORRENTE: ' || "
                                  "TRIM(COALESCE(CTA_CORRENTE, '')) || '-' || TRIM(COALESCE(CTA_CORRENTE_DIG, '')) || "
                                  "' / CORRENTISTA: ' || TRIM(COALESCE(NOME_CORRENTISTA, '')) AS DESCRICAO "
-                                 "FROM VIEW_CONTA_CORRENTE_DADOS WHERE COALESCE(CODIGO, 1) = :CODIGO"),
+                                 "FROM VIEW_CONTA_CORRENTE_DADOS WHERE COALESCE(CODIGO, 1) = :CODIGO AND ") + daEmpresa,
                   QStringLiteral("DESCRICAO"),
-                  PesquisaSimples(QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS"), QString(),
+                  PesquisaSimples(QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS"), daEmpresa,
                                   QStringLiteral("DADOS_CONTA")));
+        auto* avisoPix = new QLabel(pix);
+        avisoPix->setObjectName(QStringLiteral("lblAvisoContaPix"));
+        avisoPix->setWordWrap(true);
+        pix->layout()->addWidget(avisoPix);
+        FAvisoContaPix = avisoPix;
         px.Opcoes(QStringLiteral("Tipo Chave Pix"), "API_PIX_TIPO_CHAVE_PIX",
                   {{"CPF/CNPJ", 0}, {"Telefone", 1}, {"Email", 2}, {"Chave Aleatoria", 3}}, 4);
         px.Texto(QStringLiteral("Chave PIX"), "PIX_CHAVE");
@@ -659,6 +668,8 @@ bool TFrmConfigEmpresa::FormShow()
                                       ? TFrmConfigEmpresaLogica::TextoSegredoGravado
                                       : QString());
     };
+    if (FAvisoContaPix)
+        FAvisoContaPix->setText(FLogica.AvisoContaPix());
     marcar(EditSenhaA1, "NFE_CERTIFICADO_SENHA");
     marcar(EditSenhaEmail, "EMAIL_SENHA");
     marcar(EditTokenCSC, "NFCE_CSC");

@@ -72,6 +72,8 @@ public:
     QLineEdit* edtIE = nullptr;
     TEditCodigoPesquisa* IDBEditDialog1 = nullptr;
     QLabel* IMG_LOGO = nullptr;
+    // Says when the stored PIX account is another company's (and so not used).
+    QLabel* FAvisoContaPix = nullptr;
     QWidget* EMAIL_ENVIA_XML_EMAIL = nullptr;
     TCampoLista* MODELOESCPOS = nullptr;
     TCampoLista* PORTAESCPOS = nullptr;

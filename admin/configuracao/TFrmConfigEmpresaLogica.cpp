@@ -362,6 +362,8 @@ int TFrmConfigEmpresaLogica::CadastrarEmpresa()
         copia.setValue(QStringLiteral("END_IDPAIS"), 1058);
         copia.setValue(QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL"));
         copia.setValue(QStringLiteral("NFCE_QRCODE"), 2);
+        // The bank accounts are the copied company's: the new one chooses its own.
+        copia.setValue(QStringLiteral("PIX_IDBANCO"), QVariant());
         const std::pair<const char*, int> contas[] = {
             {"PLA_CONTAS_COMISSAO", 283},     {"PLA_CONTAS_VENDASPADRAO", 205},  {"PLA_CONTAS_FORNECEDOR", 229},
             {"PLA_CONTAS_VENDACANCELADA", 212}, {"PLA_CONTAS_RECEBJUROS", 335},  {"PLA_CONTAS_RECEBEMULTA", 333},
@@ -379,6 +381,19 @@ int TFrmConfigEmpresaLogica::CadastrarEmpresa()
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
         return 0;
     }
+}
+
+QString TFrmConfigEmpresaLogica::AvisoContaPix() const
+{
+    if (!FQryParametros->isOpen())
+        return QString();
+    const int conta = FQryParametros->field(QStringLiteral("PIX_IDBANCO")).asInteger();
+    const int empresa = FQryParametros->field(QStringLiteral("EMPRESA")).asInteger();
+    if (conta <= 0 || TUtilitarios::ContaCorrenteDaEmpresa(conta, empresa))
+        return QString();
+    return QStringLiteral("A conta %1 escolhida para receber PIX não é desta empresa e não é usada: "
+                          "escolha uma conta corrente desta empresa.")
+        .arg(conta);
 }
 
 void TFrmConfigEmpresaLogica::Cancelar()

@@ -98,6 +98,8 @@ public:
     // "Cadastrar Empresa": asks, then adds the copy and tells. Returns the new EMPRESA (0 when
     // declined or failed).
     int CadastrarEmpresa();
+    // Empty, or the notice that the stored PIX account belongs to another company and is not used.
+    [[nodiscard]] QString AvisoContaPix() const;
     // "&Cancelar e Sair": drops every change.
     void Cancelar();
 

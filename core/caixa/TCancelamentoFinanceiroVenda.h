@@ -5,7 +5,9 @@
 // is the receivables' own act), the open ones are cancelled, and the sale's own movements leave
 // its cash register's force while the register is still open, so that the closing, the
 // register's printed summaries and the cash book all stop counting its money at once. A register
-// already closed keeps what it counted: the refund of such a sale is no movement of it.
+// already closed keeps what it counted: the refund of such a sale is no movement of it. The
+// sale's PIX leaves the bank account it reached by a reversing debit, and the account's balance
+// with it, whether or not its register is still open: the refund is money out of that account.
 
 class TCancelamentoFinanceiroVenda
 {

@@ -1,5 +1,6 @@
 #include "finance/baixa/TBaixaTitulo.h"
 
+#include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -146,6 +147,9 @@ void TBaixaTitulo::saldoDoComplementar(const TOperacaoBaixa& AOperacao, const TT
 void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar)
 {
     TransactionGuard guarda(FConexao);
+    // Money through the register: the register read again under its lock, open, until the commit.
+    if (AOperacao.CAIXA_BANCO == 0)
+        TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
     const TTitulo titulo = travar(AOperacao);
     if (titulo.QUITADO == u"SIM")
         throw TErroBaixa(QStringLiteral("Documento já foi baixado"));

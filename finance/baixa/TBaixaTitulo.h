@@ -80,8 +80,9 @@ public:
 
     // The settlement. Raises TErroBaixa "Documento já foi baixado" when the title reads settled
     // under its lock, MensagemTituloEmUso when another terminal holds it; any other failure (the
-    // procedure's refusals among them) raises as it comes. With AComplementar and a balance
-    // left, the complementary title for it.
+    // procedure's refusals among them) raises as it comes. Through the register (CAIXA_BANCO 0)
+    // it raises TCaixaFechado, writing nothing, unless PAR_CAIXAID is open now under its lock.
+    // With AComplementar and a balance left, the complementary title for it.
     void Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar);
     // The reversal. Raises TErroBaixa "Documento já está em aberto." when the title reads open
     // under its lock, "A parcela complementar deste documento já foi baixada. Estorne-a antes."

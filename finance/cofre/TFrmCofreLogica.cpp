@@ -256,7 +256,10 @@ bool TFrmCofreLogica::Voltar()
         return false;
     try {
         if (FIDCaixaConferencia != 0)
-            TPostagemCofre(FConexao).RemoverConferencia(FIDCaixaConferencia, FEmpresa);
+            TPostagemCofre(FConexao).VoltarConferencia(FIDCaixaConferencia, FEmpresa);
+    } catch (const TErroCofre& e) {
+        // Confirmed by another terminal meanwhile: nothing is left to remove.
+        TSistemaMensagens::Informar(e.mensagem());
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao voltar da conferência"));
         return false;

@@ -202,6 +202,17 @@ void TPostagemCofre::RemoverConferencia(int ACaixa, int AEmpresa)
     q.execute();
 }
 
+void TPostagemCofre::VoltarConferencia(int ACaixa, int AEmpresa)
+{
+    retryOnConflict(FConexao, [&] {
+        TransactionGuard guarda(FConexao);
+        travarCaixaAConferir(ACaixa, AEmpresa);
+        RemoverConferencia(ACaixa, AEmpresa);
+        guarda.commit();
+        return true;
+    });
+}
+
 int TPostagemCofre::ConferirCaixa(int ACofre, int ACaixa, int AEmpresa, int AUsuario, const QString& ANomeUsuario,
                                   const QString& ATerminal)
 {
@@ -287,6 +298,19 @@ void TPostagemCofre::confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const
             throw TErroCofre(QStringLiteral("A conferência deste caixa não está no cofre aberto. Confira o caixa novamente."));
     }
     travarCaixaAConferir(ACaixa, AEmpresa);
+    // The rows counted, read again under the register's lock: another terminal's "Conferir" in
+    // between replaced them, and its "Voltar" removed them; the count then confirms nothing.
+    const QString mudou = QStringLiteral("A conferência deste caixa mudou em outro terminal. Confira o caixa novamente.");
+    {
+        Query pendentes(FConexao, QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO\n"
+                                                 "WHERE ID_CAIXA = :ID_CAIXA AND ID_COFRE = :ID_COFRE\n"
+                                                 "  AND TIPO_MOVIMENTO = 'CONFERENCIA' AND CONFERIDO = 'NAO'"));
+        pendentes.param(QStringLiteral("ID_CAIXA")).setInteger(ACaixa);
+        pendentes.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
+        pendentes.open();
+        if (pendentes.field(0).asInteger() != AValores.size())
+            throw TErroCofre(mudou);
+    }
     for (const TValorConferido& v : AValores) {
         Query q(FConexao, QStringLiteral(
             "UPDATE COFRE_MOVIMENTO SET VL_CREDITO = :VL_CREDITO,\n"
@@ -300,6 +324,8 @@ void TPostagemCofre::confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const
         q.param(QStringLiteral("ID_CAIXA")).setInteger(ACaixa);
         q.param(QStringLiteral("ID_COFRE")).setInteger(ACofre);
         q.execute();
+        if (q.rowsAffected() != 1)
+            throw TErroCofre(mudou);
     }
     Query caixa(FConexao, QStringLiteral("UPDATE CAIXA SET CONFERIDO_COFRE = 'SIM' WHERE ID = :ID"));
     caixa.param(QStringLiteral("ID")).setInteger(ACaixa);

@@ -85,6 +85,10 @@ public:
     // Removes the unconfirmed conference rows of the register (never the point of sale's
     // withdrawals and supplies, which carry the same register).
     void RemoverConferencia(int ACaixa, int AEmpresa);
+    // "Voltar": RemoverConferencia in a transaction of its own under the register's lock, as
+    // "Conferir" and the confirmation take it. Raises TErroCofre "Caixa já conferido." when
+    // another terminal confirmed it meanwhile (nothing is removed).
+    void VoltarConferencia(int ACaixa, int AEmpresa);
 
     struct TValorConferido
     {
@@ -98,7 +102,9 @@ public:
     // Raises TErroCofre "Cofre está fechado: Abra o Cofre" when the safe is not open, "A
     // conferência deste caixa não está no cofre aberto. Confira o caixa novamente." when its
     // pending rows are in another safe, "Caixa já conferido." when another terminal confirmed it
-    // first.
+    // first, and "A conferência deste caixa mudou em outro terminal. ..." when the rows counted
+    // are not exactly the register's unconfirmed ones (another terminal conferred or went back
+    // meanwhile); nothing is written then.
     void ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores);
 
     // Declared less counted; 0 when either is empty.

@@ -6,6 +6,7 @@
 #include "finance/banco/TMovimentoContaCorrente.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "core/caixa/TSaldoCaixa.h"
+#include "core/caixa/TTravaCaixa.h"
 #include "core/caixa/TTravaCofre.h"
 #include "finance/banco/TSaldoContaCorrente.h"
 #include "platform/db/Connection.h"
@@ -46,19 +47,14 @@ void TPostagemMovimentacao::travar(TTipoOrigem ATipo, int AId, int AEmpresa)
             throw PlatformError(QStringLiteral("Cofre não encontrado ou não está aberto!"));
         return;
     }
-    QString sql;
-    QString recusa;
-    switch (ATipo) {
-    case TTipoOrigem::toCaixa:
-        sql = QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO' WITH LOCK");
-        recusa = QStringLiteral("Caixa não encontrado ou não está aberto!");
-        break;
-    default:
-        sql = QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :ID AND EMPRESA = :EMPRESA AND ATIVO = 'SIM'"
-                             " WITH LOCK");
-        recusa = QStringLiteral("Conta corrente não encontrada ou inativa!");
-        break;
+    if (ATipo == TTipoOrigem::toCaixa) {
+        if (!TTravaCaixa::TravarAberto(FConexao, nullptr, AId, AEmpresa))
+            throw PlatformError(QStringLiteral("Caixa não encontrado ou não está aberto!"));
+        return;
     }
+    const QString sql = QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :ID AND EMPRESA = :EMPRESA"
+                                       " AND ATIVO = 'SIM' WITH LOCK");
+    const QString recusa = QStringLiteral("Conta corrente não encontrada ou inativa!");
     Query q(FConexao, sql);
     q.param(QStringLiteral("ID")).setInteger(AId);
     q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);

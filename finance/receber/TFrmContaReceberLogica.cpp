@@ -51,10 +51,13 @@ int TFrmContaReceberLogica::IndiceDoCliente(int ACodigo) const
 
 QString TFrmContaReceberLogica::SqlAbertos()
 {
+    // The titles of a sale not in force (open at a counter, a draft) wait for the sale.
     return QStringList{QStringLiteral("SELECT * FROM FIN_CTARECEBER"), QStringLiteral("WHERE"),
                        QStringLiteral("QUITADO = 'NAO'"), QStringLiteral("AND"), QStringLiteral("EMPRESA = :EMPRESA"),
                        QStringLiteral("AND"), QStringLiteral("(:IDCLIENTE = 0 OR CLIENTE = :IDCLIENTE)"),
-                       QStringLiteral("AND"), QStringLiteral("ESPECIE <> 'CARTAO'"), QStringLiteral("ORDER BY CODIGO")}
+                       QStringLiteral("AND"), QStringLiteral("ESPECIE <> 'CARTAO'"), QStringLiteral("AND"),
+                       QStringLiteral("CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W)"),
+                       QStringLiteral("ORDER BY CODIGO")}
         .join(u'\n');
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
@@ -596,12 +597,25 @@ void TTransmissaoNFe::LancarCaixaNFe()
         TUtilitarios::SQLInserirValorBanco(hoje, Currency(), FVenda.TOTAL_NF, QStringLiteral("SIM"),
                                            empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
                                            HistoricoPix(FVenda.CODIGO), QString::number(FVenda.NUMERO_NOTAFISCAL),
-                                           terminal, empresa.PIX_IDBANCO, Usuario());
+                                           terminal, empresa.PIX_IDBANCO, Usuario(), FVenda.CODIGO);
         return;
     }
     const TLancamentoCaixa l = LancamentoDoTipo(FTipoPagamento);
     if (l.TipoMovimento.isEmpty())
         return;
+    // The register the draft named may have closed and been counted since: the payment goes to
+    // the user's register open now, locked until the commit, as the counter's does; none, none.
+    const int caixa = TTravaCaixa::TravarAbertoDoUsuario(FConexao.DBConexao, nullptr, empresa.EMPRESA, Usuario(),
+                                                         terminal, FVenda.ID_CAIXA);
+    if (caixa <= 0)
+        throw TCaixaFechado(TTravaCaixa::TextoFechado(FVenda.ID_CAIXA));
+    if (caixa != FVenda.ID_CAIXA) {
+        Query mover(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :CODIGO"));
+        mover.param(QStringLiteral("CAIXA")).setInteger(caixa);
+        mover.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+        mover.execute();
+        FVenda.ID_CAIXA = caixa;
+    }
     TUtilitarios::SQLInserirControleCaixa(FVenda.CODIGO, FVenda.NUMERO_NOTAFISCAL, FVenda.ID_CLIENTE, terminal,
                                           Usuario(), hoje, Currency(), FVenda.TOTAL_NF, QStringLiteral("NFE"), l.Especie,
                                           QStringLiteral("SIM"), empresa.PLA_CONTAS_VENDASPADRAO, l.TipoMovimento,

@@ -6,6 +6,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/TransactionGuard.h"
@@ -88,39 +89,8 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
         TConclusaoVenda conclusao(FDm);
         conclusao.Registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
         (void)conclusao.RegistrarPagamentosPendentes(QString(), FIdCaixa, 0);
-        // The summary is the drawer's: its opening balance, the cash in (sales' cash kept after
-        // change, supplies) and out (withdrawals). The other kinds are shown apart and are no
-        // drawer money. The sales' movements of every kind make the register's gross sales.
         FDadosCarregados = false;
-        Query q(FDm.DBConexao,
-                QStringLiteral(
-                    "SELECT C.VLR_ABRE_CAIXA,"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'DEBITO' AND M.ESPECIE = 'DINHEIRO', M.VLR_DEBITO, 0)),"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'CHEQUE', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-DEBITO', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-CREDITO', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'PIX', M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND COALESCE(M.ESPECIE, '') NOT IN"
-                    "   ('DINHEIRO', 'CHEQUE', 'C-DEBITO', 'C-CREDITO', 'PIX'), M.VLR_CREDITO, 0)),"
-                    " SUM(IIF(M.ID_VENDA > 0, COALESCE(M.VLR_CREDITO, 0) - COALESCE(M.VLR_DEBITO, 0), 0))"
-                    " FROM CAIXA C LEFT JOIN CAIXA_MOVIMENTO M ON M.ID_CAIXA = C.ID AND M.EMPRESA = C.EMPRESA"
-                    "   AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'"
-                    " WHERE C.ID = :CAIXA GROUP BY C.VLR_ABRE_CAIXA"));
-        q.param(QStringLiteral("CAIXA")).setInteger(FIdCaixa);
-        q.open();
-        SaldoInicial = q.field(0).asCurrency();
-        TotalEntradas = q.field(1).asCurrency();
-        TotalSaidas = q.field(2).asCurrency();
-        Dinheiro = q.field(3).asCurrency();
-        Cheques = q.field(4).asCurrency();
-        CartaoDebito = q.field(5).asCurrency();
-        CartaoCredito = q.field(6).asCurrency();
-        PIX = q.field(7).asCurrency();
-        Outros = q.field(8).asCurrency();
-        VendaBruta = q.field(9).asCurrency();
-        SaldoCalculado = SaldoInicial + TotalEntradas - TotalSaidas;
+        Somar(nullptr);
         CalcularDiferenca();
         FDadosCarregados = true;
         TSistemaMensagens::Informar(QStringLiteral("Dados carregados com sucesso!"));
@@ -130,6 +100,48 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
               true);
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao carregar dados do caixa"));
     }
+}
+
+bool TFrmFechamentoCaixaLogica::Somar(Transaction* ATransacao)
+{
+    // The summary is the drawer's: its opening balance, the cash in (sales' cash kept after
+    // change, supplies) and out (withdrawals). The other kinds are shown apart and are no
+    // drawer money. The sales' movements of every kind make the register's gross sales.
+    Query q(FDm.DBConexao,
+            QStringLiteral(
+                "SELECT C.VLR_ABRE_CAIXA,"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.DC = 'DEBITO' AND M.ESPECIE = 'DINHEIRO', M.VLR_DEBITO, 0)),"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'CHEQUE', M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-DEBITO', M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'C-CREDITO', M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND M.ESPECIE = 'PIX', M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA' AND COALESCE(M.ESPECIE, '') NOT IN"
+                "   ('DINHEIRO', 'CHEQUE', 'C-DEBITO', 'C-CREDITO', 'PIX'), M.VLR_CREDITO, 0)),"
+                " SUM(IIF(M.ID_VENDA > 0, COALESCE(M.VLR_CREDITO, 0) - COALESCE(M.VLR_DEBITO, 0), 0))"
+                " FROM CAIXA C LEFT JOIN CAIXA_MOVIMENTO M ON M.ID_CAIXA = C.ID AND M.EMPRESA = C.EMPRESA"
+                "   AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'"
+                " WHERE C.ID = :CAIXA GROUP BY C.VLR_ABRE_CAIXA"));
+    if (ATransacao)
+        q.setTransaction(ATransacao);
+    q.param(QStringLiteral("CAIXA")).setInteger(FIdCaixa);
+    q.open();
+    const QList<Currency> antes{SaldoInicial, TotalEntradas, TotalSaidas, Dinheiro, Cheques, CartaoDebito,
+                                CartaoCredito, PIX, Outros, VendaBruta};
+    SaldoInicial = q.field(0).asCurrency();
+    TotalEntradas = q.field(1).asCurrency();
+    TotalSaidas = q.field(2).asCurrency();
+    Dinheiro = q.field(3).asCurrency();
+    Cheques = q.field(4).asCurrency();
+    CartaoDebito = q.field(5).asCurrency();
+    CartaoCredito = q.field(6).asCurrency();
+    PIX = q.field(7).asCurrency();
+    Outros = q.field(8).asCurrency();
+    VendaBruta = q.field(9).asCurrency();
+    SaldoCalculado = SaldoInicial + TotalEntradas - TotalSaidas;
+    return antes != QList<Currency>{SaldoInicial, TotalEntradas, TotalSaidas, Dinheiro, Cheques, CartaoDebito,
+                                    CartaoCredito, PIX, Outros, VendaBruta};
 }
 
 void TFrmFechamentoCaixaLogica::CalcularDiferenca()
@@ -168,8 +180,28 @@ bool TFrmFechamentoCaixaLogica::FecharCaixa()
                                       QStringLiteral("Confirmação")))
         return false;
     Transaction transacao(FDm.DBConexao);
+    bool mudou = false;
     try {
         TransactionGuard guarda(transacao);
+        // The register locked, then its movements summed again in the closing's transaction: a
+        // settlement, withdrawal or cancellation made since "Carregar Dados" is in the stored
+        // totals, or the closing is refused and the new figures shown.
+        TTravaCaixa::ExigirAberto(FDm.DBConexao, &transacao, FIdCaixa, FIdEmpresa);
+        mudou = Somar(&transacao);
+        if (mudou) {
+            transacao.rollback();
+            CalcularDiferenca();
+            TSistemaMensagens::Avisar(
+                Format(u"Os movimentos do caixa mudaram desde \"Carregar Dados\"; nada foi gravado.\r\n\r\n"
+                       u"Saldo calculado: R$ %s\r\nDinheiro: R$ %s\r\nCartão débito: R$ %s\r\n"
+                       u"Cartão crédito: R$ %s\r\nPIX: R$ %s\r\nCheques: R$ %s\r\nOutros: R$ %s\r\n"
+                       u"Diferença: R$ %s\r\n\r\nConfira os novos valores e feche o caixa novamente.",
+                       {FormatFloat(u"#,##0.00", SaldoCalculado), FormatFloat(u"#,##0.00", Dinheiro),
+                        FormatFloat(u"#,##0.00", CartaoDebito), FormatFloat(u"#,##0.00", CartaoCredito),
+                        FormatFloat(u"#,##0.00", PIX), FormatFloat(u"#,##0.00", Cheques),
+                        FormatFloat(u"#,##0.00", Outros), FormatFloat(u"#,##0.00", Diferenca)}));
+            return false;
+        }
         Query q(FDm.DBConexao,
                 QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = :DATA, HORA_FECHA_CAIXA = :HORA,"
                                " VLR_CAIXA_DINHEIRO = :DINHEIRO, VLR_CAIXA_CHEQUE = :CHEQUE, VLR_CAIXA_DEBITO = :DEBITO,"

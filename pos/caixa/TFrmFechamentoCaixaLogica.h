@@ -10,6 +10,7 @@
 #include "platform/money/Currency.h"
 
 class TdmConexao;
+class Transaction;
 
 class TFrmFechamentoCaixaLogica
 {
@@ -34,7 +35,9 @@ public:
     // difference and no justification.
     bool ValidarFechamento();
     // "Fechar Caixa": checks, confirmation, the update, the success message. True when the shift
-    // was closed (the window ends with OK).
+    // was closed (the window ends with OK). The totals are summed again under the register's lock
+    // in the closing's transaction; when they differ from the ones shown, nothing is written, the
+    // new figures take their place and are shown, and False comes back.
     bool FecharCaixa();
     // "Cancelar": asks; True when the window ends with Cancel.
     bool Cancelar();
@@ -68,6 +71,9 @@ public:
     QString ObsFechamento;
 
 private:
+    // The shift's totals (above) summed from its movements in force, in ATransacao when given;
+    // true when any of them differs from what was there before.
+    bool Somar(Transaction* ATransacao);
     void Logar(const QString& AAcao, const QString& ATexto, bool AErro) const;
 
     TdmConexao& FDm;

@@ -1,6 +1,8 @@
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 
 #include "core/TClassificacaoErro.h"
+#include "core/caixa/TSaldoCaixa.h"
+#include "core/caixa/TTravaCaixa.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -149,6 +151,14 @@ void TMovimentoCaixaLogica::AvisarSaldoCaixa(Currency ASaldo, Currency AValor) c
                                      {Moeda(ASaldo), Moeda(AValor), Moeda(ASaldo - AValor)}));
 }
 
+void TMovimentoCaixaLogica::AvisarSaldoCofre(Currency ASaldo, Currency AValor)
+{
+    TSistemaMensagens::Avisar(TSaldoCaixa::TextoSaldoNegativo(QStringLiteral("Valor do Suprimento"), ASaldo, AValor,
+                                                              QStringLiteral("cofre")) +
+                              QStringLiteral("\r\n\r\nNão é possível retirar do cofre mais dinheiro do que há nele."));
+    FCampoEmFoco = TCampo::Valor;
+}
+
 void TMovimentoCaixaLogica::AvisarIndisponivel()
 {
     TSistemaMensagens::Avisar(ConsultasCaixa::TextoIndisponivel(Tipo));
@@ -181,14 +191,9 @@ bool TMovimentoCaixaLogica::RegistrarSangria(Currency AValor)
         Currency saldoLido;
         bool indisponivel = false;
         const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
-            // The register row is locked until the commit, so the balance read now stays true.
-            Query trava(FDm.DBConexao,
-                        QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND EMPRESA = :EMPRESA WITH LOCK"));
-            trava.setTransaction(&transacao);
-            trava.param(QStringLiteral("ID")).setInteger(FIDCaixa);
-            trava.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-            trava.open();
-            trava.close();
+            // The register row is locked, and found open, until the commit, so the balance read
+            // now stays true and a register closed since the dialog read it takes nothing.
+            TTravaCaixa::ExigirAberto(FDm.DBConexao, &transacao, FIDCaixa, FEmpresa);
             saldoLido = ConsultasCaixa::SaldoDinheiroCaixa(FDm.DBConexao, &transacao, FIDCaixa, FEmpresa);
             if (saldoLido - AValor < Currency())
                 return false;
@@ -229,6 +234,10 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
             return false;
         }
         if (*saldo - AValor < Currency()) {
+            if (Tipo == TTipo::Cofre) {
+                AvisarSaldoCofre(*saldo, AValor);
+                return false;
+            }
             if (!PerguntarSaldoOrigem(*saldo, AValor))
                 return false;
             aceitouNegativo = true;
@@ -242,7 +251,9 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
             Currency saldoLido;
             bool perguntar = false;
             bool indisponivel = false;
+            bool semSaldoNoCofre = false;
             const bool gravou = ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
+                TTravaCaixa::ExigirAberto(FDm.DBConexao, &transacao, FIDCaixa, FEmpresa);
                 // The origin again, locked until the commit: what was asked still holds, and a
                 // safe closed since then gives nothing.
                 const auto lido = ConsultasCaixa::SaldoCaixaBanco(FDm.DBConexao, &transacao, Tipo, CaixaBancoID, FEmpresa);
@@ -250,6 +261,12 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
                 if (indisponivel)
                     return false;
                 saldoLido = *lido;
+                // The safe's cash never goes below zero, as by a move; a bank account may, when
+                // the operator said so.
+                if (saldoLido - AValor < Currency() && Tipo == TTipo::Cofre) {
+                    semSaldoNoCofre = true;
+                    return false;
+                }
                 if (saldoLido - AValor < Currency() && !aceitouNegativo) {
                     perguntar = true;
                     return false;
@@ -261,6 +278,10 @@ bool TMovimentoCaixaLogica::RegistrarSuprimento(Currency AValor)
                 break;
             if (indisponivel) {
                 AvisarIndisponivel();
+                return false;
+            }
+            if (semSaldoNoCofre) {
+                AvisarSaldoCofre(saldoLido, AValor);
                 return false;
             }
             // Nothing is locked while the operator answers.

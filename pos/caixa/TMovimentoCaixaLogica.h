@@ -62,6 +62,8 @@ private:
     [[nodiscard]] bool EhSangria() const { return FOperacao == TOperacao::Sangria; }
     [[nodiscard]] QString Lugar() const;
     void AvisarSaldoCaixa(Currency ASaldo, Currency AValor) const;
+    // A supply the safe cannot pay in cash: refused, never asked.
+    void AvisarSaldoCofre(Currency ASaldo, Currency AValor);
     // The chosen safe or account is gone (a safe closed since the list was read): told, focus on
     // the choice.
     void AvisarIndisponivel();

@@ -274,7 +274,9 @@ void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
 
 void TRecebiveisVenda::ExcluirReceber(int idVenda)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V"));
+    // A settled title stays: its money already reached a register or an account.
+    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
+                                               "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();

@@ -116,7 +116,7 @@ bool TRegistraPgtPDV::RegistrarPIX()
     TUtilitarios::SQLInserirValorBanco(hoje(), Currency(0), FVenda.VLR_PIX, QStringLiteral("SIM"),
                                        FParametros.PlanoContas.VendaPIX, QStringLiteral("CREDITO"), historico,
                                        QStringLiteral("%1: %2").arg(Origem()).arg(FVenda.CODIGO), nomeTerminal(),
-                                       FParametros.Empresa.IDBancoPIX, FUsuario.ID);
+                                       FParametros.Empresa.IDBancoPIX, FUsuario.ID, FVenda.CODIGO);
     Checkpoint::reach(QStringLiteral("pdv.postagem.banco"));
     movimentoCaixa(FVenda.VLR_PIX, QStringLiteral("PIX"), QStringLiteral("PIX"), cbDinheiro,
                    FParametros.PlanoContas.VendaCartaoDebito, historico);

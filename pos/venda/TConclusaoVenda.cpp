@@ -7,6 +7,7 @@
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
+#include "core/caixa/TTravaCaixa.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -16,15 +17,24 @@ TConclusaoVenda::TConclusaoVenda(TdmConexao& aConexao) : Registro(aConexao), FCo
 
 void TConclusaoVenda::MoverParaCaixaAberto(int aIDVenda, int aIDCaixaAberto)
 {
-    if (aIDCaixaAberto <= 0)
-        return;
-    // A sale restored after its shift closed: its money reaches the register open now.
-    Query q(FConexao.DBConexao,
-            QStringLiteral("UPDATE VENDAS V SET V.ID_CAIXA = :A WHERE V.CODIGO = :V AND (V.ID_CAIXA IS NULL OR "
-                           "EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.STATUS <> 'ABERTO'))"));
-    q.param(QStringLiteral("A")).setInteger(aIDCaixaAberto);
+    // The sale's register, read again under its lock: its money lands only in a register open
+    // now. A sale restored after its shift closed moves to the operator's open one, itself found
+    // open under its lock; with none, nothing is posted.
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(ID_CAIXA, 0), EMPRESA FROM VENDAS WHERE CODIGO = :V"));
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
-    q.execute();
+    q.open();
+    const int caixaDaVenda = q.field(0).asInteger();
+    const int empresa = q.field(1).asInteger();
+    q.close();
+    if (TTravaCaixa::TravarAberto(FConexao.DBConexao, nullptr, caixaDaVenda, empresa))
+        return;
+    if (aIDCaixaAberto <= 0)
+        throw TCaixaFechado(TTravaCaixa::TextoFechado(caixaDaVenda));
+    TTravaCaixa::ExigirAberto(FConexao.DBConexao, nullptr, aIDCaixaAberto, empresa);
+    Query mover(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :A WHERE CODIGO = :V"));
+    mover.param(QStringLiteral("A")).setInteger(aIDCaixaAberto);
+    mover.param(QStringLiteral("V")).setInteger(aIDVenda);
+    mover.execute();
 }
 
 void TConclusaoVenda::FaturarPedido(int aIDVenda)

@@ -40,8 +40,9 @@ public:
     // The final transaction of sale aIDVenda. aIDCaixaAberto: the operator's open shift (0 for
     // none), taken when the sale's own shift is no longer open. aIDCliente and aDocumento: the
     // customer identified on the screen, written when the id is above 0 and the document not
-    // empty. Raises on a database failure or a lock held by another attachment, after rolling
-    // back what it wrote.
+    // empty. Raises TCaixaFechado, writing nothing, when neither the sale's shift nor
+    // aIDCaixaAberto is open now; raises on a database failure or a lock held by another
+    // attachment, after rolling back what it wrote.
     TFinal Finalizar(int aIDVenda, int aIDCaixaAberto, int aIDCliente = 0, const QString& aDocumento = QString());
 
     // The recovery: Finalizar for each concluded sale ('FATURADO', 'TRANSMITIDO' or 'CONTIGENCIA';
@@ -56,7 +57,8 @@ private:
     // The order linked to the sale becomes 'FATURADO' only while it is 'ABERTO'; a conflict is
     // logged and the sale is concluded anyway.
     void FaturarPedido(int aIDVenda);
-    // The sale's ID_CAIXA becomes aIDCaixaAberto when its shift is not open.
+    // Locks the sale's register when it is open; else the sale's ID_CAIXA becomes aIDCaixaAberto,
+    // found open under its lock. Raises TCaixaFechado when neither is open.
     void MoverParaCaixaAberto(int aIDVenda, int aIDCaixaAberto);
 
     TdmConexao& FConexao;

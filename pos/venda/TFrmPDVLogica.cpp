@@ -5,6 +5,7 @@
 
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
+#include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
@@ -1573,6 +1574,12 @@ bool TFrmPDVLogica::EtapasFinais(int aIDVenda)
         const int aberto = FModulo->QryMovimento->field(QStringLiteral("ID")).asInteger();
         (void)conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento);
         return true;
+    } catch (const TCaixaFechado& e) {
+        // Closed from another window or terminal since this screen read it: nothing was posted.
+        TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
+                                      QStringLiteral("PDV_FINAL_STEP"), e.mensagem(), TNivelLog::nlError);
+        TSistemaMensagens::Erro(e.mensagem(), QStringLiteral("Caixa Fechado"));
+        return false;
     } catch (const std::exception& e) {
         if (tentativa < Tentativas)
             continue;

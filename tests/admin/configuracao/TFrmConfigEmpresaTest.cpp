@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QRadioButton>
@@ -26,12 +28,15 @@
 #include "catalogue/consultas/TCEPService.h"
 #include "catalogue/consultas/TCNPJService.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "catalogue/pesquisa/TFrmPesquisa.h"
 #include "core/TUtilitarios.h"
 #include "core/GanchoCertificadosNFe.h"
 #include "platform/crypto/TSegredos.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/db/QueryModel.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 #include "tests/catalogue/consultas/ConsultasTeste.h"
+#include "tests/support/RoteiroModal.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -776,6 +781,54 @@ TEST_F(OperadorDeCaixaConfig, ACopiedCompanyIsGivenItsOwnDocumentAndIssuesItsOwn
     janela->btnGravar->click();
     EXPECT_EQ(textos(), QStringList{QStringLiteral("O CNPJ não pode ser alterado: esta empresa já emitiu documentos fiscais.")});
     EXPECT_EQ(coluna("CNPJ", nova), QStringLiteral("45.723.174/0001-10"));
+}
+
+// The PIX account is the company's own: F8 offers its accounts only and another company's code
+// is not found; one of another company already stored is not used, and the settings say so; a
+// copied company takes no account of the company it copies.
+TEST_F(ConfigEmpresa, DinheiroNoCaixaAbertoPixAccountIsTheCompanysOwn)
+{
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, CTA_CORRENTE, NOME_CORRENTISTA, ATIVO)"
+                            " VALUES (4, 1, 341, '111', 'LOJA', 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, CTA_CORRENTE, NOME_CORRENTISTA, ATIVO)"
+                            " VALUES (5, 2, 341, '222', 'FILIAL', 'SIM')"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_IDBANCO = 5 WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    EXPECT_EQ(empresa.DadosEmpresa().PIX_IDBANCO, 0);
+    abrir();
+    EXPECT_EQ(achar<QLabel>(QStringLiteral("lblAvisoContaPix"))->text(),
+              QStringLiteral("A conta 5 escolhida para receber PIX não é desta empresa e não é usada: "
+                             "escolha uma conta corrente desta empresa."));
+    auto* pix = achar<TEditCodigoPesquisa>(QStringLiteral("PIX_IDBANCO"));
+    // Its page shown, as the person reaches it.
+    for (QWidget* w = pix; w && w != janela; w = w->parentWidget())
+        if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget()))
+                abas->setCurrentWidget(w);
+    ASSERT_TRUE(pix->isVisible());
+    QStringList oferecidas;
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmPesquisa"), [&oferecidas](QWidget* aberta) {
+        auto* pesquisa = static_cast<TFrmPesquisa*>(aberta);
+        const auto* modelo = qobject_cast<const QueryModel*>(pesquisa->GridPesquisa->model());
+        for (int i = 0; modelo && i < modelo->rowCount(); ++i)
+            oferecidas.append(modelo->field(i, QStringLiteral("CODIGO")).asString());
+        Pressionar(Qt::Key_Escape);
+    });
+    pix->CaixaCodigo()->setFocus();
+    QTest::keyClick(pix->CaixaCodigo(), Qt::Key_F8);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(oferecidas, QStringList{QStringLiteral("4")});
+    pix->DefinirCodigo(QStringLiteral("5"));
+    EXPECT_FALSE(pix->Encontrado());
+    pix->DefinirCodigo(QStringLiteral("4"));
+    EXPECT_TRUE(pix->Encontrado());
+
+    tela.answer(true);
+    janela->btnCadastrar->click();
+    const int nova = valor(QStringLiteral("SELECT MAX(EMPRESA) FROM CONFIG_EMPRESAS")).toInt();
+    ASSERT_GT(nova, 2);
+    EXPECT_EQ(coluna("PIX_IDBANCO", nova), QString());
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "tests/fiscal/danfe/LeituraPDF.h"
 #include "platform/print/ReportOutput.h"
 #include "tests/support/TAutoridadeSimulada.h"
+#include "tests/support/FechamentoCaixa.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -442,6 +443,61 @@ TEST_F(TransmissaoNFe, OneEmailAfterTheResultsAndAFailingServerStillPostsAndClos
     EXPECT_FALSE(mostradas().isEmpty()) << "the failure is shown";
     EXPECT_FALSE(tela.waitBoxVisible());
 }
+
+class TransmissaoNFeRascunhoAntigo : public TransmissaoNFe, public ::testing::WithParamInterface<bool>
+{
+protected:
+    int abrirCaixa()
+    {
+        return inserir(QStringLiteral("CAIXA"),
+                       {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("ID_USUARIO"), 7},
+                        {QStringLiteral("NOME_TERMINAL"), QStringLiteral("CAIXA-02")},
+                        {QStringLiteral("STATUS"), QStringLiteral("ABERTO")}, {QStringLiteral("VLR_ABRE_CAIXA"), 0}},
+                       QStringLiteral("ID"))
+            .toInt();
+    }
+    int caixaDaVendaRow(int v)
+    {
+        return valorInteiro(QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = :V"), {{"V", v}});
+    }
+};
+
+// A draft saved before its register was closed and counted: the payment goes to the user's
+// register open now, and the sale with it; with none the transmission posts nothing and leaves
+// the sale for a transmission once a register is open, which asks the authority and posts once.
+TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegisterOpenNow)
+{
+    ASSERT_TRUE(EsquemasNFeDisponiveis());
+    const bool outroAberto = GetParam();
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    tela.answer(true);
+    ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+    int aberto = outroAberto ? abrirCaixa() : 0;
+    tela.clear();
+    tela.answer(true);  // "Finalizar Nota Fiscal e baixar estoque?"
+    if (!outroAberto) {
+        EXPECT_EQ(transmitir(v), Fim::Falhou);
+        EXPECT_TRUE(mostradas().join(u'\n').contains(QStringLiteral("O caixa %1 não está aberto").arg(caixa())))
+            << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        aberto = abrirCaixa();
+        tela.answer(true);
+    }
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+    EXPECT_EQ(caixaDaVendaRow(v), aberto);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ID_CAIXA = :C"),
+                           {{"V", v}, {"C", aberto}}),
+              1);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :C"), {{"C", caixa()}}),
+              0)
+        << "nothing lands in the closed register";
+    EXPECT_EQ(autoridade->documentos().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caixas, TransmissaoNFeRascunhoAntigo, ::testing::Values(true, false),
+                         [](const auto& caso) { return caso.param ? std::string("OutroAberto") : std::string("Nenhum"); });
 
 // The driver transmits a saved sale with no window and is killed with SIGKILL at each step,
 // then run again on the same sale: one authorised document in the ledger, the same number, one
