@@ -31,6 +31,11 @@ void TConfiguracaoFiscal::AplicarAmbiente(TFisNFe& AFisNFe, const TDadosEmpresa&
         ws.setSemAmbiente(MensagemSemAmbiente());
 }
 
+void TConfiguracaoFiscal::IniciarSemAmbiente(TFisNFe& AFisNFe)
+{
+    AFisNFe.Configuracoes().WebServices().setSemAmbiente(MensagemSemAmbiente());
+}
+
 QString TConfiguracaoFiscal::MensagemSemAmbiente()
 {
     return QStringLiteral("O ambiente da NF-e/NFC-e não está configurado: nenhum documento fiscal será enviado.\r\n"

@@ -25,6 +25,9 @@ public:
     // The engine set to the company's environment; without one, every request of the engine
     // refuses with MensagemSemAmbiente (never a default environment).
     static void AplicarAmbiente(TFisNFe& AFisNFe, const TDadosEmpresa& AEmpresa);
+    // A program's engine as it is made: without environment (every request refused with
+    // MensagemSemAmbiente) until its company's is applied (AplicarAmbiente).
+    static void IniciarSemAmbiente(TFisNFe& AFisNFe);
     // The message of every fiscal operation refused because the company has no environment.
     [[nodiscard]] static QString MensagemSemAmbiente();
     // The company's environment; raises InvalidOperationError(MensagemSemAmbiente()) without one.

@@ -37,6 +37,7 @@ TdmNFe::TdmNFe()
     FFisMail1->setAttempts(3);
     FFisMail1->setHost(QStringLiteral("localhost"));
 
+    TConfiguracaoFiscal::IniciarSemAmbiente(*FFisNFe1);
     TConfiguracoesNFe& conf = FFisNFe1->Configuracoes();
     conf.Geral().setSSLLib(TSSLLib::libOpenSSL);
     conf.Geral().setSSLCryptLib(TSSLCryptLib::cryOpenSSL);

@@ -149,8 +149,10 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
     Connection& db = conexao.DBConexao;
 
     QryVenda = new EditBuffer(db, this);
-    QryVenda->setSql(QStringLiteral("SELECT * FROM VENDAS WHERE NOME_TERMINAL = :NOME_TERMINAL AND STATUS = 'ABERTO'"));
+    QryVenda->setSql(QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :ID"));
     QryVenda->setTable(QStringLiteral("VENDAS"), QStringLiteral("CODIGO"));
+    // Every write names the state it read: a sale that left it elsewhere is never overwritten.
+    QryVenda->setExtraKeyColumns({QStringLiteral("STATUS")});
 
     QryVendaItem = new EditBuffer(db, this);
     QryVendaItem->setSql(SqlItensVenda());
@@ -191,10 +193,10 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
         "FROM RDB$DATABASE LEFT JOIN VIEW_CAIXA X ON X.EMPRESA = :EMPRESA AND X.ID_USUARIO = :ID "
         "AND X.NOME_TERMINAL = :NOME_TERMINAL AND X.STATUS = 'ABERTO'"));
     QryPedidoVenda = std::make_unique<Query>(db, QStringLiteral(
-        "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO'"));
+        "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO' AND EMPRESA = :EMPRESA"));
     QryPedidoVendaItens = std::make_unique<Query>(db, QStringLiteral(
         "SELECT PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, VALOR_DESCONTO "
-        "FROM VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO = :CODIGO"));
+        "FROM VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO = :CODIGO AND EMPRESA = :EMPRESA"));
     QryTotaisValoresCaixa = std::make_unique<Query>(db, QStringLiteral(
         "SELECT COALESCE(SUM(VLR_DEBITO), 0) AS VLR_DEBITO, COALESCE(SUM(VLR_CREDITO), 0) AS VLR_CREDITO, "
         "COALESCE(SUM(CASE WHEN ESPECIE = 'DINHEIRO' THEN VLR_CREDITO - VLR_DEBITO END), 0) AS VLR_DINHEIRO, "
@@ -202,7 +204,7 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
         "COALESCE(SUM(CASE WHEN ESPECIE IN ('C-DEBITO', 'C-CREDITO') THEN VLR_CREDITO END), 0) AS VLR_CARTAO, "
         "COALESCE(SUM(CASE WHEN ESPECIE = 'PRAZO' THEN VLR_CREDITO END), 0) AS VLR_PRAZO "
         "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA"));
-    QryFBProduto = std::make_unique<Query>(db, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA"));
+    QryFBProduto = std::make_unique<Query>(db, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA AND EMPRESA = :EMPRESA"));
     QryCalcularVenda = std::make_unique<Query>(db, QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN STATUS IS DISTINCT FROM 'C' THEN 1 ELSE 0 END), 0) AS QTDITENS, "
         "COALESCE(SUM(CASE WHEN STATUS = 'C' THEN 1 ELSE 0 END), 0) AS QTDITENSCANCELADOS, "
@@ -220,6 +222,7 @@ TModuloPDV::TModuloPDV(TdmConexao& conexao, QObject* parent) : QObject(parent), 
 
     // The engine as stored with the module; SetCertificado sets it up for issuing.
     FFisNFe = std::make_unique<TFisNFe>();
+    TConfiguracaoFiscal::IniciarSemAmbiente(*FFisNFe);
     TConfiguracoesNFe& conf = FFisNFe->Configuracoes();
     conf.Geral().setFormatoAlerta(QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
     conf.Geral().setAtualizarXMLCancelado(true);

@@ -58,7 +58,8 @@ public:
     TModuloPDV& operator=(const TModuloPDV&) = delete;
 
     // --- Queries -------------------------------------------------------------------------------
-    // The open sale of terminal :NOME_TERMINAL (VENDAS, key CODIGO).
+    // The one sale the screen holds, :ID (VENDAS, key CODIGO); a post writes the row only while
+    // its STATUS is still the one read (else it raises, writing nothing).
     EditBuffer* QryVenda = nullptr;
     // The items of sale :ID with the product's tax codes (VENDAS_ITENS, key CODIGO + ITEM;
     // the product's columns are read only). Every post computes the item's taxes first; a failure
@@ -73,10 +74,10 @@ public:
     // Read-only.
     std::unique_ptr<Query> QryGetCartao;           // :EMPRESA, :IDVENDA
     std::unique_ptr<Query> QryMovimento;           // :EMPRESA, :ID, :NOME_TERMINAL
-    std::unique_ptr<Query> QryPedidoVenda;         // :CODIGO
-    std::unique_ptr<Query> QryPedidoVendaItens;    // :CODIGO
+    std::unique_ptr<Query> QryPedidoVenda;         // :CODIGO, :EMPRESA
+    std::unique_ptr<Query> QryPedidoVendaItens;    // :CODIGO, :EMPRESA
     std::unique_ptr<Query> QryTotaisValoresCaixa;  // :ID_CAIXA
-    std::unique_ptr<Query> QryFBProduto;           // :CBARRA
+    std::unique_ptr<Query> QryFBProduto;           // :CBARRA, :EMPRESA
     std::unique_ptr<Query> QryCalcularVenda;       // :ID
 
     // The product search of the sale screen: the base text up to "/*where*/" and then the one

@@ -3,6 +3,8 @@
 #include "catalogue/partes/TRegrasParte.h"
 #include "core/GanchoCertificadosNFe.h"
 #include "core/TClassificacaoErro.h"
+#include "core/TConfiguracaoFiscal.h"
+#include "core/TNumeracaoNFCe.h"
 #include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -54,6 +56,7 @@ TFrmConfigEmpresaLogica::TFrmConfigEmpresaLogica(Connection& AConexao)
     : FConexao(AConexao), FQryParametros(std::make_unique<EditBuffer>(AConexao)),
       FQryTerminal(std::make_unique<EditBuffer>(AConexao)), FFisNFe1(std::make_unique<TFisNFe>())
 {
+    TConfiguracaoFiscal::IniciarSemAmbiente(*FFisNFe1);
     FQryParametros->setSql(QStringLiteral("SELECT * FROM CONFIG_EMPRESAS\nWHERE EMPRESA=:EMPRESA"));
     FQryParametros->setTable(QStringLiteral("CONFIG_EMPRESAS"), QStringLiteral("EMPRESA"));
     FQryTerminal->setSql(QStringLiteral("select * from CONFIG_TERMINAIS\norder by NOME"));
@@ -81,6 +84,7 @@ void TFrmConfigEmpresaLogica::Abrir(int AEmpresa)
         throw InvalidOperationError(QStringLiteral("Erro: Empresa não encontrada!"));
     FQryParametros->edit();
     FDocumentoOriginal = Texto(*FQryParametros, "CNPJ");
+    FNumeracaoOriginal = NumeracaoNFCe();
     FDocumentoEditavel = !EmitiuDocumentos(FConexao, AEmpresa);
     FCampoRecusado.clear();
     FQryTerminal->open();
@@ -283,6 +287,23 @@ QString TFrmConfigEmpresaLogica::ValidarNumeracaoEDocumento(QString* ACampo)
     return {};
 }
 
+std::pair<qlonglong, int> TFrmConfigEmpresaLogica::NumeracaoNFCe() const
+{
+    return {Texto(*FQryParametros, "NFCE_SEQUENCIA").trimmed().toLongLong(),
+            TSerieFiscal::Valor(Texto(*FQryParametros, "NFCE_SERIE")).value_or(-1)};
+}
+
+QString TFrmConfigEmpresaLogica::ConferirNumeracaoNFCe()
+{
+    const auto [ultimo, serie] = NumeracaoNFCe();
+    if (serie < 0 || std::pair(ultimo, serie) == FNumeracaoOriginal)
+        return {};
+    const int empresa = FQryParametros->field(QStringLiteral("EMPRESA")).asInteger();
+    // With the sequence locked no terminal takes a number until this save ends.
+    (void)TUtilitarios::TravarSequenciaNFCe(empresa);
+    return TNumeracaoNFCe::RecusaUltimo(FConexao, empresa, serie, ultimo);
+}
+
 bool TFrmConfigEmpresaLogica::Gravar()
 {
     if (!VerificarAdministrador())
@@ -294,6 +315,7 @@ bool TFrmConfigEmpresaLogica::Gravar()
         return false;
     }
     std::vector<Retrato> retratos;
+    QString recusaNumeracao;
     try {
         GravarSegredos(*FQryParametros);
         std::vector<EditBuffer*> buffers{FQryParametros.get()};
@@ -304,9 +326,12 @@ bool TFrmConfigEmpresaLogica::Gravar()
                 retratos.push_back({buffer, Valores(*buffer)});
         {
             TransactionGuard guarda(FConexao);
-            for (const Retrato& r : retratos)
-                r.Buffer->post();
-            guarda.commit();
+            recusaNumeracao = ConferirNumeracaoNFCe();
+            if (recusaNumeracao.isEmpty()) {
+                for (const Retrato& r : retratos)
+                    r.Buffer->post();
+                guarda.commit();
+            }
         }
     } catch (const std::exception& e) {
         const QString mensagem = TClassificacaoErro::Mensagem(e);
@@ -314,6 +339,12 @@ bool TFrmConfigEmpresaLogica::Gravar()
         TSistemaMensagens::Erro(mensagem);
         return false;
     }
+    if (!recusaNumeracao.isEmpty()) {
+        FCampoRecusado = QStringLiteral("NFCE_SEQUENCIA");
+        TSistemaMensagens::Avisar(recusaNumeracao);
+        return false;
+    }
+    FNumeracaoOriginal = NumeracaoNFCe();
     const int empresa = FQryParametros->field(QStringLiteral("EMPRESA")).asInteger();
     if (SessaoEmpresa)
         SessaoEmpresa->DefinirEmpresaAtiva(empresa);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 // The rules of "Configuração e padronização do sistema" without a screen: the active company's
 // CONFIG_EMPRESAS row and every CONFIG_TERMINAIS row held in edit buffers from opening to the
 // save, the secrets kept out of every widget, the certificate check, the state-registration
@@ -111,6 +113,12 @@ private:
     };
     void GravarSegredos(EditBuffer& ABuffer);
     void Restaurar(const std::vector<Retrato>& ARetratos);
+    // The last NFC-e number and series (-1 for none) as typed.
+    [[nodiscard]] std::pair<qlonglong, int> NumeracaoNFCe() const;
+    // Inside the save's transaction, when the last NFC-e number or its series changed: the
+    // sequence locked and the number refused below the highest one used in the series
+    // (TNumeracaoNFCe::RecusaUltimo); empty when accepted.
+    [[nodiscard]] QString ConferirNumeracaoNFCe();
 
     Connection& FConexao;
     std::unique_ptr<EditBuffer> FQryParametros;
@@ -123,5 +131,6 @@ private:
     std::unique_ptr<TFisNFe> FFisNFe1;
     bool FDocumentoEditavel = false;
     QString FDocumentoOriginal;
+    std::pair<qlonglong, int> FNumeracaoOriginal{0, -1};
     QString FCampoRecusado;
 };

@@ -28,6 +28,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/TSessaoEmpresa.h"
+#include "pos/pedidos/PedidosDaEmpresa.h"
 #include "fiscal/emissao/ParcelasNFe.h"
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
@@ -140,7 +141,7 @@ int pedidoPadrao(QWidget* APai)
 {
     TConfigPesquisa c;
     c.Sql = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS");
-    c.Filtro = QStringLiteral("STATUS='ABERTO'");
+    c.Filtro = PedidosDaEmpresa::FiltroAbertos();
     c.Campos = {{QStringLiteral("CODIGO"), QStringLiteral("Código")},
                 {QStringLiteral("DATA_PEDIDO"), QStringLiteral("Data"), TTipoBusca::tbSomenteExibir},
                 {QStringLiteral("DATA_ENTREGA"), QStringLiteral("Entrega"), TTipoBusca::tbSomenteExibir},

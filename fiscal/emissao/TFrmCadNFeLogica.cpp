@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/TSessaoEmpresa.h"
+#include "pos/pedidos/PedidosDaEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -40,9 +41,10 @@ constexpr const char* PesquisaNumero =
 constexpr const char* PesquisaTexto =
     " AND (PRO.ATIVO='SIM')  AND ((PRO.DESCRICAO LIKE :TERMO) OR (PRO.REFERENCIA LIKE :TERMO)) order by PRO.DESCRICAO";
 
-constexpr const char* SqlPedido = "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO=:CODIGO";
+// The session's company's orders only (PedidosDaEmpresa), their items in that company.
+constexpr const char* SqlPedido = "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO=:CODIGO AND EMPRESA=:EMPRESA";
 constexpr const char* SqlPedidoItens = "select PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE "
-                                       "From VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO=:CODIGO ORDER BY ITEM";
+                                       "From VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO=:CODIGO AND EMPRESA=:EMPRESA ORDER BY ITEM";
 
 // Sets a flag for a scope and gives its former value back on every exit.
 class TGuarda
@@ -693,6 +695,7 @@ QString TFrmCadNFeLogica::ResumoPedido(int aPedido) const
 {
     Query q(FConexao, QString::fromLatin1(SqlPedido));
     q.param(CODIGO).setInteger(aPedido);
+    q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
     q.open();
     if (q.eof())
         return {};
@@ -714,6 +717,7 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
     }
     Query pedido(FConexao, QString::fromLatin1(SqlPedido));
     pedido.param(CODIGO).setInteger(aPedido);
+    pedido.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
     pedido.open();
     if (pedido.eof())
         return false;
@@ -754,6 +758,7 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
         TGuarda precoDoPedido(FPrecoDoPedido);
         Query itens(FConexao, QString::fromLatin1(SqlPedidoItens));
         itens.param(CODIGO).setInteger(aPedido);
+        itens.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         itens.open();
         int numero = 0;
         for (; !itens.eof(); itens.next()) {

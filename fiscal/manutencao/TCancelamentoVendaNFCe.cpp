@@ -10,6 +10,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ TResultadoCancelamento aplicarUmaVez(Connection& AConexao, const TDadosCancelame
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoEstoque));
 
     TCancelamentoFinanceiroVenda::Aplicar(ADados.IDVenda);
+    // Its order as the NF-e list's cancellation leaves one.
+    TPedidoDaVenda::Cancelar(AConexao, ADados.IDVenda);
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber));
     guarda.commit();
     return TResultadoCancelamento::Cancelada;

@@ -1,5 +1,8 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 
+#include <exception>
+#include <utility>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,6 +37,10 @@
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "pos/venda/TTravaVenda.h"
 #include "pos/venda/TNumerosAbandonados.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -511,8 +518,54 @@ void TOperacoesNFCe::AvisarNumerosAbandonados()
                               QStringLiteral("NFC-e sem documento"));
 }
 
+bool TOperacoesNFCe::RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const
+{
+    if (AVenda.STATUS != texto(V::Status::ABERTO))
+        return false;
+    TSistemaMensagens::Informar(QStringLiteral("A venda %1 ainda está aberta no caixa: a NFC-e é concluída ou "
+                                               "cancelada no PDV, não pela lista.")
+                                    .arg(AVenda.CODIGO),
+                                TituloDocumento);
+    return true;
+}
+
+bool TOperacoesNFCe::NaVendaTravada(const TVendaNFCe& AVenda, const std::function<void()>& AOperacao)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    bool feita = false;
+    // A terminal or list holding the row is waited for; the row is then read again.
+    (void)retryOnConflict(conexao, [&] {
+        FAvisos.clear();
+        TransactionGuard guarda(dmConexao->FDTransacao);
+        if (!TTravaVenda::NoEstado(conexao, AVenda.CODIGO, {AVenda.STATUS}))
+            return false;
+        // The row as the list showed it: not sent, cancelled or given another file meanwhile.
+        const std::optional<TVendaNFCe> atual = TVendaNFCe::Ler(AVenda.CODIGO);
+        if (!atual || atual->NFE_TRANSMITIDO != AVenda.NFE_TRANSMITIDO || atual->OPERACAO != AVenda.OPERACAO
+            || atual->NFE_ARQUIVO.trimmed() != AVenda.NFE_ARQUIVO.trimmed()
+            || atual->NFE_SITUACAOCODIGO != AVenda.NFE_SITUACAOCODIGO)
+            return false;
+        Checkpoint::reach(QString::fromLatin1(PassoTravada));
+        AOperacao();
+        guarda.commit();
+        feita = true;
+        return true;
+    });
+    if (!feita)
+        TSistemaMensagens::Informar(TTravaVenda::MensagemMudou(AVenda.CODIGO) +
+                                        QStringLiteral("\r\nAtualize a lista e confira a venda."),
+                                    TituloDocumento);
+    // Told once the row is free again.
+    const QStringList avisos = std::exchange(FAvisos, {});
+    for (const QString& aviso : avisos)
+        TSistemaMensagens::Informar(aviso, TituloDocumento);
+    return feita;
+}
+
 bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
 {
+    if (RecusarAbertaNoCaixa(AVenda))
+        return false;
     if (!VerificarArquivoXML(AVenda))
         return false;
     if (RecusarSemAmbiente())
@@ -520,30 +573,36 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     TFisNFe& nfe = FDm.FisNFe1();
     bool confirmada = false;
+    // The send's failure, raised once the row is free again.
+    std::exception_ptr falha;
     {
         const TMotorNFCe motor(nfe);
         TEspera espera(QStringLiteral("NFC-e: ") + seisDigitos(AVenda.NUMERO_NOTAFISCAL) +
                            QStringLiteral(" emitida em modo off-line."),
                        QStringLiteral("Aguarde... reenviando NFC-e."));
-        const QString lote = TUtilitarios::GerarLoteNFe();
-        nfe.NotasFiscais().Clear();
-        nfe.NotasFiscais().LoadFromFile(arquivo);
-        TMotorNFCe::Aplicar(nfe);
-        // An off-line document is sent as stored. An on-line one was written ahead at the counter
-        // and may be at the authority, or too old for it: it is asked about first, as the
-        // counter's re-issue asks.
-        TPreparo preparo = TPreparo::Enviar;
-        if (nfe.NotasFiscais().Items(0).NFe().Ide.tpEmis != TFisTipoEmissao::teOffLine)
-            preparo = PrepararOnline(AVenda, arquivo);
-        if (preparo == TPreparo::Parar)
-            return false;
-        confirmada = preparo == TPreparo::Adotada;
-        // A document built again may carry a new key (another month), under its own name.
-        const QString documento = nfe.NotasFiscais().Items(0).NomeArq().isEmpty()
-            ? arquivo
-            : nfe.NotasFiscais().Items(0).NomeArq();
-        const QString chave = nfe.NotasFiscais().Items(0).NumID();
-        if (!confirmada) {
+        const bool travada = NaVendaTravada(AVenda, [&] {
+            confirmada = false;
+            falha = nullptr;
+            const QString lote = TUtilitarios::GerarLoteNFe();
+            nfe.NotasFiscais().Clear();
+            nfe.NotasFiscais().LoadFromFile(arquivo);
+            TMotorNFCe::Aplicar(nfe);
+            // An off-line document is sent as stored. An on-line one was written ahead at the
+            // counter and may be at the authority, or too old for it: it is asked about first, as
+            // the counter's re-issue asks.
+            TPreparo preparo = TPreparo::Enviar;
+            if (nfe.NotasFiscais().Items(0).NFe().Ide.tpEmis != TFisTipoEmissao::teOffLine)
+                preparo = PrepararOnline(AVenda, arquivo);
+            if (preparo == TPreparo::Parar)
+                return;
+            confirmada = preparo == TPreparo::Adotada;
+            // A document built again may carry a new key (another month), under its own name.
+            const QString documento = nfe.NotasFiscais().Items(0).NomeArq().isEmpty()
+                ? arquivo
+                : nfe.NotasFiscais().Items(0).NomeArq();
+            const QString chave = nfe.NotasFiscais().Items(0).NumID();
+            if (confirmada)
+                return;
             try {
                 if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
                     NotaFiscal& nota = nfe.NotasFiscais().Items(0);
@@ -553,20 +612,27 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 }
             } catch (const std::exception&) {
                 const int codigo = nfe.WebServices().Enviar().cStat;
-                if (TSituacaoNFCe::Denegacao(codigo))
-                    TResolucaoVendaNFCe::GravarDenegacao(ConexaoDoPrograma(), AVenda.CODIGO,
-                                                         {TSituacaoNFCe::TSituacao::Denegada, codigo,
-                                                          nfe.WebServices().Enviar().xMotivo});
                 // The authority holds a document of this number already: this one from a resend
                 // whose answer was lost, or the on-line attempt the counter gave up on.
-                if (codigo != 539 && codigo != 204)
-                    throw;
-                confirmada = Adotar(AVenda, documento, chave);
+                if (codigo == 539 || codigo == 204)
+                    confirmada = Adotar(AVenda, documento, chave);
                 if (!confirmada)
-                    throw;
+                    falha = std::current_exception();
             }
-        }
+            // A denial leaves the marks the counter's denial leaves.
+            const int codigo = nfe.WebServices().Enviar().cStat;
+            if (!confirmada && TSituacaoNFCe::Denegacao(codigo))
+                TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
+                                             {TSituacaoNFCe::TSituacao::Denegada, codigo,
+                                              nfe.WebServices().Enviar().xMotivo});
+        });
+        if (!travada)
+            return false;
     }
+    if (falha)
+        std::rethrow_exception(falha);
+    if (!confirmada)
+        return false;
     try {
         TUtilitarios::EnviarEmailNFContador(AVenda.CODIGO, nfe, true);
     } catch (const std::exception& e) {
@@ -586,12 +652,10 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
         GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo);
         return TPreparo::Adotada;
     case TSituacaoNFCe::TSituacao::Denegada:
-        TResolucaoVendaNFCe::GravarDenegacao(ConexaoDoPrograma(), AVenda.CODIGO, resposta,
-                                             nfe.WebServices().Consulta().Protocolo);
-        TSistemaMensagens::Informar(QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi "
-                                                   "registrada na venda.")
-                                        .arg(numero, TSituacaoNFCe::Texto(resposta)),
-                                    TituloDocumento);
+        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
+                                     nfe.WebServices().Consulta().Protocolo);
+        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                       .arg(numero, TSituacaoNFCe::Texto(resposta));
         return TPreparo::Parar;
     case TSituacaoNFCe::TSituacao::Desconhecida:
         // Not at the authority: built again from the sale, same number and key, issued now.
@@ -601,10 +665,9 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
     case TSituacaoNFCe::TSituacao::Indefinida:
         break;
     }
-    TSistemaMensagens::Informar(QStringLiteral("Não foi possível consultar a situação da NFC-e nº %1 na SEFAZ (%2).\r\n"
-                                               "O documento foi mantido como está; transmita novamente mais tarde.")
-                                    .arg(numero, TSituacaoNFCe::Texto(resposta)),
-                                TituloDocumento);
+    FAvisos << QStringLiteral("Não foi possível consultar a situação da NFC-e nº %1 na SEFAZ (%2).\r\n"
+                              "O documento foi mantido como está; transmita novamente mais tarde.")
+                   .arg(numero, TSituacaoNFCe::Texto(resposta));
     return TPreparo::Parar;
 }
 
@@ -688,7 +751,7 @@ void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANot
     // The nfeProc takes the signed document's place, under its name.
     ANota.GravarXML(QFileInfo(AArquivo).fileName(), QFileInfo(AArquivo).absolutePath());
     const TProcNFe& proc = ANota.NFe().procNFe;
-    TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO,
+    TResolucaoVendaNFCe::GravarAutorizada(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
                                           {AArquivo, proc.chNFe.isEmpty() ? ANota.NumID() : proc.chNFe, proc.cStat,
                                            proc.nProt, proc.xMotivo});
 }
@@ -703,26 +766,33 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
         return false;
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     TFisNFe& nfe = FDm.FisNFe1();
-    nfe.NotasFiscais().Clear();
-    nfe.NotasFiscais().LoadFromFile(arquivo);
-    const QString chave = nfe.NotasFiscais().Items(0).NumID();
-    nfe.Consultar();
-    const int codigo = nfe.WebServices().Consulta().cStat;
-    const QString motivo = nfe.WebServices().Consulta().XMotivo;
-    if ((codigo == 100 || codigo == 150) && nfe.NotasFiscais().Items(0).Confirmada()) {
-        GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
-        GerarDANFCeRecuperada(AVenda);
-        return true;
-    }
-    // The authority names the key it holds for this number: only the sale's own on-line twin,
-    // whose file is beside this one, is taken.
-    const QString gemea = TSituacaoNFCe::ChaveGemea(chave);
-    if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave)) {
-        GerarDANFCeRecuperada(AVenda);
-        return true;
-    }
-    TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo);
-    return false;
+    bool recuperada = false;
+    const bool travada = NaVendaTravada(AVenda, [&] {
+        recuperada = false;
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(arquivo);
+        const QString chave = nfe.NotasFiscais().Items(0).NumID();
+        nfe.Consultar();
+        const int codigo = nfe.WebServices().Consulta().cStat;
+        const QString motivo = nfe.WebServices().Consulta().XMotivo;
+        if ((codigo == 100 || codigo == 150) && nfe.NotasFiscais().Items(0).Confirmada()) {
+            GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
+            recuperada = true;
+            return;
+        }
+        // The authority names the key it holds for this number: only the sale's own on-line twin,
+        // whose file is beside this one, is taken.
+        const QString gemea = TSituacaoNFCe::ChaveGemea(chave);
+        if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave)) {
+            recuperada = true;
+            return;
+        }
+        FAvisos << QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo;
+    });
+    if (!travada || !recuperada)
+        return false;
+    GerarDANFCeRecuperada(AVenda);
+    return true;
 }
 
 namespace {

@@ -96,7 +96,8 @@ public:
     bool Inutilizar(const TPedidoInutilizacao& APedido);
 
     // "Transmitir" (office) and "Reenviar NFCe" (counter): the row's document is sent again
-    // (ReenviarNFCe). Refused with its message when the file is missing, the office has no
+    // (ReenviarNFCe). Refused with its message when the sale is still open at a counter, the
+    // file is missing, the office has no
     // internet ("Não a conexão de internet"), it was sent already, the sale was cancelled or the
     // authority denied it (110, 301, 302). A sale the cashier gave up while the authority could
     // not be asked ('AGUARDANDO_SEFAZ') is settled instead, never sent
@@ -109,7 +110,9 @@ public:
     // on-line one is asked about first (TSituacaoNFCe): held, it is adopted; unknown (217), it
     // is built again from the sale (TReconstrucaoNFCe: same number and key, issued now) and
     // sent; denied, the denial is written to the row; no answer, it is left as it is with a
-    // message. A denial answered to the send is written to the row too.
+    // message. A denial answered to the send is written to the row too
+    // (TResolucaoVendaNFCe::Denegar, the counter's marks). The row is locked in the state read
+    // before the authority is asked (NaVendaTravada); every outcome is written over that state.
     bool ReenviarNFCe(const TVendaNFCe& AVenda);
     // "Reenviar Todas" (counter): every off-line NFC-e of the company not yet sent
     // (TLembreteNFCeOffline::Pendentes), oldest first, each sent as ReenviarNFCe sends one; one
@@ -138,7 +141,19 @@ public:
     // voided (TNumerosAbandonados); nothing when there are none.
     static void AvisarNumerosAbandonados();
 
+    // Checkpoint of a list's operation on one sale: its row locked in the state the list saw,
+    // the authority not yet asked.
+    static constexpr const char* PassoTravada = "nfce.lista.travada";
+
 private:
+    // A sale still open at a counter is the counter's: told, true.
+    [[nodiscard]] bool RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const;
+    // AOperacao in one transaction that holds the sale's row locked in the state the list read
+    // (TTravaVenda) from before the authority is asked until its outcome is committed; a row
+    // that changed meanwhile (state, sent, cancelled, file, situation) is told and False. What
+    // the operation leaves in FAvisos is told after the commit.
+    bool NaVendaTravada(const TVendaNFCe& AVenda, const std::function<void()>& AOperacao);
+    QStringList FAvisos;
     // What the authority's situation left for the resend of an on-line document.
     enum class TPreparo { Enviar, Adotada, Parar };
     TPreparo PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo);

@@ -20,11 +20,15 @@
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "pos/venda/TExclusaoVenda.h"
+#include "pos/venda/TTravaVenda.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 
 namespace {
 
@@ -34,20 +38,6 @@ using S = TSituacaoNFCe::TSituacao;
 QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
 
 const QString TituloNFCe = QStringLiteral("NFC-e da venda");
-
-// Locks the sale's row, which must still hold one of the two states: a terminal or list that
-// concluded or settled it meanwhile is never overwritten. Raises otherwise.
-void travarVenda(Connection& AConexao, int AIDVenda, const char* AStatus, const char* AOutro)
-{
-    Query q(AConexao, QStringLiteral("UPDATE VENDAS SET STATUS = STATUS WHERE CODIGO = :V AND STATUS IN (:A, :B)"));
-    q.param(QStringLiteral("V")).setInteger(AIDVenda);
-    q.param(QStringLiteral("A")).setString(QString::fromUtf8(AStatus));
-    q.param(QStringLiteral("B")).setString(QString::fromUtf8(AOutro));
-    q.execute();
-    if (q.rowsAffected() != 1)
-        throw InvalidOperationError(
-            QStringLiteral("A venda %1 mudou de situação enquanto a SEFAZ era consultada: nada foi gravado.").arg(AIDVenda));
-}
 
 bool temItens(Connection& AConexao, int AIDVenda)
 {
@@ -128,6 +118,24 @@ bool TResolucaoVendaNFCe::Carregar(const QString& AArquivo)
 
 TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::Resolver(int AIDVenda)
 {
+    // A list or terminal that held the row meanwhile is waited for; the row is then read again
+    // as it left it.
+    TDesfecho desfecho = TDesfecho::Aguardando;
+    (void)retryOnConflict(ConexaoDoPrograma(), [&] {
+        desfecho = ResolverTravada(AIDVenda);
+        return true;
+    });
+    return desfecho;
+}
+
+TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda)
+{
+    // The row is locked in the state it is settled from before the authority is asked: the
+    // lists and the other terminals wait, and find this outcome afterwards.
+    Connection& conexao = ConexaoDoPrograma();
+    TransactionGuard guarda(dmConexao->FDTransacao);
+    TTravaVenda::Exigir(conexao, AIDVenda, {texto(V::Status::ABERTO), texto(V::Status::AGUARDANDO_SEFAZ)});
+    Checkpoint::reach(QString::fromLatin1(PassoTravada));
     const TVenda venda = TVenda::Ler(AIDVenda);
     FNumero = venda.Numero;
     TProtocolo protocolo;
@@ -191,57 +199,53 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::Resolver(int AIDVenda)
             return TDesfecho::Aguardando;
         break;
     }
-    Gravar(AIDVenda, desfecho, protocolo);
+    Gravar(AIDVenda, venda.Status, desfecho, protocolo);
+    guarda.commit();
     return desfecho;
 }
 
-void TResolucaoVendaNFCe::Gravar(int AIDVenda, TDesfecho ADesfecho, const TProtocolo& AProtocolo)
+void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho ADesfecho, const TProtocolo& AProtocolo)
 {
     Connection& conexao = ConexaoDoPrograma();
-    TransactionGuard guarda(dmConexao->FDTransacao);
-    travarVenda(conexao, AIDVenda, V::Status::ABERTO, V::Status::AGUARDANDO_SEFAZ);
     switch (ADesfecho) {
     case TDesfecho::Autorizada:
-        GravarAutorizada(conexao, AIDVenda, AProtocolo);
+        GravarAutorizada(conexao, AIDVenda, AStatus, AProtocolo);
+        // In force now: its order is billed.
+        (void)TPedidoDaVenda::Faturar(conexao, AIDVenda);
         break;
-    case TDesfecho::Denegada: {
-        GravarDenegacao(conexao, AIDVenda, FResposta, AProtocolo.nProt);
-        Query d(conexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"));
-        d.param(QStringLiteral("S")).setString(texto(V::Status::DENEGADO));
-        d.param(QStringLiteral("V")).setInteger(AIDVenda);
-        d.execute();
-        break;
-    }
+    case TDesfecho::Denegada:
+        // The marks every denial leaves, the payments the cashier did not take discarded.
+        Denegar(conexao, AIDVenda, AStatus, FResposta, AProtocolo.nProt);
+        return;
     case TDesfecho::Aguardando: {
-        Query a(conexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"));
+        Query a(conexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V AND STATUS = :VISTO"));
         a.param(QStringLiteral("S")).setString(texto(V::Status::AGUARDANDO_SEFAZ));
         a.param(QStringLiteral("V")).setInteger(AIDVenda);
+        a.param(QStringLiteral("VISTO")).setString(AStatus);
         a.execute();
+        if (a.rowsAffected() != 1)
+            throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
         break;
     }
     case TDesfecho::Excluir:
         return;
     }
     Checkpoint::reach(QString::fromLatin1(PassoVenda));
-    // The goods of a denied sale never left: its stock returns now.
-    if (ADesfecho == TDesfecho::Denegada && temItens(conexao, AIDVenda)
-        && !TUtilitarios::CancelarEstoqueVenda(AIDVenda, QStringLiteral("NFCE"), QStringLiteral("NFC-e denegada")))
-        throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
     Checkpoint::reach(QString::fromLatin1(PassoEstoque));
     // The cashier gave the sale up: no payment of it is posted.
     TRecebiveisVenda(*dmConexao).DescartarPagamentos(AIDVenda);
     Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
-    guarda.commit();
 }
 
-void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, const TProtocolo& AProtocolo)
+void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus,
+                                           const TProtocolo& AProtocolo)
 {
     // Written only once the outcome is known, as the cash book and statements count an
-    // authorised sale.
+    // authorised sale, and only over the state it was decided from.
     Query q(AConexao, QStringLiteral(
         "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
         "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
-        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA"));
+        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA AND STATUS = :VISTO"));
     q.param(QStringLiteral("ARQUIVO")).setString(AProtocolo.Arquivo);
     q.param(QStringLiteral("CHAVE")).setString(AProtocolo.Chave);
     q.param(QStringLiteral("CODIGO")).setString(QString::number(AProtocolo.cStat));
@@ -250,14 +254,22 @@ void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, c
     q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
     q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
     q.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
+    q.param(QStringLiteral("VISTO")).setString(AStatus);
     q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
 }
 
-void TResolucaoVendaNFCe::GravarDenegacao(Connection& AConexao, int AIDVenda, const TSituacaoNFCe::TResposta& AResposta,
-                                          const QString& AProtocolo)
+void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
+                                  const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
 {
-    Query q(AConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO, NFE_SITUACAOSEFAZ = :MOTIVO, "
-                                     "NFE_PROTOCOLOUSO = COALESCE(:PROTOCOLO, NFE_PROTOCOLOUSO) WHERE CODIGO = :VENDA"));
+    TransactionGuard guarda(dmConexao->FDTransacao);
+    TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
+    // Out of the sales in force, of the off-line reminder and of "Reenviar Todas OFFline".
+    Query q(AConexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = NULL, NFE_SITUACAOCODIGO = :CODIGO, "
+                                     "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_PROTOCOLOUSO = COALESCE(:PROTOCOLO, "
+                                     "NFE_PROTOCOLOUSO) WHERE CODIGO = :VENDA AND STATUS = :VISTO"));
+    q.param(QStringLiteral("S")).setString(texto(V::Status::DENEGADO));
     q.param(QStringLiteral("CODIGO")).setString(QString::number(AResposta.cStat));
     q.param(QStringLiteral("MOTIVO")).setString(AResposta.xMotivo.left(255));
     if (AProtocolo.isEmpty())
@@ -265,7 +277,26 @@ void TResolucaoVendaNFCe::GravarDenegacao(Connection& AConexao, int AIDVenda, co
     else
         q.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo);
     q.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
+    q.param(QStringLiteral("VISTO")).setString(AStatus);
     q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
+    // Its order is open again: the denied sale no longer holds it.
+    TPedidoDaVenda::Reabrir(AConexao, AIDVenda);
+    Checkpoint::reach(QString::fromLatin1(PassoVenda));
+    // The goods of a denied sale never left: its stock returns now.
+    if (temItens(AConexao, AIDVenda)
+        && !TUtilitarios::CancelarEstoqueVenda(AIDVenda, QStringLiteral("NFCE"), QStringLiteral("NFC-e denegada")))
+        throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
+    Checkpoint::reach(QString::fromLatin1(PassoEstoque));
+    // No payment of it stays in force: a sale still at the counter never posted one (what the
+    // cashier typed is discarded); a concluded one has its postings reversed as a cancellation's.
+    if (AStatus == texto(V::Status::ABERTO) || AStatus == texto(V::Status::AGUARDANDO_SEFAZ))
+        TRecebiveisVenda(*dmConexao).DescartarPagamentos(AIDVenda);
+    else
+        TCancelamentoFinanceiroVenda::Aplicar(AIDVenda);
+    Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
+    guarda.commit();
 }
 
 TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
@@ -366,7 +397,7 @@ bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
     TExclusaoVenda::TNumeroFiscal deixado;
     {
         TransactionGuard guarda(dmConexao->FDTransacao);
-        travarVenda(ConexaoDoPrograma(), AIDVenda, V::Status::AGUARDANDO_SEFAZ, V::Status::AGUARDANDO_SEFAZ);
+        TTravaVenda::Exigir(ConexaoDoPrograma(), AIDVenda, {texto(V::Status::AGUARDANDO_SEFAZ)});
         if (!TExclusaoVenda::Excluir(ConexaoDoPrograma(), AIDVenda, QStringLiteral("NFCE"), deixado))
             throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
         Checkpoint::reach(QString::fromLatin1(PassoExcluida));

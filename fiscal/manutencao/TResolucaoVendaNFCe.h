@@ -19,7 +19,12 @@
 // An off-line document the authority does not know is followed by its on-line attempt (the file
 // beside it under the twin key), which the authority may hold.
 //
-// Checkpoints (nothing committed at any): "resolucaonfce.venda" (the row written),
+// The row is locked in the state it is settled from (TTravaVenda) before the authority is asked,
+// and held until the outcome is committed: a list or terminal acting on the same sale waits, then
+// finds this outcome.
+//
+// Checkpoints (nothing committed at any): "resolucaonfce.travada" (the row locked, the authority
+// not yet asked), "resolucaonfce.venda" (the row written),
 // "resolucaonfce.estoque" (a denied sale's stock returned), "resolucaonfce.pagamentos" (the
 // payments discarded), "resolucaonfce.excluida" (a waiting sale deleted after 217).
 
@@ -38,6 +43,7 @@ class TResolucaoVendaNFCe
 public:
     enum class TDesfecho { Excluir, Autorizada, Denegada, Aguardando };
 
+    static constexpr const char* PassoTravada = "resolucaonfce.travada";
     static constexpr const char* PassoVenda = "resolucaonfce.venda";
     static constexpr const char* PassoEstoque = "resolucaonfce.estoque";
     static constexpr const char* PassoPagamentos = "resolucaonfce.pagamentos";
@@ -74,20 +80,29 @@ public:
     bool ResolverAguardando(int AIDVenda);
 
     // The row of an authorised document as a resend writes it (file, key, code, protocol,
-    // reason, 'SIM', 'TRANSMITIDO'), inside the caller's transaction or alone.
-    static void GravarAutorizada(Connection& AConexao, int AIDVenda, const TProtocolo& AProtocolo);
-    // The denial's code and reason (and protocol when one came) on the row, inside the caller's
-    // transaction or alone.
-    static void GravarDenegacao(Connection& AConexao, int AIDVenda, const TSituacaoNFCe::TResposta& AResposta,
-                                const QString& AProtocolo = {});
+    // reason, 'SIM', 'TRANSMITIDO'), inside the caller's transaction or alone, only over the
+    // state AStatus it was decided from; raises TTravaVenda::MensagemMudou otherwise.
+    static void GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus, const TProtocolo& AProtocolo);
+    // The one set of marks of a denied NFC-e, whoever met the denial (the counter's settlement,
+    // a resend or a situation from either list), written over the state AStatus it was decided
+    // from (else TTravaVenda::MensagemMudou, nothing written), inside the caller's transaction or
+    // one of its own: 'DENEGADO' with the code, reason and protocol, out of the off-line
+    // reminder (NFE_TRANSMITIDO cleared), its stock returned, and no payment left in force (a
+    // sale still at the counter or waiting has its payments discarded; a concluded one has them
+    // reversed as a cancellation does). Checkpoints "resolucaonfce.venda", ".estoque",
+    // ".pagamentos".
+    static void Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
+                        const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {});
 
 private:
     struct TVenda;
     // The row's document in the engine's collection (from its file); false when only its key is
     // known.
     bool Carregar(const QString& AArquivo);
-    // Writes the outcome (not Excluir) in one transaction.
-    void Gravar(int AIDVenda, TDesfecho ADesfecho, const TProtocolo& AProtocolo);
+    // Resolver in one transaction holding the row's lock from before the query.
+    TDesfecho ResolverTravada(int AIDVenda);
+    // Writes the outcome (not Excluir) inside ResolverTravada's transaction, over state AStatus.
+    void Gravar(int AIDVenda, const QString& AStatus, TDesfecho ADesfecho, const TProtocolo& AProtocolo);
 
     TFisNFe& FMotor;
     std::function<void(TFisNFe&)> FPreparar;

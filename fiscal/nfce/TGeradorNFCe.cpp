@@ -1,11 +1,13 @@
 #include "fiscal/nfce/TGeradorNFCe.h"
 
 #include <memory>
+#include <optional>
 
 #include <QStringList>
 
 #include "core/TCompraItemFiscal.h"
 #include "core/TConfiguracaoFiscal.h"
+#include "core/TSerieFiscal.h"
 #include "core/TUtilitarios.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
@@ -99,10 +101,14 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     TIde& ide = nfe.Ide;
     ide.natOp = QStringLiteral("VENDA CONSUMIDOR");
     ide.modelo = 65;
-    bool serieOk = false;
-    ide.serie = FEmpresa.NFCE_SERIE.trimmed().toInt(&serieOk);
-    if (!serieOk)
-        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(FEmpresa.NFCE_SERIE));
+    // The sale's series, written with its number: a series changed in the settings since then
+    // is the next sales' (a row without one takes the company's).
+    const QString serieVenda = FQryVenda.field(QStringLiteral("SERIE")).asString().trimmed();
+    const QString serie = serieVenda.isEmpty() ? FEmpresa.NFCE_SERIE : serieVenda;
+    const std::optional<int> valorSerie = TSerieFiscal::Valor(serie);
+    if (!valorSerie)
+        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(serie));
+    ide.serie = *valorSerie;
     ide.nNF = ANumero;
     ide.cNF = ACodigoNumerico > 0 ? ACodigoNumerico : GeracaoDFe::CodigoNumericoChave(ANumero);
     ide.dEmi = agora;

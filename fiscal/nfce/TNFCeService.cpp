@@ -33,6 +33,7 @@
 #include "platform/money/Errors.h"
 #include "pos/TModuloPDV.h"
 #include "pos/venda/TNumerosAbandonados.h"
+#include "pos/venda/TTravaVenda.h"
 
 namespace {
 
@@ -472,12 +473,19 @@ int TNFCeService::NovoNumero(int AAnterior)
         numero = TUtilitarios::GetNumeroNFCe(empresa.EMPRESA);
         // The earlier number's document is left behind: the row names none until the new one is
         // written ahead.
+        // The new number comes with the series of the sequence it was taken from, over the open
+        // sale only.
         Query q(dmConexao->DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N, NFE_ARQUIVO = NULL, "
-                                                     "NFE_CHAVEACESSO = NULL, NFE_SITUACAOCODIGO = :A WHERE CODIGO = :V"));
+                                                     "NFE_CHAVEACESSO = NULL, NFE_SITUACAOCODIGO = :A, SERIE = "
+                                                     "COALESCE((SELECT NFCE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = "
+                                                     ":E), SERIE) WHERE CODIGO = :V AND STATUS = 'ABERTO'"));
+        q.param(QStringLiteral("E")).setInteger(empresa.EMPRESA);
         q.param(QStringLiteral("N")).setInteger(numero);
         q.param(QStringLiteral("A")).setString(QString::fromUtf8(V::SituacaoCodigo::VendaAberta));
         q.param(QStringLiteral("V")).setInteger(venda);
         q.execute();
+        if (q.rowsAffected() != 1)
+            throw InvalidOperationError(TTravaVenda::MensagemMudou(venda));
         TNumerosAbandonados::Registrar(dmConexao->DBConexao, {empresa.EMPRESA, serie.trimmed().isEmpty()
                                                                                    ? empresa.NFCE_SERIE
                                                                                    : serie,

@@ -9,6 +9,7 @@
 #include "core/TUtilitarios.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TdmConexao.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
@@ -46,11 +47,7 @@ void TConclusaoVenda::FaturarPedido(int aIDVenda)
     pedido.close();
     if (idPedido <= 0)
         return;
-    Query q(FConexao.DBConexao,
-            QStringLiteral("UPDATE PEDIDOS SET STATUS = 'FATURADO' WHERE CODIGO = :P AND STATUS = 'ABERTO'"));
-    q.param(QStringLiteral("P")).setInteger(idPedido);
-    q.execute();
-    if (q.rowsAffected() == 0)
+    if (!TPedidoDaVenda::Faturar(FConexao.DBConexao, aIDVenda))
         TGerenciadorLog::LogarSistema(Registro.FUsuario.ID, QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
                                       QStringLiteral("PDV_PEDIDO_NAO_ABERTO"),
                                       QStringLiteral("Venda %1 concluída; o pedido %2 não estava aberto e não foi "

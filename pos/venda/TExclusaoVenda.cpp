@@ -4,6 +4,7 @@
 #include "core/TUtilitarios.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "pos/venda/TNumerosAbandonados.h"
 
 TExclusaoVenda::TNumeroFiscal TExclusaoVenda::NumeroFiscal(Connection& aConexao, int aIDVenda)
@@ -36,6 +37,8 @@ bool TExclusaoVenda::Excluir(Connection& aConexao, int aIDVenda, const QString& 
     itens.close();
     if (temItens && !TUtilitarios::CancelarEstoqueVenda(aIDVenda, aOrigem, QStringLiteral("Venda cancelada")))
         return false;
+    // Its order is open again (it was billed only if the sale came into force).
+    TPedidoDaVenda::Reabrir(aConexao, aIDVenda);
     TUtilitarios::SQLExcluirCtaReceber(aIDVenda);
     TUtilitarios::SQLExcluirCtaCartao(aIDVenda);
     TUtilitarios::SQLExcluirVenda(aIDVenda);

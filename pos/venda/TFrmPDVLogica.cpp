@@ -38,6 +38,8 @@
 #include "pos/recibos/TResumoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TExclusaoVenda.h"
+#include "pos/venda/TTravaVenda.h"
+#include "pos/pedidos/PedidosDaEmpresa.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -401,6 +403,10 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
                 vendas << q.field(0).asInteger();
         }
         for (qsizetype i = vendas.size() - 1; i >= 0; --i) {
+            if (StatusVenda(vendas.at(i)) != u"ABERTO") {
+                vendas.removeAt(i);
+                continue;
+            }
             const TDestinoVendaComNFCe destino = DestinoAntesDeExcluir(vendas.at(i));
             if (destino == TDestinoVendaComNFCe::Retida) {
                 EncerrarVenda();
@@ -412,6 +418,9 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         QList<TExclusaoVenda::TNumeroFiscal> numeros;
         const bool descartou = EmTransacao(QStringLiteral("Erro ao descartar venda pendente: "), [this, &numeros, &vendas] {
             for (const int venda : vendas) {
+                // A sale that left the open state meanwhile is no longer this counter's to delete.
+                if (!TTravaVenda::NoEstado(FConexao.DBConexao, venda, {QStringLiteral("ABERTO")}))
+                    continue;
                 if (!TExclusaoVenda::Excluir(FConexao.DBConexao, venda, QStringLiteral("PDV"), numeros.emplace_back()))
                     return false;
             }
@@ -430,7 +439,8 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
     try {
         // The row and, on a non-fiscal terminal, its number (the sale id) commit together.
         TransactionGuard guarda(FConexao.FDTransacao);
-        v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
+        FVendaTela = 0;
+        v.param(QStringLiteral("ID")).setInteger(0);
         v.open();
         v.insert();
         auto gravar = [&v](const char* coluna, const QVariant& valor) { v.setValue(QString::fromLatin1(coluna), valor); };
@@ -473,6 +483,7 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
             n.execute();
         }
         guarda.commit();
+        FVendaTela = codigo;
         ReabrirTabela();
         AtualizarItens();
         FVendaIniciada = true;
@@ -490,13 +501,11 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
 void TFrmPDVLogica::RestaurarVenda()
 {
     EditBuffer& v = *FModulo->QryVenda;
-    const int pendente = ExisteVendaPendente();
-    v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
-    v.open();
-    // The terminal's open rows may hold an NF-e draft of the wizard: the pending coupon is the one.
-    for (int linha = 0; linha < v.rowCount(); ++linha)
-        if (v.model().field(linha, QStringLiteral("CODIGO")).asInteger() == pendente)
-            v.setCurrentRow(linha);
+    // The pending coupon of this user is the one restored, never an NF-e draft of the wizard or
+    // another operator's coupon on this terminal.
+    MostrarVenda(ExisteVendaPendente());
+    if (VendaID() <= 0)
+        return;
     FPagamentoIniciado = v.field(QStringLiteral("VALORRECEBIDO")).asCurrency() > Currency(0);
     AtualizarItens();
     const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
@@ -511,6 +520,9 @@ bool TFrmPDVLogica::DescartarPagamentos()
     if (venda <= 0)
         return false;
     const bool ok = EmTransacao(QStringLiteral("Erro ao descartar pagamentos: "), [this, venda] {
+        // Only while the sale is still open here: a sale concluded elsewhere keeps its payments.
+        if (!TTravaVenda::NoEstado(FConexao.DBConexao, venda, {QStringLiteral("ABERTO")}))
+            return false;
         TRecebiveisVenda(FConexao).DescartarPagamentos(venda);
         return true;
     });
@@ -531,6 +543,8 @@ void TFrmPDVLogica::ConfirmarCancelamento()
 
 bool TFrmPDVLogica::CancelarVenda()
 {
+    // The row as it is now: a sale that left the open state elsewhere is told, never deleted.
+    ReabrirTabela();
     const int venda = VendaID();
     if (venda <= 0) {
         EncerrarVenda();
@@ -548,6 +562,8 @@ bool TFrmPDVLogica::CancelarVenda()
     }
     TExclusaoVenda::TNumeroFiscal numero;
     const bool ok = EmTransacao(QStringLiteral("Erro ao cancelar venda: "), [this, venda, &numero] {
+        if (!TTravaVenda::NoEstado(FConexao.DBConexao, venda, {QStringLiteral("ABERTO")}))
+            return false;
         if (!TExclusaoVenda::Excluir(FConexao.DBConexao, venda, QStringLiteral("PDV"), numero))
             throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
         Checkpoint::reach(QStringLiteral("venda.cancelamento.excluida"));
@@ -593,31 +609,49 @@ bool TFrmPDVLogica::SairPDV()
 void TFrmPDVLogica::ReabrirTabela()
 {
     EditBuffer& v = *FModulo->QryVenda;
-    const int codigo = v.isOpen() && v.hasCurrent() ? v.field(QStringLiteral("CODIGO")).asInteger() : -1;
     if (v.isEditing())
         v.cancel();
-    v.param(QStringLiteral("NOME_TERMINAL")).setString(terminal().NOME);
-    v.open();
-    if (codigo == -1)
+    const int codigo = FVendaTela;
+    if (codigo <= 0) {
+        v.close();
         return;
-    for (int linha = 0; linha < v.rowCount(); ++linha) {
-        if (v.model().field(linha, QStringLiteral("CODIGO")).asInteger() == codigo) {
-            v.setCurrentRow(linha);
-            EditBuffer& i = *FModulo->QryVendaItem;
-            i.param(QStringLiteral("ID")).setInteger(codigo);
-            i.open();
-            return;
-        }
     }
-    // A sale concluded meanwhile (its NFC-e issued) has left the open sales: nothing to show.
-    if (const QString status = StatusVenda(codigo); !status.isEmpty() && status != u"ABERTO")
+    v.param(QStringLiteral("ID")).setInteger(codigo);
+    v.open();
+    const QString status = v.isEmpty() ? QString() : v.field(QStringLiteral("STATUS")).asString().trimmed();
+    if (status == u"ABERTO") {
+        EditBuffer& i = *FModulo->QryVendaItem;
+        i.param(QStringLiteral("ID")).setInteger(codigo);
+        i.open();
         return;
-    TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+    }
+    // The sale left the open state elsewhere (or is gone): the screen shows no sale, so that no
+    // key pressed next reaches a row the cashier did not mean.
+    EncerrarVenda();
+    if (status.isEmpty())
+        TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+    else
+        TSistemaMensagens::Avisar(MensagemVendaFora(codigo, status), QStringLiteral("Venda"));
+}
+
+void TFrmPDVLogica::MostrarVenda(int aIDVenda)
+{
+    FVendaTela = aIDVenda;
+    ReabrirTabela();
+}
+
+QString TFrmPDVLogica::MensagemVendaFora(int aIDVenda, const QString& aStatus)
+{
+    return QStringLiteral("A venda %1 não está mais aberta neste caixa (situação %2): foi concluída, transmitida ou "
+                          "resolvida em outra tela.\rA tela ficou sem venda; nenhuma outra venda foi alterada.")
+        .arg(aIDVenda)
+        .arg(aStatus);
 }
 
 void TFrmPDVLogica::EncerrarVenda(bool aPedidoVenda)
 {
     Q_UNUSED(aPedidoVenda);
+    FVendaTela = 0;
     try {
         FModulo->QryVenda->close();
         FModulo->QryVendaItem->close();
@@ -704,6 +738,7 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     Query& produto = *FModulo->QryFBProduto;
     produto.close();
     produto.param(QStringLiteral("CBARRA")).setString(aReferencia);
+    produto.param(QStringLiteral("EMPRESA")).setInteger(empresa().EMPRESA);
     produto.open();
     if (produto.isEmpty()) {
         TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia), aTitulo);
@@ -1100,8 +1135,9 @@ QString DataPedido(const Field& aCampo)
 // Whether an open sale other than aVenda holds the order.
 bool PedidoEmVendaAberta(Connection& aConexao, Transaction& aTransacao, int aPedido, int aVenda)
 {
-    Query q(aConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND STATUS = 'ABERTO' "
-                                     "AND CODIGO <> :V"));
+    // A sale kept waiting for the authority holds its order too.
+    Query q(aConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND STATUS IN ('ABERTO', "
+                                     "'AGUARDANDO_SEFAZ') AND CODIGO <> :V"));
     q.setTransaction(&aTransacao);
     q.param(QStringLiteral("P")).setInteger(aPedido);
     q.param(QStringLiteral("V")).setInteger(aVenda);
@@ -1120,7 +1156,7 @@ TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
 {
     TConfigPesquisa c;
     c.Sql = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS");
-    c.Filtro = QStringLiteral("STATUS = 'ABERTO'");
+    c.Filtro = PedidosDaEmpresa::FiltroAbertos();
     c.Ordem = QStringLiteral("DATA_PEDIDO DESC");
     c.Largura = 965;
     c.CampoRetorno = QStringLiteral("CODIGO");
@@ -1163,8 +1199,10 @@ bool TFrmPDVLogica::ImportarPedido()
     QString resumo;
     try {
         Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, DATA_PEDIDO, DATA_ENTREGA, CLIENTE_NOME, VLR_TOTAL "
-                                                   "FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C AND STATUS = 'ABERTO'"));
+                                                   "FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C AND STATUS = 'ABERTO' "
+                                                   "AND EMPRESA = :EMPRESA"));
         q.param(QStringLiteral("C")).setInteger(pedido);
+        q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         q.open();
         if (q.isEmpty()) {
             TSistemaMensagens::Avisar(QStringLiteral("Pedido %1 não está em aberto.").arg(pedido), TituloImportacao(pedido));
@@ -1180,8 +1218,8 @@ bool TFrmPDVLogica::ImportarPedido()
         // An order another sale holds is refused before any sale starts here (a pending sale of
         // this user and terminal is discarded by the import itself).
         Query aberta(FConexao.DBConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND "
-                                                        "STATUS = 'ABERTO' AND NOT (ID_USUARIO = :U AND "
-                                                        "NOME_TERMINAL = :T)"));
+                                                        "(STATUS = 'AGUARDANDO_SEFAZ' OR (STATUS = 'ABERTO' AND NOT "
+                                                        "(ID_USUARIO = :U AND NOME_TERMINAL = :T)))"));
         aberta.param(QStringLiteral("P")).setInteger(pedido);
         aberta.param(QStringLiteral("U")).setInteger(usuario());
         aberta.param(QStringLiteral("T")).setString(terminal().NOME);
@@ -1221,8 +1259,9 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
     try {
         Query q(FConexao.DBConexao, QStringLiteral("SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, "
                                                    "PERCENTUAL_DESCONTO FROM VIEW_PEDIDOSITENS "
-                                                   "WHERE CODIGO_PEDIDO = :C ORDER BY ITEM"));
+                                                   "WHERE CODIGO_PEDIDO = :C AND EMPRESA = :EMPRESA ORDER BY ITEM"));
         q.param(QStringLiteral("C")).setInteger(aPedido);
+        q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         for (q.open(); !q.eof(); q.next())
             itens.append({q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
                           q.field(3).asCurrency()});
@@ -1275,9 +1314,11 @@ bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
         // waits here, then finds the order held.
         ok = ConsultasCaixa::ExecutarPostagem(FConexao.DBConexao, [&](Transaction& t) {
             recusa.clear();
-            Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :C WITH LOCK"));
+            Query trava(FConexao.DBConexao,
+                        QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :C AND EMPRESA = :EMPRESA WITH LOCK"));
             trava.setTransaction(&t);
             trava.param(QStringLiteral("C")).setInteger(aPedido);
+            trava.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
             trava.open();
             const QString status = trava.isEmpty() ? QString() : trava.field(0).asString();
             trava.close();
@@ -1290,9 +1331,11 @@ bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
                 return false;
             }
             Query p(FConexao.DBConexao, QStringLiteral("SELECT CODIGO_CLIENTE, CLIENTE_CNPJ, CODIGO_VENDEDOR, "
-                                                       "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C"));
+                                                       "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C "
+                                                       "AND EMPRESA = :EMPRESA"));
             p.setTransaction(&t);
             p.param(QStringLiteral("C")).setInteger(aPedido);
+            p.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
             p.open();
             cliente = p.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
             const QString documento = p.field(QStringLiteral("CLIENTE_CNPJ")).asString();
@@ -1414,10 +1457,17 @@ int TFrmPDVLogica::NumerarVenda(TdmConexao& aConexao, int aEmpresa, int aIDVenda
     // the other. The company row stays locked until the commit, so terminals take turns.
     TransactionGuard guarda(aConexao.FDTransacao);
     const int numero = TUtilitarios::GetNumeroNFCe(aEmpresa);
-    Query q(aConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N WHERE CODIGO = :V"));
+    // The series the number belongs to is the sequence's, written with it: the document is
+    // built and voided in it whatever the settings say later.
+    Query q(aConexao.DBConexao,
+            QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N, SERIE = COALESCE((SELECT NFCE_SERIE FROM "
+                           "CONFIG_EMPRESAS WHERE EMPRESA = :E), SERIE) WHERE CODIGO = :V AND STATUS = 'ABERTO'"));
     q.param(QStringLiteral("N")).setInteger(numero);
+    q.param(QStringLiteral("E")).setInteger(aEmpresa);
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
     q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(aIDVenda));
     Checkpoint::reach(QStringLiteral("pdv.numero.tomado"));
     guarda.commit();
     return numero;
@@ -1614,7 +1664,7 @@ bool TFrmPDVLogica::ConcluirVenda()
         return false;
     if (FTipoVendaFiscal && !VerificarDadosFiscais(venda))
         return false;
-    if (FTipoVendaFiscal && !ObterNumeroFiscal(venda))
+    if (FTipoVendaFiscal && (!ObterNumeroFiscal(venda) || VendaID() != venda))
         return false;
 
     std::optional<TPagamento> pagamento = Dialogos.Pagamento ? Dialogos.Pagamento(venda) : std::nullopt;
@@ -1629,7 +1679,7 @@ bool TFrmPDVLogica::ConcluirVenda()
         return false;
     }
     FPagamentoIniciado = true;
-    if (!GravarPagamento(venda, *pagamento))
+    if (!GravarPagamento(venda, *pagamento) || VendaID() != venda)
         return false;
     const Currency recebido = pagamento->Recebido.arredondarABNT(2);
     if (total > recebido) {
@@ -1641,6 +1691,10 @@ bool TFrmPDVLogica::ConcluirVenda()
     }
 
     const bool emitido = EmitirDocumento(venda);
+    // The sale left the screen while its document travelled (settled elsewhere, said so): its
+    // postings are the recovery's, never this screen's.
+    if (FVendaTela != venda)
+        return false;
     // A document the service stored (authorised or off-line) concludes the sale even when its
     // printing or a later step reported a failure.
     const bool aberta = StatusVenda(venda) == u"ABERTO";

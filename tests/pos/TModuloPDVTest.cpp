@@ -336,12 +336,15 @@ TEST_F(ModuloPDVTeste, OnlyOpenOrdersAreOffered)
 {
     executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS) VALUES (40, 1, 'ABERTO')"));
     executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS) VALUES (41, 1, 'FATURADO')"));
+    // Another company's open order is never company 1's.
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS) VALUES (42, 2, 'ABERTO')"));
     Query& q = *modulo->QryPedidoVenda;
-    for (int pedido : {40, 41}) {
+    for (int pedido : {40, 41, 42}) {
         q.close();
         q.param(QStringLiteral("CODIGO")).setInteger(pedido);
+        q.param(QStringLiteral("EMPRESA")).setInteger(1);
         q.open();
-        EXPECT_EQ(q.isEmpty(), pedido == 41) << pedido;
+        EXPECT_EQ(q.isEmpty(), pedido != 40) << pedido;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The sale screen's side of the NFC-e service for tests and drivers, over the same point-of-sale
-// module: ReabrirTabela (the terminal's open sales, the current one found again, its items
+// module: ReabrirTabela (the sale read again by its id, its items
 // opened) and the screen's NFC-e number. PrepararEngine sets the module's engine up as the
 // screen does (certificate, NFC-e folders), trusting the test authority's root and reading the
 // data root's services table.
@@ -39,18 +39,15 @@ public:
         EditBuffer& v = *FModulo.QryVenda;
         if (v.isEditing())
             v.cancel();
-        v.param(QStringLiteral("NOME_TERMINAL")).setString(FTerminal);
+        v.param(QStringLiteral("ID")).setInteger(FVenda);
         v.open();
-        for (int linha = 0; linha < v.rowCount(); ++linha) {
-            if (v.model().field(linha, QStringLiteral("CODIGO")).asInteger() == FVenda) {
-                v.setCurrentRow(linha);
-                EditBuffer& i = *FModulo.QryVendaItem;
-                i.param(QStringLiteral("ID")).setInteger(FVenda);
-                i.open();
-                return;
-            }
+        if (v.isEmpty()) {
+            TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+            return;
         }
-        TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+        EditBuffer& i = *FModulo.QryVendaItem;
+        i.param(QStringLiteral("ID")).setInteger(FVenda);
+        i.open();
     }
     [[nodiscard]] ServicosPDV::TTelaVenda Tela()
     {

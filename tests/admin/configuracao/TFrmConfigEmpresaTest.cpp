@@ -726,6 +726,63 @@ TEST_F(DocumentoNuncaPerdidoSerieConfiguracao, ASeriesIsANumberFrom0To999StoredI
     }
 }
 
+// The last NFC-e number never goes below what the series used: a sale's number, a voided one, a
+// number left behind to be voided. The refusal names it; a new series may start again.
+class VendaNoEstadoVistoNumeracao : public OperadorDeCaixaConfig
+{
+};
+
+TEST_F(VendaNoEstadoVistoNumeracao, UltimaNFCeNaoFicaAbaixoDoUsadoNaSerie)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SERIE = '1', NFCE_SEQUENCIA = 130 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS, "
+                            "NFE_SITUACAOCODIGO) VALUES (1, 120, 'NFCE', '65', '001', 'TRANSMITIDO', '100')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, "
+                            "NFE_SITUACAOCODIGO) VALUES (1, 125, 'NFCE', '65', '1', 'I')"));
+    executar(QStringLiteral("INSERT INTO NFCE_NUMEROS_ABANDONADOS (EMPRESA, MODELO, SERIE, NUMERO, MOTIVO, ID_VENDA, "
+                            "DATA_REGISTRO) VALUES (1, '65', '1', 130, 'VENDA EXCLUIDA', 77, CURRENT_TIMESTAMP)"));
+    // Another company's and another series' numbers do not count.
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS) "
+                            "VALUES (2, 900, 'NFCE', '65', '1', 'TRANSMITIDO')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS) "
+                            "VALUES (1, 800, 'NFCE', '65', '3', 'TRANSMITIDO')"));
+    struct Caso
+    {
+        const char* ultimo;
+        const char* serie;
+        const char* recusa;  // part of the refusal; nullptr: saved
+    } casos[] = {
+        {"100", "1", "nº 130 (deixado sem documento (venda 77))"},
+        {"129", "1", "série 1: nº 130"},
+        {"140", "1", nullptr},
+        {"131", "1", nullptr},
+        {"0", "2", nullptr},
+        {"0", "1", "nº 130"},
+        {"799", "3", "nº 800 (venda"},
+        {"800", "3", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.serie) + "/" + c.ultimo);
+        const QString antes = tudo();
+        abrir();
+        substituir("NFCE_SERIE", QString::fromLatin1(c.serie));
+        substituir("NFCE_SEQUENCIA", QString::fromLatin1(c.ultimo));
+        tela.clear();
+        janela->btnGravar->click();
+        if (c.recusa) {
+            ASSERT_EQ(textos().size(), 1);
+            EXPECT_TRUE(textos().first().contains(QString::fromUtf8(c.recusa))) << textos().first().toStdString();
+            EXPECT_EQ(tudo(), antes);
+            EXPECT_EQ(QApplication::focusWidget(), achar<TCampoTexto>(QStringLiteral("NFCE_SEQUENCIA")));
+        } else {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+            EXPECT_EQ(coluna("NFCE_SEQUENCIA"), QString::fromLatin1(c.ultimo));
+            EXPECT_EQ(coluna("NFCE_SERIE"), QString::fromLatin1(c.serie));
+        }
+        delete janela.data();
+    }
+}
+
 // "Cadastrar Empresa", then the copy's settings: its own document, series and last numbers,
 // while it has issued nothing; its NFC-e numbers are its own. Once it has issued a document the
 // document is fixed.

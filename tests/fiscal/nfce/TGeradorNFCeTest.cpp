@@ -102,7 +102,9 @@ protected:
     // Builds the open sale's NFC-e; nullptr with `falha` when the build raised.
     NotaFiscal* gerar(int numero = 501, bool contingencia = false)
     {
-        pdv->QryVenda->param(QStringLiteral("NOME_TERMINAL")).setString(QStringLiteral("CAIXA-01"));
+        // The screen holds its one open sale by its id.
+        pdv->QryVenda->param(QStringLiteral("ID")).setInteger(
+            valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS WHERE STATUS = 'ABERTO'")));
         pdv->QryVenda->open();
         pdv->QryVendaItem->param(QStringLiteral("ID")).setInteger(pdv->QryVenda->field(QStringLiteral("CODIGO")).asInteger());
         pdv->QryVendaItem->open();

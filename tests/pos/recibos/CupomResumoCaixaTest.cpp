@@ -258,7 +258,7 @@ TEST_F(CupomResumo, TheConcludedSalesReceiptAsAGoldenText)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int codigo = caso.preparar();
-        logica->ReabrirTabela();
+        logica->MostrarVenda(codigo);
         ASSERT_EQ(logica->VendaID(), codigo);
         const QStringList antes = estado();
         const QStringList impresso = imprimir(codigo);
@@ -279,7 +279,7 @@ TEST_F(CupomResumo, AReprintDuringAnotherOpenSale)
 {
     vendaParcelada("FATURADO", "2025-07-15", "14:05:09");
     venda(50, {{"ID_CLIENTE", 6}});
-    logica->ReabrirTabela();
+    logica->MostrarVenda(50);
     logica->CarregarCliente(6);
     ASSERT_EQ(logica->VendaID(), 50);
     const QStringList antes = estado();

@@ -736,6 +736,29 @@ TEST_F(PDVImportacaoPedido, TheOrderBecomesASaleWithItsPricesDiscountsStockAndHe
                                                "de importar um novo Pedido de Venda."));
 }
 
+// Orders stay in their company: company 1's F12 neither lists, imports nor bills company 2's
+// order, and an item whose reference both companies use takes company 1's product only.
+TEST_F(PDVImportacaoPedido, VendaNoEstadoVistoPedidosFicamNaSuaEmpresa)
+{
+    // Company 2's product under company 1's reference, and its open order.
+    const int deOutra = produto(QStringLiteral("A1"), "10", "7", {{"EMPRESA", 2}});
+    pedido(600, {QStringLiteral("A1:1:10:0")});
+    executar(QStringLiteral("UPDATE PEDIDOS SET EMPRESA = 2 WHERE CODIGO = 600"));
+    executar(QStringLiteral("UPDATE PEDIDOS_ITENS SET EMPRESA = 2 WHERE CODIGO = 600"));
+    EXPECT_TRUE(TFrmPDVLogica::ConfigPedidoProcurar().Filtro.contains(QStringLiteral("EMPRESA = 1")));
+    EXPECT_FALSE(importar(600, false));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido 600 não está em aberto."));
+    EXPECT_FALSE(logica->FVendaIniciada);
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 600")), QStringLiteral("ABERTO"));
+
+    // Company 1's order: its item is company 1's A1; company 2's stock never moves.
+    pedido(601, {QStringLiteral("A1:1:10:0")});
+    ASSERT_TRUE(importar(601)) << ultimaMensagem().toStdString();
+    EXPECT_EQ(movimentos(FA), QStringList{QStringLiteral("S|1|5|4")});
+    EXPECT_TRUE(movimentos(deOutra).isEmpty());
+    EXPECT_EQ(saldo(deOutra), Currency(7));
+}
+
 TEST_F(PDVImportacaoPedido, WhatStopsAnImportAndWhatItLeaves)
 {
     pedido(501, {});
