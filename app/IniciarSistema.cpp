@@ -10,6 +10,7 @@
 
 #include "app/TEncerramentoPorSinal.h"
 #include "app/TFrmSplash.h"
+#include "app/TPortaJanelas.h"
 #include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
 #include "core/TDialogosCaixa.h"
@@ -93,26 +94,9 @@ public:
         FDialogosAnterior = DialogosCaixa();
         DefinirDialogosCaixa({[] { return TfrmAberturaCaixa::Executar(); }, [] { return TFrmFechamentoCaixa::Executar(); },
                               [] { return TFrmSangria::Executar(); }, [] { return TFrmSuprimento::Executar(); }});
-        // The windows the sale screen opens modally by their registered names.
-        ServicosPDV::DefinirAbridorJanela([](const QString& ANome, QWidget* ADono) {
-            // The counter's list of issued sales is no menu window: only the sale screen opens it.
-            if (ANome == u"FrmManutencaoNFCePDV") {
-                QPointer<TfrmUniversal> lista = CriarFrmManutencaoNFCePDV(ADono);
-                lista->setAttribute(Qt::WA_DeleteOnClose, false);
-                lista->exec();
-                delete lista.data();
-                return;
-            }
-            for (const TFormularioRegistrado& f : FormulariosRegistrados()) {
-                if (f.NomeComponente != ANome)
-                    continue;
-                QPointer<TfrmUniversal> janela = f.Fabrica(ADono);
-                janela->setAttribute(Qt::WA_DeleteOnClose, false);
-                janela->exec();
-                delete janela.data();
-                return;
-            }
-        });
+        // The windows the sale screen opens modally by their registered names, through the
+        // one door of every window.
+        ServicosPDV::DefinirAbridorJanela(AbrirJanelaDoPDV);
     }
     ~TApresentador()
     {

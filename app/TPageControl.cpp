@@ -148,6 +148,21 @@ void TPageControl::FecharTodas()
     FecharAba(nullptr, true);
 }
 
+void TPageControl::DescartarTodas()
+{
+    TOperacao operacao(FOperando);
+    setCurrentWidget(FAbaDashboard);
+    for (int i = count() - 1; i >= 0; --i) {
+        QWidget* aba = widget(i);
+        if (aba == FAbaDashboard)
+            continue;
+        removeTab(i);
+        // An undocked window goes with the sheet that owns it.
+        aba->deleteLater();
+    }
+    MudouAba();
+}
+
 void TPageControl::DesacoplarFormulario(QWidget* AAba)
 {
     if (!AAba || AAba == FAbaDashboard || !EhAba(AAba))

@@ -40,6 +40,9 @@ public:
     void FecharAba(QWidget* AAba, bool ATodasExcetoEssa);
     // Closes every tab but the dashboard's, from the last to the first.
     void FecharTodas();
+    // Closes every tab but the dashboard's without asking the windows (their user lost his
+    // access): unsaved changes are dropped.
+    void DescartarTodas();
     // Takes the tab's window out as a free-standing window and hides the tab.
     void DesacoplarFormulario(QWidget* AAba);
 

@@ -22,6 +22,7 @@
 #include "app/TFrmSplash.h"
 #include "app/TMenusPrincipal.h"
 #include "app/TPageControl.h"
+#include "app/TPortaJanelas.h"
 #include "catalogue/TFrmCadEmpresa.h"
 #include "catalogue/consultas/TCEPService.h"
 #include "catalogue/consultas/TCNPJService.h"
@@ -111,6 +112,11 @@ TfrmPrincipal::TfrmPrincipal(std::vector<TFormularioRegistrado> AFormularios, in
     DefinirReceptorFecharAba(this);
     // The administration windows end the program through the forced shut-down.
     DefinirForcarFechamento([this] { ForcarFechamento(0); });
+    // A user made inactive or blocked at another terminal is sent back to the login, once the
+    // check that found it has returned.
+    if (SessaoUsuario)
+        SessaoUsuario->DefinirAoPerderAcesso(
+            [this] { QTimer::singleShot(0, this, &TfrmPrincipal::VoltarAoLogin); });
     qApp->installEventFilter(this);
 }
 
@@ -120,6 +126,8 @@ TfrmPrincipal::~TfrmPrincipal()
     if (ReceptorFecharAba() == this)
         DefinirReceptorFecharAba(nullptr);
     DefinirForcarFechamento({});
+    if (SessaoUsuario)
+        SessaoUsuario->DefinirAoPerderAcesso({});
     // The module windows go before the data modules they use.
     delete FPageControl;
     FPageControl = nullptr;
@@ -196,12 +204,9 @@ void TfrmPrincipal::Executar(const QString& AAcao)
 
 void TfrmPrincipal::AbrirFormulario(const TFormularioRegistrado& AFormulario)
 {
-    // Rights before the window exists; the About box needs none.
-    if (AFormulario.Modo != TModoAbertura::maSobre &&
-        !TfrmUniversal::TemPermissaoCodigo(AFormulario.CodigoFuncionalidade, QStringLiteral("VISUALIZAR"))) {
-        TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para acessar este formulário."));
+    // Rights before the window exists, through the one door of every window.
+    if (!PodeAbrirFormulario(AFormulario))
         return;
-    }
     switch (AFormulario.Modo) {
     case TModoAbertura::maAba:
         try {
@@ -590,6 +595,30 @@ void TfrmPrincipal::EncerrarPorSinal()
     }
     if (isVisible())
         ForcarFechamento(0);
+}
+
+void TfrmPrincipal::VoltarAoLogin()
+{
+    if (FEncerrado)
+        return;
+    // Each dismissed window ends its own loop first; the login comes once none is left.
+    if (QApplication::activeModalWidget()) {
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialogo = qobject_cast<QDialog*>(modal))
+                dialogo->reject();
+            else
+                modal->hide();
+        }
+        QTimer::singleShot(0, this, &TfrmPrincipal::VoltarAoLogin);
+        return;
+    }
+    // Nothing of the user who lost his access stays open for the next one.
+    FPageControl->DescartarTodas();
+    if (!isVisible())
+        show();
+    if (!ExecutarLogin())
+        return;
+    RecuperarFoco();
 }
 
 void TfrmPrincipal::ForcarFechamento(int ACodigoSaida)

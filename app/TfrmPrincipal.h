@@ -51,6 +51,10 @@ public:
     // Ends the user session, clears the company, disconnects (rolling back) and writes the
     // log buffer out; each step guarded on its own; running it twice is harmless.
     void LiberarRecursos();
+    // The session ended because the user was made inactive or blocked: every modal window is
+    // dismissed, every tab closed without asking, and the login asks again (leaving it ends the
+    // program).
+    void VoltarAoLogin();
 
     // 0 when the person chose to leave, 1 after a failure.
     [[nodiscard]] int CodigoSaida() const { return FCodigoSaida; }

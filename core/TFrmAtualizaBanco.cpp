@@ -79,6 +79,7 @@ const TScriptRegistrado kScripts[] = {
     {43, "Memo44", "SERIE DOS NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
     {45, "Memo46", "DINHEIRO SO EM CAIXA ABERTO E CONTA DA EMPRESA", teLinhaALinha},
+    {47, "Memo48", "DIREITOS EM VIGOR UNICOS E RETENCAO DO ADMINISTRADOR", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -110,49 +110,109 @@ bool TSessaoUsuario::SuperUsuario() const
     return FUsuarioID == 1 || FNivelUsuario == QLatin1String("ADMIN");
 }
 
+bool TSessaoUsuario::EhAdministrador()
+{
+    return ConferirUsuario() && SuperUsuario();
+}
+
+bool TSessaoUsuario::ConferirUsuario()
+{
+    if (!EstaLogado())
+        return false;
+    QString motivo;
+    try {
+        Query q(ConexaoDoPrograma(), QStringLiteral("SELECT NIVEL, FK_EMPRESA, ATIVO, BLOQUEADO FROM CAD_USUARIO "
+                                                    "WHERE CODIGO = :CODIGO"));
+        q.param(QStringLiteral("CODIGO")).setInteger(FUsuarioID);
+        q.open();
+        if (!q.eof()) {
+            if (q.field(QStringLiteral("ATIVO")).asString() != QLatin1String("SIM"))
+                motivo = QStringLiteral("desativado");
+            else if (q.field(QStringLiteral("BLOQUEADO")).asString() == QLatin1String("SIM"))
+                motivo = QStringLiteral("bloqueado");
+            FNivelUsuario = q.field(QStringLiteral("NIVEL")).asString().trimmed().toUpper();
+            FEmpresaID = q.field(QStringLiteral("FK_EMPRESA")).asInteger();
+        } else {
+            FNivelUsuario.clear();
+        }
+    } catch (const std::exception& erro) {
+        // Nothing read: no level and no right until the next check reads them.
+        FNivelUsuario.clear();
+        LimparPermissoes();
+        TGerenciadorLog::LogarSistema(FUsuarioID, Modulo, QStringLiteral("PERMISSOES"),
+                                      QStringLiteral("ERRO_CARREGAR"),
+                                      TClassificacaoErro::Mensagem(erro), TNivelLog::nlCritico);
+        TTratamentoErros::TratarErro(erro, QStringLiteral("Erro ao carregar permissões"));
+        return false;
+    }
+    if (!motivo.isEmpty()) {
+        TGerenciadorLog::LogarSeguranca(
+            FUsuarioID, QStringLiteral("SESSAO_ENCERRADA"),
+            Format(u"Usuário %s (ID: %d) %s em outro terminal: sessão encerrada", {FNomeUsuario, FUsuarioID, motivo}),
+            true);
+        EncerrarSessao();
+        TSistemaMensagens::Avisar(
+            Format(u"Seu usuário foi %s.\r\nEntre novamente ou contate o administrador.", {motivo}));
+        if (FAoPerderAcesso)
+            FAoPerderAcesso();
+        return false;
+    }
+    CarregarPermissoes();
+    return true;
+}
+
+std::set<QString> TSessaoUsuario::LerPermissoes(int AEmpresa) const
+{
+    Query q(ConexaoDoPrograma(),
+            QStringLiteral("SELECT     F.NOME_FORMULARIO,     P.PERMISSAO_VISUALIZAR,     "
+                           "P.PERMISSAO_INCLUIR,     P.PERMISSAO_EDITAR,     P.PERMISSAO_EXCLUIR,     "
+                           "P.PERMISSAO_IMPRIMIR,     P.PERMISSAO_EXPORTAR,     P.PERMISSAO_APROVAR,     "
+                           "P.PERMISSAO_CANCELAR,     P.PERMISSAO_ESPECIAL FROM PERMISSAO_USUARIO P "
+                           "INNER JOIN FORMULARIO F ON F.IDFORMULARIO = P.IDFORMULARIO WHERE "
+                           "P.IDUSUARIO = :USUARIO   AND P.IDEMPRESA = :EMPRESA   AND "
+                           "P.STATUS_PERMISSAO = 'ATIVA'   AND F.STATUS_FORMULARIO = 'ATIVO'   AND "
+                           "(P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)"));
+    q.param(QStringLiteral("USUARIO")).setInteger(FUsuarioID);
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.open();
+    std::set<QString> chaves;
+    while (!q.eof()) {
+        const QString formulario = q.field(QStringLiteral("NOME_FORMULARIO")).asString().trimmed().toUpper() + u'|';
+        for (const Direito& d : Direitos)
+            if (q.field(QString::fromLatin1(d.coluna)).asString() == QLatin1String("SIM"))
+                chaves.insert(formulario + QLatin1String(d.nome));
+        q.next();
+    }
+    return chaves;
+}
+
 void TSessaoUsuario::CarregarPermissoes()
 {
     if (!EstaLogado())
         return;
     if (SuperUsuario()) {
+        LimparPermissoes();
         FPermissoesCarregadas = true;
         FDataCarregamento = TDateTime::agora();
         return;
     }
-    LimparPermissoes();
     try {
-        Query q(ConexaoDoPrograma(),
-                QStringLiteral("SELECT     F.NOME_FORMULARIO,     P.PERMISSAO_VISUALIZAR,     "
-                               "P.PERMISSAO_INCLUIR,     P.PERMISSAO_EDITAR,     P.PERMISSAO_EXCLUIR,     "
-                               "P.PERMISSAO_IMPRIMIR,     P.PERMISSAO_EXPORTAR,     P.PERMISSAO_APROVAR,     "
-                               "P.PERMISSAO_CANCELAR,     P.PERMISSAO_ESPECIAL FROM PERMISSAO_USUARIO P "
-                               "INNER JOIN FORMULARIO F ON F.IDFORMULARIO = P.IDFORMULARIO WHERE "
-                               "P.IDUSUARIO = :USUARIO   AND P.IDEMPRESA = :EMPRESA   AND "
-                               "P.STATUS_PERMISSAO = 'ATIVA'   AND F.STATUS_FORMULARIO = 'ATIVO'   AND "
-                               "(P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)"));
         // The company the user works in, the one the users editor keeps the rights under.
         const int empresa = EmpresaDeTrabalho();
-        q.param(QStringLiteral("USUARIO")).setInteger(FUsuarioID);
-        q.param(QStringLiteral("EMPRESA")).setInteger(empresa);
-        q.open();
-        std::set<QString> chaves;
-        while (!q.eof()) {
-            const QString formulario =
-                q.field(QStringLiteral("NOME_FORMULARIO")).asString().trimmed().toUpper() + u'|';
-            for (const Direito& d : Direitos)
-                if (q.field(QString::fromLatin1(d.coluna)).asString() == QLatin1String("SIM"))
-                    chaves.insert(formulario + QLatin1String(d.nome));
-            q.next();
-        }
+        std::set<QString> chaves = LerPermissoes(empresa);
+        // Read at every check; the log tells only what changed.
+        const bool mudou = !FPermissoesCarregadas || FEmpresaPermissoes != empresa || chaves != FPermissoes;
         FPermissoes = std::move(chaves);
         FPermissoesCarregadas = true;
         FEmpresaPermissoes = empresa;
         FDataCarregamento = TDateTime::agora();
-        TGerenciadorLog::LogarSistema(FUsuarioID, Modulo, QStringLiteral("PERMISSOES"),
-                                      QStringLiteral("CARREGAMENTO"),
-                                      Format(u"Carregadas %d permissões", {QuantidadePermissoes()}),
-                                      TNivelLog::nlInfo);
+        if (mudou)
+            TGerenciadorLog::LogarSistema(FUsuarioID, Modulo, QStringLiteral("PERMISSOES"),
+                                          QStringLiteral("CARREGAMENTO"),
+                                          Format(u"Carregadas %d permissões", {QuantidadePermissoes()}),
+                                          TNivelLog::nlInfo);
     } catch (const std::exception& erro) {
+        LimparPermissoes();
         TGerenciadorLog::LogarSistema(FUsuarioID, Modulo, QStringLiteral("PERMISSOES"),
                                       QStringLiteral("ERRO_CARREGAR"),
                                       TClassificacaoErro::Mensagem(erro), TNivelLog::nlCritico);
@@ -162,13 +222,29 @@ void TSessaoUsuario::CarregarPermissoes()
 
 bool TSessaoUsuario::TemPermissao(const QString& ACodigoFormulario, const QString& ATipoPermissao)
 {
-    if (!EstaLogado())
+    if (!ConferirUsuario())
         return false;
     if (SuperUsuario())
         return true;
-    if (!FPermissoesCarregadas || FEmpresaPermissoes != EmpresaDeTrabalho())
-        CarregarPermissoes();
     return FPermissoes.count(ACodigoFormulario.toUpper() + u'|' + ATipoPermissao.toUpper()) > 0;
+}
+
+bool TSessaoUsuario::TemPermissaoNaEmpresa(const QString& ACodigoFormulario, const QString& ATipoPermissao,
+                                           int AEmpresa)
+{
+    if (!ConferirUsuario())
+        return false;
+    if (SuperUsuario())
+        return true;
+    const QString chave = ACodigoFormulario.toUpper() + u'|' + ATipoPermissao.toUpper();
+    if (FPermissoesCarregadas && AEmpresa == FEmpresaPermissoes)
+        return FPermissoes.count(chave) > 0;
+    try {
+        return LerPermissoes(AEmpresa).count(chave) > 0;
+    } catch (const std::exception& erro) {
+        TTratamentoErros::TratarErro(erro, QStringLiteral("Erro ao carregar permissões"));
+        return false;
+    }
 }
 
 bool TSessaoUsuario::PodeVisualizarForm(const QString& ACodigo)

@@ -1,18 +1,23 @@
 #pragma once
 
 // Who is logged in and what that user may do. The login starts the session, the shut-down
-// ends it; every window asks it for rights. A user's rights are read once per session into a
-// sorted set of keys "FORM|RIGHT"; user 1 and any user of level "ADMIN" are super-users and
-// need none. Rights are read with the company the user works in: the active company of the
-// company session (the one chosen at the login, under which the users editor keeps them), or
-// the company on the user's own row (FK_EMPRESA) while none is active. When the active company
-// changes, the next rights test reads them again.
+// ends it; every window asks it for rights. Rights hold as they stand now: every rights test
+// and every administrator check reads the user's row (level, active, blocked) and his rights
+// again, so a change made at another terminal holds from the user's next window or action. A
+// user made inactive or blocked meanwhile is told so, his session ends and the program goes
+// back to the login (a hook the start-up installs). Rights are a sorted set of keys
+// "FORM|RIGHT"; user 1 and any user of level "ADMIN" are super-users and need none. They are
+// read with the company the user works in: the active company of the company session (the one
+// chosen at the login, under which the users editor keeps them), or the company on the user's
+// own row (FK_EMPRESA) while none is active; a window acting on another company asks for that
+// company's rights (TemPermissaoNaEmpresa).
 //
 // One instance for the whole run, reached through the global `SessaoUsuario`: the start-up
 // makes it (tests make a fresh one); while it lives it is the global and the name the message
 // service puts in front of its texts. UI thread only. No operation raises: database failures
 // are logged and shown.
 
+#include <functional>
 #include <set>
 
 #include <QString>
@@ -35,12 +40,25 @@ public:
     // Back to no user; the database is not touched.
     void EncerrarSessao();
     [[nodiscard]] bool EstaLogado() const { return FUsuarioID > 0; }
-    [[nodiscard]] bool EhAdministrador() const { return EstaLogado() && SuperUsuario(); }
+    // Logged in and a super-user as the user's row stands now (ConferirUsuario).
+    [[nodiscard]] bool EhAdministrador();
+    // Reads the user's row again: level and company, and for a user who is no super-user his
+    // rights. A user made inactive or blocked (BLOQUEADO) since is told so, logged, logged out
+    // and handed to the hook; False then, and when nobody is logged in. A row that cannot be
+    // read leaves no rights and no level (the failure is shown and logged). A user whose row is
+    // gone keeps the session without level or rights.
+    [[nodiscard]] bool ConferirUsuario();
     // Re-reads the rights of the logged-in user.
     void CarregarPermissoes();
     // The form code is only upper-cased (not trimmed); the right is a name such as
-    // "PODE_INCLUIR". Loads the rights first when they are not loaded.
+    // "PODE_INCLUIR". Reads the user's row and rights first (ConferirUsuario).
     [[nodiscard]] bool TemPermissao(const QString& ACodigoFormulario, const QString& ATipoPermissao);
+    // The same test for the rights the user holds in company AEmpresa, whichever is active.
+    [[nodiscard]] bool TemPermissaoNaEmpresa(const QString& ACodigoFormulario, const QString& ATipoPermissao,
+                                             int AEmpresa);
+    // Run after a session ended because the user was made inactive or blocked: the program
+    // goes back to the login. None by default.
+    void DefinirAoPerderAcesso(std::function<void()> AGancho) { FAoPerderAcesso = std::move(AGancho); }
 
     [[nodiscard]] bool PodeVisualizarForm(const QString& ACodigo);
     [[nodiscard]] bool PodeAcessarFormulario(const QString& ACodigo);
@@ -54,9 +72,9 @@ public:
     // Without a form: viewing and printing need a user, changes need an administrator.
     [[nodiscard]] bool PodeVisualizar() const { return EstaLogado(); }
     [[nodiscard]] bool PodeImprimir() const { return EstaLogado(); }
-    [[nodiscard]] bool PodeIncluir() const { return EhAdministrador(); }
-    [[nodiscard]] bool PodeAlterar() const { return EhAdministrador(); }
-    [[nodiscard]] bool PodeExcluir() const { return EhAdministrador(); }
+    [[nodiscard]] bool PodeIncluir() { return EhAdministrador(); }
+    [[nodiscard]] bool PodeAlterar() { return EhAdministrador(); }
+    [[nodiscard]] bool PodeExcluir() { return EhAdministrador(); }
 
     // DATA_ULTIMO_ACESSO today and ONLINE 'SIM' on the user's row.
     void AtualizarUltimoAcesso();
@@ -79,6 +97,8 @@ public:
 
 private:
     void LimparPermissoes();
+    // The keys of the user's rights in force in that company. Raises DbError.
+    [[nodiscard]] std::set<QString> LerPermissoes(int AEmpresa) const;
     // The active company of the company session, else FEmpresaID.
     [[nodiscard]] int EmpresaDeTrabalho() const;
 
@@ -93,6 +113,7 @@ private:
     int FEmpresaPermissoes = 0;
     TDateTime FDataCarregamento;
     TSessaoUsuario* FAnterior = nullptr;
+    std::function<void()> FAoPerderAcesso;
 };
 
 // The program's user session; nullptr when none exists.

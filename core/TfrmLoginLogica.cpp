@@ -9,9 +9,11 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TTratamentoErros.h"
+#include "core/usuarios/TRegrasUsuario.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Format.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ bool TfrmLoginLogica::UsuarioAtivo(const QString& AUsuario) const
 bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
 {
     try {
-        Query q(FConexao, QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE "
+        Query q(FConexao, QStringLiteral("SELECT CODIGO, BLOQUEADO, RETIDO_ATE FROM CAD_USUARIO WHERE "
             "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.open();
@@ -176,11 +178,43 @@ bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
             Mostrar(QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador"));
             return true;
         }
+        const Field retido = q.field(QStringLiteral("RETIDO_ATE"));
+        if (retido.isNull())
+            return false;
+        const TDateTime ate = retido.asDateTime();
+        const int codigo = q.field(QStringLiteral("CODIGO")).asInteger();
+        q.close();
+        if (TDateTime::agora() < ate) {
+            Mostrar(TextoRetencao(ate));
+            return true;
+        }
+        EncerrarRetencao(codigo);
         return false;
     } catch (const std::exception& e) {
         Mostrar(QStringLiteral("Erro ao verificar bloqueio: ") + Mensagem(e));
         return true;
     }
+}
+
+QString TfrmLoginLogica::TextoRetencao(TDateTime AAte)
+{
+    return Format(u"Usuário retido por excesso de tentativas até %s.\r\nTente novamente depois desse horário.",
+                  {FormatDateTime(u"dd/mm/yyyy hh:nn", AAte)});
+}
+
+void TfrmLoginLogica::EncerrarRetencao(int ACodigo) const
+{
+    TransactionGuard transacao(FConexao);
+    Query q(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = NULL, TENTATIVAS_LOGIN = 0 "
+                                     "WHERE CODIGO = :CODIGO AND RETIDO_ATE IS NOT NULL"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.execute();
+    transacao.commit();
+    // Another terminal may have ended it first: one line each time it ends.
+    if (q.rowsAffected() > 0)
+        TGerenciadorLog::LogarSeguranca(ACodigo, QStringLiteral("LOGIN_RETENCAO_ENCERRADA"),
+                                        Format(u"Retenção do administrador (ID: %d) encerrada pelo tempo", {ACodigo}),
+                                        false);
 }
 
 bool TfrmLoginLogica::ValidarSenha(const QString& AUsuario, const QString& ASenha)
@@ -245,18 +279,44 @@ void TfrmLoginLogica::RegistrarTentativaFalha(const QString& AUsuario)
             "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         contar.param(QStringLiteral("USERNAME")).setString(AUsuario);
         contar.execute();
-        Query ler(FConexao, QStringLiteral("SELECT COALESCE(TENTATIVAS_LOGIN, 0) AS TENTATIVAS FROM CAD_USUARIO WHERE "
+        Query ler(FConexao, QStringLiteral("SELECT CODIGO, COALESCE(TENTATIVAS_LOGIN, 0) AS TENTATIVAS FROM CAD_USUARIO WHERE "
             "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         ler.param(QStringLiteral("USERNAME")).setString(AUsuario);
         ler.open();
         const int tentativas = ler.field(QStringLiteral("TENTATIVAS")).asInteger();
+        const int codigo = ler.field(QStringLiteral("CODIGO")).asInteger();
         ler.close();
         if (tentativas > 2) {
+            // Anyone at a terminal can type three wrong passwords for a name: the last
+            // administrator who can log in is only held for a while, never blocked for good, or
+            // nobody could manage users, rights or settings any more. The administrators' rows
+            // are locked first, so two terminals never block the last two at once.
+            TRegrasUsuario::TravarAdministradores(FConexao);
+            if (codigo > 0 && TRegrasUsuario::UltimoAdministrador(FConexao, codigo)) {
+                const TDateTime ate =
+                    TDateTime::fromDateTime(TDateTime::agora().toDateTime().addSecs(MinutosRetencao * 60));
+                Query reter(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = :ATE, TENTATIVAS_LOGIN = 0 "
+                                                     "WHERE CODIGO = :CODIGO"));
+                reter.param(QStringLiteral("ATE")).setDateTime(ate);
+                reter.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                reter.execute();
+                transacao.commit();
+                TGerenciadorLog::LogarSeguranca(
+                    codigo, QStringLiteral("LOGIN_RETIDO"),
+                    Format(u"Último administrador (ID: %d) retido até %s após 3 tentativas de senha",
+                           {codigo, FormatDateTime(u"dd/mm/yyyy hh:nn", ate)}),
+                    true);
+                Mostrar(TextoRetencao(ate));
+                return;
+            }
             Query bloquear(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET   BLOQUEADO = 'SIM',   DATA_BLOQUEIO = CURRENT_DATE WHERE "
             "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
             bloquear.param(QStringLiteral("USERNAME")).setString(AUsuario);
             bloquear.execute();
             transacao.commit();
+            TGerenciadorLog::LogarSeguranca(codigo, QStringLiteral("LOGIN_BLOQUEADO"),
+                                            Format(u"Usuário (ID: %d) bloqueado após 3 tentativas de senha", {codigo}),
+                                            true);
             Mostrar(QStringLiteral("Usuário bloqueado após ") + QStringLiteral("3") + QStringLiteral(" tentativas.") +
                     QStringLiteral("\r\n") + QStringLiteral("Contate o administrador."));
             return;

@@ -1,8 +1,11 @@
 #pragma once
 
 // The rules of the login window, without a screen: the field checks, the user checks in their
-// order (exists, active, not blocked, password), the count of wrong passwords that blocks a
-// user at the third, the start of the user session, the active company, the last access on the
+// order (exists, active, not blocked or held, password), the count of wrong passwords that
+// blocks a user at the third (the last administrator who can log in is held for
+// MinutosRetencao minutes instead, so nobody at a terminal can keep him out for good; the hold
+// ends by itself at his next login after that time; each block, hold and end of a hold is a
+// security line of the log), the start of the user session, the active company, the last access on the
 // user's row and the company remembered in config.ini. Every message is a standard message box
 // through the presenter. Passwords are compared exactly as typed, through VerificarSenha; one in
 // an older stored form (reversible, or a hash of the time the users register kept passwords in
@@ -12,6 +15,8 @@
 
 #include <QList>
 #include <QString>
+
+#include "platform/money/TDateTime.h"
 
 class Connection;
 class TInfFile;
@@ -28,6 +33,9 @@ struct TEmpresaLogin
 class TfrmLoginLogica
 {
 public:
+    // How long three wrong passwords hold the last administrator back.
+    static constexpr int MinutosRetencao = 15;
+
     TfrmLoginLogica(Connection& AConexao, const TInfFile& AInfFile);
 
     // QryFilial: the companies of VIEW_EMPRESA as "(number) name (city)".
@@ -53,6 +61,8 @@ public:
     [[nodiscard]] bool UsuarioBloqueado(const QString& AUsuario) const;
     [[nodiscard]] bool ValidarSenha(const QString& AUsuario, const QString& ASenha);
     void RegistrarTentativaFalha(const QString& AUsuario);
+    // "Usuário retido por excesso de tentativas até dd/mm/yyyy hh:nn." and what to do.
+    [[nodiscard]] static QString TextoRetencao(TDateTime AAte);
     void ZerarTentativas(const QString& AUsuario);
     void RegistrarUltimoAcesso(int AUsuarioID);
 
@@ -61,6 +71,9 @@ public:
     [[nodiscard]] bool SenhaVisivel() const { return FSenhaVisivel; }
 
 private:
+    // The hold has passed: it is lifted, with a fresh count of attempts, and logged.
+    void EncerrarRetencao(int ACodigo) const;
+
     Connection& FConexao;
     const TInfFile& FInfFile;
     bool FSenhaVisivel = false;

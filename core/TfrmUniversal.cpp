@@ -122,11 +122,10 @@ bool TfrmUniversal::TemPermissaoCodigo(const QString& ACodigo, const QString& AT
         return UsuarioAdministrador();
     if (!UsuarioLogado())
         return false;
-    if (UsuarioAdministrador())
-        return true;
+    // One reading of the user's row and rights as they stand now; an administrator has every right.
     const QString direito = NomeDireito(ATipoPermissao);
     if (direito.isEmpty())
-        return false;
+        return UsuarioAdministrador();
     return SessaoUsuario->TemPermissao(ACodigo, direito);
 }
 

@@ -17,6 +17,7 @@
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "core/usuarios/TGuardaAdministradores.h"
@@ -228,8 +229,10 @@ bool TFrmCadUsuario::Gravar(EditBuffer& ARegistro)
     const bool ativo = ARegistro.field(QStringLiteral("ATIVO")).asString() == QLatin1String("SIM");
     const bool administrador =
         TRegrasUsuario::EhAdministrador(codigo, ARegistro.field(QStringLiteral("NIVEL")).asString());
-    const QString recusa = TGuardaAdministradores(ConexaoDoPrograma())
-                               .Alterar(codigo, ativo, administrador, [&ARegistro] { ARegistro.post(); });
+    // Whoever saves must still be an administrator, read under the administrators' locks.
+    TGuardaAdministradores guarda(ConexaoDoPrograma());
+    guarda.DefinirAutor(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0);
+    const QString recusa = guarda.Alterar(codigo, ativo, administrador, [&ARegistro] { ARegistro.post(); });
     if (recusa.isEmpty())
         return true;
     TSistemaMensagens::Avisar(recusa);
@@ -238,8 +241,9 @@ bool TFrmCadUsuario::Gravar(EditBuffer& ARegistro)
 
 bool TFrmCadUsuario::Excluir(EditBuffer& ARegistro)
 {
-    const QString recusa =
-        TGuardaAdministradores(ConexaoDoPrograma()).Excluir(UsuarioAtual(), [&ARegistro] { ARegistro.remove(); });
+    TGuardaAdministradores guarda(ConexaoDoPrograma());
+    guarda.DefinirAutor(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0);
+    const QString recusa = guarda.Excluir(UsuarioAtual(), [&ARegistro] { ARegistro.remove(); });
     if (recusa.isEmpty())
         return true;
     TSistemaMensagens::Avisar(recusa);

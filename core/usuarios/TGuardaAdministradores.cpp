@@ -15,7 +15,10 @@ QString TGuardaAdministradores::gravar(const std::function<QString()>& ARecusa, 
         TRegrasUsuario::TravarAdministradores(FConexao);
         // Read under the locks: what another terminal committed is seen, what it is about to
         // write waits for this commit.
-        recusa = ARecusa();
+        if (FAutor > 0 && !TRegrasUsuario::AdministradorUtil(FConexao, FAutor))
+            recusa = TextoSomenteAdministrador();
+        else
+            recusa = ARecusa();
         if (!recusa.isEmpty())
             return false;
         AEscrever();
@@ -27,10 +30,15 @@ QString TGuardaAdministradores::gravar(const std::function<QString()>& ARecusa, 
     return recusa;
 }
 
+QString TGuardaAdministradores::TextoSomenteAdministrador()
+{
+    return QStringLiteral("Somente um administrador pode alterar usuários e permissões.");
+}
+
 QString TGuardaAdministradores::Alterar(int ACodigo, bool AAtivo, bool AAdministrador,
                                         const std::function<void()>& AEscrever)
 {
-    if (ACodigo <= 0 || (AAtivo && AAdministrador)) {
+    if (FAutor <= 0 && (ACodigo <= 0 || (AAtivo && AAdministrador))) {
         AEscrever();
         return {};
     }

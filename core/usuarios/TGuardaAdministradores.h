@@ -7,6 +7,10 @@
 // first's change and is refused. A posting that waited on the lock while the other committed
 // runs again from the start.
 //
+// With an author (the logged-in user who saves), every change also checks, under those locks,
+// that the author is still an administrator who can log in: one demoted, deactivated or blocked
+// at another terminal a moment ago is refused, his own promotion included.
+//
 // Test seam: a hook run after the write, just before the commit (none in the program).
 
 #include <functional>
@@ -21,6 +25,10 @@ public:
     explicit TGuardaAdministradores(Connection& AConexao);
 
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
+    // The user who makes the changes (CAD_USUARIO.CODIGO); 0: none is checked.
+    void DefinirAutor(int AAutor) { FAutor = AAutor; }
+    // "Somente um administrador pode alterar usuários e permissões."
+    [[nodiscard]] static QString TextoSomenteAdministrador();
     // The attachment its transaction runs on (AEscrever writes there).
     [[nodiscard]] Connection& Conexao() const { return FConexao; }
 
@@ -38,4 +46,5 @@ private:
 
     Connection& FConexao;
     std::function<void()> FAntesDeConfirmar;
+    int FAutor = 0;
 };

@@ -1,14 +1,13 @@
 #include "core/usuarios/TPermissoesUsuario.h"
 
-#include <algorithm>
-
 #include <QStringList>
 
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
+#include "core/usuarios/TGravacaoDireitos.h"
+#include "core/usuarios/TGuardaAdministradores.h"
 #include "platform/db/Query.h"
-#include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 
@@ -50,20 +49,8 @@ QString TodosSim()
 }
 
 // A row in force, as the login reads it; P is PERMISSAO_USUARIO.
-constexpr const char* kEmVigor =
-    "P.STATUS_PERMISSAO = 'ATIVA' AND (P.DATA_FIM IS NULL OR P.DATA_FIM >= CURRENT_DATE)";
+const char* const kEmVigor = TGravacaoDireitos::SqlEmVigor;
 
-QString Sim(bool AValor)
-{
-    return AValor ? QStringLiteral("SIM") : QStringLiteral("NAO");
-}
-
-std::array<bool, QuantidadeDireitos> TodosConcedidos()
-{
-    std::array<bool, QuantidadeDireitos> todos{};
-    todos.fill(true);
-    return todos;
-}
 
 } // namespace
 
@@ -129,9 +116,12 @@ QString TPermissoesUsuario::TextoDireito(int ADireito, bool AConcedido)
 
 bool TPermissoesUsuario::VerificarAdministrador()
 {
+    const bool logado = SessaoUsuario && SessaoUsuario->EstaLogado();
     if (SessaoUsuario && SessaoUsuario->EhAdministrador())
         return true;
-    TSistemaMensagens::Erro(QStringLiteral("Somente um administrador pode alterar usuários e permissões."));
+    // A user the check logged out (made inactive or blocked) was told why already.
+    if (!logado || SessaoUsuario->EstaLogado())
+        TSistemaMensagens::Erro(TGuardaAdministradores::TextoSomenteAdministrador());
     return false;
 }
 
@@ -216,18 +206,9 @@ std::optional<TLinhaPermissao> TPermissoesUsuario::LinhaDaJanela(int AUsuario, i
     return std::nullopt;
 }
 
-void TPermissoesUsuario::InserirLinha(int AUsuario, int AEmpresa, int AFormulario,
-                                      const std::array<bool, QuantidadeDireitos>& ADireitos)
+std::vector<QString> TPermissoesUsuario::TodasAsColunas()
 {
-    Query q(FConexao, QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") +
-                          ListaColunas() + QStringLiteral(")\nVALUES (:IDUSUARIO, :IDEMPRESA, :IDFORMULARIO, ") +
-                          ListaColunas(QStringLiteral(":")) + QStringLiteral(")"));
-    q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
-    q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
-    q.param(QStringLiteral("IDFORMULARIO")).setInteger(AFormulario);
-    for (std::size_t i = 0; i < kColunasDireito.size(); ++i)
-        q.param(QLatin1String(kColunasDireito[i])).setString(Sim(ADireitos[i]));
-    q.execute();
+    return {kColunasDireito.begin(), kColunasDireito.end()};
 }
 
 bool TPermissoesUsuario::AlternarPermissao(int AUsuario, int AEmpresa, int AFormulario, int ADireito)
@@ -235,20 +216,12 @@ bool TPermissoesUsuario::AlternarPermissao(int AUsuario, int AEmpresa, int AForm
     if (ADireito < 1 || ADireito > QuantidadeDireitos || !VerificarUsuario(AUsuario))
         return false;
     const auto indice = static_cast<std::size_t>(ADireito - 1);
-    bool concedida = false;
-    if (const auto linha = LinhaDaJanela(AUsuario, AEmpresa, AFormulario)) {
-        concedida = linha->Flags[indice] != QLatin1String("SIM");
-        Query q(FConexao, QStringLiteral("UPDATE PERMISSAO_USUARIO SET ") + QLatin1String(kColunasDireito[indice]) +
-                              QStringLiteral(" = :VALOR WHERE IDPERMISSAO_USUARIO = :ID"));
-        q.param(QStringLiteral("VALOR")).setString(Sim(concedida));
-        q.param(QStringLiteral("ID")).setInteger(linha->IDPERMISSAO_USUARIO);
-        q.execute();
-    } else {
-        std::array<bool, QuantidadeDireitos> direitos{};
-        direitos[indice] = true;
-        concedida = true;
-        InserirLinha(AUsuario, AEmpresa, AFormulario, direitos);
-    }
+    const auto linha = LinhaDaJanela(AUsuario, AEmpresa, AFormulario);
+    // What the administrator saw decides what he asked for: the write sets it, whatever another
+    // terminal wrote meanwhile.
+    const bool concedida = !linha || linha->Flags[indice] != QLatin1String("SIM");
+    TGravacaoDireitos(FConexao).Definir(AUsuario, AEmpresa, AFormulario, {QLatin1String(kColunasDireito[indice])},
+                                        concedida);
     TSistemaMensagens::Informar(
         Format(u"Permissão \"%s\" %s com sucesso!",
                {RotuloDireito(ADireito), concedida ? QStringLiteral("CONCEDIDA") : QStringLiteral("REMOVIDA")}));
@@ -259,20 +232,18 @@ bool TPermissoesUsuario::AlternarFormulario(int AUsuario, int AEmpresa, int AFor
 {
     if (!VerificarUsuario(AUsuario))
         return false;
-    if (const auto linha = LinhaDaJanela(AUsuario, AEmpresa, AFormulario)) {
+    if (LinhaDaJanela(AUsuario, AEmpresa, AFormulario)) {
         if (!TSistemaMensagens::Confirmar(
                 Format(u"Deseja REMOVER todas as permissões do formulário \"%s\"?", {ATitulo}),
                 QStringLiteral("Confirmar Remoção")))
             return false;
-        Query q(FConexao, QStringLiteral("DELETE FROM PERMISSAO_USUARIO WHERE IDPERMISSAO_USUARIO = :ID"));
-        q.param(QStringLiteral("ID")).setInteger(linha->IDPERMISSAO_USUARIO);
-        q.execute();
+        TGravacaoDireitos(FConexao).Remover(AUsuario, AEmpresa, AFormulario);
         return true;
     }
     if (!TSistemaMensagens::Confirmar(Format(u"Deseja CONCEDER todas as permissões do formulário \"%s\"?", {ATitulo}),
                                       QStringLiteral("Confirmar Concessão")))
         return false;
-    InserirLinha(AUsuario, AEmpresa, AFormulario, TodosConcedidos());
+    TGravacaoDireitos(FConexao).Definir(AUsuario, AEmpresa, AFormulario, TodasAsColunas(), true);
     return true;
 }
 
@@ -337,7 +308,10 @@ void TPermissoesUsuario::AplicarPermissoesCategoria(int AUsuario, int AEmpresa, 
     q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
     q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
     q.param(QStringLiteral("CATEGORIA")).setString(ACategoria);
-    q.execute();
+    if (AConceder)
+        TGravacaoDireitos(FConexao).Inserir(AUsuario, AEmpresa, [&q] { q.execute(); });
+    else
+        q.execute();
 }
 
 bool TPermissoesUsuario::AtualizarTodasPermissoes(int AUsuario, int AEmpresa, const QString& ASimNao)
@@ -364,23 +338,16 @@ bool TPermissoesUsuario::CadastrarPermissoes(int AUsuario, int AEmpresa)
 {
     if (!VerificarUsuario(AUsuario))
         return false;
-    const QList<TLinhaPermissao> existentes = LerPermissoes(AUsuario, AEmpresa);
-    Query janelas(FConexao, QStringLiteral("SELECT IDFORMULARIO FROM FORMULARIO WHERE STATUS_FORMULARIO = 'ATIVO'\n"
-                                           "ORDER BY CATEGORIA, ORDEM_EXIBICAO, TITULO_FORMULARIO"));
-    QList<int> faltando;
-    janelas.open();
-    while (!janelas.eof()) {
-        const int id = janelas.field(QStringLiteral("IDFORMULARIO")).asInteger();
-        const bool tem = std::any_of(existentes.begin(), existentes.end(),
-                                     [id](const TLinhaPermissao& l) { return l.IDFORMULARIO == id; });
-        if (!tem)
-            faltando.append(id);
-        janelas.next();
-    }
-    janelas.close();
-    TransactionGuard guarda(FConexao);
-    for (int id : faltando)
-        InserirLinha(AUsuario, AEmpresa, id, TodosConcedidos());
-    guarda.commit();
+    Query q(FConexao, QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, ") +
+                          ListaColunas() + QStringLiteral(")\nSELECT :IDUSUARIO, :IDEMPRESA, F.IDFORMULARIO, ") +
+                          TodosSim() +
+                          QStringLiteral("\nFROM FORMULARIO F WHERE F.STATUS_FORMULARIO = 'ATIVO'\n"
+                                         "AND NOT EXISTS (SELECT 1 FROM PERMISSAO_USUARIO P\n"
+                                         "  WHERE P.IDFORMULARIO = F.IDFORMULARIO AND P.IDUSUARIO = :IDUSUARIO\n"
+                                         "  AND P.IDEMPRESA = :IDEMPRESA AND ") +
+                          QLatin1String(kEmVigor) + QStringLiteral(")"));
+    q.param(QStringLiteral("IDUSUARIO")).setInteger(AUsuario);
+    q.param(QStringLiteral("IDEMPRESA")).setInteger(AEmpresa);
+    TGravacaoDireitos(FConexao).Inserir(AUsuario, AEmpresa, [&q] { q.execute(); });
     return true;
 }

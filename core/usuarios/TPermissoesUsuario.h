@@ -5,7 +5,8 @@
 // (PERMISSAO_USUARIO over the list of windows FORMULARIO), read as a tree of categories and
 // windows and changed one right, one window, one category or all at a time. Every right a
 // window checks can be given here, so a shop can run with cashiers who are no administrators.
-// Every change is written at once, on its own.
+// Every change is written at once, on its own, through TGravacaoDireitos (one row in force per
+// window).
 //
 // One rule for every read and change: a rights row counts while it is in force, as the login
 // reads it (STATUS_PERMISSAO 'ATIVA' and no end date, or one not yet past). An expired row is
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -102,8 +104,7 @@ public:
 private:
     [[nodiscard]] static bool VerificarUsuario(int AUsuario);
     [[nodiscard]] std::optional<TLinhaPermissao> LinhaDaJanela(int AUsuario, int AEmpresa, int AFormulario) const;
-    void InserirLinha(int AUsuario, int AEmpresa, int AFormulario,
-                      const std::array<bool, QuantidadeDireitos>& ADireitos);
+    [[nodiscard]] static std::vector<QString> TodasAsColunas();
 
     Connection& FConexao;
 };

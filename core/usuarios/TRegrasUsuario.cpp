@@ -124,6 +124,17 @@ QString TRegrasUsuario::RecusaExcluirUltimoAdministrador(Connection& AConexao, i
            QLatin1String(kCadastreOutro);
 }
 
+bool TRegrasUsuario::UltimoAdministrador(Connection& AConexao, int ACodigo)
+{
+    const TAdministradores a = LerAdministradores(AConexao, ACodigo);
+    return a.EsteAtivo && !a.OutroAtivo;
+}
+
+bool TRegrasUsuario::AdministradorUtil(Connection& AConexao, int ACodigo)
+{
+    return LerAdministradores(AConexao, ACodigo).EsteAtivo;
+}
+
 void TRegrasUsuario::TravarAdministradores(Connection& AConexao)
 {
     Query q(AConexao, QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE ") + kAdministradorUtil +
@@ -164,7 +175,7 @@ QString TRegrasUsuario::TextoBloqueio(const TBloqueio& ABloqueio)
 
 void TRegrasUsuario::Desbloquear(Connection& AConexao, int ACodigo)
 {
-    Query q(AConexao, QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', DATA_BLOQUEIO = NULL, "
+    Query q(AConexao, QStringLiteral("UPDATE CAD_USUARIO SET BLOQUEADO = 'NAO', DATA_BLOQUEIO = NULL, RETIDO_ATE = NULL, "
                                      "TENTATIVAS_LOGIN = 0 WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
     q.execute();

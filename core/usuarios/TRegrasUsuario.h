@@ -62,6 +62,11 @@ public:
                                                            bool AAdministrador);
     // The same for deleting the user. Raises DbError.
     [[nodiscard]] static QString RecusaExcluirUltimoAdministrador(Connection& AConexao, int ACodigo);
+    // The user ACodigo is the one administrator who can log in (active, not blocked, user 1 or
+    // level 'ADMIN') and no other exists. Raises DbError.
+    [[nodiscard]] static bool UltimoAdministrador(Connection& AConexao, int ACodigo);
+    // The user ACodigo is stored as an administrator who can log in. Raises DbError.
+    [[nodiscard]] static bool AdministradorUtil(Connection& AConexao, int ACodigo);
     // Inside the caller's transaction: locks the row of every administrator who can log in, in
     // CODIGO order, until the transaction ends. Raises DbError (a lock conflict when another
     // terminal changed one of them meanwhile).
@@ -79,6 +84,7 @@ public:
     // "Usuário bloqueado desde dd/mm/yyyy após N tentativas de senha." for a blocked user, ""
     // otherwise.
     [[nodiscard]] static QString TextoBloqueio(const TBloqueio& ABloqueio);
-    // Lifts the block: BLOQUEADO 'NAO', no DATA_BLOQUEIO, TENTATIVAS_LOGIN 0. Raises DbError.
+    // Lifts the block: BLOQUEADO 'NAO', no DATA_BLOQUEIO, no hold (RETIDO_ATE), TENTATIVAS_LOGIN
+    // 0. Raises DbError.
     static void Desbloquear(Connection& AConexao, int ACodigo);
 };

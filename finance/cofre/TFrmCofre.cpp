@@ -14,6 +14,7 @@
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "finance/cofre/TFrmAbreCofre.h"
 #include "finance/cofre/TFrmCofreLogica.h"
@@ -169,13 +170,16 @@ void TFrmCofre::FormCreate()
     const QString nome = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
     FLogica = std::make_unique<TFrmCofreLogica>(ConexaoDoPrograma(), empresa, usuario, nome,
                                                 dmConexao ? dmConexao->NomeTerminal : QString());
-    FLogica->Permissao = [this](const QString& ADireito) { return TemPermissao(ADireito); };
+    // The window acts on the company of its box: its rights are those the user holds there.
+    FLogica->Permissao = [this](const QString& ADireito) { return PodeNaEmpresa(ADireito, FLogica->Empresa()); };
     PageControl->setCurrentWidget(TabValores);
     {
         const QSignalBlocker bloqueio(LbEmpresa);
         try {
+            // Only the companies whose safe the user may see.
             for (const TFilial& f : FLogica->Filiais())
-                LbEmpresa->addItem(f.DADOS, f.ID);
+                if (f.ID == empresa || PodeNaEmpresa(QStringLiteral("VISUALIZAR"), f.ID))
+                    LbEmpresa->addItem(f.DADOS, f.ID);
         } catch (const std::exception& e) {
             RegistrarErro(QStringLiteral("ERRO_FILIAL"), QString::fromUtf8(e.what()));
         }
@@ -216,9 +220,24 @@ void TFrmCofre::showEvent(QShowEvent* AEvento)
     AtualizarBotoesCofre();
 }
 
+bool TFrmCofre::PodeNaEmpresa(const QString& ADireito, int AEmpresa) const
+{
+    // "INCLUIR", "ALTERAR", "VISUALIZAR": the session's PODE_ rights, as they stand now.
+    return SessaoUsuario &&
+           SessaoUsuario->TemPermissaoNaEmpresa(CodigoFuncionalidade(), QStringLiteral("PODE_") + ADireito, AEmpresa);
+}
+
 void TFrmCofre::EmpresaEscolhida()
 {
-    FLogica->DefinirEmpresa(LbEmpresa->currentData().toInt());
+    const int escolhida = LbEmpresa->currentData().toInt();
+    // Rights as they stand now: one withdrawn in that company since the box was filled.
+    if (!PodeNaEmpresa(QStringLiteral("VISUALIZAR"), escolhida)) {
+        TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para acessar o cofre desta empresa."));
+        const QSignalBlocker bloqueio(LbEmpresa);
+        LbEmpresa->setCurrentIndex(LbEmpresa->findData(FLogica->Empresa()));
+        return;
+    }
+    FLogica->DefinirEmpresa(escolhida);
     AtualizarBotoesCofre();
     AtualizarCofre();
 }

@@ -70,6 +70,8 @@ private:
     void AtualizarCofre();
     void ExibirTotaisCofre();
     void EmpresaEscolhida();
+    // The window's right in company AEmpresa (the one its box acts on), not the session's.
+    [[nodiscard]] bool PodeNaEmpresa(const QString& ADireito, int AEmpresa) const;
 
     std::unique_ptr<TFrmCofreLogica> FLogica;
     bool FMostrada = false;

@@ -11,23 +11,27 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/TPageControl.h"
+#include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
 #include "core/IVisualizadorRecibo.h"
 #include "core/TArquivoMensagens.h"
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TfrmLoginLogica.h"
 #include "core/TdmConexao.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/paths/DataRoot.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
+#include "pos/venda/IServicoNFCe.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/RoteiroModal.h"
@@ -338,6 +342,99 @@ TEST_F(InicioTest, FailingTerminalRegistrationEndsTheStart)
     QFile log(TArquivoMensagens::Caminho());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Erro na inicialização")));
+}
+
+// One door for every window, on the real start-up: a cashier without the right to see them
+// opens none of the windows of the main window's shortcuts nor of the counter's keys (the opener
+// the start-up installs for the sale screen); each is refused with one message, and no window
+// opens (the script fails any that would).
+TEST_F(InicioTest, DireitosDeAgora_NenhumaJanelaSemODireitoDeVer)
+{
+    usarBanco();
+    empresaEUsuario();
+    executar(QStringLiteral("INSERT INTO CAD_USUARIO (NOME, USERNAME, SENHA, NIVEL) VALUES ('BIA', 'BIA', :T, 'OPERADOR')"),
+             TSenhaUsuario::GerarHashSenha(kSenha));
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("BIA"), kSenha); });
+    struct Caso
+    {
+        QString nome;
+        std::function<void(TfrmPrincipal&)> pedir;
+    };
+    std::vector<Caso> casos;
+    for (const TFormularioRegistrado& f : FormulariosRegistrados())
+        if (!f.Atalho.isEmpty())
+            casos.push_back({f.NomeComponente + QStringLiteral(" por ") + f.Atalho.toString(),
+                             [tecla = f.Atalho[0]](TfrmPrincipal& p) {
+                                 QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
+                                 QTest::keyClick(alvo, tecla.key(), tecla.keyboardModifiers());
+                             }});
+    // Shift+C, Shift+R and Shift+I at the counter.
+    for (const char* nome : {"FrmCadClientes", "FrmContaReceber", "FrmManutencaoNFCePDV"})
+        casos.push_back({QStringLiteral("balcão: ") + QLatin1String(nome),
+                         [n = QString::fromLatin1(nome)](TfrmPrincipal& p) { ServicosPDV::AbrirJanela(n, &p); }});
+    ASSERT_EQ(casos.size(), 13U);
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        QApplication::setActiveWindow(&principal);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome.toStdString());
+            tela.clear();
+            c.pedir(principal);
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("BIA, \r\nVocê não tem permissão para acessar este formulário.")});
+            EXPECT_EQ(principal.PageControl()->count(), 1);
+        }
+        sairConfirmando(principal);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+}
+
+// A user blocked at another terminal (three wrong passwords typed there for his name) is told
+// so at his next window and sent back to the login, where another user logs in; nothing of his
+// stays open.
+TEST_F(InicioTest, DireitosDeAgora_BloqueadoEmOutroTerminalVoltaAoLogin)
+{
+    usarBanco();
+    empresaEUsuario();
+    executar(QStringLiteral("INSERT INTO CAD_USUARIO (NOME, USERNAME, SENHA, NIVEL) VALUES ('BIA', 'BIA', :T, 'OPERADOR')"),
+             TSenhaUsuario::GerarHashSenha(kSenha));
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR)"
+                            " SELECT U.CODIGO, 1, F.IDFORMULARIO, 'SIM' FROM CAD_USUARIO U, FORMULARIO F"
+                            " WHERE U.USERNAME = 'BIA' AND F.NOME_FORMULARIO IN ('FrmCadClientes', 'FrmCadFornecedor')"));
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("BIA"), kSenha); });
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    QStringList vistos;
+    QTimer fim;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        QApplication::setActiveWindow(&principal);
+        principal.Executar(QStringLiteral("AcCliente"));
+        EXPECT_EQ(principal.PageControl()->count(), 2);
+        // The other terminal.
+        {
+            TInfFile ini(DataRoot::path(QStringLiteral("config.ini")));
+            for (int i = 0; i < 3; ++i)
+                (void)TfrmLoginLogica(banco().connection(), ini).Entrar(QStringLiteral("BIA"), QStringLiteral("errada"), 1);
+        }
+        tela.clear();
+        principal.Executar(QStringLiteral("AcFornecedor"));
+        vistos = textos();
+        // Back at the main window once the login let another user in.
+        QObject::connect(&fim, &QTimer::timeout, &principal, [&] {
+            if (QApplication::activeModalWidget() || !SessaoUsuario->EstaLogado())
+                return;
+            fim.stop();
+            EXPECT_EQ(SessaoUsuario->LoginUsuario(), QStringLiteral("ANA"));
+            EXPECT_EQ(principal.LblUsuario->text(), QStringLiteral("Usuário: ANA"));
+            EXPECT_EQ(principal.PageControl()->count(), 1);
+            sairConfirmando(principal);
+        });
+        fim.start(20);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Seu usuário foi bloqueado.\r\nEntre novamente ou contate o administrador.")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE USERNAME = 'BIA'")), QStringLiteral("SIM"));
 }
 
 } // namespace

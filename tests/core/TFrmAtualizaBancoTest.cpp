@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44};
+                             41, 42, 43, 44, 47};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|VENDAS EM VIGOR E CANCELAMENTOS|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|DIREITOS EM VIGOR UNICOS E RETENCAO DO ADMINISTRADOR|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -450,6 +450,52 @@ TEST_F(AtualizacaoBancoTest, RegistroTem99SlotsComAVersaoNoSlotMenosDois)
     EXPECT_EQ(slots[38].Descricao, QStringLiteral("CORRIGIR VIEW_FIN_CARTAO"));
     EXPECT_EQ(slots[38].NomeMemo, QStringLiteral("Memo39"));
     EXPECT_EQ(slots[28].TipoExecucao, TTipoExecucao::teScriptMemo3);
+}
+
+// Version 47 folds the rows of rights in force that two terminals wrote for one user, company and
+// window into one, the denial winning wherever they disagree, and then the database keeps one.
+TEST_F(AtualizacaoBancoTest, DireitosDeAgora_Versao47UneLinhasEmVigorEANegacaoVence)
+{
+    executar(44);
+    // user, company, window, see, insert, edit, status, end ("" none, "-1" yesterday, "+9" later)
+    struct Linha
+    {
+        int u, e, f;
+        const char *ver, *incluir, *editar, *status, *fim;
+    };
+    const Linha linhas[] = {
+        {5, 1, 7, "SIM", "SIM", "NAO", "ATIVA", ""},   // two rows in force that disagree
+        {5, 1, 7, "SIM", "NAO", "SIM", "ATIVA", "+9"},
+        {5, 1, 7, "SIM", "SIM", "SIM", "ATIVA", "-1"}, // expired: no part in the fold
+        {5, 1, 8, "SIM", "SIM", "SIM", "ATIVA", ""},   // one row: as it was
+        {5, 2, 7, "NAO", "SIM", "SIM", "ATIVA", ""},   // another company
+        {6, 1, 7, "SIM", "SIM", "SIM", "ATIVA", ""},   // three equal rows of another user
+        {6, 1, 7, "SIM", "SIM", "SIM", "ATIVA", ""},
+        {6, 1, 7, "SIM", "SIM", "SIM", "ATIVA", ""},
+        {6, 1, 7, "NAO", "NAO", "NAO", "SUSPENSA", ""}, // not in force: left alone
+    };
+    for (const Linha& l : linhas) {
+        const QString fim = QLatin1String(l.fim) == QLatin1String("")  ? QStringLiteral("NULL")
+                            : QLatin1String(l.fim) == QLatin1String("-1") ? QStringLiteral("DATEADD(-1 DAY TO CURRENT_DATE)")
+                                                                          : QStringLiteral("DATEADD(9 DAY TO CURRENT_DATE)");
+        Executar(conexao(), QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, "
+                                           "PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, STATUS_PERMISSAO, "
+                                           "DATA_FIM) VALUES (%1, %2, %3, '%4', '%5', '%6', '%7', %8)")
+                                .arg(l.u).arg(l.e).arg(l.f)
+                                .arg(QLatin1String(l.ver), QLatin1String(l.incluir), QLatin1String(l.editar),
+                                     QLatin1String(l.status), fim));
+    }
+    EXPECT_EQ(executar(), QList<int>{47});
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral(
+                  "SELECT IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR || PERMISSAO_INCLUIR || PERMISSAO_EDITAR,"
+                  " STATUS_PERMISSAO, COALESCE(CAST(DATA_FIM - CURRENT_DATE AS VARCHAR(10)), 'NULL') FROM PERMISSAO_USUARIO"
+                  " ORDER BY IDUSUARIO, IDEMPRESA, IDFORMULARIO, IDPERMISSAO_USUARIO")),
+              (QStringList{QStringLiteral("5|1|7|SIMNAONAO|ATIVA|9"), QStringLiteral("5|1|7|SIMSIMSIM|EXPIRADA|-1"),
+                           QStringLiteral("5|1|8|SIMSIMSIM|ATIVA|NULL"), QStringLiteral("5|2|7|NAOSIMSIM|ATIVA|NULL"),
+                           QStringLiteral("6|1|7|SIMSIMSIM|ATIVA|NULL"), QStringLiteral("6|1|7|NAONAONAO|SUSPENSA|NULL")}));
+    EXPECT_THROW(Executar(conexao(), QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO)"
+                                                    " VALUES (6, 1, 7)")),
+                 DbError);
 }
 
 // Version 11 seeds the movements with the balance kept before stock control.

@@ -147,10 +147,8 @@ TEST_F(SessaoUsuarioTest, UsuarioComumCarregaUmaVezEResumeASessao)
               QStringLiteral("👤 Usuário: Bia (ID: 5)\r\n🔐 Nível: CAIXA\r\n🏢 Empresa: 1\r\n"
                              "🕐 Login em: 31/07/2025 10:20:30\r\n✅ Permissões carregadas: 2"));
 
-    // The cache stands until the next load.
+    // Rights hold as they stand now: a row taken away counts from the next check on.
     executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO"));
-    EXPECT_TRUE(usuario.PodeVisualizarForm(QStringLiteral("FrmCadClientes")));
-    usuario.CarregarPermissoes();
     EXPECT_FALSE(usuario.PodeVisualizarForm(QStringLiteral("FrmCadClientes")));
 
     // The message service puts the user's name in front of its texts.

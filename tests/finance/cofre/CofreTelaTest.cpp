@@ -419,3 +419,52 @@ TEST_F(JanelaCofre, MovesDialogFromTheSafe)
 }
 
 } // namespace
+
+namespace {
+
+// The safe window acts on the company of its "Empresa" box, with the rights the user holds in
+// that company: a cashier allowed the safe in company 1 only is offered company 1 only, and a
+// company whose right was taken away after the box was filled is refused when picked.
+TEST_F(JanelaCofre, DireitosDeAgora_EmpresaDaCaixaComOsDireitosDessaEmpresa)
+{
+    inserirEmpresa(2, QStringLiteral("FILIAL"), QStringLiteral("11222333000262"));
+    inserirUsuario(5, QStringLiteral("BIA"), QStringLiteral("CAIXA"), 1);
+    const auto direito = [this](int empresa) {
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR,"
+                                " PERMISSAO_INCLUIR, PERMISSAO_EDITAR) SELECT 5, :E, IDFORMULARIO, 'SIM', 'SIM', 'SIM'"
+                                " FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmCofre'"),
+                 {{"E", empresa}});
+    };
+    direito(1);
+    usuario.IniciarSessao(5, QStringLiteral("BIA"), QStringLiteral("bia"));
+    const int cofre2 = abrirCofre(QStringLiteral("70"), 2);
+
+    TFrmCofre* j = abrirJanela();
+    ASSERT_EQ(j->LbEmpresa->count(), 1);
+    EXPECT_EQ(j->LbEmpresa->itemData(0).toInt(), 1);
+    // Company 2's safe, reached however the window is asked to act on it: refused, unchanged.
+    j->Logica().DefinirEmpresa(2);
+    ASSERT_EQ(j->Logica().AtualizarBotoesCofre(), cofre2);
+    tela.clear();
+    EXPECT_FALSE(j->Logica().PodeAbrirCofre());
+    EXPECT_FALSE(j->Logica().FecharCofre());
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM COFRE WHERE CODIGO = :C"), {{"C", cofre2}}), QStringLiteral("ABERTO"));
+    EXPECT_EQ(mensagens().size(), 2);
+    delete FJanela.data();
+
+    // With the safe in both companies both are offered; the right in company 2 then taken away
+    // at another terminal: picking company 2 is refused and the window stays on company 1.
+    direito(2);
+    j = abrirJanela();
+    ASSERT_EQ(j->LbEmpresa->count(), 2);
+    executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO WHERE IDEMPRESA = 2"));
+    tela.clear();
+    j->LbEmpresa->setFocus();
+    QTest::keyClick(j->LbEmpresa, Qt::Key_Down);
+    EXPECT_EQ(j->Logica().Empresa(), 1);
+    EXPECT_EQ(j->LbEmpresa->currentData().toInt(), 1);
+    EXPECT_EQ(mensagens().value(0).section(u'\n', -1),
+              QStringLiteral("Você não tem permissão para acessar o cofre desta empresa."));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// Rights as they stand now, on one database: three wrong passwords never keep the last
+// administrator out for good (he gets back in through the login's own path once his hold has
+// passed), and the database keeps one row of rights in force per user, company and window.
+
+#include <gtest/gtest.h>
+
+#include "core/TInfFile.h"
+#include "core/TfrmLoginLogica.h"
+#include "core/usuarios/TGravacaoDireitos.h"
+#include "platform/crypto/TSenhaUsuario.h"
+#include "platform/db/DbError.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestSessoes.h"
+
+namespace {
+
+const QString kSenha = QStringLiteral("Certa 1");
+
+class DireitosDeAgora : public TestSessoes
+{
+protected:
+    void SetUp() override
+    {
+        TSenhaUsuario::DefinirIteracoes(1);
+        inserirEmpresa(1, QStringLiteral("MATRIZ"));
+    }
+    void TearDown() override { TSenhaUsuario::DefinirIteracoes(0); }
+
+    void criarUsuario(int codigo, const QString& login, const QString& nivel, const QString& ativo = QStringLiteral("SIM"))
+    {
+        executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO, "
+                                "BLOQUEADO) VALUES (:C, :N, :U, :S, :L, 1, :A, 'NAO')"),
+                 {{"C", codigo}, {"N", login.toUpper()}, {"U", login}, {"S", TSenhaUsuario::GerarHashSenha(kSenha)},
+                  {"L", nivel}, {"A", ativo}});
+    }
+    QStringList mensagens()
+    {
+        QStringList textos;
+        for (const RecordingPresenter::Call& c : tela.messages())
+            textos.append(c.text);
+        tela.clear();
+        return textos;
+    }
+    // The login as another terminal types it: a new login window's logic each time.
+    TCampoLogin entrar(const QString& login, const QString& senha)
+    {
+        TfrmLoginLogica logica(dm.DBConexao, ini);
+        const TCampoLogin campo = logica.Entrar(login, senha, 1);
+        usuario.EncerrarSessao();
+        return campo;
+    }
+    void tresErradas(const QString& login)
+    {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(entrar(login, QStringLiteral("errada")), TCampoLogin::clSenha);
+    }
+    QStringList acoesDeSeguranca()
+    {
+        QStringList acoes;
+        for (const QString& l : linhasLogSistema())
+            if (l.startsWith(QStringLiteral("SEGURANCA|")) && l.section(u'|', 2, 2).startsWith(QStringLiteral("LOGIN_")))
+                acoes << l.section(u'|', 2, 2) + u'|' + l.section(u'|', 4, 4);
+        return acoes;
+    }
+
+    TInfFile ini{DataRoot::path(QStringLiteral("config.ini"))};
+};
+
+struct CasoTentativas
+{
+    const char* nome;
+    // The users besides "alvo" (code 10, of level `nivelAlvo`): "admin" adds active
+    // administrator 11, "inativo" an inactive one, "" none.
+    const char* outro;
+    const char* nivelAlvo;
+    // After three wrong passwords: held for a while, or blocked until an administrator lifts it.
+    bool retido;
+};
+
+void PrintTo(const CasoTentativas& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class DireitosDeAgoraTentativas : public DireitosDeAgora, public ::testing::WithParamInterface<CasoTentativas>
+{};
+
+TEST_P(DireitosDeAgoraTentativas, SoOUltimoAdministradorEhRetidoEVoltaPeloTempo)
+{
+    const CasoTentativas& c = GetParam();
+    criarUsuario(10, QStringLiteral("alvo"), QString::fromLatin1(c.nivelAlvo));
+    if (QLatin1String(c.outro) == QLatin1String("admin"))
+        criarUsuario(11, QStringLiteral("outro"), QStringLiteral("ADMIN"));
+    else if (QLatin1String(c.outro) == QLatin1String("inativo"))
+        criarUsuario(11, QStringLiteral("outro"), QStringLiteral("ADMIN"), QStringLiteral("NAO"));
+
+    tresErradas(QStringLiteral("alvo"));
+    const QString retido =
+        QStringLiteral("Usuário retido por excesso de tentativas até 31/07/2025 10:35.\r\nTente novamente depois desse horário.");
+    const QString bloqueado = QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador");
+    EXPECT_EQ(mensagens().mid(2, 1), QStringList{c.retido ? retido : QStringLiteral("Usuário bloqueado após 3 tentativas.\r\nContate o administrador.")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 10")),
+              c.retido ? QStringLiteral("NAO") : QStringLiteral("SIM"));
+
+    // The right password, before the hold ends: refused, and not counted.
+    relogio.advanceSecs(TfrmLoginLogica::MinutosRetencao * 60 - 1);
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clSenha);
+    EXPECT_EQ(mensagens(), QStringList{c.retido ? retido : bloqueado});
+
+    // Once it has passed the administrator logs in by the same login; a blocked user stays blocked.
+    relogio.advanceSecs(1);
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), c.retido ? TCampoLogin::clNenhum : TCampoLogin::clSenha);
+    if (!c.retido) {
+        EXPECT_EQ(mensagens(), QStringList{bloqueado});
+        EXPECT_EQ(acoesDeSeguranca(), QStringList{QStringLiteral("LOGIN_BLOQUEADO|10")});
+        return;
+    }
+    EXPECT_TRUE(mensagens().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(CAST(RETIDO_ATE AS VARCHAR(30)), 'NENHUMA') || '|' || TENTATIVAS_LOGIN"
+                                   " FROM CAD_USUARIO WHERE CODIGO = 10")),
+              QStringLiteral("NENHUMA|0"));
+
+    // Typed again and again after each hold: held again each time, never blocked for good.
+    tresErradas(QStringLiteral("alvo"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 10")), QStringLiteral("NAO"));
+    relogio.advanceSecs(TfrmLoginLogica::MinutosRetencao * 60);
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clNenhum);
+    EXPECT_EQ(acoesDeSeguranca(),
+              (QStringList{QStringLiteral("LOGIN_RETIDO|10"), QStringLiteral("LOGIN_RETENCAO_ENCERRADA|10"),
+                           QStringLiteral("LOGIN_RETIDO|10"), QStringLiteral("LOGIN_RETENCAO_ENCERRADA|10")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DireitosDeAgoraTentativas,
+    ::testing::Values(CasoTentativas{"UnicoAdministrador", "", "ADMIN", true},
+                      CasoTentativas{"OutroAdministradorInativo", "inativo", "ADMIN", true},
+                      CasoTentativas{"HaOutroAdministrador", "admin", "ADMIN", false},
+                      CasoTentativas{"Operador", "admin", "OPERADOR", false},
+                      CasoTentativas{"OperadorSemAdministrador", "", "OPERADOR", false}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+// The key over the rows in force: a second row of one user, company and window is refused by
+// the database itself; a row whose end date passed is retired by the next grant, which then
+// holds alone.
+TEST_F(DireitosDeAgora, UmaLinhaEmVigorPorJanela)
+{
+    const QString inserir = QStringLiteral(
+        "INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR, DATA_FIM)"
+        " VALUES (5, 1, 7, 'SIM', :FIM)");
+    executar(inserir, {{"FIM", QVariant()}});
+    try {
+        executar(inserir, {{"FIM", QVariant()}});
+        ADD_FAILURE() << "a second row in force was written";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isUniqueKeyViolation()) << e.what();
+    }
+    // Another company, or a row no longer 'ATIVA', is no second row.
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO) VALUES (5, 2, 7)"));
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, STATUS_PERMISSAO)"
+                            " VALUES (5, 1, 7, 'SUSPENSA')"));
+
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET DATA_FIM = DATEADD(-1 DAY TO CURRENT_DATE)"
+                            " WHERE IDEMPRESA = 1 AND STATUS_PERMISSAO = 'ATIVA'"));
+    TGravacaoDireitos(dm.DBConexao).Definir(5, 1, 7, {QStringLiteral("PERMISSAO_INCLUIR")}, true);
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(STATUS_PERMISSAO || ':' || PERMISSAO_VISUALIZAR || PERMISSAO_INCLUIR, ' ')"
+                                   " FROM (SELECT * FROM PERMISSAO_USUARIO WHERE IDEMPRESA = 1"
+                                   " ORDER BY IDPERMISSAO_USUARIO)")),
+              QStringLiteral("EXPIRADA:SIMNAO SUSPENSA:NAONAO ATIVA:NAOSIM"));
+    // A revocation with no row in force writes nothing.
+    TGravacaoDireitos(dm.DBConexao).Definir(5, 1, 8, {QStringLiteral("PERMISSAO_INCLUIR")}, false);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO WHERE IDFORMULARIO = 8")), QStringLiteral("0"));
+}
+
+} // namespace
