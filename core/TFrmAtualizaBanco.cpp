@@ -78,6 +78,7 @@ const TScriptRegistrado kScripts[] = {
     {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {43, "Memo44", "SERIE DOS NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
+    {50, "Memo51", "TRANSMISSAO DE NF-E EM CURSO", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
@@ -292,6 +293,14 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
                                     QStringLiteral("ERRO"));
         throw;
     }
+}
+
+int TFrmAtualizaBanco::UltimaVersao()
+{
+    int versao = 1;
+    for (const TScriptRegistrado& script : kScripts)
+        versao = std::max(versao, script.Versao);
+    return versao;
 }
 
 void TFrmAtualizaBanco::VerificarConexao() const
