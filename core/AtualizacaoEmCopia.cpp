@@ -57,6 +57,18 @@ void fecharCalado(Connection& AConexao)
 
 } // namespace
 
+void TrocarPelaCopia(const QString& ACopia, const QString& ABanco, const std::function<void()>& ANomeada)
+{
+    // rename() replaces the name in one step: a start finds the old database or the new one,
+    // never a mixture, and the old one stays whole until the new one has its name.
+    if (std::rename(QFile::encodeName(ACopia).constData(), QFile::encodeName(ABanco).constData()) != 0)
+        throw InputOutputError(QStringLiteral("Não foi possível dar ao novo banco de dados o nome %1: %2")
+                                   .arg(ABanco, QString::fromLocal8Bit(std::strerror(errno))));
+    if (ANomeada)
+        ANomeada();
+    SincronizarNoDisco(QFileInfo(ABanco).absolutePath());
+}
+
 QString ArquivoDaAtualizacao(const QString& ABanco)
 {
     return ABanco + QStringLiteral(".atualizando");
@@ -115,13 +127,7 @@ void AtualizarEmCopia(Connection& AConexao, const std::function<bool(Connection&
             AConexao.close();
             SincronizarNoDisco(copia);
             Checkpoint::reach(QStringLiteral("atualizacao_copia.completa"));
-            // rename() replaces the name in one step: a start finds the old database or the
-            // upgraded one, never a mixture.
-            if (std::rename(QFile::encodeName(copia).constData(), QFile::encodeName(banco).constData()) != 0)
-                throw InputOutputError(QStringLiteral("Não foi possível dar ao banco de dados atualizado o nome %1: %2")
-                                           .arg(banco, QString::fromLocal8Bit(std::strerror(errno))));
-            nomeada = true;
-            SincronizarNoDisco(QFileInfo(banco).absolutePath());
+            TrocarPelaCopia(copia, banco, [&nomeada] { nomeada = true; });
             Checkpoint::reach(QStringLiteral("atualizacao_copia.nomeada"));
         } else {
             removerCopia(copia);

@@ -14,6 +14,12 @@
 
 class Connection;
 
+// The swap of a whole copy (already flushed, closed) for the database ABanco: the copy takes the
+// database's name in one rename, then the folder is flushed. Until the rename the database is
+// untouched; ANomeada runs right after it. Raises InputOutputError when the rename fails (the
+// database is then as it was) or the flush fails (the copy has the name already).
+void TrocarPelaCopia(const QString& ACopia, const QString& ABanco, const std::function<void()>& ANomeada = {});
+
 // The name of the copy being upgraded: the database's path + ".atualizando".
 [[nodiscard]] QString ArquivoDaAtualizacao(const QString& ABanco);
 

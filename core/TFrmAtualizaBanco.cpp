@@ -80,6 +80,7 @@ const TScriptRegistrado kScripts[] = {
     {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
     {45, "Memo46", "DINHEIRO SO EM CAIXA ABERTO E CONTA DA EMPRESA", teLinhaALinha},
     {47, "Memo48", "DIREITOS EM VIGOR UNICOS E RETENCAO DO ADMINISTRADOR", teLinhaALinha},
+    {50, "Memo51", "TRANSMISSAO DE NF-E EM CURSO", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
@@ -294,6 +295,14 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
                                     QStringLiteral("ERRO"));
         throw;
     }
+}
+
+int TFrmAtualizaBanco::UltimaVersao()
+{
+    int versao = 1;
+    for (const TScriptRegistrado& script : kScripts)
+        versao = std::max(versao, script.Versao);
+    return versao;
 }
 
 void TFrmAtualizaBanco::VerificarConexao() const

@@ -58,6 +58,9 @@ public:
     using TAjusteRegistro = std::function<void(QList<TAtualizacaoInfo>&)>;
 
     static constexpr int kTotalSlots = 99;
+    // The newest schema version this program's scripts produce: a database at a higher one was
+    // made by a newer program.
+    [[nodiscard]] static int UltimaVersao();
 
     explicit TFrmAtualizaBanco(Connection& AConexao, TAjusteRegistro AAjuste = {});
     ~TFrmAtualizaBanco();

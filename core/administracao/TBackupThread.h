@@ -34,6 +34,12 @@ public:
     // Whether a line of Firebird's validation report tells of an error.
     [[nodiscard]] static bool LinhaDeErro(const QString& ALinha);
 
+    // '' when ADestino may receive a backup of ABanco; else why not: it is the database in use, a
+    // database Zavo makes beside it (the "_restore" one, the copies of an upgrade or a restore), or
+    // a database file (".fdb", ".gdb", ".ib"). The window asks before it starts; the worker again
+    // before it writes.
+    [[nodiscard]] static QString DestinoRecusado(const ConnectionParams& ABanco, const QString& ADestino);
+
 protected:
     void run() override;
 

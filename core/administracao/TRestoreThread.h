@@ -1,7 +1,8 @@
 #pragma once
 
 // The worker of one restore: it restores a backup file of this computer through the service
-// manager while the program's connection is closed.
+// manager while the program's connection is closed, the service's report in the log. Replace
+// goes through RestaurarSubstituindo: a separate file, checked, then swapped in.
 
 #include "core/administracao/TTrabalhoServico.h"
 #include "platform/db/ConnectionParams.h"

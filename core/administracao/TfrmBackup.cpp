@@ -590,6 +590,11 @@ bool TfrmBackup::ValidarBackup()
         edtCaminhoBackup->setFocus();
         return false;
     }
+    if (const QString recusa = TBackupThread::DestinoRecusado(FBanco, edtCaminhoBackup->text()); !recusa.isEmpty()) {
+        TSistemaMensagens::Erro(recusa);
+        edtCaminhoBackup->setFocus();
+        return false;
+    }
     if (QFileInfo::exists(edtCaminhoBackup->text()))
         return TSistemaMensagens::Confirmar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?"),
                                             QStringLiteral("Confirmação"));

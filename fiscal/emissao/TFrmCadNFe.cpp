@@ -979,7 +979,19 @@ void AbrirCadNFeDaLista(QWidget* AOwner, const TAberturaCadNFe& AAbertura)
         janela->NovaNFe();
     } else {
         janela->AbrirNFe(AAbertura.Codigo);
-        const THabilitacaoCadNFe h = TFrmNotaFiscal::HabilitacaoCadNFe(AAbertura.Situacao);
+        // The situation the wizard has just read, never the one the list loaded earlier; an issued
+        // NF-e (a contingency one included) opens with nothing to change.
+        TFrmCadNFeLogica& logica = janela->Logica();
+        const QString situacao =
+            logica.QryVenda().field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
+        THabilitacaoCadNFe h = TFrmNotaFiscal::HabilitacaoCadNFe(situacao);
+        if (!logica.SomenteLeitura().isEmpty()) {
+            h.btnGravar = false;
+            h.btnTransmitir = h.btnTransmitir && logica.PodeTransmitir();
+            h.Panel2 = false;
+            h.DBEdit1 = false;
+            h.PageProdutos = false;
+        }
         janela->btnGravar->setEnabled(h.btnGravar);
         janela->btnTransmitir->setEnabled(h.btnTransmitir);
         janela->btnSair->setEnabled(h.btnSair);

@@ -11,6 +11,7 @@
 #include "core/TdmConexao.h"
 #include "fiscal/emissao/CalculoImpostosNFe.h"
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
+#include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -205,13 +206,42 @@ void TFrmCadNFeLogica::NovaNFe()
 
 void TFrmCadNFeLogica::AbrirNFe(int aCodigo)
 {
+    FSomenteLeitura.clear();
     FVenda->close();
     FVenda->param(CODIGO).setInteger(aCodigo);
     FVenda->open();
     if (FVenda->isEmpty())
         throw InvalidArgumentError(QStringLiteral("Venda %1 não encontrada.").arg(aCodigo));
     abrirItens();
+    // The state as stored now, never the list's view of it: an issued NF-e opens to be looked at
+    // (and a contingency one to be sent), never to be changed.
+    const QString motivo = TEstadoNFe::MotivoSomenteLeitura(TEstadoNFe::Ler(FConexao, aCodigo));
+    if (!motivo.isEmpty()) {
+        somenteLeitura(motivo);
+        return;
+    }
     FVenda->edit();
+}
+
+void TFrmCadNFeLogica::somenteLeitura(const QString& aMotivo)
+{
+    FSomenteLeitura = aMotivo;
+    const bool contingencia =
+        FVenda->isOpen() && FVenda->hasCurrent()
+        && FVenda->field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed() == QLatin1String("7");
+    definirEstado(contingencia, false, false);
+}
+
+void TFrmCadNFeLogica::postarVenda()
+{
+    if (FVenda->state() == EditBuffer::State::Insert) {
+        FVenda->post();
+        return;
+    }
+    TransactionGuard transacao(FConexao);
+    TEstadoNFe::TravarRascunho(FConexao, Venda());
+    FVenda->post();
+    transacao.commit();
 }
 
 int TFrmCadNFeLogica::Venda() const
@@ -296,7 +326,7 @@ bool TFrmCadNFeLogica::ProximoCabecalho()
                 TSistemaMensagens::Avisar(QString::fromUtf8(c.mensagem));
                 return false;
             }
-        FVenda->post();
+        postarVenda();
         abrirItens();
         FVenda->edit();
         recalcularTotais();
@@ -314,10 +344,13 @@ void TFrmCadNFeLogica::recalcularTotais()
     if (venda <= 0)
         return;
     const bool editando = FVenda->isEditing();
-    if (editando)
-        FVenda->post();
     try {
+        TransactionGuard transacao(FConexao);
+        TEstadoNFe::TravarRascunho(FConexao, venda);
+        if (editando)
+            FVenda->post();
         FCalculo->AtualizarTotais(venda);
+        transacao.commit();
     } catch (...) {
         // The sale is refreshed and put back in edit mode also when the totals failed.
         FVenda->refresh();
@@ -588,17 +621,23 @@ void TFrmCadNFeLogica::gravarNaVenda(const std::function<void()>& aPasso)
     try {
         TransactionGuard transacao(FConexao);
         // The sale row first: two terminals on one NF-e take their turns, and the totals the
-        // second one writes count the first one's item.
+        // second one writes count the first one's item. An NF-e issued meanwhile (by a send that
+        // this waits for) is refused before anything is written.
+        TEstadoNFe::TravarRascunho(FConexao, venda);
         if (editando)
             FVenda->post();
-        Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
-        trava.param(CODIGO).setInteger(venda);
-        trava.open();
-        trava.close();
         aPasso();
         FCalculo->AtualizarTotais(venda);
         Checkpoint::reach(QStringLiteral("cadnfe.totais.gravados"));
         transacao.commit();
+    } catch (const ENFeSomenteLeitura& e) {
+        // Issued meanwhile: the rows as issued are shown, and nothing is edited any more.
+        FItens->cancel();
+        FItens->refresh();
+        FVenda->cancel();
+        FVenda->refresh();
+        somenteLeitura(e.mensagem());
+        throw;
     } catch (...) {
         // Nothing of the change stays: the rows shown are read again from the database.
         FItens->cancel();
@@ -660,6 +699,9 @@ bool TFrmCadNFeLogica::CalculandoImpostos() const
 
 bool TFrmCadNFeLogica::Salvar()
 {
+    // An NF-e opened read-only has nothing to save (a contingency one is only sent again).
+    if (!FSomenteLeitura.isEmpty())
+        return true;
     if (FItens->isEmpty() && !FItens->isEditing()) {
         TSistemaMensagens::Avisar(QStringLiteral("Informe os itens da NF-e"));
         return false;
@@ -674,7 +716,13 @@ bool TFrmCadNFeLogica::Salvar()
         if (FItens->isEditing() && !GravarItem())
             return false;
         if (FVenda->isEditing())
-            FVenda->post();
+            postarVenda();
+    } catch (const ENFeSomenteLeitura& e) {
+        FItens->cancel();
+        FVenda->cancel();
+        somenteLeitura(e.mensagem());
+        TSistemaMensagens::Avisar(e.mensagem());
+        return false;
     } catch (const DbError& e) {
         FItens->cancel();
         FVenda->cancel();
@@ -799,10 +847,11 @@ ParcelasNFe::TAbaPagamento TFrmCadNFeLogica::ConfigurarAbaPagamento()
 {
     const QString tipo = TipoPagamento();
     const int venda = Venda();
-    if (venda > 0) {
+    // An issued NF-e keeps its rows: nothing is posted or removed.
+    if (venda > 0 && FSomenteLeitura.isEmpty()) {
         const bool editando = FVenda->isEditing();
         if (editando)
-            FVenda->post();
+            postarVenda();
         const QString falha = FParcelas->LimparParcelasPagamento(venda, tipo);
         if (!falha.isEmpty())
             TSistemaMensagens::Erro(falha);

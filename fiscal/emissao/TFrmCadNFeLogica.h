@@ -98,7 +98,8 @@ public:
     [[nodiscard]] bool CalculandoImpostos() const;
 
     // --- Saving and import ----------------------------------------------------------------------
-    // "F5 | Gravar". False when nothing was saved (message shown, changes cancelled on failure).
+    // "F5 | Gravar". False when nothing was saved (message shown, changes cancelled on failure); true
+    // at once for an NF-e opened read-only.
     bool Salvar();
     // "F6 | Importar" after the order was chosen and confirmed: a new NF-e from the order.
     bool ImportarPedido(int aPedido);
@@ -115,6 +116,9 @@ public:
     [[nodiscard]] bool PodeTransmitir() const { return FPodeTransmitir; }
     [[nodiscard]] bool PodeGravar() const { return FPodeGravar; }
     [[nodiscard]] bool PodeImportar() const { return FPodeImportar; }
+    // '' while the NF-e may be changed; else why it is read-only (issued, in contingency,
+    // cancelled): it was opened, or a write found it so, and nothing of it is written.
+    [[nodiscard]] const QString& SomenteLeitura() const { return FSomenteLeitura; }
 
 Q_SIGNALS:
     // The buttons' states changed.
@@ -133,6 +137,10 @@ private:
     // One transaction on the locked sale row: the sale's pending header, the step (items
     // written), the sale's totals. On a failure nothing stays and the buffers are read again.
     void gravarNaVenda(const std::function<void()>& aPasso);
+    // The sale's pending header: a new one inserted; an existing one written under its lock
+    // while it is a draft (TEstadoNFe), else ENFeSomenteLeitura.
+    void postarVenda();
+    void somenteLeitura(const QString& aMotivo);
     void calcularItem();
     [[nodiscard]] int empresa() const;
     [[nodiscard]] QString nome(const QString& aSql, const QVariant& aCodigo) const;
@@ -151,4 +159,5 @@ private:
     bool FPodeTransmitir = false;
     bool FPodeGravar = false;
     bool FPodeImportar = false;
+    QString FSomenteLeitura;
 };

@@ -8,6 +8,7 @@
 #include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "fiscal/emissao/TEstadoNFe.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -48,10 +49,7 @@ int TParcelasNFe::empresa() const
 
 void TParcelasNFe::travarVenda(int aVenda)
 {
-    Query q(FConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
-    q.param(QStringLiteral("CODIGO")).setInteger(aVenda);
-    q.open();
-    q.close();
+    TEstadoNFe::TravarRascunho(FConexao, aVenda);
 }
 
 TVendaParcelas TParcelasNFe::LerVenda(int aVenda)
@@ -121,7 +119,11 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
     // The sale's row is locked before the check, so that two terminals generating at once make
     // one set: the second waits, then finds the first one's rows.
     TransactionGuard transacao(FConexao);
-    travarVenda(aVenda.CODIGO);
+    try {
+        travarVenda(aVenda.CODIGO);
+    } catch (const ENFeSomenteLeitura& e) {
+        return mensagem(e.mensagem(), TDestinoParcelas::ContasReceber);
+    }
     {
         Query q(FConexao, QString::fromUtf8(QryCtaReceber));
         q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
@@ -176,7 +178,11 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
 {
     using ParcelasNFe::TDestinoParcelas;
     TransactionGuard transacao(FConexao);
-    travarVenda(aVenda.CODIGO);
+    try {
+        travarVenda(aVenda.CODIGO);
+    } catch (const ENFeSomenteLeitura& e) {
+        return mensagem(e.mensagem(), TDestinoParcelas::Cartao);
+    }
     if (SomarParcelasCartao(aVenda.CODIGO, aCartao.NSU) > Currency())
         return mensagem(QStringLiteral("Já foi gerado a parcela para esse cartão."), TDestinoParcelas::Cartao);
     if (aCartao.FORMA_PAGTO <= 0)
@@ -248,7 +254,8 @@ QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPa
             if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
                                       "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND QUITADO <> 'SIM'"),
                        aVenda) > 0) {
-                TUtilitarios::SQLExcluirCtaCartao(aVenda);
+                if (QString recusa = ExcluirAbertas(aVenda, true); !recusa.isEmpty())
+                    return recusa;
                 if (aRemoveu)
                     *aRemoveu = true;
             }
@@ -261,7 +268,8 @@ QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPa
             if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = "
                                       ":IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
                        aVenda) > 0) {
-                TUtilitarios::SQLExcluirCtaReceber(aVenda);
+                if (QString recusa = ExcluirAbertas(aVenda, false); !recusa.isEmpty())
+                    return recusa;
                 if (aRemoveu)
                     *aRemoveu = true;
             }
@@ -304,7 +312,7 @@ QString TParcelasNFe::ExcluirContasReceber(int aVenda, const TConfirmacao& aConf
                aVenda) == 0)
         return QStringLiteral("não há dados para excluir");
     if (aConfirmar(QStringLiteral("Excluir Fatura\rDeseja Excluir as faturas?"), QStringLiteral("Confirmação")))
-        TUtilitarios::SQLExcluirCtaReceber(aVenda);
+        return ExcluirAbertas(aVenda, false);
     return {};
 }
 
@@ -313,6 +321,35 @@ QString TParcelasNFe::ExcluirParcelasCartao(int aVenda, const QString& aNSU, con
     if (SomarParcelasCartao(aVenda, aNSU) <= Currency())
         return QStringLiteral("não há dados para excluir");
     if (aConfirmar(QStringLiteral("Tem certeza de que deseja excluir parcelas?"), QStringLiteral("Confirmação")))
-        TUtilitarios::SQLExcluirCtaCartao(aVenda);
+        return ExcluirAbertas(aVenda, true);
+    return {};
+}
+
+QString TParcelasNFe::ExcluirAbertas(int aVenda, bool aCartao)
+{
+    if (aVenda <= 0)
+        return {};
+    const QString tabela = aCartao ? QStringLiteral("FIN_CARTAO") : QStringLiteral("FIN_CTARECEBER");
+    // Open: not settled and, for a receivable, nothing received on it.
+    const QString aberta = aCartao ? QStringLiteral("COALESCE(QUITADO, 'NAO') <> 'SIM'")
+                                   : QStringLiteral("COALESCE(QUITADO, 'NAO') = 'NAO' AND COALESCE(VALOR_PAGO, 0) = 0");
+    try {
+        TransactionGuard transacao(FConexao);
+        travarVenda(aVenda);
+        if (contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND NOT (%2)")
+                       .arg(tabela, aberta),
+                   aVenda)
+            > 0)
+            return QStringLiteral("Esta venda tem parcelas já quitadas ou com valor recebido: nenhuma parcela foi "
+                                  "excluída.");
+        Query q(FConexao, QStringLiteral("DELETE FROM %1 WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND (%2)")
+                              .arg(tabela, aberta));
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+        q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+        q.execute();
+        transacao.commit();
+    } catch (const ENFeSomenteLeitura& e) {
+        return e.mensagem();
+    }
     return {};
 }

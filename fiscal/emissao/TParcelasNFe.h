@@ -99,8 +99,8 @@ public:
     [[nodiscard]] Currency SomarParcelasCartao(int aVenda, const QString& aNSU);
 
     // Removes the rows the sale's payment kind (GetTipoPagamento's text) does not use: card rows
-    // unless it is a card kind, receivables unless it is store credit, boleto or cheque. Returns
-    // '' or the message of a failure ("Erro ao limpar parcelas de cartão: ..." / "Erro ao limpar
+    // unless it is a card kind, receivables unless it is store credit, boleto or cheque (open rows
+    // of a draft only, ExcluirAbertas). Returns '' or the message of a refusal or a failure ("Erro ao limpar parcelas de cartão: ..." / "Erro ao limpar
     // parcelas a prazo: ..."); true in aRemoveu when rows went.
     [[nodiscard]] QString LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu = nullptr);
 
@@ -118,6 +118,11 @@ public:
     // "Excluir Parcelas": the same for the card rows, by the rows of the current group (aNSU),
     // after "Tem certeza de que deseja excluir parcelas?"; every card row of the sale goes.
     [[nodiscard]] QString ExcluirParcelasCartao(int aVenda, const QString& aNSU, const TConfirmacao& aConfirmar);
+
+    // Removes the sale's open receivables (aCartao: card rows) in one transaction, while the NF-e
+    // is a draft (TEstadoNFe) and none of them is settled or partly received; else nothing goes and
+    // the message says why. '' when it removed them.
+    [[nodiscard]] QString ExcluirAbertas(int aVenda, bool aCartao);
 
 private:
     [[nodiscard]] int contar(const QString& aSql, int aVenda);

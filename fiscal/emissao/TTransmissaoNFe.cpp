@@ -1,5 +1,7 @@
 #include "fiscal/emissao/TTransmissaoNFe.h"
 
+#include <optional>
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -14,6 +16,9 @@
 #include "core/VerificacaoInternet.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
+#include "fiscal/emissao/TEnvioNFeEmCurso.h"
+#include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/util/FusoHorario.h"
@@ -116,6 +121,13 @@ const TDadosEmpresa& Empresa()
     return SessaoEmpresa->DadosEmpresa();
 }
 
+// The row's key changed under this terminal's turn: nothing of this run is stored over it.
+QString ChaveAlterada()
+{
+    return QStringLiteral("A chave de acesso da NF-e desta venda foi alterada em outro terminal durante a transmissão; "
+                          "nada foi gravado sobre ela. Abra a venda de novo e confira a sua situação.");
+}
+
 } // namespace
 
 TTransmissaoNFe::TTransmissaoNFe(TdmConexao& aConexao, TdmNFe& aModulo, int aVenda)
@@ -198,7 +210,6 @@ TFimTransmissao TTransmissaoNFe::Executar()
             return TFimTransmissao::Nada;
         if (!TransmitirNFe())
             return TFimTransmissao::Falhou;
-        lancarEFechar();
         return TFimTransmissao::Concluida;
     } catch (const std::exception& e) {
         fecharEspera();
@@ -218,9 +229,14 @@ TFimTransmissao TTransmissaoNFe::conferirPagamento()
                                        QStringLiteral("ATENÇÃO"));
             return TFimTransmissao::Parcelas;
         }
-    } else if (!FRetransmissaoContingencia) {
+    } else if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())) {
         // The cheque's instalments of the payment tab go: the cheque is posted to the register.
-        TUtilitarios::SQLExcluirCtaReceber(FVenda.CODIGO);
+        // Only open ones of a draft: a settled one stops the transmission.
+        const QString recusa = TParcelasNFe(FConexao.DBConexao).ExcluirAbertas(FVenda.CODIGO, false);
+        if (!recusa.isEmpty()) {
+            TSistemaMensagens::Atencao(recusa, QStringLiteral("ATENÇÃO"));
+            return TFimTransmissao::Parcelas;
+        }
     }
 
     if (!TipoCartao(FTipoPagamento)) {
@@ -318,13 +334,31 @@ int TTransmissaoNFe::numerar()
 
 bool TTransmissaoNFe::TransmitirNFe()
 {
+    // One terminal at a time asks about, builds and sends this sale's document. The sale is read
+    // again once the turn is this terminal's: the one before may have finished it.
+    std::optional<TEnvioNFeEmCurso> vez;
+    vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
+    if (!lerVenda())
+        throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
+    if (const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
+        (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) || Denegada(codigo)) {
+        fecharEspera();
+        TSistemaMensagens::Informar(QStringLiteral("A NF-e desta venda já foi concluída em outro terminal (situação %1).")
+                                        .arg(FVenda.NFE_SITUACAOCODIGO));
+        return false;
+    }
+    FRetransmissaoContingencia = FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
+    FChaveEscrita = FVenda.NFE_CHAVEACESSO;
+    FSemArquivo = false;
+
     TFisNFe& fis = FModulo.FisNFe1();
     bool autorizadaAntes = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
-    bool adotada = false;
     if (autorizadaAntes) {
-        // Authorised and stored, not yet closed: a run stopped after the write-back.
+        // Authorised and stored, not yet closed: a run of an earlier version stopped after the
+        // write-back; what is missing is posted now.
         fis.NotasFiscais().Clear();
-        (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+        if (QFileInfo(FVenda.NFE_ARQUIVO).isFile())
+            (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
     } else if (FRetransmissaoContingencia) {
         fis.NotasFiscais().Clear();
         if (!QFileInfo(FVenda.NFE_ARQUIVO).isFile() || !fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO)) {
@@ -339,8 +373,16 @@ bool TTransmissaoNFe::TransmitirNFe()
         if (!enviarDocumento())
             return false;
     } else {
-        adotada = adotarDocumentoAnterior();
-        if (!adotada) {
+        switch (adotarDocumentoAnterior()) {
+        case TAdocao::Parar:
+            fecharEspera();
+            return false;
+        case TAdocao::AdotadaSemArquivo:
+            FSemArquivo = true;
+            break;
+        case TAdocao::Adotada:
+            break;
+        case TAdocao::Construir:
             if (!construirDocumento())
                 return false;
             FContigencia = !VerificarInternet();
@@ -358,16 +400,23 @@ bool TTransmissaoNFe::TransmitirNFe()
             } else if (!enviarDocumento()) {
                 return false;
             }
+            break;
         }
     }
 
     try {
-        if (!autorizadaAntes) {
+        if (autorizadaAntes) {
+            lancarEFechar();
+        } else {
             TFisDFe::Aguardar(500);
             SalvarXMLNFe();
             Checkpoint::reach(QStringLiteral("transmissaonfe.gravado"));
         }
-        efeitosColaterais();
+        vez.reset();
+        if (FSemArquivo)
+            avisarSemArquivo();
+        else
+            efeitosColaterais();
     } catch (const std::exception&) {
         fecharEspera();
         throw;
@@ -376,33 +425,59 @@ bool TTransmissaoNFe::TransmitirNFe()
     return true;
 }
 
-bool TTransmissaoNFe::adotarDocumentoAnterior()
+TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
 {
-    if (FVenda.NFE_ARQUIVO.isEmpty() || FVenda.NFE_CHAVEACESSO.isEmpty() || !FVenda.NFE_PROTOCOLOUSO.isEmpty()
-        || !QFileInfo(FVenda.NFE_ARQUIVO).isFile())
-        return false;
+    if (FVenda.NFE_CHAVEACESSO.isEmpty() || !FVenda.NFE_PROTOCOLOUSO.isEmpty())
+        return TAdocao::Construir;
     TFisNFe& fis = FModulo.FisNFe1();
     fis.NotasFiscais().Clear();
-    if (!fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO) || fis.NotasFiscais().Count() == 0)
-        return false;
-    NotaFiscal& nota = fis.NotasFiscais().Items(0);
-    if (nota.NumID() != FVenda.NFE_CHAVEACESSO) {
+    // The document written ahead, when this computer has it and it carries the row's key; else
+    // the key alone is asked about.
+    if (QFileInfo(FVenda.NFE_ARQUIVO).isFile()
+        && (!fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO) || fis.NotasFiscais().Count() == 0
+            || fis.NotasFiscais().Items(0).NumID() != FVenda.NFE_CHAVEACESSO))
         fis.NotasFiscais().Clear();
-        return false;
-    }
-    // A failure of the query itself raises: the document may be authorised, so nothing is built.
-    (void)fis.Consultar();
-    const int cStat = fis.WebServices().Consulta().cStat;
-    if (TFisNFe::CstatConfirmada(cStat) && nota.Confirmada()) {
-        avisarSeDiferente(nota);
-        return true;
-    }
-    if (Denegada(cStat)) {
-        gravarDenegacao(cStat, fis.WebServices().Consulta().XMotivo);
-        throw EFisNFeException(fis.WebServices().Consulta().XMotivo);
+    const bool comArquivo = fis.NotasFiscais().Count() > 0;
+    const TSituacaoNFCe::TResposta r = TSituacaoNFCe::Consultar(fis, FVenda.NFE_CHAVEACESSO);
+    using S = TSituacaoNFCe::TSituacao;
+    switch (r.Situacao) {
+    case S::Autorizada:
+        if (!comArquivo)
+            return TAdocao::AdotadaSemArquivo;
+        avisarSeDiferente(fis.NotasFiscais().Items(0));
+        return TAdocao::Adotada;
+    case S::Denegada:
+        gravarDenegacao(r.cStat, r.xMotivo);
+        TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
+        return TAdocao::Parar;
+    case S::Desconhecida:
+        fis.NotasFiscais().Clear();
+        return TAdocao::Construir;
+    case S::SemResposta:
+    case S::Indefinida:
+        break;
     }
     fis.NotasFiscais().Clear();
-    return false;
+    TSistemaMensagens::Atencao(
+        QStringLiteral("A NF-e %1 já foi enviada antes (chave %2) e a SEFAZ não confirmou a sua situação: %3.\r\n"
+                       "Nada foi gerado nem enviado e a venda continua como estava; tente transmitir de novo mais "
+                       "tarde.")
+            .arg(FVenda.NUMERO_NOTAFISCAL)
+            .arg(FVenda.NFE_CHAVEACESSO, TSituacaoNFCe::Texto(r).isEmpty() ? QStringLiteral("sem resposta")
+                                                                           : TSituacaoNFCe::Texto(r)),
+        QStringLiteral("Situação da NF-e"));
+    return TAdocao::Parar;
+}
+
+void TTransmissaoNFe::avisarSemArquivo()
+{
+    TSistemaMensagens::Atencao(
+        QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3) e a venda foi concluída "
+                       "com ela. O arquivo XML da nota está no computador que a transmitiu: imprima-a e envie-a "
+                       "por e-mail de lá.")
+            .arg(FVenda.NUMERO_NOTAFISCAL)
+            .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO),
+        QStringLiteral("NF-e já autorizada"));
 }
 
 void TTransmissaoNFe::avisarSeDiferente(NotaFiscal& nota)
@@ -433,6 +508,13 @@ bool TTransmissaoNFe::construirDocumento()
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
         return false;
     }
+    // The number's key written ahead, which the authority said it does not hold: built again
+    // under the same numeric code, so that the number keeps one key.
+    if (FChaveEscrita.size() == 44 && FChaveEscrita.mid(25, 9).toInt() == FVenda.NUMERO_NOTAFISCAL) {
+        NotaFiscal& nota = fis.NotasFiscais().Items(0);
+        nota.NFe().Ide.cNF = FChaveEscrita.mid(35, 8).toInt();
+        (void)nota.GerarXML();
+    }
     fis.NotasFiscais().Assinar();
     fis.NotasFiscais().Validar();
     QString erros;
@@ -447,15 +529,21 @@ void TTransmissaoNFe::escreverAntecipado(NotaFiscal& nota)
 {
     (void)nota.GravarXML();
     TransactionGuard guarda(FConexao.DBConexao);
+    // Only over the key the row held when this terminal took its turn.
     Query q(FConexao.DBConexao,
-            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE WHERE CODIGO = :CODIGO"));
+            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE WHERE CODIGO = :CODIGO "
+                           "AND TRIM(COALESCE(NFE_CHAVEACESSO, '')) = :ANTERIOR"));
     q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
     q.param(QStringLiteral("CHAVE")).setString(nota.NumID());
     q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    q.param(QStringLiteral("ANTERIOR")).setString(FChaveEscrita);
     q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(ChaveAlterada());
     guarda.commit();
     FVenda.NFE_ARQUIVO = nota.NomeArq();
     FVenda.NFE_CHAVEACESSO = nota.NumID();
+    FChaveEscrita = nota.NumID();
     Checkpoint::reach(QStringLiteral("transmissaonfe.enviar"));
 }
 
@@ -497,24 +585,41 @@ void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo)
 void TTransmissaoNFe::SalvarXMLNFe()
 {
     TFisNFe& fis = FModulo.FisNFe1();
-    NotaFiscal& nota = fis.NotasFiscais().Items(0);
-    if (nota.NomeArq().isEmpty())
-        (void)nota.GravarXML();
-    else
-        (void)nota.GravarXML(nota.NomeArq());
+    if (!FSemArquivo) {
+        NotaFiscal& nota = fis.NotasFiscais().Items(0);
+        if (nota.NomeArq().isEmpty())
+            (void)nota.GravarXML();
+        else
+            (void)nota.GravarXML(nota.NomeArq());
+    }
     TransactionGuard guarda(FConexao.DBConexao);
     TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
     GravarRetornoNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.retorno"));
+    lancarEFechar();
     guarda.commit();
 }
 
 void TTransmissaoNFe::GravarRetornoNFe()
 {
     TFisNFe& fis = FModulo.FisNFe1();
-    NotaFiscal& nota = fis.NotasFiscais().Items(0);
-    const TProcNFe& proc = nota.NFe().procNFe;
-    const bool confirmada = nota.Confirmada();
+    // The document's answer; for a document adopted by its key alone, the situation query's.
+    TProcNFe proc;
+    QString arquivo = FVenda.NFE_ARQUIVO;
+    QString chave = FChaveEscrita;
+    bool confirmada = true;
+    if (FSemArquivo) {
+        const TNFeConsulta& c = fis.WebServices().Consulta();
+        proc.cStat = c.cStat;
+        proc.nProt = c.Protocolo;
+        proc.xMotivo = c.XMotivo;
+    } else {
+        NotaFiscal& nota = fis.NotasFiscais().Items(0);
+        proc = nota.NFe().procNFe;
+        confirmada = nota.Confirmada();
+        arquivo = nota.NomeArq();
+        chave = proc.chNFe.isEmpty() ? nota.NumID() : proc.chNFe;
+    }
     QString status = FVenda.STATUS;
     if (confirmada)
         status = QLatin1String(V::Status::TRANSMITIDO);
@@ -523,14 +628,13 @@ void TTransmissaoNFe::GravarRetornoNFe()
     // In contingency there is no answer: the list's contingency code, so that it can be sent later.
     const QString codigo = FContigencia ? QString::fromLatin1(V::SituacaoCodigo::ContingenciaNFe)
                                         : QString::number(proc.cStat);
-    const QString chave = proc.chNFe.isEmpty() ? nota.NumID() : proc.chNFe;
     Query q(FConexao.DBConexao,
             QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
                            "NFE_ASSINADO = 'SIM', NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
                            "NFE_SITUACAOCODIGO = :SITUACAO, NFE_CERTIFICADO = :CERTIFICADO, "
                            "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
-                           "WHERE CODIGO = :CODIGO"));
-    q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
+                           "WHERE CODIGO = :CODIGO AND TRIM(COALESCE(NFE_CHAVEACESSO, '')) IN (:ANTERIOR, :CHAVE)"));
+    q.param(QStringLiteral("ARQUIVO")).setString(arquivo);
     q.param(QStringLiteral("CHAVE")).setString(chave);
     q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
     q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo.left(255));
@@ -539,10 +643,13 @@ void TTransmissaoNFe::GravarRetornoNFe()
     q.param(QStringLiteral("TRANSMITIDO")).setString(QLatin1String(confirmada ? V::Transmitido::SIM : V::Transmitido::NAO));
     q.param(QStringLiteral("STATUS")).setString(status);
     q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    q.param(QStringLiteral("ANTERIOR")).setString(FChaveEscrita);
     q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(ChaveAlterada());
     FVenda.STATUS = status;
     FVenda.NFE_SITUACAOCODIGO = codigo;
-    FVenda.NFE_ARQUIVO = nota.NomeArq();
+    FVenda.NFE_ARQUIVO = arquivo;
     FVenda.NFE_CHAVEACESSO = chave;
     FVenda.NFE_PROTOCOLOUSO = proc.nProt;
 }
@@ -625,13 +732,17 @@ void TTransmissaoNFe::LancarCaixaNFe()
 
 void TTransmissaoNFe::lancarEFechar()
 {
-    // The order billed, the payment posted and the sale closed: all or nothing.
+    // The order billed, the payment posted and the sale closed: all or nothing, in the transaction
+    // of the outcome when there is one. The sale's row is locked first, so that what was posted
+    // is read once per sale: a resend posts what is missing and never posts twice.
     TransactionGuard guarda(FConexao.DBConexao);
+    Query trava(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
+    trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    trava.open();
+    trava.close();
     if (FVenda.ID_PEDIDO > 0)
         TUtilitarios::SQLUpdatePedidoStatus(FVenda.ID_PEDIDO, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
-    // A document issued in contingency had its payment posted when it was issued.
-    if (!FRetransmissaoContingencia)
-        LancarCaixaNFe();
+    LancarCaixaNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.caixa"));
     Query q(FConexao.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
     q.param(QStringLiteral("NEMPRESA")).setInteger(Empresa().EMPRESA);

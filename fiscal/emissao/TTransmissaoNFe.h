@@ -3,10 +3,10 @@
 // "F3 | Transmitir" of the NF-e wizard without its window: turns a saved sale into an issued
 // NF-e. It numbers the sale across terminals, builds, signs and validates the document, writes it
 // ahead, sends it (or keeps it in contingency without internet), stores the authority's answer in
-// the sale row, e-mails and prints it, and posts the payment and closes the sale. Every step that
-// moves money or a number commits on its own; a run stopped anywhere is resumed by the next one:
-// a sale whose last send got no answer is queried before it is built again, and a payment is
-// posted once. The user hears everything through TSistemaMensagens.
+// the sale row with the payment's posting and the sale's closing (one transaction), then e-mails
+// and prints it. A run stopped anywhere is resumed by the next one: a sale whose last send got no
+// answer is queried about its key before anything is built again, one terminal at a time
+// (TEnvioNFeEmCurso), and a payment is posted once. The user hears everything through TSistemaMensagens.
 //
 //     TTransmissaoNFe t(*dmConexao, *dmNFe, codigo);
 //     t.Gravar = [&] { return logica.Salvar(); };
@@ -80,7 +80,8 @@ public:
     // The sale's number: the one it has, else the company's next, taken and written in one
     // transaction with the sale's date and time.
     int GerarNumeroNFe();
-    // Writes the document's XML to its folder, then GravarRetornoNFe, in one transaction.
+    // Writes the document's XML to its folder, then, in one transaction, GravarRetornoNFe and the
+    // postings and closing of lancarEFechar: the outcome is never stored without its payment.
     void SalvarXMLNFe();
     // The results of document 0 of the engine's collection into the sale row.
     void GravarRetornoNFe();
@@ -98,15 +99,23 @@ private:
     int numerar();
     // The payment and card checks; Concluida when they pass.
     TFimTransmissao conferirPagamento();
-    // A sale with a written-ahead document and no stored answer: the authority is asked.
-    // True when it was authorised and is now adopted into document 0 (the results are stored by
-    // the caller); false when the authority does not know it.
-    bool adotarDocumentoAnterior();
+    // What becomes of a number whose key was written ahead and has no stored answer.
+    enum class TAdocao {
+        Construir,         // no key written ahead, or the authority said about that very key that it holds
+                           // nothing (217) while this terminal holds the sale's turn
+        Adotada,           // authorised: the document of this computer, its protocol attached, is document 0
+        AdotadaSemArquivo, // authorised, and this computer lacks the file: the row gets the answer by key
+        Parar,             // denied, or any other answer: nothing is built or sent (shown already)
+    };
+    // The authority is asked about the key the row holds, with the document when this computer
+    // has its file, else by the key alone.
+    TAdocao adotarDocumentoAnterior();
     bool construirDocumento();
     bool enviarDocumento();
     void escreverAntecipado(NotaFiscal& nota);
     void gravarDenegacao(int cStat, const QString& xMotivo);
     void avisarSeDiferente(NotaFiscal& nota);
+    void avisarSemArquivo();
     void efeitosColaterais();
     void lancarEFechar();
     [[nodiscard]] bool jaLancada() const;
@@ -118,7 +127,12 @@ private:
     TVendaTransmissao FVenda;
     QString FTipoPagamento;
     bool FContigencia = false;
-    // The sale was issued in contingency before: this run sends the stored document and posts
-    // nothing.
+    // The sale was issued in contingency before: this run sends the stored document; its payment
+    // was posted with the contingency outcome (LancarCaixaNFe posts only what is missing).
     bool FRetransmissaoContingencia = false;
+    // The key the row held when this terminal took the sale's turn: the row's key is replaced only
+    // over it.
+    QString FChaveEscrita;
+    // The authorised document was adopted by its key alone (its file is on another computer).
+    bool FSemArquivo = false;
 };

@@ -26,6 +26,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNFeCC.h"
@@ -537,7 +538,9 @@ void TFrmNotaFiscal::BtnAlterarClick()
     }
     if (!ConferirCaixa())
         return;
-    const QString situacao = FDocumentos->item(DBGrid2->currentIndex().row(), 0)->data(kRoleSituacao).toString();
+    // The situation stored now decides, never the one the list loaded: another terminal may have
+    // transmitted the NF-e meanwhile.
+    const QString situacao = TEstadoNFe::Ler(conexao(), codigo).NFE_SITUACAOCODIGO;
     if (situacao != u"1" && situacao != u"4" && situacao != u"7") {
         TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
         return;

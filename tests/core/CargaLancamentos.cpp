@@ -6,9 +6,15 @@
 //         payment posting does, the sale's cash-register record and then the bank credit inside
 //         one transaction of the connection. Prints "PIX <sale>" once committed.
 //
+//     zavo_carga_lancamentos <database> restaurar <backup>
+//         "Substituir" of the backup window: the backup file restored over the database (an
+//         embedded one), as the window's worker does, with the program's connection closed.
+//         Prints "RESTAURADO" once the database was replaced.
+//
 // <database> and --parar-em <step> as DriverCarga.h says (steps "banco.movimento": the bank
-// movement written, its balance not yet moved; "banco.saldo": both written, not committed).
-// Exit code 0 when the work ran, 1 on a failure, 2 on bad arguments.
+// movement written, its balance not yet moved; "banco.saldo": both written, not committed; the
+// restore's steps are RestauracaoSegura.h's). Exit code 0 when the work ran, 1 on a failure, 2 on
+// bad arguments.
 
 #include <cstdio>
 
@@ -18,6 +24,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/administracao/RestauracaoSegura.h"
 #include "platform/money/Clock.h"
 #include "tests/support/DriverCarga.h"
 
@@ -47,8 +54,20 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 3 && args.at(1) == u"restaurar") {
+        return DriverCarga::executar(args, [&args] {
+            const ConnectionParams banco = dmConexao->DBConexao.params();
+            dmConexao->DBConexao.close();
+            RestaurarSubstituindo(banco, args.at(2), {});
+            dmConexao->DBConexao.open(banco);
+            DriverCarga::linha(QStringLiteral("RESTAURADO"));
+            return 0;
+        });
+    }
     if (args.size() < 5 || args.at(1) != u"pix") {
-        std::fputs("uso: zavo_carga_lancamentos <banco> pix <venda> <conta> <valor> [--transacao]\n", stderr);
+        std::fputs("uso: zavo_carga_lancamentos <banco> pix <venda> <conta> <valor> [--transacao]\n"
+                   "     zavo_carga_lancamentos <banco> restaurar <backup>\n",
+                   stderr);
         return 2;
     }
     return DriverCarga::executar(args, [&args] {

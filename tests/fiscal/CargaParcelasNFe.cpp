@@ -24,11 +24,13 @@
 //
 //     zavo_fiscal_carga <database> numerar <usuario> <venda> [<venda> ...]
 //         Gives each sale its NF-e number; prints "NUMEROS <n> <n> ...".
-//     zavo_fiscal_carga <database> transmitir <usuario> <venda> <ca.pem> <terminal>
+//     zavo_fiscal_carga <database> transmitir <usuario> <venda> <ca.pem> <terminal> [offline]
 //         Transmits the saved sale as "F3 | Transmitir" does, with the services table of the data
-//         root (ZAVO_HOME) and the authority's certificate authority in ca.pem; prints
+//         root (ZAVO_HOME) and the authority's certificate authority in ca.pem (with "offline", as
+//         a computer without internet: in contingency); prints
 //         "TRANSMITIDA <result> <STATUS>|<NFE_SITUACAOCODIGO>|<NUMERO_NOTAFISCAL>". Its steps are
-//         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno", ".gravado" and ".caixa".
+//         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno", ".caixa" (the outcome
+//         and the postings written, not committed) and ".gravado" (committed).
 
 #include <cstdio>
 
@@ -104,7 +106,8 @@ int transmitir(const QStringList& args)
     nfe.Configuracoes().WebServices().setTimeZoneConf({TFisModoDeteccaoFuso::tzManual, QStringLiteral("-03:00")});
     const int venda = args.at(3).toInt();
     TTransmissaoNFe t(*dmConexao, modulo, venda);
-    t.VerificarInternet = [] { return true; };
+    const bool internet = !args.contains(QStringLiteral("offline"));
+    t.VerificarInternet = [internet] { return internet; };
     const int fim = static_cast<int>(t.Executar());
     DriverCarga::linha(QStringLiteral("TRANSMITIDA %1 %2").arg(fim).arg(estadoVenda(venda)));
     return 0;
@@ -132,7 +135,7 @@ int main(int argc, char** argv)
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
                    "     zavo_fiscal_carga <banco> numerar <usuario> <venda> [<venda> ...]\n"
-                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal>\n"
+                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal> [offline]\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
                    "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",

@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/Gbak.h"
+#include "tests/support/ProgramaDriver.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestSessoes.h"
@@ -332,6 +333,129 @@ TEST_F(Backup, OpcoesGuardadasNoBackupIni)
     EXPECT_TRUE(outra.chkVerificar->isChecked());
     EXPECT_TRUE(outra.chkIgnoreLimbo->isChecked());
     EXPECT_FALSE(outra.chkMetadata->isChecked());
+}
+
+// "Substituir" restores into a file of its own, checks it and only then swaps it in: a truncated
+// backup and a metadata-only one leave the database in use as it was, and say so; a good one
+// replaces it and the log shows the server's report.
+using NFeEBancoInteirosRestore = Backup;
+
+TEST_F(NFeEBancoInteirosRestore, SubstituirNuncaDestroiOBancoEmUso)
+{
+    TfrmBackup& janela = abrir();
+    janela.btnExecutarBackupClick();
+    esperar();
+    const QString bom = janela.edtCaminhoBackup->text();
+    const QString estrutura = janela.PastaBackup() + QStringLiteral("estrutura.fbk");
+    janela.edtCaminhoBackup->setText(estrutura);
+    janela.chkMetadata->setChecked(true);
+    janela.btnExecutarBackupClick();
+    esperar();
+    janela.chkMetadata->setChecked(false);
+    ASSERT_TRUE(QFile::exists(estrutura));
+    const QString truncado = janela.PastaBackup() + QStringLiteral("truncado.fbk");
+    {
+        QFile inteiro(bom);
+        ASSERT_TRUE(inteiro.open(QIODevice::ReadOnly));
+        QFile metade(truncado);
+        ASSERT_TRUE(metade.open(QIODevice::WriteOnly));
+        metade.write(inteiro.read(inteiro.size() / 2));
+    }
+    executar(QStringLiteral("INSERT INTO T_BACKUP VALUES (4, 'depois do backup')"));
+    const QString copia = banco.banco().path() + QStringLiteral(".restaurando");
+
+    const struct
+    {
+        const char* nome;
+        QString arquivo;
+        QString motivo;
+    } recusados[] = {{"truncado", truncado, QString()},
+                     {"apenas metadados", estrutura, QStringLiteral("apenas a estrutura do banco (metadados)")}};
+    for (const auto& caso : recusados) {
+        SCOPED_TRACE(caso.nome);
+        tela.clear();
+        tela.answer(true);
+        janela.edtArquivoRestore->setText(caso.arquivo);
+        janela.chkSubstituir->setChecked(true);
+        janela.btnExecutarRestoreClick();
+        esperar();
+        ASSERT_EQ(textos().size(), 2);
+        EXPECT_TRUE(textos().at(1).startsWith(QStringLiteral("Erro ao executar restore:\r\n"))) << textos().at(1).toStdString();
+        EXPECT_TRUE(textos().at(1).contains(caso.motivo)) << textos().at(1).toStdString();
+        EXPECT_TRUE(textos().at(1).endsWith(QStringLiteral("O banco de dados em uso não foi alterado.")))
+            << textos().at(1).toStdString();
+        EXPECT_TRUE(dm.EstaConectado());
+        EXPECT_EQ(linhasDe(dm.DBConexao).size(), 4);
+        EXPECT_EQ(FFechamentos, 0);
+        EXPECT_FALSE(QFile::exists(copia));
+    }
+
+    tela.clear();
+    tela.answer(true);
+    janela.edtArquivoRestore->setText(bom);
+    janela.btnExecutarRestoreClick();
+    esperar();
+    EXPECT_EQ(textos().mid(1), (QStringList{QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + banco.banco().path(),
+                                            QStringLiteral("Execute-o novamente, para carregar as configurações adequadas.")}));
+    EXPECT_TRUE(logRestore().contains(QStringLiteral("T_BACKUP"))) << logRestore().toStdString();
+    EXPECT_EQ(FFechamentos, 1);
+    EXPECT_EQ(linhasDe(dm.DBConexao).size(), 3);
+    EXPECT_FALSE(QFile::exists(copia));
+}
+
+// The restore of "Substituir" killed with SIGKILL while the server writes the copy, once the copy
+// is whole and once it is checked: the database in use opens unchanged; run again to its end, it
+// is replaced.
+TEST_F(NFeEBancoInteirosRestore, MortoNoMeioDoRestoreOBancoAbreComoEstava)
+{
+    TfrmBackup& janela = abrir();
+    janela.btnExecutarBackupClick();
+    esperar();
+    const QString arquivo = janela.edtCaminhoBackup->text();
+    FJanela.reset();
+    executar(QStringLiteral("INSERT INTO T_BACKUP VALUES (4, 'depois do backup')"));
+    const ConnectionParams params = dm.DBConexao.params();
+    dm.DBConexao.close(); // the driver attaches to the embedded file alone
+    const QStringList argumentos{QStringLiteral("restaurar"), arquivo};
+    for (const char* passo : {"restauracao.linha", "restauracao.copia", "restauracao.conferida"}) {
+        SCOPED_TRACE(passo);
+        {
+            ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), params,
+                                  argumentos + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
+            ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(passo)));
+            driver.matar();
+        }
+        EXPECT_EQ(linhasDoArquivo(params.database).size(), 4);
+    }
+    ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), params, argumentos);
+    EXPECT_EQ(driver.terminar(), QStringList{QStringLiteral("RESTAURADO")}) << driver.erros().toStdString();
+    EXPECT_EQ(linhasDoArquivo(params.database).size(), 3);
+    EXPECT_FALSE(QFile::exists(params.database + QStringLiteral(".restaurando")));
+    dm.DBConexao.open(params);
+}
+
+// A backup whose destination is a database Zavo knows (the one in use, by its name or a link to
+// it, the "_restore" one) or a database file is refused before anything runs.
+TEST_F(NFeEBancoInteirosRestore, BackupSobreUmBancoERecusado)
+{
+    TfrmBackup& janela = abrir();
+    const QString vivo = banco.banco().path();
+    const QString atalho = banco.banco().folder() + QStringLiteral("/atalho.fbk");
+    ASSERT_TRUE(QFile::link(vivo, atalho));
+    const QString destinos[] = {vivo, atalho, TfrmBackup::CaminhoRestore(vivo),
+                                banco.banco().folder() + QStringLiteral("/outro.fdb")};
+    for (const QString& destino : destinos) {
+        SCOPED_TRACE(destino.toStdString());
+        tela.clear();
+        janela.edtCaminhoBackup->setText(destino);
+        janela.btnExecutarBackupClick();
+        EXPECT_FALSE(janela.BackupEmAndamento());
+        ASSERT_EQ(textos().size(), 1);
+        EXPECT_TRUE(textos().at(0).startsWith(QStringLiteral("O destino do backup é"))) << textos().at(0).toStdString();
+        EXPECT_TRUE(dm.EstaConectado());
+        EXPECT_EQ(linhasDe(dm.DBConexao).size(), 3);
+    }
+    EXPECT_EQ(linhasDoArquivo(vivo).size(), 3);
 }
 
 // On the server fixture the file travels through the service: it lands in this terminal's data

@@ -11,6 +11,8 @@
 
 #include "core/TConfiguracaoFiscal.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
 #include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -18,6 +20,7 @@
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "platform/db/Connection.h"
+#include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/net/TFisMail.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
@@ -25,6 +28,8 @@
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RecordingPreviewer.h"
+#include "tests/support/RespostasAutorizacaoTeste.h"
+#include "tests/support/TestServer.h"
 #include "tests/fiscal/danfe/LeituraPDF.h"
 #include "platform/print/ReportOutput.h"
 #include "tests/support/TAutoridadeSimulada.h"
@@ -501,15 +506,15 @@ INSTANTIATE_TEST_SUITE_P(Caixas, TransmissaoNFeRascunhoAntigo, ::testing::Values
 
 // The driver transmits a saved sale with no window and is killed with SIGKILL at each step,
 // then run again on the same sale: one authorised document in the ledger, the same number, one
-// cash movement.
+// cash movement. The outcome and the payment commit together: a kill leaves both or neither.
 TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMovement)
 {
     const ConnectionParams params = banco.banco().params();
     // The driver runs on the system clock: so does the authority that receives it.
     autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
     const char* passos[] = {"transmissaonfe.numero", "transmissaonfe.enviar", "lido pela autoridade",
-                            "transmissaonfe.autorizada", "transmissaonfe.retorno", "transmissaonfe.gravado",
-                            "transmissaonfe.caixa"};
+                            "transmissaonfe.autorizada", "transmissaonfe.retorno", "transmissaonfe.caixa",
+                            "transmissaonfe.gravado"};
     int numero = 0;
     for (const char* passo : passos) {
         SCOPED_TRACE(passo);
@@ -552,10 +557,14 @@ TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMo
                                         "SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || "
                                         "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS "
                                         "WHERE CODIGO = :V"));
-                                    EXPECT_FALSE(estado.startsWith(QStringLiteral("FECHADO"))) << estado.toStdString();
-                                    EXPECT_TRUE(estado.endsWith(QStringLiteral("|0"))) << estado.toStdString();
+                                    const bool tudo = QLatin1String(passo) == QLatin1String("transmissaonfe.gravado");
+                                    EXPECT_EQ(estado.startsWith(QStringLiteral("FECHADO")), tudo) << estado.toStdString();
+                                    EXPECT_TRUE(estado.endsWith(tudo ? QStringLiteral("|1") : QStringLiteral("|0")))
+                                        << estado.toStdString();
                                 },
-                                fim);
+                                QLatin1String(passo) == QLatin1String("transmissaonfe.gravado")
+                                    ? QStringLiteral("TRANSMITIDA %1 FECHADO|100|%2").arg(static_cast<int>(Fim::Nada)).arg(numero)
+                                    : fim);
         }
         dm.DBConexao.open(params);
         EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
@@ -597,6 +606,312 @@ TEST_F(TransmissaoNFe, NFCeBalcaoRealAmbiente)
             EXPECT_EQ(static_cast<int>(autoridade->documentos().size()), documentos);
         }
     }
+}
+
+// A number, its one key and its payment, whatever the situation query answers about a key written
+// ahead, the program dies between the outcome and the postings, or another terminal edits the
+// sale while it is transmitted.
+class NFeEBancoInteiros : public TransmissaoNFe
+{
+protected:
+    // "STATUS|code|cash movements" read on an attachment of its own (the program's is closed).
+    QString estadoNoBanco(const ConnectionParams& params, int v)
+    {
+        Connection c;
+        c.open(params);
+        Query q(c, QStringLiteral("SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || (SELECT COUNT(*) "
+                                  "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(v);
+        q.open();
+        const QString r = q.field(0).asString().trimmed();
+        q.close();
+        c.close();
+        return r;
+    }
+    // What the wizard's logic takes besides the shop: the product's NCM and the customer's CFOP.
+    void assistente()
+    {
+        dm.NomeTerminal = QStringLiteral("CAIXA-01");
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
+        executar(QStringLiteral("UPDATE CAD_CLIENTES SET CFOP = 5102 WHERE CODIGO = :C"), {{"C", cliente()}});
+    }
+    bool mostrou(const QString& trecho)
+    {
+        for (const QString& m : mostradas())
+            if (m.contains(trecho))
+                return true;
+        return false;
+    }
+};
+
+// A first send whose answer never came (the authority holds the document, or holds nothing), then
+// a second transmission from a computer that has the document's file or lacks it, the situation
+// query answering each way: the number never gets a second key, an authorised document is
+// adopted, and any answer that does not settle it leaves the sale, its key and its payment as
+// they were.
+TEST_F(NFeEBancoInteiros, OneKeyPerNumberWhateverTheSituationQueryAnswers)
+{
+    namespace RA = RespostasAutorizacaoTeste;
+    enum class Esperado { Adotada, Reconstruida, Parada, Denegada };
+    struct Caso
+    {
+        const char* nome;
+        A::TQueda primeiroEnvio; // what became of the first send
+        int denegar;             // the authority denies the number
+        int resposta;            // the situation query's answer: 0 the authority's own, -1 none
+        Esperado esperado;
+    };
+    const Caso casos[] = {
+        {"autorizada", A::TQueda::ConexaoDerrubada, 0, 0, Esperado::Adotada},
+        {"denegada", A::TQueda::ConexaoDerrubada, 302, 0, Esperado::Denegada},
+        {"217", A::TQueda::ConexaoRecusada, 0, 0, Esperado::Reconstruida},
+        {"656", A::TQueda::ConexaoDerrubada, 0, 656, Esperado::Parada},
+        {"108", A::TQueda::ConexaoDerrubada, 0, 108, Esperado::Parada},
+        {"sem resposta", A::TQueda::ConexaoDerrubada, 0, -1, Esperado::Parada},
+    };
+    int numero = 0;
+    for (const bool comArquivo : {true, false}) {
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(std::string(caso.nome) + (comArquivo ? " com o arquivo" : " sem o arquivo"));
+            tela.clear();
+            const int v = venda(QStringLiteral("FPDINHEIRO"));
+            ++numero;
+            if (caso.denegar)
+                autoridade->roteirizarNumero(numero, caso.denegar);
+            autoridade->queda(caso.primeiroEnvio, 1);
+            EXPECT_EQ(transmitir(v), Fim::Falhou);
+            autoridade->restabelecer();
+            const QString chave = coluna(v, QStringLiteral("NFE_CHAVEACESSO"));
+            ASSERT_EQ(chave.size(), 44) << "written ahead before sending";
+            if (!comArquivo)
+                ASSERT_TRUE(QFile::remove(coluna(v, QStringLiteral("NFE_ARQUIVO"))));
+            if (caso.resposta > 0)
+                sefaz().enfileirar(QStringLiteral("NfeConsultaProtocolo"),
+                                   ScriptedSefaz::Resposta::documento(
+                                       RA::RetConsSitNFe({chave, {}}, caso.resposta, 0, {}, {}, RA::MotivoPadrao(caso.resposta))
+                                           .toUtf8()));
+            else if (caso.resposta < 0)
+                sefaz().enfileirar(QStringLiteral("NfeConsultaProtocolo"), ScriptedSefaz::Resposta::conexaoDerrubada());
+            tela.clear();
+            const Fim fim = transmitir(v);
+
+            // One key for the number: the row's and every document the authority holds.
+            EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), chave);
+            for (const A::TDocumento& d : doNumero(numero))
+                EXPECT_EQ(d.chave, chave);
+            EXPECT_LE(doNumero(numero).size(), 1);
+            switch (caso.esperado) {
+            case Esperado::Adotada:
+            case Esperado::Reconstruida:
+                ASSERT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
+                EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
+                ASSERT_EQ(doNumero(numero).size(), 1);
+                EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(numero)[0].nProt);
+                EXPECT_EQ(caixaDaVenda(v).size(), 1);
+                if (caso.esperado == Esperado::Adotada && !comArquivo)
+                    EXPECT_TRUE(mostrou(QStringLiteral("está no computador que a transmitiu")))
+                        << mostradas().join(u'\n').toStdString();
+                break;
+            case Esperado::Denegada:
+                EXPECT_EQ(fim, Fim::Falhou);
+                EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
+                EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+                break;
+            case Esperado::Parada:
+                EXPECT_EQ(fim, Fim::Falhou);
+                EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+                EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), QString());
+                EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+                EXPECT_TRUE(mostrou(QStringLiteral("não confirmou a sua situação"))) << mostradas().join(u'\n').toStdString();
+                // Later, the authority answers: the document it holds is adopted, under its key.
+                tela.clear();
+                ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+                EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|%1").arg(numero));
+                EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), chave);
+                ASSERT_EQ(doNumero(numero).size(), 1);
+                EXPECT_EQ(doNumero(numero)[0].chave, chave);
+                EXPECT_EQ(caixaDaVenda(v).size(), 1);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(sequencia(), numero);
+}
+
+// The driver is killed with SIGKILL between the outcome and the postings, on-line and in
+// contingency, and run again (in contingency, then on-line once more): the outcome and the
+// payment are stored both or neither, and the payment is posted exactly once.
+TEST_F(NFeEBancoInteiros, KilledBetweenTheOutcomeAndThePostingsPostsThePaymentOnce)
+{
+    const ConnectionParams params = banco.banco().params();
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
+    struct Caso
+    {
+        const char* passo;
+        bool offline;
+    };
+    const Caso casos[] = {{"transmissaonfe.retorno", false}, {"transmissaonfe.caixa", false},
+                          {"transmissaonfe.gravado", false}, {"transmissaonfe.retorno", true},
+                          {"transmissaonfe.caixa", true},    {"transmissaonfe.gravado", true}};
+    int numero = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.passo) + (caso.offline ? " em contingência" : " on-line"));
+        const int v = venda(QStringLiteral("FPDINHEIRO"));
+        ++numero;
+        dm.DBConexao.close(); // the driver attaches to the embedded file alone
+        QStringList argumentos{QStringLiteral("transmitir"), QStringLiteral("7"), QString::number(v),
+                               TestPki::instance().caPem(), QStringLiteral("CAIXA-01")};
+        if (caso.offline)
+            argumentos << QStringLiteral("offline");
+        const bool gravado = QLatin1String(caso.passo) == QLatin1String("transmissaonfe.gravado");
+        const QString codigo = caso.offline ? QStringLiteral("7") : QStringLiteral("100");
+        // Run again: the one killed after the commit has nothing left to do (in contingency, and
+        // still off-line, it stays in contingency).
+        const Fim segunda = !gravado ? Fim::Concluida : caso.offline ? Fim::Falhou : Fim::Nada;
+        InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos, QString::fromLatin1(caso.passo),
+                            [&] {
+                                const QString e = estadoNoBanco(params, v);
+                                if (gravado) {
+                                    EXPECT_EQ(e, QStringLiteral("FECHADO|%1|1").arg(codigo));
+                                } else {
+                                    EXPECT_FALSE(e.startsWith(QStringLiteral("FECHADO"))) << e.toStdString();
+                                    EXPECT_FALSE(e.contains(QStringLiteral("|7|"))) << e.toStdString();
+                                    EXPECT_TRUE(e.endsWith(QStringLiteral("|0"))) << e.toStdString();
+                                }
+                            },
+                            QStringLiteral("TRANSMITIDA %1 FECHADO|%2|%3").arg(static_cast<int>(segunda)).arg(codigo).arg(numero));
+        if (caso.offline) {
+            ProgramaDriver online(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos.mid(0, 5));
+            const QStringList linhas = online.terminar();
+            ASSERT_EQ(linhas.size(), 1) << online.erros().toStdString();
+            EXPECT_EQ(linhas[0], QStringLiteral("TRANSMITIDA %1 FECHADO|150|%2").arg(static_cast<int>(Fim::Concluida)).arg(numero))
+                << online.erros().toStdString();
+        }
+        dm.DBConexao.open(params);
+        EXPECT_EQ(caixaDaVenda(v).size(), 1);
+        ASSERT_EQ(doNumero(numero).size(), 1);
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), doNumero(numero)[0].chave);
+    }
+}
+
+// The wizard of terminal A has the draft open while the program transmits it: every later write
+// of A is refused and the issued NF-e keeps its items, total and receivables; a settled instalment
+// is never deleted, even from a draft; a contingency NF-e opens to be sent, not to be changed.
+TEST_F(NFeEBancoInteiros, AnIssuedNFeIsReadOnlyAndSettledInstalmentsStay)
+{
+    assistente();
+    const auto receber = [&](int v, int parcela, bool quitada) {
+        inserir(QStringLiteral("FIN_CTARECEBER"),
+                {{QStringLiteral("EMPRESA"), 1},
+                 {QStringLiteral("IDVENDA"), v},
+                 {QStringLiteral("CLIENTE"), cliente()},
+                 {QStringLiteral("PARCELA"), parcela},
+                 {QStringLiteral("DOCUMENTO"), QStringLiteral("%1/00%2").arg(v).arg(parcela)},
+                 {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
+                 {QStringLiteral("VENCIMENTO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date().addDays(30 * parcela)))},
+                 {QStringLiteral("VALOR"), moeda("10")},
+                 {QStringLiteral("VALOR_PAGO"), quitada ? moeda("10") : moeda("0")},
+                 {QStringLiteral("QUITADO"), quitada ? QStringLiteral("SIM") : QStringLiteral("NAO")},
+                 {QStringLiteral("ESPECIE"), QStringLiteral("CREDITOLOJA")}});
+    };
+    const auto retrato = [&](int v) {
+        return primeiroCampo(QStringLiteral("SELECT (SELECT LIST(ITEM || ':' || QUANTIDADE, ',') FROM VENDAS_ITENS WHERE "
+                                            "CODIGO = :V) || '|' || TOTAL_NF || '|' || (SELECT LIST(PARCELA || QUITADO, ',') "
+                                            "FROM FIN_CTARECEBER WHERE IDVENDA = :V) FROM VENDAS WHERE CODIGO = :V"),
+                             {{"V", v}})
+            .asString();
+    };
+    const auto sim = [](const QString&, const QString&) { return true; };
+
+    const int v = venda(QStringLiteral("FPCREDITOLOJA"));
+    receber(v, 1, false);
+    receber(v, 2, false);
+    Connection terminalA;
+    terminalA.open(dm.DBConexao.params());
+    TFrmCadNFeLogica a(terminalA);
+    a.AbrirNFe(v);
+    ASSERT_TRUE(a.SomenteLeitura().isEmpty()) << "a draft";
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR WHERE IDVENDA = :V AND "
+                            "PARCELA = 1"),
+             {{"V", v}});
+    const QString emitida = retrato(v);
+
+    tela.clear();
+    a.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("alterada depois"));
+    EXPECT_FALSE(a.Salvar());
+    EXPECT_TRUE(mostrou(QStringLiteral("já foi autorizada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_FALSE(a.AlterarItem(0, QStringLiteral("QUANTIDADE"), 5));
+    EXPECT_FALSE(a.SomenteLeitura().isEmpty());
+    EXPECT_FALSE(a.PodeGravar());
+    EXPECT_TRUE(a.Parcelas().ExcluirContasReceber(v, sim).contains(QStringLiteral("já foi autorizada")));
+    EXPECT_EQ(retrato(v), emitida);
+    EXPECT_EQ(coluna(v, QStringLiteral("OBS1")), QString());
+
+    // A draft with a settled instalment: none is deleted.
+    const int rascunho = venda(QStringLiteral("FPCREDITOLOJA"));
+    receber(rascunho, 1, true);
+    receber(rascunho, 2, false);
+    const QString antes = retrato(rascunho);
+    EXPECT_TRUE(a.Parcelas().ExcluirContasReceber(rascunho, sim).contains(QStringLiteral("já quitadas")));
+    EXPECT_EQ(retrato(rascunho), antes);
+
+    // Issued in contingency: opened to be sent, nothing to change.
+    const int contingencia = venda(QStringLiteral("FPDINHEIRO"));
+    ASSERT_EQ(transmitir(contingencia, false), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    TFrmCadNFeLogica c(dm.DBConexao);
+    c.AbrirNFe(contingencia);
+    EXPECT_TRUE(c.SomenteLeitura().contains(QStringLiteral("contingência"))) << c.SomenteLeitura().toStdString();
+    EXPECT_FALSE(c.PodeGravar());
+    EXPECT_TRUE(c.PodeTransmitir());
+    EXPECT_FALSE(c.QryVenda().isEditing());
+    terminalA.close();
+}
+
+// Two attachments on the shop's server: terminal B transmits the draft (stopped with its key
+// written ahead and the sale's turn held) while terminal A adds an item to it. A waits for B's
+// turn, then finds the NF-e issued and refuses: the authorised NF-e keeps its items and total.
+TEST_F(NFeEBancoInteiros, ServidorEdicaoEnquantoOutroTerminalTransmite)
+{
+    assistente();
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{QStringLiteral("EMPRESA"), 1},
+                                             {QStringLiteral("REFERENCIA"), QStringLiteral("EXTRA1")},
+                                             {QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO EXTRA")},
+                                             {QStringLiteral("PRC_VENDA"), moeda("7")},
+                                             {QStringLiteral("ID_NCM"), QStringLiteral("22030000")},
+                                             {QStringLiteral("ID_CST_ORIGEM"), 0},
+                                             {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    const int controle = venda(QStringLiteral("FPDINHEIRO"));
+    const auto params = levarAoServidor(QStringLiteral("nfe-banco-inteiros.fdb"));
+    if (!params)
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
+    const QString programa = QStringLiteral(ZAVO_FISCAL_CARGA);
+    const auto item = [&](int venda) {
+        return QStringList{QStringLiteral("item"), QStringLiteral("7"), QString::number(venda), QStringLiteral("EXTRA1")};
+    };
+    // The item A adds is one the wizard takes on a draft.
+    {
+        ProgramaDriver a(programa, *params, item(controle));
+        EXPECT_EQ(a.terminar(), QStringList{QStringLiteral("ITENS 2 27.00")}) << a.erros().toStdString();
+    }
+    {
+        ProgramaDriver b(programa, *params,
+                         {QStringLiteral("transmitir"), QStringLiteral("7"), QString::number(v), TestPki::instance().caPem(),
+                          QStringLiteral("CAIXA-01"), QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.enviar")});
+        ASSERT_TRUE(b.esperarParada(QStringLiteral("transmissaonfe.enviar")));
+        ProgramaDriver a(programa, *params, item(v));
+        b.continuar();
+        EXPECT_EQ(b.terminar(), QStringList{QStringLiteral("TRANSMITIDA %1 FECHADO|100|1").arg(static_cast<int>(Fim::Concluida))})
+            << b.erros().toStdString();
+        EXPECT_EQ(a.terminar(), QStringList{QStringLiteral("RECUSADO")}) << a.erros().toStdString();
+    }
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", v}}), 1);
+    EXPECT_EQ(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));
+    ASSERT_EQ(doNumero(1).size(), 1);
+    EXPECT_TRUE(doNumero(1)[0].xml.contains(QStringLiteral("<vNF>20.00</vNF>")));
+    QFile::remove(params->database);
 }
 
 } // namespace

@@ -158,12 +158,20 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     EXPECT_EQ(TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("4")).Panel2, false);
     EXPECT_EQ(TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("7")).btnTransmitir, true);
     EXPECT_EQ(TFrmNotaFiscal::HabilitacaoCadNFe(QStringLiteral("1")).btnTransmitir, false);
-    // The wizard raised: the panel comes back and the list is read again.
+    // The wizard raised: the panel comes back and the list is read again (the draft put in
+    // contingency meanwhile joins the tab).
     lancar = true;
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :V"), {{"V", sete}});
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '7' WHERE CODIGO = :V"), {{"V", um}});
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_TRUE(j->pnAlterar->isEnabled());
-    EXPECT_EQ(j->Linhas(), 0);
+    EXPECT_EQ(j->Linhas(), 2);
+    // Transmitted by another terminal after the list was read: the state stored now decides.
+    lancar = false;
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100' WHERE CODIGO IN (:V, :U)"), {{"V", sete}, {"U", um}});
+    const int abertas = int(aberturas.size());
+    tecla(j->edtLoc, Qt::Key_F3);
+    EXPECT_EQ(int(aberturas.size()), abertas);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!"))) << ultima().toStdString();
     // Another state cannot be edited.
     j->TabSet1->setCurrentIndex(1);
     const int antes = int(aberturas.size());

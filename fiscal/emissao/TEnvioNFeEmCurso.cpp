@@ -1,0 +1,93 @@
+#include "fiscal/emissao/TEnvioNFeEmCurso.h"
+
+#include <QElapsedTimer>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/money/Clock.h"
+#include "platform/money/TDateTime.h"
+
+namespace {
+
+const QString MensagemOcupada = QStringLiteral(
+    "A NF-e desta venda está sendo transmitida ou alterada em outro terminal. Aguarde o fim da operação e tente "
+    "de novo.");
+
+// The sale's row, committed once, so that every turn after the first is a lock on a row both
+// sides see.
+void CriarLinha(Connection& conexao, int venda)
+{
+    Transaction t(conexao);
+    t.start();
+    Query q(conexao, QStringLiteral("INSERT INTO NFE_ENVIO_EM_CURSO (ID_VENDA) SELECT :V FROM RDB$DATABASE WHERE NOT "
+                                    "EXISTS (SELECT 1 FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V)"));
+    q.setTransaction(&t);
+    q.param(QStringLiteral("V")).setInteger(venda);
+    try {
+        q.execute();
+        t.commit();
+    } catch (const DbError& e) {
+        // Another terminal made it at the same moment.
+        t.rollback();
+        if (!e.isUniqueKeyViolation() && !e.isLockConflict())
+            throw;
+    }
+}
+
+} // namespace
+
+TEnvioNFeEmCurso::TEnvioNFeEmCurso(Connection& aConexao, int aVenda, const QString& aTerminal)
+    : FTransacao(aConexao)
+{
+    CriarLinha(aConexao, aVenda);
+    const qint64 limite = qint64(qMax(1, aConexao.params().lockTimeoutSeconds)) * 1000;
+    // A save that held the turn and committed answers a conflict at once: the turn is asked again.
+    constexpr int Tentativas = 5;
+    for (int vez = 1;; ++vez) {
+        QElapsedTimer relogio;
+        relogio.start();
+        FTransacao.start();
+        try {
+            Query q(aConexao, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = :TERMINAL, INICIO = :INICIO "
+                                             "WHERE ID_VENDA = :V"));
+            q.setTransaction(&FTransacao);
+            q.param(QStringLiteral("TERMINAL")).setString(aTerminal.left(60));
+            q.param(QStringLiteral("INICIO")).setDateTime(TDateTime::fromDateTime(Clock::now()));
+            q.param(QStringLiteral("V")).setInteger(aVenda);
+            q.execute();
+            return;
+        } catch (const DbError& e) {
+            FTransacao.rollback();
+            if (!e.isLockConflict())
+                throw;
+            if (vez >= Tentativas || relogio.elapsed() >= limite)
+                throw ETransmissaoEmCurso(MensagemOcupada);
+        }
+    }
+}
+
+TEnvioNFeEmCurso::~TEnvioNFeEmCurso()
+{
+    if (FTransacao.isActive()) {
+        try {
+            FTransacao.rollback();
+        } catch (...) {
+            // The attachment's end gives the turn back as well.
+        }
+    }
+}
+
+void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
+{
+    Query q(aConexao, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
+    q.param(QStringLiteral("V")).setInteger(aVenda);
+    try {
+        q.open();
+        q.close();
+    } catch (const DbError& e) {
+        if (e.isLockConflict())
+            throw ETransmissaoEmCurso(MensagemOcupada);
+        throw;
+    }
+}

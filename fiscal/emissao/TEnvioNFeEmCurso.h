@@ -1,0 +1,43 @@
+#pragma once
+
+// The turn of one terminal at a sale's NF-e: asking the authority about the key written ahead,
+// building the document, writing it ahead and sending it happen while the sale's row of
+// NFE_ENVIO_EM_CURSO is held by this object's own transaction (never committed, so a program
+// that dies mid-send lets it go with its attachment). Another terminal transmitting the same sale
+// waits for its turn and then reads the sale as the first left it; so an answer "not held" (217)
+// about the key is final while the turn is held, and no second key is built for one number. The
+// wizard's writes wait for a send in course through Aguardar.
+//
+//     TEnvioNFeEmCurso vez(conexao, venda, terminal);   // raises when the turn never came
+//     ... query, build, write ahead, send, store the answer ...
+//     // leaving the scope gives the turn back
+
+#include <QString>
+
+#include "platform/db/Transaction.h"
+#include "platform/money/Errors.h"
+
+class Connection;
+
+// Another terminal kept the sale's turn past the lock timeout.
+class ETransmissaoEmCurso : public InvalidOperationError
+{
+public:
+    using InvalidOperationError::InvalidOperationError;
+};
+
+class TEnvioNFeEmCurso
+{
+public:
+    TEnvioNFeEmCurso(Connection& aConexao, int aVenda, const QString& aTerminal);
+    ~TEnvioNFeEmCurso();
+    TEnvioNFeEmCurso(const TEnvioNFeEmCurso&) = delete;
+    TEnvioNFeEmCurso& operator=(const TEnvioNFeEmCurso&) = delete;
+
+    // Inside the caller's transaction: waits while a terminal sends this sale's NF-e, then holds
+    // the sale's turn until that transaction ends.
+    static void Aguardar(Connection& aConexao, int aVenda);
+
+private:
+    Transaction FTransacao;
+};

@@ -1,0 +1,79 @@
+#include "fiscal/emissao/TEstadoNFe.h"
+
+#include "fiscal/emissao/TEnvioNFeEmCurso.h"
+#include "fiscal/venda/VocabularioVenda.h"
+#include "platform/db/Query.h"
+
+namespace V = VocabularioVenda;
+
+namespace {
+
+TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
+{
+    Query q(conexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS, OPERACAO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO "
+                                    "FROM VENDAS WHERE CODIGO = :CODIGO")
+                         + (travar ? QStringLiteral(" WITH LOCK") : QString()));
+    q.param(QStringLiteral("CODIGO")).setInteger(venda);
+    q.open();
+    TEstadoNFe::TLeitura l;
+    if (q.isEmpty())
+        return l;
+    l.Existe = true;
+    l.NUMERO_NOTAFISCAL = q.field(0).asInteger();
+    l.STATUS = q.field(1).asString().trimmed();
+    l.OPERACAO = q.field(2).asString().trimmed();
+    l.NFE_SITUACAOCODIGO = q.field(3).asString().trimmed();
+    l.NFE_PROTOCOLOUSO = q.field(4).asString().trimmed();
+    q.close();
+    return l;
+}
+
+bool Um(const QString& valor, std::initializer_list<const char*> lista)
+{
+    for (const char* v : lista)
+        if (valor == QLatin1String(v))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
+{
+    const QString nota = QStringLiteral("A NF-e %1").arg(v.NUMERO_NOTAFISCAL);
+    const QString& s = v.STATUS;
+    const QString& c = v.NFE_SITUACAOCODIGO;
+    if (s == QLatin1String(V::Status::CANCELADO) || v.OPERACAO == QLatin1String(V::Operacao::CANCELADO)
+        || Um(c, {V::SituacaoCodigo::Cancelada, "101", "135", "155"}))
+        return nota + QStringLiteral(" está cancelada e não pode ser alterada.");
+    if (Um(c, {V::SituacaoCodigo::Denegada, V::SituacaoCodigo::DenegadaEmitente, V::SituacaoCodigo::DenegadaDestinatario})
+        || s == QLatin1String(V::Status::DENEGADO))
+        return nota + QStringLiteral(" foi denegada pela SEFAZ e não pode ser alterada.");
+    if (c == QLatin1String(V::SituacaoCodigo::ContingenciaNFe) || s == QLatin1String(V::Status::CONTIGENCIA))
+        return nota + QStringLiteral(" foi emitida em contingência e não pode mais ser alterada: use \"Transmitir\" "
+                                     "para enviá-la à SEFAZ.");
+    if (Um(c, {V::SituacaoCodigo::Autorizada, V::SituacaoCodigo::AutorizadaForaPrazo})
+        || s == QLatin1String(V::Status::TRANSMITIDO) || !v.NFE_PROTOCOLOUSO.isEmpty())
+        return nota + QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada.");
+    if (s == QLatin1String(V::Status::FECHADO))
+        return nota + QStringLiteral(" já foi concluída e não pode mais ser alterada.");
+    return {};
+}
+
+TEstadoNFe::TLeitura TEstadoNFe::Ler(Connection& aConexao, int aVenda)
+{
+    return LerVenda(aConexao, aVenda, false);
+}
+
+void TEstadoNFe::TravarRascunho(Connection& aConexao, int aVenda)
+{
+    if (aVenda <= 0)
+        return;
+    TEnvioNFeEmCurso::Aguardar(aConexao, aVenda);
+    const TLeitura venda = LerVenda(aConexao, aVenda, true);
+    if (!venda.Existe)
+        throw ENFeSomenteLeitura(QStringLiteral("Venda %1 não encontrada.").arg(aVenda));
+    const QString motivo = MotivoSomenteLeitura(venda);
+    if (!motivo.isEmpty())
+        throw ENFeSomenteLeitura(motivo);
+}

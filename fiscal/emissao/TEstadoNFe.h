@@ -1,0 +1,43 @@
+#pragma once
+
+// Whether a sale's NF-e is still a draft, in one place for every reader that may change it: the
+// wizard's writes (header, items, instalments), its opening and the list's "Alterar". An NF-e the
+// authority authorised, one issued in contingency, a denied, cancelled or closed one is read-only:
+// its items, totals and receivables stay as issued.
+
+#include <QString>
+
+#include "platform/money/Errors.h"
+
+class Connection;
+
+// A write refused because the NF-e was issued meanwhile; the message names the state.
+class ENFeSomenteLeitura : public InvalidOperationError
+{
+public:
+    using InvalidOperationError::InvalidOperationError;
+};
+
+class TEstadoNFe
+{
+public:
+    // The sale columns the rule reads.
+    struct TLeitura
+    {
+        bool Existe = false;
+        int NUMERO_NOTAFISCAL = 0;
+        QString STATUS;
+        QString OPERACAO;
+        QString NFE_SITUACAOCODIGO;
+        QString NFE_PROTOCOLOUSO;
+    };
+
+    // '' while the NF-e may be changed; else the message saying why not.
+    [[nodiscard]] static QString MotivoSomenteLeitura(const TLeitura& aVenda);
+    // The sale row as it is now (no lock).
+    [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
+    // Inside the caller's transaction, before its first write of the sale: waits for a send of
+    // this NF-e in course on another terminal, locks the sale's row, reads it again and raises
+    // ENFeSomenteLeitura once it is issued.
+    static void TravarRascunho(Connection& aConexao, int aVenda);
+};
