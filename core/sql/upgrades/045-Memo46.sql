@@ -9,7 +9,8 @@ COMMIT WORK;
 -- A register's movement enters only a register open now. The register's row is locked with it,
 -- so a closing (which updates that row) waits for the movement, or the movement for the closing,
 -- and never counts past it. A movement moved to another register is held to the same rule; the
--- changes that keep their register (a reversal marked on a sale's movement) are not.
+-- changes that keep their register (a reversal marked on a sale's movement) are not, nor a
+-- movement that names no register of the shop (the program's writers name an open one).
 RECREATE TRIGGER CAIXA_MOVIMENTO_CAIXA_ABERTO FOR CAIXA_MOVIMENTO
 ACTIVE BEFORE INSERT OR UPDATE POSITION 5
 AS
@@ -22,6 +23,8 @@ BEGIN
       EXIT;
   SITUACAO = NULL;
   SELECT STATUS FROM CAIXA WHERE ID = NEW.ID_CAIXA WITH LOCK INTO :SITUACAO;
+  IF (ROW_COUNT = 0) THEN
+    EXIT;
   IF (SITUACAO IS DISTINCT FROM 'ABERTO') THEN
     EXCEPTION ZAVO_ERRO 'O caixa ' || NEW.ID_CAIXA || ' não está aberto: nenhum movimento entra nele.';
 END;

@@ -4,6 +4,7 @@
 
 #include "finance/FormulariosFinanceiro.h"
 #include "platform/db/QueryModel.h"
+#include "tests/support/HistoricoCaixa.h"
 
 void LivroCaixa::SetUp()
 {
@@ -45,6 +46,7 @@ void LivroCaixa::movimento(int idCaixa, const char* tipo, const char* especie, c
                            int numeroEmpresa, const QString& data)
 {
     const bool ehCredito = Currency::fromText(QString::fromLatin1(credito)) != Currency();
+    GravarComCaixaAberto(dm.DBConexao, idCaixa, [&] {
     executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, ESPECIE, DC, "
                             "VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO) VALUES (:C, :E, :DT, :T, :ES, :DC, :VC, :VD, "
                             ":H, 'SIM')"),
@@ -57,6 +59,7 @@ void LivroCaixa::movimento(int idCaixa, const char* tipo, const char* especie, c
               {"VC", QVariant::fromValue(Currency::fromText(QString::fromLatin1(credito)))},
               {"VD", QVariant::fromValue(Currency::fromText(QString::fromLatin1(debito)))},
               {"H", QString::fromLatin1(tipo) + u' ' + QString::fromLatin1(especie)}});
+    });
 }
 
 int LivroCaixa::venda(int idCaixa, const QString& status, const QString& emissao, const char* total)

@@ -1,6 +1,7 @@
 #include "tests/finance/cofre/CofreTeste.h"
 
 #include "platform/db/Query.h"
+#include "tests/support/HistoricoCaixa.h"
 #include "tests/support/RecordingPresenter.h"
 
 void CofreTeste::proximoCofre(int codigo)
@@ -83,7 +84,9 @@ void CofreTeste::caixaFechado(int id, const QString& dinheiro, const QString& de
               {"CR", QVariant::fromValue(Currency::fromText(credito))},
               {"CH", QVariant::fromValue(Currency::fromText(cheque))}});
     if (Currency::fromText(prazo) != Currency(0))
-        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO,"
-                                " VLR_DEBITO) VALUES (:ID, 1, 'VENDA', 'PRAZO', 'CREDITO', :V, 0)"),
-                 {{"ID", id}, {"V", QVariant::fromValue(Currency::fromText(prazo))}});
+        GravarComCaixaAberto(dm.DBConexao, id, [&] {
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC,"
+                                    " VLR_CREDITO, VLR_DEBITO) VALUES (:ID, 1, 'VENDA', 'PRAZO', 'CREDITO', :V, 0)"),
+                     {{"ID", id}, {"V", QVariant::fromValue(Currency::fromText(prazo))}});
+        });
 }
