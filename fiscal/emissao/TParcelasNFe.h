@@ -100,8 +100,9 @@ public:
 
     // Removes the rows the sale's payment kind (GetTipoPagamento's text) does not use: card rows
     // unless it is a card kind, receivables unless it is store credit, boleto or cheque (open rows
-    // of a draft only, ExcluirAbertas). Returns '' or the message of a refusal or a failure ("Erro ao limpar parcelas de cartão: ..." / "Erro ao limpar
-    // parcelas a prazo: ..."); true in aRemoveu when rows went.
+    // of a draft only, ExcluirAbertas). Returns '' or the message of a refusal or a failure ("Erro
+    // ao limpar parcelas de cartão: ..." / "Erro ao limpar parcelas a prazo: ..."); true in
+    // aRemoveu when rows went.
     [[nodiscard]] QString LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu = nullptr);
 
     // The check before the closing page on the stored rows: the sale's kind (GetTipoPagamento of

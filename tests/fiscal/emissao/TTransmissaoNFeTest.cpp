@@ -150,6 +150,21 @@ protected:
         return lista;
     }
 
+    // "STATUS|code|cash movements" read on an attachment of its own (the program's is closed).
+    QString estadoNoBanco(const ConnectionParams& params, int v)
+    {
+        Connection c;
+        c.open(params);
+        Query q(c, QStringLiteral("SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || (SELECT COUNT(*) "
+                                  "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(v);
+        q.open();
+        const QString r = q.field(0).asString().trimmed();
+        q.close();
+        c.close();
+        return r;
+    }
+
     RecordingPreviewer previa;
     std::unique_ptr<A> autoridade;
     int produtoVenda = 0;
@@ -523,17 +538,6 @@ TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMo
         dm.DBConexao.close(); // the driver attaches to the embedded file alone
         const QStringList argumentos{QStringLiteral("transmitir"), QStringLiteral("7"), QString::number(v),
                                      TestPki::instance().caPem(), QStringLiteral("CAIXA-01")};
-        const auto lerNoBanco = [&](const QString& sql) {
-            Connection c;
-            c.open(params);
-            Query q(c, sql);
-            q.param(QStringLiteral("V")).setInteger(v);
-            q.open();
-            const QString r = q.field(0).asString().trimmed();
-            q.close();
-            c.close();
-            return r;
-        };
         const QString fim = QStringLiteral("TRANSMITIDA %1 FECHADO|100|%2").arg(static_cast<int>(Fim::Concluida)).arg(numero);
         if (QLatin1String(passo) == QLatin1String("lido pela autoridade")) {
             // Killed once the authority has read and booked the request, before its answer arrives.
@@ -553,10 +557,7 @@ TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMo
         } else {
             InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos, QString::fromLatin1(passo),
                                 [&] {
-                                    const QString estado = lerNoBanco(QStringLiteral(
-                                        "SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || "
-                                        "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS "
-                                        "WHERE CODIGO = :V"));
+                                    const QString estado = estadoNoBanco(params, v);
                                     const bool tudo = QLatin1String(passo) == QLatin1String("transmissaonfe.gravado");
                                     EXPECT_EQ(estado.startsWith(QStringLiteral("FECHADO")), tudo) << estado.toStdString();
                                     EXPECT_TRUE(estado.endsWith(tudo ? QStringLiteral("|1") : QStringLiteral("|0")))
@@ -614,20 +615,6 @@ TEST_F(TransmissaoNFe, NFCeBalcaoRealAmbiente)
 class NFeEBancoInteiros : public TransmissaoNFe
 {
 protected:
-    // "STATUS|code|cash movements" read on an attachment of its own (the program's is closed).
-    QString estadoNoBanco(const ConnectionParams& params, int v)
-    {
-        Connection c;
-        c.open(params);
-        Query q(c, QStringLiteral("SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || (SELECT COUNT(*) "
-                                  "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS WHERE CODIGO = :V"));
-        q.param(QStringLiteral("V")).setInteger(v);
-        q.open();
-        const QString r = q.field(0).asString().trimmed();
-        q.close();
-        c.close();
-        return r;
-    }
     // What the wizard's logic takes besides the shop: the product's NCM and the customer's CFOP.
     void assistente()
     {
