@@ -39,18 +39,23 @@ bool TUtilitarios::CheckInternet()
 {
     QString host = QString::fromLatin1(HostInternetPadrao);
     int porta = PortaInternetPadrao;
+    QString servidorDns;
     try {
         const TInfFile ini(DataRoot::path(QStringLiteral("config.ini")));
         host = ini.LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), host)
                    .toString()
                    .trimmed();
         porta = ini.LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), porta).toInt();
+        servidorDns = ini.LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetDNS"), QString())
+                          .toString()
+                          .trimmed();
     } catch (const std::exception&) {
         // An unreadable config.ini leaves the default host.
     }
     if (porta <= 0 || porta > 65535)
         return false;
-    return TcpProbe::canConnect(host, static_cast<quint16>(porta), LimiteInternetMs);
+    // One second for the name and the connection together: the check never holds the sale longer.
+    return TcpProbe::canConnect(host, static_cast<quint16>(porta), LimiteInternetMs, servidorDns);
 }
 
 void TUtilitarios::PDVVisualizar(const QStringList& aTexto)

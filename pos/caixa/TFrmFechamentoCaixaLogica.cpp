@@ -1,4 +1,5 @@
 #include "pos/caixa/TFrmFechamentoCaixaLogica.h"
+#include "core/ValorDigitado.h"
 
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
@@ -134,7 +135,7 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
 
 void TFrmFechamentoCaixaLogica::CalcularDiferenca()
 {
-    Diferenca = Currency::fromText(SaldoInformadoTexto) - SaldoCalculado;
+    Diferenca = ValorDigitado::Valor(SaldoInformadoTexto) - SaldoCalculado;
 }
 
 bool TFrmFechamentoCaixaLogica::ValidarFechamento()
@@ -147,6 +148,10 @@ bool TFrmFechamentoCaixaLogica::ValidarFechamento()
     // Totals never loaded would be stored as zeros.
     if (!FDadosCarregados) {
         TSistemaMensagens::Avisar(QStringLiteral("Carregue os dados do caixa antes de fechá-lo (\"Carregar Dados\")."));
+        return false;
+    }
+    if (!ValorDigitado::Ler(SaldoInformadoTexto)) {
+        FCampoEmFoco = TCampo::SaldoInformado;
         return false;
     }
     CalcularDiferenca();
@@ -162,7 +167,7 @@ bool TFrmFechamentoCaixaLogica::FecharCaixa()
 {
     if (!ValidarFechamento())
         return false;
-    const Currency informado = Currency::fromText(SaldoInformadoTexto);
+    const Currency informado = ValorDigitado::Valor(SaldoInformadoTexto);
     if (!TSistemaMensagens::Confirmar(Format(u"Confirma o fechamento do caixa com saldo de R$ %s?",
                                              {FormatFloat(u"#,##0.00", informado)}),
                                       QStringLiteral("Confirmação")))
