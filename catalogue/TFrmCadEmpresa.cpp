@@ -269,7 +269,8 @@ void TFrmCadEmpresa::BtnLogoRelatoriosClick()
 
 void TFrmCadEmpresa::btnGravarClick()
 {
-    if (!ValidarDocumento() || !ValidarInscricaoEstadual())
+    if (!ValidarDocumento() || !ValidarInscricaoEstadual()
+        || !TRegrasParte::VerificarEmail(*FBuffer, QStringLiteral("EMAIL"), windowTitle(), edtEmail))
         return;
     try {
         if (FBuffer->isEditing())

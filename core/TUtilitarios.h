@@ -381,7 +381,8 @@ public:
     [[nodiscard]] static TFisPosPrinterModelo StrToModeloPosPrinter(const QString& aModelo);
     // True when a TCP connection to the host and port of config.ini ([PARAMETROS]
     // VerificarInternetHost, VerificarInternetPorta; a public web host on port 80 by default)
-    // opens within 1000 ms; closed at once. Never raises.
+    // opens within 1000 ms, the name's resolution included (VerificarInternetDNS, "ip[:port]",
+    // names a DNS server to ask in place of the system's); closed at once. Never raises.
     [[nodiscard]] static bool CheckInternet();
     // Shows the text on the receipt preview with the current terminal's printer model and port,
     // modally. Raises InvalidOperationError when no preview is installed.

@@ -47,12 +47,16 @@ bool ProbarInternet(QString& hostPorta, QString& causa)
 {
     QString host = QString::fromLatin1(HostInternetPadrao);
     int porta = PortaInternetPadrao;
+    QString servidorDns;
     try {
         const TInfFile ini(DataRoot::path(QStringLiteral("config.ini")));
         host = ini.LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), host)
                    .toString()
                    .trimmed();
         porta = ini.LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), porta).toInt();
+        servidorDns = ini.LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetDNS"), QString())
+                          .toString()
+                          .trimmed();
     } catch (const std::exception&) {
         // An unreadable config.ini leaves the default host.
     }
@@ -61,7 +65,8 @@ bool ProbarInternet(QString& hostPorta, QString& causa)
         causa = QStringLiteral("porta inválida");
         return false;
     }
-    return TcpProbe::canConnect(host, static_cast<quint16>(porta), LimiteInternetMs, &causa);
+    // One second for the name and the connection together: the check never holds the sale longer.
+    return TcpProbe::canConnect(host, static_cast<quint16>(porta), LimiteInternetMs, servidorDns, &causa);
 }
 
 } // namespace

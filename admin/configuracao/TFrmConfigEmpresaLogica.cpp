@@ -314,6 +314,10 @@ bool TFrmConfigEmpresaLogica::Gravar()
         TSistemaMensagens::Avisar(recusa);
         return false;
     }
+    // The sender and the accountant's address go on the mail protocol's lines.
+    for (const char* coluna : {"EMAIL_USUARIO", "EMAIL_ENVIA_XML_EMAIL"})
+        if (!TRegrasParte::VerificarEmail(*FQryParametros, QString::fromLatin1(coluna), QString(), nullptr))
+            return false;
     std::vector<Retrato> retratos;
     QString recusaNumeracao;
     try {

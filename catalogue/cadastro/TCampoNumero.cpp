@@ -2,7 +2,9 @@
 
 #include <QRegularExpressionValidator>
 
+#include "core/ValorDigitado.h"
 #include "platform/money/Currency.h"
+#include "platform/money/TypedAmount.h"
 #include "platform/money/Format.h"
 
 TCampoNumero::TCampoNumero(QWidget* AParent) : QLineEdit(AParent), FLigacao(this, [this] { Carregar(); })
@@ -11,7 +13,13 @@ TCampoNumero::TCampoNumero(QWidget* AParent) : QLineEdit(AParent), FLigacao(this
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*,?[0-9]*")), this));
     setReadOnly(true);
     connect(this, &QLineEdit::textEdited, this, [this] { Editado(); });
-    connect(this, &QLineEdit::editingFinished, this, [this] { Carregar(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        // A text that could mean two amounts or none was not kept: said, and the field shows the
+        // column as it stands (empty).
+        if (!isReadOnly() && !text().trimmed().isEmpty())
+            (void)ValorDigitado::Ler(text());
+        Carregar();
+    });
 }
 
 QString TCampoNumero::FormatoEdicao() const
@@ -44,7 +52,8 @@ void TCampoNumero::Editado()
         FLigacao.Gravar(QVariant());
         return;
     }
-    const std::optional<Currency> valor = Currency::tryFromText(texto);
-    if (valor)
-        FLigacao.Gravar(QVariant::fromValue(*valor));
+    // Read as every typed amount is ("4.99" is 4,99, "1.234,50" has a thousands point); a text
+    // that could mean two amounts or none leaves the column empty, never a guess.
+    const std::optional<Currency> valor = TypedAmount::read(texto).value;
+    FLigacao.Gravar(valor ? QVariant::fromValue(*valor) : QVariant());
 }

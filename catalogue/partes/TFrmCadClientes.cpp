@@ -397,7 +397,9 @@ bool TFrmCadClientes::ValidarCampos()
                                                                QryCadastro->field(QStringLiteral("TIPO")).asString(),
                                                                QryCadastro->field(kDocumento).asString());
     if (!faltando)
-        return true;
+        return TRegrasParte::VerificarEmail(*QryCadastro, QStringLiteral("EMAIL"), ObterNomeFormulario(),
+                                            findChild<QWidget*>(Juridica() ? QStringLiteral("EditEmailPJ")
+                                                                                : QStringLiteral("EditEmailPF")));
     ExibirMensagem(faltando->Mensagem, QStringLiteral("AVISO"));
     QWidget* campo = faltando->Campo == TCampoCliente::Nome ? static_cast<QWidget*>(EditNome)
         : faltando->Campo == TCampoCliente::CPF             ? static_cast<QWidget*>(EditCPF)

@@ -216,7 +216,7 @@ bool TFrmCadParte::ValidarCampos()
             EditNome->setFocus();
         return false;
     }
-    return true;
+    return TRegrasParte::VerificarEmail(*QryCadastro, QStringLiteral("EMAIL"), ObterNomeFormulario(), EditEmail);
 }
 
 void TFrmCadParte::DepoisDeIniciarEdicao()

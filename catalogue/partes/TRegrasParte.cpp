@@ -13,6 +13,7 @@
 #include "nfe/model/util/ValidadorIE.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/net/MailMessage.h"
 #include "platform/ui/WaitCursor.h"
 
 namespace {
@@ -252,9 +253,22 @@ void TRegrasParte::PreencherCEP(Connection& AConexao, EditBuffer& ABuffer, const
     PreencherMunicipioPorCodigo(AConexao, ABuffer, ADados.IDCidade);
 }
 
-void TRegrasParte::PreencherCNPJ(Connection& AConexao, EditBuffer& ABuffer, const TCNPJDados& ADados,
+bool TRegrasParte::PreencherCNPJ(Connection& AConexao, EditBuffer& ABuffer, const TCNPJDados& ADados,
                                  const TColunasParte& AColunas)
 {
+    // The reply comes from outside: a line break in it would become a header or a command of the
+    // shop's mail session once the e-mail is used.
+    QString recusa = RecusaEmail(ADados.Email);
+    for (const QString* texto : {&ADados.CNPJ, &ADados.RazaoSocial, &ADados.NomeFantasia, &ADados.Cidade,
+                                 &ADados.Logradouro, &ADados.Numero, &ADados.Complemento, &ADados.Bairro, &ADados.UF,
+                                 &ADados.CEP, &ADados.Telefone})
+        if (recusa.isEmpty() && MailMessage::hasControlCharacter(*texto))
+            recusa = QStringLiteral("Um campo contém caractere de controle.");
+    if (!recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("A consulta do CNPJ devolveu dados inválidos; nada foi preenchido.\r")
+                                  + recusa);
+        return false;
+    }
     ABuffer.setValue(AColunas.Documento, TextoOuNulo(ADados.CNPJ));
     ABuffer.setValue(AColunas.Nome, TextoOuNulo(ADados.RazaoSocial));
     ABuffer.setValue(QStringLiteral("NOME_FANTASIA"), TextoOuNulo(ADados.NomeFantasia));
@@ -272,6 +286,31 @@ void TRegrasParte::PreencherCNPJ(Connection& AConexao, EditBuffer& ABuffer, cons
         PreencherMunicipioPorCodigo(AConexao, ABuffer, ADados.IDCidade);
     ABuffer.setValue(AColunas.Fone, TextoOuNulo(ADados.Telefone));
     ABuffer.setValue(QStringLiteral("EMAIL"), TextoOuNulo(ADados.Email));
+    return true;
+}
+
+QString TRegrasParte::RecusaEmail(const QString& AEmail)
+{
+    if (!MailMessage::hasControlCharacter(AEmail))
+        return QString();
+    QString visivel = AEmail;
+    for (QChar& c : visivel)
+        if (MailMessage::hasControlCharacter(QString(c)))
+            c = u'?';
+    return QStringLiteral("O e-mail \"%1\" contém caractere de controle (quebra de linha) e não pode ser usado.")
+        .arg(visivel);
+}
+
+bool TRegrasParte::VerificarEmail(const EditBuffer& ABuffer, const QString& AColuna, const QString& ATitulo,
+                                  QWidget* AEdit)
+{
+    const QString recusa = RecusaEmail(ABuffer.field(AColuna).asString());
+    if (recusa.isEmpty())
+        return true;
+    TSistemaMensagens::Avisar(recusa, ATitulo);
+    if (AEdit && AEdit->isVisible())
+        AEdit->setFocus();
+    return false;
 }
 
 void TRegrasParte::MostrarFalha(const QString& AMensagem, const TAvisosConsulta& AAvisos)
@@ -322,7 +361,8 @@ bool TRegrasParte::ConsultarCNPJ(Connection& AConexao, EditBuffer& ABuffer, cons
         MostrarFalha(dados.MensagemErro, AAvisos);
         return false;
     }
-    PreencherCNPJ(AConexao, ABuffer, dados, AColunas);
+    if (!PreencherCNPJ(AConexao, ABuffer, dados, AColunas))
+        return false;
     TSistemaMensagens::Sucesso(QStringLiteral("CNPJ consultado com sucesso!"));
     return true;
 }

@@ -81,6 +81,13 @@ public:
     // The registration as the NF-e takes it: its letters and digits, upper case ("ISENTO" kept).
     [[nodiscard]] static QString InscricaoSemPontuacao(const QString& AInscricao);
 
+    // Why an e-mail address cannot be kept: a control character (CR, LF...) would reach the mail
+    // protocol's lines. Empty when it may (blank included).
+    [[nodiscard]] static QString RecusaEmail(const QString& AEmail);
+    // The record's e-mail column before a save: a refused address shows its reason titled
+    // ATitulo, gives the focus to AEdit and returns false.
+    static bool VerificarEmail(const EditBuffer& ABuffer, const QString& AColuna, const QString& ATitulo, QWidget* AEdit);
+
     // 00000-000 from eight digits; any other text unchanged.
     [[nodiscard]] static QString FormatarCEP(const QString& ACEP);
 
@@ -117,7 +124,9 @@ public:
     // The fills alone (no service call, no message but the unknown city's).
     static void PreencherCEP(Connection& AConexao, EditBuffer& ABuffer, const TCEPDados& ADados,
                              const TAvisosConsulta& AAvisos);
-    static void PreencherCNPJ(Connection& AConexao, EditBuffer& ABuffer, const TCNPJDados& ADados,
+    // A reply holding a control character in any text (its e-mail above all) is refused whole:
+    // its message, nothing written, False.
+    static bool PreencherCNPJ(Connection& AConexao, EditBuffer& ABuffer, const TCNPJDados& ADados,
                               const TColunasParte& AColunas);
 
 private:

@@ -1,10 +1,21 @@
 #include "platform/net/MailMessage.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include "platform/money/Errors.h"
+
 namespace {
+
+bool controle(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029
+        || c.category() == QChar::Other_Control;
+}
 
 bool ehAsciiImprimivel(const QString& texto)
 {
@@ -119,6 +130,33 @@ QByteArray multipart(const char* subtipo, const QList<QByteArray>& partes)
 
 } // namespace
 
+bool MailMessage::hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), controle);
+}
+
+bool MailMessage::validAddress(const QString& address)
+{
+    return !address.trimmed().isEmpty() && !hasControlCharacter(address);
+}
+
+void MailMessage::checkAddresses() const
+{
+    auto recusar = [](const QString& endereco) {
+        QString visivel = endereco;
+        std::replace_if(visivel.begin(), visivel.end(), controle, QChar(u'?'));
+        throw InvalidArgumentError(
+            QStringLiteral("Endereço de e-mail inválido (caractere de controle): \"%1\". O e-mail não foi enviado.")
+                .arg(visivel));
+    };
+    if (!from.trimmed().isEmpty() && !validAddress(from))
+        recusar(from);
+    for (const QStringList* lista : {&to, &cc, &bcc, &replyTo})
+        for (const QString& e : *lista)
+            if (!validAddress(e))
+                recusar(e);
+}
+
 QStringList MailMessage::recipients() const
 {
     return to + cc + bcc;
@@ -155,6 +193,7 @@ QByteArray MailMessage::encodeHeaderText(const QString& text, int used)
 
 QByteArray MailMessage::toMime(const QDateTime& date) const
 {
+    checkAddresses();
     QByteArray cab;
     cab += "Date: " + dataRfc5322(date) + "\r\n";
     cab += "From: " + caixaPostal(fromName, from) + "\r\n";

@@ -33,9 +33,19 @@ struct MailMessage
     QString altBody;
     QList<MailAttachment> attachments;
 
+    // A control character (CR, LF, NUL, DEL, the C1 range, the Unicode line and paragraph
+    // separators) anywhere in the text.
+    [[nodiscard]] static bool hasControlCharacter(const QString& text);
+    // An address that may go on a protocol line: not blank, no control character.
+    [[nodiscard]] static bool validAddress(const QString& address);
+    // Raises InvalidArgumentError naming (controls shown as "?") the first address of the sender,
+    // recipients or reply-to that is not valid; toMime and SmtpClient::send call it first.
+    void checkAddresses() const;
+
     // Every envelope recipient: To, then Cc, then Bcc.
     [[nodiscard]] QStringList recipients() const;
     // The message text with CRLF line ends. `date` goes into the Date header with its offset.
+    // Raises as checkAddresses.
     [[nodiscard]] QByteArray toMime(const QDateTime& date) const;
 
     // A header value: the text itself when it is printable ASCII, else encoded words folded with

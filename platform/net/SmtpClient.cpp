@@ -181,6 +181,9 @@ void SmtpClient::send(const Options& options, const MailMessage& message)
         throw InvalidArgumentError(QStringLiteral("Servidor de e-mail (SMTP) não informado."));
     if (message.recipients().isEmpty())
         throw InvalidArgumentError(QStringLiteral("Nenhum destinatário informado para o e-mail."));
+    // The envelope's MAIL FROM and RCPT TO lines carry the addresses as they are: one holding a
+    // line break would add commands to the session.
+    message.checkAddresses();
     const QByteArray dados = message.toMime(Clock::now());
     const int tentativas = qMax(1, options.attempts);
     for (int i = 1;; ++i) {
@@ -191,6 +194,6 @@ void SmtpClient::send(const Options& options, const MailMessage& message)
         // of the server, is worth another attempt.
         const bool repetir = falhaDeTransporte(r.codigo) && !r.entregueInteira && r.respostaSmtp < 500;
         if (!repetir || i >= tentativas)
-            throw PlatformError(texto(options, r));
+            throw SendError(texto(options, r), repetir);
     }
 }

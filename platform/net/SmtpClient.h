@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "platform/money/Errors.h"
+
 struct MailMessage;
 
 class SmtpClient
@@ -35,7 +37,20 @@ public:
         int attempts = 1;        // values below 1 count as 1
     };
 
-    // Raises PlatformError with a readable Portuguese text naming the server and, when it
-    // answered, its last reply.
+    // A failed send: the readable text, and whether sending again later may deliver it without
+    // ever delivering it twice (the connection failed before the message went out whole, and
+    // the server refused nothing for good).
+    class SendError : public PlatformError
+    {
+    public:
+        SendError(const QString& text, bool retryable) : PlatformError(text), FRetryable(retryable) {}
+        [[nodiscard]] bool retryable() const { return FRetryable; }
+
+    private:
+        bool FRetryable;
+    };
+
+    // Raises SendError with a readable Portuguese text naming the server and, when it answered,
+    // its last reply; InvalidArgumentError for a message or server that cannot be sent to.
     static void send(const Options& options, const MailMessage& message);
 };

@@ -5,6 +5,7 @@
 
 #include "platform/money/Errors.h"
 #include "platform/net/MailMessage.h"
+#include "platform/net/MailOutbox.h"
 #include "platform/net/SmtpClient.h"
 
 namespace {
@@ -108,5 +109,8 @@ void TFisMail::Enviar()
     o.caFile = FCaFile;
     o.timeoutMs = FTimeoutMs;
     o.attempts = FAttempts;
-    SmtpClient::send(o, m);
+    if (FDeferred)
+        MailOutbox::instance().enqueue(o, m);
+    else
+        SmtpClient::send(o, m);
 }

@@ -52,6 +52,11 @@ public:
     void setCaFile(const QString& v) { FCaFile = v; }
     [[nodiscard]] int timeoutMs() const { return FTimeoutMs; }
     void setTimeoutMs(int v) { FTimeoutMs = v; }
+    // Deferred: Enviar hands the message (attachments read at that moment) to the background
+    // outbox (MailOutbox) and returns at once; a failure is logged there and tried again later,
+    // never raised to the caller. The counter sends this way, so that no sale waits for the mail.
+    [[nodiscard]] bool deferred() const { return FDeferred; }
+    void setDeferred(bool v) { FDeferred = v; }
     // Sending attempts of one message (3); values below 1 count as 1. Only a failure before the
     // whole message went out is tried again: the customer never gets an invoice twice.
     [[nodiscard]] int attempts() const { return FAttempts; }
@@ -94,7 +99,9 @@ public:
 
     // Sends the message: implicit TLS with SetSSL, STARTTLS with SetTLS, and STARTTLS anyway when
     // a user name is set (credentials never cross in clear). An empty port is 465 with SetSSL,
-    // else 25. Raises PlatformError with a readable text on failure.
+    // else 25. Raises PlatformError with a readable text on failure (deferred: only for what is
+    // wrong before sending, such as the port, the sender, an attachment or an address holding a
+    // control character).
     virtual void Enviar();
 
 private:
@@ -105,6 +112,7 @@ private:
     bool FSSL = false;
     bool FTLS = false;
     int FAttempts = 3;
+    bool FDeferred = false;
     QString FFrom;
     QString FFromName;
     QStringList FTo;

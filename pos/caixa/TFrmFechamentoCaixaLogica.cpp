@@ -1,4 +1,5 @@
 #include "pos/caixa/TFrmFechamentoCaixaLogica.h"
+#include "core/ValorDigitado.h"
 
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
@@ -146,7 +147,7 @@ bool TFrmFechamentoCaixaLogica::Somar(Transaction* ATransacao)
 
 void TFrmFechamentoCaixaLogica::CalcularDiferenca()
 {
-    Diferenca = Currency::fromText(SaldoInformadoTexto) - SaldoCalculado;
+    Diferenca = ValorDigitado::Valor(SaldoInformadoTexto) - SaldoCalculado;
 }
 
 bool TFrmFechamentoCaixaLogica::ValidarFechamento()
@@ -159,6 +160,10 @@ bool TFrmFechamentoCaixaLogica::ValidarFechamento()
     // Totals never loaded would be stored as zeros.
     if (!FDadosCarregados) {
         TSistemaMensagens::Avisar(QStringLiteral("Carregue os dados do caixa antes de fechá-lo (\"Carregar Dados\")."));
+        return false;
+    }
+    if (!ValorDigitado::Ler(SaldoInformadoTexto)) {
+        FCampoEmFoco = TCampo::SaldoInformado;
         return false;
     }
     CalcularDiferenca();
@@ -174,7 +179,7 @@ bool TFrmFechamentoCaixaLogica::FecharCaixa()
 {
     if (!ValidarFechamento())
         return false;
-    const Currency informado = Currency::fromText(SaldoInformadoTexto);
+    const Currency informado = ValorDigitado::Valor(SaldoInformadoTexto);
     if (!TSistemaMensagens::Confirmar(Format(u"Confirma o fechamento do caixa com saldo de R$ %s?",
                                              {FormatFloat(u"#,##0.00", informado)}),
                                       QStringLiteral("Confirmação")))

@@ -1,4 +1,5 @@
 #include "pos/caixa/TMovimentoCaixaLogica.h"
+#include "core/ValorDigitado.h"
 
 #include "core/TClassificacaoErro.h"
 #include "core/caixa/TSaldoCaixa.h"
@@ -96,7 +97,12 @@ bool TMovimentoCaixaLogica::Concluir()
 {
     FCampoEmFoco = TCampo::Nenhum;
     try {
-        const Currency valor = Currency::fromText(ValorTexto);
+        const std::optional<Currency> lido = ValorDigitado::Ler(ValorTexto);
+        if (!lido) {
+            FCampoEmFoco = TCampo::Valor;
+            return false;
+        }
+        const Currency valor = *lido;
         if (Senha.trimmed().isEmpty()) {
             TSistemaMensagens::Avisar(QStringLiteral("Informe o campo Senha"));
             FCampoEmFoco = TCampo::Senha;

@@ -1,4 +1,5 @@
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
+#include "core/ValorDigitado.h"
 
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
@@ -145,7 +146,7 @@ void TfrmAberturaCaixaLogica::SelecionarTipo(TTipo ATipo)
 
 Currency TfrmAberturaCaixaLogica::SaldoInicial() const
 {
-    return Currency::fromText(SaldoInicialTexto);
+    return ValorDigitado::Valor(SaldoInicialTexto);
 }
 
 bool TfrmAberturaCaixaLogica::ConferirSaldo(const std::optional<Currency>& ADisponivel, Currency AValor)
@@ -190,6 +191,10 @@ bool TfrmAberturaCaixaLogica::ValidarDados()
     FPodeAbrir = VerificarCaixaAberto();
     if (!FPodeAbrir)
         return false;
+    if (!ValorDigitado::Ler(SaldoInicialTexto)) {
+        FCampoEmFoco = TCampo::SaldoInicial;
+        return false;
+    }
     const Currency valor = SaldoInicial();
     if (valor < Currency()) {
         TSistemaMensagens::Avisar(QStringLiteral("Saldo inicial inválido!"));

@@ -116,7 +116,7 @@ void TFrmDescontoVenda::ConfirmarClick()
 
 std::optional<TDescontoItem> TFrmDescontoVenda::Executar(QWidget* AOwner, Currency aPercentual, Currency aReceber)
 {
-    if (!TfrmUniversal::TemPermissaoCodigo(QStringLiteral("FrmDescontoVenda"), QStringLiteral("VISUALIZAR"))) {
+    if (!TFrmDescontoVendaLogica::TemDireitoDesconto()) {
         TSistemaMensagens::Erro(QStringLiteral("Você não tem permissão para acessar este formulário."));
         return std::nullopt;
     }

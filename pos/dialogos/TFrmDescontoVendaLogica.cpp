@@ -1,5 +1,7 @@
 #include "pos/dialogos/TFrmDescontoVendaLogica.h"
 
+#include "core/TfrmUniversal.h"
+#include "core/ValorDigitado.h"
 #include "platform/ui/MessagePresenter.h"
 
 namespace {
@@ -11,6 +13,11 @@ void mostrar(const QString& texto)
 }
 
 } // namespace
+
+bool TFrmDescontoVendaLogica::TemDireitoDesconto()
+{
+    return TfrmUniversal::TemPermissaoCodigo(QStringLiteral("FrmDescontoVenda"), QStringLiteral("VISUALIZAR"));
+}
 
 void TFrmDescontoVendaLogica::Abrir(Currency aPercentual, Currency aReceber)
 {
@@ -44,9 +51,11 @@ bool TFrmDescontoVendaLogica::SairPercentual()
 {
     if (!FEditPercent)
         return true;
-    const Currency percentual = Currency::fromText(EditDesconto).arredondarABNT(2);
-    if (percentual > Currency(100)) {
-        mostrar(QStringLiteral("Limite é 100%"));
+    const std::optional<Currency> lido = ValorDigitado::Ler(EditDesconto);
+    const Currency percentual = lido.value_or(Currency()).arredondarABNT(2);
+    if (!lido || percentual > Currency(100)) {
+        if (lido)
+            mostrar(QStringLiteral("Limite é 100%"));
         EditDesconto.clear();
         FPercentual = Currency();
         FValor.reset();
@@ -63,9 +72,11 @@ bool TFrmDescontoVendaLogica::SairValor()
 {
     if (!FEditValor)
         return true;
-    const Currency valor = Currency::fromText(EditDescontoValor).arredondarABNT(2);
-    if (valor > FReceber) {
-        mostrar(QStringLiteral("Limite é R$ ") + FReceber.toText(2));
+    const std::optional<Currency> lido = ValorDigitado::Ler(EditDescontoValor);
+    const Currency valor = lido.value_or(Currency()).arredondarABNT(2);
+    if (!lido || valor > FReceber) {
+        if (lido)
+            mostrar(QStringLiteral("Limite é R$ ") + FReceber.toText(2));
         EditDescontoValor.clear();
         FPercentual = Currency();
         FValor.reset();

@@ -34,6 +34,10 @@ public:
     QString EditDesconto;
     QString EditDescontoValor;
 
+    // The operator's discount right (the dialog's functionality "FrmDescontoVenda"): Shift+D
+    // and a price typed below the product's both ask it here.
+    [[nodiscard]] static bool TemDireitoDesconto();
+
     // Opening on the item: its current percentage and its total.
     void Abrir(Currency aPercentual, Currency aReceber);
     // "A Receber: R$ 80,00".

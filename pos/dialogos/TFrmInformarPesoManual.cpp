@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/TSistemaMensagens.h"
 #include "pos/dialogos/TFrmInformarPesoManualLogica.h"
 
 TFrmInformarPesoManual::TFrmInformarPesoManual(QWidget* AOwner)
@@ -28,6 +29,15 @@ bool TFrmInformarPesoManual::eventFilter(QObject* AObjeto, QEvent* AEvento)
             return true;
     }
     return TDialogoPDV::eventFilter(AObjeto, AEvento);
+}
+
+bool TFrmInformarPesoManual::Confirmar()
+{
+    const QString recusa = TFrmInformarPesoManualLogica::Recusa(EditPeso->text());
+    if (recusa.isEmpty())
+        return true;
+    TSistemaMensagens::Atencao(recusa, QStringLiteral("ATENÇÃO"));
+    return false;
 }
 
 std::optional<Currency> TFrmInformarPesoManual::Executar(QWidget* AOwner)

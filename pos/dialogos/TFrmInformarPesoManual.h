@@ -21,6 +21,9 @@ public:
     // The weight typed; nothing when left.
     static std::optional<Currency> Executar(QWidget* AOwner);
 
+    // A text the typed-amount reader refuses keeps the dialog open after its message.
+    bool Confirmar() override;
+
 protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 };

@@ -1,5 +1,7 @@
 #include "pos/dialogos/TFrmInformarPesoManualLogica.h"
 
+#include "platform/money/TypedAmount.h"
+
 bool TFrmInformarPesoManualLogica::TeclaAceita(QChar aTecla)
 {
     return aTecla.isDigit() || aTecla == u',' || aTecla == u'.';
@@ -7,9 +9,13 @@ bool TFrmInformarPesoManualLogica::TeclaAceita(QChar aTecla)
 
 Currency TFrmInformarPesoManualLogica::Peso(const QString& aTexto)
 {
-    QString texto = aTexto.trimmed();
-    texto.replace(u'.', u',');
-    if (texto.count(u',') > 1 || texto.startsWith(u'-') || texto.startsWith(u'+'))
-        return Currency();
-    return Currency::fromText(texto);
+    const std::optional<Currency> peso = TypedAmount::read(aTexto).value;
+    return peso && *peso > Currency() ? *peso : Currency();
+}
+
+QString TFrmInformarPesoManualLogica::Recusa(const QString& aTexto)
+{
+    if (aTexto.trimmed().isEmpty())
+        return QString();
+    return TypedAmount::read(aTexto).error;
 }

@@ -13,7 +13,11 @@ class TFrmInformarPesoManualLogica
 public:
     // Digits, "," and "." only (backspace and Enter are the dialog's keys).
     [[nodiscard]] static bool TeclaAceita(QChar aTecla);
-    // The weight typed: one "," or "." is the decimal point ("1.5" is 1,5 kg, never 15); anything
-    // that is not such a number is 0, which the sale treats as no weight.
+    // The weight typed, read as every typed amount is (TypedAmount: "1.5" and "0.350" are decimal,
+    // "1.234,5" has a thousands point); a refused text or one not above 0 is 0, which the sale
+    // treats as no weight.
     [[nodiscard]] static Currency Peso(const QString& aTexto);
+    // Why F5 / Enter keeps the dialog open on that text (the reader's refusal); empty when it is
+    // taken (an empty field is taken as no weight).
+    [[nodiscard]] static QString Recusa(const QString& aTexto);
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 // "Remover item da venda" (F11): the barcode read; Enter removes the first item with it (its
-// stock returned, in one transaction) or says " Produto não encontrado ", and closes. Esc
-// closes.
+// stock returned, in one transaction) or says " Produto não encontrado " (an empty field removes
+// nothing and asks for the code), and closes. Esc closes.
 
 #include <functional>
 

@@ -1,4 +1,5 @@
 #include "pos/pagamento/TFrmGeraParcelasPDV.h"
+#include "core/ValorDigitado.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -113,8 +114,9 @@ void TFrmGeraParcelasPDV::CelulaAlterada(int ALinha)
     p.CODIGO = GridParcelas->item(ALinha, 0)->data(Qt::UserRole).toInt();
     p.VENCIMENTO = QDate::fromString(GridParcelas->item(ALinha, 1)->text(), QStringLiteral("dd/MM/yyyy"));
     p.DOCUMENTO = GridParcelas->item(ALinha, 2)->text();
-    p.VALOR = Currency::fromText(GridParcelas->item(ALinha, 3)->text());
-    if (!p.VENCIMENTO.isValid())
+    const std::optional<Currency> valor = ValorDigitado::Ler(GridParcelas->item(ALinha, 3)->text());
+    p.VALOR = valor.value_or(Currency());
+    if (!p.VENCIMENTO.isValid() || !valor)
     {
         MostrarParcelas();
         return;

@@ -1,4 +1,5 @@
 #include "pos/pagamento/TFrmReceberChequePDV.h"
+#include "core/ValorDigitado.h"
 
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -132,7 +133,10 @@ void TFrmReceberChequePDV::IncluirCheque()
     c.DOCUMENTO = EditNumero->text().trimmed();
     c.CHQ_EMITENTE = EditEmitente->text().trimmed();
     c.VENCIMENTO = EditVencimento->date();
-    c.VALOR = Currency::fromText(EditValor->text()).arredondarABNT(2);
+    const std::optional<Currency> valor = ValorDigitado::Ler(EditValor->text());
+    if (!valor)
+        return;
+    c.VALOR = valor->arredondarABNT(2);
     try
     {
         if (!FLogica.AdicionarCheque(c))

@@ -1,4 +1,5 @@
 #include "pos/pagamento/TFrmRecebimento.h"
+#include "core/ValorDigitado.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -27,7 +28,12 @@ TFrmRecebimento::TFrmRecebimento(QWidget* AOwner)
 
 bool TFrmRecebimento::Confirmar()
 {
-    const Currency valor = Currency::fromText(EditValor->text()).arredondarABNT(2);
+    const std::optional<Currency> lido = ValorDigitado::Ler(EditValor->text());
+    if (!lido) {
+        EditValor->setFocus();
+        return false;
+    }
+    const Currency valor = lido->arredondarABNT(2);
     if (valor <= Currency())
     {
         TSistemaMensagens::Avisar(QStringLiteral("Nenhum valor informado."));

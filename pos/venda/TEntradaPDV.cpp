@@ -1,6 +1,7 @@
 #include "pos/venda/TEntradaPDV.h"
 
 #include "core/TSistemaMensagens.h"
+#include "core/ValorDigitado.h"
 
 void TEntradaPDV::AlterarTexto(const QString& aTexto)
 {
@@ -18,16 +19,22 @@ bool TEntradaPDV::InformarQuantidade()
         TSistemaMensagens::Atencao(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
         return false;
     }
+    if (!ValorDigitado::Ler(texto))
+        return false;
     EditQtde = texto;
     FQuantidadeDigitada = true;
     AlterarTexto(QString());
     return true;
 }
 
-void TEntradaPDV::InformarPreco()
+bool TEntradaPDV::InformarPreco()
 {
-    EditValorVenda = EdtProdutoP.trimmed();
+    const QString texto = EdtProdutoP.trimmed();
+    if (!ValorDigitado::Ler(texto))
+        return false;
+    EditValorVenda = texto;
     AlterarTexto(QString());
+    return true;
 }
 
 void TEntradaPDV::LimparEntrada()
@@ -40,21 +47,20 @@ void TEntradaPDV::LimparEntrada()
 
 bool TEntradaPDV::QuantidadeDigitada() const
 {
-    const auto lida = Currency::tryFromText(EditQtde);
-    return FQuantidadeDigitada && lida && *lida > Currency();
+    return FQuantidadeDigitada && ValorDigitado::Valor(EditQtde) > Currency();
 }
 
 Currency TEntradaPDV::ConsumirQuantidade()
 {
-    const Currency lida = Currency::fromText(EditQtde);
+    const Currency lida = ValorDigitado::Valor(EditQtde);
     EditQtde = QStringLiteral("1");
     return lida > Currency() ? lida : Currency(1);
 }
 
 std::optional<Currency> TEntradaPDV::PrecoInformado() const
 {
-    const auto preco = Currency::tryFromText(EditValorVenda);
-    if (!preco || *preco <= Currency())
+    const Currency preco = ValorDigitado::Valor(EditValorVenda);
+    if (preco <= Currency())
         return std::nullopt;
     return preco;
 }

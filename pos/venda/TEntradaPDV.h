@@ -36,17 +36,20 @@ public:
     [[nodiscard]] bool ListaVisivel() const { return !vPesquisa.isEmpty(); }
 
     // "*": the typed text becomes the next item's quantity and the field is cleared. A text of
-    // seven characters or more is refused with "Quantidade inválida." titled "ATENÇÃO" and stays.
+    // seven characters or more is refused with "Quantidade inválida." titled "ATENÇÃO" and stays;
+    // so is a text TypedAmount refuses ("1.234", "12,5.0"), with its message.
     bool InformarQuantidade();
-    // "+": the typed text becomes the next item's unit price, unchecked; the field is cleared.
-    void InformarPreco();
+    // "+": the typed text becomes the next item's unit price (read as TypedAmount reads it; a
+    // refused text stays, after its message titled "ATENÇÃO"); the field is cleared. Whether the
+    // price may be sold at is the sale's to decide (a lower one is a discount).
+    bool InformarPreco();
     // "-" and Delete: product and price cleared, quantity back to "1".
     void LimparEntrada();
 
     // "*" took a quantity above 0 for this item ("0,350*": a weight typed for a scale product).
     [[nodiscard]] bool QuantidadeDigitada() const;
-    // The quantity of the item being added: the quantity field read as a number (0 when it is
-    // not one; a quantity not above 0 becomes 1); the field goes back to "1".
+    // The quantity of the item being added: the quantity field read as TypedAmount reads it (a
+    // quantity not above 0 becomes 1); the field goes back to "1".
     [[nodiscard]] Currency ConsumirQuantidade();
     // The typed unit price when it is an amount above 0, else nothing (the catalogue price).
     [[nodiscard]] std::optional<Currency> PrecoInformado() const;

@@ -599,8 +599,9 @@ void TFrmPDV::BuscaAvancada()
         return;
     }
     TFrmPesqProdutoAvancado janela(FDm.DBConexao, this);
-    if (janela.exec() == QDialog::Accepted && !janela.vDescricao.isEmpty())
-        FLogica->AlterarTexto(janela.vDescricao);
+    // The product chosen is added by its code, never searched again by its description.
+    if (janela.exec() == QDialog::Accepted && !janela.vReferencia.isEmpty())
+        FLogica->AdicionarReferencia(janela.vReferencia);
 }
 
 void TFrmPDV::Suprimento()

@@ -29,6 +29,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
+#include "platform/net/TFisMail.h"
 #include "platform/paths/DataRoot.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/ConsultasCaixa.h"
@@ -694,29 +695,82 @@ void TFrmPDVLogica::AtualizarItens()
     FItemID = i.isEmpty() ? 0 : i.field(QStringLiteral("ITEM")).asInteger();
 }
 
+bool TFrmPDVLogica::RecusarSemVenda() const
+{
+    if (!FVendaIniciada)
+        TSistemaMensagens::Atencao(QStringLiteral("Inicie uma nova venda, pressionando F3"), QStringLiteral("ATENÇÃO"));
+    return !FVendaIniciada;
+}
+
+bool TFrmPDVLogica::RecusarNaoEncontrado(const QString& aCodigo)
+{
+    if (!aCodigo.isEmpty())
+        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" não encontrado.").arg(aCodigo), QStringLiteral("PDV"));
+    FModulo->QryPesqProd->close();
+    Entrada.ReiniciarAposItem();
+    return false;
+}
+
 bool TFrmPDVLogica::AdicionarItem()
 {
-    if (!FVendaIniciada) {
-        TSistemaMensagens::Atencao(QStringLiteral("Inicie uma nova venda, pressionando F3"), QStringLiteral("ATENÇÃO"));
+    if (RecusarSemVenda())
         return false;
-    }
     EditBuffer& lista = *FModulo->QryPesqProd;
+    const QString digitado = Entrada.vPesquisa;
     const bool listado = Entrada.ListaVisivel() && lista.isOpen() && lista.hasCurrent();
-    const QString referencia = listado ? lista.field(QStringLiteral("REFERENCIA")).asString() : QString();
-    const bool balanca = listado && ProdutoBalanca::DeBalanca(lista.field(QStringLiteral("BALANCA")).asString());
+    // The exact code typed or scanned wins over the list's first row (which is ordered by
+    // description and may hold a longer code, or leave out a product without stock), unless the
+    // cashier moved to another row of the list.
+    std::optional<TProdutoEscolhido> escolhido;
+    if (!digitado.isEmpty() && (!listado || lista.currentRow() == 0))
+        escolhido = ProdutoExato(digitado);
+    if (!escolhido && listado)
+        escolhido = TProdutoEscolhido{lista.field(QStringLiteral("REFERENCIA")).asString(),
+                                      ProdutoBalanca::DeBalanca(lista.field(QStringLiteral("BALANCA")).asString())};
+    return escolhido ? AdicionarEscolhido(*escolhido) : RecusarNaoEncontrado(digitado);
+}
+
+bool TFrmPDVLogica::AdicionarReferencia(const QString& aReferencia)
+{
+    if (RecusarSemVenda())
+        return false;
+    const QString codigo = aReferencia.trimmed();
+    const std::optional<TProdutoEscolhido> escolhido = ProdutoExato(codigo);
+    return escolhido ? AdicionarEscolhido(*escolhido) : RecusarNaoEncontrado(codigo);
+}
+
+std::optional<TFrmPDVLogica::TProdutoEscolhido> TFrmPDVLogica::ProdutoExato(const QString& aCodigo) const
+{
+    if (aCodigo.isEmpty())
+        return std::nullopt;
+    // A reference first, then a barcode (the product's own or one of its extra ones); active
+    // products of the company only, with or without stock: stock is the item's check, told.
+    Query q(FConexao.DBConexao,
+            QStringLiteral("SELECT FIRST 1 PRO.REFERENCIA, PRO.BALANCA FROM CAD_PRODUTOS PRO "
+                           "WHERE PRO.EMPRESA = :EMP AND PRO.ATIVO = 'SIM' AND (PRO.REFERENCIA = :COD "
+                           "OR PRO.CODIGO_BARRA = :COD OR EXISTS (SELECT 1 FROM CAD_PRODUTOS_CODBARRAS B "
+                           "WHERE B.ID_PRODUTO = PRO.CODIGO AND B.COD_BARRAS = :COD)) "
+                           "ORDER BY CASE WHEN PRO.REFERENCIA = :COD THEN 0 ELSE 1 END, PRO.CODIGO"));
+    q.param(QStringLiteral("EMP")).setInteger(empresa().EMPRESA);
+    q.param(QStringLiteral("COD")).setString(aCodigo);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return TProdutoEscolhido{q.field(QStringLiteral("REFERENCIA")).asString(),
+                             ProdutoBalanca::DeBalanca(q.field(QStringLiteral("BALANCA")).asString())};
+}
+
+bool TFrmPDVLogica::AdicionarEscolhido(const TProdutoEscolhido& aProduto)
+{
     Entrada.EdtProdutoP.clear();
     Entrada.vPesquisa.clear();
-    if (!listado) {
-        Entrada.ReiniciarAposItem();
-        return false;
-    }
     bool adicionado = false;
     if (VerificarPesagem()) {
         // A weight typed before a scale product ("0,350*") is its quantity: no weight to ask.
         const bool pesoDigitado = Entrada.QuantidadeDigitada();
         Currency quantidade = Entrada.ConsumirQuantidade();
         bool pesado = true;
-        if (balanca && !FLeituraPeso && !pesoDigitado) {
+        if (aProduto.Balanca && !FLeituraPeso && !pesoDigitado) {
             TextoStatus = TextoPesarBalanca;
             const std::optional<Currency> peso = Dialogos.PesoManual ? Dialogos.PesoManual() : std::nullopt;
             pesado = peso && *peso > Currency(0);
@@ -724,7 +778,7 @@ bool TFrmPDVLogica::AdicionarItem()
                 quantidade = *peso;
         }
         if (pesado)
-            adicionado = AdicionarProduto(referencia, quantidade);
+            adicionado = AdicionarProduto(aProduto.Referencia, quantidade);
     }
     FModulo->QryFBProduto->close();
     FModulo->QryPesqProd->close();
@@ -755,7 +809,16 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     n.ProdutoID = produto.field(QStringLiteral("CODIGO")).asInteger();
     n.Quantidade = aQuantidade;
     const std::optional<Currency> informado = Entrada.PrecoInformado();
-    n.Preco = informado ? *informado : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
+    const Currency catalogo = produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
+    // A price typed below the product's is a discount: it needs the discount right, as Shift+D.
+    if (informado && *informado < catalogo && !TFrmDescontoVendaLogica::TemDireitoDesconto()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Preço informado (R$ %1) abaixo do preço do produto (R$ %2) é um "
+                                                 "desconto.\rVocê não tem permissão para dar desconto.")
+                                      .arg(informado->toText(2), catalogo.toText(2)),
+                                  QStringLiteral("DESCONTO"));
+        return std::nullopt;
+    }
+    n.Preco = informado ? *informado : catalogo;
     n.Balanca = ProdutoBalanca::DeBalanca(produto.field(QStringLiteral("BALANCA")).asString());
     return n;
 }
@@ -868,10 +931,17 @@ bool TFrmPDVLogica::RemoverPorCodigoBarras(const QString& aCodigoBarras)
 {
     if (RecusarSePagamentoIniciado() || !FVendaIniciada || FModulo->QryVendaItem->isEmpty())
         return false;
+    // An empty field names no item: a bulk or weighed item without barcode is never taken for it.
+    const QString codigo = aCodigoBarras.trimmed();
+    if (codigo.isEmpty()) {
+        TSistemaMensagens::Informar(QStringLiteral("Informe o código de barras do item a remover. Nenhum item foi "
+                                                   "removido."));
+        return false;
+    }
     EditBuffer& i = *FModulo->QryVendaItem;
     int item = 0;
     for (int linha = 0; linha < i.rowCount() && item == 0; ++linha)
-        if (i.model().field(linha, QStringLiteral("CODIGOBARRA")).asString() == aCodigoBarras)
+        if (i.model().field(linha, QStringLiteral("CODIGOBARRA")).asString().trimmed() == codigo)
             item = i.model().field(linha, QStringLiteral("ITEM")).asInteger();
     if (item == 0) {
         TSistemaMensagens::Informar(QStringLiteral(" Produto não encontrado "));
@@ -1594,6 +1664,10 @@ void TFrmPDVLogica::EnviarEmails(int aIDVenda)
     if (!FTipoVendaFiscal)
         return;
     TFisNFe& motor = FModulo->FisNFe1();
+    // Composed here (the XML and the DANFCe's PDF are read now), sent on the outbox's thread: a
+    // failure of the link is logged and tried again later, never waited for.
+    if (TFisMail* mail = motor.MAIL())
+        mail->setDeferred(true);
     try {
         Query q(FConexao.DBConexao, QStringLiteral("SELECT CLIENTE_CPFCNPJ FROM VENDAS WHERE CODIGO = :V"));
         q.param(QStringLiteral("V")).setInteger(aIDVenda);
@@ -1720,9 +1794,11 @@ bool TFrmPDVLogica::ConcluirVenda()
     // The receipt after the final commit: a crash before it leaves no printed goods behind a
     // sale that is not concluded.
     ImprimirDocumento(venda);
-    EnviarEmails(venda);
     EncerrarVenda();
     AbrirGaveta();
+    Checkpoint::reach(QStringLiteral("pdv.gaveta"));
+    // The drawer first; the e-mails go to the background outbox and never hold the counter.
+    EnviarEmails(venda);
     return true;
 }
 

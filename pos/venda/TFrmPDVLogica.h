@@ -188,15 +188,21 @@ public:
     void FiltrarProdutos();
     // "*", "+", "-" / Delete on the entry line.
     bool InformarQuantidade() { return Entrada.InformarQuantidade(); }
-    void InformarPreco() { Entrada.InformarPreco(); }
+    bool InformarPreco() { return Entrada.InformarPreco(); }
     void LimparEntrada() { Entrada.LimparEntrada(); }
-    // Enter: adds the listed product (the list's current row). True when the item was added.
+    // Enter: adds the product whose reference or barcode is exactly the text searched (one
+    // without stock is refused by the item's stock check, with its message, never replaced), else
+    // the list's current row; a row the cashier moved to wins over the exact code. Nothing found:
+    // "Produto "..." não encontrado.". True when the item was added.
     bool AdicionarItem();
+    // F8's choice: the product of that exact reference (or barcode), as Enter adds one.
+    bool AdicionarReferencia(const QString& aReferencia);
     // F4.
     bool ExcluirItem();
     // "/": re-weighs the current item.
     bool Repesar();
-    // F11's removal of the first item with that barcode; " Produto não encontrado " otherwise.
+    // F11's removal of the first item with that barcode; " Produto não encontrado " otherwise. An
+    // empty code removes nothing and says so.
     bool RemoverPorCodigoBarras(const QString& aCodigoBarras);
     // Shift+D.
     bool DescontoItem();
@@ -231,11 +237,14 @@ public:
     // F5: the open register checked, the fiscal number taken and stored (one transaction), the
     // payment screen, the amounts stored (one transaction), the NFC-e issued by the service (which
     // commits its own outcome), then the final transaction (TConclusaoVenda); after its commit the
-    // receipt (the non-fiscal one, or the DANFCe), the e-mails of a fiscal sale, EncerrarVenda and
-    // AbrirGaveta. True when the sale was concluded. No transaction is open while a window waits
+    // receipt (the non-fiscal one, or the DANFCe), EncerrarVenda, AbrirGaveta, then the e-mails of
+    // a fiscal sale, composed here and sent in the background (TFisMail deferred): the drawer
+    // opens and the screen takes the next sale whatever the mail server does. True when the sale
+    // was concluded. No transaction is open while a window waits
     // or the document travels. Checkpoint steps: "pdv.numero" (the number committed),
     // "pdv.pagamento" (the amounts committed), "pdv.nfce" (the service returned), the final
-    // transaction's, then "pdv.cupom" (the receipt shown or printed).
+    // transaction's, then "pdv.cupom" (the receipt shown or printed) and "pdv.gaveta" (the drawer
+    // opened, the e-mails not yet composed).
     bool ConcluirVenda();
     // The cash drawer, on a fiscal terminal whose ABRIRGAVETA is not 'NAO'.
     void AbrirGaveta();
@@ -319,7 +328,22 @@ private:
         // An imported order's item: a tax failure stops (and undoes) it, titled this.
         QString TituloImportacao;
     };
-    // Reads the product into QryFBProduto and checks it; nothing after the refusal's message.
+    struct TProdutoEscolhido
+    {
+        QString Referencia;
+        bool Balanca = false;
+    };
+    // The company's active product whose reference, else barcode, is exactly aCodigo.
+    [[nodiscard]] std::optional<TProdutoEscolhido> ProdutoExato(const QString& aCodigo) const;
+    // Without an open sale: "Inicie uma nova venda, pressionando F3". True when refused.
+    bool RecusarSemVenda() const;
+    // "Produto "..." não encontrado." (nothing for an empty code), the list closed, the entry line
+    // reset; False.
+    bool RecusarNaoEncontrado(const QString& aCodigo);
+    // The weighing and quantity rules, then the item added (AdicionarProduto).
+    bool AdicionarEscolhido(const TProdutoEscolhido& aProduto);
+    // Reads the product into QryFBProduto and checks it (a typed price below the product's needs
+    // the discount right); nothing after the refusal's message.
     std::optional<TItemNovo> PrepararItem(const QString& aReferencia, Currency aQuantidade,
                                           const QString& aTitulo = QString());
     // Inside the caller's transaction: locked balance, stock exit, item row, taxes, totals.

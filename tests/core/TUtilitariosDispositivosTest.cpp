@@ -1,6 +1,9 @@
 // The device helpers of TUtilitarios: the receipt printer's model by name, the internet check
 // against local sockets, and the receipt preview through an installed recorder.
 
+#include <chrono>
+#include <thread>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -10,8 +13,10 @@
 #include "core/VerificacaoInternet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Errors.h"
+#include "platform/net/TcpProbe.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/GravadorRecibo.h"
+#include "tests/support/LocalDns.h"
 #include "tests/support/LocalListener.h"
 #include "tests/support/TestSessoes.h"
 
@@ -55,6 +60,41 @@ TEST(VerificarInternet, ConnectsToTheHostOfTheSettings)
     EXPECT_FALSE(TUtilitarios::CheckInternet());
     ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral(" "));
     ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
+    EXPECT_FALSE(TUtilitarios::CheckInternet());
+}
+
+// The name is resolved within the check's one limit too: with a resolver that never answers the
+// check says "no internet" while the resolution is still waiting, instead of waiting with it.
+TEST(VerificarInternet, BalcaoExatoNameResolutionEndsWithinTheLimit)
+{
+    TempDataRoot raiz;
+    LocalListener ouvinte;
+    IniFile ini(DataRoot::path(QStringLiteral("config.ini")));
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetHost"), QStringLiteral("sefaz.zavo.test"));
+    ini.writeInteger(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetPorta"), ouvinte.port());
+    const int antes = TcpProbe::pendingResolutions();
+    {
+        // A resolver that answers: the name reaches the listener through it.
+        LocalDns dns(LocalDns::Mode::Answer);
+        ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetDNS"), dns.address());
+        EXPECT_TRUE(TUtilitarios::CheckInternet());
+        EXPECT_TRUE(ouvinte.anyoneConnected());
+        EXPECT_GE(dns.queries(), 1);
+    }
+    {
+        LocalDns mudo(LocalDns::Mode::Silent);
+        ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetDNS"), mudo.address());
+        EXPECT_FALSE(TUtilitarios::CheckInternet());
+        // The check returned while its resolution still waits for the silent server.
+        EXPECT_EQ(TcpProbe::pendingResolutions(), antes + 1);
+        EXPECT_TRUE(mudo.waitForQuery());
+        // The resolution ends on the resolver's own limit and leaves nothing behind.
+        for (int i = 0; i < 1200 && TcpProbe::pendingResolutions() > antes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(TcpProbe::pendingResolutions(), antes);
+    }
+    // A setting that names no server: no check at all.
+    ini.writeString(QStringLiteral("PARAMETROS"), QStringLiteral("VerificarInternetDNS"), QStringLiteral("resolver"));
     EXPECT_FALSE(TUtilitarios::CheckInternet());
 }
 

@@ -223,6 +223,37 @@ TEST_F(RegrasParteBanco, CnpjLookUpFillsTheCompanyWithItsStateOrLeavesTheFieldsA
     EXPECT_TRUE(tela.messages()[1].text.endsWith(QStringLiteral("CNPJ inválido!")));
 }
 
+// A look-up reply is outside text: an e-mail holding a line break would become a header or an
+// SMTP command once the shop mails the customer. The reply is refused whole and nothing written;
+// the registers refuse such an address typed or pasted before a save.
+TEST_F(RegrasParteBanco, BalcaoExatoCnpjReplyWithALineBreakIsRefused)
+{
+    auto b = novoFornecedor();
+    b->setValue(QStringLiteral("NOME"), QStringLiteral("DIGITADO"));
+    QByteArray resposta = RespostaGravada("receitaws-encontrado.json");
+    ASSERT_TRUE(resposta.contains("\"contato@lojamodelo.com.br\""));
+    resposta.replace("\"contato@lojamodelo.com.br\"",
+                     "\"contato@lojamodelo.com.br\\r\\nBcc: todos@concorrente.com.br\"");
+    servidor.enqueue(RECEITAWS, RespostaJson(resposta));
+    EXPECT_FALSE(TRegrasParte::ConsultarCNPJ(ConexaoDoPrograma(), *b, QStringLiteral("11222333000181"), {}, {}, nullptr,
+                                             nullptr));
+    EXPECT_EQ(b->field(QStringLiteral("NOME")).asString(), QStringLiteral("DIGITADO"));
+    for (const char* coluna : {"EMAIL", "CPF_CNPJ", "NOME_FANTASIA", "END_IDCIDADE", "END_ENDERECO"})
+        EXPECT_TRUE(b->field(QString::fromLatin1(coluna)).isNull()) << coluna;
+    EXPECT_TRUE(disse(QStringLiteral("O e-mail \"contato@lojamodelo.com.br??Bcc: todos@concorrente.com.br\" contém "
+                                     "caractere de controle (quebra de linha) e não pode ser usado.")));
+    EXPECT_FALSE(disse(QStringLiteral("CNPJ consultado com sucesso!")));
+
+    // Typed in a register: refused before the save, whatever control character it holds.
+    for (const QString& email : {QStringLiteral("a@b.com\rRCPT TO:<x@y.com>"), QStringLiteral("a@b.com\n"),
+                                 QStringLiteral("a@b.com\x7f"), QStringLiteral("a\u2028@b.com")}) {
+        b->setValue(QStringLiteral("EMAIL"), email);
+        EXPECT_FALSE(TRegrasParte::VerificarEmail(*b, QStringLiteral("EMAIL"), QStringLiteral("Fornecedores"), nullptr));
+    }
+    b->setValue(QStringLiteral("EMAIL"), QStringLiteral("compras@fornecedor.com.br"));
+    EXPECT_TRUE(TRegrasParte::VerificarEmail(*b, QStringLiteral("EMAIL"), QStringLiteral("Fornecedores"), nullptr));
+}
+
 TEST_F(RegrasParteBanco, CepLookUpWithAnUnknownCityFillsTheAddressAndSaysSo)
 {
     auto b = novoFornecedor();

@@ -3,7 +3,9 @@
 // STARTTLS, certificate checks, AUTH, credentials never in clear, the attempts, and the MIME
 // text itself.
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <QTimeZone>
 
@@ -11,8 +13,10 @@
 
 #include "platform/money/Errors.h"
 #include "platform/net/MailMessage.h"
+#include "platform/net/MailOutbox.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/net/TFisMail.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/MensagemEmail.h"
 #include "tests/support/ScopedClock.h"
@@ -265,6 +269,100 @@ TEST(FisMailSmtp, DropBeforeTheFinalDotIsRetriedDropAfterItIsNot)
         EXPECT_EQ(servidor.connections(), 1) << "the customer must not get the invoice twice";
         EXPECT_EQ(servidor.messages().size(), 1);
     }
+}
+
+// An address holding a line break would add commands to the shop's logged-in session, or headers
+// to the message: refused before anything is sent, in whichever field, directly or deferred.
+TEST(FisMailSmtp, BalcaoExatoControlCharactersNeverReachTheServer)
+{
+    const QString injetado = QStringLiteral("cliente@exemplo.com.br\r\nRCPT TO:<todos@concorrente.com.br>");
+    const std::pair<const char*, std::function<void(MailMessage&)>> campos[] = {
+        {"to", [&](MailMessage& m) { m.to = {injetado}; }},
+        {"cc", [&](MailMessage& m) { m.cc << injetado; }},
+        {"bcc", [&](MailMessage& m) { m.bcc << QStringLiteral("oculta@exemplo.com.br\nDATA"); }},
+        {"reply-to", [&](MailMessage& m) { m.replyTo = {QStringLiteral("a@b.com.br") + QChar(0)}; }},
+        {"from", [&](MailMessage& m) { m.from = QStringLiteral("nfe@loja.com.br\rDATA"); }},
+        {"DEL", [&](MailMessage& m) { m.to = {QStringLiteral("cliente@exemplo.com.br\x7f")}; }},
+        {"C1", [&](MailMessage& m) { m.to = {QStringLiteral("cliente@exemplo") + QChar(0x85) + QStringLiteral(".com.br")}; }},
+    };
+    LocalSmtpServer servidor(TestPki::instance());
+    servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+    const int antes = MailOutbox::instance().pending();
+    for (const auto& [campo, estragar] : campos) {
+        SCOPED_TRACE(campo);
+        MailMessage m = mensagem();
+        estragar(m);
+        const SmtpClient::Options o = opcoes(servidor.port(), SmtpClient::Security::StartTls);
+        EXPECT_THROW(SmtpClient::send(o, m), InvalidArgumentError);
+        EXPECT_THROW((void)m.toMime(QDateTime::currentDateTime()), InvalidArgumentError);
+        EXPECT_TRUE(falhaDoEnvio(o, m).contains(QStringLiteral("caractere de controle")));
+        EXPECT_THROW(MailOutbox::instance().enqueue(o, m), InvalidArgumentError);
+    }
+    EXPECT_EQ(servidor.connections(), 0);
+    EXPECT_TRUE(servidor.messages().isEmpty());
+    EXPECT_EQ(MailOutbox::instance().pending(), antes);
+}
+
+// Deferred mail: Enviar hands the message over and returns; the outbox's thread waits on a server
+// that never answers, and a message that failed is sent again later, unless it may have been
+// delivered.
+TEST(FisMailSmtp, BalcaoExatoDeferredMailNeverWaitsAndIsRetriedLater)
+{
+    MailOutbox& caixa = MailOutbox::instance();
+    ASSERT_TRUE(caixa.waitIdle(std::chrono::seconds(60)));
+    const MailMessage m = mensagem();
+    auto adiado = [&](quint16 porta) {
+        TFisMail mail;
+        mail.setHost(QStringLiteral("127.0.0.1"));
+        mail.setPort(QString::number(porta));
+        mail.SetTLS(true);
+        mail.setUsername(Usuario);
+        mail.setPassword(Senha);
+        mail.setCaFile(TestPki::instance().caPem());
+        mail.setAttempts(1);
+        mail.setFrom(m.from);
+        for (const QString& e : m.to)
+            mail.addAddress(e);
+        mail.setSubject(m.subject);
+        mail.setBody(m.altBody);
+        mail.setDeferred(true);
+        mail.Enviar();
+    };
+    {
+        // Nobody answers: the call returned with the message still waiting for the greeting.
+        LocalListener mudo;
+        adiado(mudo.port());
+        EXPECT_EQ(caixa.pending(), 1);
+        for (int i = 0; i < 600 && !mudo.anyoneConnected(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(mudo.anyoneConnected());
+        EXPECT_EQ(caixa.pending(), 1);
+        caixa.setRetryDelay(std::chrono::milliseconds(0));
+    }
+    // The silent server is gone: every round fails at once, and the outbox gives up.
+    EXPECT_TRUE(caixa.waitIdle(std::chrono::seconds(120)));
+
+    {
+        // The first round fails before the message went out: the next round delivers it.
+        LocalSmtpServer servidor(TestPki::instance());
+        servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        servidor.dropAtData(1);
+        adiado(servidor.port());
+        EXPECT_TRUE(caixa.waitIdle(std::chrono::seconds(60)));
+        EXPECT_EQ(servidor.connections(), 2);
+        EXPECT_EQ(servidor.messages().size(), 1);
+    }
+    {
+        // Dropped after the final dot: maybe delivered, so never sent again.
+        LocalSmtpServer servidor(TestPki::instance());
+        servidor.setCredentials(Usuario.toUtf8(), Senha.toUtf8());
+        servidor.dropAfterFinalDot(1);
+        adiado(servidor.port());
+        EXPECT_TRUE(caixa.waitIdle(std::chrono::seconds(60)));
+        EXPECT_EQ(servidor.connections(), 1);
+        EXPECT_EQ(servidor.messages().size(), 1);
+    }
+    caixa.setRetryDelay(std::chrono::minutes(1));
 }
 
 TEST(FisMailSmtp, AiosmtpdStoresTheMessageWhole)

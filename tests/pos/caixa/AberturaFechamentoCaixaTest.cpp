@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAbertura{"CofreNegativo", TTipo::Cofre, 8, "5,00", false, "SALDO INSUFICIENTE no COFRE selecionado!", "100", 1},
         CasoAbertura{"SemOrigem", TTipo::Banco, 0, "10,00", false, "Selecione a origem do saldo (Banco ou Cofre)!", "100", 2},
         CasoAbertura{"SaldoNegativo", TTipo::Cofre, 5, "-5,00", false, "Saldo inicial inválido!", "100", 1},
-        CasoAbertura{"LetrasContamZero", TTipo::Cofre, 0, "abc", true, "", "100", 0},
+        CasoAbertura{"BalcaoExatoLetrasRecusadas", TTipo::Cofre, 0, "abc", false, "Valor \"abc\" inválido", "100", 1},
+        CasoAbertura{"BalcaoExatoMilharAmbiguoRecusado", TTipo::Cofre, 5, "1.234", false, "Valor \"1.234\" inválido",
+                     "100", 1},
         CasoAbertura{"MilharEDecimal", TTipo::Cofre, 5, "1.234,56", false, "SALDO INSUFICIENTE", "100", 1}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 

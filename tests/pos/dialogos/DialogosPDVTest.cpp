@@ -121,10 +121,32 @@ TEST(InformarPesoManual, KeysAndWeight)
 
     struct Caso { const char* digitado; const char* peso; };
     for (const Caso caso : {Caso{"1,5", "1,500"}, Caso{"1.5", "1,500"}, Caso{"0,345", "0,345"}, Caso{"2", "2,000"},
-                            Caso{"", "0,000"}, Caso{"1.234,5", "0,000"}, Caso{"1,2,3", "0,000"}, Caso{"-1", "0,000"},
+                            Caso{"", "0,000"}, Caso{"1.234,5", "1.234,500"}, Caso{"1,2,3", "0,000"}, Caso{"-1", "0,000"},
                             Caso{"abc", "0,000"}}) {
         EXPECT_EQ(TFrmInformarPesoManualLogica::Peso(QString::fromUtf8(caso.digitado)).toText(3),
                   QString::fromUtf8(caso.peso)) << caso.digitado;
+    }
+}
+
+// The weight dialog reads a weight as every typed amount is read; F5 keeps it open on a text that
+// could mean two weights or none, with the reason.
+TEST(InformarPesoManual, BalcaoExatoOneReadingOrTheDialogStays)
+{
+    struct Caso
+    {
+        const char* digitado;
+        const char* peso;
+        const char* recusa;
+    };
+    for (const Caso caso : {Caso{"0.350", "0,350", ""}, Caso{"0,350", "0,350", ""}, Caso{"", "0,000", ""},
+                            Caso{"1.234", "0,000",
+                                 "Valor \"1.234\" inválido: pode ser milhar ou decimal. Use a vírgula para os "
+                                 "decimais (1,234) ou escreva o milhar sem ponto (1234)."},
+                            Caso{"12,5.0", "0,000", "Valor \"12,5.0\" inválido: ponto depois da vírgula."}}) {
+        SCOPED_TRACE(caso.digitado);
+        const QString texto = QString::fromUtf8(caso.digitado);
+        EXPECT_EQ(TFrmInformarPesoManualLogica::Peso(texto).toText(3), QString::fromUtf8(caso.peso));
+        EXPECT_EQ(TFrmInformarPesoManualLogica::Recusa(texto), QString::fromUtf8(caso.recusa));
     }
 }
 

@@ -206,9 +206,10 @@ TEST_F(JanelaPDV, ASaleRungUpByKeyboard)
     teclar(campo, Qt::Key_F11);
     EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|A1|3|10|0"), QStringLiteral("2|QJ|0,75|40|6")}));
     teclar(campo, Qt::Key_L, Qt::ShiftModifier);
+    // F8 adds the product chosen, by its code.
     teclar(campo, Qt::Key_F8);
-    EXPECT_EQ(campo->text(), QStringLiteral("BISCOITO O'HARA"));
-    teclar(campo, Qt::Key_Return);
+    EXPECT_EQ(campo->text(), QString());
+    EXPECT_EQ(itens().last().section(u'|', 1, 1), QStringLiteral("B2"));
 
     // F12 with a sale open is refused.
     teclar(campo, Qt::Key_F12);

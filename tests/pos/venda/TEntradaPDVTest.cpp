@@ -74,7 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEntrada{"QuantidadeEPreco", {"2", "*", "12,50", "+", "ARROZ"}, "2,000", "12,50", "ARROZ", ""},
         CasoEntrada{"PrecoZeroUsaCatalogo", {"0", "+", "ARROZ"}, "1,000", "", "ARROZ", ""},
         CasoEntrada{"QuantidadeZeroViraUm", {"0", "*", "ARROZ"}, "1,000", "", "ARROZ", ""},
-        CasoEntrada{"QuantidadeIlegivelViraUm", {"AB", "*", "ARROZ"}, "1,000", "", "ARROZ", ""},
+        CasoEntrada{"QuantidadeIlegivelRecusada", {"AB", "*"}, "1,000", "", "AB",
+                    "Valor \"AB\" inválido: digite apenas números, \",\" para os centavos e \".\" para os "
+                    "milhares."},
+        // A keypad's "." is the decimal point where it cannot be a thousands mark; where it could
+        // be either, or neither, the text is refused and stays.
+        CasoEntrada{"BalcaoExatoPesoComPonto", {"0.350", "*", "QUEIJO"}, "0,350", "", "QUEIJO", ""},
+        CasoEntrada{"BalcaoExatoPrecoComPonto", {"4.99", "+", "ARROZ"}, "1,000", "4,99", "ARROZ", ""},
+        CasoEntrada{"BalcaoExatoPrecoComMilhar", {"1.234,50", "+"}, "1,000", "1.234,50", "", ""},
+        CasoEntrada{"BalcaoExatoMilharAmbiguoRecusado", {"1.234", "*"}, "1,000", "", "1.234",
+                    "Valor \"1.234\" inválido: pode ser milhar ou decimal. Use a vírgula para os decimais (1,234) "
+                    "ou escreva o milhar sem ponto (1234)."},
+        CasoEntrada{"BalcaoExatoPontoDepoisDaVirgulaRecusado", {"12,5.0", "*"}, "1,000", "", "12,5.0",
+                    "Valor \"12,5.0\" inválido: ponto depois da vírgula."},
+        CasoEntrada{"BalcaoExatoPrecoAmbiguoRecusado", {"12.500", "+"}, "1,000", "", "12.500",
+                    "Valor \"12.500\" inválido: pode ser milhar ou decimal. Use a vírgula para os decimais (12,500) "
+                    "ou escreva o milhar sem ponto (12500)."},
         CasoEntrada{"QuantidadeAntesDoCodigoDeBarras", {"3", "*", "7891234567895"}, "3,000", "",
                     "7891234567895", ""},
         CasoEntrada{"CodigoDeBarrasSemQuantidade", {"7891234567895"}, "1,000", "", "7891234567895", ""},

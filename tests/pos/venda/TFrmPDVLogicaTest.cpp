@@ -4,7 +4,9 @@
 // discarded; the cancel with its payment rows, and a cancel that fails half-way; the customer,
 // the checks and the timers' texts; F5 with a scripted payment screen and NFC-e service.
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <tuple>
 
@@ -18,14 +20,19 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "nfe/transmission/colecao/NotaFiscal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/net/MailOutbox.h"
 #include "pos/TModuloPDV.h"
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/DocumentosNFeTeste.h"
+#include "tests/support/FisNFeTeste.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingDanfe.h"
 #include "tests/support/ServicoNFCeFalso.h"
@@ -636,6 +643,150 @@ TEST_F(PDVLogicaTeste, TimerTexts)
 }
 
 // F12: a sales order imported into a new sale, with no window.
+// Item entry sells exactly what was typed: amounts read one way, the exact code first, a removal
+// that names its item, a lower price only with the discount right.
+using BalcaoExatoPDV = PDVLogicaTeste;
+
+TEST_F(BalcaoExatoPDV, TypedAmountsMeanWhatABrazilianCashierMeans)
+{
+    produto(QStringLiteral("QJ"), "40", "10", {{"BALANCA", QStringLiteral("SIM")}});
+    produto(QStringLiteral("A1"), "10", "100");
+    int perguntas = 0;
+    logica->Dialogos.PesoManual = [&] {
+        ++perguntas;
+        return std::optional<Currency>(dinheiro("1"));
+    };
+    logica->NovaVenda();
+    struct Caso
+    {
+        const char* digitado;
+        bool quantidade; // "*", else "+"
+        const char* codigo;
+        const char* item;   // REFERENCIA|QUANTIDADE|VLR_UNIT|VLR_DESCONTO|VLR_TOTAL of the item added next
+        const char* recusa; // "" when taken
+    };
+    const Caso casos[] = {
+        {"0.350", true, "QJ", "QJ|0,35|40|0|14", ""},
+        {"0,350", true, "QJ", "QJ|0,35|40|0|14", ""},
+        {"1.234,50", false, "A1", "A1|1|1234,5|0|1234,5", ""},
+        {"4.99", false, "A1", "A1|1|4,99|0|4,99", ""},
+        {"12,5.0", true, "A1", "A1|1|10|0|10", "Valor \"12,5.0\" inválido: ponto depois da vírgula."},
+        {"1.234", true, "A1", "A1|1|10|0|10",
+         "Valor \"1.234\" inválido: pode ser milhar ou decimal. Use a vírgula para os decimais (1,234) ou escreva o "
+         "milhar sem ponto (1234)."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tela.clear();
+        logica->AlterarTexto(QString::fromUtf8(c.digitado));
+        const bool aceito = c.quantidade ? logica->InformarQuantidade() : logica->InformarPreco();
+        EXPECT_EQ(aceito, *c.recusa == '\0');
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.recusa));
+        // A refused text stays in the field; the cashier types the code over it.
+        EXPECT_EQ(logica->Entrada.EdtProdutoP, aceito ? QString() : QString::fromUtf8(c.digitado));
+        ASSERT_TRUE(vender(QString::fromLatin1(c.codigo)));
+        EXPECT_EQ(itens().last().section(u'|', 1), QString::fromUtf8(c.item));
+    }
+    // The weights were typed: the dialog was never asked.
+    EXPECT_EQ(perguntas, 0);
+}
+
+TEST_F(BalcaoExatoPDV, ARemovalNeedsACode)
+{
+    // A bulk product without barcode: its item's barcode is empty.
+    const int granel = produto(QStringLiteral("GR"), "8", "10");
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CODIGO_BARRA = NULL WHERE CODIGO = :P"), {{"P", granel}});
+    executar(QStringLiteral("DELETE FROM CAD_PRODUTOS_CODBARRAS WHERE ID_PRODUTO = :P"), {{"P", granel}});
+    const int a = produto(QStringLiteral("A1"), "10", "10");
+    logica->NovaVenda();
+    ASSERT_TRUE(vender(QStringLiteral("GR")));
+    ASSERT_TRUE(vender(QStringLiteral("A1")));
+    const QStringList vendidos = itens();
+    const std::pair<const char*, const char*> casos[] = {
+        {"", "Informe o código de barras do item a remover. Nenhum item foi removido."},
+        {"   ", "Informe o código de barras do item a remover. Nenhum item foi removido."},
+        {"7890000000000", " Produto não encontrado "},
+    };
+    for (const auto& [codigo, mensagem] : casos) {
+        SCOPED_TRACE(codigo);
+        EXPECT_FALSE(logica->RemoverPorCodigoBarras(QString::fromLatin1(codigo)));
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(mensagem));
+        EXPECT_EQ(itens(), vendidos);
+        EXPECT_EQ(saldo(granel), dinheiro("9"));
+        EXPECT_EQ(saldo(a), dinheiro("9"));
+    }
+    // The item's own barcode still removes it.
+    EXPECT_TRUE(logica->RemoverPorCodigoBarras(QStringLiteral("789A1")));
+    EXPECT_EQ(itens(), QStringList{QStringLiteral("1|GR|1|8|0|8")});
+    EXPECT_EQ(saldo(a), dinheiro("10"));
+}
+
+TEST_F(BalcaoExatoPDV, TheExactCodeWinsAndAProductWithoutStockIsRefused)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'NAO'"));
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    // Ordered by description, "100" comes first in the list of "10".
+    produto(QStringLiteral("10"), "1", "50", {{"DESCRICAO", QStringLiteral("PÃO FRANCÊS")}});
+    produto(QStringLiteral("100"), "25", "50", {{"DESCRICAO", QStringLiteral("ARROZ 5KG")}});
+    // Without stock, "20" is out of the list; "200" begins alike and has some.
+    const int semEstoque = produto(QStringLiteral("20"), "6", "0", {{"DESCRICAO", QStringLiteral("LEITE")}});
+    produto(QStringLiteral("200"), "9", "50", {{"DESCRICAO", QStringLiteral("DOCE DE LEITE")}});
+    logica->NovaVenda();
+    for (const auto& [digitado, referencia] : {std::pair{"10", "10"}, std::pair{"100", "100"}, std::pair{"789100", "100"},
+                                                std::pair{"78910", "10"}}) {
+        SCOPED_TRACE(digitado);
+        ASSERT_TRUE(vender(QString::fromLatin1(digitado)));
+        EXPECT_EQ(itens().last().section(u'|', 1, 1), QString::fromLatin1(referencia));
+    }
+    const int vendidos = itens().size();
+    EXPECT_FALSE(vender(QStringLiteral("20")));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Estoque insuficiente para o produto \"20\".\rDisponível: 0,000, "
+                                               "Solicitado: 1,000"));
+    EXPECT_EQ(itens().size(), vendidos);
+    EXPECT_TRUE(movimentos(semEstoque).isEmpty());
+    // F8's choice is added by its code: "LEITE" is never searched again as text.
+    EXPECT_FALSE(logica->AdicionarReferencia(QStringLiteral("20")));
+    EXPECT_EQ(itens().size(), vendidos);
+    ASSERT_TRUE(logica->AdicionarReferencia(QStringLiteral("200")));
+    EXPECT_EQ(itens().last().section(u'|', 1, 1), QStringLiteral("200"));
+    // A row the cashier moved to in the list wins over the exact code.
+    logica->AlterarTexto(QStringLiteral("10"));
+    logica->Modulo().QryPesqProd->setCurrentRow(1);
+    ASSERT_TRUE(logica->AdicionarItem());
+    EXPECT_EQ(itens().last().section(u'|', 1, 1), QStringLiteral("10"));
+    // Nothing matches: said, nothing added.
+    EXPECT_FALSE(vender(QStringLiteral("XYZ")));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto \"XYZ\" não encontrado."));
+}
+
+TEST_F(BalcaoExatoPDV, ATypedPriceBelowTheProductsNeedsTheDiscountRight)
+{
+    const int b = produto(QStringLiteral("B2"), "100", "10");
+    // A cashier, not an administrator.
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'USUARIO' WHERE CODIGO = 7"));
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    logica->NovaVenda();
+    preco(QStringLiteral("0,01"));
+    EXPECT_FALSE(vender(QStringLiteral("B2")));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Preço informado (R$ 0,01) abaixo do preço do produto (R$ 100,00) é um "
+                                               "desconto.\rVocê não tem permissão para dar desconto."));
+    EXPECT_TRUE(itens().isEmpty());
+    EXPECT_EQ(saldo(b), dinheiro("10"));
+    // Above the product's price is no discount.
+    preco(QStringLiteral("120"));
+    ASSERT_TRUE(vender(QStringLiteral("B2")));
+    // With the right, as Shift+D asks it.
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDFORMULARIO, IDEMPRESA, PERMISSAO_VISUALIZAR, "
+                            "STATUS_PERMISSAO) SELECT 7, IDFORMULARIO, 1, 'SIM', 'ATIVA' FROM FORMULARIO "
+                            "WHERE NOME_FORMULARIO = 'FrmDescontoVenda'"));
+    usuario.CarregarPermissoes();
+    preco(QStringLiteral("80"));
+    ASSERT_TRUE(vender(QStringLiteral("B2")));
+    EXPECT_EQ(itens(), (QStringList{QStringLiteral("1|B2|1|120|0|120"), QStringLiteral("2|B2|1|80|0|80")}));
+    EXPECT_EQ(saldo(b), dinheiro("8"));
+}
+
 class PDVImportacaoPedido : public PDVLogicaTeste
 {
 protected:
@@ -1106,6 +1257,83 @@ TEST_F(PDVConclusao, TheDrawerAndTheReceiptPrinter)
 // The "Qtd" box shows the current item's quantity as it was entered: a weighed item with its
 // three decimals, whichever way its product marks the scale ('SIM' as the register writes it, or
 // 'S'); any other item as a whole number.
+// A fiscal sale's e-mail goes after the drawer and never holds the screen: with a mail server that
+// never answers, F5 returns with the drawer open and the next sale starts at once; the message
+// waits in the background outbox.
+TEST_F(PDVConclusao, BalcaoExatoTheDrawerOpensAndTheNextSaleStartsWhileTheMailWaits)
+{
+    auto servidorMudo = std::make_unique<LocalListener>();
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("impressora"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
+                            "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SSLTSL = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
+                            "EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
+             {{"P", servidorMudo->port()}});
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P, ABRIRGAVETA = 'SIM'"), {{"P", porta}});
+    empresa.DefinirEmpresaAtiva(1);
+    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+    // The screen opened on those settings (its mail component takes the company's).
+    logica.reset();
+    logica = std::make_unique<TFrmPDVLogica>(dm);
+    logica->ServicoNFCe = nfce.get();
+    logica->Dialogos.Pagamento = [this](int) { return pagamento; };
+    logica->AoExibir();
+    fiscal();
+    logica->NFCePreparaImpressora();
+
+    // The signed document the sale names, as the NFC-e service leaves it (made by the engine's
+    // fixture in its own data root, then copied beside the printer).
+    const QString xml = pasta.filePath(QStringLiteral("nfce-nfe.xml"));
+    {
+        FisNFeTeste fis;
+        NotaFiscal& nota = fis.adicionar(PreencherNFeSimples);
+        nota.Assinar();
+        ASSERT_TRUE(nota.GravarXML());
+        ASSERT_TRUE(QFile::copy(nota.NomeArq(), xml));
+    }
+    const int v = vendaDe80();
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :A WHERE CODIGO = :V"), {{"A", xml}, {"V", v}});
+
+    MailOutbox& saida = MailOutbox::instance();
+    ASSERT_TRUE(saida.waitIdle(std::chrono::seconds(60)));
+    // The drawer is open before the e-mail is composed (its wait box opens after).
+    bool gavetaAberta = false;
+    qsizetype chamadasAntesDaGaveta = -1;
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != QStringLiteral("pdv.gaveta"))
+            return;
+        QFile f(porta);
+        gavetaAberta = f.open(QIODevice::ReadOnly) && f.readAll().contains(QByteArray("\x1b\x70\x00", 3));
+        chamadasAntesDaGaveta = tela.calls().size();
+    });
+    pagamento = dinheiro("80", "0");
+    EXPECT_TRUE(logica->ConcluirVenda());
+    Checkpoint::setHandler({});
+    EXPECT_TRUE(gavetaAberta);
+    ASSERT_GE(chamadasAntesDaGaveta, 0);
+    qsizetype espera = -1;
+    for (qsizetype i = 0; i < tela.calls().size() && espera < 0; ++i)
+        if (tela.calls()[i].operation == RecordingPresenter::Operation::WaitOpen
+            && tela.calls()[i].text.contains(QStringLiteral("contador@escritorio.com.br")))
+            espera = i;
+    EXPECT_GE(espera, chamadasAntesDaGaveta) << "the e-mail was composed before the drawer opened";
+    EXPECT_EQ(saida.pending(), 1) << "the message waits for the server in the background";
+    EXPECT_FALSE(logica->FVendaIniciada);
+    logica->NovaVenda();
+    EXPECT_TRUE(logica->FVendaIniciada);
+    EXPECT_GT(venda(), v);
+    EXPECT_FALSE(textosMensagens().join(u'\n').contains(QStringLiteral("e-mail")));
+
+    // The server took the connection and never answers; once it is gone the outbox gives up.
+    for (int i = 0; i < 600 && !servidorMudo->anyoneConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(servidorMudo->anyoneConnected());
+    saida.setRetryDelay(std::chrono::milliseconds(0));
+    servidorMudo.reset();
+    EXPECT_TRUE(saida.waitIdle(std::chrono::seconds(120)));
+    saida.setRetryDelay(std::chrono::minutes(1));
+}
+
 class TodaVendaContadaExibicao : public PDVLogicaTeste
 {
 };
