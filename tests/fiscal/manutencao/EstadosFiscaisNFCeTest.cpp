@@ -133,12 +133,13 @@ TEST_F(EstadosFiscaisNFCe, EverySaleSitsInOneTabAndTheOfficeActsAsItsStateAllows
         {"denegada 302", negada(302), false, "302", F::AbaDenegado, false, -1, "não pode ser reenviado."},
         {"rejeitada 225",
          [](EstadosFiscaisNFCe& t, int) { t.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeição: Falha no Schema XML")); },
-         false, "G", F::AbaGravados, false, 0, ""},
+         false, "G", F::AbaGravados, false, -1, "não pela lista."},
+        // Still open at the counter: the counter concludes it again or gives it up, never the list.
         {"duplicidade não resolvida",
          [](EstadosFiscaisNFCe& t, int) {
              t.autoridade->roteirizarProximos(539, 3, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"));
          },
-         false, "D", F::AbaDuplicidade, false, 0, ""},
+         false, "D", F::AbaDuplicidade, false, -1, "não pela lista."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

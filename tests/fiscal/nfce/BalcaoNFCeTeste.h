@@ -77,8 +77,9 @@ public:
         modulo().FisNFe1().Configuracoes().WebServices().setTimeZoneConf({});
     }
 
-    // F6 on the open sale v through the next screen: "Sim" to restoring it, "Sim" to cancelling.
-    void desistir(int v)
+    // F6 on the open sale v through the next screen: "Sim" to restoring it, "Sim" to cancelling
+    // (and "Não" to cancelling at once the NFC-e the authority authorised, when aAutorizada).
+    void desistir(int v, bool aAutorizada = false)
     {
         Tela caixa(dm);
         auto* apresentador = dynamic_cast<RecordingPresenter*>(&MessagePresenter::current());
@@ -87,6 +88,8 @@ public:
         caixa.logica.NovaVenda();
         ASSERT_EQ(caixa.logica.VendaID(), v);
         apresentador->answer(true);
+        if (aAutorizada)
+            apresentador->answer(false);
         caixa.logica.ConfirmarCancelamento();
         EXPECT_FALSE(caixa.logica.FVendaIniciada);
     }

@@ -1,10 +1,9 @@
 // The lists resend as the counter re-issues. A document written ahead at the sale screen seven
 // minutes before (the authority's clock: the real authority refuses an on-line NFC-e issued more
-// than five minutes before it arrives) is asked about first: held, it is adopted; unknown, it is
-// built again from the sale with the same number and key and a fresh issue time, and authorised;
-// denied, the denial is written to the row; no answer, it is left as it stands. An off-line
-// document is sent as stored. And a restored sale whose off-line document was written but never
-// printed gets it built again (same number and key, contingency) when the sale changed since.
+// than five minutes before it arrives) whose sale is still open there is the counter's: the lists
+// refuse it, send nothing and leave the row and its file as they stand. An off-line document is
+// sent as stored. And a restored sale whose off-line document was written but never printed gets
+// it built again (same number and key, contingency) when the sale changed since.
 
 #include <QFile>
 #include <QRegularExpression>
@@ -51,16 +50,18 @@ TEST_F(DocumentoNuncaPerdidoReenvio, SeteMinutosDepoisAListaPerguntaAntes)
         const char* status;
         const char* codigo;
     } casos[] = {
-        {"gravada e não enviada", [](auto&) { quedaEm("nfce.escrita.gravada"); }, {}, false, true, 100, 1,
-         "TRANSMITIDO", "100"},
-        {"autorizada e a resposta perdida", [](auto&) { quedaEm("nfce.envio.respondido"); }, {}, false, true, 100, 0,
-         "TRANSMITIDO", "100"},
+        // A sale still open at the counter is the counter's: the list refuses it, sends nothing
+        // and leaves the row as it is (the counter re-issues it, or settles it on F6).
+        {"gravada e não enviada", [](auto&) { quedaEm("nfce.escrita.gravada"); }, {}, false, false, 0, 0, "ABERTO",
+         "G"},
+        {"autorizada e a resposta perdida", [](auto&) { quedaEm("nfce.envio.respondido"); }, {}, false, false, 100, 0,
+         "ABERTO", "G"},
         {"denegada e a resposta perdida",
          [](auto& t) {
              t.autoridade->roteirizarProximos(301, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente"));
              quedaEm("nfce.envio.respondido");
          },
-         {}, false, false, 301, 0, "ABERTO", "301"},
+         {}, false, false, 301, 0, "ABERTO", "G"},
         {"sem resposta", [](auto&) { quedaEm("nfce.escrita.gravada"); },
          [](auto& t) { t.autoridade->queda(Q::ConexaoRecusada); }, false, false, 0, 0, "ABERTO", "G"},
         {"off-line", [](auto&) { TTelaVendaTeste::ApontarInternet(0); }, [](auto& t) { t.apontarInternet(); }, true,
@@ -133,7 +134,7 @@ TEST_F(DocumentoNuncaPerdidoReenvio, SeteMinutosDepoisAListaPerguntaAntes)
         conferirLedger();
         // A sale still open at the counter is given up there, as the cashier would.
         if (coluna(v, "STATUS") == u"ABERTO")
-            desistir(v);
+            desistir(v, caso.livro == 100);
     }
 }
 

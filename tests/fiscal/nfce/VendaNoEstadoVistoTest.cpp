@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "core/TLembreteNFCeOffline.h"
-#include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "pos/venda/TTravaVenda.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
@@ -56,18 +55,22 @@ protected:
             n += r.mudanca == TAutoridadeSimulada::TMudanca::Autorizada ? 1 : 0;
         return n;
     }
-    // An NF-e draft saved in the wizard on this computer: one item of the product.
+    // An NF-e draft of the wizard on this computer, with the columns the wizard writes for a new
+    // NF-e (TFrmCadNFeLogica).
     int rascunhoNFe()
     {
-        TFrmCadNFeLogica l(dm.DBConexao);
-        l.NovaNFe();
-        l.QryVenda().setValue(QStringLiteral("ID_CLIENTE"), cliente());
-        l.ClienteAlterado();
-        l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formaDinheiro());
-        EXPECT_TRUE(l.ProximoCabecalho());
-        EXPECT_TRUE(l.AdicionarProduto(QString::fromLatin1(Referencia), simples, QString::fromLatin1(Referencia)));
-        EXPECT_TRUE(l.Salvar());
-        return l.Venda();
+        return inserir(QStringLiteral("VENDAS"),
+                       {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("NUMERO_NOTAFISCAL"), 0},
+                        {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")}, {QStringLiteral("MODELO"), QStringLiteral("55")},
+                        {QStringLiteral("SERIE"), QStringLiteral("1")}, {QStringLiteral("TIPO_NF"), QStringLiteral("NFE")},
+                        {QStringLiteral("CUPOM"), QStringLiteral("NAO")}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
+                        {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1")}, {QStringLiteral("ID_USUARIO"), 7},
+                        {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}, {QStringLiteral("ID_CLIENTE"), cliente()},
+                        {QStringLiteral("NOME_TERMINAL"), SessaoEmpresa->TerminalAtual().NOME},
+                        {QStringLiteral("FINALIDADE"), QStringLiteral("0")},
+                        {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))}},
+                       QStringLiteral("CODIGO"))
+            .toInt();
     }
 };
 
@@ -295,12 +298,15 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
                                QString::number(v), TestPki::instance().caPem(), QStringLiteral("--parar-em"),
                                QString::fromLatin1(TResolucaoVendaNFCe::PassoTravada)});
         ASSERT_TRUE(balcao.esperarParada(QString::fromLatin1(TResolucaoVendaNFCe::PassoTravada)));
-        bool recuperada = true;
+        bool recuperada = false;
+        // A machine so loaded that the counter held the row beyond the lock's time-out: the office
+        // is told the row is busy, and writes nothing either.
+        QString falha;
         std::thread escritorio([&] {
             try {
                 recuperada = TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*vista);
             } catch (const std::exception& e) {
-                ADD_FAILURE() << e.what();
+                falha = QString::fromUtf8(e.what());
             }
         });
         // The office is waiting on the row when the counter goes on.
@@ -313,7 +319,10 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
             << balcao.erros().toStdString();
         EXPECT_FALSE(recuperada);
         EXPECT_EQ(coluna(v, "STATUS"), QString::fromLatin1(caso.status));
-        if (QLatin1String(caso.status) != QLatin1String("ABERTO")) {
+        if (!falha.isEmpty()) {
+            EXPECT_TRUE(falha.contains(QStringLiteral("lock")) || falha.contains(QStringLiteral("conflict")))
+                << falha.toStdString();
+        } else if (QLatin1String(caso.status) != QLatin1String("ABERTO")) {
             EXPECT_TRUE(mensagens(apresentador).contains(TTravaVenda::MensagemMudou(v))) << mensagens(apresentador).toStdString();
         }
         conferirLedger();

@@ -892,7 +892,9 @@ TEST_F(PDVImportacaoPedido, TheOrderBecomesASaleWithItsPricesDiscountsStockAndHe
 TEST_F(PDVImportacaoPedido, VendaNoEstadoVistoPedidosFicamNaSuaEmpresa)
 {
     // Company 2's product under company 1's reference, and its open order.
-    const int deOutra = produto(QStringLiteral("A1"), "10", "7", {{"EMPRESA", 2}});
+    const int deOutra = inserirProduto({{"REFERENCIA", QStringLiteral("A1")}, {"DESCRICAO", QStringLiteral("A1 DA EMPRESA 2")},
+                                        {"PRC_VENDA", moeda("10")}, {"ESTOQUESALDO", moeda("7")},
+                                        {"ATIVO", QStringLiteral("SIM")}, {"EMPRESA", 2}});
     pedido(600, {QStringLiteral("A1:1:10:0")});
     executar(QStringLiteral("UPDATE PEDIDOS SET EMPRESA = 2 WHERE CODIGO = 600"));
     executar(QStringLiteral("UPDATE PEDIDOS_ITENS SET EMPRESA = 2 WHERE CODIGO = 600"));
