@@ -406,6 +406,7 @@ TEST_F(InicioTest, DireitosDeAgora_BloqueadoEmOutroTerminalVoltaAoLogin)
     roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
     QStringList vistos;
     QTimer fim;
+    int voltas = 0;
     const int codigo = iniciar([&](TfrmPrincipal& principal) {
         QApplication::setActiveWindow(&principal);
         principal.Executar(QStringLiteral("AcCliente"));
@@ -421,7 +422,10 @@ TEST_F(InicioTest, DireitosDeAgora_BloqueadoEmOutroTerminalVoltaAoLogin)
         vistos = textos();
         // Back at the main window once the login let another user in.
         QObject::connect(&fim, &QTimer::timeout, &principal, [&] {
-            if (QApplication::activeModalWidget() || !SessaoUsuario->EstaLogado())
+            // The login's window closes before its caller shows the new user: a bounded wait.
+            const bool pronto = !QApplication::activeModalWidget() && SessaoUsuario->EstaLogado() &&
+                                principal.LblUsuario->text() != QStringLiteral("Usuário: BIA");
+            if (!pronto && ++voltas < 500)
                 return;
             fim.stop();
             EXPECT_EQ(SessaoUsuario->LoginUsuario(), QStringLiteral("ANA"));

@@ -177,8 +177,10 @@ TEST_P(ServidorDireitosDeAgora, AMudaBEmSuaSessaoEAProximaTentativaDeBEhRecusada
 {
     const CasoMudanca& c = GetParam();
     criarB(QString::fromLatin1(c.nivelB));
-    TGravacaoDireitos(FConexao).Definir(kB, 1, FClientes,
-                                        {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR")}, true);
+    // An operator works by his rights; an administrator needs none, and a demoted one has none.
+    if (QLatin1String(c.nivelB) != QLatin1String("ADMIN"))
+        TGravacaoDireitos(FConexao).Definir(
+            kB, 1, FClientes, {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR")}, true);
     entrarB();
     const QString tentativa = QString::fromLatin1(c.tentativa);
     ASSERT_TRUE(tentarEmB(tentativa));
