@@ -78,6 +78,7 @@ const TScriptRegistrado kScripts[] = {
     {42, "Memo43", "NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {43, "Memo44", "SERIE DOS NUMEROS DE NFC-E ABANDONADOS", teLinhaALinha},
     {44, "Memo45", "VENDAS EM VIGOR E CANCELAMENTOS", teFDScript},
+    {52, "Memo53", "TITULO DE ORIGEM DA PARCELA COMPLEMENTAR", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(
