@@ -81,6 +81,7 @@ const TScriptRegistrado kScripts[] = {
     {45, "Memo46", "DINHEIRO SO EM CAIXA ABERTO E CONTA DA EMPRESA", teLinhaALinha},
     {47, "Memo48", "DIREITOS EM VIGOR UNICOS E RETENCAO DO ADMINISTRADOR", teLinhaALinha},
     {50, "Memo51", "TRANSMISSAO DE NF-E EM CURSO", teLinhaALinha},
+    {52, "Memo53", "TITULO DE ORIGEM DA PARCELA COMPLEMENTAR", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -322,18 +322,21 @@ public:
     static void SQLExcluirCaixaCofre(int aCaixa, int aEmpresa);
     // Nothing when aIDCaixa is 0.
     static void SQLUpdateCofreConferido(int aIDCaixa, const QString& aStatus);
-    // wAcao 'D' deletes the company's complementary receivable "<nDocumento>-(P)" of that date,
-    // customer and seller (0 matches a row without one); any other action inserts it.
+    // The remainder of title nTituloOrigem (its CODIGO) after a partial receipt: any action but
+    // 'D' inserts the complementary receivable "<nDocumento>-(P)" linked to that title
+    // (ID_TITULO_ORIGEM) and to its sale nIdVenda (none when <= 0); wAcao 'D' deletes the
+    // company's complementary receivable linked to that title, whatever its document, date or
+    // party. Raises InvalidOperationError for a title <= 0.
     static void pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
                                            const QString& nNotafiscal, const QString& nDocumento,
                                            Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                           const QString& wAcao);
-    // wAcao 'D' deletes the company's complementary payable (COMPLEMENTAR 'SIM') of that date,
-    // supplier and document; any other action inserts it.
+                                           const QString& wAcao, int nTituloOrigem, int nIdVenda);
+    // The same for a payable (document nDocumento as given): insert, or with 'D' delete the
+    // company's complementary payable linked to title nTituloOrigem.
     static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                          const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
                                          const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
-                                         const QString& wAcao);
+                                         const QString& wAcao, int nTituloOrigem);
     // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);
@@ -341,8 +344,8 @@ public:
     // receivable stays (its money already reached a register or an account).
     static void SQLExcluirCtaReceber(int aIDVenda);
     static void SQLExcluirCtaCartao(int aIDVenda);
-    // Sum of VALOR of the company's receivables of the sale and species; 0 for an id <= 0,
-    // nothing found or a failure (logged, not raised).
+    // Sum of VALOR of the company's receivables of the sale and species, complementary titles
+    // left out; 0 for an id <= 0, nothing found or a failure (logged, not raised).
     [[nodiscard]] static Currency SQLGetValorParcelas(int aIDVenda, const QString& aTipo);
 
     // --- Fiscal-document helpers ---------------------------------------------------------------

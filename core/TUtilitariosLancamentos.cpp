@@ -16,6 +16,7 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 
 namespace {
@@ -314,35 +315,45 @@ void TUtilitarios::SQLUpdateCofreConferido(int aIDCaixa, const QString& aStatus)
     });
 }
 
+namespace {
+
+void exigirTituloOrigem(int titulo)
+{
+    if (titulo <= 0)
+        throw InvalidOperationError(QStringLiteral("Parcela complementar sem o título de origem."));
+}
+
+} // namespace
+
 void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
                                               const QString& nNotafiscal, const QString& nDocumento,
                                               Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                              const QString& wAcao)
+                                              const QString& wAcao, int nTituloOrigem, int nIdVenda)
 {
+    exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasReceberBaixaParcial"), [&] {
         const int empresa = empresaAtiva().EMPRESA;
-        const QString documento = nDocumento + QStringLiteral("-(P)");
         std::unique_ptr<Query> q;
         if (wAcao == u"D") {
-            // The insert leaves out a customer or seller of 0, so 0 matches a row without one.
+            // By the link alone: another title's remainder may share document, date and party.
             q = novaConsulta(QStringLiteral(" delete from fin_ctareceber \n where empresa = :empresa\n"
-                                            " and data = :data\n and coalesce(cliente, 0) = :cliente\n"
-                                            " and coalesce(vendedor, 0) = :vendedor\n and documento = :documento"));
-            q->param(QStringLiteral("cliente")).setInteger(qMax(ncliente, 0));
-            q->param(QStringLiteral("vendedor")).setInteger(qMax(nVendedor, 0));
+                                            " and id_titulo_origem = :id_titulo_origem\n and complementar = 'SIM'"));
         } else {
-            const QList<ColunaOpcional> opcionais = {{"cliente", ncliente}, {"vendedor", nVendedor}};
+            const QList<ColunaOpcional> opcionais = {{"cliente", ncliente}, {"vendedor", nVendedor},
+                                                     {"idvenda", nIdVenda}};
             QStringList colunas = {QStringLiteral("empresa")};
             colunas << colunasOpcionais(opcionais)
                     << QStringList{QStringLiteral("data"),         QStringLiteral("vencimento"),
                                    QStringLiteral("notafiscal"),   QStringLiteral("documento"),
                                    QStringLiteral("valor"),        QStringLiteral("PLANO_CONTAS"),
                                    QStringLiteral("forma_pagto"),  QStringLiteral("historico"),
-                                   QStringLiteral("complementar")};
+                                   QStringLiteral("complementar"), QStringLiteral("id_titulo_origem")};
             q = novaConsulta(insercao(QStringLiteral("fin_ctareceber"), colunas));
             ligarOpcionais(*q, opcionais);
+            q->param(QStringLiteral("data")).setDate(nData);
             q->param(QStringLiteral("vencimento")).setDate(nVencimento);
             q->param(QStringLiteral("notafiscal")).setString(nNotafiscal);
+            q->param(QStringLiteral("documento")).setString(nDocumento + QStringLiteral("-(P)"));
             q->param(QStringLiteral("valor")).setCurrency(nNovoValor);
             q->param(QStringLiteral("PLANO_CONTAS")).setString(nPlanoConta);
             q->param(QStringLiteral("forma_pagto")).setInteger(nforma_pagto);
@@ -350,8 +361,7 @@ void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDate
             q->param(QStringLiteral("complementar")).setString(QStringLiteral("SIM"));
         }
         q->param(QStringLiteral("empresa")).setInteger(empresa);
-        q->param(QStringLiteral("data")).setDate(nData);
-        q->param(QStringLiteral("documento")).setString(documento);
+        q->param(QStringLiteral("id_titulo_origem")).setInteger(nTituloOrigem);
         q->execute();
     });
 }
@@ -359,25 +369,28 @@ void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDate
 void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                             const QString& nNotafiscal, const QString& nDocumento,
                                             Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                            const QString& shitorico, const QString& wAcao)
+                                            const QString& shitorico, const QString& wAcao, int nTituloOrigem)
 {
+    exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasPagarBaixaParcial"), [&] {
         std::unique_ptr<Query> q;
         if (wAcao == u"D") {
-            // Only the company's complementary payable: the original document and another
-            // company's equal row stay.
+            // By the link alone: two invoices of one supplier and day both have an instalment
+            // "001", and only this title's remainder goes.
             q = novaConsulta(QStringLiteral(" delete from fin_ctapagar \n where empresa = :empresa\n"
-                                            " and data = :data\n and fornecedor = :fornecedor\n"
-                                            " and documento = :documento\n and complementar = 'SIM'"));
+                                            " and id_titulo_origem = :id_titulo_origem\n and complementar = 'SIM'"));
         } else {
             q = novaConsulta(insercao(
                 QStringLiteral("fin_ctapagar"),
                 {QStringLiteral("empresa"), QStringLiteral("fornecedor"), QStringLiteral("data"),
                  QStringLiteral("vencimento"), QStringLiteral("notafiscal"), QStringLiteral("documento"),
                  QStringLiteral("valor"), QStringLiteral("PLANO_CONTAS"), QStringLiteral("forma_pagto"),
-                 QStringLiteral("historico"), QStringLiteral("complementar")}));
+                 QStringLiteral("historico"), QStringLiteral("complementar"), QStringLiteral("id_titulo_origem")}));
+            q->param(QStringLiteral("fornecedor")).setInteger(nfornecedor);
+            q->param(QStringLiteral("data")).setDate(nData);
             q->param(QStringLiteral("vencimento")).setDate(nVencimento);
             q->param(QStringLiteral("notafiscal")).setString(nNotafiscal);
+            q->param(QStringLiteral("documento")).setString(nDocumento);
             q->param(QStringLiteral("valor")).setCurrency(nNovoValor);
             q->param(QStringLiteral("PLANO_CONTAS")).setString(nPlanoConta);
             q->param(QStringLiteral("forma_pagto")).setInteger(nforma_pagto);
@@ -385,9 +398,7 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
             q->param(QStringLiteral("complementar")).setString(QStringLiteral("SIM"));
         }
         q->param(QStringLiteral("empresa")).setInteger(empresaAtiva().EMPRESA);
-        q->param(QStringLiteral("fornecedor")).setInteger(nfornecedor);
-        q->param(QStringLiteral("data")).setDate(nData);
-        q->param(QStringLiteral("documento")).setString(nDocumento);
+        q->param(QStringLiteral("id_titulo_origem")).setInteger(nTituloOrigem);
         q->execute();
     });
 }
@@ -461,8 +472,11 @@ Currency TUtilitarios::SQLGetValorParcelas(int aIDVenda, const QString& aTipo)
     if (aIDVenda <= 0)
         return {};
     return protegido(QStringLiteral("SQLGetValorParcelas"), Currency(), [&] {
+        // The sale's own instalments: a remainder of a partial receipt belongs to the sale but
+        // repeats part of an instalment.
         auto q = novaConsulta(QStringLiteral("SELECT SUM(VALOR) AS VALOR FROM FIN_CTARECEBER\nWHERE\n"
-                                             "EMPRESA=:EMPRESA\nAND\nIDVENDA=:IDVENDA\nAND\nESPECIE=:ESPECIE"));
+                                             "EMPRESA=:EMPRESA\nAND\nIDVENDA=:IDVENDA\nAND\nESPECIE=:ESPECIE\n"
+                                             "AND COALESCE(COMPLEMENTAR, 'NAO') <> 'SIM'"));
         q->param(QStringLiteral("EMPRESA")).setInteger(empresaAtiva().EMPRESA);
         q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
         q->param(QStringLiteral("ESPECIE")).setString(aTipo);

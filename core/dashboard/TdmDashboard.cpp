@@ -9,7 +9,9 @@ namespace {
 // reads) of the active company, by their issue date; a cash movement counts while it is in force
 // and not reversed, as in the closing of the till. The best sellers are the items those sales
 // still hold, summed per product first, led by the period's sales (their date index) so that
-// the items of other months are never read.
+// the items of other months are never read. What customers owe is the receivables view's
+// VALOR_SALDO, the one rule of an open title's amount that the statement and the customer
+// register read too.
 
 const QString SqlCompra = QStringLiteral(
     "SELECT SUM(CO.TOTAL_NF) AS TTOTAL\n"
@@ -38,17 +40,17 @@ TdmDashboard::TdmDashboard(Connection& AConexao)
           "WHERE ESTOQUESALDO < 0 AND EMPRESA = :ID")),
       QryCtaReceberHoje(AConexao, QStringLiteral(
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
-          "FROM FIN_CTARECEBER\n"
+          "FROM VIEW_FIN_CTARECEBER\n"
           "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
           "  AND VENCIMENTO = :HOJE")),
       QryCtaReceberMesAtual(AConexao, QStringLiteral(
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
-          "FROM FIN_CTARECEBER\n"
+          "FROM VIEW_FIN_CTARECEBER\n"
           "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
           "  AND VENCIMENTO >= :INICIOMES AND VENCIMENTO <= :FIMMES")),
       QryCtaReceberAtrasado(AConexao, QStringLiteral(
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
-          "FROM FIN_CTARECEBER\n"
+          "FROM VIEW_FIN_CTARECEBER\n"
           "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
           "  AND VENCIMENTO < :HOJE")),
       QryCtaPagarHoje(AConexao, QStringLiteral(

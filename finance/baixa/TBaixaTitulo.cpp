@@ -42,11 +42,12 @@ const QString TBaixaTitulo::MensagemTituloEmUso =
     QStringLiteral("Este título está sendo baixado em outro terminal. Tente novamente.");
 
 TBaixaTitulo::TBaixaTitulo(Connection& AConexao, QString ATabela, QString AColunaPessoa, QString AColunaVendedor,
-                           QString ANomeTitulo)
+                           QString AColunaVenda, QString ANomeTitulo)
     : FConexao(AConexao),
       FTabela(std::move(ATabela)),
       FColunaPessoa(std::move(AColunaPessoa)),
       FColunaVendedor(std::move(AColunaVendedor)),
+      FColunaVenda(std::move(AColunaVenda)),
       FNomeTitulo(std::move(ANomeTitulo))
 {
 }
@@ -61,11 +62,11 @@ TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
 {
     Query q(FConexao, QStringLiteral("SELECT COALESCE(%2, 0) AS PESSOA, COALESCE(%3, 0) AS VENDEDOR, DOCUMENTO,\n"
                                      "  NOTAFISCAL, PLANO_CONTAS, FORMA_PAGTO, DATA, VALOR,\n"
-                                     "  COALESCE(QUITADO, 'NAO') AS QUITADO\n"
+                                     "  COALESCE(QUITADO, 'NAO') AS QUITADO, COALESCE(%4, 0) AS IDVENDA\n"
                                      "FROM %1\n"
                                      "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA\n"
                                      "WITH LOCK")
-                          .arg(FTabela, FColunaPessoa, FColunaVendedor));
+                          .arg(FTabela, FColunaPessoa, FColunaVendedor, FColunaVenda));
     q.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
     q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
     try {
@@ -79,6 +80,8 @@ TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
     if (q.eof())
         throw TErroBaixa(QStringLiteral("%1 %2 não encontrado.").arg(FNomeTitulo).arg(AOperacao.CODIGO));
     TTitulo t;
+    t.CODIGO = AOperacao.CODIGO;
+    t.IDVENDA = q.field(QStringLiteral("IDVENDA")).asInteger();
     t.PESSOA = q.field(QStringLiteral("PESSOA")).asInteger();
     t.VENDEDOR = q.field(QStringLiteral("VENDEDOR")).asInteger();
     t.DOCUMENTO = q.field(QStringLiteral("DOCUMENTO")).asString();
@@ -124,23 +127,14 @@ void TBaixaTitulo::gravarEdicao(const TOperacaoBaixa& AOperacao, const TTitulo& 
     q.execute();
 }
 
-void TBaixaTitulo::ligarComplementar(Query& AConsulta, const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo) const
-{
-    AConsulta.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
-    AConsulta.param(QStringLiteral("DOCUMENTO")).setString(documentoComplementar(ATitulo.DOCUMENTO));
-    ligarData(AConsulta, "DATA", ATitulo.DATA);
-    AConsulta.param(QStringLiteral("PESSOA")).setInteger(ATitulo.PESSOA);
-    if (AConsulta.paramNames().contains(QStringLiteral("VENDEDOR"), Qt::CaseInsensitive))
-        AConsulta.param(QStringLiteral("VENDEDOR")).setInteger(ATitulo.VENDEDOR);
-}
-
 void TBaixaTitulo::saldoDoComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo)
 {
     Query q(FConexao, QStringLiteral("UPDATE %1 SET VALOR_SALDO = VALOR\n"
-                                     "WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :DOCUMENTO AND DATA = :DATA\n"
-                                     "  AND %2 AND COALESCE(QUITADO, 'NAO') = 'NAO'")
-                          .arg(FTabela, condicaoComplementar()));
-    ligarComplementar(q, AOperacao, ATitulo);
+                                     "WHERE EMPRESA = :EMPRESA AND ID_TITULO_ORIGEM = :ORIGEM\n"
+                                     "  AND COALESCE(QUITADO, 'NAO') = 'NAO'")
+                          .arg(FTabela));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    q.param(QStringLiteral("ORIGEM")).setInteger(ATitulo.CODIGO);
     q.execute();
 }
 
@@ -166,12 +160,13 @@ void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& A
 
 void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo)
 {
+    // By the link alone: document, date and party repeat between titles.
     Query q(FConexao, QStringLiteral("SELECT COALESCE(QUITADO, 'NAO') FROM %1\n"
-                                     "WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :DOCUMENTO AND DATA = :DATA\n"
-                                     "  AND %2\n"
+                                     "WHERE EMPRESA = :EMPRESA AND ID_TITULO_ORIGEM = :ORIGEM\n"
                                      "WITH LOCK")
-                          .arg(FTabela, condicaoComplementar()));
-    ligarComplementar(q, AOperacao, ATitulo);
+                          .arg(FTabela));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    q.param(QStringLiteral("ORIGEM")).setInteger(ATitulo.CODIGO);
     bool existe = false;
     try {
         for (q.open(); !q.eof(); q.next()) {

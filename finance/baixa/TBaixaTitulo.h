@@ -3,9 +3,9 @@
 // The settlement and the reversal of one title (a payable or a receivable), each one
 // transaction: the title's row is locked and read again, the settlement window's edits are
 // written, the table's procedure moves the money (the user's open register or the title's bank
-// account) and, when asked, the complementary title for what is still owed is written; the
-// reversal removes a complementary title still open first. Either all of it is committed or
-// nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and the
+// account) and, when asked, the complementary title for what is still owed is written, linked to
+// the title it came from (ID_TITULO_ORIGEM); the reversal removes the complementary title linked
+// to the title, still open, first. Either all of it is committed or nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and the
 // complementary title.
 //
 // The connection must be the program's (dmConexao's): the complementary title is written by
@@ -91,13 +91,15 @@ public:
     void Estornar(const TOperacaoBaixa& AOperacao);
 
 protected:
-    // The table's names: FIN_CTAPAGAR/FORNECEDOR/"0" or FIN_CTARECEBER/CLIENTE/VENDEDOR, and
-    // "Título a pagar" or "Título a receber" for a missing row.
+    // The table's names: FIN_CTAPAGAR/FORNECEDOR/"0"/"0" or FIN_CTARECEBER/CLIENTE/VENDEDOR/IDVENDA,
+    // and "Título a pagar" or "Título a receber" for a missing row.
     TBaixaTitulo(Connection& AConexao, QString ATabela, QString AColunaPessoa, QString AColunaVendedor,
-                 QString ANomeTitulo);
+                 QString AColunaVenda, QString ANomeTitulo);
 
     struct TTitulo
     {
+        int CODIGO = 0;
+        int IDVENDA = 0;
         int PESSOA = 0;
         int VENDEDOR = 0;
         QString DOCUMENTO;
@@ -115,13 +117,10 @@ protected:
     // The balance the complementary title carries (0 or less: none).
     [[nodiscard]] virtual Currency saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const = 0;
     virtual void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) = 0;
+    // Deletes the complementary title linked to ATitulo.CODIGO.
     virtual void excluirComplementar(const TTitulo& ATitulo) = 0;
-    [[nodiscard]] virtual QString documentoComplementar(const QString& ADocumento) const = 0;
     // Extra columns of the edits' UPDATE ("COLUNA = 'valor'" list, or empty).
     [[nodiscard]] virtual QString colunasEdicao(const TTitulo&, const TEdicaoBaixa&) const { return {}; }
-    // The condition that, besides company, date and document, finds the complementary title
-    // (":PESSOA" and ":VENDEDOR" bound).
-    [[nodiscard]] virtual QString condicaoComplementar() const = 0;
 
     Connection& FConexao;
 
@@ -131,13 +130,12 @@ private:
     void removerComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo);
     // A complementary title is owed in full: the open balances the dashboard sums count it.
     void saldoDoComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo);
-    // Company, document, date, :PESSOA and :VENDEDOR of the complementary title's statements.
-    void ligarComplementar(Query& AConsulta, const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo) const;
     void antesDeConfirmar() const;
 
     QString FTabela;
     QString FColunaPessoa;
     QString FColunaVendedor;
+    QString FColunaVenda;
     QString FNomeTitulo;
     std::function<void()> FAntesDeConfirmar;
 };

@@ -39,6 +39,19 @@ QString TBaixaCartao::DocumentoLote()
     return QStringLiteral("LOTE-") + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
+const QString TBaixaCartao::MensagemVendaNaoVigente =
+    QStringLiteral("A venda deste cartão não está concluída: a parcela só pode ser baixada depois que a venda for "
+                   "concluída.");
+
+void TBaixaCartao::exigirVendaVigente(int ACodigo)
+{
+    Query q(FConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_FIN_CARTAO_VIGENTE WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.field(0).asInteger() == 0)
+        throw TErroCartao(MensagemVendaNaoVigente);
+}
+
 Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
 {
     TransactionGuard guarda(FConexao);
@@ -58,6 +71,7 @@ Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
         throw TErroCartao(kRegistroNaoEncontrado);
     if (linha.field(QStringLiteral("QUITADO")).asString() == u"SIM")
         throw TErroCartao(QStringLiteral("Documento já foi baixado"));
+    exigirVendaVigente(ABaixa.CODIGO);
     // The duplicate guard: a row credits the bank once.
     if (!linha.field(QStringLiteral("ID_MOVIMENTO_BANCO")).isNull())
         throw TErroCartao(QStringLiteral("Já existe lançamento bancário para este documento!"));
@@ -249,7 +263,8 @@ TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALot
                                      "  CONTACAIXA = :CONTACAIXA,\n"
                                      "  LOTE_DOCUMENTO = :LOTE_DOCUMENTO,\n"
                                      "  ID_MOVIMENTO_BANCO = :MOVIMENTO\n"
-                                     "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND QUITADO = 'NAO'"));
+                                     "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND QUITADO = 'NAO'\n"
+                                     "  AND EXISTS (SELECT 1 FROM VIEW_FIN_CARTAO_VIGENTE W WHERE W.CODIGO = FIN_CARTAO.CODIGO)"));
     int alterados = 0;
     for (const int codigo : ALote.Codigos) {
         u.param(QStringLiteral("DATA_PAGTO")).setDate(TDateTime::fromDate(ALote.DATA_PAGTO));

@@ -85,9 +85,11 @@ public:
     // Locks the company's row first. Refused: "Registro não encontrado!", "Documento já foi
     // baixado" (settled meanwhile), "Este título está sendo baixado em outro terminal. Tente
     // novamente." (a lock conflict), "Já existe lançamento bancário para este documento!" (the
-    // row already holds a movement). Writes the row ('SIM', 'APROVADA', net = VALOR - fee),
-    // one credit of the net and the balance; returns the net.
+    // row already holds a movement), MensagemVendaNaoVigente (the row's sale is not in force:
+    // VIEW_FIN_CARTAO_VIGENTE). Writes the row ('SIM', 'APROVADA', net = VALOR - fee), one credit
+    // of the net and the balance; returns the net.
     Currency BaixarTitulo(const TBaixaTituloCartao& ABaixa);
+    static const QString MensagemVendaNaoVigente;
     // Removes the row's movement and its credit; refused "Movimento bancário não encontrado!",
     // "Conta corrente não encontrada!", "Saldo insuficiente na conta corrente!" with nothing
     // changed, and refused "Este título faz parte da baixa em lote ..." when the locked row was
@@ -98,7 +100,8 @@ public:
 
     // "LOTE-" + the clock's "yyyyMMddhhmmss".
     [[nodiscard]] static QString DocumentoLote();
-    // Every selected row of the company still open, each by its own statement, then one credit
+    // Every selected row of the company still open and of a sale in force (or of none), each by
+    // its own statement, then one credit
     // of the bank amount and the balance. When fewer rows change than were selected everything
     // rolls back: "Baixa em lote cancelada: N dos M títulos selecionados já estavam baixados ou
     // são de outra empresa. Atualize a lista.".
@@ -117,6 +120,8 @@ private:
     TResultadoLoteCartao baixarLoteUmaVez(const TBaixaLoteCartao& ALote);
     int estornarLoteUmaVez(const TLoteCartao& ALote);
     void antesDeConfirmar() const;
+    // Raises MensagemVendaNaoVigente unless the row is one the office may settle.
+    void exigirVendaVigente(int ACodigo);
     // SALDO of the account, locked; raises the two refusals of a single reversal.
     void VerificarSaldoConta(int AConta, Currency AValor);
     // The company's movement AMovimento found ("Movimento bancário não encontrado!") and its

@@ -7,15 +7,16 @@
 
 namespace {
 
-QString sqlLista(const QString& AQuitado)
+QString sqlLista(const QString& AQuitado, const QString& ACondicao = QString())
 {
     return QStringLiteral("SELECT * FROM VIEW_FIN_CARTAO\n"
                           "WHERE\n"
                           "QUITADO = '%1'\n"
                           "AND\n"
                           "ESPECIE IN ('CARTAO DEBITO','CARTAO CREDITO')\n"
+                          "%2"
                           "ORDER BY VENCIMENTO DESC")
-        .arg(AQuitado);
+        .arg(AQuitado, ACondicao);
 }
 
 } // namespace
@@ -24,7 +25,10 @@ TFrmControleCartaoLogica::TFrmControleCartaoLogica(Connection& AConexao, TOrigem
     : FConexao(AConexao), FOrigem(AOrigem), FPostagem(AConexao, std::move(AOrigem)), FAbertos(AConexao),
       FQuitados(AConexao)
 {
-    FAbertos.setQuery(sqlLista(QStringLiteral("NAO")));
+    // Only the rows the office may settle: those of a sale still at a counter are not offered.
+    FAbertos.setQuery(sqlLista(QStringLiteral("NAO"),
+                               QStringLiteral("AND EXISTS (SELECT 1 FROM VIEW_FIN_CARTAO_VIGENTE W\n"
+                                              "  WHERE W.CODIGO = VIEW_FIN_CARTAO.CODIGO)\n")));
     FQuitados.setQuery(sqlLista(QStringLiteral("SIM")));
     FAbertos.setKeyColumn(QStringLiteral("CODIGO"));
     FQuitados.setKeyColumn(QStringLiteral("CODIGO"));

@@ -6,7 +6,7 @@
 
 TBaixaContaPagar::TBaixaContaPagar(Connection& AConexao)
     : TBaixaTitulo(AConexao, QStringLiteral("FIN_CTAPAGAR"), QStringLiteral("FORNECEDOR"), QStringLiteral("0"),
-                   QStringLiteral("Título a pagar"))
+                   QStringLiteral("0"), QStringLiteral("Título a pagar"))
 {
 }
 
@@ -23,11 +23,6 @@ QString TBaixaContaPagar::HistoricoEstorno(const QString& ADocumento)
 QString TBaixaContaPagar::DocumentoComplementar(const QString& ADocumento)
 {
     return ADocumento + QStringLiteral("-[P]");
-}
-
-QString TBaixaContaPagar::condicaoComplementar() const
-{
-    return QStringLiteral("FORNECEDOR = :PESSOA AND COMPLEMENTAR = 'SIM'");
 }
 
 void TBaixaContaPagar::executarProcedimento(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo,
@@ -61,12 +56,12 @@ void TBaixaContaPagar::inserirComplementar(const TTitulo& ATitulo, const TEdicao
         ATitulo.PESSOA, TDateTime::fromDate(ATitulo.DATA),
         vencimento.isValid() ? TDateTime::fromDate(vencimento) : TDateTime(), ATitulo.NOTAFISCAL,
         DocumentoComplementar(ATitulo.DOCUMENTO), ASaldo, ATitulo.PLANO_CONTAS, ATitulo.FORMA_PAGTO,
-        QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.DOCUMENTO, QString());
+        QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.DOCUMENTO, QString(), ATitulo.CODIGO);
 }
 
 void TBaixaContaPagar::excluirComplementar(const TTitulo& ATitulo)
 {
     TUtilitarios::pContasPagarBaixaParcial(ATitulo.PESSOA, TDateTime::fromDate(ATitulo.DATA), TDateTime(), QString(),
                                            DocumentoComplementar(ATitulo.DOCUMENTO), Currency(0), QString(), 0,
-                                           QString(), QStringLiteral("D"));
+                                           QString(), QStringLiteral("D"), ATitulo.CODIGO);
 }

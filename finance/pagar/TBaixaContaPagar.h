@@ -2,7 +2,7 @@
 
 // The settlement and the reversal of one payable (TBaixaTitulo): SPCTAPAGAR_MOVTO moves the
 // money out of the user's open register or the title's bank account; the complementary title
-// "<DOCUMENTO>-[P]" carries the unpaid balance.
+// "<DOCUMENTO>-[P]", linked to the title, carries the unpaid balance.
 
 #include <QString>
 
@@ -30,9 +30,4 @@ protected:
     // Due the payment date + 30 days.
     void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) override;
     void excluirComplementar(const TTitulo& ATitulo) override;
-    [[nodiscard]] QString documentoComplementar(const QString& ADocumento) const override
-    {
-        return DocumentoComplementar(ADocumento);
-    }
-    [[nodiscard]] QString condicaoComplementar() const override;
 };

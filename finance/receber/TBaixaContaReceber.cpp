@@ -6,7 +6,7 @@
 
 TBaixaContaReceber::TBaixaContaReceber(Connection& AConexao)
     : TBaixaTitulo(AConexao, QStringLiteral("FIN_CTARECEBER"), QStringLiteral("CLIENTE"), QStringLiteral("VENDEDOR"),
-                   QStringLiteral("Título a receber"))
+                   QStringLiteral("IDVENDA"), QStringLiteral("Título a receber"))
 {
 }
 
@@ -34,12 +34,6 @@ QString TBaixaContaReceber::HistoricoEstorno(const QString& ADocumento, const QS
 QString TBaixaContaReceber::DocumentoComplementar(const QString& ADocumento)
 {
     return ADocumento + QStringLiteral("-(P)");
-}
-
-QString TBaixaContaReceber::condicaoComplementar() const
-{
-    // As the removal of TUtilitarios matches it: 0 stands for a title without one.
-    return QStringLiteral("COALESCE(CLIENTE, 0) = :PESSOA AND COALESCE(VENDEDOR, 0) = :VENDEDOR");
 }
 
 QString TBaixaContaReceber::colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
@@ -82,12 +76,12 @@ void TBaixaContaReceber::inserirComplementar(const TTitulo& ATitulo, const TEdic
     TUtilitarios::pContasReceberBaixaParcial(ATitulo.PESSOA, ATitulo.VENDEDOR, TDateTime::fromDate(ATitulo.DATA),
                                              vencimento.isValid() ? TDateTime::fromDate(vencimento) : TDateTime(),
                                              ATitulo.NOTAFISCAL, ATitulo.DOCUMENTO, ASaldo, ATitulo.PLANO_CONTAS,
-                                             ATitulo.FORMA_PAGTO, QString());
+                                             ATitulo.FORMA_PAGTO, QString(), ATitulo.CODIGO, ATitulo.IDVENDA);
 }
 
 void TBaixaContaReceber::excluirComplementar(const TTitulo& ATitulo)
 {
     TUtilitarios::pContasReceberBaixaParcial(ATitulo.PESSOA, ATitulo.VENDEDOR, TDateTime::fromDate(ATitulo.DATA),
                                              TDateTime(), QString(), ATitulo.DOCUMENTO, Currency(0), QString(), 0,
-                                             QStringLiteral("D"));
+                                             QStringLiteral("D"), ATitulo.CODIGO, ATitulo.IDVENDA);
 }

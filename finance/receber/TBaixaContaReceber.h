@@ -2,8 +2,9 @@
 
 // The settlement (receipt) and the reversal of one receivable (TBaixaTitulo):
 // SPFIN_CTARECEBER_BAIXAR books the amount received into the user's open register, the title's
-// bank account or, with 'NAO', nowhere; the complementary title "<DOCUMENTO>-(P)" carries what is
-// still owed. A receipt whose amount plus discount equals the value is marked 'RECEBIDO'.
+// bank account or, with 'NAO', nowhere; the complementary title "<DOCUMENTO>-(P)", linked to the
+// title and to its sale, carries what is still owed. A receipt whose amount plus discount equals
+// the value is marked 'RECEBIDO'.
 
 #include <QString>
 
@@ -36,10 +37,5 @@ protected:
     // Due the receipt date + 30 days; customer and seller only when above 0.
     void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) override;
     void excluirComplementar(const TTitulo& ATitulo) override;
-    [[nodiscard]] QString documentoComplementar(const QString& ADocumento) const override
-    {
-        return DocumentoComplementar(ADocumento);
-    }
     [[nodiscard]] QString colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const override;
-    [[nodiscard]] QString condicaoComplementar() const override;
 };

@@ -172,7 +172,8 @@ TDadosReciboTexto TReciboTextoNFCe::Ler(int ACodigoVenda)
     d.TotalCrediario = TUtilitarios::SQLGetValorParcelas(ACodigoVenda, QStringLiteral("CREDITOLOJA"));
     d.TotalCheque = TUtilitarios::SQLGetValorParcelas(ACodigoVenda, QStringLiteral("CHEQUE"));
     Query p(conexao, QStringLiteral("SELECT DOCUMENTO, VENCIMENTO, VALOR FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
-                                    "AND IDVENDA = :VENDA AND ESPECIE = :ESPECIE ORDER BY VENCIMENTO, DOCUMENTO"));
+                                    "AND IDVENDA = :VENDA AND ESPECIE = :ESPECIE AND COALESCE(COMPLEMENTAR, 'NAO') <> 'SIM' "
+                                    "ORDER BY VENCIMENTO, DOCUMENTO"));
     for (const char* especie : {"CREDITOLOJA", "CHEQUE"}) {
         auto& destino = QByteArrayView(especie) == "CHEQUE" ? d.Cheques : d.Parcelas;
         p.param(QStringLiteral("EMPRESA")).setInteger(d.EMPRESA);

@@ -61,8 +61,12 @@ TFrmGeraParcelasPDV::TFrmGeraParcelasPDV(TdmConexao& conexao, QWidget* AOwner) :
     // Leaving a code box stores it on the sale.
     connect(EditCliente, &TEditCodigoPesquisa::Pesquisado, this, [this] {
         const int codigo = EditCliente->Encontrado() ? EditCliente->Codigo().toInt() : 0;
-        if (!FMostrando && codigo != FLogica.mIDCliente)
-            FLogica.DefinirCliente(codigo);
+        if (!FMostrando && codigo != FLogica.mIDCliente && !FLogica.DefinirCliente(codigo))
+        {
+            FMostrando = true;
+            EditCliente->DefinirCodigo(FLogica.mIDCliente > 0 ? QString::number(FLogica.mIDCliente) : QString());
+            FMostrando = false;
+        }
     });
     connect(EditFormaPagto, &TEditCodigoPesquisa::Pesquisado, this, [this] {
         const int codigo = EditFormaPagto->Encontrado() ? EditFormaPagto->Codigo().toInt() : 0;

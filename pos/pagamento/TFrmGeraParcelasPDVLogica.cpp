@@ -35,10 +35,19 @@ QString TFrmGeraParcelasPDVLogica::Titulo() const
     return QStringLiteral("Gerar Parcelas (R$ ") + FValorReceber.toText(2) + QStringLiteral(")");
 }
 
-void TFrmGeraParcelasPDVLogica::DefinirCliente(int aIDCliente)
+bool TFrmGeraParcelasPDVLogica::DefinirCliente(int aIDCliente)
 {
+    try
+    {
+        TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, aIDCliente, mIDFPagto);
+    }
+    catch (const std::exception& e)
+    {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao definir o cliente"));
+        return false;
+    }
     mIDCliente = aIDCliente;
-    TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, mIDCliente, mIDFPagto);
+    return true;
 }
 
 void TFrmGeraParcelasPDVLogica::DefinirFormaPagto(int aIDForma)

@@ -40,8 +40,10 @@ public:
     // Reads the sale and its instalments; nothing is written.
     void AoExibir();
     [[nodiscard]] QString Titulo() const;
-    // Leaving a code box stores the sale's customer or method.
-    void DefinirCliente(int aIDCliente);
+    // Leaving a code box stores the sale's customer or method. The customer is the instalments'
+    // too: they are rewritten with the sale, or the change is refused (told; false, the box's
+    // customer stays the sale's).
+    bool DefinirCliente(int aIDCliente);
     void DefinirFormaPagto(int aIDForma);
     // The method's name, or empty.
     [[nodiscard]] QString NomeFormaPagto() const;

@@ -5,6 +5,7 @@
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "pos/pagamento/GerarParcelas.h"
+#include "platform/money/Errors.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 
 namespace
@@ -205,6 +206,12 @@ void TFrmGerarParcelaCartaoLogica::ExcluirParcelas()
     try
     {
         TRecebiveisVenda(FConexao).ExcluirCartao(FIDVenda);
+    }
+    catch (const InvalidOperationError& e)
+    {
+        // A row the office settled: the operator is told why nothing was deleted.
+        TSistemaMensagens::Avisar(e.mensagem());
+        return;
     }
     catch (const std::exception& e)
     {

@@ -25,9 +25,17 @@ void TFrmReceberChequePDVLogica::AoExibir()
 
 void TFrmReceberChequePDVLogica::DefinirCliente(int aIDCliente)
 {
-    mIDCliente = aIDCliente;
     const auto venda = TRecebiveisVenda(FConexao).LerVenda(FIDVenda);
-    TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, mIDCliente, venda ? venda->ID_FORMAPAGTO : 0);
+    try
+    {
+        TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, aIDCliente, venda ? venda->ID_FORMAPAGTO : 0);
+        mIDCliente = aIDCliente;
+    }
+    catch (const std::exception& e)
+    {
+        // The sale's titles name its customer: it stays as it was.
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao definir o cliente"));
+    }
 }
 
 QList<TChequeArmazenado> TFrmReceberChequePDVLogica::Cheques() const

@@ -3,6 +3,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
@@ -282,12 +283,43 @@ void TRecebiveisVenda::ExcluirReceber(int idVenda)
     q.execute();
 }
 
+const QString TRecebiveisVenda::MensagemCartaoBaixado =
+    QStringLiteral("Uma parcela de cartão desta venda já foi baixada no financeiro. Estorne a baixa antes de "
+                   "excluir as parcelas.");
+
+void TRecebiveisVenda::exigirCartoesEmAberto(int idVenda)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(QUITADO, 'NAO') FROM FIN_CARTAO "
+                                               "WHERE EMPRESA = :E AND IDVENDA = :V WITH LOCK"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    try
+    {
+        for (q.open(); !q.eof(); q.next())
+        {
+            if (q.field(0).asString().trimmed() == u"SIM")
+                throw InvalidOperationError(MensagemCartaoBaixado);
+        }
+    }
+    catch (const DbError& e)
+    {
+        // The office is settling one of them right now: its commit decides.
+        if (e.isLockConflict())
+            throw InvalidOperationError(MensagemCartaoBaixado);
+        throw;
+    }
+}
+
 void TRecebiveisVenda::ExcluirCartao(int idVenda)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V"));
+    TransactionGuard guarda(FConexao.FDTransacao);
+    exigirCartoesEmAberto(idVenda);
+    Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
+                                               "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    guarda.commit();
 }
 
 void TRecebiveisVenda::DescartarPagamentos(int idVenda)
@@ -306,11 +338,63 @@ void TRecebiveisVenda::DescartarPagamentos(int idVenda)
 
 void TRecebiveisVenda::GravarClienteForma(int idVenda, int idCliente, int idForma)
 {
+    TransactionGuard guarda(FConexao.FDTransacao);
+    // The sale's row first: its titles are read and rewritten under its lock.
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, ID_FORMAPAGTO = :F WHERE CODIGO = :V"));
     inteiroOuNulo(q.param(QStringLiteral("C")), idCliente);
     inteiroOuNulo(q.param(QStringLiteral("F")), idForma);
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    reescreverClienteTitulos(idVenda, idCliente);
+    guarda.commit();
+}
+
+const QString TRecebiveisVenda::MensagemClienteBaixado =
+    QStringLiteral("Há parcelas desta venda já baixadas no financeiro: o cliente não pode ser trocado.");
+const QString TRecebiveisVenda::MensagemClienteRetirado =
+    QStringLiteral("A venda tem parcelas a prazo: exclua as parcelas antes de retirar o cliente.");
+
+int TRecebiveisVenda::ClienteDosTitulos(int idVenda) const
+{
+    Query q(FConexao.DBConexao,
+            QStringLiteral("SELECT MAX(CLIENTE) FROM (SELECT CLIENTE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND "
+                           "IDVENDA = :V UNION ALL SELECT CLIENTE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V)"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+void TRecebiveisVenda::reescreverClienteTitulos(int idVenda, int idCliente)
+{
+    Query q(FConexao.DBConexao,
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(QUITADO = 'SIM', 1, 0)), 0), "
+                           "COALESCE(SUM(IIF(ESPECIE = 'CREDITOLOJA', 1, 0)), 0) FROM ("
+                           "SELECT COALESCE(CLIENTE, 0) AS CLIENTE, COALESCE(QUITADO, 'NAO') AS QUITADO, ESPECIE "
+                           "FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V UNION ALL "
+                           "SELECT COALESCE(CLIENTE, 0), COALESCE(QUITADO, 'NAO'), ESPECIE "
+                           "FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V) WHERE CLIENTE <> :C"));
+    q.param(QStringLiteral("E")).setInteger(empresa());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.param(QStringLiteral("C")).setInteger(qMax(idCliente, 0));
+    q.open();
+    if (q.field(0).asInteger() == 0)
+        return;
+    // A settled title's customer is the one who paid it; a store-credit debt is owed by someone.
+    if (q.field(1).asInteger() > 0)
+        throw InvalidOperationError(MensagemClienteBaixado);
+    if (idCliente <= 0 && q.field(2).asInteger() > 0)
+        throw InvalidOperationError(MensagemClienteRetirado);
+    q.close();
+    for (const char* tabela : {"FIN_CTARECEBER", "FIN_CARTAO"})
+    {
+        Query u(FConexao.DBConexao, QStringLiteral("UPDATE %1 SET CLIENTE = :C WHERE EMPRESA = :E AND IDVENDA = :V")
+                                        .arg(QLatin1String(tabela)));
+        inteiroOuNulo(u.param(QStringLiteral("C")), idCliente);
+        u.param(QStringLiteral("E")).setInteger(empresa());
+        u.param(QStringLiteral("V")).setInteger(idVenda);
+        u.execute();
+    }
 }
 
 void TRecebiveisVenda::LimparCartaoVenda(int idVenda)

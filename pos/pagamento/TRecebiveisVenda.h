@@ -83,19 +83,37 @@ public:
     void InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque);
     void ExcluirCheque(int idVenda, int codigo);
 
-    // Every FIN_CTARECEBER row of the sale (any species), or every FIN_CARTAO row, in one transaction.
+    // Every FIN_CTARECEBER row of the sale (any species), in one transaction.
     void ExcluirReceber(int idVenda);
+    // Every FIN_CARTAO row of the sale, in one transaction with the rows locked; a row the office
+    // settled (its money is in the bank) is never deleted: InvalidOperationError
+    // MensagemCartaoBaixado and nothing deleted.
     void ExcluirCartao(int idVenda);
+    static const QString MensagemCartaoBaixado;
     // Clears the sale's payments: its receivables and card rows deleted and its payment columns
     // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's
-    // transaction when one is open, else in one of its own. Raises on a failure.
+    // transaction when one is open, else in one of its own. Raises on a failure, and as
+    // ExcluirCartao does when a card row was settled (nothing cleared).
     void DescartarPagamentos(int idVenda);
-    // Writes the sale's customer and payment method (0 writes NULL).
+    // Writes the sale's customer and payment method (0 writes NULL), and in the same transaction,
+    // with the sale's row locked, the customer of every receivable and card row of the sale, so
+    // that the sale and its titles name one customer. Refused with InvalidOperationError
+    // (nothing written) when a title naming another customer was settled
+    // (MensagemClienteBaixado), or when the customer is cleared while store-credit instalments
+    // exist (MensagemClienteRetirado).
     void GravarClienteForma(int idVenda, int idCliente, int idForma);
+    static const QString MensagemClienteBaixado;
+    static const QString MensagemClienteRetirado;
+    // The customer the sale's receivables and card rows name; 0 when none names one.
+    [[nodiscard]] int ClienteDosTitulos(int idVenda) const;
     // Clears the card columns of the sale: ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO.
     void LimparCartaoVenda(int idVenda);
 
 private:
+    // The customer of the sale's titles rewritten, or the refusals of GravarClienteForma.
+    void reescreverClienteTitulos(int idVenda, int idCliente);
+    // Locks the sale's card rows; raises MensagemCartaoBaixado when one is settled or being settled.
+    void exigirCartoesEmAberto(int idVenda);
     [[nodiscard]] Field Agregado(const char* expressao, const char* tabela, int idVenda, const QString& especie) const;
 
     TdmConexao& FConexao;

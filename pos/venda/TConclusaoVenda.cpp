@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 
 TConclusaoVenda::TConclusaoVenda(TdmConexao& aConexao) : Registro(aConexao), FConexao(aConexao) {}
 
@@ -83,8 +84,13 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
     }
     MoverParaCaixaAberto(aIDVenda, aIDCaixaAberto);
     (void)Registro.Postar(aIDVenda);
-    if (aIDCliente > 0 && !aDocumento.isEmpty())
-        TUtilitarios::SQLUpdateVendaIDCliente(aIDVenda, aIDCliente, aDocumento);
+    // The customer identified on the screen names the sale only when its titles name no other:
+    // the instalments' debtor is the sale's customer, and the document was issued with it.
+    if (aIDCliente > 0 && !aDocumento.isEmpty()) {
+        const int devedor = TRecebiveisVenda(FConexao).ClienteDosTitulos(aIDVenda);
+        if (devedor <= 0 || devedor == aIDCliente)
+            TUtilitarios::SQLUpdateVendaIDCliente(aIDVenda, aIDCliente, aDocumento);
+    }
     FaturarPedido(aIDVenda);
     Checkpoint::reach(QStringLiteral("pdv.final.antes_commit"));
     guarda.commit();

@@ -39,10 +39,10 @@ public:
 
     // The final transaction of sale aIDVenda. aIDCaixaAberto: the operator's open shift (0 for
     // none), taken when the sale's own shift is no longer open. aIDCliente and aDocumento: the
-    // customer identified on the screen, written when the id is above 0 and the document not
-    // empty. Raises TCaixaFechado, writing nothing, when neither the sale's shift nor
-    // aIDCaixaAberto is open now; raises on a database failure or a lock held by another
-    // attachment, after rolling back what it wrote.
+    // customer identified on the screen, written when the id is above 0, the document not
+    // empty and the sale's titles name no other customer. Raises TCaixaFechado, writing nothing,
+    // when neither the sale's shift nor aIDCaixaAberto is open now; raises on a database failure
+    // or a lock held by another attachment, after rolling back what it wrote.
     TFinal Finalizar(int aIDVenda, int aIDCaixaAberto, int aIDCliente = 0, const QString& aDocumento = QString());
 
     // The recovery: Finalizar for each concluded sale ('FATURADO', 'TRANSMITIDO' or 'CONTIGENCIA';

@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 47};
+                             41, 42, 43, 44, 45, 47, 50, 52};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|DIREITOS EM VIGOR UNICOS E RETENCAO DO ADMINISTRADOR|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|TITULO DE ORIGEM DA PARCELA COMPLEMENTAR|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -693,6 +693,55 @@ TEST_F(TodaVendaContadaAtualizacao, OldCancellationsReadAsCancelled)
               QStringList{QStringLiteral("10,11,12")});
     EXPECT_EQ(Linhas(c, QStringLiteral("SELECT ID_VENDA, ESTORNADO FROM CAIXA_MOVIMENTO ORDER BY ID_VENDA")),
               (QStringList{QStringLiteral("10|SIM"), QStringLiteral("11|NAO"), QStringLiteral("13|NAO")}));
+}
+
+} // namespace
+
+namespace {
+
+// The remainders an older version wrote, found by document, date and party only: one whose title
+// is certain, two that share a supplier's instalment "001" and a day, and a receivable's whose
+// sale the link brings.
+TEST_F(AtualizacaoBancoTest, TituloAmarradoUpgradeLinksTheCertainRemaindersAndListsTheRest)
+{
+    executar(44);
+    for (const char* sql : {
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (1, 1, 5, '2025-07-01', 'NF9', 100, 'SIM', 'NAO')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (2, 1, 5, '2025-07-01', 'NF9-[P]', 40, 'NAO', 'SIM')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (3, 1, 5, '2025-07-02', '001', 100, 'SIM', 'NAO')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (4, 1, 5, '2025-07-02', '001', 100, 'SIM', 'NAO')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (5, 1, 5, '2025-07-02', '001-[P]', 30, 'NAO', 'SIM')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (6, 1, 5, '2025-07-02', '001-[P]', 20, 'NAO', 'SIM')",
+             "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, VALOR, QUITADO, IDVENDA) VALUES"
+             " (7, 1, 7, '2025-07-01', '77-1', 100, 'SIM', 77)",
+             "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (8, 1, 7, '2025-07-01', '77-1-(P)', 60, 'NAO', 'SIM')",
+             // A remainder whose title is gone.
+             "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR) VALUES"
+             " (9, 1, '2025-07-01', 'AVULSO-(P)', 10, 'NAO', 'SIM')"})
+        Executar(conexao(), QString::fromLatin1(sql));
+
+    EXPECT_EQ(executar(), QList<int>{52});
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(ID_TITULO_ORIGEM, 0) FROM FIN_CTAPAGAR"
+                                               " WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("2|1"), QStringLiteral("5|0"), QStringLiteral("6|0")}));
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(ID_TITULO_ORIGEM, 0), COALESCE(IDVENDA, 0)"
+                                               " FROM FIN_CTARECEBER WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("8|7|77"), QStringLiteral("9|0|0")}));
+    // The rest is listed for the office, with the titles each could belong to.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT TABELA, CODIGO, DOCUMENTO, CANDIDATOS"
+                                               " FROM VIEW_COMPLEMENTARES_SEM_ORIGEM ORDER BY TABELA, CODIGO")),
+              (QStringList{QStringLiteral("PAGAR|5|001-[P]|2"), QStringLiteral("PAGAR|6|001-[P]|2"),
+                           QStringLiteral("RECEBER|9|AVULSO-(P)|0")}));
+    // A title has one remainder at a time.
+    EXPECT_THROW(Executar(conexao(), QStringLiteral("UPDATE FIN_CTAPAGAR SET ID_TITULO_ORIGEM = 1 WHERE CODIGO = 5")),
+                 DbError);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/TUtilitarios.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
+#include "platform/money/Errors.h"
 #include "tests/core/ConsultaTeste.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TestSessoes.h"
@@ -227,45 +228,53 @@ TEST_F(Lancamentos, PartialSettlementRemaindersOfReceivablesAndPayables)
 {
     const QString receber = QStringLiteral(
         "SELECT EMPRESA, COALESCE(CLIENTE, -1), COALESCE(VENDEDOR, -1), DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, VALOR,"
-        " PLANO_CONTAS, FORMA_PAGTO, HISTORICO, COMPLEMENTAR FROM FIN_CTARECEBER ORDER BY CODIGO");
+        " PLANO_CONTAS, FORMA_PAGTO, HISTORICO, COMPLEMENTAR, ID_TITULO_ORIGEM, COALESCE(IDVENDA, -1)"
+        " FROM FIN_CTARECEBER ORDER BY CODIGO");
     TUtilitarios::pContasReceberBaixaParcial(9, 4, dia(2025, 7, 31), dia(2025, 8, 30), QStringLiteral("321"),
                                              QStringLiteral("123"), Currency(60), QStringLiteral("1.1.01"), 2,
-                                             QStringLiteral("I"));
+                                             QStringLiteral("I"), 101, 0);
     TUtilitarios::pContasReceberBaixaParcial(0, 0, dia(2025, 7, 31), dia(2025, 8, 30), QStringLiteral("321"),
-                                             QStringLiteral("124"), Currency(15), QStringLiteral("1.1.01"), 2,
-                                             QStringLiteral("I"));
-    // Another company's equal remainder.
+                                             QStringLiteral("123"), Currency(15), QStringLiteral("1.1.01"), 2,
+                                             QStringLiteral("I"), 102, 0);
+    // Another company's remainder claiming the same title code.
     executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, VENDEDOR, DATA, DOCUMENTO, COMPLEMENTAR)"
                             " VALUES (2, 9, 4, '2025-07-31', '123-(P)', 'SIM')"));
     EXPECT_EQ(linhas(receber),
-              (QStringList{QStringLiteral("1|9|4|31/07/2025|30/08/2025|321|123-(P)|60|1.1.01|2|(PARCELA COMPLEMENTAR) 123|SIM"),
-                           QStringLiteral("1|-1|-1|31/07/2025|30/08/2025|321|124-(P)|15|1.1.01|2|(PARCELA COMPLEMENTAR) 124|SIM"),
-                           QStringLiteral("2|9|4|31/07/2025|<null>|<null>|123-(P)|0|<null>|<null>|<null>|SIM")}));
+              (QStringList{QStringLiteral("1|9|4|31/07/2025|30/08/2025|321|123-(P)|60|1.1.01|2|(PARCELA COMPLEMENTAR) 123|SIM|101|-1"),
+                           QStringLiteral("1|-1|-1|31/07/2025|30/08/2025|321|123-(P)|15|1.1.01|2|(PARCELA COMPLEMENTAR) 123|SIM|102|-1"),
+                           QStringLiteral("2|9|4|31/07/2025|<null>|<null>|123-(P)|0|<null>|<null>|<null>|SIM|<null>|-1")}));
+    // 'D' finds the remainder by its title alone, whatever document, date and party it is given.
     TUtilitarios::pContasReceberBaixaParcial(9, 4, dia(2025, 7, 31), TDateTime(), QString(), QStringLiteral("123"),
-                                             Currency(0), QString(), 0, QStringLiteral("D"));
-    TUtilitarios::pContasReceberBaixaParcial(0, 0, dia(2025, 7, 31), TDateTime(), QString(), QStringLiteral("124"),
-                                             Currency(0), QString(), 0, QStringLiteral("D"));
-    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, DOCUMENTO FROM FIN_CTARECEBER")),
-              QStringList{QStringLiteral("2|123-(P)")});
+                                             Currency(0), QString(), 0, QStringLiteral("D"), 101, 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, VALOR FROM FIN_CTARECEBER ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1|15"), QStringLiteral("2|0")}));
 
-    // Payables: the caller gives document and history; 'D' takes only this company's remainder.
+    // Payables: the caller gives document and history; 'D' takes only this company's remainder of
+    // that title.
     TUtilitarios::pContasPagarBaixaParcial(5, dia(2025, 7, 31), dia(2025, 8, 30), QStringLiteral("777"),
                                            QStringLiteral("NF777-(P)"), Currency(70), QStringLiteral("2.1.01"), 3,
-                                           QStringLiteral("Saldo da NF 777"), QStringLiteral("I"));
+                                           QStringLiteral("Saldo da NF 777"), QStringLiteral("I"), 201);
     executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, FORNECEDOR, DATA, DOCUMENTO, COMPLEMENTAR) VALUES"
                             " (1, 5, '2025-07-31', 'NF777', 'NAO')"));
     executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, FORNECEDOR, DATA, DOCUMENTO, COMPLEMENTAR) VALUES"
                             " (2, 5, '2025-07-31', 'NF777-(P)', 'SIM')"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, FORNECEDOR, DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, VALOR,"
-                                    " PLANO_CONTAS, FORMA_PAGTO, HISTORICO, COMPLEMENTAR FROM FIN_CTAPAGAR"
-                                    " WHERE EMPRESA = 1 AND COMPLEMENTAR = 'SIM'")),
-              QStringList{QStringLiteral("1|5|31/07/2025|30/08/2025|777|NF777-(P)|70|2.1.01|3|Saldo da NF 777|SIM")});
+                                    " PLANO_CONTAS, FORMA_PAGTO, HISTORICO, COMPLEMENTAR, ID_TITULO_ORIGEM"
+                                    " FROM FIN_CTAPAGAR WHERE EMPRESA = 1 AND COMPLEMENTAR = 'SIM'")),
+              QStringList{QStringLiteral("1|5|31/07/2025|30/08/2025|777|NF777-(P)|70|2.1.01|3|Saldo da NF 777|SIM|201")});
     TUtilitarios::pContasPagarBaixaParcial(5, dia(2025, 7, 31), TDateTime(), QString(), QStringLiteral("NF777-(P)"),
-                                           Currency(0), QString(), 0, QString(), QStringLiteral("D"));
-    TUtilitarios::pContasPagarBaixaParcial(5, dia(2025, 7, 31), TDateTime(), QString(), QStringLiteral("NF777"),
-                                           Currency(0), QString(), 0, QString(), QStringLiteral("D"));
+                                           Currency(0), QString(), 0, QString(), QStringLiteral("D"), 202);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), QStringList{QStringLiteral("3")});
+    TUtilitarios::pContasPagarBaixaParcial(5, dia(2025, 7, 31), TDateTime(), QString(), QString(), Currency(0),
+                                           QString(), 0, QString(), QStringLiteral("D"), 201);
     EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, DOCUMENTO, COMPLEMENTAR FROM FIN_CTAPAGAR ORDER BY EMPRESA")),
               (QStringList{QStringLiteral("1|NF777|NAO"), QStringLiteral("2|NF777-(P)|SIM")}));
+
+    // A remainder never goes without its title.
+    EXPECT_THROW(TUtilitarios::pContasPagarBaixaParcial(5, dia(2025, 7, 31), TDateTime(), QString(),
+                                                        QStringLiteral("X"), Currency(1), QString(), 0, QString(),
+                                                        QStringLiteral("I"), 0),
+                 InvalidOperationError);
 }
 
 TEST_F(Lancamentos, CancellingASaleKeepsWhatWasAlreadyReceived)
@@ -345,12 +354,12 @@ TEST_F(Lancamentos, ADatabaseFailureIsLoggedAndRaisedUnderTheOperationsName)
         {"pContasReceberBaixaParcial",
          [&] {
              TUtilitarios::pContasReceberBaixaParcial(1, 1, dia(2025, 7, 31), TDateTime(), QString(), longo, Currency(1),
-                                                      QString(), 0, QStringLiteral("I"));
+                                                      QString(), 0, QStringLiteral("I"), 1, 0);
          }},
         {"pContasPagarBaixaParcial",
          [&] {
              TUtilitarios::pContasPagarBaixaParcial(1, dia(2025, 7, 31), TDateTime(), QString(), longo, Currency(1),
-                                                    QString(), 0, QString(), QStringLiteral("I"));
+                                                    QString(), 0, QString(), QStringLiteral("I"), 1);
          }},
     };
     for (const Caso& c : casos) {

@@ -169,6 +169,7 @@ TTotaisRelReceber TotaisRelReceber(const QueryModel& AConsulta)
     for (int i = 0; i < AConsulta.rowCount(); ++i) {
         t.AReceber += AConsulta.field(i, QStringLiteral("VALOR_TOTAL_TITULO")).asCurrency();
         t.Pago += AConsulta.field(i, QStringLiteral("VALOR_PAGO")).asCurrency();
+        t.Saldo += AConsulta.field(i, QStringLiteral("VALOR_SALDO")).asCurrency();
     }
     return t;
 }
@@ -186,7 +187,8 @@ ReportDefinition LayoutExtratoReceber(const TTotaisRelReceber& ATotais)
                        {"VALOR_TOTAL_TITULO", QStringLiteral("Vlr Parcela"), 80, true},
                        {"DESPESAS_TOTAL", QStringLiteral("Vlr. Despsa"), 70, true},
                        {"VALOR_PAGO", QStringLiteral("Vlr Recebido"), 80, true},
-                       {"VALOR_DIFERENCA", QStringLiteral("Vlr Restante"), 80, true},
+                       // What the row still owes: a settled title's rest is its complementary title's.
+                       {"VALOR_SALDO", QStringLiteral("Vlr Restante"), 80, true},
                        {"QUITADO", QStringLiteral("Situação"), 70, false,
                         [](const ReportRow& ALinha) { return pago(ALinha) ? QStringLiteral("PAGO") : QStringLiteral("RECEBER"); },
                         [](const ReportRow& ALinha) { return pago(ALinha) ? QColor(Qt::black) : QColor(Qt::red); }}});
@@ -198,7 +200,7 @@ ReportDefinition LayoutExtratoReceber(const TTotaisRelReceber& ATotais)
     fim.add(resumo(l - 360, 22, 200, QStringLiteral("Valor Pago:"), kDireita));
     fim.add(resumo(l - 150, 22, 150, FormatFloat(kMascara, ATotais.Pago), kDireita));
     fim.add(resumo(l - 360, 38, 200, QStringLiteral("Saldo a Receber:"), kDireita));
-    fim.add(resumo(l - 150, 38, 150, FormatFloat(kMascara, ATotais.Saldo()), kDireita));
+    fim.add(resumo(l - 150, 38, 150, FormatFloat(kMascara, ATotais.Saldo), kDireita));
     return d;
 }
 

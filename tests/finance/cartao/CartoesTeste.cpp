@@ -11,6 +11,9 @@ void Cartoes::SetUp()
     dm.NomeTerminal = QStringLiteral("CAIXA01");
     conta(1, QStringLiteral("LOJA"), QStringLiteral("1000"));
     conta(2, QStringLiteral("FILIAL"), QStringLiteral("500"), QStringLiteral("SIM"), 2);
+    // The concluded sale the card rows come from: only a sale in force offers its rows.
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NFE_TRANSMITIDO, OPERACAO)"
+                            " VALUES (123, 1, 'FATURADO', 'NAO', 'SAIDA')"));
 }
 
 int Cartoes::cartao(const QString& documento, const QString& quantia, const QDate& data, const QDate& vencimento,

@@ -221,7 +221,8 @@ TEST_F(RelatoriosReceber, StatementPdfAndSpreadsheetCarryTheRowsAndTheTotals)
     EXPECT_FALSE(t.contains(QStringLiteral("DUP-5 "))) << "cancelled";
     const QString aReceber = soma(QStringLiteral("VALOR + DESPESAS_TOTAL - DESCONTOVALOR"), periodo);
     const QString pago = soma(QStringLiteral("VALOR_PAGO"), periodo);
-    const QString saldo = soma(QStringLiteral("VALOR + DESPESAS_TOTAL - DESCONTOVALOR - VALOR_PAGO"), periodo);
+    // What is still owed: the open titles' value; a settled title owes nothing.
+    const QString saldo = soma(QStringLiteral("VALOR"), QStringLiteral("QUITADO = 'NAO' AND ") + periodo);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("A Receber\\s+") + QRegularExpression::escape(aReceber)).match(t).hasMatch())
         << aReceber.toStdString() << t.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Valor Pago:\\s+") + QRegularExpression::escape(pago)).match(t).hasMatch());
