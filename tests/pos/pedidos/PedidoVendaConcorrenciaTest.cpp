@@ -206,13 +206,14 @@ class ServidorPedidoEdicao : public ServidorPedido, public ::testing::WithParamI
 TEST_P(ServidorPedidoEdicao, DocumentoSomaAsDuasMudancasFicam)
 {
     const CasoEdicaoConcorrente& c = GetParam();
-    const auto p = TestServer::templateCopy(QStringLiteral("pedido-edicao.fdb"));
+    const auto p = TestServer::templateCopy(QStringLiteral("pedido-edicao-%1.fdb").arg(QString::fromLatin1(c.nome)));
     if (!p)
         GTEST_SKIP() << TestServer::motivo().toStdString();
     FParams = *p;
     FConexao.open(FParams);
     preparar(FConexao);
     // The price table of "Recalcular": P1 at 2,00.
+    ExecutarEm(FConexao, QStringLiteral("INSERT INTO TPRECO (CODIGO, NOME) VALUES (4, 'ATACADO')"));
     ExecutarEm(FConexao, QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, PRC_VENDA) VALUES (4, 'P1', 2)"));
     ExecutarEm(FConexao, QStringLiteral("UPDATE PEDIDOS SET TABELA = 4 WHERE CODIGO = 1"));
 
