@@ -1,5 +1,7 @@
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 
+#include <QMap>
+
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -130,12 +132,20 @@ void TFrmCadPedidoVendaLogica::LerCabecalho()
 void TFrmCadPedidoVendaLogica::LerItens()
 {
     FItens.clear();
-    if (Cabecalho.CODIGO <= 0)
-        return;
+    if (Cabecalho.CODIGO > 0)
+        FItens = ItensGravados(nullptr);
+}
+
+QList<TFrmCadPedidoVendaLogica::TItem> TFrmCadPedidoVendaLogica::ItensGravados(Transaction* ATransacao, int AItem) const
+{
+    QList<TItem> itens;
     Query q(FDm.DBConexao, QStringLiteral("SELECT ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, NCM, CFOP, QTDE, VLR_UNIT,"
                                           " DESCONTO, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS_ITENS"
-                                          " WHERE CODIGO = :CODIGO ORDER BY ITEM"));
+                                          " WHERE CODIGO = :CODIGO AND (:ITEM = 0 OR ITEM = :ITEM) ORDER BY ITEM"));
+    if (ATransacao)
+        q.setTransaction(ATransacao);
     q.param(QStringLiteral("CODIGO")).setInteger(Cabecalho.CODIGO);
+    q.param(QStringLiteral("ITEM")).setInteger(AItem);
     for (q.open(); !q.eof(); q.next()) {
         TItem i;
         i.ITEM = q.field(0).asInteger();
@@ -149,8 +159,9 @@ void TFrmCadPedidoVendaLogica::LerItens()
         i.DESCONTO = q.field(8).asCurrency();
         i.VLR_DESCONTO = q.field(9).asCurrency();
         i.VLR_TOTAL = q.field(10).asCurrency();
-        FItens << i;
+        itens << i;
     }
+    return itens;
 }
 
 bool TFrmCadPedidoVendaLogica::GravarCabecalho()
@@ -443,23 +454,45 @@ bool TFrmCadPedidoVendaLogica::AdicionarItem(const TProdutoPesquisa& AProduto)
 bool TFrmCadPedidoVendaLogica::AlterarItem(int AItem, Currency AQtde, Currency ADesconto)
 {
     FCampoEmFoco = TCampo::Nenhum;
-    TItem item;
+    TItem visto;
     for (const TItem& i : FItens)
         if (i.ITEM == AItem)
-            item = i;
-    if (item.ITEM <= 0)
+            visto = i;
+    if (visto.ITEM <= 0)
         return false;
+    TItem item = visto;
     item.QTDE = AQtde;
     item.DESCONTO = ADesconto;
     if (!ValidarItem(item))
         return false;
     if (item.VLR_UNIT <= Currency()) {
-        const Currency qtde = item.QTDE;
         if (!PrecificarItem(item))
             return false;
-        item.QTDE = qtde;
+        item.QTDE = AQtde;
     }
-    return EscreverItem([&](Transaction& transacao) { GravarValoresItem(transacao, item); });
+    bool sumiu = false;
+    const bool gravou = EscreverItem([&](Transaction& transacao) {
+        // The row as stored now, under the order's lock: only what the user changed in the grid
+        // is written over it, so another terminal's change to the other column stays.
+        const QList<TItem> gravado = ItensGravados(&transacao, AItem);
+        if (gravado.isEmpty()) {
+            sumiu = true;
+            return;
+        }
+        TItem escrito = gravado.first();
+        if (AQtde != visto.QTDE)
+            escrito.QTDE = AQtde;
+        if (ADesconto != visto.DESCONTO)
+            escrito.DESCONTO = ADesconto;
+        if (escrito.VLR_UNIT <= Currency())
+            escrito.VLR_UNIT = item.VLR_UNIT;
+        GravarValoresItem(transacao, escrito);
+    });
+    if (gravou && sumiu) {
+        TSistemaMensagens::Avisar(QStringLiteral("Item %1 não encontrado no pedido.").arg(AItem));
+        return false;
+    }
+    return gravou;
 }
 
 bool TFrmCadPedidoVendaLogica::ExcluirItem(int AItem)
@@ -482,19 +515,29 @@ bool TFrmCadPedidoVendaLogica::Recalcular()
     if (!TSistemaMensagens::Perguntar(QStringLiteral("Deseja refazer todos os valores?"),
                                       QStringLiteral("Atenção: ") + NomeUsuario()))
         return false;
+    // The prices of the items the table does not hold, from the product (a refusal is told).
     LerItens();
-    const QList<TItem> itens = FItens;
-    for (TItem item : itens) {
-        item.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoTabela(Cabecalho.TABELA, item.REFERENCIA.trimmed().toUpper());
-        if (item.VLR_UNIT <= Currency()) {
-            const Currency qtde = item.QTDE;
-            if (!PrecificarItem(item))
-                return false;
-            item.QTDE = qtde;
-        }
-        if (!EscreverItem([&](Transaction& transacao) { GravarValoresItem(transacao, item); }))
+    QMap<QString, Currency> precosProduto;
+    for (TItem item : FItens) {
+        const QString referencia = item.REFERENCIA.trimmed().toUpper();
+        if (TUtilitarios::RetornaReferenciaPrecoTabela(Cabecalho.TABELA, referencia) > Currency())
+            continue;
+        if (!PrecificarItem(item))
             return false;
+        precosProduto.insert(referencia, item.VLR_UNIT);
     }
+    // Every item priced again and written in one transaction, from the rows read under the
+    // order's lock in it: an item another terminal added or changed meanwhile keeps its change.
+    const bool gravou = EscreverItem([&](Transaction& transacao) {
+        for (TItem item : ItensGravados(&transacao)) {
+            const QString referencia = item.REFERENCIA.trimmed().toUpper();
+            const Currency tabela = TUtilitarios::RetornaReferenciaPrecoTabela(Cabecalho.TABELA, referencia);
+            item.VLR_UNIT = tabela > Currency() ? tabela : precosProduto.value(referencia, item.VLR_UNIT);
+            GravarValoresItem(transacao, item);
+        }
+    });
+    if (!gravou)
+        return false;
     TSistemaMensagens::Sucesso(QStringLiteral("Recálculo efetuado com sucesso"));
     return true;
 }

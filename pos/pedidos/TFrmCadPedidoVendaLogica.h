@@ -88,11 +88,13 @@ public:
     QList<TProdutoPesquisa> PesquisarProduto(const QString& ATexto);
     // Adds the product as an item, or one more of the item that holds its reference.
     bool AdicionarItem(const TProdutoPesquisa& AProduto);
-    // The quantity and discount typed in the grid for item AItem.
+    // The quantity and discount typed in the grid for item AItem: written over the row as stored
+    // under the order's lock, each only when it differs from what the grid showed.
     bool AlterarItem(int AItem, Currency AQtde, Currency ADesconto);
     // Deletes item AItem and recomputes the totals (also after the last one).
     bool ExcluirItem(int AItem);
-    // "Recalcular": every item priced again from the price table, each in its own write.
+    // "Recalcular": every item priced again from the price table, all in one write that reads
+    // the items under the order's lock.
     bool Recalcular();
 
     // Re-reads the stored order (its totals were computed by SPPEDIDOS_CALCULA in the transaction
@@ -123,6 +125,8 @@ private:
     bool EscreverItem(const std::function<void(Transaction&)>& AEscrita, const char* APasso = "pedido.item");
     static constexpr const char* PassoCabecalho = "pedido.cabecalho";
     void LerItens();
+    // The order's stored items (only AItem when above 0), read in ATransacao when given.
+    [[nodiscard]] QList<TItem> ItensGravados(Transaction* ATransacao, int AItem = 0) const;
     void LerCabecalho();
     [[nodiscard]] bool TemDireito(const char* ADireito) const;
     [[nodiscard]] int ProximoItem(Transaction& ATransacao) const;

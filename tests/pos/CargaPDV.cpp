@@ -34,6 +34,11 @@
 //         One more of the product with that reference in the sales order (a new item or one
 //         more of the item holding it), or item <item> deleted, as the order editor does it.
 //         Prints "ADICIONADO <referencia>" / "EXCLUIDO <item>", or "RECUSADO <message>".
+//     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> desconto <item> <desconto>
+//     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> recalcular
+//         The editor opened (checkpoint "pedido.aberto" once it has read the items), then the
+//         item's discount typed in its grid row, its quantity as the grid shows it, or
+//         "Recalcular" answered yes. Prints "ALTERADO <item>" / "RECALCULADO", or "RECUSADO <message>".
 //     zavo_pdv_carga <database> pedidos <usuario> <terminal> <pedido> <n> <ref,ref,...> [--excluir] [--semente s]
 //         n additions of one of the references at random; with --excluir every third step
 //         deletes the item of a reference instead. Prints one line per step as above.
@@ -91,6 +96,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
 #include "pos/TModuloPDV.h"
 #include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/TNFCeService.h"
@@ -368,6 +374,27 @@ int importar(PresenterSim& tela, int APedido)
     return 0;
 }
 
+// The grid's discount of item AItem, or "Recalcular" (AItem 0), on the editor opened before.
+bool alterarPedido(PresenterSim& tela, int APedido, int AItem, Currency ADesconto)
+{
+    TFrmCadPedidoVendaLogica logica(*dmConexao);
+    bool ok = logica.AbrirPedido(APedido, TFrmCadPedidoVendaLogica::TModo::Alterar);
+    Checkpoint::reach(QStringLiteral("pedido.aberto"));
+    if (ok && AItem > 0) {
+        Currency qtde;
+        for (const auto& i : logica.Itens())
+            if (i.ITEM == AItem)
+                qtde = i.QTDE;
+        ok = logica.AlterarItem(AItem, qtde, ADesconto);
+    } else if (ok) {
+        ok = logica.Recalcular();
+    }
+    DriverCarga::linha(!ok ? QStringLiteral("RECUSADO ") + tela.ultimo
+                       : AItem > 0 ? QStringLiteral("ALTERADO %1").arg(AItem)
+                                   : QStringLiteral("RECALCULADO"));
+    return ok;
+}
+
 // "excluir <item>" names the item; the step above deletes by reference.
 bool excluirItem(PresenterSim& tela, int APedido, int AItem)
 {
@@ -387,7 +414,7 @@ int main(int argc, char** argv)
     const bool valido = (modo == u"abrir" || modo == u"sangria" || modo == u"suprimento") ? args.size() >= 7
                         : modo == u"movimentos"                                            ? args.size() >= 8
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
-                        : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 7
+                        : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 6
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"fechar"                                                  ? args.size() >= 4
                         : modo == u"parcelas"                                              ? args.size() >= 6
@@ -489,8 +516,12 @@ int main(int argc, char** argv)
             resultado = importar(tela, args.at(4).toInt());
         } else if (modo == u"pedido") {
             const int pedido = args.at(4).toInt();
-            const bool ok = args.at(5) == u"excluir" ? excluirItem(tela, pedido, args.at(6).toInt())
-                                                     : editarPedido(tela, pedido, false, args.at(6));
+            const QString passo = args.at(5);
+            const bool ok = passo == u"excluir"      ? excluirItem(tela, pedido, args.value(6).toInt())
+                            : passo == u"desconto"   ? alterarPedido(tela, pedido, args.value(6).toInt(),
+                                                                     Currency::fromText(args.value(7)))
+                            : passo == u"recalcular" ? alterarPedido(tela, pedido, 0, Currency())
+                                                     : editarPedido(tela, pedido, false, args.value(6));
             resultado = ok ? 0 : 1;
         } else if (modo == u"pedidos") {
             const int pedido = args.at(4).toInt();

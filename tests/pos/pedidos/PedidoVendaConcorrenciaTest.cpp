@@ -187,4 +187,60 @@ TEST_F(ServidorPedido, TwoEditorsOfOneOrderLoseNothing)
     EXPECT_EQ(coerencia(), resto + u'|' + resto + u'|' + resto + QStringLiteral("|0|0|0|0"));
 }
 
+// One terminal opened the editor and read the order (2 x P1 at 10 % off); another adds one P1
+// and is held before its commit; then the first writes its grid's change. Under the order's lock
+// it reads the item as stored: the unit added stays beside the new discount (or the new price),
+// and the header's totals are the items'.
+struct CasoEdicaoConcorrente
+{
+    const char* nome;
+    const char* passo;       // the first terminal's step, after "pedido 8 CAIXA-02 1"
+    const char* saida;
+    const char* item;        // "QTDE|VLR_UNIT|DESCONTO" of item 1 afterwards
+};
+
+class ServidorPedidoEdicao : public ServidorPedido, public ::testing::WithParamInterface<CasoEdicaoConcorrente>
+{
+};
+
+TEST_P(ServidorPedidoEdicao, DocumentoSomaAsDuasMudancasFicam)
+{
+    const CasoEdicaoConcorrente& c = GetParam();
+    const auto p = TestServer::templateCopy(QStringLiteral("pedido-edicao-%1.fdb").arg(QString::fromLatin1(c.nome)));
+    if (!p)
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    FParams = *p;
+    FConexao.open(FParams);
+    preparar(FConexao);
+    // The price table of "Recalcular": P1 at 2,00.
+    ExecutarEm(FConexao, QStringLiteral("INSERT INTO TPRECO (CODIGO, NOME) VALUES (4, 'ATACADO')"));
+    ExecutarEm(FConexao, QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, PRC_VENDA) VALUES (4, 'P1', 2)"));
+    ExecutarEm(FConexao, QStringLiteral("UPDATE PEDIDOS SET TABELA = 4 WHERE CODIGO = 1"));
+
+    QStringList passo{QStringLiteral("pedido"), QStringLiteral("8"), QStringLiteral("CAIXA-02"), QStringLiteral("1")};
+    passo += QString::fromLatin1(c.passo).split(u' ');
+    ProgramaDriver editor(kPrograma, FParams, passo + QStringList{QStringLiteral("--parar-em"), QStringLiteral("pedido.aberto")});
+    ASSERT_TRUE(editor.esperarParada(QStringLiteral("pedido.aberto")));
+    ProgramaDriver outro(kPrograma, FParams,
+                         {QStringLiteral("pedido"), QStringLiteral("7"), QStringLiteral("CAIXA-01"), QStringLiteral("1"),
+                          QStringLiteral("adicionar"), QStringLiteral("P1"), QStringLiteral("--parar-em"),
+                          QStringLiteral("pedido.item")});
+    ASSERT_TRUE(outro.esperarParada(QStringLiteral("pedido.item")));
+    // The editor writes while the other holds the order; it waits for that commit, then reads.
+    editor.continuar();
+    outro.continuar();
+    EXPECT_EQ(outro.terminar(), QStringList{QStringLiteral("ADICIONADO P1")}) << outro.erros().toStdString();
+    EXPECT_EQ(editor.terminar(), QStringList{QString::fromLatin1(c.saida)}) << editor.erros().toStdString();
+
+    EXPECT_EQ(LinhasEm(FConexao, QStringLiteral("SELECT QTDE, VLR_UNIT, DESCONTO FROM PEDIDOS_ITENS WHERE CODIGO = 1")),
+              QStringList{QString::fromLatin1(c.item)});
+    EXPECT_EQ(coerencia(), QStringLiteral("1|1|1|0|0|0|0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServidorEdicoes, ServidorPedidoEdicao,
+    ::testing::Values(CasoEdicaoConcorrente{"Desconto", "desconto 1 20", "ALTERADO 1", "3|2|20"},
+                      CasoEdicaoConcorrente{"Recalcular", "recalcular", "RECALCULADO", "3|2|10"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
 } // namespace
