@@ -485,7 +485,7 @@ TEST_F(AtualizacaoBancoTest, DireitosDeAgora_Versao47UneLinhasEmVigorEANegacaoVe
                                 .arg(QLatin1String(l.ver), QLatin1String(l.incluir), QLatin1String(l.editar),
                                      QLatin1String(l.status), fim));
     }
-    EXPECT_EQ(executar(), QList<int>{47});
+    EXPECT_EQ(executar(), VersoesEntre(45, kUltima));
     EXPECT_EQ(Linhas(conexao(), QStringLiteral(
                   "SELECT IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR || PERMISSAO_INCLUIR || PERMISSAO_EDITAR,"
                   " STATUS_PERMISSAO, COALESCE(CAST(DATA_FIM - CURRENT_DATE AS VARCHAR(10)), 'NULL') FROM PERMISSAO_USUARIO"
@@ -684,7 +684,7 @@ TEST_F(TodaVendaContadaAtualizacao, OldCancellationsReadAsCancelled)
                                    "TIPO_MOVIMENTO) VALUES (%1, 1, 'DINHEIRO', 'CREDITO', 'A VISTA')")
                         .arg(QString::fromLatin1(m)));
 
-    EXPECT_EQ(executar(), QList<int>{44});
+    EXPECT_EQ(executar(), VersoesEntre(44, kUltima));
     EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO, TRIM(OPERACAO), TRIM(STATUS) FROM VENDAS ORDER BY CODIGO")),
               (QStringList{QStringLiteral("10|CANCELADO|CANCELADO"), QStringLiteral("11|CANCELADO|CANCELADO"),
                            QStringLiteral("12|CANCELADO|CANCELADO"), QStringLiteral("13|SAIDA|FATURADO")}));
@@ -727,7 +727,7 @@ TEST_F(AtualizacaoBancoTest, TituloAmarradoUpgradeLinksTheCertainRemaindersAndLi
              " (9, 1, '2025-07-01', 'AVULSO-(P)', 10, 'NAO', 'SIM')"})
         Executar(conexao(), QString::fromLatin1(sql));
 
-    EXPECT_EQ(executar(), QList<int>{52});
+    EXPECT_EQ(executar(), VersoesEntre(45, kUltima));
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(ID_TITULO_ORIGEM, 0) FROM FIN_CTAPAGAR"
                                                " WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO")),
               (QStringList{QStringLiteral("2|1"), QStringLiteral("5|0"), QStringLiteral("6|0")}));

@@ -2,7 +2,13 @@
 -- database refuses what a path that forgot its own check would write.
 
 -- A sale's PIX credit names its sale, so that the sale's cancellation takes it out of the bank.
-ALTER TABLE CONTA_CORRENTE_MOVIMENTO ADD ID_VENDA INTEGER;
+-- Added once: a second run of the script finds the column and leaves it.
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'CONTA_CORRENTE_MOVIMENTO' AND RDB$FIELD_NAME = 'ID_VENDA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONTA_CORRENTE_MOVIMENTO ADD ID_VENDA INTEGER';
+END;
 CREATE INDEX IDX_CONTA_CORRENTE_MOV_VENDA ON CONTA_CORRENTE_MOVIMENTO (ID_VENDA);
 COMMIT WORK;
 

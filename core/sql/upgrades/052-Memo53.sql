@@ -4,8 +4,19 @@
 -- and party repeat (a supplier's invoices all have an instalment "001"), the link does not. A
 -- receivable's remainder also carries its title's sale (IDVENDA), so every cancellation of the
 -- sale treats it as it treats the sale's other titles.
-ALTER TABLE FIN_CTAPAGAR ADD ID_TITULO_ORIGEM INTEGER;
-ALTER TABLE FIN_CTARECEBER ADD ID_TITULO_ORIGEM INTEGER;
+-- Added once: a second run finds the columns and leaves them. This kind of script ends a
+-- statement at every line ending in a semicolon, so each block's inner statement shares its line
+-- with the closing END.
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'FIN_CTAPAGAR' AND RDB$FIELD_NAME = 'ID_TITULO_ORIGEM')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FIN_CTAPAGAR ADD ID_TITULO_ORIGEM INTEGER'; END;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS
+                  WHERE RDB$RELATION_NAME = 'FIN_CTARECEBER' AND RDB$FIELD_NAME = 'ID_TITULO_ORIGEM')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FIN_CTARECEBER ADD ID_TITULO_ORIGEM INTEGER'; END;
 
 -- The statements below read the new columns, which Firebird knows only once they are committed.
 COMMIT WORK;
