@@ -494,7 +494,6 @@ TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegister
     ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
     int aberto = outroAberto ? abrirCaixa() : 0;
     tela.clear();
-    tela.answer(true);  // "Finalizar Nota Fiscal e baixar estoque?"
     if (!outroAberto) {
         EXPECT_EQ(transmitir(v), Fim::Falhou);
         EXPECT_TRUE(mostradas().join(u'\n').contains(QStringLiteral("O caixa %1 não está aberto").arg(caixa())))
@@ -502,7 +501,6 @@ TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegister
         EXPECT_TRUE(caixaDaVenda(v).isEmpty());
         EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
         aberto = abrirCaixa();
-        tela.answer(true);
     }
     ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
     EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
