@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
 
 namespace {
@@ -73,7 +74,8 @@ TEnvioNFeEmCurso::~TEnvioNFeEmCurso()
         try {
             FTransacao.rollback();
         } catch (...) {
-            // The attachment's end gives the turn back as well.
+            // The attachment's end gives the turn back as well; the failure goes to the log.
+            FailureLog::reportCurrent(QStringLiteral("Transmissão de NF-e: devolver a vez"));
         }
     }
 }
