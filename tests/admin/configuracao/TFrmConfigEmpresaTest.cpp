@@ -858,10 +858,15 @@ TEST_F(ConfigEmpresa, DinheiroNoCaixaAbertoPixAccountIsTheCompanysOwn)
                              "escolha uma conta corrente desta empresa."));
     auto* pix = achar<TEditCodigoPesquisa>(QStringLiteral("PIX_IDBANCO"));
     // Its page shown, as the person reaches it.
-    for (QWidget* w = pix; w && w != janela; w = w->parentWidget())
-        if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget()))
-            if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget()))
-                abas->setCurrentWidget(w);
+    // Outer pages first: turning a page shows its own first page again.
+    QList<QWidget*> caminho;
+    for (QWidget* w = pix; w != nullptr; w = w->parentWidget())
+        caminho.prepend(w);
+    for (QWidget* w : caminho) {
+        QWidget* pilha = w->parentWidget();
+        if (auto* paginas = qobject_cast<QTabWidget*>(pilha ? pilha->parentWidget() : nullptr))
+            paginas->setCurrentWidget(w);
+    }
     ASSERT_TRUE(pix->isVisible());
     QStringList oferecidas;
     RoteiroModal roteiro;
