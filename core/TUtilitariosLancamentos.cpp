@@ -457,9 +457,10 @@ void excluirDaVenda(const QString& operacao, const QString& tabela, int aIDVenda
 
 void TUtilitarios::SQLExcluirCtaReceber(int aIDVenda)
 {
-    // A settled title stays: its money already reached a register or an account.
+    // A title received with a payment date stays: its money already reached a register or an
+    // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     excluirDaVenda(QStringLiteral("SQLExcluirCtaReceber"), QStringLiteral("FIN_CTARECEBER"), aIDVenda,
-                   QStringLiteral("\nAND\nCOALESCE(QUITADO, 'NAO') <> 'SIM'"));
+                   QStringLiteral("\nAND\n(COALESCE(QUITADO, 'NAO') <> 'SIM' OR DATA_PAGTO IS NULL)"));
 }
 
 void TUtilitarios::SQLExcluirCtaCartao(int aIDVenda)

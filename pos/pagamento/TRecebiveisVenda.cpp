@@ -275,9 +275,10 @@ void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
 
 void TRecebiveisVenda::ExcluirReceber(int idVenda)
 {
-    // A settled title stays: its money already reached a register or an account.
+    // A title received with a payment date stays: its money already reached a register or an
+    // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
+                                               "AND (COALESCE(QUITADO, 'NAO') <> 'SIM' OR DATA_PAGTO IS NULL)"));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();

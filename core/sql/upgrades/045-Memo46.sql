@@ -73,7 +73,7 @@ BEGIN
         EXCEPTION ZAVO_ERRO 'O título ' || OLD.CODIGO || ' é da venda ' || OLD.IDVENDA
           || ', que não está concluída: ele só é recebido depois dela.';
   END
-  ELSE IF (OLD.QUITADO = 'SIM' AND OLD.IDVENDA IS NOT NULL) THEN
+  ELSE IF (OLD.QUITADO = 'SIM' AND OLD.IDVENDA IS NOT NULL AND OLD.DATA_PAGTO IS NOT NULL) THEN
     EXCEPTION ZAVO_ERRO 'O título ' || OLD.CODIGO || ' da venda ' || OLD.IDVENDA
       || ' já foi recebido: ele não é excluído.';
 END;
