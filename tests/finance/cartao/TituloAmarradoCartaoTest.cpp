@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         PagamentoTeste::SetUp();
-        conta(1, "100");
+        saldoContaPix("100");
         // The card dialog: 100,00 on the credit method in three instalments.
         TFrmGerarParcelaCartaoLogica d(dm);
         d.FIDVenda = venda;

@@ -124,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     Concluir, Recusas,
     ::testing::Values(CasoRecusa{"SenhaVazia", "10,00", "   ", -1, "Informe o campo Senha", TCampo::Senha},
                       CasoRecusa{"ValorZero", "0,00", "SEGREDO", -1, "Informe o campo Valor", TCampo::Valor},
-                      CasoRecusa{"ValorIlegivel", "abc", "SEGREDO", -1, "Informe o campo Valor", TCampo::Valor},
+                      CasoRecusa{"ValorIlegivel", "abc", "SEGREDO", -1,
+                                 "Valor \"abc\" inválido: digite apenas números, \",\" para os centavos e \".\" para os milhares.",
+                                 TCampo::Valor},
                       CasoRecusa{"SenhaErrada", "10,00", "ERRADA", -1, "Senha incorreta.", TCampo::Senha},
                       CasoRecusa{"SemDestino", "10,00", "SEGREDO", 0, "Selecione o BANCO ou COFRE.", TCampo::CaixaBanco}),
     [](const auto& caso) { return std::string(caso.param.nome); });
@@ -177,32 +179,32 @@ TEST_F(SangriaSuprimento, BothSidesOfABankWithdrawalAndABankSupply)
               QStringList{QStringLiteral("60|1|25,5|1|-34,5")});
 }
 
-TEST_F(SangriaSuprimento, ASupplyFromAShortSafeAsksFirst)
+// The safe's cash never goes below zero: a supply it cannot give is refused without a question.
+TEST_F(SangriaSuprimento, ASupplyFromAShortSafeIsRefused)
 {
     // A safe holding 30 in money: its opening credit was 30.
     executar(QStringLiteral("UPDATE COFRE SET SALDO_FINAL = 30, VALOR_DINHEIRO = 30"));
     executar(QStringLiteral("UPDATE COFRE_MOVIMENTO SET VL_CREDITO = 30 WHERE ID_COFRE = 1"));
-    tela.answer(false);
     EXPECT_FALSE(concluir(TOperacao::Suprimento, QStringLiteral("50,00")));
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("⚠️ ATENÇÃO: Saldo do COFRE ficará NEGATIVO!\r\n\r\n💰 Saldo Atual: R$ 30,00\r\n"
-                                               "💸 Valor do Suprimento: R$ 50,00\r\n📉 Saldo Final: R$ -20,00\r\n\r\n"
-                                               "❓ Deseja continuar mesmo assim?"));
-    EXPECT_TRUE(tela.messages().last().windowTitle == u"Confirmar Saldo Negativo"
-                || tela.messages().last().messageTitle == u"Confirmar Saldo Negativo")
-        << tela.messages().last().windowTitle.toStdString() << " / " << tela.messages().last().messageTitle.toStdString();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("O dinheiro do cofre ficará NEGATIVO!\r\n\r\nSaldo em dinheiro: R$ 30,00\r\n"
+                                               "Valor do Suprimento: R$ 50,00\r\nSaldo final: R$ -20,00\r\n\r\n"
+                                               "Não é possível retirar do cofre mais dinheiro do que há nele."));
+    for (const auto& m : tela.messages())
+        EXPECT_NE(m.buttons, QStringLiteral("YESNO")) << m.text.toStdString();
+    EXPECT_EQ(FFoco, TCampo::Valor);
     EXPECT_EQ(movimentos(), 3);
-
-    tela.answer(true);
-    ASSERT_TRUE(concluir(TOperacao::Suprimento, QStringLiteral("50,00"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL, TOTAL_SUPRIMENTOS, QTD_SUPRIMENTOS, VALOR_DINHEIRO FROM COFRE")),
-              QStringList{QStringLiteral("-20|50|1|-20")});
+              QStringList{QStringLiteral("30|0|0|30")});
+    // What the safe holds it gives.
+    tela.clear();
+    ASSERT_TRUE(concluir(TOperacao::Suprimento, QStringLiteral("30,00"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VL_DEBITO, HISTORICO, TIPO_MOVIMENTO, ID_CAIXA, OBSERVACOES FROM COFRE_MOVIMENTO"
                                     " WHERE ") + movimentosPostados()),
-              QStringList{QStringLiteral("DEBITO|50|SUPRIMENTO - Retirada de R$ 50,00 para Caixa ID %1|SUPRIMENTO|%1|"
+              QStringList{QStringLiteral("DEBITO|30|SUPRIMENTO - Retirada de R$ 30,00 para Caixa ID %1|SUPRIMENTO|%1|"
                                          "Suprimento de caixa - Reforço de numerário")
                               .arg(FCaixa)});
-    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_SUPRIMENTO, QTD_SUPRIMENTOS, VLR_CAIXA_DINHEIRO FROM CAIXA")),
-              QStringList{QStringLiteral("50|1|50")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL, VALOR_DINHEIRO FROM COFRE")), QStringList{QStringLiteral("0|0")});
+
 }
 
 TEST_F(SangriaSuprimento, WithoutAnOpenRegisterTheWindowEnds)

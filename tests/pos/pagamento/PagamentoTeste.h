@@ -1,6 +1,6 @@
 #pragma once
 
-// The payment tests' shop: company 1 with a PIX account and key, customer 50 with a CPF, the
+// The payment tests' shop: company 1 with a PIX account (bank account 1 of its own, empty) and key, customer 50 with a CPF, the
 // store-credit methods (2 instalments with 10 % surcharge; 0/30/60 days), the card methods (debit
 // in 1 day; credit in 30/60/90 days), the seeded brands and one whose IDFIS 950 differs from
 // its ID 900 and an open sale of 100,00 issued on 31/07/2025.
@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         CaixaTeste::SetUp();
+        // The session takes the PIX account only when it is a bank account of the company.
+        conta(1, "0");
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_IDBANCO = 1, PIX_CHAVE = '11222333000181', "
                                 "END_CIDADE = 'São Paulo', END_CEP = '01001-000'"));
         empresa.DefinirEmpresaAtiva(1);
@@ -47,6 +49,11 @@ protected:
         for (const int d : dias)
             executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:C, :D)"), {{"C", codigo}, {"D", d}});
         return codigo;
+    }
+    // The PIX account's balance.
+    void saldoContaPix(const char* saldo)
+    {
+        executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = :S WHERE CODIGO = 1"), {{"S", moeda(saldo)}});
     }
     void definirFormaVenda(int f)
     {

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         PagamentoTeste::SetUp();
-        conta(1, "100");
+        saldoContaPix("100");
         caixa = turno("50");
         executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :C, ID_FORMAPAGTO = :F WHERE CODIGO = :V"),
                  {{"C", caixa}, {"F", formaDebito}, {"V", venda}});

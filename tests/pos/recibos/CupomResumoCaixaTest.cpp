@@ -304,6 +304,15 @@ protected:
     void SetUp() override
     {
         CupomResumo::SetUp();
+        // The PIX sale's money lands in the company's own PIX account.
+        conta(1, "0");
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_IDBANCO = 1 WHERE EMPRESA = 1"));
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        // Register 8, open on another terminal: its sale and withdrawal stay out of the summary.
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, STATUS, "
+                                "DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (8, 1, 7, 7, 'CAIXA-02', "
+                                "'ABERTO', '2025-07-31', '08:00:00', 0)"));
         // With the columns the NFC-e service writes for each outcome.
         const auto nfce = [this](int codigo, const char* status, std::initializer_list<std::pair<const char*, QVariant>> c) {
             venda(codigo, c);

@@ -22,7 +22,6 @@ class LojaComoEncontradaDashboard : public PagamentoTeste
 
 TEST_F(LojaComoEncontradaDashboard, ThePaymentSplitIsTheSalesSumsByForm)
 {
-    conta(1, "0");
     const int caixa = turno("200");
     // A supply of cash during the day: money in the drawer, not a sale.
     movimento(caixa, "SUPRIMENTO", "DINHEIRO", "CREDITO", "150");

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         PagamentoTeste::SetUp();
-        conta(1, "100");
+        saldoContaPix("100");
         caixa = turno("50");
         executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :C, ID_FORMAPAGTO = :F, TIPO_NF = 'PDV', OPERACAO = 'SAIDA', "
                                 "VALORRECEBIDO = 100, VALORDINHEIRO = 60, VLR_PIX = 40, ID_CLIENTE = NULL WHERE CODIGO = :V"),

@@ -96,7 +96,7 @@ TEST_F(TituloAmarradoCliente, TheConclusionKeepsTheInstalmentsCustomer)
     // The dialog's customer changed after F3 and recorded with "Gravar".
     ASSERT_TRUE(dialogo.DefinirCliente(60));
     ASSERT_TRUE(dialogo.Gravar());
-    conta(1, "100");
+    saldoContaPix("100");
     const int caixa = turno("50");
     executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :C, TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 100, "
                             "VALORPRAZO = 100 WHERE CODIGO = :V"),
