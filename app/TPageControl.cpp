@@ -7,7 +7,6 @@
 #include "core/TfrmUniversal.h"
 #include "platform/ui/Aparencia.h"
 #include "platform/ui/WaitCursor.h"
-#include "platform/ui/WindowFocus.h"
 
 namespace {
 
@@ -232,11 +231,20 @@ void TPageControl::FocarAbaAtiva()
     TfrmUniversal* janela = PrimeiroFormulario(currentWidget(), false);
     // The field the main window remembers, when it is in this tab (the application's focus may not
     // have arrived yet after a dialog); else the tab's first control that takes focus, else the
-    // window itself, which then has none.
+    // window itself, which then has none. A tab that becomes the current one starts on its first
+    // control, not on the field it last had: that one may be a text field that keeps the main
+    // window's keys (Ctrl+C) from the window.
     if (!janela || janela->isAncestorOf(window()->focusWidget()))
         return;
-    QWidget* alvo = WindowFocus::keyboardField(janela);
-    (alvo ? alvo : janela)->setFocus(Qt::OtherFocusReason);
+    QWidget* alvo = janela;
+    for (QWidget* w = janela->nextInFocusChain(); w && w != janela; w = w->nextInFocusChain()) {
+        if (janela->isAncestorOf(w) && w->isVisibleTo(janela) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            alvo = w;
+            break;
+        }
+    }
+    alvo->setFocus(Qt::OtherFocusReason);
 }
 
 void TPageControl::MudouAba()
