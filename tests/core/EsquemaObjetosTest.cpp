@@ -165,8 +165,13 @@ TEST(EsquemaObjetos, CashRegisterTotalsKeptByTheDatabase)
 
     Executar(c, "UPDATE CAIXA SET STATUS = 'FECHADO', VLR_CAIXA_DINHEIRO = 30, VLR_CAIXA_DEBITO = 12, "
                 "VLR_CAIXA_CREDITO = 3, VLR_TOTAL_RECEBIDO = 45 WHERE ID = 7");
-    Executar(c, "INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO) "
-                "VALUES (7, 1, 'A VISTA', 'DINHEIRO', 'CREDITO', 1000)");
+    // A closed register takes no new movement, and a reversal marked on one of its movements
+    // leaves the totals its closing stored.
+    EXPECT_THROW(Executar(c, "INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO) "
+                             "VALUES (7, 1, 'A VISTA', 'DINHEIRO', 'CREDITO', 1000)"),
+                 DbError);
+    Executar(c, "UPDATE CAIXA_MOVIMENTO SET STATUS_MOVIMENTO = 'ESTORNADO', ESTORNADO = 'SIM' WHERE VLR_CREDITO = 30");
+    EXPECT_EQ(Texto(c, "SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE VLR_CREDITO = 1000"), QStringLiteral("0"));
     EXPECT_EQ(Texto(c, "SELECT VLR_TOTAL_RECEBIDO || '|' || VLR_CAIXA_CARTAO FROM CAIXA"), QStringLiteral("45.0000|15.0000"));
 }
 

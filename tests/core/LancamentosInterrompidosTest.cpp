@@ -51,6 +51,10 @@ TEST_P(LancamentosInterrompidos, AllOrNothing)
                             QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
     ConsultaTeste::Executar(FBanco.connection(),
                             QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (4, 1, 100)"));
+    // The register the payment's record goes into, opened at the counter by the operator.
+    ConsultaTeste::Executar(FBanco.connection(),
+                            QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL,"
+                                           " DATA_ABRE_CAIXA) VALUES (1, 1, 1, 'ABERTO', 'CAIXA01', CURRENT_DATE)"));
     FBanco.connection().close();
 
     const QString programa = QStringLiteral(ZAVO_CARGA_LANCAMENTOS);

@@ -127,6 +127,23 @@ TEST_F(SessaoEmpresaTest, CadaColunaChegaAoSeuCampo)
         q.param(QStringLiteral("EMPRESA")).setInteger(1000);
         q.execute();
     }
+    {
+        // The PIX account is read only when it is a bank account of the company itself: the
+        // account its value names is created for company 1000, as the accounts window does.
+        int pix = -1;
+        int i = 0;
+#define ZAVO_ACHAR(nome, Tipo, reset)                                                              \
+    if (QStringLiteral(#nome) == QLatin1String("PIX_IDBANCO"))                                     \
+        pix = i;                                                                                   \
+    ++i;
+        ZAVO_CAMPOS_DADOS_EMPRESA(ZAVO_ACHAR, ZAVO_PULAR)
+#undef ZAVO_ACHAR
+        ASSERT_GE(pix, 0);
+        Query q(dm.DBConexao, QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, NOME_CORRENTISTA)"
+                                             " VALUES (:C, 1000, 'CONTA PIX')"));
+        q.param(QStringLiteral("C")).setInteger(distinto<int>(pix));
+        q.execute();
+    }
 
     empresa.DefinirEmpresaAtiva(1000);
     ASSERT_TRUE(tela.messages().isEmpty());

@@ -66,6 +66,9 @@ protected:
 
 TEST_F(Lancamentos, CashMovementListsOnlyTheIdsItHas)
 {
+    // The register both movements go into, open at the terminal.
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL) VALUES (3, 1, 7, 'ABERTO',"
+                            " 'CAIXA01')"));
     // Every optional id 0; a chart entry and a due date that are not stored.
     TUtilitarios::SQLInserirControleCaixa(0, 0, 0, QStringLiteral("CAIXA01"), 7, dia(2030, 1, 1), Currency(0),
                                           *Currency::fromXml(QStringLiteral("25.5")), QStringLiteral("PDV"),
@@ -319,8 +322,9 @@ TEST_F(Lancamentos, SaleReceivablesByCompanyAndId)
     }
     TUtilitarios::SQLExcluirCtaReceber(55);
     TUtilitarios::SQLExcluirCtaCartao(55);
-    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, IDVENDA, VALOR FROM FIN_CTARECEBER")),
-              QStringList{QStringLiteral("2|55|1000")});
+    // The settled title stays: its money already reached a register or an account.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, IDVENDA, VALOR, QUITADO FROM FIN_CTARECEBER ORDER BY EMPRESA")),
+              (QStringList{QStringLiteral("1|55|30|SIM"), QStringLiteral("2|55|1000|NAO")}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, IDVENDA FROM FIN_CARTAO ORDER BY EMPRESA, IDVENDA")),
               (QStringList{QStringLiteral("1|56"), QStringLiteral("2|55")}));
 }
@@ -334,6 +338,9 @@ TEST_F(Lancamentos, ADatabaseFailureIsLoggedAndRaisedUnderTheOperationsName)
         std::function<void()> operacao;
     };
     executar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_CAIXA) VALUES (12)"));
+    // An open register and an account of the company: what fails is the database's write.
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS) VALUES (1, 1, 7, 'ABERTO')"));
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA) VALUES (1, 1)"));
     const Caso casos[] = {
         {"SQLInserirControleCaixa",
          [&] {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dashboard/TdmDashboard.h"
+#include "tests/support/HistoricoCaixa.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSessoes.h"
 
@@ -135,15 +136,18 @@ protected:
                    const char* valor, const char* status = "ATIVO", const char* estornado = "NAO")
     {
         const bool credito = QLatin1String(dc) == QLatin1String("CREDITO");
-        // A sale's payment, as the sale's posting writes it (with the sale's code).
-        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, ESPECIE, DC, VLR_CREDITO, "
-                                "VLR_DEBITO, STATUS_MOVIMENTO, ESTORNADO, ID_VENDA) VALUES (:I, :E, CAST(:D AS DATE), "
-                                ":ES, :DC, CAST(:C AS NUMERIC(18,4)), CAST(:B AS NUMERIC(18,4)), :S, :X, 1)"),
-                 {{"I", idCaixa}, {"E", empresaMovimento}, {"D", QString::fromLatin1(data)},
-                  {"ES", QString::fromLatin1(especie)}, {"DC", QString::fromLatin1(dc)},
-                  {"C", credito ? QString::fromLatin1(valor) : QStringLiteral("0")},
-                  {"B", credito ? QStringLiteral("0") : QString::fromLatin1(valor)},
-                  {"S", QString::fromLatin1(status)}, {"X", QString::fromLatin1(estornado)}});
+        // A sale's payment, as the sale's posting writes it (with the sale's code), while its
+        // register was open.
+        GravarComCaixaAberto(dm.DBConexao, idCaixa, [&] {
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, ESPECIE, DC, VLR_CREDITO, "
+                                    "VLR_DEBITO, STATUS_MOVIMENTO, ESTORNADO, ID_VENDA) VALUES (:I, :E, CAST(:D AS DATE), "
+                                    ":ES, :DC, CAST(:C AS NUMERIC(18,4)), CAST(:B AS NUMERIC(18,4)), :S, :X, 1)"),
+                     {{"I", idCaixa}, {"E", empresaMovimento}, {"D", QString::fromLatin1(data)},
+                      {"ES", QString::fromLatin1(especie)}, {"DC", QString::fromLatin1(dc)},
+                      {"C", credito ? QString::fromLatin1(valor) : QStringLiteral("0")},
+                      {"B", credito ? QStringLiteral("0") : QString::fromLatin1(valor)},
+                      {"S", QString::fromLatin1(status)}, {"X", QString::fromLatin1(estornado)}});
+        });
     }
 
     TFrmDashboard& criar()
