@@ -1,7 +1,7 @@
 // A customer's balance in the customer register ("Saldo a Receber") is what the customer still
-// owes: the open amount of the open titles. The titles come from two NF-e of the wizard paid in
-// store-credit instalments; one is received with a discount in the settlement window, and the
-// first sale's open instalments are cancelled as a cancelled sale cancels them.
+// owes: the open amount of the open titles. The titles come from two issued NF-e of the wizard
+// paid in store-credit instalments; one is received with a discount in the settlement window,
+// and the first sale's open instalments are cancelled as a cancelled sale cancels them.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,9 @@ protected:
         (void)l.ConfigurarAbaPagamento();
         const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Parcelas().LerVenda(l.Venda()));
         EXPECT_TRUE(r.Gerou) << r.Mensagem.toStdString();
+        // Issued: the issue closes the NF-e through SPNFE_PROCESSAR, and only then are its titles
+        // received (a draft's titles wait for the sale).
+        executar(QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, :V, 'FECHAR')"), {{"V", l.Venda()}});
         return l.Venda();
     }
     // "Saldo a Receber" of the customer register's history for the shop's customer.

@@ -242,19 +242,22 @@ TEST_F(ServicoNFCe, RefusalsAndTheCustomer)
     }
 }
 
-// "PDV" prints the ESC/POS DANFCe and feeds 3 lines; another value prints the report.
+// Every value but 'TELA' ("PDV", the new terminal's default 'ESCPOS') prints the ESC/POS
+// DANFCe on the receipt printer and feeds 3 lines; 'TELA' prints the report on the computer's
+// printer.
 TEST_F(ServicoNFCe, TheTwoPrintouts)
 {
     preparar();
     RecordingPresenter apresentador;
     RecordingPreviewer previa;
-    terminalDanfe("PDV");
-    {
+    for (const char* tipo : {"PDV", "ESCPOS"}) {
+        SCOPED_TRACE(tipo);
+        terminalDanfe(tipo);
         const int v = venda();
         auto s = servico();
         ASSERT_TRUE(s->NFCeEnviar(info(v))) << erros.join(u'|').toStdString();
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
-        EXPECT_EQ(s->ConfigCache().TipoDANFE, QStringLiteral("PDV"));
+        EXPECT_EQ(s->ConfigCache().TipoDANFE, QString::fromLatin1(tipo));
         const EscPosDecoder danfce(impressora().waitForJob());
         EXPECT_TRUE(danfce.lines().join(u'\n').contains(QStringLiteral("Via Consumidor"))) << danfce.lines().join(u'\n').toStdString();
         ASSERT_EQ(danfce.qrCodes().size(), 1);
@@ -262,7 +265,7 @@ TEST_F(ServicoNFCe, TheTwoPrintouts)
         EXPECT_EQ(impressora().waitForJob(), EscPos::feedLines(3));
         EXPECT_TRUE(previa.shown().isEmpty());
     }
-    terminalDanfe("A4");
+    terminalDanfe("TELA");
     {
         const int v = venda();
         auto s = servico();
