@@ -1,6 +1,6 @@
 #pragma once
 
-// The payment tests' shop: company 1 with a PIX account and key, customer 50 with a CPF, the
+// The payment tests' shop: company 1 with its PIX bank account (account 1) and key, customer 50 with a CPF, the
 // store-credit methods (2 instalments with 10 % surcharge; 0/30/60 days), the card methods (debit
 // in 1 day; credit in 30/60/90 days), the seeded brands and one whose IDFIS 950 differs from
 // its ID 900 and an open sale of 100,00 issued on 31/07/2025.
@@ -16,6 +16,8 @@ protected:
         CaixaTeste::SetUp();
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_IDBANCO = 1, PIX_CHAVE = '11222333000181', "
                                 "END_CIDADE = 'São Paulo', END_CEP = '01001-000'"));
+        // PIX_IDBANCO names the company's own bank account, as the company settings write it.
+        conta(1, "0");
         empresa.DefinirEmpresaAtiva(1);
         empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
