@@ -109,6 +109,8 @@ bool DialogWatch::eventFilter(QObject* object, QEvent* event)
         return false;
     if (tipo == QEvent::Show) {
         QWidget* origem = janela->parentWidget() ? janela->parentWidget()->window() : QApplication::activeWindow();
+        if ((!origem || origem == janela) && FDevolvida && FDevolvida != janela && FDevolvida->isVisible())
+            origem = FDevolvida;
         FOrigens.insert(janela, origem != janela ? origem : nullptr);
         return false;
     }
@@ -116,6 +118,8 @@ bool DialogWatch::eventFilter(QObject* object, QEvent* event)
     // or wherever the manager chose; the window it came from asks for it now, before the code
     // that closed the dialog goes on, and keeps the field it had.
     const QPointer<QWidget> origem = FOrigens.take(janela);
+    if (origem)
+        FDevolvida = origem;
     giveKeyboardBack(origem.data());
     return false;
 }

@@ -60,6 +60,10 @@ protected:
 private:
     // Modal windows on screen and the window each came from.
     QHash<const QObject*, QPointer<QWidget>> FOrigens;
+    // The window last given the keyboard back: until the window system delivers its activation
+    // there is no active window, and a dialog opened then (one parentless, right after another
+    // closed) comes from it.
+    QPointer<QWidget> FDevolvida;
 };
 
 } // namespace WindowFocus

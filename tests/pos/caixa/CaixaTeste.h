@@ -96,12 +96,13 @@ protected:
     }
     // The safes' movements other than the opening ones of cofre(): what a posting wrote.
     static QString movimentosPostados() { return QStringLiteral("HISTORICO <> 'Saldo Inicial Cofre'"); }
-    // A bank account of company 1 (bank 341, branch 0001, account 12345-6, holder "LOJA").
+    // A bank account of company 1 (bank 341, branch 0001, account 12345-6, holder "LOJA"); an
+    // account of that code already there gets that balance.
     void conta(int codigo, const char* saldo)
     {
-        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, AGENCIA, CTA_CORRENTE,"
+        executar(QStringLiteral("UPDATE OR INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, AGENCIA, CTA_CORRENTE,"
                                 " CTA_CORRENTE_DIG, NOME_CORRENTISTA, SALDO) VALUES (:C, 1, 341, '0001', '12345', '6',"
-                                " 'LOJA', :V)"),
+                                " 'LOJA', :V) MATCHING (CODIGO)"),
                  {{"C", codigo}, {"V", moeda(saldo)}});
     }
     // An open shift of user 7 with its opening movement; returns its ID.
