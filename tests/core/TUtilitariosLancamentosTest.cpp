@@ -306,6 +306,8 @@ TEST_F(Lancamentos, SaleReceivablesByCompanyAndId)
 {
     inserirReceber(1, 55, QStringLiteral("CHEQUE"), "20.1", QStringLiteral("NAO"));
     inserirReceber(1, 55, QStringLiteral("CHEQUE"), "30", QStringLiteral("SIM"));
+    // Received in the office, with its payment date, as the settlement writes it.
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET DATA_PAGTO = CURRENT_DATE WHERE QUITADO = 'SIM'"));
     inserirReceber(1, 55, QStringLiteral("CREDITOLOJA"), "7", QStringLiteral("NAO"));
     inserirReceber(2, 55, QStringLiteral("CHEQUE"), "1000", QStringLiteral("NAO"));
     for (auto [empresaId, venda] : {std::pair{1, 55}, std::pair{2, 55}, std::pair{1, 56}})

@@ -456,8 +456,9 @@ TEST_F(DinheiroNoCaixaAberto, OpenSaleInstalmentIsNotOfferedNorSettled)
 TEST_F(DinheiroNoCaixaAberto, GivingASaleUpKeepsEverySettledTitle)
 {
     const int venda = vendaPaga(FCaixa, "0");
-    // A title settled before this version refused it.
+    // A title settled before this version refused it, with its payment date, as the settlement writes it.
     const int recebido = titulo(venda, "SIM");
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET DATA_PAGTO = CURRENT_DATE WHERE CODIGO = :C"), {{"C", recebido}});
     titulo(venda);
     TExclusaoVenda::TNumeroFiscal numero;
     ASSERT_TRUE(TExclusaoVenda::Excluir(dm.DBConexao, venda, QStringLiteral("PDV"), numero));
