@@ -62,8 +62,14 @@ void giveKeyboardBack(QWidget* window)
     activate(window);
     // Before the activation arrives this only makes the field the window's focus child, which is
     // where Qt puts the keyboard, and sends the keys, once it does.
-    if (QWidget* campo = keyboardField(window); campo && window->focusWidget() != campo)
-        campo->setFocus(Qt::OtherFocusReason);
+    if (QWidget* campo = keyboardField(window)) {
+        if (window->focusWidget() != campo)
+            campo->setFocus(Qt::OtherFocusReason);
+    } else {
+        // No field takes keys now (the sale screen between sales): the window itself holds the
+        // keyboard, so that its own keys still reach it.
+        window->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool coveredByModal(const QWidget* window)
