@@ -1,5 +1,7 @@
 #include "core/TSerieFiscal.h"
 
+#include "platform/money/Errors.h"
+
 std::optional<int> TSerieFiscal::Valor(const QString& ATexto)
 {
     const QString texto = ATexto.trimmed();
@@ -19,6 +21,16 @@ std::optional<int> TSerieFiscal::Valor(const QString& ATexto)
 QString TSerieFiscal::Texto(int ASerie)
 {
     return QString::number(ASerie);
+}
+
+int TSerieFiscal::DoDocumento(const QString& ASerieVenda, const QString& ASerieEmpresa)
+{
+    // A series changed in the settings since the sale took its number is the next sales'.
+    const QString serie = ASerieVenda.trimmed().isEmpty() ? ASerieEmpresa.trimmed() : ASerieVenda.trimmed();
+    const std::optional<int> valor = Valor(serie);
+    if (!valor)
+        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(serie));
+    return *valor;
 }
 
 QString TSerieFiscal::Normalizar(const QString& ATexto)

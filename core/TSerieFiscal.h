@@ -21,6 +21,10 @@ public:
     [[nodiscard]] static QString Texto(int ASerie);
     // The stored form of a text that holds a series; any other text trimmed, as it stands.
     [[nodiscard]] static QString Normalizar(const QString& ATexto);
+    // The series a document is built in: its sale's (ASerieVenda, written with its number), the
+    // company's (ASerieEmpresa) only when the sale has none. Raises the conversion error
+    // "'x' não é um valor inteiro válido" for a text that holds no series.
+    [[nodiscard]] static int DoDocumento(const QString& ASerieVenda, const QString& ASerieEmpresa);
     // The SQL condition "the series in AColuna has the value of the integer parameter
     // :AParametro" (a text that holds no series matches nothing). AColuna and AParametro are
     // names from the code, never typed text.

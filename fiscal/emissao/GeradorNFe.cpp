@@ -6,6 +6,7 @@
 
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
+#include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -360,7 +361,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     TIde& ide = nfe.Ide;
     ide.natOp = TUtilitarios::GetCFOPDescricao(CodCFOPVenda);
     ide.modelo = empresa.NFE_MODELO;
-    ide.serie = empresa.NFE_SERIE;
+    ide.serie = TSerieFiscal::DoDocumento(Texto(venda, "SERIE"), QString::number(empresa.NFE_SERIE));
     ide.nNF = numero;
     ide.cNF = GeracaoDFe::CodigoNumericoChave(numero);
     ide.dEmi = DataEmissao;

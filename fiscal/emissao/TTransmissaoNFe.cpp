@@ -7,6 +7,8 @@
 
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
+#include "core/TNumeracaoNFe.h"
+#include "core/TSerieFiscal.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -18,6 +20,7 @@
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
@@ -48,10 +51,7 @@ namespace {
 const QString TituloEspera = QStringLiteral("Enviando NF-e");
 
 // The authority's codes of a document it will never authorise under that number.
-bool Denegada(int cStat)
-{
-    return cStat == 110 || cStat == 301 || cStat == 302;
-}
+bool Denegada(int cStat) { return TSituacaoNFCe::Denegacao(cStat); }
 
 // The authority already holds the document sent (204) or one of that number (539).
 bool Duplicidade(int cStat)
@@ -309,20 +309,20 @@ int TTransmissaoNFe::numerar()
     int numero = venda.field(0).asInteger();
     venda.close();
     if (numero < 1) {
-        Query seq(FConexao.DBConexao,
-                  QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SEQUENCIA = COALESCE(NFE_SEQUENCIA, 0) + 1 "
-                                 "WHERE EMPRESA = :EMPRESA RETURNING NFE_SEQUENCIA"));
-        seq.param(QStringLiteral("EMPRESA")).setInteger(Empresa().EMPRESA);
-        seq.execute();
-        numero = seq.field(0).asInteger();
+        // The NF-e numbering's lock: the voiding of a range waits for this number to be on the sale.
+        const TNumeracaoNFe::TSequencia sequencia = TNumeracaoNFe::Proximo(FConexao.DBConexao, Empresa().EMPRESA);
+        numero = sequencia.Ultimo;
         if (numero < 1)
             throw InvalidOperationError(QStringLiteral("Empresa sem configuração de NF-e."));
         Checkpoint::reach(QStringLiteral("transmissaonfe.numero"));
         const QDateTime agora = Clock::now();
+        // The number and the series it was taken in go to the sale together: the document is
+        // built in that series whatever the settings say later.
         Query q(FConexao.DBConexao,
-                QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO, EMISSAO = :HOJE, "
+                QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO, SERIE = :SERIE, EMISSAO = :HOJE, "
                                "DATA_ENTRADASAIDA = :HOJE, HORA = :HORA WHERE CODIGO = :CODIGO"));
         q.param(QStringLiteral("NUMERO")).setInteger(numero);
+        q.param(QStringLiteral("SERIE")).setString(TSerieFiscal::Texto(sequencia.Serie));
         q.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(agora.date()));
         q.param(QStringLiteral("HORA")).setTime(TDateTime::fromTime(agora.time()));
         q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
@@ -447,7 +447,7 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
         avisarSeDiferente(fis.NotasFiscais().Items(0));
         return TAdocao::Adotada;
     case S::Denegada:
-        gravarDenegacao(r.cStat, r.xMotivo);
+        gravarDenegacao(r.cStat, r.xMotivo, fis.WebServices().Consulta().Protocolo);
         TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
         return TAdocao::Parar;
     case S::Desconhecida:
@@ -572,14 +572,15 @@ bool TTransmissaoNFe::enviarDocumento()
     return true;
 }
 
-void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo)
+void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
-                                               "NFE_SITUACAOSEFAZ = :MOTIVO WHERE CODIGO = :CODIGO"));
-    q.param(QStringLiteral("CODIGO_SEFAZ")).setString(QString::number(cStat));
-    q.param(QStringLiteral("MOTIVO")).setString(xMotivo.left(255));
-    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-    q.execute();
+    // The marks every denial leaves, the lists' and the counter's: out of the sales in force, its
+    // order open again, its own stock exits returned, no payment in force; over the state read.
+    TResolucaoVendaNFCe::Denegar(FConexao.DBConexao, FVenda.CODIGO, FVenda.STATUS,
+                                 {TSituacaoNFCe::TSituacao::Denegada, cStat, xMotivo}, AProtocolo,
+                                 QString::fromUtf8(V::TipoNF::NFE));
+    FVenda.STATUS = QString::fromUtf8(V::Status::DENEGADO);
+    FVenda.NFE_SITUACAOCODIGO = QString::number(cStat);
 }
 
 void TTransmissaoNFe::SalvarXMLNFe()

@@ -113,7 +113,7 @@ private:
     bool construirDocumento();
     bool enviarDocumento();
     void escreverAntecipado(NotaFiscal& nota);
-    void gravarDenegacao(int cStat, const QString& xMotivo);
+    void gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo = {});
     void avisarSeDiferente(NotaFiscal& nota);
     void avisarSemArquivo();
     void efeitosColaterais();

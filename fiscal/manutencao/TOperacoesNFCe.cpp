@@ -587,22 +587,23 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
             nfe.NotasFiscais().Clear();
             nfe.NotasFiscais().LoadFromFile(arquivo);
             TMotorNFCe::Aplicar(nfe);
-            // An off-line document is sent as stored. An on-line one was written ahead at the
-            // counter and may be at the authority, or too old for it: it is asked about first, as
-            // the counter's re-issue asks.
-            TPreparo preparo = TPreparo::Enviar;
-            if (nfe.NotasFiscais().Items(0).NFe().Ide.tpEmis != TFisTipoEmissao::teOffLine)
-                preparo = PrepararOnline(AVenda, arquivo);
+            // An off-line document is sent as stored, once the authority holds no on-line
+            // attempt of its number. An on-line one was written ahead at the counter and may be at
+            // the authority, or too old for it: it is asked about first, as the counter's re-issue
+            // asks.
+            const TPreparo preparo = nfe.NotasFiscais().Items(0).NFe().Ide.tpEmis == TFisTipoEmissao::teOffLine
+                ? PrepararOffline(AVenda, arquivo)
+                : PrepararOnline(AVenda, arquivo);
             if (preparo == TPreparo::Parar)
                 return;
             confirmada = preparo == TPreparo::Adotada;
+            if (confirmada)
+                return;
             // A document built again may carry a new key (another month), under its own name.
             const QString documento = nfe.NotasFiscais().Items(0).NomeArq().isEmpty()
                 ? arquivo
                 : nfe.NotasFiscais().Items(0).NomeArq();
             const QString chave = nfe.NotasFiscais().Items(0).NumID();
-            if (confirmada)
-                return;
             try {
                 if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
                     NotaFiscal& nota = nfe.NotasFiscais().Items(0);
@@ -668,6 +669,56 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
     FAvisos << QStringLiteral("Não foi possível consultar a situação da NFC-e nº %1 na SEFAZ (%2).\r\n"
                               "O documento foi mantido como está; transmita novamente mais tarde.")
                    .arg(numero, TSituacaoNFCe::Texto(resposta));
+    return TPreparo::Parar;
+}
+
+TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVenda, const QString& AArquivo)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    const QString chave = nfe.NotasFiscais().Items(0).NumID();
+    const TSituacaoNFCe::TGemea gemea =
+        TSituacaoNFCe::ConsultarGemea(nfe, chave, AArquivo, [](TFisNFe& ANFe) { TMotorNFCe::Aplicar(ANFe); });
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
+    switch (gemea.Resposta.Situacao) {
+    case TSituacaoNFCe::TSituacao::Desconhecida:
+        // No on-line attempt at the authority: the off-line document goes as stored.
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromFile(AArquivo);
+        TMotorNFCe::Aplicar(nfe);
+        return TPreparo::Enviar;
+    case TSituacaoNFCe::TSituacao::Autorizada: {
+        // The sale is declared already: the on-line document is adopted, the off-line one is
+        // never sent.
+        if (gemea.ComDocumento) {
+            GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), gemea.Arquivo);
+            return TPreparo::Adotada;
+        }
+        const TNFeConsulta& consulta = nfe.WebServices().Consulta();
+        TResolucaoVendaNFCe::GravarAutorizada(
+            ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
+            {gemea.Arquivo, gemea.Chave, gemea.Resposta.cStat,
+             consulta.protNFe().nProt.isEmpty() ? consulta.Protocolo : consulta.protNFe().nProt,
+             gemea.Resposta.xMotivo});
+        FAvisos << QStringLiteral("A NFC-e nº %1 já estava autorizada pela SEFAZ na emissão on-line (chave %2): ela "
+                                  "foi adotada na venda e a cópia em contingência não foi enviada.\r\nO arquivo "
+                                  "da emissão on-line (%3) não está neste computador.")
+                       .arg(numero, gemea.Chave, gemea.Arquivo);
+        return TPreparo::Adotada;
+    }
+    case TSituacaoNFCe::TSituacao::Denegada:
+        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, gemea.Resposta,
+                                     nfe.WebServices().Consulta().Protocolo);
+        FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                       .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
+        return TPreparo::Parar;
+    case TSituacaoNFCe::TSituacao::SemResposta:
+    case TSituacaoNFCe::TSituacao::Indefinida:
+        break;
+    }
+    // The on-line attempt may be held: sending the off-line one could declare the sale twice.
+    FAvisos << QStringLiteral("Não foi possível consultar na SEFAZ a emissão on-line da NFC-e nº %1 (%2).\r\n"
+                              "A cópia em contingência não foi enviada; transmita novamente mais tarde.")
+                   .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
     return TPreparo::Parar;
 }
 

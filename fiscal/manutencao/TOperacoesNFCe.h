@@ -106,7 +106,8 @@ public:
     bool Reenviar(const TVendaNFCe& AVenda);
     // Sends the row's XML file and, when confirmed, writes the protocol into the row (file,
     // key, protocol, code, reason, 'TRANSMITIDO'/'SIM'/'SIM') and saves the nfeProc over the
-    // file; then e-mails the XML to the accountant. An off-line document is sent as stored; an
+    // file; then e-mails the XML to the accountant. An off-line document is sent as stored once
+    // the authority holds no on-line attempt of its number (PrepararOffline); an
     // on-line one is asked about first (TSituacaoNFCe): held, it is adopted; unknown (217), it
     // is built again from the sale (TReconstrucaoNFCe: same number and key, issued now) and
     // sent; denied, the denial is written to the row; no answer, it is left as it is with a
@@ -157,6 +158,11 @@ private:
     // What the authority's situation left for the resend of an on-line document.
     enum class TPreparo { Enviar, Adotada, Parar };
     TPreparo PrepararOnline(const TVendaNFCe& AVenda, const QString& AArquivo);
+    // An off-line document's resend: its on-line attempt asked about first
+    // (TSituacaoNFCe::ConsultarGemea). Held: adopted (nfeProc over its file when it is here),
+    // nothing sent; denied: the denial written; unknown: the off-line document loaded again to be
+    // sent; no answer or one that cannot tell: nothing sent, the user told.
+    TPreparo PrepararOffline(const TVendaNFCe& AVenda, const QString& AArquivo);
     bool ResolverAguardando(const TVendaNFCe& AVenda);
     // The engine signs the loaded NFC-e as the counter signed it: model 65, the company's CSC and
     // the QR version its stored QR code was made with (the terminal's when it has none), so the

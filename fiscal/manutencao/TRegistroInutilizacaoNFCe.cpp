@@ -137,41 +137,48 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
         avanca.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
         avanca.execute();
     }
-    const QString modelo = QString::fromUtf8(V::Modelo::NFCE);
+    GravarNumeros(conexao, AEmpresa, QString::fromUtf8(V::TipoNF::NFCE), QString::fromUtf8(V::Modelo::NFCE),
+                  QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe), ASerie, AInicial, AFinal,
+                  QString::fromLatin1(PassoNumero));
+    // The numbers left behind that this range voids are done with.
+    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, ASerie, AInicial, AFinal);
+    guarda.commit();
+}
+
+void TRegistroInutilizacaoNFCe::GravarNumeros(Connection& AConexao, int AEmpresa, const QString& ATipoNF,
+                                              const QString& AModelo, const QString& ACodigo, int ASerie,
+                                              int AInicial, int AFinal, const QString& APasso)
+{
     const QString chave = QString::fromUtf8(V::ChaveNaoGerada);
-    const QString codigo = QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe);
-    Query registrado(conexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = :EMPRESA AND MODELO = :MODELO AND ") +
-                                  TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
-                                  QStringLiteral(" AND NUMERO_NOTAFISCAL = :NUMERO AND NFE_SITUACAOCODIGO = :CODIGO"));
-    // TIPO_NF 'NFCE': the office's list shows NFC-e and non-fiscal rows only.
-    Query insere(conexao, QStringLiteral(
+    Query registrado(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE EMPRESA = :EMPRESA AND MODELO = :MODELO AND ") +
+                                   TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
+                                   QStringLiteral(" AND NUMERO_NOTAFISCAL = :NUMERO AND NFE_SITUACAOCODIGO = :CODIGO"));
+    // TIPO_NF: each list shows its own kind of rows.
+    Query insere(AConexao, QStringLiteral(
         "INSERT INTO VENDAS (NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, TIPO_NF, MODELO, SERIE, EMISSAO, DATA_ENTRADASAIDA, "
         "EMPRESA, ID_CLIENTE, ID_USUARIO, ID_CAIXA, ID_VENDEDOR, TOTAL_NF, NFE_SITUACAOCODIGO) VALUES (:NUMERO, "
         ":CHAVE, :TIPO, :MODELO, :SERIE, :HOJE, :HOJE, :EMPRESA, 0, 0, 0, 0, 0, :CODIGO)"));
     const TDateTime hoje = TDateTime::fromDate(Clock::today());
     for (int numero = AInicial; numero <= AFinal; ++numero) {
         registrado.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-        registrado.param(QStringLiteral("MODELO")).setString(modelo);
+        registrado.param(QStringLiteral("MODELO")).setString(AModelo);
         registrado.param(QStringLiteral("SERIE")).setInteger(ASerie);
         registrado.param(QStringLiteral("NUMERO")).setInteger(numero);
-        registrado.param(QStringLiteral("CODIGO")).setString(codigo);
+        registrado.param(QStringLiteral("CODIGO")).setString(ACodigo);
         registrado.open();
         const bool jaRegistrado = registrado.field(0).asInteger() > 0;
         registrado.close();
         if (!jaRegistrado) {
             insere.param(QStringLiteral("NUMERO")).setInteger(numero);
             insere.param(QStringLiteral("CHAVE")).setString(chave);
-            insere.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(V::TipoNF::NFCE));
-            insere.param(QStringLiteral("MODELO")).setString(modelo);
+            insere.param(QStringLiteral("TIPO")).setString(ATipoNF);
+            insere.param(QStringLiteral("MODELO")).setString(AModelo);
             insere.param(QStringLiteral("SERIE")).setString(TSerieFiscal::Texto(ASerie));
             insere.param(QStringLiteral("HOJE")).setDate(hoje);
             insere.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-            insere.param(QStringLiteral("CODIGO")).setString(codigo);
+            insere.param(QStringLiteral("CODIGO")).setString(ACodigo);
             insere.execute();
         }
-        Checkpoint::reach(QString::fromLatin1(PassoNumero));
+        Checkpoint::reach(APasso);
     }
-    // The numbers left behind that this range voids are done with.
-    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, ASerie, AInicial, AFinal);
-    guarda.commit();
 }

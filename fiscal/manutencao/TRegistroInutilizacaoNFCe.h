@@ -13,6 +13,8 @@
 
 #include <QString>
 
+class Connection;
+
 class TRegistroInutilizacaoNFCe
 {
 public:
@@ -41,4 +43,11 @@ public:
     // the check) is moved to its last number, so the counter never takes a voided number. Raises
     // the database's error with nothing written.
     static void RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal);
+
+    // The rows of the voided numbers AInicial..AFinal of a kind (ATipoNF, AModelo) and series, in
+    // the caller's transaction (the NF-e voiding's too): a number already recorded with code
+    // ACodigo stays as it is, any other gets a new row with that code, key text "CHAVE NÃO
+    // GERADA", dated today; APasso is reached after each number.
+    static void GravarNumeros(Connection& AConexao, int AEmpresa, const QString& ATipoNF, const QString& AModelo,
+                              const QString& ACodigo, int ASerie, int AInicial, int AFinal, const QString& APasso);
 };

@@ -39,14 +39,6 @@ QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
 
 const QString TituloNFCe = QStringLiteral("NFC-e da venda");
 
-bool temItens(Connection& AConexao, int AIDVenda)
-{
-    Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"));
-    q.param(QStringLiteral("V")).setInteger(AIDVenda);
-    q.open();
-    return q.field(0).asInteger() > 0;
-}
-
 int usuario() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
 
 // The wait box of the query, closed whatever happens.
@@ -73,6 +65,9 @@ struct TResolucaoVendaNFCe::TVenda
     QString Motivo;
     QString Status;
     int Numero = 0;
+
+    // A key issued off-line (emission form 9 at position 35).
+    static bool Offline(const QString& AChave) { return AChave.size() == 44 && AChave.at(34) == u'9'; }
 
     static TVenda Ler(int AIDVenda)
     {
@@ -147,20 +142,17 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
     FChave = protocolo.Chave;
     FResposta = TSituacaoNFCe::Consultar(FMotor, protocolo.Chave);
 
-    // An off-line document the authority does not know: its on-line attempt, written beside it
-    // before it was sent, may be what it holds.
-    if (carregado && FResposta.Situacao == S::Desconhecida
-        && FMotor.NotasFiscais().Items(0).NFe().Ide.tpEmis == TFisTipoEmissao::teOffLine) {
-        const QString gemea = TSituacaoNFCe::ChaveGemea(protocolo.Chave);
-        const QString arquivo = QFileInfo(venda.Arquivo).absoluteDir().filePath(gemea + QStringLiteral("-nfe.xml"));
-        if (!gemea.isEmpty() && Carregar(arquivo) && FMotor.NotasFiscais().Items(0).NumID() == gemea) {
-            const TSituacaoNFCe::TResposta online = TSituacaoNFCe::Consultar(FMotor);
-            if (online.Situacao != S::Desconhecida) {
-                FResposta = online;
-                protocolo.Arquivo = arquivo;
-                protocolo.Chave = gemea;
-                FChave = gemea;
-            }
+    // An off-line document the authority does not know: its on-line attempt, made first with the
+    // same number, may be what it holds (asked about by the key it follows from when its file is
+    // not on this computer).
+    if (FResposta.Situacao == S::Desconhecida && TVenda::Offline(protocolo.Chave)) {
+        const TSituacaoNFCe::TGemea gemea =
+            TSituacaoNFCe::ConsultarGemea(FMotor, protocolo.Chave, venda.Arquivo, FPreparar);
+        if (gemea.Resposta.Situacao != S::Desconhecida) {
+            FResposta = gemea.Resposta;
+            protocolo.Arquivo = gemea.Arquivo;
+            protocolo.Chave = gemea.Chave;
+            FChave = gemea.Chave;
         }
     }
     // A denial the authority gave before stands: a denied number stays denied.
@@ -261,7 +253,8 @@ void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, c
 }
 
 void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
-                                  const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
+                                  const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo,
+                                  const QString& AOrigem)
 {
     TransactionGuard guarda(dmConexao->FDTransacao);
     TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
@@ -284,9 +277,11 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     // Its order is open again: the denied sale no longer holds it.
     TPedidoDaVenda::Reabrir(AConexao, AIDVenda);
     Checkpoint::reach(QString::fromLatin1(PassoVenda));
-    // The goods of a denied sale never left: its stock returns now.
-    if (temItens(AConexao, AIDVenda)
-        && !TUtilitarios::CancelarEstoqueVenda(AIDVenda, QStringLiteral("NFCE"), QStringLiteral("NFC-e denegada")))
+    // The goods of a denied sale never left: what the sale's own movements took out returns now
+    // (nothing for an NF-e of the wizard, whose items never left the stock).
+    if (!TUtilitarios::DevolverSaidasVenda(AIDVenda, AOrigem, AOrigem == QLatin1String("NFE")
+                                                                  ? QStringLiteral("NF-e denegada")
+                                                                  : QStringLiteral("NFC-e denegada")))
         throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
     Checkpoint::reach(QString::fromLatin1(PassoEstoque));
     // No payment of it stays in force: a sale still at the counter never posted one (what the

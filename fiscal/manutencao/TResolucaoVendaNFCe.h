@@ -83,16 +83,19 @@ public:
     // reason, 'SIM', 'TRANSMITIDO'), inside the caller's transaction or alone, only over the
     // state AStatus it was decided from; raises TTravaVenda::MensagemMudou otherwise.
     static void GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus, const TProtocolo& AProtocolo);
-    // The one set of marks of a denied NFC-e, whoever met the denial (the counter's settlement,
-    // a resend or a situation from either list), written over the state AStatus it was decided
+    // The one set of marks of a denied NFC-e or NF-e, whoever met the denial (the counter's
+    // settlement, a resend or a situation from either list, the NF-e transmission), written over the state AStatus it was decided
     // from (else TTravaVenda::MensagemMudou, nothing written), inside the caller's transaction or
     // one of its own: 'DENEGADO' with the code, reason and protocol, out of the off-line
-    // reminder (NFE_TRANSMITIDO cleared), its stock returned, and no payment left in force (a
+    // reminder (NFE_TRANSMITIDO cleared), its order open again, what its own stock movements took
+    // out returned, and no payment left in force (a
     // sale still at the counter or waiting has its payments discarded; a concluded one has them
     // reversed as a cancellation does). Checkpoints "resolucaonfce.venda", ".estoque",
     // ".pagamentos".
+    // The NF-e transmission writes its denials here too (AOrigem "NFE", the stock rows' origin).
     static void Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
-                        const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {});
+                        const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {},
+                        const QString& AOrigem = QStringLiteral("NFCE"));
 
 private:
     struct TVenda;

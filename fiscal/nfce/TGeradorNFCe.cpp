@@ -101,14 +101,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     TIde& ide = nfe.Ide;
     ide.natOp = QStringLiteral("VENDA CONSUMIDOR");
     ide.modelo = 65;
-    // The sale's series, written with its number: a series changed in the settings since then
-    // is the next sales' (a row without one takes the company's).
-    const QString serieVenda = FQryVenda.field(QStringLiteral("SERIE")).asString().trimmed();
-    const QString serie = serieVenda.isEmpty() ? FEmpresa.NFCE_SERIE : serieVenda;
-    const std::optional<int> valorSerie = TSerieFiscal::Valor(serie);
-    if (!valorSerie)
-        throw ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(serie));
-    ide.serie = *valorSerie;
+    ide.serie = TSerieFiscal::DoDocumento(FQryVenda.field(QStringLiteral("SERIE")).asString(), FEmpresa.NFCE_SERIE);
     ide.nNF = ANumero;
     ide.cNF = ACodigoNumerico > 0 ? ACodigoNumerico : GeracaoDFe::CodigoNumericoChave(ANumero);
     ide.dEmi = agora;

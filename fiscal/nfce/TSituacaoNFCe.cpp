@@ -1,5 +1,8 @@
 #include "fiscal/nfce/TSituacaoNFCe.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
 #include "nfe/model/util/ChaveAcesso.h"
@@ -55,6 +58,37 @@ QString TSituacaoNFCe::ChaveGemea(const QString& AChave)
     if (!CalcularDVChave(base, digito))
         return {};
     return base + QString::number(digito);
+}
+
+TSituacaoNFCe::TGemea TSituacaoNFCe::ConsultarGemea(TFisNFe& ANFe, const QString& AChave, const QString& AArquivo,
+                                                    const std::function<void(TFisNFe&)>& APreparar)
+{
+    TGemea g;
+    g.Chave = ChaveGemea(AChave);
+    TNotasFiscais& notas = ANFe.NotasFiscais();
+    notas.Clear();
+    if (g.Chave.isEmpty()) {
+        g.Resposta.xMotivo = QStringLiteral("Chave de acesso inválida: %1").arg(AChave);
+        return g;
+    }
+    g.Arquivo = QFileInfo(AArquivo).absoluteDir().filePath(g.Chave + QStringLiteral("-nfe.xml"));
+    if (QFileInfo(g.Arquivo).isFile()) {
+        try {
+            g.ComDocumento = notas.LoadFromFile(g.Arquivo) && notas.Count() == 1 && notas.Items(0).NumID() == g.Chave;
+        } catch (const std::exception&) {
+            // An unreadable file: the key alone is asked about.
+            g.ComDocumento = false;
+        }
+        if (g.ComDocumento) {
+            notas.Items(0).setNomeArq(g.Arquivo);
+            if (APreparar)
+                APreparar(ANFe);
+        } else {
+            notas.Clear();
+        }
+    }
+    g.Resposta = Consultar(ANFe, g.Chave);
+    return g;
 }
 
 QString TSituacaoNFCe::Texto(const TResposta& AResposta)

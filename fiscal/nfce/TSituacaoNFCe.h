@@ -13,6 +13,8 @@
 //   document's, a failure with an answer): the key may be held, so nothing may be built, sent,
 //   deleted or voided on its strength.
 
+#include <functional>
+
 #include <QString>
 
 class TFisNFe;
@@ -40,6 +42,22 @@ public:
     // The key of the on-line attempt of a contingency document: the same key with emission form
     // '1' and its check digit; empty for a text that is no key.
     [[nodiscard]] static QString ChaveGemea(const QString& AChave);
+
+    // The on-line attempt of the off-line document of key AChave (stored as AArquivo): its key
+    // follows from AChave (ChaveGemea); when this computer has its file beside the off-line one
+    // ("<key>-nfe.xml", the name the counter writes it under) that document is asked about, its
+    // protocol checked against it, else the key alone. The engine's collection then holds the
+    // twin's document, or nothing; APreparar runs on the engine after a document is loaded.
+    // Arquivo is the twin's file name whether or not it is here.
+    struct TGemea
+    {
+        QString Chave;
+        QString Arquivo;
+        bool ComDocumento = false;
+        TResposta Resposta;
+    };
+    [[nodiscard]] static TGemea ConsultarGemea(TFisNFe& ANFe, const QString& AChave, const QString& AArquivo,
+                                               const std::function<void(TFisNFe&)>& APreparar = {});
 
     // "100 - Autorizado o uso da NF-e", or the reason alone when no code came back.
     [[nodiscard]] static QString Texto(const TResposta& AResposta);

@@ -1,19 +1,33 @@
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 
 #include <exception>
+#include <optional>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TNumeracaoNFe.h"
 #include "core/TSerieFiscal.h"
+#include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 
 namespace RegrasEventosNFe {
 
 namespace {
 
+namespace V = VocabularioVenda;
+
 QString seis(int n)
 {
     return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+QString MensagemErroValidacao(const std::exception& e)
+{
+    return QStringLiteral("❌ ERRO AO VALIDAR NUMERAÇÃO\r\n\r\nNão foi possível verificar se a numeração está "
+                          "disponível.\r\n\r\nErro: ") +
+           TClassificacaoErro::Mensagem(e) + QStringLiteral("\r\n\r\nVerifique a conexão com o banco de dados.");
 }
 
 } // namespace
@@ -122,7 +136,8 @@ bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie,
         Query q(AConexao,
                 QStringLiteral("SELECT NUMERO_NOTAFISCAL, SERIE, CODIGO, EMISSAO, NFE_CHAVEACESSO, STATUS FROM VENDAS "
                                "WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO AND NUMERO_NOTAFISCAL IS NOT NULL "
-                               "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL AND ") +
+                               "AND NUMERO_NOTAFISCAL BETWEEN :INICIAL AND :FINAL "
+                               "AND COALESCE(NFE_SITUACAOCODIGO, '') <> :INUTILIZADA AND ") +
                     TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
                     QStringLiteral(" ORDER BY NUMERO_NOTAFISCAL"));
         q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
@@ -130,6 +145,8 @@ bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie,
         q.param(QStringLiteral("TIPO")).setString(QString::fromUtf8(VocabularioVenda::TipoNF::NFE));
         q.param(QStringLiteral("INICIAL")).setInteger(ANumInicial);
         q.param(QStringLiteral("FINAL")).setInteger(ANumFinal);
+        // The voiding's own rows: the authority answers a number voided before.
+        q.param(QStringLiteral("INUTILIZADA")).setString(QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFe));
         QString linhas;
         int contagem = 0;
         for (q.open(); !q.eof(); q.next()) {
@@ -153,9 +170,7 @@ bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie,
                                    "3. Inutilize apenas números que NÃO foram utilizados");
         return false;
     } catch (const std::exception& e) {
-        AMensagem = QStringLiteral("❌ ERRO AO VALIDAR NUMERAÇÃO\r\n\r\nNão foi possível verificar se a numeração está "
-                                   "disponível.\r\n\r\nErro: ") +
-                    TClassificacaoErro::Mensagem(e) + QStringLiteral("\r\n\r\nVerifique a conexão com o banco de dados.");
+        AMensagem = MensagemErroValidacao(e);
         return false;
     }
 }
@@ -166,9 +181,53 @@ TFalhaInutilizacao ConferirInutilizacao(Connection& AConexao, int AEmpresa, cons
     if (!f.Mensagem.isEmpty())
         return f;
     QString texto;
+    std::optional<TransactionGuard> guarda;
+    TNumeracaoNFe::TSequencia sequencia;
+    try {
+        // The NF-e numbering waits: no number is taken while the range is checked, and a number
+        // taken just before is on its sale when the check reads.
+        guarda.emplace(AConexao);
+        sequencia = TNumeracaoNFe::Travar(AConexao, AEmpresa);
+    } catch (const std::exception& e) {
+        return {MensagemErroValidacao(e), true, TCampoInutilizacao::NumeroInicial};
+    }
     if (!VerificarNumeracaoUtilizada(AConexao, AEmpresa, APedido.Serie, APedido.NumeroInicial, APedido.NumeroFinal, texto))
         return {texto, true, TCampoInutilizacao::NumeroInicial};
+    // Numbers the company's series has not reached are still to be issued.
+    if (sequencia.Serie == APedido.Serie && APedido.NumeroFinal > sequencia.Ultimo)
+        return {QStringLiteral("NUMERAÇÃO AINDA NÃO EMITIDA!\r\n\r\nNão é possível inutilizar esta faixa: a última NF-e "
+                               "da empresa na série %1 é a nº %2, e os números seguintes ainda serão emitidos.\r\n\r\n"
+                               "Faixa solicitada: %3 a %4\r\n\r\nInutilize apenas números até o nº %2.")
+                    .arg(APedido.Serie)
+                    .arg(seis(sequencia.Ultimo), seis(APedido.NumeroInicial), seis(APedido.NumeroFinal)),
+                true, TCampoInutilizacao::NumeroFinal};
+    Checkpoint::reach(QString::fromLatin1(PassoFaixaInutilizacao));
+    try {
+        guarda->commit();
+    } catch (const std::exception& e) {
+        return {MensagemErroValidacao(e), true, TCampoInutilizacao::NumeroInicial};
+    }
     return {};
+}
+
+void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal)
+{
+    if (AFinal < AInicial)
+        return;
+    TransactionGuard guarda(AConexao);
+    const TNumeracaoNFe::TSequencia sequencia = TNumeracaoNFe::Travar(AConexao, AEmpresa);
+    // A sequence moved back in the settings since the check: the voided numbers are never taken.
+    if (sequencia.Serie == ASerie && sequencia.Ultimo < AFinal) {
+        Query avanca(AConexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SEQUENCIA = :FINAL WHERE EMPRESA = :EMPRESA"));
+        avanca.param(QStringLiteral("FINAL")).setInteger(AFinal);
+        avanca.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        avanca.execute();
+    }
+    TRegistroInutilizacaoNFCe::GravarNumeros(AConexao, AEmpresa, QString::fromUtf8(V::TipoNF::NFE),
+                                            QString::fromUtf8(V::Modelo::NFE),
+                                            QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFe), ASerie, AInicial,
+                                            AFinal, QString::fromLatin1(PassoNumeroInutilizacao));
+    guarda.commit();
 }
 
 } // namespace RegrasEventosNFe

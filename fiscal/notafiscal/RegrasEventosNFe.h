@@ -70,8 +70,20 @@ struct TFalhaInutilizacao
 [[nodiscard]] bool VerificarNumeracaoUtilizada(Connection& AConexao, int AEmpresa, int ASerie, int ANumInicial,
                                                int ANumFinal, QString& AMensagem);
 
-// All seven tests.
+// All the tests, the database's in one transaction holding the company's NF-e numbering lock
+// (TNumeracaoNFe): the dialog's six, the used-number check, then a range of the company's NF-e
+// series beyond its last number ("NUMERAÇÃO AINDA NÃO EMITIDA!": still to be issued). The step
+// PassoFaixaInutilizacao is reached with the lock held.
 [[nodiscard]] TFalhaInutilizacao ConferirInutilizacao(Connection& AConexao, int AEmpresa,
                                                       const TPedidoInutilizacao& APedido);
+inline constexpr const char* PassoFaixaInutilizacao = "inutilizacaonfe.faixa";
+
+// After the authority voided the range: each number of it gets a row of its own (code '5', the
+// list's "Inutilizada" tab; a number recorded before stays), in one transaction holding the
+// NF-e numbering lock; a sequence of that series found behind the range (moved back in the
+// settings since the check) is moved to its last number. The step PassoNumeroInutilizacao is
+// reached after each number. Raises the database's error with nothing written.
+void RegistrarInutilizacao(Connection& AConexao, int AEmpresa, int ASerie, int AInicial, int AFinal);
+inline constexpr const char* PassoNumeroInutilizacao = "inutilizacaonfe.numero";
 
 } // namespace RegrasEventosNFe

@@ -292,6 +292,18 @@ QString TEventosNotaFiscal::Inutilizar(const QString& ACNPJ, const QString& AJus
     return inut.Protocolo;
 }
 
+QString TEventosNotaFiscal::InutilizarFaixa(int AEmpresa, const QString& ACNPJ, const QString& AJustificativa, int AAno,
+                                            int ASerie, int ANumInicial, int ANumFinal)
+{
+    const RegrasEventosNFe::TFalhaInutilizacao recusa =
+        RegrasEventosNFe::ConferirInutilizacao(FConexao, AEmpresa, {AAno, ASerie, ANumInicial, ANumFinal, AJustificativa});
+    if (!recusa.Mensagem.isEmpty())
+        throw InvalidOperationError(recusa.Mensagem);
+    const QString protocolo = Inutilizar(ACNPJ, AJustificativa, AAno, ASerie, ANumInicial, ANumFinal);
+    RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, ANumInicial, ANumFinal);
+    return protocolo;
+}
+
 QStringList TEventosNotaFiscal::ConsultarSituacao(const TDocumentoNFe& ADocumento)
 {
     CarregarDocumento(ADocumento);

@@ -91,6 +91,13 @@ public:
     [[nodiscard]] QString Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
                                      int ANumInicial, int ANumFinal);
 
+    // The list's "Inutilizar" once the dialog is confirmed: the range checked again under the
+    // NF-e numbering lock (RegrasEventosNFe::ConferirInutilizacao; a refusal raised with its
+    // text, nothing sent), voided at the authority (Inutilizar) and, on 102, its numbers recorded
+    // (RegrasEventosNFe::RegistrarInutilizacao). The protocol.
+    [[nodiscard]] QString InutilizarFaixa(int AEmpresa, const QString& ACNPJ, const QString& AJustificativa, int AAno,
+                                          int ASerie, int ANumInicial, int ANumFinal);
+
     // The situation query of the loaded document and the window's lines.
     [[nodiscard]] QStringList ConsultarSituacao(const TDocumentoNFe& ADocumento);
 

@@ -728,7 +728,8 @@ void TFrmNotaFiscal::BtnInutilizarClick()
         {
             Espera espera(QStringLiteral("Inutilizar NF-e de ") + faixa, QStringLiteral("Aguarde... Enviando inutilização para SEFAZ."));
             TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
-            protocolo = eventos.Inutilizar(SessaoEmpresa->DadosEmpresa().CNPJ, justificativa, ano, serie, inicial, final);
+            protocolo = eventos.InutilizarFaixa(SessaoEmpresa->DadosEmpresa().EMPRESA, SessaoEmpresa->DadosEmpresa().CNPJ,
+                                                justificativa, ano, serie, inicial, final);
         }
         TSistemaMensagens::Avisar(QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: ") + protocolo +
                                   QStringLiteral("\r\n\r\nAno: ") + QString::number(ano) + QStringLiteral("\r\nSérie: ") +

@@ -83,6 +83,9 @@ int numerar(const QStringList& args)
     TdmNFe modulo;
     QStringList numeros;
     for (const QString& venda : args.mid(3)) {
+        // The sales end where the options (--parar-em) begin.
+        if (venda.startsWith(QStringLiteral("--")))
+            break;
         TTransmissaoNFe t(*dmConexao, modulo, venda.toInt());
         t.RecarregarVenda(venda.toInt());
         numeros << QString::number(t.Venda().NUMERO_NOTAFISCAL);

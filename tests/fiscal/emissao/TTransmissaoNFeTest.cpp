@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TConfiguracaoFiscal.h"
+#include "core/TSessaoEmpresa.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
@@ -435,6 +436,80 @@ TEST_F(TransmissaoNFe, ContingencyIsSignedPostedOnceAndSentLaterWithTheSameKey)
     EXPECT_EQ(doNumero(1)[0].chave, chave);
     EXPECT_EQ(sequencia(), 1);
     EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+// A denial met by the transmission, on the first send or on the resend of a contingency NF-e,
+// leaves the marks every denial leaves (the counter's and the NFC-e lists'): 'DENEGADO' with its
+// code, out of the sales in force and of the contingency list, no posting in force, the order
+// open again.
+TEST_F(TransmissaoNFe, VendaNoEstadoVistoDenegacaoDeixaAsMarcasDoBalcao)
+{
+    const struct
+    {
+        const char* nome;
+        bool contingencia;
+    } casos[] = {{"no envio", false}, {"no reenvio da contingência", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela.clear();
+        const int pedido = inserir(QStringLiteral("PEDIDOS"),
+                                   {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")}},
+                                   QStringLiteral("CODIGO"))
+                               .toInt();
+        const int v = venda(QStringLiteral("FPDINHEIRO"), {{QStringLiteral("ID_PEDIDO"), pedido}});
+        if (caso.contingencia) {
+            ASSERT_EQ(transmitir(v, false), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+            ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+            ASSERT_EQ(caixaDaVenda(v).size(), 1);
+            autoridade->roteirizarNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), 302,
+                                         QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
+        } else {
+            autoridade->roteirizarNumero(sequencia() + 1, 302,
+                                         QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
+        }
+        EXPECT_EQ(transmitir(v), Fim::Falhou);
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO"));
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_TRANSMITIDO")), QString());
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}}), 0);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND "
+                                              "COALESCE(ESTORNADO, 'NAO') <> 'SIM'"),
+                               {{"V", v}}),
+                  0);
+        EXPECT_EQ(primeiroCampo(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P"), {{"P", pedido}})
+                      .asString()
+                      .trimmed(),
+                  QStringLiteral("ABERTO"));
+        // A denied number is never sent again.
+        const int pedidos = sefaz().contagem(QStringLiteral("NFeAutorizacao"));
+        EXPECT_EQ(transmitir(v), Fim::Falhou);
+        EXPECT_EQ(sefaz().contagem(QStringLiteral("NFeAutorizacao")), pedidos);
+    }
+}
+
+// The series changed in the settings after an NF-e took its number: the document is built in
+// the series the number was taken in, and the next NF-e numbers in the new one.
+TEST_F(TransmissaoNFe, VendaNoEstadoVistoSerieDaNFeEADaVenda)
+{
+    const int v = venda(QStringLiteral("FPDINHEIRO"));
+    autoridade->roteirizarProximos(225);
+    ASSERT_EQ(transmitir(v), Fim::Falhou);
+    const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    ASSERT_GT(numero, 0);
+    ASSERT_EQ(coluna(v, QStringLiteral("SERIE")), QString::number(SERIE_NFE));
+    const int nova = SERIE_NFE + 1;
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = :S, NFE_SEQUENCIA = 0 WHERE EMPRESA = 1"),
+             {{"S", nova}});
+    SessaoEmpresa->DefinirEmpresaAtiva(1);
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    const QString cnpj = QString::fromLatin1(TestPki::CNPJ);
+    EXPECT_TRUE(autoridade->documento(cnpj, 55, SERIE_NFE, numero).has_value());
+    EXPECT_FALSE(autoridade->documento(cnpj, 55, nova, numero).has_value());
+    const int seguinte = venda(QStringLiteral("FPDINHEIRO"));
+    ASSERT_EQ(transmitir(seguinte), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(seguinte, QStringLiteral("SERIE")), QString::number(nova));
+    EXPECT_EQ(coluna(seguinte, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("1"));
+    EXPECT_TRUE(autoridade->documento(cnpj, 55, nova, 1).has_value());
 }
 
 TEST_F(TransmissaoNFe, OneEmailAfterTheResultsAndAFailingServerStillPostsAndCloses)

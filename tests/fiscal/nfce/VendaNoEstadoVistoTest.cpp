@@ -4,7 +4,8 @@
 // lists never transmit a sale still open at a counter. A resend from either list answered with a
 // denial leaves the marks the counter's denial leaves (out of the sales in force, stock back,
 // payments out of force, out of the off-line reminder and of "Reenviar Todas OFFline"). The
-// document's series is the one its number was taken in. Sales are made and settled through the
+// document's series is the one its number was taken in. An off-line copy is never sent while the
+// authority holds the on-line copy of its number: that one is adopted. Sales are made and settled through the
 // program's own paths against the strict simulated authority.
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "pos/venda/TTravaVenda.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
@@ -209,6 +211,91 @@ TEST_F(VendaNoEstadoVisto, DenegacaoNoReenvioDeixaAsMarcasDoBalcao)
             EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM NFCE_NUMEROS_ABANDONADOS WHERE NUMERO = :N"),
                                    {{"N", coluna(v, "NUMERO_NOTAFISCAL").toInt()}}),
                       0);
+            conferirLedger();
+        }
+    }
+}
+
+// The counter's on-line send was processed by the authority and its answer lost, so the counter
+// issued the same number off-line. The authority holds the on-line copy: the off-line copy's
+// resend from each list, and the settlement of the sale given up at the counter before it was
+// concluded, adopt the on-line copy and send nothing, whether or not its file is on this computer
+// (its key follows from the stored one); the authority's ledger holds one document for the sale.
+TEST_F(VendaNoEstadoVisto, CopiaOnlineAutorizadaEAdotada)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    modulo().SetCertificados();
+    enum class TCaminho { ListaCaixa, ListaEscritorio, DesistenciaNoBalcao };
+    const struct
+    {
+        const char* nome;
+        TCaminho caminho;
+    } caminhos[] = {{"lista do caixa", TCaminho::ListaCaixa},
+                    {"lista do escritório", TCaminho::ListaEscritorio},
+                    {"F6 no balcão", TCaminho::DesistenciaNoBalcao}};
+    for (const auto& c : caminhos) {
+        for (const bool arquivoAqui : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (arquivoAqui ? " com o arquivo" : " sem o arquivo"));
+            apresentador.clear();
+            const bool balcao = c.caminho == TCaminho::DesistenciaNoBalcao;
+            int v = 0;
+            {
+                Tela caixa(dm);
+                v = vender(caixa, QStringLiteral("1"), [this, balcao] {
+                    // The on-line send is processed, its answer lost: the counter goes off-line.
+                    autoridade->queda(Q::ConexaoDerrubada, 1);
+                    // Given up before the sale was concluded: a crash once its off-line copy is
+                    // written (the second document written, after the on-line one).
+                    if (balcao)
+                        Checkpoint::setHandler([escritos = 0](const QString& p) mutable {
+                            if (p == u"nfce.escrita.gravada" && ++escritos == 2) {
+                                Checkpoint::setHandler({});
+                                throw std::runtime_error("queda simulada");
+                            }
+                        });
+                });
+            }
+            autoridade->restabelecer();
+            ASSERT_EQ(coluna(v, "STATUS"), QString::fromLatin1(balcao ? "ABERTO" : "CONTIGENCIA"))
+                << mensagens(apresentador).toStdString();
+            const QString chave = coluna(v, "NFE_CHAVEACESSO");
+            ASSERT_EQ(chave.mid(34, 1), QStringLiteral("9")) << chave.toStdString();
+            const QString gemea = TSituacaoNFCe::ChaveGemea(chave);
+            const std::optional<TAutoridadeSimulada::TDocumento> online = autoridade->documento(gemea);
+            ASSERT_TRUE(online.has_value());
+            ASSERT_EQ(online->cStat, 100);
+            const QString arquivoOnline =
+                QFileInfo(coluna(v, "NFE_ARQUIVO")).absoluteDir().filePath(gemea + QStringLiteral("-nfe.xml"));
+            ASSERT_TRUE(QFileInfo(arquivoOnline).isFile());
+            // Another computer: the counter's on-line file is not here.
+            if (!arquivoAqui)
+                ASSERT_TRUE(QFile::rename(arquivoOnline, arquivoOnline + QStringLiteral(".outro")));
+            const int envios = sefaz().contagem(QStringLiteral("NFeAutorizacao"));
+
+            if (balcao) {
+                desistir(v, true);
+            } else {
+                TOperacoesNFCe lista(modulo(), c.caminho == TCaminho::ListaCaixa ? TListaNFCe::Caixa
+                                                                                  : TListaNFCe::Escritorio);
+                EXPECT_TRUE(lista.Reenviar(*TVendaNFCe::Ler(v))) << mensagens(apresentador).toStdString();
+            }
+            EXPECT_EQ(sefaz().contagem(QStringLiteral("NFeAutorizacao")), envios);
+            EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO")) << mensagens(apresentador).toStdString();
+            EXPECT_EQ(coluna(v, "NFE_CHAVEACESSO"), gemea);
+            EXPECT_EQ(coluna(v, "NFE_PROTOCOLOUSO"), online->nProt);
+            EXPECT_EQ(coluna(v, "NFE_ARQUIVO"), arquivoOnline);
+            EXPECT_FALSE(autoridade->documento(chave).has_value());
+            int daVenda = 0;
+            for (const TAutoridadeSimulada::TDocumento& d : autoridade->documentos())
+                daVenda += d.numero == coluna(v, "NUMERO_NOTAFISCAL").toInt() && d.modelo == 65 ? 1 : 0;
+            EXPECT_EQ(daVenda, 1);
+            // Nothing left for "Reenviar Todas OFFline" either.
+            for (const TNFCeOffline& p : TLembreteNFCeOffline::Pendentes(dm.DBConexao, 1))
+                EXPECT_NE(p.CODIGO, v);
+            EXPECT_EQ(emVigorEDeixados(), 0);
+            if (!arquivoAqui)
+                ASSERT_TRUE(QFile::rename(arquivoOnline + QStringLiteral(".outro"), arquivoOnline));
             conferirLedger();
         }
     }
