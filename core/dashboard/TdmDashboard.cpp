@@ -13,12 +13,13 @@ namespace {
 // VALOR_SALDO, the one rule of an open title's amount that the statement and the customer
 // register read too.
 
+// The purchases that count are the posted ones (VIEW_COMPRAS_LANCADAS), as the statements' charts
+// and income statement count them.
 const QString SqlCompra = QStringLiteral(
     "SELECT SUM(CO.TOTAL_NF) AS TTOTAL\n"
-    "FROM COMPRAS CO\n"
+    "FROM VIEW_COMPRAS_LANCADAS CO\n"
     "WHERE CO.CODIGO > 0 AND CO.EMPRESA = :EMPRESA\n"
-    "  AND CAST(CO.DATA AS DATE) >= :DATAINICIO AND CAST(CO.DATA AS DATE) <= :DATAFIM\n"
-    "  AND CO.ATUALIZADO = 'SIM'");
+    "  AND CO.DATA >= :DATAINICIO AND CO.DATA <= :DATAFIM");
 
 const QString SqlVenda = QStringLiteral(
     "SELECT SUM(TOTAL_NF) AS TTOTAL\n"

@@ -44,7 +44,8 @@ const QString SqlVendasUltimos12Meses = QStringLiteral(
     "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :INICIO12 AND :FIM12 GROUP BY V.EMISSAO) D) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
-// Purchases count once posted (their stock and payables written), by their invoice date.
+// Purchases count once posted (their stock and payables written), by their invoice date: those of
+// VIEW_COMPRAS_LANCADAS, which the income statement reads too.
 const QString SqlComprasVendas = QStringLiteral(
     "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
     "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
@@ -55,8 +56,8 @@ const QString SqlComprasVendas = QStringLiteral(
     "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :INICIO12 AND :FIM12 "
     "UNION ALL "
     "SELECT EXTRACT(MONTH FROM C.DATA), EXTRACT(YEAR FROM C.DATA), CAST(0 AS NUMERIC(18,4)), "
-    "COALESCE(C.TOTAL_NF, 0) FROM COMPRAS C WHERE C.EMPRESA = :EMPRESA AND C.ATUALIZADO = 'SIM' "
-    "AND CAST(C.DATA AS DATE) BETWEEN :INICIO12 AND :FIM12) "
+    "COALESCE(C.TOTAL_NF, 0) FROM VIEW_COMPRAS_LANCADAS C WHERE C.EMPRESA = :EMPRESA "
+    "AND C.DATA BETWEEN :INICIO12 AND :FIM12) "
     "GROUP BY ANO, MES ORDER BY ANO, MES");
 
 // The income statement of the chosen company (see SP_DRE for what each line counts).

@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|TITULO DE ORIGEM DA PARCELA COMPLEMENTAR|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -742,6 +742,78 @@ TEST_F(AtualizacaoBancoTest, TituloAmarradoUpgradeLinksTheCertainRemaindersAndLi
     // A title has one remainder at a time.
     EXPECT_THROW(Executar(conexao(), QStringLiteral("UPDATE FIN_CTAPAGAR SET ID_TITULO_ORIGEM = 1 WHERE CODIGO = 5")),
                  DbError);
+}
+
+} // namespace
+
+namespace {
+
+// The sales an older version marked as it did then keep counting once upgraded. The first form of
+// SPNFE_PROCESSAR (the one the database holds at version 36) closes one NF-e and its order, and
+// closes then reopens another; the NFC-e lists of that time marked a resent NFC-e 'SIM'. After the
+// upgrade they carry the marks the program writes now, and every reader of the one rule counts
+// them: the sales in force, the income statement's money (with the purchases posted, as the charts
+// count them) and the customer's product history.
+class CadaNumeroPelaRegraAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(CadaNumeroPelaRegraAtualizacao, OlderMarksOfASaleInForceKeepCounting)
+{
+    ASSERT_EQ(executar(36), VersoesEntre(2, 36));
+    Connection& c = conexao();
+    Executar(c, QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, DATA, STATUS) VALUES "
+                               "(5, 1, 9, '2025-07-10', 'ABERTO')"));
+    // 20: an NF-e of order 5 closed by the procedure; 21: an NF-e closed then reopened; 22: an
+    // NFC-e resent from the lists; 23: a non-fiscal sale beside them; 24: an NF-e cancelled.
+    const char* vendas[] = {
+        "(20, 1, 9, 5, 'NFE', 'ABERTO', 'SAIDA', 'SIM', '100', 'NAO', 50)",
+        "(21, 1, 9, NULL, 'NFE', 'ABERTO', 'SAIDA', 'NAO', '1', 'NAO', 20)",
+        "(22, 1, 9, NULL, 'NFCE', 'SIM', 'SAIDA', 'SIM', '100', 'SIM', 30)",
+        "(23, 1, 9, NULL, 'PDV', 'FATURADO', 'SAIDA', 'NAO', 'A', 'SIM', 7)",
+        "(24, 1, 9, NULL, 'NFE', 'SIM', 'CANCELADO', 'SIM', '3', 'NAO', 11)",
+    };
+    for (const char* v : vendas)
+        Executar(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, ID_PEDIDO, TIPO_NF, STATUS, OPERACAO, "
+                                   "NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, CUPOM, TOTAL_NF, EMISSAO, ID_PLANO_CONTAS) "
+                                   "VALUES %1")
+                        .arg(QString::fromLatin1(v).replace(QStringLiteral(")"), QStringLiteral(", '2025-07-10', 205)"))));
+    for (const int v : {20, 21, 22, 23, 24})
+        Executar(c, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, DESCRICAO, QUANTIDADE, "
+                                   "VLR_TOTAL, STATUS) SELECT CODIGO, 1, 1, 3, 'CAFE', 1, TOTAL_NF, 'N' FROM VENDAS "
+                                   "WHERE CODIGO = %1")
+                        .arg(v));
+    Executar(c, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, 20, 'FECHAR')"));
+    Executar(c, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, 21, 'FECHAR')"));
+    Executar(c, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, 21, 'ABRIR')"));
+    // A purchase posted and one still waiting to be posted.
+    Executar(c, QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, DATA, TOTAL_NF, ATUALIZADO, ID_PLANO_CONTAS) "
+                               "VALUES (1, 1, '2025-07-10', 100, 'SIM', 301)"));
+    Executar(c, QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, DATA, TOTAL_NF, ATUALIZADO, ID_PLANO_CONTAS) "
+                               "VALUES (2, 1, '2025-07-10', 40, 'NAO', 301)"));
+    ASSERT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO, TRIM(STATUS) FROM VENDAS ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("20|SIM"), QStringLiteral("21|NAO"), QStringLiteral("22|SIM"),
+                           QStringLiteral("23|FATURADO"), QStringLiteral("24|SIM")}));
+
+    EXPECT_EQ(executar(), VersoesEntre(37, kUltima));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CODIGO, TRIM(OPERACAO), TRIM(STATUS), TRIM(NFE_TRANSMITIDO) FROM VENDAS "
+                                       "ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("20|SAIDA|FECHADO|SIM"), QStringLiteral("21|SAIDA|ABERTO|NAO"),
+                           QStringLiteral("22|SAIDA|TRANSMITIDO|SIM"), QStringLiteral("23|SAIDA|FATURADO|NAO"),
+                           QStringLiteral("24|CANCELADO|CANCELADO|SIM")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT TRIM(STATUS) FROM PEDIDOS WHERE CODIGO = 5")), QStringList{QStringLiteral("FATURADO")});
+    // By hand: 50,00 + 30,00 + 7,00 = 87,00 in force; the income statement adds the posted
+    // purchase's 100,00 on its own account.
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT LIST(CODIGO) || '|' || SUM(TOTAL_NF) FROM "
+                                       "(SELECT CODIGO, TOTAL_NF FROM VIEW_VENDAS_VIGENTES ORDER BY CODIGO)")),
+              QStringList{QStringLiteral("20,22,23|87.0000")});
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT CONTA, SUM(VALOR) FROM VIEW_DRE_LANCAMENTOS WHERE EMPRESA = 1 "
+                                       "GROUP BY CONTA ORDER BY CONTA")),
+              (QStringList{QStringLiteral("205|87"), QStringLiteral("301|100")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT LIST(CODIGO_VENDA) || '|' || SUM(VALOR_TOTAL_ITEM) FROM "
+                                       "(SELECT CODIGO_VENDA, VALOR_TOTAL_ITEM FROM VIEW_VENDAITEM WHERE EMPRESA = 1 "
+                                       "AND CODIGO_CLIENTE = 9 ORDER BY CODIGO_VENDA)")),
+              QStringList{QStringLiteral("20,22,23|87.0000")});
 }
 
 } // namespace

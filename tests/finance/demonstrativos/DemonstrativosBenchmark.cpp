@@ -75,7 +75,7 @@ void Preencher(Connection& c, int vendas, int compras, int titulos, const QDate&
         venda.param(QStringLiteral("P")).setInteger(planosVenda[v % 2]);
         venda.execute();
     }
-    Query compra(c, QStringLiteral("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS) VALUES (1, :D, :T, 229)"));
+    Query compra(c, QStringLiteral("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO) VALUES (1, :D, :T, 229, 'SIM')"));
     for (int p = 1; p <= compras; ++p) {
         compra.param(QStringLiteral("D")).setDateTime(
             TDateTime::fromDateTime(inicio.addDays(p % dias), QTime((p * 7) % 24, (p * 13) % 60)));

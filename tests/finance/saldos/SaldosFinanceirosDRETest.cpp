@@ -60,8 +60,8 @@ protected:
         // Company 2: 2000,00 sold, 700,00 bought, 33,00 of interest received, 44,00 of
         // commissions paid.
         inserirVenda(2, QStringLiteral("FATURADO"), saida, QDate(2025, 7, 5), QStringLiteral("2000"), QStringLiteral("0"), 205);
-        executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS)"
-                                " VALUES (2, '2025-07-05 09:00:00', 700, 229)"));
+        executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO)"
+                                " VALUES (2, '2025-07-05 09:00:00', 700, 229, 'SIM')"));
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA)"
                                 " VALUES (2, 33, 33, 'SIM', '2025-07-05', 335)"));
         executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA)"
