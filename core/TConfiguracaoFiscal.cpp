@@ -4,6 +4,7 @@
 
 #include "core/TDadosEmpresa.h"
 #include "core/TSistemaMensagens.h"
+#include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TGeralConfNFe.h"
@@ -34,6 +35,9 @@ void TConfiguracaoFiscal::AplicarAmbiente(TFisNFe& AFisNFe, const TDadosEmpresa&
 void TConfiguracaoFiscal::IniciarSemAmbiente(TFisNFe& AFisNFe)
 {
     AFisNFe.Configuracoes().WebServices().setSemAmbiente(MensagemSemAmbiente());
+    // Every event the engine sends or receives is kept as its processed file (procEventoNFe).
+    AFisNFe.Configuracoes().Arquivos().setSalvar(true);
+    AFisNFe.Configuracoes().Arquivos().setSalvarEvento(true);
 }
 
 QString TConfiguracaoFiscal::MensagemSemAmbiente()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -19,16 +20,6 @@
 #include "platform/paths/DataRoot.h"
 
 namespace {
-
-// The folder of a downloaded document under "ENTRADA": the emitter's CNPJ (key digits 7-20),
-// "20" and the year (3-4), the month (5-6). Only for a name that starts with 44 digits.
-QString pastaDaChave(const QString& aNome)
-{
-    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}"));
-    if (!chave.match(aNome).hasMatch())
-        return {};
-    return aNome.mid(6, 14) + QStringLiteral("/20") + aNome.mid(2, 2) + u'/' + aNome.mid(4, 2);
-}
 
 const TDadosEmpresa& empresaAtiva()
 {
@@ -77,21 +68,22 @@ void TDistribuicaoEntradaNFe::LimparArquivosDistribuicao(const QString& aPasta)
         (void)pasta.remove(a);
 }
 
-TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& aNome)
+TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& aArquivo)
 {
+    const QString nome = QFileInfo(aArquivo).fileName();
     TResultadoImportacao naoAchou;
     naoAchou.Situacao = TSituacaoImportacao::Falhou;
-    naoAchou.Mensagem = QStringLiteral("Arquivo XML não encontrado: ") + aNome;
-    // The name comes from the reply: only a key and the fixed ending make a path.
+    naoAchou.Mensagem = QStringLiteral("Arquivo XML não encontrado: ") + nome;
+    // Only a key and the fixed ending make a name, and only a file under "ENTRADA" is read.
     static const QRegularExpression nomeValido(QStringLiteral("^[0-9]{44}-nfe\\.xml$"));
-    if (!nomeValido.match(aNome).hasMatch()) {
+    if (!nomeValido.match(nome).hasMatch()) {
         Avisar(naoAchou.Mensagem);
         return naoAchou;
     }
-    const QString base = TImportacaoNFeEntrada::PastaEntrada() + u'/';
-    QString caminho = base + pastaDaChave(aNome) + u'/' + aNome;
-    if (!QFile::exists(caminho))
-        caminho = base + aNome;
+    const QString base = QDir(TImportacaoNFeEntrada::PastaEntrada()).canonicalPath() + u'/';
+    QString caminho = QFileInfo(aArquivo).canonicalFilePath();
+    if (caminho.isEmpty() || !caminho.startsWith(base))
+        caminho = base + nome;
     if (!QFile::exists(caminho)) {
         Avisar(naoAchou.Mensagem);
         return naoAchou;
@@ -150,14 +142,16 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
             Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
             break;
         case TSchemaDFe::schprocNFe: {
-            const TResultadoImportacao imp = ImportarXMLBaixado(d.resDFe.chDFe + QStringLiteral("-nfe.xml"));
+            // Read where the engine filed it.
+            const TResultadoImportacao imp = ImportarXMLBaixado(d.NomeArq);
             // A document the checks refuse stays refused: it is logged and the batch goes on.
             if (imp.Situacao == TSituacaoImportacao::Recusada)
                 Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe + QStringLiteral(" não importada: ")
                       + imp.Mensagem);
             // Anything else stops the query before the NSU is stored: the batch comes again.
             if (imp.Situacao == TSituacaoImportacao::Falhou)
-                throw InvalidOperationError(imp.Mensagem);
+                throw InvalidOperationError(QStringLiteral("Documento NSU %1, chave %2, não importado: %3")
+                                                .arg(d.NSU, d.resDFe.chDFe, imp.Mensagem));
             break;
         }
         case TSchemaDFe::schprocEventoNFe:
@@ -232,16 +226,17 @@ void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)
                 return;
             }
             try {
-                const QString nome = chave + QStringLiteral("-nfe.xml");
-                const QString pasta = DataRoot::folder(QStringLiteral("ENTRADA/") + pastaDaChave(chave));
-                const QString arquivo = pasta + u'/' + nome;
+                // Where the engine files a received document, the file the import reads.
+                const QString arquivo = d.NomeArq;
+                if (!arquivo.endsWith(u'/' + chave + QStringLiteral("-nfe.xml")))
+                    throw InvalidOperationError(QStringLiteral("Documento de outra chave: ") + d.resDFe.chDFe);
                 // The text as the authority sent it, in UTF-8 as its declaration says.
                 const QByteArray bytes = d.XML.toUtf8();
                 QSaveFile f(arquivo);
                 if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
                     throw InputOutputError(QStringLiteral("Não foi possível gravar ") + arquivo);
                 Logar(QStringLiteral("XML salvo em: ") + arquivo);
-                const TResultadoImportacao imp = ImportarXMLBaixado(nome);
+                const TResultadoImportacao imp = ImportarXMLBaixado(arquivo);
                 if (imp.Importou) {
                     Avisar(QStringLiteral("XML importado com sucesso!"));
                     return;

@@ -49,9 +49,10 @@ public:
     void DistrDFePorUltNSU();
     // One document by the typed key (checked first); its failures are shown as messages.
     void DistrDFePorChave(const QString& aChave);
-    // A downloaded document by its file name (the key and "-nfe.xml"): looked for under
-    // ENTRADA/<CNPJ>/20<yy>/<mm>/, then directly in ENTRADA.
-    [[nodiscard]] TResultadoImportacao ImportarXMLBaixado(const QString& aNome);
+    // A downloaded document by the file the engine filed it as (its folder rule, whatever the
+    // emitter's CNPJ or CPF and the month of issue); a file named the key and "-nfe.xml", read
+    // only under "ENTRADA", else looked for directly in ENTRADA.
+    [[nodiscard]] TResultadoImportacao ImportarXMLBaixado(const QString& aArquivo);
 
     // "Temp" under the data root, created.
     [[nodiscard]] static QString PastaTemporaria();

@@ -22,6 +22,7 @@
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
+#include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/util/ChaveAcesso.h"
@@ -226,7 +227,7 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
     {
         TEspera espera(QStringLiteral("Cancelar Venda: ") + numero, QStringLiteral("Aguarde... cancelando NFC-e."));
         const TDateTime momento = TDateTime::fromDateTime(Clock::now());
-        const qint64 lote = TUtilitarios::GetLoteInteger();
+        const qint64 lote = TEventosNotaFiscal::NumeroLote();
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         const TProcNFe& proc = nfe.NotasFiscais().Items(0).NFe().procNFe;

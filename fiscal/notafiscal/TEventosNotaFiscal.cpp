@@ -1,6 +1,7 @@
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 
 #include <exception>
+#include <mutex>
 
 #include <QFileInfo>
 
@@ -55,7 +56,20 @@ QString TEventosNotaFiscal::Seis(int ANumero)
 
 qint64 TEventosNotaFiscal::NumeroLote()
 {
-    return TUtilitarios::GerarLoteNFe().toLongLong();
+    // Down to the millisecond (15 digits, the most a batch number has), and above every number
+    // given before in this program: two events in one minute, or at one instant, never share a
+    // batch, so neither's files replace the other's.
+    static std::mutex trava;
+    static qint64 ultimo = 0;
+    bool ok = false;
+    qint64 lote = Clock::now().toString(QStringLiteral("yyMMddHHmmsszzz")).toLongLong(&ok);
+    if (!ok)
+        lote = 1;
+    const std::lock_guard<std::mutex> guarda(trava);
+    if (lote <= ultimo)
+        lote = ultimo + 1;
+    ultimo = lote;
+    return lote;
 }
 
 QString TEventosNotaFiscal::MensagemCaixa(Connection& AConexao, int AEmpresa, int AUsuario, const QString& ATerminal)

@@ -105,7 +105,9 @@ public:
     // has a register open on this terminal, else the warning to show.
     [[nodiscard]] static QString MensagemCaixa(Connection& AConexao, int AEmpresa, int AUsuario, const QString& ATerminal);
 
-    // The batch number: now as "yyyymmddhhnnss".
+    // An event batch's number: now as "yymmddhhnnsszzz" (251211153000000 at 11/12/2025
+    // 15:30:00.000), one more than the last one given when that is not above it, so that no two
+    // batches of this program share a number. Every event the program sends takes it.
     [[nodiscard]] static qint64 NumeroLote();
 
 private:

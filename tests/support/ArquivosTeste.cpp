@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -67,4 +68,17 @@ QString GravarSaidaTeste(const QString& pasta, const QString& nome, const QByteA
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << relativo.toStdString() << " "
                                          << PrimeiraDiferenca(esperado, atual).toStdString();
+}
+
+QStringList ArquivosDaChave(const QString& pasta, const QString& chave, const QString& fim)
+{
+    QStringList achados;
+    QDirIterator it(pasta, {QStringLiteral("*") + fim}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString arquivo = it.next();
+        if (it.fileName().contains(chave))
+            achados << arquivo;
+    }
+    achados.sort();
+    return achados;
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -25,3 +26,8 @@ QString GravarSaidaTeste(const QString& pasta, const QString& nome, const QByteA
 
 // Compares `atual` with the golden file tests/data/<relativo>, or rewrites it when asked to.
 [[nodiscard]] ::testing::AssertionResult ConfereGolden(const QString& relativo, const QByteArray& atual);
+
+// The files under `pasta` (any depth) whose name holds the access key or event id `chave` and
+// ends with `fim` ("-procEventoNFe.xml", "-ped-eve.xml"), sorted: how a document's files are
+// found by its key.
+[[nodiscard]] QStringList ArquivosDaChave(const QString& pasta, const QString& chave, const QString& fim);

@@ -186,13 +186,14 @@ QString NFeNaoAssinadaTeste(const TCompraNFeTeste& compra)
                .arg(id)
                .arg(compra.serie)
                .arg(compra.nNF)
-               .arg(DhEmiCompraTeste(), chave.right(1))
-           + QStringLiteral("<emit><CNPJ>%1</CNPJ><xNome>%2</xNome><xFant>EXEMPLO</xFant><enderEmit>"
+               .arg(compra.dhEmi.isEmpty() ? DhEmiCompraTeste() : compra.dhEmi, chave.right(1))
+           + QStringLiteral("<emit><%3>%1</%3><xNome>%2</xNome><xFant>EXEMPLO</xFant><enderEmit>"
                             "<xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xCpl>GALPÃO 2</xCpl><xBairro>BRÁS</xBairro>"
                             "<cMun>3550308</cMun><xMun>SÃO PAULO</xMun><UF>SP</UF><CEP>03001000</CEP><cPais>1058</cPais>"
                             "<xPais>BRASIL</xPais><fone>1133334444</fone></enderEmit><IE>123456789012</IE><CRT>3</CRT>"
                             "</emit>")
-                 .arg(compra.CNPJEmitente, compra.xNomeEmitente.toHtmlEscaped())
+                 .arg(compra.CNPJEmitente, compra.xNomeEmitente.toHtmlEscaped(),
+                      compra.CNPJEmitente.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"))
            + QStringLiteral("<dest><CNPJ>%1</CNPJ><xNome>LOJA MODELO LTDA</xNome><enderDest><xLgr>RUA A</xLgr>"
                             "<nro>1</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF>"
                             "<CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais></enderDest>"

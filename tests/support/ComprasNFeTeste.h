@@ -44,7 +44,10 @@ struct TDuplicataTeste
 
 struct TCompraNFeTeste
 {
+    // 11 digits: a CPF (a rural producer), written as emit/CPF and "000" + CPF in the key.
     QString CNPJEmitente = QString::fromLatin1(TestPki::CNPJ_FORNECEDOR);
+    // '' DhEmiCompraTeste(); the key's year and month stay those of DhEmiCompraTeste.
+    QString dhEmi;
     QString xNomeEmitente = QStringLiteral("DISTRIBUIDORA EXEMPLO SÃO PAULO S.A.");
     QString CNPJDestinatario = QString::fromLatin1(TestPki::CNPJ);
     QString IEDestinatario = QStringLiteral("111222333444");

@@ -168,6 +168,30 @@ const QByteArray& ProcEventoNFeTeste()
     return evento;
 }
 
+QByteArray ProcCancelamentoNFeTeste(const QString& chave, const QString& cnpj)
+{
+    const QString id = QStringLiteral("ID110111") + chave + QStringLiteral("01");
+    const QString xml =
+        QStringLiteral("<procEventoNFe versao=\"1.00\" ") + NS + QStringLiteral("><evento versao=\"1.00\"><infEvento Id=\"")
+        + id + QStringLiteral("\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>") + cnpj + QStringLiteral("</CNPJ><chNFe>")
+        + chave
+        + QStringLiteral("</chNFe><dhEvento>2026-03-02T15:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+                         "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+                         "<descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt>"
+                         "<xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></evento>"
+                         "<retEvento versao=\"1.00\"><infEvento Id=\"ID135260000000777\"><tpAmb>2</tpAmb>"
+                         "<verAplic>SP-v1.0</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
+                         "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>")
+        + chave
+        + QStringLiteral("</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
+                         "<nSeqEvento>1</nSeqEvento><CNPJDest>")
+        + QString::fromLatin1(TestPki::CNPJ)
+        + QStringLiteral("</CNPJDest><dhRegEvento>2026-03-02T15:00:04-03:00</dhRegEvento>"
+                         "<nProt>135260000000777</nProt></infEvento></retEvento></procEventoNFe>");
+    FisNFeTeste teste;
+    return (Declaracao + teste.nfe().SSL().Assinar(xml, QStringLiteral("evento"), QStringLiteral("infEvento"))).toUtf8();
+}
+
 QString PastaSaidaDistribuicao()
 {
     const QString pasta = QStringLiteral(ZAVO_TEST_OUTPUT_DIR "/distribution");

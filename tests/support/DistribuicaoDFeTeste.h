@@ -57,6 +57,10 @@ struct TProcNFeTeste
 [[nodiscard]] const QByteArray& ProcEventoNFeTeste();
 // Its Id ("ID110110" + key + "01").
 [[nodiscard]] QString IdProcEventoNFeTeste();
+// A supplier's cancellation (110111) of `chave`, authored by `cnpj` and registered by the
+// authority, as the distribution hands it out to the recipient (signed at test time); its Id is
+// "ID110111" + chave + "01".
+[[nodiscard]] QByteArray ProcCancelamentoNFeTeste(const QString& chave, const QString& cnpj);
 
 // A docZip that makes the whole batch unreadable: an unknown schema, Base64 with a stray character
 // or without its last character, damaged or truncated gzip, a document not compressed, one that

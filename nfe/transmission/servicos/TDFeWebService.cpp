@@ -6,12 +6,14 @@
 
 #include <cxxabi.h>
 
+#include <QFile>
 #include <QUrl>
 
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/model/xml/TFisXmlWriter.h"
 #include "nfe/model/xml/TFisXmlWriterOptions.h"
 #include "nfe/transmission/EFisNFeException.h"
+#include "nfe/transmission/TArquivosConf.h"
 #include "nfe/transmission/TCertificadosConf.h"
 #include "nfe/transmission/TConfiguracoes.h"
 #include "nfe/transmission/TFisDFe.h"
@@ -22,6 +24,19 @@
 #include "platform/money/TDateTime.h"
 
 namespace {
+
+// The prefix of a saved request or reply file (ending `arquivo`) that no earlier exchange used
+// in the save folder: the prefix itself, else the prefix and "-2", "-3", ... A trace is never
+// written over another.
+QString nomeLivre(const QString& pasta, const QString& prefixo, const QString& arquivo)
+{
+    for (int n = 1;; ++n) {
+        const QString nome = n == 1 ? prefixo : prefixo + u'-' + QString::number(n);
+        const QString base = pasta + nome + u'-' + arquivo;
+        if (!QFile::exists(base + QStringLiteral(".xml")) && !QFile::exists(base + QStringLiteral("-soap.xml")))
+            return nome;
+    }
+}
 
 // The socket time-out code of the transport (TDFeSSL::InternalErrorCode).
 constexpr int ERRO_TEMPO_ESGOTADO = 10060;
@@ -212,7 +227,7 @@ void TDFeWebService::GravarRequisicao()
 {
     if (ArqEnv.isEmpty())
         return;
-    const QString prefixo = PrefixoArquivos();
+    const QString prefixo = nomeLivre(Configuracoes().Arquivos().PathSalvar(), PrefixoArquivos(), ArqEnv);
     if (Configuracoes().Geral().Salvar())
         FOwner.Gravar(prefixo + u'-' + ArqEnv + QStringLiteral(".xml"), DadosMsg, {}, temAssinatura(DadosMsg));
     if (Configuracoes().WebServices().Salvar())
@@ -305,7 +320,7 @@ void TDFeWebService::GravarRetorno()
     if (ArqResp.isEmpty())
         return;
     // Asked again: a service may name its reply files after the reply.
-    const QString prefixo = PrefixoArquivos();
+    const QString prefixo = nomeLivre(Configuracoes().Arquivos().PathSalvar(), PrefixoArquivos(), ArqResp);
     if (Configuracoes().Geral().Salvar())
         FOwner.Gravar(prefixo + u'-' + ArqResp + QStringLiteral(".xml"), RetWS, {}, true);
     if (Configuracoes().WebServices().Salvar())

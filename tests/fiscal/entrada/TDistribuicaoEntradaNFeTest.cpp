@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/ArquivosTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
 #include "tests/support/TLojaFiscalTeste.h"
@@ -35,6 +36,9 @@ public:
         (void)ProcEventoNFeTeste();
         (void)compra();
         (void)transportada();
+        (void)doProdutor();
+        (void)deOutroMes();
+        (void)cancelamentoDoFornecedor();
     }
     // A supplier's invoice addressed to the shop, as the service hands it out.
     static TCompraNFeTeste dadosCompra()
@@ -61,6 +65,42 @@ public:
     static const QByteArray& transportada()
     {
         static const QByteArray xml = CompraNFeTeste(dadosTransportada());
+        return xml;
+    }
+
+    // An invoice of a rural producer, who issues under his CPF with his e-CPF.
+    static TCompraNFeTeste dadosProdutor()
+    {
+        TCompraNFeTeste c;
+        c.nNF = 903;
+        c.CNPJEmitente = QString::fromLatin1(TestPki::CPF);
+        c.xNomeEmitente = QStringLiteral("JOSE DA SILVA PRODUTOR RURAL");
+        c.Assinante = TestPki::Titular::ECpf;
+        return c;
+    }
+    static const QByteArray& doProdutor()
+    {
+        static const QByteArray xml = CompraNFeTeste(dadosProdutor());
+        return xml;
+    }
+    // An invoice whose key was made in March and issued on the first of April.
+    static TCompraNFeTeste dadosOutroMes()
+    {
+        TCompraNFeTeste c;
+        c.nNF = 904;
+        c.dhEmi = QStringLiteral("2026-04-01T08:00:00-03:00");
+        return c;
+    }
+    static const QByteArray& deOutroMes()
+    {
+        static const QByteArray xml = CompraNFeTeste(dadosOutroMes());
+        return xml;
+    }
+    // The supplier's cancellation of the shop's purchase 901, received by the distribution.
+    static const QByteArray& cancelamentoDoFornecedor()
+    {
+        static const QByteArray xml =
+            ProcCancelamentoNFeTeste(chaveCompra(), QString::fromLatin1(TestPki::CNPJ_FORNECEDOR));
         return xml;
     }
 
@@ -294,6 +334,47 @@ TEST_F(DistribuicaoEntrada, ByKeyChecksConfirmsSavesAndImports)
     EXPECT_TRUE(QDir(TDistribuicaoEntradaNFe::PastaTemporaria()).entryList(QDir::Files).isEmpty());
     // The query by key stores no NSU.
     EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(NFE_ULTNSU, '') FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QString());
+}
+
+// Every document of a batch is kept where the import reads it, whatever the emitter and the
+// month: an NF-e of a CPF emitter, one whose key names another month than its issue date and a
+// supplier's cancellation (an event, kept as its procEventoNFe found by its key) are all
+// imported or kept, the NSU is stored, and the next query asks after it and fetches nothing again.
+TEST_F(DistribuicaoEntrada, XmlGuardadoEveryDocumentOfTheBatchIsFoundWhereItWasFiled)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000020' WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    responder(lote(138, "24", "24",
+                   {procNFe("21", doProdutor()), procNFe("22", deOutroMes()), procNFe("23"),
+                    {QStringLiteral("24"), QStringLiteral("procEventoNFe_v1.00.xsd"), DocZipTeste(cancelamentoDoFornecedor())}}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
+    QStringList chaves;
+    Query q(dm.DBConexao, QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CHAVE_NFE"));
+    for (q.open(); !q.eof(); q.next())
+        chaves << q.field(0).asString();
+    QStringList esperadas{ChaveCompraTeste(dadosProdutor()), ChaveCompraTeste(dadosOutroMes()), chaveCompra()};
+    esperadas.sort();
+    EXPECT_EQ(chaves, esperadas) << log.join(u'\n').toStdString();
+    EXPECT_EQ(ultNSU(), QStringLiteral("24"));
+    // The supplier's cancellation, found by the invoice's key under the received documents.
+    const QStringList eventos =
+        ArquivosDaChave(TImportacaoNFeEntrada::PastaEntrada(), chaveCompra(), QStringLiteral("-procEventoNFe.xml"));
+    ASSERT_EQ(eventos.size(), 1) << log.join(u'\n').toStdString();
+    QFile evento(eventos.first());
+    ASSERT_TRUE(evento.open(QIODevice::ReadOnly));
+    const QByteArray texto = evento.readAll();
+    EXPECT_TRUE(texto.contains("<tpEvento>110111</tpEvento>"));
+    EXPECT_TRUE(texto.contains("<nProt>135260000000777</nProt>"));
+
+    // The next query asks after the stored NSU and finds nothing more.
+    log.clear();
+    responder(lote(137, "24", "24", {}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).last().mensagem.contains("<ultNSU>000000000000024</ultNSU>"));
+    EXPECT_EQ(compras(), 3);
+    EXPECT_EQ(ultNSU(), QStringLiteral("24"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Não existem mais registros disponíveis.")));
 }
 
 class EstadosFiscaisDistribuicao : public DistribuicaoEntrada

@@ -25,6 +25,8 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
+#include "platform/paths/DataRoot.h"
+#include "tests/support/ArquivosTeste.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/EsquemaNFeTeste.h"
@@ -235,6 +237,55 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     EXPECT_EQ(textos().last(), QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:501\r\n"
                                               "Motivo: Rejeição: Prazo de cancelamento superior ao previsto na Legislação"));
     EXPECT_EQ(estado(w), QStringLiteral("0 mov, 1 rec, SAIDA/TRANSMITIDO/100/0"));
+}
+
+// Each list's NFC-e cancellation is kept: its procEventoNFe in the event folder and its request
+// and reply among the saved traces, all found by the document's key. Two cancellations within a
+// minute (here at the same instant) go in batches of their own and both are kept.
+TEST_F(OperacoesNFCe, XmlGuardadoCancellationsFromEachListAreKeptByTheirKeys)
+{
+    ZAVO_EXIGIR_ESQUEMAS_NFE();
+    montarLoja();
+    TAmbienteDocumentosNFeTeste documentos;
+    TAutoridadeSimulada autoridade(sefaz());
+    modulo().SetCertificados();
+    struct Caso
+    {
+        const char* nome;
+        TListaNFCe lista;
+        int numero;
+    };
+    const Caso casos[] = {{"escritório", TListaNFCe::Escritorio, 71}, {"caixa", TListaNFCe::Caixa, 72}};
+    QStringList lotes;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int v = vendaAutorizada(c.numero);
+        TOperacoesNFCe op(modulo(), c.lista);
+        op.PedirJustificativa = [](const TVendaNFCe&) {
+            return std::optional<QString>(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+        };
+        ASSERT_TRUE(op.Cancelar(*TVendaNFCe::Ler(v))) << textos().join(u'|').toStdString();
+        const QString id = QStringLiteral("110111") + TVendaNFCe::Ler(v)->NFE_CHAVEACESSO + QStringLiteral("01");
+        const QStringList proc =
+            ArquivosDaChave(DataRoot::path(QStringLiteral("NFE/EVENTOS")), id, QStringLiteral("-procEventoNFe.xml"));
+        ASSERT_EQ(proc.size(), 1);
+        QFile f(proc.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        EXPECT_TRUE(xml.contains("<cStat>135</cStat>"));
+        const TResultadoEsquema esquema = ValidarEsquemaNFe(xml, QStringLiteral("procEventoCancNFe_v1.00.xsd"));
+        EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
+        const QString salvar = DataRoot::path(QStringLiteral("NFE/SALVAR"));
+        EXPECT_EQ(ArquivosDaChave(salvar, id, QStringLiteral("-ped-eve.xml")).size(), 1);
+        // The request and the reply.
+        EXPECT_EQ(ArquivosDaChave(salvar, id, QStringLiteral("-eve.xml")).size(), 2);
+        const QByteArray pedido = sefaz().pedidos(QStringLiteral("RecepcaoEvento")).last().mensagem;
+        const qsizetype de = pedido.indexOf("<idLote>") + 8;
+        lotes << QString::fromLatin1(pedido.mid(de, pedido.indexOf("</idLote>") - de));
+    }
+    EXPECT_EQ(cancelamentos(autoridade), 2);
+    ASSERT_EQ(lotes.size(), 2);
+    EXPECT_NE(lotes.at(0), lotes.at(1));
 }
 
 struct CasoGuarda

@@ -24,6 +24,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
+#include "platform/paths/DataRoot.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
@@ -336,6 +337,54 @@ TEST_F(NotasEmitidas, CorrectionLettersCarryTheirSequence)
     const QString log = linhasMensagens().join(u'\n');
     EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível enviar Carta de Correção para NF-e 000401"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("O servidor da SEFAZ retornou a seguinte mensagem: ")));
+}
+
+// Every event the NF-e list sends is kept: its procEventoNFe (the event with the authority's
+// protocol) in the event folder, its request and reply among the saved traces, all found by the
+// event's id, that is the document's key; one event's files never replace another's.
+TEST_F(NotasEmitidas, XmlGuardadoEveryEventOfTheListIsKeptByItsKey)
+{
+    montarNotas();
+    const int v = emitir(501);
+    const int w = emitir(502);
+    const QString cnpj = QString::fromLatin1(TestPki::CNPJ);
+    const QString texto = QStringLiteral("Endereco de entrega: Rua das Flores, 100");
+    struct Caso
+    {
+        const char* nome;
+        int venda;
+        const char* tpEvento;
+        int sequencia;
+    };
+    const Caso casos[] = {
+        {"carta de correção 1", v, "110110", 1},
+        {"carta de correção 2", v, "110110", 2},
+        {"cancelamento", w, "110111", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(dm.DBConexao, c.venda);
+        if (QLatin1String(c.tpEvento) == QLatin1String("110111"))
+            ASSERT_EQ(cancelar(c.venda), QString());
+        else
+            ASSERT_EQ(falha([&] { eventos().EnviarCCe(d, cnpj, texto, c.sequencia); }), QString());
+        const QString id = QLatin1String(c.tpEvento) + d.NFE_CHAVEACESSO + QStringLiteral("%1").arg(c.sequencia, 2, 10, QChar(u'0'));
+        const QStringList proc = ArquivosDaChave(DataRoot::path(QStringLiteral("NFE/EVENTOS")), id, QStringLiteral("-procEventoNFe.xml"));
+        ASSERT_EQ(proc.size(), 1);
+        QFile f(proc.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>"))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<cStat>135</cStat>")));
+        const TResultadoEsquema esquema = ValidarEsquemaNFe(xml.toUtf8(), QLatin1String(c.tpEvento) == QLatin1String("110111")
+                                                                               ? QStringLiteral("procEventoCancNFe_v1.00.xsd")
+                                                                               : QStringLiteral("procCCeNFe_v1.00.xsd"));
+        EXPECT_TRUE(esquema.Valido) << esquema.Mensagens.join(u'\n').toStdString();
+        const QString salvar = DataRoot::path(QStringLiteral("NFE/SALVAR"));
+        EXPECT_EQ(ArquivosDaChave(salvar, id, QStringLiteral("-ped-eve.xml")).size(), 1);
+        // The request and the reply.
+        EXPECT_EQ(ArquivosDaChave(salvar, id, QStringLiteral("-eve.xml")).size(), 2);
+    }
 }
 
 TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)

@@ -1,6 +1,7 @@
 #include "nfe/transmission/servicos/distribuicao/TDistribuicaoDFe.h"
 
 #include "nfe/model/codes/ConversaoNFeIde.h"
+#include "nfe/transmission/EFisNFeException.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
@@ -128,8 +129,10 @@ void TDistribuicaoDFe::GuardarDocumentos()
         NomeArq = TRetDistDFeInt::JuntarCaminho(pasta, nome);
         item.NomeArq = NomeArq;
         ListaArqs.append(NomeArq);
-        if (arquivos.Salvar() && (!ehEvento(item.schema) || arquivos.SalvarEvento()))
-            FisNFe().Gravar(NomeArq, item.XML);
+        // A document not written fails the query: its NSU must not be passed over.
+        if (arquivos.Salvar() && (!ehEvento(item.schema) || arquivos.SalvarEvento())
+            && !FisNFe().Gravar(NomeArq, item.XML))
+            throw EFisNFeException(QStringLiteral("Documento do NSU %1 não foi gravado: %2").arg(item.NSU, NomeArq));
     }
 }
 

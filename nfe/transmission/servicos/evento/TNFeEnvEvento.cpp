@@ -113,9 +113,12 @@ void TNFeEnvEvento::Clear()
     FEventosAssinados.clear();
 }
 
+// The first event's id (its type, the document's key and its sequence), so that a document's
+// events are found by its key; the batch number when there is none.
 QString TNFeEnvEvento::PrefixoArquivos() const
 {
-    return QString::number(idLote);
+    const QString id = FEventos.Evento.Count() > 0 ? DigitosDFe::SomenteDigitos(FEventos.Evento[0].InfEvento.id) : QString();
+    return id.isEmpty() ? QString::number(idLote) : id;
 }
 
 // The authority of the first event's type: its key's state (or the contingency authority), the

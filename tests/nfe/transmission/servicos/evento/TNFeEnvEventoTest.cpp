@@ -308,12 +308,17 @@ TEST(NFeEnvEvento, ProcessedEventsAndBatchesValidAndSigned)
     }
 }
 
-TEST(NFeEnvEvento, FilesNamedFromTheBatchNumberNeverFromTheReply)
+TEST(NFeEnvEvento, FilesNamedFromTheEventIdNeverFromTheReply)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
     ServicoNFeTeste t;
     t.conf().Geral().setSalvar(true);
     t.conf().Arquivos().setSalvarEvento(true);
+    // The request and the reply of each exchange are named from the event's id (its type, the
+    // document's key and the sequence); the same event sent again keeps the files of before.
+    const QStringList prefixos{QString(), u"-2"_qs, u"-3"_qs};
+    int exchange = 0;
+    QString id;
     for (const qint64 idLote : {Q_INT64_C(2512111530), Q_INT64_C(999999999999999)}) {
         const QString numero = QString::number(idLote);
         SCOPED_TRACE(numero.toStdString());
@@ -321,8 +326,11 @@ TEST(NFeEnvEvento, FilesNamedFromTheBatchNumberNeverFromTheReply)
         novoEvento(t, E::teCCe);
         responder(t);
         ASSERT_TRUE(servico(t, idLote).Executar());
-        EXPECT_TRUE(t.arquivos().contains(numero + u"-ped-eve.xml"_qs)) << t.arquivos().join(u' ').toStdString();
-        EXPECT_TRUE(t.arquivos().contains(numero + u"-eve.xml"_qs));
+        id = DigitosDFe::SomenteDigitos(t.nfe().EventoNFe().Evento[0].InfEvento.id);
+        ASSERT_EQ(id.size(), 52);
+        const QString prefixo = id + prefixos.at(exchange++);
+        EXPECT_TRUE(t.arquivos().contains(prefixo + u"-ped-eve.xml"_qs)) << t.arquivos().join(u' ').toStdString();
+        EXPECT_TRUE(t.arquivos().contains(prefixo + u"-eve.xml"_qs));
         EXPECT_TRUE(t.sefaz().pedidos().last().mensagem.contains("<idLote>" + numero.toUtf8() + "</idLote>"));
         EXPECT_EQ(t.nfe().EventoNFe().idLote, idLote);
     }
@@ -342,7 +350,7 @@ TEST(NFeEnvEvento, FilesNamedFromTheBatchNumberNeverFromTheReply)
     EXPECT_TRUE(r.NomeArquivo.endsWith(
         DigitosDFe::SomenteDigitos(t.nfe().EventoNFe().Evento[0].InfEvento.id) + u"-procEventoNFe.xml"_qs));
     EXPECT_FALSE(r.NomeArquivo.contains(u".."_qs));
-    EXPECT_TRUE(t.arquivos().contains(u"77-eve.xml"_qs));
+    EXPECT_TRUE(t.arquivos().contains(id + prefixos.at(exchange) + u"-eve.xml"_qs)) << t.arquivos().join(u' ').toStdString();
 
     t.nfe().EventoNFe().Evento.Clear();
     novoEvento(t, E::teCCe);
