@@ -20,6 +20,7 @@
 #include "nfe/transmission/TWebServicesConf.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "platform/crypto/TSegredos.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
@@ -285,8 +286,8 @@ QString TModuloPDV::ValidarGTIN(const QString& aGTIN)
 
 void TModuloPDV::FiltrarProdutos(const QString& aTexto, bool aSomenteComEstoque)
 {
-    QString condicao = QStringLiteral(
-        "AND (PRO.DESCRICAO LIKE :DESCRICAO OR PRO.REFERENCIA LIKE :REF OR B.COD_BARRAS LIKE :REF)");
+    QString condicao = QStringLiteral("AND (%1 OR PRO.REFERENCIA LIKE :REF OR B.COD_BARRAS LIKE :REF)")
+                           .arg(CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("DESCRICAO")));
     if (aSomenteComEstoque)
         condicao += QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)");
     QString sql = FSqlPesqProd;

@@ -22,6 +22,7 @@
 #include "core/TdmConexao.h"
 #include "core/usuarios/TGuardaAdministradores.h"
 #include "core/usuarios/TRegrasUsuario.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 
 namespace {
@@ -44,10 +45,8 @@ TFrmCadUsuario::TFrmCadUsuario(QWidget* AOwner) : TfrmBaseCadastro(AOwner), FPer
 {
     setObjectName(QStringLiteral("FrmCadUsuario"));
     setWindowTitle(QStringLiteral("Cadastro de Usuário"));
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_USUARIO\n"
-                                       "WHERE\n"
-                                       "UPPER(NOME) LIKE UPPER(:Procurar)\n"
-                                       "/*where*/"));
+    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_USUARIO\nWHERE\n%1\n/*where*/")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 80},
                          {QStringLiteral("NOME"), QStringLiteral("Nome"), 360},
                          {QStringLiteral("BLOQUEADO"), QStringLiteral("Bloqueado"), 90}});

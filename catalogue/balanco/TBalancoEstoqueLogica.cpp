@@ -5,6 +5,7 @@
 #include "catalogue/estoque/TEstoqueController.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
@@ -172,8 +173,8 @@ void TBalancoEstoqueLogica::Pesquisar(const QString& ATexto)
         soDigitos(termo)
             ? QStringLiteral(" AND (PRO.ATIVO='SIM')  AND ((PRO.REFERENCIA LIKE :TERMO) OR (CB.COD_BARRAS LIKE :TERMO))"
                              " order by PRO.DESCRICAO")
-            : QStringLiteral(" AND (PRO.ATIVO='SIM')  AND ((PRO.DESCRICAO LIKE :TERMO) OR (PRO.REFERENCIA LIKE :TERMO))"
-                             " order by PRO.DESCRICAO");
+            : QStringLiteral(" AND (PRO.ATIVO='SIM')  AND ((%1) OR (PRO.REFERENCIA LIKE :TERMO)) order by PRO.DESCRICAO")
+                  .arg(CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("TERMO")));
     const QString sql = QString(kSqlProduto).replace(QStringLiteral("/*where*/"), condicao);
     if (QryProduto->sql() != sql)
         QryProduto->setSql(sql);

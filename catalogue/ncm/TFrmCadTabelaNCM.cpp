@@ -9,6 +9,7 @@
 #include "catalogue/ncm/PesquisasFiscais.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/money/Errors.h"
 #include "platform/ui/MessagePresenter.h"
 
@@ -17,10 +18,10 @@ TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* AOwner) : TfrmBaseCadastro(AOwner), 
     setObjectName(QStringLiteral("FrmCadTabelaNCM"));
     setWindowTitle(QStringLiteral("Cadastro NCM"));
     // An NCM typed with its points ("2203.00.00") finds the code stored without them.
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_NCM WHERE (UPPER(CODIGO) LIKE UPPER(:PROCURAR) OR "
-                                       "UPPER(%1) LIKE UPPER(:PROCURAR_DOCUMENTO) OR "
-                                       "UPPER(DESCRICAO) LIKE UPPER(:PROCURAR)) /*where*/")
-                            .arg(TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CODIGO"))));
+    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_NCM WHERE (%1 OR %2 LIKE :PROCURAR_DOCUMENTO OR %3) /*where*/")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("CODIGO"), QStringLiteral("PROCURAR")),
+                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CODIGO")),
+                                 CondicaoBuscaTexto(QStringLiteral("DESCRICAO"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("NCM/SH"), 100},
                          {QStringLiteral("CEST"), QStringLiteral("CEST"), 90},
                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 420}});

@@ -23,6 +23,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/money/Clock.h"
 
@@ -73,16 +74,19 @@ TFrmCadClientes::TFrmCadClientes(QWidget* AOwner)
     // is written.
     QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_CLIENTES\n"
                                        "WHERE\n"
-                                       "(UPPER(NOME) LIKE UPPER(:Procurar) OR\n"
-                                       " UPPER(COALESCE(NOME_FANTASIA, '')) LIKE UPPER(:Procurar) OR\n"
-                                       " %1 LIKE :PROCURAR_DOCUMENTO OR\n"
-                                       " %2 LIKE :PROCURAR_DOCUMENTO OR\n"
+                                       "(%1 OR\n"
+                                       " %2 OR\n"
                                        " %3 LIKE :PROCURAR_DOCUMENTO OR\n"
-                                       " UPPER(COALESCE(EMAIL, '')) LIKE UPPER(:Procurar))\n"
+                                       " %4 LIKE :PROCURAR_DOCUMENTO OR\n"
+                                       " %5 LIKE :PROCURAR_DOCUMENTO OR\n"
+                                       " %6)\n"
                                        "/*where*/")
-                            .arg(TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("FONE")),
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR")),
+                                 CondicaoBuscaTexto(QStringLiteral("COALESCE(NOME_FANTASIA, '')"), QStringLiteral("PROCURAR")),
+                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("FONE")),
                                  TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CELULAR")),
-                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CPF_CNPJ"))));
+                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CPF_CNPJ")),
+                                 CondicaoBuscaTexto(QStringLiteral("COALESCE(EMAIL, '')"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("NOME"), QStringLiteral("Nome | Razão Social"), 280},
                          {kDocumento, QStringLiteral("CPF | CNPJ"), 140},

@@ -15,6 +15,7 @@
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/money/Clock.h"
 
@@ -22,14 +23,16 @@ const TConfigParte& ConfigFornecedor()
 {
     static const TConfigParte c {
         QStringLiteral("FrmCadFornecedor"), QStringLiteral("Cadastro de Fornecedor"), QStringLiteral("CAD_FORNECEDOR"),
-        QStringLiteral("UPPER(NOME) LIKE UPPER(:PROCURAR)"), true, QStringLiteral("J"), QString(), true, true, false};
+        CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR")),
+        true, QStringLiteral("J"), QString(), true, true, false};
     return c;
 }
 
 const TConfigParte& ConfigTransportadora()
 {
     static const TConfigParte c {QStringLiteral("FrmCadTransportadora"), QStringLiteral("Cadastro de Transportadora"),
-                                 QStringLiteral("CAD_TRANSPORTADORA"), QStringLiteral("UPPER(NOME) LIKE UPPER(:PROCURAR)"),
+                                 QStringLiteral("CAD_TRANSPORTADORA"),
+                                 CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR")),
                                  false, QStringLiteral("J"), QString(), true, false, false};
     return c;
 }
@@ -37,7 +40,8 @@ const TConfigParte& ConfigTransportadora()
 const TConfigParte& ConfigColaborador()
 {
     static const TConfigParte c {QStringLiteral("FrmCadColaborador"), QStringLiteral("Cadastro de Colaborador"),
-                                 QStringLiteral("CAD_COLABORADOR"), QStringLiteral("NOME LIKE :PROCURAR"), false,
+                                 QStringLiteral("CAD_COLABORADOR"),
+                                 CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR")), false,
                                  QStringLiteral("F"), QStringLiteral("VENDEDOR"), false, false, true};
     return c;
 }

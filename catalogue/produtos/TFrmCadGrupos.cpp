@@ -4,6 +4,7 @@
 
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/money/Clock.h"
 
 TConfigGrupo TConfigGrupo::Grupos()
@@ -24,8 +25,8 @@ TFrmCadGrupoBase::TFrmCadGrupoBase(const TConfigGrupo& AConfig, QWidget* AOwner)
     setWindowTitle(FConfig.Caption);
     setSizeGripEnabled(false);
     // The table name is one of the two fixed names above, never outside input.
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM %1 WHERE UPPER(DESCRICAO) LIKE UPPER(:PROCURAR) /*where*/")
-                            .arg(FConfig.Tabela));
+    QryCadastro->setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 /*where*/")
+                            .arg(FConfig.Tabela, CondicaoBuscaTexto(QStringLiteral("DESCRICAO"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 360}});
 

@@ -34,6 +34,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Clock.h"
@@ -79,8 +80,10 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
     setWindowTitle(QStringLiteral("Cadastro de Produtos"));
     QryCadastro->setSql(QStringLiteral(
         "SELECT PRO.* FROM CAD_PRODUTOS PRO LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO "
-        "WHERE PRO.EMPRESA = :EMPRESA AND ((UPPER(PRO.DESCRICAO) LIKE UPPER(:PROCURAR)) OR "
-        "(UPPER(PRO.REFERENCIA) LIKE UPPER(:PROCURAR)) OR (UPPER(CB.COD_BARRAS) LIKE UPPER(:PROCURAR))) /*where*/"));
+        "WHERE PRO.EMPRESA = :EMPRESA AND ((%1) OR (%2) OR (%3)) /*where*/")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("PROCURAR")),
+                                 CondicaoBuscaTexto(QStringLiteral("PRO.REFERENCIA"), QStringLiteral("PROCURAR")),
+                                 CondicaoBuscaTexto(QStringLiteral("CB.COD_BARRAS"), QStringLiteral("PROCURAR"))));
     QryCadastro->setBeforeOpen([this](EditBuffer& ABuffer) { ABuffer.param(QStringLiteral("EMPRESA")).setInteger(Empresa()); });
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("REFERENCIA"), QStringLiteral("Referência"), 100},

@@ -23,6 +23,7 @@
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -242,8 +243,9 @@ void TFrmReformaTributariaNCM::AbrirLista(const QString& AFiltro)
         QryReforma->setSql(QString::fromLatin1(SqlLista) + QStringLiteral("WHERE 1=1 ORDER BY RT.ID DESC"));
     } else {
         QryReforma->setSql(QString::fromLatin1(SqlLista) +
-                           QStringLiteral("WHERE (UPPER(NCM.CODIGO) LIKE :FILTRO OR UPPER(NCM.DESCRICAO) LIKE :FILTRO "
-                                          "OR UPPER(CST.CST_CODIGO) LIKE :FILTRO) ORDER BY RT.ID DESC"));
+                           QStringLiteral("WHERE (UPPER(NCM.CODIGO) LIKE :FILTRO OR %1 "
+                                          "OR UPPER(CST.CST_CODIGO) LIKE :FILTRO) ORDER BY RT.ID DESC")
+                               .arg(CondicaoBuscaTexto(QStringLiteral("NCM.DESCRICAO"), QStringLiteral("FILTRO"))));
         QryReforma->param(QStringLiteral("FILTRO")).setString(QStringLiteral("%") + AFiltro + QStringLiteral("%"));
     }
     QryReforma->open();

@@ -11,6 +11,7 @@
 #include "catalogue/cadastro/TGradeBuffer.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 
 TFrmcClassTrib::TFrmcClassTrib(QWidget* AOwner) : TfrmUniversal(AOwner)
@@ -88,8 +89,8 @@ void TFrmcClassTrib::Pesquisar()
             QStringLiteral("SELECT * FROM CAD_CST_IBS_CBS WHERE CCLASSTRIB LIKE :Pesquisa ORDER BY CCLASSTRIB"));
         QryCClassTrib->param(QStringLiteral("Pesquisa")).setString(QStringLiteral("%") + texto + QStringLiteral("%"));
     } else {
-        QryCClassTrib->setSql(QStringLiteral("SELECT * FROM CAD_CST_IBS_CBS WHERE UPPER(DESCRICAO_CCLASSTRIB) LIKE "
-                                             "UPPER(:Pesquisa) ORDER BY CCLASSTRIB"));
+        QryCClassTrib->setSql(QStringLiteral("SELECT * FROM CAD_CST_IBS_CBS WHERE %1 ORDER BY CCLASSTRIB")
+                                  .arg(CondicaoBuscaTexto(QStringLiteral("DESCRICAO_CCLASSTRIB"), QStringLiteral("Pesquisa"))));
         QryCClassTrib->param(QStringLiteral("Pesquisa")).setString(QStringLiteral("%") + texto + QStringLiteral("%"));
     }
     QryCClassTrib->open();

@@ -23,6 +23,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/money/Clock.h"
 #include "platform/money/TDateTime.h"
@@ -54,7 +55,8 @@ TFrmCadTabelaPreco::TFrmCadTabelaPreco(QWidget* AOwner) : TfrmBaseCadastro(AOwne
 {
     setObjectName(QStringLiteral("FrmCadTabelaPreco"));
     setWindowTitle(QStringLiteral("Tabela de Preços"));
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM TPRECO WHERE UPPER(NOME) LIKE UPPER(:PROCURAR) /*where*/"));
+    QryCadastro->setSql(QStringLiteral("SELECT * FROM TPRECO WHERE %1 /*where*/")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("NOME"), QStringLiteral("Descrição"), 360}});
 

@@ -17,6 +17,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -54,10 +55,11 @@ TFrmCadContaCorrente::TFrmCadContaCorrente(QWidget* AOwner)
     // An account is its company's (its balance, movements and settlements are): the register
     // lists the session company's accounts only, as it creates them.
     QryCadastro->setSql(QStringLiteral("SELECT * FROM CONTA_CORRENTE\n"
-                                       "WHERE EMPRESA = :EMPRESA AND ((UPPER(NOME_AGENCIA) LIKE UPPER(:Procurar)) OR "
-                                       "(UPPER(NOME_CORRENTISTA) LIKE UPPER(:Procurar)))\n"
+                                       "WHERE EMPRESA = :EMPRESA AND ((%1) OR (%2))\n"
                                        "/*where*/\n"
-                                       "ORDER BY CODIGO, BANCO, AGENCIA, CTA_CORRENTE"));
+                                       "ORDER BY CODIGO, BANCO, AGENCIA, CTA_CORRENTE")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME_AGENCIA"), QStringLiteral("PROCURAR")),
+                                 CondicaoBuscaTexto(QStringLiteral("NOME_CORRENTISTA"), QStringLiteral("PROCURAR"))));
     QryCadastro->setBeforeOpen(
         [](EditBuffer& ABuffer) { ABuffer.param(QStringLiteral("EMPRESA")).setInteger(EmpresaDaSessao()); });
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 60},

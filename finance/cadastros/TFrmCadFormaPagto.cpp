@@ -16,6 +16,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "finance/cadastros/TTiposPagamento.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -135,10 +136,8 @@ TFrmCadFormaPagto::TFrmCadFormaPagto(QWidget* AOwner)
 {
     setObjectName(QStringLiteral("FrmCadFormaPagto"));
     setWindowTitle(QStringLiteral("Cadastro Forma de Pagamento"));
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_FORMAPAGTO\n"
-                                       "WHERE (UPPER(NOME) LIKE UPPER(:Procurar))\n"
-                                       "/*where*/\n"
-                                       "ORDER BY NOME"));
+    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_FORMAPAGTO\nWHERE (%1)\n/*where*/\nORDER BY NOME")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("NOME"), QStringLiteral("Descrição"), 300},
                          {QStringLiteral("TIPO_PAGAMENTO"), QStringLiteral("Tipo de pagamento"), 160}});

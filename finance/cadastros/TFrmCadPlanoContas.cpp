@@ -9,6 +9,7 @@
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
@@ -35,11 +36,12 @@ TFrmCadPlanoContas::TFrmCadPlanoContas(QWidget* AOwner) : TfrmBaseCadastro(AOwne
     // The classification is written with points, like a document: it is compared without them
     // with the search text without them, so "1.2" and "12" both find "1.2.01".
     QryCadastro->setSql(QStringLiteral("SELECT * FROM PLANO_CONTAS_DETALHES\n"
-                                       "WHERE ((UPPER(NOME) LIKE UPPER(:Procurar)) OR "
-                                       "(UPPER(%1) LIKE UPPER(:PROCURAR_DOCUMENTO)))\n"
+                                       "WHERE ((%1) OR "
+                                       "(%2 LIKE :PROCURAR_DOCUMENTO))\n"
                                        "/*where*/\n"
                                        "ORDER BY CODIGO_PLANO")
-                            .arg(TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CODIGO_PLANO"))));
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR")),
+                                 TfrmBaseCadastroLogica::DocumentoSemPontuacao(QStringLiteral("CODIGO_PLANO"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), 120},
                          {QStringLiteral("NOME"), QStringLiteral("Descrição"), 320},

@@ -8,6 +8,7 @@
 #include "catalogue/cadastro/TCampoOpcoes.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "core/TSistemaMensagens.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -16,10 +17,8 @@ TfrmCadBancos::TfrmCadBancos(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
 {
     setObjectName(QStringLiteral("frmCadBancos"));
     setWindowTitle(QStringLiteral("Cadastro Bancos"));
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_BANCOS\n"
-                                       "WHERE\n"
-                                       "UPPER(NOME) LIKE UPPER(:Procurar)\n"
-                                       "/*where*/"));
+    QryCadastro->setSql(QStringLiteral("SELECT * FROM CAD_BANCOS\nWHERE\n%1\n/*where*/")
+                            .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR"))));
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Nº do Banco"), 90},
                          {QStringLiteral("NOME"), QStringLiteral("Nome"), 360},
                          {QStringLiteral("ATIVO"), QStringLiteral("Ativo"), 60}});

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/TSessaoEmpresa.h"
+#include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
@@ -39,8 +40,12 @@ constexpr const char* PesquisaBase =
 constexpr const char* PesquisaEstoque = " and (PRO.ESTOQUESALDO>0)";
 constexpr const char* PesquisaNumero =
     " AND (PRO.ATIVO='SIM')  AND ((PRO.REFERENCIA LIKE :TERMO) OR (CB.COD_BARRAS LIKE :TERMO)) order by PRO.DESCRICAO";
-constexpr const char* PesquisaTexto =
-    " AND (PRO.ATIVO='SIM')  AND ((PRO.DESCRICAO LIKE :TERMO) OR (PRO.REFERENCIA LIKE :TERMO)) order by PRO.DESCRICAO";
+// The description is found without regard to case or accents (CondicaoBuscaTexto).
+QString PesquisaTexto()
+{
+    return QStringLiteral(" AND (PRO.ATIVO='SIM')  AND ((%1) OR (PRO.REFERENCIA LIKE :TERMO)) order by PRO.DESCRICAO")
+        .arg(CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("TERMO")));
+}
 
 // The session's company's orders only (PedidosDaEmpresa), their items in that company.
 constexpr const char* SqlPedido = "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO=:CODIGO AND EMPRESA=:EMPRESA";
@@ -375,7 +380,7 @@ TFrmCadNFeLogica::TPesquisaProdutos TFrmCadNFeLogica::MontarPesquisa(const QStri
     QString sql = QString::fromLatin1(PesquisaBase);
     if (!aEstoqueNegativo)
         sql += QString::fromLatin1(PesquisaEstoque);
-    sql += QString::fromLatin1(TUtilitarios::EhNumero(termo) ? PesquisaNumero : PesquisaTexto);
+    sql += TUtilitarios::EhNumero(termo) ? QString::fromLatin1(PesquisaNumero) : PesquisaTexto();
     return {sql, termo};
 }
 

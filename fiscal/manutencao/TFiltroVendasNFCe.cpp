@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/Currency.h"
@@ -26,7 +27,7 @@ QString condicaoBusca(int AIdx)
         // The number is an integer: compared as its decimal text.
         return QStringLiteral(" AND CAST(NFE.NOTAFISCAL AS VARCHAR(20)) LIKE :BUSCA");
     case 3:
-        return QStringLiteral(" AND PES.NOME LIKE :BUSCA");
+        return QStringLiteral(" AND ") + CondicaoBuscaTexto(QStringLiteral("PES.NOME"), QStringLiteral("BUSCA"));
     case 4:
         return QStringLiteral(" AND NFE.NFE_CHAVE_ACESSO LIKE :BUSCA");
     case 5:

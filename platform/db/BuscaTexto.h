@@ -8,9 +8,12 @@
 #include <QString>
 
 // "<column as text> COLLATE UNICODE_CI_AI LIKE :<parameter>"; the column is a name the caller
-// checked, never outside input.
-[[nodiscard]] inline QString CondicaoBuscaTexto(const QString& AColuna, const QString& AParametro)
+// checked, never outside input. With AEscapeBarra the pattern's "\%", "\_" and "\\" are taken
+// literally (ESCAPE '\').
+[[nodiscard]] inline QString CondicaoBuscaTexto(const QString& AColuna, const QString& AParametro,
+                                                bool AEscapeBarra = false)
 {
     return QStringLiteral("CAST(%1 AS VARCHAR(8191) CHARACTER SET UTF8) COLLATE UNICODE_CI_AI LIKE :%2")
-        .arg(AColuna, AParametro);
+               .arg(AColuna, AParametro)
+           + (AEscapeBarra ? QStringLiteral(" ESCAPE '\\'") : QString());
 }

@@ -8,6 +8,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "platform/db/BuscaTexto.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
@@ -233,10 +234,12 @@ QList<TFrmCadPedidoVendaLogica::TProdutoPesquisa> TFrmCadPedidoVendaLogica::Pesq
     if (semNegativo)
         sql += QStringLiteral(" AND PRO.ESTOQUESALDO > 0");
     // The typed text is bound, never pasted into the statement; LIKE wildcards in it are taken
-    // literally, so only the prefix rule applies.
+    // literally, so only the prefix rule applies. The description is found without regard to case
+    // or accents.
     const QString como = QStringLiteral(" LIKE :TERMO ESCAPE '\\')");
     sql += soDigitos ? QStringLiteral(" AND (PRO.ATIVO = 'SIM') AND ((PRO.REFERENCIA") + como + QStringLiteral(" OR (CB.COD_BARRAS") + como + u')'
-                     : QStringLiteral(" AND (PRO.ATIVO = 'SIM') AND ((PRO.DESCRICAO") + como + QStringLiteral(" OR (PRO.REFERENCIA") + como + u')';
+                     : QStringLiteral(" AND (PRO.ATIVO = 'SIM') AND ((") + CondicaoBuscaTexto(QStringLiteral("PRO.DESCRICAO"), QStringLiteral("TERMO"), true)
+                           + QStringLiteral(") OR (PRO.REFERENCIA") + como + u')';
     sql += QStringLiteral(" ORDER BY PRO.DESCRICAO");
     QString literal = termo;
     literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));

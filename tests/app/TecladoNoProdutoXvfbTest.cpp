@@ -118,6 +118,14 @@ void MontarLoja(const TempDataRoot& raiz, const SimulatedPrinter& impressora, co
     banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_AMBIENTE = '1'"));
 }
 
+// Cadastros > Outros > Formas de Pagamento, by the menu's keys.
+void AbrirFormasDePagamento(TZavoXvfb& zavo)
+{
+    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
+}
+
 // The quantities of the open sale's items, in the order they were rung up.
 QStringList quantidadesNaVenda(BancoDaLoja& banco)
 {
@@ -255,10 +263,8 @@ TEST(TecladoNoProdutoXvfb, TheSecondNewPaymentFormAfterTheSuccessMessageTakesIts
         Entrar(zavo);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const QString principal = zavo.janelaAtual();
-        // Cadastros > Outros > Formas de Pagamento.
-        zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                     QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
-        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
+        AbrirFormasDePagamento(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const QString formas = zavo.janelaAtual();
         zavo.mouse(0, 0);
         for (const QString& nome : {QStringLiteral("PIX DA LOJA"), QStringLiteral("VALE DA LOJA")}) {
@@ -278,4 +284,91 @@ TEST(TecladoNoProdutoXvfb, TheSecondNewPaymentFormAfterTheSuccessMessageTakesIts
     BancoDaLoja banco;
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT NOME FROM CAD_FORMAPAGTO WHERE NOME LIKE '%DA LOJA' ORDER BY CODIGO")),
               QStringLiteral("PIX DA LOJA, VALE DA LOJA"));
+}
+
+// "Pedido de Venda" without a window manager, the mouse pointer in a corner: each code box's F8
+// look-up closed by its key (Esc, or Enter on the row found), then typing: the customer's code
+// typed after Esc, the payment form found by "din" in lower case, and the barcode typed in the
+// product box two Tabs later all reach their fields, so F3 stores the order with them. The shop's
+// first customer and its payment form are made by the program's own windows.
+TEST(TecladoNoProdutoXvfb, EveryLookUpOfTheOrderWindowGivesTheKeyboardBackToItsField)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("TecladoNoProdutoXvfb", std::chrono::minutes(10));
+    TempDataRoot raiz;
+    SimulatedPrinter impressora;
+    const QString pasta = kPasta + QStringLiteral("/pedido");
+    MontarLoja(raiz, impressora, pasta);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    {
+        TZavoXvfb zavo(raiz.path(), pasta);
+        Entrar(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const QString principal = zavo.janelaAtual();
+        zavo.mouse(0, 0);
+        // The customer register makes the shop's first customer ("CONSUMIDOR FINAL") when it opens.
+        zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Clientes")));
+        zavo.teclas({QStringLiteral("Escape")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+        AbrirFormasDePagamento(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const QString formas = zavo.janelaAtual();
+        zavo.teclas({QStringLiteral("F2")});
+        zavo.digitar(QStringLiteral("DINHEIRO"));
+        zavo.teclas({QStringLiteral("F5")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+        zavo.teclas({QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(formas));
+        zavo.teclas({QStringLiteral("Escape")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+        // F8 in the main window: the order list; F2 there: a new order, on its customer box.
+        zavo.teclas({QStringLiteral("F8")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro de Pedido Venda")));
+        zavo.teclas({QStringLiteral("F2")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pedido de Venda")));
+        QString anterior = zavo.idJanelaAtual();
+        const auto pesquisa = [&zavo, &anterior](const QStringList& teclas) {
+            zavo.teclas({QStringLiteral("F8")});
+            ASSERT_TRUE(zavo.esperarNovaJanela(QStringLiteral("Pesquisa"), anterior));
+            zavo.teclas(teclas);
+            ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pedido de Venda")));
+            anterior = zavo.idJanelaAtual();
+        };
+        // Cliente: the look-up left with Esc, the code typed.
+        pesquisa({QStringLiteral("Escape")});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        zavo.digitar(QStringLiteral("1"));
+        zavo.teclas({QStringLiteral("Tab")});
+        // Vendedor: the look-up left with Esc, the box left empty.
+        pesquisa({QStringLiteral("Escape")});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        zavo.teclas({QStringLiteral("Tab")});
+        // Forma de Pagamento: "din" typed in the look-up, Enter chooses DINHEIRO.
+        zavo.teclas({QStringLiteral("F8")});
+        ASSERT_TRUE(zavo.esperarNovaJanela(QStringLiteral("Pesquisa"), anterior));
+        zavo.digitar(QStringLiteral("din"));
+        zavo.fotografar(QStringLiteral("pesquisa-din.png"));
+        zavo.teclas({QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pedido de Venda")));
+        // Tabela de preços, then the product box; the barcode and Enter add the beer.
+        zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab")});
+        zavo.digitar(kCerveja);
+        zavo.teclas({QStringLiteral("Return")});
+        zavo.fotografar(QStringLiteral("pedido.png"));
+        zavo.teclas({QStringLiteral("F3")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Informa")));
+        zavo.teclas({QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro de Pedido Venda")));
+        SairDaJanelaPrincipal(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT C.NOME || ' | ' || F.NOME || ' | ' || P.STATUS FROM PEDIDOS P "
+                                          "JOIN CAD_CLIENTES C ON C.CODIGO = P.CLIENTE "
+                                          "JOIN CAD_FORMAPAGTO F ON F.CODIGO = P.FORMAPAGTO")),
+              QStringLiteral("CONSUMIDOR FINAL | DINHEIRO | ABERTO"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT PRODUTO_DESCRICAO FROM VIEW_PEDIDOSITENS")),
+              QStringLiteral("CERVEJA PILSEN LATA 350ML"));
 }

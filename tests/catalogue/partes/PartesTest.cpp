@@ -294,7 +294,6 @@ struct CasoJanela
     const char* rotulo;      // the document kind of a new row
     const char* documento;   // a valid document of that kind, bare
     bool ieSoJuridica;
-    bool diferenciaCaixa;    // the list filter is case-sensitive
 };
 
 // A party window shown offscreen and driven by keys.
@@ -563,8 +562,9 @@ TEST_P(PartesJanela, ListFilterAndColumns)
     abrir();
     auto* edit = janela->findChild<QLineEdit*>(QStringLiteral("EditPesq"));
     edit->setFocus();
+    // Every register's list finds names without regard to case.
     QTest::keyClicks(edit, QStringLiteral("ana"));
-    EXPECT_EQ(janela->QryCadastro->rowCount(), p.diferenciaCaixa ? 0 : 1);
+    EXPECT_EQ(janela->QryCadastro->rowCount(), 1);
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("ANA"));
     ASSERT_EQ(janela->QryCadastro->rowCount(), 1);
@@ -598,9 +598,9 @@ TEST_P(PartesJanela, CollaboratorsRoleSalaryAndCommission)
 }
 
 const CasoJanela kJanelas[] = {
-    {"Fornecedor", &ConfigFornecedor, "J", "CNPJ", "11222333000181", true, false},
-    {"Transportadora", &ConfigTransportadora, "J", "CNPJ", "11222333000181", false, false},
-    {"Colaborador", &ConfigColaborador, "F", "CPF", "52998224725", false, true},
+    {"Fornecedor", &ConfigFornecedor, "J", "CNPJ", "11222333000181", true},
+    {"Transportadora", &ConfigTransportadora, "J", "CNPJ", "11222333000181", false},
+    {"Colaborador", &ConfigColaborador, "F", "CPF", "52998224725", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Partes, PartesJanela, ::testing::ValuesIn(kJanelas),
@@ -1177,11 +1177,12 @@ TEST_F(EstoqueComoALojaPesquisa, NamesAreSearchedWithTheirBlanksAndDocumentsByTh
         QStringList nomes;
     } casos[] = {
         {"JOAO SILVA", {"JOAO SILVA"}},
-        {"joao", {"JOAO SILVA", "JOAOSILVA"}},
+        {"joao", {"JOAO SILVA", "JOAOSILVA", "JOÃO DA SILVA"}},
         {"ARROZ TIPO", {"MERCADO ARROZ TIPO 1"}},
         {"arroz tipo 1", {"MERCADO ARROZ TIPO 1"}},
         {"ARROZTIPO", {}},
-        {"JOÃO", {"JOÃO DA SILVA"}},
+        // Without regard to accents, either way.
+        {"JOÃO", {"JOAO SILVA", "JOAOSILVA", "JOÃO DA SILVA"}},
         {"joão da", {"JOÃO DA SILVA"}},
         {"DA SILVA", {"JOÃO DA SILVA"}},
         {"J. J.", {"J. J. MODAS LTDA"}},

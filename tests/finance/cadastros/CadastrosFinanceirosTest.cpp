@@ -88,6 +88,41 @@ TEST_F(CadastrosFinanceiros, EachRegisterSearchesItsTableByTextAndStatus)
     }
 }
 
+// Each register finds a name typed in lower case and without its accents, as the look-ups do:
+// what the text as stored finds, the text as a new user types it finds.
+TEST_F(CadastrosFinanceiros, BalcaoDoNovatoEachRegisterFindsNamesWithoutCaseOrAccents)
+{
+    executar(QStringLiteral("INSERT INTO CAD_BANCOS (CODIGO, NOME, ATIVO) VALUES (104, 'CAIXA ECONÔMICA', 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (NOME, ATIVO) VALUES ('CARTÃO DÉBITO', 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (EMPRESA, BANCO, AGENCIA, CTA_CORRENTE, NOME_CORRENTISTA, "
+                            "NOME_AGENCIA, ATIVO) VALUES (1, 104, '10', '200', 'JOSÉ', 'SÃO JOÃO', 'SIM')"));
+    const struct
+    {
+        TfrmUniversal* (*fabrica)(QWidget*);
+        const char* coluna;
+        const char* guardado;
+        const char* digitado;
+    } casos[] = {
+        {CriarfrmCadBancos, "NOME", "CAIXA ECONÔMICA", "economica"},
+        {CriarFrmCadFormaPagto, "NOME", "CARTÃO DÉBITO", "cartao deb"},
+        {CriarFrmCadContaCorrente, "NOME_AGENCIA", "SÃO JOÃO", "sao joao"},
+        {CriarFrmCadContaCorrente, "NOME_CORRENTISTA", "JOSÉ", "jose"},
+        {CriarFrmCadPlanoContas, "NOME", "COMISSÕES SOBRE VENDAS", "comissoes"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        janela = qobject_cast<TfrmBaseCadastro*>(c.fabrica(nullptr));
+        ASSERT_NE(janela, nullptr);
+        const QString coluna = QString::fromLatin1(c.coluna);
+        pesquisar(QString::fromUtf8(c.guardado));
+        const QStringList esperado = lista(coluna);
+        EXPECT_FALSE(esperado.isEmpty());
+        pesquisar(QString::fromUtf8(c.digitado));
+        EXPECT_EQ(lista(coluna), esperado);
+        delete janela.data();
+    }
+}
+
 // The bank's number: 0 and empty refused with the focus on it; 341 stored with today's date;
 // a second 341 refused by the database with the input kept.
 TEST_F(CadastrosFinanceiros, BankNumberIsRequiredAndUniqueByTheDatabase)

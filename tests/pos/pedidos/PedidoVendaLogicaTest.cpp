@@ -131,6 +131,9 @@ TEST_F(PedidoVendaLogica, TheSearchBindsItsTermsAndKeepsItsRules)
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'SIM' WHERE EMPRESA = 1"));
     empresa.DefinirEmpresaAtiva(1);
     EXPECT_EQ(refs(QStringLiteral("ARROZ Z")), QStringList{QStringLiteral("Z0/")});
+    // The description by the program's one search rule: case and accents aside.
+    EXPECT_EQ(refs(QStringLiteral("arroz z")), QStringList{QStringLiteral("Z0/")});
+    EXPECT_EQ(refs(QStringLiteral("D'ÁGUA")), QStringList{QStringLiteral("Q1/")});
 }
 
 TEST_F(PedidoVendaLogica, TotalsFollowEveryItemWriteAndTheGridIsChecked)
