@@ -341,9 +341,15 @@ public:
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);
     // Delete the company's receivables / card receivables of the sale; nothing when <= 0. A settled
-    // receivable stays (its money already reached a register or an account).
+    // receivable or card row stays (its money already reached a register or an account).
     static void SQLExcluirCtaReceber(int aIDVenda);
     static void SQLExcluirCtaCartao(int aIDVenda);
+    // The condition (on a FIN_CTARECEBER row) of a title received: settled with a payment date, so
+    // its money reached a register or an account. The counter's own down payment, written paid
+    // with no date, is not one: it goes, or follows the sale, with the sale's other instalments.
+    [[nodiscard]] static QString CondicaoReceberRecebido();
+    // The condition (on a FIN_CARTAO row) of a card row settled: its money is in the bank.
+    [[nodiscard]] static QString CondicaoCartaoBaixado();
     // Sum of VALOR of the company's receivables of the sale and species, complementary titles
     // left out; 0 for an id <= 0, nothing found or a failure (logged, not raised).
     [[nodiscard]] static Currency SQLGetValorParcelas(int aIDVenda, const QString& aTipo);

@@ -455,17 +455,26 @@ void excluirDaVenda(const QString& operacao, const QString& tabela, int aIDVenda
 
 } // namespace
 
+QString TUtilitarios::CondicaoReceberRecebido()
+{
+    return QStringLiteral("(COALESCE(QUITADO, 'NAO') = 'SIM' AND DATA_PAGTO IS NOT NULL)");
+}
+
+QString TUtilitarios::CondicaoCartaoBaixado()
+{
+    return QStringLiteral("(COALESCE(QUITADO, 'NAO') = 'SIM')");
+}
+
 void TUtilitarios::SQLExcluirCtaReceber(int aIDVenda)
 {
-    // A title received with a payment date stays: its money already reached a register or an
-    // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     excluirDaVenda(QStringLiteral("SQLExcluirCtaReceber"), QStringLiteral("FIN_CTARECEBER"), aIDVenda,
-                   QStringLiteral("\nAND\n(COALESCE(QUITADO, 'NAO') <> 'SIM' OR DATA_PAGTO IS NULL)"));
+                   QStringLiteral("\nAND NOT ") + CondicaoReceberRecebido());
 }
 
 void TUtilitarios::SQLExcluirCtaCartao(int aIDVenda)
 {
-    excluirDaVenda(QStringLiteral("SQLExcluirCtaCartao"), QStringLiteral("FIN_CARTAO"), aIDVenda);
+    excluirDaVenda(QStringLiteral("SQLExcluirCtaCartao"), QStringLiteral("FIN_CARTAO"), aIDVenda,
+                   QStringLiteral("\nAND NOT ") + CondicaoCartaoBaixado());
 }
 
 Currency TUtilitarios::SQLGetValorParcelas(int aIDVenda, const QString& aTipo)

@@ -5,6 +5,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/Errors.h"
 #include "pos/pagamento/GerarParcelas.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 
@@ -40,6 +41,12 @@ bool TFrmGeraParcelasPDVLogica::DefinirCliente(int aIDCliente)
     try
     {
         TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, aIDCliente, mIDFPagto);
+    }
+    catch (const InvalidOperationError& e)
+    {
+        // The instalments name the sale's customer: the operator is told why it stays.
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        return false;
     }
     catch (const std::exception& e)
     {

@@ -5,6 +5,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/Errors.h"
 
 namespace
 {
@@ -30,6 +31,11 @@ void TFrmReceberChequePDVLogica::DefinirCliente(int aIDCliente)
     {
         TRecebiveisVenda(FConexao).GravarClienteForma(FIDVenda, aIDCliente, venda ? venda->ID_FORMAPAGTO : 0);
         mIDCliente = aIDCliente;
+    }
+    catch (const InvalidOperationError& e)
+    {
+        // The sale's titles name its customer: it stays as it was, and the operator is told why.
+        TSistemaMensagens::Avisar(e.mensagem());
     }
     catch (const std::exception& e)
     {

@@ -2,6 +2,7 @@
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -278,7 +279,7 @@ void TRecebiveisVenda::ExcluirReceber(int idVenda)
     // A title received with a payment date stays: its money already reached a register or an
     // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND (COALESCE(QUITADO, 'NAO') <> 'SIM' OR DATA_PAGTO IS NULL)"));
+                                               "AND NOT ") + TUtilitarios::CondicaoReceberRecebido());
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
@@ -290,15 +291,16 @@ const QString TRecebiveisVenda::MensagemCartaoBaixado =
 
 void TRecebiveisVenda::exigirCartoesEmAberto(int idVenda)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(QUITADO, 'NAO') FROM FIN_CARTAO "
-                                               "WHERE EMPRESA = :E AND IDVENDA = :V WITH LOCK"));
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT IIF(%1, 1, 0) FROM FIN_CARTAO "
+                                               "WHERE EMPRESA = :E AND IDVENDA = :V WITH LOCK")
+                                    .arg(TUtilitarios::CondicaoCartaoBaixado()));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     try
     {
         for (q.open(); !q.eof(); q.next())
         {
-            if (q.field(0).asString().trimmed() == u"SIM")
+            if (q.field(0).asInteger() == 1)
                 throw InvalidOperationError(MensagemCartaoBaixado);
         }
     }
@@ -316,10 +318,11 @@ void TRecebiveisVenda::ExcluirCartao(int idVenda)
     TransactionGuard guarda(FConexao.FDTransacao);
     exigirCartoesEmAberto(idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
+                                               "AND NOT ") + TUtilitarios::CondicaoCartaoBaixado());
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    Checkpoint::reach(QStringLiteral("pagamento.cartao.excluida"));
     guarda.commit();
 }
 
@@ -347,11 +350,13 @@ void TRecebiveisVenda::GravarClienteForma(int idVenda, int idCliente, int idForm
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
     reescreverClienteTitulos(idVenda, idCliente);
+    Checkpoint::reach(QStringLiteral("pagamento.cliente.titulos"));
     guarda.commit();
 }
 
 const QString TRecebiveisVenda::MensagemClienteBaixado =
-    QStringLiteral("Há parcelas desta venda já baixadas no financeiro: o cliente não pode ser trocado.");
+    QStringLiteral("Há parcelas desta venda baixadas (ou sendo baixadas) no financeiro: o cliente não pode ser "
+                   "trocado.");
 const QString TRecebiveisVenda::MensagemClienteRetirado =
     QStringLiteral("A venda tem parcelas a prazo: exclua as parcelas antes de retirar o cliente.");
 
@@ -368,25 +373,48 @@ int TRecebiveisVenda::ClienteDosTitulos(int idVenda) const
 
 void TRecebiveisVenda::reescreverClienteTitulos(int idVenda, int idCliente)
 {
+    // Every title of the sale locked and read: one another terminal is receiving or settling is
+    // treated as received (its commit decides).
     Query q(FConexao.DBConexao,
-            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(QUITADO = 'SIM', 1, 0)), 0), "
-                           "COALESCE(SUM(IIF(ESPECIE = 'CREDITOLOJA', 1, 0)), 0) FROM ("
-                           "SELECT COALESCE(CLIENTE, 0) AS CLIENTE, COALESCE(QUITADO, 'NAO') AS QUITADO, ESPECIE "
-                           "FROM FIN_CTARECEBER WHERE EMPRESA = :E AND IDVENDA = :V UNION ALL "
-                           "SELECT COALESCE(CLIENTE, 0), COALESCE(QUITADO, 'NAO'), ESPECIE "
-                           "FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V) WHERE CLIENTE <> :C"));
-    q.param(QStringLiteral("E")).setInteger(empresa());
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.param(QStringLiteral("C")).setInteger(qMax(idCliente, 0));
-    q.open();
-    if (q.field(0).asInteger() == 0)
+            QStringLiteral("SELECT 'R', COALESCE(CLIENTE, 0), IIF(%1, 1, 0), ESPECIE FROM FIN_CTARECEBER "
+                           "WHERE EMPRESA = :E AND IDVENDA = :V WITH LOCK")
+                .arg(TUtilitarios::CondicaoReceberRecebido()));
+    Query c(FConexao.DBConexao,
+            QStringLiteral("SELECT 'C', COALESCE(CLIENTE, 0), IIF(%1, 1, 0), ESPECIE FROM FIN_CARTAO "
+                           "WHERE EMPRESA = :E AND IDVENDA = :V WITH LOCK")
+                .arg(TUtilitarios::CondicaoCartaoBaixado()));
+    int outros = 0;
+    bool recebido = false, crediario = false;
+    try
+    {
+        for (Query* t : {&q, &c})
+        {
+            t->param(QStringLiteral("E")).setInteger(empresa());
+            t->param(QStringLiteral("V")).setInteger(idVenda);
+            for (t->open(); !t->eof(); t->next())
+            {
+                if (t->field(1).asInteger() == qMax(idCliente, 0))
+                    continue;
+                ++outros;
+                recebido = recebido || t->field(2).asInteger() == 1;
+                crediario = crediario || t->field(3).asString().trimmed() == u"CREDITOLOJA";
+            }
+            t->close();
+        }
+    }
+    catch (const DbError& e)
+    {
+        if (e.isLockConflict())
+            throw InvalidOperationError(MensagemClienteBaixado);
+        throw;
+    }
+    if (outros == 0)
         return;
-    // A settled title's customer is the one who paid it; a store-credit debt is owed by someone.
-    if (q.field(1).asInteger() > 0)
+    // A received title's customer is the one who paid it; a store-credit debt is owed by someone.
+    if (recebido)
         throw InvalidOperationError(MensagemClienteBaixado);
-    if (idCliente <= 0 && q.field(2).asInteger() > 0)
+    if (idCliente <= 0 && crediario)
         throw InvalidOperationError(MensagemClienteRetirado);
-    q.close();
     for (const char* tabela : {"FIN_CTARECEBER", "FIN_CARTAO"})
     {
         Query u(FConexao.DBConexao, QStringLiteral("UPDATE %1 SET CLIENTE = :C WHERE EMPRESA = :E AND IDVENDA = :V")

@@ -87,7 +87,8 @@ public:
     void ExcluirReceber(int idVenda);
     // Every FIN_CARTAO row of the sale, in one transaction with the rows locked; a row the office
     // settled (its money is in the bank) is never deleted: InvalidOperationError
-    // MensagemCartaoBaixado and nothing deleted.
+    // MensagemCartaoBaixado and nothing deleted. Checkpoint "pagamento.cartao.excluida" before
+    // the commit.
     void ExcluirCartao(int idVenda);
     static const QString MensagemCartaoBaixado;
     // Clears the sale's payments: its receivables and card rows deleted and its payment columns
@@ -96,10 +97,12 @@ public:
     // ExcluirCartao does when a card row was settled (nothing cleared).
     void DescartarPagamentos(int idVenda);
     // Writes the sale's customer and payment method (0 writes NULL), and in the same transaction,
-    // with the sale's row locked, the customer of every receivable and card row of the sale, so
-    // that the sale and its titles name one customer. Refused with InvalidOperationError
-    // (nothing written) when a title naming another customer was settled
-    // (MensagemClienteBaixado), or when the customer is cleared while store-credit instalments
+    // with the sale's row and its titles locked, the customer of every receivable and card row of
+    // the sale, so that the sale and its titles name one customer (checkpoint
+    // "pagamento.cliente.titulos" before the commit). Refused with InvalidOperationError
+    // (nothing written) when a title naming another customer was received or settled in the
+    // office, or is being so on another terminal (MensagemClienteBaixado; the counter's own down
+    // payment does not count), or when the customer is cleared while store-credit instalments
     // exist (MensagemClienteRetirado).
     void GravarClienteForma(int idVenda, int idCliente, int idForma);
     static const QString MensagemClienteBaixado;

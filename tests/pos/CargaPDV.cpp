@@ -45,6 +45,13 @@
 //     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
+//     zavo_pdv_carga <database> cliente <usuario> <terminal> <venda> <cliente>
+//         The customer typed in the "Gerar Parcelas" dialog once the instalments exist (the sale
+//         and its titles rewritten together). Prints "CLIENTE <venda> <cliente>", or
+//         "RECUSADO <message>".
+//     zavo_pdv_carga <database> excluir-cartao <usuario> <terminal> <venda>
+//         "Excluir parcelas" of the card dialog, answered yes. Prints "EXCLUIDAS <venda>", or
+//         "RECUSADO <message>".
 //     zavo_pdv_carga <database> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>
 //         Issues the sales' NFC-e through the real service (CargaNFCe.cpp).
 //     zavo_pdv_carga <database> resolver <usuario> <terminal> <venda> <ca.pem>
@@ -72,7 +79,9 @@
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
 // "pedido.totais" (and the order's totals computed, not committed); the import's "importacao.item"
 // (an item committed) and "importacao.itens" (all of them, the order not linked);
-// "pagamento.parcela.gravada" (an instalment row written, not committed); the conclusion's
+// "pagamento.parcela.gravada" (an instalment row written, not committed),
+// "pagamento.cliente.titulos" (the sale and its titles given the new customer, not committed),
+// "pagamento.cartao.excluida" (the card rows deleted, not committed); the conclusion's
 // "pdv.numero", "pdv.pagamento", "pdv.nfce", "pdv.cupom", "pdv.postagem.linha",
 // "pdv.postagem.banco", "pdv.final.antes_commit" and "pdv.final.commit". Questions are answered
 // Yes.
@@ -91,6 +100,8 @@
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+#include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TFrmPDVLogica.h"
@@ -417,7 +428,8 @@ int main(int argc, char** argv)
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 6
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"fechar"                                                  ? args.size() >= 4
-                        : modo == u"parcelas"                                              ? args.size() >= 6
+                        : modo == u"parcelas" || modo == u"cliente"                        ? args.size() >= 6
+                        : modo == u"excluir-cartao"                                        ? args.size() >= 5
                         : modo == u"nfce" || modo == u"resolver"                           ? args.size() >= 6
                         : modo == u"postar" || modo == u"numerar"                          ? args.size() >= 5
                         : modo == u"concluir"                                              ? args.size() >= 6
@@ -432,6 +444,8 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
                    "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
+                   "     zavo_pdv_carga <banco> cliente <usuario> <terminal> <venda> <cliente>\n"
+                   "     zavo_pdv_carga <banco> excluir-cartao <usuario> <terminal> <venda>\n"
                    "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> resolver <usuario> <terminal> <venda> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> numerar <usuario> <terminal> <venda[,venda...]>\n"
@@ -499,6 +513,25 @@ int main(int argc, char** argv)
             parcelas.AoExibir();
             parcelas.GerarParcelas();
             DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
+        } else if (modo == u"cliente") {
+            TFrmGeraParcelasPDVLogica parcelas(*dmConexao);
+            parcelas.FIDVenda = args.at(4).toInt();
+            parcelas.AoExibir();
+            if (parcelas.DefinirCliente(args.at(5).toInt()))
+                DriverCarga::linha(QStringLiteral("CLIENTE %1 %2").arg(parcelas.FIDVenda).arg(parcelas.mIDCliente));
+            else
+                DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+        } else if (modo == u"excluir-cartao") {
+            TFrmGerarParcelaCartaoLogica cartao(*dmConexao);
+            cartao.FIDVenda = args.at(4).toInt();
+            cartao.FTipo = QStringLiteral("CREDITO");
+            cartao.AoExibir();
+            const int antes = TRecebiveisVenda(*dmConexao).ContarCartao(cartao.FIDVenda);
+            cartao.ExcluirParcelas();
+            if (TRecebiveisVenda(*dmConexao).ContarCartao(cartao.FIDVenda) < antes)
+                DriverCarga::linha(QStringLiteral("EXCLUIDAS %1").arg(cartao.FIDVenda));
+            else
+                DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
         } else if (modo == u"nfce") {
             resultado = CargaNFCe::Concluir(args);
         } else if (modo == u"resolver") {

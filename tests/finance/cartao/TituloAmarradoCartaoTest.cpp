@@ -2,14 +2,17 @@
 // the sale is still at the payment screen the office is not offered them and cannot settle them;
 // once the sale is in force it settles one (crediting the bank), and a sale back at a payment
 // screen with that row (as older versions left it) can neither delete it ("Excluir parcelas")
-// nor clear its payments ("Limpar"): the bank's credit and the rows agree.
+// nor clear its payments ("Limpar"); given up, the sale goes with its open rows and the settled
+// one stays: the bank's credit and the rows agree.
 
 #include <gtest/gtest.h>
 
 #include "finance/cartao/TBaixaCartao.h"
 #include "finance/cartao/TFrmControleCartaoLogica.h"
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
+#include "platform/db/TransactionGuard.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
+#include "pos/venda/TExclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
 
 namespace {
@@ -108,6 +111,17 @@ TEST_F(TituloAmarradoCartao, ASaleAtThePaymentScreenOffersNoCardRowAndASettledOn
         << tela.messages().last().text.toStdString();
     EXPECT_THROW(TRecebiveisVenda(dm).DescartarPagamentos(venda), std::exception);
     EXPECT_EQ(livros(), depois);
+
+    // The sale given up (the counter's cancel, a pending sale discarded, the lists' settling):
+    // its open rows go with it, the settled one stays beside the bank's credit.
+    {
+        TransactionGuard guarda(dm.FDTransacao);
+        TExclusaoVenda::TNumeroFiscal numero;
+        ASSERT_TRUE(TExclusaoVenda::Excluir(dm.DBConexao, venda, QStringLiteral("PDV"), numero));
+        guarda.commit();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = :V"), {{"V", venda}}), QStringLiteral("0"));
+    EXPECT_EQ(livros(), QStringLiteral("1 (1)|") + depois.section(u'|', 1));
 }
 
 } // namespace

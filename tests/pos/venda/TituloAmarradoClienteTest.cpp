@@ -1,0 +1,121 @@
+// The instalments' customer is the sale's. In the store-credit dialog F3 writes the instalments of
+// the sale's customer; a customer typed afterwards rewrites the sale and its instalments together,
+// or is refused with nothing changed; and the conclusion, given the customer of the sale screen,
+// never names the sale after anyone but the instalments' debtor.
+
+#include <gtest/gtest.h>
+
+#include "core/TUtilitarios.h"
+#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
+#include "pos/venda/TConclusaoVenda.h"
+#include "tests/pos/pagamento/PagamentoTeste.h"
+
+namespace {
+
+struct CasoCliente
+{
+    const char* nome;
+    int novo;
+    // The second instalment already received at the office (as older versions allowed). The
+    // first, the down payment, is always written paid by the counter and follows the sale.
+    bool parcelaBaixada;
+    bool aceito;
+};
+
+void PrintTo(const CasoCliente& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TituloAmarradoCliente : public PagamentoTeste
+{
+protected:
+    void SetUp() override
+    {
+        PagamentoTeste::SetUp();
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
+                                "(60, 1, 'JOSE PEREIRA', '11144477735', 'SIM')"));
+        definirFormaVenda(formaTres);
+        dialogo.FIDVenda = venda;
+        dialogo.FValorReceber = dinheiro("100");
+        dialogo.AoExibir();
+        dialogo.GerarParcelas();
+        ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", venda}}),
+                  QStringLiteral("3"));
+    }
+    // The sale's customer and document, then the customer of each of its titles.
+    QString clientes()
+    {
+        return linhas(QStringLiteral("SELECT COALESCE(ID_CLIENTE, 0) || '/' || COALESCE(CLIENTE_CPFCNPJ, '') || ':' || "
+                                     "(SELECT LIST(COALESCE(CLIENTE, 0)) FROM FIN_CTARECEBER WHERE IDVENDA = :V) "
+                                     "FROM VENDAS WHERE CODIGO = :V"),
+                      {{"V", venda}})
+            .value(0);
+    }
+
+    TFrmGeraParcelasPDVLogica dialogo{dm};
+};
+
+class TituloAmarradoClienteTroca : public TituloAmarradoCliente, public ::testing::WithParamInterface<CasoCliente>
+{
+};
+
+TEST_P(TituloAmarradoClienteTroca, ACustomerTypedAfterTheInstalmentsRewritesThemOrIsRefused)
+{
+    const CasoCliente& c = GetParam();
+    if (c.parcelaBaixada) {
+        // The database now refuses to receive a title of a sale still open: the row is written as
+        // the office's receipt left it then.
+        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE INACTIVE"));
+        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, DATA_PAGTO = "
+                                "'2025-07-31', BANCO_CAIXA = 'CAIXA' WHERE IDVENDA = :V AND PARCELA = 2"),
+                 {{"V", venda}});
+        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE ACTIVE"));
+    }
+    const QString antes = clientes();
+    tela.clear();
+
+    EXPECT_EQ(dialogo.DefinirCliente(c.novo), c.aceito);
+
+    if (c.aceito) {
+        EXPECT_EQ(clientes(), QStringLiteral("60/:60,60,60"));
+        EXPECT_TRUE(tela.messages().isEmpty());
+    } else {
+        EXPECT_EQ(clientes(), antes);
+        EXPECT_EQ(dialogo.mIDCliente, 50);
+        ASSERT_FALSE(tela.messages().isEmpty());
+        EXPECT_TRUE(tela.messages().last().text.contains(c.novo == 0 ? TRecebiveisVenda::MensagemClienteRetirado
+                                                                     : TRecebiveisVenda::MensagemClienteBaixado))
+            << tela.messages().last().text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TituloAmarradoClienteTroca,
+                         ::testing::Values(CasoCliente{"another_customer", 60, false, true},
+                                           CasoCliente{"customer_cleared", 0, false, false},
+                                           CasoCliente{"an_instalment_received", 60, true, false}),
+                         [](const ::testing::TestParamInfo<CasoCliente>& p) { return std::string(p.param.nome); });
+
+TEST_F(TituloAmarradoCliente, TheConclusionKeepsTheInstalmentsCustomer)
+{
+    // The dialog's customer changed after F3 and recorded with "Gravar".
+    ASSERT_TRUE(dialogo.DefinirCliente(60));
+    ASSERT_TRUE(dialogo.Gravar());
+    saldoContaPix("100");
+    const int caixa = turno("50");
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :C, TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 100, "
+                            "VALORPRAZO = 100 WHERE CODIGO = :V"),
+             {{"C", caixa}, {"V", venda}});
+
+    // The sale screen still shows the customer identified before the payment.
+    TConclusaoVenda conclusao(dm);
+    conclusao.Registro.FNaturezaFiscal = QStringLiteral("NFCE");
+    conclusao.Registro.FUsuario.ID = 7;
+    conclusao.Registro.FParametros.PlanoContas = {3, 3, 3};
+    EXPECT_EQ(conclusao.Finalizar(venda, caixa, 50, QStringLiteral("52998224725")), TConclusaoVenda::TFinal::Concluida);
+
+    EXPECT_EQ(clientes(), QStringLiteral("60/11144477735:60,60,60"));
+}
+
+} // namespace
