@@ -46,6 +46,14 @@ QHash<QString, QVariant> Valores(const EditBuffer& ABuffer)
     return valores;
 }
 
+// What "Cadastrar Empresa" never copies: the last NSU of the distribution, the bank accounts
+// and their keys and tokens, the mail login, the certificate and the NFC-e CSC.
+constexpr const char* ColunasDaEmpresa[] = {
+    "NFE_ULTNSU",         "PIX_IDBANCO",         "PIX_CHAVE",          "API_PIX_BANCO",          "CHAVE_PIX_BB",
+    "BASICTOKEN_BB",       "APPKEY_BB",          "CLIENTID_BB",            "CLIENTSECRET_BB",
+    "ACCESSTOKEN_MERCADOPAGO", "EMAIL_USUARIO", "EMAIL_SENHA",       "NFE_CERTIFICADO_LOCAL",
+    "NFE_CERTIFICADO_SENHA", "NFE_CERTIFICADO_NUMSERIE", "NFCE_IDCSC", "NFCE_CSC",             "MFE_CHAVEACESSO"};
+
 } // namespace
 
 const QStringList TFrmConfigEmpresaLogica::ColunasSegredo{QStringLiteral("NFE_CERTIFICADO_SENHA"),
@@ -397,8 +405,15 @@ int TFrmConfigEmpresaLogica::CadastrarEmpresa()
         copia.setValue(QStringLiteral("END_IDPAIS"), 1058);
         copia.setValue(QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL"));
         copia.setValue(QStringLiteral("NFCE_QRCODE"), 2);
-        // The bank accounts are the copied company's: the new one chooses its own.
-        copia.setValue(QStringLiteral("PIX_IDBANCO"), QVariant());
+        // Numbered by the authority per CNPJ, or the copied company's own (its NSU, counters,
+        // bank accounts and keys, certificate and CSC): the new company starts its own.
+        for (const char* coluna : ColunasDaEmpresa)
+            if (copia.hasField(QLatin1String(coluna)))
+                copia.setValue(QLatin1String(coluna), QVariant());
+        for (const char* coluna : {"NFE_SEQUENCIA", "NFE_LOTE", "NFCE_SEQUENCIA", "NFCE_LOTE"})
+            copia.setValue(QLatin1String(coluna), 0);
+        for (const char* coluna : {"USAAPIPIX_BB", "USAAPIPIX_MERCADOPAGO"})
+            copia.setValue(QLatin1String(coluna), QStringLiteral("NAO"));
         const std::pair<const char*, int> contas[] = {
             {"PLA_CONTAS_COMISSAO", 283},     {"PLA_CONTAS_VENDASPADRAO", 205},  {"PLA_CONTAS_FORNECEDOR", 229},
             {"PLA_CONTAS_VENDACANCELADA", 212}, {"PLA_CONTAS_RECEBJUROS", 335},  {"PLA_CONTAS_RECEBEMULTA", 333},

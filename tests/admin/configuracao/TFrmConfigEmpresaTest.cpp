@@ -71,6 +71,7 @@ protected:
             "EMAIL_ENVIA_XML_EMAIL = 'contador@x.com', NFE_TIPODANFE = '2', NFE_AMBIENTE = '1', NFE_FRETEPADRAO = 9, "
             "NFE_FORMAEMISSAO = '1', NFE_CFOP_DENTRO_ET = 5102, NFE_CFOP_FORA_ET = 6102, NFE_MODELO = 55, "
             "NFE_SERIE = 1, NFE_SEQUENCIA = 120, NFE_LOTE = 7, NFCE_SEQUENCIA = 300, NFCE_IDCSC = '000001', "
+            "NFE_ULTNSU = '000000000000345', NFCE_LOTE = 9, CLIENTID_BB = 'cliente-bb', USAAPIPIX_BB = 'SIM', "
             "NFCE_SERIE = '2', CONF_ESTOQUENEGATIVO = 'NAO', FIN_PAG_COMISSAO = 'RECEBIMENTO', "
             "API_PIX_TIPO_CHAVE_PIX = 2, PIX_CHAVE = 'pix@loja.com.br', GERA_REFORMA_TRIBUTARIA = 'SIM', "
             "PLA_CONTAS_VENDASPADRAO = 205 WHERE EMPRESA = 1"));
@@ -421,6 +422,17 @@ TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqu
         QStringLiteral("EMPRESA"),        QStringLiteral("RAZAO_SOCIAL"),        QStringLiteral("NOME_FANTASIA"),
         QStringLiteral("CONF_ESTOQUENEGATIVO"), QStringLiteral("NFCE_QRCODE"),   QStringLiteral("NFCE_CSC"),
         QStringLiteral("END_IDPAIS"),     QStringLiteral("END_NOMEPAIS")};
+    // What is the copied company's alone: the new one starts its own.
+    const QStringList daOutra{QStringLiteral("NFE_ULTNSU"), QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFE_LOTE"),
+                              QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCE_LOTE"), QStringLiteral("PIX_IDBANCO"),
+                              QStringLiteral("PIX_CHAVE"), QStringLiteral("API_PIX_BANCO"), QStringLiteral("CHAVE_PIX_BB"),
+                              QStringLiteral("USAAPIPIX_BB"), QStringLiteral("BASICTOKEN_BB"), QStringLiteral("APPKEY_BB"),
+                              QStringLiteral("CLIENTID_BB"), QStringLiteral("CLIENTSECRET_BB"),
+                              QStringLiteral("USAAPIPIX_MERCADOPAGO"), QStringLiteral("ACCESSTOKEN_MERCADOPAGO"),
+                              QStringLiteral("EMAIL_USUARIO"), QStringLiteral("EMAIL_SENHA"),
+                              QStringLiteral("NFE_CERTIFICADO_LOCAL"), QStringLiteral("NFE_CERTIFICADO_SENHA"),
+                              QStringLiteral("NFE_CERTIFICADO_NUMSERIE"), QStringLiteral("NFCE_IDCSC"),
+                              QStringLiteral("MFE_CHAVEACESSO")};
     Query q(dm.DBConexao, QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA IN (1, :N) ORDER BY EMPRESA"));
     q.param(QStringLiteral("N")).setInteger(nova);
     q.open();
@@ -429,7 +441,7 @@ TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqu
     QList<QVariant> copia = q.row();
     for (int i = 0; i < q.fieldCount(); ++i) {
         const QString nome = q.fieldName(i);
-        if (!sobrescritas.contains(nome) && !nome.startsWith(QStringLiteral("PLA_CONTAS_"))) {
+        if (!sobrescritas.contains(nome) && !daOutra.contains(nome) && !nome.startsWith(QStringLiteral("PLA_CONTAS_"))) {
             EXPECT_EQ(copia.at(i), origem.at(i)) << nome.toStdString();
         }
     }
@@ -440,11 +452,16 @@ TEST_F(ConfigEmpresa, TheCopyIsANewCompanyWithTheOverridesAndEveryOtherColumnEqu
     EXPECT_EQ(coluna("END_IDPAIS", nova), QStringLiteral("1058"));
     EXPECT_EQ(coluna("PLA_CONTAS_PGTOMULTA", nova), QStringLiteral("377"));
     EXPECT_EQ(coluna("PLA_CONTAS_DESC_CONCEDIDO", nova), QStringLiteral("331"));
-    // The sequences are the source's: the README says what to change before the copy issues.
-    EXPECT_EQ(coluna("NFCE_SEQUENCIA", nova), QStringLiteral("300"));
-    EXPECT_EQ(coluna("NFE_SEQUENCIA", nova), QStringLiteral("120"));
-    EXPECT_EQ(TSegredos::LerSegredo(QStringLiteral("NFCE_CSC"), coluna("NFCE_CSC", nova)), QStringLiteral("CSC-DIGITADO"));
-    EXPECT_EQ(TSegredos::LerSegredo(QStringLiteral("EMAIL_SENHA"), coluna("EMAIL_SENHA", nova)), QStringLiteral("mail-secreto"));
+    // Its NSU, counters, accounts, logins, certificate and CSC are its own: none of the source's.
+    for (const QString& nome : daOutra) {
+        const QString esperado = nome.startsWith(QStringLiteral("USAAPIPIX_")) ? QStringLiteral("NAO")
+                                 : nome.endsWith(QStringLiteral("_SEQUENCIA")) || nome.endsWith(QStringLiteral("_LOTE"))
+                                     ? QStringLiteral("0")
+                                     : QString();
+        EXPECT_EQ(coluna(nome.toLatin1().constData(), nova), esperado) << nome.toStdString();
+    }
+    EXPECT_EQ(coluna("NFCE_CSC", nova), QString());
+    EXPECT_NE(coluna("NFCE_SEQUENCIA"), QStringLiteral("0"));
     // The window and the session stay on the current company.
     EXPECT_EQ(coluna("RAZAO_SOCIAL"), QStringLiteral("MATRIZ"));
     EXPECT_EQ(janela->Logica().QryParametros().field(QStringLiteral("EMPRESA")).asInteger(), 1);

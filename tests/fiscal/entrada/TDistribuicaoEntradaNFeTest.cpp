@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "admin/configuracao/TFrmConfigEmpresaLogica.h"
 #include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -375,6 +376,38 @@ TEST_F(DistribuicaoEntrada, XmlGuardadoEveryDocumentOfTheBatchIsFoundWhereItWasF
     EXPECT_EQ(compras(), 3);
     EXPECT_EQ(ultNSU(), QStringLiteral("24"));
     EXPECT_TRUE(log.contains(QStringLiteral("Atenção...: Não existem mais registros disponíveis.")));
+}
+
+// A company made with "Cadastrar Empresa" from one that has received documents starts its own
+// distribution: its first query asks from NSU 0, and the other company's NSU stays its own.
+TEST_F(DistribuicaoEntrada, XmlGuardadoACopiedCompanyStartsItsOwnDistribution)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000345' WHERE EMPRESA = 1"));
+    // The shop's rows were written with their numbers: new companies are numbered after them.
+    executar(QStringLiteral("ALTER TABLE CONFIG_EMPRESAS ALTER EMPRESA RESTART WITH 50"));
+    inserirUsuario(9, QStringLiteral("CHEFE"), QStringLiteral("ADMIN"), 1);
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(9, QStringLiteral("CHEFE"), QStringLiteral("chefe"));
+    empresa.DefinirEmpresaAtiva(1);
+    int nova = 0;
+    {
+        TFrmConfigEmpresaLogica configuracao(dm.DBConexao);
+        configuracao.Abrir(1);
+        tela.answer(true);
+        nova = configuracao.CadastrarEmpresa();
+    }
+    QStringList vistas;
+    for (const auto& m : tela.messages())
+        vistas << m.text;
+    ASSERT_GT(nova, 1) << vistas.join(u'|').toStdString();
+    empresa.DefinirEmpresaAtiva(nova);
+    responder(lote(137, "0", "0", {}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).last().mensagem.contains("<ultNSU>000000000000000</ultNSU>"))
+        << sefaz().pedidos(SERVICO).last().mensagem.constData();
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = :E"), {{"E", nova}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(ultNSU(), QStringLiteral("000000000000345"));
 }
 
 class EstadosFiscaisDistribuicao : public DistribuicaoEntrada
