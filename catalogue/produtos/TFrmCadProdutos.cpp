@@ -542,8 +542,13 @@ bool TFrmCadProdutos::ValidarCampos()
     if (!texto("CODIGO_BARRA").isEmpty() && texto("CODIGO_BARRA").toUpper() != QStringLiteral("SEM GTIN") &&
         !VerificarCodigoBarrasDuplicado())
         return false;
-    if (texto("TIPO") == QStringLiteral("PRODUTO") && texto("ID_NCM").isEmpty())
-        return recusar(QStringLiteral("O campo NCM é obrigatório para produtos!"));
+    if (texto("TIPO") == QStringLiteral("PRODUTO") && texto("ID_NCM").isEmpty()) {
+        recusar(QStringLiteral("O campo NCM é obrigatório para produtos!"));
+        // The keyboard goes to the NCM box, where F8 opens its search.
+        pgDetalhes->setCurrentWidget(TabTributacao);
+        edtNCM->CaixaCodigo()->setFocus();
+        return false;
+    }
     // Goods go into fiscal documents: what the NFC-e and the NF-e refuse is refused here, where
     // it can be corrected, naming the product and the field.
     if (texto("TIPO") == QStringLiteral("PRODUTO")) {

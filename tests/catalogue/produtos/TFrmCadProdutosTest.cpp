@@ -195,6 +195,8 @@ TEST_F(CadastroProdutos, DuplicadosLimpamOCampoEReferenciaGeradaSorteiaDeNovo)
     EXPECT_TRUE(tela.messages().at(tela.messages().size() - 2).text.contains(QStringLiteral("Erro ao verificar código de barras: ")))
         << tela.messages().at(tela.messages().size() - 2).text.toStdString();
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("O campo NCM é obrigatório para produtos!"));
+    // The keyboard is on the NCM box, where F8 opens its search.
+    EXPECT_EQ(QApplication::focusWidget(), j->edtNCM->CaixaCodigo());
     j->QryCadastro->setNull(QStringLiteral("CODIGO_BARRA"));
     j->QryCadastro->setValue(QStringLiteral("ID_NCM"), QStringLiteral("09012100"));
 
