@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/TDateTime.h"
+#include "pos/pedidos/PedidosDaEmpresa.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
 #include "tests/support/ProgramaDriver.h"
 
@@ -312,6 +313,60 @@ TEST_F(CadNFeLogica, ImportingAnOrder)
               QStringLiteral("%1|%2|5102|3||21.0000").arg(p).arg(cliente()));
     EXPECT_EQ(itens(l.Venda()), QStringLiteral("1|SUCO1|2|4,5|9|PC 2|7891|2|6|12|LT"));
     EXPECT_EQ(l.CampoFoco(), QStringLiteral("CFOP"));
+}
+
+// Orders stay in their company: company 1's wizard neither lists, reads nor imports company 2's
+// order, and an item whose reference both companies use comes from company 1's product; company
+// 2's stock and order stay as they were.
+TEST_F(CadNFeLogica, VendaNoEstadoVistoPedidosFicamNaSuaEmpresa)
+{
+    inserirOutraEmpresa(2);
+    const int deOutra = produto({{QStringLiteral("EMPRESA"), 2},
+                                 {QStringLiteral("REFERENCIA"), QStringLiteral("SUCO1")},
+                                 {QStringLiteral("DESCRICAO"), QStringLiteral("SUCO DA EMPRESA 2")},
+                                 {QStringLiteral("PRC_VENDA"), moeda("9")},
+                                 {QStringLiteral("ESTOQUESALDO"), moeda("7")},
+                                 {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
+    const auto pedido = [this](int empresa) {
+        const int p = inserir(QStringLiteral("PEDIDOS"),
+                              {{QStringLiteral("EMPRESA"), empresa},
+                               {QStringLiteral("CLIENTE"), cliente()},
+                               {QStringLiteral("FORMAPAGTO"), formaDinheiro()},
+                               {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
+                               {QStringLiteral("VLR_TOTAL"), moeda("9")},
+                               {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(QDate(2025, 7, 31)))}},
+                              QStringLiteral("CODIGO"))
+                          .toInt();
+        inserir(QStringLiteral("PEDIDOS_ITENS"), {{QStringLiteral("CODIGO"), p},
+                                                   {QStringLiteral("ITEM"), 1},
+                                                   {QStringLiteral("EMPRESA"), empresa},
+                                                   {QStringLiteral("REFERENCIA"), QStringLiteral("SUCO1")},
+                                                   {QStringLiteral("DESCRICAO"), QStringLiteral("SUCO1")},
+                                                   {QStringLiteral("QTDE"), moeda("2")},
+                                                   {QStringLiteral("VLR_UNIT"), moeda("4.50")}});
+        return p;
+    };
+    const int daOutra = pedido(2);
+    const int daLoja = pedido(1);
+    // The wizard's order search lists company 1's open orders only.
+    QList<int> listados;
+    Query busca(dm.DBConexao, QStringLiteral("SELECT CODIGO FROM VIEW_PEDIDOSVENDAS WHERE ") +
+                                  PedidosDaEmpresa::FiltroAbertos() + QStringLiteral(" ORDER BY CODIGO"));
+    for (busca.open(); !busca.eof(); busca.next())
+        listados << busca.field(0).asInteger();
+    EXPECT_EQ(listados, QList<int>{daLoja});
+
+    TFrmCadNFeLogica l(dm.DBConexao);
+    EXPECT_EQ(l.ResumoPedido(daOutra), QString());
+    EXPECT_FALSE(l.ImportarPedido(daOutra));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringLiteral("0"));
+    ASSERT_TRUE(l.ImportarPedido(daLoja)) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT ID_PRODUTO FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", l.Venda()}}),
+              suco);
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P"), {{"P", daOutra}}),
+              QStringLiteral("ABERTO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", deOutra}}),
+              QStringLiteral("7"));
 }
 
 TEST_F(CadNFeLogica, PaymentTabFollowsTheKind)
