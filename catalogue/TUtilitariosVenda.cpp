@@ -223,21 +223,17 @@ void TUtilitarios::SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus, 
 void TUtilitarios::prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem)
 {
     lancamento(QStringLiteral("prcRegistrarUltimaVenda"), [&] {
-        std::unique_ptr<Query> q;
-        if (lsOrigem == u"PEDIDO") {
-            q = novaConsulta(QStringLiteral(
-                " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT  MAX(PEDIDOS.DATA) AS DATA FROM PEDIDOS\n"
-                " WHERE PEDIDOS.EMPRESA=:NEMPRESA AND PEDIDOS.CLIENTE=:NCLIENTE),\n ULTIMAVENDA_ORIGEM=:SORIGEM\n"
-                " WHERE\n CODIGO=:NCLIENTE"));
-        } else if (lsOrigem == u"NFE") {
-            q = novaConsulta(QStringLiteral(
-                " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT  MAX(VENDAS.EMISSAO) AS EMISSAO FROM VENDAS\n"
-                " WHERE VENDAS.EMPRESA=:NEMPRESA AND VENDAS.ID_CLIENTE=:NCLIENTE),\n ULTIMAVENDA_ORIGEM=:SORIGEM\n"
-                " WHERE\n CODIGO=:NCLIENTE"));
-        } else {
-            // Any other origin has no statement: refused as the database would refuse it.
+        // Any other origin has no statement: refused as the database would refuse it.
+        if (lsOrigem != u"PEDIDO" && lsOrigem != u"NFE")
             throw DbError(QStringLiteral("Origem de venda inválida: '%1' (use 'PEDIDO' ou 'NFE')").arg(lsOrigem));
-        }
+        // The date of the customer's latest sale in force of the company (VIEW_VENDAS_VIGENTES,
+        // the rule every figure reads), whichever path made it: an order counts once it became
+        // such a sale; a draft, a sale still open or a cancelled one is no sale.
+        std::unique_ptr<Query> q = novaConsulta(QStringLiteral(
+            " UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA=\n (SELECT MAX(V.EMISSAO) FROM VENDAS V\n"
+            " WHERE V.EMPRESA=:NEMPRESA AND V.ID_CLIENTE=:NCLIENTE\n"
+            " AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = V.CODIGO)),\n"
+            " ULTIMAVENDA_ORIGEM=:SORIGEM\n WHERE\n CODIGO=:NCLIENTE"));
         q->param(QStringLiteral("NEMPRESA")).setInteger(empresaDaSessao().EMPRESA);
         q->param(QStringLiteral("NCLIENTE")).setInteger(lnCliente);
         q->param(QStringLiteral("SORIGEM")).setString(lsOrigem.toUpper());

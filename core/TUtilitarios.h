@@ -202,8 +202,9 @@ public:
     // The sales order's STATUS, stored as given; with aStatusAtual only an order in that status
     // changes (a cancelled order is not billed). Nothing for 0.
     static void SQLUpdatePedidoStatus(int aIDPedido, const QString& aStatus, const QString& aStatusAtual = {});
-    // The customer's last sale: its latest order date ('PEDIDO') or sale date ('NFE') in the
-    // session company, and the origin. Any other origin (also in lower case) raises.
+    // The customer's last sale: the issue date of its latest sale in force (VIEW_VENDAS_VIGENTES)
+    // in the session company, whichever path made it, and the origin that asked ('PEDIDO' or
+    // 'NFE'). Any other origin (also in lower case) raises.
     static void prcRegistrarUltimaVenda(int lnCliente, const QString& lsOrigem);
     // The company's next NFC-e number (NFCE_SEQUENCIA + 1, taken in one statement). Up to 5
     // attempts with a pause between them (see DefinirPausaNumeroNFCe); then raises "Erro ao obter

@@ -12,15 +12,21 @@ namespace {
 
 const QString kContexto = QStringLiteral("Etiqueta de Volumes");
 
+// Only an NF-e in force ships: one cancelled, denied or never issued has no volumes to label
+// (VIEW_VENDAS_VIGENTES, the rule every reader of the sales follows).
+const QString kVigente =
+    QStringLiteral(" AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.ROMANEIO)");
+
 // The computed columns start empty and are filled after every open.
 const QString kSqlNotas = QStringLiteral(
     "SELECT R.*, CAST('' AS VARCHAR(60)) AS CLIENTE_FONE_FORMATADO, CAST('' AS VARCHAR(40)) AS VLR_TOTAL_FORMATADO"
     " FROM VIEW_ROMANEIO R"
-    " WHERE R.EMPRESA = :EMPRESA AND R.NUMERO_NOTAFISCAL = :NUMERO_NOTAFISCAL"
-    " ORDER BY R.NUMERO_NOTAFISCAL, R.CLIENTE_NOME, R.DATA_EMISSAO");
+    " WHERE R.EMPRESA = :EMPRESA AND R.NUMERO_NOTAFISCAL = :NUMERO_NOTAFISCAL") + kVigente +
+    QStringLiteral(" ORDER BY R.NUMERO_NOTAFISCAL, R.CLIENTE_NOME, R.DATA_EMISSAO");
 
-const QString kSqlClientes = QStringLiteral(
-    "SELECT DISTINCT * FROM VIEW_ROMANEIO WHERE EMPRESA = :EMPRESA AND NUMERO_NOTAFISCAL = :NUMERO_NOTAFISCAL");
+const QString kSqlClientes =
+    QStringLiteral("SELECT DISTINCT R.* FROM VIEW_ROMANEIO R WHERE R.EMPRESA = :EMPRESA "
+                   "AND R.NUMERO_NOTAFISCAL = :NUMERO_NOTAFISCAL") + kVigente;
 
 } // namespace
 

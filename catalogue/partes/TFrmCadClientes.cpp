@@ -309,7 +309,9 @@ QWidget* TFrmCadClientes::CriarHistorico(TPaginaTipo& APagina, const QString& AS
                            {QStringLiteral("QUITADO"), QStringLiteral("QUITADO:")}});
     (new QVBoxLayout(financeiro))->addWidget(gradeReceber);
     layout->addWidget(financeiro);
-    auto* pedidos = new QGroupBox(QStringLiteral("Histórico de Pedidos"), pagina);
+    // The orders of every state are listed; the totals below count the sales in force only, so
+    // the caption says what the list holds.
+    auto* pedidos = new QGroupBox(QStringLiteral("Histórico de Pedidos (todas as situações)"), pagina);
     auto* gradePedido = new QTableView(pedidos);
     gradePedido->setObjectName(QStringLiteral("GridPedido") + ASufixo);
     PrepararGradeConsulta(gradePedido, &FLogica->QryPedido(),

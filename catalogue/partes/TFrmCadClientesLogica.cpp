@@ -120,9 +120,16 @@ void TFrmCadClientesLogica::AtualizarHistorico(int AEmpresa, int ACliente)
     };
     Passo(
         [this, &abrir] {
-            Query soma(FConexao, QStringLiteral("SELECT\nSUM(QTDE_TOTAL) AS QTDE_TOTAL,\nSUM(VLR_TOTAL) AS VLR_TOTAL\n"
-                                                "FROM VIEW_PEDIDOSVENDAS")
-                                     + kCondicao);
+            // What the customer bought: the sales in force of the company made out to the
+            // customer (VIEW_VENDAS_VIGENTES, the rule every figure reads), from the counter, the
+            // NF-e wizard or an order alike; the quantity is the items those sales still hold.
+            // An order counts once it became such a sale.
+            Query soma(FConexao, QStringLiteral(
+                "SELECT SUM(T.QTDE) AS QTDE_TOTAL, SUM(T.TOTAL_NF) AS VLR_TOTAL FROM ("
+                "SELECT G.TOTAL_NF, (SELECT SUM(I.QUANTIDADE) FROM VIEW_VENDAS_ITENS_VIGENTES I "
+                "WHERE I.CODIGO = V.CODIGO) AS QTDE "
+                "FROM VENDAS V JOIN VIEW_VENDAS_VIGENTES G ON G.CODIGO = V.CODIGO "
+                "WHERE V.EMPRESA = :EMPRESA AND V.ID_CLIENTE = :CODIGO_CLIENTE) T"));
             abrir(soma);
             if (soma.eof())
                 return;
@@ -134,8 +141,8 @@ void TFrmCadClientesLogica::AtualizarHistorico(int AEmpresa, int ACliente)
         [this, &abrir] {
             // The balance is what the customer still owes: the open amount of the open titles
             // (VALOR_SALDO of the view). A cancelled instalment or the discount of a settled
-            // title is no debt.
-            Query soma(FConexao, QStringLiteral("SELECT\nSUM(VALOR_ORIGINAL)      AS TOTALRECEBER,\n"
+            // title is no debt, and a cancelled instalment is nothing to receive either.
+            Query soma(FConexao, QStringLiteral("SELECT\nSUM(IIF(QUITADO = 'CENCELADO', 0, VALOR_ORIGINAL)) AS TOTALRECEBER,\n"
                                                 "SUM(VALOR_PAGO) AS TOTALPAGO,\n"
                                                 "SUM(VALOR_SALDO) AS SALSOFINAL\n"
                                                 "FROM VIEW_FIN_CTARECEBER")

@@ -344,30 +344,20 @@ void TRelatoriosEstoque::RelatorioInventario(const QString& AGrupo, const QStrin
 void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& ADataFim, const QString& AGrupo,
                                            const QString& ATipoAnalise)
 {
-    // Sales only: the exits of sales in the period, less what the sale's cancellation (or the
-    // cancellation of its item) returned, whenever that came; count reversals, losses, purchase
-    // reversals and other exits are no sales. Products that tie on the criterion share their
-    // accumulated percentage: the running sum's default frame takes in the row's peers. The class
-    // is decided on the unrounded value.
+    // Sales only: the items of the company's sales in force issued in the period
+    // (VIEW_VENDAS_ITENS_VIGENTES, the rule every figure of the sales reads: the counter's, the
+    // NF-e wizard's, an order's), as the dashboard's best sellers count them; a sale still open,
+    // waiting for the authority, denied or cancelled sells nothing, nor does an item removed.
+    // Products that tie on the criterion share their accumulated percentage: the running sum's
+    // default frame takes in the row's peers. The class is decided on the unrounded value.
     Executar(
         QStringLiteral(
-            "WITH VENDIDO AS ("
-            "SELECT M.PRODUTO_CODIGO, M.REFERENCIA_ID, SUM(M.QUANTIDADE) AS QUANTIDADE, SUM(M.VALOR_TOTAL) AS VALOR "
-            "FROM MOV_ESTOQUE M WHERE M.EMPRESA = :EMPRESA AND M.TIPO_MOVIMENTO = 'S' "
-            "AND M.SUBTIPO_MOVIMENTO = 'VENDA' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
-            "GROUP BY M.PRODUTO_CODIGO, M.REFERENCIA_ID), "
-            "DEVOLVIDO AS ("
-            "SELECT D.PRODUTO_CODIGO, D.REFERENCIA_ID, SUM(D.QUANTIDADE) AS QUANTIDADE, SUM(D.VALOR_TOTAL) AS VALOR "
-            "FROM MOV_ESTOQUE D WHERE D.EMPRESA = :EMPRESA AND D.TIPO_MOVIMENTO = 'E' "
-            "AND D.SUBTIPO_MOVIMENTO = 'DEVOLUCAO' AND D.REFERENCIA_ID IS NOT NULL "
-            "GROUP BY D.PRODUTO_CODIGO, D.REFERENCIA_ID), "
-            "MOVIMENTACAO AS ("
-            "SELECT V.PRODUTO_CODIGO, "
-            "SUM(MAXVALUE(V.QUANTIDADE - COALESCE(D.QUANTIDADE, 0), 0)) AS TOTAL_QUANTIDADE, "
-            "SUM(MAXVALUE(V.VALOR - COALESCE(D.VALOR, 0), 0)) AS TOTAL_VALOR "
-            "FROM VENDIDO V LEFT JOIN DEVOLVIDO D "
-            "ON D.PRODUTO_CODIGO = V.PRODUTO_CODIGO AND D.REFERENCIA_ID = V.REFERENCIA_ID "
-            "GROUP BY V.PRODUTO_CODIGO), "
+            "WITH MOVIMENTACAO AS ("
+            "SELECT I.ID_PRODUTO AS PRODUTO_CODIGO, SUM(I.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+            "SUM(I.VLR_TOTAL) AS TOTAL_VALOR "
+            "FROM VIEW_VENDAS_ITENS_VIGENTES I WHERE I.EMPRESA = :EMPRESA "
+            "AND I.EMISSAO BETWEEN :DATA_INI AND :DATA_FIM "
+            "GROUP BY I.ID_PRODUTO), "
             "ANALISE AS ("
             "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, "
             "COALESCE(MV.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, COALESCE(MV.TOTAL_VALOR, 0) AS VALOR_VENDIDO, "

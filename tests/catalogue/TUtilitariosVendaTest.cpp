@@ -522,28 +522,53 @@ TEST_F(PostagensVenda, SaleRowsAndStatus)
     EXPECT_EQ(itens(venda), 0);
 }
 
-TEST_F(PostagensVenda, LastSaleOfTheCustomer)
+// Named for the rule every figure of the sales reads: the last sale is the customer's latest
+// sale in force of the session company, whichever path asks.
+TEST_F(PostagensVenda, CadaNumeroPelaRegra_LastSaleOfTheCustomer)
 {
     inserirOutraEmpresa(2);
     executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (5, 'Maria')"));
-    executar(QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CLIENTE, DATA) VALUES (1, 5, '2025-07-01')"));
+    // Orders of any state are no sale until they became one.
     executar(QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CLIENTE, DATA) VALUES (1, 5, '2025-07-20')"));
-    executar(QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CLIENTE, DATA) VALUES (2, 5, '2025-07-30')"));
-    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, ID_CLIENTE, EMISSAO) VALUES (1, 5, '2025-06-10')"));
+    // Each sale with the columns the program writes for its state.
+    struct Venda
+    {
+        int empresa;
+        const char* emissao;
+        const char* tipo;
+        const char* status;
+        const char* operacao;
+        const char* transmitido;
+    };
+    const Venda vendas[] = {
+        {1, "2025-06-10", "PDV", "FATURADO", "SAIDA", "NAO"},            // in force
+        {1, "2025-07-05", "NFE", "FECHADO", "SAIDA", "SIM"},             // in force: the latest
+        {1, "2025-07-25", "NFCE", "CANCELADO", "CANCELADO", "SIM"},      // cancelled
+        {1, "2025-07-28", "NFE", "ABERTO", "SAIDA", "NAO"},              // an NF-e draft
+        {1, "2025-07-29", "PDV", "ABERTO", "SAIDA", "NAO"},              // open at the counter
+        {1, "2025-07-29", "NFCE", "DENEGADO", "SAIDA", "NAO"},           // denied
+        {2, "2025-07-30", "PDV", "FATURADO", "SAIDA", "NAO"},            // another company's
+    };
+    for (const Venda& v : vendas)
+        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, ID_CLIENTE, EMISSAO, TIPO_NF, STATUS, OPERACAO, "
+                                "NFE_TRANSMITIDO) VALUES (:E, 5, :D, :T, :S, :O, :N)"),
+                 {{"E", v.empresa}, {"D", QString::fromLatin1(v.emissao)}, {"T", QString::fromLatin1(v.tipo)},
+                  {"S", QString::fromLatin1(v.status)}, {"O", QString::fromLatin1(v.operacao)},
+                  {"N", QString::fromLatin1(v.transmitido)}});
     auto ultima = [&] {
         return valor(QStringLiteral("SELECT ULTIMAVENDA_DATA || '|' || ULTIMAVENDA_ORIGEM FROM CAD_CLIENTES WHERE CODIGO = 5"));
     };
     TUtilitarios::prcRegistrarUltimaVenda(5, QStringLiteral("PEDIDO"));
-    EXPECT_EQ(ultima(), QStringLiteral("2025-07-20|PEDIDO"));
+    EXPECT_EQ(ultima(), QStringLiteral("2025-07-05|PEDIDO"));
     TUtilitarios::prcRegistrarUltimaVenda(5, QStringLiteral("NFE"));
-    EXPECT_EQ(ultima(), QStringLiteral("2025-06-10|NFE"));
+    EXPECT_EQ(ultima(), QStringLiteral("2025-07-05|NFE"));
     try {
         TUtilitarios::prcRegistrarUltimaVenda(5, QStringLiteral("pedido"));
         ADD_FAILURE() << "'pedido' deveria falhar";
     } catch (const PlatformError& e) {
         EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Erro em prcRegistrarUltimaVenda: "))) << e.mensagem().toStdString();
     }
-    EXPECT_EQ(ultima(), QStringLiteral("2025-06-10|NFE"));
+    EXPECT_EQ(ultima(), QStringLiteral("2025-07-05|NFE"));
 }
 
 TEST_F(PostagensVenda, NfceNumbers)

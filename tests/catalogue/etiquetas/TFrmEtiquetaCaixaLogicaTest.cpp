@@ -36,6 +36,16 @@ TEST(EtiquetaCaixaFone, ThePhoneShowsWithItsAreaCodeWhenBothArePresent)
         EXPECT_EQ(TFrmEtiquetaCaixaLogica::FoneFormatado(c.ddd, c.fone), c.esperado) << c.ddd;
 }
 
+// An NF-e as the wizard leaves it: issued and closed ('FECHADO', sent) unless another state
+// is given (STATUS, OPERACAO, NFE_TRANSMITIDO and NFE_SITUACAOCODIGO as the program writes them).
+struct TEstado
+{
+    const char* status = "FECHADO";
+    const char* operacao = "SAIDA";
+    const char* transmitido = "SIM";
+    const char* situacao = "100";
+};
+
 class EtiquetaCaixaTeste : public TestCatalogo
 {
 protected:
@@ -57,12 +67,16 @@ protected:
         executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, EMPRESA, NOME) VALUES (7, 1, 'RÁPIDO SUL')"));
     }
 
-    void nota(int emp, int numero, const char* serie, int cliente, const char* volumes)
+    // An NF-e issued and closed unless another state is given.
+    void nota(int emp, int numero, const char* serie, int cliente, const char* volumes, TEstado estado = TEstado())
     {
         executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, ID_CLIENTE,"
-                                " ID_TRANSPORTADORA, FRETE_QUANTIDADE, TOTAL_NF, EMISSAO, OPERACAO, CFOP) VALUES (:E,"
-                                " 'TRANSMITIDO', 'NFE', '55', :S, :N, :C, 7, :V, 150.5, '2025-07-30', 'SAIDA', 5102)"),
-                 {{"E", emp}, {"S", QString::fromLatin1(serie)}, {"N", numero}, {"C", cliente}, {"V", moeda(volumes)}});
+                                " ID_TRANSPORTADORA, FRETE_QUANTIDADE, TOTAL_NF, EMISSAO, OPERACAO, CFOP, NFE_TRANSMITIDO,"
+                                " NFE_SITUACAOCODIGO) VALUES (:E, :ST, 'NFE', '55', :S, :N, :C, 7, :V, 150.5, '2025-07-30',"
+                                " :O, 5102, :T, :SC)"),
+                 {{"E", emp}, {"ST", QString::fromLatin1(estado.status)}, {"S", QString::fromLatin1(serie)}, {"N", numero},
+                  {"C", cliente}, {"V", moeda(volumes)}, {"O", QString::fromLatin1(estado.operacao)},
+                  {"T", QString::fromLatin1(estado.transmitido)}, {"SC", QString::fromLatin1(estado.situacao)}});
     }
 
     TFrmEtiquetaCaixaLogica logica{dm.DBConexao, 1};
@@ -91,6 +105,30 @@ TEST_F(EtiquetaCaixaTeste, AnInvoiceWithTwoShippingRowsListsBothAndTheCopiesFoll
     EXPECT_EQ(m.field(0, QStringLiteral("VLR_TOTAL_FORMATADO")).asString(), QStringLiteral("R$ 150,5"));
     EXPECT_EQ(m.data(m.index(0, m.columnIndex(QStringLiteral("VLR_TOTAL")))).toString(), QStringLiteral("150,50"));
     EXPECT_EQ(m.field(0, QStringLiteral("TRANSPORTADORA_NOME")).asString(), QStringLiteral("RÁPIDO SUL"));
+}
+
+// Named for the rule every figure of the sales reads: only an NF-e in force ships.
+TEST_F(EtiquetaCaixaTeste, CadaNumeroPelaRegra_OnlyAnNfeInForceGetsLabels)
+{
+    struct Caso
+    {
+        const char* nome;
+        TEstado estado;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"issued and closed", {}, 1},
+        {"cancelled", {"CANCELADO", "CANCELADO", "SIM", "3"}, 0},
+        {"denied", {"ABERTO", "SAIDA", "NAO", "302"}, 0},
+        {"draft", {"ABERTO", "SAIDA", "NAO", "1"}, 0},
+    };
+    int numero = 200;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nota(1, ++numero, "1", 501, "4", c.estado);
+        logica.AbrirLista(numero);
+        EXPECT_EQ(logica.QryNotasFiscais->rowCount(), c.linhas);
+    }
 }
 
 TEST_F(EtiquetaCaixaTeste, TheSearchOffersOnlyTheSessionCompanysNfe)

@@ -15,7 +15,7 @@
 // Stock: ARROZ 8, CAFE 16, FEIJAO 11; SEM GIRO 0 (never moved).
 // Company 2: OUTRA LOJA +50, sale -7 (700,00); ZERADO NA OUTRA 0.
 //
-// Sold (sales less what their cancellations returned): ARROZ 2 / 40,00, CAFE 3 / 30,00,
+// Sold (the sales in force: the cancelled one sells nothing): ARROZ 2 / 40,00, CAFE 3 / 30,00,
 // FEIJAO 4 / 8,00; total value 78,00: ARROZ 51,28 % (A), CAFE 38,46 % → 89,74 % (B), FEIJAO
 // 10,26 % → 100 % (C). By quantity (9): FEIJAO 44,44 % (A), CAFE → 77,78 % (A), ARROZ → 100 % (C).
 
@@ -105,18 +105,7 @@ protected:
         estoque.MovimentarEstoque(m);
     }
 
-    // A sale with its items as the point of sale posts them: the row, its items, each item's exit.
-    int venda(const QList<std::tuple<int, const char*, const char*>>& itens)
-    {
-        const int v = inserirVenda();
-        int n = 0;
-        for (const auto& [p, quantidade, preco] : itens) {
-            inserirItem(v, ++n, p, {{"QUANTIDADE", moeda(quantidade)}, {"VLR_UNIT", moeda(preco)}});
-            EXPECT_TRUE(TUtilitarios::MovimentarEstoqueVenda(p, dinheiro(quantidade), dinheiro(preco), QString::number(v),
-                                                             7, QStringLiteral("PDV")));
-        }
-        return v;
-    }
+    int venda(const QList<std::tuple<int, const char*, const char*>>& itens) { return vendaConcluida(itens, dia); }
 
     void escreverHistorico()
     {
@@ -138,6 +127,9 @@ protected:
         venda({{cafe, "3", "10"}, {arroz, "2", "20"}});
         const int cancelada = venda({{cafe, "5", "10"}});
         ASSERT_TRUE(TUtilitarios::CancelarEstoqueVenda(cancelada, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")));
+        // The marks every cancellation writes on the sale.
+        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO' WHERE CODIGO = :V"),
+                 {{"V", cancelada}});
         venda({{feijao, "4", "2"}});
 
         JanelaContagem janela;
@@ -231,7 +223,7 @@ TEST_F(EstoqueComoALojaRelatorios, MovementsShowEachReturnBesideWhatItReturnedAn
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Nenhuma movimentação encontrada para este produto!")});
 }
 
-TEST_F(EstoqueComoALojaRelatorios, TheAbcCurveCountsSalesLessTheirCancellationsOnly)
+TEST_F(EstoqueComoALojaRelatorios, CadaNumeroPelaRegra_TheAbcCurveCountsTheSalesInForceOnly)
 {
     relatorio.RelatorioCurvaABC(dia.addDays(-1), dia.addDays(1), {}, QStringLiteral("VALOR"));
     EXPECT_EQ(coluna(QStringLiteral("Produto")), (QStringList{"ARROZ", "CAFE", "FEIJAO"}));

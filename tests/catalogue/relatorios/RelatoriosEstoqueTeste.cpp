@@ -1,5 +1,8 @@
 #include "tests/catalogue/relatorios/RelatoriosEstoqueTeste.h"
 
+#include <gtest/gtest.h>
+
+#include "core/TUtilitarios.h"
 #include "platform/money/TDateTime.h"
 #include "platform/print/ReportFormat.h"
 
@@ -37,6 +40,26 @@ void RelatoriosEstoqueTeste::movimentar(int produto, TTipoMovimento tipo, const 
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET DT_ULT_MOVIMENTACAO = :D WHERE CODIGO = :P"),
                  {{"D", dia}, {"P", produto}});
     }
+}
+
+int RelatoriosEstoqueTeste::vendaConcluida(const QList<std::tuple<int, const char*, const char*>>& itens,
+                                           const QDate& emissao)
+{
+    const int v = inserirVenda();
+    int n = 0;
+    Currency total;
+    for (const auto& [p, quantidade, preco] : itens) {
+        const Currency valorItem = dinheiro(quantidade) * dinheiro(preco);
+        total += valorItem;
+        inserirItem(v, ++n, p, {{"QUANTIDADE", moeda(quantidade)}, {"VLR_UNIT", moeda(preco)},
+                                {"VLR_TOTAL", QVariant::fromValue(valorItem)}, {"STATUS", QStringLiteral("N")}});
+        EXPECT_TRUE(TUtilitarios::MovimentarEstoqueVenda(p, dinheiro(quantidade), dinheiro(preco), QString::number(v), 7,
+                                                         QStringLiteral("PDV")));
+    }
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'NAO', "
+                            "TIPO_NF = 'PDV', CUPOM = 'SIM', EMISSAO = :D, TOTAL_NF = :T WHERE CODIGO = :V"),
+             {{"D", QVariant::fromValue(TDateTime::fromDate(emissao))}, {"T", QVariant::fromValue(total)}, {"V", v}});
+    return v;
 }
 
 QList<QHash<QString, QVariant>> RelatoriosEstoqueTeste::linhas() const

@@ -4,6 +4,8 @@
 // is written through the stock movement service, a report recorder, and the rows of the last
 // report shown, read by caption.
 
+#include <tuple>
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -27,6 +29,10 @@ protected:
     void movimentar(int produto, TTipoMovimento tipo, const char* quantidade, const char* valorUnitario = "0",
                     const QDate& data = QDate(), TSubtipoMovimento subtipo = TSubtipoMovimento::stAjuste,
                     const QString& local = QString());
+    // A sale with its items (product, quantity, unit price) as the point of sale posts them: the
+    // row, its items, each item's exit; then the row concluded as a non-fiscal sale ('FATURADO',
+    // nothing sent, its total) issued on `emissao`. Its CODIGO.
+    int vendaConcluida(const QList<std::tuple<int, const char*, const char*>>& itens, const QDate& emissao);
     // Stock set to `saldo` by an adjustment.
     void ajustar(int produto, const char* saldo) { movimentar(produto, TTipoMovimento::tmAjuste, saldo); }
 

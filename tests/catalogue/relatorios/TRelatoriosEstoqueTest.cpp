@@ -134,7 +134,7 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
 struct CasoABC
 {
     const char* nome;
-    QList<std::pair<const char*, const char*>> saidas;  // quantity, unit value of each product's exit
+    QList<std::pair<const char*, const char*>> saidas;  // quantity, unit price of each product's sale
     const char* tipo;
     QStringList acumulados;
     QStringList classes;
@@ -150,10 +150,13 @@ TEST_P(CurvaABCTest, ClassesOnTheAccumulatedShare)
     for (int i = 0; i < c.saidas.size(); ++i) {
         const int p = produto(QStringLiteral("P%1").arg(i));
         ajustar(p, "1000");
-        movimentar(p, T::tmSaida, c.saidas.at(i).first, c.saidas.at(i).second, hoje.addDays(-2), S::stVenda);
+        vendaConcluida({{p, c.saidas.at(i).first, c.saidas.at(i).second}}, hoje.addDays(-2));
     }
     const int semSaida = produto(QStringLiteral("Sem saída"));
     movimentar(semSaida, T::tmEntrada, "5", "10", hoje.addDays(-2), S::stCompra);
+    // An exit that is no sale in force sells nothing: a sale still open at the counter.
+    const int aberta = inserirVenda();
+    inserirItem(aberta, 1, semSaida, {{"QUANTIDADE", moeda("5")}, {"VLR_UNIT", moeda("10")}, {"VLR_TOTAL", moeda("50")}});
 
     relatorio.RelatorioCurvaABC(hoje.addDays(-30), hoje, {}, QString::fromLatin1(c.tipo));
     ASSERT_FALSE(visualizador.shown().isEmpty()) << mensagens().join(u'|').toStdString();
