@@ -83,6 +83,7 @@ const TScriptRegistrado kScripts[] = {
     {50, "Memo51", "TRANSMISSAO DE NF-E EM CURSO", teLinhaALinha},
     {52, "Memo53", "TITULO DE ORIGEM DA PARCELA COMPLEMENTAR", teFDScript},
     {53, "Memo54", "CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR", teFDScript},
+    {54, "Memo55", "ESTOQUE COMO LANCADO: COMPRA BAIXADA E BALANCO FINALIZADO", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -146,7 +146,9 @@ public:
     [[nodiscard]] static QString fncReferenciaNome(const QString& sReferencia);
     [[nodiscard]] static bool ValidaReferencia(const QString& sReferencia);
     [[nodiscard]] static bool ValidaReferenciaTabela(int nTabela, const QString& sReferencia);
-    [[nodiscard]] static Currency RetornaReferenciaPrecoVenda(const QString& sReferencia);
+    // The sale price of the company's product of that reference (references repeat across
+    // companies).
+    [[nodiscard]] static Currency RetornaReferenciaPrecoVenda(int nEmpresa, const QString& sReferencia);
     [[nodiscard]] static Currency RetornaReferenciaPrecoTabela(int nTabela, const QString& sReferencia);
 
     // --- Fiscal rules ----------------------------------------------------------------------

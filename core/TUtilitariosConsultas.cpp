@@ -233,10 +233,12 @@ bool TUtilitarios::ValidaReferenciaTabela(int nTabela, const QString& sReferenci
     });
 }
 
-Currency TUtilitarios::RetornaReferenciaPrecoVenda(const QString& sReferencia)
+Currency TUtilitarios::RetornaReferenciaPrecoVenda(int nEmpresa, const QString& sReferencia)
 {
     return protegido(QStringLiteral("RetornaReferenciaPrecoVenda"), Currency(), [&] {
-        auto q = novaConsulta(QStringLiteral("SELECT PRC_VENDA FROM CAD_PRODUTOS\nWHERE REFERENCIA=:REFERENCIA"));
+        auto q = novaConsulta(
+            QStringLiteral("SELECT PRC_VENDA FROM CAD_PRODUTOS\nWHERE EMPRESA=:EMPRESA\nAND REFERENCIA=:REFERENCIA"));
+        q->param(QStringLiteral("EMPRESA")).setInteger(nEmpresa);
         q->param(QStringLiteral("REFERENCIA")).setString(referenciaNormalizada(sReferencia));
         q->open();
         return q->field(QStringLiteral("PRC_VENDA")).asCurrency();

@@ -201,6 +201,20 @@ bool TBalancoEstoqueLogica::AdicionarEntrada()
         return false;
     FQTD = *quantidade;
     try {
+        TransactionGuard guarda(FConexao);
+        Checkpoint::reach(QStringLiteral("balanco.entrada"));
+        // The count's header locked and found open in the transaction that writes: an entry
+        // waits for a finalisation running on another terminal and is then refused, and two
+        // terminals counting one product for the first time write one row between them.
+        if (!TravarAberto()) {
+            guarda.commit();
+            Avisar(QStringLiteral("O balanço %1 já foi finalizado ou excluído em outro terminal: esta contagem não foi "
+                                  "gravada.")
+                       .arg(FIDBalanco),
+                   QStringLiteral("ATENÇÃO"));
+            CarregarEstado();
+            return false;
+        }
         // Relative to the stored value: two terminals counting the same product add up.
         Query somar(FConexao, QStringLiteral("UPDATE BALANCO_ESTOQUE_ITENS SET QTD_NOVO = QTD_NOVO + :QTD"
                                              " WHERE FK_BALANCO = :BALANCO AND FK_PRODUTO = :PRODUTO"));
@@ -223,6 +237,7 @@ bool TBalancoEstoqueLogica::AdicionarEntrada()
             inserir.param(QStringLiteral("PRODUTO")).setInteger(produto);
             inserir.execute();
         }
+        guarda.commit();
     } catch (const std::exception& e) {
         Avisar(QStringLiteral("Erro ao inserir item: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         return false;
@@ -346,22 +361,20 @@ bool TBalancoEstoqueLogica::Postar(const QString& AAcao, const QString& ADescric
             m.UsuarioID = FUsuario;
             m.ReferenciaID = FIDBalanco;
             const QString data = Clock::now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-            if (acao == u"ESTORNO") {
-                if (item.novo > item.atual) {
-                    m.TipoMovimento = TTipoMovimento::tmSaida;
-                    m.Quantidade = item.novo - item.atual;
-                } else {
-                    m.TipoMovimento = TTipoMovimento::tmEntrada;
-                    m.Quantidade = item.atual - item.novo;
-                }
+            // Finalising moves the difference between what was counted and the stock when the
+            // product was first counted (what the shop sold or received since stays in the
+            // stock); the reversal takes that same difference back.
+            const bool sobra = item.novo > item.atual;
+            const bool estorno = acao == u"ESTORNO";
+            m.TipoMovimento = sobra != estorno ? TTipoMovimento::tmEntrada : TTipoMovimento::tmSaida;
+            m.Quantidade = sobra ? item.novo - item.atual : item.atual - item.novo;
+            if (estorno) {
                 m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd Atual: %4 - Qtd Anterior: %5 - Diferença "
                                               "Estornada: %6 - Usuario: %7 - Data: %8")
                                    .arg(ADescricao, item.descricao, item.referencia, item.novo.toText(4, false),
                                         item.atual.toText(4, false), (item.atual - item.novo).toText(4, false),
                                         FNomeUsuario, data);
             } else {
-                m.TipoMovimento = TTipoMovimento::tmAjuste;
-                m.Quantidade = item.novo;
                 m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd Anterior: %4 - Qtd Nova: %5 - Diferença: %6 "
                                               "- Usuario: %7 - Data: %8")
                                    .arg(ADescricao, item.descricao, item.referencia, item.atual.toText(4, false),
@@ -375,6 +388,16 @@ bool TBalancoEstoqueLogica::Postar(const QString& AAcao, const QString& ADescric
     }
     MessagePresenter::current().setWaitProgress(total, total);
     return true;
+}
+
+bool TBalancoEstoqueLogica::TravarAberto()
+{
+    Query q(FConexao, QStringLiteral("SELECT STATUS FROM BALANCO_ESTOQUE WHERE CODIGO = :CODIGO AND FK_EMPRESA = :EMPRESA"
+                                     " WITH LOCK"));
+    q.param(QStringLiteral("CODIGO")).setInteger(FIDBalanco);
+    q.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+    q.open();
+    return !q.isEmpty() && q.field(QStringLiteral("STATUS")).asString() == u"ABERTO";
 }
 
 void TBalancoEstoqueLogica::AtualizarCabecalho(bool AFechar)
@@ -453,7 +476,15 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
     bool erroBanco = false;
     try {
         TransactionGuard guarda(FConexao);
-        AtualizarCabecalho(AFechar);
+        // Finalising locks the open header before it reads anything and closes it after its
+        // last row: the entries of other terminals wait for it, then find it closed.
+        if (AFechar) {
+            if (!TravarAberto())
+                throw PlatformError(QStringLiteral("o balanço %1 já foi finalizado ou excluído em outro terminal.")
+                                        .arg(FIDBalanco));
+        } else {
+            AtualizarCabecalho(false);
+        }
         if (completo) {
             TSistemaMensagens::MsgEsperar(kTituloEspera, QStringLiteral("Conferindo Produtos não contabilizados"), true);
             InserirItensNaoContados();
@@ -465,6 +496,8 @@ bool TBalancoEstoqueLogica::PostarContagem(bool AFechar)
                                                                    : QStringLiteral("Fechamento de Balanço Básico"));
         else
             postou = Postar(QStringLiteral("ESTORNO"), QStringLiteral("Estorno de Balanço de Estoque"));
+        if (postou && AFechar)
+            AtualizarCabecalho(true);
         if (postou) {
             confirmando = true;
             guarda.commit();

@@ -96,13 +96,16 @@ public:
     EditBuffer* QryProduto = nullptr;
 
 private:
-    // Stock of the count moved by 'FECHAMENTO' (adjustments to the counted quantities) or
-    // 'ESTORNO' (the differences taken back), in the caller's transaction; false when the count
-    // has no items. Raises on any failure.
+    // Stock of the count moved by 'FECHAMENTO' (per product, the counted quantity less the stock
+    // when it was first counted, entered or taken out: the sales and purchases made since stay)
+    // or 'ESTORNO' (those same differences taken back), in the caller's transaction; false when
+    // the count has no items. Raises on any failure.
     bool Postar(const QString& AAcao, const QString& ADescricao);
     // The header and items of IDBalanco as StatusBalanco; then the window's EstadoCarregado.
     void AbrirCabecalho();
     void InserirItensNaoContados();
+    // The count's header locked on the open transaction; true when it is still open.
+    bool TravarAberto();
     // The header's new status, from the status expected (raises when another terminal changed it).
     void AtualizarCabecalho(bool AFechar);
     bool PostarContagem(bool AFechar);

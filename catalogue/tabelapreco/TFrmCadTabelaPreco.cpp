@@ -20,6 +20,7 @@
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/cadastro/TGradeBuffer.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
@@ -49,14 +50,22 @@ QPushButton* botaoProcesso(const QString& nome, const QString& texto, QWidget* p
     return b;
 }
 
+int EmpresaSessao()
+{
+    return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+}
+
 } // namespace
 
 TFrmCadTabelaPreco::TFrmCadTabelaPreco(QWidget* AOwner) : TfrmBaseCadastro(AOwner)
 {
     setObjectName(QStringLiteral("FrmCadTabelaPreco"));
     setWindowTitle(QStringLiteral("Tabela de Preços"));
-    QryCadastro->setSql(QStringLiteral("SELECT * FROM TPRECO WHERE %1 /*where*/")
+    // The session company's tables: each is built from that company's products.
+    QryCadastro->setSql(
+        QStringLiteral("SELECT * FROM TPRECO WHERE EMPRESA = :EMPRESA AND %1 /*where*/")
                             .arg(CondicaoBuscaTexto(QStringLiteral("NOME"), QStringLiteral("PROCURAR"))));
+    QryCadastro->setBeforeOpen([](EditBuffer& ABuffer) { ABuffer.param(QStringLiteral("EMPRESA")).setInteger(EmpresaSessao()); });
     DefinirColunasGrade({{QStringLiteral("CODIGO"), QStringLiteral("Código"), 70},
                          {QStringLiteral("NOME"), QStringLiteral("Descrição"), 360}});
 
@@ -205,6 +214,7 @@ void TFrmCadTabelaPreco::ConfigurarCamposTabela()
 
 void TFrmCadTabelaPreco::QryCadastroNewRecord()
 {
+    QryCadastro->setValue(QStringLiteral("EMPRESA"), EmpresaSessao());
     QryCadastro->setValue(QStringLiteral("DATA"), Clock::today());
     QryCadastro->setValue(QStringLiteral("AJUSTE_TIPO"), QStringLiteral("NAO"));
     QryCadastro->setValue(QStringLiteral("ATIVO"), QStringLiteral("SIM"));

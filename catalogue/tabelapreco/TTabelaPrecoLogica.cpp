@@ -39,6 +39,11 @@ int TTabelaPrecoLogica::CodigoTabela() const
     return FTabela.isOpen() || FTabela.isEditing() ? FTabela.field(QStringLiteral("CODIGO")).asInteger() : 0;
 }
 
+int TTabelaPrecoLogica::EmpresaTabela() const
+{
+    return FTabela.isOpen() || FTabela.isEditing() ? FTabela.field(QStringLiteral("EMPRESA")).asInteger() : 0;
+}
+
 int TTabelaPrecoLogica::GravarTabela()
 {
     if (FTabela.isEditing())
@@ -95,7 +100,10 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
     const Field valor = FTabela.field(QStringLiteral("AJUSTE_VALOR"));
     const std::optional<Currency> percentual = valor.isNull() ? std::nullopt : std::optional(valor.asCurrency());
     // "Selecionar" without a code selects nothing (a NULL never equals).
-    QString sql = QStringLiteral("SELECT REFERENCIA, DESCRICAO, PRC_VENDA FROM CAD_PRODUTOS WHERE REFERENCIA > ''");
+    // The table's own company's products: a reference repeats across companies, each with its
+    // own price.
+    QString sql = QStringLiteral("SELECT REFERENCIA, DESCRICAO, PRC_VENDA FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA AND "
+                                 "REFERENCIA > ''");
     if (AGrupoSelecionado)
         sql += QStringLiteral(" AND GRUPO = :GRUPO");
     if (ASubgrupoSelecionado)
@@ -110,6 +118,7 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
     std::vector<Produto> produtos;
     {
         Query q(FConexao, sql);
+        q.param(QStringLiteral("EMPRESA")).setInteger(EmpresaTabela());
         if (AGrupoSelecionado) {
             const Field g = FTabela.field(QStringLiteral("GRUPO"));
             g.isNull() ? q.param(QStringLiteral("GRUPO")).setNull() : q.param(QStringLiteral("GRUPO")).setInteger(g.asInteger());
@@ -174,6 +183,7 @@ void TTabelaPrecoLogica::RecalcularPreco()
         QString referencia;
     };
     std::vector<Item> itens;
+    const int empresa = EmpresaTabela();
     {
         Query q(FConexao, QStringLiteral("SELECT ID, REFERENCIA FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO ORDER BY ID"));
         q.param(QStringLiteral("CODIGO")).setInteger(codigo);
@@ -197,7 +207,7 @@ void TTabelaPrecoLogica::RecalcularPreco()
             if (FParar)
                 break;
             // 0 when the reference no longer exists.
-            const Currency base = TUtilitarios::RetornaReferenciaPrecoVenda(item.referencia);
+            const Currency base = TUtilitarios::RetornaReferenciaPrecoVenda(empresa, item.referencia);
             gravar.param(QStringLiteral("PRC_VENDA")).setCurrency(PrecoTabela(tipo, percentual, base, TOperacaoTabela::Recalculo));
             gravar.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
             gravar.param(QStringLiteral("ID")).setInteger(item.id);

@@ -45,10 +45,11 @@ public:
     // ATabela: the register's buffer over TPRECO; AItens: the item list of its current table.
     TTabelaPrecoLogica(Connection& AConexao, EditBuffer& ATabela, EditBuffer& AItens, ITabelaPrecoJanela& AJanela);
 
-    // "Gerar Tabela": the products with a reference, all or those of the table's group and
-    // subgroup when those choices are "Selecionar".
+    // "Gerar Tabela": the products of the table's company with a reference, all or those of the
+    // table's group and subgroup when those choices are "Selecionar".
     void GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelecionado);
-    // "Recalcular Preço".
+    // "Recalcular Preço": each item's price from the product of its reference in the table's
+    // company.
     void RecalcularPreco();
     // "Excluir Tudo"; refused while a run goes on.
     void ExcluirTudo();
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] int CodigoTabela() const;
 
 private:
+    // The company the current table belongs to (TPRECO.EMPRESA).
+    [[nodiscard]] int EmpresaTabela() const;
     // Posts a table being inserted or edited; its CODIGO.
     int GravarTabela();
     void ApagarItens(int ACodigo);

@@ -31,16 +31,15 @@ std::optional<TCabecalho> lerCabecalho(Connection& c, int compra)
                       q.field(QStringLiteral("SERIE")).asString(), q.field(QStringLiteral("ORIGEM")).asString()};
 }
 
-// The purchase row locked for this transaction: whether it is posted (nothing when it is gone).
-std::optional<bool> travarCompra(Connection& c, int compra)
-{
-    Query q(c, QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C WITH LOCK"));
-    q.param(QStringLiteral("C")).setInteger(compra);
-    q.open();
-    if (q.isEmpty())
-        return std::nullopt;
-    return q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
-}
+// The entries of the purchase's last posting that no reversal took out yet: the posting's
+// movements written after the purchase's last reversal (posting and reversal alternate under the
+// purchase's lock).
+const QString kSqlEntradasDaBaixa = QStringLiteral(
+    "SELECT M.PRODUTO_CODIGO AS IDPRODUTO, M.QUANTIDADE AS QTD_SALDO, M.VALOR_UNITARIO, M.LOTE, M.DATA_VALIDADE AS "
+    "VALIDADE, P.DESCRICAO, P.REFERENCIA FROM MOV_ESTOQUE M LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO "
+    "WHERE M.REFERENCIA_ID = :ID_ENTRADA AND M.DOCUMENTO = :FECHA AND M.TIPO_MOVIMENTO = 'E' AND M.ID > "
+    "COALESCE((SELECT MAX(X.ID) FROM MOV_ESTOQUE X WHERE X.REFERENCIA_ID = :ID_ENTRADA AND X.DOCUMENTO = :ESTORNO), 0) "
+    "ORDER BY M.ID");
 
 TAvisoEntrada jaBaixada(const TCabecalho& c)
 {
@@ -132,6 +131,35 @@ Currency TBaixaEntradaNFe::CustoUnitario(Currency aVlUnitario, Currency aFracao)
     return aVlUnitario;
 }
 
+std::optional<bool> TBaixaEntradaNFe::TravarCompra(Connection& aConexao, int aCompra)
+{
+    Query q(aConexao, QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C WITH LOCK"));
+    q.param(QStringLiteral("C")).setInteger(aCompra);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return q.field(QStringLiteral("ATUALIZADO")).asString() == u"SIM";
+}
+
+std::optional<TAvisoEntrada> TBaixaEntradaNFe::ItemNaoVinculado(int aCompra)
+{
+    // An item is matched to the register of the purchase's own company: a link to another
+    // company's product (left from before links were kept to the company) is no match, and its
+    // stock is not this purchase's to raise.
+    Query q(FConexao, QStringLiteral("SELECT FIRST 1 I.PRODUTO, I.DESCRICAO FROM COMPRAS_ITENS I WHERE I.CODIGO = :C AND "
+                                     "(COALESCE(I.ASSOCIAR_AUTO, 'NAO') <> 'SIM' OR NOT EXISTS (SELECT 1 FROM COMPRAS C "
+                                     "JOIN CAD_PRODUTOS P ON P.EMPRESA = C.EMPRESA WHERE C.CODIGO = I.CODIGO AND "
+                                     "P.CODIGO = I.IDPRODUTO)) ORDER BY I.ID"));
+    q.param(QStringLiteral("C")).setInteger(aCompra);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return TAvisoEntrada{QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
+                             + q.field(QStringLiteral("PRODUTO")).asString() + QStringLiteral("\r")
+                             + QStringLiteral("Produto: ") + q.field(QStringLiteral("DESCRICAO")).asString(),
+                         QStringLiteral("Cadastro de Produto")};
+}
+
 std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada aAcao, QList<TAvisoEntrada>& aAvisos)
 {
     const std::optional<TCabecalho> c = lerCabecalho(FConexao, aCompra);
@@ -147,7 +175,7 @@ std::optional<TCabecalho> TBaixaEntradaNFe::Liberada(int aCompra, TAcaoEntrada a
 bool TBaixaEntradaNFe::TravadaLiberada(int aCompra, const TCabecalho& aCabecalho, TAcaoEntrada aAcao,
                                        QList<TAvisoEntrada>& aAvisos)
 {
-    const std::optional<bool> travada = travarCompra(FConexao, aCompra);
+    const std::optional<bool> travada = TravarCompra(FConexao, aCompra);
     if (!travada)
         return false;
     if (auto a = recusa(aCabecalho, aAcao, *travada)) {
@@ -173,23 +201,14 @@ TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
             Currency saldo;
         };
         QList<TItem> itens;
-        // An item is matched to the register of the purchase's own company: a link to another
-        // company's product (left from before links were kept to the company) is no match, and
-        // its stock is not this purchase's to raise.
-        Query q(FConexao, QStringLiteral("SELECT I.ID, I.ASSOCIAR_AUTO, I.PRODUTO, I.DESCRICAO, I.QUANTIDADE, "
-                                         "I.QTDE_FRACIONADO, (SELECT COUNT(*) FROM COMPRAS C JOIN CAD_PRODUTOS P ON "
-                                         "P.EMPRESA = C.EMPRESA WHERE C.CODIGO = I.CODIGO AND P.CODIGO = I.IDPRODUTO) "
-                                         "AS DA_EMPRESA FROM COMPRAS_ITENS I WHERE I.CODIGO = :C ORDER BY I.ID"));
+        if (const auto a = ItemNaoVinculado(aCompra)) {
+            r.Avisos.append(*a);
+            return r;
+        }
+        Query q(FConexao, QStringLiteral("SELECT I.ID, I.QUANTIDADE, I.QTDE_FRACIONADO FROM COMPRAS_ITENS I WHERE "
+                                         "I.CODIGO = :C ORDER BY I.ID"));
         q.param(QStringLiteral("C")).setInteger(aCompra);
         for (q.open(); !q.eof(); q.next()) {
-            if (q.field(QStringLiteral("ASSOCIAR_AUTO")).asString() != u"SIM" ||
-                q.field(QStringLiteral("DA_EMPRESA")).asInteger() == 0) {
-                r.Avisos.append({QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
-                                     + q.field(QStringLiteral("PRODUTO")).asString() + QStringLiteral("\r")
-                                     + QStringLiteral("Produto: ") + q.field(QStringLiteral("DESCRICAO")).asString(),
-                                 QStringLiteral("Cadastro de Produto")});
-                return r;
-            }
             const Currency f = q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency();
             const Currency qtde = q.field(QStringLiteral("QUANTIDADE")).asCurrency();
             itens.append({q.field(QStringLiteral("ID")).asInteger(), f > Currency(0) ? qtde * f : qtde});
@@ -219,11 +238,21 @@ bool TBaixaEntradaNFe::MovimentarEstoqueEntrada(int aCompra, const QString& aAca
                                                 QList<TAvisoEntrada>& aAvisos)
 {
     try {
-        Query q(FConexao, QString::fromLatin1(SqlItensEstoque));
+        const bool entrada = aAcao.toUpper() == u"FECHAMENTO";
+        // A posting enters the items as they are now (every one of them matched, checked under
+        // the purchase's lock); a reversal takes out what the posting entered, read from its
+        // movements, never from the links as they are now.
+        Query q(FConexao, entrada ? QString::fromLatin1(SqlItensEstoque) : kSqlEntradasDaBaixa);
         q.param(QStringLiteral("ID_ENTRADA")).setInteger(aCompra);
+        if (!entrada) {
+            q.param(QStringLiteral("FECHA")).setString(DocumentoMovimento(QStringLiteral("FECHAMENTO"), aCompra));
+            q.param(QStringLiteral("ESTORNO")).setString(DocumentoMovimento(QStringLiteral("ESTORNO"), aCompra));
+        }
         q.open();
         if (q.isEmpty()) {
-            aAvisos.append({QStringLiteral("Nenhum item encontrado na entrada!"), QStringLiteral("ATENÇÃO")});
+            aAvisos.append({entrada ? QStringLiteral("Nenhum item encontrado na entrada!")
+                                    : QString::fromUtf8(MsgSemEntradas),
+                            QStringLiteral("ATENÇÃO")});
             return false;
         }
         struct TLinha
@@ -237,8 +266,9 @@ bool TBaixaEntradaNFe::MovimentarEstoqueEntrada(int aCompra, const QString& aAca
         for (; !q.eof(); q.next()) {
             const Field validade = q.field(QStringLiteral("VALIDADE"));
             linhas.append({q.field(QStringLiteral("IDPRODUTO")).asInteger(), q.field(QStringLiteral("QTD_SALDO")).asCurrency(),
-                           CustoUnitario(q.field(QStringLiteral("VL_UNITARIO")).asCurrency(),
-                                         q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency()),
+                           entrada ? CustoUnitario(q.field(QStringLiteral("VL_UNITARIO")).asCurrency(),
+                                                   q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency())
+                                   : q.field(QStringLiteral("VALOR_UNITARIO")).asCurrency(),
                            // The product's description and reference close the row (the item has
                            // a DESCRICAO of its own).
                            q.field(q.fieldCount() - 2).asString(), q.field(q.fieldCount() - 1).asString(),
@@ -246,7 +276,6 @@ bool TBaixaEntradaNFe::MovimentarEstoqueEntrada(int aCompra, const QString& aAca
                            validade.isNull() ? TDateTime() : validade.asDateTime()});
         }
         q.close();
-        const bool entrada = aAcao.toUpper() == u"FECHAMENTO";
         const QString documento = DocumentoMovimento(aAcao, aCompra);
         TEstoqueController estoque(FConexao);
         int feitos = 0;
@@ -304,6 +333,14 @@ TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
         // waits here and then finds it posted.
         if (!TravadaLiberada(aCompra, *c, acao, r.Avisos))
             return r;
+        // Every item as it stands under the lock: one unlinked meanwhile on another terminal
+        // refuses the posting, never leaves it out.
+        if (aBaixar) {
+            if (const auto a = ItemNaoVinculado(aCompra)) {
+                r.Avisos.append(*a);
+                return r;
+            }
+        }
         const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
                                                                 QStringLiteral("Entrada de mercadoria"), r.Avisos)
                                     : MovimentarEstoqueEntrada(aCompra, QStringLiteral("ESTORNO"),
@@ -349,19 +386,33 @@ TResultadoBaixa TBaixaEntradaNFe::Excluir(int aCompra, int aEmpresa)
         TransactionGuard t(FConexao);
         if (!TravadaLiberada(aCompra, *c, TAcaoEntrada::Excluir, r.Avisos))
             return r;
-        Query pagas(FConexao, QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND "
-                                             "(COALESCE(QUITADO, 'NAO') <> 'NAO' OR COALESCE(VALOR_PAGO, 0) > 0)"));
+        Checkpoint::reach(QStringLiteral("entrada.excluir.travada"));
+        // Every payable of the purchase locked and read as it is now: one paid on another
+        // terminal before this point is seen here, one being paid makes this wait, and none is
+        // paid after it until the commit.
+        Query pagas(FConexao, QStringLiteral("SELECT CODIGO, COALESCE(QUITADO, 'NAO') AS QUITADO, COALESCE(VALOR_PAGO, 0) "
+                                             "AS PAGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID WITH LOCK"));
         pagas.param(QStringLiteral("ID")).setInteger(aCompra);
-        pagas.open();
-        if (pagas.field(0).asInteger() > 0) {
+        int abertas = 0;
+        bool paga = false;
+        for (pagas.open(); !pagas.eof(); pagas.next()) {
+            paga = paga || pagas.field(QStringLiteral("QUITADO")).asString() != u"NAO"
+                   || pagas.field(QStringLiteral("PAGO")).asCurrency() > Currency(0);
+            ++abertas;
+        }
+        pagas.close();
+        if (paga) {
             r.Avisos.append({QString::fromUtf8(MsgParcelasPagas), QStringLiteral("Excluir Registro")});
             return r;
         }
-        pagas.close();
-        Query parcelas(FConexao, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND EMPRESA = :EMPRESA"));
+        // Only open payables go; every one locked above must go, or nothing does.
+        Query parcelas(FConexao, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE IDCOMPRA = :ID AND EMPRESA = :EMPRESA AND "
+                                                "COALESCE(QUITADO, 'NAO') = 'NAO' AND COALESCE(VALOR_PAGO, 0) = 0"));
         parcelas.param(QStringLiteral("ID")).setInteger(aCompra);
         parcelas.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
         parcelas.execute();
+        if (parcelas.rowsAffected() != abertas)
+            throw InvalidOperationError(QStringLiteral("há parcelas desta compra de outra empresa; nada foi excluído."));
         Checkpoint::reach(QStringLiteral("entrada.excluir.parcelas"));
         // The items follow by the schema's cascade.
         Query compra(FConexao, QStringLiteral("DELETE FROM COMPRAS WHERE CODIGO = :ID AND EMPRESA = :EMPRESA"));

@@ -44,6 +44,8 @@ public:
     static constexpr const char* MsgConfirmarBaixa = "Baixar Nfe de Entrada\rConfirma o a baixa da compra?";
     static constexpr const char* MsgConfirmarEstorno = "Compra | Entrada\rConfirma o estorno da compra?";
     static constexpr const char* MsgConfirmarExclusao = "Compra | Entrada\rExcluir este registro?";
+    static constexpr const char* MsgSemEntradas =
+        "Nenhuma entrada de estoque desta compra foi encontrada: o estorno não foi feito.";
     static constexpr const char* MsgParcelasPagas =
         "Existem parcelas pagas desta compra. Estorne os pagamentos antes de excluir.";
 
@@ -66,7 +68,9 @@ public:
     [[nodiscard]] TResultadoBaixa Gravar(int aCompra);
     // "Confirmar Comprar" (after the user's yes).
     [[nodiscard]] TResultadoBaixa Confirmar(int aCompra);
-    // "Estornar" (after the user's yes); the payables stay.
+    // "Estornar" (after the user's yes): takes out exactly the entries the posting wrote (the
+    // stock movements of the last posting), whatever the items' links say now; refused when none
+    // is found. The payables stay.
     [[nodiscard]] TResultadoBaixa Estornar(int aCompra);
     // "Excluir" (after the user's yes): the purchase of that company, its payables and items;
     // refused when posted or when a payable is settled or partly paid.
@@ -80,6 +84,11 @@ public:
 
     // Called with (done, total) while the items are moved: the window's progress bar.
     std::function<void(int, int)> Progresso;
+
+    // The purchase row locked on the caller's open transaction: whether it is posted (nothing when
+    // it does not exist). Every write to a purchase's items takes this lock first, so a posting
+    // and a change of its items never overlap.
+    [[nodiscard]] static std::optional<bool> TravarCompra(Connection& aConexao, int aCompra);
 
     // The purchase's columns the checks read.
     struct TCabecalho
@@ -100,6 +109,8 @@ private:
     // when there is nothing to move or a movement fails.
     bool MovimentarEstoqueEntrada(int aCompra, const QString& aAcao, const QString& aDescricao,
                                   QList<TAvisoEntrada>& aAvisos);
+    // The first item not matched to a product of the purchase's company, as the text to show.
+    std::optional<TAvisoEntrada> ItemNaoVinculado(int aCompra);
     TResultadoBaixa Movimentar(int aCompra, bool aBaixar);
 
     Connection& FConexao;

@@ -7,6 +7,7 @@
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
 
@@ -28,7 +29,27 @@ std::optional<Currency> lerOpcional(const Query& q, const char* coluna)
     return f.asCurrency();
 }
 
+// The purchase an item belongs to (an item never moves to another purchase).
+int compraDoItem(Connection& c, int item)
+{
+    Query q(c, QStringLiteral("SELECT CODIGO FROM COMPRAS_ITENS WHERE ID = :ID"));
+    q.param(QStringLiteral("ID")).setInteger(item);
+    q.open();
+    if (q.isEmpty())
+        throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(item));
+    return q.field(0).asInteger();
+}
+
 } // namespace
+
+void TItensEntradaNFe::TravarAberta(int aCompra)
+{
+    const std::optional<bool> baixada = TBaixaEntradaNFe::TravarCompra(FConexao, aCompra);
+    if (!baixada)
+        throw InvalidArgumentError(QStringLiteral("Compra %1 não encontrada.").arg(aCompra));
+    if (*baixada)
+        throw InvalidOperationError(QString::fromUtf8(MsgCompraBaixada));
+}
 
 TConfigPesquisa TItensEntradaNFe::PesquisaCFOP()
 {
@@ -122,6 +143,8 @@ std::optional<QString> TItensEntradaNFe::TextoPesquisa(int aItem)
 
 void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
 {
+    TransactionGuard t(FConexao);
+    TravarAberta(compraDoItem(FConexao, aItem));
     // A product without a fraction quantity leaves the item's as it was.
     const bool fracao = aProduto.QTD_FRACAO > Currency();
     // Only a product of the purchase's own company: posting the purchase raises that product's
@@ -139,14 +162,9 @@ void TItensEntradaNFe::Vincular(int aItem, const TProdutoVinculo& aProduto)
         q.param(QStringLiteral("FRACAO")).setCurrency(aProduto.QTD_FRACAO);
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.execute();
-    if (q.rowsAffected() == 1)
-        return;
-    Query item(FConexao, QStringLiteral("SELECT 1 FROM COMPRAS_ITENS WHERE ID = :ID"));
-    item.param(QStringLiteral("ID")).setInteger(aItem);
-    item.open();
-    if (item.isEmpty())
-        throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
-    throw InvalidArgumentError(QString::fromUtf8(MsgOutraEmpresa));
+    if (q.rowsAffected() != 1)
+        throw InvalidArgumentError(QString::fromUtf8(MsgOutraEmpresa));
+    t.commit();
 }
 
 std::optional<TProdutoVinculo> TItensEntradaNFe::ProdutoDoFornecedor(int aItem)
@@ -218,17 +236,24 @@ QList<QPair<QString, QVariant>> TItensEntradaNFe::CamposNovoProduto(int aItem, i
 
 void TItensEntradaNFe::Desvincular(int aItem)
 {
+    TransactionGuard t(FConexao);
+    TravarAberta(compraDoItem(FConexao, aItem));
+    Checkpoint::reach(QStringLiteral("entrada.vinculo.travada"));
     Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE ID = :ID"));
     q.param(QStringLiteral("ID")).setInteger(aItem);
     q.execute();
+    t.commit();
 }
 
 void TItensEntradaNFe::DesvincularTodos(int aCompra)
 {
+    TransactionGuard t(FConexao);
+    TravarAberta(aCompra);
     Query q(FConexao,
             QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(aCompra);
     q.execute();
+    t.commit();
 }
 
 RegrasEntradaNFe::TPrecoItem TItensEntradaNFe::LerPrecos(int aItem)
@@ -254,6 +279,8 @@ QString TItensEntradaNFe::GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& 
     // so a price the user typed is never silently lost.
     try {
         RegrasEntradaNFe::CalcularPrecos(aPrecos, aCampo);
+        TransactionGuard t(FConexao);
+        TravarAberta(compraDoItem(FConexao, aItem));
         Query q(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = :QTDE_FRACIONADO, VLR_FRACIONADO = "
                                          ":VLR_FRACIONADO, MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA WHERE ID = :ID"));
         opcional(q.param(QStringLiteral("QTDE_FRACIONADO")), aPrecos.QTDE_FRACIONADO);
@@ -264,6 +291,7 @@ QString TItensEntradaNFe::GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& 
         q.execute();
         if (q.rowsAffected() != 1)
             throw InvalidArgumentError(QStringLiteral("Item %1 da compra não encontrado.").arg(aItem));
+        t.commit();
     } catch (const std::exception& e) {
         return QStringLiteral("Erro ao gravar o item: ") + TClassificacaoErro::Mensagem(e);
     }

@@ -45,6 +45,8 @@ public:
 
     static constexpr const char* MsgJaVinculado = "Produto já vinculado!";
     static constexpr const char* MsgJaCadastrado = "Este produto já está cadastrado e vinculado.";
+    static constexpr const char* MsgCompraBaixada =
+        "Esta compra já foi baixada no estoque: estorne-a antes de alterar os seus produtos.";
     static constexpr const char* MsgOutraEmpresa = "Este produto é de outra empresa e não pode ser vinculado a esta compra.";
 
     // The header's look-ups (one parameter, the code) and the searches of its edits (F8).
@@ -79,7 +81,8 @@ public:
     [[nodiscard]] std::optional<TProdutoVinculo> ProdutoDoFornecedor(int aItem);
     // The new product's columns pre-filled from the item, for the product register's import mode.
     [[nodiscard]] QList<QPair<QString, QVariant>> CamposNovoProduto(int aItem, int aEmpresa);
-    // "Desvincular" / "Desv.Todos".
+    // "Desvincular" / "Desv.Todos". Like Vincular and GravarPrecos, each locks the purchase and
+    // is refused on a posted one (MsgCompraBaixada raised, the items left as they were).
     void Desvincular(int aItem);
     void DesvincularTodos(int aCompra);
 
@@ -95,5 +98,8 @@ public:
     [[nodiscard]] QString GravarParcela(int aParcela, const QString& aCampo, const QString& aTexto);
 
 private:
+    // The purchase locked on the open transaction; raises when it is posted or gone.
+    void TravarAberta(int aCompra);
+
     Connection& FConexao;
 };

@@ -272,7 +272,9 @@ bool TFrmCadPedidoVendaLogica::PrecificarItem(TItem& AItem) const
     if (AItem.QTDE < Currency::fromInt64(1))
         AItem.QTDE = Currency::fromInt64(1);
     AItem.DESCRICAO = TUtilitarios::fncReferenciaNome(referencia);
-    AItem.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoVenda(referencia);
+    // The order's company's product: a reference repeats across companies at their own prices.
+    AItem.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoVenda(Cabecalho.EMPRESA > 0 ? Cabecalho.EMPRESA : EmpresaAtual(),
+                                                               referencia);
     if (Cabecalho.TABELA > 0 && TUtilitarios::ValidaReferenciaTabela(Cabecalho.TABELA, referencia))
         AItem.VLR_UNIT = TUtilitarios::RetornaReferenciaPrecoTabela(Cabecalho.TABELA, referencia);
     return true;

@@ -14,6 +14,10 @@
 //     zavo_carga_estoque <database> balanco <company> fechar|estornar
 //         Finalises the company's open stock count, or reverses its last closed one; prints
 //         "BALANCO 1" when committed, "BALANCO 0" otherwise.
+//     zavo_carga_estoque <database> balanco <company> contar <reference> <quantity>
+//         One entry of the company's open count for the product of that reference (step
+//         "balanco.entrada": the count seen open, before its header is locked); prints
+//         "CONTAGEM 1" when written, "CONTAGEM 0" when refused.
 //
 // <database> is a file (embedded) or "host/port:path"; a server's password comes from the
 // environment variable ZAVO_SENHA_BANCO. --parar-em <step> stops at that checkpoint of the
@@ -100,10 +104,12 @@ class SemJanela : public IBalancoJanela
 {
 public:
     bool EditarNovoBalanco(TNovoBalanco&) override { return false; }
-    std::optional<Currency> PedirQuantidade() override { return std::nullopt; }
+    std::optional<Currency> PedirQuantidade() override { return quantidade; }
     std::optional<int> EscolherBalancoFechado(Connection&, int) override { return std::nullopt; }
     void Ocupado(bool) override {}
     void EstadoCarregado() override {}
+
+    std::optional<Currency> quantidade;
 };
 
 int balanco(int empresa, const QString& acao)
@@ -114,6 +120,19 @@ int balanco(int empresa, const QString& acao)
     const bool ok = acao == u"fechar" ? logica.BalancoAberto() && logica.FinalizarConfirmado()
                                       : !logica.BalancoAberto() && logica.EstornarConfirmado();
     linha(QStringLiteral("BALANCO %1").arg(ok ? 1 : 0));
+    return 0;
+}
+
+// One entry of the open count, as the stockroom's window makes it: the count loaded, the
+// product searched by its reference, the quantity typed.
+int contar(int empresa, const QString& referencia, const QString& quantidade)
+{
+    SemJanela janela;
+    janela.quantidade = Currency::tryFromText(quantidade);
+    TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
+    logica.CarregarEstado();
+    logica.Pesquisar(referencia);
+    linha(QStringLiteral("CONTAGEM %1").arg(logica.AdicionarEntrada() ? 1 : 0));
     return 0;
 }
 
@@ -148,6 +167,8 @@ int main(int argc, char** argv)
             linha(QStringLiteral("CANCELADO %1").arg(ok ? 1 : 0));
             return 0;
         }
+        if (modo == u"balanco" && args.size() >= 6 && args.at(3) == u"contar")
+            return contar(args.at(2).toInt(), args.at(4), args.at(5));
         if (modo == u"balanco" && args.size() >= 4)
             return balanco(args.at(2).toInt(), args.at(3));
         std::fputs("argumentos inválidos\n", stderr);

@@ -302,8 +302,9 @@ TEST_F(UtilitariosConsultas, PriceReferencesTrimmedAndUpperCased)
     EXPECT_TRUE(TUtilitarios::ValidaReferenciaTabela(2, QStringLiteral(" Mart")));
     EXPECT_FALSE(TUtilitarios::ValidaReferenciaTabela(3, QStringLiteral("MART")));
     EXPECT_FALSE(TUtilitarios::ValidaReferenciaTabela(2, QStringLiteral("SERR")));
-    EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoVenda(QStringLiteral("serr ")), Currency(99));
-    EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoVenda(QStringLiteral("NADA")), Currency());
+    EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoVenda(1, QStringLiteral("serr ")), Currency(99));
+    EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoVenda(1, QStringLiteral("NADA")), Currency());
+    EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoVenda(2, QStringLiteral("SERR")), Currency());
     EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoTabela(2, QStringLiteral("mart")), dinheiro("11.9"));
     EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoTabela(2, QStringLiteral("SERR")), Currency());
 }

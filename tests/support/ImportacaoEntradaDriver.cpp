@@ -6,6 +6,8 @@
 //     zavo_importacao_entrada <database> <file.xml> [--parar-em <step>]
 //     zavo_importacao_entrada <database> --baixar <purchase code> [--parar-em <step>]
 //     zavo_importacao_entrada <database> --excluir <purchase code> [--parar-em <step>]
+//     zavo_importacao_entrada <database> --estornar <purchase code> [--parar-em <step>]
+//     zavo_importacao_entrada <database> --desvincular <item id> [--parar-em <step>]
 //
 // Prints "IMPORTADO <purchase code>" once committed, or "RECUSADO <message>". Steps:
 // "entrada.travar" (before the company's import lock), "entrada.fornecedor" (the new supplier
@@ -14,8 +16,13 @@
 // "BAIXADA" or "RECUSADA <texts>"; steps "entrada.baixa.travar" (before the purchase row is
 // locked), "entrada.baixa.item" (each item's movement written), "entrada.baixa.marcar" (the
 // purchase flagged, before the commit). With --excluir it deletes the purchase of company 1 and
-// prints "EXCLUIDA" or "RECUSADA <texts>"; step "entrada.excluir.parcelas" (its payables deleted,
-// before the purchase). <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
+// prints "EXCLUIDA" or "RECUSADA <texts>"; steps "entrada.excluir.travada" (the purchase locked,
+// before its payables are) and "entrada.excluir.parcelas" (its payables deleted, before the
+// purchase).
+// With --estornar it reverses the posted purchase and prints "ESTORNADA" or "RECUSADA <texts>"
+// (the posting's steps). With --desvincular it unlinks one item ("Desvincular") and prints
+// "DESVINCULADO" or "RECUSADA <message>"; step "entrada.vinculo.travada" (the purchase locked,
+// before the item is written). <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
 // ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -23,11 +30,13 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TdmConexao.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "fiscal/entrada/TItensEntradaNFe.h"
 #include "tests/support/DriverCarga.h"
 
 int main(int argc, char** argv)
@@ -43,15 +52,28 @@ int main(int argc, char** argv)
         empresa.DefinirEmpresaAtiva(1);
         TSessaoUsuario usuario;
         usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ANA"));
-        if (args.at(1) == u"--baixar" || args.at(1) == u"--excluir") {
+        if (args.at(1) == u"--desvincular") {
+            try {
+                TItensEntradaNFe(dmConexao->DBConexao).Desvincular(args.value(2).toInt());
+                DriverCarga::linha(QStringLiteral("DESVINCULADO"));
+            } catch (const std::exception& e) {
+                DriverCarga::linha(QStringLiteral("RECUSADA ") + TClassificacaoErro::Mensagem(e));
+            }
+            return 0;
+        }
+        if (args.at(1) == u"--baixar" || args.at(1) == u"--excluir" || args.at(1) == u"--estornar") {
             TBaixaEntradaNFe baixa(dmConexao->DBConexao, 7, QStringLiteral("ANA"));
             const int compra = args.value(2).toInt();
-            const bool baixar = args.at(1) == u"--baixar";
-            const TResultadoBaixa r = baixar ? baixa.Confirmar(compra) : baixa.Excluir(compra, 1);
+            const QString acao = args.at(1);
+            const TResultadoBaixa r = acao == u"--baixar"    ? baixa.Confirmar(compra)
+                                      : acao == u"--estornar" ? baixa.Estornar(compra)
+                                                              : baixa.Excluir(compra, 1);
             QStringList textos;
             for (const TAvisoEntrada& a : r.Avisos)
                 textos << a.Texto;
-            DriverCarga::linha(r.Ok ? QString::fromLatin1(baixar ? "BAIXADA" : "EXCLUIDA")
+            DriverCarga::linha(r.Ok ? QString::fromLatin1(acao == u"--baixar"    ? "BAIXADA"
+                                                          : acao == u"--estornar" ? "ESTORNADA"
+                                                                                  : "EXCLUIDA")
                                     : QStringLiteral("RECUSADA ") + textos.join(u" / "));
             return 0;
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/balanco/TBalancoEstoqueLogica.h"
+#include "catalogue/estoque/TEstoqueController.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
@@ -254,7 +255,9 @@ TEST_F(Balanco, BasicFinalisationAdjustsOnlyTheDifferingItems)
     ASSERT_EQ(movimentos(), 1);
     Query m(dm.DBConexao, QStringLiteral("SELECT * FROM MOV_ESTOQUE"));
     m.open();
-    EXPECT_EQ(m.field(QStringLiteral("TIPO_MOVIMENTO")).asString(), QStringLiteral("A"));
+    // The difference goes out: 3 of the 10 there were when A was counted.
+    EXPECT_EQ(m.field(QStringLiteral("TIPO_MOVIMENTO")).asString(), QStringLiteral("S"));
+    EXPECT_EQ(m.field(QStringLiteral("QUANTIDADE")).asCurrency(), dinheiro("3"));
     EXPECT_EQ(m.field(QStringLiteral("SUBTIPO_MOVIMENTO")).asString(), QStringLiteral("INVENTARIO"));
     EXPECT_EQ(m.field(QStringLiteral("ORIGEM_MOVIMENTO")).asString(), QStringLiteral("INVENTARIO"));
     EXPECT_EQ(m.field(QStringLiteral("DOCUMENTO")).asString(), QStringLiteral("BALANCO-FECHA-%1").arg(id));
@@ -400,6 +403,101 @@ TEST_F(Balanco, RefusalsDeletionAndTheSearchOfClosedCounts)
     EXPECT_EQ(logica->IDBalanco(), primeiro);
     EXPECT_EQ(logica->QryItens->rowCount(), 1);
     EXPECT_EQ(logica->QryBalanco->field(QStringLiteral("USUARIO")).asString(), QStringLiteral("ANA"));
+}
+
+// A count moves the stock by what it saw: per product, the counted quantity less the stock when
+// it was first counted. What the counter sold and the purchases entered between counting and
+// finalising stay in the stock, and "Estorno" takes back exactly what finalising moved.
+class EstoqueComoLancadoBalanco : public Balanco
+{
+protected:
+    void movimentar(int p, TTipoMovimento tipo, const char* quantidade)
+    {
+        TMovimentacaoEstoque m;
+        m.ProdutoID = p;
+        m.TipoMovimento = tipo;
+        m.SubtipoMovimento = tipo == TTipoMovimento::tmSaida ? TSubtipoMovimento::stVenda : TSubtipoMovimento::stCompra;
+        m.Quantidade = dinheiro(quantidade);
+        m.Documento = QStringLiteral("VENDA-1");
+        m.UsuarioID = 7;
+        TEstoqueController(dm.DBConexao).MovimentarEstoque(m);
+    }
+};
+
+TEST_F(EstoqueComoLancadoBalanco, FinalisingKeepsWhatMovedSinceCounting)
+{
+    const struct
+    {
+        const char* ref;
+        const char* inicial;
+        const char* contado;
+        TTipoMovimento depois;  // made between counting and finalising
+        const char* quantidade;
+        const char* finalizado;
+    } casos[] = {
+        {"1", "10", "9", TTipoMovimento::tmSaida, "2", "7"},     // 9 on the shelf, 2 sold: 7
+        {"2", "4", "6", TTipoMovimento::tmEntrada, "5", "11"},   // 6 counted, 5 received: 11
+        {"3", "8", "8", TTipoMovimento::tmSaida, "3", "5"},      // counted right, 3 sold: 5
+        {"4", "3", "0", TTipoMovimento::tmEntrada, "1", "1"},    // none on the shelf, 1 received
+    };
+    QList<int> ps;
+    for (const auto& c : casos)
+        ps << produto(c.ref, c.ref, c.inicial);
+    abrir("BASICO");
+    for (const auto& c : casos)
+        ASSERT_TRUE(contar(QString::fromLatin1(c.ref), c.contado));
+    QList<Currency> antesDeFinalizar;
+    for (int i = 0; i < ps.size(); ++i) {
+        movimentar(ps.at(i), casos[i].depois, casos[i].quantidade);
+        antesDeFinalizar << saldo(ps.at(i));
+    }
+    finalizar();
+    EXPECT_FALSE(logica->BalancoAberto());
+    for (int i = 0; i < ps.size(); ++i)
+        EXPECT_EQ(saldo(ps.at(i)), dinheiro(casos[i].finalizado)) << casos[i].ref;
+    // The movements of the sales and purchases stay, beside the count's differences.
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE DOCUMENTO = 'VENDA-1'")), 4);
+    tela.answer(true);
+    logica->Estornar();
+    EXPECT_TRUE(logica->BalancoAberto());
+    for (int i = 0; i < ps.size(); ++i)
+        EXPECT_EQ(saldo(ps.at(i)), antesDeFinalizar.at(i)) << casos[i].ref;
+}
+
+// A stockroom terminal still showing the count open adds to it after another finalised it: the
+// entry is refused with a message, the count keeps what it moved the stock by, and its reversal
+// puts back what finalising took (X counted 8 of 10: the reversal gives 2 back). The database
+// refuses such a row on its own.
+TEST_F(EstoqueComoLancadoBalanco, AFinalisedCountTakesNoLateEntry)
+{
+    const int x = produto("1", "X", "10");
+    abrir("BASICO");
+    ASSERT_TRUE(contar(QStringLiteral("1"), "8"));
+    JanelaRoteiro outraJanela;
+    TBalancoEstoqueLogica estoquista(dm.DBConexao, outraJanela, 1, 7, QStringLiteral("ANA"));
+    estoquista.CarregarEstado();
+    ASSERT_TRUE(estoquista.BalancoAberto());
+    finalizar();
+    ASSERT_EQ(saldo(x), dinheiro("8"));
+
+    tela.clear();
+    estoquista.Pesquisar(QStringLiteral("1"));
+    outraJanela.quantidades.push_back(dinheiro("3"));
+    EXPECT_FALSE(estoquista.AdicionarEntrada());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("ATENÇÃO | O balanço %1 já foi finalizado ou excluído em outro terminal: "
+                                                   "esta contagem não foi gravada.")
+                                        .arg(logica->IDBalanco())});
+    EXPECT_FALSE(estoquista.BalancoAberto());
+    EXPECT_EQ(contado(x), dinheiro("8"));
+    EXPECT_THROW(executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE_ITENS (FK_BALANCO, FK_PRODUTO, QTD_ATUAL, QTD_NOVO) "
+                                         "VALUES (:B, :P, 10, 3)"),
+                          {{"B", logica->IDBalanco()}, {"P", x}}),
+                 std::exception);
+    EXPECT_THROW(executar(QStringLiteral("UPDATE BALANCO_ESTOQUE_ITENS SET QTD_NOVO = 11")), std::exception);
+    EXPECT_EQ(contado(x), dinheiro("8"));
+    tela.answer(true);
+    logica->Estornar();
+    EXPECT_EQ(saldo(x), dinheiro("10"));
 }
 
 } // namespace

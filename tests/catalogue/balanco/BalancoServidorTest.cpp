@@ -49,8 +49,10 @@ TEST_F(ServidorBalanco, TwoTerminalsReversingOneCountMoveTheStockOnce)
     FConexao.open(FParams);
     executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, ESTOQUESALDO) VALUES (1, 1, 'A', 7)"));
-    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS, TIPO) VALUES (1, 1, 'FECHADO', 'BASICO')"));
+    // The count as its finalisation leaves it: the row written while it was open.
+    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS, TIPO) VALUES (1, 1, 'ABERTO', 'BASICO')"));
     executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE_ITENS (FK_BALANCO, FK_PRODUTO, QTD_ATUAL, QTD_NOVO) VALUES (1, 1, 10, 7)"));
+    executar(QStringLiteral("UPDATE BALANCO_ESTOQUE SET STATUS = 'FECHADO' WHERE CODIGO = 1"));
 
     const QStringList estornar{QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("estornar")};
     // The first holds the header, uncommitted; the second comes while it does.
@@ -68,6 +70,77 @@ TEST_F(ServidorBalanco, TwoTerminalsReversingOneCountMoveTheStockOnce)
     EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE")), QStringLiteral("1"));
     EXPECT_EQ(texto(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 1")), QStringLiteral("10"));
     EXPECT_EQ(texto(QStringLiteral("SELECT STATUS FROM BALANCO_ESTOQUE")), QStringLiteral("ABERTO"));
+}
+
+// A complete count finalised on one terminal while the stockroom's terminals still enter into
+// it: an entry that comes while the finalisation holds the count waits and is refused, as is one
+// made from a window that saw the count open before it was finalised. Afterwards no entry belongs
+// to the finalised count beyond its one row per product, and each product's stock is what was
+// counted plus what moved since it was counted (A: 9 counted of 10, then 2 sold: 7). Killed
+// before its commit, the finalisation leaves nothing.
+TEST_F(ServidorBalanco, ServidorEstoqueComoLancadoNoEntryAfterFinalising)
+{
+    const auto p = TestServer::templateCopy(QStringLiteral("balanco-entradas.fdb"));
+    if (!p)
+        GTEST_SKIP() << TestServer::motivo().toStdString();
+    FParams = *p;
+    FConexao.open(FParams);
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ESTOQUESALDO, ATIVO) VALUES "
+                            "(1, 1, '101', 'A', 10, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ESTOQUESALDO, ATIVO) VALUES "
+                            "(2, 1, '202', 'B', 5, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ESTOQUESALDO, ATIVO) VALUES "
+                            "(3, 1, '303', 'C', 7, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS, TIPO) VALUES (1, 1, 'ABERTO', 'COMPLETO')"));
+    auto rodar = [this](const QStringList& args) {
+        ProgramaCarga programa(FParams, args);
+        const QString r = programa.proximaLinha();
+        programa.terminar();
+        return r;
+    };
+    auto contar = [](const char* ref, const char* qtd) {
+        return QStringList{QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("contar"), QString::fromLatin1(ref),
+                           QString::fromLatin1(qtd)};
+    };
+    const QStringList fechar{QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("fechar")};
+    // "rows of the count|A|B|C|status".
+    const QString estado = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM BALANCO_ESTOQUE_ITENS WHERE FK_BALANCO = 1) || '|' || LIST(CAST(ESTOQUESALDO AS "
+        "INTEGER), '|') || '|' || (SELECT STATUS FROM BALANCO_ESTOQUE WHERE CODIGO = 1) FROM (SELECT ESTOQUESALDO FROM "
+        "CAD_PRODUTOS ORDER BY CODIGO)");
+
+    ASSERT_EQ(rodar(contar("101", "9")), QStringLiteral("CONTAGEM 1"));
+    ASSERT_EQ(rodar({QStringLiteral("movimento"), QStringLiteral("1"), QStringLiteral("S"), QStringLiteral("2")}).left(3),
+              QStringLiteral("MOV"));
+    ASSERT_EQ(texto(estado), QStringLiteral("1|8|5|7|ABERTO"));
+    {
+        ProgramaCarga morto(FParams, fechar + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.movimento")});
+        ASSERT_TRUE(morto.esperarParada(QStringLiteral("balanco.movimento")));
+        morto.matar();
+    }
+    EXPECT_EQ(texto(estado), QStringLiteral("1|8|5|7|ABERTO"));
+
+    // B is scanned for the first time while the finalisation, its movements written, holds the
+    // count with its zero rows.
+    ProgramaCarga finaliza(FParams, fechar + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.cabecalho")});
+    ASSERT_TRUE(finaliza.esperarParada(QStringLiteral("balanco.cabecalho")));
+    ProgramaCarga tarde(FParams, contar("202", "4"));
+    // And C from a window that saw the count open, writing once the finalisation committed.
+    ProgramaCarga vista(FParams, contar("303", "6") + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.entrada")});
+    ASSERT_TRUE(vista.esperarParada(QStringLiteral("balanco.entrada")));
+    finaliza.continuar();
+    EXPECT_EQ(finaliza.proximaLinha(), QStringLiteral("BALANCO 1")) << finaliza.erros().toStdString();
+    finaliza.terminar();
+    EXPECT_EQ(tarde.proximaLinha(), QStringLiteral("CONTAGEM 0")) << tarde.erros().toStdString();
+    tarde.terminar();
+    vista.continuar();
+    EXPECT_EQ(vista.proximaLinha(), QStringLiteral("CONTAGEM 0")) << vista.erros().toStdString();
+    vista.terminar();
+    EXPECT_EQ(texto(estado), QStringLiteral("3|7|0|0|FECHADO"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT LIST(FK_PRODUTO || ':' || CAST(QTD_ATUAL AS INTEGER) || ':' || CAST(QTD_NOVO AS "
+                                   "INTEGER), ' ') FROM (SELECT * FROM BALANCO_ESTOQUE_ITENS ORDER BY FK_PRODUTO)")),
+              QStringLiteral("1:10:9 2:5:0 3:7:0"));
 }
 
 } // namespace

@@ -226,7 +226,7 @@ TEST_F(EstoqueComoALojaBalanco, ABasicCountRecordsZeroAndTheStockBecomesZero)
     EXPECT_EQ(valor(QStringLiteral("SELECT LIST(PRODUTO_CODIGO || ':' || TIPO_MOVIMENTO || ':' || SUBTIPO_MOVIMENTO || ':' || "
                                    "CAST(QUANTIDADE AS INTEGER) || ':' || CAST(SALDO_ANTERIOR AS INTEGER) || ':' || "
                                    "CAST(SALDO_ATUAL AS INTEGER)) FROM MOV_ESTOQUE")),
-              QStringLiteral("%1:A:INVENTARIO:0:10:0").arg(cafe));
+              QStringLiteral("%1:S:INVENTARIO:10:10:0").arg(cafe));
 
     // Reversed: the 10 taken away come back.
     tela.answer(true);

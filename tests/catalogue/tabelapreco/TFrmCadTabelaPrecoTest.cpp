@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         JanelaCatalogoTeste::SetUp();
+        // The register keeps to the session's company: its tables and their products.
+        empresa.DefinirEmpresaAtiva(1);
         for (const char* ref : {"A1", "B1", "C1"})
             executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA) VALUES (1, :R, :D, 10)"),
                      {{"R", QString::fromLatin1(ref)}, {"D", QStringLiteral("Produto ") + QString::fromLatin1(ref)}});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/tabelapreco/TTabelaPrecoLogica.h"
+#include "core/TUtilitarios.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "tests/support/QtPrinters.h"
@@ -108,6 +109,7 @@ protected:
     {
         tabela->open();
         tabela->insert();
+        tabela->setValue(QStringLiteral("EMPRESA"), empresaTabela);
         tabela->setValue(QStringLiteral("NOME"), QStringLiteral("ATACADO"));
         tabela->setValue(QStringLiteral("AJUSTE_TIPO"), QString::fromLatin1(tipo));
         tabela->setValue(QStringLiteral("AJUSTE_VALOR"), percentual ? moeda(percentual) : QVariant());
@@ -135,36 +137,38 @@ protected:
     }
 
     JanelaRoteiro janela;
+    // The company of the tables made (the register gives its session's).
+    int empresaTabela = 1;
     EditBuffer* tabela = nullptr;
     EditBuffer* itens = nullptr;
     std::unique_ptr<TTabelaPrecoLogica> logica;
 };
 
-TEST_F(TabelaPreco, GenerationTakesEveryCompanyAndStatusAndFiltersOnlyWhenSelected)
+TEST_F(TabelaPreco, GenerationTakesTheCompanysProductsOfEveryStatusAndFiltersOnlyWhenSelected)
 {
     novaTabela("DESCONTO", "10", 1, 10);
     logica->GerarTabela(false, false);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 A2=0.00 B1=18.00 C1=27.00 D1=36.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 A2=0.00 B1=18.00 D1=36.00"));
     EXPECT_EQ(tabela->state(), EditBuffer::State::Browse);
     const int codigo = logica->CodigoTabela();
     EXPECT_GT(codigo, 0);
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM TPRECO_REFERENCIAS WHERE CODIGO = :C"), {{"C", codigo}}), 5);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM TPRECO_REFERENCIAS WHERE CODIGO = :C"), {{"C", codigo}}), 4);
     EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("31/07/2025"));
     EXPECT_EQ(textos().last(), QStringLiteral("Importação concluida com sucesso"));
     EXPECT_EQ(janela.estados, (QList<bool>{true, false}));
-    EXPECT_EQ(itens->rowCount(), 5);
+    EXPECT_EQ(itens->rowCount(), 4);
     EXPECT_FALSE(logica->bImportando());
 
     // Again, with the group and the subgroup selected: the items are asked about and replaced.
     tela.clear();
     tela.answer(true);
     logica->GerarTabela(true, true);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 C1=27.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00"));
     EXPECT_EQ(tela.messages().first().text.section(u'\n', -1), QStringLiteral("Este processo irá excluir tudo e refazer a grade... Deseja continuar?"));
     // Refused: nothing changes.
     tela.answer(false);
     logica->GerarTabela(false, false);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 C1=27.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00"));
 
     // Selecting with no group code selects nothing.
     tabela->edit();
@@ -186,7 +190,7 @@ TEST_F(TabelaPreco, AForgottenPercentageKeepsThePrices)
 {
     novaTabela("DESCONTO", nullptr);
     logica->GerarTabela(false, false);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 A2=0.00 B1=20.00 C1=30.00 D1=40.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 A2=0.00 B1=20.00 D1=40.00"));
 }
 
 TEST_F(TabelaPreco, ACancelKeepsWhatWasWrittenAndAFailureIsShownAfterTheClosingStep)
@@ -234,13 +238,52 @@ TEST_F(TabelaPreco, RecalculationReadsTheCurrentPriceAndAVanishedReferenceGivesZ
     tela.clear();
     tela.answer(true);
     logica->RecalcularPreco();
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=220.00 A2=0.00 B1=0.00 C1=33.00 D1=44.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=220.00 A2=0.00 B1=0.00 D1=44.00"));
     EXPECT_EQ(textos().last(), QStringLiteral("Importação concluida com sucesso!"));
     // Refused: nothing is recalculated.
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 300 WHERE REFERENCIA = 'A1'"));
     tela.answer(false);
     logica->RecalcularPreco();
     EXPECT_EQ(conteudo().section(u' ', 0, 0), QStringLiteral("A1=220.00"));
+}
+
+// Two companies sell one reference at their own prices: each company's table is built from, and
+// recalculated with, its own product's price, and the price look-up by reference keeps to the
+// company asked.
+class EstoqueComoLancadoTabelaPreco : public TabelaPreco
+{
+};
+
+TEST_F(EstoqueComoLancadoTabelaPreco, EachCompanysTableHasItsOwnPrices)
+{
+    produto("R1", "10", {});
+    produto("R1", "20", {{"EMPRESA", 2}});
+    const struct
+    {
+        int empresa;
+        const char* gerado;
+        const char* recalculado;
+    } casos[] = {
+        {1, "A1=50.00 A2=0.00 B1=20.00 D1=40.00 R1=10.00", "A1=50.00 A2=0.00 B1=20.00 D1=40.00 R1=11.00"},
+        {2, "C1=30.00 R1=20.00", "C1=30.00 R1=22.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        executar(QStringLiteral("DELETE FROM TPRECO_REFERENCIAS"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 10 * EMPRESA WHERE REFERENCIA = 'R1'"));
+        empresaTabela = c.empresa;
+        novaTabela("NAO", nullptr);
+        logica->GerarTabela(false, false);
+        EXPECT_EQ(conteudo(), QString::fromLatin1(c.gerado));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT EMPRESA FROM TPRECO WHERE CODIGO = :C"), {{"C", logica->CodigoTabela()}}),
+                  c.empresa);
+        // Both raise their price by a tenth; each table follows its own company's.
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 11 * EMPRESA WHERE REFERENCIA = 'R1'"));
+        tela.answer(true);
+        logica->RecalcularPreco();
+        EXPECT_EQ(conteudo(), QString::fromLatin1(c.recalculado));
+        EXPECT_EQ(TUtilitarios::RetornaReferenciaPrecoVenda(c.empresa, QStringLiteral("r1")), Currency(11 * c.empresa));
+    }
 }
 
 } // namespace

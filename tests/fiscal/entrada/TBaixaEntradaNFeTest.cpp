@@ -4,12 +4,17 @@
 // deletion that never takes a paid payable. The killed and racing postings run on the server
 // fixture through the import driver.
 
+#include <future>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "core/TClassificacaoErro.h"
+#include "finance/pagar/TBaixaContaPagar.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
+#include "fiscal/entrada/TItensEntradaNFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -363,6 +368,319 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
     EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", compra}}), 5);
     EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+// The text of the failure `f` raises ("" when it does not).
+QString falhaDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return TClassificacaoErro::Mensagem(e);
+    }
+    return {};
+}
+
+// Stock moves only as the purchase was posted: its items frozen once posted, every item in the
+// posting, a reversal taking out what the posting entered, a deletion that keeps a paid payable.
+class EstoqueComoLancado : public BaixaEntrada
+{
+protected:
+    // Saved and posted through the program's path.
+    void postar()
+    {
+        vincular();
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        ASSERT_TRUE(baixa.Gravar(compra).Ok);
+        ASSERT_TRUE(baixa.Confirmar(compra).Ok);
+        ASSERT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    }
+    // Each item's "product:linked:balance:fraction:price".
+    QString itensGravados()
+    {
+        return valor(QStringLiteral("SELECT LIST(COALESCE(IDPRODUTO, 0) || ':' || ASSOCIAR_AUTO || ':' || QTD_SALDO || ':' "
+                                    "|| COALESCE(QTDE_FRACIONADO, 0) || ':' || COALESCE(PRC_VENDA, 0), '|') FROM (SELECT * "
+                                    "FROM COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID)"),
+                     {{"C", compra}});
+    }
+    static QString falha(const std::function<void()>& f) { return falhaDe(f); }
+};
+
+// Every button that changes an item ("Pesquisar" and "Cadastrar" link, "Desvincular",
+// "Desv.Todos", the price columns) is refused on a posted purchase and leaves its items as
+// posted; after the reversal they work again.
+TEST_F(EstoqueComoLancado, PostedPurchaseRefusesEveryItemChange)
+{
+    postar();
+    const int outro = inserirProduto({{"DESCRICAO", QStringLiteral("OUTRO")}, {"REFERENCIA", QStringLiteral("OUT")}});
+    TItensEntradaNFe itensEntrada(dm.DBConexao);
+    const QString baixada = QString::fromUtf8(TItensEntradaNFe::MsgCompraBaixada);
+    const struct
+    {
+        const char* botao;
+        std::function<QString()> acao;
+    } botoes[] = {
+        {"Pesquisar", [&] { return falha([&] { itensEntrada.Vincular(itens.at(0), {outro, QStringLiteral("OUT"), {}, {}, {}}); }); }},
+        {"Cadastrar",
+         [&] {
+             return falha([&] {
+                 itensEntrada.Vincular(itens.at(1), {outro, QStringLiteral("OUT"), TestCatalogo::dinheiro("30"),
+                                                     TestCatalogo::dinheiro("9"), TestCatalogo::dinheiro("6")});
+             });
+         }},
+        {"Desvincular", [&] { return falha([&] { itensEntrada.Desvincular(itens.at(2)); }); }},
+        {"DesvTodos", [&] { return falha([&] { itensEntrada.DesvincularTodos(compra); }); }},
+        {"Precos",
+         [&] {
+             RegrasEntradaNFe::TPrecoItem p = itensEntrada.LerPrecos(itens.at(3));
+             p.PRC_VENDA = TestCatalogo::dinheiro("99");
+             return itensEntrada.GravarPrecos(itens.at(3), p, QStringLiteral("PRC_VENDA"));
+         }},
+    };
+    const QString antes = itensGravados();
+    for (const auto& b : botoes) {
+        SCOPED_TRACE(b.botao);
+        const QString texto = b.acao();
+        EXPECT_TRUE(texto.endsWith(baixada)) << texto.toStdString();
+        EXPECT_EQ(itensGravados(), antes);
+        EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    }
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Estornar(compra).Ok);
+    for (const auto& b : botoes) {
+        SCOPED_TRACE(b.botao);
+        EXPECT_EQ(b.acao(), QString());
+    }
+}
+
+// The database refuses it too: a posted purchase's items keep their product, link and
+// quantity, and a purchase with an unlinked item is never flagged posted.
+TEST_F(EstoqueComoLancado, DatabaseRefusesChangingAPostedPurchase)
+{
+    postar();
+    const char* escritas[] = {
+        "UPDATE COMPRAS_ITENS SET IDPRODUTO = (SELECT MIN(CODIGO) FROM CAD_PRODUTOS) WHERE ID = :ID",
+        "UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE ID = :ID",
+        "UPDATE COMPRAS_ITENS SET QTD_SALDO = 99 WHERE ID = :ID",
+    };
+    for (const char* sql : escritas) {
+        SCOPED_TRACE(sql);
+        const QString texto = falha([&] { executar(QString::fromLatin1(sql), {{"ID", itens.at(0)}}); });
+        EXPECT_TRUE(texto.contains(QStringLiteral("já foi baixada no estoque"))) << texto.toStdString();
+    }
+    // A price of a posted item is no stock: the database leaves it to the program.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET PRC_VENDA = 7 WHERE ID = :ID"), {{"ID", itens.at(0)}});
+
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Estornar(compra).Ok);
+    TItensEntradaNFe(dm.DBConexao).Desvincular(itens.at(4));
+    const QString texto = falha([&] {
+        executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
+    });
+    EXPECT_TRUE(texto.contains(QStringLiteral("tem produtos não vinculados"))) << texto.toStdString();
+    EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+}
+
+// An item unlinked after "Gravar" refuses "Confirmar Comprar": nothing enters, the purchase stays
+// open.
+TEST_F(EstoqueComoLancado, PostingRefusesAnItemUnlinkedAfterSaving)
+{
+    vincular();
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Gravar(compra).Ok);
+    TItensEntradaNFe(dm.DBConexao).Desvincular(itens.at(1));
+    const TResultadoBaixa r = baixa.Confirmar(compra);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(textos(r), QStringLiteral("Cadastro de Produto:Este Produto não esta Vinculado ao seu cadastro!\rCodigo: "
+                                        "FOR-002\rProduto: ") +
+                             valor(QStringLiteral("SELECT DESCRICAO FROM COMPRAS_ITENS WHERE ID = :ID"), {{"ID", itens.at(1)}}));
+    EXPECT_EQ(movimentos(), QString());
+    EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+    EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+}
+
+// Links changed on a posted purchase (written before the database refused it: the guard turned
+// off for the test) do not steer the reversal: it takes out of each product what the posting put
+// in. A purchase flagged posted with no entry of its own is refused, not reported reversed.
+TEST_F(EstoqueComoLancado, ReversalTakesOutWhatThePostingEntered)
+{
+    postar();
+    const int outro = inserirProduto({{"DESCRICAO", QStringLiteral("OUTRO")}, {"REFERENCIA", QStringLiteral("OUT")},
+                                      {"ESTOQUESALDO", TestCatalogo::moeda("50")}});
+    executar(QStringLiteral("ALTER TRIGGER COMPRAS_ITENS_COMPRA_BAIXADA INACTIVE"));
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P WHERE ID = :ID"), {{"P", outro}, {"ID", itens.at(0)}});
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE ID = :ID"),
+             {{"ID", itens.at(1)}});
+    executar(QStringLiteral("ALTER TRIGGER COMPRAS_ITENS_COMPRA_BAIXADA ACTIVE"));
+
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa r = baixa.Estornar(compra);
+    EXPECT_TRUE(r.Ok) << textos(r).toStdString();
+    EXPECT_EQ(textos(r), QStringLiteral(":Compra foi estornada."));
+    EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", outro}}),
+              QStringLiteral("50"));
+    EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+
+    // Flagged posted by hand, with every item linked again and nothing entered since.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE ID = :ID"),
+             {{"P", produtos5.at(1)}, {"ID", itens.at(1)}});
+    executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
+    const TResultadoBaixa nada = baixa.Estornar(compra);
+    EXPECT_FALSE(nada.Ok);
+    EXPECT_TRUE(textos(nada).startsWith(QStringLiteral("ATENÇÃO:") + QString::fromUtf8(TBaixaEntradaNFe::MsgSemEntradas)))
+        << textos(nada).toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+    EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+class ServidorEstoqueComoLancado : public ServidorBaixaEntrada
+{
+protected:
+    QStringList desvincular(int item, const QString& parada = QString())
+    {
+        QStringList args{QStringLiteral("--desvincular"), QString::number(item)};
+        if (!parada.isEmpty())
+            args << QStringLiteral("--parar-em") << parada;
+        return args;
+    }
+    QString programa() const { return QStringLiteral(ZAVO_IMPORTACAO_ENTRADA); }
+};
+
+// One terminal unlinks an item while another posts the purchase, in both orders: the posting
+// enters every item or refuses and enters nothing, never part.
+TEST_F(ServidorEstoqueComoLancado, UnlinkRacingPostingNeverPostsPart)
+{
+    {
+        SCOPED_TRACE("posting first");
+        // The posting holds the purchase with its movements written, uncommitted.
+        ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.marcar")));
+        ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.marcar"))) << posta.erros().toStdString();
+        ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3)));
+        posta.continuar();
+        EXPECT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
+        const QStringList r = solta.terminar();
+        ASSERT_EQ(r.size(), 1) << solta.erros().toStdString();
+        EXPECT_TRUE(r.at(0).startsWith(QStringLiteral("RECUSADA "))) << r.at(0).toStdString();
+        EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+        EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS_ITENS WHERE CODIGO = :C AND ASSOCIAR_AUTO = "
+                                              "'SIM'"),
+                               {{"C", compra}}),
+                  5);
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        ASSERT_TRUE(baixa.Estornar(compra).Ok);
+    }
+    {
+        SCOPED_TRACE("unlinking first");
+        ProgramaDriver solta(programa(), *FParams, desvincular(itens.at(3), QStringLiteral("entrada.vinculo.travada")));
+        ASSERT_TRUE(solta.esperarParada(QStringLiteral("entrada.vinculo.travada"))) << solta.erros().toStdString();
+        ProgramaDriver posta(programa(), *FParams, postar(QStringLiteral("entrada.baixa.travar")));
+        ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.travar"))) << posta.erros().toStdString();
+        posta.continuar();
+        solta.continuar();
+        EXPECT_EQ(solta.terminar(), QStringList{QStringLiteral("DESVINCULADO")}) << solta.erros().toStdString();
+        const QStringList r = posta.terminar();
+        ASSERT_EQ(r.size(), 1) << posta.erros().toStdString();
+        EXPECT_TRUE(r.at(0).startsWith(QStringLiteral("RECUSADA "))) << r.at(0).toStdString();
+        EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+        EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+    }
+}
+
+// A reversal killed at each step leaves the posting whole; run again it takes out what entered.
+TEST_F(ServidorEstoqueComoLancado, KilledReversalLeavesThePosting)
+{
+    ProgramaDriver posta(programa(), *FParams, postar());
+    ASSERT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
+    const QString postado = movimentos();
+    const QStringList estornar{QStringLiteral("--estornar"), QString::number(compra)};
+    for (const char* passo : {"entrada.baixa.item", "entrada.baixa.marcar"}) {
+        SCOPED_TRACE(passo);
+        ProgramaDriver d(programa(), *FParams, estornar + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
+        ASSERT_TRUE(d.esperarParada(QString::fromLatin1(passo))) << d.erros().toStdString();
+        d.matar();
+        EXPECT_EQ(movimentos(), postado);
+        EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+        EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+    }
+    ProgramaDriver d(programa(), *FParams, estornar);
+    EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("ESTORNADA")}) << d.erros().toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("0|0|0|0|0"));
+    EXPECT_EQ(atualizado(), QStringLiteral("NAO"));
+}
+
+// A deletion racing a payment of one of the purchase's payables, in both orders: the paid
+// payable and its register movement stay, with the purchase; or the deletion went first and the
+// payment found no title and moved no money.
+TEST_F(ServidorEstoqueComoLancado, DeletionRacingAPaymentKeepsThePaidPayable)
+{
+    const int parcela = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
+                                     {{"C", compra}});
+    TOperacaoBaixaPagar op;
+    op.CODIGO = parcela;
+    op.EMPRESA = 1;
+    op.ID_USUARIO = 7;
+    op.PAR_CAIXAID = caixa();
+    op.CAIXA_BANCO = 0;
+    op.TERMINAL = QStringLiteral("CAIXA-01");
+    TEdicaoBaixaPagar e;
+    e.VALOR_PAGO = valorDinheiro(QStringLiteral("SELECT VALOR FROM FIN_CTAPAGAR WHERE CODIGO = :P"), {{"P", parcela}});
+    e.DATA_PAGTO = QDate(2026, 3, 10);
+    e.BANCO_CAIXA = QStringLiteral("CAIXA");
+    const QString documento = QStringLiteral("CTAPAGAR:%1").arg(parcela);
+    // "purchases|payables of it|paid|register movements of the payable".
+    const QString situacao = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM COMPRAS WHERE CODIGO = :C) || '|' || (SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE "
+        "IDCOMPRA = :C) || '|' || (SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE CODIGO = :P AND QUITADO = 'SIM') || '|' || "
+        "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE DOCUMENTO = :D) FROM RDB$DATABASE");
+    const int parcelas = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"), {{"C", compra}});
+    const QStringList excluir{QStringLiteral("--excluir"), QString::number(compra)};
+    {
+        SCOPED_TRACE("payment first");
+        TBaixaContaPagar pagamento(dm.DBConexao);
+        std::unique_ptr<ProgramaDriver> d;
+        // The payment holds its title, uncommitted, while the deletion comes for the payables:
+        // the deletion waits for the title's lock until the payment commits.
+        pagamento.DefinirAntesDeConfirmar([&] {
+            d = std::make_unique<ProgramaDriver>(
+                programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"), QStringLiteral("entrada.excluir.travada")});
+            ASSERT_TRUE(d->esperarParada(QStringLiteral("entrada.excluir.travada"))) << d->erros().toStdString();
+            d->continuar();
+        });
+        pagamento.Baixar(op, e, false);
+        pagamento.DefinirAntesDeConfirmar({});
+        ASSERT_TRUE(d);
+        const QStringList exclusao = d->terminar();
+        ASSERT_EQ(exclusao.size(), 1) << d->erros().toStdString();
+        EXPECT_TRUE(exclusao.at(0).startsWith(QStringLiteral("RECUSADA "))) << exclusao.at(0).toStdString();
+        EXPECT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}),
+                  QStringLiteral("1|%1|1|1").arg(parcelas));
+        pagamento.Estornar(op);
+        ASSERT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}).section(u'|', 0, 2),
+                  QStringLiteral("1|%1|0").arg(parcelas));
+    }
+    {
+        SCOPED_TRACE("deletion first");
+        const int movimentosAntes = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE DOCUMENTO = :D"),
+                                                 {{"D", documento}});
+        ProgramaDriver d(programa(), *FParams, excluir + QStringList{QStringLiteral("--parar-em"),
+                                                                     QStringLiteral("entrada.excluir.parcelas")});
+        ASSERT_TRUE(d.esperarParada(QStringLiteral("entrada.excluir.parcelas"))) << d.erros().toStdString();
+        // The payment waits for the deleted title's lock, then finds it gone.
+        auto pago = std::async(std::launch::async, [&] {
+            Connection outra;
+            outra.open(*FParams);
+            const QString r = falhaDe([&] { TBaixaContaPagar(outra).Baixar(op, e, false); });
+            outra.close();
+            return r;
+        });
+        d.continuar();
+        EXPECT_EQ(d.terminar(), QStringList{QStringLiteral("EXCLUIDA")}) << d.erros().toStdString();
+        EXPECT_FALSE(pago.get().isEmpty());
+        EXPECT_EQ(valor(situacao, {{"C", compra}, {"P", parcela}, {"D", documento}}),
+                  QStringLiteral("0|0|0|%1").arg(movimentosAntes));
+    }
 }
 
 } // namespace

@@ -135,6 +135,9 @@ TEST_F(TelaEntrada, ImportMatchPriceAndBrowse)
     EXPECT_EQ(j->PaginaPrincipal->currentWidget(), j->TabConsulta);
     ASSERT_EQ(j->JvDBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(celula(j->JvDBGrid1, 0, 1), QString::number(compra));
+    // Posted as the program posts: every item linked.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
     executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
     j->JvDBGrid1->setCurrentIndex(j->JvDBGrid1->model()->index(0, 0));
     j->SpeedButton6->click();
@@ -230,6 +233,9 @@ TEST_F(TelaEntrada, HeaderEditsProcurarAndPricingKeys)
               QStringLiteral("5.0000|2.0000|50.0000|3.0000"));
 
     // "Procurar" loads the chosen purchase of the company; a posted one is only looked at.
+    // Posted as the program posts: every item linked.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
     executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
     int empresa = -1;
     TFrmNfeEntrada::ProcurarCompra = [&](QWidget*, int e) -> std::optional<int> {

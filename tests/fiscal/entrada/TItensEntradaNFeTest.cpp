@@ -159,6 +159,9 @@ TEST_F(ItensEntrada, PurchasesAreListedByPeriodAndCompany)
     EXPECT_EQ(logica.ConsultarEntradas(1, QDate(2025, 7, 1), QDate(2025, 7, 31)), QList<int>{compra});
     EXPECT_TRUE(logica.ConsultarEntradas(1, QDate(2025, 8, 1), QDate(2025, 8, 31)).isEmpty());
     EXPECT_FALSE(logica.NotaJaBaixada(fornecedor, 1234, 1));
+    // Posted as the program posts: every item linked.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
     executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
     EXPECT_TRUE(logica.NotaJaBaixada(fornecedor, 1234, 1));
 }
