@@ -168,6 +168,9 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
     trava.execute();
     if (ContarReceber(venda.CODIGO, QStringLiteral("CREDITOLOJA")) > 0)
         return false;
+    // The debtor as the sale names it now, under its lock: a customer typed on another terminal
+    // since the dialog read the sale is the one the instalments name.
+    const int cliente = LerVenda(venda.CODIGO).value_or(venda).ID_CLIENTE;
     const TDateTime agora = TDateTime::fromDate(Clock::today());
     Query q(FConexao.DBConexao,
             QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, "
@@ -181,7 +184,7 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
         q.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
         q.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(venda.CODIGO));
         q.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
-        inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), venda.ID_CLIENTE);
+        inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), cliente);
         inteiroOuNulo(q.param(QStringLiteral("VENDEDOR")), venda.ID_VENDEDOR);
         inteiroOuNulo(q.param(QStringLiteral("FORMA")), venda.ID_FORMAPAGTO);
         q.param(QStringLiteral("QUITADO")).setString(p.quitado ? QStringLiteral("SIM") : QStringLiteral("NAO"));

@@ -74,7 +74,8 @@ public:
     [[nodiscard]] Currency CobertoCartao(int idVenda, const QString& especie) const;
 
     // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row
-    // locked; false (nothing written) when the sale already has them. The checkpoint
+    // locked, naming the customer the sale names under that lock; false (nothing written) when the
+    // sale already has them. The checkpoint
     // "pagamento.parcela.gravada" follows each row. Raises on a database failure (nothing written).
     [[nodiscard]] bool GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
     // Card instalments, likewise (checkpoint "pagamento.cartao.gravada").
