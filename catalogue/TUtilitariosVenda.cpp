@@ -20,6 +20,7 @@
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/estoque/TEstoqueController.h"
 #include "catalogue/registros/TIBPT.h"
+#include "core/ItemDaVenda.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -51,23 +52,6 @@ const TDadosTerminal& terminalDaSessao()
 }
 
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
-
-// `percentual` per cent of `qtde` × `preco`, computed exactly and rounded once to the cent by
-// NBR 5891: a discount or a tax-burden figure of an item stands on its exact gross, not on the
-// gross already rounded.
-Currency percentualItemABNT(Currency qtde, Currency preco, Currency percentual)
-{
-    // raw × raw × raw is in 10^-12 of a real-percent; per cent and in cents that is ÷ 10^12.
-    __int128 parcial = 0;
-    __int128 produto = 0;
-    if (__builtin_mul_overflow(static_cast<__int128>(qtde.raw()), static_cast<__int128>(preco.raw()), &parcial) ||
-        __builtin_mul_overflow(parcial, static_cast<__int128>(percentual.raw()), &produto))
-        throw std::overflow_error("Valor monetário fora do limite permitido.");
-    const __int128 centavos = divideRoundHalfEven(produto, static_cast<__int128>(1000000000000LL));
-    if (centavos > std::numeric_limits<std::int64_t>::max() / 100 || centavos < std::numeric_limits<std::int64_t>::min() / 100)
-        throw std::overflow_error("Valor monetário fora do limite permitido.");
-    return Currency::fromRaw(static_cast<std::int64_t>(centavos) * 100);
-}
 
 // The product's value into the item's column, NULL kept NULL.
 void copiar(Parameter& p, const Field& f)
@@ -347,9 +331,9 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         Currency desconto;
         const Currency promocao = campo("PROMOCAODESCONTO").asCurrency();
         if (campo("PROMOCAO").asString() == u"SIM" && promocao > Currency(0))
-            desconto = percentualItemABNT(qtde, preco, promocao);
+            desconto = ItemDaVenda::Percentual(qtde, preco, promocao);
         if (aAliqDesconto > Currency(0))
-            desconto = percentualItemABNT(qtde, preco, aAliqDesconto);
+            desconto = ItemDaVenda::Percentual(qtde, preco, aAliqDesconto);
         desconto = std::min(desconto, bruto);
 
         Registros::TIBPT ibpt;
@@ -420,9 +404,9 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         p("IN_ALIQ_MUNICIPAL").setCurrency(ibpt.AliquotaMunicipal);
         p("IN_ALIQ_ESTADUAL").setCurrency(ibpt.AliquotaEstadual);
         p("IN_ALIQ_FEDERAL").setCurrency(ibpt.ALiquotaFederal);
-        p("IN_VL_MUNICIPAL").setCurrency(percentualItemABNT(qtde, preco, ibpt.AliquotaMunicipal));
-        p("IN_VL_ESTADUAL").setCurrency(percentualItemABNT(qtde, preco, ibpt.AliquotaEstadual));
-        p("IN_VL_FEDERAL").setCurrency(percentualItemABNT(qtde, preco, ibpt.ALiquotaFederal));
+        p("IN_VL_MUNICIPAL").setCurrency(ItemDaVenda::Percentual(qtde, preco, ibpt.AliquotaMunicipal));
+        p("IN_VL_ESTADUAL").setCurrency(ItemDaVenda::Percentual(qtde, preco, ibpt.AliquotaEstadual));
+        p("IN_VL_FEDERAL").setCurrency(ItemDaVenda::Percentual(qtde, preco, ibpt.ALiquotaFederal));
         if (reforma) {
             const int idCst = cstIbsCbs.asInteger();
             p("ID_CST_IBS_CBS").setInteger(idCst);
@@ -471,13 +455,13 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
         Currency promocao;
         const Currency percPromocao = produto->field(QStringLiteral("PROMOCAODESCONTO")).asCurrency();
         if (produto->field(QStringLiteral("PROMOCAO")).asString() == u"SIM" && percPromocao > Currency(0))
-            promocao = percentualItemABNT(qtde, preco, percPromocao);
+            promocao = ItemDaVenda::Percentual(qtde, preco, percPromocao);
         // An amount typed is that amount to the cent; a percentage gives its amount of the gross.
         Currency extra;
         if (aValorDesconto)
             extra = std::max(aValorDesconto->arredondarABNT(2), Currency());
         else if (aPercDesc > Currency(0))
-            extra = percentualItemABNT(qtde, preco, aPercDesc);
+            extra = ItemDaVenda::Percentual(qtde, preco, aPercDesc);
         const Currency desconto = std::min(promocao + extra, bruto);
         itens->Editar();
         itens->DefinirValor(QStringLiteral("DESCONTO"), aPercDesc);

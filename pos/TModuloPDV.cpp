@@ -338,7 +338,7 @@ Impostos::TEntradaImpostos TModuloPDV::LerEntrada()
     e.ALIQ_IS = valor(b, "ALIQ_IS");
 
     static_cast<Impostos::TContextoImpostos&>(e) = FContexto->LerContexto(
-        b.field(QStringLiteral("REFERENCIA_PRODUTO")).asString(), b.field(QStringLiteral("IDCSTPIS")).asInteger(),
+        b.field(QStringLiteral("ID_PRODUTO")).asInteger(), b.field(QStringLiteral("IDCSTPIS")).asInteger(),
         b.field(QStringLiteral("IDCSTCOFINS")).asInteger(), e.ID_CST_IBS_CBS);
     return e;
 }

@@ -558,6 +558,10 @@ bool TFrmCadProdutos::ValidarCampos()
         produto.ID_NCM = texto("ID_NCM");
         produto.ID_CST_PIS = QryCadastro->field(QStringLiteral("ID_CST_PIS")).asInteger();
         produto.ID_CST_COFINS = QryCadastro->field(QStringLiteral("ID_CST_COFINS")).asInteger();
+        produto.ID_CST_IBS_CBS = QryCadastro->field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asInteger();
+        produto.ALIQ_IBS_UF = valor("CUSTOM_ALIQ_IBS_UF");
+        produto.ALIQ_IBS_MUN = valor("CUSTOM_ALIQ_IBS_MUN");
+        produto.ALIQ_CBS = valor("CUSTOM_ALIQ_CBS");
         const QString falha = TDadosFiscaisProduto::Falha(ConexaoDoPrograma(), produto);
         if (!falha.isEmpty())
             return recusar(falha);

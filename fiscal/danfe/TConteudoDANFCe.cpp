@@ -42,6 +42,19 @@ QString ValorDANFe(Currency valor, int casas)
     return valor.toText(casas);
 }
 
+// At least `minimo` decimals and every further one the value holds (up to the four it keeps), so
+// that a weighed 0,345 prints as the XML says.
+QString ValorDANFeAte(Currency valor, int minimo)
+{
+    int casas = 4;
+    std::int64_t passo = 10;
+    while (casas > minimo && valor.raw() % passo == 0) {
+        --casas;
+        passo *= 10;
+    }
+    return valor.toText(casas);
+}
+
 TConteudoDANFCe TConteudoDANFCe::Montar(const TNFe& NFe, const TOpcoesDANFCe& opcoes)
 {
     TConteudoDANFCe c;
@@ -64,9 +77,9 @@ TConteudoDANFCe TConteudoDANFCe::Montar(const TNFe& NFe, const TOpcoesDANFCe& op
         TItemDANFCe item;
         item.Codigo = prod.cProd.trimmed();
         item.Descricao = prod.xProd.trimmed();
-        item.Quantidade = ValorDANFe(prod.qCom, opcoes.CasasQuantidade);
+        item.Quantidade = ValorDANFeAte(prod.qCom, opcoes.CasasQuantidade);
         item.Unidade = prod.uCom.trimmed();
-        item.ValorUnitario = ValorDANFe(Currency::fromDouble(prod.vUnCom), opcoes.CasasValorUnitario);
+        item.ValorUnitario = ValorDANFeAte(Currency::fromDouble(prod.vUnCom), opcoes.CasasValorUnitario);
         item.ValorTotal = ValorDANFe(prod.vProd);
         c.Itens << item;
     }

@@ -23,8 +23,8 @@ struct TOpcoesDANFCe
     bool ViaConsumidor = true;       // the "Via Consumidor" line
     bool Cancelada = false;          // the cancelled layout
     QString ProtocoloNFe;            // used when the document carries no protocol
-    int CasasQuantidade = 2;         // decimals of quantities
-    int CasasValorUnitario = 2;      // decimals of unit prices
+    int CasasQuantidade = 2;         // least decimals of quantities (more when the XML holds them)
+    int CasasValorUnitario = 2;      // least decimals of unit prices (likewise)
     // The approximate taxes printed separately (federal, state, municipal, source and key).
     bool ImprimirTributos = false;
     Currency vTribFed;
@@ -38,9 +38,9 @@ struct TItemDANFCe
 {
     QString Codigo;
     QString Descricao;
-    QString Quantidade;     // pt-BR, CasasQuantidade decimals
+    QString Quantidade;     // pt-BR, CasasQuantidade decimals or those the XML holds
     QString Unidade;
-    QString ValorUnitario;  // pt-BR, CasasValorUnitario decimals
+    QString ValorUnitario;  // pt-BR, CasasValorUnitario decimals or those the XML holds
     QString ValorTotal;     // pt-BR, 2 decimals
 };
 

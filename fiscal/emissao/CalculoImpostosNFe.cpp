@@ -1,5 +1,10 @@
 #include "fiscal/emissao/CalculoImpostosNFe.h"
 
+#include <algorithm>
+
+#include "core/ItemDaVenda.h"
+#include "core/TUtilitarios.h"
+
 namespace ImpostosNFe {
 
 namespace {
@@ -39,7 +44,8 @@ void CalcularTotalItem(TItemNFe& aItem)
     if (aItem.QUANTIDADE <= Currency())
         aItem.QUANTIDADE = Currency(1);
     const Currency q = aItem.QUANTIDADE;
-    const Currency u = aItem.VLR_UNIT.arredondarABNT(2);
+    // The price as stored, four decimals included: the document's vUnCom and vProd are these.
+    const Currency u = aItem.VLR_UNIT;
     Currency d = aItem.DESCONTO.arredondarABNT(2);
     if (u <= Currency()) {
         aItem.VLR_DESCONTO = {};
@@ -50,12 +56,11 @@ void CalcularTotalItem(TItemNFe& aItem)
         d = {};
     if (d > Cem)
         d = Cem;
-    const Currency bruto = Currency::multiplicarDividirABNT(u, q, Currency(1), 2);
-    // The unit discount is the rate of the price rounded once to four decimals.
-    const Currency descontoUnitario = d > Currency() ? Currency::multiplicarDividirABNT(u, d, Cem, 4) : Currency();
-    const Currency liquidoUnitario = u - descontoUnitario;
-    aItem.VLR_TOTAL = Currency::multiplicarDividirABNT(q, liquidoUnitario, Currency(1), 2);
-    aItem.VLR_DESCONTO = (bruto - aItem.VLR_TOTAL).arredondarABNT(2);
+    // The counter's rule: the gross rounded once, the discount a percentage of the exact gross
+    // rounded once, the total their difference.
+    const Currency bruto = TUtilitarios::ValorBrutoItem(q, u);
+    aItem.VLR_DESCONTO = d > Currency() ? std::min(ItemDaVenda::Percentual(q, u, d), bruto) : Currency();
+    aItem.VLR_TOTAL = bruto - aItem.VLR_DESCONTO;
 }
 
 QString CalcularICMS(TItemNFe& aItem, const TContextoItemNFe& aContexto)

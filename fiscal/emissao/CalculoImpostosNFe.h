@@ -19,6 +19,8 @@ namespace ImpostosNFe {
 struct TItemNFe
 {
     QString REFERENCIA_PRODUTO;
+    // The product's CODIGO: its taxes are read from it.
+    int ID_PRODUTO = 0;
     Currency QUANTIDADE;
     Currency VLR_UNIT;
     Currency DESCONTO; // per cent

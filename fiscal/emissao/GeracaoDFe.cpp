@@ -7,6 +7,7 @@
 #include "fiscal/TdmNFe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
+#include "nfe/model/codes/GrupoIBSCBS.h"
 #include "nfe/model/util/ChaveAcesso.h"
 
 namespace GeracaoDFe {
@@ -69,18 +70,17 @@ void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency
     icms.vICMSSubstituto = (compra.VICMSSubstituto * quantidade).arredondarABNT(2);
 }
 
-void PreencherTotaisReforma(TNFe& nfe, Currency base, Currency ibsUF, Currency ibsMun, Currency cbs, Currency seletivo,
-                            Currency vNFTot)
+void PreencherTotaisReforma(TNFe& nfe, const TSomaReforma& soma, Currency vNFTot)
 {
-    if (seletivo > Currency())
-        nfe.Total.ISTot.vIS = seletivo.toDouble();
-    if (ibsUF > Currency() || ibsMun > Currency() || cbs > Currency()) {
+    if (soma.seletivo > Currency())
+        nfe.Total.ISTot.vIS = soma.seletivo.toDouble();
+    if (soma.ibsUF > Currency() || soma.ibsMun > Currency() || soma.cbs > Currency()) {
         TIBSCBSTot& t = nfe.Total.IBSCBSTot;
-        t.vBCIBSCBS = base.toDouble();
-        t.gIBS.vIBS = (ibsUF + ibsMun).toDouble();
-        t.gIBS.gIBSUFTot.vIBSUF = ibsUF.toDouble();
-        t.gIBS.gIBSMunTot.vIBSMun = ibsMun.toDouble();
-        t.gCBS.vCBS = cbs.toDouble();
+        t.vBCIBSCBS = soma.base.toDouble();
+        t.gIBS.vIBS = (soma.ibsUF + soma.ibsMun).toDouble();
+        t.gIBS.gIBSUFTot.vIBSUF = soma.ibsUF.toDouble();
+        t.gIBS.gIBSMunTot.vIBSMun = soma.ibsMun.toDouble();
+        t.gCBS.vCBS = soma.cbs.toDouble();
         nfe.Total.vNFTot = vNFTot.toDouble();
     }
 }
@@ -115,11 +115,6 @@ TnfIndEscala IndicadorEscala(const QString& INDESCALA)
     return TnfIndEscala::ieNenhum;
 }
 
-Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq)
-{
-    return Currency::multiplicarDividirABNT(aliquota, Currency(100) - pRedAliq, Currency(100), 4);
-}
-
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -144,7 +139,8 @@ void Reduzir(TgRed& gRed, Currency aliquota, Currency pRedAliq)
 
 } // namespace
 
-void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nItem, const QString& xProd)
+void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nItem, const QString& xProd, int modelo,
+                          TSomaReforma& soma)
 {
     const QString configure = QStringLiteral("Configure no cadastro do produto antes de emitir a NFe.");
     if (r.ALIQ_IBS_UF > Currency() || r.ALIQ_IBS_MUN > Currency() || r.ALIQ_CBS > Currency()) {
@@ -178,6 +174,12 @@ void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nI
         }
         if (r.PRED_CBS > Currency())
             Reduzir(g.gCBS.gRed, r.ALIQ_CBS, r.PRED_CBS);
+        if (CSTIBSCBSTemGrupo(grupo.CST, modelo)) {
+            soma.base += r.VLR_BASE_IBS_CBS;
+            soma.ibsUF += r.VLR_IBS_UF;
+            soma.ibsMun += r.VLR_IBS_MUN;
+            soma.cbs += r.VLR_CBS;
+        }
     }
 
     if (r.ALIQ_IS > Currency() && r.VLR_IS > Currency()) {
@@ -198,6 +200,7 @@ void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nI
         is.vIS = r.VLR_IS.toDouble();
         is.uTrib = det.Prod.uTrib;
         is.qTrib = det.Prod.qTrib.toDouble();
+        soma.seletivo += r.VLR_IS;
     }
 }
 

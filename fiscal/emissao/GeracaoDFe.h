@@ -12,6 +12,7 @@
 #include "nfe/model/codes/ConversaoNFeItem.h"
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
 #include "platform/money/Currency.h"
+#include "pos/impostos/CalculoImpostos.h"
 
 class TDadosEmpresa;
 struct TCompraItemFiscal;
@@ -47,10 +48,16 @@ void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& b
 // The substitution withheld before, from the last purchase per unit × the quantity sold.
 void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);
 
-// The reform totals: ISTot when the selective tax is above 0; IBSCBSTot and vNFTot when any IBS
-// or CBS value is.
-void PreencherTotaisReforma(TNFe& nfe, Currency base, Currency ibsUF, Currency ibsMun, Currency cbs, Currency seletivo,
-                            Currency vNFTot);
+// The reform sums of the groups a document carries: the IBS/CBS base and amounts of the items
+// whose gIBSCBS group is written, the selective tax of those whose IS group is.
+struct TSomaReforma
+{
+    Currency base, ibsUF, ibsMun, cbs, seletivo;
+};
+
+// The reform totals from the groups written: ISTot when the selective tax is above 0; IBSCBSTot
+// and vNFTot when any IBS or CBS value is.
+void PreencherTotaisReforma(TNFe& nfe, const TSomaReforma& soma, Currency vNFTot);
 
 // The key's numeric code from the secure random source: eight digits, never nNF and never
 // nNF + 10 (the code an old rule derived from the number).
@@ -64,9 +71,9 @@ void PreencherTotaisReforma(TNFe& nfe, Currency base, Currency ibsUF, Currency i
 // (empty included) no indicator. Case and blanks do not matter.
 [[nodiscard]] TnfIndEscala IndicadorEscala(const QString& INDESCALA);
 
-// The effective rate of an IBS or CBS group whose rate is reduced by pRedAliq per cent:
-// rate × (100 − pRedAliq) / 100, rounded once to four decimals by NBR 5891.
-[[nodiscard]] Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq);
+// The effective rate of a reduced IBS or CBS rate: the counter's own rule, so that the amounts
+// computed and the rate declared agree.
+using Impostos::AliquotaEfetiva;
 
 // The reform columns of one sale item (trimmed texts) and the reductions of its IBS/CBS
 // situation (0 when it has none).
@@ -105,9 +112,11 @@ template <class Linha>
 }
 
 // Fills the item's IBSCBS group when an IBS or CBS rate is set, and its selective-tax group when
-// both its rate and value are; where a reduction is set, gRed gets it with the effective rate.
-// A blank or unknown code or classification shows its warning (TSistemaMensagens::Atencao,
+// both its rate and value are; where a reduction is set, gRed gets it with the effective rate
+// (IBS and CBS each their own). Adds to `soma` what the document of model `modelo` carries of the
+// item. A blank or unknown code or classification shows its warning (TSistemaMensagens::Atencao,
 // "Item n - Produto: ..." first) and raises EGeracaoAbortada.
-void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nItem, const QString& xProd);
+void PreencherReformaItem(TDetCollectionItem& det, const TReformaItem& r, int nItem, const QString& xProd, int modelo,
+                          TSomaReforma& soma);
 
 } // namespace GeracaoDFe

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/ItemDaVenda.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSerieFiscal.h"
@@ -69,15 +70,17 @@ struct TConstrucaoNFe
     TNFe& nfe;
     bool contribuinte = true;
     bool devolucao = false;
-    Currency somaProdutos, somaDescontos, somaBCSimples, somaICMSSimples;
+    Currency somaProdutos, somaDescontos;
+    GeracaoDFe::TSomaReforma reforma;
 };
 
 void PreencherItem(TConstrucaoNFe& c, const Query& item)
 {
     const TDadosEmpresa& empresa = c.empresa;
     const QString produto = Texto(item, "ID_PRODUTO");
-    const auto campoProduto = [&produto](const char* coluna) {
-        return TUtilitarios::GetProdutoCampo(produto, QLatin1String(coluna));
+    const int codigoProduto = Campo(item, "ID_PRODUTO").asInteger();
+    const auto campoProduto = [&](const char* coluna) {
+        return ItemDaVenda::CampoProduto(codigoProduto, empresa.EMPRESA, QLatin1String(coluna));
     };
     const int regime = empresa.REGIME_TRIB;
 
@@ -96,10 +99,11 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         prod.CEST = Digitos(Texto(item, "CEST"));
 
     const Currency quantidade = Valor(item, "QUANTIDADE").arredondarABNT(4);
-    const Currency unitario = Valor(item, "VLR_UNIT").arredondarABNT(3);
+    // The price as stored (four decimals, which vUnCom holds): the item's gross, its discount and
+    // its tax bases all stand on it, as the wizard computed them.
+    const Currency unitario = Valor(item, "VLR_UNIT");
     const Currency desconto = quantidade > Currency() ? Valor(item, "VLR_DESCONTO").arredondarABNT(2) : Currency();
-    // The layout writes these amounts with two decimals: each is rounded once, there.
-    const Currency bruto = Currency::multiplicarDividirABNT(quantidade, unitario, Currency(1), 2);
+    const Currency bruto = TUtilitarios::ValorBrutoItem(quantidade, unitario);
     prod.qCom = quantidade;
     prod.qTrib = quantidade;
     prod.vUnCom = unitario.toDouble();
@@ -112,7 +116,7 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
 
     // ICMS. The CSOSN is read for the Simples regimes only: a normal-regime product needs none.
     TICMS& icms = det.Imposto.ICMS;
-    const int cstProduto = TUtilitarios::GetProdutoCampoInteiro(produto, QStringLiteral("ID_CST_ICMS"));
+    const int cstProduto = campoProduto("ID_CST_ICMS").toInt();
     const int csosn = campoProduto("ID_CSOSN_ICMS").trimmed().toInt();
     icms.CST = TCSTIcms::cstVazio;
     if (RegimeSimples(regime))
@@ -128,9 +132,6 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         icms.vBC = bruto;
     if (regime == 1) {
         if (csosn == 900) {
-            // The CSOSN 900 group carries what the total sums, so items and total agree.
-            c.somaBCSimples += bruto;
-            c.somaICMSSimples += valorICMS;
             icms.vBC = bruto;
         } else if (cstProduto == 60) {
             icms.vBC = Currency();
@@ -144,6 +145,15 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     }
     icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
     icms.pFCP = Currency();
+    // The substitution the wizard computed, for the situations that carry it: the one rate of
+    // the item is both the value-added margin and the ST rate.
+    if (regime != 1 && (cstProduto == 10 || cstProduto == 30 || cstProduto == 70)
+        && Valor(item, "VLR_ICMS_ST") > Currency()) {
+        icms.pMVAST = Valor(item, "ICMS_ST").arredondarABNT(2);
+        icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
+        icms.pICMSST = icms.pMVAST;
+        icms.vICMSST = Valor(item, "VLR_ICMS_ST").arredondarABNT(2);
+    }
     if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {
         icms.pST = icms.pICMS + icms.pFCP;
         if (const std::unique_ptr<TCompraItemFiscal> compra = TUtilitarios::GetItemFiscal(produto))
@@ -188,14 +198,8 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
         if (idCST >= 1) {
             reforma.PRED_IBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_IBS"));
             reforma.PRED_CBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_CBS"));
-            // The wizard reduced both rates by the smaller reduction when both are set.
-            if (reforma.PRED_IBS > Currency() && reforma.PRED_CBS > Currency()) {
-                const Currency menor = std::min(reforma.PRED_IBS, reforma.PRED_CBS);
-                reforma.PRED_IBS = menor;
-                reforma.PRED_CBS = menor;
-            }
         }
-        GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd);
+        GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd, c.nfe.Ide.modelo, c.reforma);
     }
 
     GeracaoDFe::PreencherBarrasEscala(prod, produto, campoProduto("CODIGO_BARRA"), campoProduto("INDESCALA"));
@@ -458,7 +462,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
         TSistemaMensagens::Erro(QStringLiteral("Erro ao carregar itens da venda: ") + Mensagem(erro));
         throw;
     }
-    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}, {}};
+    TConstrucaoNFe construcao{empresa, nfe, true, false, {}, {}, {}};
     construcao.contribuinte = dest.indIEDest == TindIEDest::inContribuinte;
     construcao.devolucao = devolucao;
     for (; !itens.eof(); itens.next())
@@ -469,23 +473,23 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM");
     const Currency totalNF = Valor(venda, "TOTAL_NF").arredondarABNT(2);
     const Currency seletivo = reforma ? Valor(venda, "VLR_IS").arredondarABNT(2) : Currency();
-    if (empresa.REGIME_TRIB == 1 && !devolucao) {
-        tot.vBC = construcao.somaBCSimples;
-        tot.vICMS = construcao.somaICMSSimples;
-    } else {
-        tot.vBC = Valor(venda, "ICMS_BASECALCULO").arredondarABNT(2);
-        tot.vICMS = Valor(venda, "ICMS_VALOR").arredondarABNT(2);
+    // The item groups' sums, as the authority adds them.
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        const TICMS& icms = nfe.Det[i].Imposto.ICMS;
+        tot.vBC += icms.vBC;
+        tot.vICMS += icms.vICMS;
+        tot.vBCST += icms.vBCST;
+        tot.vST += icms.vICMSST;
+        tot.vIPI += nfe.Det[i].Imposto.IPI.vIPI;
+        tot.vPIS += nfe.Det[i].Imposto.PIS.vPIS;
+        tot.vCOFINS += nfe.Det[i].Imposto.COFINS.vCOFINS;
+        tot.vOutro += nfe.Det[i].Prod.vOutro;
     }
-    tot.vIPI = Valor(venda, "IPI_VALOR").arredondarABNT(2);
-    tot.vPIS = Valor(venda, "VLR_PIS").arredondarABNT(2);
-    tot.vCOFINS = Valor(venda, "VLR_COFINS").arredondarABNT(2);
-    tot.vOutro = Valor(venda, "VLR_DESPESAS_ASSESSORIAS").arredondarABNT(2);
     tot.vProd = construcao.somaProdutos;
     tot.vDesc = construcao.somaDescontos;
     tot.vNF = totalNF - seletivo;
     if (reforma)
-        GeracaoDFe::PreencherTotaisReforma(nfe, Valor(venda, "VLR_BASE_IBS_CBS"), Valor(venda, "VLR_IBS_UF"),
-                                           Valor(venda, "VLR_IBS_MUN"), Valor(venda, "VLR_CBS"), seletivo, totalNF);
+        GeracaoDFe::PreencherTotaisReforma(nfe, construcao.reforma, totalNF);
 
     // Transport.
     TTransp& transp = nfe.Transp;

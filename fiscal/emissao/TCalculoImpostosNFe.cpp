@@ -32,7 +32,7 @@ QString TCalculoImpostosNFe::ObterTipoAliquotaCST(int aID, const QString& aTabel
 
 ImpostosNFe::TContextoItemNFe TCalculoImpostosNFe::LerContexto(const ImpostosNFe::TItemNFe& aItem)
 {
-    return FContexto->LerContexto(aItem.REFERENCIA_PRODUTO, aItem.IDCSTPIS, aItem.IDCSTCOFINS, aItem.ID_CST_IBS_CBS);
+    return FContexto->LerContexto(aItem.ID_PRODUTO, aItem.IDCSTPIS, aItem.IDCSTCOFINS, aItem.ID_CST_IBS_CBS);
 }
 
 QString TCalculoImpostosNFe::CalcularItem(ImpostosNFe::TItemNFe& aItem)
@@ -56,6 +56,8 @@ QString TCalculoImpostosNFe::SqlSomaProduto()
         "COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
         "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, "
         "COALESCE(SUM(VLR_OUTROS), 0) AS TOT_OUTROS, "
+        "COALESCE(SUM(BICMS_ST), 0) AS TOT_BCST, "
+        "COALESCE(SUM(VLR_ICMS_ST), 0) AS TOT_ST, "
         "COALESCE(SUM(COALESCE(VLR_UNIT, 0) * COALESCE(QUANTIDADE, 0) - COALESCE(VLR_DESCONTO, 0)), 0) AS T_BC, "
         "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS TOT_CUSTO_PRODUTO, "
         "COALESCE(SUM(VLR_IBS_UF), 0) AS TOT_IBS_UF, "
@@ -88,8 +90,7 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     soma.open();
     auto s = [&soma](const char* campo) { return soma.field(QString::fromLatin1(campo)).asCurrency(); };
 
-    Query venda(FConexao, QStringLiteral("SELECT COALESCE(ICMS_BASECALCULO_SUBSTITUICAO_V, 0) AS ST, "
-                                         "COALESCE(VLR_FRETE, 0) AS FRETE, COALESCE(VLR_SEGURO, 0) AS SEGURO "
+    Query venda(FConexao, QStringLiteral("SELECT COALESCE(VLR_FRETE, 0) AS FRETE, COALESCE(VLR_SEGURO, 0) AS SEGURO "
                                          "FROM VENDAS WHERE CODIGO = :CODIGO"));
     venda.param(QStringLiteral("CODIGO")).setInteger(aVenda);
     venda.open();
@@ -100,7 +101,8 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     const Currency icmsBase = simples ? Currency() : s("TOT_BCICMS");
     const Currency ipi = s("TOT_VIPI");
     const Currency outros = s("TOT_OUTROS");
-    Currency total = s("TOT_VTOTAL") + venda.field(QStringLiteral("ST")).asCurrency() +
+    // The substitution is the items' own, as the document declares it item by item.
+    Currency total = s("TOT_VTOTAL") + s("TOT_ST") +
                      venda.field(QStringLiteral("FRETE")).asCurrency() +
                      venda.field(QStringLiteral("SEGURO")).asCurrency() + ipi + outros;
     if (reforma && s("TOT_IS") > Currency())
@@ -111,7 +113,8 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
         "VALOR_PRODUTOS = :VALOR_PRODUTOS, ICMS_VALOR = :ICMS_VALOR, VLR_ICMS = :VLR_ICMS, "
         "ICMS_BASECALCULO = :ICMS_BASECALCULO, IPI_VALOR = :IPI_VALOR, VLR_PIS = :VLR_PIS, "
         "VLR_COFINS = :VLR_COFINS, VLR_DESPESAS_ASSESSORIAS = :VLR_DESPESAS_ASSESSORIAS, "
-        "VLR_CUSTO_PRODUTO = :VLR_CUSTO_PRODUTO, TOTAL_NF = :TOTAL_NF");
+        "VLR_CUSTO_PRODUTO = :VLR_CUSTO_PRODUTO, TOTAL_NF = :TOTAL_NF, "
+        "ICMS_BASECALCULO_SUBSTITUICAO = :BCST, ICMS_BASECALCULO_SUBSTITUICAO_V = :ST");
     if (reforma)
         sql += QStringLiteral(", VLR_BASE_IBS_CBS = :VLR_BASE_IBS_CBS, VLR_IBS_UF = :VLR_IBS_UF, "
                               "VLR_IBS_MUN = :VLR_IBS_MUN, VLR_CBS = :VLR_CBS, VLR_IS = :VLR_IS");
@@ -129,6 +132,8 @@ void TCalculoImpostosNFe::AtualizarTotais(int aVenda)
     grava.param(QStringLiteral("VLR_DESPESAS_ASSESSORIAS")).setCurrency(outros);
     grava.param(QStringLiteral("VLR_CUSTO_PRODUTO")).setCurrency(s("TOT_CUSTO_PRODUTO"));
     grava.param(QStringLiteral("TOTAL_NF")).setCurrency(total);
+    grava.param(QStringLiteral("BCST")).setCurrency(s("TOT_BCST"));
+    grava.param(QStringLiteral("ST")).setCurrency(s("TOT_ST"));
     if (reforma) {
         grava.param(QStringLiteral("VLR_BASE_IBS_CBS")).setCurrency(s("TOT_BASE_IBS_CBS"));
         grava.param(QStringLiteral("VLR_IBS_UF")).setCurrency(s("TOT_IBS_UF"));

@@ -28,7 +28,7 @@ public:
     [[nodiscard]] QString ObterTipoAliquotaCST(int aID, const QString& aTabela);
 
     // What the item's taxes depend on, read as the counter reads it (TLeitorContextoImpostos) for
-    // the item's reference and situations.
+    // the item's product (by its code) and situations.
     [[nodiscard]] ImpostosNFe::TContextoItemNFe LerContexto(const ImpostosNFe::TItemNFe& aItem);
 
     // The chain run before an item is posted: total, ICMS and its tail. Returns '' or the
@@ -38,7 +38,7 @@ public:
     // The sale's totals from the sums of its items (QrySomaProduto), stored in the sale row in one
     // transaction (the caller's when active): discount, quantity, products, ICMS (0 in Simples
     // Nacional), IPI, PIS, COFINS, other charges, cost, the reform sums with the reform on, and
-    // TOTAL_NF = items + ST + freight + insurance + IPI + other charges (+ the selective tax with
+    // TOTAL_NF = items + the items' ST + freight + insurance + IPI + other charges (+ the selective tax with
     // the reform on). While it runs CalculandoImpostos() is true, so that the item events the
     // wizard attaches do not run again.
     void AtualizarTotais(int aVenda);

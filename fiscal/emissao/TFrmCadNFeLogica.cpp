@@ -49,7 +49,8 @@ QString PesquisaTexto()
 
 // The session's company's orders only (PedidosDaEmpresa), their items in that company.
 constexpr const char* SqlPedido = "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO=:CODIGO AND EMPRESA=:EMPRESA";
-constexpr const char* SqlPedidoItens = "select PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE "
+constexpr const char* SqlPedidoItens = "select PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, "
+                                       "PERCENTUAL_DESCONTO, VALOR_DESCONTO "
                                        "From VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO=:CODIGO AND EMPRESA=:EMPRESA ORDER BY ITEM";
 
 // Sets a flag for a scope and gives its former value back on every exit.
@@ -515,6 +516,7 @@ void TFrmCadNFeLogica::calcularItem()
     const bool reforma = b.hasField(QStringLiteral("ALIQ_IBS_UF"));
     ImpostosNFe::TItemNFe i;
     i.REFERENCIA_PRODUTO = b.field(QStringLiteral("REFERENCIA_PRODUTO")).asString();
+    i.ID_PRODUTO = b.field(QStringLiteral("ID_PRODUTO")).asInteger();
     i.QUANTIDADE = m("QUANTIDADE");
     i.VLR_UNIT = m("VLR_UNIT");
     i.DESCONTO = m("DESCONTO");
@@ -759,6 +761,20 @@ QString TFrmCadNFeLogica::ResumoPedido(int aPedido) const
            FormatFloat(u"###,##0.00", q.field(QStringLiteral("VLR_TOTAL")).asCurrency());
 }
 
+Currency TFrmCadNFeLogica::DescontoDoPedido(const Query& aItem)
+{
+    // The order's rate; an amount the order holds without one becomes the rate of its gross.
+    const Currency percentual = aItem.field(QStringLiteral("PERCENTUAL_DESCONTO")).asCurrency();
+    if (percentual > Currency())
+        return percentual;
+    const Currency valor = aItem.field(QStringLiteral("VALOR_DESCONTO")).asCurrency();
+    const Currency bruto = TUtilitarios::ValorBrutoItem(aItem.field(QStringLiteral("QUANTIDADE")).asCurrency(),
+                                                        aItem.field(QStringLiteral("VALOR_UNITARIO")).asCurrency());
+    if (valor <= Currency() || bruto <= Currency())
+        return {};
+    return Currency::multiplicarDividirABNT(valor, Currency(100), bruto, 4);
+}
+
 bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
 {
     // An NF-e being written and not saved is dropped.
@@ -826,6 +842,7 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
             FItens->setValue(QStringLiteral("VLR_CUSTO_PRODUTO"),
                              dinheiro(TUtilitarios::GetProdutoCampoValor(referencia, QStringLiteral("PRC_CUSTO"))));
             FItens->setValue(QStringLiteral("VLR_UNIT"), dinheiro(itens.field(QStringLiteral("VALOR_UNITARIO")).asCurrency()));
+            FItens->setValue(QStringLiteral("DESCONTO"), dinheiro(DescontoDoPedido(itens)));
             PreencherItemProduto();
             if (!GravarItem())
                 return false;

@@ -20,6 +20,7 @@
 
 class Connection;
 class EditBuffer;
+class Query;
 class QueryModel;
 class TCalculoImpostosNFe;
 class TParcelasNFe;
@@ -125,6 +126,8 @@ Q_SIGNALS:
     void EstadoAlterado();
 
 private:
+    // The discount per cent of an order's item (a row of the order import's items).
+    [[nodiscard]] static Currency DescontoDoPedido(const Query& aItem);
     void configurarVenda();
     void configurarItens();
     void novaVenda(EditBuffer& aVenda);

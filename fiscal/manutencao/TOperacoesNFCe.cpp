@@ -53,6 +53,15 @@ namespace {
 namespace V = VocabularioVenda;
 
 QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
+
+// The authority denied the sale's document: its number stays denied, and nothing valid prints.
+bool Denegada(const TVendaNFCe& AVenda)
+{
+    const QString codigo = AVenda.NFE_SITUACAOCODIGO.trimmed();
+    return codigo == texto(V::SituacaoCodigo::Denegada) || codigo == texto(V::SituacaoCodigo::DenegadaEmitente)
+           || codigo == texto(V::SituacaoCodigo::DenegadaDestinatario)
+           || AVenda.STATUS.trimmed() == texto(V::Status::DENEGADO);
+}
 const QString CRLF = QStringLiteral("\r\n");
 const QString TituloCancelamento = QStringLiteral("Cancelamento");
 const QString TituloDocumento = QStringLiteral("Documento Fiscal");
@@ -449,9 +458,7 @@ bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
         return false;
     }
     // The authority keeps a denied number denied: sending it again only gets the denial again.
-    if (AVenda.NFE_SITUACAOCODIGO == texto(V::SituacaoCodigo::Denegada)
-        || AVenda.NFE_SITUACAOCODIGO == texto(V::SituacaoCodigo::DenegadaEmitente)
-        || AVenda.NFE_SITUACAOCODIGO == texto(V::SituacaoCodigo::DenegadaDestinatario)) {
+    if (Denegada(AVenda)) {
         TSistemaMensagens::Informar(QStringLiteral("Documento fiscal denegado pela SEFAZ: não pode ser reenviado."),
                                     TituloDocumento);
         return false;
@@ -898,6 +905,14 @@ void TOperacoesNFCe::GerarDANFCeRecuperada(const TVendaNFCe& AVenda)
 
 void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
 {
+    // The sale's own state decides, whichever list or tab it is printed from: a denied document
+    // is never printed as a valid one, a cancelled one only with the cancelled layout.
+    if (Denegada(AVenda)) {
+        TSistemaMensagens::Avisar(QStringLiteral("NFC-e denegada pela SEFAZ: não há DANFCe válido para reimprimir."));
+        return;
+    }
+    if (AVenda.STATUS.trimmed() == texto(V::Status::CANCELADO) || AVenda.OPERACAO.trimmed() == texto(V::Operacao::CANCELADO))
+        ACancelado = true;
     if (!VerificarArquivoXML(AVenda))
         return;
     TFisNFe& nfe = FDm.FisNFe1();
@@ -913,6 +928,9 @@ void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
     if (FLista == TListaNFCe::Escritorio || retorno.Recibo.isEmpty() || retorno.ChaveNFe.isEmpty()) {
         retorno.Recibo = AVenda.NFE_RECIBO;
         retorno.ChaveNFe = AVenda.NFE_CHAVEACESSO;
+        // The reply now names this sale: the protocol with it is the sale's own, none for a
+        // document issued off-line (its printout then shows the contingency notice).
+        retorno.Protocolo = AVenda.NFE_PROTOCOLOUSO.trimmed();
     }
     // The office's printout takes the company's logo file when it exists.
     if (FLista == TListaNFCe::Escritorio)

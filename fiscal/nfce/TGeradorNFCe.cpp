@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "core/ItemDaVenda.h"
 #include "core/TCompraItemFiscal.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSerieFiscal.h"
@@ -92,7 +93,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     TNotasFiscais& notas = FFisNFe.NotasFiscais();
     notas.Clear();
     TNFe& nfe = notas.Add().NFe();
-    FBaseIBSCBS = FIBSUF = FIBSMun = FCBS = FIS = Currency();
+    FReforma = GeracaoDFe::TSomaReforma();
     FTributos = TTributosDANFCe();
 
     // Identification.
@@ -185,7 +186,7 @@ void TGeradorNFCe::GerarNFCe(int ANumero, bool AContingencia, int ACodigoNumeric
     }
     tot.vNF = vNF;
     if (FEmpresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM"))
-        GeracaoDFe::PreencherTotaisReforma(nfe, FBaseIBSCBS, FIBSUF, FIBSMun, FCBS, FIS, vNF + FIS);
+        GeracaoDFe::PreencherTotaisReforma(nfe, FReforma, vNF + FReforma.seletivo);
 
     FTributos.Municipal = Currency();
     FTributos.Fonte = QStringLiteral("IBPT");
@@ -207,8 +208,9 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     const auto campo = [&item](const char* coluna) { return item.field(QLatin1String(coluna)); };
     const auto valor = [&campo](const char* coluna) { return campo(coluna).asCurrency(); };
     const QString produto = campo("ID_PRODUTO").asString();
-    const auto inteiroProduto = [&produto](const char* coluna) {
-        return Inteiro(TUtilitarios::GetProdutoCampo(produto, QLatin1String(coluna)));
+    const int codigoProduto = campo("ID_PRODUTO").asInteger();
+    const auto inteiroProduto = [this, codigoProduto](const char* coluna) {
+        return ItemDaVenda::CampoProdutoInteiro(codigoProduto, FEmpresa.EMPRESA, QLatin1String(coluna));
     };
     const int regime = FEmpresa.REGIME_TRIB;
 
@@ -297,12 +299,7 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
             reforma.PRED_IBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_IBS"));
             reforma.PRED_CBS = TUtilitarios::GetCSTIBSCBSCampoValor(idCST, QStringLiteral("PRED_CBS"));
         }
-        GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd);
-        FBaseIBSCBS += reforma.VLR_BASE_IBS_CBS;
-        FIBSUF += reforma.VLR_IBS_UF;
-        FIBSMun += reforma.VLR_IBS_MUN;
-        FCBS += reforma.VLR_CBS;
-        FIS += reforma.VLR_IS;
+        GeracaoDFe::PreencherReformaItem(det, reforma, prod.nItem, prod.xProd, nfe.Ide.modelo, FReforma);
     }
 
     const int cfopVenda = FQryVenda.field(QStringLiteral("CFOP")).asInteger();

@@ -12,6 +12,7 @@
 #include "catalogue/registros/TClienteRecord.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TDadosTerminal.h"
+#include "fiscal/emissao/GeracaoDFe.h"
 #include "platform/money/Currency.h"
 
 class EditBuffer;
@@ -79,6 +80,6 @@ private:
     Query& FQryGetCartao;
     bool FContigencia = false;
     TTributosDANFCe FTributos;
-    // Reform sums of the build.
-    Currency FBaseIBSCBS, FIBSUF, FIBSMun, FCBS, FIS;
+    // Reform sums of the groups the build wrote.
+    GeracaoDFe::TSomaReforma FReforma;
 };

@@ -231,7 +231,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
         if (!reaproveitar)
-            FGerador->GerarNFCe(numero, FContigencia, cNFMantido);
+            Gerar(numero, FContigencia, cNFMantido);
         reaproveitar = false;
         cNFMantido = 0;
 
@@ -539,7 +539,14 @@ void TNFCeService::AvisarSeDiferente()
 void TNFCeService::GerarContingencia(int ANumero)
 {
     const int cNF = FisNFe.NotasFiscais().Count() > 0 ? Nota().NFe().Ide.cNF : 0;
-    FGerador->GerarNFCe(ANumero, true, cNF);
+    Gerar(ANumero, true, cNF);
+}
+
+void TNFCeService::Gerar(int ANumero, bool AContingencia, int ACodigoNumerico)
+{
+    FGerador->GerarNFCe(ANumero, AContingencia, ACodigoNumerico);
+    AplicarTributosDANFCe(FisNFeDANFCeFortes, FGerador->Tributos());
+    AplicarTributosDANFCe(FisNFeDANFeESCPOS, FGerador->Tributos());
 }
 
 void TNFCeService::RefazerContingenciaSeDiferente(int ANumero)

@@ -112,6 +112,9 @@ private:
     bool CarregarDocumentoDaVenda(int ANumero);
     // Document 0 rebuilt for contingency with the same number and numeric code.
     void GerarContingencia(int ANumero);
+    // Builds the document, then gives both printouts (receipt and report, printed, previewed or
+    // mailed as PDF) the approximate taxes of that build.
+    void Gerar(int ANumero, bool AContingencia, int ACodigoNumerico);
     // The off-line document 0 loaded from the sale row rebuilt (GerarContingencia) when the sale
     // no longer holds what it holds; otherwise left as it was loaded.
     void RefazerContingenciaSeDiferente(int ANumero);

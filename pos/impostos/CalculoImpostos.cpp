@@ -140,27 +140,26 @@ void CalcularIPI(const TEntradaImpostos& e, TImpostosItem& s)
     }
 }
 
+Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq)
+{
+    if (pRedAliq <= Currency())
+        return aliquota;
+    return Currency::multiplicarDividirABNT(aliquota, Cem - std::min(pRedAliq, Cem), Cem, 4);
+}
+
 void CalcularIBSCBS(const TEntradaImpostos& e, TImpostosItem& s)
 {
     const Currency r = baseItem(e);
-    Currency reducao;
-    if (e.ID_CST_IBS_CBS >= 1) {
-        const Currency ibs = e.PRED_IBS;
-        const Currency cbs = e.PRED_CBS;
-        if (ibs > Currency() && cbs > Currency())
-            reducao = std::min(ibs, cbs);
-        else if (ibs > Currency())
-            reducao = ibs;
-        else if (cbs > Currency())
-            reducao = cbs;
-    }
-    const Currency rb = reduzir(r, reducao);
+    // Each tax keeps its own reduction: the base stays whole and the rate is reduced, as the
+    // document's reduction group declares them (amount = base × effective rate).
+    const Currency reducaoIBS = e.ID_CST_IBS_CBS >= 1 ? e.PRED_IBS : Currency();
+    const Currency reducaoCBS = e.ID_CST_IBS_CBS >= 1 ? e.PRED_CBS : Currency();
     s.CalculouIBSCBS = true;
-    s.VLR_BASE_IBS_CBS = rb;
-    s.VLR_IBS_UF = aplicar(rb, e.ALIQ_IBS_UF);
-    s.VLR_IBS_MUN = aplicar(rb, e.ALIQ_IBS_MUN);
-    s.VLR_CBS = aplicar(rb, e.ALIQ_CBS);
-    // The selective tax stands on the unreduced base.
+    s.VLR_BASE_IBS_CBS = r;
+    s.VLR_IBS_UF = aplicar(r, AliquotaEfetiva(e.ALIQ_IBS_UF, reducaoIBS));
+    s.VLR_IBS_MUN = aplicar(r, AliquotaEfetiva(e.ALIQ_IBS_MUN, reducaoIBS));
+    s.VLR_CBS = aplicar(r, AliquotaEfetiva(e.ALIQ_CBS, reducaoCBS));
+    // The selective tax stands on the same base.
     if (e.ALIQ_IS > Currency()) {
         s.VLR_BASE_IS = r;
         s.VLR_IS = aplicar(r, e.ALIQ_IS);

@@ -95,6 +95,11 @@ void CalcularPISCOFINS(const TEntradaImpostos& e, TImpostosItem& s);
 void CalcularIPI(const TEntradaImpostos& e, TImpostosItem& s);
 void CalcularIBSCBS(const TEntradaImpostos& e, TImpostosItem& s);
 
+// The effective rate of an IBS or CBS rate reduced by pRedAliq per cent: rate × (100 − pRedAliq)
+// / 100, rounded once to four decimals by NBR 5891 (the rate itself without a reduction). The
+// item's amount is its unreduced base × this rate, as the document declares both.
+[[nodiscard]] Currency AliquotaEfetiva(Currency aliquota, Currency pRedAliq);
+
 // 'BASICA' and 'DIFERENCIADA' are rates in per cent (true); 'UNIDADE' raises PlatformError "CST
 // com alíquota por UNIDADE requer implementação específica. Entre em contato com o suporte
 // técnico."; any other type is false.

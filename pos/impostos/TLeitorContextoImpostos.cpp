@@ -1,15 +1,13 @@
 #include "pos/impostos/TLeitorContextoImpostos.h"
 
+#include "core/ItemDaVenda.h"
 #include "core/TDadosEmpresa.h"
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 
 TLeitorContextoImpostos::TLeitorContextoImpostos(Connection& aConexao)
-    : FProdutoPorReferencia(std::make_unique<Query>(
-          aConexao, QStringLiteral("SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA"))),
-      FProdutoPorCodigo(std::make_unique<Query>(
-          aConexao, QStringLiteral("SELECT ID_CST_ICMS, REDBC_ICMS FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"))),
+    : FProduto(std::make_unique<Query>(aConexao, ItemDaVenda::SqlProduto())),
       FTipoPIS(std::make_unique<Query>(aConexao, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_PIS WHERE ID = :ID"))),
       FTipoCOFINS(
           std::make_unique<Query>(aConexao, QStringLiteral("SELECT ALIQUOTA_TIPO FROM CAD_CST_COFINS WHERE ID = :ID"))),
@@ -44,33 +42,25 @@ QString TLeitorContextoImpostos::ObterTipoAliquotaCST(int aID, const QString& aT
     return tipo;
 }
 
-Impostos::TContextoImpostos TLeitorContextoImpostos::LerContexto(const QString& aReferencia, int aIDCSTPIS,
-                                                                 int aIDCSTCOFINS, int aIDCSTIBSCBS)
+Impostos::TContextoImpostos TLeitorContextoImpostos::LerContexto(int aProduto, int aIDCSTPIS, int aIDCSTCOFINS,
+                                                                 int aIDCSTIBSCBS)
 {
     Impostos::TContextoImpostos c;
-    Query* produto = FProdutoPorReferencia.get();
-    produto->close();
-    produto->param(QStringLiteral("REFERENCIA")).setString(aReferencia);
-    produto->open();
-    if (produto->isEmpty()) {
-        bool ok = false;
-        const int codigo = aReferencia.trimmed().toInt(&ok);
-        produto->close();
-        produto = FProdutoPorCodigo.get();
-        produto->close();
-        produto->param(QStringLiteral("CODIGO")).setInteger(ok ? codigo : 0);
-        produto->open();
-    }
-    if (!produto->isEmpty()) {
-        const Field cst = produto->field(QStringLiteral("ID_CST_ICMS"));
-        c.ID_CST_ICMS = cst.isNull() ? QString() : QString::number(cst.asInteger());
-        c.REDBC_ICMS = produto->field(QStringLiteral("REDBC_ICMS")).asCurrency();
-    }
-    produto->close();
-
     if (!SessaoEmpresa || !SessaoEmpresa->EmpresaSelecionada())
         throw InvalidOperationError(QStringLiteral("Nenhuma empresa ativa."));
     const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+    Query& produto = *FProduto;
+    produto.close();
+    produto.param(QStringLiteral("CODIGO")).setInteger(aProduto);
+    produto.param(QStringLiteral("EMPRESA")).setInteger(empresa.EMPRESA);
+    produto.open();
+    if (!produto.isEmpty()) {
+        const Field cst = produto.field(QStringLiteral("ID_CST_ICMS"));
+        c.ID_CST_ICMS = cst.isNull() ? QString() : QString::number(cst.asInteger());
+        c.REDBC_ICMS = produto.field(QStringLiteral("REDBC_ICMS")).asCurrency();
+    }
+    produto.close();
+
     c.REGIME_TRIB = empresa.REGIME_TRIB;
     c.GERA_REFORMA_TRIBUTARIA = empresa.GERA_REFORMA_TRIBUTARIA == u"SIM";
 

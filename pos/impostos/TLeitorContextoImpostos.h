@@ -30,17 +30,17 @@ public:
     // PlatformError "CST %d não encontrado na tabela %s" without a row.
     [[nodiscard]] QString ObterTipoAliquotaCST(int aID, const QString& aTabela);
 
-    // The context of an item of product aReferencia (else of the product whose code is the
-    // reference read as a number) with those PIS, COFINS and IBS/CBS situations. The rate types
+    // The context of an item of product aProduto (its CODIGO, within the active company; a
+    // product not found there gives no ICMS situation) with those PIS, COFINS and IBS/CBS
+    // situations. The rate types
     // are read outside Simples Nacional only, and a failure of their look-up is kept as text; the
     // reductions only with the reform on. Raises InvalidOperationError "Nenhuma empresa ativa."
     // without an active company.
-    [[nodiscard]] Impostos::TContextoImpostos LerContexto(const QString& aReferencia, int aIDCSTPIS, int aIDCSTCOFINS,
+    [[nodiscard]] Impostos::TContextoImpostos LerContexto(int aProduto, int aIDCSTPIS, int aIDCSTCOFINS,
                                                           int aIDCSTIBSCBS);
 
 private:
-    std::unique_ptr<Query> FProdutoPorReferencia;
-    std::unique_ptr<Query> FProdutoPorCodigo;
+    std::unique_ptr<Query> FProduto;
     std::unique_ptr<Query> FTipoPIS;
     std::unique_ptr<Query> FTipoCOFINS;
     std::unique_ptr<Query> FReducaoIBSCBS;

@@ -258,6 +258,32 @@ QString mudarQr(const QString& nota, const std::function<QString(QString)>& muda
     return x.replace(m.capturedStart(1), m.capturedLength(1), mudar(m.captured(1)));
 }
 
+// Item 1 of the document given a CST 000 IBS/CBS group on its value (IBS 0,1 %, CBS 0,9 % reduced
+// by 60 %) and the reform totals that add it up.
+void ComIBSCBS(TNFe& n)
+{
+    TDetCollectionItem& det = n.Det[0];
+    TIBSCBS& t = det.Imposto.IBSCBS;
+    t.CST = TCSTIBSCBS::cst000;
+    t.cClassTrib = QStringLiteral("000001");
+    TgIBSCBS& g = t.gIBSCBS;
+    const Currency base = det.Prod.vProd - det.Prod.vDesc;
+    g.vBC = base.toDouble();
+    g.gIBSUF.pIBSUF = 0.1;
+    g.gIBSUF.vIBSUF = Currency::multiplicarDividirABNT(base, Currency::fromScaled(1, 1), Currency(100), 2).toDouble();
+    g.vIBS = g.gIBSUF.vIBSUF;
+    g.gCBS.pCBS = 0.9;
+    g.gCBS.gRed.pRedAliq = 60;
+    g.gCBS.gRed.pAliqEfet = 0.36;
+    g.gCBS.vCBS = Currency::multiplicarDividirABNT(base, Currency::fromScaled(36, 2), Currency(100), 2).toDouble();
+    TIBSCBSTot& tot = n.Total.IBSCBSTot;
+    tot.vBCIBSCBS = g.vBC;
+    tot.gIBS.gIBSUFTot.vIBSUF = g.gIBSUF.vIBSUF;
+    tot.gIBS.vIBS = g.vIBS;
+    tot.gCBS.vCBS = g.gCBS.vCBS;
+    n.Total.vNFTot = n.Total.ICMSTot.vNF.toDouble();
+}
+
 const QList<TCaso>& Casos()
 {
     using T = AutoridadeEstrita;
@@ -340,6 +366,45 @@ const QList<TCaso>& Casos()
                  const QChar c = qr.at(qr.size() - 1);
                  qr[qr.size() - 1] = c == u'0' ? u'1' : u'0';
                  return qr;
+             }));
+         }},
+        {R::ValorProduto, [](T& f) { // vProd two cents above qCom × vUnCom, the totals following
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.Det[0].Prod.vProd += Currency::fromScaled(2, 2);
+                 n.Total.ICMSTot.vProd += Currency::fromScaled(2, 2);
+                 n.Total.ICMSTot.vNF += Currency::fromScaled(2, 2);
+             }));
+         }},
+        {R::ValorIBSCBS, [](T& f) { // the CBS five cents above base × effective rate, its total following
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 ComIBSCBS(n);
+                 TgIBSCBS& g = n.Det[0].Imposto.IBSCBS.gIBSCBS;
+                 g.gCBS.vCBS = (Currency::fromDouble(g.gCBS.vCBS) + Currency::fromScaled(5, 2)).toDouble();
+                 n.Total.IBSCBSTot.gCBS.vCBS = g.gCBS.vCBS;
+             }));
+         }},
+        {R::TotalBC, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vBC += Currency(1); })); }},
+        {R::TotalICMS, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vICMS += Currency(1); })); }},
+        {R::TotalBCST, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vBCST += Currency(1); })); }},
+        {R::TotalST, [](T& f) { // an ST total that no item declares, in vNF too
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.Total.ICMSTot.vST += Currency(1);
+                 n.Total.ICMSTot.vNF += Currency(1);
+             }));
+         }},
+        {R::TotalProdutos, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vProd += Currency(1); })); }},
+        {R::TotalDesconto, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vDesc += Currency(1); })); }},
+        {R::TotalIPI, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vIPI += Currency(1); })); }},
+        {R::TotalPIS, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vPIS += Currency(1); })); }},
+        {R::TotalCOFINS, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vCOFINS += Currency(1); })); }},
+        {R::TotalOutros, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Total.ICMSTot.vOutro += Currency(1); })); }},
+        {R::TotalNF, [](T& f) { // the total a cent below its parts (the NF-e imports: its total is not checked)
+             return f.autorizarNFCe(f.nfce(1, [](TNFe& n) { n.Total.ICMSTot.vNF -= Currency::fromScaled(1, 2); }));
+         }},
+        {R::TotalIBSCBS, [](T& f) { // an immune item's base added to the groups' total
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 ComIBSCBS(n);
+                 n.Total.IBSCBSTot.vBCIBSCBS += 50.0;
              }));
          }},
         {R::Inutilizada, [](T& f) {

@@ -221,7 +221,8 @@ TEST_F(ModuloPDVTeste, ReformTaxesOnTheActiveSituationsReduction)
     modulo->CalcularImpostoItem(venda, 2);
     const QString sql = QStringLiteral("SELECT VLR_BASE_IBS_CBS || '|' || VLR_CBS || '|' || VLR_BASE_IS || '|' || VLR_IS "
                                        "FROM VENDAS_ITENS WHERE CODIGO = :V AND ITEM = :I");
-    EXPECT_EQ(valor(sql, {{"V", venda}, {"I", 1}}), "60.0000|0.5400|100.0000|1.0000");
+    // The base stays whole; the CBS rate is reduced by the CBS's own 40 %.
+    EXPECT_EQ(valor(sql, {{"V", venda}, {"I", 1}}), "100.0000|0.5400|100.0000|1.0000");
     EXPECT_EQ(valor(sql, {{"V", venda}, {"I", 2}}), "100.0000|0.9000|0.0000|0.0000");  // inactive: no reduction
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/LeitorXmlAutoridade.h"
 
+#include <limits>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -65,4 +67,9 @@ QString LeitorXmlAutoridade::texto(const char* xpath) const
 bool LeitorXmlAutoridade::existe(const char* xpath) const
 {
     return !textos(xpath, 1).isEmpty();
+}
+
+QStringList LeitorXmlAutoridade::todos(const char* xpath) const
+{
+    return textos(xpath, std::numeric_limits<int>::max());
 }

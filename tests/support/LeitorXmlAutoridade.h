@@ -30,6 +30,8 @@ public:
     [[nodiscard]] QString texto(const char* xpath) const;
     // Whether the expression selects a node.
     [[nodiscard]] bool existe(const char* xpath) const;
+    // The texts of every node the expression selects, in document order.
+    [[nodiscard]] QStringList todos(const char* xpath) const;
 
 private:
     QStringList textos(const char* xpath, int limite) const;

@@ -36,6 +36,21 @@ enum class TRegra {
     QrCodeAmbiente,        // the QR code's tpAmb is not the document's
     QrCodeCsc,             // the QR code's CSC id is not registered for the emitter
     QrCodeHash,            // the hash (or the off-line signature of version 3) is not right
+    // The document's sums: each item, then each total against the items, then vNF.
+    ValorProduto,          // an item's vProd is not qCom × vUnCom (a cent either way allowed)
+    ValorIBSCBS,           // an IBS or CBS amount is not vBC × its (effective) rate, or vIBS not UF + Mun
+    TotalBC,               // ICMSTot/vBC is not the items' vBC
+    TotalICMS,             // ICMSTot/vICMS is not the items' vICMS
+    TotalBCST,             // ICMSTot/vBCST is not the items' vBCST
+    TotalST,               // ICMSTot/vST is not the items' vICMSST
+    TotalProdutos,         // ICMSTot/vProd is not the items' vProd
+    TotalDesconto,         // ICMSTot/vDesc is not the items' vDesc
+    TotalIPI,              // ICMSTot/vIPI is not the items' vIPI
+    TotalPIS,              // ICMSTot/vPIS is not the items' vPIS
+    TotalCOFINS,           // ICMSTot/vCOFINS is not the items' vCOFINS
+    TotalOutros,           // ICMSTot/vOutro is not the items' vOutro
+    TotalNF,               // vNF is not vProd − vDesc + vST + vFrete + vSeg + vOutro + vII + vIPI (...)
+    TotalIBSCBS,           // IBSCBSTot is not the sum of the gIBSCBS groups (or is missing beside them)
     // The ledger.
     Inutilizada,           // the number was voided
     Duplicidade,           // the key is authorised already

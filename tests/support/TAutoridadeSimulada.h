@@ -192,6 +192,9 @@ private:
                                                  const TContexto& contexto);
     std::optional<TRegra> conferirQrCode(const LeitorXmlAutoridade& nota, const QString& chave,
                                          const TAssinatura& assinatura);
+    // The document's sums: each item's vProd and IBS/CBS amounts, the totals against the items,
+    // then vNF against its parts.
+    static std::optional<TRegra> conferirSomas(const LeitorXmlAutoridade& nota);
     TAssinatura assinatura(const QString& xml, const QString& elemento);
     // The 44 digits of an access key end with their modulus-11 check digit.
     static bool digitoChaveValido(const QString& chave);

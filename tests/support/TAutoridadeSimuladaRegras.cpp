@@ -236,8 +236,177 @@ std::optional<TAutoridadeSimulada::TRegra> TAutoridadeSimulada::conferirNota(con
     if (modelo == 65 && (tpEmis == 1 || tpEmis == 3 || tpEmis == 6 || tpEmis == 7) && atraso > 300)
         return TRegra::NFCeAtrasada;
 
-    if (modelo == 65)
-        return conferirQrCode(nota, chave, a);
+    if (modelo == 65) {
+        if (const std::optional<TRegra> recusa = conferirQrCode(nota, chave, a))
+            return recusa;
+    }
+    return conferirSomas(nota);
+}
+
+namespace {
+
+// A decimal of the document read exactly, in units of 10^-10 (vUnCom has up to ten decimals);
+// an absent or malformed field counts 0.
+using Exato = __int128;
+constexpr Exato Escala = 10000000000LL;
+
+Exato exato(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const bool negativo = t.startsWith(u'-');
+    const QString corpo = negativo ? t.mid(1) : t;
+    const qsizetype ponto = corpo.indexOf(u'.');
+    const QString inteira = ponto < 0 ? corpo : corpo.left(ponto);
+    QString fracao = ponto < 0 ? QString() : corpo.mid(ponto + 1);
+    if (fracao.size() > 10)
+        return 0;
+    fracao = fracao.leftJustified(10, u'0');
+    bool ok1 = false;
+    bool ok2 = false;
+    const qlonglong i = inteira.toLongLong(&ok1);
+    const qlonglong f = fracao.toLongLong(&ok2);
+    if (!ok1 || !ok2)
+        return 0;
+    const Exato v = static_cast<Exato>(i) * Escala + f;
+    return negativo ? -v : v;
+}
+
+Exato abs128(Exato v) { return v < 0 ? -v : v; }
+
+// One cent, in the units above.
+constexpr Exato Centavo = Escala / 100;
+
+struct TItens
+{
+    const LeitorXmlAutoridade& nota;
+    // The sum of a field over every item (the path below det).
+    Exato soma(const char* abaixoDoItem) const
+    {
+        Exato total = 0;
+        const QByteArray xpath = QByteArray("/n:NFe/n:infNFe/n:det/") + abaixoDoItem;
+        for (const QString& t : nota.todos(xpath.constData()))
+            total += exato(t);
+        return total;
+    }
+    Exato total(const char* abaixoDoTotal) const
+    {
+        return exato(nota.texto((QByteArray("/n:NFe/n:infNFe/n:total/") + abaixoDoTotal).constData()));
+    }
+};
+
+// An IBS or CBS amount against its base and rate: the effective rate where the rate is reduced
+// (and that rate against the reduction), the rate itself otherwise. A deferred or returned part,
+// or a government purchase, changes the amount: such a sphere is not checked here.
+bool esferaConfere(const LeitorXmlAutoridade& nota, const QString& grupo, const QString& esfera, const char* aliquota,
+                   const char* valor)
+{
+    const auto campo = [&](const QString& caminho) {
+        return nota.texto((grupo + u'/' + caminho).toUtf8().constData());
+    };
+    if (nota.existe((grupo + QStringLiteral("/n:gTribCompraGov")).toUtf8().constData())
+        || nota.existe((grupo + u'/' + esfera + QStringLiteral("/n:gDif")).toUtf8().constData())
+        || nota.existe((grupo + u'/' + esfera + QStringLiteral("/n:gDevTrib")).toUtf8().constData()))
+        return true;
+    const Exato base = exato(campo(QStringLiteral("n:vBC")));
+    const Exato p = exato(campo(esfera + QStringLiteral("/n:") + QLatin1String(aliquota)));
+    Exato efetiva = p;
+    if (nota.existe((grupo + u'/' + esfera + QStringLiteral("/n:gRed")).toUtf8().constData())) {
+        const Exato reducao = exato(campo(esfera + QStringLiteral("/n:gRed/n:pRedAliq")));
+        efetiva = exato(campo(esfera + QStringLiteral("/n:gRed/n:pAliqEfet")));
+        // rate × (100 − reduction) / 100, to the four decimals the field holds.
+        const Exato esperada = p * (100 * Escala - reducao) / (100 * Escala);
+        if (abs128(efetiva - esperada) > Escala / 10000)
+            return false;
+    }
+    const Exato v = exato(campo(esfera + QStringLiteral("/n:") + QLatin1String(valor)));
+    return abs128(v - base * efetiva / (100 * Escala)) <= Centavo;
+}
+
+} // namespace
+
+std::optional<TAutoridadeSimulada::TRegra> TAutoridadeSimulada::conferirSomas(const LeitorXmlAutoridade& nota)
+{
+    const QStringList indicadores = nota.todos("/n:NFe/n:infNFe/n:det/n:prod/n:indTot");
+    for (int i = 1; i <= indicadores.size(); ++i) {
+        const QString det = QStringLiteral("/n:NFe/n:infNFe/n:det[%1]").arg(i);
+        const auto campo = [&](const char* caminho) {
+            return nota.texto((det + u'/' + QLatin1String(caminho)).toUtf8().constData());
+        };
+        const Exato qCom = exato(campo("n:prod/n:qCom"));
+        const Exato vUnCom = exato(campo("n:prod/n:vUnCom"));
+        const Exato vProd = exato(campo("n:prod/n:vProd"));
+        if (abs128(vProd * Escala - qCom * vUnCom) > Centavo * Escala)
+            return TRegra::ValorProduto;
+        const QString grupo = det + QStringLiteral("/n:imposto/n:IBSCBS/n:gIBSCBS");
+        if (nota.existe(grupo.toUtf8().constData())) {
+            if (!esferaConfere(nota, grupo, QStringLiteral("n:gIBSUF"), "pIBSUF", "vIBSUF")
+                || !esferaConfere(nota, grupo, QStringLiteral("n:gIBSMun"), "pIBSMun", "vIBSMun")
+                || !esferaConfere(nota, grupo, QStringLiteral("n:gCBS"), "pCBS", "vCBS"))
+                return TRegra::ValorIBSCBS;
+            const auto valor = [&](const char* c) { return exato(nota.texto((grupo + u'/' + QLatin1String(c)).toUtf8().constData())); };
+            if (valor("n:vIBS") != valor("n:gIBSUF/n:vIBSUF") + valor("n:gIBSMun/n:vIBSMun"))
+                return TRegra::ValorIBSCBS;
+        }
+    }
+
+    const TItens itens{nota};
+    const struct
+    {
+        const char* item;
+        const char* total;
+        TRegra regra;
+    } somas[] = {
+        {"n:imposto/n:ICMS/*/n:vBC", "n:ICMSTot/n:vBC", TRegra::TotalBC},
+        {"n:imposto/n:ICMS/*/n:vICMS", "n:ICMSTot/n:vICMS", TRegra::TotalICMS},
+        {"n:imposto/n:ICMS/*/n:vBCST", "n:ICMSTot/n:vBCST", TRegra::TotalBCST},
+        {"n:imposto/n:ICMS/*/n:vICMSST", "n:ICMSTot/n:vST", TRegra::TotalST},
+        {"n:prod[n:indTot='1']/n:vProd", "n:ICMSTot/n:vProd", TRegra::TotalProdutos},
+        {"n:prod/n:vDesc", "n:ICMSTot/n:vDesc", TRegra::TotalDesconto},
+        {"n:imposto/n:IPI/n:IPITrib/n:vIPI", "n:ICMSTot/n:vIPI", TRegra::TotalIPI},
+        {"n:imposto/n:PIS/*/n:vPIS", "n:ICMSTot/n:vPIS", TRegra::TotalPIS},
+        {"n:imposto/n:COFINS/*/n:vCOFINS", "n:ICMSTot/n:vCOFINS", TRegra::TotalCOFINS},
+        {"n:prod/n:vOutro", "n:ICMSTot/n:vOutro", TRegra::TotalOutros},
+    };
+    for (const auto& s : somas)
+        if (itens.soma(s.item) != itens.total(s.total))
+            return s.regra;
+
+    // An import (an item's CFOP beginning with 3) adds customs charges the items do not carry:
+    // its vNF is not checked.
+    bool importacao = false;
+    for (const QString& cfop : nota.todos("/n:NFe/n:infNFe/n:det/n:prod/n:CFOP"))
+        importacao = importacao || cfop.trimmed().startsWith(u'3');
+    // vNF: the products less the discounts, plus what the operation adds; the desonerated ICMS
+    // may be left in.
+    Exato vNF = itens.total("n:ICMSTot/n:vProd") - itens.total("n:ICMSTot/n:vDesc");
+    for (const char* parcela : {"n:ICMSTot/n:vST", "n:ICMSTot/n:vFCPST", "n:ICMSTot/n:vFrete", "n:ICMSTot/n:vSeg",
+                                "n:ICMSTot/n:vOutro", "n:ICMSTot/n:vII", "n:ICMSTot/n:vIPI", "n:ICMSTot/n:vIPIDevol",
+                                "n:ISSQNtot/n:vServ"})
+        vNF += itens.total(parcela);
+    const Exato declarado = itens.total("n:ICMSTot/n:vNF");
+    if (!importacao && declarado != vNF && declarado != vNF - itens.total("n:ICMSTot/n:vICMSDeson"))
+        return TRegra::TotalNF;
+
+    // The reform totals add the groups the items carry.
+    const bool grupos = nota.existe("/n:NFe/n:infNFe/n:det/n:imposto/n:IBSCBS/n:gIBSCBS");
+    const bool totais = nota.existe("/n:NFe/n:infNFe/n:total/n:IBSCBSTot");
+    if (grupos || totais) {
+        const struct
+        {
+            const char* item;
+            const char* total;
+        } reforma[] = {
+            {"n:imposto/n:IBSCBS/n:gIBSCBS/n:vBC", "n:IBSCBSTot/n:vBCIBSCBS"},
+            {"n:imposto/n:IBSCBS/n:gIBSCBS/n:gIBSUF/n:vIBSUF", "n:IBSCBSTot/n:gIBS/n:gIBSUF/n:vIBSUF"},
+            {"n:imposto/n:IBSCBS/n:gIBSCBS/n:gIBSMun/n:vIBSMun", "n:IBSCBSTot/n:gIBS/n:gIBSMun/n:vIBSMun"},
+            {"n:imposto/n:IBSCBS/n:gIBSCBS/n:gCBS/n:vCBS", "n:IBSCBSTot/n:gCBS/n:vCBS"},
+        };
+        for (const auto& s : reforma)
+            if (itens.soma(s.item) != itens.total(s.total))
+                return TRegra::TotalIBSCBS;
+    }
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include "nfe/model/TNFe.h"
+#include "nfe/model/codes/GrupoIBSCBS.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/model/xml/TNFeXmlWriter.h"
 #include "nfe/model/xml/TNFeXmlWriterGrupos.h"
@@ -224,19 +225,9 @@ TXmlElemento TNFeXmlWriter::GerarIBSCBS(const TIBSCBS& t)
     e.AdicionarFilho(EmitirCampo(tcStr, QStringLiteral("#3"), QStringLiteral("indDoacao"), 1, 1, 0,
                                  t.indDoacao == TIndicadorEx::tieSim ? QStringLiteral("1") : QString(),
                                  QStringLiteral("Informar quando doação")));
-    switch (t.CST) {
-    case TCSTIBSCBS::cst000:
-    case TCSTIBSCBS::cst200:
-    case TCSTIBSCBS::cst220:
-    case TCSTIBSCBS::cst510:
+    if (CSTIBSCBSTemGrupo(t.CST, FNFe.Ide.modelo))
         e.AdicionarFilho(GerarGIBSCBS(*this, c, t.gIBSCBS));
-        break;
-    case TCSTIBSCBS::cst515:
-    case TCSTIBSCBS::cst550:
-    case TCSTIBSCBS::cst830:
-        if (modelo55)
-            e.AdicionarFilho(GerarGIBSCBS(*this, c, t.gIBSCBS));
-        break;
+    switch (t.CST) {
     case TCSTIBSCBS::cst620:
         e.AdicionarFilho(GerarGIBSCBSMono(c, t.gIBSCBSMono));
         break;

@@ -56,6 +56,27 @@ TEST(ConteudoDANFCe, DivisionsCarryTheDocumentsOwnValues)
     EXPECT_TRUE(c.Cancelada.isEmpty());
 }
 
+// A weighed 0,345 kg at 12,999 prints as the XML holds it; whole figures keep their two decimals.
+TEST(ConteudoDANFCe, DocumentoSomaQuantidadeEPrecoComAsCasasDoXml)
+{
+    TAmbienteDocumentosNFeTeste ambiente;
+    TNFe nfe = NFCeTeste();
+    const struct
+    {
+        const char* qCom;
+        double vUnCom;
+        const char* quantidade;
+        const char* unitario;
+    } casos[] = {{"0.345", 12.999, "0,345", "12,999"}, {"2", 27.9, "2,00", "27,90"}, {"1.5", 0.1234, "1,50", "0,1234"}};
+    for (const auto& c : casos) {
+        nfe.Det[0].Prod.qCom = *Currency::fromXml(QString::fromLatin1(c.qCom));
+        nfe.Det[0].Prod.vUnCom = c.vUnCom;
+        const TConteudoDANFCe conteudo = TConteudoDANFCe::Montar(nfe, TOpcoesDANFCe{});
+        EXPECT_EQ(conteudo.Itens[0].Quantidade, QString::fromLatin1(c.quantidade));
+        EXPECT_EQ(conteudo.Itens[0].ValorUnitario, QString::fromLatin1(c.unitario));
+    }
+}
+
 TEST(ConteudoDANFCe, VariantsChangeOnlyTheirDivision)
 {
     TAmbienteDocumentosNFeTeste ambiente;

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, TotalItemNFe,
                                            // a weighed item keeps its three decimals
                                            CasoTotal{"0.345", "12.99", "0", "4.48", "0"},
                                            // 3 % of 10,01 is 0,3003 a unit, net 9,7097, × 7 = 67,9679
-                                           CasoTotal{"7", "10.01", "3", "67.97", "2.1"}));
+                                           CasoTotal{"7", "10.01", "3", "67.97", "2.1"},
+                                           // the price keeps its four decimals: 3 × 13,3330 is 40,00
+                                           CasoTotal{"3", "13.333", "0", "40", "0"},
+                                           CasoTotal{"2.5", "19.9999", "3", "48.5", "1.5"}));
 
 // One unit at 100,00 with ICMS 18 %, reduction 33,33, PIS 1,65 %, COFINS 7,6 %, IPI 5 %.
 TItemNFe item100()
@@ -194,7 +197,7 @@ TEST(ImpostosNFe, PisCofinsFailureZeroesBothAndKeepsTheItem)
     EXPECT_EQ(i.VLR_ICMS, v("18"));
 }
 
-TEST(ImpostosNFe, ReformReducesByTheSmallerReduction)
+TEST(ImpostosNFe, ReformReducesEachRateByItsOwnReduction)
 {
     TItemNFe i = item100();
     i.ID_CST_IBS_CBS = 1;
@@ -206,8 +209,8 @@ TEST(ImpostosNFe, ReformReducesByTheSmallerReduction)
     c.PRED_IBS = v("60");
     c.PRED_CBS = v("40");
     EXPECT_EQ(CalcularItem(i, c), QString());
-    EXPECT_EQ(i.VLR_BASE_IBS_CBS, v("60"));
-    EXPECT_EQ(i.VLR_IBS_UF, v("0.06"));
+    EXPECT_EQ(i.VLR_BASE_IBS_CBS, v("100"));
+    EXPECT_EQ(i.VLR_IBS_UF, v("0.04"));
     EXPECT_EQ(i.VLR_CBS, v("0.54"));
     EXPECT_EQ(i.VLR_BASE_IS, v("100"));
     EXPECT_EQ(i.VLR_IS, v("2"));

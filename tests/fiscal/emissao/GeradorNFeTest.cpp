@@ -449,10 +449,14 @@ TEST_F(GeradorNFe, ReformGroupsAndWarnings)
     const TNFe& nfe = nota->NFe();
     const TIBSCBS& g = nfe.Det[0].Imposto.IBSCBS;
     EXPECT_EQ(g.CST, TCSTIBSCBS::cst200);
-    // The smaller reduction (40) on both, as the wizard computed.
-    EXPECT_DOUBLE_EQ(g.gIBSCBS.gIBSUF.gRed.pRedAliq, 40.0);
-    EXPECT_DOUBLE_EQ(g.gIBSCBS.gIBSUF.gRed.pAliqEfet, 0.06);
+    // Each tax its own reduction, on the whole base: IBS 60, CBS 40, as the wizard computed.
+    EXPECT_DOUBLE_EQ(g.gIBSCBS.gIBSUF.gRed.pRedAliq, 60.0);
+    EXPECT_DOUBLE_EQ(g.gIBSCBS.gIBSUF.gRed.pAliqEfet, 0.04);
+    EXPECT_DOUBLE_EQ(g.gIBSCBS.gCBS.gRed.pRedAliq, 40.0);
     EXPECT_DOUBLE_EQ(g.gIBSCBS.gCBS.gRed.pAliqEfet, 0.54);
+    EXPECT_DOUBLE_EQ(g.gIBSCBS.vBC, 100.0);
+    EXPECT_DOUBLE_EQ(g.gIBSCBS.gIBSUF.vIBSUF, 0.04);
+    EXPECT_DOUBLE_EQ(g.gIBSCBS.gCBS.vCBS, 0.54);
     EXPECT_GT(nfe.Det[0].Imposto.ISel.vIS, 0.0);
     EXPECT_GT(nfe.Total.ISTot.vIS, 0.0);
     const Currency totalNF = valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :V"), {{"V", ligada}});

@@ -18,10 +18,11 @@ protected:
     void SetUp() override { montarLoja({{"REGIME_TRIB", 3}}); }
 
     // An item of 3 × 10,00 with 10 % off, ICMS 18 %, PIS 1,65 % and COFINS 7,6 % of situation 1.
-    static TItemNFe item(const QString& referencia)
+    static TItemNFe item(int produto)
     {
         TItemNFe i;
-        i.REFERENCIA_PRODUTO = referencia;
+        i.ID_PRODUTO = produto;
+        i.REFERENCIA_PRODUTO = QString::number(produto);
         i.QUANTIDADE = Currency(3);
         i.VLR_UNIT = Currency(10);
         i.DESCONTO = Currency(10);
@@ -60,12 +61,13 @@ TEST_F(CalculoImpostosNFeBanco, RateTypeLookUp)
 
 TEST_F(CalculoImpostosNFeBanco, ChainReadsTheProductAndTheTables)
 {
-    inserirProduto({{"REFERENCIA", QStringLiteral("R20")}, {"ID_CST_ICMS", 20}, {"REDBC_ICMS", moeda("33.33")}});
-    const int porCodigo = inserirProduto({{"REFERENCIA", QStringLiteral("OUTRA")}, {"ID_CST_ICMS", 0}});
+    const int r20 = inserirProduto({{"REFERENCIA", QStringLiteral("R20")}, {"ID_CST_ICMS", 20}, {"REDBC_ICMS", moeda("33.33")}});
+    // A product whose reference is the other's code: the item's own product still decides.
+    const int outro = inserirProduto({{"REFERENCIA", QString::number(r20)}, {"ID_CST_ICMS", 0}});
     TCalculoImpostosNFe calculo(dm.DBConexao);
 
     // 27,00 net, reduced by 33,33 % to 18,00, ICMS 3,24; PIS/COFINS on 14,76.
-    TItemNFe reduzido = item(QStringLiteral("R20"));
+    TItemNFe reduzido = item(r20);
     EXPECT_EQ(calculo.CalcularItem(reduzido), QString());
     EXPECT_EQ(reduzido.VLR_TOTAL, Currency(27));
     EXPECT_EQ(reduzido.VLR_DESCONTO, Currency(3));
@@ -74,19 +76,18 @@ TEST_F(CalculoImpostosNFeBanco, ChainReadsTheProductAndTheTables)
     EXPECT_EQ(reduzido.VPIS, dinheiro("0.24"));
     EXPECT_EQ(reduzido.VCOFINS, dinheiro("1.12"));
 
-    // A reference that names no product is read as a product code.
-    TItemNFe codigo = item(QString::number(porCodigo));
+    TItemNFe codigo = item(outro);
     EXPECT_EQ(calculo.CalcularItem(codigo), QString());
     EXPECT_EQ(codigo.BASE_ICMS, Currency(27));
 
     // No product: no situation, so no ICMS and no rate.
-    TItemNFe nenhum = item(QStringLiteral("NADA"));
+    TItemNFe nenhum = item(0);
     EXPECT_EQ(calculo.CalcularItem(nenhum), QString());
     EXPECT_EQ(nenhum.BASE_ICMS, Currency());
     EXPECT_EQ(nenhum.ICMS, Currency());
 
     // A PIS situation charged per unit: the message, and both taxes 0.
-    TItemNFe unidade = item(QStringLiteral("R20"));
+    TItemNFe unidade = item(r20);
     unidade.IDCSTPIS = 3;
     EXPECT_EQ(calculo.CalcularItem(unidade), QStringLiteral("CST com alíquota por UNIDADE requer implementação "
                                                             "específica. Entre em contato com o suporte técnico."));

@@ -369,6 +369,53 @@ TEST_F(CadNFeLogica, VendaNoEstadoVistoPedidosFicamNaSuaEmpresa)
               QStringLiteral("7"));
 }
 
+// An order of 10 x 50,00 at 10 % off and 3 x 13,3330 at 5 % off (the discounts the order editor
+// stored, computed by the order's procedure): the NF-e imported from it carries the discounts,
+// its total is the order's, and the store-credit instalments split that total.
+TEST_F(CadNFeLogica, DocumentoSomaPedidoComDescontosNaNFeENasParcelas)
+{
+    const int prazo = formaPagamento(QStringLiteral("FPCREDITOLOJA"));
+    for (int dias : {0, 30})
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"), {{"F", prazo}, {"D", dias}});
+    const int p = inserir(QStringLiteral("PEDIDOS"),
+                          {{QStringLiteral("EMPRESA"), 1},
+                           {QStringLiteral("CLIENTE"), cliente()},
+                           {QStringLiteral("FORMAPAGTO"), prazo},
+                           {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
+                           {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(QDate(2025, 7, 31)))}},
+                          QStringLiteral("CODIGO"))
+                      .toInt();
+    int item = 0;
+    for (const auto& [ref, preco, qtde, desconto] :
+         {std::tuple{"7891", "50", "10", "10"}, std::tuple{"SUCO1", "13.333", "3", "5"}})
+        inserir(QStringLiteral("PEDIDOS_ITENS"), {{QStringLiteral("CODIGO"), p},
+                                                   {QStringLiteral("ITEM"), ++item},
+                                                   {QStringLiteral("EMPRESA"), 1},
+                                                   {QStringLiteral("REFERENCIA"), QString::fromLatin1(ref)},
+                                                   {QStringLiteral("DESCRICAO"), QString::fromLatin1(ref)},
+                                                   {QStringLiteral("QTDE"), moeda(qtde)},
+                                                   {QStringLiteral("VLR_UNIT"), moeda(preco)},
+                                                   {QStringLiteral("DESCONTO"), moeda(desconto)}});
+    executar(QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, :P)"), {{"P", p}});
+    const Currency totalPedido = valorDinheiro(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS WHERE CODIGO = :P"), {{"P", p}});
+    ASSERT_EQ(totalPedido, dinheiro("488")); // 450,00 + 38,00
+
+    TFrmCadNFeLogica l(dm.DBConexao);
+    ASSERT_TRUE(l.ImportarPedido(p)) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(VLR_DESCONTO, ';') FROM (SELECT VLR_DESCONTO FROM VENDAS_ITENS "
+                                   "WHERE CODIGO = :V ORDER BY ITEM)"),
+                    {{"V", l.Venda()}}),
+              QStringLiteral("50.0000;2.0000"));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :V"), {{"V", l.Venda()}}), totalPedido);
+    (void)l.ConfigurarAbaPagamento();
+    const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Parcelas().LerVenda(l.Venda()));
+    ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(VALOR, ';') FROM (SELECT VALOR FROM FIN_CTARECEBER WHERE NOTAFISCAL = :V "
+                                   "ORDER BY PARCELA)"),
+                    {{"V", l.Venda()}}),
+              QStringLiteral("244.0000;244.0000"));
+}
+
 TEST_F(CadNFeLogica, PaymentTabFollowsTheKind)
 {
     TFrmCadNFeLogica l(dm.DBConexao);

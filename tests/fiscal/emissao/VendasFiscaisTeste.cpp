@@ -127,6 +127,7 @@ int VendasFiscaisTeste::vendaNFe(const QList<ItemVenda>& itens, const Colunas& v
     for (const ItemVenda& item : itens) {
         TItemNFe i;
         i.REFERENCIA_PRODUTO = QString::number(item.produto);
+        i.ID_PRODUTO = item.produto;
         i.QUANTIDADE = dinheiro(item.quantidade);
         i.VLR_UNIT = dinheiro(item.unitario);
         i.DESCONTO = dinheiro(item.desconto);
@@ -152,6 +153,8 @@ int VendasFiscaisTeste::vendaNFe(const QList<ItemVenda>& itens, const Colunas& v
                 i.IPI = v.value<Currency>();
             else if (coluna == QLatin1String("VLR_OUTROS"))
                 i.VLR_OUTROS = v.value<Currency>();
+            else if (coluna == QLatin1String("ICMS_ST"))
+                i.ICMS_ST = v.value<Currency>();
         }
         (void)calculo.CalcularItem(i);
         const auto m = [](Currency c) { return QVariant::fromValue(c); };
@@ -173,6 +176,9 @@ int VendasFiscaisTeste::vendaNFe(const QList<ItemVenda>& itens, const Colunas& v
                          {QStringLiteral("ICMS"), m(i.ICMS)},
                          {QStringLiteral("BASE_ICMS"), m(i.BASE_ICMS)},
                          {QStringLiteral("VLR_ICMS"), m(i.VLR_ICMS)},
+                         {QStringLiteral("ICMS_ST"), m(i.ICMS_ST)},
+                         {QStringLiteral("BICMS_ST"), m(i.BICMS_ST)},
+                         {QStringLiteral("VLR_ICMS_ST"), m(i.VLR_ICMS_ST)},
                          {QStringLiteral("IPI"), m(i.IPI)},
                          {QStringLiteral("BASE_IPI"), m(i.BASE_IPI)},
                          {QStringLiteral("VLR_IPI"), m(i.VLR_IPI)},

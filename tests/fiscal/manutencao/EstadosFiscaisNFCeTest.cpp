@@ -17,6 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "tests/fiscal/nfce/ServicoNFCeTeste.h"
+#include "tests/support/RecordingPreviewer.h"
 
 namespace {
 
@@ -226,6 +227,34 @@ TEST_F(EstadosFiscaisNFCe, EverySaleSitsInOneTabAndTheOfficeActsAsItsStateAllows
                                          {{"N", deixado}});
     EXPECT_EQ(coluna(inutilizado, "NFE_SITUACAOCODIGO"), QStringLiteral("I"));
     EXPECT_EQ(abas(inutilizado), QList<int>{F::AbaInutilizados});
+}
+
+// A denied NFC-e reprinted from the office's list and from the counter's, from any tab: no
+// printout, only the reason; an authorised one beside it still prints with its own protocol.
+TEST_F(EstadosFiscaisNFCe, DocumentoSomaDenegadaNuncaImpressaComoValida)
+{
+    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
+    TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
+    const int autorizada = venda();
+    ASSERT_TRUE(servico()->NFCeEnviar(info(autorizada)));
+    const int negada = venda();
+    autoridade->roteirizarNumero(tela->mNumeroNFCe, 302, QStringLiteral("Uso Denegado"));
+    EXPECT_FALSE(servico()->NFCeEnviar(info(negada)));
+    autoridade->restabelecer();
+    ASSERT_EQ(coluna(negada, "NFE_SITUACAOCODIGO"), QStringLiteral("302"));
+    mensagens.clear();
+
+    RecordingPreviewer previa;
+    modulo().FisNFeDANFCeFortes1().MostrarPreview = true;
+    for (TOperacoesNFCe* lista : {&escritorio, &caixa})
+        for (bool abaCancelados : {false, true}) {
+            lista->ReimprimirNFCe(*TVendaNFCe::Ler(negada), abaCancelados);
+            EXPECT_TRUE(ultima().contains(QStringLiteral("denegada"))) << ultima().toStdString();
+        }
+    EXPECT_TRUE(previa.shown().isEmpty());
+    escritorio.ReimprimirNFCe(*TVendaNFCe::Ler(autorizada), false);
+    ASSERT_EQ(previa.shown().size(), 1);
+    EXPECT_TRUE(previa.shown()[0].text().contains(coluna(autorizada, "NFE_PROTOCOLOUSO")));
 }
 
 // Voiding: 102 records the numbers of the range; 563 (a number of the range voided before)

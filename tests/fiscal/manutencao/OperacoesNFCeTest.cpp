@@ -196,8 +196,9 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
     // or the failed writes before it.
     paraOContador(correio, 0, TVendaNFCe::Ler(v)->NFE_CHAVEACESSO);
 
-    // The reprint of the cancelled document shows the cancelled layout; the engine's DANFE of
-    // before is back afterwards, also after a print that failed.
+    // The reprint of the cancelled document shows the cancelled layout, whichever tab it is
+    // printed from; the engine's DANFE of before is back afterwards, also after a print that
+    // failed.
     {
         RecordingPreviewer previa;
         modulo().FisNFeDANFCeFortes1().MostrarPreview = true;
@@ -206,7 +207,7 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
         escritorio.ReimprimirNFCe(*TVendaNFCe::Ler(v), false);
         ASSERT_EQ(previa.shown().size(), 2);
         EXPECT_TRUE(previa.shown()[0].text().contains(QStringLiteral("CANCELADA")));
-        EXPECT_FALSE(previa.shown()[1].text().contains(QStringLiteral("CANCELADA")));
+        EXPECT_TRUE(previa.shown()[1].text().contains(QStringLiteral("CANCELADA")));
         EXPECT_EQ(modulo().FisNFe1().DANFE(), antes);
         EXPECT_EQ(modulo().FisNFeDANFCeFortes1().Logo, logo);
         EXPECT_EQ(modulo().FisNFe1().WebServices().Retorno().ChaveNFe, TVendaNFCe::Ler(v)->NFE_CHAVEACESSO);

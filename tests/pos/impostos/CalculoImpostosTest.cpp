@@ -166,7 +166,7 @@ TEST(CalculoImpostos, PisCofinsBaseAndItsFailures)
     EXPECT_EQ(t(CalcularImpostos(e).VCOFINS), "6.23");
 }
 
-TEST(CalculoImpostos, IbsCbsOnTheReducedBaseSelectiveTaxOnTheWhole)
+TEST(CalculoImpostos, IbsCbsOnTheWholeBaseAtEachTaxsEffectiveRate)
 {
     TEntradaImpostos e = item("0", 3);
     e.GERA_REFORMA_TRIBUTARIA = true;
@@ -179,16 +179,19 @@ TEST(CalculoImpostos, IbsCbsOnTheReducedBaseSelectiveTaxOnTheWhole)
     e.PRED_CBS = v("40");
     TImpostosItem s = CalcularImpostos(e);
     EXPECT_TRUE(s.CalculouIBSCBS);
-    EXPECT_EQ(t(s.VLR_BASE_IBS_CBS), "60.00");  // the smaller reduction, 40
+    // The base stays whole; each rate is reduced by its own tax's reduction (amount = base ×
+    // effective rate): CBS 0,9 % less 40 % is 0,54 %, IBS 0,1 % and 0,05 % less 60 %.
+    EXPECT_EQ(t(s.VLR_BASE_IBS_CBS), "100.00");
     EXPECT_EQ(t(s.VLR_CBS), "0.54");
-    EXPECT_EQ(t(s.VLR_IBS_UF), "0.06");
-    EXPECT_EQ(t(s.VLR_IBS_MUN), "0.03");
+    EXPECT_EQ(t(s.VLR_IBS_UF), "0.04");
+    EXPECT_EQ(t(s.VLR_IBS_MUN), "0.02");
     EXPECT_EQ(t(s.VLR_BASE_IS), "100.00");
     EXPECT_EQ(t(s.VLR_IS), "1.00");
 
     e.PRED_IBS = Currency();
     e.PRED_CBS = v("30");
-    EXPECT_EQ(t(CalcularImpostos(e).VLR_BASE_IBS_CBS), "70.00");
+    s = CalcularImpostos(e);
+    EXPECT_EQ(t(s.VLR_BASE_IBS_CBS) + t(s.VLR_IBS_UF) + t(s.VLR_CBS), "100.000.100.63");
 
     // Without a situation nothing is reduced; without a selective rate no IS base.
     e.ID_CST_IBS_CBS = 0;

@@ -1,0 +1,26 @@
+#pragma once
+
+// What every reader of a sale item agrees on: the item's own product (found by its code within
+// the sale's company, never by a reference that happens to equal the code) and the rule of an
+// item's percentages. The builders of both documents, the counter's and the wizard's taxes and
+// the counter's item insertion all call these.
+
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+namespace ItemDaVenda {
+
+// A column of the product whose CODIGO is aProduto (the item's ID_PRODUTO) in company aEmpresa,
+// as trimmed text; '' when there is none (or on a failure, logged as "ProdutoDoItem").
+[[nodiscard]] QString CampoProduto(int aProduto, int aEmpresa, const QString& aCampo);
+[[nodiscard]] int CampoProdutoInteiro(int aProduto, int aEmpresa, const QString& aCampo);
+// The statement of that look-up (parameters :CODIGO and :EMPRESA), for readers that prepare it.
+[[nodiscard]] QString SqlProduto();
+
+// aPercentual per cent of aQtde × aValorUnit, computed exactly and rounded once to the cent by
+// NBR 5891: an item's discount (at the counter and in the NF-e wizard) or tax-burden figure stands
+// on its exact gross, not on the gross already rounded.
+[[nodiscard]] Currency Percentual(Currency aQtde, Currency aValorUnit, Currency aPercentual);
+
+} // namespace ItemDaVenda
