@@ -109,6 +109,28 @@ TEST_F(LojaComoEncontradaMensagens, ProductFaultsNameTheProductAndTheField)
     EXPECT_EQ(TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, 800), QString());
 }
 
+// An IBS or CBS rate on a situation whose items carry no IBS/CBS group would be charged and never
+// declared: the sale is refused with the product and the situation named; the same rate on a
+// taxed situation passes.
+TEST_F(LojaComoEncontradaMensagens, DocumentoSomaAliquotaSemGrupoRecusada)
+{
+    executar(QStringLiteral("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO) "
+                            "VALUES (700, '410', 'Imune', '410901', 0, 0, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO) "
+                            "VALUES (701, '000', 'Integral', '000901', 0, 0, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ID_NCM, ID_CST_PIS, "
+                            "ID_CST_COFINS, ATIVO, TIPO, CUSTOM_ID_CST_IBS_CBS, CUSTOM_ALIQ_CBS) VALUES (900, 1, 'LIVRO', "
+                            "'LIVRO', '22030000', 1, 1, 'SIM', 'PRODUTO', 700, 0.9)"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NOME_TERMINAL) VALUES (800, 1, 'ABERTO', "
+                            "'CAIXA-01')"));
+    executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, QUANTIDADE) VALUES "
+                            "(800, 1, 1, 900, 1)"));
+    const QString falha = TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, 800);
+    EXPECT_TRUE(falha.contains(QStringLiteral("CST IBS/CBS 410, que não leva IBS nem CBS"))) << falha.toStdString();
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CUSTOM_ID_CST_IBS_CBS = 701 WHERE CODIGO = 900"));
+    EXPECT_EQ(TDadosFiscaisProduto::FalhaDaVenda(dm.DBConexao, 800), QString());
+}
+
 // A name of 5000 characters typed into the supplier's name stops at the column's 255; a longer
 // text put into the record another way is refused naming the field, in Portuguese.
 TEST_F(LojaComoEncontradaMensagens, ATextLongerThanItsColumnStopsOrIsRefusedNamingTheField)
