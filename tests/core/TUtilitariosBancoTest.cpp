@@ -193,7 +193,8 @@ protected:
             "INSERT INTO CAD_PRODUTOS (CODIGO, REFERENCIA, DESCRICAO, PRC_VENDA, GRUPO, FORNECEDOR)"
             " VALUES (25, 'MART', '  Martelo  ', 12.5, 3, 5)"));
         executar(QStringLiteral(
-            "INSERT INTO CAD_PRODUTOS (CODIGO, REFERENCIA, DESCRICAO, PRC_VENDA, GRUPO) VALUES (40, 'SERR', 'Serra', 99, 4)"));
+            "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, GRUPO) VALUES (40, 1, 'SERR', 'Serra', 99, "
+            "4)"));
         // Its reference is the other product's code.
         executar(QStringLiteral(
             "INSERT INTO CAD_PRODUTOS (CODIGO, REFERENCIA, DESCRICAO, PRC_VENDA, GRUPO) VALUES (41, '40', 'Serrote', 0, 0)"));
