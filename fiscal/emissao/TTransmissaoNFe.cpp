@@ -594,10 +594,11 @@ void TTransmissaoNFe::SalvarXMLNFe()
             (void)nota.GravarXML(nota.NomeArq());
     }
     TransactionGuard guarda(FConexao.DBConexao);
-    TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
     GravarRetornoNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.retorno"));
     lancarEFechar();
+    // Once closed the NF-e is a sale in force, and the customer's last sale counts it.
+    TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
     guarda.commit();
 }
 

@@ -19,6 +19,9 @@ const QString Base = QStringLiteral(
 // A voided number's row of an older version carries no TIPO_NF: its model tells it.
 const QString NaoCancelada = QStringLiteral(" AND COALESCE(NFE.OPERACAO, '') <> 'CANCELADO'");
 
+// The row is a sale in force (VIEW_VENDAS_VIGENTES, the rule every figure of the sales reads).
+const QString Vigente = QStringLiteral("(SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = NFE.CODIGO)");
+
 // The text searches by column; an empty entry searches nothing by text.
 QString condicaoBusca(int AIdx)
 {
@@ -53,7 +56,8 @@ const QStringList& TFiltroVendasNFCe::Abas()
     static const QStringList abas{QStringLiteral("Transmitidos"), QStringLiteral("Duplicidade"),
                                   QStringLiteral("Inutilizados"), QStringLiteral("Gravados"),
                                   QStringLiteral("OFF Line"),     QStringLiteral("Cancelados"),
-                                  QStringLiteral("Denegado"),     QStringLiteral("Sem Documento Fiscal")};
+                                  QStringLiteral("Denegado"),     QStringLiteral("Sem Documento Fiscal"),
+                                  QStringLiteral("Em Aberto no Caixa")};
     return abas;
 }
 
@@ -67,6 +71,7 @@ QStringList TFiltroVendasNFCe::CodigosDaAba(int AAba)
         {QStringLiteral("0")},
         {QStringLiteral("3")},
         {QStringLiteral("301"), QStringLiteral("110"), QStringLiteral("302")},
+        {QStringLiteral("A")},
         {QStringLiteral("A")},
     };
     return codigos.value(AAba, codigos.first());
@@ -90,6 +95,13 @@ QString condicaoAba(int AAba)
     // A voided number stays voided whatever its row says besides.
     if (aba == TFiltroVendasNFCe::AbaInutilizados)
         return QStringLiteral(" AND ") + codigos;
+    // The rows without a document are split by the rule of which sales count: the concluded
+    // sales in one tab, those still open at a counter in the other, so that neither tab's total
+    // adds up the two.
+    if (aba == TFiltroVendasNFCe::AbaSemDocumento)
+        return QStringLiteral(" AND ") + codigos + NaoCancelada + QStringLiteral(" AND EXISTS ") + Vigente;
+    if (aba == TFiltroVendasNFCe::AbaEmAberto)
+        return QStringLiteral(" AND ") + codigos + NaoCancelada + QStringLiteral(" AND NOT EXISTS ") + Vigente;
     return QStringLiteral(" AND ") + codigos + NaoCancelada;
 }
 

@@ -23,7 +23,7 @@ struct TFiltroNFCe
     QString Busca;
     // " ASC" or " DESC".
     QString vOrdem = QStringLiteral(" ASC");
-    // The tab (0 "Transmitidos" to 7 "Sem Documento Fiscal").
+    // The tab (0 "Transmitidos" to 8 "Em Aberto no Caixa").
     int Aba = 0;
 };
 
@@ -38,9 +38,11 @@ public:
     static constexpr int AbaCancelados = 5;
     static constexpr int AbaDenegado = 6;
     static constexpr int AbaSemDocumento = 7;
+    static constexpr int AbaEmAberto = 8;
 
     // "Transmitidos", "Duplicidade", "Inutilizados", "Gravados", "OFF Line", "Cancelados",
-    // "Denegado", "Sem Documento Fiscal". Every sale of the period is in exactly one of them:
+    // "Denegado", "Sem Documento Fiscal", "Em Aberto no Caixa". Every sale of the period is in
+    // exactly one of them:
     // - "Transmitidos": authorised (100, or 150 when late) and not cancelled;
     // - "Duplicidade" 'D': the counter's attempts ended on a duplicate it could not resolve;
     // - "Inutilizados" 'I': voided numbers;
@@ -49,11 +51,15 @@ public:
     // - "Cancelados": code '3', or any sale whose OPERACAO is 'CANCELADO' (also a cancellation
     //   made at the counter, which keeps the authorisation code);
     // - "Denegado": the denials 110, 301 and 302;
-    // - "Sem Documento Fiscal" 'A': non-fiscal sales, and NFC-e sales with no document (being
-    //   rung up, or whose document could not be made: the counter issues it again).
+    // - "Sem Documento Fiscal" 'A': the concluded sales without a fiscal document (non-fiscal
+    //   sales in force, as VIEW_VENDAS_VIGENTES has them);
+    // - "Em Aberto no Caixa" 'A': the sales with no document that are no sale yet, still open at
+    //   a counter (being rung up, or an NFC-e whose document could not be made: the counter
+    //   issues it again).
+    // The list's total adds up the tab's rows, so neither of the last two mixes the other's.
     [[nodiscard]] static const QStringList& Abas();
     // The situation codes each tab lists ('100' and '150', 'D', 'I', 'G', '0', '3', '110', '301'
-    // and '302', 'A'); the first is the tab's own code.
+    // and '302', 'A', 'A'); the first is the tab's own code.
     [[nodiscard]] static QStringList CodigosDaAba(int AAba);
     // The grid's fields and titles ("Número" ... "Total"), in column order.
     [[nodiscard]] static const QStringList& Campos();

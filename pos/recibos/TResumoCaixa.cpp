@@ -50,15 +50,16 @@ struct TTotaisVendas
 
 QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
 {
-    // The register's coupons (NFC-e and non-fiscal) as the database's one definition has them: in
-    // force (an NFC-e in contingency included), or cancelled by any path. The ICMS block reads the
-    // items of the same sales in force, so that it covers the coupons of the totals above it.
-    const QString cupons = QStringLiteral(" AND CUPOM = 'SIM' AND TIPO_NF IN ('NFCE', 'PDV')") + filtros("", aFiltro);
+    // The register's sales as the database's one definition has them, the same the cash book's
+    // summary counts: in force (an NFC-e in contingency, and an NF-e issued on the register,
+    // included), or cancelled by any path. The ICMS block reads the items of the same sales in
+    // force, so that it covers the sales of the totals above it.
+    const QString doCaixa = filtros("", aFiltro);
     auto totais = [&](const QString& visao) {
         Query vendas(FConexao, QStringLiteral("SELECT COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, "
                                               "COALESCE(SUM(VLR_DESCONTO), 0) AS VLR_DESCONTO FROM %1 WHERE 1 = 1")
                                    .arg(visao) +
-                               cupons);
+                               doCaixa);
         ligarFiltros(vendas, aFiltro);
         vendas.open();
         return TTotaisVendas{vendas.field(QStringLiteral("TOTAL_NF")).asCurrency(),
@@ -70,7 +71,7 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
     Query icms(FConexao,
                QStringLiteral("SELECT ICMS, SUM(VLR_TOTAL) AS VLR_TOTAL, SUM(VLR_ICMS) AS VLR_ICMS "
                               "FROM VIEW_VENDAS_ITENS_VIGENTES WHERE 1 = 1") +
-                   cupons + QStringLiteral(" GROUP BY ICMS ORDER BY ICMS"));
+                   doCaixa + QStringLiteral(" GROUP BY ICMS ORDER BY ICMS"));
     ligarFiltros(icms, aFiltro);
 
     // Count and amount of the register's movements of one kind; the values are fixed texts.

@@ -26,10 +26,11 @@ public:
 
     explicit TResumoCaixa(Connection& aConexao) : FConexao(aConexao) {}
 
-    // The summary's lines. Sales are the register's coupons, NFC-e or non-fiscal ('PDV'), in
-    // force as VIEW_VENDAS_VIGENTES defines it (an NFC-e in contingency counts, a cancelled or
-    // open one does not); cancellations are its cancelled coupons; the ICMS block sums the items
-    // of the same coupons, whatever their day. The payment lines are the register's movements in
+    // The summary's lines. Sales are the register's sales in force as VIEW_VENDAS_VIGENTES
+    // defines it, whoever issued them (NFC-e, non-fiscal, or an NF-e that carries the register),
+    // as the cash book's printed summary counts them (an NFC-e in contingency counts, a
+    // cancelled or open one does not); cancellations are its cancelled sales; the ICMS block sums
+    // the items of the same sales, whatever their day. The payment lines are the register's movements in
     // force per kind, as the closing reads them: money (the opening float apart), credit and
     // debit card. Database errors pass to the caller.
     [[nodiscard]] QStringList Linhas(const TFiltro& aFiltro) const;

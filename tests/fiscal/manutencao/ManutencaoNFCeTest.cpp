@@ -80,6 +80,10 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     venda(102, QStringLiteral("NFCE"), 6, "2025-07-15", "2025-07-20", 11, "12.49", QStringLiteral("100"));
     // A non-fiscal sale: the counter writes 'A' (and the sale's code as its number).
     venda(103, QStringLiteral("PDV"), 103, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("A"));
+    // Concluded, as the non-fiscal counter concludes it; 112 is still being rung up there.
+    venda(112, QStringLiteral("PDV"), 112, "2025-07-22", "2025-07-22", 0, "5", QStringLiteral("A"));
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = 103"));
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = 112"));
     venda(104, QStringLiteral("NFCE"), 7, "2025-07-25", "2025-07-25", 0, "8", QStringLiteral("0"));
     venda(105, QStringLiteral("NFCE"), 8, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("3"));
     venda(106, QStringLiteral("NFE"), 9, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"));
@@ -102,6 +106,7 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
         {"total not a number", 6, "abc", 0, 0, false, "2025-07-31", "-"},
         {"exit date inside the period", 2, "", 0, 0, false, "2025-07-31", "102"},
         {"non-fiscal tab", 0, "", 7, 0, false, "2025-07-31", "103"},
+        {"open at the counter tab", 0, "", 8, 0, false, "2025-07-31", "112"},
         {"one customer", 0, "", 0, 11, false, "2025-07-31", "102"},
         {"off-line tab", 0, "", 4, 0, false, "2025-07-31", "104"},
         {"cancelled tab", 0, "", 5, 0, false, "2025-07-31", "105"},
@@ -144,7 +149,7 @@ TEST(FiltroVendasNFCe, TitleClicksSortAndNameTheSearch)
     }
     EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(6), QStringLiteral("F5 | Localizar <<Total>> "));
     EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(1), QStringLiteral("F5 | Localizar <<Dt.Emissão>> "));
-    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 8);
+    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 9);
     EXPECT_EQ(TFiltroVendasNFCe::Abas().at(TFiltroVendasNFCe::AbaOffLine), QStringLiteral("OFF Line"));
 }
 

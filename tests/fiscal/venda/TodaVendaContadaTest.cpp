@@ -83,8 +83,8 @@ TEST_F(TodaVendaContada, EveryFigureOfTheMonthCountsTheSalesInForceOfItsCompany)
     EXPECT_EQ(aberta, QStringLiteral("SAIDA/ABERTO"));
 
     // By hand. Company 1 in force: 21,00 (30th) + 10,50 + 21,00 + 14,50 + 42,00 = 109,00;
-    // cancelled 31,50 + 7,25 = 38,75. Its coupons (F7): 21,00 + 10,50 + 21,00 + 14,50 = 67,00.
-    // The drawer holds every sale in force paid in money, the NF-e's included: 109,00.
+    // cancelled 31,50 + 7,25 = 38,75. The register's sales, in the cash book's summary and in F7
+    // alike, are all of them (the NF-e carries the register): 109,00, as the drawer holds.
     // Products: A 2 + 1 + 2 + 4 = 9, B 2.
     const TFiguras um = figuras(1, caixa1);
     EXPECT_EQ(um.CardMes, QStringLiteral("109,00"));
@@ -110,9 +110,9 @@ TEST_F(TodaVendaContada, EveryFigureOfTheMonthCountsTheSalesInForceOfItsCompany)
                            QStringLiteral("Dinheiro 109,00"), QStringLiteral("Cartão 0,00"), QStringLiteral("Cheque 0,00"),
                            QStringLiteral("TOTAL DA GAVETA 109,00")}));
     EXPECT_EQ(um.ResumoF7,
-              (QStringList{QStringLiteral("=Venda Bruta 105,75"), QStringLiteral("-Descontos 0,00"),
-                           QStringLiteral("-Cancelamentos 38,75"), QStringLiteral("=Venda Liquida 67,00"),
-                           QStringLiteral("TOTAL 0,00 67,00"), QStringLiteral("TOTAL 0,00"),
+              (QStringList{QStringLiteral("=Venda Bruta 147,75"), QStringLiteral("-Descontos 0,00"),
+                           QStringLiteral("-Cancelamentos 38,75"), QStringLiteral("=Venda Liquida 109,00"),
+                           QStringLiteral("TOTAL 0,00 109,00"), QStringLiteral("TOTAL 0,00"),
                            QStringLiteral("Dinheiro 109,00"), QStringLiteral("TEFPos-Credito 0,00"),
                            QStringLiteral("TEFPos-Debito 0,00"), QStringLiteral("TOTAL DA GAVETA 109,00")}));
     EXPECT_EQ(um.Fechamento,
