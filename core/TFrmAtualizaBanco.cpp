@@ -82,6 +82,7 @@ const TScriptRegistrado kScripts[] = {
     {47, "Memo48", "DIREITOS EM VIGOR UNICOS E RETENCAO DO ADMINISTRADOR", teLinhaALinha},
     {50, "Memo51", "TRANSMISSAO DE NF-E EM CURSO", teLinhaALinha},
     {52, "Memo53", "TITULO DE ORIGEM DA PARCELA COMPLEMENTAR", teFDScript},
+    {55, "Memo56", "REGISTRO EM USO NAO SE EXCLUI", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(
