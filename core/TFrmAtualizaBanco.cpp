@@ -84,6 +84,7 @@ const TScriptRegistrado kScripts[] = {
     {52, "Memo53", "TITULO DE ORIGEM DA PARCELA COMPLEMENTAR", teFDScript},
     {53, "Memo54", "CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR", teFDScript},
     {54, "Memo55", "ESTOQUE COMO LANCADO: COMPRA BAIXADA E BALANCO FINALIZADO", teLinhaALinha},
+    {55, "Memo56", "REGISTRO EM USO NAO SE EXCLUI", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -51,7 +51,8 @@ bool TLigacaoCampo::Ligado() const
 
 bool TLigacaoCampo::Editando() const
 {
-    return Ligado() && FBuffer->isEditing();
+    // A column the program keeps (a stock balance, a key) is never typed, whatever the state.
+    return Ligado() && FBuffer->isEditing() && !FBuffer->isKept(FCampo);
 }
 
 Field TLigacaoCampo::Valor() const

@@ -34,7 +34,8 @@ public:
     [[nodiscard]] const QString& Campo() const { return FCampo; }
     // Bound to a column the open buffer has.
     [[nodiscard]] bool Ligado() const;
-    // The record is being inserted or edited: the editor may write.
+    // The record is being inserted or edited and the column is not one the program keeps: the
+    // editor may write.
     [[nodiscard]] bool Editando() const;
     // The field of the current record (NULL when not bound).
     [[nodiscard]] Field Valor() const;

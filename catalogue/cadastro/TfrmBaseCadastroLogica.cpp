@@ -6,6 +6,8 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
@@ -58,8 +60,34 @@ bool ICadastroJanela::Excluir(EditBuffer& ARegistro)
 }
 
 TfrmBaseCadastroLogica::TfrmBaseCadastroLogica(Connection& AConexao, ICadastroJanela& AJanela)
-    : FJanela(AJanela), FQryCadastro(AConexao)
+    : FJanela(AJanela), FConexao(AConexao), FQryCadastro(AConexao)
 {
+}
+
+QStringList TfrmBaseCadastroLogica::UsosDoRegistro(Connection& AConexao, const QString& ATabela, int AChave)
+{
+    // The database keeps the list of the columns that name each register's records, and its
+    // delete guards ask this same procedure.
+    Query q(AConexao, QStringLiteral("SELECT DISTINCT DESCRICAO FROM USOS_DO_REGISTRO(:TABELA, :CHAVE)"));
+    q.param(QStringLiteral("TABELA")).setString(ATabela);
+    q.param(QStringLiteral("CHAVE")).setString(QString::number(AChave));
+    QStringList usos;
+    for (q.open(); !q.eof(); q.next())
+        usos.append(q.field(0).asString());
+    return usos;
+}
+
+bool TfrmBaseCadastroLogica::RecusarSeEmUso(int AChave, const QString& ADescricao)
+{
+    const QStringList usos = UsosDoRegistro(FConexao, FTabelaPrincipal, AChave);
+    if (usos.isEmpty())
+        return false;
+    Mensagem(kAviso, Format(u"Este registro não pode ser excluído!%s%s%s%sEle está em uso em: %s.%s%sDesative-o em vez "
+                            u"de excluí-lo.",
+                            {kCrLf, kCrLf, ADescricao, kCrLf, kCrLf, usos.join(QStringLiteral(", ")), kCrLf, kCrLf}));
+    FJanela.RegistrarErro(QStringLiteral("ERRO_FK_EXCLUSAO"),
+                          Format(u"Registro em uso: %s - %s", {ADescricao, usos.join(QStringLiteral(", "))}));
+    return true;
 }
 
 void TfrmBaseCadastroLogica::FormCreate()
@@ -70,6 +98,8 @@ void TfrmBaseCadastroLogica::FormCreate()
             throw InvalidOperationError(
                 QStringLiteral("TabelaPrincipal não foi configurada! Implemente ConfigurarCamposTabela."));
         FQryCadastro.setTable(FTabelaPrincipal, FCampoCodigo);
+        // Several terminals edit the same registers: a save never overwrites another's.
+        FQryCadastro.setCheckStoredRow(true);
         FSqlBase = FQryCadastro.sql();
         // The window opens on the tab "Ativos", which lists the register's active rows from the
         // start, as every tab lists its rows: an empty list there would read as a register
@@ -250,6 +280,13 @@ void TfrmBaseCadastroLogica::ExecutarSalvar()
         FJanela.DepoisDeSalvar();
         Localizar();
         VoltarNavegacao();
+    } catch (const RowChangedError& e) {
+        // Another terminal saved this record since the edit started: its save stays, the row
+        // shown is the stored one, and this edit is made again on it.
+        FJanela.RegistrarErro(QStringLiteral("ERRO_EXECUTAR_SALVAR"), e.mensagem());
+        Mensagem(kAviso, e.mensagem());
+        if (!FQryCadastro.isEditing())
+            VoltarNavegacao();
     } catch (const std::exception& e) {
         // The edit page stays: before the post the input is kept for a correction; after it the
         // row is written and the buffer browses, so a second save finds nothing to save.
@@ -306,6 +343,10 @@ void TfrmBaseCadastroLogica::ExecutarExcluir()
         const int chave = FQryCadastro.field(FCampoCodigo).asInteger();
         const QString descricao = FCampoDescricao.isEmpty() ? Format(u"Código %d", {chave})
                                                             : FQryCadastro.field(FCampoDescricao).asString();
+        // A record some sale, title, movement or setting names stays: asked before the question,
+        // and again by the database's guard when the row goes.
+        if (RecusarSeEmUso(chave, descricao))
+            return;
         if (!TSistemaMensagens::Confirmar(Format(u"Deseja realmente excluir o registro:%s%s?", {kCrLf, descricao}),
                                           QStringLiteral("Confirmar Exclusão")))
             return;
@@ -319,7 +360,16 @@ void TfrmBaseCadastroLogica::ExecutarExcluir()
             Localizar();
         } catch (const std::exception& e) {
             const QString mensagem = TClassificacaoErro::Mensagem(e);
-            if (EhErroChaveEstrangeira(e)) {
+            bool emUso = false;
+            try {
+                // Another terminal may have used the record since the question.
+                emUso = RecusarSeEmUso(chave, descricao);
+            } catch (const std::exception& r) {
+                FJanela.RegistrarErro(QStringLiteral("ERRO_EXECUTAR_EXCLUIR"), TClassificacaoErro::Mensagem(r));
+            }
+            if (emUso) {
+                // Told, with what uses the record.
+            } else if (EhErroChaveEstrangeira(e)) {
                 // "ATENÇÃO" with its accents is not "ATENCAO": the refusal shows as information.
                 Mensagem(QStringLiteral("ATENÇÃO"),
                          Format(u"Este registro não pode ser excluído!%s%s%s%sMotivo: Existem registros vinculados "

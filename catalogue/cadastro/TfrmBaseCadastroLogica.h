@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/EditBuffer.h"
 
@@ -150,6 +151,9 @@ public:
     // A failed delete refused by a foreign key: Firebird's message followed by its error codes
     // (for a DbError), upper-cased, holds one of the Part's eight texts.
     [[nodiscard]] static bool EhErroChaveEstrangeira(const std::exception& AErro);
+    // What names the record AChave of register ATabela (a sale, a title, a movement, a setting),
+    // in the user's words; empty for a record nothing uses. Raises DbError.
+    [[nodiscard]] static QStringList UsosDoRegistro(Connection& AConexao, const QString& ATabela, int AChave);
     // The key map of the window.
     [[nodiscard]] static TTeclaCadastro AcaoDaTecla(TEstadoFormulario AEstado, int ATecla);
 
@@ -174,8 +178,11 @@ private:
     void Mensagem(const QString& ATipo, const QString& ATexto) const;
     void Falha(const QString& ACodigo, const QString& APrefixo, const std::exception& AErro);
     void IniciarEdicao(TEstadoFormulario AEstado);
+    // Tells the user what uses the record and True when something does.
+    [[nodiscard]] bool RecusarSeEmUso(int AChave, const QString& ADescricao);
 
     ICadastroJanela& FJanela;
+    Connection& FConexao;
     EditBuffer FQryCadastro;
     TEstadoFormulario FEstadoAtual = TEstadoFormulario::efNavegacao;
     int FCodigoAtual = 0;

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 
+#include "catalogue/etiquetas/TFrmEtiquetasLogica.h"
 #include "core/TSessaoUsuario.h"
+#include "platform/devices/DevicePortAddress.h"
 #include "platform/db/Parameter.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -203,6 +205,14 @@ bool TFrmConfigEtiquetaLogica::ValidarEtiqueta()
     for (const TCampoLayout& c : campos)
         if (c.linha < 0 || c.coluna < 0) {
             Mensagem(QStringLiteral("Posições dos campos devem ser positivas."));
+            return false;
+        }
+    // Every terminal prints through this port: a file is accepted only where devices and
+    // printer files live.
+    const QString porta = QryEtiqueta->field(QStringLiteral("PORTA")).asString().trimmed();
+    if (!porta.isEmpty() && !PortaImpressoraSistema(porta))
+        if (const QString recusa = devicePortRefusal(porta); !recusa.isEmpty()) {
+            Mensagem(recusa);
             return false;
         }
     return true;

@@ -413,6 +413,9 @@ void TFrmCadProdutos::ConfigurarCamposTabela()
     FCampoCodigo = QStringLiteral("CODIGO");
     FCampoDescricao = QStringLiteral("DESCRICAO");
     FCampoStatus = QStringLiteral("ATIVO");
+    // The code comes from the database and the balance from the stock movements: the window
+    // shows both and writes neither.
+    QryCadastro->setKeptColumns({QStringLiteral("CODIGO"), QStringLiteral("ESTOQUESALDO")});
 }
 
 void TFrmCadProdutos::QryCadastroNewRecord()

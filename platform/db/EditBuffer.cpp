@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Parameter.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
@@ -310,11 +311,11 @@ void EditBuffer::post()
     QList<int> colunas;
     if (FEstado == State::Insert) {
         for (int i = 0; i < FAlvos.size(); ++i)
-            if (!FAlvos.at(i).isEmpty() && FValores.at(i).isValid())
+            if (grava(i) && FValores.at(i).isValid())
                 colunas.append(i);
     } else {
         for (int i = 0; i < FAlvos.size(); ++i)
-            if (!FAlvos.at(i).isEmpty() && FAlterados.at(i) && !iguais(FValores.at(i), FOriginais.at(i)))
+            if (grava(i) && FAlterados.at(i) && !iguais(FValores.at(i), FOriginais.at(i)))
                 colunas.append(i);
     }
 
@@ -336,6 +337,10 @@ void EditBuffer::post()
                 linha[i] = escritos.at(i);
         FLinha = FModelo.appendRowValues(linha);
     } else if (!colunas.isEmpty()) {
+        QList<int> conferidas;
+        for (int i = 0; i < FAlvos.size(); ++i)
+            if (grava(i))
+                conferidas.append(i);
         QStringList atribuicoes;
         for (int i : std::as_const(colunas))
             atribuicoes.append(QStringLiteral("%1 = :P%2").arg(nomeSql(FAlvos.at(i))).arg(i));
@@ -344,7 +349,13 @@ void EditBuffer::post()
                                      nomeSql(FChave)) +
                             condicaoChavesExtras();
         const QVariant original = FOriginais.at(chave);
+        // The comparison and the write under one lock: a save of another terminal between them
+        // waits for this one, and is then compared itself.
+        TransactionGuard guarda(FConexao);
+        if (FConferirGravada)
+            conferirOriginais(conferidas);
         const QList<QVariant> escritos = escrever(sql, colunas, &original);
+        guarda.commit();
         for (int i = 0; i < linha.size(); ++i)
             if (!FDaTabela.at(i).isEmpty())
                 linha[i] = escritos.at(i);
@@ -352,6 +363,70 @@ void EditBuffer::post()
     }
     descartarEdicao();
     Q_EMIT currentChanged();
+}
+
+void EditBuffer::conferirOriginais(const QList<int>& colunas)
+{
+    QStringList nomes;
+    for (int i : colunas)
+        nomes.append(nomeSql(FAlvos.at(i)));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :CHAVE_ORIGINAL%4")
+                            .arg(nomes.join(QStringLiteral(", ")), nomeSql(FTabela), nomeSql(FChave),
+                                 condicaoChavesExtras());
+    const int chave = indiceExigido(FChave);
+    auto ler = [&](Query& q) {
+        ligar(q.param(QStringLiteral("CHAVE_ORIGINAL")), FModelo.columnType(chave), FOriginais.at(chave));
+        ligarChavesExtras(q, FOriginais);
+        q.open();
+    };
+    Query q(FConexao, sql + QStringLiteral(" WITH LOCK"));
+    bool travada = true;
+    try {
+        ler(q);
+    } catch (const DbError& e) {
+        if (!e.isLockConflict())
+            throw;
+        // Another terminal saved the row while this one waited for it: its save is read as it
+        // stands, and compared below like any other.
+        travada = false;
+        q.setSql(sql);
+        ler(q);
+    }
+    if (q.eof())
+        throw DbError(QStringLiteral("O registro não existe mais em %1: foi excluído por outro usuário?").arg(FTabela));
+    QList<QVariant> gravada = FModelo.rowValues(FLinha);
+    bool mudou = false;
+    for (int k = 0; k < colunas.size(); ++k) {
+        const QVariant lido = q.field(k).value();
+        const int i = colunas.at(k);
+        if (!iguais(lido, FOriginais.at(i)))
+            mudou = true;
+        if (i < gravada.size())
+            gravada[i] = lido;
+    }
+    q.close();
+    if (!mudou && travada)
+        return;
+    if (!mudou)
+        throw RowChangedError(QStringLiteral("Registro alterado em outro terminal: salve novamente."));
+    // What the other terminal saved is shown; the values of this edit are dropped.
+    FModelo.setRowValues(FLinha, gravada);
+    descartarEdicao();
+    Q_EMIT currentChanged();
+    throw RowChangedError(QStringLiteral("Registro alterado em outro terminal. Os dados foram recarregados; "
+                                         "refaça a alteração."));
+}
+
+bool EditBuffer::grava(int i) const
+{
+    return !FAlvos.at(i).isEmpty() && !FMantidas.contains(FAlvos.at(i));
+}
+
+void EditBuffer::setKeptColumns(const QStringList& colunas)
+{
+    FMantidas.clear();
+    for (const QString& coluna : colunas)
+        FMantidas.append(coluna.trimmed().toUpper());
 }
 
 // Runs one INSERT or UPDATE with the values of `colunas` (and the original key), returning the
@@ -459,6 +534,8 @@ void EditBuffer::setValue(const QString& coluna, const QVariant& valor)
     const int i = indiceExigido(coluna);
     if (!isEditing())
         recusar(QStringLiteral("O campo \"%1\" só pode ser alterado em inclusão ou edição.").arg(FModelo.columnName(i)));
+    if (i < FAlvos.size() && !FAlvos.at(i).isEmpty() && FMantidas.contains(FAlvos.at(i)))
+        recusar(QStringLiteral("O campo \"%1\" é mantido pelo sistema e não pode ser alterado.").arg(FModelo.columnName(i)));
     const QVariant novo = normalizar(FModelo.columnType(i), valor);
     if (FAlterados.at(i) && iguais(novo, FValores.at(i)))
         return;
@@ -480,7 +557,7 @@ bool EditBuffer::isModified() const
 bool EditBuffer::isWritable(const QString& coluna) const
 {
     const int i = indice(coluna);
-    return i >= 0 && !FAlvos.value(i).isEmpty();
+    return i >= 0 && i < FAlvos.size() && grava(i);
 }
 
 bool EditBuffer::isRequired(const QString& coluna) const
@@ -490,7 +567,7 @@ bool EditBuffer::isRequired(const QString& coluna) const
     if (dono != FObrigatorios.constEnd())
         return dono.value();
     const int i = indice(coluna);
-    if (i < 0 || FAlvos.value(i).isEmpty())
+    if (i < 0 || i >= FAlvos.size() || !grava(i))
         return false;
     const ColunaTabela c = FCatalogo.value(FAlvos.at(i));
     return c.notNull && !c.temPadrao && !c.identidade;

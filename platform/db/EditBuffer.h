@@ -11,10 +11,15 @@
 //   - INSERT of the main table's columns that hold a value (a NULL column is left out, so the
 //     database default applies), RETURNING the table's columns of the query;
 //   - UPDATE of the main table's columns whose value changed, by the key read when editing
-//     began, RETURNING the same; a column changed meanwhile by someone else is left alone;
+//     began, RETURNING the same. With setCheckStoredRow (a register a user edits while other
+//     terminals may save it) the stored row is first read under its lock and compared with the
+//     values the edit started from: when another terminal changed any of them the write is
+//     refused (RowChangedError), the row shown takes the stored values and the edit ends, so
+//     nothing of the other save is overwritten;
 //   - DELETE by the key (remove()).
 // A column of the query is written only when it comes from the main table (its relation, from
-// the statement's description) and is no computed column; a joined column is never written.
+// the statement's description) and is no computed column; a joined column is never written,
+// and neither is a column the program keeps (setKeptColumns).
 // The table's columns are read once from the catalogue, and give each field its Required flag
 // (NOT NULL, no default, no identity); the owner may change it and the display label.
 // After a write the grid's rows are changed in memory; refresh() reads them all again.
@@ -32,12 +37,20 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/QueryModel.h"
 
 class Connection;
 class Parameter;
 class Query;
+
+// The row was changed by another terminal since the edit started; nothing was written.
+class RowChangedError : public DbError
+{
+public:
+    explicit RowChangedError(const QString& mensagem) : DbError(mensagem) {}
+};
 
 class EditBuffer : public QObject
 {
@@ -67,6 +80,13 @@ public:
     // Columns that complete the key (a detail table keyed by its master and a line number):
     // UPDATE and DELETE also match their values as read when editing began.
     void setExtraKeyColumns(const QStringList& colunas);
+    // Columns the program keeps by its own operations (a stock balance moved only by stock
+    // movements, a key the database gives): shown, never written by post(), never compared
+    // for a concurrent change, and refused to editors (isKept).
+    void setKeptColumns(const QStringList& colunas);
+    [[nodiscard]] bool isKept(const QString& coluna) const { return FMantidas.contains(coluna.trimmed().toUpper()); }
+    // Compare the stored row with the edit's originals before each UPDATE (above).
+    void setCheckStoredRow(bool conferir) { FConferirGravada = conferir; }
     // Runs when insert() has started a row: the place for the row's defaults.
     void setNewRecord(std::function<void(EditBuffer&)> novo) { FNovoRegistro = std::move(novo); }
     // Runs at the start of every post(), inserting or editing, while the values may still be
@@ -120,7 +140,8 @@ public:
     [[nodiscard]] QVariant value(const QString& coluna) const { return field(coluna).value(); }
     // Only while inserting or editing. Converts int, qint64, Currency, double, bool, QString
     // (pt-BR numbers), QByteArray, QDate, QTime, QDateTime and TDateTime to the column's form;
-    // an invalid QVariant stores NULL. Raises ConversionError for a value that does not fit.
+    // an invalid QVariant stores NULL. Raises ConversionError for a value that does not fit, and
+    // InvalidOperationError for a column the program keeps.
     void setValue(const QString& coluna, const QVariant& valor);
     void setNull(const QString& coluna) { setValue(coluna, QVariant()); }
     // Some value of the pending row differs from what was read (or, inserting, is set).
@@ -165,6 +186,11 @@ private:
                                            const QVariant* chave);
     // " AND C = :CHAVE_EXTRA0 ..." for the extra key columns, and their binding from `valores`.
     [[nodiscard]] QString condicaoChavesExtras() const;
+    // Reads the stored row of `colunas` under its lock and refuses (RowChangedError, the row
+    // shown refreshed, the edit ended) when one differs from the value the edit started from.
+    void conferirOriginais(const QList<int>& colunas);
+    // The query column i is written: of the main table, not computed, not kept by the program.
+    [[nodiscard]] bool grava(int i) const;
     void ligarChavesExtras(Query& q, const QList<QVariant>& valores) const;
 
     Connection& FConexao;
@@ -176,6 +202,8 @@ private:
     std::function<void(EditBuffer&)> FNovoRegistro;
     std::function<void(EditBuffer&)> FAntesDeGravar;
     QStringList FChavesExtras;
+    QStringList FMantidas;  // upper-case names of the columns the program keeps
+    bool FConferirGravada = false;
 
     bool FCatalogoLido = false;
     QHash<QString, ColunaTabela> FCatalogo;  // by upper-case column name

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "platform/devices/DeviceError.h"
+#include "platform/paths/DataRoot.h"
 
 namespace {
 
@@ -137,6 +138,47 @@ DevicePortAddress parseDevicePort(const QString& texto, const DeviceRoots& raize
     a.kind = ehTerminal(caminho) ? DevicePortAddress::Kind::Serial : DevicePortAddress::Kind::File;
     a.target = caminho;
     return a;
+}
+
+QString devicePortRefusal(const QString& texto, const DeviceRoots& raizes)
+{
+    DevicePortAddress a;
+    try {
+        a = parseDevicePort(texto, raizes);
+    } catch (const DeviceError& e) {
+        return e.mensagem();
+    }
+    if (a.kind != DevicePortAddress::Kind::File)
+        return {};
+    const QString recusa = QStringLiteral("A porta \"%1\" não é um dispositivo: use uma porta em %2, a pasta %3 ou "
+                                          "uma impressora da lista.");
+    const QString arquivos =
+        QDir::cleanPath(raizes.files.isEmpty() ? DataRoot::path(QStringLiteral("Impressoras")) : raizes.files);
+    const QString dev = QDir::cleanPath(raizes.dev);
+    const QString caminho = a.target;
+    if (QDir::isRelativePath(caminho) || caminho.split(u'/').contains(QStringLiteral("..")))
+        return recusa.arg(texto, dev, arquivos);
+    const QString limpo = QDir::cleanPath(caminho);
+    if (limpo.startsWith(dev + u'/'))
+        return {};
+    if (limpo == QLatin1StringView("/tmp/etiqueta.txt") || limpo == QLatin1StringView("/tmp/ecf.txt"))
+        return {};
+    // A link inside the printer-files folder is followed: it must stay there too.
+    const QFileInfo info(limpo);
+    const QFileInfo pasta(info.absolutePath());
+    QString real = limpo;
+    if (info.isSymLink()) {
+        // A link whose target is missing would be created where it points.
+        const QFileInfo alvo(info.symLinkTarget());
+        real = alvo.exists() ? alvo.canonicalFilePath() : QDir::cleanPath(alvo.absoluteFilePath());
+    } else if (info.exists())
+        real = info.canonicalFilePath();
+    else if (pasta.exists())
+        real = pasta.canonicalFilePath() + u'/' + info.fileName();
+    const QString raizReal = QFileInfo(arquivos).exists() ? QFileInfo(arquivos).canonicalFilePath() : arquivos;
+    if (limpo.startsWith(arquivos + u'/') && real.startsWith(raizReal + u'/'))
+        return {};
+    return recusa.arg(texto, dev, arquivos);
 }
 
 QString UsbPrinterInfo::portText() const

@@ -19,6 +19,8 @@ struct DeviceRoots
 {
     QString sysfs = QStringLiteral("/sys");
     QString dev = QStringLiteral("/dev");
+    // Where a port may write printer files; empty: the data root's "Impressoras".
+    QString files;
 };
 
 struct DevicePortAddress
@@ -43,6 +45,13 @@ struct DevicePortAddress
 // "COM0"/"LPT0". Only the paths' names are looked at (a symbolic link is followed to tell a
 // terminal device); nothing is opened.
 [[nodiscard]] DevicePortAddress parseDevicePort(const QString& texto, const DeviceRoots& raizes = {});
+
+// Why a port text may not be used, or empty when it may. A port that names a file leads only to
+// a device (under the device folder), to the printer-files folder, or to the sample files the
+// port lists offer ("/tmp/etiqueta.txt", "/tmp/ecf.txt"); a relative path, a ".." part or any
+// other place is refused, so a shared setting never writes a label stream into someone's files.
+// Queues, network and USB printers, serial ports are not files and pass.
+[[nodiscard]] QString devicePortRefusal(const QString& texto, const DeviceRoots& raizes = {});
 
 // A USB printer seen by the usblp driver.
 struct UsbPrinterInfo

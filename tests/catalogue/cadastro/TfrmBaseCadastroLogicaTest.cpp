@@ -244,7 +244,10 @@ TEST_F(CadastroLogica, AFailureAfterThePostNeverInsertsTwice)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI WHERE NOME = 'DANI'")), QStringLiteral("1"));
 }
 
-TEST_F(CadastroLogica, AnUpdateLeavesWhatAnotherTerminalChangedMeanwhile)
+// A save never overwrites what another terminal saved since the edit started, not even in other
+// columns: it is refused, the other save stays whole and the record shows it, for the edit to be
+// made again on it.
+TEST_F(CadastroLogica, RegistroInteiroSaveRefusedWhenAnotherTerminalChangedTheRow)
 {
     const int ana = inserirPai(QStringLiteral("ANA"), QStringLiteral("10"));
     CadastroTesteJanela& j = criar();
@@ -260,6 +263,18 @@ TEST_F(CadastroLogica, AnUpdateLeavesWhatAnotherTerminalChangedMeanwhile)
         .execute();
     outra.close();
 
+    j.Logica.ExecutarSalvar();
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOME || '|' || OBS || '|' || LIMITE FROM TESTE_PAI")),
+              QStringLiteral("ANA|ligou ontem|300.0000"));
+    ASSERT_FALSE(j.Mensagens.isEmpty());
+    EXPECT_EQ(j.Mensagens.last().Tipo, QStringLiteral("AVISO"));
+    EXPECT_TRUE(j.Mensagens.last().Texto.startsWith(QStringLiteral("Registro alterado em outro terminal")));
+    EXPECT_EQ(j.Logica.EstadoAtual(), TEstadoFormulario::efNavegacao);
+    EXPECT_EQ(j.Logica.QryCadastro().field(QStringLiteral("OBS")).asString(), QStringLiteral("ligou ontem"));
+
+    // Made again on the stored row, the edit saves and keeps the other terminal's columns.
+    j.Logica.ExecutarEditar();
+    j.Logica.QryCadastro().setValue(QStringLiteral("NOME"), QStringLiteral("ANA MARIA"));
     j.Logica.ExecutarSalvar();
     EXPECT_EQ(valor(QStringLiteral("SELECT NOME || '|' || OBS || '|' || LIMITE FROM TESTE_PAI")),
               QStringLiteral("ANA MARIA|ligou ontem|300.0000"));

@@ -161,6 +161,47 @@ TEST(ConfigEtiquetaPreview, PanelsAndElementsFollowTheLayout)
     EXPECT_EQ(b.altura, 40);
 }
 
+// The layout's port is shared by every terminal: saved only when it names a device, the data
+// root's printer folder or a printer; a user's file and a way out with ".." are refused and
+// the layout keeps its stored port.
+TEST_F(ConfigEtiquetaTeste, RegistroInteiroPortaDoLayoutSoDispositivoOuPastaDeImpressoras)
+{
+    logica.bbNovoClick();
+    campo(QStringLiteral("DESCRIÇÃO"), 1, 2);
+    ASSERT_TRUE(logica.BtnGravaEtqClick());
+    mensagens();
+    const QString impressoras = raiz.file(QStringLiteral("Impressoras"));
+    struct Caso
+    {
+        QString porta;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("/home/maria/etiquetas.txt"), false},
+        {impressoras + QStringLiteral("/../config.ini"), false},
+        {QStringLiteral("../etiquetas.txt"), false},
+        {QStringLiteral("/dev/null"), true},
+        {impressoras + QStringLiteral("/gondola.prn"), true},
+        {QStringLiteral("TCP:192.168.0.100:9100"), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.porta.toStdString());
+        const QString antes = valor(QStringLiteral("SELECT PORTA FROM ETIQUETAS"));
+        logica.bbAlterarClick();
+        logica.QryEtiqueta->setValue(QStringLiteral("PORTA"), c.porta);
+        EXPECT_EQ(logica.BtnGravaEtqClick(), c.aceita);
+        const QStringList ditas = mensagens();
+        ASSERT_EQ(ditas.size(), 1);
+        if (c.aceita) {
+            EXPECT_EQ(valor(QStringLiteral("SELECT PORTA FROM ETIQUETAS")), c.porta);
+            continue;
+        }
+        EXPECT_TRUE(ditas.first().contains(QStringLiteral("não é um dispositivo"))) << ditas.first().toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT PORTA FROM ETIQUETAS")), antes);
+        logica.btnCancelarClick();
+    }
+}
+
 class ImpressaoTesteEtiqueta : public ConfigEtiquetaTeste
 {
 protected:

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -27,6 +28,8 @@
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "platform/money/Currency.h"
+#include "platform/money/Errors.h"
 #include "tests/catalogue/produtos/JanelaCatalogoTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RoteiroModal.h"
@@ -512,3 +515,43 @@ TEST_F(CadastroProdutos, GrupoESubGrupoEscolhidosNoCadastroModal)
 }
 
 } // namespace
+
+// The balance moves only by stock movements and the code is the database's: while a product is
+// edited neither field takes a pasted, typed or set value, and the save leaves both columns as
+// the movements and the database made them.
+TEST_F(CadastroProdutos, RegistroInteiroEstoqueAtualECodigoNuncaDigitados)
+{
+    const int p = produto(QStringLiteral("CERV"));
+    auto* j = abrir();
+    j->Localizar();
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+
+    for (QLineEdit* campo : {static_cast<QLineEdit*>(j->edtEstoqueAtual), static_cast<QLineEdit*>(j->edtCodigo)}) {
+        EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString();
+        QApplication::clipboard()->setText(QStringLiteral("999"));
+        campo->setFocus();
+        campo->selectAll();
+        campo->paste();
+        QTest::keyClicks(campo, QStringLiteral("5"));
+        QTest::keyClick(campo, Qt::Key_Tab);
+        EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString();
+    }
+    // The fields' own setters refuse as well, and so does the record's.
+    EXPECT_FALSE(j->edtEstoqueAtual->Ligacao().Gravar(QVariant::fromValue(Currency(999))));
+    EXPECT_FALSE(j->edtCodigo->Ligacao().Gravar(QStringLiteral("999")));
+    EXPECT_THROW(j->QryCadastro->setValue(QStringLiteral("ESTOQUESALDO"), 999), InvalidOperationError);
+    EXPECT_THROW(j->QryCadastro->setValue(QStringLiteral("CODIGO"), 999), InvalidOperationError);
+
+    // Meanwhile a sale at the counter moved the balance.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 7 WHERE CODIGO = :P"), {{"P", p}});
+    digitar(j->edtDescricao, QStringLiteral("cerveja lata"));
+    tecla(Qt::Key_F5);
+    ASSERT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CODIGO || '|' || DESCRICAO || '|' || ESTOQUESALDO FROM CAD_PRODUTOS "
+                                   "WHERE REFERENCIA = 'CERV'")),
+              QStringLiteral("%1|CERVEJA LATA|7.0000").arg(p));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("1"));
+    // The list shows the balance as stored.
+    EXPECT_EQ(j->QryCadastro->field(QStringLiteral("ESTOQUESALDO")).asCurrency(), Currency(7));
+}

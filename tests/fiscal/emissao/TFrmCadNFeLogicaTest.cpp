@@ -232,8 +232,11 @@ TEST_F(CadNFeLogica, DeletingRenumbersAndAGoneReferenceIsRefused)
     EXPECT_EQ(itens(venda), QStringLiteral("1|7891|1|5|5|LT 2|SUCO1|1|3|3|PC"));
     EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :V"), {{"V", venda}}), QStringLiteral("8"));
 
-    // The product of item 2 leaves the register: a change to it is refused and cancelled.
-    executar(QStringLiteral("DELETE FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", suco}});
+    // The product of item 2 is no longer found by the item's reference (a product on a sale
+    // stays in the register, under another reference): a change to the item is refused and
+    // cancelled.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = 'SUCO2', CODIGO_BARRA = NULL WHERE CODIGO = :P"),
+             {{"P", suco}});
     EXPECT_FALSE(l.AlterarItem(1, QStringLiteral("QUANTIDADE"), 5));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto informado \"SUCO1\" não existe"));
     EXPECT_FALSE(l.QryVendaItem().isEditing());

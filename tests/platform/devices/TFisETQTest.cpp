@@ -15,6 +15,7 @@
 #include "tests/support/LabelDecoder.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/SimulatedPrinter.h"
+#include "tests/support/TempDataRoot.h"
 
 namespace {
 
@@ -331,6 +332,63 @@ TEST(EtiquetaPortas, RawQueueListsAndCarriesEveryLanguageByteForByte)
         etq.Desativar();
         EXPECT_EQ(impressora.waitForJob(60000), esperado);
     }
+}
+
+// A label port shared by every terminal stays a device: a file is written only under the device
+// folder, the data root's printer-files folder or at the sample file the port list offers.
+// Anything else is refused before a byte is written.
+TEST(RegistroInteiroPortaEtiqueta, ArquivoSoEmDispositivoOuNaPastaDeImpressoras)
+{
+    const TempDataRoot raiz;
+    QDir().mkpath(raiz.file(QStringLiteral("Impressoras")));
+    QTemporaryDir casa;
+    const QString impressoras = raiz.file(QStringLiteral("Impressoras"));
+    // A link in the printer folder to a user's file leads out of it.
+    QFile::link(casa.filePath(QStringLiteral("notas.txt")), raiz.file(QStringLiteral("Impressoras/atalho.txt")));
+
+    struct Caso
+    {
+        QString porta;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {casa.filePath(QStringLiteral("etiquetas.txt")), false},
+        {QStringLiteral("/dev/../") + casa.filePath(QStringLiteral("etiquetas.txt")).mid(1), false},
+        {impressoras + QStringLiteral("/../etiquetas.txt"), false},
+        {QStringLiteral("etiquetas.txt"), false},
+        {QStringLiteral("/tmp/outra.txt"), false},
+        {raiz.file(QStringLiteral("Impressoras/atalho.txt")), false},
+        {raiz.file(QStringLiteral("config.ini")), false},
+        {QStringLiteral("/dev/null"), true},
+        {QStringLiteral("/dev/usb/lp0"), true},
+        {QStringLiteral("LPT1"), true},
+        {impressoras + QStringLiteral("/gondola.txt"), true},
+        {QStringLiteral("/tmp/etiqueta.txt"), true},
+        {QStringLiteral("TCP:127.0.0.1:9100"), true},
+        {QStringLiteral("RAW:etiquetas"), true},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(devicePortRefusal(c.porta).isEmpty(), c.aceita) << c.porta.toStdString();
+        if (c.aceita)
+            continue;
+        // At printing the same port is refused, and no file appears.
+        TFisETQ etq;
+        etq.Modelo = TFisETQModelo::etqZPLII;
+        etq.Porta = c.porta;
+        EXPECT_THROW(etq.Ativar(), DeviceError) << c.porta.toStdString();
+        EXPECT_FALSE(etq.Ativo());
+    }
+    EXPECT_FALSE(QFile::exists(casa.filePath(QStringLiteral("etiquetas.txt"))));
+    EXPECT_FALSE(QFile::exists(casa.filePath(QStringLiteral("notas.txt"))));
+
+    // The printer folder takes the stream.
+    TFisETQ etq;
+    etq.Modelo = TFisETQModelo::etqZPLII;
+    etq.Porta = impressoras + QStringLiteral("/gondola.txt");
+    etq.Ativar();
+    etq.ImprimirTexto(TFisETQOrientacao::orNormal, QStringLiteral("2"), 1, 1, 10, 10, QStringLiteral("CAFE"));
+    etq.Imprimir(1);
+    EXPECT_TRUE(QFile(etq.Porta).size() > 0);
 }
 
 } // namespace
