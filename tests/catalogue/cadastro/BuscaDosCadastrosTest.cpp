@@ -22,7 +22,7 @@ TEST_F(BuscaDosCadastros, BalcaoDoNovatoEveryRegisterFindsNamesWithoutCaseOrAcce
                             "VALUES (1, 'AÇ-1', 'AÇÚCAR CRISTAL 1KG', 5)"));
     executar(QStringLiteral("INSERT INTO CAD_GRUPO (CODIGO, DESCRICAO) VALUES (31, 'LATICÍNIOS')"));
     executar(QStringLiteral("INSERT INTO CAD_SUBGRUPO (CODIGO, DESCRICAO) VALUES (32, 'PÃES')"));
-    executar(QStringLiteral("INSERT INTO TPRECO (NOME) VALUES ('PROMOÇÃO')"));
+    executar(QStringLiteral("INSERT INTO TPRECO (EMPRESA, NOME) VALUES (1, 'PROMOÇÃO')"));
     executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (NOME) VALUES ('DISTRIBUIDORA SÃO LUÍS')"));
     executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (NOME) VALUES ('TRANSPORTES GOIÂNIA')"));
     executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (NOME) VALUES ('Inês Araújo')"));
