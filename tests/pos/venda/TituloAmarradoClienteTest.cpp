@@ -1,12 +1,14 @@
 // The instalments' customer is the sale's. In the store-credit dialog F3 writes the instalments of
 // the sale's customer; a customer typed afterwards rewrites the sale and its instalments together,
 // or is refused with nothing changed; and the conclusion, given the customer of the sale screen,
-// never names the sale after anyone but the instalments' debtor.
+// never names the sale after anyone but the instalments' debtor; a cheque added later names the
+// customer the sale names then.
 
 #include <gtest/gtest.h>
 
 #include "core/TUtilitarios.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+#include "pos/pagamento/TFrmReceberChequePDVLogica.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
@@ -116,6 +118,25 @@ TEST_F(TituloAmarradoCliente, TheConclusionKeepsTheInstalmentsCustomer)
     EXPECT_EQ(conclusao.Finalizar(venda, caixa, 50, QStringLiteral("52998224725")), TConclusaoVenda::TFinal::Concluida);
 
     EXPECT_EQ(clientes(), QStringLiteral("60/11144477735:60,60,60"));
+}
+
+TEST_F(TituloAmarradoCliente, AChequeAddedAfterTheCustomerChangedNamesTheSalesCustomer)
+{
+    // The cheque dialog read the sale while its customer was still the first one.
+    TFrmReceberChequePDVLogica cheques(dm);
+    cheques.FIDVenda = venda;
+    cheques.FValorReceber = dinheiro("10");
+    cheques.AoExibir();
+    ASSERT_TRUE(dialogo.DefinirCliente(60));
+
+    TChequeDigitado c;
+    c.CHQ_BANCO = QStringLiteral("341");
+    c.DOCUMENTO = QStringLiteral("000777");
+    c.VENCIMENTO = QDate(2025, 8, 30);
+    c.VALOR = dinheiro("10");
+    ASSERT_TRUE(cheques.AdicionarCheque(c));
+
+    EXPECT_EQ(clientes(), QStringLiteral("60/:60,60,60,60"));
 }
 
 } // namespace
