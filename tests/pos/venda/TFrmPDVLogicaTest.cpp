@@ -33,6 +33,7 @@
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/pos/venda/TituloAmarradoTeste.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/LocalListener.h"
@@ -1388,12 +1389,12 @@ void PrintTo(const CasoF9& c, std::ostream* os)
     *os << c.nome;
 }
 
-class TituloAmarradoClienteF9 : public PDVConclusao, public ::testing::WithParamInterface<CasoF9>
+class TituloAmarradoClienteF9 : public TituloAmarradoVenda<PDVConclusao>, public ::testing::WithParamInterface<CasoF9>
 {
 protected:
     void SetUp() override
     {
-        PDVConclusao::SetUp();
+        TituloAmarradoVenda::SetUp();
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
                                 "(50, 1, 'MARIA DA SILVA', '52998224725', 'SIM')"));
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
@@ -1430,14 +1431,7 @@ protected:
         ASSERT_EQ(clientes(), QStringLiteral("50/52998224725:50,50"));
         ASSERT_EQ(logica->VendaID(), v);
     }
-    QString clientes()
-    {
-        return linhas(QStringLiteral("SELECT COALESCE(ID_CLIENTE, 0) || '/' || COALESCE(CLIENTE_CPFCNPJ, '') || ':' || "
-                                     "(SELECT LIST(COALESCE(CLIENTE, 0)) FROM FIN_CTARECEBER WHERE IDVENDA = :V) "
-                                     "FROM VENDAS WHERE CODIGO = :V"),
-                      {{"V", v}})
-            .value(0);
-    }
+    QString clientes() { return TituloAmarradoVenda::clientes(v); }
 
     int v = 0;
     int forma = 0;
@@ -1447,15 +1441,8 @@ protected:
 TEST_P(TituloAmarradoClienteF9, F9RewritesTheInstalmentsWithTheSaleOrIsRefused)
 {
     const CasoF9& c = GetParam();
-    if (c.parcelaRecebida) {
-        // The database now refuses to receive a title of a sale still open: the row is written as
-        // the office's receipt left it in older versions.
-        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE INACTIVE"));
-        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, DATA_PAGTO = "
-                                "'2025-07-31', BANCO_CAIXA = 'CAIXA' WHERE IDVENDA = :V AND PARCELA = 2"),
-                 {{"V", v}});
-        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE ACTIVE"));
-    }
+    if (c.parcelaRecebida)
+        segundaParcelaRecebida(v);
     tela.clear();
     documento = c.documento ? std::optional<QString>(QString::fromLatin1(*c.documento)) : std::nullopt;
 

@@ -12,6 +12,7 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
+#include "tests/pos/venda/TituloAmarradoTeste.h"
 
 namespace {
 
@@ -30,12 +31,12 @@ void PrintTo(const CasoCliente& c, std::ostream* os)
     *os << c.nome;
 }
 
-class TituloAmarradoCliente : public PagamentoTeste
+class TituloAmarradoCliente : public TituloAmarradoVenda<PagamentoTeste>
 {
 protected:
     void SetUp() override
     {
-        PagamentoTeste::SetUp();
+        TituloAmarradoVenda::SetUp();
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
                                 "(60, 1, 'JOSE PEREIRA', '11144477735', 'SIM')"));
         definirFormaVenda(formaTres);
@@ -46,15 +47,7 @@ protected:
         ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", venda}}),
                   QStringLiteral("3"));
     }
-    // The sale's customer and document, then the customer of each of its titles.
-    QString clientes()
-    {
-        return linhas(QStringLiteral("SELECT COALESCE(ID_CLIENTE, 0) || '/' || COALESCE(CLIENTE_CPFCNPJ, '') || ':' || "
-                                     "(SELECT LIST(COALESCE(CLIENTE, 0)) FROM FIN_CTARECEBER WHERE IDVENDA = :V) "
-                                     "FROM VENDAS WHERE CODIGO = :V"),
-                      {{"V", venda}})
-            .value(0);
-    }
+    QString clientes() { return TituloAmarradoVenda::clientes(venda); }
 
     TFrmGeraParcelasPDVLogica dialogo{dm};
 };
@@ -66,15 +59,8 @@ class TituloAmarradoClienteTroca : public TituloAmarradoCliente, public ::testin
 TEST_P(TituloAmarradoClienteTroca, ACustomerTypedAfterTheInstalmentsRewritesThemOrIsRefused)
 {
     const CasoCliente& c = GetParam();
-    if (c.parcelaBaixada) {
-        // The database now refuses to receive a title of a sale still open: the row is written as
-        // the office's receipt left it then.
-        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE INACTIVE"));
-        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, DATA_PAGTO = "
-                                "'2025-07-31', BANCO_CAIXA = 'CAIXA' WHERE IDVENDA = :V AND PARCELA = 2"),
-                 {{"V", venda}});
-        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE ACTIVE"));
-    }
+    if (c.parcelaBaixada)
+        segundaParcelaRecebida(venda);
     const QString antes = clientes();
     tela.clear();
 
