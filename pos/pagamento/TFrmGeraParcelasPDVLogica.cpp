@@ -181,7 +181,17 @@ bool TFrmGeraParcelasPDVLogica::Gravar()
 {
     const QString documento = TUtilitarios::GetClienteCampo(mIDCliente, QStringLiteral("CPF_CNPJ"));
     if (!documento.isEmpty())
-        TUtilitarios::SQLUpdateVendaIDCliente(FIDVenda, mIDCliente, documento);
+    {
+        try
+        {
+            TRecebiveisVenda(FConexao).GravarClienteDocumento(FIDVenda, mIDCliente, documento);
+        }
+        catch (const InvalidOperationError& e)
+        {
+            TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+            return false;
+        }
+    }
     return Confirmar();
 }
 

@@ -62,7 +62,8 @@ public:
     void GerarParcelas();
     // F5: true when the dialog closes with OK.
     [[nodiscard]] bool Confirmar();
-    // "Gravar": the customer's document to the sale, then Confirmar.
+    // "Gravar": the customer and document to the sale, its titles with them (a refusal is told:
+    // false), then Confirmar.
     [[nodiscard]] bool Gravar();
     // F11 or "Excluir Parcelas": true when the rows went and the dialog closes with Cancel.
     [[nodiscard]] bool ExcluirParcelas();

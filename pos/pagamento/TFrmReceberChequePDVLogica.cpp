@@ -92,7 +92,6 @@ bool TFrmReceberChequePDVLogica::AdicionarCheque(const TChequeDigitado& aCheque)
     auto venda = recebiveis.LerVenda(FIDVenda);
     if (!venda)
         return false;
-    venda->ID_CLIENTE = mIDCliente;
     recebiveis.InserirCheque(*venda, aCheque);
     AtualizarTotais();
     return true;
@@ -117,7 +116,15 @@ bool TFrmReceberChequePDVLogica::Gravar()
         TSistemaMensagens::Avisar(QStringLiteral("Valor total dos Cheque a maio, corrija."), Titulo);
         return false;
     }
-    TUtilitarios::SQLUpdateVendaIDCliente(FIDVenda, mIDCliente,
-                                          TUtilitarios::GetClienteCampo(mIDCliente, QStringLiteral("CPF_CNPJ")));
+    try
+    {
+        TRecebiveisVenda(FConexao).GravarClienteDocumento(
+            FIDVenda, mIDCliente, TUtilitarios::GetClienteCampo(mIDCliente, QStringLiteral("CPF_CNPJ")));
+    }
+    catch (const InvalidOperationError& e)
+    {
+        TSistemaMensagens::Avisar(e.mensagem(), Titulo);
+        return false;
+    }
     return true;
 }

@@ -37,7 +37,8 @@ public:
     // A new row of the grid; refuses an amount not above zero. True when stored.
     bool AdicionarCheque(const TChequeDigitado& aCheque);
     void ExcluirCheque(int aCodigo);
-    // F5 or "Gravar": true when the dialog closes with OK.
+    // F5 or "Gravar": true when the dialog closes with OK, the customer and document written to
+    // the sale and its titles (a refusal is told: false).
     [[nodiscard]] bool Gravar();
 
 private:

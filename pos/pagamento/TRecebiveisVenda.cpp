@@ -161,16 +161,11 @@ Currency TRecebiveisVenda::CobertoCartao(int idVenda, const QString& especie) co
 bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
-    // The sale's row is locked first: a second terminal on the same sale waits here and then finds
-    // the set written, so a sale never gets two sets of instalments.
-    Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
-    trava.param(QStringLiteral("V")).setInteger(venda.CODIGO);
-    trava.execute();
+    // A second terminal on the same sale waits on its lock and then finds the set written, so a
+    // sale never gets two sets of instalments.
+    const int cliente = travarVenda(venda);
     if (ContarReceber(venda.CODIGO, QStringLiteral("CREDITOLOJA")) > 0)
         return false;
-    // The debtor as the sale names it now, under its lock: a customer typed on another terminal
-    // since the dialog read the sale is the one the instalments name.
-    const int cliente = LerVenda(venda.CODIGO).value_or(venda).ID_CLIENTE;
     const TDateTime agora = TDateTime::fromDate(Clock::today());
     Query q(FConexao.DBConexao,
             QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, "
@@ -206,6 +201,7 @@ void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const 
                                             const TDadosCartao& cartao)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
+    const int cliente = travarVenda(venda);
     const TDateTime agora = TDateTime::fromDate(Clock::today());
     Query q(FConexao.DBConexao,
             QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, "
@@ -229,7 +225,7 @@ void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const 
         q.param(QStringLiteral("BANDEIRA")).setInteger(cartao.CARTAO_BANDEIRA);
         q.param(QStringLiteral("DOCUMENTO")).setString(DocumentoParcela(venda.CODIGO, p.numero));
         inteiroOuNulo(q.param(QStringLiteral("VENDEDOR")), venda.ID_VENDEDOR);
-        inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), venda.ID_CLIENTE);
+        inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), cliente);
         q.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(venda.NUMERO_NOTAFISCAL));
         q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(venda.EMISSAO));
         q.param(QStringLiteral("CRIACAO")).setDateTime(agora);
@@ -242,6 +238,8 @@ void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const 
 
 void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque)
 {
+    TransactionGuard guarda(FConexao.FDTransacao);
+    const int cliente = travarVenda(venda);
     Query q(FConexao.DBConexao,
             QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, DATA, ESPECIE, TIPO, QUITADO, NOTAFISCAL, IDVENDA, "
                            "IDOPERADOR, HISTORICO, CLIENTE, CHQ_BANCO, CHQ_AGENCIA, CHQ_CONTA_CORRENTE, DOCUMENTO, "
@@ -254,7 +252,7 @@ void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TCheque
     q.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
     q.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
     q.param(QStringLiteral("HISTORICO")).setString(Historico(venda.CODIGO));
-    inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), venda.ID_CLIENTE);
+    inteiroOuNulo(q.param(QStringLiteral("CLIENTE")), cliente);
     q.param(QStringLiteral("BANCO")).setString(cheque.CHQ_BANCO);
     q.param(QStringLiteral("AGENCIA")).setString(cheque.CHQ_AGENCIA);
     q.param(QStringLiteral("CONTA")).setString(cheque.CHQ_CONTA_CORRENTE);
@@ -266,6 +264,7 @@ void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TCheque
         q.param(QStringLiteral("VENCIMENTO")).setNull();
     q.param(QStringLiteral("VALOR")).setCurrency(cheque.VALOR);
     q.execute();
+    guarda.commit();
 }
 
 void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
@@ -343,13 +342,41 @@ void TRecebiveisVenda::DescartarPagamentos(int idVenda)
     guarda.commit();
 }
 
+int TRecebiveisVenda::travarVenda(const TVendaPagamento& venda)
+{
+    Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
+    trava.param(QStringLiteral("V")).setInteger(venda.CODIGO);
+    trava.execute();
+    // The customer as the sale names it now: one typed on another terminal since the dialog read
+    // the sale is the one the new titles name.
+    return LerVenda(venda.CODIGO).value_or(venda).ID_CLIENTE;
+}
+
 void TRecebiveisVenda::GravarClienteForma(int idVenda, int idCliente, int idForma)
+{
+    gravarCliente(idVenda, idCliente, QStringLiteral("ID_FORMAPAGTO"),
+                  [idForma](Parameter& p) { inteiroOuNulo(p, idForma); });
+}
+
+void TRecebiveisVenda::GravarClienteDocumento(int idVenda, int idCliente, const QString& documento)
+{
+    gravarCliente(idVenda, idCliente, QStringLiteral("CLIENTE_CPFCNPJ"), [&documento](Parameter& p) {
+        if (documento.isEmpty())
+            p.setNull();
+        else
+            p.setString(documento);
+    });
+}
+
+void TRecebiveisVenda::gravarCliente(int idVenda, int idCliente, const QString& coluna,
+                                     const std::function<void(Parameter&)>& valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
     // The sale's row first: its titles are read and rewritten under its lock.
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, ID_FORMAPAGTO = :F WHERE CODIGO = :V"));
+    Query q(FConexao.DBConexao,
+            QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, %1 = :X WHERE CODIGO = :V").arg(coluna));
     inteiroOuNulo(q.param(QStringLiteral("C")), idCliente);
-    inteiroOuNulo(q.param(QStringLiteral("F")), idForma);
+    valor(q.param(QStringLiteral("X")));
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
     reescreverClienteTitulos(idVenda, idCliente);

@@ -4,6 +4,7 @@
 // cheques in FIN_CTARECEBER, card instalments in FIN_CARTAO, and the totals the payment screen
 // reads back from them. Each set of rows is written, or deleted, in one transaction.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,7 +79,8 @@ public:
     // sale already has them. The checkpoint
     // "pagamento.parcela.gravada" follows each row. Raises on a database failure (nothing written).
     [[nodiscard]] bool GravarParcelas(const TVendaPagamento& venda, const TResultadoParcelas& parcelas);
-    // Card instalments, likewise (checkpoint "pagamento.cartao.gravada").
+    // Card instalments, likewise (checkpoint "pagamento.cartao.gravada"), and a cheque: each under
+    // the sale's lock, naming the customer the sale names under it.
     void GravarParcelasCartao(const TVendaPagamento& venda, const TResultadoParcelas& parcelas,
                               const TDadosCartao& cartao);
     void InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque);
@@ -106,6 +108,9 @@ public:
     // payment does not count), or when the customer is cleared while store-credit instalments
     // exist (MensagemClienteRetirado).
     void GravarClienteForma(int idVenda, int idCliente, int idForma);
+    // The customer identified on the sale screen: the sale's customer and document (empty writes
+    // NULL), its titles rewritten or the change refused as GravarClienteForma does.
+    void GravarClienteDocumento(int idVenda, int idCliente, const QString& documento);
     static const QString MensagemClienteBaixado;
     static const QString MensagemClienteRetirado;
     // The customer the sale's receivables and card rows name; 0 when none names one.
@@ -114,6 +119,11 @@ public:
     void LimparCartaoVenda(int idVenda);
 
 private:
+    // Locks the sale's row in the open transaction; the customer it names under that lock.
+    int travarVenda(const TVendaPagamento& venda);
+    // The sale's customer and one more of its columns (`valor` binds it) written, and its titles
+    // with them, in one transaction.
+    void gravarCliente(int idVenda, int idCliente, const QString& coluna, const std::function<void(Parameter&)>& valor);
     // The customer of the sale's titles rewritten, or the refusals of GravarClienteForma.
     void reescreverClienteTitulos(int idVenda, int idCliente);
     // Locks the sale's card rows; raises MensagemCartaoBaixado when one is settled or being settled.

@@ -1048,13 +1048,30 @@ void TFrmPDVLogica::IdentificarCliente()
 {
     if (!FVendaIniciada)
         return;
+    const int venda = VendaID();
+    if (venda <= 0)
+        return;
     const QString documento = Dialogos.Documento ? Dialogos.Documento().value_or(QString()) : QString();
-    mCliente.GetCliente(documento);
+    Registros::TClienteRecord cliente;
+    cliente.GetCliente(documento);
+    // The sale's titles left by a payment screen name its customer: they change with it, or the
+    // customer stays as it was and the operator is told why.
+    try {
+        TRecebiveisVenda(FConexao).GravarClienteDocumento(venda, cliente.IDCliente, cliente.Documento);
+    } catch (const InvalidOperationError& e) {
+        TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Cliente"));
+        ReabrirTabela();
+        return;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao identificar o cliente"));
+        ReabrirTabela();
+        return;
+    }
+    mCliente = cliente;
     TextoStatus.clear();
     if (!mCliente.Documento.isEmpty())
         TextoStatus = mCliente.Nome.isEmpty() ? QStringLiteral("[CPF foi informado pelo Cliente]")
                                               : QStringLiteral("CLIENTE: ") + mCliente.Nome;
-    TUtilitarios::SQLUpdateVendaIDCliente(VendaID(), mCliente.IDCliente, mCliente.Documento);
     ReabrirTabela();
 }
 

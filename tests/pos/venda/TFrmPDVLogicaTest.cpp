@@ -2,7 +2,8 @@
 // a sale started, items rung up by the entry line ("3*", "12,50+"), stock refused, removed,
 // re-weighed (typed, and read from the simulated scale), discounted; the pending sale restored or
 // discarded; the cancel with its payment rows, and a cancel that fails half-way; the customer,
-// the checks and the timers' texts; F5 with a scripted payment screen and NFC-e service.
+// the checks and the timers' texts; F5 with a scripted payment screen and NFC-e service; F9 on a
+// sale holding instalments.
 
 #include <chrono>
 #include <memory>
@@ -27,9 +28,12 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/net/MailOutbox.h"
 #include "pos/TModuloPDV.h"
+#include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/pos/venda/TituloAmarradoTeste.h"
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/LocalListener.h"
@@ -1367,5 +1371,112 @@ TEST_F(TodaVendaContadaExibicao, QtdBoxShowsAWeighedQuantityAsEntered)
         EXPECT_EQ(t.TotalItem, QString::fromLatin1(c.total));
     }
 }
+
+// F9 on a sale that a payment screen left open with store-credit instalments written: the sale's
+// customer and document change with its titles' customer, or the customer stays as it was and
+// the operator is told why; the conclusion then names one customer everywhere.
+struct CasoF9
+{
+    const char* nome;
+    std::optional<const char*> documento; // nothing: the dialog left
+    bool parcelaRecebida;                 // the second instalment received at the office
+    const char* esperado;                 // the sale's customer/document:its titles' customers
+    const QString* recusa;
+};
+
+void PrintTo(const CasoF9& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TituloAmarradoClienteF9 : public TituloAmarradoVenda<PDVConclusao>, public ::testing::WithParamInterface<CasoF9>
+{
+protected:
+    void SetUp() override
+    {
+        TituloAmarradoVenda::SetUp();
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
+                                "(50, 1, 'MARIA DA SILVA', '52998224725', 'SIM')"));
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
+                                "(60, 1, 'JOSE PEREIRA', '11144477735', 'SIM')"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (NOME, TIPO_PAGAMENTO, ACRESCIMO, PARCELAMINIMA, "
+                                "VENCIMENTO_DIA) VALUES ('CREDIARIO 2X', 'FPCREDITOLOJA', 0, 0, 0)"));
+        forma = contar(QStringLiteral("SELECT CODIGO FROM CAD_FORMAPAGTO WHERE NOME = 'CREDIARIO 2X'"));
+        for (const int dias : {30, 60})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:C, :D)"),
+                     {{"C", forma}, {"D", dias}});
+        // The payment screen: its store-credit dialog writes 50,00 in instalments the first time.
+        logica->Dialogos.Pagamento = [this](int v) -> std::optional<TFrmPDVLogica::TPagamento> {
+            if (contar(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}) == 0) {
+                TFrmGeraParcelasPDVLogica parcelas(dm);
+                parcelas.FIDVenda = v;
+                parcelas.FValorReceber = TestCatalogo::dinheiro("50");
+                parcelas.AoExibir();
+                parcelas.DefinirFormaPagto(forma);
+                parcelas.GerarParcelas();
+                EXPECT_TRUE(parcelas.Gravar());
+            }
+            return pagamento;
+        };
+        logica->Dialogos.Documento = [this] { return documento; };
+        v = vendaDe80();
+        documento = QStringLiteral("52998224725");
+        logica->IdentificarCliente();
+        // Only the instalments received: the sale stays open with them.
+        pagamento = TFrmPDVLogica::TPagamento{};
+        pagamento->Parcelas = TestCatalogo::dinheiro("50");
+        pagamento->Recebido = pagamento->Parcelas;
+        EXPECT_FALSE(logica->ConcluirVenda());
+        ASSERT_EQ(tela.messages().last().messageTitle, QStringLiteral("Pendência no Pagamento"));
+        ASSERT_EQ(clientes(), QStringLiteral("50/52998224725:50,50"));
+        ASSERT_EQ(logica->VendaID(), v);
+    }
+    QString clientes() { return TituloAmarradoVenda::clientes(v); }
+
+    int v = 0;
+    int forma = 0;
+    std::optional<QString> documento;
+};
+
+TEST_P(TituloAmarradoClienteF9, F9RewritesTheInstalmentsWithTheSaleOrIsRefused)
+{
+    const CasoF9& c = GetParam();
+    if (c.parcelaRecebida)
+        segundaParcelaRecebida(v);
+    tela.clear();
+    documento = c.documento ? std::optional<QString>(QString::fromLatin1(*c.documento)) : std::nullopt;
+
+    logica->IdentificarCliente();
+
+    EXPECT_EQ(clientes(), QString::fromLatin1(c.esperado));
+    if (c.recusa) {
+        ASSERT_FALSE(tela.messages().isEmpty());
+        EXPECT_EQ(tela.messages().last().text, *c.recusa);
+        EXPECT_EQ(logica->mCliente.IDCliente, 50);
+        EXPECT_EQ(logica->TextoStatus, QStringLiteral("CLIENTE: MARIA DA SILVA"));
+    } else {
+        EXPECT_TRUE(tela.messages().isEmpty()) << tela.messages().last().text.toStdString();
+    }
+    if (c.parcelaRecebida)
+        return;
+
+    // The rest in cash: the concluded sale, its receipt and its titles name the same customer.
+    pagamento->Dinheiro = TestCatalogo::dinheiro("30");
+    pagamento->Recebido = TestCatalogo::dinheiro("80");
+    EXPECT_TRUE(logica->ConcluirVenda());
+    EXPECT_EQ(colunaVenda("STATUS", v), QStringLiteral("FATURADO"));
+    EXPECT_EQ(clientes(), QString::fromLatin1(c.esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TituloAmarradoClienteF9,
+    ::testing::Values(CasoF9{"another_customer", "11144477735", false, "60/11144477735:60,60", nullptr},
+                      CasoF9{"a_document_of_no_customer", "39053344705", false, "50/52998224725:50,50",
+                             &TRecebiveisVenda::MensagemClienteRetirado},
+                      CasoF9{"the_dialog_left", std::nullopt, false, "50/52998224725:50,50",
+                             &TRecebiveisVenda::MensagemClienteRetirado},
+                      CasoF9{"an_instalment_received", "11144477735", true, "50/52998224725:50,50",
+                             &TRecebiveisVenda::MensagemClienteBaixado}),
+    [](const ::testing::TestParamInfo<CasoF9>& p) { return std::string(p.param.nome); });
 
 } // namespace

@@ -1,15 +1,18 @@
 // The instalments' customer is the sale's. In the store-credit dialog F3 writes the instalments of
 // the sale's customer; a customer typed afterwards rewrites the sale and its instalments together,
 // or is refused with nothing changed; and the conclusion, given the customer of the sale screen,
-// never names the sale after anyone but the instalments' debtor.
+// never names the sale after anyone but the instalments' debtor; a cheque added later names the
+// customer the sale names then.
 
 #include <gtest/gtest.h>
 
 #include "core/TUtilitarios.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+#include "pos/pagamento/TFrmReceberChequePDVLogica.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
+#include "tests/pos/venda/TituloAmarradoTeste.h"
 
 namespace {
 
@@ -28,12 +31,12 @@ void PrintTo(const CasoCliente& c, std::ostream* os)
     *os << c.nome;
 }
 
-class TituloAmarradoCliente : public PagamentoTeste
+class TituloAmarradoCliente : public TituloAmarradoVenda<PagamentoTeste>
 {
 protected:
     void SetUp() override
     {
-        PagamentoTeste::SetUp();
+        TituloAmarradoVenda::SetUp();
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, CPF_CNPJ, ATIVO) VALUES "
                                 "(60, 1, 'JOSE PEREIRA', '11144477735', 'SIM')"));
         definirFormaVenda(formaTres);
@@ -44,15 +47,7 @@ protected:
         ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", venda}}),
                   QStringLiteral("3"));
     }
-    // The sale's customer and document, then the customer of each of its titles.
-    QString clientes()
-    {
-        return linhas(QStringLiteral("SELECT COALESCE(ID_CLIENTE, 0) || '/' || COALESCE(CLIENTE_CPFCNPJ, '') || ':' || "
-                                     "(SELECT LIST(COALESCE(CLIENTE, 0)) FROM FIN_CTARECEBER WHERE IDVENDA = :V) "
-                                     "FROM VENDAS WHERE CODIGO = :V"),
-                      {{"V", venda}})
-            .value(0);
-    }
+    QString clientes() { return TituloAmarradoVenda::clientes(venda); }
 
     TFrmGeraParcelasPDVLogica dialogo{dm};
 };
@@ -64,15 +59,8 @@ class TituloAmarradoClienteTroca : public TituloAmarradoCliente, public ::testin
 TEST_P(TituloAmarradoClienteTroca, ACustomerTypedAfterTheInstalmentsRewritesThemOrIsRefused)
 {
     const CasoCliente& c = GetParam();
-    if (c.parcelaBaixada) {
-        // The database now refuses to receive a title of a sale still open: the row is written as
-        // the office's receipt left it then.
-        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE INACTIVE"));
-        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, DATA_PAGTO = "
-                                "'2025-07-31', BANCO_CAIXA = 'CAIXA' WHERE IDVENDA = :V AND PARCELA = 2"),
-                 {{"V", venda}});
-        executar(QStringLiteral("ALTER TRIGGER FIN_CTARECEBER_VENDA_VIGENTE ACTIVE"));
-    }
+    if (c.parcelaBaixada)
+        segundaParcelaRecebida(venda);
     const QString antes = clientes();
     tela.clear();
 
@@ -116,6 +104,25 @@ TEST_F(TituloAmarradoCliente, TheConclusionKeepsTheInstalmentsCustomer)
     EXPECT_EQ(conclusao.Finalizar(venda, caixa, 50, QStringLiteral("52998224725")), TConclusaoVenda::TFinal::Concluida);
 
     EXPECT_EQ(clientes(), QStringLiteral("60/11144477735:60,60,60"));
+}
+
+TEST_F(TituloAmarradoCliente, AChequeAddedAfterTheCustomerChangedNamesTheSalesCustomer)
+{
+    // The cheque dialog read the sale while its customer was still the first one.
+    TFrmReceberChequePDVLogica cheques(dm);
+    cheques.FIDVenda = venda;
+    cheques.FValorReceber = dinheiro("10");
+    cheques.AoExibir();
+    ASSERT_TRUE(dialogo.DefinirCliente(60));
+
+    TChequeDigitado c;
+    c.CHQ_BANCO = QStringLiteral("341");
+    c.DOCUMENTO = QStringLiteral("000777");
+    c.VENCIMENTO = QDate(2025, 8, 30);
+    c.VALOR = dinheiro("10");
+    ASSERT_TRUE(cheques.AdicionarCheque(c));
+
+    EXPECT_EQ(clientes(), QStringLiteral("60/:60,60,60,60"));
 }
 
 } // namespace
