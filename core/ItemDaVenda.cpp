@@ -30,6 +30,25 @@ int CampoProdutoInteiro(int aProduto, int aEmpresa, const QString& aCampo)
     return CampoProduto(aProduto, aEmpresa, aCampo).toInt();
 }
 
+int ProdutoDoItem(int aProduto, const QString& aReferencia, int aEmpresa)
+{
+    return protegido(QStringLiteral("ProdutoDoItem"), 0, [&] {
+        bool numero = false;
+        const int codigoDigitado = aReferencia.trimmed().toInt(&numero, 10);
+        auto q = novaConsulta(QStringLiteral(
+            "SELECT FIRST 1 CODIGO FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA "
+            "AND (REFERENCIA = :REFERENCIA OR CODIGO = :DIGITADO) "
+            "ORDER BY CASE WHEN REFERENCIA = :REFERENCIA THEN (CASE WHEN CODIGO = :PRODUTO THEN 0 ELSE 1 END) "
+            "ELSE 2 END, CODIGO"));
+        q->param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+        q->param(QStringLiteral("PRODUTO")).setInteger(aProduto > 0 ? aProduto : 0);
+        q->param(QStringLiteral("REFERENCIA")).setString(aReferencia);
+        q->param(QStringLiteral("DIGITADO")).setInteger(numero && codigoDigitado > 0 ? codigoDigitado : 0);
+        q->open();
+        return q->isEmpty() ? 0 : q->field(QStringLiteral("CODIGO")).asInteger();
+    });
+}
+
 Currency Percentual(Currency aQtde, Currency aValorUnit, Currency aPercentual)
 {
     // raw × raw × raw is in 10^-12 of a real-percent; per cent and in cents that is ÷ 10^12.

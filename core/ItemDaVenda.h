@@ -2,8 +2,8 @@
 
 // What every reader of a sale item agrees on: the item's own product (found by its code within
 // the sale's company, never by a reference that happens to equal the code) and the rule of an
-// item's percentages. The builders of both documents, the counter's and the wizard's taxes and
-// the counter's item insertion all call these.
+// item's percentages. The builders of both documents, the counter's and the wizard's taxes, the
+// wizard's item entry and the counter's item insertion all call these.
 
 #include <QString>
 
@@ -17,6 +17,11 @@ namespace ItemDaVenda {
 [[nodiscard]] int CampoProdutoInteiro(int aProduto, int aEmpresa, const QString& aCampo);
 // The statement of that look-up (parameters :CODIGO and :EMPRESA), for readers that prepare it.
 [[nodiscard]] QString SqlProduto();
+// The CODIGO of the product an item's reference (as the user typed it) names in company
+// aEmpresa: the one whose REFERENCIA is aReferencia (aProduto, the item's ID_PRODUTO, first when
+// two share it), else the one whose CODIGO is aReferencia read as a number. A product of another
+// company is never taken. 0 when none (or on a failure, logged as "ProdutoDoItem").
+[[nodiscard]] int ProdutoDoItem(int aProduto, const QString& aReferencia, int aEmpresa);
 
 // aPercentual per cent of aQtde × aValorUnit, computed exactly and rounded once to the cent by
 // NBR 5891: an item's discount (at the counter and in the NF-e wizard) or tax-burden figure stands

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/ItemDaVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
@@ -445,6 +446,13 @@ bool TFrmCadNFeLogica::AdicionarProduto(const QString& aReferencia, int aCodigo,
     }
 }
 
+int TFrmCadNFeLogica::produtoDoItem() const
+{
+    const EditBuffer& i = *FItens;
+    return ItemDaVenda::ProdutoDoItem(i.field(QStringLiteral("ID_PRODUTO")).asInteger(),
+                                      i.field(QStringLiteral("REFERENCIA_PRODUTO")).asString().trimmed(), empresa());
+}
+
 void TFrmCadNFeLogica::PreencherItemProduto()
 {
     EditBuffer& i = *FItens;
@@ -452,19 +460,20 @@ void TFrmCadNFeLogica::PreencherItemProduto()
     if (referencia.isEmpty() || referencia == u"0")
         return;
     FCodProduto = referencia;
-    int produto = i.field(QStringLiteral("ID_PRODUTO")).asInteger();
-    if (produto < 1) {
-        produto = TUtilitarios::GetIDProduto(referencia);
-        if (produto > 0)
-            i.setValue(QStringLiteral("ID_PRODUTO"), produto);
-    }
-    const auto texto = [&referencia](const char* c) { return TUtilitarios::GetProdutoCampo(referencia, QString::fromLatin1(c)); };
-    const auto valor = [&referencia](const char* c) {
-        return dinheiro(TUtilitarios::GetProdutoCampoValor(referencia, QString::fromLatin1(c)));
-    };
-    const auto inteiro = [&referencia](const char* c) {
-        return TUtilitarios::GetProdutoCampoInteiro(referencia, QString::fromLatin1(c));
-    };
+    // The company's own product only: a reference that names nothing here fills nothing, and
+    // posting the item then refuses it.
+    const int produto = produtoDoItem();
+    if (produto < 1)
+        return;
+    if (i.field(QStringLiteral("ID_PRODUTO")).asInteger() != produto)
+        i.setValue(QStringLiteral("ID_PRODUTO"), produto);
+    Query cadastro(FConexao, ItemDaVenda::SqlProduto());
+    cadastro.param(CODIGO).setInteger(produto);
+    cadastro.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+    cadastro.open();
+    const auto texto = [&cadastro](const char* c) { return cadastro.field(QString::fromLatin1(c)).asString().trimmed(); };
+    const auto valor = [&cadastro](const char* c) { return dinheiro(cadastro.field(QString::fromLatin1(c)).asCurrency()); };
+    const auto inteiro = [&cadastro](const char* c) { return cadastro.field(QString::fromLatin1(c)).asInteger(); };
     const QString unidade = texto("UNIDADE");
     i.setValue(QStringLiteral("DESCRICAO"), texto("DESCRICAO"));
     i.setValue(QStringLiteral("NCM"), texto("ID_NCM"));
@@ -503,7 +512,7 @@ void TFrmCadNFeLogica::PreencherItemProduto()
     i.setValue(QStringLiteral("ALIQ_IBS_MUN"), valor("CUSTOM_ALIQ_IBS_MUN"));
     i.setValue(QStringLiteral("ALIQ_CBS"), valor("CUSTOM_ALIQ_CBS"));
     i.setValue(QStringLiteral("ALIQ_IS"), valor("CUSTOM_ALIQ_IS"));
-    if (TUtilitarios::GetProdutoCampoValor(referencia, QStringLiteral("CUSTOM_ALIQ_IS")) > Currency()) {
+    if (cadastro.field(QStringLiteral("CUSTOM_ALIQ_IS")).asCurrency() > Currency()) {
         i.setValue(QStringLiteral("CST_IS"), QStringLiteral("000"));
         i.setValue(QStringLiteral("CCLASS_TRIB_IS"), QStringLiteral("000001"));
     }
@@ -577,10 +586,7 @@ bool TFrmCadNFeLogica::GravarItem()
         return true;
     }
     const QString referencia = i.field(QStringLiteral("REFERENCIA_PRODUTO")).asString().trimmed();
-    const bool existe = !referencia.isEmpty() &&
-                        (TUtilitarios::GetIDProduto(referencia) > 0 ||
-                         !TUtilitarios::GetProdutoCampo(referencia, QStringLiteral("CODIGO")).isEmpty());
-    if (!existe) {
+    if (referencia.isEmpty() || produtoDoItem() < 1) {
         i.cancel();
         TSistemaMensagens::Avisar(QStringLiteral("Produto informado \"") + referencia + QStringLiteral("\" não existe"));
         return false;
@@ -837,10 +843,7 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
             FItens->setValue(ITEM, ++numero);
             FItens->setValue(QStringLiteral("REFERENCIA_PRODUTO"), referencia);
             FItens->setValue(QStringLiteral("DESCRICAO"), itens.field(QStringLiteral("PRODUTO_DESCRICAO")).asString());
-            FItens->setValue(QStringLiteral("NCM"), TUtilitarios::GetProdutoCampo(referencia, QStringLiteral("ID_NCM")));
             FItens->setValue(QStringLiteral("QUANTIDADE"), dinheiro(itens.field(QStringLiteral("QUANTIDADE")).asCurrency()));
-            FItens->setValue(QStringLiteral("VLR_CUSTO_PRODUTO"),
-                             dinheiro(TUtilitarios::GetProdutoCampoValor(referencia, QStringLiteral("PRC_CUSTO"))));
             FItens->setValue(QStringLiteral("VLR_UNIT"), dinheiro(itens.field(QStringLiteral("VALOR_UNITARIO")).asCurrency()));
             FItens->setValue(QStringLiteral("DESCONTO"), dinheiro(DescontoDoPedido(itens)));
             PreencherItemProduto();

@@ -86,11 +86,12 @@ public:
     // Adds a product as the next item, filled from the register and posted. False when nothing
     // was added (no reference, invalid NCM, already an item).
     bool AdicionarProduto(const QString& aReferencia, int aCodigo, const QString& aDescricao);
-    // Fills the pending item from the product register (insert: everything; edit: the
-    // descriptive and tax columns only).
+    // Fills the pending item from the company's product its reference names, never another
+    // company's; ID_PRODUTO becomes that product (insert: everything; edit: the descriptive and
+    // tax columns only).
     void PreencherItemProduto();
     // Posts the pending item with the steps before (sale columns, product, taxes) and after (the
-    // sale's totals). False when its reference names no product: the changes are cancelled.
+    // sale's totals). False when it names no product of the company: the changes are cancelled.
     bool GravarItem();
     // A change typed in the item grid (CFOP, QUANTIDADE, DESCONTO only), posted at once.
     bool AlterarItem(int aLinha, const QString& aCampo, const QVariant& aValor);
@@ -145,6 +146,9 @@ private:
     void postarVenda();
     void somenteLeitura(const QString& aMotivo);
     void calcularItem();
+    // The company's product the pending item's reference names (ItemDaVenda::ProdutoDoItem); 0
+    // when none.
+    [[nodiscard]] int produtoDoItem() const;
     [[nodiscard]] int empresa() const;
     [[nodiscard]] QString nome(const QString& aSql, const QVariant& aCodigo) const;
     [[nodiscard]] int caixaDoUsuario() const;

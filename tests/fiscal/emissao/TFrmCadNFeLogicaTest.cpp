@@ -419,6 +419,64 @@ TEST_F(CadNFeLogica, DocumentoSomaPedidoComDescontosNaNFeENasParcelas)
               QStringLiteral("244.0000;244.0000"));
 }
 
+// A product typed by its reference (as the wizard's item entry and the order import name it)
+// is company 1's own: a reference, or a code, that only company 2's product has is not found and
+// nothing is added; a reference both companies use (company 2's registered first) gives company
+// 1's product, its description, price and origin.
+struct CasoReferenciaDigitada
+{
+    const char* nome;
+    bool naLoja;        // company 1 has a product with that reference too
+    bool codigoDaOutra; // the text typed is company 2's product's code
+};
+
+class DocumentoSomaReferenciaDigitada : public CadNFeLogica,
+                                        public ::testing::WithParamInterface<CasoReferenciaDigitada>
+{
+};
+
+TEST_P(DocumentoSomaReferenciaDigitada, SoOProdutoDaPropriaEmpresa)
+{
+    const CasoReferenciaDigitada& c = GetParam();
+    inserirOutraEmpresa(2);
+    const int daOutra = produto({{QStringLiteral("EMPRESA"), 2},
+                                 {QStringLiteral("REFERENCIA"), QStringLiteral("DUPLA")},
+                                 {QStringLiteral("DESCRICAO"), QStringLiteral("DA EMPRESA 2")},
+                                 {QStringLiteral("PRC_VENDA"), moeda("9")},
+                                 {QStringLiteral("ID_CST_ORIGEM"), 2},
+                                 {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
+    const int daLoja = c.naLoja ? produto({{QStringLiteral("REFERENCIA"), QStringLiteral("DUPLA")},
+                                           {QStringLiteral("DESCRICAO"), QStringLiteral("DA LOJA")},
+                                           {QStringLiteral("PRC_VENDA"), moeda("4")},
+                                           {QStringLiteral("ID_CST_ORIGEM"), 1},
+                                           {QStringLiteral("ATIVO"), QStringLiteral("SIM")}})
+                                : 0;
+    const QString digitado = c.codigoDaOutra ? QString::number(daOutra) : QStringLiteral("DUPLA");
+    TFrmCadNFeLogica l(dm.DBConexao);
+    cabecalho(l);
+    const int venda = l.Venda();
+    const bool adicionado = l.AdicionarProduto(digitado, 0, digitado);
+    if (!c.naLoja) {
+        EXPECT_FALSE(adicionado);
+        EXPECT_EQ(ultimaMensagem(), QStringLiteral("Produto informado \"%1\" não existe").arg(digitado));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}}),
+                  QStringLiteral("0"));
+        return;
+    }
+    ASSERT_TRUE(adicionado) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_PRODUTO || '|' || DESCRICAO || '|' || VLR_UNIT || '|' || IDCSTORIGEM "
+                                   "FROM VENDAS_ITENS WHERE CODIGO = :V"),
+                    {{"V", venda}}),
+              QStringLiteral("%1|DA LOJA|4.0000|1").arg(daLoja));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :V"), {{"V", venda}}), dinheiro("4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DocumentoSoma, DocumentoSomaReferenciaDigitada,
+                         ::testing::Values(CasoReferenciaDigitada{"SoNaOutraEmpresa", false, false},
+                                           CasoReferenciaDigitada{"CodigoDaOutraEmpresa", false, true},
+                                           CasoReferenciaDigitada{"NasDuasEmpresas", true, false}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
 TEST_F(CadNFeLogica, PaymentTabFollowsTheKind)
 {
     TFrmCadNFeLogica l(dm.DBConexao);
