@@ -119,7 +119,7 @@ TEST_F(CadaNumeroPelaRegra, EveryFigureOfTheMonthReadsTheSalesInForce)
         estados << coluna(v, "STATUS");
     EXPECT_EQ(estados, (QStringList{QStringLiteral("TRANSMITIDO"), QStringLiteral("CONTIGENCIA"), QStringLiteral("CANCELADO"),
                                     QStringLiteral("TRANSMITIDO"), QStringLiteral("FATURADO"), QStringLiteral("ABERTO"),
-                                    QStringLiteral("FECHADO"), QStringLiteral("ABERTO"), QStringLiteral("ABERTO")}));
+                                    QStringLiteral("FECHADO"), QStringLiteral("DENEGADO"), QStringLiteral("ABERTO")}));
 
     // By hand. In force: 29,00 + 42,00 (the 30th) + 21,00 + 14,50 + 7,25 = 113,75; cancelled
     // 31,50. The shop's customer is on every sale (the counter's sales carry it too): 113,75 in

@@ -56,7 +56,7 @@ TEST_F(TodaVendaContada, EveryFigureOfTheMonthCountsTheSalesInForceOfItsCompany)
     const int n3 = nfeNoAssistente({{"A1", "1"}});                 // 10,50, a draft
     EXPECT_EQ(coluna(n1, "STATUS") + u'|' + coluna(n2, "STATUS") + u'/' + coluna(n2, "NFE_SITUACAOCODIGO") + u'|' +
                   coluna(n3, "STATUS"),
-              QStringLiteral("FECHADO|ABERTO/302|ABERTO"));
+              QStringLiteral("FECHADO|DENEGADO/302|ABERTO"));
 
     // One cancelled from each list.
     EXPECT_TRUE(cancelarNaLista(TListaNFCe::Caixa, s5));
