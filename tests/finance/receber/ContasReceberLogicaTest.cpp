@@ -38,8 +38,8 @@ protected:
                 .quitado = QStringLiteral("SIM")});
         executar(QStringLiteral("UPDATE FIN_CTARECEBER SET DATA_PAGTO = '2025-07-20' WHERE QUITADO = 'SIM'"));
         // A sale of MARIA with one item.
-        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, STATUS, EMISSAO)"
-                                " VALUES (1, 1, 7, 'FATURADO', '2025-07-01')"));
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, STATUS, OPERACAO, TIPO_NF,"
+                                " NFE_TRANSMITIDO, EMISSAO) VALUES (1, 1, 7, 'FATURADO', 'SAIDA', 'PDV', 'NAO', '2025-07-01')"));
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, DESCRICAO, QUANTIDADE,"
                                 " VLR_UNIT, VLR_TOTAL) VALUES (1, 1, 55, 'CAFE', 2, 5, 10)"));
     }
