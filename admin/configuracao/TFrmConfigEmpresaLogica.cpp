@@ -20,6 +20,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/devices/DevicePortAddress.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
@@ -321,6 +322,21 @@ bool TFrmConfigEmpresaLogica::Gravar()
     if (!recusa.isEmpty()) {
         TSistemaMensagens::Avisar(recusa);
         return false;
+    }
+    // Every terminal of the shop reads its receipt printer's port from here: a port that names a
+    // file is kept to the device and printer-files folders, as the printer itself checks.
+    for (const auto& terminal : FTerminais) {
+        if (!terminal->isModified())
+            continue;
+        const QString porta = terminal->field(QStringLiteral("PORTAESCPOS")).asString().trimmed();
+        if (porta.isEmpty())
+            continue;
+        if (const QString recusaPorta = devicePortRefusal(porta); !recusaPorta.isEmpty()) {
+            FCampoRecusado = QStringLiteral("PORTAESCPOS");
+            TSistemaMensagens::Avisar(QStringLiteral("Terminal %1: %2")
+                                          .arg(terminal->field(QStringLiteral("NOME")).asString(), recusaPorta));
+            return false;
+        }
     }
     // The sender and the accountant's address go on the mail protocol's lines.
     for (const char* coluna : {"EMAIL_USUARIO", "EMAIL_ENVIA_XML_EMAIL"})

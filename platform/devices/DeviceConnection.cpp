@@ -55,6 +55,11 @@ QString deviceErrorReason(int erro)
 std::unique_ptr<DeviceConnection> openDevicePort(const QString& porta, const DevicePortOptions& opcoes)
 {
     DevicePortAddress endereco = parseDevicePort(porta, opcoes.roots);
+    // Settings are shared between terminals: a port that names a file is opened only where
+    // devices and printer files live, whichever device (receipt printer, scale, labels) asks.
+    if (endereco.kind == DevicePortAddress::Kind::File)
+        if (const QString recusa = devicePortRefusal(porta, opcoes.roots); !recusa.isEmpty())
+            throw DeviceError(recusa);
     const int ms = opcoes.timeoutMs;
     switch (endereco.kind) {
     case DevicePortAddress::Kind::CupsQueue:

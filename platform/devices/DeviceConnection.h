@@ -75,7 +75,7 @@ protected:
 };
 
 // Opens the port the text names. Raises DeviceError when it cannot be opened before the
-// time-out.
+// time-out, or when it names a file devicePortRefusal refuses (nothing is created then).
 [[nodiscard]] std::unique_ptr<DeviceConnection> openDevicePort(const QString& porta,
                                                                const DevicePortOptions& opcoes = {});
 

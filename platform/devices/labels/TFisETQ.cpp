@@ -46,17 +46,10 @@ void TFisETQ::Ativar()
     FLinguagem = LabelLanguage::forModel(Modelo);
     if (!FLinguagem)
         throw InvalidOperationError(QStringLiteral("Modelo de impressora de etiquetas não definido."));
-    ConferirPorta();
+    // The layout is shared by every terminal: openDevicePort refuses a port changed to a file
+    // elsewhere, whatever its settings window let through.
     FConexao = openDevicePort(Porta, opcoes());
     FAtivo = true;
-}
-
-void TFisETQ::ConferirPorta() const
-{
-    // The layout is shared by every terminal: a port changed to a file elsewhere is refused
-    // here as well, whatever its settings window let through.
-    if (const QString recusa = devicePortRefusal(Porta, Raizes); !recusa.isEmpty())
-        throw DeviceError(recusa);
 }
 
 void TFisETQ::Desativar()
@@ -119,10 +112,8 @@ void TFisETQ::Imprimir(int copias)
 {
     if (!FAtivo)
         throw InvalidOperationError(QStringLiteral("A impressora de etiquetas não está ativa."));
-    if (!FConexao) {
-        ConferirPorta();
+    if (!FConexao)
         FConexao = openDevicePort(Porta, opcoes());
-    }
     FConexao->setDeadline(TempoLimite);
     FConexao->write(Comandos(copias));
     // One job per connection: a CUPS job ends here, and the next label opens the port again.

@@ -86,8 +86,6 @@ private:
     [[nodiscard]] int pontos(double valor) const;
     [[nodiscard]] LabelSetup configuracao() const;
     [[nodiscard]] DevicePortOptions opcoes() const;
-    // Raises DeviceError for a port that names a file outside the device and printer folders.
-    void ConferirPorta() const;
 
     std::unique_ptr<DeviceConnection> FConexao;
     std::unique_ptr<LabelLanguage> FLinguagem;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTest>
 
@@ -34,6 +36,7 @@
 #include "platform/crypto/TSegredos.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/QueryModel.h"
+#include "platform/paths/DataRoot.h"
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 #include "tests/catalogue/consultas/ConsultasTeste.h"
 #include "tests/support/RoteiroModal.h"
@@ -528,6 +531,49 @@ TEST_F(ConfigEmpresa, PortsAndModelsComeInTheDecidedOrder)
     EXPECT_EQ(janela->MODELOESCPOS->count(), 14);
     EXPECT_EQ(janela->MODELOESCPOS->currentText(), QStringLiteral("ppEscPosEpson"));
     EXPECT_EQ(TListasImpressora::Portas(QStringLiteral("  "), {}), fixas);
+}
+
+// The receipt printer's port is shared by every terminal through this window: a port that names
+// a file is saved only under /dev or in the data root's printer folder.
+TEST_F(ConfigEmpresa, RegistroInteiroPortaDaImpressoraDoTerminal)
+{
+    const QString impressoras = DataRoot::folder(QStringLiteral("Impressoras"));
+    QTemporaryDir casa;
+    QFile::link(casa.filePath(QStringLiteral("notas.txt")), impressoras + QStringLiteral("/atalho.txt"));
+    struct Caso
+    {
+        QString porta;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("cupom.txt"), false},
+        {impressoras + QStringLiteral("/../cupom.txt"), false},
+        {impressoras + QStringLiteral("/atalho.txt"), false},
+        {casa.filePath(QStringLiteral("cupom.txt")), false},
+        {QStringLiteral("/dev/usb/lp0"), true},
+        {impressoras + QStringLiteral("/cupom.txt"), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.porta.toStdString());
+        const QString antes = tudo();
+        abrir();
+        selecionarTerminal("CAIXA01", 1);
+        janela->Logica().TerminalAtual()->setValue(QStringLiteral("PORTAESCPOS"), c.porta);
+        tela.clear();
+        janela->btnGravar->click();
+        if (c.aceita) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+            EXPECT_EQ(terminal("CAIXA01", 1, "PORTAESCPOS"), c.porta);
+        } else {
+            ASSERT_EQ(textos().size(), 1);
+            EXPECT_TRUE(textos()[0].startsWith(QStringLiteral("Terminal CAIXA01: A porta \"") + c.porta +
+                                               QStringLiteral("\" não é um dispositivo")))
+                << textos()[0].toStdString();
+            EXPECT_EQ(tudo(), antes);
+            EXPECT_TRUE(janela->isVisible());
+        }
+        delete janela.data();
+    }
 }
 
 TEST_F(ConfigEmpresa, TheCertificateCheckTellsDetailsExpiryOrTheLoadersError)

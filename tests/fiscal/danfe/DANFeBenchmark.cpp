@@ -76,6 +76,7 @@ int main(int argc, char** argv)
     impressora.Config.Modelo = TFisPosPrinterModelo::ppEscPosEpson;
     impressora.Config.PaginaCodigo = TFisPaginaCodigo::pc1252;
     impressora.Config.Porta = pasta.filePath(QStringLiteral("cupom.bin"));
+    impressora.Config.Raizes.files = pasta.path();
     TFisNFeDANFeESCPOS escpos;
     impressora.Ativar();
     escpos.setPosPrinter(&impressora);

@@ -97,11 +97,14 @@ QByteArray amostra()
     return b;
 }
 
-void enviarTudo(const QString& porta, const QByteArray& dados, int ms = 3000, int baud = 9600)
+// A port that names a file writes only into the printer-files folder: the file tests name theirs.
+void enviarTudo(const QString& porta, const QByteArray& dados, int ms = 3000, int baud = 9600,
+                const QString& arquivos = {})
 {
     DevicePortOptions opcoes;
     opcoes.timeoutMs = ms;
     opcoes.serial.baudRate = baud;
+    opcoes.roots.files = arquivos;
     std::unique_ptr<DeviceConnection> c = openDevicePort(porta, opcoes);
     c->write(dados);
     c->finish();
@@ -192,8 +195,8 @@ TEST(PortaArquivo, RegularFileGetsEveryJobAppended)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("ecf.txt"));
-    enviarTudo(arquivo, "primeiro\n");
-    enviarTudo(arquivo, "segundo\n");
+    enviarTudo(arquivo, "primeiro\n", 3000, 9600, pasta.path());
+    enviarTudo(arquivo, "segundo\n", 3000, 9600, pasta.path());
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("primeiro\nsegundo\n"));
@@ -205,7 +208,7 @@ TEST(PortaArquivo, FifoNobodyReadsFailsAndAFifoBeingReadReceives)
     const QString fifo = pasta.filePath(QStringLiteral("impressora"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     try {
-        enviarTudo(fifo, "x", 300);
+        enviarTudo(fifo, "x", 300, 9600, pasta.path());
         FAIL() << "no error";
     } catch (const DeviceError& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Tempo limite esgotado ao abrir na porta ") + fifo);
@@ -213,7 +216,7 @@ TEST(PortaArquivo, FifoNobodyReadsFailsAndAFifoBeingReadReceives)
 
     QByteArray recebido;
     std::thread leitor([&] { recebido = lerLonge(fifo, amostra().size()); });
-    enviarTudo(fifo, amostra());
+    enviarTudo(fifo, amostra(), 3000, 9600, pasta.path());
     leitor.join();
     EXPECT_EQ(recebido, amostra());
 }
@@ -221,7 +224,8 @@ TEST(PortaArquivo, FifoNobodyReadsFailsAndAFifoBeingReadReceives)
 TEST(PortaArquivo, FolderIsNotAPort)
 {
     QTemporaryDir pasta;
-    EXPECT_THROW(enviarTudo(pasta.path(), "x"), DeviceError);
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("sub")));
+    EXPECT_THROW(enviarTudo(pasta.filePath(QStringLiteral("sub")), "x", 3000, 9600, pasta.path()), DeviceError);
 }
 
 // A sysfs and /dev tree with two USB printers as the usblp driver shows them; lp1's node is a

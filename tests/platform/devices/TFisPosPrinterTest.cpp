@@ -1,15 +1,23 @@
 // The receipt printer against a simulated network printer, its stream read back by the
 // independent ESC/POS decoder.
 
+#include <functional>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "platform/devices/DeviceError.h"
+#include "platform/devices/TFisBAL.h"
 #include "platform/devices/TFisPosPrinter.h"
 #include "tests/support/EscPosDecoder.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedPrinter.h"
+#include "tests/support/TempDataRoot.h"
 
 namespace {
 
@@ -240,6 +248,78 @@ TEST_F(ImpressoraRecibo, ClosedPortKeepsTheBufferAndNamesThePort)
     EXPECT_FALSE(FImpressora.BufferVazio());
     FImpressora.Desativar();
     EXPECT_THROW(FImpressora.Imprimir(), std::exception);
+}
+
+// The terminal's receipt printer and scale read their ports from settings every terminal shares:
+// a port that names a file opens only under /dev or in the data root's printer folder, and a
+// refused port creates nothing.
+TEST(RegistroInteiroPortaTerminal, ImpressoraEBalancaSoEmDispositivoOuNaPastaDeImpressoras)
+{
+    const TempDataRoot raiz;
+    const QString impressoras = raiz.file(QStringLiteral("Impressoras"));
+    ASSERT_TRUE(QDir().mkpath(impressoras));
+    QTemporaryDir casa;
+    QFile::link(casa.filePath(QStringLiteral("notas.txt")), impressoras + QStringLiteral("/atalho.txt"));
+    PtyPair par;
+    const QString recusa = QStringLiteral("não é um dispositivo");
+
+    struct Caso
+    {
+        const char* nome;
+        QString porta;
+        bool aceita;
+        // What a refused port must not create.
+        QString intocado;
+    };
+    const Caso casos[] = {
+        {"dispositivo", par.nearEnd(), true, {}},
+        {"arquivo em Impressoras", impressoras + QStringLiteral("/cupom.txt"), true, {}},
+        {"relativo", QStringLiteral("cupom.txt"), false, QDir::current().filePath(QStringLiteral("cupom.txt"))},
+        {"ponto-ponto", impressoras + QStringLiteral("/../cupom.txt"), false, raiz.file(QStringLiteral("cupom.txt"))},
+        {"link saindo da pasta", impressoras + QStringLiteral("/atalho.txt"), false, casa.filePath(QStringLiteral("notas.txt"))},
+        {"outro caminho absoluto", casa.filePath(QStringLiteral("cupom.txt")), false, casa.filePath(QStringLiteral("cupom.txt"))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFisPosPrinter impressora;
+        impressora.Config.Porta = c.porta;
+        impressora.Ativar();
+        impressora.AdicionarTexto(QStringLiteral("CUPOM\n"));
+        TFisBAL balanca;
+        balanca.Modelo = TFisBALModelo::balEnqStx;
+        balanca.Porta = c.porta;
+        balanca.TimeOut = 300;
+        if (c.aceita) {
+            EXPECT_NO_THROW(impressora.Imprimir());
+            if (c.porta.startsWith(impressoras)) {
+                QFile arquivo(c.porta);
+                ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+                EXPECT_EQ(arquivo.readAll(), QByteArray("CUPOM\n"));
+                // A file takes the receipt, but no scale answers from it.
+                try {
+                    balanca.Ativar();
+                    ADD_FAILURE() << "a file accepted as the scale";
+                } catch (const DeviceError& e) {
+                    EXPECT_FALSE(e.mensagem().contains(recusa)) << e.what();
+                }
+            } else {
+                EXPECT_NO_THROW(balanca.Ativar());
+                EXPECT_TRUE(balanca.Ativo());
+            }
+            continue;
+        }
+        for (const auto& abrir : {std::function<void()>([&] { impressora.Imprimir(); }),
+                                  std::function<void()>([&] { balanca.Ativar(); })}) {
+            try {
+                abrir();
+                ADD_FAILURE() << "port accepted: " << c.porta.toStdString();
+            } catch (const DeviceError& e) {
+                EXPECT_TRUE(e.mensagem().contains(recusa)) << e.what();
+            }
+        }
+        EXPECT_FALSE(balanca.Ativo());
+        EXPECT_FALSE(QFileInfo::exists(c.intocado)) << c.intocado.toStdString();
+    }
 }
 
 } // namespace

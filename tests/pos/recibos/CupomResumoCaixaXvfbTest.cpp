@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/IVisualizadorRecibo.h"
+#include "platform/paths/DataRoot.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
 #include "pos/venda/IServicoNFCe.h"
 #include "pos/venda/TFrmPDV.h"
@@ -199,8 +199,7 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
 
     // The fiscal terminal: the scripted service issues the NFC-e; nothing to preview; the drawer
     // opens on the receipt printer's port.
-    QTemporaryDir pasta;
-    const QString porta = pasta.filePath(QStringLiteral("impressora"));
+    const QString porta = DataRoot::folder(QStringLiteral("Impressoras")) + QStringLiteral("/impressora");
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'FISCAL', ABRIRGAVETA = 'SIM', PORTAESCPOS = :P"),
              {{"P", porta}});
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 41, NFE_CERTIFICADO_NUMSERIE = '1234', "

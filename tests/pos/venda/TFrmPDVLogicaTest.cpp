@@ -26,6 +26,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/paths/DataRoot.h"
 #include "platform/net/MailOutbox.h"
 #include "pos/TModuloPDV.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
@@ -1220,7 +1221,8 @@ TEST_F(PDVConclusao, TheDrawerAndTheReceiptPrinter)
     logica = std::make_unique<TFrmPDVLogica>(dm);
     TModuloPDV::DefinirFabricaDANFCe({});
     logica->AoExibir();
-    const QString porta = pasta.filePath(QStringLiteral("impressora"));
+    // A port that names a file writes into the data root's printer-files folder.
+    const QString porta = DataRoot::folder(QStringLiteral("Impressoras")) + QStringLiteral("/impressora");
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P, MODELOESCPOS = 'ppEscPosEpson', "
                             "ABRIRGAVETA = 'SIM'"),
              {{"P", porta}});
@@ -1270,7 +1272,7 @@ TEST_F(PDVConclusao, BalcaoExatoTheDrawerOpensAndTheNextSaleStartsWhileTheMailWa
 {
     auto servidorMudo = std::make_unique<LocalListener>();
     QTemporaryDir pasta;
-    const QString porta = pasta.filePath(QStringLiteral("impressora"));
+    const QString porta = DataRoot::folder(QStringLiteral("Impressoras")) + QStringLiteral("/impressora");
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
                             "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SSLTSL = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
                             "EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
