@@ -235,6 +235,31 @@ void TFrmAtualizaBanco::FormCreate()
     }
 }
 
+namespace {
+
+// The version whose guards refuse deleting a register's record that something names.
+constexpr int kVersaoRegistrosEmUso = 55;
+
+// Rows that already named a record gone when those guards came are left as they are; the message
+// log tells, once, which columns hold them and how many, so the shop can look at them.
+void RelatarRegistrosOrfaos(Connection& AConexao)
+{
+    try {
+        Query orfaos(AConexao, QStringLiteral("SELECT TABELA, TABELA_USO, COLUNA_USO, QUANTIDADE FROM REGISTROS_ORFAOS"));
+        for (orfaos.open(); !orfaos.eof(); orfaos.next())
+            TSistemaMensagens::Logar(QStringLiteral("REGISTROS_ORFAOS: %1.%2 nomeia um registro de %3 que não existe em %4 linha(s)")
+                                         .arg(orfaos.field(QStringLiteral("TABELA_USO")).asString().trimmed(),
+                                              orfaos.field(QStringLiteral("COLUNA_USO")).asString().trimmed(),
+                                              orfaos.field(QStringLiteral("TABELA")).asString().trimmed())
+                                         .arg(orfaos.field(QStringLiteral("QUANTIDADE")).asInteger()),
+                                     TTipoMensagem::tmAviso, true);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("REGISTROS_ORFAOS"));
+    }
+}
+
+} // namespace
+
 // How an upgrade stays whole whatever instant the machine stops.
 //
 // Firebird applies DDL only at commit: a statement cannot use a column that an earlier statement
@@ -277,6 +302,7 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
         }
 
         int atual = ObterVersaoBanco();
+        const int inicial = atual;
         PrepararControleEtapas();
         for (const TAtualizacaoInfo& info : std::as_const(FAtualizacoes)) {
             if (atual < info.Versao) {
@@ -285,6 +311,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             }
         }
         QryParametro->close();
+        if (inicial < kVersaoRegistrosEmUso && atual >= kVersaoRegistrosEmUso)
+            RelatarRegistrosOrfaos(FConexao);
         FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();

@@ -430,6 +430,34 @@ TEST_F(AtualizacaoBancoTest, CadaScriptRodaDuasVezesSemErroNemMudanca)
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), kUltimaTexto);
 }
 
+// A sale that already named a customer gone when the deletion guards came stays as it is, and the
+// message log says which column holds such rows and how many; an upgrade run again says nothing.
+TEST_F(AtualizacaoBancoTest, RegistroInteiroOrfaosAntigosFicamEOLogOsConta)
+{
+    executar(54);
+    Executar(conexao(), QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, STATUS) VALUES (9001, 1, 999, 'ABERTO')"));
+    const auto logs = [this] {
+        QString texto;
+        for (QDirIterator arquivos(FRaiz.path(), QDir::Files, QDirIterator::Subdirectories); arquivos.hasNext();) {
+            QFile arquivo(arquivos.next());
+            if (arquivo.open(QIODevice::ReadOnly))
+                texto += QString::fromUtf8(arquivo.readAll());
+        }
+        return texto;
+    };
+
+    EXPECT_EQ(executar(), VersoesEntre(55, kUltima));
+    const QString depois = logs();
+    EXPECT_EQ(depois.count(QStringLiteral("REGISTROS_ORFAOS: VENDAS.ID_CLIENTE nomeia um registro de CAD_CLIENTES que "
+                                          "não existe em 1 linha(s)")),
+              1)
+        << depois.toStdString();
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT ID_CLIENTE FROM VENDAS WHERE CODIGO = 9001")), QStringList{QStringLiteral("999")});
+
+    EXPECT_TRUE(executar().isEmpty());
+    EXPECT_EQ(logs().count(QStringLiteral("REGISTROS_ORFAOS")), depois.count(QStringLiteral("REGISTROS_ORFAOS")));
+}
+
 TEST_F(AtualizacaoBancoTest, RegistroTem99SlotsComAVersaoNoSlotMenosDois)
 {
     TFrmAtualizaBanco runner(conexao());
