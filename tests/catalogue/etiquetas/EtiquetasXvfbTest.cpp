@@ -74,8 +74,8 @@ TEST_F(EtiquetasXvfb, PicturesOfBothLabelPagesAndTheVolumeWindow)
                             " 'JOANA PEREIRA', '15', '3333-4444')"));
     executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, EMPRESA, NOME) VALUES (7, 1, 'RÁPIDO SUL')"));
     for (const char* v : {"3", "5"})
-        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, TIPO_NF, NUMERO_NOTAFISCAL, ID_CLIENTE,"
-                                " ID_TRANSPORTADORA, FRETE_QUANTIDADE, TOTAL_NF, EMISSAO) VALUES (1, 'FECHADO', 'NFE',"
+        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, OPERACAO, STATUS, TIPO_NF, NUMERO_NOTAFISCAL, ID_CLIENTE,"
+                                " ID_TRANSPORTADORA, FRETE_QUANTIDADE, TOTAL_NF, EMISSAO) VALUES (1, 'SAIDA', 'FECHADO', 'NFE',"
                                 " 4512, 501, 7, :V, 1530.9, '2025-07-30')"),
                  {{"V", QString::fromLatin1(v)}});
     auto* volumes = CriarFormulario<TFrmEtiquetaCaixa>();

@@ -154,8 +154,8 @@ TEST_F(JanelasEtiquetas, VolumeWindowSearchesWithF8AndLeavesWithEsc)
 {
     executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, FONE) VALUES (501, 1, 'JOANA', '3333-4444')"));
     for (const char* v : {"2", "6"})
-        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, TIPO_NF, NUMERO_NOTAFISCAL, ID_CLIENTE,"
-                                " FRETE_QUANTIDADE, EMISSAO) VALUES (1, 'FECHADO', 'NFE', 77, 501, :V, '2025-07-30')"),
+        executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, OPERACAO, STATUS, TIPO_NF, NUMERO_NOTAFISCAL, ID_CLIENTE,"
+                                " FRETE_QUANTIDADE, EMISSAO) VALUES (1, 'SAIDA', 'FECHADO', 'NFE', 77, 501, :V, '2025-07-30')"),
                  {{"V", moeda(v)}});
     ReceptorAbaTeste receptor;
     QWidget aba;
