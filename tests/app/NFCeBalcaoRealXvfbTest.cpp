@@ -758,7 +758,9 @@ TEST(PrimeiroDiaDaLojaXvfb, AFirstDayByKeyboardWithoutAWindowManager)
     if (registro.open(QIODevice::WriteOnly))
         registro.write(linha.toUtf8());
     EXPECT_TRUE(linha.contains(QStringLiteral("Host: 127.0.0.1"))) << linha.toStdString();
-    EXPECT_TRUE(linha.contains(QStringLiteral("Form:NFeAutorizacao4"))) << linha.toStdString();
+    // An off-line document is resent only once the authority says it holds no on-line copy of its
+    // number: the question is the request that fails.
+    EXPECT_TRUE(linha.contains(QStringLiteral("Form:NFeConsultaProtocolo4"))) << linha.toStdString();
     EXPECT_TRUE(linha.contains(QStringLiteral("Causa: "))) << linha.toStdString();
     EXPECT_FALSE(linha.section(QStringLiteral("Causa: "), 1).trimmed().isEmpty()) << linha.toStdString();
     zavo.teclas({QStringLiteral("Return")});
