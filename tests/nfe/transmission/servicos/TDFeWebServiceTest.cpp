@@ -488,9 +488,10 @@ TEST(PrimeiroDiaDaLojaLog, EachFailedRequestIsToldOnceWithServiceHostAndCause)
     const QList<Caso> casos = {
         {"respondida", [](ServicoNFeTeste& t) { t.responderStatus(); }, QString()},
         {"servidor parado", [](ServicoNFeTeste& t) { t.sefaz().servidor().stop(); }, QStringLiteral("onnect")},
-        // Closed before the handshake: the transport tells it while writing or while reading.
+        // Closed before the handshake: the transport tells it while connecting (a loaded machine
+        // may see the close before the connection completes), writing or reading.
         {"conexão fechada antes do TLS", [](ServicoNFeTeste& t) { t.sefaz().servidor().setRefuseConnections(1); },
-         QStringLiteral("SSL|Send failure|Recv failure")},
+         QStringLiteral("SSL|Send failure|Recv failure|connect")},
         {"certificado de AC desconhecida", [](ServicoNFeTeste& t) { t.sefaz().servidor().setUntrustedCa(true); },
          QStringLiteral("SSL certificate problem")},
         {"certificado de outro nome", [](ServicoNFeTeste& t) { t.sefaz().servidor().setWrongHostName(true); },
