@@ -115,10 +115,9 @@ void TodaVendaContada::abrirBalcao(bool fiscal)
     ASSERT_EQ(logica->FTipoVendaFiscal, fiscal);
 }
 
-int TodaVendaContada::venderNoBalcao(const QList<TItem>& itens, TPagamento pagamento, bool concluir)
+void TodaVendaContada::pagarNoBalcao(TPagamento pagamento)
 {
-    TFrmPDVLogica& logica = *balcao;
-    logica.Dialogos.Pagamento = [this, pagamento](int idVenda) -> std::optional<TFrmPDVLogica::TPagamento> {
+    balcao->Dialogos.Pagamento = [this, pagamento](int idVenda) -> std::optional<TFrmPDVLogica::TPagamento> {
         TFrmPgtoPDVLogica pg(dm);
         pg.Dialogos.Recebimento = [](const QString&, bool, const QString&, Currency receber) {
             return std::optional<Currency>(receber);
@@ -128,7 +127,7 @@ int TodaVendaContada::venderNoBalcao(const QList<TItem>& itens, TPagamento pagam
             d.FValorReceber = valor;
             d.FIDVenda = id;
             d.AoExibir();
-            d.DefinirCliente(cliente());
+            d.DefinirCliente(d.mIDCliente > 0 ? d.mIDCliente : cliente());
             d.DefinirFormaPagto(formaDuasParcelas);
             d.GerarParcelas();
             EXPECT_TRUE(d.Gravar());
@@ -144,6 +143,12 @@ int TodaVendaContada::venderNoBalcao(const QList<TItem>& itens, TPagamento pagam
         EXPECT_EQ(pg.Resultado, TFrmPgtoPDVLogica::TResultado::Concluida);
         return TFrmPDVLogica::PagamentoDe(pg);
     };
+}
+
+int TodaVendaContada::venderNoBalcao(const QList<TItem>& itens, TPagamento pagamento, bool concluir)
+{
+    TFrmPDVLogica& logica = *balcao;
+    pagarNoBalcao(pagamento);
     logica.NovaVenda();
     for (const TItem& item : itens) {
         logica.AlterarTexto(QString::fromLatin1(item.quantidade));
@@ -155,6 +160,20 @@ int TodaVendaContada::venderNoBalcao(const QList<TItem>& itens, TPagamento pagam
     EXPECT_GT(venda, 0);
     if (concluir)
         EXPECT_TRUE(logica.ConcluirVenda()) << erros.join(u'|').toStdString();
+    return venda;
+}
+
+int TodaVendaContada::pedidoNoBalcao(int pedido, TPagamento pagamento)
+{
+    TFrmPDVLogica& logica = *balcao;
+    pagarNoBalcao(pagamento);
+    logica.Dialogos.PedidoProcurar = [pedido] { return pedido; };
+    // The order's summary: import it.
+    mensagens().answer(true);
+    EXPECT_TRUE(logica.ImportarPedido()) << pedido;
+    const int venda = logica.VendaID();
+    EXPECT_GT(venda, 0);
+    EXPECT_TRUE(logica.ConcluirVenda()) << erros.join(u'|').toStdString();
     return venda;
 }
 

@@ -58,6 +58,10 @@ protected:
     // with the payment screen's logic (cash for the total, or all of it in two store-credit
     // instalments of the shop's customer). Its CODIGO; `concluir` false leaves it open.
     int venderNoBalcao(const QList<TItem>& itens, TPagamento pagamento = TPagamento::Dinheiro, bool concluir = true);
+    // F12 on the open sale screen: sales order `pedido` chosen in the search, its summary
+    // confirmed, then F5 paid as venderNoBalcao pays (the instalments name the sale's customer,
+    // the order's). The sale's CODIGO.
+    int pedidoNoBalcao(int pedido, TPagamento pagamento = TPagamento::Dinheiro);
 
     // An NF-e of the shop's customer entered in the wizard (header, products, saved), paid in
     // cash; its CODIGO.
@@ -100,6 +104,9 @@ protected:
     [[nodiscard]] int caixaDaEmpresa(int empresa);
     // The number pt-BR text of an amount, two decimals without thousands points ("1234,50").
     [[nodiscard]] static QString reais(Currency valor);
+
+    // The sale screen's payment dialog answered as venderNoBalcao describes.
+    void pagarNoBalcao(TPagamento pagamento);
 
     int produtoA = 0;
     int produtoB = 0;
