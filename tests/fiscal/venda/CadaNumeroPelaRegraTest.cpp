@@ -246,7 +246,7 @@ TEST_F(CadaNumeroPelaRegra, EveryFigureOfTheMonthReadsTheSalesInForce)
     //   31   n2 NF-e                      shop         3  21,75   denied        no
     //   31   n3 NF-e                      shop      1     10,50   draft         no
     //   31   n5 order p3 in the wizard    Maria        1   7,25   draft         no (order open)
-    //   31   -- order p4                  Maria        3  21,75   order cancelled  no sale
+    //   31   -- order p4                  Maria        3  21,75   cancelled     no sale
     //   31   s5 non-fiscal counter        shop         1   7,25   concluded     in force
     //   31   s7 counter                   shop      5     52,50   open          no
     //
@@ -257,8 +257,11 @@ TEST_F(CadaNumeroPelaRegra, EveryFigureOfTheMonthReadsTheSalesInForce)
     // cancelled sale's are no debt). Maria: 25,00 + 21,00 = 46,00 in 3 + 2 = 5 items, the last on
     // the 30th (her draft, her open and cancelled orders and her cancelled sale of the 31st are
     // no sale); to receive her two instalments of 12,50 = 25,00; her five orders all listed.
+    // (Counting her orders of any status would give 25,00 + 21,00 + 7,25 + 21,75 + 29,00 =
+    // 104,00, every title 54,00 and her last sale the 31st.)
     // Products: A 4 + 1 + 2 + 2 = 9 for 94,50 (59,15 %, class A); B 4 + 2 + 2 + 1 = 9 for 65,25
-    // (up to 100 %, class C).
+    // (up to 100 %, class C). Maria's two counter sales carry an NFC-e, so the NFC-e list's tabs
+    // without a document still hold s5 (concluded) and s7 (open) alone.
 
     // The customer register's history.
     {
