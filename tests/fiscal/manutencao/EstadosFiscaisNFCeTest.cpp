@@ -257,6 +257,81 @@ TEST_F(EstadosFiscaisNFCe, DocumentoSomaDenegadaNuncaImpressaComoValida)
     EXPECT_TRUE(previa.shown()[0].text().contains(coluna(autorizada, "NFE_PROTOCOLOUSO")));
 }
 
+// A reprint names its own document. From the office's list and from the counter's, in turns
+// that leave the engine holding the answer of the document printed before: an off-line NFC-e
+// prints the contingency notice and no protocol, never the other document's; once sent from the
+// office and authorised, it prints its own protocol; another still off-line keeps the notice.
+TEST_F(EstadosFiscaisNFCe, DocumentoSomaReimpressaoComOProprioProtocolo)
+{
+    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
+    TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
+    const int autorizada = venda();
+    ASSERT_TRUE(servico()->NFCeEnviar(info(autorizada)));
+    TTelaVendaTeste::ApontarInternet(0);
+    const int offline = venda();
+    ASSERT_TRUE(servico()->NFCeEnviar(info(offline)));
+    const int outra = venda();
+    ASSERT_TRUE(servico()->NFCeEnviar(info(outra)));
+    apontarInternet();
+    ASSERT_EQ(coluna(offline, "NFE_SITUACAOCODIGO"), QStringLiteral("0"));
+    ASSERT_EQ(coluna(outra, "NFE_SITUACAOCODIGO"), QStringLiteral("0"));
+    mensagens.clear();
+
+    RecordingPreviewer previa;
+    modulo().FisNFeDANFCeFortes1().MostrarPreview = true;
+    const auto protocolo = [this](int v) { return coluna(v, "NFE_PROTOCOLOUSO").trimmed(); };
+    struct Caso
+    {
+        const char* nome;
+        TOperacoesNFCe* lista;
+        int venda;
+        // The sale whose protocol the printout shows; 0 for the contingency notice.
+        int doProtocolo;
+    };
+    const auto conferir = [&](const QList<Caso>& casos) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            const qsizetype antes = previa.shown().size();
+            c.lista->ReimprimirNFCe(*TVendaNFCe::Ler(c.venda), false);
+            ASSERT_EQ(previa.shown().size(), antes + 1) << ultima().toStdString();
+            const QString texto = previa.shown().last().text();
+            if (c.doProtocolo) {
+                ASSERT_FALSE(protocolo(c.doProtocolo).isEmpty());
+                EXPECT_TRUE(texto.contains(QStringLiteral("Protocolo de autorização: ") + protocolo(c.doProtocolo)))
+                    << texto.toStdString();
+                EXPECT_FALSE(texto.contains(QStringLiteral("CONTINGÊNCIA"))) << texto.toStdString();
+            } else {
+                EXPECT_TRUE(texto.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << texto.toStdString();
+                EXPECT_FALSE(texto.contains(QStringLiteral("Protocolo de autorização"))) << texto.toStdString();
+            }
+            for (const int v : {autorizada, offline, outra})
+                if (v != c.doProtocolo && !protocolo(v).isEmpty())
+                    EXPECT_FALSE(texto.contains(protocolo(v))) << texto.toStdString();
+        }
+    };
+
+    conferir({
+        {"escritório, a autorizada", &escritorio, autorizada, autorizada},
+        {"caixa, off-line depois da autorizada", &caixa, offline, 0},
+        {"escritório, off-line", &escritorio, offline, 0},
+        {"caixa, a autorizada", &caixa, autorizada, autorizada},
+        {"caixa, off-line logo depois", &caixa, offline, 0},
+    });
+
+    // Sent from the office and authorised: its own protocol from then on.
+    ASSERT_TRUE(escritorio.Reenviar(*TVendaNFCe::Ler(offline))) << ultima().toStdString();
+    ASSERT_EQ(coluna(offline, "STATUS"), QStringLiteral("TRANSMITIDO"));
+    ASSERT_NE(protocolo(offline), protocolo(autorizada));
+    conferir({
+        {"escritório, a autorizada antes", &escritorio, autorizada, autorizada},
+        {"caixa, a enviada depois", &caixa, offline, offline},
+        {"escritório, a enviada depois", &escritorio, offline, offline},
+        {"caixa, a outra ainda off-line", &caixa, outra, 0},
+        {"escritório, a outra ainda off-line", &escritorio, outra, 0},
+        {"caixa, a autorizada antes", &caixa, autorizada, autorizada},
+    });
+}
+
 // Voiding: 102 records the numbers of the range; 563 (a number of the range voided before)
 // records nothing, and the numbers that remain are voided next; a range that overlaps an issued
 // document is refused before anything is sent, on the NFC-e side.
