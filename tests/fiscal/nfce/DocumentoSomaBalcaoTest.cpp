@@ -44,13 +44,8 @@ protected:
                    {QStringLiteral("ID_CST_ICMS"), 0},
                    {QStringLiteral("ID_CST_PIS"), 49},
                    {QStringLiteral("ID_CST_COFINS"), 49}};
-        for (const auto& par : colunas) {
-            for (int i = 0; i < todas.size(); ++i)
-                if (todas[i].first == par.first)
-                    todas.removeAt(i--);
-            todas << par;
-        }
-        return produto(todas);
+        // produto() lets a later column override an earlier one.
+        return produto(todas << colunas);
     }
     // The cashier pays the total in cash at the payment screen, the next ten reais above it.
     static void pagarEmDinheiro(Tela& caixa, TdmConexao& conexao)
