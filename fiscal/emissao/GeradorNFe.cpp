@@ -145,13 +145,13 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     }
     icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
     icms.pFCP = Currency();
-    // The substitution the wizard computed, for the situations that carry it: the one rate of
-    // the item is both the value-added margin and the ST rate.
+    // The substitution the wizard computed, for the situations that carry it: the item's ST
+    // column is the value-added margin and its ICMS rate the substitution's rate.
     if (regime != 1 && (cstProduto == 10 || cstProduto == 30 || cstProduto == 70)
         && Valor(item, "VLR_ICMS_ST") > Currency()) {
         icms.pMVAST = Valor(item, "ICMS_ST").arredondarABNT(2);
         icms.vBCST = Valor(item, "BICMS_ST").arredondarABNT(2);
-        icms.pICMSST = icms.pMVAST;
+        icms.pICMSST = Valor(item, "ICMS").arredondarABNT(2);
         icms.vICMSST = Valor(item, "VLR_ICMS_ST").arredondarABNT(2);
     }
     if ((regime == 2 || regime == 3) && (cstProduto == 60 || csosn == 500)) {

@@ -82,16 +82,19 @@ bool AliquotaCSTPercentual(const QString& aTipo)
 
 void CalcularICMSST(const TEntradaImpostos& e, TImpostosItem& s)
 {
-    const Currency m = e.ICMS_ST.arredondarABNT(2);
-    if (m <= Currency()) {
+    // ICMS_ST is the value-added margin; the substitution is charged at the item's own ICMS rate
+    // (the rate of the operation inside the state) on the base raised by the margin, less the
+    // item's own ICMS: 100,00 at 18 % with a 30 % margin is 130,00 × 18 % − 18,00 = 5,40.
+    const Currency margem = e.ICMS_ST.arredondarABNT(2);
+    const Currency aliquota = e.ICMS.arredondarABNT(2);
+    if (margem <= Currency() || aliquota <= Currency()) {
         s.BICMS_ST = {};
         s.VLR_ICMS_ST = {};
         return;
     }
-    // The one column is both the value-added margin and the ST rate.
-    s.BICMS_ST = exatoABNT2(e.VLR_UNIT, e.QUANTIDADE, -e.VLR_DESCONTO, Cem + m, Cem);
+    s.BICMS_ST = exatoABNT2(e.VLR_UNIT, e.QUANTIDADE, -e.VLR_DESCONTO, Cem + margem, Cem);
     s.VLR_ICMS_ST =
-        exatoABNT2(s.BICMS_ST, m, -(s.VLR_ICMS.arredondarABNT(2) * 100), Um, Cem);
+        std::max(Currency(), exatoABNT2(s.BICMS_ST, aliquota, -(s.VLR_ICMS.arredondarABNT(2) * 100), Um, Cem));
 }
 
 void CalcularPISCOFINS(const TEntradaImpostos& e, TImpostosItem& s)
@@ -194,7 +197,10 @@ TImpostosItem CalcularImpostos(const TEntradaImpostos& e)
         } else if (cst == u"51" || cst == u"90") {
             tratamento = Tratamento::Base;
         } else if (cst == u"30") {
+            // No own ICMS; the rate stays on the item when it carries a substitution, whose rate
+            // it is.
             st = true;
+            zeraAliquota = e.ICMS_ST.arredondarABNT(2) <= Currency();
         }
         if (tratamento != Tratamento::Zero)
             zeraAliquota = false;

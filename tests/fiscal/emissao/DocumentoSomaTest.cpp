@@ -179,8 +179,11 @@ TEST_F(DocumentoSoma, CadaItemDeclaraOProprioProduto)
 
 // --- ICMS-ST -----------------------------------------------------------------------------------
 
-// A CST 10 item of 100,00 at 18 % with a 30 % ST column: the base and value the wizard stored in
-// the item's group and in the totals, and in vNF and the sale's total.
+// An item of 100,00 at 18 % with a 30 % margin: the substitution's base is 130,00 and it is
+// charged at the item's 18 % less the item's own ICMS; the base, the margin, the rate and the
+// value the wizard stored are declared in the item's group and in the totals, and counted in vNF
+// and the sale's total. CST 10 (own ICMS 18,00: ST 5,40), CST 70 with a third of the base
+// reduced (own ICMS 12,00: ST 11,40) and CST 30 (no own ICMS: ST 23,40).
 TEST_F(DocumentoSoma, SubstituicaoDeclaradaComoCalculada)
 {
     ZAVO_EXIGIR_ESQUEMAS_NFE();
@@ -189,17 +192,32 @@ TEST_F(DocumentoSoma, SubstituicaoDeclaradaComoCalculada)
     executar(QStringLiteral("UPDATE CAD_CLIENTES SET CONTRIBUINTE_ICMS = '1', INSC_ESTADUAL = '110042490114' "
                             "WHERE CODIGO = :K"),
              {{"K", cliente()}});
-    const int p = produtoNormal({{QStringLiteral("ID_CST_ICMS"), 10}});
-    int venda = 0;
-    const A::TDocumento doc = transmitir({{p, "1", "100", "0", "18", 1, {{QStringLiteral("ICMS_ST"), moeda("30")}}}}, venda);
-    ASSERT_EQ(doc.cStat, 100) << mensagens().toStdString();
-    const Currency st = valorDinheiro(QStringLiteral("SELECT VLR_ICMS_ST FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}});
-    ASSERT_GT(st, Currency());
-    EXPECT_EQ(campo(doc, QStringLiteral("det[1]/n:imposto/n:ICMS/n:ICMS10/n:vBCST")), QStringLiteral("130.00"));
-    EXPECT_EQ(campo(doc, QStringLiteral("det[1]/n:imposto/n:ICMS/n:ICMS10/n:vICMSST")), st.toXml(2));
-    EXPECT_EQ(campo(doc, QStringLiteral("total/n:ICMSTot/n:vST")), st.toXml(2));
-    EXPECT_EQ(campo(doc, QStringLiteral("total/n:ICMSTot/n:vNF")), (Currency(100) + st).toXml(2));
-    EXPECT_EQ(dinheiroDaVenda("TOTAL_NF", venda), Currency(100) + st);
+    const struct
+    {
+        int cst;
+        const char* grupo;
+        const char* vICMS;
+        const char* vICMSST;
+    } casos[] = {{10, "ICMS10", "18.00", "5.40"}, {70, "ICMS70", "12.00", "11.40"}, {30, "ICMS30", nullptr, "23.40"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cst);
+        const int p = produtoNormal({{QStringLiteral("ID_CST_ICMS"), caso.cst}, {QStringLiteral("REDBC_ICMS"), moeda("33.3333")}});
+        int venda = 0;
+        const A::TDocumento doc = transmitir({{p, "1", "100", "0", "18", 1, {{QStringLiteral("ICMS_ST"), moeda("30")}}}}, venda);
+        ASSERT_EQ(doc.cStat, 100) << mensagens().toStdString();
+        const QString grupo = QStringLiteral("det[1]/n:imposto/n:ICMS/n:") + QLatin1String(caso.grupo) + QStringLiteral("/n:");
+        const Currency st = valorDinheiro(QStringLiteral("SELECT VLR_ICMS_ST FROM VENDAS_ITENS WHERE CODIGO = :V"), {{"V", venda}});
+        EXPECT_EQ(st.toXml(2), QString::fromLatin1(caso.vICMSST));
+        EXPECT_EQ(campo(doc, grupo + QStringLiteral("vBCST")), QStringLiteral("130.00"));
+        EXPECT_EQ(campo(doc, grupo + QStringLiteral("pMVAST")), QStringLiteral("30.0000"));
+        EXPECT_EQ(campo(doc, grupo + QStringLiteral("pICMSST")), QStringLiteral("18.0000"));
+        EXPECT_EQ(campo(doc, grupo + QStringLiteral("vICMSST")), QString::fromLatin1(caso.vICMSST));
+        EXPECT_EQ(campo(doc, grupo + QStringLiteral("vICMS")), caso.vICMS ? QString::fromLatin1(caso.vICMS) : QString());
+        EXPECT_EQ(campo(doc, QStringLiteral("total/n:ICMSTot/n:vBCST")), QStringLiteral("130.00"));
+        EXPECT_EQ(campo(doc, QStringLiteral("total/n:ICMSTot/n:vST")), st.toXml(2));
+        EXPECT_EQ(campo(doc, QStringLiteral("total/n:ICMSTot/n:vNF")), (Currency(100) + st).toXml(2));
+        EXPECT_EQ(dinheiroDaVenda("TOTAL_NF", venda), Currency(100) + st);
+    }
 }
 
 // --- IBS and CBS -------------------------------------------------------------------------------

@@ -92,7 +92,7 @@ TEST(CalculoImpostos, RateAboveAHundredUnderCst0TaxesTheWholeBase)
 
 TEST(CalculoImpostos, SubstitutionOnTheMarginLessTheOwnICMS)
 {
-    // Two at 10,00, own ICMS 18 % = 3,60, margin and ST rate 40 %.
+    // Two at 10,00, own ICMS 18 % = 3,60, a 40 % margin: 28,00 at the item's 18 % less 3,60.
     TEntradaImpostos e = item("10", 3);
     e.QUANTIDADE = v("2");
     e.VLR_UNIT = v("10");
@@ -100,15 +100,15 @@ TEST(CalculoImpostos, SubstitutionOnTheMarginLessTheOwnICMS)
     TImpostosItem s = CalcularImpostos(e);
     EXPECT_EQ(t(s.VLR_ICMS), "3.60");
     EXPECT_EQ(t(s.BICMS_ST), "28.00");
-    EXPECT_EQ(t(s.VLR_ICMS_ST), "7.60");
+    EXPECT_EQ(t(s.VLR_ICMS_ST), "1.44");
 
-    // "30" carries no own ICMS and no ICMS rate, and still computes ST.
+    // "30" carries no own ICMS and keeps its rate, the substitution's: all of 28,00 × 18 %.
     e.ID_CST_ICMS = QStringLiteral("30");
     s = CalcularImpostos(e);
-    EXPECT_EQ(t(s.ICMS), "0.00");
+    EXPECT_EQ(t(s.ICMS), "18.00");
     EXPECT_EQ(t(s.VLR_ICMS), "0.00");
     EXPECT_EQ(t(s.BICMS_ST), "28.00");
-    EXPECT_EQ(t(s.VLR_ICMS_ST), "11.20");
+    EXPECT_EQ(t(s.VLR_ICMS_ST), "5.04");
 
     // The point of sale never fills ICMS_ST, so its items carry no ST under any situation.
     e.ICMS_ST = Currency();
