@@ -157,6 +157,14 @@ inline void Entrar(TZavoXvfb& zavo)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
 }
 
+// Cadastros > Outros > Formas de Pagamento, by the menu's keys.
+inline void AbrirFormasDePagamento(TZavoXvfb& zavo)
+{
+    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
+}
+
 // On the sale screen, Shift+A opens the register with 200,00 from the safe.
 inline void AbrirOCaixa(TZavoXvfb& zavo)
 {

@@ -118,14 +118,6 @@ void MontarLoja(const TempDataRoot& raiz, const SimulatedPrinter& impressora, co
     banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_AMBIENTE = '1'"));
 }
 
-// Cadastros > Outros > Formas de Pagamento, by the menu's keys.
-void AbrirFormasDePagamento(TZavoXvfb& zavo)
-{
-    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                 QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
-}
-
 // The quantities of the open sale's items, in the order they were rung up.
 QStringList quantidadesNaVenda(BancoDaLoja& banco)
 {
