@@ -165,6 +165,29 @@ inline void AbrirFormasDePagamento(TZavoXvfb& zavo)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
 }
 
+// What a sales order needs that a new shop lacks, from the main window `principal`: Ctrl+C opens
+// the customer register, which makes the shop's first customer ("CONSUMIDOR FINAL"); the cash
+// payment form "DINHEIRO" made in its register.
+inline void CadastrarClienteEDinheiro(TZavoXvfb& zavo, const QString& principal)
+{
+    zavo.teclas({QStringLiteral("ctrl+c")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Clientes")));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+    AbrirFormasDePagamento(zavo);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString formas = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(QStringLiteral("dinheiro"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(formas));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+}
+
 // On the sale screen, Shift+A opens the register with 200,00 from the safe.
 inline void AbrirOCaixa(TZavoXvfb& zavo)
 {

@@ -899,23 +899,9 @@ TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanelaExata(principal));
 
-    // Ctrl+C: the customer register makes the shop's first customer, "CONSUMIDOR FINAL".
-    zavo.teclas({QStringLiteral("ctrl+c")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Clientes")));
-    zavo.teclas({QStringLiteral("Escape")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
-    // The cash payment form an order needs.
-    AbrirFormasDePagamento(zavo);
+    // The first customer and the cash payment form an order needs.
+    CadastrarClienteEDinheiro(zavo, principal);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const QString formas = zavo.janelaAtual();
-    zavo.teclas({QStringLiteral("F2")});
-    zavo.digitar(QStringLiteral("dinheiro"));
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(formas));
-    zavo.teclas({QStringLiteral("Escape")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
 
     // Financeiro > Movimentação > Cofre: Tab reaches "Abre Cofre", Space; the password, 500,00, F2.
     zavo.teclas({QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
