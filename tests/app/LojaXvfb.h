@@ -157,6 +157,15 @@ inline void Entrar(TZavoXvfb& zavo)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
 }
 
+// F5 in a register's edit page: "Sucesso" closed with Enter, back on the register `janela`.
+inline void GravarCadastro(TZavoXvfb& zavo, const QString& janela)
+{
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(janela));
+}
+
 // Cadastros > Outros > Formas de Pagamento, by the menu's keys.
 inline void AbrirFormasDePagamento(TZavoXvfb& zavo)
 {
@@ -180,10 +189,9 @@ inline void CadastrarClienteEDinheiro(TZavoXvfb& zavo, const QString& principal)
     const QString formas = zavo.janelaAtual();
     zavo.teclas({QStringLiteral("F2")});
     zavo.digitar(QStringLiteral("dinheiro"));
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(formas));
+    GravarCadastro(zavo, formas);
+    if (::testing::Test::HasFatalFailure())
+        return;
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanelaExata(principal));
 }

@@ -796,10 +796,7 @@ void CadastrarNCM(TZavoXvfb& zavo, const QString& codigo, const QString& nome)
     zavo.digitar(codigo);
     zavo.teclas({QStringLiteral("Tab")});
     zavo.digitar(nome);
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso"))) << codigo.toStdString();
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(ncm));
+    GravarCadastro(zavo, ncm);
 }
 
 // Ctrl+E's register, F2: the description, the barcode, the sale price; on "Tributação" the NCM,
@@ -831,10 +828,7 @@ void CadastrarProduto(TZavoXvfb& zavo, const QString& descricao, const QString& 
     tabs(1);
     zavo.digitar(QStringLiteral("49"));
     zavo.fotografar(foto);
-    zavo.teclas({QStringLiteral("F5")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso"))) << descricao.toStdString();
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(produtos));
+    GravarCadastro(zavo, produtos);
 }
 
 } // namespace
