@@ -157,6 +157,45 @@ inline void Entrar(TZavoXvfb& zavo)
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
 }
 
+// F5 in a register's edit page: "Sucesso" closed with Enter, back on the register `janela`.
+inline void GravarCadastro(TZavoXvfb& zavo, const QString& janela)
+{
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(janela));
+}
+
+// Cadastros > Outros > Formas de Pagamento, by the menu's keys.
+inline void AbrirFormasDePagamento(TZavoXvfb& zavo)
+{
+    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
+}
+
+// What a sales order needs that a new shop lacks, from the main window `principal`: Ctrl+C opens
+// the customer register, which makes the shop's first customer ("CONSUMIDOR FINAL"); the cash
+// payment form "DINHEIRO" made in its register.
+inline void CadastrarClienteEDinheiro(TZavoXvfb& zavo, const QString& principal)
+{
+    zavo.teclas({QStringLiteral("ctrl+c")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Clientes")));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+    AbrirFormasDePagamento(zavo);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QString formas = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(QStringLiteral("dinheiro"));
+    GravarCadastro(zavo, formas);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+}
+
 // On the sale screen, Shift+A opens the register with 200,00 from the safe.
 inline void AbrirOCaixa(TZavoXvfb& zavo)
 {

@@ -130,6 +130,8 @@ enum class TDepoisDoF5 {
                    // few seconds
 };
 
+void PagarEmDinheiro(TZavoXvfb& zavo, const QString& prefixo, TDepoisDoF5 depois = TDepoisDoF5::Concluida);
+
 // F3, 2 beers and a biscuit, F5, F1 with 20,00 in cash, F5.
 void Vender(TZavoXvfb& zavo, const QString& prefixo, TDepoisDoF5 depois = TDepoisDoF5::Concluida)
 {
@@ -144,6 +146,12 @@ void Vender(TZavoXvfb& zavo, const QString& prefixo, TDepoisDoF5 depois = TDepoi
     zavo.teclas({QStringLiteral("Return")});
     QTest::qWait(500);
     zavo.fotografar(prefixo + QStringLiteral("-itens.png"));
+    PagarEmDinheiro(zavo, prefixo, depois);
+}
+
+// F5, F1 with 20,00 in cash, F5: the sale on the screen paid and concluded.
+void PagarEmDinheiro(TZavoXvfb& zavo, const QString& prefixo, TDepoisDoF5 depois)
+{
     zavo.teclas({QStringLiteral("F5")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fecharmento da Venda")));
     zavo.teclas({QStringLiteral("F1")});
@@ -776,4 +784,265 @@ TEST(PrimeiroDiaDaLojaXvfb, AFirstDayByKeyboardWithoutAWindowManager)
                                           "FROM VENDAS V JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO "
                                           "WHERE I.ID_PRODUTO = 3")),
               QStringLiteral("TRANSMITIDO|14|14|0,35|SIM"));
+}
+
+namespace {
+
+// Estoque > NCM | CST: F2, the code, Tab, the name, F5 and the success message closed.
+void CadastrarNCM(TZavoXvfb& zavo, const QString& codigo, const QString& nome)
+{
+    const QString ncm = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(codigo);
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(nome);
+    GravarCadastro(zavo, ncm);
+}
+
+// Ctrl+E's register, F2: the description, the barcode, the sale price; on "Tributação" the NCM,
+// CSOSN 102 and PIS and COFINS 49 (a drop-down list takes the code typed on it); F5.
+void CadastrarProduto(TZavoXvfb& zavo, const QString& descricao, const QString& barras, const QString& preco,
+                      const QString& ncm, const QString& foto)
+{
+    const QString produtos = zavo.janelaAtual();
+    const auto tabs = [&zavo](int n) {
+        for (int i = 0; i < n; ++i)
+            zavo.teclas({QStringLiteral("Tab")});
+    };
+    zavo.teclas({QStringLiteral("F2")});
+    zavo.digitar(descricao);
+    // UND, "Código Próprio", Grupo and its button, Sub-Grupo and its button, the barcode.
+    tabs(7);
+    zavo.digitar(barras);
+    // The photo's two buttons, the purchase price, cost and margin fields, the sale price.
+    tabs(7);
+    zavo.digitar(preco);
+    // Minimum and maximum stock, "Local Estoque", "Ativo", "Balança", the page's tab, the NCM.
+    tabs(7);
+    zavo.digitar(ncm);
+    // CEST, the two CFOPs, origin, CST ICMS, CSOSN.
+    tabs(6);
+    zavo.digitar(QStringLiteral("102"));
+    tabs(2);
+    zavo.digitar(QStringLiteral("49"));
+    tabs(1);
+    zavo.digitar(QStringLiteral("49"));
+    zavo.fotografar(foto);
+    GravarCadastro(zavo, produtos);
+}
+
+} // namespace
+
+// A new shop's first day as the README leads its owner and its cashier, on the built program
+// without a window manager, keyboard only, the mouse pointer in a corner: the first start with the
+// company's settings (certificate, homologation, CSC); the NCM and the products in their registers;
+// the first customer, the cash payment form; the safe opened with 500,00; a sales order; the
+// register opened with 200,00 from the safe; a sale in cash; a second one cancelled from Shift+I's
+// list with its justification; the order imported with F12 and paid; the register closed with the
+// cash counted. The database then holds the sale in force, the cancelled one, the order's sale and
+// the order billed, and the closed register with its figures. Pictures under
+// build/test-output/nfce-balcao/novato.
+TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("BalcaoDoNovatoXvfb", std::chrono::minutes(15));
+    Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/novato");
+    loja.autoridade.registrarCsc(QStringLiteral("11222333000181"), 1, kCSC);
+    ApontarAutoridade(loja.raiz, loja.sefaz.port());
+    {
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        PrimeiroInicio(zavo, TestPki::instance().pfx(TestPki::Titular::ECnpj));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    ApontarAutoridade(loja.raiz, loja.sefaz.port());
+    {
+        // The receipt printer named in the terminal's settings (page "Impresora").
+        BancoDaLoja banco;
+        banco.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 2, MODELOESCPOS = 'ppEscPosEpson', "
+                                      "PORTAESCPOS = '%1', IMPRIME = 'SIM', ABRIRGAVETA = 'NAO' WHERE EMPRESA = 1")
+                           .arg(loja.impressora.portText()));
+    }
+
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    Entrar(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    zavo.mouse(0, 0);
+    const QString principal = zavo.janelaAtual();
+
+    // Estoque > NCM | CST: the two NCM the products use.
+    zavo.teclas({QStringLiteral("alt+e"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro NCM")));
+    CadastrarNCM(zavo, QStringLiteral("22030000"), QStringLiteral("CERVEJA"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    CadastrarNCM(zavo, QStringLiteral("19053100"), QStringLiteral("BISCOITOS"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // Ctrl+E: the two products, their names typed in lower case.
+    zavo.teclas({QStringLiteral("ctrl+e")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro de Produtos")));
+    CadastrarProduto(zavo, QStringLiteral("cerveja pilsen lata 350ml"), QStringLiteral("7891000100103"),
+                     QStringLiteral("4,99"), QStringLiteral("22030000"), QStringLiteral("1-cerveja.png"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    CadastrarProduto(zavo, QStringLiteral("biscoito maisena 400g"), QStringLiteral("7891000200206"),
+                     QStringLiteral("5,49"), QStringLiteral("19053100"), QStringLiteral("2-biscoito.png"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // The first customer and the cash payment form an order needs.
+    CadastrarClienteEDinheiro(zavo, principal);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // Financeiro > Movimentação > Cofre: Tab reaches "Abre Cofre", Space; the password, 500,00, F2.
+    zavo.teclas({QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
+                 QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cofre")));
+    const QString cofre = zavo.janelaAtual();
+    const QString idCofre = zavo.idJanelaAtual();
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarNovaJanela(QStringLiteral("Cofre"), idCofre));
+    zavo.digitar(kSenha);
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("500,00"));
+    zavo.teclas({QStringLiteral("F2")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(cofre));
+    zavo.fotografar(QStringLiteral("3-cofre.png"));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // F8, F2: the order; Cliente's F8 and Enter on the customer, Forma de Pagamento's F8 and "din",
+    // two beers and a biscuit by their barcodes, F3.
+    zavo.teclas({QStringLiteral("F8")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro de Pedido Venda")));
+    const QString pedidos = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("F2")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pedido de Venda")));
+    QString anterior = zavo.idJanelaAtual();
+    zavo.teclas({QStringLiteral("F8")});
+    ASSERT_TRUE(zavo.esperarNovaJanela(QStringLiteral("Pesquisa"), anterior));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pedido de Venda")));
+    anterior = zavo.idJanelaAtual();
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("F8")});
+    ASSERT_TRUE(zavo.esperarNovaJanela(QStringLiteral("Pesquisa"), anterior));
+    zavo.digitar(QStringLiteral("din"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pedido de Venda")));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab")});
+    for (const QString& barras : {QStringLiteral("7891000100103"), QStringLiteral("7891000100103"),
+                                  QStringLiteral("7891000200206")}) {
+        zavo.digitar(barras);
+        zavo.teclas({QStringLiteral("Return")});
+    }
+    zavo.fotografar(QStringLiteral("4-pedido.png"));
+    zavo.teclas({QStringLiteral("F3")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Informa")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(pedidos));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+
+    // F5: the sale screen; Shift+A opens the register with 200,00 from the safe.
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));
+    AbrirOCaixa(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QString tela = zavo.janelaAtual();
+
+    // Two counter sales paid in cash, each authorised and printed.
+    for (const QString& venda : {QStringLiteral("5-venda"), QStringLiteral("6-venda")}) {
+        Vender(zavo, venda);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << venda.toStdString();
+    }
+
+    // Shift+I: the last sale is the current row; Tab to "Cancelar Venda" (after "Reenviar NFCe"
+    // and "Reenviar Todas OFFline"), Space; the reason, F5, Yes; the situation shown, Esc; the success message, Enter.
+    AbrirListaDeVendas(zavo, QStringLiteral("7-aviso"));
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Vendas Emitidas")));
+    const QString lista = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("| Cancelar")));
+    zavo.digitar(QStringLiteral("cliente desistiu da compra"));
+    zavo.fotografar(QStringLiteral("7-justificativa.png"));
+    zavo.teclas({QStringLiteral("F5")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pergunta")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Informações Gerais")));
+    zavo.fotografar(QStringLiteral("8-situacao.png"));
+    zavo.teclas({QStringLiteral("Escape")});
+    // "Venda cancelada com sucesso."
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(lista));
+    zavo.fotografar(QStringLiteral("9-lista.png"));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+
+    // F12: the open order chosen with Enter, imported after its summary (Enter), paid in cash.
+    zavo.teclas({QStringLiteral("F12")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Pesquisa")));
+    zavo.fotografar(QStringLiteral("10-pedidos.png"));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Pergunta")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+    PagarEmDinheiro(zavo, QStringLiteral("11-pedido"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << "the order's sale";
+
+    // Shift+A: "Carregar Dados" (Space, the message closed), the cash counted: 200,00 and two
+    // sales of 15,47 (the cancelled one's money is out); Tab past the two notes, "Fechar Caixa".
+    zavo.teclas({QStringLiteral("shift+a")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fechamento de Caixa")));
+    const QString fechamento = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(fechamento));
+    zavo.digitar(QStringLiteral("230,94"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.fotografar(QStringLiteral("12-fechamento.png"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+    zavo.fotografar(QStringLiteral("13-caixa-fechado.png"));
+    Sair(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    // The authority: three NFC-e, the second cancelled.
+    QStringList situacoes;
+    for (const TAutoridadeSimulada::TDocumento& d : loja.autoridade.documentos())
+        situacoes << QStringLiteral("%1:%2").arg(d.numero).arg(d.cStat);
+    EXPECT_EQ(situacoes.join(u' '), QStringLiteral("1:100 2:101 3:100"));
+    BancoDaLoja banco;
+    // The first sale in force, the second cancelled at the authority, the third the order's.
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS, OPERACAO, COALESCE(ID_PEDIDO, 0), TOTAL_NF, "
+                                          "VALORDINHEIRO FROM VENDAS ORDER BY CODIGO")),
+              QStringLiteral("1|TRANSMITIDO|SAIDA|0|15,47|15,47, 2|CANCELADO|CANCELADO|0|15,47|15,47, "
+                             "3|TRANSMITIDO|SAIDA|1|15,47|15,47"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*), SUM(TOTAL_NF) FROM VIEW_VENDAS_VIGENTES")),
+              QStringLiteral("2|30,94"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, VLR_TOTAL FROM PEDIDOS")), QStringLiteral("FATURADO|15,47"));
+    // The products as their register wrote them; the cancelled sale's goods back on the shelf.
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT DESCRICAO, CODIGO_BARRA, PRC_VENDA, ID_NCM, ID_CSOSN_ICMS, ID_CST_PIS, "
+                                          "ID_CST_COFINS, ESTOQUESALDO FROM CAD_PRODUTOS ORDER BY CODIGO")),
+              QStringLiteral("CERVEJA PILSEN LATA 350ML|7891000100103|4,99|22030000|102|49|49|-4, "
+                             "BISCOITO MAISENA 400G|7891000200206|5,49|19053100|102|49|49|-2"));
+    // The register closed: 200,00 from the safe, two sales of 15,47 in cash, no difference.
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, VLR_ABRE_CAIXA, VLR_CAIXA_DINHEIRO, VLR_TOTAL_RECEBIDO, "
+                                          "VLR_VENDA_BRUTA, VLR_DIFERENCA FROM CAIXA")),
+              QStringLiteral("FECHADO|200|30,94|30,94|30,94|0"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, CREDITO, DEBITO, SALDO FROM VIEW_COFRE_SALDO")),
+              QStringLiteral("ABERTO|500|200|300"));
 }

@@ -118,14 +118,6 @@ void MontarLoja(const TempDataRoot& raiz, const SimulatedPrinter& impressora, co
     banco.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_AMBIENTE = '1'"));
 }
 
-// Cadastros > Outros > Formas de Pagamento, by the menu's keys.
-void AbrirFormasDePagamento(TZavoXvfb& zavo)
-{
-    zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                 QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Cadastro Forma de Pagamento")));
-}
-
 // The quantities of the open sale's items, in the order they were rung up.
 QStringList quantidadesNaVenda(BancoDaLoja& banco)
 {
@@ -306,22 +298,8 @@ TEST(TecladoNoProdutoXvfb, EveryLookUpOfTheOrderWindowGivesTheKeyboardBackToItsF
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const QString principal = zavo.janelaAtual();
         zavo.mouse(0, 0);
-        // The customer register makes the shop's first customer ("CONSUMIDOR FINAL") when it opens.
-        zavo.teclas({QStringLiteral("alt+c"), QStringLiteral("Return")});
-        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Clientes")));
-        zavo.teclas({QStringLiteral("Escape")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(principal));
-        AbrirFormasDePagamento(zavo);
+        CadastrarClienteEDinheiro(zavo, principal);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        const QString formas = zavo.janelaAtual();
-        zavo.teclas({QStringLiteral("F2")});
-        zavo.digitar(QStringLiteral("DINHEIRO"));
-        zavo.teclas({QStringLiteral("F5")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
-        zavo.teclas({QStringLiteral("Return")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(formas));
-        zavo.teclas({QStringLiteral("Escape")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(principal));
 
         // F8 in the main window: the order list; F2 there: a new order, on its customer box.
         zavo.teclas({QStringLiteral("F8")});
