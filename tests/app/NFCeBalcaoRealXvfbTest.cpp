@@ -831,11 +831,36 @@ void CadastrarProduto(TZavoXvfb& zavo, const QString& descricao, const QString& 
     GravarCadastro(zavo, produtos);
 }
 
+// Sistema > Configurações da Empresa, page "Configurações NFC-e": Tab past the four numbers and the
+// list of terminals to the terminal's page tab "NFC-e"; Tab into "QRCode - Versão", Right and
+// Space choose "2.00"; Shift+Tab back to the page tab, Right turns to "Impresora"; the model and
+// the port typed into their lists; Alt+G saves.
+void ConfigurarImpressora(TZavoXvfb& zavo, const QString& porta)
+{
+    const QString principal = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("alt+s"), QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("padroniza")));
+    zavo.teclas({QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+Tab")});
+    for (int i = 0; i < 7; ++i)
+        zavo.teclas({QStringLiteral("Tab")});
+    zavo.teclas({QStringLiteral("Right"), QStringLiteral("space")});
+    zavo.fotografar(QStringLiteral("0-qrcode.png"));
+    zavo.teclas({QStringLiteral("shift+Tab"), QStringLiteral("Right"), QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("ppEscPosEpson"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(porta);
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.fotografar(QStringLiteral("0-impressora.png"));
+    zavo.teclas({QStringLiteral("alt+g")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(principal));
+}
+
 } // namespace
 
 // A new shop's first day as the README leads its owner and its cashier, on the built program
 // without a window manager, keyboard only, the mouse pointer in a corner: the first start with the
-// company's settings (certificate, homologation, CSC); the NCM and the products in their registers;
+// company's settings (certificate, homologation, CSC); the terminal's receipt printer and QR-code
+// version in the same settings window on the next start; the NCM and the products in their registers;
 // the first customer, the cash payment form; the safe opened with 500,00; a sales order; the
 // register opened with 200,00 from the safe; a sale in cash; a second one cancelled from Shift+I's
 // list with its justification; the order imported with F12 and paid; the register closed with the
@@ -857,11 +882,22 @@ TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
     }
     ApontarAutoridade(loja.raiz, loja.sefaz.port());
     {
-        // The receipt printer named in the terminal's settings (page "Impresora").
+        // The terminal's receipt printer and the QR code's version; the drawer stays shut.
+        TZavoXvfb zavo(loja.raiz.path(), pasta);
+        Entrar(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        zavo.mouse(0, 0);
+        ConfigurarImpressora(zavo, loja.impressora.portText());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        SairDaJanelaPrincipal(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    {
+        // Stored as typed; the rest of the new terminal as it came (fiscal, on the receipt printer).
         BancoDaLoja banco;
-        banco.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 2, MODELOESCPOS = 'ppEscPosEpson', "
-                                      "PORTAESCPOS = '%1', IMPRIME = 'SIM', ABRIRGAVETA = 'NAO' WHERE EMPRESA = 1")
-                           .arg(loja.impressora.portText()));
+        ASSERT_EQ(banco.linhas(QStringLiteral("SELECT NFCE_QRCODE, MODELOESCPOS, PORTAESCPOS, ABRIRGAVETA, PDVTIPOFISCAL, "
+                                              "NFCE_DANFE FROM CONFIG_TERMINAIS")),
+                  QStringLiteral("2|ppEscPosEpson|%1|NAO|FISCAL|ESCPOS").arg(loja.impressora.portText()));
     }
 
     TZavoXvfb zavo(loja.raiz.path(), pasta);
@@ -953,11 +989,15 @@ TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString tela = zavo.janelaAtual();
 
-    // Two counter sales paid in cash, each authorised and printed.
+    // Two counter sales paid in cash, each authorised and printed on the printer of the settings.
+    QByteArray primeiroRecibo;
     for (const QString& venda : {QStringLiteral("5-venda"), QStringLiteral("6-venda")}) {
         Vender(zavo, venda);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << venda.toStdString();
+        const QByteArray recibo = loja.impressora.waitForJob(60000);
+        EXPECT_FALSE(recibo.isEmpty()) << venda.toStdString();
+        if (primeiroRecibo.isEmpty())
+            primeiroRecibo = recibo;
     }
 
     // Shift+I: the last sale is the current row; Tab to "Cancelar Venda" (after "Reenviar NFCe"
@@ -1025,6 +1065,14 @@ TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
     for (const TAutoridadeSimulada::TDocumento& d : loja.autoridade.documentos())
         situacoes << QStringLiteral("%1:%2").arg(d.numero).arg(d.cStat);
     EXPECT_EQ(situacoes.join(u' '), QStringLiteral("1:100 2:101 3:100"));
+    // The first receipt carries the document's QR code, of the version chosen in the settings.
+    const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
+    ASSERT_FALSE(documentos.isEmpty());
+    const QString qr = qrCodeDe(documentos.first().xml);
+    EXPECT_TRUE(qr.contains(QStringLiteral("?p=") + documentos.first().chave + QStringLiteral("|2|"))) << qr.toStdString();
+    const EscPosDecoder recibo(primeiroRecibo);
+    ASSERT_EQ(recibo.qrCodes().size(), 1);
+    EXPECT_EQ(QString::fromUtf8(recibo.qrCodes().first().data).toStdString(), qr.toStdString());
     BancoDaLoja banco;
     // The first sale in force, the second cancelled at the authority, the third the order's.
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS, OPERACAO, COALESCE(ID_PEDIDO, 0), TOTAL_NF, "
