@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "core/AtualizacaoEmCopia.h"
+#include "core/administracao/RestauracaoSegura.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -85,6 +86,7 @@ const TScriptRegistrado kScripts[] = {
     {53, "Memo54", "CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR", teFDScript},
     {54, "Memo55", "ESTOQUE COMO LANCADO: COMPRA BAIXADA E BALANCO FINALIZADO", teLinhaALinha},
     {55, "Memo56", "REGISTRO EM USO NAO SE EXCLUI", teFDScript},
+    {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
 };
 
 const QString kSelectParametro = QStringLiteral(
@@ -178,6 +180,9 @@ TFrmAtualizaBanco::~TFrmAtualizaBanco() = default;
 void TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
 {
     if (!AConexao.isOpen() || !AConexao.params().isEmbedded()) {
+        // The database on the server opened: a restore an earlier run cut short is whole by now.
+        if (AConexao.isOpen())
+            RemoverRestauracaoDeixada(AConexao.params());
         TFrmAtualizaBanco form(AConexao, std::move(AAjuste));
         form.FormCreate();
         return;

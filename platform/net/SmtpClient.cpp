@@ -83,9 +83,11 @@ Resultado tentar(const SmtpClient::Options& o, const MailMessage& m, const QByte
     const bool implicito = o.security == SmtpClient::Security::ImplicitTls;
     const QByteArray url = (implicito ? QStringLiteral("smtps://") : QStringLiteral("smtp://")).toLatin1()
         + o.host.trimmed().toUtf8() + ':' + QByteArray::number(o.port);
-    // A password never goes in clear: with a user name the plain connection must become TLS.
-    const bool exigeStartTls =
-        !implicito && (o.security == SmtpClient::Security::StartTls || !o.username.isEmpty());
+    // A login is made only with a password: a user name alone (the shop's address, which is also
+    // the sender) sends without one, as a relay that offers no login takes it. A password never
+    // goes in clear: with one, the plain connection must become TLS.
+    const bool entrar = SmtpClient::usaLogin(o);
+    const bool exigeStartTls = !implicito && (o.security == SmtpClient::Security::StartTls || entrar);
     const QByteArray remetente = m.from.trimmed().toUtf8();
     const QByteArray usuario = o.username.toUtf8();
     const QByteArray senha = o.password.toUtf8();
@@ -106,7 +108,7 @@ Resultado tentar(const SmtpClient::Options& o, const MailMessage& m, const QByte
     curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, prepararTls);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &e);
-    if (!usuario.isEmpty()) {
+    if (entrar) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.constData());
     }
@@ -173,6 +175,11 @@ QString texto(const SmtpClient::Options& o, const Resultado& r)
 }
 
 } // namespace
+
+bool SmtpClient::usaLogin(const Options& options)
+{
+    return !options.username.isEmpty() && !options.password.isEmpty();
+}
 
 void SmtpClient::send(const Options& options, const MailMessage& message)
 {
