@@ -21,6 +21,7 @@ struct Envio
     bool entregueInteira = false; // every byte was handed to libcurl: the final "." follows
     QByteArray resposta;          // the server's last reply, its lines joined
     bool respostaCompleta = true;
+    QByteArray recusa;            // the last reply that refused (4xx or 5xx), which the QUIT after it leaves
 };
 
 size_t ler(char* buffer, size_t tamanho, size_t n, void* usuario)
@@ -49,6 +50,8 @@ int depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
     e->resposta += (e->resposta.isEmpty() ? QByteArray() : QByteArray(" ")) + linha;
     // "250-..." continues a reply, "250 ..." ends it.
     e->respostaCompleta = linha.size() < 4 || linha.at(3) != '-';
+    if (e->respostaCompleta && (e->resposta.startsWith('4') || e->resposta.startsWith('5')))
+        e->recusa = e->resposta;
     return 0;
 }
 
@@ -129,7 +132,7 @@ Resultado tentar(const SmtpClient::Options& o, const MailMessage& m, const QByte
     r.codigo = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.respostaSmtp);
     r.motivo = erro[0] != '\0' ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(r.codigo));
-    r.respostaServidor = QString::fromUtf8(e.resposta);
+    r.respostaServidor = QString::fromUtf8(e.recusa.isEmpty() ? e.resposta : e.recusa);
     r.entregueInteira = e.entregueInteira;
     curl_slist_free_all(destinatarios);
     curl_easy_cleanup(curl);

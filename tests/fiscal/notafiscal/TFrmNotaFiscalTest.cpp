@@ -361,6 +361,30 @@ TEST_F(TelaNotaFiscal, EmailReachesTheCustomer)
     j->close();
 }
 
+// A mail sent from the NF-e list that the server does not take (it asks for a login the shop has
+// no password for) is told in the list, with the server's answer; nothing was delivered.
+using RecusaComoEEmailJanela = TelaNotaFiscal;
+
+TEST_F(RecusaComoEEmailJanela, AMailTheServerRefusesIsToldWhereItWasSent)
+{
+    LocalSmtpServer servidor{TestPki::instance()};
+    servidor.setCredentials("loja@exemplo.com.br", "segredo");
+    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("EMAIL_SMTPPORTA"), int(servidor.port())},
+                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
+                    {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
+    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    const int v = emitir(862);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    j->TabSet1->setCurrentIndex(1);
+    ASSERT_EQ(j->CodigoSelecionado(), v);
+    tecla(j->edtLoc, Qt::Key_F9);
+    EXPECT_TRUE(servidor.messages().isEmpty());
+    EXPECT_TRUE(ultima().contains(QStringLiteral("530 5.7.0 Authentication required"))) << ultima().toStdString();
+    j->close();
+}
+
 TEST_F(TelaNotaFiscal, CorrectionDialogCountsAndFilters)
 {
     TFrmNFeCC d;
