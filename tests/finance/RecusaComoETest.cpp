@@ -173,30 +173,15 @@ protected:
         CaixaTeste::SetUp();
         cofre(1, "1000");
         FCaixa = turno("100");
-        const QString arquivo = QStringLiteral("recusa-como-e-%1.fdb")
-                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        if (!TestServer::params(arquivo))
+        if (!paraOServidor(QStringLiteral("recusa-como-e"), FOutro, 2))
             GTEST_SKIP() << TestServer::motivo().toStdString();
-        dm.DBConexao.close();
-        FServidor = TestServer::fileCopy(banco.banco().path(), arquivo);
-        ASSERT_TRUE(FServidor);
-        ConnectionParams a = *FServidor;
-        a.lockTimeoutSeconds = 2;
-        dm.DBConexao.open(a);
-        FOutro.DBConexao.open(*FServidor);
     }
     void TearDown() override
     {
-        if (FServidor) {
-            FOutro.DBConexao.close();
-            dm.DBConexao.close();
-            QFile::remove(FServidor->database);
-            dm.DBConexao.open(banco.banco().params());
-        }
+        voltarDoServidor(FOutro);
         CaixaTeste::TearDown();
     }
 
-    std::optional<ConnectionParams> FServidor;
     TdmConexao FOutro;
     int FCaixa = 0;
 };

@@ -61,6 +61,18 @@ protected:
         }
     }
     QString ultima() const { return tela.messages().isEmpty() ? QString() : tela.messages().last().text; }
+    // The shop's mail server at `porta` (user "loja@exemplo.com.br", no password) and the
+    // customer's address.
+    void correioDaLoja(quint16 porta)
+    {
+        empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("EMAIL_SMTPPORTA"), int(porta)},
+                        {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
+                        {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
+        executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"),
+                 {{"C", cliente()}});
+        modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    }
 };
 
 TEST_F(TelaNotaFiscal, TabsPanelsAndKeys)
@@ -341,12 +353,7 @@ TEST_F(TelaNotaFiscal, PrintAndEmail)
 TEST_F(TelaNotaFiscal, EmailReachesTheCustomer)
 {
     LocalSmtpServer servidor{TestPki::instance()};
-    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("EMAIL_SMTPPORTA"), int(servidor.port())},
-                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
-                    {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
-    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    correioDaLoja(servidor.port());
     const int v = emitir(861);
     QPointer<TFrmNotaFiscal> j = abrir();
     j->TabSet1->setCurrentIndex(1);
@@ -369,12 +376,7 @@ TEST_F(RecusaComoEEmailJanela, AMailTheServerRefusesIsToldWhereItWasSent)
 {
     LocalSmtpServer servidor{TestPki::instance()};
     servidor.setCredentials("loja@exemplo.com.br", "segredo");
-    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("EMAIL_SMTPPORTA"), int(servidor.port())},
-                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
-                    {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
-    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    correioDaLoja(servidor.port());
     const int v = emitir(862);
     QPointer<TFrmNotaFiscal> j = abrir();
     j->TabSet1->setCurrentIndex(1);

@@ -1024,6 +1024,24 @@ protected:
         EXPECT_TRUE(vender(QStringLiteral("A1")));
         return venda();
     }
+    // The company's mail server at `porta` (user "nfce@loja.com.br" with no password, the
+    // accountant's copy on), and the screen opened again on those settings as a fiscal terminal
+    // (its mail component takes the company's).
+    void telaComEmail(quint16 porta)
+    {
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
+                                "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SENHA = NULL, EMAIL_SSLTSL = 'NAO', "
+                                "EMAIL_ENVIA_XML = 'SIM', EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
+                 {{"P", porta}});
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        logica.reset();
+        logica = std::make_unique<TFrmPDVLogica>(dm);
+        logica->ServicoNFCe = nfce.get();
+        logica->Dialogos.Pagamento = [this](int) { return pagamento; };
+        logica->AoExibir();
+        fiscal();
+    }
     static TFrmPDVLogica::TPagamento dinheiro(const char* entregue, const char* troco)
     {
         TFrmPDVLogica::TPagamento p;
@@ -1278,20 +1296,8 @@ TEST_F(PDVConclusao, BalcaoExatoTheDrawerOpensAndTheNextSaleStartsWhileTheMailWa
     auto servidorMudo = std::make_unique<LocalListener>();
     QTemporaryDir pasta;
     const QString porta = DataRoot::folder(QStringLiteral("Impressoras")) + QStringLiteral("/impressora");
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
-                            "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SSLTSL = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
-                            "EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
-             {{"P", servidorMudo->port()}});
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P, ABRIRGAVETA = 'SIM'"), {{"P", porta}});
-    empresa.DefinirEmpresaAtiva(1);
-    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-    // The screen opened on those settings (its mail component takes the company's).
-    logica.reset();
-    logica = std::make_unique<TFrmPDVLogica>(dm);
-    logica->ServicoNFCe = nfce.get();
-    logica->Dialogos.Pagamento = [this](int) { return pagamento; };
-    logica->AoExibir();
-    fiscal();
+    telaComEmail(servidorMudo->port());
     logica->NFCePreparaImpressora();
 
     // The signed document the sale names, as the NFC-e service leaves it (made by the engine's
@@ -1354,23 +1360,11 @@ TEST_F(PDVConclusao, BalcaoExatoTheDrawerOpensAndTheNextSaleStartsWhileTheMailWa
 class RecusaComoEEmail : public PDVConclusao
 {
 protected:
-    // The screen opened on the company's mail server at `porta` (its mail component takes the
-    // company's settings), a fiscal sale of 80,00 whose signed document the sale names concluded
-    // in cash; returns the sale.
+    // The screen opened on the company's mail server at `porta`, a fiscal sale of 80,00 whose
+    // signed document the sale names concluded in cash; returns the sale.
     int venderComEmail(quint16 porta)
     {
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
-                                "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SENHA = NULL, EMAIL_SSLTSL = 'NAO', "
-                                "EMAIL_ENVIA_XML = 'SIM', EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
-                 {{"P", porta}});
-        empresa.DefinirEmpresaAtiva(1);
-        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-        logica.reset();
-        logica = std::make_unique<TFrmPDVLogica>(dm);
-        logica->ServicoNFCe = nfce.get();
-        logica->Dialogos.Pagamento = [this](int) { return pagamento; };
-        logica->AoExibir();
-        fiscal();
+        telaComEmail(porta);
         const int v = vendaDe80();
         executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :A WHERE CODIGO = :V"), {{"A", FXml}, {"V", v}});
         pagamento = dinheiro("80", "0");
