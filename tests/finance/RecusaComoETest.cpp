@@ -150,8 +150,6 @@ TEST_P(RecusaComoE, GuardOfTheDatabaseIsToldByItsSentence)
     EXPECT_TRUE(ultima.endsWith(frase)) << ultima.toStdString();
     SemLinhaDoMotor(ultima);
     nadaGravado();
-    // The engine's lines stay in the log of the day.
-    TGerenciadorLog::FlushLogs();
 }
 
 INSTANTIATE_TEST_SUITE_P(
