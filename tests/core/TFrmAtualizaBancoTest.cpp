@@ -912,10 +912,10 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
     // paid 5; received 60 + 40.
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR FROM SP_DRE('2025-07-01', '2025-07-31', 1)"
                                                " WHERE CODIGO IN (6, 7, 8) ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("6|-135.00"), QStringLiteral("7|100.00"), QStringLiteral("8|-5.00")}));
+              (QStringList{QStringLiteral("6|-135"), QStringLiteral("7|100"), QStringLiteral("8|-5")}));
     // The receivables statement's column: each title what it took in plus what it still owes.
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR_A_RECEBER FROM VIEW_FIN_CTARECEBER ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("21|60.0000"), QStringLiteral("22|40.0000")}));
+              (QStringList{QStringLiteral("21|60"), QStringLiteral("22|40")}));
 }
 
 } // namespace

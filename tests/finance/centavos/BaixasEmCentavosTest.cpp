@@ -158,8 +158,7 @@ TEST_F(FinancasEmCentavosBaixas, TheDatabaseRefusesAFractionOfACentPaid)
         EXPECT_THROW(executar(sql), DbError);
     }
     executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR_PAGO = 34 WHERE CODIGO = %1").arg(p));
-    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR_PAGO FROM FIN_CTAPAGAR WHERE CODIGO = %1").arg(p)),
-              QStringLiteral("34.0000"));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VALOR_PAGO FROM FIN_CTAPAGAR WHERE CODIGO = %1").arg(p)), Currency(34));
 }
 
 } // namespace

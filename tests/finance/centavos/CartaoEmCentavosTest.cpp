@@ -60,20 +60,22 @@ TEST_F(FinancasEmCentavosCartao, TheBankGetsTheReceivedAmountTheRowKeeps)
         ASSERT_TRUE(l.Baixar(QString::fromLatin1(c.tarifa), recebido, foco)) << ultimaMensagem().toStdString();
         EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
 
-        const QString guardado = valor(QStringLiteral("SELECT VALOR_PAGO || '|' || VALOR_LIQUIDO || '|' ||"
-                                                      " DESPESAS_CARTAO_VALOR FROM FIN_CARTAO WHERE CODIGO = :C"),
-                                       {{"C", codigo}});
-        const QString movimento = valor(QStringLiteral("SELECT M.VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO M"
-                                                       " JOIN FIN_CARTAO F ON F.ID_MOVIMENTO_BANCO = M.CODIGO"
-                                                       " WHERE F.CODIGO = :C"),
-                                        {{"C", codigo}});
-        EXPECT_EQ(movimento, guardado.section(u'|', 0, 0));
-        EXPECT_EQ(Currency::fromText(QString(movimento).replace(u'.', u',')).toText(2), recebido);
-        EXPECT_EQ(guardado.section(u'|', 1), QStringLiteral("97.0000|3.0000"));
+        const Currency guardado =
+            valorDinheiro(QStringLiteral("SELECT VALOR_PAGO FROM FIN_CARTAO WHERE CODIGO = :C"), {{"C", codigo}});
+        const Currency movimento = valorDinheiro(QStringLiteral("SELECT M.VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO M"
+                                                                " JOIN FIN_CARTAO F ON F.ID_MOVIMENTO_BANCO = M.CODIGO"
+                                                                " WHERE F.CODIGO = :C"),
+                                                 {{"C", codigo}});
+        EXPECT_EQ(movimento, guardado);
+        EXPECT_EQ(movimento.toText(2), recebido);
+        EXPECT_EQ(valor(QStringLiteral("SELECT VALOR_LIQUIDO || '|' || DESPESAS_CARTAO_VALOR FROM FIN_CARTAO"
+                                       " WHERE CODIGO = :C"),
+                        {{"C", codigo}}),
+                  QStringLiteral("97.0000|3.0000"));
         // The settled list shows what the bank got.
-        EXPECT_EQ(valor(QStringLiteral("SELECT VALOR_PAGO FROM VIEW_FIN_CARTAO WHERE CODIGO = :C"), {{"C", codigo}}),
+        EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VALOR_PAGO FROM VIEW_FIN_CARTAO WHERE CODIGO = :C"), {{"C", codigo}}),
                   movimento);
-        creditado += Currency::fromText(recebido);
+        creditado += movimento;
     }
     EXPECT_EQ(creditado.toText(2), QStringLiteral("192,00"));
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3")).toText(2),

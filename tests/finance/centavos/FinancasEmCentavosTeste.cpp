@@ -35,8 +35,9 @@ void preencher(L& l, const FinancasEmCentavos::Baixa& b)
 void FinancasEmCentavos::SetUp()
 {
     CaixaTeste::SetUp();
-    conta(3, "2000");
-    executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDOINICIAL = 2000, ATIVO = 'SIM' WHERE CODIGO = 3"));
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, AGENCIA, CTA_CORRENTE, CTA_CORRENTE_DIG,"
+                            " NOME_CORRENTISTA, SALDOINICIAL, SALDO, ATIVO) VALUES (3, 1, 341, '0001', '12345', '6', 'LOJA',"
+                            " 2000, 2000, 'SIM')"));
     executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, EMPRESA, NOME, ATIVO) VALUES (5, 1, 'ATACADO', 'SIM')"));
     executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, ATIVO) VALUES (9, 1, 'MARIA', 'SIM')"));
 }

@@ -17,9 +17,11 @@ namespace {
 class FinancasEmCentavosMes : public FinancasEmCentavos
 {
 protected:
-    // July 2025, every title entered on the clock's day (31/07) and paid on the dates given.
+    // July 2025: the register opened and every title entered on the 1st, each paid on the date
+    // given.
     void trabalharJulho()
     {
+        relogio.set(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
         ASSERT_GT(abrirTurno(QStringLiteral("500,00")), 0);
 
         // A commission of 100,00 (entry 283) paid 60,00, its remainder of 40,00 paid later.

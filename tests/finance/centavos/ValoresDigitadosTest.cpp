@@ -304,7 +304,8 @@ TEST_F(FinancasEmCentavosDigitados, ReadableAmountsAreStoredAsTyped)
     ASSERT_TRUE(p.Editar(pagar));
     p.VALOR = QStringLiteral("99.5");
     ASSERT_EQ(p.Salvar(), TCampoEntradaPagar::Nenhum);
-    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE DOCUMENTO = 'R-2'")), QStringLiteral("1234.5000"));
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE DOCUMENTO = 'R-2'")),
+              Currency::fromText(u"1234,50"));
     EXPECT_EQ(valor(QStringLiteral("SELECT VALOR || '|' || VALOR_SALDO FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", pagar}}),
               QStringLiteral("99.5000|99.5000"));
 }
