@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/TSistemaMensagens.h"
-#include "core/ValorDigitado.h"
 #include "finance/baixa/TBaixaTitulo.h"
 #include "finance/baixa/TCamposTitulo.h"
 #include "finance/baixa/TTravaTitulo.h"
@@ -127,13 +126,9 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
         caixa(QStringLiteral("É Obrigatorio o numero do Documento!"));
         return TCampoEntradaPagar::Documento;
     }
-    const std::optional<Currency> valor = ValorDigitado::LerDinheiro(VALOR);
+    const std::optional<Currency> valor = ValorDoTitulo(VALOR);
     if (!valor)
         return TCampoEntradaPagar::Valor;
-    if (*valor <= Currency(0)) {
-        caixa(QStringLiteral("É Obrigatorio inserir o valor!"));
-        return TCampoEntradaPagar::Valor;
-    }
     try {
         gravar(*valor);
     } catch (const TErroBaixa& e) {

@@ -2,7 +2,6 @@
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 
 #include "core/TSistemaMensagens.h"
-#include "core/ValorDigitado.h"
 #include "finance/baixa/TBaixaTitulo.h"
 #include "finance/baixa/TCamposTitulo.h"
 #include "finance/baixa/TTravaTitulo.h"
@@ -11,7 +10,6 @@
 #include "platform/money/Clock.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
-#include "platform/ui/MessagePresenter.h"
 
 TFrmIncluirCtaReceberLogica::TFrmIncluirCtaReceberLogica(Connection& AConexao, int AEmpresa)
     : FConexao(AConexao), FEmpresa(AEmpresa)
@@ -117,15 +115,9 @@ TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaVendedor()
 
 TCampoEntradaReceber TFrmIncluirCtaReceberLogica::Salvar()
 {
-    const std::optional<Currency> valor = ValorDigitado::LerDinheiro(VALOR);
+    const std::optional<Currency> valor = ValorDoTitulo(VALOR);
     if (!valor)
         return TCampoEntradaReceber::Valor;
-    // An open title of 0 could never be received, and it would stay in the open lists for good.
-    if (*valor <= Currency(0)) {
-        MessagePresenter::current().showStandardBox(StandardBox::Information, QString(),
-                                                    QStringLiteral("É Obrigatorio inserir o valor!"), StandardButtons::Ok);
-        return TCampoEntradaReceber::Valor;
-    }
     try {
         gravar(*valor);
     } catch (const TErroBaixa& e) {

@@ -83,6 +83,45 @@ protected:
         return -1;
     }
 
+    // The payable's entry saved with the amount typed: refused on the amount's field.
+    bool salvarPagar(TFrmIncluirCtaPagarLogica& l, const QString& t, QString& m)
+    {
+        l.VALOR = t;
+        const TCampoEntradaPagar r = l.Salvar();
+        m = ultimaMensagem();
+        EXPECT_EQ(r, TCampoEntradaPagar::Valor);
+        return r == TCampoEntradaPagar::Nenhum;
+    }
+    // The receivable's settlement from the register with what `digitar` types, refused on
+    // `campo`.
+    bool baixarReceberDigitado(const std::function<void(TFrmCtaReceberBaixasLogica&)>& digitar, TCampoBaixa campo,
+                               QString& m)
+    {
+        TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, QStringLiteral("CAIXA-01"));
+        EXPECT_TRUE(l.Abrir(receber));
+        l.IniciarBaixa();
+        digitar(l);
+        TCampoBaixa foco = TCampoBaixa::Nenhum;
+        const bool r = l.Baixar(foco);
+        m = ultimaMensagem();
+        EXPECT_EQ(foco, campo);
+        return r;
+    }
+    // The card instalment settled into account 3 with the fee and amount received typed,
+    // refused on `campo`.
+    bool baixarCartaoDigitado(const QString& tarifa, const QString& recebido, TCampoBaixaCartao campo, QString& m)
+    {
+        TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, QStringLiteral("CAIXA-01")});
+        EXPECT_TRUE(l.Abrir(cartao));
+        l.PrepararBaixa();
+        l.CONTACAIXA = 3;
+        TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
+        const bool r = l.Baixar(tarifa, recebido, foco);
+        m = ultimaMensagem();
+        EXPECT_EQ(foco, campo);
+        return r;
+    }
+
     // Each window: its name, its message for an empty amount, and the act with the text typed,
     // which gives the message it showed (or the text it refused with) and whether it wrote.
     struct Janela
@@ -96,25 +135,18 @@ protected:
         const auto ultima = [this](QString& AMensagem) { AMensagem = ultimaMensagem(); };
         return {
             {"Lançar Contas a Pagar", QStringLiteral("É Obrigatorio inserir o valor!"),
-             [this, ultima](const QString& t, QString& m) {
+             [this](const QString& t, QString& m) {
                  TFrmIncluirCtaPagarLogica l(dm.DBConexao, 1);
                  l.IdFornecedor = 5;
                  l.Novo();
                  l.DOCUMENTO = QStringLiteral("NOVO");
-                 l.VALOR = t;
-                 const TCampoEntradaPagar r = l.Salvar();
-                 ultima(m);
-                 EXPECT_EQ(r, TCampoEntradaPagar::Valor);
-                 return r == TCampoEntradaPagar::Nenhum;
+                 return salvarPagar(l, t, m);
              }},
             {"Editar Contas a Pagar", QStringLiteral("É Obrigatorio inserir o valor!"),
-             [this, ultima](const QString& t, QString& m) {
+             [this](const QString& t, QString& m) {
                  TFrmIncluirCtaPagarLogica l(dm.DBConexao, 1);
                  EXPECT_TRUE(l.Editar(pagar));
-                 l.VALOR = t;
-                 const TCampoEntradaPagar r = l.Salvar();
-                 ultima(m);
-                 return r == TCampoEntradaPagar::Nenhum;
+                 return salvarPagar(l, t, m);
              }},
             {"Lançar Contas a Receber", QStringLiteral("É Obrigatorio inserir o valor!"),
              [this, ultima](const QString& t, QString& m) {
@@ -144,53 +176,26 @@ protected:
                  return r;
              }},
             {"Recebimento de Titulos", QStringLiteral("Informe o valor pago"),
-             [this, ultima](const QString& t, QString& m) {
-                 TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, QStringLiteral("CAIXA-01"));
-                 EXPECT_TRUE(l.Abrir(receber));
-                 l.IniciarBaixa();
-                 l.VALOR_PAGO = t;
-                 TCampoBaixa foco = TCampoBaixa::Nenhum;
-                 const bool r = l.Baixar(foco);
-                 ultima(m);
-                 EXPECT_EQ(foco, TCampoBaixa::ValorPago);
-                 return r;
+             [this](const QString& t, QString& m) {
+                 return baixarReceberDigitado([&t](TFrmCtaReceberBaixasLogica& l) { l.VALOR_PAGO = t; },
+                                             TCampoBaixa::ValorPago, m);
              }},
-            {"Juros no Recebimento", QString(),
-             [this, ultima](const QString& t, QString& m) {
-                 TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, QStringLiteral("CAIXA-01"));
-                 EXPECT_TRUE(l.Abrir(receber));
-                 l.IniciarBaixa();
-                 l.DESPESAS_MULTA = t;
-                 l.VALOR_PAGO = QStringLiteral("100,00");
-                 TCampoBaixa foco = TCampoBaixa::Nenhum;
-                 const bool r = l.Baixar(foco);
-                 ultima(m);
-                 EXPECT_EQ(foco, TCampoBaixa::Multa);
-                 return r;
+            {"Multa no Recebimento", QString(),
+             [this](const QString& t, QString& m) {
+                 return baixarReceberDigitado(
+                     [&t](TFrmCtaReceberBaixasLogica& l) {
+                         l.DESPESAS_MULTA = t;
+                         l.VALOR_PAGO = QStringLiteral("100,00");
+                     },
+                     TCampoBaixa::Multa, m);
              }},
             {"Baixa de Parcela Cartão", QStringLiteral("Informe o valor pago"),
-             [this, ultima](const QString& t, QString& m) {
-                 TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, QStringLiteral("CAIXA-01")});
-                 EXPECT_TRUE(l.Abrir(cartao));
-                 l.PrepararBaixa();
-                 l.CONTACAIXA = 3;
-                 TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
-                 const bool r = l.Baixar(QStringLiteral("3,00"), t, foco);
-                 ultima(m);
-                 EXPECT_EQ(foco, TCampoBaixaCartao::ValorPago);
-                 return r;
+             [this](const QString& t, QString& m) {
+                 return baixarCartaoDigitado(QStringLiteral("3,00"), t, TCampoBaixaCartao::ValorPago, m);
              }},
             {"Tarifa do Cartão", QString(),
-             [this, ultima](const QString& t, QString& m) {
-                 TFrmBaixarCartaoLogica l(dm.DBConexao, {1, 7, QStringLiteral("CAIXA-01")});
-                 EXPECT_TRUE(l.Abrir(cartao));
-                 l.PrepararBaixa();
-                 l.CONTACAIXA = 3;
-                 TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
-                 const bool r = l.Baixar(t, QStringLiteral("97,00"), foco);
-                 ultima(m);
-                 EXPECT_EQ(foco, TCampoBaixaCartao::Tarifa);
-                 return r;
+             [this](const QString& t, QString& m) {
+                 return baixarCartaoDigitado(t, QStringLiteral("97,00"), TCampoBaixaCartao::Tarifa, m);
              }},
             {"Baixa em Lote - Cartões", QStringLiteral("Informe o valor recebido no banco"),
              [this, ultima](const QString& t, QString& m) {
