@@ -86,6 +86,9 @@ const TScriptRegistrado kScripts[] = {
     {53, "Memo54", "CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR", teFDScript},
     {54, "Memo55", "ESTOQUE COMO LANCADO: COMPRA BAIXADA E BALANCO FINALIZADO", teLinhaALinha},
     {55, "Memo56", "REGISTRO EM USO NAO SE EXCLUI", teFDScript},
+    {65, "Memo66", "PARCELA COMPLEMENTAR COM A CONTA DO SEU TITULO", teLinhaALinha},
+    {66, "Memo67", "EXTRATO A RECEBER CONTA CADA VALOR UMA VEZ", teLinhaALinha},
+    {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},
     {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
 };
 

@@ -301,14 +301,28 @@ Currency TUtilitarios::ValorComAcrescimo(Currency Valor, Currency nAcrescimo)
     return Valor + percentualDe(Valor, nAcrescimo);
 }
 
-Currency TUtilitarios::GetValorPercentual(Currency aValor, Percentage aPercentual)
+namespace {
+
+Currency valorPercentual(Currency aValor, Percentage aPercentual, int aCasas)
 {
     const Currency taxa = aPercentual.rate();
     if (aValor <= Currency(0) || taxa <= Currency(0))
         return {};
     if (taxa > Currency(100))
         return aValor;
-    return percentualDe(aValor, taxa);
+    return Currency::multiplicarDividirABNT(aValor, taxa, Currency(100), aCasas);
+}
+
+} // namespace
+
+Currency TUtilitarios::GetValorPercentual(Currency aValor, Percentage aPercentual)
+{
+    return valorPercentual(aValor, aPercentual, Currency::CasasDecimais);
+}
+
+Currency TUtilitarios::GetValorPercentualCentavos(Currency aValor, Percentage aPercentual)
+{
+    return valorPercentual(aValor, aPercentual, 2);
 }
 
 bool TUtilitarios::Empty(const QVariant& xValue)

@@ -101,6 +101,8 @@ public:
     // aValor itself above 100 %; otherwise aPercentual per cent of aValor, computed exactly and
     // rounded once to four decimals by NBR 5891.
     [[nodiscard]] static Currency GetValorPercentual(Currency aValor, Percentage aPercentual);
+    // The same amount rounded once to cents instead, for money that is stored or moved.
+    [[nodiscard]] static Currency GetValorPercentualCentavos(Currency aValor, Percentage aPercentual);
     // True for an invalid (null) value, a 0 of int/short/float/double/Currency, the zero date
     // (TDateTime 0 or 30/12/1899) and a text of blanks only; never for Boolean or 64-bit
     // integers.
@@ -329,17 +331,21 @@ public:
     // 'D' inserts the complementary receivable "<nDocumento>-(P)" linked to that title
     // (ID_TITULO_ORIGEM) and to its sale nIdVenda (none when <= 0); wAcao 'D' deletes the
     // company's complementary receivable linked to that title, whatever its document, date or
-    // party. Raises InvalidOperationError for a title <= 0.
+    // party. The remainder keeps its title's chart-of-accounts entry: the classification
+    // nPlanoConta (PLANO_CONTAS) and the entry's CODIGO nIdPlanoConta (ID_PLANO_CONTA, none when
+    // <= 0), by which the income statement counts what is paid of it. Raises
+    // InvalidOperationError for a title <= 0.
     static void pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
                                            const QString& nNotafiscal, const QString& nDocumento,
                                            Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                           const QString& wAcao, int nTituloOrigem, int nIdVenda);
+                                           const QString& wAcao, int nTituloOrigem, int nIdVenda,
+                                           int nIdPlanoConta = 0);
     // The same for a payable (document nDocumento as given): insert, or with 'D' delete the
     // company's complementary payable linked to title nTituloOrigem.
     static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                          const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
                                          const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
-                                         const QString& wAcao, int nTituloOrigem);
+                                         const QString& wAcao, int nTituloOrigem, int nIdPlanoConta = 0);
     // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);

@@ -328,7 +328,7 @@ void exigirTituloOrigem(int titulo)
 void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDateTime nData, TDateTime nVencimento,
                                               const QString& nNotafiscal, const QString& nDocumento,
                                               Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                              const QString& wAcao, int nTituloOrigem, int nIdVenda)
+                                              const QString& wAcao, int nTituloOrigem, int nIdVenda, int nIdPlanoConta)
 {
     exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasReceberBaixaParcial"), [&] {
@@ -340,7 +340,7 @@ void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDate
                                             " and id_titulo_origem = :id_titulo_origem\n and complementar = 'SIM'"));
         } else {
             const QList<ColunaOpcional> opcionais = {{"cliente", ncliente}, {"vendedor", nVendedor},
-                                                     {"idvenda", nIdVenda}};
+                                                     {"idvenda", nIdVenda}, {"id_plano_conta", nIdPlanoConta}};
             QStringList colunas = {QStringLiteral("empresa")};
             colunas << colunasOpcionais(opcionais)
                     << QStringList{QStringLiteral("data"),         QStringLiteral("vencimento"),
@@ -369,7 +369,8 @@ void TUtilitarios::pContasReceberBaixaParcial(int ncliente, int nVendedor, TDate
 void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                             const QString& nNotafiscal, const QString& nDocumento,
                                             Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                            const QString& shitorico, const QString& wAcao, int nTituloOrigem)
+                                            const QString& shitorico, const QString& wAcao, int nTituloOrigem,
+                                            int nIdPlanoConta)
 {
     exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasPagarBaixaParcial"), [&] {
@@ -380,12 +381,16 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
             q = novaConsulta(QStringLiteral(" delete from fin_ctapagar \n where empresa = :empresa\n"
                                             " and id_titulo_origem = :id_titulo_origem\n and complementar = 'SIM'"));
         } else {
-            q = novaConsulta(insercao(
-                QStringLiteral("fin_ctapagar"),
-                {QStringLiteral("empresa"), QStringLiteral("fornecedor"), QStringLiteral("data"),
-                 QStringLiteral("vencimento"), QStringLiteral("notafiscal"), QStringLiteral("documento"),
-                 QStringLiteral("valor"), QStringLiteral("PLANO_CONTAS"), QStringLiteral("forma_pagto"),
-                 QStringLiteral("historico"), QStringLiteral("complementar"), QStringLiteral("id_titulo_origem")}));
+            const QList<ColunaOpcional> opcionais = {{"id_plano_conta", nIdPlanoConta}};
+            QStringList colunas = {QStringLiteral("empresa"),    QStringLiteral("fornecedor"),
+                                   QStringLiteral("data"),       QStringLiteral("vencimento"),
+                                   QStringLiteral("notafiscal"), QStringLiteral("documento"),
+                                   QStringLiteral("valor"),      QStringLiteral("PLANO_CONTAS"),
+                                   QStringLiteral("forma_pagto"), QStringLiteral("historico"),
+                                   QStringLiteral("complementar"), QStringLiteral("id_titulo_origem")};
+            colunas << colunasOpcionais(opcionais);
+            q = novaConsulta(insercao(QStringLiteral("fin_ctapagar"), colunas));
+            ligarOpcionais(*q, opcionais);
             q->param(QStringLiteral("fornecedor")).setInteger(nfornecedor);
             q->param(QStringLiteral("data")).setDate(nData);
             q->param(QStringLiteral("vencimento")).setDate(nVencimento);

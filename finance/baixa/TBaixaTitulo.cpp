@@ -95,10 +95,30 @@ TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
     return t;
 }
 
+void TBaixaTitulo::lerConta(TTitulo& ATitulo)
+{
+    // The classification is the entry's when the row has none of its own (the entry windows
+    // write the entry alone).
+    Query q(FConexao, QStringLiteral("SELECT COALESCE(T.ID_PLANO_CONTA, 0),\n"
+                                     "  COALESCE(NULLIF(TRIM(T.PLANO_CONTAS), ''), P.CODIGO_PLANO, '')\n"
+                                     "FROM %1 T\n"
+                                     "LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = T.ID_PLANO_CONTA\n"
+                                     "WHERE T.CODIGO = :CODIGO")
+                          .arg(FTabela));
+    q.param(QStringLiteral("CODIGO")).setInteger(ATitulo.CODIGO);
+    q.open();
+    ATitulo.ID_PLANO_CONTA = q.field(0).asInteger();
+    ATitulo.PLANO_CONTAS = q.field(1).asString();
+}
+
 void TBaixaTitulo::gravarEdicao(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao)
 {
     Query q(FConexao, QStringLiteral(
-        "UPDATE %1 SET ID_PLANO_CONTA = :ID_PLANO_CONTA, DESCONTO = :DESCONTO,\n"
+        "UPDATE %1 SET ID_PLANO_CONTA = COALESCE(:ID_PLANO_CONTA, ID_PLANO_CONTA),\n"
+        "  PLANO_CONTAS = COALESCE((SELECT P.CODIGO_PLANO FROM PLANO_CONTAS_DETALHES P\n"
+        "                           WHERE P.CODIGO = :ID_PLANO_CONTA AND P.CODIGO IS DISTINCT FROM %1.ID_PLANO_CONTA),\n"
+        "                          PLANO_CONTAS),\n"
+        "  DESCONTO = :DESCONTO,\n"
         "  DESCONTOVALOR = :DESCONTOVALOR, DESPESAS_JUROS = :DESPESAS_JUROS,\n"
         "  DESPESAS_JUROSVALOR = :DESPESAS_JUROSVALOR, DESPESAS_MULTA = :DESPESAS_MULTA,\n"
         "  DESPESAS_CARTORIO = :DESPESAS_CARTORIO, DESPESAS_BOLETO = :DESPESAS_BOLETO,\n"
@@ -144,10 +164,11 @@ void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& A
     // Money through the register: the register read again under its lock, open, until the commit.
     if (AOperacao.CAIXA_BANCO == 0)
         TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
-    const TTitulo titulo = travar(AOperacao);
+    TTitulo titulo = travar(AOperacao);
     if (titulo.QUITADO == u"SIM")
         throw TErroBaixa(QStringLiteral("Documento já foi baixado"));
     gravarEdicao(AOperacao, titulo, AEdicao);
+    lerConta(titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));
     const Currency saldo = saldoComplementar(titulo, AEdicao);
     if (AComplementar && saldo > Currency(0)) {

@@ -4,9 +4,10 @@
 // transaction: the title's row is locked and read again, the settlement window's edits are
 // written, the table's procedure moves the money (the user's open register or the title's bank
 // account) and, when asked, the complementary title for what is still owed is written, linked to
-// the title it came from (ID_TITULO_ORIGEM); the reversal removes the complementary title linked
-// to the title, still open, first. Either all of it is committed or nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and the
-// complementary title.
+// the title it came from (ID_TITULO_ORIGEM) and keeping its chart-of-accounts entry; the reversal
+// removes the complementary title linked to the title, still open, first. Either all of it is
+// committed or nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and
+// the complementary title.
 //
 // The connection must be the program's (dmConexao's): the complementary title is written by
 // TUtilitarios, which joins that connection's transaction.
@@ -35,6 +36,8 @@ public:
 // What the settlement window lets the user change on the row, written before the procedure.
 struct TEdicaoBaixa
 {
+    // The chart-of-accounts entry picked; none keeps the title's (and its classification follows
+    // the entry picked).
     std::optional<int> ID_PLANO_CONTA;
     std::optional<Currency> DESCONTO;
     std::optional<Currency> DESCONTOVALOR;
@@ -104,6 +107,9 @@ protected:
         int VENDEDOR = 0;
         QString DOCUMENTO;
         QString NOTAFISCAL;
+        // The chart-of-accounts entry (0: none) and its classification, as the settlement left
+        // them: the title's own unless the settlement picked another.
+        int ID_PLANO_CONTA = 0;
         QString PLANO_CONTAS;
         int FORMA_PAGTO = 0;
         QDate DATA;
@@ -126,6 +132,8 @@ protected:
 
 private:
     TTitulo travar(const TOperacaoBaixa& AOperacao);
+    // ATitulo's entry and classification as stored now (under the lock the transaction holds).
+    void lerConta(TTitulo& ATitulo);
     void gravarEdicao(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao);
     void removerComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo);
     // A complementary title is owed in full: the open balances the dashboard sums count it.

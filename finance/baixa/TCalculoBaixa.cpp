@@ -24,10 +24,12 @@ void TCalculoBaixa::CalcularValoresBaixa(TValoresBaixa& AValores)
 
     const Currency valor = AValores.VALOR.value_or(Currency(0));
     AValores.VALOR = valor;
+    // Money is cents: each rate's amount is rounded once, here, before anything adds it up,
+    // stores it or moves it.
     const Currency nValorDesconto =
-        TUtilitarios::GetValorPercentual(valor, Percentage(*AValores.DESCONTO));
+        TUtilitarios::GetValorPercentualCentavos(valor, Percentage(*AValores.DESCONTO));
     const Currency nValorjuros =
-        TUtilitarios::GetValorPercentual(valor, Percentage(*AValores.DESPESAS_JUROS));
+        TUtilitarios::GetValorPercentualCentavos(valor, Percentage(*AValores.DESPESAS_JUROS));
 
     AValores.DESPESAS_JUROSVALOR = nValorjuros;
     AValores.DESCONTOVALOR = nValorDesconto;

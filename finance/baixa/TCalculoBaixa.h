@@ -29,8 +29,8 @@ class TCalculoBaixa
 {
 public:
     // Rates, charges and the two amounts that are empty or not positive become 0; the discount
-    // and interest amounts are their rate of VALOR (four decimals, NBR 5891; the whole value
-    // above 100 %); DESPESAS_TOTAL is the bank-slip, notary and fine charges plus the
+    // and interest amounts are their rate of VALOR (rounded once to cents, NBR 5891; the whole
+    // value above 100 %); DESPESAS_TOTAL is the bank-slip, notary and fine charges plus the
     // interest amount; VALOR_PAGO is VALOR less the discount amount plus DESPESAS_TOTAL. An
     // empty VALOR counts as 0. Every field is filled afterwards.
     static void CalcularValoresBaixa(TValoresBaixa& AValores);

@@ -1,7 +1,9 @@
 #include "finance/baixa/TCamposTitulo.h"
 
+#include "core/ValorDigitado.h"
 #include "platform/db/Query.h"
 #include "platform/money/TDateTime.h"
+#include "platform/ui/MessagePresenter.h"
 
 QDate DataDoCampo(const Field& AField)
 {
@@ -24,4 +26,15 @@ void LigarCodigo(Query& AConsulta, const QString& ANome, const QString& ATexto)
         AConsulta.param(ANome).setInteger(v);
     else
         AConsulta.param(ANome).setNull();
+}
+
+std::optional<Currency> ValorDoTitulo(const QString& ATexto)
+{
+    const std::optional<Currency> valor = ValorDigitado::LerDinheiro(ATexto);
+    if (valor && *valor <= Currency(0)) {
+        MessagePresenter::current().showStandardBox(StandardBox::Information, QString(),
+                                                    QStringLiteral("É Obrigatorio inserir o valor!"), StandardButtons::Ok);
+        return std::nullopt;
+    }
+    return valor;
 }

@@ -254,6 +254,21 @@ void TFrmBaixaTitulo::Focar(TCampoBaixa ACampo)
     case TCampoBaixa::ContaCorrente:
         edtContaCredito->CaixaCodigo()->setFocus();
         break;
+    case TCampoBaixa::Desconto:
+        edtDesconto->setFocus();
+        break;
+    case TCampoBaixa::Juros:
+        edtJuros->setFocus();
+        break;
+    case TCampoBaixa::Multa:
+        edtMulta->setFocus();
+        break;
+    case TCampoBaixa::Cartorio:
+        edtCartorio->setFocus();
+        break;
+    case TCampoBaixa::Boleto:
+        edtOutrasDespesas->setFocus();
+        break;
     case TCampoBaixa::Nenhum:
         break;
     }

@@ -1,5 +1,6 @@
 #include "finance/baixa/TFrmBaixaTituloLogica.h"
 
+#include "core/ValorDigitado.h"
 #include "finance/baixa/TCalculoBaixa.h"
 #include "finance/baixa/TCamposTitulo.h"
 #include "finance/banco/TContasBancarias.h"
@@ -51,7 +52,7 @@ std::optional<Currency> TFrmBaixaTituloLogica::moeda(const QString& ATexto)
 {
     if (ATexto.trimmed().isEmpty())
         return std::nullopt;
-    return Currency::fromText(ATexto);
+    return ValorDigitado::Valor(ATexto);
 }
 
 std::optional<int> TFrmBaixaTituloLogica::inteiro(const QString& ATexto)
@@ -158,6 +159,30 @@ TEdicaoBaixa TFrmBaixaTituloLogica::edicao() const
     e.BANCO_CAIXA = BANCO_CAIXA;
     e.CONTA_CREDITO = BANCO_CAIXA == u"BANCO" ? inteiro(CONTA_CREDITO) : std::nullopt;
     return e;
+}
+
+bool TFrmBaixaTituloLogica::valoresDigitadosLidos(TCampoBaixa& AFoco) const
+{
+    struct TDigitado
+    {
+        const QString* Texto;
+        bool Taxa;
+        TCampoBaixa Campo;
+    };
+    for (const TDigitado& d : {TDigitado{&DESCONTO, true, TCampoBaixa::Desconto},
+                               TDigitado{&DESPESAS_JUROS, true, TCampoBaixa::Juros},
+                               TDigitado{&DESPESAS_MULTA, false, TCampoBaixa::Multa},
+                               TDigitado{&DESPESAS_CARTORIO, false, TCampoBaixa::Cartorio},
+                               TDigitado{&DESPESAS_BOLETO, false, TCampoBaixa::Boleto},
+                               TDigitado{&VALOR_PAGO, false, TCampoBaixa::ValorPago}}) {
+        const std::optional<Currency> lido =
+            d.Taxa ? ValorDigitado::LerTaxa(*d.Texto) : ValorDigitado::LerDinheiro(*d.Texto);
+        if (!lido) {
+            AFoco = d.Campo;
+            return false;
+        }
+    }
+    return true;
 }
 
 TOperacaoBaixa TFrmBaixaTituloLogica::operacao() const

@@ -18,7 +18,7 @@ class Connection;
 class Query;
 
 // The field a refused settlement puts the focus on.
-enum class TCampoBaixa { Nenhum, DataPagamento, ValorPago, ContaCorrente };
+enum class TCampoBaixa { Nenhum, DataPagamento, ValorPago, ContaCorrente, Desconto, Juros, Multa, Cartorio, Boleto };
 
 class TFrmBaixaTituloLogica
 {
@@ -85,6 +85,10 @@ protected:
     // The window's own columns of the row read by Abrir.
     virtual void lerTitulo(const Query& AConsulta) = 0;
     [[nodiscard]] TEdicaoBaixa edicao() const;
+    // Every amount the user types, read the one way typed money is (ValorDigitado: money in
+    // cents, rates with up to four decimals, none negative; empty is 0): the first one refused
+    // is told with the reader's message and its field put in AFoco; False then.
+    [[nodiscard]] bool valoresDigitadosLidos(TCampoBaixa& AFoco) const;
     // Paid through a bank ('BANCO') without an account of the company: none typed, or a code
     // that is no account of it (another company's is refused as none).
     [[nodiscard]] bool SemContaBanco() const;
@@ -94,7 +98,8 @@ protected:
     template <typename F>
     bool postar(F&& AAcao);
 
-    // An amount field: empty stays empty.
+    // An amount field as it stands (the one reader, silent: a refused text counts 0 until the
+    // settlement reads it with its message); empty stays empty.
     [[nodiscard]] static std::optional<Currency> moeda(const QString& ATexto);
     [[nodiscard]] static std::optional<int> inteiro(const QString& ATexto);
 

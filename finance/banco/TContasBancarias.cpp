@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "core/ValorDigitado.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -115,26 +116,15 @@ bool CaractereValorAceito(QChar ACaractere)
     return ACaractere.isDigit() || ACaractere == u',';
 }
 
-std::optional<Currency> LerValor(const QString& ATexto)
-{
-    QString texto = ATexto.trimmed();
-    texto.remove(u'.');
-    if (texto.isEmpty())
-        return std::nullopt;
-    return Currency::tryFromText(texto);
-}
-
 std::optional<Currency> ValidarValor(const QString& ATexto, const QString& AMensagemVazio)
 {
     if (ATexto.trimmed().isEmpty()) {
         Mensagem(AMensagemVazio);
         return std::nullopt;
     }
-    const std::optional<Currency> valor = LerValor(ATexto);
-    if (!valor) {
-        Mensagem(QStringLiteral("Valor inválido."));
+    const std::optional<Currency> valor = ValorDigitado::LerDinheiro(ATexto);
+    if (!valor)
         return std::nullopt;
-    }
     if (*valor <= Currency(0)) {
         Mensagem(QStringLiteral("O valor deve ser maior que zero."));
         return std::nullopt;

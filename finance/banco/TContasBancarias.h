@@ -56,11 +56,10 @@ void Mensagem(const QString& ATexto);
 
 // The amount boxes take digits and ',' (and Backspace and Enter, which are no characters).
 [[nodiscard]] bool CaractereValorAceito(QChar ACaractere);
-// Every '.' removed, then read with the decimal comma; empty when it does not convert.
-[[nodiscard]] std::optional<Currency> LerValor(const QString& ATexto);
 
-// The amount checks of both dialogs, each told: empty (AMensagemVazio), not convertible
-// ("Valor inválido."), 0 or less ("O valor deve ser maior que zero."). The amount when it passes.
+// The amount checks of both dialogs, each told: empty (AMensagemVazio), refused by the one
+// reader of typed money (ValorDigitado::LerDinheiro, with its message: unreadable, a fraction of
+// a cent, negative), 0 ("O valor deve ser maior que zero."). The amount when it passes.
 [[nodiscard]] std::optional<Currency> ValidarValor(const QString& ATexto, const QString& AMensagemVazio);
 
 // The dialogs' shared fields, named: "dtpData" (dd/mm/yyyy with a calendar), "edtValor" (its keys

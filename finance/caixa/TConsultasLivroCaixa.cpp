@@ -1,5 +1,7 @@
 #include "finance/caixa/TConsultasLivroCaixa.h"
 
+#include "finance/caixa/TTotaisCaixa.h"
+
 namespace {
 
 // The opening date as the shop reads it, "dd/mm/yyyy" (NULL when there is none).
@@ -32,9 +34,8 @@ const QString TConsultasLivroCaixa::SqlValoresCaixa = QStringLiteral(
     "SELECT CODIGO, ID_CAIXA, EMPRESA, ESPECIE, VLR_CREDITO, VLR_DEBITO, "
     "VLR_CREDITO - VLR_DEBITO AS SALDO_MOVIMENTO, DATA AS DATA_MOVIMENTO, HISTORICO, DOCUMENTO "
     "FROM CAIXA_MOVIMENTO WHERE EMPRESA = :EMPRESA AND ID_CAIXA = :ID_CAIXA "
-    "AND ESPECIE IN ('DINHEIRO', 'CHEQUE', 'C-CREDITO', 'C-DEBITO') "
-    "AND STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO' "
-    "ORDER BY DATA_MOVIMENTO, CODIGO");
+    "AND ESPECIE IN ('DINHEIRO', 'CHEQUE', 'C-CREDITO', 'C-DEBITO') AND ") +
+    TConsultaTotaisCaixa::EmVigor() + QStringLiteral(" ORDER BY DATA_MOVIMENTO, CODIGO");
 
 const QString TConsultasLivroCaixa::SqlVendasRealizadas = QStringLiteral(
     "SELECT CODIGO, ID_CAIXA, EMPRESA, STATUS, EMISSAO, CODIGO_CLIENTE, CLIENTE_NOME, CLIENTE_CPF_CNPJ, "

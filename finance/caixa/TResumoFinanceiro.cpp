@@ -1,6 +1,7 @@
 #include "finance/caixa/TResumoFinanceiro.h"
 
 #include "core/TUtilitarios.h"
+#include "finance/caixa/TTotaisCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/money/Format.h"
 
@@ -14,22 +15,33 @@ const QString SqlVendas = QStringLiteral(
 const QString SqlCanceladas = QStringLiteral(
     "SELECT COUNT(V.CODIGO) AS QTDEVENDA, COALESCE(SUM(V.TOTAL_NF),0) AS VVALORTOTAL, "
     "COALESCE(SUM(V.VLR_DESCONTO),0) AS VVALORDESCONTO FROM VIEW_VENDAS_CANCELADAS V WHERE V.ID_CAIXA = :IDCAIXA");
+// The non-fiscal lines count the register's movements in force only, each line what it moved
+// less what a reversal took back of it, so that their TOTAL is what those movements left in
+// the drawer.
 const QString SqlSangria = QStringLiteral(
     "SELECT COUNT(CAIXA_MOVIMENTO.ID_CAIXA) as QTSANG, "
     "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) as VSANGRIA FROM CAIXA_MOVIMENTO "
-    "WHERE CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO = 'SANGRIA'");
+    "WHERE CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO = 'SANGRIA' AND ") +
+    TConsultaTotaisCaixa::EmVigor();
 // The counter writes supplies as 'SUPRIMENTO' and the opening float as 'ABERTURA'; both count
 // with the older 'REFOCO' and 'SALDO INICIAL', or the day's supplies would vanish from the book.
 const QString SqlReforco = QStringLiteral(
     "SELECT COUNT(CAIXA_MOVIMENTO.ID_CAIXA) as qtref, "
     "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) as vdinheiro FROM CAIXA_MOVIMENTO "
     "WHERE CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO IN "
-    "('REFOCO', 'SUPRIMENTO', 'SALDO INICIAL', 'ABERTURA')");
+    "('REFOCO', 'SUPRIMENTO', 'SALDO INICIAL', 'ABERTURA') AND ") +
+    TConsultaTotaisCaixa::EmVigor();
+// Receipts of titles in cash ('DUPLICATA-RE', document 'CTARECEBER:<title>'), less the debits
+// their reversals wrote ('ESTORNO' under the same kind of document): a receipt reversed and
+// received again counts once, and the count is of the receipts still standing.
 const QString SqlRecebimento = QStringLiteral(
-    "SELECT COUNT(CAIXA_MOVIMENTO.CODIGO) AS QTD_MOVIMENTO_CAIXA, "
-    "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO),0) AS VLR_CREDITO FROM CAIXA_MOVIMENTO "
+    "SELECT COUNT(IIF(CAIXA_MOVIMENTO.TIPO_MOVIMENTO = 'DUPLICATA-RE', 1, NULL)) "
+    "- COUNT(IIF(CAIXA_MOVIMENTO.TIPO_MOVIMENTO = 'ESTORNO', 1, NULL)) AS QTD_MOVIMENTO_CAIXA, "
+    "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) AS VLR_CREDITO FROM CAIXA_MOVIMENTO "
     "WHERE CAIXA_MOVIMENTO.ESPECIE='DINHEIRO' AND CAIXA_MOVIMENTO.EFETIVADO='SIM' "
-    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='DUPLICATA-RE' AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA");
+    "AND (CAIXA_MOVIMENTO.TIPO_MOVIMENTO='DUPLICATA-RE' OR (CAIXA_MOVIMENTO.TIPO_MOVIMENTO='ESTORNO' "
+    "AND CAIXA_MOVIMENTO.DOCUMENTO STARTING WITH 'CTARECEBER:')) AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
+    TConsultaTotaisCaixa::EmVigor();
 
 // One row of counts and sums; the Query closes itself when it leaves scope.
 void AbrirMovimentos(Connection& AConexao, const QString& ASql, int IdCaixa, const QString& AQuantidade,

@@ -23,7 +23,7 @@ struct TDadosResumoFinanceiro {
     Currency ValorReforco;
     int QtdeSangria = 0;
     Currency ValorSangria;      // credit minus debit: negative for withdrawals
-    int QtdeRecebimento = 0;
+    int QtdeRecebimento = 0;    // receipts of titles in cash still standing (less their reversals)
     Currency ValorRecebimento;
     Currency Dinheiro;          // the drawer's money, card and cheque totals
     Currency Cartao;
@@ -36,7 +36,8 @@ public:
     static constexpr int LarguraSecao = 64;
 
     // Fills the sales and non-fiscal figures of register IdCaixa (any company: the register id
-    // is one key) from its sales and movements; the drawer amounts are left as they are. Each
+    // is one key) from its sales and its movements in force, each non-fiscal line less what a
+    // reversal took back of it; the drawer amounts are left as they are. Each
     // query is closed before returning, also when one raises (DbError passes through).
     static void Consultar(Connection& AConexao, int IdCaixa, TDadosResumoFinanceiro& Dados);
 

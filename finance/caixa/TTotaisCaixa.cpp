@@ -9,7 +9,12 @@ const QString TConsultaTotaisCaixa::Sql = QStringLiteral(
     "COALESCE(SUM(IIF(ESPECIE = 'DINHEIRO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS VLR_DINHEIRO, "
     "COALESCE(SUM(IIF(ESPECIE = 'CHEQUE', VLR_CREDITO, 0)), 0) AS VLR_CHEQUE, "
     "COALESCE(SUM(IIF(ESPECIE IN ('C-DEBITO', 'C-CREDITO'), VLR_CREDITO, 0)), 0) AS VLR_CARTAO "
-    "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO'");
+    "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND ") + TConsultaTotaisCaixa::EmVigor();
+
+QString TConsultaTotaisCaixa::EmVigor()
+{
+    return QStringLiteral("STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO'");
+}
 
 TTotaisCaixa TConsultaTotaisCaixa::Ler(Connection& AConexao, int IdCaixa)
 {

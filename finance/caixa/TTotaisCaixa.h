@@ -33,6 +33,9 @@ struct TTextosTotaisCaixa {
 
 class TConsultaTotaisCaixa {
 public:
+    // The condition of a register's movements in force (a cancelled sale's left force): every
+    // figure of the cash book adds these alone.
+    [[nodiscard]] static QString EmVigor();
     // The totals query: one row for register :ID_CAIXA of any company (the id is one key).
     static const QString Sql;
 

@@ -78,16 +78,19 @@ Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
     const QString documento = linha.field(QStringLiteral("DOCUMENTO")).asString();
     const Currency liquido = linha.field(QStringLiteral("VALOR")).asCurrency() - ABaixa.DESPESAS_CARTAO_VALOR;
     linha.close();
+    // The bank gets what the row records as received ("Valor Recebido"): one figure, whether
+    // or not it is the value less the fee.
+    const Currency recebido = ABaixa.VALOR_PAGO;
 
-    // LancarMovimentoBancario and AtualizarSaldoConta: one credit of the net.
+    // LancarMovimentoBancario and AtualizarSaldoConta: one credit of the amount received.
     TMovimentoContaCorrente conta(FConexao);
     TMovimentoBancario m;
     m.EMPRESA = FOrigem.EMPRESA;
     m.CTA_CORRENTE = ABaixa.CONTACAIXA;
     m.DATA = ABaixa.DATA_PAGTO;
     m.DC = QStringLiteral("CREDITO");
-    m.VLR_CREDITO = liquido;
-    m.VALOR_MOVIMENTO = liquido;
+    m.VLR_CREDITO = recebido;
+    m.VALOR_MOVIMENTO = recebido;
     m.DOCUMENTO = documento;
     m.HISTORICO = QStringLiteral("RECEBIMENTO CARTÃO - DOC: ") + documento;
     m.EFETIVADO = QStringLiteral("SIM");
@@ -111,7 +114,7 @@ Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
     u.param(QStringLiteral("DATA_PAGTO")).setDate(TDateTime::fromDate(ABaixa.DATA_PAGTO));
     u.param(QStringLiteral("TARIFA")).setCurrency(ABaixa.DESPESAS_CARTAO_VALOR);
     u.param(QStringLiteral("LIQUIDO")).setCurrency(liquido);
-    u.param(QStringLiteral("VALOR_PAGO")).setCurrency(ABaixa.VALOR_PAGO);
+    u.param(QStringLiteral("VALOR_PAGO")).setCurrency(recebido);
     u.param(QStringLiteral("CONTACAIXA")).setInteger(ABaixa.CONTACAIXA);
     if (ABaixa.PLANO_CONTAS.trimmed().isEmpty())
         u.param(QStringLiteral("PLANO_CONTAS")).setNull();
@@ -123,10 +126,10 @@ Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
     u.param(QStringLiteral("CODIGO")).setInteger(ABaixa.CODIGO);
     u.execute();
 
-    conta.MoverSaldo(ABaixa.CONTACAIXA, liquido, Currency(0));
+    conta.MoverSaldo(ABaixa.CONTACAIXA, recebido, Currency(0));
     antesDeConfirmar();
     guarda.commit();
-    return liquido;
+    return recebido;
 }
 
 void TBaixaCartao::VerificarSaldoConta(int AConta, Currency AValor)

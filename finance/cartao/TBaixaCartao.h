@@ -1,8 +1,8 @@
 #pragma once
 
 // The card receivables' postings, each one transaction of the connection: the settlement of one
-// instalment net of its fee, the settlement of a batch for the amount the bank really received,
-// and their reversals. Each writes the card rows, one bank movement (TMovimentoContaCorrente)
+// instalment for the amount received (by default its value net of its fee), the settlement of a
+// batch for the amount the bank really received, and their reversals. Each writes the card rows, one bank movement (TMovimentoContaCorrente)
 // and the account's balance together or not at all.
 //
 // A card row keeps the CODIGO of the movement that credited it (ID_MOVIMENTO_BANCO; a batch's
@@ -86,8 +86,9 @@ public:
     // baixado" (settled meanwhile), "Este título está sendo baixado em outro terminal. Tente
     // novamente." (a lock conflict), "Já existe lançamento bancário para este documento!" (the
     // row already holds a movement), MensagemVendaNaoVigente (the row's sale is not in force:
-    // VIEW_FIN_CARTAO_VIGENTE). Writes the row ('SIM', 'APROVADA', net = VALOR - fee), one credit
-    // of the net and the balance; returns the net.
+    // VIEW_FIN_CARTAO_VIGENTE). Writes the row ('SIM', 'APROVADA', net = VALOR - fee, VALOR_PAGO
+    // the amount received), one credit of the amount received (VALOR_PAGO, the figure the row
+    // keeps) and the balance; returns that amount.
     Currency BaixarTitulo(const TBaixaTituloCartao& ABaixa);
     static const QString MensagemVendaNaoVigente;
     // Removes the row's movement and its credit; refused "Movimento bancário não encontrado!",

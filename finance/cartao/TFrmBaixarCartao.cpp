@@ -14,6 +14,7 @@
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "core/TdmConexao.h"
+#include "core/ValorDigitado.h"
 #include "finance/banco/TContasBancarias.h"
 
 namespace {
@@ -185,8 +186,9 @@ void TFrmBaixarCartao::Mostrar()
 void TFrmBaixarCartao::Ler()
 {
     TFrmBaixarCartaoLogica& l = FLogica;
-    l.DESPESAS_CARTAO_VALOR = ContasBancarias::LerValor(dbTarifa->text()).value_or(Currency(0));
-    l.VALOR_PAGO = ContasBancarias::LerValor(dbValorPago->text()).value_or(Currency(0));
+    // As typed, for the net shown while editing; "Baixar" reads them again with their messages.
+    l.DESPESAS_CARTAO_VALOR = ValorDigitado::Valor(dbTarifa->text());
+    l.VALOR_PAGO = ValorDigitado::Valor(dbValorPago->text());
     l.DATA_PAGTO = lerData(dbDataPagto);
     l.CONTACAIXA = cbConta->currentIndex() < 0 ? 0 : cbConta->currentData().toInt();
     l.PLANO_CONTAS = edtPlanoContas->Codigo();
@@ -211,7 +213,7 @@ void TFrmBaixarCartao::btnBaixarClick()
 {
     Ler();
     TCampoBaixaCartao foco = TCampoBaixaCartao::Nenhum;
-    if (FLogica.Baixar(foco)) {
+    if (FLogica.Baixar(dbTarifa->text(), dbValorPago->text(), foco)) {
         accept();
         return;
     }
@@ -224,6 +226,9 @@ void TFrmBaixarCartao::btnBaixarClick()
         break;
     case TCampoBaixaCartao::Conta:
         cbConta->setFocus();
+        break;
+    case TCampoBaixaCartao::Tarifa:
+        dbTarifa->setFocus();
         break;
     case TCampoBaixaCartao::Nenhum:
         break;

@@ -5,6 +5,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "core/ValorDigitado.h"
 #include "core/TfrmUniversal.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
@@ -166,17 +167,41 @@ bool TFrmBaixarCartaoLogica::Baixar(TCampoBaixaCartao& AFoco)
     b.CONTACAIXA = CONTACAIXA;
     b.PLANO_CONTAS = PLANO_CONTAS;
     b.HISTORICO = HISTORICO;
+    Currency banco;
     try {
-        VALOR_LIQUIDO = FPostagem.BaixarTitulo(b);
+        banco = FPostagem.BaixarTitulo(b);
     } catch (const std::exception& e) {
         TSistemaMensagens::Informar(QStringLiteral("Erro ao baixar documento"), TClassificacaoErro::Mensagem(e));
         return false;
     }
+    VALOR_LIQUIDO = VALOR - DESPESAS_CARTAO_VALOR;
+    // What reached the bank, when the amount received is not the net.
+    const QString valorBanco = banco == VALOR_LIQUIDO
+                                   ? QString()
+                                   : QStringLiteral("\r\n") + QStringLiteral("Valor Banco: ") + ContasCartao::Valor(banco);
     TSistemaMensagens::Avisar(QStringLiteral("Documento ") + DOCUMENTO + QStringLiteral(" baixado com sucesso!") +
                               QStringLiteral("\r\n") + QStringLiteral("Valor Líquido: ") +
-                              ContasCartao::Valor(VALOR_LIQUIDO));
+                              ContasCartao::Valor(VALOR_LIQUIDO) + valorBanco);
     FAberto = false;
     return true;
+}
+
+bool TFrmBaixarCartaoLogica::Baixar(const QString& ATarifa, const QString& AValorRecebido, TCampoBaixaCartao& AFoco)
+{
+    AFoco = TCampoBaixaCartao::Nenhum;
+    const std::optional<Currency> tarifa = ValorDigitado::LerDinheiro(ATarifa);
+    if (!tarifa) {
+        AFoco = TCampoBaixaCartao::Tarifa;
+        return false;
+    }
+    const std::optional<Currency> recebido = ValorDigitado::LerDinheiro(AValorRecebido);
+    if (!recebido) {
+        AFoco = TCampoBaixaCartao::ValorPago;
+        return false;
+    }
+    DESPESAS_CARTAO_VALOR = *tarifa;
+    VALOR_PAGO = *recebido;
+    return Baixar(AFoco);
 }
 
 bool TFrmBaixarCartaoLogica::Estornar()

@@ -40,7 +40,7 @@ inline const QString kFormulario = QStringLiteral("FrmControleCartao");
 
 } // namespace ContasCartao
 
-enum class TCampoBaixaCartao { Nenhum, DataPagamento, ValorPago, Conta };
+enum class TCampoBaixaCartao { Nenhum, DataPagamento, ValorPago, Conta, Tarifa };
 
 class TFrmBaixarCartaoLogica
 {
@@ -61,6 +61,9 @@ public:
     bool Validar(TCampoBaixaCartao& AFoco);
     // "&Baixar (F4)": right, checks, the posting. True when settled (the window closes).
     bool Baixar(TCampoBaixaCartao& AFoco);
+    // The same with the fee and the amount received as typed: read by the one reader of typed
+    // money first (its message when refused, nothing written), then Baixar.
+    bool Baixar(const QString& ATarifa, const QString& AValorRecebido, TCampoBaixaCartao& AFoco);
     // "Estornar (F6)": right, the question, the posting. True when reversed.
     bool Estornar();
 

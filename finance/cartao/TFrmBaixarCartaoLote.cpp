@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ValorDigitado.h"
 #include "finance/banco/TContasBancarias.h"
 #include "finance/cartao/TFrmBaixarCartaoLoteLogica.h"
 
@@ -99,7 +100,8 @@ void TFrmBaixarCartaoLote::CarregarDados()
 
 void TFrmBaixarCartaoLote::AtualizarDiferenca()
 {
-    FLogica.ValorBanco = ContasBancarias::LerValor(edtValorBanco->text()).value_or(Currency(0));
+    // As typed, for the difference shown; "Confirmar" reads it again with its message.
+    FLogica.ValorBanco = ValorDigitado::Valor(edtValorBanco->text());
     lblDiferenca->setText(ContasCartao::Valor(FLogica.Diferenca()));
     QPalette paleta = lblDiferenca->palette();
     paleta.setColor(QPalette::WindowText, FLogica.CorDiferenca());
@@ -112,7 +114,7 @@ void TFrmBaixarCartaoLote::btnConfirmarClick()
     FLogica.Conta = cbContaBancaria->currentIndex() < 0 ? 0 : cbContaBancaria->currentData().toInt();
     AtualizarDiferenca();
     TCampoLoteCartao foco = TCampoLoteCartao::Nenhum;
-    if (FLogica.Confirmar(foco)) {
+    if (FLogica.Confirmar(edtValorBanco->text(), foco)) {
         accept();
         return;
     }

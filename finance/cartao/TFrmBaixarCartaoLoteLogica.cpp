@@ -1,6 +1,7 @@
 #include "finance/cartao/TFrmBaixarCartaoLoteLogica.h"
 
 #include "core/TSistemaMensagens.h"
+#include "core/ValorDigitado.h"
 #include "platform/money/Clock.h"
 
 TFrmBaixarCartaoLoteLogica::TFrmBaixarCartaoLoteLogica(Connection& AConexao, int AEmpresa)
@@ -44,4 +45,16 @@ bool TFrmBaixarCartaoLoteLogica::Confirmar(TCampoLoteCartao& AFoco)
                                       QStringLiteral("Confirmação")))
         return false;
     return true;
+}
+
+bool TFrmBaixarCartaoLoteLogica::Confirmar(const QString& AValorBanco, TCampoLoteCartao& AFoco)
+{
+    AFoco = TCampoLoteCartao::Nenhum;
+    const std::optional<Currency> valor = ValorDigitado::LerDinheiro(AValorBanco);
+    if (!valor) {
+        AFoco = TCampoLoteCartao::ValorBanco;
+        return false;
+    }
+    ValorBanco = *valor;
+    return Confirmar(AFoco);
 }

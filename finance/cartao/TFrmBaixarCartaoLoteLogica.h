@@ -31,6 +31,9 @@ public:
     // The three checks (each told, the field to focus) and, for a relevant difference, the
     // question. True when the dialog closes with OK.
     bool Confirmar(TCampoLoteCartao& AFoco);
+    // The same with the bank amount as typed: read by the one reader of typed money first (its
+    // message when refused), then Confirmar.
+    bool Confirmar(const QString& AValorBanco, TCampoLoteCartao& AFoco);
 
     // Given by the browser before CarregarDados.
     int FQuantidade = 0;

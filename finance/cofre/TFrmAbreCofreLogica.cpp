@@ -1,5 +1,6 @@
 #include "finance/cofre/TFrmAbreCofreLogica.h"
 
+#include "core/ValorDigitado.h"
 #include "finance/cofre/TPostagemCofre.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Query.h"
@@ -47,11 +48,23 @@ TFrmAbreCofreLogica::TResultado TFrmAbreCofreLogica::Concluir(const QString& ASe
         r.Foco = TCampo::Senha;
         return r;
     }
+    // An empty box is no amount: the opening credit is asked for, 0 included.
+    if (AValor.trimmed().isEmpty()) {
+        r.Mensagem = QStringLiteral("Informe o valor de abertura do cofre (0,00 para abrir o cofre vazio).");
+        r.Foco = TCampo::Valor;
+        return r;
+    }
+    const QString recusa = ValorDigitado::RecusaDinheiro(AValor);
+    if (!recusa.isEmpty()) {
+        r.Mensagem = recusa;
+        r.Foco = TCampo::Valor;
+        return r;
+    }
     TAberturaCofre d;
     d.ID_EMPRESA = FEmpresa;
     d.ID_USUARIO = FIdOperador;
     d.NOME_TERMINAL = FTerminal;
-    d.VALOR = Currency::fromText(AValor);
+    d.VALOR = ValorDigitado::Valor(AValor);
     try {
         r.Cofre = TPostagemCofre(FConexao).Abrir(d);
     } catch (const TErroCofre& e) {

@@ -13,7 +13,7 @@ class TFrmAbreCofreLogica
 public:
     TFrmAbreCofreLogica(Connection& AConexao, int AEmpresa, const QString& ATerminal);
 
-    enum class TCampo { Nenhum, Operador, Senha };
+    enum class TCampo { Nenhum, Operador, Senha, Valor };
     struct TResultado
     {
         bool Aberto = false;
@@ -30,7 +30,9 @@ public:
     [[nodiscard]] const QString& NomeOperador() const { return FNomeOperador; }
 
     // btnOKClick: operator, password (compared as the login compares it, exactly as typed),
-    // amount ("Valor Abertura R$", 0 when unreadable), then the safe and its opening credit.
+    // amount ("Valor Abertura R$", read by the one reader of typed money; a refusal carries its
+    // message, and an empty amount is asked for: "0" opens an empty safe), then the safe and its
+    // opening credit.
     TResultado Concluir(const QString& ASenha, const QString& AValor);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/ValorDigitado.h"
 #include "platform/money/Currency.h"
 
 namespace {
@@ -68,11 +69,12 @@ bool TModeloConferencia::setData(const QModelIndex& AIndice, const QVariant& AVa
 {
     if (ARole != Qt::EditRole || !AIndice.isValid() || columnName(AIndice.column()) != kConferido)
         return false;
-    QString texto = AValor.toString().trimmed();
-    texto.remove(u'.');
+    const QString texto = AValor.toString().trimmed();
+    // Empty: not counted yet. Otherwise read as every typed amount of money is, a refusal told
+    // with the reader's message and the cell left as it was.
     std::optional<Currency> conferido;
     if (!texto.isEmpty()) {
-        conferido = Currency::tryFromText(texto);
+        conferido = ValorDigitado::LerDinheiro(texto);
         if (!conferido)
             return false;
     }

@@ -23,7 +23,8 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& AIndice) const override;
     // The counted amount's edit text is "1234,56" (empty when not counted).
     [[nodiscard]] QVariant data(const QModelIndex& AIndice, int ARole = Qt::DisplayRole) const override;
-    // Reads "1.234,56" ('.' ignored, ',' the decimal; empty: not counted); false when unreadable.
+    // Reads "1.234,56" as every typed amount of money is (ValorDigitado::LerDinheiro; empty: not
+    // counted); false when refused, the reader's message told.
     bool setData(const QModelIndex& AIndice, const QVariant& AValor, int ARole = Qt::EditRole) override;
 
     // What the confirmation writes: each row's CODIGO and counted amount.

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/ValorDigitado.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
@@ -124,10 +125,11 @@ void TfrmMovimentacaoContasLogica::ValidarMovimentacao(const TEntrada& AEntrada)
 {
     if (AEntrada.Valor.trimmed().isEmpty())
         throw PlatformError(QStringLiteral("Informe o valor da movimentação!"));
-    const auto valor = Currency::tryFromText(AEntrada.Valor);
-    if (!valor)
-        throw PlatformError(QStringLiteral("Valor inválido!"));
-    if (*valor <= Currency(0))
+    // Read as every typed amount of money is: a refusal carries the reader's own message.
+    const QString recusa = ValorDigitado::RecusaDinheiro(AEntrada.Valor);
+    if (!recusa.isEmpty())
+        throw PlatformError(recusa);
+    if (ValorDigitado::Valor(AEntrada.Valor) <= Currency(0))
         throw PlatformError(QStringLiteral("O valor deve ser maior que zero!"));
     if (AEntrada.Especie.isEmpty())
         throw PlatformError(QStringLiteral("Selecione a espécie da movimentação!"));
@@ -146,7 +148,7 @@ void TfrmMovimentacaoContasLogica::ExecutarMovimentacao(const TEntrada& AEntrada
     d.IdEmpresa = FIdEmpresa;
     d.IdUsuario = FIdUsuario;
     d.Sangria = AEntrada.Sangria;
-    d.Valor = Currency::fromText(AEntrada.Valor);
+    d.Valor = ValorDigitado::Valor(AEntrada.Valor);
     d.Especie = AEntrada.Especie;
     d.Data = AEntrada.Data;
     d.Documento = AEntrada.Documento;

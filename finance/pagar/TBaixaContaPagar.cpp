@@ -56,7 +56,8 @@ void TBaixaContaPagar::inserirComplementar(const TTitulo& ATitulo, const TEdicao
         ATitulo.PESSOA, TDateTime::fromDate(ATitulo.DATA),
         vencimento.isValid() ? TDateTime::fromDate(vencimento) : TDateTime(), ATitulo.NOTAFISCAL,
         DocumentoComplementar(ATitulo.DOCUMENTO), ASaldo, ATitulo.PLANO_CONTAS, ATitulo.FORMA_PAGTO,
-        QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.DOCUMENTO, QString(), ATitulo.CODIGO);
+        QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.DOCUMENTO, QString(), ATitulo.CODIGO,
+        ATitulo.ID_PLANO_CONTA);
 }
 
 void TBaixaContaPagar::excluirComplementar(const TTitulo& ATitulo)

@@ -78,6 +78,8 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
         AFoco = TCampoBaixaPagar::DataPagamento;
         return false;
     }
+    if (!valoresDigitadosLidos(AFoco))
+        return false;
     const Currency pago = moeda(VALOR_PAGO).value_or(Currency(0));
     if (pago <= Currency(0) &&
         !TSistemaMensagens::Confirmar(QStringLiteral("O valor pago está vazio. Deseja baixar este título mesmo assim?"),

@@ -2,8 +2,12 @@
 
 #include <optional>
 
+#include "core/TSistemaMensagens.h"
+#include "finance/baixa/TBaixaTitulo.h"
 #include "finance/baixa/TCamposTitulo.h"
+#include "finance/baixa/TTravaTitulo.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
@@ -68,6 +72,12 @@ bool TFrmIncluirCtaPagarLogica::Editar(int ACodigo)
     PROTESTOSTATUS = q.field(QStringLiteral("PROTESTOSTATUS")).asString();
     EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
     TIPO = q.field(QStringLiteral("TIPO")).asString();
+    const QString motivo = TTravaTitulo::MotivoFechado(QUITADO);
+    if (!motivo.isEmpty()) {
+        FCodigo = 0;
+        TSistemaMensagens::Informar(motivo);
+        return false;
+    }
     return true;
 }
 
@@ -116,10 +126,23 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
         caixa(QStringLiteral("É Obrigatorio o numero do Documento!"));
         return TCampoEntradaPagar::Documento;
     }
-    if (Currency::fromText(VALOR) <= Currency(0)) {
-        caixa(QStringLiteral("É Obrigatorio inserir o valor!"));
+    const std::optional<Currency> valor = ValorDoTitulo(VALOR);
+    if (!valor)
         return TCampoEntradaPagar::Valor;
+    try {
+        gravar(*valor);
+    } catch (const TErroBaixa& e) {
+        TSistemaMensagens::Informar(e.mensagem());
+        return TCampoEntradaPagar::Recusado;
     }
+    return TCampoEntradaPagar::Nenhum;
+}
+
+void TFrmIncluirCtaPagarLogica::gravar(Currency AValor)
+{
+    TransactionGuard guarda(FConexao);
+    if (!Inserindo())
+        TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTAPAGAR"), FCodigo, FEmpresa);
     const QString colunas = QStringLiteral(
         "DATA = :DATA, VENCIMENTO = :VENCIMENTO, NOTAFISCAL = :NOTAFISCAL, DOCUMENTO = :DOCUMENTO,\n"
         "  NOSSONUMERO = :NOSSONUMERO, VALOR = :VALOR, VALOR_SALDO = :VALOR, FORNECEDOR = :FORNECEDOR, ID_PLANO_CONTA = :ID_PLANO_CONTA,\n"
@@ -132,13 +155,14 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
                                         "  :VALOR, :FORNECEDOR, :ID_PLANO_CONTA, :HISTORICO, :OBSERVACAO, :QUITADO,\n"
                                         "  :PROTESTOSTATUS, :EMPRESA, :TIPO)")
                                   : QStringLiteral("UPDATE FIN_CTAPAGAR SET ") + colunas +
-                                        QStringLiteral("\nWHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+                                        QStringLiteral("\nWHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND ") +
+                                        TTravaTitulo::CondicaoAberto);
     LigarData(q, QStringLiteral("DATA"), DATA);
     LigarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
     q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL);
     q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO);
     q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO);
-    q.param(QStringLiteral("VALOR")).setCurrency(Currency::fromText(VALOR));
+    q.param(QStringLiteral("VALOR")).setCurrency(AValor);
     LigarCodigo(q, QStringLiteral("FORNECEDOR"), FORNECEDOR);
     LigarCodigo(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
     q.param(QStringLiteral("HISTORICO")).setString(HISTORICO);
@@ -152,5 +176,7 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
         q.param(QStringLiteral("CODIGO")).setInteger(FCodigo);
     }
     q.execute();
-    return TCampoEntradaPagar::Nenhum;
+    if (!Inserindo() && q.rowsAffected() != 1)
+        throw TErroBaixa(TTravaTitulo::MensagemNaoGravado);
+    guarda.commit();
 }

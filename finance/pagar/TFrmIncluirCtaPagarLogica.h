@@ -9,10 +9,13 @@
 #include <QString>
 
 #include "catalogue/pesquisa/TConfigPesquisa.h"
+#include "platform/money/Currency.h"
 
 class Connection;
 
-enum class TCampoEntradaPagar { Nenhum, Documento, Valor };
+// What a save refused puts the focus on; Recusado: the title can no longer be changed as it was
+// seen (settled, cancelled or held by another terminal meanwhile), told, nothing written.
+enum class TCampoEntradaPagar { Nenhum, Documento, Valor, Recusado };
 
 class TFrmIncluirCtaPagarLogica
 {
@@ -22,7 +25,8 @@ public:
     // A new title: today, due in 30 days, open, not protested, the company, 'PAGAR', and the
     // supplier IdFornecedor when above 0.
     void Novo();
-    // Title ACodigo of the company for editing; False when there is none.
+    // Title ACodigo of the company for editing; False when there is none, or when it is settled
+    // (the reason told).
     bool Editar(int ACodigo);
     [[nodiscard]] bool Inserindo() const { return FCodigo == 0; }
 
@@ -35,7 +39,9 @@ public:
     [[nodiscard]] static TConfigPesquisa PesquisaFornecedor();
     [[nodiscard]] static TConfigPesquisa PesquisaPlanoContas();
 
-    // The checks (told as plain message boxes) and the save. The field to focus when refused.
+    // The checks (told as plain message boxes; an amount the reader refuses, with its message)
+    // and the save. An edit writes only while the title, locked, is still open. The field to
+    // focus when refused.
     TCampoEntradaPagar Salvar();
 
     int IdFornecedor = 0;
@@ -55,6 +61,9 @@ public:
     QString TIPO;
 
 private:
+    // The row written, an edit under the title's lock; raises TErroBaixa when it is no longer open.
+    void gravar(Currency AValor);
+
     Connection& FConexao;
     int FEmpresa = 0;
     int FCodigo = 0;

@@ -76,7 +76,8 @@ void TBaixaContaReceber::inserirComplementar(const TTitulo& ATitulo, const TEdic
     TUtilitarios::pContasReceberBaixaParcial(ATitulo.PESSOA, ATitulo.VENDEDOR, TDateTime::fromDate(ATitulo.DATA),
                                              vencimento.isValid() ? TDateTime::fromDate(vencimento) : TDateTime(),
                                              ATitulo.NOTAFISCAL, ATitulo.DOCUMENTO, ASaldo, ATitulo.PLANO_CONTAS,
-                                             ATitulo.FORMA_PAGTO, QString(), ATitulo.CODIGO, ATitulo.IDVENDA);
+                                             ATitulo.FORMA_PAGTO, QString(), ATitulo.CODIGO, ATitulo.IDVENDA,
+                                             ATitulo.ID_PLANO_CONTA);
 }
 
 void TBaixaContaReceber::excluirComplementar(const TTitulo& ATitulo)

@@ -3,7 +3,8 @@
 // The settlement (receipt) and the reversal of one receivable (TBaixaTitulo):
 // SPFIN_CTARECEBER_BAIXAR books the amount received into the user's open register, the title's
 // bank account or, with 'NAO', nowhere; the complementary title "<DOCUMENTO>-(P)", linked to the
-// title and to its sale, carries what is still owed. A receipt whose amount plus discount equals
+// title and to its sale and keeping its chart-of-accounts entry, carries what is still owed. A
+// receipt whose amount plus discount equals
 // the value is marked 'RECEBIDO'.
 
 #include <QString>

@@ -72,6 +72,8 @@ bool TFrmCtaReceberBaixasLogica::Baixar(TCampoBaixaReceber& AFoco)
     if (DATA.isValid() && DATA_PAGTO < DATA)
         return recusar("Data de pagamento não pode ser menor que a data do documento",
                        TCampoBaixaReceber::DataPagamento);
+    if (!valoresDigitadosLidos(AFoco))
+        return false;
     if (moeda(VALOR_PAGO).value_or(Currency(0)) <= Currency(0))
         return recusar("Informe o valor pago", TCampoBaixaReceber::ValorPago);
     if (SemContaBanco())

@@ -168,13 +168,24 @@ void TFrmIncluirCtaReceber::LerCampos()
 void TFrmIncluirCtaReceber::btnSalvarClick()
 {
     LerCampos();
+    TCampoEntradaReceber campo = TCampoEntradaReceber::Nenhum;
     try {
-        FLogica.Salvar();
+        campo = FLogica.Salvar();
     } catch (const std::exception& e) {
         // The database's refusal, shown as it came; the window stays open.
         MessagePresenter::current().showStandardBox(StandardBox::Error, QString(), TClassificacaoErro::Mensagem(e),
                                                     StandardButtons::Ok);
         return;
     }
-    accept();
+    switch (campo) {
+    case TCampoEntradaReceber::Valor:
+        edtValor->setFocus();
+        return;
+    case TCampoEntradaReceber::Recusado:
+        // Told; the window stays for "Cancelar".
+        return;
+    case TCampoEntradaReceber::Nenhum:
+        accept();
+        return;
+    }
 }

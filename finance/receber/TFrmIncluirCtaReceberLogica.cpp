@@ -1,8 +1,12 @@
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 
+#include "core/TSistemaMensagens.h"
+#include "finance/baixa/TBaixaTitulo.h"
 #include "finance/baixa/TCamposTitulo.h"
+#include "finance/baixa/TTravaTitulo.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
@@ -66,6 +70,12 @@ bool TFrmIncluirCtaReceberLogica::Editar(int ACodigo)
     QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
     EMPRESA = q.field(QStringLiteral("EMPRESA")).asInteger();
     ESPECIE = q.field(QStringLiteral("ESPECIE")).asString();
+    const QString motivo = TTravaTitulo::MotivoFechado(QUITADO);
+    if (!motivo.isEmpty()) {
+        FCodigo = 0;
+        TSistemaMensagens::Informar(motivo);
+        return false;
+    }
     return true;
 }
 
@@ -103,8 +113,25 @@ TConfigPesquisa TFrmIncluirCtaReceberLogica::PesquisaVendedor()
     return p;
 }
 
-void TFrmIncluirCtaReceberLogica::Salvar()
+TCampoEntradaReceber TFrmIncluirCtaReceberLogica::Salvar()
 {
+    const std::optional<Currency> valor = ValorDoTitulo(VALOR);
+    if (!valor)
+        return TCampoEntradaReceber::Valor;
+    try {
+        gravar(*valor);
+    } catch (const TErroBaixa& e) {
+        TSistemaMensagens::Informar(e.mensagem());
+        return TCampoEntradaReceber::Recusado;
+    }
+    return TCampoEntradaReceber::Nenhum;
+}
+
+void TFrmIncluirCtaReceberLogica::gravar(Currency AValor)
+{
+    TransactionGuard guarda(FConexao);
+    if (!Inserindo())
+        TTravaTitulo::TravarAberto(FConexao, QStringLiteral("FIN_CTARECEBER"), FCodigo, FEmpresa);
     Query q(FConexao,
             Inserindo()
                 ? QStringLiteral("INSERT INTO FIN_CTARECEBER (DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, NOSSONUMERO, VALOR,\n"
@@ -118,13 +145,14 @@ void TFrmIncluirCtaReceberLogica::Salvar()
                                  "  VALOR = :VALOR, VALOR_SALDO = IIF(QUITADO = 'NAO', :VALOR, VALOR_SALDO),\n"
                                  "  CLIENTE = :CLIENTE, VENDEDOR = :VENDEDOR, ID_PLANO_CONTA = :ID_PLANO_CONTA,\n"
                                  "  HISTORICO = :HISTORICO, PROTESTOSTATUS = :PROTESTOSTATUS, OBSERVACAO = :OBSERVACAO\n"
-                                 "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
+                                 "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND ") +
+                    TTravaTitulo::CondicaoAberto);
     LigarData(q, QStringLiteral("DATA"), DATA);
     LigarData(q, QStringLiteral("VENCIMENTO"), VENCIMENTO);
     q.param(QStringLiteral("NOTAFISCAL")).setString(NOTAFISCAL.toUpper());
     q.param(QStringLiteral("DOCUMENTO")).setString(DOCUMENTO.toUpper());
     q.param(QStringLiteral("NOSSONUMERO")).setString(NOSSONUMERO.toUpper());
-    q.param(QStringLiteral("VALOR")).setCurrency(Currency::fromText(VALOR));
+    q.param(QStringLiteral("VALOR")).setCurrency(AValor);
     LigarCodigo(q, QStringLiteral("CLIENTE"), CLIENTE);
     LigarCodigo(q, QStringLiteral("VENDEDOR"), VENDEDOR);
     LigarCodigo(q, QStringLiteral("ID_PLANO_CONTA"), ID_PLANO_CONTA);
@@ -139,4 +167,7 @@ void TFrmIncluirCtaReceberLogica::Salvar()
         q.param(QStringLiteral("CODIGO")).setInteger(FCodigo);
     }
     q.execute();
+    if (!Inserindo() && q.rowsAffected() != 1)
+        throw TErroBaixa(TTravaTitulo::MensagemNaoGravado);
+    guarda.commit();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The rules of the receivable's entry window: a new title's defaults (today, due in 30 days,
-// open, not listed for credit protection, the company, store credit) or a title read by CODIGO
-// and company, the customer, seller and chart-of-accounts look-ups, and the save, which checks
-// nothing (texts upper case). The window (TFrmIncluirCtaReceber) wires its widgets to the fields.
+// open, not listed for credit protection, the company, store credit) or an open title read by
+// CODIGO and company, the customer, seller and chart-of-accounts look-ups, and the save, which
+// checks the amount (texts upper case). The window (TFrmIncluirCtaReceber) wires its widgets to
+// the fields.
 
 #include <utility>
 #include <vector>
@@ -12,8 +13,13 @@
 #include <QString>
 
 #include "catalogue/pesquisa/TConfigPesquisa.h"
+#include "platform/money/Currency.h"
 
 class Connection;
+
+// What a save refused puts the focus on; Recusado: the title can no longer be changed as it was
+// seen (settled, cancelled or held by another terminal meanwhile), told, nothing written.
+enum class TCampoEntradaReceber { Nenhum, Valor, Recusado };
 
 class TFrmIncluirCtaReceberLogica
 {
@@ -25,7 +31,8 @@ public:
 
     // A new title of customer ACliente (none when 0).
     void Novo(int ACliente);
-    // Title ACodigo of the company for editing; False when there is none.
+    // Title ACodigo of the company for editing; False when there is none, or when it is settled
+    // or cancelled with its sale (the reason told).
     bool Editar(int ACodigo);
     [[nodiscard]] bool Inserindo() const { return FCodigo == 0; }
 
@@ -37,7 +44,10 @@ public:
     [[nodiscard]] static TConfigPesquisa PesquisaCliente();
     [[nodiscard]] static TConfigPesquisa PesquisaVendedor();
 
-    void Salvar();
+    // The amount read by the one reader of typed money (its message when refused) and above
+    // zero ("É Obrigatorio inserir o valor!"), then the save; an edit writes only while the
+    // title, locked, is still open. The field to focus when refused.
+    TCampoEntradaReceber Salvar();
 
     QString CLIENTE;
     QString VENDEDOR;
@@ -57,6 +67,8 @@ public:
 
 private:
     [[nodiscard]] QString nome(const QString& ATabela, int ACodigo) const;
+    // The row written, an edit under the title's lock; raises TErroBaixa when it is no longer open.
+    void gravar(Currency AValor);
 
     Connection& FConexao;
     int FEmpresa = 0;

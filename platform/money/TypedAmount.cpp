@@ -1,5 +1,7 @@
 #include "platform/money/TypedAmount.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace {
@@ -32,8 +34,9 @@ TypedAmount::Result recusa(const QString& texto, const QString& motivo)
 
 } // namespace
 
-TypedAmount::Result TypedAmount::read(QStringView text)
+TypedAmount::Result TypedAmount::read(QStringView text, int maxDecimals)
 {
+    maxDecimals = std::clamp(maxDecimals, 0, Currency::CasasDecimais);
     const QString original = text.trimmed().toString();
     QString corpo = original;
     const bool negativo = corpo.startsWith(u'-');
@@ -87,8 +90,9 @@ TypedAmount::Result TypedAmount::read(QStringView text)
     }
     if (inteira.isEmpty() && decimais.isEmpty())
         return recusa(original, digitoOuSeparador);
-    if (decimais.size() > Currency::CasasDecimais)
-        return recusa(original, QStringLiteral("no máximo %1 casas decimais.").arg(Currency::CasasDecimais));
+    if (decimais.size() > maxDecimals)
+        return recusa(original, maxDecimals == 0 ? QStringLiteral("sem casas decimais.")
+                                                 : QStringLiteral("no máximo %1 casas decimais.").arg(maxDecimals));
     // At most 14 whole digits keep the amount inside Currency's range.
     QString semZeros = inteira;
     while (semZeros.size() > 1 && semZeros.startsWith(u'0'))

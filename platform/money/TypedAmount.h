@@ -28,7 +28,8 @@ struct Result
 // three digits ("1.234,50"); without one, a lone "." followed by other than three digits is the
 // decimal point ("4.99", "0.5"), as is one after a zero whole part ("0.350", ".350"); "1.234"
 // (three digits after one "." behind a non-zero whole) is ambiguous and refused; several "."
-// must all be thousands marks ("1.234.567"). More than four decimals are refused.
-[[nodiscard]] Result read(QStringView text);
+// must all be thousands marks ("1.234.567"). More than `maxDecimals` decimals (0 to 4) are
+// refused: four for quantities and rates, two for money, whose smallest part is the cent.
+[[nodiscard]] Result read(QStringView text, int maxDecimals = Currency::CasasDecimais);
 
 } // namespace TypedAmount

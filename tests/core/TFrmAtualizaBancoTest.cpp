@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 69};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 65, 66, 67, 69};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -842,6 +842,80 @@ TEST_F(CadaNumeroPelaRegraAtualizacao, OlderMarksOfASaleInForceKeepCounting)
                                        "(SELECT CODIGO_VENDA, VALOR_TOTAL_ITEM FROM VIEW_VENDAITEM WHERE EMPRESA = 1 "
                                        "AND CODIGO_CLIENTE = 9 ORDER BY CODIGO_VENDA)")),
               QStringList{QStringLiteral("20,22,23|87.0000")});
+}
+
+} // namespace
+
+namespace {
+
+// The remainders an older version wrote: the classification text alone (or nothing), no chart
+// entry, and settled with the settlement window's empty entry. The upgrade gives each the entry
+// of the title its link names, climbing a remainder of a remainder; one settled with an entry
+// picked by hand keeps it; the rest stays unknown and is listed. The income statement then
+// counts what was paid of them.
+class FinancasEmCentavosAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry)
+{
+    executar(55);
+    for (const char* sql : {
+             // A commission (283) of 100,00 paid 60,00; its remainder of 40,00 paid 25,00 with the
+             // entry left empty; that one's remainder of 15,00 still open.
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, ID_PLANO_CONTA, QUITADO,"
+             " VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR) VALUES (1, 1, 5, '2025-07-01', 'CM-1', 100, 283, 'SIM', 60,"
+             " '2025-07-10', 'NAO')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, PLANO_CONTAS, QUITADO,"
+             " VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (2, 1, 5, '2025-07-01', 'CM-1-[P]', 40, '',"
+             " 'SIM', 25, '2025-07-20', 'SIM', 1)",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, PLANO_CONTAS, QUITADO,"
+             " COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (3, 1, 5, '2025-07-01', 'CM-1-[P]-[P]', 15, '', 'NAO', 'SIM', 2)",
+             // A title entered without an entry, and its remainder: nothing to take.
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, VALOR_PAGO,"
+             " DATA_PAGTO, COMPLEMENTAR) VALUES (4, 1, 5, '2025-07-02', 'SEM', 50, 'SIM', 30, '2025-07-11', 'NAO')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR,"
+             " ID_TITULO_ORIGEM) VALUES (5, 1, 5, '2025-07-02', 'SEM-[P]', 20, 'NAO', 'SIM', 4)",
+             // A remainder whose title could not be told (no link).
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, QUITADO, COMPLEMENTAR)"
+             " VALUES (6, 1, 5, '2025-07-03', '001-[P]', 10, 'NAO', 'SIM')",
+             // A remainder settled with the interest entry (330) picked by hand, of a commission.
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, ID_PLANO_CONTA, QUITADO,"
+             " VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR) VALUES (7, 1, 5, '2025-07-04', 'CM-2', 50, 283, 'SIM', 50,"
+             " '2025-07-12', 'NAO')",
+             "INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, DOCUMENTO, VALOR, ID_PLANO_CONTA, PLANO_CONTAS,"
+             " QUITADO, VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (8, 1, 5, '2025-07-04',"
+             " 'CM-2-[P]', 5, 330, '', 'SIM', 5, '2025-07-13', 'SIM', 7)",
+             // Received by hand (335), its remainder carrying the classification text only.
+             "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, VALOR, ID_PLANO_CONTA,"
+             " PLANO_CONTAS, QUITADO, VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR) VALUES (21, 1, 9, '2025-07-01', 'RC-1', 100,"
+             " 335, '1.2.01', 'SIM', 60, '2025-07-12', 'NAO')",
+             "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, DOCUMENTO, VALOR, PLANO_CONTAS, QUITADO,"
+             " VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR, ID_TITULO_ORIGEM) VALUES (22, 1, 9, '2025-07-01', 'RC-1-(P)', 40,"
+             " '1.2.01', 'SIM', 40, '2025-07-22', 'SIM', 21)"})
+        Executar(conexao(), QString::fromLatin1(sql));
+
+    EXPECT_EQ(executar(), VersoesEntre(65, kUltima));
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(ID_PLANO_CONTA, 0), COALESCE(PLANO_CONTAS, '')"
+                                               " FROM FIN_CTAPAGAR ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("1|283|"), QStringLiteral("2|283|2.1.02"), QStringLiteral("3|283|2.1.02"),
+                           QStringLiteral("4|0|"), QStringLiteral("5|0|"), QStringLiteral("6|0|"),
+                           QStringLiteral("7|283|"), QStringLiteral("8|330|")}));
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(ID_PLANO_CONTA, 0), PLANO_CONTAS"
+                                               " FROM FIN_CTARECEBER ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("21|335|1.2.01"), QStringLiteral("22|335|1.2.01")}));
+    // What stays unknown, for the office.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT TABELA, CODIGO, COALESCE(ID_TITULO_ORIGEM, 0)"
+                                               " FROM VIEW_COMPLEMENTARES_SEM_CONTA ORDER BY TABELA, CODIGO")),
+              (QStringList{QStringLiteral("PAGAR|5|4"), QStringLiteral("PAGAR|6|0")}));
+    // July's income statement: commissions 60 + 25 (the remainder now counted) + 50; interest
+    // paid 5; received 60 + 40.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR FROM SP_DRE('2025-07-01', '2025-07-31', 1)"
+                                               " WHERE CODIGO IN (6, 7, 8) ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("6|-135"), QStringLiteral("7|100"), QStringLiteral("8|-5")}));
+    // The receivables statement's column: each title what it took in plus what it still owes.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR_A_RECEBER FROM VIEW_FIN_CTARECEBER ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("21|60"), QStringLiteral("22|40")}));
 }
 
 } // namespace

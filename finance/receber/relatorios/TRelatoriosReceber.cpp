@@ -167,7 +167,7 @@ TTotaisRelReceber TotaisRelReceber(const QueryModel& AConsulta)
 {
     TTotaisRelReceber t;
     for (int i = 0; i < AConsulta.rowCount(); ++i) {
-        t.AReceber += AConsulta.field(i, QStringLiteral("VALOR_TOTAL_TITULO")).asCurrency();
+        t.AReceber += AConsulta.field(i, QStringLiteral("VALOR_A_RECEBER")).asCurrency();
         t.Pago += AConsulta.field(i, QStringLiteral("VALOR_PAGO")).asCurrency();
         t.Saldo += AConsulta.field(i, QStringLiteral("VALOR_SALDO")).asCurrency();
     }
@@ -184,7 +184,9 @@ ReportDefinition LayoutExtratoReceber(const TTotaisRelReceber& ATotais)
                        {"DOCUMENTO", QStringLiteral("Duplicata"), 90, false},
                        {"NOME_CLIENTE", QStringLiteral("Cliente"), 250, false},
                        {"VENCIMENTO", QStringLiteral("Dt. Vencto"), 62, false},
-                       {"VALOR_TOTAL_TITULO", QStringLiteral("Vlr Parcela"), 80, true},
+                       // What the row accounts for: received plus still owed (a settled
+                       // title's rest is its complementary title's row).
+                       {"VALOR_A_RECEBER", QStringLiteral("Vlr Parcela"), 80, true},
                        {"DESPESAS_TOTAL", QStringLiteral("Vlr. Despsa"), 70, true},
                        {"VALOR_PAGO", QStringLiteral("Vlr Recebido"), 80, true},
                        // What the row still owes: a settled title's rest is its complementary title's.
@@ -214,7 +216,7 @@ ReportDefinition LayoutContasReceber(const TTotaisRelReceber& ATotais, const QSt
                        {"HISTORICO", QStringLiteral("Histórico"), 190, false},
                        {"VENCIMENTO", QStringLiteral("Vencimento"), 62, false},
                        {"DESCONTADO", QStringLiteral("Borderô"), 50, false},
-                       {"VALOR_TOTAL_TITULO", QStringLiteral("Valor"), 90, true}});
+                       {"VALOR_A_RECEBER", QStringLiteral("Valor"), 90, true}});
     const double l = d.bandWidth();
     ReportBand& fim = d.addBand(ReportBandKind::Summary, 24);
     fim.add(ReportLine{QPointF(0, 2), QPointF(l, 2)});

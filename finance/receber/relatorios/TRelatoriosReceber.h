@@ -53,10 +53,12 @@ enum class TTipoRelReceber { Extrato, Receber };
 // Binds the statement's parameters (a code that is not a number binds 0).
 void VincularRelatorioReceber(QueryModel& AConsulta, const TFiltrosRelReceber& AFiltros, int AEmpresa);
 
-// The totals of the rows: "A Receber" (VALOR_TOTAL_TITULO), "Valor Pago:" (VALOR_PAGO) and
-// "Saldo a Receber:", what is still owed (VALOR_SALDO, the view's one rule: an open title's open
-// amount, nothing for a settled or cancelled one). A partly settled title's rest is owed once, by
-// its complementary title, never again as the settled title's value less its payment.
+// The totals of the rows: "A Receber" (VALOR_A_RECEBER, what each title accounts for: what it
+// took in plus what it still owes), "Valor Pago:" (VALOR_PAGO) and "Saldo a Receber:", what is
+// still owed (VALOR_SALDO, the view's one rule: an open title's open amount, nothing for a
+// settled or cancelled one); so "A Receber" is "Valor Pago:" plus "Saldo a Receber:". A partly
+// settled title's rest is owed once, by its complementary title, never again as part of the
+// settled title.
 struct TTotaisRelReceber
 {
     Currency AReceber;

@@ -1,5 +1,5 @@
-// The settlement amounts of a title: rates of the value, charges, the amount paid, and what an
-// empty or negative field and a rate above 100 % give.
+// The settlement amounts of a title: rates of the value (in cents), charges, the amount paid, and
+// what an empty or negative field and a rate above 100 % give.
 
 #include <optional>
 
@@ -80,13 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBaixa{"NegativosViramZero",
                   valores(v("250,00"), v("-5"), v("-1"), v("-2"), v("-3"), v("-4")), "0", "0",
                   "0", "250,00"},
+        // Rounded once to cents (NBR 5891): a tail of exactly 5 goes to the even cent.
         CasoBaixa{"EmpateArredondaParaOParAbaixo",
-                  valores(v("1,0001"), v("50"), {}, {}, {}, {}), "0,5000", "0", "0", "0,5001"},
+                  valores(v("0,25"), v("10"), {}, {}, {}, {}), "0,02", "0", "0", "0,23"},
         CasoBaixa{"EmpateArredondaParaOParAcima",
-                  valores(v("1,0003"), v("50"), {}, {}, {}, {}), "0,5002", "0", "0", "0,5001"},
+                  valores(v("0,35"), v("10"), {}, {}, {}, {}), "0,04", "0", "0", "0,31"},
+        CasoBaixa{"FracaoDeCentavoNuncaFica",
+                  valores(v("33,33"), v("3"), v("2"), {}, {}, {}), "1,00", "0,67", "0,67", "33,00"},
         // The rate is applied to the value, not the value to the rate.
         CasoBaixa{"OrdemDosArgumentos", valores(v("150"), {}, v("1,65"), {}, {}, {}), "0",
-                  "2,4750", "2,4750", "152,4750"},
+                  "2,48", "2,48", "152,48"},
         CasoBaixa{"ValorVazio", valores({}, v("10"), v("2"), v("1"), {}, {}), "0", "0", "1,00",
                   "1,00"}),
     [](const ::testing::TestParamInfo<CasoBaixa>& info) { return info.param.nome; });

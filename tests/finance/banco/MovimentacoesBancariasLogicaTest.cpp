@@ -206,7 +206,7 @@ TEST_P(ValidacaoLancamento, OrderMessageAndFocus)
     l.Valor = QString::fromUtf8(c.valor);
     l.Historico = QString::fromUtf8(c.historico);
     EXPECT_EQ(l.ValidarLancamento(), c.campo);
-    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(c.mensagem)});
+    EXPECT_EQ(textos(), QStringList{QString::fromUtf8(c.mensagem)});
     EXPECT_EQ(quantidadeMovimentos(), 0);
 }
 
@@ -216,7 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLancamento{"DataFutura", 1, -1, "", "", "A data não pode ser superior à data atual.", TCampoBancario::Data},
         CasoLancamento{"SemConta", 0, -1, "", "", "Selecione uma conta bancária.", TCampoBancario::Conta},
         CasoLancamento{"SemValor", 0, 0, " ", "", "Informe o valor da movimentação.", TCampoBancario::Valor},
-        CasoLancamento{"ValorInvalido", 0, 0, ",", "", "Valor inválido.", TCampoBancario::Valor},
+        // Refused by the one reader of typed amounts, with its message.
+        CasoLancamento{"ValorInvalido", 0, 0, ",", "",
+                       "Valor \",\" inválido: digite apenas números, \",\" para os centavos e \".\" para os milhares.",
+                       TCampoBancario::Valor},
+        CasoLancamento{"FracaoDeCentavo", 0, 0, "10,005", "", "Valor \"10,005\" inválido: no máximo 2 casas decimais.",
+                       TCampoBancario::Valor},
         CasoLancamento{"ValorZero", 0, 0, "0,00", "", "O valor deve ser maior que zero.", TCampoBancario::Valor},
         CasoLancamento{"SemHistorico", 0, 0, "1.234,56", " ", "Informe o histórico da movimentação.",
                        TCampoBancario::Historico}),
@@ -339,7 +344,7 @@ TEST_P(ValidacaoTransferencia, OrderMessageAndFocus)
     l.Valor = QString::fromUtf8(c.valor);
     l.Historico = QString::fromUtf8(c.historico);
     EXPECT_EQ(l.ValidarTransferencia(), c.campo);
-    EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(c.mensagem)});
+    EXPECT_EQ(textos(), QStringList{QString::fromUtf8(c.mensagem)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTransferencia{"MesmaConta", 0, 1, 1, "", "", "A conta de origem e destino devem ser diferentes.",
                           TCampoBancario::ContaDestino},
         CasoTransferencia{"SemValor", 0, 1, 0, "", "", "Informe o valor da transferência.", TCampoBancario::Valor},
-        CasoTransferencia{"ValorInvalido", 0, 1, 0, "1,2,3", "", "Valor inválido.", TCampoBancario::Valor},
+        CasoTransferencia{"ValorInvalido", 0, 1, 0, "1,2,3", "", "Valor \"1,2,3\" inválido: mais de uma vírgula.",
+                          TCampoBancario::Valor},
         CasoTransferencia{"ValorZero", 0, 1, 0, "0", "", "O valor deve ser maior que zero.", TCampoBancario::Valor},
         CasoTransferencia{"MaisQueOSaldo", 0, 1, 0, "100,01", "", "Saldo insuficiente na conta de origem.",
                           TCampoBancario::Valor},

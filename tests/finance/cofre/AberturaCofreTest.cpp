@@ -47,7 +47,11 @@ TEST_F(AberturaCofre, PasswordOperatorAndAmount)
         {"como definida", 1, "SEGREDO", "10,50", "", C::Nenhum, 1},
         {"minusculas com brancos", 1, " segredo ", "10,50", "Senha incorreta.", C::Senha, 0},
         {"brancos nas pontas", 1, " SEGREDO ", "10,50", "Senha incorreta.", C::Senha, 0},
-        {"sem valor", 1, "SEGREDO", "", "", C::Nenhum, 0},
+        // An empty box is asked for; "0" opens an empty safe.
+        {"sem valor", 1, "SEGREDO", "", "Informe o valor de abertura do cofre (0,00 para abrir o cofre vazio).",
+         C::Valor, 0},
+        {"ilegivel", 1, "SEGREDO", "10.50,0",
+         "Valor \"10.50,0\" inválido: os pontos devem separar os milhares (1.234,50).", C::Valor, 0},
         {"errada", 1, "outra", "10,50", "Senha incorreta.", C::Senha, 0},
         {"vazia", 1, "   ", "10,50", "Informe o campo Senha", C::Senha, 0},
         {"mantem a caixa", 2, "Chave9", "0", "", C::Nenhum, 0},

@@ -177,7 +177,9 @@ TEST_F(MovimentacaoContas, OriginDestinationsAndChecks)
     };
     const Caso casos[] = {{"10,50", "D1", 0, ""},
                           {"1.234,56", "D1", 0, ""},
-                          {"abc", "D1", 0, "Valor inválido!"},
+                          {"abc", "D1", 0,
+                           "Valor \"abc\" inválido: digite apenas números, \",\" para os centavos e \".\" para os milhares."},
+                          {"-5", "D1", 0, "Valor \"-5\" inválido: o valor não pode ser negativo."},
                           {"0", "D1", 0, "O valor deve ser maior que zero!"},
                           {"", "D1", 0, "Informe o valor da movimentação!"},
                           {"5", "D1", -1, "Selecione o destino da movimentação!"},

@@ -47,7 +47,8 @@ protected:
         }
         executar(QStringLiteral("UPDATE FIN_CTARECEBER SET DESPESAS_TOTAL = 1.0125 * MOD(CODIGO, 4),"
                                 " DESCONTOVALOR = 0.3333 * MOD(CODIGO, 3)"));
-        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR - 0.0049 * MOD(CODIGO, 5),"
+        // Received in cents, as every settlement is.
+        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = CAST(VALOR AS NUMERIC(18, 2)) - 0.01 * MOD(CODIGO, 5),"
                                 " DATA_PAGTO = VENCIMENTO WHERE MOD(CODIGO, 3) = 0"));
         executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', VALOR_PAGO = 0, MOTIVO_BAIXA = 999"
                                 " WHERE MOD(CODIGO, 7) = 0"));
@@ -219,7 +220,9 @@ TEST_F(RelatoriosReceber, StatementPdfAndSpreadsheetCarryTheRowsAndTheTotals)
     EXPECT_EQ(documentos, linhas(QStringLiteral("SELECT DOCUMENTO FROM FIN_CTARECEBER WHERE ") + periodo +
                                  QStringLiteral(" ORDER BY VENCIMENTO")));
     EXPECT_FALSE(t.contains(QStringLiteral("DUP-5 "))) << "cancelled";
-    const QString aReceber = soma(QStringLiteral("VALOR + DESPESAS_TOTAL - DESCONTOVALOR"), periodo);
+    // Each title once: a settled one what it took in, an open one what it still owes; so
+    // "A Receber" is the paid plus the still owed.
+    const QString aReceber = soma(QStringLiteral("IIF(QUITADO = 'SIM', VALOR_PAGO, VALOR)"), periodo);
     const QString pago = soma(QStringLiteral("VALOR_PAGO"), periodo);
     // What is still owed: the open titles' value; a settled title owes nothing.
     const QString saldo = soma(QStringLiteral("VALOR"), QStringLiteral("QUITADO = 'NAO' AND ") + periodo);
@@ -247,7 +250,8 @@ TEST_F(RelatoriosReceber, OpenTitlesTotalFooterAndFailure)
     const QString t = previa.shown().first().text();
     const QString periodo = QStringLiteral("QUITADO = 'NAO' AND VENCIMENTO BETWEEN '2025-05-02' AND '2025-10-29'");
     EXPECT_TRUE(t.contains(QStringLiteral("Totais =>")));
-    EXPECT_TRUE(t.contains(soma(QStringLiteral("VALOR + DESPESAS_TOTAL - DESCONTOVALOR"), periodo)));
+    // What the open titles still owe.
+    EXPECT_TRUE(t.contains(soma(QStringLiteral("VALOR"), periodo)));
     EXPECT_TRUE(t.contains(QStringLiteral("LOJA MODELO COMERCIO LTDA")));
     for (const char* s : {"Contas a Receber", "DOC", "Histórico", "Borderô", "Valor"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;

@@ -1,0 +1,141 @@
+// Two terminals on the shop's Firebird server: one settles a title while the other edits it from
+// a list that still shows it open. The edit is refused while the settlement holds the title, and
+// again once it is settled; the settled title keeps its value and payment.
+
+#include <future>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "finance/baixa/TTravaTitulo.h"
+#include "finance/pagar/TBaixaContaPagar.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
+#include "finance/receber/TBaixaContaReceber.h"
+#include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "tests/finance/centavos/FinancasEmCentavosTeste.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class FinancasEmCentavosServidor : public FinancasEmCentavos
+{
+protected:
+    void SetUp() override
+    {
+        FinancasEmCentavos::SetUp();
+        // The titles as the entry windows write them, each of 100,00.
+        pagar = lancarPagar(QStringLiteral("P-1"), QStringLiteral("100,00"), 283);
+        receber = lancarReceber(QStringLiteral("R-1"), QStringLiteral("100,00"), 335);
+        const QString arquivo = QStringLiteral("centavos-%1.fdb")
+                                    .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        if (!TestServer::params(arquivo))
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        // The data module on the server copy; B is the other terminal's attachment, waiting on a
+        // held row for a second at most.
+        dm.DBConexao.close();
+        FServidor = TestServer::fileCopy(banco.banco().path(), arquivo);
+        ASSERT_TRUE(FServidor);
+        dm.DBConexao.open(*FServidor);
+        ConnectionParams outro = *FServidor;
+        outro.lockTimeoutSeconds = 1;
+        FOutro.open(outro);
+    }
+    void TearDown() override
+    {
+        if (FServidor) {
+            FOutro.close();
+            dm.DBConexao.close();
+            QFile::remove(FServidor->database);
+            dm.DBConexao.open(banco.banco().params());
+        }
+        FinancasEmCentavos::TearDown();
+    }
+
+    // A settles title `codigo` from bank account 3 (all of it), held before its commit while
+    // `durante` runs.
+    template <class Baixa>
+    void baixarSegurando(int codigo, const std::function<void()>& durante)
+    {
+        // A terminal of its own: nothing else touches its attachment while it is held.
+        Connection conexao;
+        conexao.open(*FServidor);
+        Baixa baixa(conexao);
+        std::promise<void> chegou;
+        std::promise<void> soltar;
+        std::shared_future<void> solta = soltar.get_future().share();
+        baixa.DefinirAntesDeConfirmar([&chegou, solta] {
+            chegou.set_value();
+            solta.wait();
+        });
+        TOperacaoBaixa op;
+        op.CODIGO = codigo;
+        op.EMPRESA = 1;
+        op.ID_USUARIO = 7;
+        op.CAIXA_BANCO = 1;
+        op.TERMINAL = QStringLiteral("CAIXA-01");
+        TEdicaoBaixa e;
+        e.VALOR_PAGO = Currency(100);
+        e.DATA_PAGTO = QDate(2025, 7, 31);
+        e.BANCO_CAIXA = QStringLiteral("BANCO");
+        e.CONTA_CREDITO = 3;
+        std::future<void> a = std::async(std::launch::async, [&] { baixa.Baixar(op, e, false); });
+        chegou.get_future().wait();
+        durante();
+        soltar.set_value();
+        a.get();
+        conexao.close();
+    }
+    // "VALOR|QUITADO|VALOR_PAGO" of the title, read on B's attachment.
+    QString titulo(const QString& tabela, int codigo)
+    {
+        Query q(FOutro, QStringLiteral("SELECT VALOR || '|' || QUITADO || '|' || VALOR_PAGO FROM %1 WHERE CODIGO = :C")
+                            .arg(tabela));
+        q.param(QStringLiteral("C")).setInteger(codigo);
+        q.open();
+        return q.field(0).asString();
+    }
+
+    std::optional<ConnectionParams> FServidor;
+    Connection FOutro;
+    int pagar = 0;
+    int receber = 0;
+};
+
+TEST_F(FinancasEmCentavosServidor, AnEditFromAStaleListIsRefusedAndTheSettledTitleUnchanged)
+{
+    const QString emUso = TBaixaTitulo::MensagemTituloEmUso;
+    const QString baixado = TTravaTitulo::MotivoFechado(QStringLiteral("SIM"));
+
+    // The payable: B opened "Editar" while the title was open, and types 120,00.
+    TFrmIncluirCtaPagarLogica editarPagar(FOutro, 1);
+    ASSERT_TRUE(editarPagar.Editar(pagar));
+    editarPagar.VALOR = QStringLiteral("120,00");
+    baixarSegurando<TBaixaContaPagar>(pagar, [&] {
+        EXPECT_EQ(editarPagar.Salvar(), TCampoEntradaPagar::Recusado);
+        EXPECT_EQ(ultimaMensagem(), emUso);
+    });
+    EXPECT_EQ(editarPagar.Salvar(), TCampoEntradaPagar::Recusado);
+    EXPECT_EQ(ultimaMensagem(), baixado);
+    EXPECT_EQ(titulo(QStringLiteral("FIN_CTAPAGAR"), pagar), QStringLiteral("100.0000|SIM|100.0000"));
+
+    // The receivable alike.
+    TFrmIncluirCtaReceberLogica editarReceber(FOutro, 1);
+    ASSERT_TRUE(editarReceber.Editar(receber));
+    editarReceber.VALOR = QStringLiteral("120,00");
+    baixarSegurando<TBaixaContaReceber>(receber, [&] {
+        EXPECT_EQ(editarReceber.Salvar(), TCampoEntradaReceber::Recusado);
+        EXPECT_EQ(ultimaMensagem(), emUso);
+    });
+    EXPECT_EQ(editarReceber.Salvar(), TCampoEntradaReceber::Recusado);
+    EXPECT_EQ(ultimaMensagem(), baixado);
+    EXPECT_EQ(titulo(QStringLiteral("FIN_CTARECEBER"), receber), QStringLiteral("100.0000|SIM|100.0000"));
+
+    // Opened from the list now, "Editar" says why at once and opens nothing.
+    TFrmIncluirCtaPagarLogica deNovo(FOutro, 1);
+    tela.clear();
+    EXPECT_FALSE(deNovo.Editar(pagar));
+    EXPECT_EQ(ultimaMensagem(), baixado);
+}
+
+} // namespace
