@@ -420,6 +420,8 @@ TEST_F(VendaSoAberta, ServidorCaixaFechadoDuranteOPagamento)
     const std::optional<ConnectionParams> banco = levarAoServidor(QStringLiteral("venda-so-aberta.fdb"));
     ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
     const int primeiro = caixa();
+    // A terminal whose drawer opens after each sale.
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET ABRIRGAVETA = 'SIM' WHERE EMPRESA = 1 AND NOME = 'CAIXA-01'"));
     int v = 0;
     {
         Tela tela(dm);

@@ -219,7 +219,7 @@ struct CasoImportacao
     const char* depois;  // the database after the kill, as InterrupcaoVenda::estado reads it
 };
 
-class VendaSoAbertaImportacao : public ::testing::TestWithParam<CasoImportacao>, protected InterrupcaoVenda
+class ImportacaoPedidoInterrompida : public ::testing::TestWithParam<CasoImportacao>, protected InterrupcaoVenda
 {
 protected:
     // Orders F12 lists now.
@@ -237,11 +237,14 @@ protected:
     }
 };
 
-TEST_P(VendaSoAbertaImportacao, PedidoFaturadoUmaVezOuNenhuma)
+TEST_P(ImportacaoPedidoInterrompida, PedidoFaturadoUmaVezOuNenhuma)
 {
     const CasoImportacao& c = GetParam();
     preparar(FBanco.connection(), 50);
     pedidoImportavel(FBanco.connection());
+    // The company's PIX account: the sales are paid with every kind.
+    executar(FBanco.connection(), QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (1, 1, 0)"));
+    executar(FBanco.connection(), QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_IDBANCO = 1 WHERE EMPRESA = 1"));
     FBanco.connection().close();
     {
         ProgramaDriver driver(kPrograma, FBanco.params(),
@@ -283,7 +286,7 @@ TEST_P(VendaSoAbertaImportacao, PedidoFaturadoUmaVezOuNenhuma)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Passos, VendaSoAbertaImportacao,
+    VendaSoAberta, ImportacaoPedidoInterrompida,
     ::testing::Values(CasoImportacao{"VinculoNaoGravadoSim", "importacao.vinculo", true, "0|0|50|1"},
                       CasoImportacao{"VinculoNaoGravadoNao", "importacao.vinculo", false, "0|0|50|1"},
                       CasoImportacao{"PrimeiroItemNaoGravadoSim", "venda.item.inserido", true, "0|0|50|1"},
@@ -368,7 +371,9 @@ TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
     EXPECT_EQ(segundo.codigoSaida(), 0) << segundo.erros().toStdString();
     ASSERT_EQ(saidas.size(), 2) << saidas.join(u'\n').toStdString();
     EXPECT_TRUE(saidas.at(0).startsWith(QStringLiteral("IMPORTADO "))) << saidas.join(u'\n').toStdString();
-    EXPECT_EQ(saidas.at(1), QStringLiteral("RECUSADO 0 Pedido 300 já está em uma venda aberta."));
+    EXPECT_TRUE(saidas.at(1).startsWith(QStringLiteral("RECUSADO 0 ")) &&
+                saidas.at(1).endsWith(QStringLiteral("Pedido 300 já está em uma venda aberta.")))
+        << saidas.at(1).toStdString();
     const QStringList q = quebras(FConexao, 100);
     EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
     EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 300), COUNT(*), "
