@@ -434,11 +434,16 @@ void TFrmManutencaoNFCe::btnEmailClick()
     }
 }
 
-void TFrmManutencaoNFCe::btnLancarCaixaClick()
+std::optional<TVendaNFCe> TFrmManutencaoNFCe::EscolhidaParaAlterar()
 {
     if (!FOperacoes || !Permitido(PodeAlterar()))
-        return;
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
+        return std::nullopt;
+    return TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
+}
+
+void TFrmManutencaoNFCe::btnLancarCaixaClick()
+{
+    const std::optional<TVendaNFCe> venda = EscolhidaParaAlterar();
     if (!venda)
         return;
     try {
@@ -451,9 +456,7 @@ void TFrmManutencaoNFCe::btnLancarCaixaClick()
 
 void TFrmManutencaoNFCe::btnTransmitirClick()
 {
-    if (!FOperacoes || !Permitido(PodeAlterar()))
-        return;
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
+    const std::optional<TVendaNFCe> venda = EscolhidaParaAlterar();
     if (!venda)
         return;
     try {

@@ -6,6 +6,7 @@
 // TOperacoesNFCe.
 
 #include <memory>
+#include <optional>
 
 #include "core/TfrmUniversal.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTableView;
 class QueryModel;
 class TOperacoesNFCe;
+struct TVendaNFCe;
 
 class TFrmManutencaoNFCe : public TfrmUniversal
 {
@@ -76,6 +78,9 @@ protected:
 private:
     // The current row's sale id; 0 without one.
     [[nodiscard]] int VendaAtual() const;
+    // The chosen row's sale for an action that changes it; nothing (after the message) without the
+    // right or a row.
+    [[nodiscard]] std::optional<TVendaNFCe> EscolhidaParaAlterar();
     void LinhaMudou();
     // False (after telling it) when the user lacks the right.
     [[nodiscard]] bool Permitido(bool APermitido) const;

@@ -34,6 +34,16 @@ void logar(const QString& aAcao, const QString& aTexto, TNivelLog aNivel)
     TGerenciadorLog::LogarSistema(usuarioAtivo(), QStringLiteral("PDV"), QStringLiteral("CAIXA"), aAcao, aTexto, aNivel);
 }
 
+// The view's columns a TVenda holds, and the row read into one.
+const QString ColunasVenda = QStringLiteral("SELECT CODIGO, ID_USUARIO, COALESCE(ID_CAIXA, 0), TIPO_NF, EMISSAO, "
+                                            "CAIXA_ABERTO FROM VIEW_VENDAS_AGUARDANDO_CAIXA ");
+
+TVendasAguardandoCaixa::TVenda daLinha(const Query& q)
+{
+    return {q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asString().trimmed(),
+            q.field(4).isNull() ? QDate() : q.field(4).asDateTime().date(), q.field(5).asString() == u"SIM"};
+}
+
 QString lista(const QList<int>& aVendas)
 {
     QStringList t;
@@ -52,8 +62,7 @@ TVendasAguardandoCaixa::TVendasAguardandoCaixa(TdmConexao& aConexao) : FConexao(
 
 QList<TVendasAguardandoCaixa::TVenda> TVendasAguardandoCaixa::Listar(int aEmpresa, int aUsuario, int aIDCaixa) const
 {
-    QString sql = QStringLiteral("SELECT CODIGO, ID_USUARIO, COALESCE(ID_CAIXA, 0), TIPO_NF, EMISSAO, CAIXA_ABERTO "
-                                 "FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE EMPRESA = :E");
+    QString sql = ColunasVenda + QStringLiteral("WHERE EMPRESA = :E");
     if (aUsuario > 0)
         sql += QStringLiteral(" AND ID_USUARIO = :U");
     if (aIDCaixa > 0)
@@ -66,8 +75,7 @@ QList<TVendasAguardandoCaixa::TVenda> TVendasAguardandoCaixa::Listar(int aEmpres
         q.param(QStringLiteral("C")).setInteger(aIDCaixa);
     QList<TVenda> r;
     for (q.open(); !q.eof(); q.next())
-        r.append({q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asString().trimmed(),
-                  q.field(4).isNull() ? QDate() : q.field(4).asDateTime().date(), q.field(5).asString() == u"SIM"});
+        r.append(daLinha(q));
     return r;
 }
 
@@ -224,14 +232,12 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarDoCaixa(int aIDCa
 
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, int aIDCaixa)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, ID_USUARIO, COALESCE(ID_CAIXA, 0), TIPO_NF, EMISSAO, "
-                                               "CAIXA_ABERTO FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"));
+    Query q(FConexao.DBConexao, ColunasVenda + QStringLiteral("WHERE CODIGO = :V"));
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
     q.open();
     if (q.eof())
         return TResultado::JaLancada;
-    const TVenda v{q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asString().trimmed(),
-                   q.field(4).isNull() ? QDate() : q.field(4).asDateTime().date(), q.field(5).asString() == u"SIM"};
+    const TVenda v = daLinha(q);
     q.close();
     const TResultado r = LancarVenda(v, aIDCaixa);
     if (r == TResultado::Lancada)
