@@ -9,8 +9,10 @@
 // service, the postings and the module's queries join it): adding an item (locked balance read,
 // stock exit, item row, taxes, totals), removing one (return, delete, renumber, totals),
 // re-weighing (return, remove, add again), a discount, a cancel, discarding pending sales and
-// discarding payments. A refusal or failure rolls the whole change back after its message, and
-// the sale is read again from the database.
+// discarding payments. Each write into the sale first takes its row in 'ABERTO' (TTravaVenda): a
+// sale settled elsewhere meanwhile gets nothing, and the screen tells it as ReabrirTabela does. A
+// refusal or failure rolls the whole change back after its message, and the sale is read again
+// from the database.
 //
 // Checkpoint steps of the driver: "venda.item.estoque" (the stock exit of an item being added is
 // written), "venda.item.inserido" (and its row), "venda.cancelamento.excluida" (a cancel's returns

@@ -167,6 +167,18 @@ protected:
             return {};
         return valor(QStringLiteral("SELECT VLR_DIFERENCA FROM CAIXA WHERE ID = :C"), {{"C", fechamento.FIdCaixa}});
     }
+    // F3, AQuantidade of the product, F5 with the operator's register closed by AFechar while the
+    // payment screen is open; the sale's CODIGO.
+    int venderFechandoOCaixa(const QString& AQuantidade, const std::function<void()>& AFechar)
+    {
+        Tela tela(dm);
+        const auto pagar = tela.logica.Dialogos.Pagamento;
+        tela.logica.Dialogos.Pagamento = [&](int venda) {
+            AFechar();
+            return pagar(venda);
+        };
+        return vender(tela, AQuantidade);
+    }
     // Whether the receipt printer's jobs since the last call opened the drawer.
     bool gavetaAberta()
     {
@@ -472,17 +484,10 @@ TEST_F(VendaSoAberta, ServidorAberturaMortaAoLancar)
     ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
     for (const char* passo : {"pdv.final.antes_commit", "pdv.final.commit"}) {
         SCOPED_TRACE(passo);
-        int v = 0;
-        {
-            Tela tela(dm);
-            const auto pagar = tela.logica.Dialogos.Pagamento;
-            tela.logica.Dialogos.Pagamento = [&](int venda) {
-                EXPECT_EQ(fecharCaixa(apresentador, QStringLiteral("0,00")).isEmpty(), false);
-                return pagar(venda);
-            };
-            v = vender(tela, QStringLiteral("2"));
-            ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
-        }
+        const int v = venderFechandoOCaixa(QStringLiteral("2"), [&] {
+            EXPECT_FALSE(fecharCaixa(apresentador, QStringLiteral("0,00")).isEmpty());
+        });
+        ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
         ASSERT_TRUE(movimentos(v).isEmpty());
         {
             ProgramaDriver abrir(QStringLiteral(ZAVO_PDV_CARGA), *banco,
@@ -516,13 +521,9 @@ TEST_F(VendaSoAberta, RecuperacaoLimitadaAosDiasRecentes)
     const auto vendaCaixaFechado = [&](int dias) {
         relogio.set(agora.addDays(-dias));
         abrirCaixa(apresentador);
-        Tela tela(dm);
-        const auto pagar = tela.logica.Dialogos.Pagamento;
-        tela.logica.Dialogos.Pagamento = [&](int venda) {
+        const int v = venderFechandoOCaixa(QStringLiteral("1"), [&] {
             EXPECT_FALSE(fecharCaixa(apresentador, QStringLiteral("0,00")).isEmpty());
-            return pagar(venda);
-        };
-        const int v = vender(tela, QStringLiteral("1"));
+        });
         EXPECT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
         return v;
     };
