@@ -88,6 +88,7 @@ const TScriptRegistrado kScripts[] = {
     {65, "Memo66", "PARCELA COMPLEMENTAR COM A CONTA DO SEU TITULO", teLinhaALinha},
     {66, "Memo67", "EXTRATO A RECEBER CONTA CADA VALOR UMA VEZ", teLinhaALinha},
     {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},
+    {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
