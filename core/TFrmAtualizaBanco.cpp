@@ -90,6 +90,7 @@ const TScriptRegistrado kScripts[] = {
     {66, "Memo67", "EXTRATO A RECEBER CONTA CADA VALOR UMA VEZ", teLinhaALinha},
     {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},
     {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
+    {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -169,6 +169,8 @@ TFrmManutencaoNFCe::TFrmManutencaoNFCe(QWidget* AOwner) : TfrmUniversal(AOwner)
           &TFrmManutencaoNFCe::btnTransmitirClick);
     botao(btnImprimir, "btnImprimir", QStringLiteral("F6 | Imprimir"), Qt::Key_F6, &TFrmManutencaoNFCe::btnImprimirClick);
     botao(btnEmail, "btnEmail", QStringLiteral("F7 | Email"), Qt::Key_F7, &TFrmManutencaoNFCe::btnEmailClick);
+    botao(btnLancarCaixa, "btnLancarCaixa", QStringLiteral("F9 | Lançar no Caixa"), Qt::Key_F9,
+          &TFrmManutencaoNFCe::btnLancarCaixaClick);
     botoes->addStretch(1);
     btnSair = new QPushButton(QStringLiteral("Sair | Esc."), this);
     btnSair->setObjectName(QStringLiteral("btnSair"));
@@ -432,11 +434,29 @@ void TFrmManutencaoNFCe::btnEmailClick()
     }
 }
 
-void TFrmManutencaoNFCe::btnTransmitirClick()
+std::optional<TVendaNFCe> TFrmManutencaoNFCe::EscolhidaParaAlterar()
 {
     if (!FOperacoes || !Permitido(PodeAlterar()))
+        return std::nullopt;
+    return TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
+}
+
+void TFrmManutencaoNFCe::btnLancarCaixaClick()
+{
+    const std::optional<TVendaNFCe> venda = EscolhidaParaAlterar();
+    if (!venda)
         return;
-    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
+    try {
+        (void)FOperacoes->LancarNoCaixa(*venda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Lançar no Caixa"));
+    }
+    FiltrarVendas();
+}
+
+void TFrmManutencaoNFCe::btnTransmitirClick()
+{
+    const std::optional<TVendaNFCe> venda = EscolhidaParaAlterar();
     if (!venda)
         return;
     try {

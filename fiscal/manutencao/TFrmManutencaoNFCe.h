@@ -6,6 +6,7 @@
 // TOperacoesNFCe.
 
 #include <memory>
+#include <optional>
 
 #include "core/TfrmUniversal.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTableView;
 class QueryModel;
 class TOperacoesNFCe;
+struct TVendaNFCe;
 
 class TFrmManutencaoNFCe : public TfrmUniversal
 {
@@ -46,6 +48,7 @@ public:
     QPushButton* btnTransmitir = nullptr;
     QPushButton* btnImprimir = nullptr;
     QPushButton* btnEmail = nullptr;
+    QPushButton* btnLancarCaixa = nullptr;
     QPushButton* btnSair = nullptr;
     QDateEdit* edtDataInicial = nullptr;
     QDateEdit* edtDataFinal = nullptr;
@@ -66,6 +69,8 @@ public:
     void btnTransmitirClick();
     void btnImprimirClick();
     void btnEmailClick();
+    // "F9 | Lançar no Caixa": the selected sale's waiting money into the user's open register.
+    void btnLancarCaixaClick();
 
 protected:
     void showEvent(QShowEvent* AEvento) override;
@@ -73,6 +78,9 @@ protected:
 private:
     // The current row's sale id; 0 without one.
     [[nodiscard]] int VendaAtual() const;
+    // The chosen row's sale for an action that changes it; nothing (after the message) without the
+    // right or a row.
+    [[nodiscard]] std::optional<TVendaNFCe> EscolhidaParaAlterar();
     void LinhaMudou();
     // False (after telling it) when the user lacks the right.
     [[nodiscard]] bool Permitido(bool APermitido) const;

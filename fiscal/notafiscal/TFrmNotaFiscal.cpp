@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
@@ -587,6 +588,12 @@ void TFrmNotaFiscal::BtnCancelarClick()
             QStringLiteral("Nota Fiscal"), QString());
         if (!doc)
             return;
+        // Cash a closed register counted is handed back from the user's open one: without one,
+        // nothing is asked of the authority.
+        if (const QString recusa = TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo); !recusa.isEmpty()) {
+            TSistemaMensagens::Avisar(recusa, QStringLiteral("Nota Fiscal"));
+            return;
+        }
         const TDocumentoNFe& d = *doc;
         QString justificativa;
         {

@@ -75,11 +75,13 @@ TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard
         ExecutarNaSessao(QStringLiteral(
                      "INSERT INTO VENDAS (CODIGO, EMPRESA, NOME_TERMINAL, ID_USUARIO, ID_CAIXA, STATUS, OPERACAO, TIPO_NF, "
                      "NFE_TRANSMITIDO, EMISSAO, HORA, QTDE_PRODUTOS, VALOR_PRODUTOS, TOTAL_NF, VALORRECEBIDO, VALORDINHEIRO, "
-                     "TROCO) SELECT 42, 1, NOME_TERMINAL, ID_USUARIO, ID, 'FATURADO', 'SAIDA', 'PDV', 'NAO', CURRENT_DATE, "
+                     "TROCO) SELECT 42, 1, NOME_TERMINAL, ID_USUARIO, ID, 'ABERTO', 'SAIDA', 'PDV', 'NAO', CURRENT_DATE, "
                      "'10:00:00', 3, 14.97, 14.97, 20, 20, 5.03 FROM CAIXA WHERE STATUS = 'ABERTO'"));
+        // Its item rung up while it was open; then it was concluded.
         ExecutarNaSessao(QStringLiteral(
                      "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, CODIGOBARRA, DESCRICAO, UND, QUANTIDADE, "
                      "VLR_UNIT, VLR_TOTAL) VALUES (42, 1, 1, 1, '7891000100103', 'CERVEJA PILSEN LATA', 'UN', 3, 4.99, 14.97)"));
+        ExecutarNaSessao(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = 42"));
         antes = estado();
         FotografarJanela(pdv, kPasta, QStringLiteral("lista-1-tela.png"));
         EmSeguida({{Qt::Key_I, Qt::ShiftModifier}});

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CriarBancoNovo.h"
+#include "core/TFrmAtualizaBanco.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/support/ProgramaParaOutroUsuario.h"
@@ -92,7 +93,7 @@ TEST_P(PrimeiroInicioInterrompido, ProximoInicioChegaAPerguntaDaEmpresa)
     c.open(p);
     Query versao(c, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
     versao.open();
-    EXPECT_EQ(versao.field(0).asString(), QStringLiteral("069"));
+    EXPECT_EQ(versao.field(0).asString(), QStringLiteral("%1").arg(TFrmAtualizaBanco::UltimaVersao(), 3, 10, QLatin1Char('0')));
     c.close();
 }
 

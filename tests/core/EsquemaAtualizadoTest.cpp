@@ -1,5 +1,5 @@
-// The schema objects of the numbered upgrades, on a database at version "069" (the template of
-// this executable: base schema, then every upgrade): catalogue and behaviour.
+// The schema objects of the numbered upgrades, on a database at the newest version (the template
+// of this executable: base schema, then every upgrade): catalogue and behaviour.
 
 #include <gtest/gtest.h>
 
@@ -97,10 +97,10 @@ protected:
     TestDatabase FBanco;
 };
 
-TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao069)
+TEST_F(EsquemaAtualizadoTest, TemplateEstaNaUltimaVersao)
 {
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'")),
-              QStringLiteral("069"));
+              QStringLiteral("%1").arg(TFrmAtualizaBanco::UltimaVersao(), 3, 10, QLatin1Char('0')));
 }
 
 TEST_F(EsquemaAtualizadoTest, MovEstoqueTemAsColunasNaOrdem)

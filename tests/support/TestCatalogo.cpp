@@ -87,10 +87,16 @@ int TestCatalogo::inserirVenda()
 
 void TestCatalogo::inserirItem(int venda, int item, int produto, Valores colunas)
 {
+    // Rung up while the sale is open, as every path that adds an item does (the database refuses
+    // an item of a sale in any other state); the sale then goes back to the state it was given.
+    const QString status = valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :V"), {{"V", venda}});
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :V"), {{"V", venda}});
     inserirLinha(QStringLiteral("VENDAS_ITENS"),
                  {{"CODIGO", venda}, {"ITEM", item}, {"ID_PRODUTO", produto}, {"QUANTIDADE", moeda("1")},
                   {"VLR_UNIT", moeda("10")}},
                  colunas);
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"),
+             {{"S", status.isEmpty() ? QVariant() : QVariant(status)}, {"V", venda}});
 }
 
 Field TestCatalogo::primeiroCampo(const QString& sql, Valores valores)

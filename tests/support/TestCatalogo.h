@@ -38,7 +38,8 @@ protected:
     int inserirProduto(Valores colunas = {});
     // An open VENDAS row of the active company; returns its CODIGO.
     int inserirVenda();
-    // A VENDAS_ITENS row of the sale with the columns given (QUANTIDADE, VLR_UNIT ...).
+    // A VENDAS_ITENS row of the sale with the columns given (QUANTIDADE, VLR_UNIT ...), written
+    // while the sale is 'ABERTO', which then takes back its state.
     void inserirItem(int venda, int item, int produto, Valores colunas = {});
     // The first column of the first row (NULL rules when there is none), as an amount, as an
     // integer.

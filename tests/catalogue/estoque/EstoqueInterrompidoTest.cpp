@@ -50,9 +50,11 @@ TEST_P(EstoqueInterrompido, AllOrNothing)
     executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, ESTOQUESALDO) VALUES (1, 1, 'A', 10)"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, ESTOQUESALDO) VALUES (2, 1, 'B', 5)"));
-    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (30, 1, 'CANCELADO')"));
+    // The sale's items were rung up while it was open; then it was cancelled.
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (30, 1, 'ABERTO')"));
     executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, VLR_UNIT) VALUES (30, 1, 1, 2, 4)"));
     executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, VLR_UNIT) VALUES (30, 2, 2, 1, 3)"));
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO' WHERE CODIGO = 30"));
     FBanco.connection().close();  // the embedded database has one process at a time
 
     const QStringList argumentos = QString::fromLatin1(c.argumentos)

@@ -54,9 +54,9 @@ void Preencher(Connection& c, int vendas)
     const QDate hoje = Clock::today();
     const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
     const int dias = static_cast<int>(inicio.daysTo(hoje)) + 1;
-    // Non-fiscal sales concluded at the counter, as it writes them.
+    // Non-fiscal sales concluded at the counter, as it writes them: the items rung up while open.
     Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, NFE_TRANSMITIDO, "
-                                  "TIPO_NF, TOTAL_NF) VALUES (:C, 1, :E, 'FATURADO', 'SAIDA', 'NAO', 'PDV', :T)"));
+                                  "TIPO_NF, TOTAL_NF) VALUES (:C, 1, :E, 'ABERTO', 'SAIDA', 'NAO', 'PDV', :T)"));
     Query item(c, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, QUANTIDADE, VLR_TOTAL) "
                                  "VALUES (:C, :I, 1, :P, :Q, :V)"));
     for (int v = 1; v <= vendas; ++v) {
@@ -73,6 +73,7 @@ void Preencher(Connection& c, int vendas)
             item.execute();
         }
     }
+    Executar(c, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO'"));
     Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, STATUS) VALUES (1, 1, 'ABERTO')"));
     for (int m = 0; m < 500; ++m) {
         Query q(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, ESPECIE, DC, VLR_CREDITO) "

@@ -106,11 +106,12 @@ protected:
                              : estado == u"TRANSMITIDO" ? QStringLiteral("NFCE")
                                                         : QStringLiteral("PDV");
         const QString enviado = tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM");
+        // Its items are rung up while it is open, then it takes its state.
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, TIPO_NF, "
-                                "NFE_TRANSMITIDO) VALUES (:C, :E, CAST(:D AS DATE), :S, :O, CAST(:T AS NUMERIC(18,4)), "
-                                ":TIPO, :ENVIADO)"),
+                                "NFE_TRANSMITIDO) VALUES (:C, :E, CAST(:D AS DATE), 'ABERTO', :O, "
+                                "CAST(:T AS NUMERIC(18,4)), :TIPO, :ENVIADO)"),
                  {{"C", codigo}, {"E", empresaVenda}, {"D", QString::fromLatin1(emissao)},
-                  {"S", estado}, {"O", QString::fromLatin1(operacao)},
+                  {"O", QString::fromLatin1(operacao)},
                   {"T", QString::fromLatin1(total)}, {"TIPO", tipo}, {"ENVIADO", enviado}});
         int item = 0;
         for (const auto& [produtoItem, quantidade] : itens)
@@ -118,6 +119,7 @@ protected:
                                     "(:C, :I, :E, :P, CAST(:Q AS NUMERIC(18,4)))"),
                      {{"C", codigo}, {"I", ++item}, {"E", empresaVenda}, {"P", produtoItem},
                       {"Q", QString::fromLatin1(quantidade)}});
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :C"), {{"S", estado}, {"C", codigo}});
     }
     void conta(const char* tabela, int empresaConta, const char* vencimento, const char* saldo, const char* quitado)
     {

@@ -109,9 +109,19 @@ TEST_F(ConsultasLivroCaixa, MovementsOfTheCashKindsAndTheRegistersSales)
     const QStringList vendasLidas = coluna(TConsultasLivroCaixa::SqlVendasRealizadas, u"CODIGO"_s, {{"EMPRESA", 1}, {"IDCAIXA", 7}});
     ASSERT_GE(vendasLidas.size(), 2);
     const QString venda = vendasLidas.at(1);
-    executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'ARROZ')"_s, {{"C", venda.toInt()}});
-    executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 2, 1, 'FEIJAO')"_s, {{"C", venda.toInt()}});
-    executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'SAL')"_s, {{"C", venda.toInt() + 1}});
+    // Items are rung up while their sale is open (the database refuses them otherwise): each sale
+    // is open for its items, then back to its state.
+    for (const int v : {venda.toInt(), venda.toInt() + 1}) {
+        const QString status = valor(u"SELECT STATUS FROM VENDAS WHERE CODIGO = :C"_s, {{"C", v}});
+        executar(u"UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :C"_s, {{"C", v}});
+        if (v == venda.toInt()) {
+            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'ARROZ')"_s, {{"C", v}});
+            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 2, 1, 'FEIJAO')"_s, {{"C", v}});
+        } else {
+            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'SAL')"_s, {{"C", v}});
+        }
+        executar(u"UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :C"_s, {{"S", status}, {"C", v}});
+    }
     EXPECT_EQ(coluna(TConsultasLivroCaixa::SqlItensVendasRealizadas, u"DESCRICAO"_s, {{"CODIGO", venda.toInt()}}),
               (QStringList{u"ARROZ"_s, u"FEIJAO"_s}));
 }

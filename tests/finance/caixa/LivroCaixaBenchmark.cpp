@@ -101,16 +101,17 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
     }
     const QStringList status{QStringLiteral("FECHADO"), QStringLiteral("FATURADO"), QStringLiteral("TRANSMITIDO"),
                              QStringLiteral("FECHADO"), QStringLiteral("ABERTO"), QStringLiteral("CANCELADO")};
-    // Each state with the columns the program writes beside it.
+    // Each state with the columns the program writes beside it; the item rung up while the sale
+    // is open, its state written after.
     Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, "
-                                  "EMISSAO, TOTAL_NF, VLR_DESCONTO) VALUES (:V, 1, :C, :S, :O, :N, :TIPO, :D, :T, :DS)"));
+                                  "EMISSAO, TOTAL_NF, VLR_DESCONTO) VALUES (:V, 1, :C, 'ABERTO', :O, :N, :TIPO, :D, :T, :DS)"));
+    Query estado(c, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"));
     Query item(c, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:V, 1, 1, 'ITEM')"));
     for (int v = 1; v <= vendas; ++v) {
         const int k = 1 + (v - 1) * caixas / vendas;
         const QString s = status.at(v % status.size());
         venda.param(QStringLiteral("V")).setInteger(v);
         venda.param(QStringLiteral("C")).setInteger(k);
-        venda.param(QStringLiteral("S")).setString(s);
         venda.param(QStringLiteral("O")).setString(s == u"CANCELADO" ? QStringLiteral("CANCELADO") : QStringLiteral("SAIDA"));
         const bool naoFiscal = s == u"FATURADO" || s == u"ABERTO";
         venda.param(QStringLiteral("N")).setString(naoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM"));
@@ -123,6 +124,9 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
         venda.execute();
         item.param(QStringLiteral("V")).setInteger(v);
         item.execute();
+        estado.param(QStringLiteral("S")).setString(s);
+        estado.param(QStringLiteral("V")).setInteger(v);
+        estado.execute();
     }
     guarda.commit();
 }

@@ -79,8 +79,13 @@ int LivroCaixa::venda(int idCaixa, const QString& status, const QString& emissao
 
 void LivroCaixa::item(int codigoVenda, int numero, const QString& descricao)
 {
+    // Rung up while the sale is open, as the counter does (the database refuses an item of a sale
+    // in any other state); the sale then goes back to its state.
+    const QString status = valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :C"), {{"C", codigoVenda}});
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :C"), {{"C", codigoVenda}});
     executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, :I, 1, :D)"),
              {{"C", codigoVenda}, {"I", numero}, {"D", descricao}});
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :C"), {{"S", status}, {"C", codigoVenda}});
 }
 
 void LivroCaixa::entrarComoBalcao(bool tudo)

@@ -39,9 +39,10 @@ protected:
         executar(QStringLiteral("UPDATE FIN_CTARECEBER SET DATA_PAGTO = '2025-07-20' WHERE QUITADO = 'SIM'"));
         // A sale of MARIA with one item.
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, STATUS, OPERACAO, TIPO_NF,"
-                                " NFE_TRANSMITIDO, EMISSAO) VALUES (1, 1, 7, 'FATURADO', 'SAIDA', 'PDV', 'NAO', '2025-07-01')"));
+                                " NFE_TRANSMITIDO, EMISSAO) VALUES (1, 1, 7, 'ABERTO', 'SAIDA', 'PDV', 'NAO', '2025-07-01')"));
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, DESCRICAO, QUANTIDADE,"
                                 " VLR_UNIT, VLR_TOTAL) VALUES (1, 1, 55, 'CAFE', 2, 5, 10)"));
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = 1"));
     }
     static QStringList coluna(QueryModel& m, const QString& nome = QStringLiteral("CODIGO"))
     {

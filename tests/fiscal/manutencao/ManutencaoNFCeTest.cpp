@@ -149,7 +149,7 @@ TEST(FiltroVendasNFCe, TitleClicksSortAndNameTheSearch)
     }
     EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(6), QStringLiteral("F5 | Localizar <<Total>> "));
     EXPECT_EQ(TFiltroVendasNFCe::CaptionBusca(1), QStringLiteral("F5 | Localizar <<Dt.Emissão>> "));
-    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 9);
+    EXPECT_EQ(TFiltroVendasNFCe::Abas().size(), 10);
     EXPECT_EQ(TFiltroVendasNFCe::Abas().at(TFiltroVendasNFCe::AbaOffLine), QStringLiteral("OFF Line"));
 }
 

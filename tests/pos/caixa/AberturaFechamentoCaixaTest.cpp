@@ -357,8 +357,8 @@ TEST_F(FechamentoCaixa, AConcludedSaleWithoutMovementsIsPostedBeforeTheSums)
     // A crash between an NFC-e's outcome and its postings left the sale without movements.
     const int c = turno("100");
     const int venda = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', TIPO_NF = 'NFCE', OPERACAO = 'SAIDA', "
-                            "ID_CAIXA = :C, VALORRECEBIDO = 25, VALORDINHEIRO = 25 WHERE CODIGO = :V"),
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM', TIPO_NF = 'NFCE', "
+                            "OPERACAO = 'SAIDA', ID_CAIXA = :C, VALORRECEBIDO = 25, VALORDINHEIRO = 25 WHERE CODIGO = :V"),
              {{"C", c}, {"V", venda}});
     TFrmFechamentoCaixaLogica logica(dm);
     logica.AoCriar();

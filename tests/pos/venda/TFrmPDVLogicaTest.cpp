@@ -962,9 +962,10 @@ TEST_F(PDVImportacaoPedido, WhatStopsAnImportAndWhatItLeaves)
                   c.titulo ? QString::fromUtf8(c.titulo) : QStringLiteral("Importação de Pedido [%1]").arg(c.pedido));
         EXPECT_EQ(logica->FVendaIniciada, !c.itens.isEmpty());
         if (!c.itens.isEmpty()) {
+            // The items before the one that stopped it stay, and the order came with the first.
             EXPECT_EQ(itens(), c.itens);
-            EXPECT_EQ(colunaVenda("ID_PEDIDO"), QString());
-            EXPECT_EQ(colunaVenda("ID_CLIENTE"), QString());
+            EXPECT_EQ(colunaVenda("ID_PEDIDO"), QString::number(c.pedido));
+            EXPECT_EQ(colunaVenda("ID_CLIENTE"), QStringLiteral("5"));
         }
         EXPECT_EQ(saldo(FA), dinheiro(c.saldoA));
         // One open sale at most on this terminal, holding exactly what left the stock.
