@@ -7,6 +7,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -66,6 +67,11 @@ public:
 private:
     bool& FFlag;
     bool FAntes;
+};
+
+// An order import stopped by a refusal already shown.
+struct EImportacaoInterrompida
+{
 };
 
 QVariant dinheiro(Currency aValor)
@@ -802,7 +808,17 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
             QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado"));
         return false;
     }
+    // One transaction: the order locked in its company and found free (the counter's rule), the
+    // draft that carries it, its items and totals. Another terminal importing the same order
+    // waits for this one and then finds it held; a failure leaves neither draft nor link.
+    QString recusa;
     try {
+        TransactionGuard transacao(FConexao);
+        recusa = TPedidoDaVenda::RecusaImportar(FConexao, &transacao.transaction(), PedidosDaEmpresa::Empresa(),
+                                                aPedido, 0);
+        if (!recusa.isEmpty())
+            throw EImportacaoInterrompida();
+        Checkpoint::reach(QStringLiteral("cadnfe.pedido.travado"));
         FVenda->close();
         FVenda->param(CODIGO).setInteger(-1);
         FVenda->open();
@@ -847,18 +863,31 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
             FItens->setValue(QStringLiteral("VLR_UNIT"), dinheiro(itens.field(QStringLiteral("VALOR_UNITARIO")).asCurrency()));
             FItens->setValue(QStringLiteral("DESCONTO"), dinheiro(DescontoDoPedido(itens)));
             PreencherItemProduto();
+            // A product the order names and the company lacks stops the whole import (its
+            // message shown): nothing of it stays.
             if (!GravarItem())
-                return false;
+                throw EImportacaoInterrompida();
         }
+        Checkpoint::reach(QStringLiteral("cadnfe.pedido.importado"));
+        transacao.commit();
         FVenda->edit();
         FCampoFoco = QStringLiteral("CFOP");
         return true;
+    } catch (const EImportacaoInterrompida&) {
+        // Told already, or told below.
     } catch (const std::exception& e) {
-        FItens->cancel();
-        FVenda->cancel();
+        recusa.clear();
         TSistemaMensagens::TratarErro(e);
-        return false;
     }
+    // Rolled back: the wizard starts a new NF-e again.
+    FItens->cancel();
+    FVenda->cancel();
+    FItens->close();
+    FVenda->close();
+    NovaNFe();
+    if (!recusa.isEmpty())
+        TSistemaMensagens::Avisar(recusa, QStringLiteral("Importação de Pedido [%1]").arg(aPedido));
+    return false;
 }
 
 // --- Payment tab ----------------------------------------------------------------------------------

@@ -41,6 +41,7 @@
 #include "pos/venda/TExclusaoVenda.h"
 #include "pos/venda/TTravaVenda.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -1219,24 +1220,11 @@ QString DataPedido(const Field& aCampo)
     return aCampo.isNull() ? QString() : aCampo.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// Whether an open sale other than aVenda holds the order.
-bool PedidoEmVendaAberta(Connection& aConexao, Transaction& aTransacao, int aPedido, int aVenda)
-{
-    // A sale kept waiting for the authority holds its order too.
-    Query q(aConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND STATUS IN ('ABERTO', "
-                                     "'AGUARDANDO_SEFAZ') AND CODIGO <> :V"));
-    q.setTransaction(&aTransacao);
-    q.param(QStringLiteral("P")).setInteger(aPedido);
-    q.param(QStringLiteral("V")).setInteger(aVenda);
-    q.open();
-    return !q.isEmpty();
-}
-
 } // namespace
 
 QString TFrmPDVLogica::MensagemPedidoEmVendaAberta(int aPedido)
 {
-    return QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(aPedido);
+    return TPedidoDaVenda::MensagemEmVendaAberta(aPedido);
 }
 
 TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
@@ -1400,23 +1388,10 @@ bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
         // The order row stays locked until the link is committed: a second terminal importing it
         // waits here, then finds the order held.
         ok = ConsultasCaixa::ExecutarPostagem(FConexao.DBConexao, [&](Transaction& t) {
-            recusa.clear();
-            Query trava(FConexao.DBConexao,
-                        QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :C AND EMPRESA = :EMPRESA WITH LOCK"));
-            trava.setTransaction(&t);
-            trava.param(QStringLiteral("C")).setInteger(aPedido);
-            trava.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
-            trava.open();
-            const QString status = trava.isEmpty() ? QString() : trava.field(0).asString();
-            trava.close();
-            if (status != u"ABERTO") {
-                recusa = QStringLiteral("Pedido %1 não está em aberto.").arg(aPedido);
+            // The one rule of an order taken into a sale, the NF-e wizard's too.
+            recusa = TPedidoDaVenda::RecusaImportar(FConexao.DBConexao, &t, PedidosDaEmpresa::Empresa(), aPedido, venda);
+            if (!recusa.isEmpty())
                 return false;
-            }
-            if (PedidoEmVendaAberta(FConexao.DBConexao, t, aPedido, venda)) {
-                recusa = MensagemPedidoEmVendaAberta(aPedido);
-                return false;
-            }
             Query p(FConexao.DBConexao, QStringLiteral("SELECT CODIGO_CLIENTE, CLIENTE_CNPJ, CODIGO_VENDEDOR, "
                                                        "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C "
                                                        "AND EMPRESA = :EMPRESA"));
