@@ -16,6 +16,7 @@
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
@@ -220,6 +221,9 @@ void TFrmCadNFeLogica::NovaNFe()
 void TFrmCadNFeLogica::AbrirNFe(int aCodigo)
 {
     FSomenteLeitura.clear();
+    // A draft whose key went to the authority without an answer: the authority is asked first;
+    // it opens editable only when it holds nothing under that key.
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aCodigo);
     FVenda->close();
     FVenda->param(CODIGO).setInteger(aCodigo);
     FVenda->open();
@@ -251,6 +255,7 @@ void TFrmCadNFeLogica::postarVenda()
         FVenda->post();
         return;
     }
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, Venda());
     TransactionGuard transacao(FConexao);
     TEstadoNFe::TravarRascunho(FConexao, Venda());
     FVenda->post();
@@ -358,6 +363,7 @@ void TFrmCadNFeLogica::recalcularTotais()
         return;
     const bool editando = FVenda->isEditing();
     try {
+        (void)TTransmissaoNFe::ConsultarSePendente(FConexao, venda);
         TransactionGuard transacao(FConexao);
         TEstadoNFe::TravarRascunho(FConexao, venda);
         if (editando)
@@ -638,6 +644,8 @@ void TFrmCadNFeLogica::gravarNaVenda(const std::function<void()>& aPasso)
     const int venda = Venda();
     const bool editando = FVenda->isEditing();
     try {
+        // A key sent without an answer is asked about before anything is written.
+        (void)TTransmissaoNFe::ConsultarSePendente(FConexao, venda);
         TransactionGuard transacao(FConexao);
         // The sale row first: two terminals on one NF-e take their turns, and the totals the
         // second one writes count the first one's item. An NF-e issued meanwhile (by a send that
@@ -715,6 +723,14 @@ bool TFrmCadNFeLogica::CalculandoImpostos() const
 }
 
 // --- Saving and import ----------------------------------------------------------------------------
+
+void TFrmCadNFeLogica::GravarPendentes()
+{
+    if (FItens->isEditing())
+        (void)GravarItem();
+    if (FVenda->isEditing())
+        postarVenda();
+}
 
 bool TFrmCadNFeLogica::Salvar()
 {

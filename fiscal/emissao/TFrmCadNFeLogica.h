@@ -100,6 +100,9 @@ public:
     [[nodiscard]] bool CalculandoImpostos() const;
 
     // --- Saving and import ----------------------------------------------------------------------
+    // The pending item and header written as they stand (before "F3 | Transmitir"), through the
+    // draft's checks: ENFeSomenteLeitura when it is no longer a draft.
+    void GravarPendentes();
     // "F5 | Gravar". False when nothing was saved (message shown, changes cancelled on failure); true
     // at once for an NF-e opened read-only.
     bool Salvar();
