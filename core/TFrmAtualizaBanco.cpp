@@ -85,7 +85,8 @@ const TScriptRegistrado kScripts[] = {
     {53, "Memo54", "CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR", teFDScript},
     {54, "Memo55", "ESTOQUE COMO LANCADO: COMPRA BAIXADA E BALANCO FINALIZADO", teLinhaALinha},
     {55, "Memo56", "REGISTRO EM USO NAO SE EXCLUI", teFDScript},
-    {61, "Memo62", "NF-E COMO AUTORIZADA: CHAVE SEM USO E PAGAMENTO AGUARDANDO CAIXA", teLinhaALinha},
+    {61, "Memo62", "NF-E COMO AUTORIZADA: CHAVE QUE A SEFAZ NAO RECEBEU", teLinhaALinha},
+    {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

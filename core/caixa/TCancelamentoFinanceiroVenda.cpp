@@ -2,11 +2,84 @@
 
 #include <QList>
 
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TTravaCaixa.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Format.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Currency.h"
+
+namespace {
+
+int usuario() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+QString terminal()
+{
+    return SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME : QString();
+}
+
+// The sale's company, number and customer, as its refund names them.
+struct TVendaEstorno
+{
+    int Empresa = 0;
+    int Numero = 0;
+    int Cliente = 0;
+};
+
+TVendaEstorno lerVenda(Connection& conexao, int venda)
+{
+    Query q(conexao, QStringLiteral("SELECT EMPRESA, COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(ID_CLIENTE, 0) FROM VENDAS "
+                                    "WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(venda);
+    q.open();
+    if (q.eof())
+        return {};
+    return {q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger()};
+}
+
+} // namespace
+
+Currency TCancelamentoFinanceiroVenda::EstornoEmDinheiro(int AIdVenda)
+{
+    // The cash a closed register counted for the sale, less the cash already handed back for it:
+    // a register still open gives its movements up instead (Aplicar marks them).
+    Query q(ConexaoDoPrograma(), QStringLiteral(
+        "SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO', COALESCE(M.VLR_CREDITO, 0), -COALESCE(M.VLR_DEBITO, 0))), 0)\n"
+        "FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = :VENDA AND M.ESPECIE = 'DINHEIRO'\n"
+        "  AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM' AND COALESCE(M.STATUS_MOVIMENTO, 'ATIVO') = 'ATIVO'\n"
+        "  AND (M.TIPO_MOVIMENTO = 'ESTORNO VENDA'\n"
+        "    OR NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO'))"));
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    q.open();
+    const Currency valor = q.field(0).asCurrency();
+    return valor > Currency() ? valor : Currency();
+}
+
+QString TCancelamentoFinanceiroVenda::MensagemSemCaixa(int AIdVenda, Currency AValor)
+{
+    return QStringLiteral("A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado: o estorno sai do seu caixa "
+                          "aberto.\r\nAbra um caixa antes de cancelar a venda. Nada foi cancelado.")
+        .arg(AIdVenda)
+        .arg(FormatFloat(u"#,##0.00", AValor));
+}
+
+QString TCancelamentoFinanceiroVenda::RecusaSemCaixa(int AIdVenda)
+{
+    const Currency valor = EstornoEmDinheiro(AIdVenda);
+    if (valor <= Currency())
+        return {};
+    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT FIRST 1 C.ID FROM CAIXA C JOIN VENDAS V ON V.EMPRESA = C.EMPRESA "
+                                                "WHERE V.CODIGO = :VENDA AND C.ID_USUARIO = :USUARIO "
+                                                "AND C.STATUS = 'ABERTO'"));
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    q.param(QStringLiteral("USUARIO")).setInteger(usuario());
+    q.open();
+    return q.eof() ? MensagemSemCaixa(AIdVenda, valor) : QString();
+}
 
 void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda)
 {
@@ -29,9 +102,25 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda)
         "UPDATE CAIXA_MOVIMENTO M SET M.ESTORNADO = 'SIM', "
         "M.OBSERVACOES = LEFT(TRIM(COALESCE(M.OBSERVACOES, '') || ' VENDA CANCELADA'), 255) "
         "WHERE M.ID_VENDA = :VENDA AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM' "
+        "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA' "
         "AND EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO')"));
     caixa.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
     caixa.execute();
+
+    // The cash a closed register counted is handed back from the user's register open now, as a
+    // debit there: the drawer it leaves closes without a difference. Locked until the commit; none
+    // open refuses the whole cancellation (the lists asked before anything was sent).
+    if (const Currency estorno = EstornoEmDinheiro(AIdVenda); estorno > Currency()) {
+        const TVendaEstorno v = lerVenda(conexao, AIdVenda);
+        const int aberto = TTravaCaixa::TravarAbertoDoUsuario(conexao, nullptr, v.Empresa, usuario(), terminal(), 0);
+        if (aberto <= 0)
+            throw TCaixaFechado(MensagemSemCaixa(AIdVenda, estorno));
+        TUtilitarios::SQLInserirControleCaixa(AIdVenda, v.Numero, v.Cliente, terminal(), usuario(),
+                                              TDateTime::fromDate(Clock::today()), estorno, Currency(), QString(),
+                                              QStringLiteral("DINHEIRO"), QStringLiteral("SIM"), 0,
+                                              QStringLiteral("ESTORNO VENDA"), QStringLiteral("DEBITO"),
+                                              QStringLiteral("ESTORNO | VENDA CANCELADA: %1").arg(AIdVenda), 0, aberto, 0);
+    }
 
     // The sale's PIX leaves the bank as its cash leaves the register: what its movements still
     // credit to each account goes out by a debit of the same account (the statement keeps both

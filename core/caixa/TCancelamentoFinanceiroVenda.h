@@ -5,9 +5,15 @@
 // is the receivables' own act), the open ones are cancelled, and the sale's own movements leave
 // its cash register's force while the register is still open, so that the closing, the
 // register's printed summaries and the cash book all stop counting its money at once. A register
-// already closed keeps what it counted: the refund of such a sale is no movement of it. The
-// sale's PIX leaves the bank account it reached by a reversing debit, and the account's balance
-// with it, whether or not its register is still open: the refund is money out of that account.
+// already closed keeps what it counted: the cash handed back for such a sale leaves the register
+// it really leaves, the cancelling user's open one, as a debit there ('ESTORNO VENDA'); with
+// none open the cancellation is refused before anything is written. The sale's PIX leaves the
+// bank account it reached by a reversing debit, and the account's balance with it, whether or
+// not its register is still open: the refund is money out of that account.
+
+#include <QString>
+
+#include "platform/money/Currency.h"
 
 class TCancelamentoFinanceiroVenda
 {
@@ -15,7 +21,18 @@ public:
     TCancelamentoFinanceiroVenda() = delete;
 
     // In the transaction the caller holds on the program's connection (or one of its own when
-    // there is none); raises the database's error, wrapped as TUtilitarios' postings do. Running
-    // it again changes nothing.
+    // there is none); raises the database's error, wrapped as TUtilitarios' postings do, and
+    // TCaixaFechado (MensagemSemCaixa) when cash must be handed back and the user has no register
+    // open. Running it again changes nothing.
     static void Aplicar(int AIdVenda);
+
+    // The cash the cancellation hands back out of the user's open register: what the sale's cash
+    // movements in force still credit to registers already closed, less what was handed back.
+    [[nodiscard]] static Currency EstornoEmDinheiro(int AIdVenda);
+    // Before anything of a cancellation is written or sent to the authority: the refusal's text
+    // when cash must be handed back and the user (session) has no register open now; empty when
+    // the cancellation may go on.
+    [[nodiscard]] static QString RecusaSemCaixa(int AIdVenda);
+    // "A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado..."
+    [[nodiscard]] static QString MensagemSemCaixa(int AIdVenda, Currency AValor);
 };

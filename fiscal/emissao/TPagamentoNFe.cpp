@@ -1,15 +1,12 @@
 #include "fiscal/emissao/TPagamentoNFe.h"
 
-#include <exception>
-
 #include "core/TDadosEmpresa.h"
-#include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
-#include "platform/db/TransactionGuard.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
 #include "platform/money/TDateTime.h"
@@ -58,7 +55,6 @@ struct TVendaPagamento
     int ID_CLIENTE = 0;
     int ID_CAIXA = 0;
     int ID_FORMAPAGTO = 0;
-    int PAGTO_AGUARDA_USUARIO = 0;
     Currency TOTAL_NF;
     QString CARTAO_TPBANDEIRA;
     QString Tipo;
@@ -67,8 +63,8 @@ struct TVendaPagamento
 TVendaPagamento LerVenda(TdmConexao& conexao, int venda, bool travar)
 {
     Query q(conexao.DBConexao,
-            QStringLiteral("SELECT EMPRESA, NUMERO_NOTAFISCAL, ID_CLIENTE, ID_CAIXA, ID_FORMAPAGTO, "
-                           "PAGTO_AGUARDA_USUARIO, TOTAL_NF, CARTAO_TPBANDEIRA FROM VENDAS WHERE CODIGO = :V")
+            QStringLiteral("SELECT EMPRESA, NUMERO_NOTAFISCAL, ID_CLIENTE, ID_CAIXA, ID_FORMAPAGTO, TOTAL_NF, "
+                           "CARTAO_TPBANDEIRA FROM VENDAS WHERE CODIGO = :V")
                 + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("V")).setInteger(venda);
     q.open();
@@ -81,9 +77,8 @@ TVendaPagamento LerVenda(TdmConexao& conexao, int venda, bool travar)
     v.ID_CLIENTE = q.field(2).asInteger();
     v.ID_CAIXA = q.field(3).asInteger();
     v.ID_FORMAPAGTO = q.field(4).asInteger();
-    v.PAGTO_AGUARDA_USUARIO = q.field(5).asInteger();
-    v.TOTAL_NF = q.field(6).asCurrency();
-    v.CARTAO_TPBANDEIRA = q.field(7).asString().trimmed();
+    v.TOTAL_NF = q.field(5).asCurrency();
+    v.CARTAO_TPBANDEIRA = q.field(6).asString().trimmed();
     q.close();
     v.Tipo = v.ID_FORMAPAGTO > 0 ? TUtilitarios::GetTipoPagamento(v.ID_FORMAPAGTO).trimmed().toUpper() : QString();
     return v;
@@ -110,24 +105,20 @@ const TDadosEmpresa& Empresa()
     return SessaoEmpresa->DadosEmpresa();
 }
 
-void MudarVenda(TdmConexao& conexao, int venda, int caixa, int aguarda)
+// The register the sale names: the one its money went into, or none while it waits.
+void MudarCaixa(TdmConexao& conexao, int venda, int caixa)
 {
-    Query q(conexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA, PAGTO_AGUARDA_USUARIO = :AGUARDA "
-                                              "WHERE CODIGO = :CODIGO"));
+    Query q(conexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :CODIGO"));
     if (caixa > 0)
         q.param(QStringLiteral("CAIXA")).setInteger(caixa);
     else
         q.param(QStringLiteral("CAIXA")).setNull();
-    if (aguarda > 0)
-        q.param(QStringLiteral("AGUARDA")).setInteger(aguarda);
-    else
-        q.param(QStringLiteral("AGUARDA")).setNull();
     q.param(QStringLiteral("CODIGO")).setInteger(venda);
     q.execute();
 }
 
 // The one register posting of a sale, into register caixa (locked open by the caller).
-void LancarNoCaixa(int venda, const TVendaPagamento& v, int caixa, int usuario, const QString& terminal)
+void EscreverMovimento(int venda, const TVendaPagamento& v, int caixa, int usuario, const QString& terminal)
 {
     const TLancamentoCaixa l = LancamentoDoTipo(v.Tipo);
     TUtilitarios::SQLInserirControleCaixa(venda, v.NUMERO_NOTAFISCAL, v.ID_CLIENTE, terminal, usuario,
@@ -176,7 +167,7 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
     r.Especie = Especie(v.Tipo);
     if (r.Especie.isEmpty())
         return r;
-    if (v.PAGTO_AGUARDA_USUARIO > 0 || JaLancada(AConexao, AVenda)) {
+    if (JaLancada(AConexao, AVenda)) {
         r.Lancamento = TLancamento::JaLancado;
         return r;
     }
@@ -185,72 +176,27 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
     const int caixa = TTravaCaixa::TravarAbertoDoUsuario(AConexao.DBConexao, nullptr, v.EMPRESA, AUsuario, ATerminal,
                                                          v.ID_CAIXA);
     if (caixa <= 0) {
-        // None open: the NF-e stays authorised and closed; its money waits for the user's next
-        // register, and no register counts the sale meanwhile.
-        MudarVenda(AConexao, AVenda, 0, AUsuario);
+        // None open: the NF-e stays authorised and closed; its money waits for the next register
+        // its user opens, and no register counts the sale meanwhile.
+        MudarCaixa(AConexao, AVenda, 0);
         r.Lancamento = TLancamento::Aguardando;
         return r;
     }
     if (caixa != v.ID_CAIXA)
-        MudarVenda(AConexao, AVenda, caixa, 0);
-    LancarNoCaixa(AVenda, v, caixa, AUsuario, ATerminal);
+        MudarCaixa(AConexao, AVenda, caixa);
+    EscreverMovimento(AVenda, v, caixa, AUsuario, ATerminal);
     r.Lancamento = TLancamento::Caixa;
     r.Caixa = caixa;
     return r;
 }
 
-QList<int> TPagamentoNFe::AguardandoDoUsuario(TdmConexao& AConexao, int AEmpresa, int AUsuario)
+bool TPagamentoNFe::LancarNoCaixa(TdmConexao& AConexao, int AVenda, int ACaixa)
 {
-    Query q(AConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE PAGTO_AGUARDA_USUARIO = :U AND "
-                                               "EMPRESA = :E AND TIPO_NF = 'NFE' ORDER BY CODIGO"));
-    q.param(QStringLiteral("U")).setInteger(AUsuario);
-    q.param(QStringLiteral("E")).setInteger(AEmpresa);
-    QList<int> vendas;
-    for (q.open(); !q.eof(); q.next())
-        vendas << q.field(0).asInteger();
-    return vendas;
-}
-
-bool TPagamentoNFe::LancarAguardando(TdmConexao& AConexao, int AVenda, int ACaixa, int AUsuario,
-                                     const QString& ATerminal)
-{
-    TransactionGuard guarda(AConexao.DBConexao);
-    // The sale's row first: the opening on another terminal, or a second call, waits here and then
-    // finds nothing waiting.
-    const TVendaPagamento v = LerVenda(AConexao, AVenda, true);
-    if (!v.Existe || v.PAGTO_AGUARDA_USUARIO <= 0 || Especie(v.Tipo).isEmpty())
+    const TVendaPagamento v = LerVenda(AConexao, AVenda, false);
+    if (!v.Existe || v.ID_FORMAPAGTO <= 0 || Especie(v.Tipo).isEmpty())
         return false;
-    TTravaCaixa::ExigirAberto(AConexao.DBConexao, nullptr, ACaixa, v.EMPRESA);
-    MudarVenda(AConexao, AVenda, ACaixa, 0);
-    LancarNoCaixa(AVenda, v, ACaixa, AUsuario, ATerminal);
-    guarda.commit();
+    EscreverMovimento(AVenda, v, ACaixa, SessaoUsuario ? SessaoUsuario->UsuarioID() : 0,
+                  SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME
+                                                                        : AConexao.NomeTerminal);
     return true;
-}
-
-int TPagamentoNFe::LancarAguardandoDoUsuario(TdmConexao& AConexao, int AEmpresa, int AUsuario, int ACaixa,
-                                             const QString& ATerminal)
-{
-    int lancadas = 0;
-    for (const int venda : AguardandoDoUsuario(AConexao, AEmpresa, AUsuario)) {
-        try {
-            if (LancarAguardando(AConexao, venda, ACaixa, AUsuario, ATerminal)) {
-                ++lancadas;
-                TGerenciadorLog::LogarSistema(AUsuario, QStringLiteral("NFE"), QStringLiteral("FrmCadNFe"),
-                                              QStringLiteral("NFE_PAGAMENTO_AGUARDANDO_LANCADO"),
-                                              QStringLiteral("Pagamento da NF-e da venda %1 lançado no caixa %2.")
-                                                  .arg(venda)
-                                                  .arg(ACaixa),
-                                              TNivelLog::nlWarn);
-            }
-        } catch (const std::exception& e) {
-            // That sale keeps waiting for the next opening; the others go on.
-            TGerenciadorLog::LogarSistema(AUsuario, QStringLiteral("NFE"), QStringLiteral("FrmCadNFe"),
-                                          QStringLiteral("NFE_PAGAMENTO_AGUARDANDO_LANCADO"),
-                                          QStringLiteral("Falha ao lançar o pagamento da NF-e da venda %1: %2")
-                                              .arg(venda)
-                                              .arg(QString::fromUtf8(e.what())),
-                                          TNivelLog::nlError);
-        }
-    }
-    return lancadas;
 }

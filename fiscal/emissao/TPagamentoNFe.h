@@ -3,17 +3,15 @@
 // The money of an issued NF-e, in one place for the transmission and for the opening of a
 // register: its payment kind's posting into a cash register (cash, cards, cheque) or into the
 // company's PIX account, once per sale. An authorised NF-e whose user has no open register when it
-// closes is no less authorised: its payment waits (VENDAS.PAGTO_AGUARDA_USUARIO, shown as waiting
-// in the NF-e list, the sale counted by no register meanwhile) and the user's next register opening
-// posts it there, once, through LancarAguardando.
+// closes is no less authorised: its payment waits, the sale naming no register meanwhile, and is
+// one of the sales whose money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA, shown as waiting
+// in the NF-e list). The next register opening of its user posts it (TVendasAguardandoCaixa, the
+// one mechanism of the counter's sales too), through LancarNoCaixa, which the program installs as
+// that mechanism's NF-e rule at start-up.
 //
 //     TransactionGuard g(conexao.DBConexao);      // the closing's transaction, sale row locked
 //     const TPagamentoNFe::TResultado r = TPagamentoNFe::Lancar(conexao, venda, usuario, terminal);
-//     ...
-//     // at a register's opening, for each sale TPagamentoNFe::AguardandoDoUsuario lists:
-//     TPagamentoNFe::LancarAguardando(conexao, venda, caixa, usuario, terminal);
 
-#include <QList>
 #include <QString>
 
 #include "platform/money/Currency.h"
@@ -27,7 +25,7 @@ public:
 
     enum class TLancamento {
         Nenhum,     // the payment kind posts nothing here (store credit, boleto: its receivables)
-        JaLancado,  // posted before, or already waiting
+        JaLancado,  // posted before
         Caixa,      // posted now into register Caixa
         Banco,      // PIX, posted now into the company's PIX account
         Aguardando, // the user has no open register: the payment waits for the next one
@@ -47,23 +45,16 @@ public:
     [[nodiscard]] static QString Especie(const QString& ATipoPagamento);
 
     // In the caller's transaction, the sale's row locked by the caller: posts sale AVenda's
-    // payment as user AUsuario on terminal ATerminal, unless it was posted (or set waiting)
-    // before. A register posting goes into the sale's register when it is open, else into the
-    // user's open register (locked until the transaction ends; the sale then names it); with
-    // none it is set waiting for that user and the sale names no register.
+    // payment as user AUsuario on terminal ATerminal, unless it was posted before. A register
+    // posting goes into the sale's register when it is open, else into the user's open register
+    // (locked until the transaction ends; the sale then names it); with none it waits and the
+    // sale names no register.
     static TResultado Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal);
 
-    // The sales of company AEmpresa whose payment waits for a register of user AUsuario.
-    [[nodiscard]] static QList<int> AguardandoDoUsuario(TdmConexao& AConexao, int AEmpresa, int AUsuario);
-    // Posts the waiting payment of sale AVenda into register ACaixa, open (under its lock) and of
-    // the sale's company, as user AUsuario on terminal ATerminal; the sale then names that
-    // register and waits no more. In one transaction of its own (joined when the connection's is
-    // active) that locks the sale's row first: a second call, here or on another terminal, finds
-    // nothing waiting and returns false. Raises TCaixaFechado when the register is not open.
-    static bool LancarAguardando(TdmConexao& AConexao, int AVenda, int ACaixa, int AUsuario, const QString& ATerminal);
-    // LancarAguardando for every sale of AguardandoDoUsuario: what a register opening of user
-    // AUsuario runs once the register is open. Each sale that fails is logged and left waiting;
-    // returns the number of sales posted.
-    static int LancarAguardandoDoUsuario(TdmConexao& AConexao, int AEmpresa, int AUsuario, int ACaixa,
-                                         const QString& ATerminal);
+    // The register posting of NF-e sale AVenda into register ACaixa, in the caller's transaction:
+    // the caller holds the sale's row locked with no register movement of it, and register ACaixa
+    // open, locked and already the sale's ID_CAIXA (TVendasAguardandoCaixa's NF-e rule). The
+    // movement is the session user's on the session's terminal. False, with nothing written, when
+    // the sale's payment kind posts nothing into a register. Raises the database's errors.
+    static bool LancarNoCaixa(TdmConexao& AConexao, int AVenda, int ACaixa);
 };

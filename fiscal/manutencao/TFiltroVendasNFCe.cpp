@@ -57,7 +57,7 @@ const QStringList& TFiltroVendasNFCe::Abas()
                                   QStringLiteral("Inutilizados"), QStringLiteral("Gravados"),
                                   QStringLiteral("OFF Line"),     QStringLiteral("Cancelados"),
                                   QStringLiteral("Denegado"),     QStringLiteral("Sem Documento Fiscal"),
-                                  QStringLiteral("Em Aberto no Caixa")};
+                                  QStringLiteral("Em Aberto no Caixa"), QStringLiteral("Aguardando Caixa")};
     return abas;
 }
 
@@ -73,6 +73,7 @@ QStringList TFiltroVendasNFCe::CodigosDaAba(int AAba)
         {QStringLiteral("301"), QStringLiteral("110"), QStringLiteral("302")},
         {QStringLiteral("A")},
         {QStringLiteral("A")},
+        {},
     };
     return codigos.value(AAba, codigos.first());
 }
@@ -85,6 +86,10 @@ int abaValida(int AAba) { return AAba >= 0 && AAba < TFiltroVendasNFCe::Abas().s
 QString condicaoAba(int AAba)
 {
     const int aba = abaValida(AAba);
+    // The sales of every other tab whose money waits for a register, by the one rule of which
+    // they are.
+    if (aba == TFiltroVendasNFCe::AbaAguardandoCaixa)
+        return QStringLiteral(" AND EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA W WHERE W.CODIGO = NFE.CODIGO)");
     QStringList marcas;
     for (int i = 0; i < TFiltroVendasNFCe::CodigosDaAba(aba).size(); ++i)
         marcas << QStringLiteral(":ABA%1").arg(i);

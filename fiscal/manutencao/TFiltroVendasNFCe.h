@@ -23,7 +23,7 @@ struct TFiltroNFCe
     QString Busca;
     // " ASC" or " DESC".
     QString vOrdem = QStringLiteral(" ASC");
-    // The tab (0 "Transmitidos" to 8 "Em Aberto no Caixa").
+    // The tab (0 "Transmitidos" to 9 "Aguardando Caixa").
     int Aba = 0;
 };
 
@@ -39,10 +39,11 @@ public:
     static constexpr int AbaDenegado = 6;
     static constexpr int AbaSemDocumento = 7;
     static constexpr int AbaEmAberto = 8;
+    static constexpr int AbaAguardandoCaixa = 9;
 
     // "Transmitidos", "Duplicidade", "Inutilizados", "Gravados", "OFF Line", "Cancelados",
-    // "Denegado", "Sem Documento Fiscal", "Em Aberto no Caixa". Every sale of the period is in
-    // exactly one of them:
+    // "Denegado", "Sem Documento Fiscal", "Em Aberto no Caixa", "Aguardando Caixa". Every sale of
+    // the period is in exactly one of the first nine:
     // - "Transmitidos": authorised (100, or 150 when late) and not cancelled;
     // - "Duplicidade" 'D': the counter's attempts ended on a duplicate it could not resolve;
     // - "Inutilizados" 'I': voided numbers;
@@ -56,10 +57,12 @@ public:
     // - "Em Aberto no Caixa" 'A': the sales with no document that are no sale yet, still open at
     //   a counter (being rung up, or an NFC-e whose document could not be made: the counter
     //   issues it again).
-    // The list's total adds up the tab's rows, so neither of the last two mixes the other's.
+    // The list's total adds up the tab's rows, so neither of those two mixes the other's. The last
+    // tab lists again the sales of the others whose money waits for a register
+    // (VIEW_VENDAS_AGUARDANDO_CAIXA), for the office to post or cancel.
     [[nodiscard]] static const QStringList& Abas();
     // The situation codes each tab lists ('100' and '150', 'D', 'I', 'G', '0', '3', '110', '301'
-    // and '302', 'A', 'A'); the first is the tab's own code.
+    // and '302', 'A', 'A', and none for "Aguardando Caixa"); the first is the tab's own code.
     [[nodiscard]] static QStringList CodigosDaAba(int AAba);
     // The grid's fields and titles ("Número" ... "Total"), in column order.
     [[nodiscard]] static const QStringList& Campos();

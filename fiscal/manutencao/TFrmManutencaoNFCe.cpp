@@ -169,6 +169,8 @@ TFrmManutencaoNFCe::TFrmManutencaoNFCe(QWidget* AOwner) : TfrmUniversal(AOwner)
           &TFrmManutencaoNFCe::btnTransmitirClick);
     botao(btnImprimir, "btnImprimir", QStringLiteral("F6 | Imprimir"), Qt::Key_F6, &TFrmManutencaoNFCe::btnImprimirClick);
     botao(btnEmail, "btnEmail", QStringLiteral("F7 | Email"), Qt::Key_F7, &TFrmManutencaoNFCe::btnEmailClick);
+    botao(btnLancarCaixa, "btnLancarCaixa", QStringLiteral("F9 | Lançar no Caixa"), Qt::Key_F9,
+          &TFrmManutencaoNFCe::btnLancarCaixaClick);
     botoes->addStretch(1);
     btnSair = new QPushButton(QStringLiteral("Sair | Esc."), this);
     btnSair->setObjectName(QStringLiteral("btnSair"));
@@ -430,6 +432,21 @@ void TFrmManutencaoNFCe::btnEmailClick()
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
     }
+}
+
+void TFrmManutencaoNFCe::btnLancarCaixaClick()
+{
+    if (!FOperacoes || !Permitido(PodeAlterar()))
+        return;
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::LerEscolhida(VendaAtual(), windowTitle());
+    if (!venda)
+        return;
+    try {
+        (void)FOperacoes->LancarNoCaixa(*venda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Lançar no Caixa"));
+    }
+    FiltrarVendas();
 }
 
 void TFrmManutencaoNFCe::btnTransmitirClick()

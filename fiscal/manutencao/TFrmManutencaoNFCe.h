@@ -46,6 +46,7 @@ public:
     QPushButton* btnTransmitir = nullptr;
     QPushButton* btnImprimir = nullptr;
     QPushButton* btnEmail = nullptr;
+    QPushButton* btnLancarCaixa = nullptr;
     QPushButton* btnSair = nullptr;
     QDateEdit* edtDataInicial = nullptr;
     QDateEdit* edtDataFinal = nullptr;
@@ -66,6 +67,8 @@ public:
     void btnTransmitirClick();
     void btnImprimirClick();
     void btnEmailClick();
+    // "F9 | Lançar no Caixa": the selected sale's waiting money into the user's open register.
+    void btnLancarCaixaClick();
 
 protected:
     void showEvent(QShowEvent* AEvento) override;

@@ -1,5 +1,6 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -15,6 +16,9 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TTravaCaixa.h"
+#include "core/TSessaoUsuario.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
@@ -25,6 +29,7 @@
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -225,6 +230,8 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
         return false;
     }
+    if (RecusarSemCaixaParaEstorno(AVenda))
+        return false;
     const std::optional<QString> justificativa = PedirJustificativa ? PedirJustificativa(AVenda) : std::nullopt;
     if (!justificativa)
         return false;
@@ -291,6 +298,72 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
     return true;
 }
 
+bool TOperacoesNFCe::LancarNoCaixa(const TVendaNFCe& AVenda)
+{
+    const QString titulo = QStringLiteral("Lançar no Caixa");
+    TVendasAguardandoCaixa aguardando(*dmConexao);
+    const QList<TVendasAguardandoCaixa::TVenda> vendas = aguardando.Listar(AVenda.EMPRESA, 0);
+    const auto venda = std::find_if(vendas.begin(), vendas.end(),
+                                    [&AVenda](const TVendasAguardandoCaixa::TVenda& v) { return v.CODIGO == AVenda.CODIGO; });
+    if (venda == vendas.end()) {
+        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(AVenda.CODIGO), titulo);
+        return false;
+    }
+    // The user's register open now, this terminal's first; the posting locks it again.
+    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT ID FROM CAIXA WHERE EMPRESA = :EMPRESA AND ID_USUARIO = :USUARIO "
+                                                "AND STATUS = 'ABERTO' ORDER BY IIF(NOME_TERMINAL = :TERMINAL, 0, 1), "
+                                                "DATA_ABRE_CAIXA DESC, ID DESC"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(AVenda.EMPRESA);
+    q.param(QStringLiteral("USUARIO")).setInteger(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0);
+    q.param(QStringLiteral("TERMINAL")).setString(
+        SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME : QString());
+    q.open();
+    const int caixa = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    if (caixa <= 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Abra um caixa para lançar nele o pagamento da venda %1.").arg(AVenda.CODIGO),
+                                  titulo);
+        return false;
+    }
+    if (!TSistemaMensagens::Perguntar(QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
+                                                     "Lançá-lo no caixa %4, aberto agora?")
+                                          .arg(AVenda.CODIGO)
+                                          .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+                                          .arg(venda->ID_CAIXA)
+                                          .arg(caixa),
+                                      titulo))
+        return false;
+    switch (aguardando.Lancar(AVenda.CODIGO, caixa)) {
+    case TVendasAguardandoCaixa::TResultado::Lancada:
+        TSistemaMensagens::Informar(QStringLiteral("Pagamento da venda %1 lançado no caixa %2.").arg(AVenda.CODIGO).arg(caixa),
+                                    titulo);
+        return true;
+    case TVendasAguardandoCaixa::TResultado::SemRegra:
+        TSistemaMensagens::Avisar(QStringLiteral("Não há regra de lançamento instalada para a NF-e da venda %1: ela "
+                                                 "continua aguardando caixa.")
+                                      .arg(AVenda.CODIGO),
+                                  titulo);
+        return false;
+    case TVendasAguardandoCaixa::TResultado::SemCaixa:
+        TSistemaMensagens::Avisar(TTravaCaixa::TextoFechado(caixa), titulo);
+        return false;
+    default:
+        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(AVenda.CODIGO), titulo);
+        return false;
+    }
+}
+
+bool TOperacoesNFCe::RecusarSemCaixaParaEstorno(const TVendaNFCe& AVenda)
+{
+    // The cash of a sale whose register has closed is handed back from the user's open register:
+    // without one, nothing is asked of the authority and nothing is written.
+    const QString recusa = TCancelamentoFinanceiroVenda::RecusaSemCaixa(AVenda.CODIGO);
+    if (recusa.isEmpty())
+        return false;
+    TSistemaMensagens::Avisar(recusa, TituloCancelamento);
+    return true;
+}
+
 bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo,
                                          const QString& AProtocolo)
 {
@@ -336,6 +409,8 @@ bool TOperacoesNFCe::CancelarVendaPDV(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
         return false;
     }
+    if (RecusarSemCaixaParaEstorno(AVenda))
+        return false;
     const QString pergunta = QStringLiteral("Deseja cancelar a venda ") + numero + QStringLiteral(" ?");
     if (!(escritorio ? TSistemaMensagens::Perguntar(QStringLiteral("Cancelar Venda") + CRLF + pergunta,
                                                     QStringLiteral("Confirmação"))

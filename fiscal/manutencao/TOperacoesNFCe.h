@@ -74,6 +74,12 @@ public:
     bool CancelarNFCe(const TVendaNFCe& AVenda);
     bool CancelarVendaPDV(const TVendaNFCe& AVenda);
 
+    // "Lançar no Caixa" (office): a sale whose money waits for a register
+    // (VIEW_VENDAS_AGUARDANDO_CAIXA), however old, posted into the user's open register after
+    // the question naming both (TVendasAguardandoCaixa::Lancar). Refused with its message when
+    // the sale waits for nothing or the user has no register open. True when posted now.
+    bool LancarNoCaixa(const TVendaNFCe& AVenda);
+
     // The voiding dialog's "Ok": the fields as typed. A justification of fewer than 15
     // characters is refused with its warning (False: the dialog stays); a series that is no
     // number from 0 to 999 is refused ("001" is series 1); another non-numeric field raises its
@@ -180,6 +186,9 @@ private:
     void GerarDANFCeRecuperada(const TVendaNFCe& AVenda);
     // The shop's side of a cancellation registered by the authority with that answer.
     bool AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo, const QString& AProtocolo);
+    // True, after its message, when the sale's cash must be handed back and the user has no
+    // register open (TCancelamentoFinanceiroVenda::RecusaSemCaixa).
+    bool RecusarSemCaixaParaEstorno(const TVendaNFCe& AVenda);
 
     TdmNFe& FDm;
     TListaNFCe FLista;

@@ -9,6 +9,7 @@
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
+#include "pos/recibos/TextoRecibo.h"
 
 namespace {
 
@@ -73,18 +74,10 @@ QStringList TReciboTextoNFCe::Montar(const TDadosReciboTexto& d)
         l << total(QStringLiteral(" DESCONTOS:"), valor(d.VLR_DESCONTO));
     l << total(QStringLiteral(" VALOR A PAGAR R$:"), valor(d.TOTAL_NF));
 
-    const Currency zero;
-    if (d.VALOR_DINHEIRO > zero || d.VALOR_CARTAO_DEBITO > zero || d.VALOR_CARTAO_CREDITO > zero || d.TROCO > zero) {
-        l << linha(u'-') << L(QStringLiteral(" FORMA PAGAMENTO:"), 20) + R(QStringLiteral("VALOR PAGO:"), 43);
-        const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", d.VALOR_DINHEIRO},
-                                                                   {u" Cartão Débito", d.VALOR_CARTAO_DEBITO},
-                                                                   {u" Cartão Crédito", d.VALOR_CARTAO_CREDITO},
-                                                                   {u" Troco R$:", d.TROCO}};
-        for (const auto& [rotulo, quantia] : pagamentos)
-            if (quantia > zero)
-                l << total(QString::fromUtf16(rotulo), valor(quantia));
-    }
+    // The payments as the counter's receipt prints them, PIX included.
+    l << TextoRecibo::LinhasPagamento({d.VALOR_DINHEIRO, d.VALOR_PIX, d.VALOR_CARTAO_DEBITO, d.VALOR_CARTAO_CREDITO, d.TROCO});
 
+    const Currency zero;
     if (d.TotalCrediario > zero || d.TotalCheque > zero) {
         l << linha(u'-') << L(QStringLiteral(" PARCELAMENTO:"), 23) + R(QStringLiteral("VALOR A PAGAR:"), 40)
           << L(d.FORMA_PAGTO_NOME, 53) + R(valor(d.TotalCrediario), 8) + QStringLiteral("  ")
@@ -148,6 +141,7 @@ TDadosReciboTexto TReciboTextoNFCe::Ler(int ACodigoVenda)
     d.VALOR_DINHEIRO = quantia("VALOR_DINHEIRO");
     d.VALOR_CARTAO_DEBITO = quantia("VALOR_CARTAO_DEBITO");
     d.VALOR_CARTAO_CREDITO = quantia("VALOR_CARTAO_CREDITO");
+    d.VALOR_PIX = quantia("VALOR_PIX");
     d.TROCO = quantia("TROCO");
     d.ID_CAIXA = v.field(QStringLiteral("ID_CAIXA")).asInteger();
     d.FORMA_PAGTO_NOME = texto("FORMA_PAGTO_NOME");

@@ -58,6 +58,7 @@ struct TDadosReciboTexto
     Currency VALOR_DINHEIRO;
     Currency VALOR_CARTAO_DEBITO;
     Currency VALOR_CARTAO_CREDITO;
+    Currency VALOR_PIX;
     Currency TROCO;
     int ID_CAIXA = 0;
     // The payment method's name and the sale's store-credit and cheque receivables.

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
@@ -370,7 +371,8 @@ void TFrmNotaFiscal::AplicarFiltro()
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 linha << item;
             }
-            linha << new QStandardItem(q.field(QStringLiteral("PAGTO_AGUARDA_USUARIO")).asInteger() > 0
+            // Its money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA): posted at the next opening.
+            linha << new QStandardItem(q.field(QStringLiteral("AGUARDANDO_CAIXA")).asString() == u"SIM"
                                            ? QStringLiteral("AGUARDANDO CAIXA")
                                            : QString());
             linha[0]->setData(q.field(QStringLiteral("CODIGO")).asInteger(), kRoleCodigo);
@@ -610,6 +612,12 @@ void TFrmNotaFiscal::BtnCancelarClick()
             QStringLiteral("Nota Fiscal"), QString());
         if (!doc)
             return;
+        // Cash a closed register counted is handed back from the user's open one: without one,
+        // nothing is asked of the authority.
+        if (const QString recusa = TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo); !recusa.isEmpty()) {
+            TSistemaMensagens::Avisar(recusa, QStringLiteral("Nota Fiscal"));
+            return;
+        }
         const TDocumentoNFe& d = *doc;
         QString justificativa;
         {

@@ -16,7 +16,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 #include "pos/caixa/ConsultasCaixa.h"
-#include "pos/venda/TConclusaoVenda.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 
 TFrmFechamentoCaixaLogica::TFrmFechamentoCaixaLogica(TdmConexao& ADm) : FDm(ADm) {}
 
@@ -86,10 +86,9 @@ void TFrmFechamentoCaixaLogica::CarregarDados()
         return;
     }
     try {
-        // Concluded sales of this shift whose postings a crash cut off are posted before the sums.
-        TConclusaoVenda conclusao(FDm);
-        conclusao.Registro.DefinirDaSessao(QStringLiteral("NFCE"), true);
-        (void)conclusao.RegistrarPagamentosPendentes(QString(), FIdCaixa, 0);
+        // This shift's sales whose money waits for it (a crash cut their postings off) are posted
+        // before the sums.
+        (void)TVendasAguardandoCaixa(FDm).LancarDoCaixa(FIdCaixa);
         FDadosCarregados = false;
         Somar(nullptr);
         CalcularDiferenca();

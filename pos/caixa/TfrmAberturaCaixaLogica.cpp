@@ -16,6 +16,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 
 namespace {
 
@@ -220,7 +221,11 @@ bool TfrmAberturaCaixaLogica::AbrirCaixa()
             return false;
         if (GravarAbertura(valor) != TResultadoGravacao::Gravado)
             return false;
+        // The operator's sales whose money waited for a register land in this one, each once.
+        const TVendasAguardandoCaixa::TBalanco aguardando = TVendasAguardandoCaixa(FDm).LancarDoUsuario(IDOperador, FIDCaixa);
         TSistemaMensagens::Sucesso(QStringLiteral("Caixa aberto com sucesso!"));
+        if (const QString resumo = TVendasAguardandoCaixa::Resumo(aguardando); !resumo.isEmpty())
+            TSistemaMensagens::Informar(resumo, QStringLiteral("Abertura de Caixa"));
         return true;
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_ABRIR_CAIXA"), TClassificacaoErro::Mensagem(e));

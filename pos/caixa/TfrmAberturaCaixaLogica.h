@@ -52,8 +52,10 @@ public:
     [[nodiscard]] Currency SaldoInicial() const;
     bool ValidarDados();
     bool ValidarSaldoOrigem();
-    // "Abrir Caixa": checks, confirmation, the posting, the success message. True when the shift
-    // was opened (the window ends with OK); otherwise the field to focus is in CampoEmFoco().
+    // "Abrir Caixa": checks, confirmation, the posting, the success message, then the operator's
+    // sales whose money waited for a register posted into it (TVendasAguardandoCaixa, told). True
+    // when the shift was opened (the window ends with OK); otherwise the field to focus is in
+    // CampoEmFoco().
     bool AbrirCaixa();
 
     [[nodiscard]] const QList<TItemLista>& ListaAtual() const { return Tipo == TTipo::Cofre ? Cofres : Bancos; }

@@ -26,15 +26,18 @@ TFrmPgtoPDVLogica::TFrmPgtoPDVLogica(TdmConexao& conexao) : FConexao(conexao)
 void TFrmPgtoPDVLogica::Carregar(int aIDVenda)
 {
     FIDVenda = aIDVenda;
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT VALOR_PRODUTOS, TOTAL_NF, VALORDINHEIRO, VLR_DESCONTO, VLR_PIX, "
-                                               "NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :ID"));
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT VALOR_PRODUTOS, TOTAL_NF, VALORDINHEIRO, TROCO, VLR_DESCONTO, "
+                                               "VLR_PIX, NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :ID"));
     q.param(QStringLiteral("ID")).setInteger(aIDVenda);
     q.open();
     if (!q.eof())
     {
         FValorProdutos = q.field(QStringLiteral("VALOR_PRODUTOS")).asCurrency().arredondarABNT(2);
         FValorVenda = q.field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
-        FDinheiro = q.field(QStringLiteral("VALORDINHEIRO")).asCurrency().arredondarABNT(2);
+        // The cash handed over, as first recorded: the row keeps it net of the change, and the
+        // change beside it.
+        FDinheiro = (q.field(QStringLiteral("VALORDINHEIRO")).asCurrency() + q.field(QStringLiteral("TROCO")).asCurrency())
+                        .arredondarABNT(2);
         FValDesconto = q.field(QStringLiteral("VLR_DESCONTO")).asCurrency().arredondarABNT(2);
         FPIX = q.field(QStringLiteral("VLR_PIX")).asCurrency().arredondarABNT(2);
         NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();

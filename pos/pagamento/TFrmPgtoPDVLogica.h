@@ -45,7 +45,8 @@ public:
     std::function<void()> AoAtualizar;
 
     // Fills the fields from the sale row and its stored receivables, as the conclusion step does
-    // before showing the screen; then AtualizarPagamentos.
+    // before showing the screen; then AtualizarPagamentos. A payment stored by an earlier F5 comes
+    // back as handed over: the cash is VALORDINHEIRO plus TROCO, so received and change stay.
     void Carregar(int aIDVenda);
 
     int FIDVenda = 0;

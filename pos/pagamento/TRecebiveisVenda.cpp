@@ -10,6 +10,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "pos/venda/TTravaVenda.h"
 
 namespace
 {
@@ -372,13 +373,16 @@ void TRecebiveisVenda::gravarCliente(int idVenda, int idCliente, const QString& 
                                      const std::function<void(Parameter&)>& valor)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
-    // The sale's row first: its titles are read and rewritten under its lock.
+    // The sale's row first, while it is open: its titles are read and rewritten under its lock,
+    // and a sale settled elsewhere keeps the customer it was issued to.
     Query q(FConexao.DBConexao,
-            QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, %1 = :X WHERE CODIGO = :V").arg(coluna));
+            QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, %1 = :X WHERE CODIGO = :V AND STATUS = 'ABERTO'").arg(coluna));
     inteiroOuNulo(q.param(QStringLiteral("C")), idCliente);
     valor(q.param(QStringLiteral("X")));
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    if (q.rowsAffected() != 1)
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(idVenda));
     reescreverClienteTitulos(idVenda, idCliente);
     Checkpoint::reach(QStringLiteral("pagamento.cliente.titulos"));
     guarda.commit();

@@ -106,7 +106,8 @@ public:
     // (nothing written) when a title naming another customer was received or settled in the
     // office, or is being so on another terminal (MensagemClienteBaixado; the counter's own down
     // payment does not count), or when the customer is cleared while store-credit instalments
-    // exist (MensagemClienteRetirado).
+    // exist (MensagemClienteRetirado), or when the sale is no longer 'ABERTO'
+    // (TTravaVenda::MensagemMudou).
     void GravarClienteForma(int idVenda, int idCliente, int idForma);
     // The customer identified on the sale screen: the sale's customer and document (empty writes
     // NULL), its titles rewritten or the change refused as GravarClienteForma does.

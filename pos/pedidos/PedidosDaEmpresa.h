@@ -11,7 +11,11 @@ namespace PedidosDaEmpresa {
 
 // The session's company; 0 without one (no order is then anyone's).
 [[nodiscard]] int Empresa();
-// The open orders of the session's company, as a search's filter.
+// The states of a sale that holds its order, as an SQL list: a sale or NF-e draft still open, a
+// sale kept waiting for the authority. Such an order is imported or billed by no other sale.
+[[nodiscard]] QString EstadosQueSeguramPedido();
+// The open orders of the session's company that no sale holds, as a filter of a search over
+// VIEW_PEDIDOSVENDAS.
 [[nodiscard]] QString FiltroAbertos();
 
 } // namespace PedidosDaEmpresa

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "pos/pedidos/PedidosDaEmpresa.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     // Read under the order's lock: a sale linked to it commits with that lock held, so what is
     // read here is every link but the caller's own.
     Query vendas(AConexao, QStringLiteral("SELECT FIRST 1 (SELECT FIRST 1 V.CODIGO FROM VENDAS V WHERE V.ID_PEDIDO = :P "
-                                          "AND V.EMPRESA = :E AND V.CODIGO <> :V AND V.STATUS IN ('ABERTO', "
-                                          "'AGUARDANDO_SEFAZ') ORDER BY V.CODIGO), (SELECT FIRST 1 G.CODIGO FROM "
-                                          "VIEW_VENDAS_VIGENTES G JOIN VENDAS V ON V.CODIGO = G.CODIGO WHERE "
-                                          "V.ID_PEDIDO = :P AND V.EMPRESA = :E AND V.CODIGO <> :V ORDER BY G.CODIGO) "
-                                          "FROM RDB$DATABASE"));
+                                          "AND V.EMPRESA = :E AND V.CODIGO <> :V AND V.STATUS IN (%1) ORDER BY "
+                                          "V.CODIGO), (SELECT FIRST 1 G.CODIGO FROM VIEW_VENDAS_VIGENTES G JOIN VENDAS V "
+                                          "ON V.CODIGO = G.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
+                                          "V.CODIGO <> :V ORDER BY G.CODIGO) FROM RDB$DATABASE")
+                               .arg(PedidosDaEmpresa::EstadosQueSeguramPedido()));
     vendas.setTransaction(ATransacao);
     vendas.param(QStringLiteral("P")).setInteger(APedido);
     vendas.param(QStringLiteral("E")).setInteger(AEmpresa);

@@ -128,21 +128,8 @@ QStringList TCupomNaoFiscal::Linhas(int aIDVenda, const TOpcoes& aOpcoes) const
         l << linhaValor(QStringLiteral(" DESCONTOS:"), valor("VLR_DESCONTO"));
     l << linhaValor(QStringLiteral(" VALOR A PAGAR R$:"), valor("TOTAL_NF"));
 
-    const Currency dinheiro = valor("VALORDINHEIRO");
-    const Currency debito = valor("VALORCARTAODEBITO");
-    const Currency credito = valor("VALORCARTAOCREDITO");
-    const Currency troco = valor("TROCO");
-    if (dinheiro > zero || debito > zero || credito > zero || troco > zero)
-        l << repetir(u'-', L)
-          << U::AlinhaEsquerda(QStringLiteral(" FORMA PAGAMENTO:"), 20) + U::AlinhaDireita(QStringLiteral("VALOR PAGO:"), 43);
-    const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", dinheiro},
-                                                               {u" PIX", valor("VLR_PIX")},
-                                                               {u" Cartão Débito", debito},
-                                                               {u" Cartão Crédito", credito},
-                                                               {u" Troco R$:", troco}};
-    for (const auto& [rotulo, quantia] : pagamentos)
-        if (quantia > zero)
-            l << linhaValor(QString::fromUtf16(rotulo), quantia);
+    l << TextoRecibo::LinhasPagamento({valor("VALORDINHEIRO"), valor("VLR_PIX"), valor("VALORCARTAODEBITO"),
+                                       valor("VALORCARTAOCREDITO"), valor("TROCO")});
 
     const Currency parcelas = U::SQLGetValorParcelas(aIDVenda, QStringLiteral("CREDITOLOJA"));
     const Currency cheques = U::SQLGetValorParcelas(aIDVenda, QStringLiteral("CHEQUE"));

@@ -36,4 +36,23 @@ QString Titulo(const QString& aTexto, int aLargura, QChar aPreenchimento)
     return QString(sobra / 2, aPreenchimento) + aTexto + QString(sobra - sobra / 2, aPreenchimento);
 }
 
+QStringList LinhasPagamento(const TPagamentosRecibo& p)
+{
+    const Currency zero;
+    QStringList l;
+    if (p.Dinheiro > zero || p.Debito > zero || p.Credito > zero || p.Troco > zero)
+        l << QString(64, u'-')
+          << TUtilitarios::AlinhaEsquerda(QStringLiteral(" FORMA PAGAMENTO:"), 20) +
+                 TUtilitarios::AlinhaDireita(QStringLiteral("VALOR PAGO:"), 43);
+    const std::pair<const char16_t*, Currency> pagamentos[] = {{u" Dinheiro", p.Dinheiro},
+                                                               {u" PIX", p.PIX},
+                                                               {u" Cartão Débito", p.Debito},
+                                                               {u" Cartão Crédito", p.Credito},
+                                                               {u" Troco R$:", p.Troco}};
+    for (const auto& [rotulo, quantia] : pagamentos)
+        if (quantia > zero)
+            l << RotuloValor(QString::fromUtf16(rotulo), 54, Valor(quantia), 8);
+    return l;
+}
+
 } // namespace TextoRecibo

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include "platform/money/Currency.h"
 
@@ -30,5 +31,23 @@ namespace TextoRecibo {
 // The text centred between two runs of aPreenchimento that fill the line to aLargura (the
 // right run takes the odd character).
 [[nodiscard]] QString Titulo(const QString& aTexto, int aLargura, QChar aPreenchimento = u'-');
+
+// The amounts a sale was paid with at the counter, as its row keeps them: the cash net of the
+// change (VALORDINHEIRO), the PIX, the two cards and the change.
+struct TPagamentosRecibo
+{
+    Currency Dinheiro;
+    Currency PIX;
+    Currency Debito;
+    Currency Credito;
+    Currency Troco;
+};
+
+// The payment lines of a 64-column sale receipt, the counter's and its reprint from the office's
+// list alike: when cash, a card or change is above 0, a line of 64 "-" and the heading
+// " FORMA PAGAMENTO:" / "VALOR PAGO:"; then each amount above 0 as its label (54 columns) and
+// the amount (8): " Dinheiro", " PIX", " Cartão Débito", " Cartão Crédito", " Troco R$:". With
+// the instalments and cheques printed below them, the paid lines add up to the sale's total.
+[[nodiscard]] QStringList LinhasPagamento(const TPagamentosRecibo& aPagamentos);
 
 } // namespace TextoRecibo

@@ -1,9 +1,5 @@
 #include "pos/venda/TConclusaoVenda.h"
 
-#include <exception>
-
-#include <QList>
-
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
@@ -17,26 +13,29 @@
 
 TConclusaoVenda::TConclusaoVenda(TdmConexao& aConexao) : Registro(aConexao), FConexao(aConexao) {}
 
-void TConclusaoVenda::MoverParaCaixaAberto(int aIDVenda, int aIDCaixaAberto)
+int TConclusaoVenda::MoverParaCaixaAberto(int aIDVenda, int aCaixaDaVenda, int aEmpresa, int aIDCaixaAberto)
 {
-    // The sale's register, read again under its lock: its money lands only in a register open
-    // now. A sale restored after its shift closed moves to the operator's open one, itself found
-    // open under its lock; with none, nothing is posted.
-    Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(ID_CAIXA, 0), EMPRESA FROM VENDAS WHERE CODIGO = :V"));
-    q.param(QStringLiteral("V")).setInteger(aIDVenda);
-    q.open();
-    const int caixaDaVenda = q.field(0).asInteger();
-    const int empresa = q.field(1).asInteger();
-    q.close();
-    if (TTravaCaixa::TravarAberto(FConexao.DBConexao, nullptr, caixaDaVenda, empresa))
-        return;
-    if (aIDCaixaAberto <= 0)
-        throw TCaixaFechado(TTravaCaixa::TextoFechado(caixaDaVenda));
-    TTravaCaixa::ExigirAberto(FConexao.DBConexao, nullptr, aIDCaixaAberto, empresa);
-    Query mover(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :A WHERE CODIGO = :V"));
-    mover.param(QStringLiteral("A")).setInteger(aIDCaixaAberto);
+    // The registers read again under their locks: the money lands only in a register open now,
+    // whatever a window read before. A sale whose shift has closed moves to the one given, else to
+    // the operator's open register; with none, nothing is posted.
+    Connection& c = FConexao.DBConexao;
+    if (TTravaCaixa::TravarAberto(c, nullptr, aCaixaDaVenda, aEmpresa))
+        return aCaixaDaVenda;
+    int caixa = 0;
+    if (TTravaCaixa::TravarAberto(c, nullptr, aIDCaixaAberto, aEmpresa)) {
+        caixa = aIDCaixaAberto;
+    } else {
+        const QString terminal =
+            SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME : QString();
+        caixa = TTravaCaixa::TravarAbertoDoUsuario(c, nullptr, aEmpresa, Registro.FUsuario.ID, terminal, 0);
+    }
+    if (caixa <= 0)
+        return 0;
+    Query mover(c, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :A WHERE CODIGO = :V"));
+    mover.param(QStringLiteral("A")).setInteger(caixa);
     mover.param(QStringLiteral("V")).setInteger(aIDVenda);
     mover.execute();
+    return caixa;
 }
 
 void TConclusaoVenda::FaturarPedido(int aIDVenda)
@@ -62,7 +61,7 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
                                                    const QString& aDocumento)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
-    // The row lock: a second attachment concluding or recovering the same sale waits here, then
+    // The row lock: a second attachment concluding or posting the same sale waits here, then
     // fails on the conflict or finds the movements written.
     Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
     trava.param(QStringLiteral("V")).setInteger(aIDVenda);
@@ -71,6 +70,19 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
         return TFinal::Inexistente;
     if (Registro.VendaTemPostagem(aIDVenda))
         return TFinal::JaConcluida;
+    Query lida(FConexao.DBConexao, QStringLiteral("SELECT V.STATUS, COALESCE(V.ID_CAIXA, 0), V.EMPRESA, (SELECT COUNT(*) "
+                                                  "FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = V.CODIGO) FROM VENDAS V "
+                                                  "WHERE V.CODIGO = :V"));
+    lida.param(QStringLiteral("V")).setInteger(aIDVenda);
+    lida.open();
+    const bool aberta = lida.field(0).asString().trimmed() == u"ABERTO";
+    const int caixaDaVenda = lida.field(1).asInteger();
+    const int empresa = lida.field(2).asInteger();
+    const bool vigente = lida.field(3).asInteger() > 0;
+    lida.close();
+    // A sale settled otherwise meanwhile (denied, cancelled) owes nothing to a register.
+    if (!aberta && !vigente)
+        return TFinal::Inexistente;
 
     if (!Registro.FTipoVendaFiscal) {
         // A non-fiscal sale's number is its id, written with its conclusion: the postings below
@@ -82,8 +94,13 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
         q.param(QStringLiteral("V")).setInteger(aIDVenda);
         q.execute();
     }
-    MoverParaCaixaAberto(aIDVenda, aIDCaixaAberto);
-    (void)Registro.Postar(aIDVenda);
+    const int caixa = MoverParaCaixaAberto(aIDVenda, caixaDaVenda, empresa, aIDCaixaAberto);
+    // A sale not yet concluded (its receipt not shown) waits for a register with the cashier; one
+    // whose document the authority holds is concluded, and its money waits for the next opening.
+    if (caixa <= 0 && aberta)
+        throw TCaixaFechado(TTravaCaixa::TextoFechado(caixaDaVenda));
+    if (caixa > 0)
+        (void)Registro.Postar(aIDVenda);
     // The customer identified on the screen names the sale only when its titles name no other:
     // the instalments' debtor is the sale's customer, and the document was issued with it.
     if (aIDCliente > 0 && !aDocumento.isEmpty()) {
@@ -95,54 +112,5 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
     Checkpoint::reach(QStringLiteral("pdv.final.antes_commit"));
     guarda.commit();
     Checkpoint::reach(QStringLiteral("pdv.final.commit"));
-    return TFinal::Concluida;
-}
-
-int TConclusaoVenda::RegistrarPagamentosPendentes(const QString& aTerminal, int aIDCaixa, int aIDCaixaAberto)
-{
-    const bool porTerminal = !aTerminal.isEmpty();
-    Query q(FConexao.DBConexao,
-            QStringLiteral("SELECT V.CODIGO, V.TIPO_NF FROM VENDAS V WHERE V.EMPRESA = :E "
-                           "AND V.STATUS IN ('FATURADO', 'TRANSMITIDO', 'CONTIGENCIA') AND V.TIPO_NF IN ('PDV', 'NFCE') "
-                           "AND V.OPERACAO = 'SAIDA' AND V.VALORRECEBIDO > 0 AND %1 "
-                           "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
-                           "ORDER BY V.CODIGO")
-                .arg(porTerminal ? QStringLiteral("V.NOME_TERMINAL = :F") : QStringLiteral("V.ID_CAIXA = :F")));
-    q.param(QStringLiteral("E")).setInteger(SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0);
-    if (porTerminal)
-        q.param(QStringLiteral("F")).setString(aTerminal);
-    else
-        q.param(QStringLiteral("F")).setInteger(aIDCaixa);
-    QList<std::pair<int, bool>> vendas;
-    for (q.open(); !q.eof(); q.next())
-        vendas.append({q.field(0).asInteger(), q.field(1).asString() == u"NFCE"});
-    q.close();
-
-    const bool fiscalDaTela = Registro.FTipoVendaFiscal;
-    int postadas = 0;
-    for (const auto& [venda, fiscal] : vendas) {
-        Registro.FTipoVendaFiscal = fiscal;
-        try {
-            if (Finalizar(venda, aIDCaixaAberto) == TFinal::Concluida) {
-                ++postadas;
-                TGerenciadorLog::LogarSistema(Registro.FUsuario.ID, QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
-                                              QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-                                              QStringLiteral("Pagamentos da venda %1 lançados no caixa %2.")
-                                                  .arg(venda)
-                                                  .arg(Registro.FVenda.ID_CAIXA),
-                                              TNivelLog::nlWarn);
-            }
-        } catch (const std::exception& e) {
-            // Another attachment holding the sale, or a refused row: that sale waits for the next
-            // recovery, the others go on.
-            TGerenciadorLog::LogarSistema(Registro.FUsuario.ID, QStringLiteral("PDV"), QStringLiteral("FrmPDV"),
-                                          QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-                                          QStringLiteral("Falha ao lançar os pagamentos da venda %1: %2")
-                                              .arg(venda)
-                                              .arg(QString::fromUtf8(e.what())),
-                                          TNivelLog::nlError);
-        }
-    }
-    Registro.FTipoVendaFiscal = fiscalDaTela;
-    return postadas;
+    return caixa > 0 ? TFinal::Concluida : TFinal::Aguardando;
 }

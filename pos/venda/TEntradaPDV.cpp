@@ -15,12 +15,18 @@ void TEntradaPDV::AlterarTexto(const QString& aTexto)
 bool TEntradaPDV::InformarQuantidade()
 {
     const QString texto = EdtProdutoP.trimmed();
-    if (texto.size() >= TamanhoMaximoQuantidade) {
+    const auto recusar = [] {
         TSistemaMensagens::Atencao(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
         return false;
-    }
-    if (!ValorDigitado::Ler(texto))
+    };
+    if (texto.size() >= TamanhoMaximoQuantidade)
+        return recusar();
+    const std::optional<Currency> quantidade = ValorDigitado::Ler(texto);
+    if (!quantidade)
         return false;
+    // "0*" sells nothing: a quantity is above 0, never taken for the default 1.
+    if (*quantidade <= Currency())
+        return recusar();
     EditQtde = texto;
     FQuantidadeDigitada = true;
     AlterarTexto(QString());

@@ -36,8 +36,9 @@ public:
     [[nodiscard]] bool ListaVisivel() const { return !vPesquisa.isEmpty(); }
 
     // "*": the typed text becomes the next item's quantity and the field is cleared. A text of
-    // seven characters or more is refused with "Quantidade inválida." titled "ATENÇÃO" and stays;
-    // so is a text TypedAmount refuses ("1.234", "12,5.0"), with its message.
+    // seven characters or more, or a quantity not above 0 ("0*", "*"), is refused with
+    // "Quantidade inválida." titled "ATENÇÃO" and stays; so is a text TypedAmount refuses
+    // ("1.234", "12,5.0"), with its message.
     bool InformarQuantidade();
     // "+": the typed text becomes the next item's unit price (read as TypedAmount reads it; a
     // refused text stays, after its message titled "ATENÇÃO"); the field is cleared. Whether the

@@ -1,6 +1,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "catalogue/estoque/SaldoBloqueado.h"
@@ -20,6 +21,7 @@
 #include "nfe/transmission/TDFeSSL.h"
 #include "nfe/transmission/TFisDFeDANFeReport.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -33,6 +35,7 @@
 #include "platform/paths/DataRoot.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/ConsultasCaixa.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/recibos/TCupomNaoFiscal.h"
@@ -303,21 +306,43 @@ bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
 
 // --- Transactions -------------------------------------------------------------------------------
 
-bool TFrmPDVLogica::EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao)
+bool TFrmPDVLogica::EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao,
+                                bool aRepetirConflito)
 {
     bool gravou = false;
-    try {
-        TransactionGuard guarda(FConexao.FDTransacao);
-        if (aAlteracao()) {
-            guarda.commit();
-            gravou = true;
+    constexpr int Tentativas = 5;
+    const qint64 limite = qint64(qMax(1, FConexao.DBConexao.params().lockTimeoutSeconds)) * 1000;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            TransactionGuard guarda(FConexao.FDTransacao);
+            if (aAlteracao()) {
+                guarda.commit();
+                gravou = true;
+            }
+        } catch (const DbError& e) {
+            // Firebird 3 may answer a wait on a row that another terminal then committed with an
+            // update conflict: that terminal is done, so running again reads the row as it left it.
+            if (aRepetirConflito && e.isLockConflict() && tentativa < Tentativas && relogio.elapsed() < limite)
+                continue;
+            TSistemaMensagens::Erro(aContexto + mensagemDe(e), QStringLiteral("Erro"));
+        } catch (const std::exception& e) {
+            TSistemaMensagens::Erro(aContexto + mensagemDe(e), QStringLiteral("Erro"));
         }
-    } catch (const std::exception& e) {
-        TSistemaMensagens::Erro(aContexto + mensagemDe(e), QStringLiteral("Erro"));
+        break;
     }
     if (!gravou)
         RecarregarVenda();
     return gravou;
+}
+
+bool TFrmPDVLogica::TravarVendaAberta()
+{
+    // The one lock on the sale row, taken before the first write: an office or another screen
+    // settling the sale meanwhile waits for this change, or this change finds the sale gone from
+    // the open state and writes nothing (the screen then tells it as ReabrirTabela does).
+    return TTravaVenda::NoEstado(FConexao.DBConexao, VendaID(), {QStringLiteral("ABERTO")});
 }
 
 void TFrmPDVLogica::RecarregarVenda()
@@ -385,9 +410,17 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         TSistemaMensagens::Confirmar(QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"),
                                      QStringLiteral("Confirmação"))) {
         FVendaIniciada = true;
-        RestaurarVenda();
-        AtualizarTotais();
-        VerificarPesagem();
+        // The sale asked about, as it is now: one that left the open state while the question was
+        // on screen is told and the screen stays without a sale.
+        RestaurarVenda(pendente);
+        if (FVendaIniciada && VendaID() > 0 &&
+            EmTransacao(QStringLiteral("Erro ao restaurar venda: "), [this] {
+                if (!TravarVendaAberta())
+                    return false;
+                AtualizarTotais();
+                return true;
+            }))
+            VerificarPesagem();
         Entrada.LimparEntrada();
         return;
     }
@@ -500,14 +533,16 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
     Entrada.LimparEntrada();
 }
 
-void TFrmPDVLogica::RestaurarVenda()
+void TFrmPDVLogica::RestaurarVenda(int aIDVenda)
 {
     EditBuffer& v = *FModulo->QryVenda;
-    // The pending coupon of this user is the one restored, never an NF-e draft of the wizard or
-    // another operator's coupon on this terminal.
-    MostrarVenda(ExisteVendaPendente());
-    if (VendaID() <= 0)
+    // The pending coupon of this user is the one restored (ExisteVendaPendente), never an NF-e
+    // draft of the wizard or another operator's coupon on this terminal.
+    MostrarVenda(aIDVenda);
+    if (VendaID() <= 0) {
+        EncerrarVenda();
         return;
+    }
     FPagamentoIniciado = v.field(QStringLiteral("VALORRECEBIDO")).asCurrency() > Currency(0);
     AtualizarItens();
     const int cliente = v.field(QStringLiteral("ID_CLIENTE")).asInteger();
@@ -877,7 +912,8 @@ bool TFrmPDVLogica::AdicionarProduto(const QString& aReferencia, Currency aQuant
     const std::optional<TItemNovo> novo = PrepararItem(aReferencia, aQuantidade);
     if (!novo)
         return false;
-    const bool ok = EmTransacao(QStringLiteral("Erro ao adicionar item: "), [&]() { return GravarItem(*novo); });
+    const bool ok =
+        EmTransacao(QStringLiteral("Erro ao adicionar item: "), [&]() { return TravarVendaAberta() && GravarItem(*novo); });
     if (ok)
         TextoStatus.clear();
     return ok;
@@ -922,7 +958,8 @@ bool TFrmPDVLogica::ExcluirItem()
     const int item = Dialogos.NumeroItem ? Dialogos.NumeroItem() : 0;
     if (item <= 0)
         return false;
-    const bool ok = EmTransacao(QStringLiteral("Erro ao excluir item: "), [this, item] { return DevolverERemoverItem(item); });
+    const bool ok = EmTransacao(QStringLiteral("Erro ao excluir item: "),
+                                [this, item] { return TravarVendaAberta() && DevolverERemoverItem(item); });
     if (ok)
         TextoStatus.clear();
     return ok;
@@ -948,7 +985,8 @@ bool TFrmPDVLogica::RemoverPorCodigoBarras(const QString& aCodigoBarras)
         TSistemaMensagens::Informar(QStringLiteral(" Produto não encontrado "));
         return false;
     }
-    return EmTransacao(QStringLiteral("Erro ao excluir item: "), [this, item] { return DevolverERemoverItem(item); });
+    return EmTransacao(QStringLiteral("Erro ao excluir item: "),
+                       [this, item] { return TravarVendaAberta() && DevolverERemoverItem(item); });
 }
 
 QString TFrmPDVLogica::MensagemLeituraBalanca(Currency aLeitura)
@@ -998,7 +1036,7 @@ bool TFrmPDVLogica::Repesar()
         Entrada.EditValorVenda.clear();
         if (const std::optional<TItemNovo> novo = PrepararItem(referencia, peso))
             ok = EmTransacao(QStringLiteral("Erro ao pesar item: "),
-                             [&]() { return DevolverERemoverItem(item) && GravarItem(*novo); });
+                             [&]() { return TravarVendaAberta() && DevolverERemoverItem(item) && GravarItem(*novo); });
         FModulo->QryFBProduto->close();
         if (ok)
             TextoStatus.clear();
@@ -1036,6 +1074,8 @@ bool TFrmPDVLogica::DescontoItem()
         return false;
     const int venda = VendaID();
     return EmTransacao(QStringLiteral("Erro ao aplicar desconto: "), [&]() {
+        if (!TravarVendaAberta())
+            return false;
         if (!TUtilitarios::SQLUpdateDescontoItem(venda, item, referencia, desconto->Percentual.arredondarABNT(4),
                                                  desconto->Valor))
             return false;
@@ -1060,7 +1100,9 @@ void TFrmPDVLogica::IdentificarCliente()
     try {
         TRecebiveisVenda(FConexao).GravarClienteDocumento(venda, cliente.IDCliente, cliente.Documento);
     } catch (const InvalidOperationError& e) {
-        TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Cliente"));
+        // A sale that left the open state is told as the screen tells it (ReabrirTabela).
+        if (StatusVenda(venda) == u"ABERTO")
+            TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Cliente"));
         ReabrirTabela();
         return;
     } catch (const std::exception& e) {
@@ -1134,7 +1176,7 @@ void TFrmPDVLogica::AtualizarTotais()
         "UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE, VALOR_PRODUTOS = :PRODUTOS, QTDITENSCANCELADOS = :CANCELADOS, "
         "QTDITENSBALANCA = :BALANCA, ALIQ_DESCONTO = IIF(:TEMDESCONTO = 1, ALIQ_DESCONTO, 0), "
         "VLR_DESCONTO = :DESCONTO, TOTAL_NF = :TOTAL, VLR_CUSTO_PRODUTO = :CUSTO, VLR_PIS = :PIS, "
-        "VLR_COFINS = :COFINS, ICMS_VALOR = :ICMS WHERE CODIGO = :ID"));
+        "VLR_COFINS = :COFINS, ICMS_VALOR = :ICMS WHERE CODIGO = :ID AND STATUS = 'ABERTO'"));
     u.param(QStringLiteral("QTDE")).setCurrency(total("QTDITENS"));
     u.param(QStringLiteral("PRODUTOS")).setCurrency(produtos);
     u.param(QStringLiteral("CANCELADOS")).setCurrency(total("QTDITENSCANCELADOS"));
@@ -1149,6 +1191,10 @@ void TFrmPDVLogica::AtualizarTotais()
     u.param(QStringLiteral("ID")).setInteger(venda);
     u.execute();
     c.close();
+    // A sale that left the open state keeps the totals it was issued with: the change this
+    // belongs to rolls back whole.
+    if (u.rowsAffected() != 1)
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(venda));
     ReabrirTabela();
     AtualizarItens();
 }
@@ -1312,9 +1358,6 @@ bool TFrmPDVLogica::ImportarPedido()
     if (!ImportarItensPedido(pedido))
         return false;
     Checkpoint::reach(QStringLiteral("importacao.itens"));
-    if (!ImportarDadosPedido(pedido))
-        return false;
-    AtualizarItens();
     TSistemaMensagens::Informar(QStringLiteral("Pedido importado com sucesso. \r\nConclua o pagamento da venda."),
                                 TituloImportacao(pedido));
     return true;
@@ -1351,7 +1394,12 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
     IniciarVenda(true);
     if (!FVendaIniciada)
         return false;
+    // The order, its customer, seller and payment method enter the sale with its first item, in
+    // that item's transaction: a sale holding any of the order's items always names the order.
+    bool vinculado = false;
     bool completo = true;
+    QString recusa;
+    int cliente = 0;
     for (const TItemPedido& i : itens) {
         std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo);
         if (!novo) {
@@ -1362,81 +1410,85 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
             novo->Preco = i.Preco;
         novo->Desconto = i.Desconto;
         novo->TituloImportacao = titulo;
-        if (!EmTransacao(QStringLiteral("Erro ao adicionar item: "), [&]() { return GravarItem(*novo); })) {
+        const bool primeiro = !vinculado;
+        const bool gravou = EmTransacao(
+            QStringLiteral("Erro ao adicionar item: "),
+            [&]() {
+                if (!TravarVendaAberta())
+                    return false;
+                if (primeiro) {
+                    if (!VincularPedido(aPedido, recusa, cliente))
+                        return false;
+                    Checkpoint::reach(QStringLiteral("importacao.vinculo"));
+                }
+                return GravarItem(*novo);
+            },
+            true);
+        if (!gravou) {
             completo = false;
             break;
         }
+        vinculado = true;
         Checkpoint::reach(QStringLiteral("importacao.item"));
     }
     FModulo->QryFBProduto->close();
-    if (!completo)
-        return false;
-    AtualizarItens();
-    AtualizarTotais();
-    return true;
-}
-
-bool TFrmPDVLogica::ImportarDadosPedido(int aPedido)
-{
-    const int venda = VendaID();
-    if (aPedido <= 0 || venda <= 0)
-        return false;
-    QString recusa;
-    int cliente = 0;
-    bool ok = false;
-    try {
-        // The order row stays locked until the link is committed: a second terminal importing it
-        // waits here, then finds the order held.
-        ok = ConsultasCaixa::ExecutarPostagem(FConexao.DBConexao, [&](Transaction& t) {
-            // The one rule of an order taken into a sale, the NF-e wizard's too.
-            recusa = TPedidoDaVenda::RecusaImportar(FConexao.DBConexao, &t, PedidosDaEmpresa::Empresa(), aPedido, venda);
-            if (!recusa.isEmpty())
-                return false;
-            Query p(FConexao.DBConexao, QStringLiteral("SELECT CODIGO_CLIENTE, CLIENTE_CNPJ, CODIGO_VENDEDOR, "
-                                                       "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C "
-                                                       "AND EMPRESA = :EMPRESA"));
-            p.setTransaction(&t);
-            p.param(QStringLiteral("C")).setInteger(aPedido);
-            p.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
-            p.open();
-            cliente = p.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
-            const QString documento = p.field(QStringLiteral("CLIENTE_CNPJ")).asString();
-            const int vendedor = p.field(QStringLiteral("CODIGO_VENDEDOR")).asInteger();
-            const int forma = p.field(QStringLiteral("CODIGO_FORMA_PAGTO")).asInteger();
-            p.close();
-            QString colunas = QStringLiteral("ID_PEDIDO = :P");
-            if (cliente > 0)
-                colunas += QStringLiteral(", ID_CLIENTE = :CLIENTE, CLIENTE_CPFCNPJ = :DOC");
-            if (vendedor > 0)
-                colunas += QStringLiteral(", ID_VENDEDOR = :VENDEDOR");
-            if (forma > 0)
-                colunas += QStringLiteral(", ID_FORMAPAGTO = :FORMA");
-            Query u(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V AND STATUS = 'ABERTO'").arg(colunas));
-            u.setTransaction(&t);
-            u.param(QStringLiteral("P")).setInteger(aPedido);
-            u.param(QStringLiteral("V")).setInteger(venda);
-            if (cliente > 0) {
-                u.param(QStringLiteral("CLIENTE")).setInteger(cliente);
-                u.param(QStringLiteral("DOC")).setString(documento);
-            }
-            if (vendedor > 0)
-                u.param(QStringLiteral("VENDEDOR")).setInteger(vendedor);
-            if (forma > 0)
-                u.param(QStringLiteral("FORMA")).setInteger(forma);
-            u.execute();
-            return u.rowsAffected() == 1;
-        });
-    } catch (const std::exception& e) {
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao importar pedido: ") + mensagemDe(e), TituloImportacao(aPedido));
-    }
-    ReabrirTabela();
-    if (!ok) {
+    if (!vinculado) {
+        // Nothing of the order entered the sale: the empty sale started for it goes too.
         if (!recusa.isEmpty())
-            TSistemaMensagens::Avisar(recusa, TituloImportacao(aPedido));
+            TSistemaMensagens::Avisar(recusa, titulo);
+        if (FVendaIniciada && VendaID() > 0)
+            (void)CancelarVenda();
         return false;
     }
     if (cliente > 0)
         CarregarCliente(cliente);
+    AtualizarItens();
+    return completo;
+}
+
+bool TFrmPDVLogica::VincularPedido(int aPedido, QString& aRecusa, int& aCliente)
+{
+    const int venda = VendaID();
+    // The order row stays locked until the item's commit: a second terminal importing it waits
+    // here, then finds the order held by this sale. The one rule of an order taken into a sale,
+    // the NF-e wizard's too.
+    aRecusa = TPedidoDaVenda::RecusaImportar(FConexao.DBConexao, &FConexao.FDTransacao, PedidosDaEmpresa::Empresa(),
+                                             aPedido, venda);
+    if (!aRecusa.isEmpty())
+        return false;
+    Query p(FConexao.DBConexao, QStringLiteral("SELECT CODIGO_CLIENTE, CLIENTE_CNPJ, CODIGO_VENDEDOR, "
+                                               "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C "
+                                               "AND EMPRESA = :EMPRESA"));
+    p.param(QStringLiteral("C")).setInteger(aPedido);
+    p.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
+    p.open();
+    const int cliente = p.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
+    const QString documento = p.field(QStringLiteral("CLIENTE_CNPJ")).asString();
+    const int vendedor = p.field(QStringLiteral("CODIGO_VENDEDOR")).asInteger();
+    const int forma = p.field(QStringLiteral("CODIGO_FORMA_PAGTO")).asInteger();
+    p.close();
+    QString colunas = QStringLiteral("ID_PEDIDO = :P");
+    if (cliente > 0)
+        colunas += QStringLiteral(", ID_CLIENTE = :CLIENTE, CLIENTE_CPFCNPJ = :DOC");
+    if (vendedor > 0)
+        colunas += QStringLiteral(", ID_VENDEDOR = :VENDEDOR");
+    if (forma > 0)
+        colunas += QStringLiteral(", ID_FORMAPAGTO = :FORMA");
+    Query u(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V AND STATUS = 'ABERTO'").arg(colunas));
+    u.param(QStringLiteral("P")).setInteger(aPedido);
+    u.param(QStringLiteral("V")).setInteger(venda);
+    if (cliente > 0) {
+        u.param(QStringLiteral("CLIENTE")).setInteger(cliente);
+        u.param(QStringLiteral("DOC")).setString(documento);
+    }
+    if (vendedor > 0)
+        u.param(QStringLiteral("VENDEDOR")).setInteger(vendedor);
+    if (forma > 0)
+        u.param(QStringLiteral("FORMA")).setInteger(forma);
+    u.execute();
+    if (u.rowsAffected() != 1)
+        return false;
+    aCliente = cliente;
     return true;
 }
 
@@ -1499,18 +1551,11 @@ TVendaFiscalInfo TFrmPDVLogica::VendaFiscalInfo(int aIDVenda) const
 
 int TFrmPDVLogica::RegistrarPagamentosPendentes()
 {
-    try {
-        TConclusaoVenda conclusao(FConexao);
-        conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
-        const Query& m = *FModulo->QryMovimento;
-        const int aberto = m.isOpen() && !m.eof() && m.field(QStringLiteral("STATUS")).asString() == u"ABERTO"
-                               ? m.field(QStringLiteral("ID")).asInteger()
-                               : 0;
-        return conclusao.RegistrarPagamentosPendentes(terminal().NOME, 0, aberto);
-    } catch (const std::exception& e) {
-        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Recuperação dos pagamentos das vendas concluídas"));
-        return 0;
-    }
+    const Query& m = *FModulo->QryMovimento;
+    const int aberto = m.isOpen() && !m.eof() && m.field(QStringLiteral("STATUS")).asString() == u"ABERTO"
+                           ? m.field(QStringLiteral("ID")).asInteger()
+                           : 0;
+    return static_cast<int>(TVendasAguardandoCaixa(FConexao).LancarDoUsuario(usuario(), aberto).Lancadas.size());
 }
 
 int TFrmPDVLogica::NumerarVenda(TdmConexao& aConexao, int aEmpresa, int aIDVenda)
@@ -1688,10 +1733,18 @@ bool TFrmPDVLogica::EtapasFinais(int aIDVenda)
         TConclusaoVenda conclusao(FConexao);
         conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
         const int aberto = FModulo->QryMovimento->field(QStringLiteral("ID")).asInteger();
-        (void)conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento);
+        if (conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento) ==
+            TConclusaoVenda::TFinal::Aguardando) {
+            // The document stands and the sale is concluded; its money goes into the operator's
+            // next register, posted at its opening.
+            const QString texto = MensagemPagamentoAguardando(aIDVenda, StatusVenda(aIDVenda), aberto);
+            TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("PDV"), QStringLiteral("CAIXA"),
+                                          QStringLiteral("PDV_VENDA_AGUARDANDO_CAIXA"), texto, TNivelLog::nlWarn);
+            TSistemaMensagens::Avisar(texto, QStringLiteral("Caixa Fechado"));
+        }
         return true;
     } catch (const TCaixaFechado& e) {
-        // Closed from another window or terminal since this screen read it: nothing was posted.
+        // A sale not yet concluded whose register closed meanwhile: nothing was written.
         TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
                                       QStringLiteral("PDV_FINAL_STEP"), e.mensagem(), TNivelLog::nlError);
         TSistemaMensagens::Erro(e.mensagem(), QStringLiteral("Caixa Fechado"));
@@ -1707,6 +1760,18 @@ bool TFrmPDVLogica::EtapasFinais(int aIDVenda)
                                 QStringLiteral("Erro Crítico"));
         return false;
     }
+}
+
+QString TFrmPDVLogica::MensagemPagamentoAguardando(int aIDVenda, const QString& aStatus, int aIDCaixa)
+{
+    const QString documento = aStatus == u"CONTIGENCIA" ? QStringLiteral("foi emitida em contingência")
+                              : aStatus == u"FATURADO"  ? QStringLiteral("foi concluída")
+                                                        : QStringLiteral("foi autorizada");
+    return QStringLiteral("A venda %1 %2, mas o caixa %3 não está mais aberto.\r"
+                          "O pagamento dela aguarda a próxima abertura de caixa e será lançado nele.")
+        .arg(aIDVenda)
+        .arg(documento)
+        .arg(aIDCaixa);
 }
 
 bool TFrmPDVLogica::ConcluirVenda()

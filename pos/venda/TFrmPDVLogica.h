@@ -15,8 +15,9 @@
 // Checkpoint steps of the driver: "venda.item.estoque" (the stock exit of an item being added is
 // written), "venda.item.inserido" (and its row), "venda.cancelamento.excluida" (a cancel's returns
 // and deletions written, not committed); the stock service's own steps run inside them. An order
-// import adds "importacao.item" (an item committed, the next one not begun) and
-// "importacao.itens" (every item committed, the order not yet linked).
+// import adds "importacao.vinculo" (the order linked with the first item, not committed),
+// "importacao.item" (an item committed, the next one not begun) and "importacao.itens" (every
+// item committed).
 //
 // The dialogs are hooks the window fills (and the tests script): each asks its one input. UI
 // thread only.
@@ -114,8 +115,8 @@ public:
 
     // --- Showing ------------------------------------------------------------------------------
     // PrepararPastasNFCe, CheckTblMovimento, CheckCaixaAberto (the register's state, which F10
-    // asks for), GetInformacoes, the postings of this terminal's concluded sales that a crash cut
-    // off (RegistrarPagamentosPendentes), NFCePreparaImpressora and the fiscal engine
+    // asks for), GetInformacoes, the postings of the operator's sales whose money waits for a
+    // register (RegistrarPagamentosPendentes), NFCePreparaImpressora and the fiscal engine
     // (ConfigurarMotorFiscal). Each step shows its own failure and the next one runs.
     void AoExibir();
     // The module's engine set up for NFC-e (SetCertificado). A failure is shown on a fiscal
@@ -156,7 +157,9 @@ public:
     void IniciarVenda(bool aDescartar);
     // The CODIGO of this user's open coupon on this terminal in the active company; 0 for none.
     [[nodiscard]] int ExisteVendaPendente();
-    void RestaurarVenda();
+    // Sale aIDVenda (this user's pending coupon) back on the screen with its payments discarded;
+    // one that is no longer open is told (ReabrirTabela) and the screen is left with no sale.
+    void RestaurarVenda(int aIDVenda);
     // Receivables and card rows of the sale deleted, the payment columns zeroed, in one
     // transaction; False after its message.
     bool DescartarPagamentos();
@@ -212,7 +215,8 @@ public:
     // F2.
     void SelecionarVendedor();
     void AtualizarItens();
-    // The sale's totals from its items (inside the caller's transaction when one is open).
+    // The sale's totals from its items (inside the caller's transaction when one is open), only
+    // while the sale is 'ABERTO': otherwise raises InvalidOperationError (TTravaVenda::MensagemMudou).
     void AtualizarTotais();
 
     // --- Sales-order import (F12) ---------------------------------------------------------------
@@ -223,13 +227,14 @@ public:
     bool ImportarPedido();
     // A new sale (a pending one discarded with its stock returned) holding the order's items,
     // each added as a typed item is (stock exit, row, taxes in one transaction) at the order's
-    // price and discount percentage. False after the message of the item that stopped it (the
-    // items before it stay) or when the order has no items.
+    // price and discount percentage. The first item's transaction also locks the order and links
+    // it to the sale with its customer, seller and payment method (checkpoint
+    // "importacao.vinculo": linked and the item not yet written), so a sale holding an item of
+    // the order always names it. Refused (False, after its message) when the order is no longer
+    // open or another open sale holds it: the empty sale started for it is cancelled. False
+    // after the message of a later item that stopped it (the items before it stay, linked) or
+    // when the order has no items.
     bool ImportarItensPedido(int aPedido);
-    // Links the open sale to the order and takes its customer, seller and payment method, in one
-    // transaction holding the order row locked; refused (False, after its message) when the order
-    // is no longer open or another open sale holds it.
-    bool ImportarDadosPedido(int aPedido);
     // "Pedido %1 já está em uma venda aberta."
     [[nodiscard]] static QString MensagemPedidoEmVendaAberta(int aPedido);
 
@@ -250,9 +255,13 @@ public:
     void AbrirGaveta();
     // The receipt printer and the NFC-e ESC/POS printout as the terminal sets them.
     void NFCePreparaImpressora();
-    // The postings of this terminal's concluded sales that have none, into the operator's open
-    // shift when theirs has closed. Never raises (a failure is logged). Returns the sales posted.
+    // The operator's sales whose money waits for a register (TVendasAguardandoCaixa), posted into
+    // the operator's open register (or their own while open). Never raises (a failure is logged).
+    // Returns the sales posted.
     int RegistrarPagamentosPendentes();
+    // "A venda %1 foi autorizada, mas o caixa %3 não está mais aberto..." (emitida em
+    // contingência, concluída): told when a concluded sale's money waits for the next opening.
+    [[nodiscard]] static QString MensagemPagamentoAguardando(int aIDVenda, const QString& aStatus, int aIDCaixa);
     // The sale row as the NFC-e service takes it.
     [[nodiscard]] TVendaFiscalInfo VendaFiscalInfo(int aIDVenda) const;
 
@@ -301,8 +310,17 @@ public:
 
 private:
     // Runs aAlteracao as one transaction; a False answer or a failure rolls it back (a failure
-    // after "aContexto" + its message) and the sale is read again.
-    bool EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao);
+    // after "aContexto" + its message) and the sale is read again. aRepetirConflito: a lock
+    // conflict that comes back before the lock timeout (another terminal committed the row waited
+    // for) runs aAlteracao again from the start, up to five times.
+    bool EmTransacao(const QString& aContexto, const std::function<bool()>& aAlteracao, bool aRepetirConflito = false);
+    // Inside the first imported item's transaction: the order locked while 'ABERTO' and held by
+    // no other open sale, then written on the sale with its customer, seller and payment method.
+    // False with aRecusa set when refused.
+    bool VincularPedido(int aPedido, QString& aRecusa, int& aCliente);
+    // Inside the caller's transaction: the screen's sale locked while it is 'ABERTO'
+    // (TTravaVenda); false, nothing locked, when it left that state (or is gone).
+    bool TravarVendaAberta();
     // Before a sale is deleted: Excluir for a sale that names no document, else what the NFC-e
     // service settled with the authority (Retida without a service, after its message).
     [[nodiscard]] TDestinoVendaComNFCe DestinoAntesDeExcluir(int aIDVenda);

@@ -92,7 +92,7 @@ TEST_P(PrimeiroInicioInterrompido, ProximoInicioChegaAPerguntaDaEmpresa)
     c.open(p);
     Query versao(c, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO"));
     versao.open();
-    EXPECT_EQ(versao.field(0).asString(), QStringLiteral("061"));
+    EXPECT_EQ(versao.field(0).asString(), QStringLiteral("073"));
     c.close();
 }
 

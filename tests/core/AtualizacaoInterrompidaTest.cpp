@@ -123,7 +123,7 @@ TEST_F(AtualizacaoMorta, ScriptsReaisDe026AteAUltimaTerminamComoSemInterrupcao)
     QString saida;
     ASSERT_EQ(RodarDriver(referencia, 0, {}, &saida), TFim::Terminou) << saida.toStdString();
     const QStringList esperada = Impressao(referencia);
-    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:061|6.0.1.0|")).size(), 1)
+    ASSERT_EQ(esperada.filter(QStringLiteral("CONFIG_VERSAO:073|6.0.1.0|")).size(), 1)
         << esperada.filter(QStringLiteral("CONFIG_VERSAO")).join(u'\n').toStdString();
     // Version 27 cleared the item's IBS rate once, and it stays cleared.
     ASSERT_FALSE(esperada.filter(QStringLiteral("VENDAS_ITENS:")).isEmpty());

@@ -1,4 +1,4 @@
-// The schema objects of the numbered upgrades, on a database at version "061" (the template of
+// The schema objects of the numbered upgrades, on a database at version "073" (the template of
 // this executable: base schema, then every upgrade): catalogue and behaviour.
 
 #include <gtest/gtest.h>
@@ -97,10 +97,10 @@ protected:
     TestDatabase FBanco;
 };
 
-TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao061)
+TEST_F(EsquemaAtualizadoTest, TemplateEstaNaVersao073)
 {
     EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'")),
-              QStringLiteral("061"));
+              QStringLiteral("073"));
 }
 
 TEST_F(EsquemaAtualizadoTest, MovEstoqueTemAsColunasNaOrdem)

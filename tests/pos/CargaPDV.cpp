@@ -3,7 +3,8 @@
 //
 //     zavo_pdv_carga <database> abrir <usuario> <terminal> <cofre|banco> <origem> <valor>
 //         Opens the operator's shift with that opening balance taken from the safe or bank
-//         account <origem>. Prints "ABERTO <id>", or "RECUSADO <message>".
+//         account <origem>, and posts into it the operator's sales whose money waited for a
+//         register, as the opening does. Prints "ABERTO <id>", or "RECUSADO <message>".
 //     zavo_pdv_carga <database> sangria|suprimento <usuario> <terminal> <cofre|banco> <id> <valor>
 //         One withdrawal to (or supply from) the safe or account <id> on the operator's open
 //         register. Prints "SANGRIA <valor>" / "SUPRIMENTO <valor>", or "RECUSADO <message>".
@@ -29,6 +30,9 @@
 //         Imports sales order <pedido> into a new sale as F12 does (a pending sale of the terminal
 //         discarded). Prints "IMPORTADO <sale> <items>", or "RECUSADO <sale> <message>" (sale 0
 //         when none was started).
+//     zavo_pdv_carga <database> f12 <usuario> <terminal>
+//         The orders F12's search lists (its filter as the sale screen sets it). Prints
+//         "LISTADOS <pedido,pedido,...>" (nothing after the blank for none).
 //     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> adicionar <referencia>
 //     zavo_pdv_carga <database> pedido <usuario> <terminal> <pedido> excluir <item>
 //         One more of the product with that reference in the sales order (a new item or one
@@ -63,22 +67,26 @@
 //     zavo_pdv_carga <database> postar <usuario> <terminal> <venda>
 //         The final transaction of the concluded sale: its payments posted to its shift (and PIX
 //         to account 1) in one transaction. Prints "POSTADO <venda>", or "JA_POSTADO <venda>" when it already was.
-//     zavo_pdv_carga <database> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce]
-//         n whole sales through the sale screen's logic: F3 (a pending sale restored), k units of
+//     zavo_pdv_carga <database> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce] [--nao]
+//         n whole sales through the sale screen's logic: F3 (a pending sale restored; with --nao,
+//         "Não" to restoring it: discarded and a new sale started), k units of
 //         the product (1 to 3 at random without --itens), F5 paid at random in cash (with change),
 //         debit, credit, store credit, cheque and PIX (--misto: every kind, PIX always); the
 //         terminal's setting decides between the scripted NFC-e service and the non-fiscal receipt.
 //         --nfce: the real NFC-e service instead, on the data root's services table and CA file
 //         as the program sets it up, each sale paid in cash, exactly. Prints "CONCLUIDA <venda>
-//         <numero> <total>" or "PENDENTE <venda> <message>".
+//         <numero> <total>" or "PENDENTE <venda> <message>" (--itens 0 concludes a restored sale
+//         as it stands).
 //
-// <database> and --parar-em <step> as DriverCarga.h says. Steps: "abertura.caixa" (the shift
+// <database> and --parar-em <step> as DriverCarga.h says; --agora <ISO date and time> fixes the
+// program's clock there (the tests' shop lives on its own clock). Steps: "abertura.caixa" (the shift
 // written), "abertura.origem" (and the origin's movement and balance), "abertura.movimento" (and
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
 // "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
 // "pedido.totais" (and the order's totals computed, not committed); the import's "importacao.item"
-// (an item committed) and "importacao.itens" (all of them, the order not linked);
+// (an item committed), "importacao.vinculo" (the order linked with the first item, not committed)
+// and "importacao.itens" (all of them);
 // "pagamento.parcela.gravada" (an instalment row written, not committed),
 // "pagamento.cliente.titulos" (the sale and its titles given the new customer, not committed),
 // "pagamento.cartao.excluida" (the card rows deleted, not committed); the conclusion's
@@ -108,6 +116,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
 #include "pos/TModuloPDV.h"
 #include "fiscal/danfe/FabricaDANFCe.h"
 #include "fiscal/nfce/TNFCeService.h"
@@ -427,7 +436,7 @@ int main(int argc, char** argv)
                         : modo == u"venda" || modo == u"vendas" || modo == u"ultimas"      ? args.size() >= 6
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 6
                         : modo == u"importar"                                                ? args.size() >= 5
-                        : modo == u"fechar"                                                  ? args.size() >= 4
+                        : modo == u"fechar" || modo == u"f12"                                ? args.size() >= 4
                         : modo == u"parcelas" || modo == u"cliente"                        ? args.size() >= 6
                         : modo == u"excluir-cartao"                                        ? args.size() >= 5
                         : modo == u"nfce" || modo == u"resolver"                           ? args.size() >= 6
@@ -441,6 +450,7 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> venda <usuario> <terminal> <referencia> <qtde> [cancelar]\n"
                    "     zavo_pdv_carga <banco> vendas|ultimas <usuario> <terminal> <referencia> <n> [--semente s]\n"
                    "     zavo_pdv_carga <banco> importar <usuario> <terminal> <pedido>\n"
+                   "     zavo_pdv_carga <banco> f12 <usuario> <terminal>\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
                    "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
@@ -450,12 +460,19 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> resolver <usuario> <terminal> <venda> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> numerar <usuario> <terminal> <venda[,venda...]>\n"
                    "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n"
-                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce]\n",
+                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce] [--nao]\n",
                    stderr);
         return 2;
     }
+    const QString agora = DriverCarga::opcao(args, QStringLiteral("--agora"));
+    if (!agora.isEmpty()) {
+        const QDateTime instante = QDateTime::fromString(agora, Qt::ISODate);
+        Clock::setSource([instante] { return instante; });
+    }
     return DriverCarga::executar(args, [&args, &modo] {
         PresenterSim tela;
+        if (args.contains(QStringLiteral("--nao")))
+            tela.naoPara = QStringLiteral("Deseja restaurar?");
         MessagePresenter* anterior = MessagePresenter::install(&tela);
         TSessaoUsuario usuario;
         TSessaoEmpresa empresa;
@@ -547,6 +564,13 @@ int main(int argc, char** argv)
             DriverCarga::linha(QStringLiteral("%1 %2").arg(postou ? QStringLiteral("POSTADO") : QStringLiteral("JA_POSTADO")).arg(venda));
         } else if (modo == u"importar") {
             resultado = importar(tela, args.at(4).toInt());
+        } else if (modo == u"f12") {
+            Query q(dmConexao->DBConexao, QStringLiteral("SELECT CODIGO FROM VIEW_PEDIDOSVENDAS WHERE ") +
+                                              TFrmPDVLogica::ConfigPedidoProcurar().Filtro + QStringLiteral(" ORDER BY CODIGO"));
+            QStringList pedidos;
+            for (q.open(); !q.eof(); q.next())
+                pedidos << q.field(0).asString();
+            DriverCarga::linha(QStringLiteral("LISTADOS ") + pedidos.join(u','));
         } else if (modo == u"pedido") {
             const int pedido = args.at(4).toInt();
             const QString passo = args.at(5);

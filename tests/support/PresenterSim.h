@@ -1,8 +1,8 @@
 #pragma once
 
-// A message presenter for drivers and benchmarks: answers every question Yes, shows nothing and
-// keeps the last text, so a refused step can be printed. Unlike RecordingPresenter it keeps no
-// history, so long runs do not grow.
+// A message presenter for drivers and benchmarks: answers every question Yes (No to a question
+// whose text holds `naoPara`, when set), shows nothing and keeps the last text, so a refused step
+// can be printed. Unlike RecordingPresenter it keeps no history, so long runs do not grow.
 
 #include <QString>
 
@@ -14,12 +14,12 @@ public:
     bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
     {
         ultimo = text;
-        return true;
+        return resposta(text);
     }
     bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
     {
         ultimo = text;
-        return true;
+        return resposta(text);
     }
     void openWaitBox(const QString&, const QString&) override {}
     void closeWaitBox() override {}
@@ -27,4 +27,8 @@ public:
     void processEvents() override {}
 
     QString ultimo;
+    QString naoPara;
+
+private:
+    [[nodiscard]] bool resposta(const QString& text) const { return naoPara.isEmpty() || !text.contains(naoPara); }
 };

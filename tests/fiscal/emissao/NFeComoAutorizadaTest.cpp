@@ -23,11 +23,13 @@
 #include "fiscal/emissao/TPagamentoNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
+#include "fiscal/notafiscal/TFiltroNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/TDateTime.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
@@ -44,6 +46,9 @@ protected:
     void SetUp() override
     {
         TransmissaoNFeTeste::SetUp();
+        // As the program installs it at start-up: a register's opening posts a waiting NF-e by the
+        // NF-e's own posting.
+        TVendasAguardandoCaixa::DefinirLancamentoNFe(TPagamentoNFe::LancarNoCaixa);
         // What the wizard's logic takes besides the shop: the product's NCM, the customer's CFOP.
         dm.NomeTerminal = QStringLiteral("CAIXA-01");
         executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
@@ -57,6 +62,12 @@ protected:
                            {QStringLiteral("ID_CST_COFINS"), 49},
                            {QStringLiteral("ESTOQUESALDO"), moeda("100")},
                            {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
+    }
+
+    void TearDown() override
+    {
+        TVendasAguardandoCaixa::DefinirLancamentoNFe({});
+        TransmissaoNFeTeste::TearDown();
     }
 
     // A draft as the wizard writes it: header, `quantidade` units of the beer at 10,00, saved.
@@ -521,8 +532,8 @@ TEST_F(NFeComoAutorizada, ServidorUmPedidoUmaVenda)
 
 // The user's register closed by another attachment while the driver's send is in flight (held
 // after the key was written ahead): the authority's answer is stored at once and the NF-e is
-// authorised, closed and read-only; its payment waits, the message saying so, and lands once in
-// the user's next register.
+// authorised, closed and read-only; its payment waits, the message and the list saying so, and
+// the opening of the user's next register posts it there, once.
 TEST_F(NFeComoAutorizada, ServidorCaixaFechadoDuranteOEnvio)
 {
     const auto params = levarAoServidor(QStringLiteral("nfe-caixa-fechado.fdb"));
@@ -551,17 +562,30 @@ TEST_F(NFeComoAutorizada, ServidorCaixaFechadoDuranteOEnvio)
     ASSERT_EQ(doNumero(1).size(), 1);
     EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(1)[0].nProt);
     EXPECT_FALSE(TEstadoNFe::MotivoSomenteLeitura(TEstadoNFe::Ler(dm.DBConexao, v)).isEmpty());
-    EXPECT_EQ(coluna(v, QStringLiteral("PAGTO_AGUARDA_USUARIO")), QStringLiteral("7"));
     EXPECT_EQ(coluna(v, QStringLiteral("ID_CAIXA")), QString()) << "no register counts it meanwhile";
     EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+    // The NF-e list shows it authorised, its money waiting.
+    const auto aguardandoNaLista = [&] {
+        TFiltroNotaFiscal filtro;
+        filtro.Empresa = 1;
+        filtro.Aba = 1;
+        filtro.Inicio = QDate(2000, 1, 1);
+        filtro.Fim = QDate(2100, 1, 1);
+        Query lista(dm.DBConexao);
+        NotaFiscalLista::Aplicar(lista, NotaFiscalLista::Montar(filtro));
+        for (lista.open(); !lista.eof(); lista.next())
+            if (lista.field(QStringLiteral("CODIGO")).asInteger() == v)
+                return lista.field(QStringLiteral("AGUARDANDO_CAIXA")).asString();
+        return QStringLiteral("fora da lista");
+    };
+    EXPECT_EQ(aguardandoNaLista(), QStringLiteral("SIM"));
 
-    // The user's next register: the payment lands there, once.
+    // The user's next register: its opening posts the payment there, once.
     const int novo = abrirCaixa();
-    EXPECT_EQ(TPagamentoNFe::LancarAguardandoDoUsuario(dm, 1, 7, novo, QStringLiteral("CAIXA-01")), 1);
     EXPECT_EQ(movimentos(v, novo), 1);
     EXPECT_EQ(coluna(v, QStringLiteral("ID_CAIXA")), QString::number(novo));
-    EXPECT_EQ(coluna(v, QStringLiteral("PAGTO_AGUARDA_USUARIO")), QString());
-    EXPECT_FALSE(TPagamentoNFe::LancarAguardando(dm, v, novo, 7, QStringLiteral("CAIXA-01")));
+    EXPECT_EQ(aguardandoNaLista(), QStringLiteral("NAO"));
+    EXPECT_TRUE(TVendasAguardandoCaixa(dm).LancarDoUsuario(7, novo).Lancadas.isEmpty());
     EXPECT_EQ(caixaDaVenda(v).size(), 1);
     QFile::remove(params->database);
 }

@@ -126,6 +126,19 @@ public:
         EXPECT_TRUE(ATela.logica.AdicionarItem());
     }
 
+    // Every column of the sale's row, to tell whether anything changed.
+    [[nodiscard]] QString linhaVenda(int v)
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(v);
+        q.open();
+        if (q.eof())
+            return QStringLiteral("<excluída>");
+        QStringList t;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            t << q.field(i).asString();
+        return t.join(u'|');
+    }
     [[nodiscard]] Currency estoque()
     {
         return Currency::fromText(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"),

@@ -29,19 +29,6 @@ using Q = TAutoridadeSimulada::TQueda;
 class VendaNoEstadoVisto : public BalcaoNFCe
 {
 protected:
-    // Every column of the row, to tell whether anything changed.
-    QString linha(int v)
-    {
-        Query q(dm.DBConexao, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :V"));
-        q.param(QStringLiteral("V")).setInteger(v);
-        q.open();
-        if (q.eof())
-            return QStringLiteral("<excluída>");
-        QStringList t;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            t << q.field(i).asString();
-        return t.join(u'|');
-    }
     // Numbers both in force on a sale and queued for voiding.
     int emVigorEDeixados()
     {
@@ -96,8 +83,8 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
         outroCupom = outro.logica.VendaID();
     }
     executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 99 WHERE CODIGO = :V"), {{"V", outroCupom}});
-    const QString antesRascunho = linha(rascunho);
-    const QString antesCupom = linha(outroCupom);
+    const QString antesRascunho = linhaVenda(rascunho);
+    const QString antesCupom = linhaVenda(outroCupom);
 
     Tela caixa(dm);
     const int v = vender(caixa, QStringLiteral("2"), [] { quedaEm("nfce.envio.respondido"); });
@@ -111,7 +98,7 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
     TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
     ASSERT_TRUE(escritorio.RecuperarNFCe(*TVendaNFCe::Ler(v))) << mensagens(apresentador).toStdString();
     ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
-    const QString autorizada = linha(v);
+    const QString autorizada = linhaVenda(v);
     const Currency estoqueAntes = estoque();
 
     apresentador.clear();
@@ -123,9 +110,9 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
     EXPECT_EQ(caixa.logica.VendaID(), 0);
     EXPECT_TRUE(caixa.logica.SairPDV());
 
-    EXPECT_EQ(linha(rascunho), antesRascunho);
-    EXPECT_EQ(linha(outroCupom), antesCupom);
-    EXPECT_EQ(linha(v), autorizada);
+    EXPECT_EQ(linhaVenda(rascunho), antesRascunho);
+    EXPECT_EQ(linhaVenda(outroCupom), antesCupom);
+    EXPECT_EQ(linhaVenda(v), autorizada);
     EXPECT_EQ(estoque(), estoqueAntes);
     conferirLedger();
 }
@@ -145,14 +132,14 @@ TEST_F(VendaNoEstadoVisto, ListasRecusamVendaAbertaNoCaixa)
             v = vender(caixa, QStringLiteral("1"), [] { quedaEm("nfce.escrita.gravada"); });
         }
         ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
-        const QString antes = linha(v);
+        const QString antes = linhaVenda(v);
         const int pedidos = pedidosAutorizacao();
         apresentador.clear();
         TOperacoesNFCe operacoes(modulo(), lista);
         EXPECT_FALSE(operacoes.Reenviar(*TVendaNFCe::Ler(v)));
         EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("ainda está aberta no caixa")))
             << mensagens(apresentador).toStdString();
-        EXPECT_EQ(linha(v), antes);
+        EXPECT_EQ(linhaVenda(v), antes);
         EXPECT_EQ(pedidosAutorizacao(), pedidos);
         desistir(v);
     }

@@ -1,12 +1,13 @@
 // The final transaction of a sale on a real database: one table of sales to what it leaves (status,
 // shift, movements, customer, order), concluding twice, a failure at each of its steps leaving
-// nothing, and the recovery of concluded sales without movements.
+// nothing, and the sales whose money waits for a register posted once into an open one.
 
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "platform/money/Checkpoint.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
 
@@ -78,14 +79,14 @@ struct CasoFinal
 
 const CasoFinal kFinais[] = {
     {"NaoFiscal", false, "ABERTO", nullptr, false, 0, "", "FATURADO|NAO|TURNO||||2|100|1|140"},
-    {"FiscalTransmitida", true, "TRANSMITIDO", nullptr, false, 0, "", "TRANSMITIDO||TURNO||||2|100|1|140"},
-    {"Contingencia", true, "CONTIGENCIA", nullptr, false, 0, "", "CONTIGENCIA||TURNO||||2|100|1|140"},
+    {"FiscalTransmitida", true, "TRANSMITIDO", nullptr, false, 0, "", "TRANSMITIDO|SIM|TURNO||||2|100|1|140"},
+    {"Contingencia", true, "CONTIGENCIA", nullptr, false, 0, "", "CONTIGENCIA|OFFLINE|TURNO||||2|100|1|140"},
     {"ClienteIdentificado", false, "ABERTO", nullptr, false, 50, "52998224725",
      "FATURADO|NAO|TURNO|50|52998224725||2|100|1|140"},
     {"ClienteSemDocumento", false, "ABERTO", nullptr, false, 50, "", "FATURADO|NAO|TURNO||||2|100|1|140"},
     {"PedidoAberto", false, "ABERTO", "ABERTO", false, 0, "", "FATURADO|NAO|TURNO|||FATURADO|2|100|1|140"},
     {"PedidoCancelado", false, "ABERTO", "CANCELADO", false, 0, "", "FATURADO|NAO|TURNO|||CANCELADO|2|100|1|140"},
-    {"TurnoFechado", true, "TRANSMITIDO", nullptr, true, 0, "", "TRANSMITIDO||%T||||2|100|1|140"},
+    {"TurnoFechado", true, "TRANSMITIDO", nullptr, true, 0, "", "TRANSMITIDO|SIM|%T||||2|100|1|140"},
 };
 
 } // namespace
@@ -98,7 +99,9 @@ TEST_F(ConclusaoVenda, EachSaleLeavesItsFinalState)
         executar(QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO"));
         executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = 100 WHERE CODIGO = 1"));
         const int idPedido = caso.statusPedido ? pedido(caso.statusPedido) : 0;
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = NULL, ID_CAIXA = :C, ID_PEDIDO = :P, "
+        // The document's marks as the NFC-e service writes them with each state.
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = DECODE(:S, 'TRANSMITIDO', 'SIM', "
+                                "'CONTIGENCIA', 'OFFLINE', NULL), ID_CAIXA = :C, ID_PEDIDO = :P, "
                                 "ID_CLIENTE = NULL, CLIENTE_CPFCNPJ = NULL WHERE CODIGO = :V"),
                  {{"S", QString::fromLatin1(caso.status)}, {"C", caixa},
                   {"P", idPedido ? QVariant(idPedido) : QVariant()}, {"V", venda}});
@@ -141,47 +144,49 @@ TEST_F(ConclusaoVenda, AFailureAtAnyStepLeavesTheSaleOpenAndUnposted)
     EXPECT_EQ(estado(idPedido), QStringLiteral("FATURADO|NAO|TURNO|50|52998224725|FATURADO|2|100|1|140"));
 }
 
-TEST_F(ConclusaoVenda, RecoveryPostsConcludedSalesWithoutMovements)
+TEST_F(ConclusaoVenda, WaitingSalesArePostedOnceIntoAnOpenRegister)
 {
     // The fixture's sale concluded on a non-fiscal terminal, an open sale with a stored payment,
-    // and an NFC-e of another terminal on the same shift.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', VALORRECEBIDO = 80, VALORDINHEIRO = 80, VLR_PIX = 0 "
-                            "WHERE CODIGO = :V"),
+    // and an NFC-e of another terminal on the same shift, all of the session's user.
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO', ID_USUARIO = 7, "
+                            "VALORRECEBIDO = 80, VALORDINHEIRO = 80, VLR_PIX = 0 WHERE CODIGO = :V"),
              {{"V", venda}});
     const int aberta = inserirVenda();
     const int outra = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 10, "
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', OPERACAO = 'SAIDA', ID_USUARIO = 7, VALORRECEBIDO = 10, "
                             "VALORDINHEIRO = 10, ID_CAIXA = :C WHERE CODIGO = :V"),
              {{"C", caixa}, {"V", aberta}});
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', TIPO_NF = 'NFCE', OPERACAO = 'SAIDA', "
-                            "NOME_TERMINAL = 'CAIXA-02', VALORRECEBIDO = 5, VLR_PIX = 5, ID_CAIXA = :C "
-                            "WHERE CODIGO = :V"),
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM', TIPO_NF = 'NFCE', "
+                            "OPERACAO = 'SAIDA', NOME_TERMINAL = 'CAIXA-02', ID_USUARIO = 7, VALORRECEBIDO = 5, VLR_PIX = 5, "
+                            "ID_CAIXA = :C WHERE CODIGO = :V"),
              {{"C", caixa}, {"V", outra}});
     const QString sql = QStringLiteral("SELECT ID_VENDA, ESPECIE, VLR_CREDITO, HISTORICO FROM CAIXA_MOVIMENTO "
                                        "WHERE ID_VENDA IS NOT NULL ORDER BY CODIGO");
 
-    TConclusaoVenda c = conclusao(false);
-    EXPECT_EQ(c.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0, caixa), 1);
-    EXPECT_EQ(linhas(sql), QStringList{QStringLiteral("%1|DINHEIRO|80|ORIGEM: PDV | CÓDIGO DA VENDA: %1 | TIPO DE "
-                                                      "MOVIMENTAÇÃO: A VISTA").arg(venda)});
-    EXPECT_EQ(c.RegistrarPagamentosPendentes(QString(), caixa, 0), 1);
-    EXPECT_EQ(linhas(sql).size(), 2);
-    EXPECT_EQ(linhas(sql).last(),
-              QStringLiteral("%1|PIX|5|RECEBIMENTO PIX ORIGEM: NFCE | NOTA FISCAL: 0").arg(outra));
+    // The closing's recovery: the register's own waiting sales, into it, each by its origin.
+    TVendasAguardandoCaixa aguardando(dm);
+    EXPECT_EQ(aguardando.LancarDoCaixa(caixa).Lancadas, (QList<int>{venda, outra}));
+    EXPECT_EQ(linhas(sql),
+              (QStringList{QStringLiteral("%1|DINHEIRO|80|ORIGEM: PDV | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: "
+                                          "A VISTA").arg(venda),
+                           QStringLiteral("%1|PIX|5|RECEBIMENTO PIX ORIGEM: NFCE | NOTA FISCAL: 0").arg(outra)}));
     // Nothing left: a second pass posts nothing; the open sale never gets a row.
-    EXPECT_EQ(c.RegistrarPagamentosPendentes(QString(), caixa, 0), 0);
-    EXPECT_EQ(c.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0, caixa), 0);
+    EXPECT_TRUE(aguardando.LancarDoCaixa(caixa).Lancadas.isEmpty());
+    EXPECT_TRUE(aguardando.LancarDoUsuario(7, caixa).Lancadas.isEmpty());
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", aberta}}), 0);
     EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("[WARN]")).filter(QStringLiteral("Acao:PDV_POSTAGEM_RECUPERADA")).size(), 2);
 
-    // A concluded sale of a shift closed since is recovered into the operator's open shift.
+    // A concluded sale of a shift closed since waits: the closed shift takes nothing, the user's
+    // register opened now takes it.
     const int tardia = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', TIPO_NF = 'PDV', OPERACAO = 'SAIDA', VALORRECEBIDO = 9, "
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO', TIPO_NF = 'PDV', "
+                            "OPERACAO = 'SAIDA', ID_USUARIO = 7, EMISSAO = '2025-07-31', VALORRECEBIDO = 9, "
                             "VALORDINHEIRO = 9, ID_CAIXA = :C WHERE CODIGO = :V"),
              {{"C", caixa}, {"V", tardia}});
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixa}});
+    EXPECT_TRUE(aguardando.LancarDoCaixa(caixa).Lancadas.isEmpty());
     const int novo = turno("0");
-    EXPECT_EQ(c.RegistrarPagamentosPendentes(QStringLiteral("CAIXA-01"), 0, novo), 1);
+    EXPECT_EQ(aguardando.LancarDoUsuario(7, novo).Lancadas, QList<int>{tardia});
     EXPECT_EQ(linhas(QStringLiteral("SELECT V.ID_CAIXA, M.ID_CAIXA, M.VLR_CREDITO FROM VENDAS V JOIN CAIXA_MOVIMENTO M "
                                     "ON M.ID_VENDA = V.CODIGO WHERE V.CODIGO = :V"),
                      {{"V", tardia}}),

@@ -73,7 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEntrada{"Preco", {"12,50", "+", "ARROZ"}, "1,000", "12,50", "ARROZ", ""},
         CasoEntrada{"QuantidadeEPreco", {"2", "*", "12,50", "+", "ARROZ"}, "2,000", "12,50", "ARROZ", ""},
         CasoEntrada{"PrecoZeroUsaCatalogo", {"0", "+", "ARROZ"}, "1,000", "", "ARROZ", ""},
-        CasoEntrada{"QuantidadeZeroViraUm", {"0", "*", "ARROZ"}, "1,000", "", "ARROZ", ""},
         CasoEntrada{"QuantidadeIlegivelRecusada", {"AB", "*"}, "1,000", "", "AB",
                     "Valor \"AB\" inválido: digite apenas números, \",\" para os centavos e \".\" para os "
                     "milhares."},
@@ -96,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEntrada{"DozeCaracteresMantemQuantidade", {"3", "*", "789123456789"}, "3,000", "",
                     "789123456789", ""},
         CasoEntrada{"MenosLimpa", {"3", "*", "12,50", "+", "ARROZ", "-"}, "1,000", "", "", ""}),
+    [](const ::testing::TestParamInfo<CasoEntrada>& parametro) { return std::string(parametro.param.nome); });
+
+// A quantity is above 0: "0*" is refused with the quantity rule's message and stays on the line,
+// never taken for the default 1.
+INSTANTIATE_TEST_SUITE_P(
+    VendaSoAberta, EntradaPDV,
+    ::testing::Values(CasoEntrada{"QuantidadeZeroRecusada", {"0", "*"}, "1,000", "", "0", "Quantidade inválida."},
+                      CasoEntrada{"QuantidadeZeroDecimalRecusada", {"0,000", "*"}, "1,000", "", "0,000",
+                                  "Quantidade inválida."},
+                      CasoEntrada{"AsteriscoSemQuantidadeRecusado", {"*"}, "1,000", "", "", "Quantidade inválida."},
+                      CasoEntrada{"ZeroRecusadoDepoisOutraAceita", {"0", "*", "-", "2", "*", "ARROZ"}, "2,000", "",
+                                  "ARROZ", "Quantidade inválida."}),
     [](const ::testing::TestParamInfo<CasoEntrada>& parametro) { return std::string(parametro.param.nome); });
 
 TEST(EntradaPDVPesquisa, SearchTextAndFieldLimits)

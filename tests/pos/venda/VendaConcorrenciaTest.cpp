@@ -3,7 +3,9 @@
 // pending sale), and terminals on the Firebird server fixture selling one product at once
 // (nothing lost or sold twice, an unbroken chain of balances, exactly the units in stock).
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QMap>
@@ -171,8 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "venda.cancelamento.excluida", "2|5|45|1"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
-// An order import killed inside its first item and between its items: whole items only, no link;
-// the next import discards that sale with its stock returned and links the new one.
+// An order import killed inside its first item and between its items: whole items only, and the
+// order linked with the first one; the next import discards that sale with its stock returned and
+// links the new one.
 class ImportacaoInterrompida : public ::testing::Test, protected InterrupcaoVenda
 {
 };
@@ -188,7 +191,7 @@ TEST_F(ImportacaoInterrompida, WholeItemsOnlyAndTheNextImportStartsAgain)
     {
         const char* passo;
         const char* depois;
-    } casos[] = {{"venda.item.inserido", "0|0|50|1"}, {"importacao.item", "1|2|48|1"}};
+    } casos[] = {{"venda.item.inserido", "0|0|50|1"}, {"importacao.item", "1|2|48|1|1"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.passo);
         ProgramaDriver driver(kPrograma, FBanco.params(),
@@ -203,6 +206,93 @@ TEST_F(ImportacaoInterrompida, WholeItemsOnlyAndTheNextImportStartsAgain)
     EXPECT_TRUE(saida.at(0).endsWith(QStringLiteral(" 2"))) << saida.at(0).toStdString();
     EXPECT_EQ(estado(), QStringLiteral("2|5|45|1|1"));
 }
+
+// An order import killed at each of its steps, then the next start answering "Sim" to the pending
+// sale (restored and concluded as it stands) or "Não" (discarded, the order imported again and
+// concluded): the order is billed once or not at all, its goods leave once, and F12 never lists
+// the order while a sale holds it.
+struct CasoImportacao
+{
+    const char* nome;
+    const char* passo;
+    bool sim;
+    const char* depois;  // the database after the kill, as InterrupcaoVenda::estado reads it
+};
+
+class VendaSoAbertaImportacao : public ::testing::TestWithParam<CasoImportacao>, protected InterrupcaoVenda
+{
+protected:
+    // Orders F12 lists now.
+    QString listados() { return rodar(QStringLiteral("f12 7 CAIXA-01")).value(0); }
+    QString pedido()
+    {
+        FBanco.connection().open(FBanco.params());
+        const QString r = linhas(FBanco.connection(),
+                                 QStringLiteral("SELECT P.STATUS || '|' || (SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES G JOIN "
+                                                "VENDAS V ON V.CODIGO = G.CODIGO WHERE V.ID_PEDIDO = P.CODIGO) FROM PEDIDOS P "
+                                                "WHERE P.CODIGO = 300"))
+                              .value(0);
+        FBanco.connection().close();
+        return r;
+    }
+};
+
+TEST_P(VendaSoAbertaImportacao, PedidoFaturadoUmaVezOuNenhuma)
+{
+    const CasoImportacao& c = GetParam();
+    preparar(FBanco.connection(), 50);
+    pedidoImportavel(FBanco.connection());
+    FBanco.connection().close();
+    {
+        ProgramaDriver driver(kPrograma, FBanco.params(),
+                              {QStringLiteral("importar"), QStringLiteral("7"), QStringLiteral("CAIXA-01"),
+                               QStringLiteral("300"), QStringLiteral("--parar-em"), QString::fromLatin1(c.passo)});
+        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(c.passo))) << driver.erros().toStdString();
+        driver.matar();
+    }
+    const QString depois = estado();
+    EXPECT_EQ(depois, QString::fromLatin1(c.depois));
+    // A sale holding the order (linked with its first item) keeps it out of F12's list.
+    const bool vinculado = depois.count(u'|') == 4;
+    EXPECT_EQ(listados(), vinculado ? QStringLiteral("LISTADOS ") : QStringLiteral("LISTADOS 300"));
+
+    const QString concluir = QStringLiteral("concluir 7 CAIXA-01 A1 1 --itens 0");
+    if (c.sim) {
+        // The sale as it was left: concluded when it holds items, and then it bills its order.
+        const QStringList saida = rodar(concluir);
+        ASSERT_EQ(saida.size(), 1);
+        EXPECT_EQ(saida.at(0).startsWith(QStringLiteral("CONCLUIDA ")), vinculado) << saida.at(0).toStdString();
+        EXPECT_EQ(pedido(), vinculado ? QStringLiteral("FATURADO|1") : QStringLiteral("ABERTO|0"));
+    } else {
+        // Discarded with its stock back; the order is free, imported again and billed once.
+        const QStringList saida = rodar(concluir + QStringLiteral(" --nao"));
+        ASSERT_EQ(saida.size(), 1);
+        EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("PENDENTE "))) << saida.at(0).toStdString();
+        EXPECT_EQ(listados(), QStringLiteral("LISTADOS 300"));
+        ASSERT_TRUE(rodar(QStringLiteral("importar 7 CAIXA-01 300")).value(0).startsWith(QStringLiteral("IMPORTADO ")));
+        EXPECT_EQ(listados(), QStringLiteral("LISTADOS "));
+        EXPECT_TRUE(rodar(concluir).value(0).startsWith(QStringLiteral("CONCLUIDA ")));
+        EXPECT_EQ(pedido(), QStringLiteral("FATURADO|1"));
+    }
+    // Billed once or not at all; a billed order is never imported again.
+    const QString fim = pedido();
+    EXPECT_EQ(fim.section(u'|', 1), fim.startsWith(QStringLiteral("FATURADO")) ? QStringLiteral("1") : QStringLiteral("0"));
+    if (fim.startsWith(QStringLiteral("FATURADO")))
+        EXPECT_FALSE(rodar(QStringLiteral("importar 7 CAIXA-01 300")).value(0).startsWith(QStringLiteral("IMPORTADO ")));
+    estado();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, VendaSoAbertaImportacao,
+    ::testing::Values(CasoImportacao{"VinculoNaoGravadoSim", "importacao.vinculo", true, "0|0|50|1"},
+                      CasoImportacao{"VinculoNaoGravadoNao", "importacao.vinculo", false, "0|0|50|1"},
+                      CasoImportacao{"PrimeiroItemNaoGravadoSim", "venda.item.inserido", true, "0|0|50|1"},
+                      CasoImportacao{"PrimeiroItemNaoGravadoNao", "venda.item.inserido", false, "0|0|50|1"},
+                      CasoImportacao{"PrimeiroItemGravadoSim", "importacao.item", true, "1|2|48|1|1"},
+                      CasoImportacao{"PrimeiroItemGravadoNao", "importacao.item", false, "1|2|48|1|1"},
+                      CasoImportacao{"TodosOsItensSim", "importacao.itens", true, "2|5|45|1|1"},
+                      CasoImportacao{"TodosOsItensNao", "importacao.itens", false, "2|5|45|1|1"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 // A few trials here; a longer run sets the size: ZAVO_CARGA_VENDAS=500 ctest -R ServidorVendas
 int tamanho()
@@ -254,37 +344,36 @@ TEST_F(ServidorVendas, FourTerminalsSellingOneProductLoseNothing)
               QStringList{QStringLiteral("0")});
 }
 
-// Two terminals import one order at once, both past the first check with their items in: the
-// order row's lock lets one link it; the other is refused and keeps its sale unlinked.
+// Two terminals import one order at once: the first holds the order's row locked while it links
+// the order with its first item; the second waits for that row, then finds the order held and is
+// refused with nothing of the order in its sale, which it gives up.
 TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
 {
     preparar(FConexao, 100);
     pedidoImportavel(FConexao);
-    const QString passo = QStringLiteral("importacao.itens");
-    std::vector<std::unique_ptr<ProgramaDriver>> t;
-    for (int i = 1; i <= 2; ++i)
-        t.push_back(std::make_unique<ProgramaDriver>(
-            kPrograma, FParams,
-            QStringList{QStringLiteral("importar"), QString::number(6 + i), QStringLiteral("CAIXA-0%1").arg(i),
-                        QStringLiteral("300"), QStringLiteral("--parar-em"), passo}));
-    for (auto& d : t)
-        ASSERT_TRUE(d->esperarParada(passo));
-    for (auto& d : t)
-        d->continuar();
-    QStringList saidas;
-    for (auto& d : t) {
-        saidas += d->terminar();
-        EXPECT_EQ(d->codigoSaida(), 0) << d->erros().toStdString();
-    }
+    const QString passo = QStringLiteral("importacao.vinculo");
+    ProgramaDriver primeiro(kPrograma, FParams,
+                            QStringList{QStringLiteral("importar"), QStringLiteral("7"), QStringLiteral("CAIXA-01"),
+                                        QStringLiteral("300"), QStringLiteral("--parar-em"), passo});
+    ASSERT_TRUE(primeiro.esperarParada(passo));
+    ProgramaDriver segundo(kPrograma, FParams,
+                           QStringList{QStringLiteral("importar"), QStringLiteral("8"), QStringLiteral("CAIXA-02"),
+                                       QStringLiteral("300")});
+    // The second is waiting on the order's row when the first goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    primeiro.continuar();
+    QStringList saidas = primeiro.terminar();
+    EXPECT_EQ(primeiro.codigoSaida(), 0) << primeiro.erros().toStdString();
+    saidas += segundo.terminar();
+    EXPECT_EQ(segundo.codigoSaida(), 0) << segundo.erros().toStdString();
     ASSERT_EQ(saidas.size(), 2) << saidas.join(u'\n').toStdString();
-    EXPECT_EQ(saidas.filter(QStringLiteral("IMPORTADO ")).size(), 1) << saidas.join(u'\n').toStdString();
-    EXPECT_EQ(saidas.filter(QStringLiteral("Pedido 300 já está em uma venda aberta.")).size(), 1)
-        << saidas.join(u'\n').toStdString();
+    EXPECT_TRUE(saidas.at(0).startsWith(QStringLiteral("IMPORTADO "))) << saidas.join(u'\n').toStdString();
+    EXPECT_EQ(saidas.at(1), QStringLiteral("RECUSADO 0 Pedido 300 já está em uma venda aberta."));
     const QStringList q = quebras(FConexao, 100);
     EXPECT_TRUE(q.isEmpty()) << q.join(u'\n').toStdString();
     EXPECT_EQ(linhas(FConexao, QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 300), COUNT(*), "
                                               "(SELECT SUM(QUANTIDADE) FROM VENDAS_ITENS) FROM VENDAS")),
-              QStringList{QStringLiteral("1|2|10")});
+              QStringList{QStringLiteral("1|1|5")});
 }
 
 TEST_F(ServidorVendas, ExactlyTheUnitsInStockAreSold)

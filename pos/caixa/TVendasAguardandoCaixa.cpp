@@ -1,0 +1,255 @@
+#include "pos/caixa/TVendasAguardandoCaixa.h"
+
+#include <exception>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TGerenciadorLog.h"
+#include "core/TSessaoEmpresa.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TdmConexao.h"
+#include "core/caixa/TTravaCaixa.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "pos/venda/TConclusaoVenda.h"
+
+namespace {
+
+TVendasAguardandoCaixa::TLancamentoNFe& lancamentoNFe()
+{
+    static TVendasAguardandoCaixa::TLancamentoNFe gancho;
+    return gancho;
+}
+
+int empresaAtiva()
+{
+    return SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada() ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
+}
+
+int usuarioAtivo() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+void logar(const QString& aAcao, const QString& aTexto, TNivelLog aNivel)
+{
+    TGerenciadorLog::LogarSistema(usuarioAtivo(), QStringLiteral("PDV"), QStringLiteral("CAIXA"), aAcao, aTexto, aNivel);
+}
+
+QString lista(const QList<int>& aVendas)
+{
+    QStringList t;
+    for (const int v : aVendas)
+        t << QString::number(v);
+    return t.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void TVendasAguardandoCaixa::DefinirLancamentoNFe(TLancamentoNFe aLancamento) { lancamentoNFe() = std::move(aLancamento); }
+
+const TVendasAguardandoCaixa::TLancamentoNFe& TVendasAguardandoCaixa::LancamentoNFe() { return lancamentoNFe(); }
+
+TVendasAguardandoCaixa::TVendasAguardandoCaixa(TdmConexao& aConexao) : FConexao(aConexao) {}
+
+QList<TVendasAguardandoCaixa::TVenda> TVendasAguardandoCaixa::Listar(int aEmpresa, int aUsuario, int aIDCaixa) const
+{
+    QString sql = QStringLiteral("SELECT CODIGO, ID_USUARIO, COALESCE(ID_CAIXA, 0), TIPO_NF, EMISSAO, CAIXA_ABERTO "
+                                 "FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE EMPRESA = :E");
+    if (aUsuario > 0)
+        sql += QStringLiteral(" AND ID_USUARIO = :U");
+    if (aIDCaixa > 0)
+        sql += QStringLiteral(" AND ID_CAIXA = :C");
+    Query q(FConexao.DBConexao, sql + QStringLiteral(" ORDER BY CODIGO"));
+    q.param(QStringLiteral("E")).setInteger(aEmpresa);
+    if (aUsuario > 0)
+        q.param(QStringLiteral("U")).setInteger(aUsuario);
+    if (aIDCaixa > 0)
+        q.param(QStringLiteral("C")).setInteger(aIDCaixa);
+    QList<TVenda> r;
+    for (q.open(); !q.eof(); q.next())
+        r.append({q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asString().trimmed(),
+                  q.field(4).isNull() ? QDate() : q.field(4).asDateTime().date(), q.field(5).asString() == u"SIM"});
+    return r;
+}
+
+bool TVendasAguardandoCaixa::Recente(const TVenda& aVenda, const QDate& aHoje)
+{
+    // A sale without a date is no recent one: its age is unknown.
+    return aVenda.CaixaAberto || (aVenda.EMISSAO.isValid() && aVenda.EMISSAO.daysTo(aHoje) <= DiasRecentes);
+}
+
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarNFe(int aIDVenda, int aIDCaixa)
+{
+    const TLancamentoNFe& gancho = LancamentoNFe();
+    if (!gancho)
+        return TResultado::SemRegra;
+    TransactionGuard guarda(FConexao.FDTransacao);
+    // The sale's row first, as every writer of a sale takes it: a second attachment posting the
+    // same sale waits here, then finds its movement.
+    Query trava(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(ID_CAIXA, 0), EMPRESA FROM VENDAS WHERE CODIGO = :V "
+                                                   "WITH LOCK"));
+    trava.param(QStringLiteral("V")).setInteger(aIDVenda);
+    trava.open();
+    if (trava.eof())
+        return TResultado::Inexistente;
+    const int caixaDaVenda = trava.field(0).asInteger();
+    const int empresa = trava.field(1).asInteger();
+    trava.close();
+    Query espera(FConexao.DBConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"));
+    espera.param(QStringLiteral("V")).setInteger(aIDVenda);
+    espera.open();
+    if (espera.field(0).asInteger() == 0)
+        return TResultado::JaLancada;
+    espera.close();
+    Connection& c = FConexao.DBConexao;
+    int caixa = 0;
+    if (TTravaCaixa::TravarAberto(c, nullptr, caixaDaVenda, empresa))
+        caixa = caixaDaVenda;
+    else if (TTravaCaixa::TravarAberto(c, nullptr, aIDCaixa, empresa))
+        caixa = aIDCaixa;
+    else
+        caixa = TTravaCaixa::TravarAbertoDoUsuario(c, nullptr, empresa, usuarioAtivo(),
+                                                   SessaoEmpresa && SessaoEmpresa->TerminalSelecionado()
+                                                       ? SessaoEmpresa->TerminalAtual().NOME
+                                                       : QString(),
+                                                   0);
+    if (caixa <= 0)
+        return TResultado::SemCaixa;
+    if (caixa != caixaDaVenda) {
+        Query mover(c, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :A WHERE CODIGO = :V"));
+        mover.param(QStringLiteral("A")).setInteger(caixa);
+        mover.param(QStringLiteral("V")).setInteger(aIDVenda);
+        mover.execute();
+    }
+    if (!gancho(FConexao, aIDVenda, caixa))
+        return TResultado::Inexistente;
+    Checkpoint::reach(QStringLiteral("aguardando.nfe.antes_commit"));
+    guarda.commit();
+    return TResultado::Lancada;
+}
+
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarVenda(const TVenda& aVenda, int aIDCaixa)
+{
+    if (aVenda.TIPO_NF == u"NFE")
+        return LancarNFe(aVenda.CODIGO, aIDCaixa);
+    // The counter's sales post by the counter's own final transaction, as their origin says.
+    TConclusaoVenda conclusao(FConexao);
+    const bool fiscal = aVenda.TIPO_NF == u"NFCE";
+    conclusao.Registro.DefinirDaSessao(fiscal ? QStringLiteral("NFCE") : QStringLiteral("PDV"), fiscal);
+    switch (conclusao.Finalizar(aVenda.CODIGO, aIDCaixa)) {
+    case TConclusaoVenda::TFinal::Concluida:
+        return TResultado::Lancada;
+    case TConclusaoVenda::TFinal::JaConcluida:
+        return TResultado::JaLancada;
+    case TConclusaoVenda::TFinal::Aguardando:
+        return TResultado::SemCaixa;
+    case TConclusaoVenda::TFinal::Inexistente:
+        break;
+    }
+    return TResultado::Inexistente;
+}
+
+TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList<TVenda>& aVendas, int aIDCaixa)
+{
+    TBalanco b;
+    const QDate hoje = Clock::today();
+    for (const TVenda& v : aVendas) {
+        if (!Recente(v, hoje)) {
+            b.Antigas << v.CODIGO;
+            logar(QStringLiteral("PDV_VENDA_AGUARDANDO_CAIXA"),
+                  QStringLiteral("A venda %1 de %2 aguarda caixa: o caixa %3 fechou há mais de %4 dias da venda e o "
+                                 "pagamento dela não é lançado num caixa aberto agora. O escritório decide na lista de "
+                                 "NFC-e (aba \"Aguardando Caixa\").")
+                      .arg(v.CODIGO)
+                      .arg(v.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+                      .arg(v.ID_CAIXA)
+                      .arg(DiasRecentes),
+                  TNivelLog::nlWarn);
+            continue;
+        }
+        try {
+            const TResultado r = LancarVenda(v, aIDCaixa);
+            if (r == TResultado::Lancada) {
+                b.Lancadas << v.CODIGO;
+                Query q(FConexao.DBConexao, QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = :V"));
+                q.param(QStringLiteral("V")).setInteger(v.CODIGO);
+                q.open();
+                logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
+                      QStringLiteral("Pagamentos da venda %1 lançados no caixa %2.").arg(v.CODIGO).arg(q.field(0).asInteger()),
+                      TNivelLog::nlWarn);
+            } else if (r != TResultado::JaLancada && r != TResultado::Inexistente) {
+                b.Pendentes << v.CODIGO;
+            }
+        } catch (const std::exception& e) {
+            // Another attachment holding the sale, or a refused row: that sale waits for the next
+            // opening or recovery, the others go on.
+            b.Pendentes << v.CODIGO;
+            logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
+                  QStringLiteral("Falha ao lançar os pagamentos da venda %1: %2").arg(v.CODIGO).arg(TClassificacaoErro::Mensagem(e)),
+                  TNivelLog::nlError);
+        }
+    }
+    return b;
+}
+
+TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarDoUsuario(int aUsuario, int aIDCaixa)
+{
+    try {
+        if (aUsuario <= 0)
+            return {};
+        return LancarTodas(Listar(empresaAtiva(), aUsuario), aIDCaixa);
+    } catch (const std::exception& e) {
+        logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
+              QStringLiteral("Falha ao procurar as vendas que aguardam caixa: ") + TClassificacaoErro::Mensagem(e),
+              TNivelLog::nlError);
+        return {};
+    }
+}
+
+TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarDoCaixa(int aIDCaixa)
+{
+    try {
+        if (aIDCaixa <= 0)
+            return {};
+        QList<TVenda> vendas = Listar(empresaAtiva(), 0, aIDCaixa);
+        // Only while it is open: a closed register takes nothing, and its sales are its user's.
+        vendas.removeIf([](const TVenda& v) { return !v.CaixaAberto; });
+        return LancarTodas(vendas, aIDCaixa);
+    } catch (const std::exception& e) {
+        logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
+              QStringLiteral("Falha ao procurar as vendas que aguardam caixa: ") + TClassificacaoErro::Mensagem(e),
+              TNivelLog::nlError);
+        return {};
+    }
+}
+
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, int aIDCaixa)
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT CODIGO, ID_USUARIO, COALESCE(ID_CAIXA, 0), TIPO_NF, EMISSAO, "
+                                               "CAIXA_ABERTO FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(aIDVenda);
+    q.open();
+    if (q.eof())
+        return TResultado::JaLancada;
+    const TVenda v{q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asString().trimmed(),
+                   q.field(4).isNull() ? QDate() : q.field(4).asDateTime().date(), q.field(5).asString() == u"SIM"};
+    q.close();
+    const TResultado r = LancarVenda(v, aIDCaixa);
+    if (r == TResultado::Lancada)
+        logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
+              QStringLiteral("Pagamentos da venda %1 lançados no caixa %2 pelo escritório.").arg(aIDVenda).arg(aIDCaixa),
+              TNivelLog::nlWarn);
+    return r;
+}
+
+QString TVendasAguardandoCaixa::Resumo(const TBalanco& aBalanco)
+{
+    QStringList t;
+    if (!aBalanco.Lancadas.isEmpty())
+        t << QStringLiteral("Pagamentos que aguardavam caixa lançados agora (vendas %1).").arg(lista(aBalanco.Lancadas));
+    if (!aBalanco.Antigas.isEmpty())
+        t << QStringLiteral("As vendas %1 aguardam caixa há mais de %2 dias e não foram lançadas neste caixa: o "
+                            "escritório decide por elas na lista de NFC-e (aba \"Aguardando Caixa\").")
+                 .arg(lista(aBalanco.Antigas))
+                 .arg(DiasRecentes);
+    return t.join(QStringLiteral("\r\n"));
+}

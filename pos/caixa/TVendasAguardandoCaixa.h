@@ -1,0 +1,109 @@
+#pragma once
+
+// The sales whose money waits for a cash register: a sale in force (concluded at the counter,
+// authorised or issued off-line, an NF-e closed) that owes its payment to a register and has no
+// movement there yet, because the register it was meant for had closed when the sale was
+// concluded (or a crash cut its posting off). The database's view VIEW_VENDAS_AGUARDANDO_CAIXA
+// says which sales they are; this class posts each of them once, in one transaction that locks
+// the sale's row and the register: every opening of a register (the counter's Shift+A and the
+// office's) posts the opening user's, the sale screen posts its user's when it is shown, and the
+// closing dialog posts its register's before it sums.
+//
+// A waiting sale is posted into its own register while that is still open; otherwise it moves
+// into the register being opened (or the user's open one) only when it is recent (DiasRecentes
+// days). An older one stays waiting, with a log line ("PDV_VENDA_AGUARDANDO_CAIXA"), listed for
+// the office (the NFC-e list's "Aguardando Caixa"), which posts it into a register of its choice
+// (Lancar) or cancels it.
+//
+// The NF-e's posting rule belongs to the NF-e: a hook the program installs at start-up posts an
+// NF-e sale's payment (LancamentoNFe). Without it an NF-e sale is left waiting and listed, never
+// posted by another rule.
+//
+// Checkpoint steps: the counter's sales post through TConclusaoVenda ("pdv.final.antes_commit",
+// "pdv.final.commit"); an NF-e's adds "aguardando.nfe.antes_commit" (written, not committed).
+
+#include <functional>
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TdmConexao;
+
+class TVendasAguardandoCaixa
+{
+public:
+    // A waiting sale older than this many days (by its EMISSAO) whose register has closed is no
+    // longer moved into a register opened now: the office decides.
+    static constexpr int DiasRecentes = 7;
+
+    // Posts NF-e sale aIDVenda's payment into register aIDCaixa, on aConexao, inside the
+    // connection's transaction that the caller holds: the sale's row is locked and has no
+    // register movement, register aIDCaixa is open, locked and already the sale's ID_CAIXA. True
+    // when it wrote the payment's movement; false when the sale owes nothing to a register (the
+    // caller then rolls back). Raises the database's errors (the caller rolls back).
+    using TLancamentoNFe = std::function<bool(TdmConexao& aConexao, int aIDVenda, int aIDCaixa)>;
+    // The program installs the NF-e's rule at start-up; an empty one removes it.
+    static void DefinirLancamentoNFe(TLancamentoNFe aLancamento);
+    [[nodiscard]] static const TLancamentoNFe& LancamentoNFe();
+
+    // A row of VIEW_VENDAS_AGUARDANDO_CAIXA.
+    struct TVenda
+    {
+        int CODIGO = 0;
+        int ID_USUARIO = 0;
+        int ID_CAIXA = 0;
+        QString TIPO_NF;
+        QDate EMISSAO;
+        bool CaixaAberto = false;
+    };
+
+    enum class TResultado
+    {
+        Lancada,      // posted now
+        JaLancada,    // it had its movement (another terminal or window came first): nothing written
+        Antiga,       // its register closed and it is older than DiasRecentes: left for the office
+        SemCaixa,     // no register open to take it: nothing written
+        SemRegra,     // an NF-e and no posting rule installed: nothing written
+        Inexistente,  // no such sale, or it owes nothing to a register
+    };
+
+    struct TBalanco
+    {
+        QList<int> Lancadas;
+        QList<int> Antigas;
+        // Left waiting for another reason: no register, no NF-e rule, a failure (logged).
+        QList<int> Pendentes;
+    };
+
+    explicit TVendasAguardandoCaixa(TdmConexao& aConexao);
+
+    // The waiting sales of company aEmpresa, of user aUsuario (0: every user) and of register
+    // aIDCaixa (0: every register), oldest first.
+    [[nodiscard]] QList<TVenda> Listar(int aEmpresa, int aUsuario, int aIDCaixa = 0) const;
+    // Whether the sale may move into a register opened now: its own is open, or it is at most
+    // DiasRecentes days older than aHoje.
+    [[nodiscard]] static bool Recente(const TVenda& aVenda, const QDate& aHoje);
+
+    // The active company's waiting sales of user aUsuario, each posted into its own register while
+    // open, else into register aIDCaixa (the one just opened; 0: the user's open register now)
+    // when recent. The old ones are logged. Never raises: a failure is logged and the sale waits.
+    TBalanco LancarDoUsuario(int aUsuario, int aIDCaixa);
+    // The waiting sales of register aIDCaixa posted into it while it is open (the closing's, before
+    // it sums). Never raises, as above.
+    TBalanco LancarDoCaixa(int aIDCaixa);
+    // The office's decision: waiting sale aIDVenda posted into register aIDCaixa (open), whatever
+    // its age. Raises the database's errors.
+    TResultado Lancar(int aIDVenda, int aIDCaixa);
+
+    // "Vendas lançadas neste caixa..." and "...aguardam o escritório": what an opening tells
+    // the operator of the balance; empty when there is nothing to tell.
+    [[nodiscard]] static QString Resumo(const TBalanco& aBalanco);
+
+private:
+    TResultado LancarVenda(const TVenda& aVenda, int aIDCaixa);
+    TResultado LancarNFe(int aIDVenda, int aIDCaixa);
+    TBalanco LancarTodas(const QList<TVenda>& aVendas, int aIDCaixa);
+
+    TdmConexao& FConexao;
+};
