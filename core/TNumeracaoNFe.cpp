@@ -1,6 +1,5 @@
 #include "core/TNumeracaoNFe.h"
 
-#include "core/TSerieFiscal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
@@ -42,36 +41,12 @@ TNumeracaoNFe::TSequencia TNumeracaoNFe::Proximo(Connection& AConexao, int AEmpr
 
 TNumeracaoNFe::TMaiorUsado TNumeracaoNFe::MaiorUsado(Connection& AConexao, int AEmpresa, int ASerie)
 {
-    // Every NF-e row of the series holds its number, whatever its state; a voided number is a
-    // row of the voiding (code '5'); a number left behind waits in NFCE_NUMEROS_ABANDONADOS.
-    Query q(AConexao,
-            QStringLiteral("SELECT FIRST 1 N, ORIGEM FROM ("
-                           "SELECT NUMERO_NOTAFISCAL AS N, CAST(IIF(NFE_SITUACAOCODIGO = '5', 'inutilizado', "
-                           "'venda ' || CODIGO) AS VARCHAR(60)) AS ORIGEM FROM VENDAS WHERE EMPRESA = :EMPRESA "
-                           "AND TIPO_NF = 'NFE' AND NUMERO_NOTAFISCAL > 0 AND ") +
-                TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
-                QStringLiteral(" UNION ALL SELECT NUMERO, CAST('deixado sem documento (venda ' || COALESCE(ID_VENDA, 0) "
-                               "|| ')' AS VARCHAR(60)) FROM NFCE_NUMEROS_ABANDONADOS WHERE EMPRESA = :EMPRESA AND "
-                               "MODELO = '55' AND ") +
-                TSerieFiscal::Sql(QStringLiteral("SERIE"), QStringLiteral("SERIE")) +
-                QStringLiteral(") ORDER BY N DESC"));
-    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-    q.param(QStringLiteral("SERIE")).setInteger(ASerie);
-    q.open();
-    if (q.eof())
-        return {};
-    return {q.field(0).asInteger(), q.field(1).asString().trimmed()};
+    // A voided number is a sale row of code '5' (the voiding's own row).
+    return NumeracaoUsada::MaiorUsado(AConexao, AEmpresa, QStringLiteral("55"), QStringLiteral("5"), ASerie);
 }
 
 QString TNumeracaoNFe::RecusaUltimo(Connection& AConexao, int AEmpresa, int ASerie, qlonglong AUltimo)
 {
-    const TMaiorUsado maior = MaiorUsado(AConexao, AEmpresa, ASerie);
-    if (AUltimo >= maior.Numero)
-        return {};
-    return QStringLiteral("O campo \"Ultima Sequência NF-e\" (%1) é menor que o maior número já usado na série %2: "
-                          "nº %3 (%4).\r\nInforme %3 ou mais; numa série nova a numeração pode recomeçar.")
-        .arg(AUltimo)
-        .arg(ASerie)
-        .arg(maior.Numero)
-        .arg(maior.Origem);
+    return NumeracaoUsada::RecusaUltimo(QStringLiteral("Ultima Sequência NF-e"), ASerie, AUltimo,
+                                        MaiorUsado(AConexao, AEmpresa, ASerie));
 }

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "core/NumeracaoUsada.h"
+
 class Connection;
 
 class TNumeracaoNFe
@@ -23,11 +25,7 @@ public:
         int Serie = 0;  // the series it was taken in
     };
 
-    struct TMaiorUsado
-    {
-        int Numero = 0; // 0: nothing used in the series
-        QString Origem; // "venda 123", "inutilizado", "deixado sem documento (venda 45)"
-    };
+    using TMaiorUsado = NumeracaoUsada::TMaiorUsado;
 
     // The company's last NF-e number and series, the company's row locked until the caller's
     // transaction ends (a terminal numbering meanwhile waits, or meets a lock conflict). Raises

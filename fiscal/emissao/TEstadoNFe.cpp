@@ -75,21 +75,25 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
 
 bool TEstadoNFe::ChavePendente(const TLeitura& v)
 {
-    // Only a real key: a voided number's row carries a text in its place.
+    // Only a real key of a normal emission (a voided number's row carries a text in its place; a
+    // contingency document is issued already) on a draft still open.
     const QString& chave = v.NFE_CHAVEACESSO;
-    if (chave.size() != 44 || chave.contains(QRegularExpression(QStringLiteral("[^0-9]"))))
+    if (chave.size() != 44 || chave.contains(QRegularExpression(QStringLiteral("[^0-9]"))) || chave.at(34) != u'1')
         return false;
     return v.NFE_PROTOCOLOUSO.isEmpty() && chave != v.NFE_CHAVE_NAO_USADA
            && v.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
-           && v.STATUS != QLatin1String(V::Status::CONTIGENCIA);
+           && (v.STATUS.isEmpty() || v.STATUS == QLatin1String(V::Status::ABERTO));
 }
 
 QString TEstadoNFe::MotivoSemDocumento(const TLeitura& v)
 {
     const QString& c = v.NFE_SITUACAOCODIGO;
-    // Authorised (and perhaps cancelled since): its protocol; issued off-line: its contingency.
+    // Authorised (and perhaps cancelled since): its protocol. Issued off-line: its contingency,
+    // which its key carries too (the emission form, 35th digit, is not the normal '1').
+    const QString& chave = v.NFE_CHAVEACESSO;
+    const bool chaveDeContingencia = chave.size() == 44 && chave.at(34).isDigit() && chave.at(34) != u'1';
     if (!v.NFE_PROTOCOLOUSO.isEmpty() || c == QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
-        || v.STATUS == QLatin1String(V::Status::CONTIGENCIA))
+        || v.STATUS == QLatin1String(V::Status::CONTIGENCIA) || chaveDeContingencia)
         return {};
     const QString situacao = v.NFE_SITUACAOSEFAZ.isEmpty() ? QStringLiteral("sem protocolo de autorização")
                                                            : v.NFE_SITUACAOSEFAZ;

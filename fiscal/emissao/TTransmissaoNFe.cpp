@@ -395,14 +395,24 @@ bool TTransmissaoNFe::TransmitirNFe()
         }
     }
 
+    return concluirEDevolverVez(autorizadaAntes, vez, {});
+}
+
+bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
+                                           const std::function<QString()>& AAviso)
+{
     bool fechada = false;
     try {
-        fechada = concluir(autorizadaAntes);
+        fechada = concluir(AGravado);
     } catch (const std::exception&) {
         fecharEspera();
         throw;
     }
-    vez.reset();
+    // Stored and closed (or not): the next terminal may have its turn while the user reads and
+    // the document is mailed and printed.
+    AVez.reset();
+    if (AAviso)
+        TSistemaMensagens::Informar(AAviso(), QStringLiteral("NF-e já autorizada"));
     if (fechada) {
         avisarPagamento();
         if (FSemArquivo)
@@ -913,28 +923,14 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
             fecharEspera();
             return TChavePendente::Pendente;
         }
-        bool fechada = false;
-        try {
-            fechada = concluir(false);
-        } catch (const std::exception&) {
-            fecharEspera();
-            throw;
-        }
-        vez.reset();
-        TSistemaMensagens::Informar(
-            QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi registrada como "
-                           "autorizada e não pode mais ser alterada.")
+        // The adoption writes the outcome first: the notice names the protocol it stored.
+        const auto aviso = [this] {
+            return QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi "
+                                  "registrada como autorizada e não pode mais ser alterada.")
                 .arg(FVenda.NUMERO_NOTAFISCAL)
-                .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO),
-            QStringLiteral("NF-e já autorizada"));
-        if (fechada) {
-            avisarPagamento();
-            if (FSemArquivo)
-                avisarSemArquivo();
-            else
-                efeitosColaterais();
-        }
-        fecharEspera();
+                .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO);
+        };
+        (void)concluirEDevolverVez(false, vez, aviso);
         return TChavePendente::Adotada;
     } catch (const std::exception& e) {
         fecharEspera();

@@ -20,6 +20,7 @@
 //     if (t.Executar() == TFimTransmissao::Concluida) close();
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -28,6 +29,7 @@
 
 class Connection;
 class NotaFiscal;
+class TEnvioNFeEmCurso;
 class TdmConexao;
 class TdmNFe;
 
@@ -149,6 +151,10 @@ private:
     // closed with its payment, the user told, the document e-mailed and printed. False when the
     // sale stays unclosed (told).
     bool concluir(bool AGravado);
+    // concluir, then the sale's turn given back, the user told (AAviso first, when given) and, when
+    // the sale closed, the document mailed and printed; the wait window closed. Its result.
+    bool concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
+                              const std::function<QString()>& AAviso);
     // The closing, in one transaction on the locked sale row: the order billed, the payment
     // posted (LancarCaixaNFe), SPNFE_PROCESSAR 'FECHAR'. Raises EFaturamentoRecusado (nothing
     // written) when another sale billed the order.

@@ -124,13 +124,22 @@ int numerar(const QStringList& args)
     return 0;
 }
 
-int transmitir(const QStringList& args)
+// The driver's sessions: company 1 on terminal ATerminal, user <usuario> logged in.
+struct Sessoes
 {
+    Sessoes(const QStringList& args, const QString& ATerminal)
+    {
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(ATerminal);
+        usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+    }
     TSessaoUsuario usuario;
     TSessaoEmpresa empresa;
-    empresa.DefinirEmpresaAtiva(1);
-    empresa.DefinirTerminalAtivo(args.at(5));
-    usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+};
+
+int transmitir(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(5));
     TdmNFe modulo;
     TFisNFe& nfe = modulo.FisNFe1();
     nfe.Configuracoes().WebServices().setArquivoCA(args.at(4));
@@ -154,11 +163,7 @@ int transmitir(const QStringList& args)
 
 int importar(const QStringList& args)
 {
-    TSessaoUsuario usuario;
-    TSessaoEmpresa empresa;
-    empresa.DefinirEmpresaAtiva(1);
-    empresa.DefinirTerminalAtivo(args.at(4));
-    usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+    const Sessoes sessoes(args, args.at(4));
     dmConexao->NomeTerminal = args.at(4);
     MensagensDoDriver tela;
     MessagePresenter* anterior = MessagePresenter::install(&tela);

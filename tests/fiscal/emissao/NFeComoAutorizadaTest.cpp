@@ -402,13 +402,7 @@ TEST_F(NFeComoAutorizada, NumeracaoSoSobeNaSerie)
 TEST_F(NFeComoAutorizada, SoAutorizadaSeImprimeOuEnviaEOEmailSegueAEmpresa)
 {
     LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
-    servidor.setCredentials("nfe@loja.com.br", "segredo");
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
-    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},
-                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("nfe@loja.com.br")},
-                    {QStringLiteral("EMAIL_SENHA"), QStringLiteral("segredo")},
-                    {QStringLiteral("EMAIL_SSLTSL"), QStringLiteral("SIM")}});
+    configurarEmail(servidor);
     const struct
     {
         const char* envia;

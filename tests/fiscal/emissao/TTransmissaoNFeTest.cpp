@@ -393,14 +393,8 @@ TEST_F(TransmissaoNFe, VendaNoEstadoVistoSerieDaNFeEADaVenda)
 TEST_F(TransmissaoNFe, OneEmailAfterTheResultsAndAFailingServerStillPostsAndCloses)
 {
     LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
-    servidor.setCredentials("nfe@loja.com.br", "segredo");
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
-    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},
-                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("nfe@loja.com.br")},
-                    {QStringLiteral("EMAIL_SENHA"), QStringLiteral("segredo")},
-                    {QStringLiteral("EMAIL_SSLTSL"), QStringLiteral("SIM")},
-                    {QStringLiteral("EMAIL_NFE_ENVIA"), QStringLiteral("SIM")}});
+    configurarEmail(servidor);
+    empresaColunas({{QStringLiteral("EMAIL_NFE_ENVIA"), QStringLiteral("SIM")}});
     const int v = venda(QStringLiteral("FPDINHEIRO"));
     ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
     ASSERT_EQ(servidor.messages().size(), 1) << "the customer gets one e-mail";

@@ -117,6 +117,17 @@ bool TransmissaoNFeTeste::mostrou(const QString& trecho)
     return false;
 }
 
+void TransmissaoNFeTeste::configurarEmail(LocalSmtpServer& servidor)
+{
+    servidor.setCredentials("nfe@loja.com.br", "segredo");
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
+    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},
+                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("nfe@loja.com.br")},
+                    {QStringLiteral("EMAIL_SENHA"), QStringLiteral("segredo")},
+                    {QStringLiteral("EMAIL_SSLTSL"), QStringLiteral("SIM")}});
+}
+
 QList<TransmissaoNFeTeste::A::TDocumento> TransmissaoNFeTeste::doNumero(int n)
 {
     QList<A::TDocumento> lista;

@@ -15,6 +15,7 @@
 #include "fiscal/emissao/TTransmissaoNFe.h"
 #include "platform/db/ConnectionParams.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
+#include "tests/support/LocalSmtpServer.h"
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/TAutoridadeSimulada.h"
 
@@ -40,6 +41,9 @@ protected:
     // The messages shown, without the user's name the message service puts before them.
     QStringList mostradas();
     bool mostrou(const QString& trecho);
+    // The company's mail through `servidor` (its user "nfe@loja.com.br", password "segredo") and
+    // the customer's address "cliente@exemplo.com.br".
+    void configurarEmail(LocalSmtpServer& servidor);
     // The authority's documents of the shop numbered n.
     QList<A::TDocumento> doNumero(int n);
     // "STATUS|code|cash movements" read on an attachment of its own (the program's is closed).
