@@ -177,8 +177,11 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (pagamento != TFimTransmissao::Concluida)
             return pagamento;
         FinVenda = FVenda.CODIGO;
-        // Nothing is numbered or sent for a payment that has no register to go to.
+        // Nothing is numbered or sent for a payment that has no register to go to, nor for an
+        // order another sale billed (asked again under the sale's turn, before the send).
         if (!conferirCaixa())
+            return TFimTransmissao::Falhou;
+        if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(codigo) && !conferirPedido())
             return TFimTransmissao::Falhou;
         if (!VerificarStatusNFe())
             return TFimTransmissao::Nada;

@@ -524,6 +524,76 @@ TEST_F(NFeComoAutorizada, ServidorUmPedidoUmaVenda)
     QFile::remove(params->database);
 }
 
+// Drafts that carry one order, as an earlier version let the wizard import it twice: the one sent
+// while the other is in flight is billed; the other, authorised afterwards, is stored as
+// authorised but its billing is refused with nothing written (no closing, no posting, the order as
+// the first left it), and the user is told to cancel it. A third is refused before it is numbered.
+TEST_F(NFeComoAutorizada, ServidorFaturamentoRecusaPedidoFaturadoPorOutra)
+{
+    const auto params = levarAoServidor(QStringLiteral("nfe-pedido-faturado.fdb"));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
+    const int p = pedido();
+    int primeira = 0;
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        ASSERT_TRUE(assistente.ImportarPedido(p)) << mostradas().join(u'\n').toStdString();
+        primeira = assistente.Venda();
+    }
+    // The second and third links as the earlier version wrote them.
+    const int segunda = rascunho(QStringLiteral("FPDINHEIRO"));
+    const int terceira = rascunho(QStringLiteral("FPDINHEIRO"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P WHERE CODIGO IN (:A, :B)"),
+             {{"P", p}, {"A", segunda}, {"B", terceira}});
+    const auto transmitirNoDriver = [&](int v, const QStringList& extra = {}) {
+        return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_FISCAL_CARGA), *params,
+                                                QStringList{QStringLiteral("transmitir"), QStringLiteral("7"),
+                                                            QString::number(v), TestPki::instance().caPem(),
+                                                            QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")}
+                                                    + extra);
+    };
+    QStringList linhas;
+    {
+        auto emVoo = transmitirNoDriver(segunda, {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.enviar")});
+        ASSERT_TRUE(emVoo->esperarParada(QStringLiteral("transmissaonfe.enviar")));
+        auto outra = transmitirNoDriver(primeira);
+        const QStringList faturou = outra->terminar();
+        ASSERT_FALSE(faturou.isEmpty()) << outra->erros().toStdString();
+        EXPECT_EQ(faturou[0], QStringLiteral("TRANSMITIDA %1 FECHADO|100|2").arg(static_cast<int>(Fim::Concluida)));
+        emVoo->continuar();
+        linhas = emVoo->terminar();
+        ASSERT_FALSE(linhas.isEmpty()) << emVoo->erros().toStdString();
+    }
+    EXPECT_EQ(linhas[0], QStringLiteral("TRANSMITIDA %1 TRANSMITIDO|100|1").arg(static_cast<int>(Fim::Falhou)));
+    const QString mensagens = linhas.mid(1).join(u'\n');
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("Pedido %1 já foi faturado pela venda %2.").arg(p).arg(primeira)))
+        << mensagens.toStdString();
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("Cancele esta NF-e na lista de NF-e."))) << mensagens.toStdString();
+    ASSERT_EQ(doNumero(1).size(), 1);
+    EXPECT_EQ(coluna(segunda, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(1)[0].nProt) << "the authorisation stays";
+    EXPECT_TRUE(caixaDaVenda(segunda).isEmpty());
+    EXPECT_EQ(caixaDaVenda(primeira).size(), 1);
+    EXPECT_EQ(primeiroCampo(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P"), {{"P", p}}).asString().trimmed(),
+              QStringLiteral("FATURADO"));
+    // Asked again, the billing is refused again.
+    {
+        auto denovo = transmitirNoDriver(segunda);
+        EXPECT_EQ(denovo->terminar().value(0), QStringLiteral("TRANSMITIDA %1 TRANSMITIDO|100|1").arg(static_cast<int>(Fim::Falhou)));
+    }
+    EXPECT_TRUE(caixaDaVenda(segunda).isEmpty());
+    // The third never reaches the authority: no number, nothing sent.
+    const int documentos = static_cast<int>(autoridade->documentos().size());
+    {
+        auto terceiro = transmitirNoDriver(terceira);
+        const QStringList saida = terceiro->terminar();
+        EXPECT_EQ(saida.value(0), QStringLiteral("TRANSMITIDA %1 ABERTO|1|0").arg(static_cast<int>(Fim::Falhou)));
+        EXPECT_TRUE(saida.join(u'\n').contains(QStringLiteral("Esta NF-e não foi transmitida: nada foi enviado à SEFAZ.")))
+            << saida.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(static_cast<int>(autoridade->documentos().size()), documentos);
+    QFile::remove(params->database);
+}
+
 // The user's register closed by another attachment while the driver's send is in flight (held
 // after the key was written ahead): the authority's answer is stored at once and the NF-e is
 // authorised, closed and read-only; its payment waits, the message and the list saying so, and
