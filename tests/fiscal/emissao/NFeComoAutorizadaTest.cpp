@@ -26,6 +26,7 @@
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/money/TDateTime.h"
@@ -456,6 +457,44 @@ TEST_F(NFeComoAutorizada, SoAutorizadaSeImprimeOuEnviaEOEmailSegueAEmpresa)
     QTest::keyClick(lista->edtLoc, Qt::Key_F7);
     EXPECT_EQ(static_cast<int>(previa.shown().size()), impressas + 1);
     lista->close();
+}
+
+// The wizard's order import is one transaction: killed with SIGKILL with the order locked, or with
+// the draft, its items and totals written but not committed, it leaves no draft and no link; run
+// again, it imports the order whole, once.
+TEST_F(NFeComoAutorizada, ImportacaoMortaNaoDeixaMetadeDoRascunho)
+{
+    const ConnectionParams params = banco.banco().params();
+    for (const char* passo : {"cadnfe.pedido.travado", "cadnfe.pedido.importado"}) {
+        SCOPED_TRACE(passo);
+        const int p = pedido(3);
+        const int vendas = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS"));
+        dm.DBConexao.close(); // the driver attaches to the embedded file alone
+        InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                            {QStringLiteral("importar"), QStringLiteral("7"), QString::number(p), QStringLiteral("CAIXA-01")},
+                            QString::fromLatin1(passo),
+                            [&] {
+                                Connection c;
+                                c.open(params);
+                                Query q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS), (SELECT COUNT(*) FROM "
+                                                          "VENDAS WHERE ID_PEDIDO = :P) FROM RDB$DATABASE"));
+                                q.param(QStringLiteral("P")).setInteger(p);
+                                q.open();
+                                EXPECT_EQ(q.field(0).asInteger(), vendas) << "no draft left";
+                                EXPECT_EQ(q.field(1).asInteger(), 0) << "no link left";
+                                q.close();
+                                c.close();
+                            },
+                            QStringLiteral("IMPORTADO "), true);
+        dm.DBConexao.open(params);
+        EXPECT_EQ(vendasDoPedido(p), 1);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT SUM(I.QUANTIDADE) FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = "
+                                              "I.CODIGO WHERE V.ID_PEDIDO = :P"),
+                               {{"P", p}}),
+                  3);
+        EXPECT_EQ(primeiroCampo(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE ID_PEDIDO = :P"), {{"P", p}}).asCurrency(),
+                  dinheiro("30"));
+    }
 }
 
 // Two attachments on the shop's server take one order: a wizard draft held with the order locked
