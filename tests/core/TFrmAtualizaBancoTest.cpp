@@ -895,7 +895,7 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
              " '1.2.01', 'SIM', 40, '2025-07-22', 'SIM', 21)"})
         Executar(conexao(), QString::fromLatin1(sql));
 
-    EXPECT_EQ(executar(), VersoesEntre(65, kUltima));
+    EXPECT_EQ(executar(), VersoesEntre(56, kUltima));
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(ID_PLANO_CONTA, 0), COALESCE(PLANO_CONTAS, '')"
                                                " FROM FIN_CTAPAGAR ORDER BY CODIGO")),
               (QStringList{QStringLiteral("1|283|"), QStringLiteral("2|283|2.1.02"), QStringLiteral("3|283|2.1.02"),
