@@ -27,6 +27,7 @@
 #include "fiscal/nfce/DiretoriosNFCe.h"
 #include "fiscal/nfce/TNFCeService.h"
 #include "fiscal/emissao/TFrmCadNFe.h"
+#include "fiscal/emissao/TPagamentoNFe.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "platform/crypto/TCriptografia.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/WindowFocus.h"
 #include "pos/caixa/TFrmFechamentoCaixa.h"
 #include "pos/caixa/TFrmMovimentoCaixa.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixa.h"
 #include "pos/recibos/TVisualizadorReciboPDV.h"
 #include "pos/venda/IServicoNFCe.h"
@@ -156,6 +158,9 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     ServicosPDV::DefinirFabricaServicoNFCe(CriarServicoNFCePDV);
     // The NF-e list's "Novo" and "Alterar" open the wizard.
     TFrmNotaFiscal::AbrirCadNFe = AbrirCadNFeDaLista;
+    // An authorised NF-e whose money waited for a register is posted, at its user's next opening,
+    // by the NF-e's own posting.
+    TVendasAguardandoCaixa::DefinirLancamentoNFe(TPagamentoNFe::LancarNoCaixa);
     // Before any fiscal document is handled: event codes of NF-e read through the registry.
     RegistrarConversoresEventoNFe();
     TApresentador apresentador(AOpcoes.InstalarApresentadorQt);

@@ -86,6 +86,7 @@ const TScriptRegistrado kScripts[] = {
     {53, "Memo54", "CADA NUMERO PELA REGRA DAS VENDAS EM VIGOR", teFDScript},
     {54, "Memo55", "ESTOQUE COMO LANCADO: COMPRA BAIXADA E BALANCO FINALIZADO", teLinhaALinha},
     {55, "Memo56", "REGISTRO EM USO NAO SE EXCLUI", teFDScript},
+    {61, "Memo62", "NF-E COMO AUTORIZADA: CHAVE QUE A SEFAZ NAO RECEBEU", teLinhaALinha},
     {65, "Memo66", "PARCELA COMPLEMENTAR COM A CONTA DO SEU TITULO", teLinhaALinha},
     {66, "Memo67", "EXTRATO A RECEBER CONTA CADA VALOR UMA VEZ", teLinhaALinha},
     {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "core/NumeracaoUsada.h"
+
 class Connection;
 
 class TNumeracaoNFCe
@@ -13,11 +15,7 @@ class TNumeracaoNFCe
 public:
     TNumeracaoNFCe() = delete;
 
-    struct TMaiorUsado
-    {
-        int Numero = 0;  // 0: nothing used in the series
-        QString Origem;  // "venda 123", "inutilizado", "deixado sem documento (venda 45)"
-    };
+    using TMaiorUsado = NumeracaoUsada::TMaiorUsado;
 
     // The highest number used by company AEmpresa in series ASerie (model 65), read in the
     // caller's transaction (the caller holds the sequence's lock, TUtilitarios::TravarSequenciaNFCe).

@@ -25,5 +25,28 @@ TNumeracaoNFe::TSequencia TNumeracaoNFe::Travar(Connection& AConexao, int AEmpre
 
 TNumeracaoNFe::TSequencia TNumeracaoNFe::Proximo(Connection& AConexao, int AEmpresa)
 {
-    return Avancar(AConexao, AEmpresa, 1);
+    TSequencia s = Avancar(AConexao, AEmpresa, 1);
+    // A sequence left below what the series used (a database of an earlier version, a series
+    // taken up again): the number goes above the highest used, never onto a used one.
+    const TMaiorUsado maior = MaiorUsado(AConexao, AEmpresa, s.Serie);
+    if (s.Ultimo > maior.Numero)
+        return s;
+    s.Ultimo = maior.Numero + 1;
+    Query q(AConexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SEQUENCIA = :ULTIMO WHERE EMPRESA = :EMPRESA"));
+    q.param(QStringLiteral("ULTIMO")).setInteger(s.Ultimo);
+    q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    q.execute();
+    return s;
+}
+
+TNumeracaoNFe::TMaiorUsado TNumeracaoNFe::MaiorUsado(Connection& AConexao, int AEmpresa, int ASerie)
+{
+    // A voided number is a sale row of code '5' (the voiding's own row).
+    return NumeracaoUsada::MaiorUsado(AConexao, AEmpresa, QStringLiteral("55"), QStringLiteral("5"), ASerie);
+}
+
+QString TNumeracaoNFe::RecusaUltimo(Connection& AConexao, int AEmpresa, int ASerie, qlonglong AUltimo)
+{
+    return NumeracaoUsada::RecusaUltimo(QStringLiteral("Ultima Sequência NF-e"), ASerie, AUltimo,
+                                        MaiorUsado(AConexao, AEmpresa, ASerie));
 }

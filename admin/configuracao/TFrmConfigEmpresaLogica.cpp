@@ -5,6 +5,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TNumeracaoNFCe.h"
+#include "core/TNumeracaoNFe.h"
 #include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -94,6 +95,7 @@ void TFrmConfigEmpresaLogica::Abrir(int AEmpresa)
     FQryParametros->edit();
     FDocumentoOriginal = Texto(*FQryParametros, "CNPJ");
     FNumeracaoOriginal = NumeracaoNFCe();
+    FNumeracaoNFeOriginal = NumeracaoNFe();
     FDocumentoEditavel = !EmitiuDocumentos(FConexao, AEmpresa);
     FCampoRecusado.clear();
     FQryTerminal->open();
@@ -302,15 +304,31 @@ std::pair<qlonglong, int> TFrmConfigEmpresaLogica::NumeracaoNFCe() const
             TSerieFiscal::Valor(Texto(*FQryParametros, "NFCE_SERIE")).value_or(-1)};
 }
 
-QString TFrmConfigEmpresaLogica::ConferirNumeracaoNFCe()
+std::pair<qlonglong, int> TFrmConfigEmpresaLogica::NumeracaoNFe() const
 {
-    const auto [ultimo, serie] = NumeracaoNFCe();
-    if (serie < 0 || std::pair(ultimo, serie) == FNumeracaoOriginal)
-        return {};
+    return {Texto(*FQryParametros, "NFE_SEQUENCIA").trimmed().toLongLong(),
+            TSerieFiscal::Valor(Texto(*FQryParametros, "NFE_SERIE")).value_or(-1)};
+}
+
+QString TFrmConfigEmpresaLogica::ConferirNumeracao(QString& ACampo)
+{
     const int empresa = FQryParametros->field(QStringLiteral("EMPRESA")).asInteger();
-    // With the sequence locked no terminal takes a number until this save ends.
-    (void)TUtilitarios::TravarSequenciaNFCe(empresa);
-    return TNumeracaoNFCe::RecusaUltimo(FConexao, empresa, serie, ultimo);
+    // With a sequence locked no terminal takes a number of it until this save ends.
+    if (const auto [ultimo, serie] = NumeracaoNFCe(); serie >= 0 && std::pair(ultimo, serie) != FNumeracaoOriginal) {
+        (void)TUtilitarios::TravarSequenciaNFCe(empresa);
+        if (QString recusa = TNumeracaoNFCe::RecusaUltimo(FConexao, empresa, serie, ultimo); !recusa.isEmpty()) {
+            ACampo = QStringLiteral("NFCE_SEQUENCIA");
+            return recusa;
+        }
+    }
+    if (const auto [ultimo, serie] = NumeracaoNFe(); serie >= 0 && std::pair(ultimo, serie) != FNumeracaoNFeOriginal) {
+        (void)TNumeracaoNFe::Travar(FConexao, empresa);
+        if (QString recusa = TNumeracaoNFe::RecusaUltimo(FConexao, empresa, serie, ultimo); !recusa.isEmpty()) {
+            ACampo = QStringLiteral("NFE_SEQUENCIA");
+            return recusa;
+        }
+    }
+    return {};
 }
 
 bool TFrmConfigEmpresaLogica::Gravar()
@@ -344,6 +362,7 @@ bool TFrmConfigEmpresaLogica::Gravar()
             return false;
     std::vector<Retrato> retratos;
     QString recusaNumeracao;
+    QString campoNumeracao;
     try {
         GravarSegredos(*FQryParametros);
         std::vector<EditBuffer*> buffers{FQryParametros.get()};
@@ -354,7 +373,7 @@ bool TFrmConfigEmpresaLogica::Gravar()
                 retratos.push_back({buffer, Valores(*buffer)});
         {
             TransactionGuard guarda(FConexao);
-            recusaNumeracao = ConferirNumeracaoNFCe();
+            recusaNumeracao = ConferirNumeracao(campoNumeracao);
             if (recusaNumeracao.isEmpty()) {
                 for (const Retrato& r : retratos)
                     r.Buffer->post();
@@ -368,11 +387,12 @@ bool TFrmConfigEmpresaLogica::Gravar()
         return false;
     }
     if (!recusaNumeracao.isEmpty()) {
-        FCampoRecusado = QStringLiteral("NFCE_SEQUENCIA");
+        FCampoRecusado = campoNumeracao;
         TSistemaMensagens::Avisar(recusaNumeracao);
         return false;
     }
     FNumeracaoOriginal = NumeracaoNFCe();
+    FNumeracaoNFeOriginal = NumeracaoNFe();
     const int empresa = FQryParametros->field(QStringLiteral("EMPRESA")).asInteger();
     if (SessaoEmpresa)
         SessaoEmpresa->DefinirEmpresaAtiva(empresa);

@@ -113,12 +113,14 @@ private:
     };
     void GravarSegredos(EditBuffer& ABuffer);
     void Restaurar(const std::vector<Retrato>& ARetratos);
-    // The last NFC-e number and series (-1 for none) as typed.
+    // The last number and series (-1 for none) as typed: NFC-e's or NF-e's.
     [[nodiscard]] std::pair<qlonglong, int> NumeracaoNFCe() const;
-    // Inside the save's transaction, when the last NFC-e number or its series changed: the
-    // sequence locked and the number refused below the highest one used in the series
-    // (TNumeracaoNFCe::RecusaUltimo); empty when accepted.
-    [[nodiscard]] QString ConferirNumeracaoNFCe();
+    [[nodiscard]] std::pair<qlonglong, int> NumeracaoNFe() const;
+    // Inside the save's transaction, when a last number or its series changed: that numbering
+    // locked and the number refused below the highest one used in the series
+    // (TNumeracaoNFCe::RecusaUltimo, TNumeracaoNFe::RecusaUltimo). Empty when accepted; else the
+    // refusal, with the column refused in ACampo.
+    [[nodiscard]] QString ConferirNumeracao(QString& ACampo);
 
     Connection& FConexao;
     std::unique_ptr<EditBuffer> FQryParametros;
@@ -132,5 +134,6 @@ private:
     bool FDocumentoEditavel = false;
     QString FDocumentoOriginal;
     std::pair<qlonglong, int> FNumeracaoOriginal{0, -1};
+    std::pair<qlonglong, int> FNumeracaoNFeOriginal{0, -1};
     QString FCampoRecusado;
 };

@@ -1,5 +1,7 @@
 #include "fiscal/emissao/TEstadoNFe.h"
 
+#include <QRegularExpression>
+
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Query.h"
@@ -10,8 +12,9 @@ namespace {
 
 TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
 {
-    Query q(conexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS, OPERACAO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO "
-                                    "FROM VENDAS WHERE CODIGO = :CODIGO")
+    Query q(conexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS, OPERACAO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO, "
+                                    "NFE_CHAVEACESSO, NFE_CHAVE_NAO_USADA, NFE_SITUACAOSEFAZ FROM VENDAS "
+                                    "WHERE CODIGO = :CODIGO")
                          + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("CODIGO")).setInteger(venda);
     q.open();
@@ -24,6 +27,9 @@ TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
     l.OPERACAO = q.field(2).asString().trimmed();
     l.NFE_SITUACAOCODIGO = q.field(3).asString().trimmed();
     l.NFE_PROTOCOLOUSO = q.field(4).asString().trimmed();
+    l.NFE_CHAVEACESSO = q.field(5).asString().trimmed();
+    l.NFE_CHAVE_NAO_USADA = q.field(6).asString().trimmed();
+    l.NFE_SITUACAOSEFAZ = q.field(7).asString().trimmed();
     q.close();
     return l;
 }
@@ -57,7 +63,44 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
         return nota + QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada.");
     if (s == QLatin1String(V::Status::FECHADO))
         return nota + QStringLiteral(" já foi concluída e não pode mais ser alterada.");
+    if (c == QLatin1String(V::SituacaoCodigo::InutilizadaNFe))
+        return nota + QStringLiteral(" foi inutilizada e não pode ser alterada.");
+    if (ChavePendente(v))
+        return nota + QStringLiteral(" foi enviada à SEFAZ (chave %1) e a resposta não chegou: a SEFAZ pode tê-la "
+                                     "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa chave "
+                                     "(\"Alterar\" ou \"Transmitir\" consultam).")
+                          .arg(v.NFE_CHAVEACESSO);
     return {};
+}
+
+bool TEstadoNFe::ChavePendente(const TLeitura& v)
+{
+    // Only a real key of a normal emission (a voided number's row carries a text in its place; a
+    // contingency document is issued already) on a draft still open.
+    const QString& chave = v.NFE_CHAVEACESSO;
+    if (chave.size() != 44 || chave.contains(QRegularExpression(QStringLiteral("[^0-9]"))) || chave.at(34) != u'1')
+        return false;
+    return v.NFE_PROTOCOLOUSO.isEmpty() && chave != v.NFE_CHAVE_NAO_USADA
+           && v.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
+           && (v.STATUS.isEmpty() || v.STATUS == QLatin1String(V::Status::ABERTO));
+}
+
+QString TEstadoNFe::MotivoSemDocumento(const TLeitura& v)
+{
+    const QString& c = v.NFE_SITUACAOCODIGO;
+    // Authorised (and perhaps cancelled since): its protocol. Issued off-line: its contingency,
+    // which its key carries too (the emission form, 35th digit, is not the normal '1').
+    const QString& chave = v.NFE_CHAVEACESSO;
+    const bool chaveDeContingencia = chave.size() == 44 && chave.at(34).isDigit() && chave.at(34) != u'1';
+    if (!v.NFE_PROTOCOLOUSO.isEmpty() || c == QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
+        || v.STATUS == QLatin1String(V::Status::CONTIGENCIA) || chaveDeContingencia)
+        return {};
+    const QString situacao = v.NFE_SITUACAOSEFAZ.isEmpty() ? QStringLiteral("sem protocolo de autorização")
+                                                           : v.NFE_SITUACAOSEFAZ;
+    return QStringLiteral("A NF-e %1 não foi autorizada pela SEFAZ (%2): ela não pode ser impressa nem enviada por "
+                          "e-mail como documento fiscal.")
+        .arg(v.NUMERO_NOTAFISCAL)
+        .arg(situacao);
 }
 
 TEstadoNFe::TLeitura TEstadoNFe::Ler(Connection& aConexao, int aVenda)

@@ -2,8 +2,11 @@
 
 // Whether a sale's NF-e is still a draft, in one place for every reader that may change it: the
 // wizard's writes (header, items, instalments), its opening and the list's "Alterar". An NF-e the
-// authority authorised, one issued in contingency, a denied, cancelled or closed one is read-only:
-// its items, totals and receivables stay as issued.
+// authority authorised, one issued in contingency, a denied, cancelled, voided or closed one is
+// read-only: its items, totals and receivables stay as issued. So is a draft whose key was
+// written ahead of a send that got no answer (the authority may hold it) until the authority is
+// asked about that key (TTransmissaoNFe::ConsultarSePendente). What may be printed or mailed as a
+// document is decided here too.
 
 #include <QString>
 
@@ -21,7 +24,7 @@ public:
 class TEstadoNFe
 {
 public:
-    // The sale columns the rule reads.
+    // The sale columns the rules read.
     struct TLeitura
     {
         bool Existe = false;
@@ -30,14 +33,23 @@ public:
         QString OPERACAO;
         QString NFE_SITUACAOCODIGO;
         QString NFE_PROTOCOLOUSO;
+        QString NFE_CHAVEACESSO;
+        QString NFE_CHAVE_NAO_USADA;
+        QString NFE_SITUACAOSEFAZ;
     };
 
     // '' while the NF-e may be changed; else the message saying why not.
     [[nodiscard]] static QString MotivoSomenteLeitura(const TLeitura& aVenda);
+    // A key written ahead of a send, no answer stored, and the authority not yet asked about it
+    // (it may hold the document): nothing may be written into the draft until it is.
+    [[nodiscard]] static bool ChavePendente(const TLeitura& aVenda);
+    // '' when the NF-e is a document: authorised (its protocol stored; cancelled afterwards too)
+    // or issued in contingency; else why it may be neither printed nor mailed as one.
+    [[nodiscard]] static QString MotivoSemDocumento(const TLeitura& aVenda);
     // The sale row as it is now (no lock).
     [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
     // Inside the caller's transaction, before its first write of the sale: waits for a send of
     // this NF-e in course on another terminal, locks the sale's row, reads it again and raises
-    // ENFeSomenteLeitura once it is issued.
+    // ENFeSomenteLeitura once it is issued (or its key pending).
     static void TravarRascunho(Connection& aConexao, int aVenda);
 };

@@ -912,10 +912,7 @@ void TFrmCadNFe::btnTransmitirClick()
     if (!PodeAlterar())
         return;
     try {
-        if (FLogica->QryVendaItem().isEditing())
-            FLogica->GravarItem();
-        if (FLogica->QryVenda().isEditing())
-            FLogica->QryVenda().post();
+        FLogica->GravarPendentes();
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e);
         return;

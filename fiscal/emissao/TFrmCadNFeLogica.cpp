@@ -7,6 +7,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -15,6 +16,7 @@
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
@@ -66,6 +68,11 @@ public:
 private:
     bool& FFlag;
     bool FAntes;
+};
+
+// An order import stopped by a refusal already shown.
+struct EImportacaoInterrompida
+{
 };
 
 QVariant dinheiro(Currency aValor)
@@ -214,6 +221,9 @@ void TFrmCadNFeLogica::NovaNFe()
 void TFrmCadNFeLogica::AbrirNFe(int aCodigo)
 {
     FSomenteLeitura.clear();
+    // A draft whose key went to the authority without an answer: the authority is asked first;
+    // it opens editable only when it holds nothing under that key.
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aCodigo);
     FVenda->close();
     FVenda->param(CODIGO).setInteger(aCodigo);
     FVenda->open();
@@ -245,6 +255,7 @@ void TFrmCadNFeLogica::postarVenda()
         FVenda->post();
         return;
     }
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, Venda());
     TransactionGuard transacao(FConexao);
     TEstadoNFe::TravarRascunho(FConexao, Venda());
     FVenda->post();
@@ -352,6 +363,7 @@ void TFrmCadNFeLogica::recalcularTotais()
         return;
     const bool editando = FVenda->isEditing();
     try {
+        (void)TTransmissaoNFe::ConsultarSePendente(FConexao, venda);
         TransactionGuard transacao(FConexao);
         TEstadoNFe::TravarRascunho(FConexao, venda);
         if (editando)
@@ -632,6 +644,8 @@ void TFrmCadNFeLogica::gravarNaVenda(const std::function<void()>& aPasso)
     const int venda = Venda();
     const bool editando = FVenda->isEditing();
     try {
+        // A key sent without an answer is asked about before anything is written.
+        (void)TTransmissaoNFe::ConsultarSePendente(FConexao, venda);
         TransactionGuard transacao(FConexao);
         // The sale row first: two terminals on one NF-e take their turns, and the totals the
         // second one writes count the first one's item. An NF-e issued meanwhile (by a send that
@@ -709,6 +723,14 @@ bool TFrmCadNFeLogica::CalculandoImpostos() const
 }
 
 // --- Saving and import ----------------------------------------------------------------------------
+
+void TFrmCadNFeLogica::GravarPendentes()
+{
+    if (FItens->isEditing())
+        (void)GravarItem();
+    if (FVenda->isEditing())
+        postarVenda();
+}
 
 bool TFrmCadNFeLogica::Salvar()
 {
@@ -802,7 +824,17 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
             QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado"));
         return false;
     }
+    // One transaction: the order locked in its company and found free (the counter's rule), the
+    // draft that carries it, its items and totals. Another terminal importing the same order
+    // waits for this one and then finds it held; a failure leaves neither draft nor link.
+    QString recusa;
     try {
+        TransactionGuard transacao(FConexao);
+        recusa = TPedidoDaVenda::RecusaImportar(FConexao, &transacao.transaction(), PedidosDaEmpresa::Empresa(),
+                                                aPedido, 0);
+        if (!recusa.isEmpty())
+            throw EImportacaoInterrompida();
+        Checkpoint::reach(QStringLiteral("cadnfe.pedido.travado"));
         FVenda->close();
         FVenda->param(CODIGO).setInteger(-1);
         FVenda->open();
@@ -847,18 +879,31 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
             FItens->setValue(QStringLiteral("VLR_UNIT"), dinheiro(itens.field(QStringLiteral("VALOR_UNITARIO")).asCurrency()));
             FItens->setValue(QStringLiteral("DESCONTO"), dinheiro(DescontoDoPedido(itens)));
             PreencherItemProduto();
+            // A product the order names and the company lacks stops the whole import (its
+            // message shown): nothing of it stays.
             if (!GravarItem())
-                return false;
+                throw EImportacaoInterrompida();
         }
+        Checkpoint::reach(QStringLiteral("cadnfe.pedido.importado"));
+        transacao.commit();
         FVenda->edit();
         FCampoFoco = QStringLiteral("CFOP");
         return true;
+    } catch (const EImportacaoInterrompida&) {
+        // Told already, or told below.
     } catch (const std::exception& e) {
-        FItens->cancel();
-        FVenda->cancel();
+        recusa.clear();
         TSistemaMensagens::TratarErro(e);
-        return false;
     }
+    // Rolled back: the wizard starts a new NF-e again.
+    FItens->cancel();
+    FVenda->cancel();
+    FItens->close();
+    FVenda->close();
+    NovaNFe();
+    if (!recusa.isEmpty())
+        TSistemaMensagens::Avisar(recusa, QStringLiteral("Importação de Pedido [%1]").arg(aPedido));
+    return false;
 }
 
 // --- Payment tab ----------------------------------------------------------------------------------

@@ -100,10 +100,16 @@ public:
     [[nodiscard]] bool CalculandoImpostos() const;
 
     // --- Saving and import ----------------------------------------------------------------------
+    // The pending item and header written as they stand (before "F3 | Transmitir"), through the
+    // draft's checks: ENFeSomenteLeitura when it is no longer a draft.
+    void GravarPendentes();
     // "F5 | Gravar". False when nothing was saved (message shown, changes cancelled on failure); true
     // at once for an NF-e opened read-only.
     bool Salvar();
-    // "F6 | Importar" after the order was chosen and confirmed: a new NF-e from the order.
+    // "F6 | Importar" after the order was chosen and confirmed: a new NF-e from the order, written
+    // whole in one transaction with the order locked in its company. An order not 'ABERTO', or
+    // that another sale or draft holds, is refused with a message naming it; on any refusal or
+    // failure nothing is written and the wizard holds a new NF-e.
     bool ImportarPedido(int aPedido);
     // The confirmation text of an order ("PEDIDO......: ..."), '' for an unknown order.
     [[nodiscard]] QString ResumoPedido(int aPedido) const;

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "fiscal/emissao/TEstadoNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -118,6 +119,7 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
         return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
     // The sale's row is locked before the check, so that two terminals generating at once make
     // one set: the second waits, then finds the first one's rows.
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda.CODIGO);
     TransactionGuard transacao(FConexao);
     try {
         travarVenda(aVenda.CODIGO);
@@ -177,6 +179,7 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
 TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda, const TCartaoParcelas& aCartao)
 {
     using ParcelasNFe::TDestinoParcelas;
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda.CODIGO);
     TransactionGuard transacao(FConexao);
     try {
         travarVenda(aVenda.CODIGO);
@@ -334,6 +337,7 @@ QString TParcelasNFe::ExcluirAbertas(int aVenda, bool aCartao)
     const QString aberta = aCartao ? QStringLiteral("COALESCE(QUITADO, 'NAO') <> 'SIM'")
                                    : QStringLiteral("COALESCE(QUITADO, 'NAO') = 'NAO' AND COALESCE(VALOR_PAGO, 0) = 0");
     try {
+        (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda);
         TransactionGuard transacao(FConexao);
         travarVenda(aVenda);
         if (contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND NOT (%2)")

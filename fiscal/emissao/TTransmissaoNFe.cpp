@@ -19,6 +19,7 @@
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
+#include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
@@ -34,6 +35,7 @@
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -64,38 +66,12 @@ QString Texto(const Query& q, const char* coluna)
     return q.field(QLatin1String(coluna)).asString().trimmed();
 }
 
-// The cash-register history and the PIX history of a sale's posting.
-QString HistoricoCaixa(int venda, const QString& tipoMovimento)
+// The billing of the sale's order refused: another sale billed it. Nothing of the closing is written.
+class EFaturamentoRecusado : public InvalidOperationError
 {
-    return QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + QString::number(venda)
-           + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ") + tipoMovimento;
-}
-
-QString HistoricoPix(int venda)
-{
-    return QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + QString::number(venda)
-           + QStringLiteral(" | RECEBIMENTO DE PIX");
-}
-
-// Movement type and species of a cash-register posting by payment kind; empty for the others.
-struct TLancamentoCaixa
-{
-    QString TipoMovimento;
-    QString Especie;
+public:
+    using InvalidOperationError::InvalidOperationError;
 };
-
-TLancamentoCaixa LancamentoDoTipo(const QString& tipo)
-{
-    if (tipo == u"FPDINHEIRO")
-        return {QStringLiteral("A VISTA"), QStringLiteral("DINHEIRO")};
-    if (tipo == u"FPCARTAODEBITO")
-        return {QStringLiteral("CARTÃO DÉBITO"), QStringLiteral("C-DEBITO")};
-    if (tipo == u"FPCARTAOCREDITO")
-        return {QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("C-CREDITO")};
-    if (tipo == u"FPCHEQUE")
-        return {QStringLiteral("CHEQUE"), QStringLiteral("CHEQUE")};
-    return {};
-}
 
 bool TipoCartao(const QString& tipo)
 {
@@ -201,6 +177,12 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (pagamento != TFimTransmissao::Concluida)
             return pagamento;
         FinVenda = FVenda.CODIGO;
+        // Nothing is numbered or sent for a payment that has no register to go to, nor for an
+        // order another sale billed (asked again under the sale's turn, before the send).
+        if (!conferirCaixa())
+            return TFimTransmissao::Falhou;
+        if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(codigo) && !conferirPedido())
+            return TFimTransmissao::Falhou;
         if (!VerificarStatusNFe())
             return TFimTransmissao::Nada;
         RecarregarVenda(FinVenda);
@@ -229,7 +211,9 @@ TFimTransmissao TTransmissaoNFe::conferirPagamento()
                                        QStringLiteral("ATENÇÃO"));
             return TFimTransmissao::Parcelas;
         }
-    } else if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())) {
+    } else if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())
+               && !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO))) {
+        // A draft whose key went out without an answer keeps what it was sent with.
         // The cheque's instalments of the payment tab go: the cheque is posted to the register.
         // Only open ones of a draft: a settled one stops the transmission.
         const QString recusa = TParcelasNFe(FConexao.DBConexao).ExcluirAbertas(FVenda.CODIGO, false);
@@ -350,16 +334,22 @@ bool TTransmissaoNFe::TransmitirNFe()
     FRetransmissaoContingencia = FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
     FChaveEscrita = FVenda.NFE_CHAVEACESSO;
     FSemArquivo = false;
+    FConstruida = false;
 
     TFisNFe& fis = FModulo.FisNFe1();
-    bool autorizadaAntes = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
+    // Authorised and stored, not yet closed: a run stopped (or refused) after the outcome was
+    // written; what is missing is closed and posted now.
+    const bool autorizadaAntes = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
     if (autorizadaAntes) {
-        // Authorised and stored, not yet closed: a run of an earlier version stopped after the
-        // write-back; what is missing is posted now.
         fis.NotasFiscais().Clear();
         if (QFileInfo(FVenda.NFE_ARQUIVO).isFile())
             (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
     } else if (FRetransmissaoContingencia) {
+        // Issued off-line and stored: a run that stopped before its closing closes it first.
+        if (FVenda.STATUS != QLatin1String(V::Status::FECHADO) && !concluir(true)) {
+            fecharEspera();
+            return false;
+        }
         fis.NotasFiscais().Clear();
         if (!QFileInfo(FVenda.NFE_ARQUIVO).isFile() || !fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO)) {
             TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ")
@@ -383,8 +373,12 @@ bool TTransmissaoNFe::TransmitirNFe()
         case TAdocao::Adotada:
             break;
         case TAdocao::Construir:
+            // Nothing goes to the authority for an order another sale billed.
+            if (!conferirPedido())
+                return false;
             if (!construirDocumento())
                 return false;
+            FConstruida = true;
             FContigencia = !VerificarInternet();
             if (FContigencia) {
                 // Issued off-line: the document again with the contingency form, signed and checked
@@ -404,24 +398,81 @@ bool TTransmissaoNFe::TransmitirNFe()
         }
     }
 
+    return concluirEDevolverVez(autorizadaAntes, vez, {});
+}
+
+bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
+                                           const std::function<QString()>& AAviso)
+{
+    bool fechada = false;
     try {
-        if (autorizadaAntes) {
-            lancarEFechar();
-        } else {
-            TFisDFe::Aguardar(500);
-            SalvarXMLNFe();
-            Checkpoint::reach(QStringLiteral("transmissaonfe.gravado"));
-        }
-        vez.reset();
-        if (FSemArquivo)
-            avisarSemArquivo();
-        else
-            efeitosColaterais();
+        fechada = concluir(AGravado);
     } catch (const std::exception&) {
         fecharEspera();
         throw;
     }
+    // Stored and closed (or not): the next terminal may have its turn while the user reads and
+    // the document is mailed and printed.
+    AVez.reset();
+    if (AAviso)
+        TSistemaMensagens::Informar(AAviso(), QStringLiteral("NF-e já autorizada"));
+    if (fechada) {
+        avisarPagamento();
+        if (FSemArquivo)
+            avisarSemArquivo();
+        else
+            efeitosColaterais();
+    }
     fecharEspera();
+    return fechada;
+}
+
+bool TTransmissaoNFe::concluir(bool AGravado)
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    if (!AGravado) {
+        TFisDFe::Aguardar(500);
+        SalvarXMLNFe();
+    }
+    // From here on the authority's answer is stored: nothing that follows undoes it.
+    const bool emitida = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
+    const QString nota = emitida ? QStringLiteral("A NF-e %1 foi autorizada pela SEFAZ (protocolo %2)")
+                                       .arg(FVenda.NUMERO_NOTAFISCAL)
+                                       .arg(FVenda.NFE_PROTOCOLOUSO)
+                                 : QStringLiteral("A NF-e %1 foi emitida em contingência").arg(FVenda.NUMERO_NOTAFISCAL);
+    // A document the authority held from an earlier send closes the sale only while the sale
+    // still gives that very document: compared where this computer has its file.
+    if (!FConstruida && !FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
+        const QStringList diferencas = diferencasDoDocumento();
+        if (!diferencas.isEmpty()) {
+            fecharEspera();
+            TSistemaMensagens::Atencao(
+                nota + QStringLiteral(" com valores diferentes dos da venda:\r\n- ") + diferencas.join(QStringLiteral("\r\n- "))
+                    + QStringLiteral("\r\nA venda não foi concluída: nada foi lançado no caixa. Cancele esta NF-e "
+                                     "na lista de NF-e e emita outra com os valores da venda."),
+                QStringLiteral("NF-e já autorizada"));
+            return false;
+        }
+    }
+    try {
+        lancarEFechar();
+    } catch (const EFaturamentoRecusado& e) {
+        fecharEspera();
+        TSistemaMensagens::Atencao(nota + QStringLiteral(", mas a venda não foi concluída: ") + e.mensagem()
+                                       + QStringLiteral("\r\nNada foi lançado no caixa e o pedido ficou como estava. "
+                                                        "Cancele esta NF-e na lista de NF-e."),
+                                   QStringLiteral("Pedido de Venda"));
+        return false;
+    } catch (const std::exception& e) {
+        fecharEspera();
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
+        TSistemaMensagens::Erro(nota + QStringLiteral(" e está gravada, mas a conclusão da venda falhou: ")
+                                + QString::fromUtf8(e.what())
+                                + QStringLiteral("\r\nTransmita de novo para concluí-la: a NF-e não será enviada "
+                                                 "outra vez."));
+        return false;
+    }
+    Checkpoint::reach(QStringLiteral("transmissaonfe.gravado"));
     return true;
 }
 
@@ -442,10 +493,7 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
     using S = TSituacaoNFCe::TSituacao;
     switch (r.Situacao) {
     case S::Autorizada:
-        if (!comArquivo)
-            return TAdocao::AdotadaSemArquivo;
-        avisarSeDiferente(fis.NotasFiscais().Items(0));
-        return TAdocao::Adotada;
+        return comArquivo ? TAdocao::Adotada : TAdocao::AdotadaSemArquivo;
     case S::Denegada:
         gravarDenegacao(r.cStat, r.xMotivo, fis.WebServices().Consulta().Protocolo);
         TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
@@ -460,11 +508,14 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
     fis.NotasFiscais().Clear();
     TSistemaMensagens::Atencao(
         QStringLiteral("A NF-e %1 já foi enviada antes (chave %2) e a SEFAZ não confirmou a sua situação: %3.\r\n"
-                       "Nada foi gerado nem enviado e a venda continua como estava; tente transmitir de novo mais "
-                       "tarde.")
+                       "%4")
             .arg(FVenda.NUMERO_NOTAFISCAL)
-            .arg(FVenda.NFE_CHAVEACESSO, TSituacaoNFCe::Texto(r).isEmpty() ? QStringLiteral("sem resposta")
-                                                                           : TSituacaoNFCe::Texto(r)),
+            .arg(FVenda.NFE_CHAVEACESSO,
+                 TSituacaoNFCe::Texto(r).isEmpty() ? QStringLiteral("sem resposta") : TSituacaoNFCe::Texto(r),
+                 FSomenteConsulta ? QStringLiteral("A NF-e fica somente para consulta, sem alterações, até a SEFAZ "
+                                                   "responder; tente de novo mais tarde.")
+                                  : QStringLiteral("Nada foi gerado nem enviado e a venda continua como estava; "
+                                                   "tente transmitir de novo mais tarde.")),
         QStringLiteral("Situação da NF-e"));
     return TAdocao::Parar;
 }
@@ -477,22 +528,6 @@ void TTransmissaoNFe::avisarSemArquivo()
                        "por e-mail de lá.")
             .arg(FVenda.NUMERO_NOTAFISCAL)
             .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO),
-        QStringLiteral("NF-e já autorizada"));
-}
-
-void TTransmissaoNFe::avisarSeDiferente(NotaFiscal& nota)
-{
-    const TNFe& nfe = nota.NFe();
-    const bool iguais = nfe.Total.ICMSTot.vNF + FVenda.VLR_IS == FVenda.TOTAL_NF && nfe.Det.Count() == FVenda.ITENS;
-    if (iguais)
-        return;
-    TSistemaMensagens::Atencao(
-        QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2) com os valores de antes da última alteração "
-                       "da venda: total autorizado R$ %3, %4 item(ns). A venda foi concluída com a nota autorizada; "
-                       "confira-a e, se preciso, emita uma nota complementar ou cancele a NF-e.")
-            .arg(nfe.Ide.nNF)
-            .arg(nota.NumID(), (nfe.Total.ICMSTot.vNF + FVenda.VLR_IS).toText(2))
-            .arg(nfe.Det.Count()),
         QStringLiteral("NF-e já autorizada"));
 }
 
@@ -529,9 +564,11 @@ void TTransmissaoNFe::escreverAntecipado(NotaFiscal& nota)
 {
     (void)nota.GravarXML();
     TransactionGuard guarda(FConexao.DBConexao);
-    // Only over the key the row held when this terminal took its turn.
+    // Only over the key the row held when this terminal took its turn. The key goes out again:
+    // the draft is read-only until its answer is stored or the authority is asked about it.
     Query q(FConexao.DBConexao,
-            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE WHERE CODIGO = :CODIGO "
+            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, "
+                           "NFE_CHAVE_NAO_USADA = NULL WHERE CODIGO = :CODIGO "
                            "AND TRIM(COALESCE(NFE_CHAVEACESSO, '')) = :ANTERIOR"));
     q.param(QStringLiteral("ARQUIVO")).setString(nota.NomeArq());
     q.param(QStringLiteral("CHAVE")).setString(nota.NumID());
@@ -593,12 +630,10 @@ void TTransmissaoNFe::SalvarXMLNFe()
         else
             (void)nota.GravarXML(nota.NomeArq());
     }
+    // The authority's answer, alone: no posting or closing that follows can roll it back.
     TransactionGuard guarda(FConexao.DBConexao);
     GravarRetornoNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.retorno"));
-    lancarEFechar();
-    // Once closed the NF-e is a sale in force, and the customer's last sale counts it.
-    TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
     guarda.commit();
 }
 
@@ -671,7 +706,9 @@ void TTransmissaoNFe::efeitosColaterais()
     };
     proteger(QStringLiteral("EnviarEmailNFContador"),
              [&] { TUtilitarios::EnviarEmailNFContador(FVenda.CODIGO, fis, false); });
-    proteger(QStringLiteral("EnviarEmailNF"), [&] { TUtilitarios::EnviarEmailNF(FVenda.CODIGO, fis, true); });
+    // The customer's copy is the automatic one: the company's EMAIL_NFE_ENVIA decides (the
+    // list's F9 is the user's own choice).
+    proteger(QStringLiteral("EnviarEmailNF"), [&] { TUtilitarios::EnviarEmailNF(FVenda.CODIGO, fis, false); });
     proteger(QStringLiteral("ImprimirDANFE"), [&] {
         if (fis.NotasFiscais().Count() == 0 && QFileInfo(FVenda.NFE_ARQUIVO).isFile())
             (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
@@ -682,75 +719,45 @@ void TTransmissaoNFe::efeitosColaterais()
     });
 }
 
-bool TTransmissaoNFe::jaLancada() const
-{
-    Query q(FConexao.DBConexao,
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :CODIGO AND HISTORICO "
-                           "STARTING WITH :CAIXA) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE HISTORICO = "
-                           ":PIX) FROM RDB$DATABASE"));
-    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-    q.param(QStringLiteral("CAIXA")).setString(HistoricoCaixa(FVenda.CODIGO, QString()));
-    q.param(QStringLiteral("PIX")).setString(HistoricoPix(FVenda.CODIGO));
-    q.open();
-    return q.field(0).asInteger() > 0;
-}
-
 void TTransmissaoNFe::LancarCaixaNFe()
 {
-    if (FVenda.ID_FORMAPAGTO <= 0 || jaLancada())
-        return;
-    const TDadosEmpresa& empresa = Empresa();
-    const TDateTime hoje = TDateTime::fromDate(Clock::today());
-    const QString terminal = NomeTerminal(FConexao);
-    if (FTipoPagamento == u"FPINSTANTANEO") {
-        TUtilitarios::SQLInserirValorBanco(hoje, Currency(), FVenda.TOTAL_NF, QStringLiteral("SIM"),
-                                           empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
-                                           HistoricoPix(FVenda.CODIGO), QString::number(FVenda.NUMERO_NOTAFISCAL),
-                                           terminal, empresa.PIX_IDBANCO, Usuario(), FVenda.CODIGO);
-        return;
-    }
-    const TLancamentoCaixa l = LancamentoDoTipo(FTipoPagamento);
-    if (l.TipoMovimento.isEmpty())
-        return;
-    // The register the draft named may have closed and been counted since: the payment goes to
-    // the user's register open now, locked until the commit, as the counter's does; none, none.
-    const int caixa = TTravaCaixa::TravarAbertoDoUsuario(FConexao.DBConexao, nullptr, empresa.EMPRESA, Usuario(),
-                                                         terminal, FVenda.ID_CAIXA);
-    if (caixa <= 0)
-        throw TCaixaFechado(TTravaCaixa::TextoFechado(FVenda.ID_CAIXA));
-    if (caixa != FVenda.ID_CAIXA) {
-        Query mover(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :CODIGO"));
-        mover.param(QStringLiteral("CAIXA")).setInteger(caixa);
-        mover.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-        mover.execute();
-        FVenda.ID_CAIXA = caixa;
-    }
-    TUtilitarios::SQLInserirControleCaixa(FVenda.CODIGO, FVenda.NUMERO_NOTAFISCAL, FVenda.ID_CLIENTE, terminal,
-                                          Usuario(), hoje, Currency(), FVenda.TOTAL_NF, QStringLiteral("NFE"), l.Especie,
-                                          QStringLiteral("SIM"), empresa.PLA_CONTAS_VENDASPADRAO, l.TipoMovimento,
-                                          QStringLiteral("CREDITO"), HistoricoCaixa(FVenda.CODIGO, l.TipoMovimento),
-                                          FVenda.CARTAO_TPBANDEIRA.toInt(), FVenda.ID_CAIXA, FVenda.ID_FORMAPAGTO);
+    FPagamento = TPagamentoNFe::Lancar(FConexao, FVenda.CODIGO, Usuario(), NomeTerminal(FConexao));
+    if (FPagamento.Caixa > 0)
+        FVenda.ID_CAIXA = FPagamento.Caixa;
 }
 
 void TTransmissaoNFe::lancarEFechar()
 {
-    // The order billed, the payment posted and the sale closed: all or nothing, in the transaction
-    // of the outcome when there is one. The sale's row is locked first, so that what was posted
-    // is read once per sale: a resend posts what is missing and never posts twice.
+    // The order billed, the payment posted (or set waiting) and the sale closed: all or nothing.
+    // The sale's row is locked first, so that what was posted is read once per sale: a resend
+    // posts what is missing and never posts twice.
     TransactionGuard guarda(FConexao.DBConexao);
-    Query trava(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
+    Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
     trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
     trava.open();
+    const bool fechada = trava.field(0).asString().trimmed() == QLatin1String(V::Status::FECHADO);
     trava.close();
-    if (FVenda.ID_PEDIDO > 0)
+    if (!fechada && FVenda.ID_PEDIDO > 0) {
+        // Under the order's lock: another sale that billed it meanwhile keeps it, and this
+        // closing writes nothing.
+        const QString recusa = TPedidoDaVenda::RecusaFaturar(FConexao.DBConexao, nullptr, Empresa().EMPRESA,
+                                                             FVenda.ID_PEDIDO, FVenda.CODIGO);
+        if (!recusa.isEmpty())
+            throw EFaturamentoRecusado(recusa);
         TUtilitarios::SQLUpdatePedidoStatus(FVenda.ID_PEDIDO, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
+    }
     LancarCaixaNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.caixa"));
-    Query q(FConexao.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
-    q.param(QStringLiteral("NEMPRESA")).setInteger(Empresa().EMPRESA);
-    q.param(QStringLiteral("NVENDA")).setInteger(FinVenda);
-    q.param(QStringLiteral("ACAO")).setString(QLatin1String(V::AcaoProcessar::FECHAR));
-    q.execute();
+    if (!fechada) {
+        Query q(FConexao.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
+        q.param(QStringLiteral("NEMPRESA")).setInteger(Empresa().EMPRESA);
+        q.param(QStringLiteral("NVENDA")).setInteger(FinVenda);
+        q.param(QStringLiteral("ACAO")).setString(QLatin1String(V::AcaoProcessar::FECHAR));
+        q.execute();
+        FVenda.STATUS = QString::fromLatin1(V::Status::FECHADO);
+    }
+    // Once closed the NF-e is a sale in force, and the customer's last sale counts it.
+    TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
     guarda.commit();
 }
 
@@ -761,4 +768,189 @@ void TTransmissaoNFe::fecharEspera()
     } catch (const std::exception&) {
         FailureLog::reportCurrent(QStringLiteral("TTransmissaoNFe::fecharEspera"));
     }
+}
+
+bool TTransmissaoNFe::conferirCaixa()
+{
+    // Only a payment into a register needs one, and only while the sale's money is still to post.
+    if (!TPagamentoNFe::NoCaixa(FTipoPagamento) || FRetransmissaoContingencia
+        || TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt()) || !FVenda.NFE_PROTOCOLOUSO.isEmpty())
+        return true;
+    int caixa = 0;
+    {
+        // Found open under its lock, as the posting will look for it; let go at once: a register
+        // that closes during the send leaves the payment waiting, never the document unstored.
+        TransactionGuard guarda(FConexao.DBConexao);
+        caixa = TTravaCaixa::TravarAbertoDoUsuario(FConexao.DBConexao, nullptr, Empresa().EMPRESA, Usuario(),
+                                                   NomeTerminal(FConexao), FVenda.ID_CAIXA);
+        guarda.commit();
+    }
+    if (caixa > 0)
+        return true;
+    TSistemaMensagens::Atencao(
+        QStringLiteral("O usuário %1 não tem caixa aberto: o pagamento desta NF-e (%2) é lançado no caixa de quem a "
+                       "transmite.\r\nAbra um caixa e transmita a NF-e de novo. Nada foi enviado à SEFAZ.")
+            .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(), TPagamentoNFe::Especie(FTipoPagamento)),
+        QStringLiteral("Caixa fechado"));
+    return false;
+}
+
+bool TTransmissaoNFe::conferirPedido()
+{
+    if (FVenda.ID_PEDIDO <= 0)
+        return true;
+    QString recusa;
+    {
+        TransactionGuard guarda(FConexao.DBConexao);
+        recusa = TPedidoDaVenda::RecusaFaturar(FConexao.DBConexao, nullptr, Empresa().EMPRESA, FVenda.ID_PEDIDO,
+                                               FVenda.CODIGO);
+        guarda.commit();
+    }
+    if (recusa.isEmpty())
+        return true;
+    fecharEspera();
+    TSistemaMensagens::Atencao(recusa + QStringLiteral("\r\nEsta NF-e não foi transmitida: nada foi enviado à SEFAZ."),
+                               QStringLiteral("Pedido de Venda"));
+    return false;
+}
+
+QStringList TTransmissaoNFe::diferencasDoDocumento()
+{
+    TFisNFe& fis = FModulo.FisNFe1();
+    const TNFe autorizada = fis.NotasFiscais().Items(0).NFe();
+    const QString arquivo = fis.NotasFiscais().Items(0).NomeArq().isEmpty() ? FVenda.NFE_ARQUIVO
+                                                                            : fis.NotasFiscais().Items(0).NomeArq();
+    QStringList d;
+    // The document the sale gives now, by the same builder, against the one authorised.
+    try {
+        FModulo.GerarNFe(FVenda.CODIGO, FVenda.OPERACAO);
+        const TNFe& venda = fis.NotasFiscais().Items(0).NFe();
+        const auto dinheiro = [](const Currency& c) { return c.toText(2, true); };
+        if (autorizada.Det.Count() != venda.Det.Count()) {
+            d << QStringLiteral("itens: %1 na NF-e autorizada, %2 na venda").arg(autorizada.Det.Count()).arg(venda.Det.Count());
+        } else {
+            for (int i = 0; i < venda.Det.Count(); ++i) {
+                const TProd& a = autorizada.Det[i].Prod;
+                const TProd& b = venda.Det[i].Prod;
+                if (a.cProd != b.cProd || a.qCom != b.qCom || a.vProd != b.vProd || a.vDesc != b.vDesc)
+                    d << QStringLiteral("item %1: %2 x %3 = R$ %4 na NF-e autorizada, %5 x %6 = R$ %7 na venda")
+                             .arg(i + 1)
+                             .arg(a.cProd, a.qCom.toText(4, true), dinheiro(a.vProd - a.vDesc), b.cProd,
+                                  b.qCom.toText(4, true), dinheiro(b.vProd - b.vDesc));
+            }
+        }
+        if (autorizada.Total.ICMSTot.vNF != venda.Total.ICMSTot.vNF)
+            d << QStringLiteral("total: R$ %1 na NF-e autorizada, R$ %2 na venda")
+                     .arg(dinheiro(autorizada.Total.ICMSTot.vNF), dinheiro(venda.Total.ICMSTot.vNF));
+        bool pagamentos = autorizada.pag.Count() == venda.pag.Count();
+        for (int i = 0; pagamentos && i < venda.pag.Count(); ++i)
+            pagamentos = autorizada.pag[i].tPag == venda.pag[i].tPag && autorizada.pag[i].vPag == venda.pag[i].vPag;
+        if (!pagamentos)
+            d << QStringLiteral("pagamento: a forma ou o valor da venda não são os da NF-e autorizada");
+    } catch (const std::exception& e) {
+        d << QStringLiteral("a venda não gera mais a NF-e: ") + QString::fromUtf8(e.what());
+    }
+    // The authorised document is document 0 again, for the printing.
+    fis.NotasFiscais().Clear();
+    if (!QFileInfo(arquivo).isFile() || !fis.NotasFiscais().LoadFromFile(arquivo))
+        d << QStringLiteral("o arquivo da NF-e autorizada não pôde ser lido de novo: ") + arquivo;
+    return d;
+}
+
+void TTransmissaoNFe::avisarPagamento()
+{
+    const QString nota = QStringLiteral("A NF-e %1 foi %2.")
+                             .arg(FVenda.NUMERO_NOTAFISCAL)
+                             .arg(TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())
+                                      ? QStringLiteral("autorizada pela SEFAZ (protocolo %1)").arg(FVenda.NFE_PROTOCOLOUSO)
+                                      : QStringLiteral("emitida em contingência"));
+    const QString valor = FPagamento.Valor.toText(2, true);
+    if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Aguardando) {
+        TSistemaMensagens::Atencao(
+            nota + QStringLiteral("\r\nO usuário %1 não tem caixa aberto agora: o pagamento de R$ %2 (%3) não foi "
+                                  "lançado em caixa nenhum. Ele aguarda e será lançado no próximo caixa que %1 abrir.")
+                       .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(), valor, FPagamento.Especie),
+            QStringLiteral("Pagamento aguardando caixa"));
+    } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.CaixaDaVenda > 0
+               && FPagamento.Caixa != FPagamento.CaixaDaVenda) {
+        TSistemaMensagens::Informar(nota + QStringLiteral("\r\nO caixa %1 não estava mais aberto: o pagamento de R$ %2 "
+                                                          "(%3) foi lançado no caixa %4.")
+                                               .arg(FPagamento.CaixaDaVenda)
+                                               .arg(valor, FPagamento.Especie)
+                                               .arg(FPagamento.Caixa));
+    }
+}
+
+TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
+{
+    FSomenteConsulta = true;
+    try {
+        if (FinVenda <= 0 || !lerVenda())
+            return TChavePendente::NaoPendente;
+        if (!TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+            return TChavePendente::NaoPendente;
+        if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
+            return TChavePendente::Pendente;
+        // The sale's turn, as a transmission takes it: an answer "not held" is final only while
+        // nobody sends the key; the sale is read again as the turn finds it.
+        std::optional<TEnvioNFeEmCurso> vez;
+        vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
+        if (!lerVenda() || !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+            return TChavePendente::NaoPendente;
+        FChaveEscrita = FVenda.NFE_CHAVEACESSO;
+        FSemArquivo = false;
+        FConstruida = false;
+        FContigencia = false;
+        FRetransmissaoContingencia = false;
+        switch (adotarDocumentoAnterior()) {
+        case TAdocao::Construir: {
+            // Nothing there under the key: the draft may be changed again; a later send of the
+            // same number goes out under the same key, asked about again first.
+            TransactionGuard guarda(FConexao.DBConexao);
+            Query q(FConexao.DBConexao,
+                    QStringLiteral("UPDATE VENDAS SET NFE_CHAVE_NAO_USADA = :CHAVE WHERE CODIGO = :CODIGO AND "
+                                   "TRIM(COALESCE(NFE_CHAVEACESSO, '')) = :CHAVE AND "
+                                   "TRIM(COALESCE(NFE_PROTOCOLOUSO, '')) = ''"));
+            q.param(QStringLiteral("CHAVE")).setString(FChaveEscrita);
+            q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
+            q.execute();
+            guarda.commit();
+            return TChavePendente::Livre;
+        }
+        case TAdocao::AdotadaSemArquivo:
+            FSemArquivo = true;
+            break;
+        case TAdocao::Adotada:
+            break;
+        case TAdocao::Parar:
+            fecharEspera();
+            return TChavePendente::Pendente;
+        }
+        // The adoption writes the outcome first: the notice names the protocol it stored.
+        const auto aviso = [this] {
+            return QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi "
+                                  "registrada como autorizada e não pode mais ser alterada.")
+                .arg(FVenda.NUMERO_NOTAFISCAL)
+                .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO);
+        };
+        (void)concluirEDevolverVez(false, vez, aviso);
+        return TChavePendente::Adotada;
+    } catch (const std::exception& e) {
+        fecharEspera();
+        TSistemaMensagens::TratarErro(e, QStringLiteral("ConsultarChavePendente"));
+        return TChavePendente::Pendente;
+    }
+}
+
+TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarSePendente(Connection& AConexao, int AVenda)
+{
+    if (AVenda <= 0)
+        return TChavePendente::NaoPendente;
+    const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(AConexao, AVenda);
+    if (!estado.Existe || !TEstadoNFe::ChavePendente(estado))
+        return TChavePendente::NaoPendente;
+    if (!dmConexao || !dmNFe)
+        return TChavePendente::Pendente;
+    TTransmissaoNFe t(*dmConexao, *dmNFe, AVenda);
+    return t.ConsultarChavePendente();
 }

@@ -1,24 +1,35 @@
 #pragma once
 
 // "F3 | Transmitir" of the NF-e wizard without its window: turns a saved sale into an issued
-// NF-e. It numbers the sale across terminals, builds, signs and validates the document, writes it
-// ahead, sends it (or keeps it in contingency without internet), stores the authority's answer in
-// the sale row with the payment's posting and the sale's closing (one transaction), then e-mails
-// and prints it. A run stopped anywhere is resumed by the next one: a sale whose last send got no
-// answer is queried about its key before anything is built again, one terminal at a time
-// (TEnvioNFeEmCurso), and a payment is posted once. The user hears everything through TSistemaMensagens.
+// NF-e. A payment that goes into a cash register needs the user's open register before anything
+// is numbered or sent. It numbers the sale across terminals, checks its sales order is still free,
+// builds, signs and validates the document, writes it ahead, sends it (or keeps it in contingency
+// without internet) and stores the authority's answer in the sale row in a transaction of its
+// own: nothing that follows undoes it. Then the sale closes in one transaction: its order billed
+// (refused, with nothing written, when another sale billed it), its payment posted (or left
+// waiting for the user's next register, TPagamentoNFe, when none is open now); then it is
+// e-mailed and printed. A run stopped anywhere is resumed by the next one: a sale whose last send
+// got no answer is queried about its key before anything is built again, one terminal at a time
+// (TEnvioNFeEmCurso); an authorised one whose closing did not commit is closed; a payment is
+// posted once. A document adopted from an earlier send closes the sale only when the sale still
+// gives that document (compared when this computer has its file). The user hears everything
+// through TSistemaMensagens.
 //
 //     TTransmissaoNFe t(*dmConexao, *dmNFe, codigo);
 //     t.Gravar = [&] { return logica.Salvar(); };
 //     if (t.Executar() == TFimTransmissao::Concluida) close();
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
+#include "fiscal/emissao/TPagamentoNFe.h"
 #include "platform/money/Currency.h"
 
+class Connection;
 class NotaFiscal;
+class TEnvioNFeEmCurso;
 class TdmConexao;
 class TdmNFe;
 
@@ -80,13 +91,28 @@ public:
     // The sale's number: the one it has, else the company's next, taken and written in one
     // transaction with the sale's date and time.
     int GerarNumeroNFe();
-    // Writes the document's XML to its folder, then, in one transaction, GravarRetornoNFe and the
-    // postings and closing of lancarEFechar: the outcome is never stored without its payment.
+    // Writes the document's XML to its folder, then GravarRetornoNFe in a transaction of its own:
+    // the authority's answer is stored whatever becomes of the closing and the payment.
     void SalvarXMLNFe();
     // The results of document 0 of the engine's collection into the sale row.
     void GravarRetornoNFe();
-    // The payment to the cash register or the PIX account, once per sale.
+    // The payment to the cash register or the PIX account, once per sale, in the closing's
+    // transaction (TPagamentoNFe::Lancar); waiting when the user has no open register.
     void LancarCaixaNFe();
+
+    // What asking the authority about a pending key (TEstadoNFe::ChavePendente) came to.
+    enum class TChavePendente {
+        NaoPendente, // the sale has no pending key (nothing asked)
+        Livre,       // the authority holds nothing under it (217): the draft may be changed again
+        Adotada,     // it holds it authorised: stored, closed (when the sale still gives it), read-only
+        Pendente,    // denied, or no answer that settles it: still read-only (shown already)
+    };
+    // Asks the authority about the sale's pending key while holding the sale's turn, with this
+    // computer's file of it when there is one; never raises (failures shown).
+    TChavePendente ConsultarChavePendente();
+    // Before a write of the wizard: when sale AVenda's key is pending (read on AConexao), the
+    // authority is asked first, on the program's connection and engine (dmConexao, dmNFe).
+    static TChavePendente ConsultarSePendente(Connection& AConexao, int AVenda);
 
     [[nodiscard]] bool Contigencia() const { return FContigencia; }
     [[nodiscard]] int inVenda() const { return FinVenda; }
@@ -114,11 +140,29 @@ private:
     bool enviarDocumento();
     void escreverAntecipado(NotaFiscal& nota);
     void gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo = {});
-    void avisarSeDiferente(NotaFiscal& nota);
     void avisarSemArquivo();
     void efeitosColaterais();
+    // A payment into a register needs the user's open register before anything is sent; false
+    // (told) when there is none.
+    bool conferirCaixa();
+    // The sale's order is billed by no other sale, before anything is sent; false (told) otherwise.
+    bool conferirPedido();
+    // After the authority's answer (stored already when AGravado): the outcome stored, the sale
+    // closed with its payment, the user told, the document e-mailed and printed. False when the
+    // sale stays unclosed (told).
+    bool concluir(bool AGravado);
+    // concluir, then the sale's turn given back, the user told (AAviso first, when given) and, when
+    // the sale closed, the document mailed and printed; the wait window closed. Its result.
+    bool concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
+                              const std::function<QString()>& AAviso);
+    // The closing, in one transaction on the locked sale row: the order billed, the payment
+    // posted (LancarCaixaNFe), SPNFE_PROCESSAR 'FECHAR'. Raises EFaturamentoRecusado (nothing
+    // written) when another sale billed the order.
     void lancarEFechar();
-    [[nodiscard]] bool jaLancada() const;
+    // The differences between the document loaded from this computer's file and the one the sale
+    // gives now (items, total, payment); empty when they agree.
+    [[nodiscard]] QStringList diferencasDoDocumento();
+    void avisarPagamento();
     void fecharEspera();
 
     TdmConexao& FConexao;
@@ -135,4 +179,10 @@ private:
     QString FChaveEscrita;
     // The authorised document was adopted by its key alone (its file is on another computer).
     bool FSemArquivo = false;
+    // Document 0 of the collection was built from the sale by this run (not read from a file).
+    bool FConstruida = false;
+    // Only the pending key is asked about ("Alterar", a wizard write): nothing is built or sent.
+    bool FSomenteConsulta = false;
+    // What the closing did with the payment.
+    TPagamentoNFe::TResultado FPagamento;
 };

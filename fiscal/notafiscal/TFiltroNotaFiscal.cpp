@@ -9,7 +9,8 @@ namespace NotaFiscalLista {
 namespace {
 
 const char* const kBase =
-    " select NFE.*, PES.NOME, PES.EMAIL from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
+    " select NFE.*, PES.NOME, PES.EMAIL, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA A WHERE A.CODIGO = "
+    "NFE.CODIGO), 'SIM', 'NAO') AS AGUARDANDO_CAIXA from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
      " where  nfe.nfe_situacaocodigo in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
 
 // The search condition and order of each column; the search text is :LOC.

@@ -161,6 +161,8 @@ TFrmNotaFiscal::TFrmNotaFiscal(QWidget* AOwner) : TfrmUniversal(AOwner)
     for (const TColunaNotaFiscal& c : NotaFiscalLista::Colunas())
         titulos << QString::fromUtf8(c.Titulo);
     titulos[0] = QStringLiteral(">> ") + titulos[0];
+    // Besides the searchable columns: an authorised NF-e whose payment waits for a register.
+    titulos << QStringLiteral("Pagamento");
     FDocumentos->setHorizontalHeaderLabels(titulos);
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -369,6 +371,10 @@ void TFrmNotaFiscal::AplicarFiltro()
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 linha << item;
             }
+            // Its money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA): posted at the next opening.
+            linha << new QStandardItem(q.field(QStringLiteral("AGUARDANDO_CAIXA")).asString() == u"SIM"
+                                           ? QStringLiteral("AGUARDANDO CAIXA")
+                                           : QString());
             linha[0]->setData(q.field(QStringLiteral("CODIGO")).asInteger(), kRoleCodigo);
             linha[0]->setData(q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString(), kRoleSituacao);
             total += q.field(QStringLiteral("TOTAL_NF")).asCurrency();
@@ -407,6 +413,8 @@ void TFrmNotaFiscal::btnFiltrarClick()
 
 void TFrmNotaFiscal::DBGrid2TitleClick(int AColuna)
 {
+    if (AColuna < 0 || AColuna >= NotaFiscalLista::Colunas().size())
+        return;
     const QStringList titulos = NotaFiscalLista::EscolherColuna(FFiltro, AColuna);
     for (int i = 0; i < titulos.size(); ++i)
         FDocumentos->setHeaderData(i, Qt::Horizontal, titulos[i]);
@@ -476,6 +484,22 @@ bool TFrmNotaFiscal::ConferirCaixa()
     } catch (const std::exception& e) {
         Erro(QStringLiteral("ConferirCaixa"), e);
     }
+    return false;
+}
+
+bool TFrmNotaFiscal::DocumentoFiscal()
+{
+    // As stored now: F7 and F9 reach a row of any tab, and the list's view may be old.
+    QString motivo;
+    try {
+        motivo = TEstadoNFe::MotivoSemDocumento(TEstadoNFe::Ler(conexao(), CodigoSelecionado()));
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("DocumentoFiscal"), e);
+        return false;
+    }
+    if (motivo.isEmpty())
+        return true;
+    TSistemaMensagens::Avisar(motivo);
     return false;
 }
 
@@ -755,7 +779,7 @@ void TFrmNotaFiscal::BtnImprimirClick()
         ExibirMensagem(QStringLiteral("Você não tem permissão para imprimir NF-e."), QStringLiteral("AVISO"));
         return;
     }
-    if (CodigoSelecionado() == 0 || !ValidarArquivoXML())
+    if (CodigoSelecionado() == 0 || !DocumentoFiscal() || !ValidarArquivoXML())
         return;
     TDocumentoNFe d;
     try {
@@ -799,6 +823,8 @@ void TFrmNotaFiscal::BtnEmailClick()
     if (CodigoSelecionado() == 0)
         return;
     try {
+        if (!DocumentoFiscal())
+            return;
         dmNFe->SetCertificados();
         if (!ValidarArquivoXML())
             return;

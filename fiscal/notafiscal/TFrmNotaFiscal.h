@@ -75,6 +75,9 @@ public:
 
     void AplicarFiltro();
     void AtualizarBotoes();
+    // The selected row is a fiscal document (authorised or in contingency) that may be printed or
+    // mailed: true; else the reason shown and false (TEstadoNFe::MotivoSemDocumento).
+    bool DocumentoFiscal();
     // The selected row's file exists: true; else the error naming the path (or
     // "<não encontrado>") and false. Keeps the row's number in inNotaFiscal.
     bool ValidarArquivoXML();

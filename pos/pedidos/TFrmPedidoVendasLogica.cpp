@@ -13,6 +13,7 @@
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 #include "pos/caixa/ConsultasCaixa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ QString MensagemStatus(const QString& AStatus)
     return AStatus == u"FATURADO" ? QStringLiteral("Pedido de Venda está FATURADO, não pode mais "
                                                    "ser cancelado!")
                                   : QStringLiteral("Pedido de Venda já está CANCELADO!");
-}
-
-QString MensagemVendaAberta(int APedido)
-{
-    return QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(APedido);
 }
 
 } // namespace
@@ -334,25 +330,15 @@ bool TFrmPedidoVendasLogica::Cancelar()
     QString recusa;
     try {
         ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
-            Query trava(FDm.DBConexao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO "
-                                                      "= :CODIGO AND EMPRESA = :EMPRESA"
-                                                      " WITH LOCK"));
-            trava.setTransaction(&transacao);
-            trava.param(QStringLiteral("CODIGO")).setInteger(pedido);
-            trava.param(QStringLiteral("EMPRESA")).setInteger(EmpresaAtual());
-            trava.open();
-            const QString guardado = trava.isEmpty() ? QString() : trava.field(0).asString();
-            trava.close();
-            Query venda(FDm.DBConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = "
-                                                      ":CODIGO AND STATUS = 'ABERTO'"));
-            venda.setTransaction(&transacao);
-            venda.param(QStringLiteral("CODIGO")).setInteger(pedido);
-            venda.open();
-            if (guardado == u"ABERTO" && !venda.isEmpty()) {
-                recusa = MensagemVendaAberta(pedido);
+            // A sale that carries the order (open, an NF-e draft, waiting for the authority, or in
+            // force and not billed yet) keeps it: the rule every import and billing asks.
+            const TPedidoDaVenda::TPedidoTravado travado =
+                TPedidoDaVenda::Travar(FDm.DBConexao, &transacao, EmpresaAtual(), pedido, 0);
+            const QString guardado = travado.Status;
+            if (guardado == u"ABERTO" && (travado.VendaAberta > 0 || travado.VendaVigente > 0)) {
+                recusa = TPedidoDaVenda::MensagemEmVendaAberta(pedido);
                 return false;
             }
-            venda.close();
             Query q(FDm.DBConexao, QStringLiteral("UPDATE PEDIDOS SET STATUS = 'CANCELADO' "
                                                   "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"
                                                   " AND STATUS = 'ABERTO'"));

@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "pos/pedidos/PedidosDaEmpresa.h"
 
 namespace {
 
@@ -40,4 +42,75 @@ void TPedidoDaVenda::Cancelar(Connection& AConexao, int AIDVenda)
                                      "AND V.EMPRESA = P.EMPRESA)"));
     q.param(QStringLiteral("V")).setInteger(AIDVenda);
     q.execute();
+}
+
+TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Transaction* ATransacao, int AEmpresa,
+                                                      int APedido, int AIDVenda)
+{
+    TPedidoTravado t;
+    Query trava(AConexao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P AND EMPRESA = :E WITH LOCK"));
+    trava.setTransaction(ATransacao);
+    trava.param(QStringLiteral("P")).setInteger(APedido);
+    trava.param(QStringLiteral("E")).setInteger(AEmpresa);
+    trava.open();
+    if (trava.isEmpty())
+        return t;
+    t.Existe = true;
+    t.Status = trava.field(0).asString().trimmed();
+    trava.close();
+    // Read under the order's lock: a sale linked to it commits with that lock held, so what is
+    // read here is every link but the caller's own.
+    Query vendas(AConexao, QStringLiteral("SELECT FIRST 1 (SELECT FIRST 1 V.CODIGO FROM VENDAS V WHERE V.ID_PEDIDO = :P "
+                                          "AND V.EMPRESA = :E AND V.CODIGO <> :V AND V.STATUS IN (%1) ORDER BY "
+                                          "V.CODIGO), (SELECT FIRST 1 G.CODIGO FROM VIEW_VENDAS_VIGENTES G JOIN VENDAS V "
+                                          "ON V.CODIGO = G.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
+                                          "V.CODIGO <> :V ORDER BY G.CODIGO) FROM RDB$DATABASE")
+                               .arg(PedidosDaEmpresa::EstadosQueSeguramPedido()));
+    vendas.setTransaction(ATransacao);
+    vendas.param(QStringLiteral("P")).setInteger(APedido);
+    vendas.param(QStringLiteral("E")).setInteger(AEmpresa);
+    vendas.param(QStringLiteral("V")).setInteger(AIDVenda);
+    vendas.open();
+    t.VendaAberta = vendas.field(0).asInteger();
+    t.VendaVigente = vendas.field(1).asInteger();
+    return t;
+}
+
+QString TPedidoDaVenda::RecusaImportar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
+                                       int AIDVenda)
+{
+    const TPedidoTravado t = Travar(AConexao, ATransacao, AEmpresa, APedido, AIDVenda);
+    if (!t.Existe || t.Status != u"ABERTO")
+        return MensagemNaoAberto(APedido);
+    if (t.VendaVigente > 0)
+        return MensagemFaturado(APedido, t.VendaVigente);
+    if (t.VendaAberta > 0)
+        return MensagemEmVendaAberta(APedido);
+    return {};
+}
+
+QString TPedidoDaVenda::RecusaFaturar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
+                                      int AIDVenda)
+{
+    const TPedidoTravado t = Travar(AConexao, ATransacao, AEmpresa, APedido, AIDVenda);
+    if (t.VendaVigente > 0)
+        return MensagemFaturado(APedido, t.VendaVigente);
+    if (!t.Existe || t.Status != u"ABERTO")
+        return MensagemNaoAberto(APedido);
+    return {};
+}
+
+QString TPedidoDaVenda::MensagemNaoAberto(int APedido)
+{
+    return QStringLiteral("Pedido %1 não está em aberto.").arg(APedido);
+}
+
+QString TPedidoDaVenda::MensagemEmVendaAberta(int APedido)
+{
+    return QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(APedido);
+}
+
+QString TPedidoDaVenda::MensagemFaturado(int APedido, int AIDVenda)
+{
+    return QStringLiteral("Pedido %1 já foi faturado pela venda %2.").arg(APedido).arg(AIDVenda);
 }

@@ -11,8 +11,16 @@
 //   cancelled from any list                           'CANCELADO', as the NF-e list cancels it
 //
 // The order is the sale's (ID_PEDIDO) in the sale's company.
+//
+// One order, one sale: whoever takes an order into a sale (the counter's F12, the NF-e wizard's
+// F6), bills it (the NF-e before it is sent and when it closes) or cancels it (the order list)
+// asks Travar, which locks the order's row in its company until the caller's transaction ends
+// and reads, under that lock, what else carries it; the refusals below are the rule's texts.
+
+#include <QString>
 
 class Connection;
+class Transaction;
 
 class TPedidoDaVenda
 {
@@ -27,4 +35,29 @@ public:
     static void Reabrir(Connection& AConexao, int AIDVenda);
     // The sale was cancelled: its order cancelled as the NF-e list's cancellation leaves it.
     static void Cancelar(Connection& AConexao, int AIDVenda);
+
+    // Order APedido of company AEmpresa as its row stands under its lock, and the other sales
+    // (any but AIDVenda) of the company that carry it.
+    struct TPedidoTravado
+    {
+        bool Existe = false;
+        QString Status;      // 'ABERTO', 'FATURADO', 'CANCELADO'
+        int VendaAberta = 0; // a sale open at a counter, an NF-e draft, or one waiting for the authority
+        int VendaVigente = 0; // a sale in force (VIEW_VENDAS_VIGENTES), billed or about to be
+    };
+    // Locks the order's row in ATransacao (the connection's own when null) until it ends.
+    [[nodiscard]] static TPedidoTravado Travar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
+                                               int AIDVenda);
+    // Sale AIDVenda (0 for one not written yet) takes the order: '' when it is the company's,
+    // 'ABERTO' and no other sale carries it; else the refusal, which names the order. Locks it.
+    [[nodiscard]] static QString RecusaImportar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
+                                                int AIDVenda);
+    // Sale AIDVenda bills its order: '' while it is 'ABERTO' and no other sale in force carries
+    // it; else the refusal naming the order (and the sale that billed it). Locks it.
+    [[nodiscard]] static QString RecusaFaturar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
+                                               int AIDVenda);
+
+    [[nodiscard]] static QString MensagemNaoAberto(int APedido);
+    [[nodiscard]] static QString MensagemEmVendaAberta(int APedido);
+    [[nodiscard]] static QString MensagemFaturado(int APedido, int AIDVenda);
 };

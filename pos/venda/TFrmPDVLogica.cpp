@@ -44,6 +44,7 @@
 #include "pos/venda/TExclusaoVenda.h"
 #include "pos/venda/TTravaVenda.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 #include "pos/venda/IServicoNFCe.h"
 
 namespace {
@@ -1265,24 +1266,11 @@ QString DataPedido(const Field& aCampo)
     return aCampo.isNull() ? QString() : aCampo.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// Whether an open sale other than aVenda holds the order.
-bool PedidoEmVendaAberta(Connection& aConexao, Transaction& aTransacao, int aPedido, int aVenda)
-{
-    // A sale kept waiting for the authority holds its order too.
-    Query q(aConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND STATUS IN (%1) AND CODIGO <> :V")
-                          .arg(PedidosDaEmpresa::EstadosQueSeguramPedido()));
-    q.setTransaction(&aTransacao);
-    q.param(QStringLiteral("P")).setInteger(aPedido);
-    q.param(QStringLiteral("V")).setInteger(aVenda);
-    q.open();
-    return !q.isEmpty();
-}
-
 } // namespace
 
 QString TFrmPDVLogica::MensagemPedidoEmVendaAberta(int aPedido)
 {
-    return QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(aPedido);
+    return TPedidoDaVenda::MensagemEmVendaAberta(aPedido);
 }
 
 TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
@@ -1462,22 +1450,12 @@ bool TFrmPDVLogica::VincularPedido(int aPedido, QString& aRecusa, int& aCliente)
 {
     const int venda = VendaID();
     // The order row stays locked until the item's commit: a second terminal importing it waits
-    // here, then finds the order held by this sale.
-    Query trava(FConexao.DBConexao,
-                QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :C AND EMPRESA = :EMPRESA WITH LOCK"));
-    trava.param(QStringLiteral("C")).setInteger(aPedido);
-    trava.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
-    trava.open();
-    const QString status = trava.isEmpty() ? QString() : trava.field(0).asString();
-    trava.close();
-    if (status != u"ABERTO") {
-        aRecusa = QStringLiteral("Pedido %1 não está em aberto.").arg(aPedido);
+    // here, then finds the order held by this sale. The one rule of an order taken into a sale,
+    // the NF-e wizard's too.
+    aRecusa = TPedidoDaVenda::RecusaImportar(FConexao.DBConexao, &FConexao.FDTransacao, PedidosDaEmpresa::Empresa(),
+                                             aPedido, venda);
+    if (!aRecusa.isEmpty())
         return false;
-    }
-    if (PedidoEmVendaAberta(FConexao.DBConexao, FConexao.FDTransacao, aPedido, venda)) {
-        aRecusa = MensagemPedidoEmVendaAberta(aPedido);
-        return false;
-    }
     Query p(FConexao.DBConexao, QStringLiteral("SELECT CODIGO_CLIENTE, CLIENTE_CNPJ, CODIGO_VENDEDOR, "
                                                "CODIGO_FORMA_PAGTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C "
                                                "AND EMPRESA = :EMPRESA"));

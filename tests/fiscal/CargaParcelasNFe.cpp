@@ -24,13 +24,20 @@
 //
 //     zavo_fiscal_carga <database> numerar <usuario> <venda> [<venda> ...]
 //         Gives each sale its NF-e number; prints "NUMEROS <n> <n> ...".
-//     zavo_fiscal_carga <database> transmitir <usuario> <venda> <ca.pem> <terminal> [offline]
+//     zavo_fiscal_carga <database> transmitir <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]
 //         Transmits the saved sale as "F3 | Transmitir" does, with the services table of the data
 //         root (ZAVO_HOME) and the authority's certificate authority in ca.pem (with "offline", as
 //         a computer without internet: in contingency); prints
-//         "TRANSMITIDA <result> <STATUS>|<NFE_SITUACAOCODIGO>|<NUMERO_NOTAFISCAL>". Its steps are
-//         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno", ".caixa" (the outcome
-//         and the postings written, not committed) and ".gravado" (committed).
+//         "TRANSMITIDA <result> <STATUS>|<NFE_SITUACAOCODIGO>|<NUMERO_NOTAFISCAL>", then, with
+//         --mensagens, "MENSAGEM <text>" for each message shown. Its steps are
+//         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno" (the outcome written, not
+//         committed), ".caixa" (the closing and its posting written, not committed) and ".gravado"
+//         (committed).
+//     zavo_fiscal_carga <database> importar <usuario> <pedido> <terminal>
+//         "F6 | Importar" of the NF-e wizard on terminal <terminal> with the order chosen and
+//         confirmed; prints "IMPORTADO <venda> <items>" or "RECUSADO <message>". Steps
+//         "cadnfe.pedido.travado" (the order locked, nothing written) and "cadnfe.pedido.importado"
+//         (the draft, its items and totals written, not committed).
 
 #include <cstdio>
 
@@ -49,6 +56,7 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
 #include "platform/db/Query.h"
+#include "platform/ui/MessagePresenter.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -62,6 +70,28 @@ QString linhas(const char* tabela, int venda)
     q.open();
     return QStringLiteral("%1 %2").arg(q.field(0).asInteger()).arg(q.field(1).asCurrency().toXml(2));
 }
+
+// Every message the run showed, in order; questions are answered Yes.
+class MensagensDoDriver final : public MessagePresenter
+{
+public:
+    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
+    {
+        textos << text;
+        return true;
+    }
+    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
+    {
+        textos << text;
+        return true;
+    }
+    void openWaitBox(const QString&, const QString&) override {}
+    void closeWaitBox() override {}
+    void setWaitProgress(int, int) override {}
+    void processEvents() override {}
+
+    QStringList textos;
+};
 
 } // namespace
 
@@ -94,13 +124,22 @@ int numerar(const QStringList& args)
     return 0;
 }
 
-int transmitir(const QStringList& args)
+// The driver's sessions: company 1 on terminal ATerminal, user <usuario> logged in.
+struct Sessoes
 {
+    Sessoes(const QStringList& args, const QString& ATerminal)
+    {
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(ATerminal);
+        usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+    }
     TSessaoUsuario usuario;
     TSessaoEmpresa empresa;
-    empresa.DefinirEmpresaAtiva(1);
-    empresa.DefinirTerminalAtivo(args.at(5));
-    usuario.IniciarSessao(args.at(2).toInt(), QStringLiteral("OPERADOR %1").arg(args.at(2)), QString());
+};
+
+int transmitir(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(5));
     TdmNFe modulo;
     TFisNFe& nfe = modulo.FisNFe1();
     nfe.Configuracoes().WebServices().setArquivoCA(args.at(4));
@@ -108,11 +147,39 @@ int transmitir(const QStringList& args)
     nfe.CarregarTabelaServicos(false);
     nfe.Configuracoes().WebServices().setTimeZoneConf({TFisModoDeteccaoFuso::tzManual, QStringLiteral("-03:00")});
     const int venda = args.at(3).toInt();
+    MensagensDoDriver tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
     TTransmissaoNFe t(*dmConexao, modulo, venda);
     const bool internet = !args.contains(QStringLiteral("offline"));
     t.VerificarInternet = [internet] { return internet; };
     const int fim = static_cast<int>(t.Executar());
+    MessagePresenter::install(anterior);
     DriverCarga::linha(QStringLiteral("TRANSMITIDA %1 %2").arg(fim).arg(estadoVenda(venda)));
+    if (args.contains(QStringLiteral("--mensagens")))
+        for (const QString& texto : tela.textos)
+            DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    return 0;
+}
+
+int importar(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(4));
+    dmConexao->NomeTerminal = args.at(4);
+    MensagensDoDriver tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    TFrmCadNFeLogica nfe(dmConexao->DBConexao);
+    nfe.NovaNFe();
+    if (nfe.ImportarPedido(args.at(3).toInt())) {
+        Query q(dmConexao->DBConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(nfe.Venda());
+        q.open();
+        DriverCarga::linha(QStringLiteral("IMPORTADO %1 %2").arg(nfe.Venda()).arg(q.field(0).asInteger()));
+    } else {
+        // The message without the user's name the message service puts before it.
+        DriverCarga::linha(QStringLiteral("RECUSADO ")
+                           + tela.textos.value(tela.textos.size() - 1).section(QStringLiteral(", \r\n"), -1));
+    }
+    MessagePresenter::install(anterior);
     return 0;
 }
 
@@ -131,6 +198,8 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return numerar(args); });
     if (modo == u"transmitir" && args.size() >= 6)
         return DriverCarga::executar(args, [&args] { return transmitir(args); });
+    if (modo == u"importar" && args.size() >= 5)
+        return DriverCarga::executar(args, [&args] { return importar(args); });
     const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
                         : modo == u"item"                             ? args.size() >= 5
                         : modo == u"cartao"                           ? args.size() >= 7
@@ -138,7 +207,8 @@ int main(int argc, char** argv)
     if (!valido) {
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
                    "     zavo_fiscal_carga <banco> numerar <usuario> <venda> [<venda> ...]\n"
-                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal> [offline]\n"
+                   "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]\n"
+                   "     zavo_fiscal_carga <banco> importar <usuario> <pedido> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
                    "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",

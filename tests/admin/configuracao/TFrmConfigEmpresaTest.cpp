@@ -846,6 +846,83 @@ TEST_F(VendaNoEstadoVistoNumeracao, UltimaNFCeNaoFicaAbaixoDoUsadoNaSerie)
     }
 }
 
+// The last NF-e number never goes below what its series used: an NF-e of the series in any state
+// (authorised, cancelled, a draft numbered and never sent), a voided number (the voiding's row of
+// code '5'), a number left behind. The refusal names the highest and what used it; a new series
+// may start again, and a series taken up again may not start below what it used.
+class NFeComoAutorizadaNumeracao : public OperadorDeCaixaConfig
+{
+};
+
+TEST_F(NFeComoAutorizadaNumeracao, UltimaNFeNaoFicaAbaixoDoUsadoNaSerie)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 60 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS, "
+                            "NFE_SITUACAOCODIGO, OPERACAO) VALUES (1, 40, 'NFE', '55', '1', 'FECHADO', '100', 'SAIDA')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS, "
+                            "NFE_SITUACAOCODIGO, OPERACAO) VALUES (1, 45, 'NFE', '55', '001', 'CANCELADO', '3', "
+                            "'CANCELADO')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS, "
+                            "NFE_SITUACAOCODIGO, OPERACAO) VALUES (1, 50, 'NFE', '55', '1', 'ABERTO', '1', 'SAIDA')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, NFE_CHAVEACESSO, "
+                            "NFE_SITUACAOCODIGO) VALUES (1, 55, 'NFE', '55', '1', 'CHAVE NÃO GERADA', '5')"));
+    executar(QStringLiteral("INSERT INTO NFCE_NUMEROS_ABANDONADOS (EMPRESA, MODELO, SERIE, NUMERO, MOTIVO, ID_VENDA, "
+                            "DATA_REGISTRO) VALUES (1, '55', '1', 60, 'VENDA EXCLUIDA', 91, CURRENT_TIMESTAMP)"));
+    // Another company's, another series', and the NFC-e's numbers do not count.
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS) "
+                            "VALUES (2, 900, 'NFE', '55', '1', 'FECHADO')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS) "
+                            "VALUES (1, 700, 'NFE', '55', '2', 'FECHADO')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, STATUS) "
+                            "VALUES (1, 800, 'NFCE', '65', '1', 'TRANSMITIDO')"));
+    struct Caso
+    {
+        const char* ultimo;
+        const char* serie;
+        const char* recusa; // part of the refusal; nullptr: saved
+    } casos[] = {
+        {"30", "1", "nº 60 (deixado sem documento (venda 91))"},
+        {"59", "1", "série 1: nº 60"},
+        {"61", "1", nullptr},
+        {"60", "1", nullptr},
+        {"0", "3", nullptr},
+        {"0", "1", "nº 60"},
+        {"699", "2", "nº 700 (venda"},
+        {"700", "2", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.serie) + "/" + c.ultimo);
+        const QString antes = tudo();
+        abrir();
+        substituir("NFE_SERIE", QString::fromLatin1(c.serie));
+        substituir("NFE_SEQUENCIA", QString::fromLatin1(c.ultimo));
+        tela.clear();
+        janela->btnGravar->click();
+        if (c.recusa) {
+            ASSERT_EQ(textos().size(), 1);
+            EXPECT_TRUE(textos().first().contains(QString::fromUtf8(c.recusa))) << textos().first().toStdString();
+            EXPECT_TRUE(textos().first().contains(QStringLiteral("Ultima Sequência NF-e"))) << textos().first().toStdString();
+            EXPECT_EQ(tudo(), antes);
+            EXPECT_EQ(QApplication::focusWidget(), achar<TCampoTexto>(QStringLiteral("NFE_SEQUENCIA")));
+        } else {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u'|').toStdString();
+            EXPECT_EQ(coluna("NFE_SEQUENCIA"), QString::fromLatin1(c.ultimo));
+            EXPECT_EQ(coluna("NFE_SERIE"), QString::fromLatin1(c.serie));
+        }
+        delete janela.data();
+    }
+    // Only the voiding's row names the number voided.
+    executar(QStringLiteral("DELETE FROM NFCE_NUMEROS_ABANDONADOS"));
+    abrir();
+    substituir("NFE_SERIE", QStringLiteral("1"));
+    substituir("NFE_SEQUENCIA", QStringLiteral("54"));
+    tela.clear();
+    janela->btnGravar->click();
+    ASSERT_EQ(textos().size(), 1);
+    EXPECT_TRUE(textos().first().contains(QStringLiteral("nº 55 (inutilizado)"))) << textos().first().toStdString();
+    delete janela.data();
+}
+
 // "Cadastrar Empresa", then the copy's settings: its own document, series and last numbers,
 // while it has issued nothing; its NFC-e numbers are its own. Once it has issued a document the
 // document is fixed.

@@ -24,7 +24,7 @@
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/net/TFisMail.h"
-#include "tests/fiscal/emissao/VendasFiscaisTeste.h"
+#include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
@@ -43,134 +43,8 @@ using C = VendasFiscaisTeste::Colunas;
 using Fim = TFimTransmissao;
 using A = TAutoridadeSimulada;
 
-class TransmissaoNFe : public VendasFiscaisTeste
+class TransmissaoNFe : public TransmissaoNFeTeste
 {
-protected:
-    void SetUp() override
-    {
-        montar();
-        autoridade = std::make_unique<A>(sefaz());
-        produtoVenda = produto({{QStringLiteral("ID_CST_ICMS"), 0},
-                                {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
-        formas.insert(QStringLiteral("FPDINHEIRO"), formaDinheiro());
-        formas.insert(QStringLiteral("FPCARTAODEBITO"), formaPagamento(QStringLiteral("FPCARTAODEBITO")));
-        formas.insert(QStringLiteral("FPCARTAOCREDITO"), formaPagamento(QStringLiteral("FPCARTAOCREDITO")));
-        formas.insert(QStringLiteral("FPCREDITOLOJA"), formaPagamento(QStringLiteral("FPCREDITOLOJA")));
-        for (const char* tipo : {"FPINSTANTANEO", "FPCHEQUE"})
-            formas.insert(QString::fromLatin1(tipo),
-                          inserir(QStringLiteral("CAD_FORMAPAGTO"),
-                                  {{QStringLiteral("NOME"), QString::fromLatin1(tipo)},
-                                   {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
-                                   {QStringLiteral("TIPO_PAGAMENTO"), QString::fromLatin1(tipo)}},
-                                  QStringLiteral("CODIGO"))
-                              .toInt());
-        contaPix = inserir(QStringLiteral("CONTA_CORRENTE"),
-                           {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("NOME_CORRENTISTA"), QStringLiteral("PIX")}},
-                           QStringLiteral("CODIGO"))
-                       .toInt();
-        empresaColunas({{QStringLiteral("PIX_IDBANCO"), contaPix}, {QStringLiteral("PLA_CONTAS_VENDASPADRAO"), 11}});
-        modulo().FisMail1().setCaFile(TestPki::instance().caPem());
-        // The DANFE goes to the preview instead of a printer.
-        modulo().ConfigurarGeradorDANFE();
-        if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(modulo().FisNFe1().DANFE()))
-            danfe->MostrarPreview = true;
-    }
-
-    // A saved NF-e of two units at 10,00 paid by `tipo`, not numbered, not yet validated.
-    int venda(const QString& tipo, const C& extra = {})
-    {
-        C colunas = {{QStringLiteral("NUMERO_NOTAFISCAL"), 0},
-                     {QStringLiteral("TIPO_NF"), QStringLiteral("NFE")},
-                     {QStringLiteral("ID_CAIXA"), caixa()},
-                     {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1")},
-                     {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
-                     {QStringLiteral("ID_FORMAPAGTO"), formas.value(tipo)}};
-        colunas << extra;
-        return vendaNFe({{produtoVenda, "2", "10"}}, colunas, 0);
-    }
-    Fim transmitir(int codigo, bool internet = true)
-    {
-        TTransmissaoNFe t(dm, modulo(), codigo);
-        t.VerificarInternet = [internet] { return internet; };
-        return t.Executar();
-    }
-    QString coluna(int codigo, const QString& nome)
-    {
-        return primeiroCampo(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :V").arg(nome), {{"V", codigo}})
-            .asString()
-            .trimmed();
-    }
-    // The sale's columns that tell its state: "STATUS|code|transmitted|number".
-    QString estado(int codigo)
-    {
-        return coluna(codigo, QStringLiteral("STATUS")) + u'|' + coluna(codigo, QStringLiteral("NFE_SITUACAOCODIGO"))
-               + u'|' + coluna(codigo, QStringLiteral("NFE_TRANSMITIDO")) + u'|'
-               + coluna(codigo, QStringLiteral("NUMERO_NOTAFISCAL"));
-    }
-    // The sale's cash movements as "species|type|credit|history".
-    QStringList caixaDaVenda(int codigo)
-    {
-        QStringList linhas;
-        Query q(dm.DBConexao, QStringLiteral("SELECT ESPECIE, TIPO_MOVIMENTO, VLR_CREDITO, HISTORICO, ID_CAIXA FROM "
-                                             "CAIXA_MOVIMENTO WHERE ID_VENDA = :V ORDER BY CODIGO"));
-        q.param(QStringLiteral("V")).setInteger(codigo);
-        for (q.open(); !q.eof(); q.next())
-            linhas << QStringLiteral("%1|%2|%3|%4|%5")
-                          .arg(q.field(0).asString(), q.field(1).asString(), q.field(2).asCurrency().toXml(2),
-                               q.field(3).asString())
-                          .arg(q.field(4).asInteger() == caixa() ? QStringLiteral("caixa") : QStringLiteral("outro"));
-        return linhas;
-    }
-    QStringList bancoDaVenda(int codigo)
-    {
-        QStringList linhas;
-        Query q(dm.DBConexao, QStringLiteral("SELECT CTA_CORRENTE, VLR_CREDITO, DOCUMENTO, HISTORICO FROM "
-                                             "CONTA_CORRENTE_MOVIMENTO WHERE HISTORICO CONTAINING :H ORDER BY CODIGO"));
-        q.param(QStringLiteral("H")).setString(QStringLiteral("CÓDIGO DA VENDA: %1 |").arg(codigo));
-        for (q.open(); !q.eof(); q.next())
-            linhas << QStringLiteral("%1|%2|%3|%4")
-                          .arg(q.field(0).asInteger() == contaPix ? QStringLiteral("pix") : QStringLiteral("outra"),
-                               q.field(1).asCurrency().toXml(2), q.field(2).asString(), q.field(3).asString());
-        return linhas;
-    }
-    int sequencia() { return valorInteiro(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
-    QStringList mostradas()
-    {
-        QStringList textos;
-        for (const auto& c : tela.messages())
-            textos << c.text.section(QStringLiteral(", \r\n"), -1);
-        return textos;
-    }
-    // The authority's documents of the shop numbered n.
-    QList<A::TDocumento> doNumero(int n)
-    {
-        QList<A::TDocumento> lista;
-        for (const A::TDocumento& d : autoridade->documentos())
-            if (d.numero == n && d.modelo == 55)
-                lista << d;
-        return lista;
-    }
-
-    // "STATUS|code|cash movements" read on an attachment of its own (the program's is closed).
-    QString estadoNoBanco(const ConnectionParams& params, int v)
-    {
-        Connection c;
-        c.open(params);
-        Query q(c, QStringLiteral("SELECT STATUS || '|' || COALESCE(NFE_SITUACAOCODIGO, '') || '|' || (SELECT COUNT(*) "
-                                  "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V) FROM VENDAS WHERE CODIGO = :V"));
-        q.param(QStringLiteral("V")).setInteger(v);
-        q.open();
-        const QString r = q.field(0).asString().trimmed();
-        q.close();
-        c.close();
-        return r;
-    }
-
-    RecordingPreviewer previa;
-    std::unique_ptr<A> autoridade;
-    int produtoVenda = 0;
-    int contaPix = 0;
-    QMap<QString, int> formas;
 };
 
 TEST_F(TransmissaoNFe, AuthorisedCashSaleIsStoredPostedAndClosedWithAValidProcessedDocument)
@@ -392,18 +266,22 @@ TEST_F(TransmissaoNFe, ALostAnswerIsQueriedAndAdoptedWithoutABuild)
     EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVEACESSO")), doNumero(1)[0].chave);
     EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
 
-    // Edited in between: the adopted document differs, and the user is told.
+    // Edited in between (an earlier version let a draft with a key be changed): the authorised
+    // document is stored, but the sale, which no longer gives it, is neither closed nor posted.
     executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 25 WHERE CODIGO = :V"), {{"V", v}});
     tela.clear();
-    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1"));
+    EXPECT_EQ(transmitir(v), Fim::Falhou);
+    EXPECT_EQ(estado(v), QStringLiteral("TRANSMITIDO|100|SIM|1"));
     EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), doNumero(1)[0].nProt);
     EXPECT_EQ(doNumero(1).size(), 1);
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+    EXPECT_TRUE(mostrou(QStringLiteral("valores diferentes dos da venda"))) << mostradas().join(u'\n').toStdString();
+    // Put back as authorised, the next transmission closes and posts it, once.
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 20 WHERE CODIGO = :V"), {{"V", v}});
+    ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1"));
+    EXPECT_EQ(doNumero(1).size(), 1);
     EXPECT_EQ(caixaDaVenda(v).size(), 1);
-    bool avisado = false;
-    for (const QString& m : mostradas())
-        avisado = avisado || m.contains(QStringLiteral("já estava autorizada"));
-    EXPECT_TRUE(avisado) << mostradas().join(u'\n').toStdString();
 }
 
 TEST_F(TransmissaoNFe, ContingencyIsSignedPostedOnceAndSentLaterWithTheSameKey)
@@ -515,14 +393,8 @@ TEST_F(TransmissaoNFe, VendaNoEstadoVistoSerieDaNFeEADaVenda)
 TEST_F(TransmissaoNFe, OneEmailAfterTheResultsAndAFailingServerStillPostsAndCloses)
 {
     LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
-    servidor.setCredentials("nfe@loja.com.br", "segredo");
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
-    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},
-                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("nfe@loja.com.br")},
-                    {QStringLiteral("EMAIL_SENHA"), QStringLiteral("segredo")},
-                    {QStringLiteral("EMAIL_SSLTSL"), QStringLiteral("SIM")},
-                    {QStringLiteral("EMAIL_NFE_ENVIA"), QStringLiteral("SIM")}});
+    configurarEmail(servidor);
+    empresaColunas({{QStringLiteral("EMAIL_NFE_ENVIA"), QStringLiteral("SIM")}});
     const int v = venda(QStringLiteral("FPDINHEIRO"));
     ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
     ASSERT_EQ(servidor.messages().size(), 1) << "the customer gets one e-mail";
@@ -558,8 +430,8 @@ protected:
 };
 
 // A draft saved before its register was closed and counted: the payment goes to the user's
-// register open now, and the sale with it; with none the transmission posts nothing and leaves
-// the sale for a transmission once a register is open, which asks the authority and posts once.
+// register open now, and the sale with it; with none the transmission refuses before anything is
+// numbered or sent, and a transmission once a register is open issues it and posts once.
 TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegisterOpenNow)
 {
     ASSERT_TRUE(EsquemasNFeDisponiveis());
@@ -571,10 +443,10 @@ TEST_P(TransmissaoNFeRascunhoAntigo, DinheiroNoCaixaAbertoPostsOnlyIntoARegister
     tela.clear();
     if (!outroAberto) {
         EXPECT_EQ(transmitir(v), Fim::Falhou);
-        EXPECT_TRUE(mostradas().join(u'\n').contains(QStringLiteral("O caixa %1 não está aberto").arg(caixa())))
-            << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("Abra um caixa e transmita a NF-e de novo"))) << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(caixaDaVenda(v).isEmpty());
-        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
+        EXPECT_TRUE(autoridade->documentos().isEmpty());
         aberto = abrirCaixa();
     }
     ASSERT_EQ(transmitir(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
@@ -594,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Caixas, TransmissaoNFeRascunhoAntigo, ::testing::Values
 
 // The driver transmits a saved sale with no window and is killed with SIGKILL at each step,
 // then run again on the same sale: one authorised document in the ledger, the same number, one
-// cash movement. The outcome and the payment commit together: a kill leaves both or neither.
+// cash movement. The outcome commits alone, then the closing with its payment: a kill before the
+// closing's commit leaves the sale unclosed and unposted, and the run again closes it.
 TEST_F(TransmissaoNFe, KilledAtEachStepAndRunAgainGivesOneDocumentOneNumberOneMovement)
 {
     const ConnectionParams params = banco.banco().params();
@@ -695,13 +568,6 @@ protected:
         executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
         executar(QStringLiteral("UPDATE CAD_CLIENTES SET CFOP = 5102 WHERE CODIGO = :C"), {{"C", cliente()}});
     }
-    bool mostrou(const QString& trecho)
-    {
-        for (const QString& m : mostradas())
-            if (m.contains(trecho))
-                return true;
-        return false;
-    }
 };
 
 // A first send whose answer never came (the authority holds the document, or holds nothing), then
@@ -798,9 +664,9 @@ TEST_F(NFeEBancoInteiros, OneKeyPerNumberWhateverTheSituationQueryAnswers)
     EXPECT_EQ(sequencia(), numero);
 }
 
-// The driver is killed with SIGKILL between the outcome and the postings, on-line and in
-// contingency, and run again (in contingency, then on-line once more): the outcome and the
-// payment are stored both or neither, and the payment is posted exactly once.
+// The driver is killed with SIGKILL around the outcome and the closing, on-line and in
+// contingency, and run again (in contingency, then on-line once more): the outcome is stored by
+// its own commit, never undone; the closing and its payment come whole afterwards, exactly once.
 TEST_F(NFeEBancoInteiros, KilledBetweenTheOutcomeAndThePostingsPostsThePaymentOnce)
 {
     const ConnectionParams params = banco.banco().params();
@@ -824,15 +690,22 @@ TEST_F(NFeEBancoInteiros, KilledBetweenTheOutcomeAndThePostingsPostsThePaymentOn
         if (caso.offline)
             argumentos << QStringLiteral("offline");
         const bool gravado = QLatin1String(caso.passo) == QLatin1String("transmissaonfe.gravado");
+        const bool resultado = QLatin1String(caso.passo) == QLatin1String("transmissaonfe.caixa");
         const QString codigo = caso.offline ? QStringLiteral("7") : QStringLiteral("100");
-        // Run again: the one killed after the commit has nothing left to do (in contingency, and
-        // still off-line, it stays in contingency).
-        const Fim segunda = !gravado ? Fim::Concluida : caso.offline ? Fim::Falhou : Fim::Nada;
+        // Run again: the one killed after the closing's commit has nothing left to do; one killed
+        // with the outcome stored closes the sale, and in contingency, still off-line, it then
+        // stays in contingency.
+        const Fim segunda = gravado          ? (caso.offline ? Fim::Falhou : Fim::Nada)
+                            : resultado && caso.offline ? Fim::Falhou
+                                                        : Fim::Concluida;
         InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params, argumentos, QString::fromLatin1(caso.passo),
                             [&] {
                                 const QString e = estadoNoBanco(params, v);
                                 if (gravado) {
                                     EXPECT_EQ(e, QStringLiteral("FECHADO|%1|1").arg(codigo));
+                                } else if (resultado) {
+                                    EXPECT_EQ(e, caso.offline ? QStringLiteral("CONTIGENCIA|7|0")
+                                                              : QStringLiteral("TRANSMITIDO|100|0"));
                                 } else {
                                     EXPECT_FALSE(e.startsWith(QStringLiteral("FECHADO"))) << e.toStdString();
                                     EXPECT_FALSE(e.contains(QStringLiteral("|7|"))) << e.toStdString();
