@@ -17,6 +17,7 @@
 #include "core/TEstadoMensagensLog.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
+#include "core/TLogFalhasEmail.h"
 #include "core/TLogFalhasTransmissao.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -132,8 +133,10 @@ int IniciarSistema(int& argc, char** argv, const TOpcoesInicio& AOpcoes)
     // session, the cipher's default key.
     TEstadoMensagensLog estadoMensagensLog;
     TLogDeFalhas logDeFalhas;
-    // A request to a tax authority that fails on its way is a line of the log.
+    // A request to a tax authority that fails on its way, and a background e-mail that fails,
+    // are lines of the log.
     TLogFalhasTransmissao logFalhasTransmissao;
+    TLogFalhasEmail logFalhasEmail;
     TSessaoUsuario sessaoUsuario;
     TSessaoEmpresa sessaoEmpresa;
     TChaveCriptografia chave;

@@ -670,7 +670,8 @@ bool TfrmPrincipal::InicializarConexao()
     } catch (const std::exception& e) {
         TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
                                       QStringLiteral("ERRO_CONEXAO"),
-                                      QStringLiteral("Falha ao conectar ao banco: ") + Mensagem(e), TNivelLog::nlCritico);
+                                      QStringLiteral("Falha ao conectar ao banco: ") + TClassificacaoErro::MensagemLog(e),
+                                      TNivelLog::nlCritico);
         TSistemaMensagens::Erro(QStringLiteral("Não foi possível conectar ao banco de dados.\r\nVerifique as "
                                                "configurações de conexão.\r\n\r\nErro: ") + Mensagem(e),
                                 QStringLiteral("Erro Crítico"));
@@ -708,7 +709,8 @@ bool TfrmPrincipal::ConectarBancoDados()
         return true;
     } catch (const std::exception& e) {
         TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("BANCO_DADOS"),
-                                      QStringLiteral("ERRO_CONEXAO"), QStringLiteral("Erro ao conectar: ") + Mensagem(e),
+                                      QStringLiteral("ERRO_CONEXAO"),
+                                      QStringLiteral("Erro ao conectar: ") + TClassificacaoErro::MensagemLog(e),
                                       TNivelLog::nlCritico);
         // The two failures a shop meets most get what to do instead of Firebird's own text.
         const QString explicacao = TdmConexao::ExplicarFalhaConexao(

@@ -30,8 +30,19 @@ TFamiliaErro TClassificacaoErro::Classificar(const std::exception& AErro)
 {
     if (e<InternalError>(AErro))
         return TFamiliaErro::feInterno;
-    if (e<DbError>(AErro))
-        return TFamiliaErro::feBancoDados;
+    if (const auto* banco = dynamic_cast<const DbError*>(&AErro)) {
+        switch (banco->meaning()) {
+        case DbError::Meaning::Refusal:
+            return TFamiliaErro::feRecusaBanco;
+        case DbError::Meaning::RecordInUse:
+            return TFamiliaErro::feRegistroEmUso;
+        case DbError::Meaning::ConnectionLost:
+            return TFamiliaErro::feBancoDados;
+        case DbError::Meaning::Other:
+            break;
+        }
+        return TFamiliaErro::feBancoOutro;
+    }
     if (e<ConversionError>(AErro))
         return TFamiliaErro::feConversao;
     if (e<InputOutputError>(AErro) || e<std::ios_base::failure>(AErro)
@@ -59,6 +70,15 @@ QString TClassificacaoErro::Mensagem(const std::exception& AErro)
     if (const auto* nosso = dynamic_cast<const PlatformError*>(&AErro))
         return nosso->mensagem();
     return QString::fromUtf8(AErro.what());
+}
+
+QString TClassificacaoErro::MensagemLog(const std::exception& AErro)
+{
+    const QString mensagem = Mensagem(AErro);
+    const auto* banco = dynamic_cast<const DbError*>(&AErro);
+    if (banco == nullptr || banco->meaning() == DbError::Meaning::Other || banco->engineText() == mensagem)
+        return mensagem;
+    return mensagem + QStringLiteral(" {") + banco->engineText() + u'}';
 }
 
 QString TClassificacaoErro::NomeClasse(const std::exception& AErro)

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "core/AtualizacaoEmCopia.h"
+#include "core/administracao/RestauracaoSegura.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -89,6 +90,7 @@ const TScriptRegistrado kScripts[] = {
     {65, "Memo66", "PARCELA COMPLEMENTAR COM A CONTA DO SEU TITULO", teLinhaALinha},
     {66, "Memo67", "EXTRATO A RECEBER CONTA CADA VALOR UMA VEZ", teLinhaALinha},
     {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},
+    {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
     {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
 };
 
@@ -183,6 +185,9 @@ TFrmAtualizaBanco::~TFrmAtualizaBanco() = default;
 void TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
 {
     if (!AConexao.isOpen() || !AConexao.params().isEmbedded()) {
+        // The database on the server opened: a restore an earlier run cut short is whole by now.
+        if (AConexao.isOpen())
+            RemoverRestauracaoDeixada(AConexao.params());
         TFrmAtualizaBanco form(AConexao, std::move(AAjuste));
         form.FormCreate();
         return;

@@ -5,6 +5,7 @@
 #include "core/TArquivoMensagens.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
+#include "platform/db/DbError.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/ui/MessagePresenter.h"
@@ -320,8 +321,14 @@ QString TSistemaMensagens::TextoAmigavel(const std::exception& AErro)
         return QStringLiteral("Erro interno do sistema detectado.\r\n"
                               "Por favor, contate o suporte técnico.");
     case TFamiliaErro::feBancoDados:
-        return QStringLiteral("Erro de comunicação com o banco de dados.\r\n"
-                              "Verifique sua conexão e tente novamente.");
+        return DbError::TextoConexaoPerdida;
+    case TFamiliaErro::feRecusaBanco:
+    case TFamiliaErro::feRegistroEmUso:
+        // The database's own sentence, or the record held by another terminal: told as it is.
+        return dynamic_cast<const DbError&>(AErro).userText();
+    case TFamiliaErro::feBancoOutro:
+        return QStringLiteral("O banco de dados não concluiu a operação.\r\n"
+                              "Se o problema continuar, contate o suporte técnico.");
     case TFamiliaErro::feConversao:
         return QStringLiteral("Erro de conversão de dados.\r\n"
                               "Verifique se os valores informados estão corretos.");
@@ -406,7 +413,7 @@ void TSistemaMensagens::LogarExcecao(const std::exception& AErro, const QString&
 {
     try {
         QString texto = Format(u"[%s] %s", {TClassificacaoErro::NomeClasse(AErro),
-                                            TClassificacaoErro::Mensagem(AErro)});
+                                            TClassificacaoErro::MensagemLog(AErro)});
         if (!AContexto.isEmpty())
             texto = AContexto + QStringLiteral(" >> ") + texto;
         Logar(texto, TTipoMensagem::tmErro, true);

@@ -2,6 +2,7 @@
 
 #include "core/TArquivoMensagens.h"
 #include "core/TClassificacaoErro.h"
+#include "platform/db/DbError.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
 #include "platform/ui/MessagePresenter.h"
@@ -42,6 +43,11 @@ QString TTratamentoErros::TextoAmigavel(const std::exception& AErro)
         return QStringLiteral("Erro interno do sistema. Contate o suporte técnico.");
     case TFamiliaErro::feBancoDados:
         return QStringLiteral("Erro de conexão com o banco de dados. Verifique a conexão.");
+    case TFamiliaErro::feRecusaBanco:
+    case TFamiliaErro::feRegistroEmUso:
+        return dynamic_cast<const DbError&>(AErro).userText();
+    case TFamiliaErro::feBancoOutro:
+        return QStringLiteral("O banco de dados não concluiu a operação. Contate o suporte técnico se continuar.");
     case TFamiliaErro::feConversao:
         return QStringLiteral("Erro de conversão de dados. Verifique os valores informados.");
     case TFamiliaErro::feEntradaSaida:
@@ -67,7 +73,7 @@ QString TTratamentoErros::TextoAmigavel(const std::exception& AErro)
 void TTratamentoErros::TratarErro(const std::exception& AErro, const QString& AContexto)
 {
     try {
-        LogarErro(comContexto(AContexto, TClassificacaoErro::Mensagem(AErro)), TTipoErro::teErro);
+        LogarErro(comContexto(AContexto, TClassificacaoErro::MensagemLog(AErro)), TTipoErro::teErro);
         MessagePresenter::current().showStandardBox(StandardBox::Error, QString(),
                                                     TextoAmigavel(AErro), StandardButtons::Ok);
     } catch (...) {

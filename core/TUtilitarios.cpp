@@ -168,7 +168,8 @@ QString TUtilitarios::TratarErroSQL(const QString& Operacao, const std::exceptio
 {
     const QString texto = QStringLiteral("Erro em %1: %2").arg(Operacao, TClassificacaoErro::Mensagem(Erro));
     try {
-        TTratamentoErros::LogarErro(QStringLiteral("SQL_ERRO: ") + texto, TTipoErro::teErro);
+        TTratamentoErros::LogarErro(QStringLiteral("SQL_ERRO: Erro em %1: %2").arg(Operacao, TClassificacaoErro::MensagemLog(Erro)),
+                                    TTipoErro::teErro);
     } catch (...) {
         // The caller's neutral result matters more than the log line.
         FailureLog::report(QStringLiteral("TratarErroSQL"), texto + QStringLiteral(" (") + FailureLog::currentExceptionText() + u')');

@@ -44,7 +44,7 @@ T protegido(const QString& operacao, T neutro, F&& corpo)
 {
     const QString texto = TUtilitarios::TratarErroSQL(operacao, erro);
     if (const auto* db = dynamic_cast<const DbError*>(&erro))
-        throw DbError(texto, db->codes(), db->sqlCode(), db->sqlState());
+        throw DbError(texto, *db);
     throw PlatformError(texto);
 }
 

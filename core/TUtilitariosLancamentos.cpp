@@ -281,7 +281,7 @@ void TUtilitarios::AtualizarSaldoCofre(int aIDCofre, Currency aValorDebito, Curr
             throw PlatformError(QStringLiteral("Falha ao atualizar saldo do cofre!"));
     } catch (const DbError& e) {
         TratarErroSQL(QStringLiteral("AtualizarSaldoCofre"), e);
-        throw DbError(prefixo + e.mensagem(), e.codes(), e.sqlCode(), e.sqlState());
+        throw DbError(prefixo + e.mensagem(), e);
     } catch (const std::exception& e) {
         TratarErroSQL(QStringLiteral("AtualizarSaldoCofre"), e);
         const auto* erro = dynamic_cast<const PlatformError*>(&e);

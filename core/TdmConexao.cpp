@@ -29,7 +29,7 @@ namespace {
     try {
         throw;
     } catch (const DbError& e) {
-        throw DbError(prefixo + e.mensagem(), e.codes(), e.sqlCode(), e.sqlState());
+        throw DbError(prefixo + e.mensagem(), e);
     } catch (const PlatformError& e) {
         throw PlatformError(prefixo + e.mensagem());
     } catch (const std::exception& e) {

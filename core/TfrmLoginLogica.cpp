@@ -170,7 +170,10 @@ bool TfrmLoginLogica::UsuarioAtivo(const QString& AUsuario) const
 bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
 {
     try {
-        Query q(FConexao, QStringLiteral("SELECT CODIGO, BLOQUEADO, RETIDO_ATE FROM CAD_USUARIO WHERE "
+        // The hold is read against the database server's clock, the one every terminal shares;
+        // no terminal's own clock moves it.
+        Query q(FConexao, QStringLiteral("SELECT CODIGO, BLOQUEADO, RETIDO_ATE, IIF(RETIDO_ATE > CURRENT_TIMESTAMP, 1, 0) "
+            "AS RETIDO FROM CAD_USUARIO WHERE "
             "UPPER(USERNAME) = UPPER(:USERNAME) AND CHAR_LENGTH(USERNAME) = CHAR_LENGTH(CAST(:USERNAME AS VARCHAR(60)))"));
         q.param(QStringLiteral("USERNAME")).setString(AUsuario);
         q.open();
@@ -178,14 +181,13 @@ bool TfrmLoginLogica::UsuarioBloqueado(const QString& AUsuario) const
             Mostrar(QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador"));
             return true;
         }
-        const Field retido = q.field(QStringLiteral("RETIDO_ATE"));
-        if (retido.isNull())
+        if (q.field(QStringLiteral("RETIDO_ATE")).isNull())
             return false;
-        const TDateTime ate = retido.asDateTime();
         const int codigo = q.field(QStringLiteral("CODIGO")).asInteger();
+        const bool retido = q.field(QStringLiteral("RETIDO")).asInteger() == 1;
         q.close();
-        if (TDateTime::agora() < ate) {
-            Mostrar(TextoRetencao(ate));
+        if (retido) {
+            Mostrar(TextoRetencao(LimitarRetencao(codigo)));
             return true;
         }
         EncerrarRetencao(codigo);
@@ -200,6 +202,29 @@ QString TfrmLoginLogica::TextoRetencao(TDateTime AAte)
 {
     return Format(u"Usuário retido por excesso de tentativas até %s.\r\nTente novamente depois desse horário.",
                   {FormatDateTime(u"dd/mm/yyyy hh:nn", AAte)});
+}
+
+QString TfrmLoginLogica::FimDaRetencaoSql()
+{
+    return QStringLiteral("DATEADD(%1 MINUTE TO CURRENT_TIMESTAMP)").arg(MinutosRetencao);
+}
+
+TDateTime TfrmLoginLogica::LimitarRetencao(int ACodigo) const
+{
+    // An end further away than the stated time was written from a terminal's own clock (before
+    // the hold kept the server's): it is brought back to the stated time from now.
+    TransactionGuard transacao(FConexao);
+    Query limitar(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = %1 WHERE CODIGO = :CODIGO "
+                                           "AND RETIDO_ATE > %1").arg(FimDaRetencaoSql()));
+    limitar.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    limitar.execute();
+    Query ler(FConexao, QStringLiteral("SELECT RETIDO_ATE FROM CAD_USUARIO WHERE CODIGO = :CODIGO"));
+    ler.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    ler.open();
+    const TDateTime ate = ler.field(0).asDateTime();
+    ler.close();
+    transacao.commit();
+    return ate;
 }
 
 void TfrmLoginLogica::EncerrarRetencao(int ACodigo) const
@@ -293,13 +318,14 @@ void TfrmLoginLogica::RegistrarTentativaFalha(const QString& AUsuario)
             // are locked first, so two terminals never block the last two at once.
             TRegrasUsuario::TravarAdministradores(FConexao);
             if (codigo > 0 && TRegrasUsuario::UltimoAdministrador(FConexao, codigo)) {
-                const TDateTime ate =
-                    TDateTime::fromDateTime(TDateTime::agora().toDateTime().addSecs(MinutosRetencao * 60));
-                Query reter(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = :ATE, TENTATIVAS_LOGIN = 0 "
-                                                     "WHERE CODIGO = :CODIGO"));
-                reter.param(QStringLiteral("ATE")).setDateTime(ate);
+                // The end of the hold by the database server's clock: a terminal whose clock is
+                // wrong neither lengthens nor shortens it.
+                Query reter(FConexao, QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = %1, TENTATIVAS_LOGIN = 0 "
+                                                     "WHERE CODIGO = :CODIGO RETURNING RETIDO_ATE")
+                                          .arg(FimDaRetencaoSql()));
                 reter.param(QStringLiteral("CODIGO")).setInteger(codigo);
                 reter.execute();
+                const TDateTime ate = reter.field(0).asDateTime();
                 transacao.commit();
                 TGerenciadorLog::LogarSeguranca(
                     codigo, QStringLiteral("LOGIN_RETIDO"),

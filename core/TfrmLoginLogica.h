@@ -4,7 +4,8 @@
 // order (exists, active, not blocked or held, password), the count of wrong passwords that
 // blocks a user at the third (the last administrator who can log in is held for
 // MinutosRetencao minutes instead, so nobody at a terminal can keep him out for good; the hold
-// ends by itself at his next login after that time; each block, hold and end of a hold is a
+// is written and compared by the database server's clock, the one all terminals share, and ends
+// by itself at his next login after that time; each block, hold and end of a hold is a
 // security line of the log), the start of the user session, the active company, the last access on the
 // user's row and the company remembered in config.ini. Every message is a standard message box
 // through the presenter. Passwords are compared exactly as typed, through VerificarSenha; one in
@@ -73,6 +74,11 @@ public:
 private:
     // The hold has passed: it is lifted, with a fresh count of attempts, and logged.
     void EncerrarRetencao(int ACodigo) const;
+    // The end of a hold still running (by the server's clock), never later than the stated time
+    // from now.
+    [[nodiscard]] TDateTime LimitarRetencao(int ACodigo) const;
+    // SQL for "the stated time from now" by the database server's clock.
+    [[nodiscard]] static QString FimDaRetencaoSql();
 
     Connection& FConexao;
     const TInfFile& FInfFile;

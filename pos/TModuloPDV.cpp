@@ -384,7 +384,7 @@ void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)
         const QString texto = QStringLiteral("Erro ao calcular impostos do item: ") +
                               textoDe(erro);
         if (db)
-            throw DbError(texto, db->codes(), db->sqlCode(), db->sqlState());
+            throw DbError(texto, *db);
         throw PlatformError(texto);
     }
 }

@@ -360,15 +360,13 @@ void TfrmBaseCadastroLogica::ExecutarExcluir()
             Localizar();
         } catch (const std::exception& e) {
             const QString mensagem = TClassificacaoErro::Mensagem(e);
-            bool emUso = false;
-            try {
-                // Another terminal may have used the record since the question.
-                emUso = RecusarSeEmUso(chave, descricao);
-            } catch (const std::exception& r) {
-                FJanela.RegistrarErro(QStringLiteral("ERRO_EXECUTAR_EXCLUIR"), TClassificacaoErro::Mensagem(r));
-            }
-            if (emUso) {
-                // Told, with what uses the record.
+            if (TClassificacaoErro::Classificar(e) == TFamiliaErro::feRecusaBanco) {
+                // The database's guard refused (another terminal used the record since the
+                // question, or a rule of the schema): its sentence says why.
+                Mensagem(kAviso, Format(u"Este registro não pode ser excluído!%s%s%s%s%s%s",
+                                        {kCrLf, kCrLf, descricao, kCrLf, kCrLf, mensagem}));
+                FJanela.RegistrarErro(QStringLiteral("ERRO_FK_EXCLUSAO"),
+                                      Format(u"%s - %s", {descricao, TClassificacaoErro::MensagemLog(e)}));
             } else if (EhErroChaveEstrangeira(e)) {
                 // "ATENÇÃO" with its accents is not "ATENCAO": the refusal shows as information.
                 Mensagem(QStringLiteral("ATENÇÃO"),

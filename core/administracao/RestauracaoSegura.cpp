@@ -89,10 +89,66 @@ void ConferirSozinho(const ConnectionParams& ABanco)
                                 .arg(outros));
 }
 
+// A failure once the server's restore over the database in use started, told as it is: the
+// connection lost (the server goes on alone), or the server's restore or its check failed.
+QString FalhaNaSubstituicao(const std::exception& AErro, const QString& ACopia)
+{
+    const auto* banco = dynamic_cast<const DbError*>(&AErro);
+    if (banco && banco->meaning() == DbError::Meaning::ConnectionLost)
+        return QStringLiteral("A conexão com o servidor caiu durante a substituição do banco de dados. O servidor "
+                              "conclui o restore sozinho, a partir do backup que ele mesmo guardou: aguarde alguns "
+                              "minutos e abra o Zavo de novo. A cópia conferida do backup continua em %1.")
+            .arg(ACopia);
+    return QStringLiteral("O restore sobre o banco de dados em uso falhou: %1\r\nA cópia conferida do backup "
+                          "continua inteira em %2.")
+        .arg(QString::fromUtf8(AErro.what()), ACopia);
+}
+
 void Remover(const QString& ACopia)
 {
     if (QFileInfo::exists(ACopia) && !QFile::remove(ACopia))
         FailureLog::report(QStringLiteral("Restore"), QStringLiteral("Não foi possível remover %1").arg(ACopia));
+}
+
+// The checked copy on the server, once the database in use is the restored one: the server
+// deletes its file. A copy that is not there is no failure when ASeHouver.
+void RemoverNoServidor(const ConnectionParams& ACopia, bool ASeHouver = false)
+{
+    Connection c;
+    try {
+        c.open(ACopia);
+    } catch (const std::exception& e) {
+        if (!ASeHouver)
+            FailureLog::report(QStringLiteral("Restore"), QStringLiteral("A cópia %1 no servidor não abriu: %2")
+                                                              .arg(ACopia.database, QString::fromUtf8(e.what())));
+        return;
+    }
+    try {
+        c.dropDatabase();
+    } catch (const std::exception& e) {
+        FailureLog::report(QStringLiteral("Restore"), QStringLiteral("Não foi possível remover a cópia %1 no servidor: %2")
+                                                          .arg(ACopia.database, QString::fromUtf8(e.what())));
+        try {
+            c.close();
+        } catch (...) {
+            FailureLog::reportCurrent(QStringLiteral("Restore: fechar a cópia"));
+        }
+    }
+}
+
+// The database in use opens: no replacement of an earlier run is still running on the server.
+void ConferirQueAbre(const ConnectionParams& ABanco)
+{
+    Connection c;
+    try {
+        c.open(ABanco);
+        c.close();
+    } catch (const std::exception& e) {
+        throw PlatformError(QStringLiteral("O banco de dados em uso não abre (%1). Se um restore anterior ainda está "
+                                           "sendo concluído no servidor, aguarde o fim dele e tente de novo; a cópia "
+                                           "conferida daquele restore está em %2.")
+                                .arg(QString::fromUtf8(e.what()), ArquivoDaRestauracao(ABanco.database)));
+    }
 }
 
 } // namespace
@@ -100,6 +156,20 @@ void Remover(const QString& ACopia)
 QString ArquivoDaRestauracao(const QString& ABanco)
 {
     return ABanco + QStringLiteral(".restaurando");
+}
+
+void RemoverRestauracaoDeixada(const ConnectionParams& ABanco)
+{
+    if (ABanco.isEmbedded())
+        return;
+    ConnectionParams copia = ABanco;
+    copia.database = ArquivoDaRestauracao(ABanco.database);
+    RemoverNoServidor(copia, true);
+}
+
+QString BackupDaRestauracao(const QString& ABanco)
+{
+    return ArquivoDaRestauracao(ABanco) + QStringLiteral(".fbk");
 }
 
 QStringList ProblemasDoRelatorio(const QStringList& ALinhas)
@@ -120,14 +190,18 @@ void RestaurarSubstituindo(const ConnectionParams& ABanco, const QString& ABacku
     ConnectionParams copia = ABanco;
     copia.database = ArquivoDaRestauracao(ABanco.database);
     QStringList relatorio;
+    QString passoDaLinha = QStringLiteral("restauracao.linha");
+    bool trocada = false;
     const auto linha = [&](const QString& l) {
         relatorio.append(l);
         if (ALinhas)
             ALinhas(l);
-        Checkpoint::reach(QStringLiteral("restauracao.linha"));
+        Checkpoint::reach(passoDaLinha);
+        // The server's restore over the database in use has dropped it and created the new one.
+        if (trocada && l.contains(QStringLiteral("created database"), Qt::CaseInsensitive))
+            Checkpoint::reach(QStringLiteral("restauracao.substituida"));
     };
     const bool embarcado = ABanco.isEmbedded();
-    bool trocada = false;
     try {
         if (embarcado) {
             Remover(copia.database);
@@ -136,6 +210,7 @@ void RestaurarSubstituindo(const ConnectionParams& ABanco, const QString& ABacku
                                            .arg(copia.database));
             Services(copia).restore(ABackup, RestoreMode::Create, linha);
         } else {
+            ConferirQueAbre(ABanco);
             // A copy an earlier restore left on the server is overwritten; it is never the database
             // in use.
             Services(copia).restoreFromLocalFile(ABackup, RestoreMode::Replace, linha);
@@ -150,23 +225,36 @@ void RestaurarSubstituindo(const ConnectionParams& ABanco, const QString& ABacku
                 throw InputOutputError(QStringLiteral("Não foi possível travar o banco de dados %1.").arg(ABanco.database));
             ConferirSozinho(ABanco);
             TrocarPelaCopia(copia.database, ABanco.database, [&trocada] { trocada = true; });
-        } else {
-            ConferirSozinho(ABanco);
-            relatorio.clear();
-            // From here on the database in use is being replaced: a failure is told as it is.
-            trocada = true;
-            Services(ABanco).restoreFromLocalFile(ABackup, RestoreMode::Replace, linha);
+            Checkpoint::reach(QStringLiteral("restauracao.trocada"));
+            return;
         }
+        // What the server restores the database from is a file of its own, written by the server
+        // from the checked copy: from here on it needs nothing this program sends.
+        const QString guardado = BackupDaRestauracao(ABanco.database);
+        Services(copia).backup(guardado);
+        Checkpoint::reach(QStringLiteral("restauracao.guardada"));
+        ConferirSozinho(ABanco);
+        relatorio.clear();
+        trocada = true;
+        passoDaLinha = QStringLiteral("restauracao.substituindo.linha");
+        Checkpoint::reach(QStringLiteral("restauracao.substituindo"));
+        Services(ABanco).restore(guardado, RestoreMode::Replace, linha);
+        Conferir(ABanco, relatorio);
         Checkpoint::reach(QStringLiteral("restauracao.trocada"));
+        RemoverNoServidor(copia);
     } catch (const DbError& e) {
         if (embarcado && !trocada)
             Remover(copia.database);
+        if (trocada && !embarcado)
+            throw PlatformError(FalhaNaSubstituicao(e, copia.database));
         if (trocada)
             throw;
         throw PlatformError(QStringLiteral("Falha no restore: ") + e.mensagem() + NaoAlterado);
     } catch (const PlatformError& e) {
         if (embarcado && !trocada)
             Remover(copia.database);
+        if (trocada && !embarcado)
+            throw PlatformError(FalhaNaSubstituicao(e, copia.database));
         if (trocada)
             throw;
         throw PlatformError(e.mensagem() + NaoAlterado);

@@ -86,10 +86,8 @@ void Connection::attach(const ConnectionParams& params, Modo modo)
     FParams = params;
 }
 
-void Connection::close()
+std::optional<DbError> Connection::encerrarTransacoes()
 {
-    if (!FAnexo)
-        return;
     std::optional<DbError> primeiro;
     for (Query* q : std::vector<Query*>(FQueries))
         q->liberarRecursos();
@@ -104,6 +102,24 @@ void Connection::close()
             t->abandonar();
         }
     }
+    return primeiro;
+}
+
+void Connection::dropDatabase()
+{
+    Firebird::IAttachment* anexo = attachment();
+    if (std::optional<DbError> falha = encerrarTransacoes())
+        throw *falha;
+    // On success the attachment is gone with its database; on failure it stays, for close().
+    FbClient::call([&](auto* s) { anexo->dropDatabase(s); });
+    FAnexo = nullptr;
+}
+
+void Connection::close()
+{
+    if (!FAnexo)
+        return;
+    std::optional<DbError> primeiro = encerrarTransacoes();
     try {
         FbClient::call([&](auto* s) { FAnexo->detach(s); });
     } catch (const DbError& e) {
@@ -124,7 +140,7 @@ bool Connection::inTransaction() const
 Firebird::IAttachment* Connection::attachment() const
 {
     if (!FAnexo)
-        throw DbError(QStringLiteral("Conexão com o banco de dados não está aberta."));
+        throw DbError(QStringLiteral("Conexão com o banco de dados não está aberta."), DbError::Meaning::ConnectionLost);
     return FAnexo;
 }
 

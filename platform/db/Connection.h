@@ -7,9 +7,11 @@
 // own. Further transactions may live on the same connection. UI thread only.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/ConnectionParams.h"
+#include "platform/db/DbError.h"
 
 namespace Firebird {
 class IAttachment;
@@ -37,6 +39,9 @@ public:
     // Rolls back every active transaction of this connection (commits nothing), frees the
     // statements of its queries and detaches. Raises the first failure after cleaning up.
     void close();
+    // Drops the attached database: its engine (on a server, the server) deletes the file, and the
+    // connection is closed. Refused (DbError, still attached) while others are attached to it.
+    void dropDatabase();
 
     [[nodiscard]] bool isOpen() const { return FAnexo != nullptr; }
     [[nodiscard]] const ConnectionParams& params() const { return FParams; }
@@ -58,6 +63,8 @@ private:
     void registrar(Query* q) { FQueries.push_back(q); }
     void remover(Transaction* t);
     void remover(Query* q);
+    // Frees the queries' statements and rolls back the active transactions; the first failure.
+    [[nodiscard]] std::optional<DbError> encerrarTransacoes();
     // Tells the queries whose cursor runs in `t` that it is about to end.
     void transacaoTerminando(Transaction* t);
 

@@ -49,7 +49,7 @@ class Query;
 class RowChangedError : public DbError
 {
 public:
-    explicit RowChangedError(const QString& mensagem) : DbError(mensagem) {}
+    explicit RowChangedError(const QString& mensagem) : DbError(mensagem, Meaning::Refusal) {}
 };
 
 class EditBuffer : public QObject

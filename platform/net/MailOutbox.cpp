@@ -11,15 +11,52 @@
 
 namespace {
 
+std::mutex& travaRelator()
+{
+    static std::mutex m;
+    return m;
+}
+
+MailOutbox::Reporter& relator()
+{
+    static MailOutbox::Reporter r;
+    return r;
+}
+
+void entregar(const MailOutbox::Failure& falha)
+{
+    MailOutbox::Reporter atual;
+    {
+        std::lock_guard<std::mutex> trava(travaRelator());
+        atual = relator();
+    }
+    if (!atual) {
+        FailureLog::report(QStringLiteral("E-mail em segundo plano"),
+                           QStringLiteral("Envio para %1 falhou (tentativa %2 de %3)%4: %5")
+                               .arg(falha.recipients)
+                               .arg(falha.round)
+                               .arg(MailOutbox::Rounds)
+                               .arg(falha.givenUp ? QStringLiteral(", desistindo")
+                                                  : QStringLiteral(", será tentado de novo"),
+                                    falha.text));
+        return;
+    }
+    try {
+        atual(falha);
+    } catch (...) {
+        FailureLog::reportCurrent(QStringLiteral("E-mail em segundo plano"));
+    }
+}
+
 // The program's log is written on the application's thread.
-void relatar(const QString& onde, const QString& falha)
+void relatar(const MailOutbox::Failure& falha)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
-        FailureLog::report(onde, falha);
+        entregar(falha);
         return;
     }
-    QMetaObject::invokeMethod(app, [onde, falha] { FailureLog::report(onde, falha); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [falha] { entregar(falha); }, Qt::QueuedConnection);
 }
 
 QString destinatarios(const MailMessage& m)
@@ -28,6 +65,12 @@ QString destinatarios(const MailMessage& m)
 }
 
 } // namespace
+
+void MailOutbox::setReporter(Reporter reporter)
+{
+    std::lock_guard<std::mutex> trava(travaRelator());
+    relator() = std::move(reporter);
+}
 
 MailOutbox& MailOutbox::instance()
 {
@@ -103,12 +146,7 @@ void MailOutbox::run()
             continue;
         ++item.round;
         const bool desistir = !repetir || item.round >= Rounds;
-        relatar(QStringLiteral("E-mail em segundo plano"),
-                QStringLiteral("Envio para %1 falhou (tentativa %2 de %3)%4: %5")
-                    .arg(destinatarios(item.message))
-                    .arg(item.round)
-                    .arg(Rounds)
-                    .arg(desistir ? QStringLiteral(", desistindo") : QStringLiteral(", será tentado de novo"), falha));
+        relatar({destinatarios(item.message), falha, item.round, desistir});
         if (!desistir) {
             item.due = std::chrono::steady_clock::now() + FRetryDelay;
             FQueue.push_back(std::move(item));

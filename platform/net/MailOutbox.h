@@ -1,17 +1,21 @@
 #pragma once
 
 // The mail that must never hold the counter: messages handed over are sent one after the other
-// on a thread of their own, under SmtpClient's rules. A message that fails is reported
-// (FailureLog, on the thread that owns the application when there is one) and tried again
-// later, a few times; one the server took whole is never sent again. Messages still queued when
+// on a thread of their own, under SmtpClient's rules. A message that fails is reported (to the
+// reporter the program installs, else FailureLog; on the thread that owns the application when
+// there is one) and tried again later, a few times; one the server took whole is never sent
+// again. Messages still queued when
 // the program ends are lost (each failure was reported): the document stays on disk and can be
 // sent again from the NFC-e list.
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
+
+#include <QString>
 
 #include "platform/net/MailMessage.h"
 #include "platform/net/SmtpClient.h"
@@ -34,6 +38,19 @@ public:
     void setRetryDelay(std::chrono::milliseconds delay);
     // Waits until nothing is pending or the limit passed; true when nothing is pending.
     bool waitIdle(std::chrono::milliseconds limit);
+
+    // A failed round of one message: its recipients, the failure's text, and whether the outbox
+    // gave the message up (a refusal, or the last round).
+    struct Failure
+    {
+        QString recipients;
+        QString text;
+        int round = 0;
+        bool givenUp = false;
+    };
+    using Reporter = std::function<void(const Failure&)>;
+    // Where failures go instead of FailureLog; an empty function restores FailureLog.
+    static void setReporter(Reporter reporter);
 
     MailOutbox(const MailOutbox&) = delete;
     MailOutbox& operator=(const MailOutbox&) = delete;

@@ -21,6 +21,7 @@ struct Envio
     bool entregueInteira = false; // every byte was handed to libcurl: the final "." follows
     QByteArray resposta;          // the server's last reply, its lines joined
     bool respostaCompleta = true;
+    QByteArray recusa;            // the last reply that refused (4xx or 5xx), which the QUIT after it leaves
 };
 
 size_t ler(char* buffer, size_t tamanho, size_t n, void* usuario)
@@ -49,6 +50,8 @@ int depurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usuari
     e->resposta += (e->resposta.isEmpty() ? QByteArray() : QByteArray(" ")) + linha;
     // "250-..." continues a reply, "250 ..." ends it.
     e->respostaCompleta = linha.size() < 4 || linha.at(3) != '-';
+    if (e->respostaCompleta && (e->resposta.startsWith('4') || e->resposta.startsWith('5')))
+        e->recusa = e->resposta;
     return 0;
 }
 
@@ -83,9 +86,11 @@ Resultado tentar(const SmtpClient::Options& o, const MailMessage& m, const QByte
     const bool implicito = o.security == SmtpClient::Security::ImplicitTls;
     const QByteArray url = (implicito ? QStringLiteral("smtps://") : QStringLiteral("smtp://")).toLatin1()
         + o.host.trimmed().toUtf8() + ':' + QByteArray::number(o.port);
-    // A password never goes in clear: with a user name the plain connection must become TLS.
-    const bool exigeStartTls =
-        !implicito && (o.security == SmtpClient::Security::StartTls || !o.username.isEmpty());
+    // A login is made only with a password: a user name alone (the shop's address, which is also
+    // the sender) sends without one, as a relay that offers no login takes it. A password never
+    // goes in clear: with one, the plain connection must become TLS.
+    const bool entrar = SmtpClient::usaLogin(o);
+    const bool exigeStartTls = !implicito && (o.security == SmtpClient::Security::StartTls || entrar);
     const QByteArray remetente = m.from.trimmed().toUtf8();
     const QByteArray usuario = o.username.toUtf8();
     const QByteArray senha = o.password.toUtf8();
@@ -106,7 +111,7 @@ Resultado tentar(const SmtpClient::Options& o, const MailMessage& m, const QByte
     curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, prepararTls);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &e);
-    if (!usuario.isEmpty()) {
+    if (entrar) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.constData());
     }
@@ -127,7 +132,7 @@ Resultado tentar(const SmtpClient::Options& o, const MailMessage& m, const QByte
     r.codigo = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.respostaSmtp);
     r.motivo = erro[0] != '\0' ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(r.codigo));
-    r.respostaServidor = QString::fromUtf8(e.resposta);
+    r.respostaServidor = QString::fromUtf8(e.recusa.isEmpty() ? e.resposta : e.recusa);
     r.entregueInteira = e.entregueInteira;
     curl_slist_free_all(destinatarios);
     curl_easy_cleanup(curl);
@@ -173,6 +178,11 @@ QString texto(const SmtpClient::Options& o, const Resultado& r)
 }
 
 } // namespace
+
+bool SmtpClient::usaLogin(const Options& options)
+{
+    return !options.username.isEmpty() && !options.password.isEmpty();
+}
 
 void SmtpClient::send(const Options& options, const MailMessage& message)
 {

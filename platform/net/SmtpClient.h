@@ -5,8 +5,10 @@
 // system store, no proxy from the environment. TLS from the first byte (implicit, usually port
 // 465) or by STARTTLS after the greeting.
 //
-// Credentials never cross unencrypted: with a user name, a server reached without TLS must offer
-// STARTTLS, else the send fails before AUTH. A failure before the message was handed over whole
+// A login (AUTH) is made only when a password is set: with a user name and no password the
+// message goes without one, to a server that asks for none (one that does refuses the sender, and
+// that refusal is the failure). Credentials never cross unencrypted: with a password, a server
+// reached without TLS must offer STARTTLS, else the send fails before AUTH. A failure before the message was handed over whole
 // is tried again up to the attempts; once the final "." went out the message may have been
 // accepted, so it is never sent again. The password appears in no text this class produces.
 
@@ -20,7 +22,7 @@ class SmtpClient
 {
 public:
     enum class Security {
-        None,        // plain, upgraded by STARTTLS when a user name is set
+        None,        // plain, upgraded by STARTTLS when a login is made
         ImplicitTls, // TLS from the first byte
         StartTls,    // STARTTLS required
     };
@@ -53,4 +55,6 @@ public:
     // Raises SendError with a readable Portuguese text naming the server and, when it answered,
     // its last reply; InvalidArgumentError for a message or server that cannot be sent to.
     static void send(const Options& options, const MailMessage& message);
+    // Whether a send logs in: a user name and a password are both set.
+    [[nodiscard]] static bool usaLogin(const Options& options);
 };

@@ -98,7 +98,8 @@ public:
     void Clear();
 
     // Sends the message: implicit TLS with SetSSL, STARTTLS with SetTLS, and STARTTLS anyway when
-    // a user name is set (credentials never cross in clear). An empty port is 465 with SetSSL,
+    // it logs in, which it does when a password is set (credentials never cross in clear; a user
+    // name without a password sends without a login). An empty port is 465 with SetSSL,
     // else 25. Raises PlatformError with a readable text on failure (deferred: only for what is
     // wrong before sending, such as the port, the sender, an attachment or an address holding a
     // control character).

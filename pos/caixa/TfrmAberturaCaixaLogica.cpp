@@ -343,8 +343,7 @@ void TfrmAberturaCaixaLogica::RegistrarContrapartida(Transaction& ATransacao, in
     } catch (const DbError& e) {
         RegistrarErro(QStringLiteral("ERRO_REGISTRAR_CONTRAPARTIDA"), e.mensagem());
         // The database's codes stay, so a lock conflict can still be told apart.
-        throw DbError(QStringLiteral("Erro ao registrar contrapartida: ") + e.mensagem(), e.codes(), e.sqlCode(),
-                      e.sqlState());
+        throw DbError(QStringLiteral("Erro ao registrar contrapartida: ") + e.mensagem(), e);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_REGISTRAR_CONTRAPARTIDA"), TClassificacaoErro::Mensagem(e));
         throw PlatformError(QStringLiteral("Erro ao registrar contrapartida: ") + TClassificacaoErro::Mensagem(e));

@@ -1,5 +1,6 @@
 #include "pos/pagamento/TFrmReceberChequePDVLogica.h"
 
+#include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -97,10 +98,23 @@ bool TFrmReceberChequePDVLogica::AdicionarCheque(const TChequeDigitado& aCheque)
     return true;
 }
 
-void TFrmReceberChequePDVLogica::ExcluirCheque(int aCodigo)
+bool TFrmReceberChequePDVLogica::ExcluirCheque(int aCodigo)
 {
-    TRecebiveisVenda(FConexao).ExcluirCheque(FIDVenda, aCodigo);
+    bool excluido = false;
+    try
+    {
+        TRecebiveisVenda(FConexao).ExcluirCheque(FIDVenda, aCodigo);
+        excluido = true;
+    }
+    catch (const std::exception& e)
+    {
+        // The database refuses a cheque already received in the office; it stays, and the
+        // operator reads why.
+        TSistemaMensagens::LogarExcecao(e, Titulo);
+        TSistemaMensagens::Avisar(TClassificacaoErro::Mensagem(e), Titulo);
+    }
     AtualizarTotais();
+    return excluido;
 }
 
 bool TFrmReceberChequePDVLogica::Gravar()

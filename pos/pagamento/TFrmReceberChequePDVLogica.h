@@ -36,7 +36,9 @@ public:
     [[nodiscard]] QString TextoTotais() const;
     // A new row of the grid; refuses an amount not above zero. True when stored.
     bool AdicionarCheque(const TChequeDigitado& aCheque);
-    void ExcluirCheque(int aCodigo);
+    // Deletes one of the sale's cheques; a refusal (a cheque received meanwhile) is told and the
+    // cheque stays: false.
+    bool ExcluirCheque(int aCodigo);
     // F5 or "Gravar": true when the dialog closes with OK, the customer and document written to
     // the sale and its titles (a refusal is told: false).
     [[nodiscard]] bool Gravar();

@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/paths/DataRoot.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedClock.h"
 #include "tests/support/TestSessoes.h"
 
 namespace {
@@ -55,6 +56,21 @@ protected:
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(entrar(login, QStringLiteral("errada")), TCampoLogin::clSenha);
     }
+    // The database server's clock moves on by `segundos` as far as the hold goes: its end, written
+    // by that clock, comes that much closer.
+    void servidorAvanca(int segundos)
+    {
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = DATEADD(%1 SECOND TO RETIDO_ATE) "
+                                "WHERE RETIDO_ATE IS NOT NULL").arg(-segundos));
+    }
+    // The message of a hold, with its end as stored.
+    QString textoRetido(int codigo)
+    {
+        return TfrmLoginLogica::TextoRetencao(TDateTime::fromDateTime(QDateTime::fromString(
+            valor(QStringLiteral("SELECT CAST(RETIDO_ATE AS VARCHAR(30)) FROM CAD_USUARIO WHERE CODIGO = %1").arg(codigo))
+                .left(19),
+            QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+    }
     QStringList acoesDeSeguranca()
     {
         QStringList acoes;
@@ -96,20 +112,18 @@ TEST_P(DireitosDeAgoraTentativas, SoOUltimoAdministradorEhRetidoEVoltaPeloTempo)
         criarUsuario(11, QStringLiteral("outro"), QStringLiteral("ADMIN"), QStringLiteral("NAO"));
 
     tresErradas(QStringLiteral("alvo"));
-    const QString retido =
-        QStringLiteral("Usuário retido por excesso de tentativas até 31/07/2025 10:35.\r\nTente novamente depois desse horário.");
     const QString bloqueado = QStringLiteral("Usuário bloqueado por excesso de tentativas.\r\nContate o administrador");
-    EXPECT_EQ(mensagens().mid(2, 1), QStringList{c.retido ? retido : QStringLiteral("Usuário bloqueado após 3 tentativas.\r\nContate o administrador.")});
+    EXPECT_EQ(mensagens().mid(2, 1), QStringList{c.retido ? textoRetido(10) : QStringLiteral("Usuário bloqueado após 3 tentativas.\r\nContate o administrador.")});
     EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 10")),
               c.retido ? QStringLiteral("NAO") : QStringLiteral("SIM"));
 
-    // The right password, before the hold ends: refused, and not counted.
-    relogio.advanceSecs(TfrmLoginLogica::MinutosRetencao * 60 - 1);
+    // The right password, before the hold ends (by the server's clock): refused, and not counted.
+    servidorAvanca(TfrmLoginLogica::MinutosRetencao * 60 - 60);
     EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clSenha);
-    EXPECT_EQ(mensagens(), QStringList{c.retido ? retido : bloqueado});
+    EXPECT_EQ(mensagens(), QStringList{c.retido ? textoRetido(10) : bloqueado});
 
     // Once it has passed the administrator logs in by the same login; a blocked user stays blocked.
-    relogio.advanceSecs(1);
+    servidorAvanca(60);
     EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), c.retido ? TCampoLogin::clNenhum : TCampoLogin::clSenha);
     if (!c.retido) {
         EXPECT_EQ(mensagens(), QStringList{bloqueado});
@@ -124,7 +138,7 @@ TEST_P(DireitosDeAgoraTentativas, SoOUltimoAdministradorEhRetidoEVoltaPeloTempo)
     // Typed again and again after each hold: held again each time, never blocked for good.
     tresErradas(QStringLiteral("alvo"));
     EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE CODIGO = 10")), QStringLiteral("NAO"));
-    relogio.advanceSecs(TfrmLoginLogica::MinutosRetencao * 60);
+    servidorAvanca(TfrmLoginLogica::MinutosRetencao * 60);
     EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clNenhum);
     EXPECT_EQ(acoesDeSeguranca(),
               (QStringList{QStringLiteral("LOGIN_RETIDO|10"), QStringLiteral("LOGIN_RETENCAO_ENCERRADA|10"),
@@ -139,6 +153,47 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoTentativas{"Operador", "admin", "OPERADOR", false},
                       CasoTentativas{"OperadorSemAdministrador", "", "OPERADOR", false}),
     [](const auto& caso) { return std::string(caso.param.nome); });
+
+// The last administrator's hold keeps the database server's clock: three wrong passwords typed
+// at a terminal whose clock runs a month ahead hold him for the stated time from the server's
+// now; that terminal's clock neither ends it early nor carries it a month on, and an end an older
+// version wrote from such a clock is brought back to the stated time.
+using RecusaComoERetencao = DireitosDeAgora;
+
+TEST_F(RecusaComoERetencao, TheHoldEndsAtTheStatedTimeByTheServersClock)
+{
+    criarUsuario(10, QStringLiteral("alvo"), QStringLiteral("ADMIN"));
+    const int prazo = TfrmLoginLogica::MinutosRetencao * 60;
+    const QString restante = QStringLiteral("SELECT DATEDIFF(SECOND FROM CURRENT_TIMESTAMP TO RETIDO_ATE) FROM CAD_USUARIO "
+                                            "WHERE CODIGO = 10");
+    {
+        ScopedClock adiantado(QDateTime::currentDateTime().addMonths(1));
+        tresErradas(QStringLiteral("alvo"));
+        const int segundos = valor(restante).toInt();
+        EXPECT_GT(segundos, prazo - 60);
+        EXPECT_LE(segundos, prazo);
+        EXPECT_EQ(mensagens().mid(2, 1), QStringList{textoRetido(10)});
+        // Past the end by its own clock, still held by the server's.
+        EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clSenha);
+        EXPECT_EQ(mensagens(), QStringList{textoRetido(10)});
+    }
+    // A terminal on the right time is held to the same end, and let in once the server's clock
+    // passed it.
+    ScopedClock certo(QDateTime::currentDateTime());
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clSenha);
+    EXPECT_EQ(mensagens(), QStringList{textoRetido(10)});
+    servidorAvanca(prazo);
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clNenhum);
+    EXPECT_TRUE(mensagens().isEmpty());
+
+    // An end a month away, as an older version wrote it from such a terminal's clock.
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET RETIDO_ATE = DATEADD(30 DAY TO CURRENT_TIMESTAMP) WHERE CODIGO = 10"));
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clSenha);
+    EXPECT_EQ(mensagens(), QStringList{textoRetido(10)});
+    EXPECT_LE(valor(restante).toInt(), prazo);
+    servidorAvanca(prazo);
+    EXPECT_EQ(entrar(QStringLiteral("alvo"), kSenha), TCampoLogin::clNenhum);
+}
 
 // The key over the rows in force: a second row of one user, company and window is refused by
 // the database itself; a row whose end date passed is retired by the next grant, which then

@@ -37,7 +37,12 @@ RecordingPresenter::~RecordingPresenter()
 
 void RecordingPresenter::answer(bool yes)
 {
-    FRoteiro.emplace_back(yes);
+    FRoteiro.emplace_back(Resposta{yes, {}});
+}
+
+void RecordingPresenter::answer(bool yes, std::function<void()> whileAsked)
+{
+    FRoteiro.emplace_back(Resposta{yes, std::move(whileAsked)});
 }
 
 void RecordingPresenter::failNext(const QString& message)
@@ -72,14 +77,16 @@ bool RecordingPresenter::responder(const Call& chamada, bool pergunta)
 {
     if (!pergunta)
         return true;
-    if (FRoteiro.empty() || !std::holds_alternative<bool>(FRoteiro.front())) {
+    if (FRoteiro.empty() || !std::holds_alternative<Resposta>(FRoteiro.front())) {
         ADD_FAILURE() << "Question without a scripted answer: \"" << chamada.messageTitle.toStdString()
                       << "\" / \"" << chamada.text.toStdString() << '"';
         return false;
     }
-    const bool r = std::get<bool>(FRoteiro.front());
+    const Resposta r = std::get<Resposta>(FRoteiro.front());
     FRoteiro.pop_front();
-    return r;
+    if (r.enquanto)
+        r.enquanto();
+    return r.sim;
 }
 
 bool RecordingPresenter::showDialog(const QString& windowTitle, const QString& messageTitle,

@@ -5,6 +5,7 @@
 // fails the test at once and is answered No; nothing ever waits on a screen.
 
 #include <deque>
+#include <functional>
 #include <variant>
 
 #include <QList>
@@ -42,6 +43,9 @@ public:
     // Scripts the answer to the next question (a dialog whose button set is not "OK", or a
     // Yes/No box).
     void answer(bool yes);
+    // The same, and `whileAsked` runs while the question is on the screen (another terminal acting
+    // meanwhile), before the answer is given.
+    void answer(bool yes, std::function<void()> whileAsked);
     // The next dialog or box raises std::runtime_error with this text instead of showing.
     void failNext(const QString& message);
 
@@ -67,7 +71,12 @@ public:
     void processEvents() override;
 
 private:
-    using Roteiro = std::variant<bool, QString>;
+    struct Resposta
+    {
+        bool sim = false;
+        std::function<void()> enquanto;
+    };
+    using Roteiro = std::variant<Resposta, QString>;
 
     void falharSePedido();
     bool responder(const Call& chamada, bool pergunta);

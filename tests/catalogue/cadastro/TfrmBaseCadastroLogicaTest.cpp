@@ -331,14 +331,16 @@ TEST_F(CadastroLogica, DeleteConfirmsAuditsAndRefusesDependentRows)
     EXPECT_EQ(nomes(), QStringList({"BIA", "TRAVADO"}));
     EXPECT_EQ(j.Logica.QryCadastro().field(QStringLiteral("NOME")).asString(), QStringLiteral("BIA"));
 
-    // Another failure: its own message.
+    // A guard of the database refuses: its sentence alone under the window's refusal, the
+    // engine's lines in the log only.
     selecionar(QStringLiteral("TRAVADO"));
     tela.answer(true);
     j.Logica.ExecutarExcluir();
-    EXPECT_EQ(j.Mensagens.last().Tipo, QStringLiteral("ERRO"));
-    EXPECT_TRUE(j.Mensagens.last().Texto.startsWith(QStringLiteral("Erro ao excluir registro: ")));
-    EXPECT_TRUE(j.Mensagens.last().Texto.contains(QStringLiteral("registro travado")));
-    EXPECT_TRUE(j.Erros.last().startsWith(QStringLiteral("ERRO_EXECUTAR_EXCLUIR|")));
+    EXPECT_EQ(j.Mensagens.last().Tipo, QStringLiteral("AVISO"));
+    EXPECT_EQ(j.Mensagens.last().Texto,
+              QStringLiteral("Este registro não pode ser excluído!\r\n\r\nTRAVADO\r\n\r\nregistro travado"));
+    EXPECT_TRUE(j.Erros.last().startsWith(QStringLiteral("ERRO_FK_EXCLUSAO|TRAVADO - registro travado {")))
+        << j.Erros.last().toStdString();
     EXPECT_EQ(nomes(), QStringList({"BIA", "TRAVADO"}));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI")), QStringLiteral("2"));
 }

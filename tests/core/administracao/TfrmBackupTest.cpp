@@ -1,16 +1,27 @@
 #include "core/administracao/TfrmBackup.h"
 
+#include <csignal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "core/administracao/EncerramentoPrograma.h"
+#include "core/administracao/RestauracaoSegura.h"
+#include "platform/db/Services.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/paths/DataRoot.h"
@@ -518,6 +529,251 @@ TEST_F(ServidorBackup, PeloFluxoParaARaizDeDadosEDeVolta)
     EXPECT_EQ(linhasDe(c), QStringList{QStringLiteral("1:no servidor")});
     c.close();
     EXPECT_TRUE(dm.EstaConectado());
+}
+
+// --- "Substituir" on the shop's server, killed and cut in each phase ---------------------------
+
+// A relay between a driver and the server, as a network link that can be cut: socat on a port of
+// its own, each connection forwarded by a process of the relay's process group; cut() kills the
+// whole group, every forwarded connection with it.
+class EnlaceCortavel
+{
+public:
+    explicit EnlaceCortavel(int portaServidor)
+    {
+        FPorta = portaLivre();
+        FProcesso.setChildProcessModifier([] { ::setpgid(0, 0); });
+        FProcesso.start(QStringLiteral("socat"),
+                        {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(FPorta),
+                         QStringLiteral("TCP:127.0.0.1:%1").arg(portaServidor)});
+        EXPECT_TRUE(FProcesso.waitForStarted()) << "socat (scripts/install-deps.sh instala)";
+        for (int i = 0; i < 400; ++i) {
+            if (conecta(FPorta))
+                return;
+            QThread::msleep(25);
+        }
+        ADD_FAILURE() << "socat não escutou a porta " << FPorta;
+    }
+    ~EnlaceCortavel() { cortar(); }
+    EnlaceCortavel(const EnlaceCortavel&) = delete;
+    EnlaceCortavel& operator=(const EnlaceCortavel&) = delete;
+
+    [[nodiscard]] int porta() const { return FPorta; }
+    void cortar()
+    {
+        if (FProcesso.state() == QProcess::NotRunning)
+            return;
+        ::kill(-static_cast<pid_t>(FProcesso.processId()), SIGKILL);
+        FProcesso.waitForFinished(-1);
+    }
+
+private:
+    static sockaddr_in endereco(int porta)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(porta));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+    // A port of 127.0.0.1 the system gives out free.
+    static int portaLivre()
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = endereco(0);
+        socklen_t tamanho = sizeof a;
+        int porta = 0;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+            && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &tamanho) == 0)
+            porta = ntohs(a.sin_port);
+        ::close(s);
+        return porta;
+    }
+    static bool conecta(int porta)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in a = endereco(porta);
+        const bool ok = ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        return ok;
+    }
+
+    QProcess FProcesso;
+    int FPorta = 0;
+};
+
+// A copy of the full schema on the server with a table of marks: one row when the backup was made,
+// a second one written after it. The database "as before" has two marks, "as restored" one.
+class RecusaComoEServidorRestauracao : public TestSessoes
+{
+protected:
+    void SetUp() override
+    {
+        const auto p = TestServer::templateCopy(
+            QStringLiteral("recusa-restauracao-%1.fdb")
+                .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        if (!p)
+            GTEST_SKIP() << TestServer::motivo().toStdString();
+        FServidor = *p;
+        FCopia = FServidor;
+        FCopia.database = ArquivoDaRestauracao(FServidor.database);
+        remover();
+        Connection c;
+        c.open(FServidor);
+        Query(c, QStringLiteral("CREATE TABLE T_MARCA (ID INTEGER NOT NULL PRIMARY KEY)")).execute();
+        Query(c, QStringLiteral("INSERT INTO T_MARCA VALUES (1)")).execute();
+        c.close();
+        FBackup = raiz.path() + QStringLiteral("/loja.fbk");
+        Services(FServidor).backupToLocalFile(FBackup);
+        marcarDepoisDoBackup();
+    }
+    void TearDown() override
+    {
+        if (!FServidor.database.isEmpty()) {
+            QFile::remove(FServidor.database);
+            remover();
+        }
+    }
+    void remover()
+    {
+        QFile::remove(FCopia.database);
+        QFile::remove(BackupDaRestauracao(FServidor.database));
+    }
+    void marcarDepoisDoBackup()
+    {
+        Connection c;
+        c.open(FServidor);
+        Query(c, QStringLiteral("INSERT INTO T_MARCA VALUES (2)")).execute();
+        c.close();
+    }
+    // The marks of the database once it opens again (the server may still be finishing a restore
+    // nobody waits for); -1 when it never opens.
+    int marcasQuandoAbrir()
+    {
+        for (int i = 0; i < 1200; ++i) {
+            try {
+                Connection c;
+                c.open(FServidor);
+                Query q(c, QStringLiteral("SELECT COUNT(*) FROM T_MARCA"));
+                q.open();
+                const int n = q.field(0).asInteger();
+                q.close();
+                c.close();
+                return n;
+            } catch (const DbError&) {
+                QThread::msleep(100);
+            }
+        }
+        return -1;
+    }
+    [[nodiscard]] QStringList argumentos() const { return {QStringLiteral("restaurar"), FBackup}; }
+    // The next start of the program, on the database that opened, drops the copy a cut run left
+    // (once the server ended the restore into it, which a start during it leaves alone); true
+    // when it is gone.
+    bool copiaRemovidaNaPartida()
+    {
+        for (int i = 0; i < 1200 && QFile::exists(FCopia.database); ++i) {
+            RemoverRestauracaoDeixada(FServidor);
+            if (QFile::exists(FCopia.database))
+                QThread::msleep(100);
+        }
+        return !QFile::exists(FCopia.database);
+    }
+
+    ConnectionParams FServidor;
+    ConnectionParams FCopia;
+    QString FBackup;
+};
+
+struct FaseRestauracao
+{
+    const char* passo;
+    // The marks of the database the server ends with: 2 as before, 1 as restored, 0 either (the
+    // server's restore has started but not yet dropped the database in use, and a terminal that
+    // attaches first keeps it as it was).
+    int marcas;
+};
+
+// Killed with SIGKILL at each phase, and once at a timed instant inside the server's restore: the
+// database opens afterwards, as before until the server's own restore dropped it and as restored
+// from then on (the server finishes it without the program); the next start drops the copy the
+// run left. Run to its end, the restore is whole and leaves no copy.
+TEST_F(RecusaComoEServidorRestauracao, KilledAtEachPhaseTheDatabaseOpensWhole)
+{
+    const FaseRestauracao fases[] = {
+        {"restauracao.linha", 2},           {"restauracao.copia", 2},
+        {"restauracao.conferida", 2},       {"restauracao.guardada", 2},
+        {"restauracao.substituindo", 2},    {"restauracao.substituindo.linha", 0},
+        {"restauracao.substituida", 1},
+    };
+    for (const FaseRestauracao& f : fases) {
+        SCOPED_TRACE(f.passo);
+        {
+            ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FServidor,
+                                  argumentos() + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(f.passo)});
+            ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(f.passo)));
+            driver.matar();
+        }
+        const int marcas = marcasQuandoAbrir();
+        if (f.marcas == 0)
+            EXPECT_TRUE(marcas == 1 || marcas == 2) << marcas;
+        else
+            EXPECT_EQ(marcas, f.marcas);
+        EXPECT_TRUE(copiaRemovidaNaPartida());
+        if (marcas == 1)
+            marcarDepoisDoBackup();
+    }
+    {
+        ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FServidor,
+                              argumentos() + QStringList{QStringLiteral("--matar-apos"),
+                                                         QStringLiteral("restauracao.substituindo"), QStringLiteral("300000")});
+        (void)driver.terminar();
+    }
+    const int marcas = marcasQuandoAbrir();
+    EXPECT_TRUE(marcas == 1 || marcas == 2) << marcas;
+    EXPECT_TRUE(copiaRemovidaNaPartida());
+    if (marcas == 1)
+        marcarDepoisDoBackup();
+
+    ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FServidor, argumentos());
+    EXPECT_EQ(driver.terminar(), QStringList{QStringLiteral("RESTAURADO")}) << driver.erros().toStdString();
+    EXPECT_EQ(marcasQuandoAbrir(), 1);
+    EXPECT_FALSE(QFile::exists(FCopia.database));
+}
+
+// The network cut while the backup travels to the server: nothing changed, said so. Cut once the
+// server's restore from its own file has replaced the database: the server finishes alone, the
+// program says so and names the checked copy.
+TEST_F(RecusaComoEServidorRestauracao, ConnectionCutNeverLeavesTheShopWithoutItsDatabase)
+{
+    const struct
+    {
+        const char* passo;
+        const char* dito;
+        int marcas;
+    } cortes[] = {
+        {"restauracao.linha", "O banco de dados em uso não foi alterado.", 2},
+        {"restauracao.substituida", "A conexão com o servidor caiu durante a substituição do banco de dados.", 1},
+    };
+    for (const auto& c : cortes) {
+        SCOPED_TRACE(c.passo);
+        EnlaceCortavel enlace(FServidor.effectivePort());
+        ConnectionParams pelaRede = FServidor;
+        pelaRede.port = enlace.porta();
+        ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), pelaRede,
+                              argumentos() + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(c.passo)});
+        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(c.passo)));
+        enlace.cortar();
+        driver.continuar();
+        EXPECT_TRUE(driver.terminar().isEmpty());
+        EXPECT_EQ(driver.codigoSaida(), 1);
+        const QString erros = driver.erros();
+        EXPECT_TRUE(erros.contains(QString::fromUtf8(c.dito))) << erros.toStdString();
+        EXPECT_EQ(marcasQuandoAbrir(), c.marcas);
+        EXPECT_TRUE(copiaRemovidaNaPartida());
+        if (c.marcas == 1)
+            marcarDepoisDoBackup();
+    }
 }
 
 } // namespace

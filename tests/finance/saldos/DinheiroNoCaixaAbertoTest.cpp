@@ -143,26 +143,13 @@ protected:
     void SetUp() override
     {
         DinheiroNoCaixaAberto::SetUp();
-        const QString caso = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                 .replace(u'/', u'-');
-        const QString arquivo = QStringLiteral("dinheiro-caixa-aberto-%1.fdb").arg(caso);
-        if (!TestServer::params(arquivo))
-            GTEST_SKIP() << TestServer::motivo().toStdString();
         // Attachment A is the program's data module; attachment B another terminal's.
-        dm.DBConexao.close();
-        FServidor = TestServer::fileCopy(banco.banco().path(), arquivo);
-        ASSERT_TRUE(FServidor);
-        dm.DBConexao.open(*FServidor);
-        FOutro.DBConexao.open(*FServidor);
+        if (!paraOServidor(QStringLiteral("dinheiro-caixa-aberto"), FOutro))
+            GTEST_SKIP() << TestServer::motivo().toStdString();
     }
     void TearDown() override
     {
-        if (FServidor) {
-            FOutro.DBConexao.close();
-            dm.DBConexao.close();
-            QFile::remove(FServidor->database);
-            dm.DBConexao.open(banco.banco().params());
-        }
+        voltarDoServidor(FOutro);
         DinheiroNoCaixaAberto::TearDown();
     }
     // B closes user 7's register from its own terminal, as its dialog does.
@@ -172,7 +159,6 @@ protected:
         ASSERT_EQ(FecharCaixaDoOperador(FOutro), FCaixa) << ultimaMensagem().toStdString();
     }
 
-    std::optional<ConnectionParams> FServidor;
     TdmConexao FOutro;
 };
 

@@ -61,6 +61,18 @@ protected:
         }
     }
     QString ultima() const { return tela.messages().isEmpty() ? QString() : tela.messages().last().text; }
+    // The shop's mail server at `porta` (user "loja@exemplo.com.br", no password) and the
+    // customer's address.
+    void correioDaLoja(quint16 porta)
+    {
+        empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("EMAIL_SMTPPORTA"), int(porta)},
+                        {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
+                        {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
+        executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"),
+                 {{"C", cliente()}});
+        modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    }
 };
 
 TEST_F(TelaNotaFiscal, TabsPanelsAndKeys)
@@ -341,12 +353,7 @@ TEST_F(TelaNotaFiscal, PrintAndEmail)
 TEST_F(TelaNotaFiscal, EmailReachesTheCustomer)
 {
     LocalSmtpServer servidor{TestPki::instance()};
-    empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
-                    {QStringLiteral("EMAIL_SMTPPORTA"), int(servidor.port())},
-                    {QStringLiteral("EMAIL_USUARIO"), QStringLiteral("loja@exemplo.com.br")},
-                    {QStringLiteral("EMAIL_NOME"), QStringLiteral("Loja Modelo")}});
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
-    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
+    correioDaLoja(servidor.port());
     const int v = emitir(861);
     QPointer<TFrmNotaFiscal> j = abrir();
     j->TabSet1->setCurrentIndex(1);
@@ -358,6 +365,25 @@ TEST_F(TelaNotaFiscal, EmailReachesTheCustomer)
     ASSERT_GE(m.anexos.size(), 2) << m.erro.toStdString();
     EXPECT_EQ(m.anexos[0].nome, chave(v) + QStringLiteral("-nfe.xml"));
     EXPECT_EQ(m.anexos[1].tipo, QStringLiteral("application/pdf"));
+    j->close();
+}
+
+// A mail sent from the NF-e list that the server does not take (it asks for a login the shop has
+// no password for) is told in the list, with the server's answer; nothing was delivered.
+using RecusaComoEEmailJanela = TelaNotaFiscal;
+
+TEST_F(RecusaComoEEmailJanela, AMailTheServerRefusesIsToldWhereItWasSent)
+{
+    LocalSmtpServer servidor{TestPki::instance()};
+    servidor.setCredentials("loja@exemplo.com.br", "segredo");
+    correioDaLoja(servidor.port());
+    const int v = emitir(862);
+    QPointer<TFrmNotaFiscal> j = abrir();
+    j->TabSet1->setCurrentIndex(1);
+    ASSERT_EQ(j->CodigoSelecionado(), v);
+    tecla(j->edtLoc, Qt::Key_F9);
+    EXPECT_TRUE(servidor.messages().isEmpty());
+    EXPECT_TRUE(ultima().contains(QStringLiteral("530 5.7.0 Authentication required"))) << ultima().toStdString();
     j->close();
 }
 

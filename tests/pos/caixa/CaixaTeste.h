@@ -5,15 +5,22 @@
 // password "SEGREDO" stored as a hash) logged in, safes, bank accounts, shifts and movements
 // written directly, and a recorder in place of the receipt preview.
 
+#include <optional>
+
+#include <QFile>
 #include <QList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
+#include "core/TdmConexao.h"
 #include "platform/crypto/TSenhaUsuario.h"
 #include "platform/db/Query.h"
 #include "platform/devices/TFisPosPrinterModelo.h"
 #include "pos/caixa/TImpressaoComprovante.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/TestCatalogo.h"
+#include "tests/support/TestServer.h"
 
 // Every row of the query (opened here), columns joined by "|".
 inline QStringList LinhasDaConsulta(Query& AConsulta)
@@ -150,6 +157,34 @@ protected:
         tela.answer(true);
         ASSERT_GT(FecharCaixaDoOperador(dm), 0) << ultimaMensagem().toStdString();
     }
+    // The test's database copied to the shop's Firebird server as "<prefixo>-<test>.fdb": the data
+    // module (attachment A, this terminal's program) attached there with `esperaTrava` seconds of
+    // lock wait, and `outro` (attachment B, another terminal's). False without a server.
+    bool paraOServidor(const QString& prefixo, TdmConexao& outro, int esperaTrava = 10)
+    {
+        const QString caso = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                 .replace(u'/', u'-');
+        const QString arquivo = QStringLiteral("%1-%2.fdb").arg(prefixo, caso);
+        if (!TestServer::params(arquivo))
+            return false;
+        dm.DBConexao.close();
+        FServidor = TestServer::fileCopy(banco.banco().path(), arquivo);
+        ConnectionParams a = *FServidor;
+        a.lockTimeoutSeconds = esperaTrava;
+        dm.DBConexao.open(a);
+        outro.DBConexao.open(*FServidor);
+        return true;
+    }
+    // Back on the test's own database, the server's copy removed.
+    void voltarDoServidor(TdmConexao& outro)
+    {
+        if (!FServidor)
+            return;
+        outro.DBConexao.close();
+        dm.DBConexao.close();
+        QFile::remove(FServidor->database);
+        dm.DBConexao.open(banco.banco().params());
+    }
     // The text of the last message shown; empty when none.
     QString ultimaMensagem() const
     {
@@ -165,4 +200,6 @@ protected:
     }
 
     QList<Recibo> recibos;
+    // The server's copy while a test runs there (paraOServidor).
+    std::optional<ConnectionParams> FServidor;
 };

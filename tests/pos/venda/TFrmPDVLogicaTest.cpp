@@ -7,16 +7,19 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <stdexcept>
 #include <tuple>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "core/TLogFalhasEmail.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
@@ -38,9 +41,11 @@
 #include "tests/support/DocumentosNFeTeste.h"
 #include "tests/support/FisNFeTeste.h"
 #include "tests/support/LocalListener.h"
+#include "tests/support/LocalSmtpServer.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingDanfe.h"
 #include "tests/support/ServicoNFCeFalso.h"
+#include "tests/support/TestPki.h"
 
 namespace {
 
@@ -1020,6 +1025,24 @@ protected:
         EXPECT_TRUE(vender(QStringLiteral("A1")));
         return venda();
     }
+    // The company's mail server at `porta` (user "nfce@loja.com.br" with no password, the
+    // accountant's copy on), and the screen opened again on those settings as a fiscal terminal
+    // (its mail component takes the company's).
+    void telaComEmail(quint16 porta)
+    {
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
+                                "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SENHA = NULL, EMAIL_SSLTSL = 'NAO', "
+                                "EMAIL_ENVIA_XML = 'SIM', EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
+                 {{"P", porta}});
+        empresa.DefinirEmpresaAtiva(1);
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
+        logica.reset();
+        logica = std::make_unique<TFrmPDVLogica>(dm);
+        logica->ServicoNFCe = nfce.get();
+        logica->Dialogos.Pagamento = [this](int) { return pagamento; };
+        logica->AoExibir();
+        fiscal();
+    }
     static TFrmPDVLogica::TPagamento dinheiro(const char* entregue, const char* troco)
     {
         TFrmPDVLogica::TPagamento p;
@@ -1274,20 +1297,8 @@ TEST_F(PDVConclusao, BalcaoExatoTheDrawerOpensAndTheNextSaleStartsWhileTheMailWa
     auto servidorMudo = std::make_unique<LocalListener>();
     QTemporaryDir pasta;
     const QString porta = DataRoot::folder(QStringLiteral("Impressoras")) + QStringLiteral("/impressora");
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P, "
-                            "EMAIL_USUARIO = 'nfce@loja.com.br', EMAIL_SSLTSL = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
-                            "EMAIL_ENVIA_XML_EMAIL = 'contador@escritorio.com.br'"),
-             {{"P", servidorMudo->port()}});
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P, ABRIRGAVETA = 'SIM'"), {{"P", porta}});
-    empresa.DefinirEmpresaAtiva(1);
-    empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-    // The screen opened on those settings (its mail component takes the company's).
-    logica.reset();
-    logica = std::make_unique<TFrmPDVLogica>(dm);
-    logica->ServicoNFCe = nfce.get();
-    logica->Dialogos.Pagamento = [this](int) { return pagamento; };
-    logica->AoExibir();
-    fiscal();
+    telaComEmail(servidorMudo->port());
     logica->NFCePreparaImpressora();
 
     // The signed document the sale names, as the NFC-e service leaves it (made by the engine's
@@ -1341,6 +1352,81 @@ TEST_F(PDVConclusao, BalcaoExatoTheDrawerOpensAndTheNextSaleStartsWhileTheMailWa
     servidorMudo.reset();
     EXPECT_TRUE(saida.waitIdle(std::chrono::seconds(120)));
     saida.setRetryDelay(std::chrono::minutes(1));
+}
+
+// Mail logs in only where the server asks for it: the shop's mail user (also its sender) with no
+// password, against a relay that offers no login, gets the counter's mail after a sale delivered,
+// without a login. A server that asks for a login refuses the same mail, and each failed try is
+// a line "FALHA_EMAIL" of the log naming the recipient and the refusal; the counter shows nothing.
+class RecusaComoEEmail : public PDVConclusao
+{
+protected:
+    // The screen opened on the company's mail server at `porta`, a fiscal sale of 80,00 whose
+    // signed document the sale names concluded in cash; returns the sale.
+    int venderComEmail(quint16 porta)
+    {
+        telaComEmail(porta);
+        const int v = vendaDe80();
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :A WHERE CODIGO = :V"), {{"A", FXml}, {"V", v}});
+        pagamento = dinheiro("80", "0");
+        EXPECT_TRUE(logica->ConcluirVenda());
+        EXPECT_TRUE(MailOutbox::instance().waitIdle(std::chrono::seconds(120)));
+        // The outbox reports on the application's thread.
+        QCoreApplication::processEvents();
+        return v;
+    }
+    void SetUp() override
+    {
+        PDVConclusao::SetUp();
+        // What an earlier test left in the outbox is reported before this test's log is kept.
+        ASSERT_TRUE(MailOutbox::instance().waitIdle(std::chrono::seconds(120)));
+        QCoreApplication::processEvents();
+        FLogEmail.emplace();
+        FisNFeTeste fis;
+        NotaFiscal& nota = fis.adicionar(PreencherNFeSimples);
+        nota.Assinar();
+        ASSERT_TRUE(nota.GravarXML());
+        FXml = FPasta.filePath(QStringLiteral("nfce-nfe.xml"));
+        ASSERT_TRUE(QFile::copy(nota.NomeArq(), FXml));
+    }
+
+    QTemporaryDir FPasta;
+    QString FXml;
+    // As the program's start-up keeps it for the run.
+    std::optional<TLogFalhasEmail> FLogEmail;
+};
+
+TEST_F(RecusaComoEEmail, AUserWithoutPasswordSendsWithoutALoginWhereNoneIsAsked)
+{
+    MailOutbox::instance().setRetryDelay(std::chrono::milliseconds(0));
+    {
+        LocalSmtpServer semLogin(TestPki::instance());
+        semLogin.setOfferStartTls(false);
+        venderComEmail(semLogin.port());
+        const auto recebidas = semLogin.messages();
+        ASSERT_EQ(recebidas.size(), 1);
+        EXPECT_EQ(recebidas[0].rcptTo, QList<QByteArray>{"contador@escritorio.com.br"});
+        EXPECT_EQ(recebidas[0].mailFrom, QByteArray("nfce@loja.com.br"));
+        EXPECT_TRUE(recebidas[0].authUser.isEmpty());
+        EXPECT_EQ(semLogin.connections(), 1);
+    }
+    EXPECT_FALSE(linhasArquivoSistema().join(u'\n').contains(QStringLiteral("FALHA_EMAIL")));
+
+    tela.clear();
+    LocalSmtpServer exigeLogin(TestPki::instance());
+    exigeLogin.setCredentials("nfce@loja.com.br", "segredo");
+    venderComEmail(exigeLogin.port());
+    EXPECT_TRUE(exigeLogin.messages().isEmpty());
+    QStringList falhas;
+    for (const QString& l : linhasArquivoSistema())
+        if (l.contains(QStringLiteral("FALHA_EMAIL")))
+            falhas << l;
+    ASSERT_EQ(falhas.size(), 1) << linhasArquivoSistema().join(u'\n').toStdString();
+    EXPECT_TRUE(falhas[0].contains(QStringLiteral("Para: contador@escritorio.com.br - Tentativa 1 de 5, desistindo")))
+        << falhas[0].toStdString();
+    EXPECT_TRUE(falhas[0].contains(QStringLiteral("530"))) << falhas[0].toStdString();
+    EXPECT_FALSE(textosMensagens().join(u'\n').contains(QStringLiteral("mail"), Qt::CaseInsensitive));
+    MailOutbox::instance().setRetryDelay(std::chrono::minutes(1));
 }
 
 class TodaVendaContadaExibicao : public PDVLogicaTeste
