@@ -427,7 +427,11 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         q->execute();
         return true;
     } catch (const std::exception& e) {
+        // The cashier reads why the item did not enter (a refusal of the database says its own
+        // sentence); the caller's transaction undoes the item's stock exit.
         TratarErroSQL(operacao, e);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao adicionar item: ") + TClassificacaoErro::Mensagem(e),
+                                QStringLiteral("Erro"));
         return false;
     }
 }

@@ -242,7 +242,7 @@ public:
     // percentage of the exact quantity × price rounded once to 2 decimals, VLR_TOTAL their
     // difference. With the tax reform on, a product
     // without an IBS/CBS situation is refused with the "Configuração Obrigatória" message. False
-    // (logged) on any failure; never raises.
+    // on any failure, logged and shown (a refusal of the database as its sentence); never raises.
     [[nodiscard]] static bool SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
                                                   const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
                                                   Currency aAliqDesconto);

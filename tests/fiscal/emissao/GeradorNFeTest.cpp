@@ -47,20 +47,6 @@ protected:
         colunas << extra;
         return produto(colunas);
     }
-    void formasDaLoja()
-    {
-        formas.insert(QStringLiteral("FPDINHEIRO"), formaDinheiro());
-        for (const char* tipo : {"FPINSTANTANEO", "FPCHEQUE"})
-            formas.insert(QString::fromLatin1(tipo),
-                          inserir(QStringLiteral("CAD_FORMAPAGTO"),
-                                  {{QStringLiteral("NOME"), QString::fromLatin1(tipo)},
-                                   {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
-                                   {QStringLiteral("TIPO_PAGAMENTO"), QString::fromLatin1(tipo)}},
-                                  QStringLiteral("CODIGO"))
-                              .toInt());
-        for (const char* tipo : {"FPCREDITOLOJA", "FBOLETO", "FPCARTAODEBITO", "FPCARTAOCREDITO"})
-            formas.insert(QString::fromLatin1(tipo), formaPagamento(QString::fromLatin1(tipo)));
-    }
     void fatura(int venda, int parcela, const char* valor, int dias)
     {
         inserir(QStringLiteral("FIN_CTARECEBER"),
@@ -303,7 +289,7 @@ TEST_F(GeradorNFe, TransportWithAndWithoutCarrier)
 TEST_F(GeradorNFe, PaymentKinds)
 {
     montar(3);
-    formasDaLoja();
+    formas = formasDaLoja();
     const int p = produtoNormal();
     using F = TnfFormaPagamento;
     using I = TnfIndicadorPagamento;

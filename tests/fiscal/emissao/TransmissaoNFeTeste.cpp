@@ -13,18 +13,7 @@ void TransmissaoNFeTeste::SetUp()
     autoridade = std::make_unique<A>(sefaz());
     produtoVenda = produto({{QStringLiteral("ID_CST_ICMS"), 0},
                             {QStringLiteral("CODIGO_BARRA"), QStringLiteral("7891000315507")}});
-    formas.insert(QStringLiteral("FPDINHEIRO"), formaDinheiro());
-    formas.insert(QStringLiteral("FPCARTAODEBITO"), formaPagamento(QStringLiteral("FPCARTAODEBITO")));
-    formas.insert(QStringLiteral("FPCARTAOCREDITO"), formaPagamento(QStringLiteral("FPCARTAOCREDITO")));
-    formas.insert(QStringLiteral("FPCREDITOLOJA"), formaPagamento(QStringLiteral("FPCREDITOLOJA")));
-    for (const char* tipo : {"FPINSTANTANEO", "FPCHEQUE"})
-        formas.insert(QString::fromLatin1(tipo),
-                      inserir(QStringLiteral("CAD_FORMAPAGTO"),
-                              {{QStringLiteral("NOME"), QString::fromLatin1(tipo)},
-                               {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
-                               {QStringLiteral("TIPO_PAGAMENTO"), QString::fromLatin1(tipo)}},
-                              QStringLiteral("CODIGO"))
-                          .toInt());
+    formas = formasDaLoja();
     contaPix = inserir(QStringLiteral("CONTA_CORRENTE"),
                        {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("NOME_CORRENTISTA"), QStringLiteral("PIX")}},
                        QStringLiteral("CODIGO"))

@@ -64,6 +64,23 @@ void VendasFiscaisTeste::empresaColunas(const Colunas& colunas)
     empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
 }
 
+QMap<QString, int> VendasFiscaisTeste::formasDaLoja()
+{
+    QMap<QString, int> formas;
+    formas.insert(QStringLiteral("FPDINHEIRO"), formaDinheiro());
+    for (const char* tipo : {"FPINSTANTANEO", "FPCHEQUE"})
+        formas.insert(QString::fromLatin1(tipo),
+                      inserir(QStringLiteral("CAD_FORMAPAGTO"),
+                              {{QStringLiteral("NOME"), QString::fromLatin1(tipo)},
+                               {QStringLiteral("ATIVO"), QStringLiteral("SIM")},
+                               {QStringLiteral("TIPO_PAGAMENTO"), QString::fromLatin1(tipo)}},
+                              QStringLiteral("CODIGO"))
+                          .toInt());
+    for (const char* tipo : {"FPCREDITOLOJA", "FBOLETO", "FPCARTAODEBITO", "FPCARTAOCREDITO"})
+        formas.insert(QString::fromLatin1(tipo), formaPagamento(QString::fromLatin1(tipo)));
+    return formas;
+}
+
 QVariant VendasFiscaisTeste::inserir(const QString& tabela, const Colunas& colunas, const QString& retorno)
 {
     QStringList nomes;

@@ -8,6 +8,7 @@
 // <build>/test-output/builders.
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -59,6 +60,9 @@ protected:
     [[nodiscard]] QStringList errosEsquema(NotaFiscal& nota);
     // The payment form of kind "FPDINHEIRO" that vendaNFe gives a sale.
     [[nodiscard]] int formaDinheiro() const { return FDinheiro; }
+    // A payment form of each kind the shop sells with, by TIPO_PAGAMENTO: the cash one, the
+    // store's own, a PIX and a cheque form added here.
+    [[nodiscard]] QMap<QString, int> formasDaLoja();
 
 private:
     int FDinheiro = 0;

@@ -660,3 +660,45 @@ TEST_F(VendaSoAberta, ReimpressaoMostraCadaPagamento)
         EXPECT_EQ(soma, Currency(21));
     }
 }
+
+// The database's guard on a sale's items, reached through the counter's scan, belongs with the
+// other guards told by their sentence: a write that got past the screen's check (here the sale
+// leaves the open state inside the scan's own transaction, after its lock) is refused by the
+// database, the cashier reads the guard's sentence and no line of the engine, and the item's
+// stock exit is undone with it.
+class RecusaComoEBalcao : public VendaSoAberta
+{
+};
+
+TEST_F(RecusaComoEBalcao, ItemIntoASaleNoLongerOpenIsToldByTheGuardsSentence)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    Tela tela(dm);
+    tela.logica.NovaVenda();
+    adicionar(tela, QStringLiteral("1"));
+    const int v = tela.logica.VendaID();
+    ASSERT_GT(v, 0);
+    const QString itensAntes = itens(v);
+    const Currency estoqueAntes = estoque();
+
+    Checkpoint::setHandler([this, v](const QString& passo) {
+        if (passo == u"venda.item.estoque")
+            executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", v}});
+    });
+    apresentador.clear();
+    tela.logica.AlterarTexto(QString::fromLatin1(Referencia));
+    EXPECT_FALSE(tela.logica.AdicionarItem());
+    Checkpoint::setHandler({});
+
+    ASSERT_FALSE(apresentador.messages().isEmpty());
+    const QString mostrada = apresentador.messages().last().text;
+    EXPECT_TRUE(mostrada.endsWith(
+        QStringLiteral("A venda %1 não está mais aberta (situação TRANSMITIDO): nenhum item entra nela.").arg(v)))
+        << mostrada.toStdString();
+    for (const char* linha : {"exception", "ZAVO_ERRO", "At trigger", "Erro de comunicação"})
+        EXPECT_FALSE(mostrada.contains(QString::fromUtf8(linha), Qt::CaseInsensitive)) << mostrada.toStdString();
+    EXPECT_EQ(itens(v), itensAntes);
+    EXPECT_EQ(estoque(), estoqueAntes);
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+}
