@@ -92,6 +92,7 @@ const TScriptRegistrado kScripts[] = {
     {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},
     {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
     {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
+    {74, "Memo75", "NF-E FECHADA UMA VEZ: PAGAMENTO NO CAIXA DE QUEM A EMITIU", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

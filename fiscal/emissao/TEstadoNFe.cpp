@@ -18,18 +18,9 @@ TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
                          + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("CODIGO")).setInteger(venda);
     q.open();
-    TEstadoNFe::TLeitura l;
     if (q.isEmpty())
-        return l;
-    l.Existe = true;
-    l.NUMERO_NOTAFISCAL = q.field(0).asInteger();
-    l.STATUS = q.field(1).asString().trimmed();
-    l.OPERACAO = q.field(2).asString().trimmed();
-    l.NFE_SITUACAOCODIGO = q.field(3).asString().trimmed();
-    l.NFE_PROTOCOLOUSO = q.field(4).asString().trimmed();
-    l.NFE_CHAVEACESSO = q.field(5).asString().trimmed();
-    l.NFE_CHAVE_NAO_USADA = q.field(6).asString().trimmed();
-    l.NFE_SITUACAOSEFAZ = q.field(7).asString().trimmed();
+        return {};
+    const TEstadoNFe::TLeitura l = TEstadoNFe::DaLinha(q);
     q.close();
     return l;
 }
@@ -59,8 +50,13 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
         return nota + QStringLiteral(" foi emitida em contingência e não pode mais ser alterada: use \"Transmitir\" "
                                      "para enviá-la à SEFAZ.");
     if (Um(c, {V::SituacaoCodigo::Autorizada, V::SituacaoCodigo::AutorizadaForaPrazo})
-        || s == QLatin1String(V::Status::TRANSMITIDO) || !v.NFE_PROTOCOLOUSO.isEmpty())
+        || s == QLatin1String(V::Status::TRANSMITIDO) || !v.NFE_PROTOCOLOUSO.isEmpty()) {
+        if (ConclusaoPendente(v))
+            return nota + QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada, mas a venda dela "
+                                         "não foi concluída (pedido, pagamento): conclua-a com \"F3 | Transmitir\"; a "
+                                         "NF-e não é enviada outra vez.");
         return nota + QStringLiteral(" já foi autorizada pela SEFAZ e não pode mais ser alterada.");
+    }
     if (s == QLatin1String(V::Status::FECHADO))
         return nota + QStringLiteral(" já foi concluída e não pode mais ser alterada.");
     if (c == QLatin1String(V::SituacaoCodigo::InutilizadaNFe))
@@ -108,6 +104,22 @@ TEstadoNFe::TLeitura TEstadoNFe::Ler(Connection& aConexao, int aVenda)
     return LerVenda(aConexao, aVenda, false);
 }
 
+TEstadoNFe::TLeitura TEstadoNFe::DaLinha(const Query& q)
+{
+    const auto texto = [&q](const char* coluna) { return q.field(QLatin1String(coluna)).asString().trimmed(); };
+    TLeitura l;
+    l.Existe = true;
+    l.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
+    l.STATUS = texto("STATUS");
+    l.OPERACAO = texto("OPERACAO");
+    l.NFE_SITUACAOCODIGO = texto("NFE_SITUACAOCODIGO");
+    l.NFE_PROTOCOLOUSO = texto("NFE_PROTOCOLOUSO");
+    l.NFE_CHAVEACESSO = texto("NFE_CHAVEACESSO");
+    l.NFE_CHAVE_NAO_USADA = texto("NFE_CHAVE_NAO_USADA");
+    l.NFE_SITUACAOSEFAZ = texto("NFE_SITUACAOSEFAZ");
+    return l;
+}
+
 void TEstadoNFe::TravarRascunho(Connection& aConexao, int aVenda)
 {
     if (aVenda <= 0)
@@ -119,4 +131,12 @@ void TEstadoNFe::TravarRascunho(Connection& aConexao, int aVenda)
     const QString motivo = MotivoSomenteLeitura(venda);
     if (!motivo.isEmpty())
         throw ENFeSomenteLeitura(motivo);
+}
+
+bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)
+{
+    const bool emitida = Um(v.NFE_SITUACAOCODIGO, {V::SituacaoCodigo::Autorizada, V::SituacaoCodigo::AutorizadaForaPrazo,
+                                                   V::SituacaoCodigo::ContingenciaNFe});
+    return v.Existe && emitida && v.OPERACAO != QLatin1String(V::Operacao::CANCELADO)
+           && !Um(v.STATUS, {V::Status::FECHADO, V::Status::CANCELADO, V::Status::DENEGADO});
 }

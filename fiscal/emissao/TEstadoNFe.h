@@ -6,13 +6,14 @@
 // read-only: its items, totals and receivables stay as issued. So is a draft whose key was
 // written ahead of a send that got no answer (the authority may hold it) until the authority is
 // asked about that key (TTransmissaoNFe::ConsultarSePendente). What may be printed or mailed as a
-// document is decided here too.
+// document, and whether an issued NF-e's closing is still to be finished, are decided here too.
 
 #include <QString>
 
 #include "platform/money/Errors.h"
 
 class Connection;
+class Query;
 
 // A write refused because the NF-e was issued meanwhile; the message names the state.
 class ENFeSomenteLeitura : public InvalidOperationError
@@ -43,11 +44,16 @@ public:
     // A key written ahead of a send, no answer stored, and the authority not yet asked about it
     // (it may hold the document): nothing may be written into the draft until it is.
     [[nodiscard]] static bool ChavePendente(const TLeitura& aVenda);
+    // Issued (authorised, or in contingency) and in force, and its sale not closed: a closing
+    // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
+    [[nodiscard]] static bool ConclusaoPendente(const TLeitura& aVenda);
     // '' when the NF-e is a document: authorised (its protocol stored; cancelled afterwards too)
     // or issued in contingency; else why it may be neither printed nor mailed as one.
     [[nodiscard]] static QString MotivoSemDocumento(const TLeitura& aVenda);
     // The sale row as it is now (no lock).
     [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
+    // The columns of a row a query of VENDAS already read (every one the rules need).
+    [[nodiscard]] static TLeitura DaLinha(const Query& aLinha);
     // Inside the caller's transaction, before its first write of the sale: waits for a send of
     // this NF-e in course on another terminal, locks the sale's row, reads it again and raises
     // ENFeSomenteLeitura once it is issued (or its key pending).

@@ -911,31 +911,9 @@ void TFrmCadNFe::btnTransmitirClick()
 {
     if (!PodeAlterar())
         return;
-    try {
-        FLogica->GravarPendentes();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e);
-        return;
-    }
-    Transmitir(FLogica->Venda());
-}
-
-void TFrmCadNFe::Transmitir(int AVenda)
-{
-    if (AVenda <= 0 || !dmConexao || !dmNFe)
-        return;
-    TTransmissaoNFe transmissao(*dmConexao, *dmNFe, AVenda);
-    transmissao.Gravar = [this] { return FLogica->Salvar(); };
-    const TFimTransmissao fim = transmissao.Executar();
+    const TFimTransmissao fim = FLogica->Transmitir();
     if (fim == TFimTransmissao::Concluida) {
         close();
-        return;
-    }
-    // The row may now hold its number, results or card columns: read it again.
-    try {
-        FLogica->AbrirNFe(AVenda);
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e);
         return;
     }
     AtualizarBotoes();
@@ -977,14 +955,15 @@ void AbrirCadNFeDaLista(QWidget* AOwner, const TAberturaCadNFe& AAbertura)
     } else {
         janela->AbrirNFe(AAbertura.Codigo);
         // The situation the wizard has just read, never the one the list loaded earlier; an issued
-        // NF-e (a contingency one included) opens with nothing to change.
+        // NF-e (a contingency one included) opens with nothing to change, and "F3 | Transmitir"
+        // only where it sends a contingency document or finishes a closing left undone.
         TFrmCadNFeLogica& logica = janela->Logica();
         const QString situacao =
             logica.QryVenda().field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
         THabilitacaoCadNFe h = TFrmNotaFiscal::HabilitacaoCadNFe(situacao);
         if (!logica.SomenteLeitura().isEmpty()) {
             h.btnGravar = false;
-            h.btnTransmitir = h.btnTransmitir && logica.PodeTransmitir();
+            h.btnTransmitir = logica.PodeTransmitir();
             h.Panel2 = false;
             h.DBEdit1 = false;
             h.PageProdutos = false;

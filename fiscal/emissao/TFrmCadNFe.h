@@ -119,8 +119,6 @@ private:
     void AdicionarPesquisa();
     void ExcluirItemAtual();
     void Focar(const QString& ACampo);
-    // The transmission of the saved sale; the wizard closes when the NF-e was issued.
-    void Transmitir(int AVenda);
 
     std::unique_ptr<TFrmCadNFeLogica> FLogica;
     QueryModel* FContasReceber = nullptr;

@@ -12,6 +12,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/CalculoImpostosNFe.h"
 #include "fiscal/emissao/TCalculoImpostosNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
@@ -243,10 +244,13 @@ void TFrmCadNFeLogica::AbrirNFe(int aCodigo)
 void TFrmCadNFeLogica::somenteLeitura(const QString& aMotivo)
 {
     FSomenteLeitura = aMotivo;
-    const bool contingencia =
-        FVenda->isOpen() && FVenda->hasCurrent()
-        && FVenda->field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed() == QLatin1String("7");
-    definirEstado(contingencia, false, false);
+    // "F3 | Transmitir" still sends a contingency document, and finishes the closing an issued
+    // NF-e was left without; as stored now.
+    const int venda = Venda();
+    const TEstadoNFe::TLeitura estado =
+        venda > 0 ? TEstadoNFe::Ler(FConexao, venda) : TEstadoNFe::TLeitura();
+    const bool transmitir = estado.NFE_SITUACAOCODIGO == QLatin1String("7") || TEstadoNFe::ConclusaoPendente(estado);
+    definirEstado(transmitir, false, false);
 }
 
 void TFrmCadNFeLogica::postarVenda()
@@ -904,6 +908,41 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
     if (!recusa.isEmpty())
         TSistemaMensagens::Avisar(recusa, QStringLiteral("Importação de Pedido [%1]").arg(aPedido));
     return false;
+}
+
+// --- Transmission ---------------------------------------------------------------------------------
+
+TFimTransmissao TFrmCadNFeLogica::Transmitir()
+{
+    const int venda = Venda();
+    if (venda <= 0 || !dmConexao || !dmNFe)
+        return TFimTransmissao::Nada;
+    try {
+        GravarPendentes();
+    } catch (const ENFeSomenteLeitura& e) {
+        FItens->cancel();
+        FVenda->cancel();
+        somenteLeitura(e.mensagem());
+        TSistemaMensagens::Avisar(e.mensagem());
+        return TFimTransmissao::Falhou;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e);
+        return TFimTransmissao::Falhou;
+    }
+    TTransmissaoNFe transmissao(*dmConexao, *dmNFe, venda);
+    transmissao.Gravar = [this] { return Salvar(); };
+    if (VerificarInternet)
+        transmissao.VerificarInternet = VerificarInternet;
+    const TFimTransmissao fim = transmissao.Executar();
+    if (fim == TFimTransmissao::Concluida)
+        return fim;
+    // The row may now hold its number, results or card columns: read again.
+    try {
+        AbrirNFe(venda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e);
+    }
+    return fim;
 }
 
 // --- Payment tab ----------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ class Query;
 class QueryModel;
 class TCalculoImpostosNFe;
 class TParcelasNFe;
+enum class TFimTransmissao;
 
 class TFrmCadNFeLogica : public QObject
 {
@@ -113,6 +114,15 @@ public:
     bool ImportarPedido(int aPedido);
     // The confirmation text of an order ("PEDIDO......: ..."), '' for an unknown order.
     [[nodiscard]] QString ResumoPedido(int aPedido) const;
+
+    // --- Transmission ---------------------------------------------------------------------------
+    // "F3 | Transmitir": what is pending written through the draft's checks, then the saved sale
+    // transmitted (TTransmissaoNFe, the save's confirmation included), or, for an NF-e issued whose
+    // sale was not closed, that closing finished. Unless it ended Concluida (the wizard closes)
+    // the NF-e is read again as stored. Every message shown already.
+    TFimTransmissao Transmitir();
+    // The connection check of the transmission; its own unless set (a test's).
+    std::function<bool()> VerificarInternet;
 
     // --- Payment tab --------------------------------------------------------------------------
     // The tab's arrangement for the sale's payment kind, after removing rows that kind does not

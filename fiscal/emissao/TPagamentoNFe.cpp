@@ -105,14 +105,22 @@ const TDadosEmpresa& Empresa()
     return SessaoEmpresa->DadosEmpresa();
 }
 
-// The register the sale names: the one its money went into, or none while it waits.
+// The register the sale names: the one its money went into.
 void MudarCaixa(TdmConexao& conexao, int venda, int caixa)
 {
     Query q(conexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :CODIGO"));
-    if (caixa > 0)
-        q.param(QStringLiteral("CAIXA")).setInteger(caixa);
-    else
-        q.param(QStringLiteral("CAIXA")).setNull();
+    q.param(QStringLiteral("CAIXA")).setInteger(caixa);
+    q.param(QStringLiteral("CODIGO")).setInteger(venda);
+    q.execute();
+}
+
+// None while its money waits, and whose register takes it: the user who issued or closed it,
+// as the message tells (VIEW_VENDAS_AGUARDANDO_CAIXA lists it under that user).
+void AguardarCaixa(TdmConexao& conexao, int venda, int usuario)
+{
+    Query q(conexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = NULL, ID_USUARIO_CAIXA = :USUARIO "
+                                              "WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("USUARIO")).setInteger(usuario);
     q.param(QStringLiteral("CODIGO")).setInteger(venda);
     q.execute();
 }
@@ -178,7 +186,7 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
     if (caixa <= 0) {
         // None open: the NF-e stays authorised and closed; its money waits for the next register
         // its user opens, and no register counts the sale meanwhile.
-        MudarCaixa(AConexao, AVenda, 0);
+        AguardarCaixa(AConexao, AVenda, AUsuario);
         r.Lancamento = TLancamento::Aguardando;
         return r;
     }

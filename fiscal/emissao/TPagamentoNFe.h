@@ -5,9 +5,10 @@
 // company's PIX account, once per sale. An authorised NF-e whose user has no open register when it
 // closes is no less authorised: its payment waits, the sale naming no register meanwhile, and is
 // one of the sales whose money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA, shown as waiting
-// in the NF-e list). The next register opening of its user posts it (TVendasAguardandoCaixa, the
-// one mechanism of the counter's sales too), through LancarNoCaixa, which the program installs as
-// that mechanism's NF-e rule at start-up.
+// in the NF-e list). The next register opening of the user who issued or closed it posts it
+// (TVendasAguardandoCaixa, the one mechanism of the counter's sales too), through LancarNoCaixa,
+// which the program installs as that mechanism's NF-e rule at start-up; the NF-e list's
+// "Lançar no Caixa | F10" posts an older one.
 //
 //     TransactionGuard g(conexao.DBConexao);      // the closing's transaction, sale row locked
 //     const TPagamentoNFe::TResultado r = TPagamentoNFe::Lancar(conexao, venda, usuario, terminal);
@@ -47,8 +48,8 @@ public:
     // In the caller's transaction, the sale's row locked by the caller: posts sale AVenda's
     // payment as user AUsuario on terminal ATerminal, unless it was posted before. A register
     // posting goes into the sale's register when it is open, else into the user's open register
-    // (locked until the transaction ends; the sale then names it); with none it waits and the
-    // sale names no register.
+    // (locked until the transaction ends; the sale then names it); with none it waits, the sale
+    // naming no register and AUsuario as the user whose next register takes it.
     static TResultado Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal);
 
     // The register posting of NF-e sale AVenda into register ACaixa, in the caller's transaction:

@@ -35,6 +35,7 @@
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/autorizacao/TNFeRecepcao.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -97,6 +98,13 @@ const TDadosEmpresa& Empresa()
     return SessaoEmpresa->DadosEmpresa();
 }
 
+// How the user finishes a closing left undone: the keys that do it.
+QString ComoConcluir()
+{
+    return QStringLiteral("Conclua a venda com \"Concluir | F6\" na lista de NF-e (ou \"F3 | Transmitir\" no "
+                          "assistente): a NF-e não é enviada outra vez e nada é lançado duas vezes.");
+}
+
 // The row's key changed under this terminal's turn: nothing of this run is stored over it.
 QString ChaveAlterada()
 {
@@ -146,6 +154,7 @@ bool TTransmissaoNFe::lerVenda()
     v.NFE_ARQUIVO = Texto(q, "NFE_ARQUIVO");
     v.NFE_CHAVEACESSO = Texto(q, "NFE_CHAVEACESSO");
     v.NFE_PROTOCOLOUSO = Texto(q, "NFE_PROTOCOLOUSO");
+    v.EMISSAO = q.field(QStringLiteral("EMISSAO")).isNull() ? QDate() : q.field(QStringLiteral("EMISSAO")).asDateTime().date();
     return true;
 }
 
@@ -154,6 +163,12 @@ TFimTransmissao TTransmissaoNFe::Executar()
     try {
         if (FinVenda <= 0 || !lerVenda())
             return TFimTransmissao::Nada;
+        // Issued, its sale never closed: what is left is the closing; nothing is built or sent. A
+        // contingency document is closed first by its send below.
+        if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
+            TEstadoNFe::ConclusaoPendente(estado)
+            && estado.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe))
+            return Concluir();
         // No number is taken and nothing is sent while the company has no environment.
         if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
             return TFimTransmissao::Falhou;
@@ -193,6 +208,12 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (!TransmitirNFe())
             return TFimTransmissao::Falhou;
         return TFimTransmissao::Concluida;
+    } catch (const ENFeSomenteLeitura& e) {
+        // Issued (or sent) by another terminal since this one read the draft.
+        fecharEspera();
+        TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi gravado nem enviado por este terminal."),
+                                   QStringLiteral("Transmitir NF-e"));
+        return TFimTransmissao::Falhou;
     } catch (const std::exception& e) {
         fecharEspera();
         TSistemaMensagens::TratarErro(e, QStringLiteral("TransmitirNFe"));
@@ -200,9 +221,119 @@ TFimTransmissao TTransmissaoNFe::Executar()
     }
 }
 
+namespace {
+
+// Why sale v has no closing left to finish.
+QString SemConclusao(const TEstadoNFe::TLeitura& v)
+{
+    const QString nota = QStringLiteral("A NF-e %1").arg(v.NUMERO_NOTAFISCAL);
+    if (v.STATUS == QLatin1String(V::Status::FECHADO))
+        return nota + QStringLiteral(" já está concluída: a venda está fechada e nada foi lançado de novo.");
+    const QString motivo = TEstadoNFe::MotivoSomenteLeitura(v);
+    if (motivo.isEmpty())
+        return nota + QStringLiteral(" ainda não foi emitida: transmita-a pelo assistente (\"Alterar | F3\", depois "
+                                     "\"F3 | Transmitir\").");
+    return motivo;
+}
+
+} // namespace
+
+TFimTransmissao TTransmissaoNFe::Concluir()
+{
+    const QString titulo = QStringLiteral("Concluir NF-e");
+    try {
+        if (FinVenda <= 0 || !lerVenda())
+            return TFimTransmissao::Nada;
+        FModulo.SetCertificados();
+        // Sent, and its answer never stored: the authority is asked, and an authorised document
+        // adopted and closed by that same turn.
+        if (TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda))) {
+            if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
+                return TFimTransmissao::Falhou;
+            switch (ConsultarChavePendente()) {
+            case TChavePendente::Livre:
+                TSistemaMensagens::Informar(
+                    QStringLiteral("A SEFAZ não tem a NF-e %1 (chave %2): ela não foi emitida e continua em digitação; "
+                                   "nada foi lançado. Transmita-a pelo assistente (\"Alterar | F3\", depois "
+                                   "\"F3 | Transmitir\").")
+                        .arg(FVenda.NUMERO_NOTAFISCAL)
+                        .arg(FVenda.NFE_CHAVEACESSO),
+                    titulo);
+                return TFimTransmissao::Nada;
+            case TChavePendente::Pendente:
+                return TFimTransmissao::Falhou;
+            case TChavePendente::Adotada:
+            case TChavePendente::NaoPendente:
+                break;
+            }
+            const TEstadoNFe::TLeitura depois = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
+            if (depois.STATUS == QLatin1String(V::Status::FECHADO))
+                return TFimTransmissao::Concluida;
+            if (!TEstadoNFe::ConclusaoPendente(depois))
+                return TFimTransmissao::Falhou;
+            if (!lerVenda())
+                return TFimTransmissao::Nada;
+        }
+        if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
+            !TEstadoNFe::ConclusaoPendente(estado)) {
+            TSistemaMensagens::Informar(SemConclusao(estado), titulo);
+            return TFimTransmissao::Nada;
+        }
+        FTipoPagamento = TUtilitarios::GetTipoPagamento(FVenda.ID_FORMAPAGTO).trimmed().toUpper();
+        // One terminal at a time finishes it; the sale as the turn finds it: the one before may
+        // have closed it.
+        std::optional<TEnvioNFeEmCurso> vez;
+        vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
+        if (!lerVenda())
+            throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
+        if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
+            !TEstadoNFe::ConclusaoPendente(estado)) {
+            vez.reset();
+            TSistemaMensagens::Informar(SemConclusao(estado), titulo);
+            return TFimTransmissao::Nada;
+        }
+        FChaveEscrita = FVenda.NFE_CHAVEACESSO;
+        FContigencia = false;
+        FConstruida = false;
+        FRetransmissaoContingencia =
+            FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
+        // The issued document as this computer keeps it, for the comparison, the mail and the DANFE.
+        TFisNFe& fis = FModulo.FisNFe1();
+        fis.NotasFiscais().Clear();
+        if (QFileInfo(FVenda.NFE_ARQUIVO).isFile())
+            (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+        FSemArquivo = fis.NotasFiscais().Count() == 0;
+        return concluirEDevolverVez(true, vez, {}) ? TFimTransmissao::Concluida : TFimTransmissao::Falhou;
+    } catch (const std::exception& e) {
+        fecharEspera();
+        TSistemaMensagens::TratarErro(e, QStringLiteral("ConcluirNFe"));
+        return TFimTransmissao::Falhou;
+    }
+}
+
+void TTransmissaoNFe::gravarNoRascunho(const QString& ASql, const std::optional<QString>& AStatusVisto)
+{
+    TransactionGuard guarda(FConexao.DBConexao);
+    // Waits for a send in course, locks the row and refuses an NF-e issued meanwhile.
+    TEstadoNFe::TravarRascunho(FConexao.DBConexao, FinVenda);
+    Query q(FConexao.DBConexao, ASql);
+    q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
+    if (AStatusVisto)
+        q.param(QStringLiteral("VISTO")).setString(*AStatusVisto);
+    q.execute();
+    if (q.rowsAffected() != 1)
+        throw ENFeSomenteLeitura(
+            QStringLiteral("A NF-e %1 mudou de situação em outro terminal desde que foi aberta.").arg(FVenda.NUMERO_NOTAFISCAL));
+    guarda.commit();
+}
+
 TFimTransmissao TTransmissaoNFe::conferirPagamento()
 {
     FTipoPagamento = TUtilitarios::GetTipoPagamento(FVenda.ID_FORMAPAGTO).trimmed().toUpper();
+    // Only a draft is written: an issued document, or one whose key went out without an answer,
+    // keeps what it was sent with.
+    const bool rascunho = !FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())
+                          && !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO));
     if (FTipoPagamento == u"FPCREDITOLOJA" || FTipoPagamento == u"FBOLETO") {
         Query faturas(FConexao.DBConexao);
         TUtilitarios::GetFaturaNFe(faturas, Empresa().EMPRESA, FVenda.CODIGO);
@@ -211,8 +342,7 @@ TFimTransmissao TTransmissaoNFe::conferirPagamento()
                                        QStringLiteral("ATENÇÃO"));
             return TFimTransmissao::Parcelas;
         }
-    } else if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())
-               && !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO))) {
+    } else if (rascunho) {
         // A draft whose key went out without an answer keeps what it was sent with.
         // The cheque's instalments of the payment tab go: the cheque is posted to the register.
         // Only open ones of a draft: a settled one stops the transmission.
@@ -224,15 +354,12 @@ TFimTransmissao TTransmissaoNFe::conferirPagamento()
     }
 
     if (!TipoCartao(FTipoPagamento)) {
-        Query q(FConexao.DBConexao,
-                QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = NULL, CARTAO_CNPJ = NULL, CARTAO_TPBANDEIRA = NULL, "
-                               "CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
-        q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-        q.execute();
+        if (rascunho)
+            gravarNoRascunho(QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = NULL, CARTAO_CNPJ = NULL, "
+                                            "CARTAO_TPBANDEIRA = NULL, CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
     } else if (FVenda.CARTAO_TPBANDEIRA.toInt() <= 0 || FVenda.CARTAO_NUMERO_AUTORIZACAO.isEmpty()) {
-        Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = '1' WHERE CODIGO = :CODIGO"));
-        q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-        q.execute();
+        if (rascunho)
+            gravarNoRascunho(QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = '1' WHERE CODIGO = :CODIGO"));
         TSistemaMensagens::Atencao(QStringLiteral("Lançar dados do cartão"));
         return TFimTransmissao::DadosCartao;
     }
@@ -248,7 +375,15 @@ bool TTransmissaoNFe::VerificarStatusNFe()
                                                             "estoque?"),
                                              QStringLiteral("Confirmação")))
             return false;
-        TUtilitarios::SQLUpdateVendaStatus(FinVenda, QLatin1String(V::Status::ABERTO));
+        Checkpoint::reach(QStringLiteral("transmissaonfe.status"));
+        // Reopened for numbering under the draft's lock and over the state this run read: a draft
+        // another terminal issued meanwhile is refused with its reason (ENFeSomenteLeitura) and
+        // nothing is written. A key that went out without an answer leaves the row as it is: the
+        // send asks the authority about it first.
+        if (!TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+            gravarNoRascunho(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :CODIGO AND "
+                                            "COALESCE(TRIM(STATUS), '') = :VISTO"),
+                             FVenda.STATUS);
     }
     return lerVenda();
 }
@@ -455,7 +590,16 @@ bool TTransmissaoNFe::concluir(bool AGravado)
         }
     }
     try {
-        lancarEFechar();
+        // Closed by another run since this one read it: only the contingency document sent now
+        // expects its sale closed already; anyone else leaves the mails and the DANFE to that run.
+        if (!lancarEFechar() && !(FRetransmissaoContingencia && !AGravado)) {
+            fecharEspera();
+            TSistemaMensagens::Informar(QStringLiteral("A NF-e %1 já foi concluída em outro terminal: nada foi lançado "
+                                                       "de novo.")
+                                            .arg(FVenda.NUMERO_NOTAFISCAL),
+                                        QStringLiteral("Concluir NF-e"));
+            return false;
+        }
     } catch (const EFaturamentoRecusado& e) {
         fecharEspera();
         TSistemaMensagens::Atencao(nota + QStringLiteral(", mas a venda não foi concluída: ") + e.mensagem()
@@ -467,9 +611,7 @@ bool TTransmissaoNFe::concluir(bool AGravado)
         fecharEspera();
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("TransmitirNFe"));
         TSistemaMensagens::Erro(nota + QStringLiteral(" e está gravada, mas a conclusão da venda falhou: ")
-                                + QString::fromUtf8(e.what())
-                                + QStringLiteral("\r\nTransmita de novo para concluí-la: a NF-e não será enviada "
-                                                 "outra vez."));
+                                + QString::fromUtf8(e.what()) + QStringLiteral("\r\n") + ComoConcluir());
         return false;
     }
     Checkpoint::reach(QStringLiteral("transmissaonfe.gravado"));
@@ -665,11 +807,14 @@ void TTransmissaoNFe::GravarRetornoNFe()
     // In contingency there is no answer: the list's contingency code, so that it can be sent later.
     const QString codigo = FContigencia ? QString::fromLatin1(V::SituacaoCodigo::ContingenciaNFe)
                                         : QString::number(proc.cStat);
+    // An answer never lowers the sale's state: a sale closed with its contingency document stays
+    // closed (its order billed by it) when that document is authorised later.
     Query q(FConexao.DBConexao,
             QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
                            "NFE_ASSINADO = 'SIM', NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
                            "NFE_SITUACAOCODIGO = :SITUACAO, NFE_CERTIFICADO = :CERTIFICADO, "
-                           "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
+                           "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = CASE WHEN "
+                           "STATUS = 'FECHADO' THEN STATUS ELSE CAST(:STATUS AS VARCHAR(30)) END "
                            "WHERE CODIGO = :CODIGO AND TRIM(COALESCE(NFE_CHAVEACESSO, '')) IN (:ANTERIOR, :CHAVE)"));
     q.param(QStringLiteral("ARQUIVO")).setString(arquivo);
     q.param(QStringLiteral("CHAVE")).setString(chave);
@@ -684,7 +829,11 @@ void TTransmissaoNFe::GravarRetornoNFe()
     q.execute();
     if (q.rowsAffected() != 1)
         throw InvalidOperationError(ChaveAlterada());
-    FVenda.STATUS = status;
+    Query estado(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO"));
+    estado.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
+    estado.open();
+    FVenda.STATUS = estado.field(0).asString().trimmed();
+    estado.close();
     FVenda.NFE_SITUACAOCODIGO = codigo;
     FVenda.NFE_ARQUIVO = arquivo;
     FVenda.NFE_CHAVEACESSO = chave;
@@ -726,25 +875,31 @@ void TTransmissaoNFe::LancarCaixaNFe()
         FVenda.ID_CAIXA = FPagamento.Caixa;
 }
 
-void TTransmissaoNFe::lancarEFechar()
+bool TTransmissaoNFe::lancarEFechar()
 {
     // The order billed, the payment posted (or set waiting) and the sale closed: all or nothing.
-    // The sale's row is locked first, so that what was posted is read once per sale: a resend
-    // posts what is missing and never posts twice.
+    // The sale's row is locked first and its state read under that lock, so that what was posted
+    // is read once per sale: a second closing, here or on another terminal, posts nothing twice.
     TransactionGuard guarda(FConexao.DBConexao);
     Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
     trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
     trava.open();
-    const bool fechada = trava.field(0).asString().trimmed() == QLatin1String(V::Status::FECHADO);
     trava.close();
+    const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO);
+    const bool fechada = estado.STATUS == QLatin1String(V::Status::FECHADO);
+    if (!fechada && !TEstadoNFe::ConclusaoPendente(estado))
+        throw InvalidOperationError(QStringLiteral("A NF-e %1 está na situação %2 (%3): a venda dela não é concluída e "
+                                                   "nada foi lançado.")
+                                        .arg(estado.NUMERO_NOTAFISCAL)
+                                        .arg(estado.STATUS, estado.NFE_SITUACAOCODIGO));
     if (!fechada && FVenda.ID_PEDIDO > 0) {
         // Under the order's lock: another sale that billed it meanwhile keeps it, and this
-        // closing writes nothing.
+        // closing writes nothing; billed by this sale already (its contingency closing), it stays.
         const QString recusa = TPedidoDaVenda::RecusaFaturar(FConexao.DBConexao, nullptr, Empresa().EMPRESA,
                                                              FVenda.ID_PEDIDO, FVenda.CODIGO);
         if (!recusa.isEmpty())
             throw EFaturamentoRecusado(recusa);
-        TUtilitarios::SQLUpdatePedidoStatus(FVenda.ID_PEDIDO, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
+        (void)TPedidoDaVenda::Faturar(FConexao.DBConexao, FVenda.CODIGO);
     }
     LancarCaixaNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.caixa"));
@@ -759,6 +914,7 @@ void TTransmissaoNFe::lancarEFechar()
     // Once closed the NF-e is a sale in force, and the customer's last sale counts it.
     TUtilitarios::prcRegistrarUltimaVenda(FVenda.ID_CLIENTE, QStringLiteral("NFE"));
     guarda.commit();
+    return !fechada;
 }
 
 void TTransmissaoNFe::fecharEspera()
@@ -866,10 +1022,24 @@ void TTransmissaoNFe::avisarPagamento()
                                       : QStringLiteral("emitida em contingência"));
     const QString valor = FPagamento.Valor.toText(2, true);
     if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Aguardando) {
+        // It waits for this user's register (TPagamentoNFe keys it so); an NF-e older than the
+        // recovery's bound is not moved by an opening, only by the list's key.
+        const QString usuario = SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString();
+        TVendasAguardandoCaixa::TVenda espera;
+        espera.EMISSAO = FVenda.EMISSAO;
+        const QString quando =
+            TVendasAguardandoCaixa::Recente(espera, Clock::today())
+                ? QStringLiteral("Ele aguarda e será lançado no próximo caixa que %1 abrir (ou, com um caixa aberto, "
+                                 "por \"Lançar no Caixa | F10\" na lista de NF-e).")
+                      .arg(usuario)
+                : QStringLiteral("Ele aguarda: a NF-e tem mais de %1 dias e a abertura de um caixa não o lança; com um "
+                                 "caixa aberto, lance-o por \"Lançar no Caixa | F10\" na lista de NF-e.")
+                      .arg(TVendasAguardandoCaixa::DiasRecentes);
         TSistemaMensagens::Atencao(
             nota + QStringLiteral("\r\nO usuário %1 não tem caixa aberto agora: o pagamento de R$ %2 (%3) não foi "
-                                  "lançado em caixa nenhum. Ele aguarda e será lançado no próximo caixa que %1 abrir.")
-                       .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(), valor, FPagamento.Especie),
+                                  "lançado em caixa nenhum. ")
+                       .arg(usuario, valor, FPagamento.Especie)
+                + quando,
             QStringLiteral("Pagamento aguardando caixa"));
     } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.CaixaDaVenda > 0
                && FPagamento.Caixa != FPagamento.CaixaDaVenda) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+#include <QDate>
 #include <QString>
 
 #include "fiscal/emissao/TPagamentoNFe.h"
@@ -66,6 +67,7 @@ struct TVendaTransmissao
     QString NFE_ARQUIVO;
     QString NFE_CHAVEACESSO;
     QString NFE_PROTOCOLOUSO;
+    QDate EMISSAO;
 };
 
 class TTransmissaoNFe
@@ -79,8 +81,18 @@ public:
     // The connection check; TUtilitarios::CheckInternet unless a test sets another.
     std::function<bool()> VerificarInternet;
 
-    // The whole action. Never raises: failures are shown and logged.
+    // The whole action. Never raises: failures are shown and logged. An NF-e issued whose sale
+    // was not closed is finished (Concluir) and sent nowhere.
     TFimTransmissao Executar();
+    // The closing an issued NF-e was left without ("Concluir | F6" of the NF-e list, and
+    // "F3 | Transmitir" of the wizard on such an NF-e): a run killed, or a closing that failed,
+    // after the authority's answer was stored. Under the sale's turn and its row's lock, once:
+    // the order billed (its own billing found and kept), the payment posted or set waiting for the
+    // user's register, the sale closed, then the mails and the DANFE as after a normal closing. A
+    // sale closed meanwhile (another terminal, a second press) is told and nothing is posted or
+    // mailed again. A key sent without a stored answer is asked about first (an authorised
+    // document adopted and closed). Never raises: failures are shown and logged.
+    TFimTransmissao Concluir();
 
     // From the build to the closed wait window: false when it stopped (shown already).
     bool TransmitirNFe();
@@ -155,10 +167,16 @@ private:
     // the sale closed, the document mailed and printed; the wait window closed. Its result.
     bool concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
                               const std::function<QString()>& AAviso);
-    // The closing, in one transaction on the locked sale row: the order billed, the payment
-    // posted (LancarCaixaNFe), SPNFE_PROCESSAR 'FECHAR'. Raises EFaturamentoRecusado (nothing
-    // written) when another sale billed the order.
-    void lancarEFechar();
+    // The closing, in one transaction on the locked sale row, over the state read under that lock:
+    // the order billed, the payment posted (LancarCaixaNFe), SPNFE_PROCESSAR 'FECHAR'. Raises
+    // EFaturamentoRecusado (nothing written) when another sale billed the order, and refuses a sale
+    // no longer issued and in force (cancelled, denied). False when the sale was closed already:
+    // only a payment still missing is posted then.
+    bool lancarEFechar();
+    // A write of the draft (card columns, status) under its lock (TEstadoNFe::TravarRascunho):
+    // ENFeSomenteLeitura, nothing written, once the NF-e is issued or when the row did not change
+    // (AStatusVisto, bound as :VISTO, is the STATUS the write was decided from).
+    void gravarNoRascunho(const QString& ASql, const std::optional<QString>& AStatusVisto = std::nullopt);
     // The differences between the document loaded from this computer's file and the one the sale
     // gives now (items, total, payment); empty when they agree.
     [[nodiscard]] QStringList diferencasDoDocumento();

@@ -300,57 +300,8 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
 
 bool TOperacoesNFCe::LancarNoCaixa(const TVendaNFCe& AVenda)
 {
-    const QString titulo = QStringLiteral("Lançar no Caixa");
-    TVendasAguardandoCaixa aguardando(*dmConexao);
-    const QList<TVendasAguardandoCaixa::TVenda> vendas = aguardando.Listar(AVenda.EMPRESA, 0);
-    const auto venda = std::find_if(vendas.begin(), vendas.end(),
-                                    [&AVenda](const TVendasAguardandoCaixa::TVenda& v) { return v.CODIGO == AVenda.CODIGO; });
-    if (venda == vendas.end()) {
-        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(AVenda.CODIGO), titulo);
-        return false;
-    }
-    // The user's register open now, this terminal's first; the posting locks it again.
-    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT ID FROM CAIXA WHERE EMPRESA = :EMPRESA AND ID_USUARIO = :USUARIO "
-                                                "AND STATUS = 'ABERTO' ORDER BY IIF(NOME_TERMINAL = :TERMINAL, 0, 1), "
-                                                "DATA_ABRE_CAIXA DESC, ID DESC"));
-    q.param(QStringLiteral("EMPRESA")).setInteger(AVenda.EMPRESA);
-    q.param(QStringLiteral("USUARIO")).setInteger(SessaoUsuario ? SessaoUsuario->UsuarioID() : 0);
-    q.param(QStringLiteral("TERMINAL")).setString(
-        SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME : QString());
-    q.open();
-    const int caixa = q.eof() ? 0 : q.field(0).asInteger();
-    q.close();
-    if (caixa <= 0) {
-        TSistemaMensagens::Avisar(QStringLiteral("Abra um caixa para lançar nele o pagamento da venda %1.").arg(AVenda.CODIGO),
-                                  titulo);
-        return false;
-    }
-    if (!TSistemaMensagens::Perguntar(QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
-                                                     "Lançá-lo no caixa %4, aberto agora?")
-                                          .arg(AVenda.CODIGO)
-                                          .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-                                          .arg(venda->ID_CAIXA)
-                                          .arg(caixa),
-                                      titulo))
-        return false;
-    switch (aguardando.Lancar(AVenda.CODIGO, caixa)) {
-    case TVendasAguardandoCaixa::TResultado::Lancada:
-        TSistemaMensagens::Informar(QStringLiteral("Pagamento da venda %1 lançado no caixa %2.").arg(AVenda.CODIGO).arg(caixa),
-                                    titulo);
-        return true;
-    case TVendasAguardandoCaixa::TResultado::SemRegra:
-        TSistemaMensagens::Avisar(QStringLiteral("Não há regra de lançamento instalada para a NF-e da venda %1: ela "
-                                                 "continua aguardando caixa.")
-                                      .arg(AVenda.CODIGO),
-                                  titulo);
-        return false;
-    case TVendasAguardandoCaixa::TResultado::SemCaixa:
-        TSistemaMensagens::Avisar(TTravaCaixa::TextoFechado(caixa), titulo);
-        return false;
-    default:
-        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(AVenda.CODIGO), titulo);
-        return false;
-    }
+    return TVendasAguardandoCaixa(*dmConexao).LancarPeloEscritorio(AVenda.EMPRESA, AVenda.CODIGO,
+                                                                   QStringLiteral("Lançar no Caixa"));
 }
 
 bool TOperacoesNFCe::RecusarSemCaixaParaEstorno(const TVendaNFCe& AVenda)

@@ -46,14 +46,15 @@ const char* const SqlClientes =
 const QList<TAbaNotaFiscal>& Abas()
 {
     static const QList<TAbaNotaFiscal> abas{
-        {"Aberta", {"1"}, painelAlterar},
-        {"Transmitida", {"100", "150"}, painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
+        {"Aberta", {"1"}, painelAlterar | painelConcluir},
+        {"Transmitida", {"100", "150"},
+         painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail | painelConcluir | painelLancarCaixa},
         {"Cancelada", {"3"}, painelInutilizar | painelImprimir},
         {"Duplicidade", {"4"}, 0},
         {"Inutilizada", {"5"}, 0},
         {"Denegada", {"302", "110", "301"}, 0},
         // Contingency documents are finished through the wizard's "Transmitir": the edit panel.
-        {"Contingência", {"7"}, painelAlterar | painelInutilizar | painelImprimir},
+        {"Contingência", {"7"}, painelAlterar | painelInutilizar | painelImprimir | painelConcluir | painelLancarCaixa},
         {"Sem Valor Fiscal", {"0"}, painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
     };
     return abas;

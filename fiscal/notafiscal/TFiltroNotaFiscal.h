@@ -22,6 +22,8 @@ enum TPainelNotaFiscal : unsigned {
     painelImprimir = 1u << 3,
     painelCCe = 1u << 4,
     painelEmail = 1u << 5,
+    painelConcluir = 1u << 6,    // an issued NF-e whose sale was not closed, or a send never answered
+    painelLancarCaixa = 1u << 7, // an NF-e whose money waits for a register
 };
 
 struct TAbaNotaFiscal

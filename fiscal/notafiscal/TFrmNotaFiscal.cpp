@@ -28,6 +28,7 @@
 #include "core/TdmConexao.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNFeCC.h"
@@ -46,6 +47,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
 #include "platform/ui/DesenharCelulaGrid.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 
 namespace {
 
@@ -74,6 +76,20 @@ QString textoCampo(const Field& f, bool dinheiro = false)
         return d.isNull() ? QString() : d.date().toString(QStringLiteral("dd/MM/yyyy"));
     }
     return f.asString();
+}
+
+// What is left of the row's sale, and the key that does it: a closing never finished (or a send
+// never answered), or money that waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA).
+QString SituacaoDoPagamento(const Query& q)
+{
+    const TEstadoNFe::TLeitura estado = TEstadoNFe::DaLinha(q);
+    if (TEstadoNFe::ConclusaoPendente(estado))
+        return QStringLiteral("NÃO CONCLUÍDA: Concluir | F6");
+    if (TEstadoNFe::ChavePendente(estado))
+        return QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6");
+    if (q.field(QStringLiteral("AGUARDANDO_CAIXA")).asString() == u"SIM")
+        return QStringLiteral("AGUARDANDO CAIXA: Lançar no Caixa | F10");
+    return {};
 }
 
 // Closes the wait box whatever happens in between.
@@ -227,6 +243,10 @@ TFrmNotaFiscal::TFrmNotaFiscal(QWidget* AOwner) : TfrmUniversal(AOwner)
     painel(pnImprimir, "pnImprimir", BtnImprimir, "BtnImprimir", QStringLiteral("Imprimir | F7"), &TFrmNotaFiscal::BtnImprimirClick);
     painel(pnCCe, "pnCCe", BtnCCe, "BtnCCe", QStringLiteral("CCe | F8"), &TFrmNotaFiscal::BtnCCeClick);
     painel(pnEmail, "pnEmail", BtnEmail, "BtnEmail", QStringLiteral("Email | F9"), &TFrmNotaFiscal::BtnEmailClick);
+    painel(pnConcluir, "pnConcluir", BtnConcluir, "BtnConcluir", QStringLiteral("Concluir | F6"),
+           &TFrmNotaFiscal::BtnConcluirClick);
+    painel(pnLancarCaixa, "pnLancarCaixa", BtnLancarCaixa, "BtnLancarCaixa", QStringLiteral("Lançar no Caixa | F10"),
+           &TFrmNotaFiscal::BtnLancarCaixaClick);
     botoes->addStretch(1);
     painel(pnSair, "pnSair", BtnSair, "BtnSair", QStringLiteral("Sair | Esc"), &TFrmNotaFiscal::BtnSairClick);
     layout->addLayout(botoes);
@@ -246,7 +266,9 @@ TFrmNotaFiscal::TFrmNotaFiscal(QWidget* AOwner) : TfrmUniversal(AOwner)
                   {"acInutilizar", Qt::Key_F5, pnInutilizar, &TFrmNotaFiscal::BtnInutilizarClick},
                   {"acImprimir", Qt::Key_F7, pnImprimir, &TFrmNotaFiscal::BtnImprimirClick},
                   {"acCCe", Qt::Key_F8, pnCCe, &TFrmNotaFiscal::BtnCCeClick},
-                  {"acEmail", Qt::Key_F9, pnEmail, &TFrmNotaFiscal::BtnEmailClick}};
+                  {"acEmail", Qt::Key_F9, pnEmail, &TFrmNotaFiscal::BtnEmailClick},
+                  {"acConcluir", Qt::Key_F6, pnConcluir, &TFrmNotaFiscal::BtnConcluirClick},
+                  {"acLancarCaixa", Qt::Key_F10, pnLancarCaixa, &TFrmNotaFiscal::BtnLancarCaixaClick}};
     for (const auto& t : teclas) {
         auto* acao = new QAction(this);
         acao->setObjectName(QString::fromLatin1(t.Nome));
@@ -371,10 +393,7 @@ void TFrmNotaFiscal::AplicarFiltro()
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 linha << item;
             }
-            // Its money waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA): posted at the next opening.
-            linha << new QStandardItem(q.field(QStringLiteral("AGUARDANDO_CAIXA")).asString() == u"SIM"
-                                           ? QStringLiteral("AGUARDANDO CAIXA")
-                                           : QString());
+            linha << new QStandardItem(SituacaoDoPagamento(q));
             linha[0]->setData(q.field(QStringLiteral("CODIGO")).asInteger(), kRoleCodigo);
             linha[0]->setData(q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString(), kRoleSituacao);
             total += q.field(QStringLiteral("TOTAL_NF")).asCurrency();
@@ -398,6 +417,8 @@ void TFrmNotaFiscal::AtualizarBotoes()
     pnImprimir->setVisible((p & painelImprimir) != 0);
     pnCCe->setVisible((p & painelCCe) != 0);
     pnEmail->setVisible((p & painelEmail) != 0);
+    pnConcluir->setVisible((p & painelConcluir) != 0);
+    pnLancarCaixa->setVisible((p & painelLancarCaixa) != 0);
 }
 
 void TFrmNotaFiscal::TabSet1Click()
@@ -564,9 +585,11 @@ void TFrmNotaFiscal::BtnAlterarClick()
     if (!ConferirCaixa())
         return;
     // The situation stored now decides, never the one the list loaded: another terminal may have
-    // transmitted the NF-e meanwhile.
-    const QString situacao = TEstadoNFe::Ler(conexao(), codigo).NFE_SITUACAOCODIGO;
-    if (situacao != u"1" && situacao != u"4" && situacao != u"7") {
+    // transmitted the NF-e meanwhile. An issued one whose closing was left undone opens to be
+    // finished by the wizard's "F3 | Transmitir", nothing else.
+    const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(conexao(), codigo);
+    const QString situacao = estado.NFE_SITUACAOCODIGO;
+    if (situacao != u"1" && situacao != u"4" && situacao != u"7" && !TEstadoNFe::ConclusaoPendente(estado)) {
         TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
         return;
     }
@@ -834,6 +857,40 @@ void TFrmNotaFiscal::BtnEmailClick()
     }
 }
 
+void TFrmNotaFiscal::BtnConcluirClick()
+{
+    const int codigo = CodigoSelecionado();
+    if (codigo == 0)
+        return;
+    if (!PodeAlterar()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para concluir NF-e."), QStringLiteral("AVISO"));
+        return;
+    }
+    if (!dmConexao || !dmNFe)
+        return;
+    TTransmissaoNFe conclusao(*dmConexao, *dmNFe, codigo);
+    (void)conclusao.Concluir();
+    AplicarFiltro();
+}
+
+void TFrmNotaFiscal::BtnLancarCaixaClick()
+{
+    const int codigo = CodigoSelecionado();
+    if (codigo == 0)
+        return;
+    if (!PodeAlterar()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para lançar no caixa."), QStringLiteral("AVISO"));
+        return;
+    }
+    try {
+        (void)TVendasAguardandoCaixa(*dmConexao).LancarPeloEscritorio(empresaAtiva(), codigo,
+                                                                       QStringLiteral("Lançar no Caixa"));
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("BtnLancarCaixaClick"), e);
+    }
+    AplicarFiltro();
+}
+
 void TFrmNotaFiscal::BtnSairClick()
 {
     actSairExecute();
@@ -855,7 +912,9 @@ void TFrmNotaFiscal::keyPressEvent(QKeyEvent* AEvento)
                             {Qt::Key_F5, pnInutilizar, &TFrmNotaFiscal::BtnInutilizarClick},
                             {Qt::Key_F7, pnImprimir, &TFrmNotaFiscal::BtnImprimirClick},
                             {Qt::Key_F8, pnCCe, &TFrmNotaFiscal::BtnCCeClick},
-                            {Qt::Key_F9, pnEmail, &TFrmNotaFiscal::BtnEmailClick}};
+                            {Qt::Key_F9, pnEmail, &TFrmNotaFiscal::BtnEmailClick},
+                            {Qt::Key_F6, pnConcluir, &TFrmNotaFiscal::BtnConcluirClick},
+                            {Qt::Key_F10, pnLancarCaixa, &TFrmNotaFiscal::BtnLancarCaixaClick}};
     if (AEvento->modifiers() == Qt::NoModifier) {
         for (const Tecla& t : teclas) {
             if (AEvento->key() == t.key) {

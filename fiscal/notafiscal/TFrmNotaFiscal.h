@@ -3,7 +3,8 @@
 // "Nota Fiscal Eletrônica - NFe": the back office's NF-e of the active company, one tab per
 // state, filtered by period, customer and one search column, with the actions on the selected
 // document: new and edit through the NF-e wizard, cancellation, correction letter, voiding,
-// reprint of the DANFE, e-mail, and the authority's situation. A thin window over
+// reprint of the DANFE, e-mail, the authority's situation, the closing of an issued NF-e left
+// undone and the posting of its waiting money. A thin window over
 // NotaFiscalLista, RegrasEventosNFe and TEventosNotaFiscal.
 
 #include <functional>
@@ -71,6 +72,11 @@ public:
     void BtnImprimirClick();
     void BtnCCeClick();
     void BtnEmailClick();
+    // "Concluir | F6": the closing the selected NF-e was left without (TTransmissaoNFe::Concluir).
+    void BtnConcluirClick();
+    // "Lançar no Caixa | F10": the selected NF-e's waiting money into the user's open register
+    // (TVendasAguardandoCaixa::LancarPeloEscritorio, as the NFC-e list's).
+    void BtnLancarCaixaClick();
     void BtnSairClick();
 
     void AplicarFiltro();
@@ -107,6 +113,8 @@ public:
     QWidget* pnImprimir = nullptr;
     QWidget* pnCCe = nullptr;
     QWidget* pnEmail = nullptr;
+    QWidget* pnConcluir = nullptr;
+    QWidget* pnLancarCaixa = nullptr;
     QWidget* pnSair = nullptr;
     QPushButton* BtnNovo = nullptr;
     QPushButton* BtnAlterar = nullptr;
@@ -115,6 +123,8 @@ public:
     QPushButton* BtnImprimir = nullptr;
     QPushButton* BtnCCe = nullptr;
     QPushButton* BtnEmail = nullptr;
+    QPushButton* BtnConcluir = nullptr;
+    QPushButton* BtnLancarCaixa = nullptr;
     QPushButton* BtnSair = nullptr;
     int inNotaFiscal = 0;
 

@@ -1,11 +1,13 @@
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
@@ -166,7 +168,8 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList
             logar(QStringLiteral("PDV_VENDA_AGUARDANDO_CAIXA"),
                   QStringLiteral("A venda %1 de %2 aguarda caixa: o caixa %3 fechou há mais de %4 dias da venda e o "
                                  "pagamento dela não é lançado num caixa aberto agora. O escritório decide na lista de "
-                                 "NFC-e (aba \"Aguardando Caixa\").")
+                                 "NFC-e (aba \"Aguardando Caixa\") ou, uma NF-e, na lista de NF-e (\"Lançar no Caixa | "
+                                 "F10\").")
                       .arg(v.CODIGO)
                       .arg(v.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
                       .arg(v.ID_CAIXA)
@@ -247,6 +250,58 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, 
     return r;
 }
 
+bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo)
+{
+    const QList<TVenda> vendas = Listar(aEmpresa, 0);
+    const auto venda = std::find_if(vendas.begin(), vendas.end(), [aIDVenda](const TVenda& v) { return v.CODIGO == aIDVenda; });
+    if (venda == vendas.end()) {
+        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(aIDVenda), aTitulo);
+        return false;
+    }
+    // The user's register open now, this terminal's first; the posting locks it again.
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT ID FROM CAIXA WHERE EMPRESA = :EMPRESA AND ID_USUARIO = :USUARIO "
+                                               "AND STATUS = 'ABERTO' ORDER BY IIF(NOME_TERMINAL = :TERMINAL, 0, 1), "
+                                               "DATA_ABRE_CAIXA DESC, ID DESC"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    q.param(QStringLiteral("USUARIO")).setInteger(usuarioAtivo());
+    q.param(QStringLiteral("TERMINAL")).setString(
+        SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME : QString());
+    q.open();
+    const int caixa = q.eof() ? 0 : q.field(0).asInteger();
+    q.close();
+    if (caixa <= 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Abra um caixa para lançar nele o pagamento da venda %1.").arg(aIDVenda),
+                                  aTitulo);
+        return false;
+    }
+    if (!TSistemaMensagens::Perguntar(QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
+                                                     "Lançá-lo no caixa %4, aberto agora?")
+                                          .arg(aIDVenda)
+                                          .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+                                          .arg(venda->ID_CAIXA)
+                                          .arg(caixa),
+                                      aTitulo))
+        return false;
+    switch (Lancar(aIDVenda, caixa)) {
+    case TResultado::Lancada:
+        TSistemaMensagens::Informar(QStringLiteral("Pagamento da venda %1 lançado no caixa %2.").arg(aIDVenda).arg(caixa),
+                                    aTitulo);
+        return true;
+    case TResultado::SemRegra:
+        TSistemaMensagens::Avisar(QStringLiteral("Não há regra de lançamento instalada para a NF-e da venda %1: ela "
+                                                 "continua aguardando caixa.")
+                                      .arg(aIDVenda),
+                                  aTitulo);
+        return false;
+    case TResultado::SemCaixa:
+        TSistemaMensagens::Avisar(TTravaCaixa::TextoFechado(caixa), aTitulo);
+        return false;
+    default:
+        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(aIDVenda), aTitulo);
+        return false;
+    }
+}
+
 QString TVendasAguardandoCaixa::Resumo(const TBalanco& aBalanco)
 {
     QStringList t;
@@ -254,7 +309,8 @@ QString TVendasAguardandoCaixa::Resumo(const TBalanco& aBalanco)
         t << QStringLiteral("Pagamentos que aguardavam caixa lançados agora (vendas %1).").arg(lista(aBalanco.Lancadas));
     if (!aBalanco.Antigas.isEmpty())
         t << QStringLiteral("As vendas %1 aguardam caixa há mais de %2 dias e não foram lançadas neste caixa: o "
-                            "escritório decide por elas na lista de NFC-e (aba \"Aguardando Caixa\").")
+                            "escritório decide por elas na lista de NFC-e (aba \"Aguardando Caixa\") ou, as NF-e, na "
+                            "lista de NF-e (\"Lançar no Caixa | F10\").")
                  .arg(lista(aBalanco.Antigas))
                  .arg(DiasRecentes);
     return t.join(QStringLiteral("\r\n"));

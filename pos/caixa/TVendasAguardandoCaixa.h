@@ -12,8 +12,8 @@
 // A waiting sale is posted into its own register while that is still open; otherwise it moves
 // into the register being opened (or the user's open one) only when it is recent (DiasRecentes
 // days). An older one stays waiting, with a log line ("PDV_VENDA_AGUARDANDO_CAIXA"), listed for
-// the office (the NFC-e list's "Aguardando Caixa"), which posts it into a register of its choice
-// (Lancar) or cancels it.
+// the office (the NFC-e list's "Aguardando Caixa"; an NF-e in the NF-e list), which posts it into
+// the user's open register (LancarPeloEscritorio) or cancels it.
 //
 // The NF-e's posting rule belongs to the NF-e: a hook the program installs at start-up posts an
 // NF-e sale's payment (LancamentoNFe). Without it an NF-e sale is left waiting and listed, never
@@ -95,6 +95,12 @@ public:
     // The office's decision: waiting sale aIDVenda posted into register aIDCaixa (open), whatever
     // its age. Raises the database's errors.
     TResultado Lancar(int aIDVenda, int aIDCaixa);
+    // "Lançar no Caixa" of the office's lists (the NFC-e list's F9, the NF-e list's F10): waiting
+    // sale aIDVenda of company aEmpresa, however old, posted into the session user's register open
+    // now (this terminal's first) after the question naming both (Lancar). Refused with its
+    // message when the sale waits for nothing or the user has no register open; the messages go
+    // through TSistemaMensagens under aTitulo. True when posted now. Raises the database's errors.
+    bool LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo);
 
     // "Vendas lançadas neste caixa..." and "...aguardam o escritório": what an opening tells
     // the operator of the balance; empty when there is nothing to tell.

@@ -64,7 +64,9 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
                                           "AND V.EMPRESA = :E AND V.CODIGO <> :V AND V.STATUS IN (%1) ORDER BY "
                                           "V.CODIGO), (SELECT FIRST 1 G.CODIGO FROM VIEW_VENDAS_VIGENTES G JOIN VENDAS V "
                                           "ON V.CODIGO = G.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
-                                          "V.CODIGO <> :V ORDER BY G.CODIGO) FROM RDB$DATABASE")
+                                          "V.CODIGO <> :V ORDER BY G.CODIGO), IIF(EXISTS (SELECT 1 FROM VENDAS V WHERE "
+                                          "V.CODIGO = :V AND V.ID_PEDIDO = :P AND V.EMPRESA = :E), 1, 0) "
+                                          "FROM RDB$DATABASE")
                                .arg(PedidosDaEmpresa::EstadosQueSeguramPedido()));
     vendas.setTransaction(ATransacao);
     vendas.param(QStringLiteral("P")).setInteger(APedido);
@@ -73,6 +75,7 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     vendas.open();
     t.VendaAberta = vendas.field(0).asInteger();
     t.VendaVigente = vendas.field(1).asInteger();
+    t.DaVenda = vendas.field(2).asInteger() == 1;
     return t;
 }
 
@@ -95,6 +98,8 @@ QString TPedidoDaVenda::RecusaFaturar(Connection& AConexao, Transaction* ATransa
     const TPedidoTravado t = Travar(AConexao, ATransacao, AEmpresa, APedido, AIDVenda);
     if (t.VendaVigente > 0)
         return MensagemFaturado(APedido, t.VendaVigente);
+    if (t.Existe && t.Status == u"FATURADO" && t.DaVenda)
+        return {};
     if (!t.Existe || t.Status != u"ABERTO")
         return MensagemNaoAberto(APedido);
     return {};

@@ -44,6 +44,7 @@ public:
         QString Status;      // 'ABERTO', 'FATURADO', 'CANCELADO'
         int VendaAberta = 0; // a sale open at a counter, an NF-e draft, or one waiting for the authority
         int VendaVigente = 0; // a sale in force (VIEW_VENDAS_VIGENTES), billed or about to be
+        bool DaVenda = false; // sale AIDVenda carries it
     };
     // Locks the order's row in ATransacao (the connection's own when null) until it ends.
     [[nodiscard]] static TPedidoTravado Travar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
@@ -53,7 +54,10 @@ public:
     [[nodiscard]] static QString RecusaImportar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
                                                 int AIDVenda);
     // Sale AIDVenda bills its order: '' while it is 'ABERTO' and no other sale in force carries
-    // it; else the refusal naming the order (and the sale that billed it). Locks it.
+    // it, and '' too when AIDVenda billed it already (it is 'FATURADO', AIDVenda carries it and no
+    // other sale in force does: an order is billed only by a sale that carries it, and one order
+    // has one sale), so a closing finished later finds its own order billed and goes on; else the
+    // refusal naming the order (and the sale that billed it). Locks it.
     [[nodiscard]] static QString RecusaFaturar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
                                                int AIDVenda);
 

@@ -33,6 +33,12 @@
 //         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno" (the outcome written, not
 //         committed), ".caixa" (the closing and its posting written, not committed) and ".gravado"
 //         (committed).
+//     zavo_fiscal_carga <database> assistente <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]
+//         The same through the NF-e wizard's logic: the sale opened as "Alterar" opens it, then
+//         "F3 | Transmitir" (an issued NF-e whose sale was not closed is finished). Its steps add
+//         "transmissaonfe.status" (the draft read, its status not yet written).
+//     zavo_fiscal_carga <database> concluir <usuario> <venda> <ca.pem> <terminal> [--mensagens]
+//         "Concluir | F6" of the NF-e list on the sale; prints "CONCLUIDA <result> <state>" as above.
 //     zavo_fiscal_carga <database> importar <usuario> <pedido> <terminal>
 //         "F6 | Importar" of the NF-e wizard on terminal <terminal> with the order chosen and
 //         confirmed; prints "IMPORTADO <venda> <items>" or "RECUSADO <message>". Steps
@@ -137,24 +143,39 @@ struct Sessoes
     TSessaoEmpresa empresa;
 };
 
+// "transmitir" (the transmission alone), "assistente" (the wizard's F3) and "concluir" (the
+// list's F6).
 int transmitir(const QStringList& args)
 {
     const Sessoes sessoes(args, args.at(5));
+    dmConexao->NomeTerminal = args.at(5);
     TdmNFe modulo;
     TFisNFe& nfe = modulo.FisNFe1();
     nfe.Configuracoes().WebServices().setArquivoCA(args.at(4));
     nfe.Configuracoes().WebServices().setParams({});
     nfe.CarregarTabelaServicos(false);
     nfe.Configuracoes().WebServices().setTimeZoneConf({TFisModoDeteccaoFuso::tzManual, QStringLiteral("-03:00")});
+    const QString modo = args.at(1);
     const int venda = args.at(3).toInt();
     MensagensDoDriver tela;
     MessagePresenter* anterior = MessagePresenter::install(&tela);
-    TTransmissaoNFe t(*dmConexao, modulo, venda);
     const bool internet = !args.contains(QStringLiteral("offline"));
-    t.VerificarInternet = [internet] { return internet; };
-    const int fim = static_cast<int>(t.Executar());
+    int fim = 0;
+    if (modo == u"assistente") {
+        TFrmCadNFeLogica assistente(dmConexao->DBConexao);
+        assistente.AbrirNFe(venda);
+        assistente.VerificarInternet = [internet] { return internet; };
+        fim = static_cast<int>(assistente.Transmitir());
+    } else {
+        TTransmissaoNFe t(*dmConexao, modulo, venda);
+        t.VerificarInternet = [internet] { return internet; };
+        fim = static_cast<int>(modo == u"concluir" ? t.Concluir() : t.Executar());
+    }
     MessagePresenter::install(anterior);
-    DriverCarga::linha(QStringLiteral("TRANSMITIDA %1 %2").arg(fim).arg(estadoVenda(venda)));
+    DriverCarga::linha(QStringLiteral("%1 %2 %3")
+                           .arg(modo == u"concluir" ? QStringLiteral("CONCLUIDA") : QStringLiteral("TRANSMITIDA"))
+                           .arg(fim)
+                           .arg(estadoVenda(venda)));
     if (args.contains(QStringLiteral("--mensagens")))
         for (const QString& texto : tela.textos)
             DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
@@ -196,7 +217,7 @@ int main(int argc, char** argv)
     const QString modo = args.value(1);
     if (modo == u"numerar" && args.size() >= 4)
         return DriverCarga::executar(args, [&args] { return numerar(args); });
-    if (modo == u"transmitir" && args.size() >= 6)
+    if ((modo == u"transmitir" || modo == u"assistente" || modo == u"concluir") && args.size() >= 6)
         return DriverCarga::executar(args, [&args] { return transmitir(args); });
     if (modo == u"importar" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return importar(args); });
@@ -208,6 +229,8 @@ int main(int argc, char** argv)
         std::fputs("uso: zavo_fiscal_carga <banco> receber <usuario> <venda>\n"
                    "     zavo_fiscal_carga <banco> numerar <usuario> <venda> [<venda> ...]\n"
                    "     zavo_fiscal_carga <banco> transmitir <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]\n"
+                   "     zavo_fiscal_carga <banco> assistente <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]\n"
+                   "     zavo_fiscal_carga <banco> concluir <usuario> <venda> <ca.pem> <terminal> [--mensagens]\n"
                    "     zavo_fiscal_carga <banco> importar <usuario> <pedido> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"

@@ -32,7 +32,7 @@
 #include "platform/money/TDateTime.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
-#include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
+#include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
@@ -41,118 +41,9 @@
 
 namespace {
 
-class NFeComoAutorizada : public TransmissaoNFeTeste
+// Drafts written through the wizard's logic and issued through "F3 | Transmitir".
+class NFeComoAutorizada : public AssistenteNFeTeste
 {
-protected:
-    void SetUp() override
-    {
-        TransmissaoNFeTeste::SetUp();
-        // As the program installs it at start-up: a register's opening posts a waiting NF-e by the
-        // NF-e's own posting.
-        TVendasAguardandoCaixa::DefinirLancamentoNFe(TPagamentoNFe::LancarNoCaixa);
-        // What the wizard's logic takes besides the shop: the product's NCM, the customer's CFOP.
-        dm.NomeTerminal = QStringLiteral("CAIXA-01");
-        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22030000', 'CERVEJAS')"));
-        executar(QStringLiteral("UPDATE CAD_CLIENTES SET CFOP = 5102 WHERE CODIGO = :C"), {{"C", cliente()}});
-        cerveja = produto({{QStringLiteral("REFERENCIA"), QStringLiteral("CERV1")},
-                           {QStringLiteral("DESCRICAO"), QStringLiteral("CERVEJA")},
-                           {QStringLiteral("ID_CST_ICMS"), 0},
-                           {QStringLiteral("CFOP_DENTRO_ESTADO"), 5102},
-                           {QStringLiteral("CFOP_FORA_ESTADO"), 6102},
-                           {QStringLiteral("ID_CST_PIS"), 49},
-                           {QStringLiteral("ID_CST_COFINS"), 49},
-                           {QStringLiteral("ESTOQUESALDO"), moeda("100")},
-                           {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
-    }
-
-    void TearDown() override
-    {
-        TVendasAguardandoCaixa::DefinirLancamentoNFe({});
-        TransmissaoNFeTeste::TearDown();
-    }
-
-    // A draft as the wizard writes it: header, `quantidade` units of the beer at 10,00, saved.
-    int rascunho(const QString& tipo, int quantidade = 2)
-    {
-        TFrmCadNFeLogica l(dm.DBConexao);
-        l.NovaNFe();
-        l.QryVenda().setValue(QStringLiteral("ID_CLIENTE"), cliente());
-        l.ClienteAlterado();
-        l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formas.value(tipo));
-        EXPECT_TRUE(l.ProximoCabecalho()) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(l.AdicionarProduto(QStringLiteral("CERV1"), cerveja, QStringLiteral("CERVEJA")));
-        EXPECT_TRUE(l.AlterarItem(0, QStringLiteral("QUANTIDADE"), quantidade)) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
-        return l.Venda();
-    }
-    // "F3 | Transmitir" of a wizard draft, its question ("Finalizar Nota Fiscal e baixar estoque?")
-    // answered Yes when the transmission asks it.
-    Fim transmitirRascunho(int v)
-    {
-        if (coluna(v, QStringLiteral("NFE_VALIDADO")) != u"SIM" && coluna(v, QStringLiteral("STATUS")) != u"TRANSMITIDO")
-            tela.answer(true);
-        return transmitir(v);
-    }
-    // The user's register opened as its window does it, from the PIX account with nothing in it.
-    int abrirCaixa()
-    {
-        TfrmAberturaCaixaLogica logica(dm);
-        logica.AoCriar();
-        logica.CarregarCaixasAbertos();
-        logica.SelecionarTipo(TfrmAberturaCaixaLogica::TTipo::Banco);
-        logica.OrigemID = contaPix;
-        logica.SaldoInicialTexto = QStringLiteral("0,00");
-        tela.answer(true);
-        EXPECT_TRUE(logica.AbrirCaixa()) << mostradas().join(u'\n').toStdString();
-        return logica.IDCaixa();
-    }
-    int movimentos(int v, int caixaId)
-    {
-        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ID_CAIXA = :C"),
-                            {{"V", v}, {"C", caixaId}});
-    }
-    // A sales order of the shop's customer, as the order editor leaves it: `quantidade` beers at 10,00.
-    int pedido(int quantidade = 2)
-    {
-        const int p = inserir(QStringLiteral("PEDIDOS"),
-                              {{QStringLiteral("EMPRESA"), 1},
-                               {QStringLiteral("CLIENTE"), cliente()},
-                               {QStringLiteral("FORMAPAGTO"), formaDinheiro()},
-                               {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
-                               {QStringLiteral("TIPO"), QStringLiteral("VENDA")},
-                               {QStringLiteral("VLR_TOTAL"), moeda("20")},
-                               {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))}},
-                              QStringLiteral("CODIGO"))
-                          .toInt();
-        inserir(QStringLiteral("PEDIDOS_ITENS"), {{QStringLiteral("CODIGO"), p},
-                                                   {QStringLiteral("ITEM"), 1},
-                                                   {QStringLiteral("EMPRESA"), 1},
-                                                   {QStringLiteral("ID_PRODUTO"), cerveja},
-                                                   {QStringLiteral("REFERENCIA"), QStringLiteral("CERV1")},
-                                                   {QStringLiteral("DESCRICAO"), QStringLiteral("CERVEJA")},
-                                                   {QStringLiteral("QTDE"), quantidade},
-                                                   {QStringLiteral("VLR_UNIT"), moeda("10")}});
-        return p;
-    }
-    // The sales that carry order p, and the authority's documents of those sales.
-    int vendasDoPedido(int p)
-    {
-        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = :P"), {{"P", p}});
-    }
-    int documentosDoPedido(int p)
-    {
-        int n = 0;
-        Query q(dm.DBConexao, QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE ID_PEDIDO = :P"));
-        q.param(QStringLiteral("P")).setInteger(p);
-        for (q.open(); !q.eof(); q.next())
-            for (const A::TDocumento& d : autoridade->documentos())
-                n += d.chave == q.field(0).asString().trimmed() ? 1 : 0;
-        return n;
-    }
-    int consultas() { return sefaz().contagem(QStringLiteral("NfeConsultaProtocolo")); }
-    int envios() { return sefaz().contagem(QStringLiteral("NFeAutorizacao")); }
-
-    int cerveja = 0;
 };
 
 // An NF-e paid into a register by a user whose register has closed since the draft was saved:

@@ -106,7 +106,8 @@ protected:
 
 TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
 {
-    constexpr unsigned autorizada = painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail;
+    constexpr unsigned autorizada =
+        painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail | painelConcluir | painelLancarCaixa;
     struct Caso
     {
         const char* nome;
@@ -127,7 +128,7 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
         {"autorizada", [&t](int v, int) { EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida); },
          "100", 1, autorizada},
         {"em contingência", [&t](int v, int) { EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida); },
-         "7", 6, painelAlterar | painelInutilizar | painelImprimir},
+         "7", 6, painelAlterar | painelInutilizar | painelImprimir | painelConcluir | painelLancarCaixa},
         {"em contingência e enviada",
          [&t](int v, int) {
              EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida);
@@ -142,14 +143,14 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
              t.autoridade->roteirizarProximos(225);
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Falhou);
          },
-         "1", 0, painelAlterar},
+         "1", 0, painelAlterar | painelConcluir},
         {"falhou (HTTP 500)",
          [&t](int v, int) {
              t.autoridade->queda(A::TQueda::Http500, 1);
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Falhou);
              t.autoridade->restabelecer();
          },
-         "1", 0, painelAlterar},
+         "1", 0, painelAlterar | painelConcluir},
         {"cancelada",
          [&t](int v, int) {
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida);
