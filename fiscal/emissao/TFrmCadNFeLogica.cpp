@@ -253,6 +253,14 @@ void TFrmCadNFeLogica::somenteLeitura(const QString& aMotivo)
     definirEstado(transmitir, false, false);
 }
 
+void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
+{
+    FItens->cancel();
+    FVenda->cancel();
+    somenteLeitura(aErro.mensagem());
+    TSistemaMensagens::Avisar(aErro.mensagem());
+}
+
 void TFrmCadNFeLogica::postarVenda()
 {
     if (FVenda->state() == EditBuffer::State::Insert) {
@@ -757,10 +765,7 @@ bool TFrmCadNFeLogica::Salvar()
         if (FVenda->isEditing())
             postarVenda();
     } catch (const ENFeSomenteLeitura& e) {
-        FItens->cancel();
-        FVenda->cancel();
-        somenteLeitura(e.mensagem());
-        TSistemaMensagens::Avisar(e.mensagem());
+        recusarEmitida(e);
         return false;
     } catch (const DbError& e) {
         FItens->cancel();
@@ -920,10 +925,7 @@ TFimTransmissao TFrmCadNFeLogica::Transmitir()
     try {
         GravarPendentes();
     } catch (const ENFeSomenteLeitura& e) {
-        FItens->cancel();
-        FVenda->cancel();
-        somenteLeitura(e.mensagem());
-        TSistemaMensagens::Avisar(e.mensagem());
+        recusarEmitida(e);
         return TFimTransmissao::Falhou;
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e);

@@ -20,6 +20,7 @@
 
 class Connection;
 class EditBuffer;
+class ENFeSomenteLeitura;
 class Query;
 class QueryModel;
 class TCalculoImpostosNFe;
@@ -161,6 +162,9 @@ private:
     // while it is a draft (TEstadoNFe), else ENFeSomenteLeitura.
     void postarVenda();
     void somenteLeitura(const QString& aMotivo);
+    // A save refused because the NF-e was issued meanwhile: the pending changes dropped, the
+    // wizard read-only, the reason shown.
+    void recusarEmitida(const ENFeSomenteLeitura& aErro);
     void calcularItem();
     // The company's product the pending item's reference names (ItemDaVenda::ProdutoDoItem); 0
     // when none.

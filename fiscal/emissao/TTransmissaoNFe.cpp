@@ -604,7 +604,8 @@ bool TTransmissaoNFe::concluir(bool AGravado)
         fecharEspera();
         TSistemaMensagens::Atencao(nota + QStringLiteral(", mas a venda não foi concluída: ") + e.mensagem()
                                        + QStringLiteral("\r\nNada foi lançado no caixa e o pedido ficou como estava. "
-                                                        "Cancele esta NF-e na lista de NF-e."),
+                                                        "Cancele esta NF-e na lista de NF-e. Ela está na aba "
+                                                        "\"Transmitida\": \"Cancelar | F4\"."),
                                    QStringLiteral("Pedido de Venda"));
         return false;
     } catch (const std::exception& e) {

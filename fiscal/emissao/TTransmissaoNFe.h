@@ -10,8 +10,9 @@
 // waiting for the user's next register, TPagamentoNFe, when none is open now); then it is
 // e-mailed and printed. A run stopped anywhere is resumed by the next one: a sale whose last send
 // got no answer is queried about its key before anything is built again, one terminal at a time
-// (TEnvioNFeEmCurso); an authorised one whose closing did not commit is closed; a payment is
-// posted once. A document adopted from an earlier send closes the sale only when the sale still
+// (TEnvioNFeEmCurso); an authorised one whose closing did not commit is closed by Concluir (the
+// NF-e list's "Concluir | F6", the wizard's F3), once; a payment is posted once. Storing an answer
+// never lowers the sale's state, and the draft's status is written only under its lock. A document adopted from an earlier send closes the sale only when the sale still
 // gives that document (compared when this computer has its file). The user hears everything
 // through TSistemaMensagens.
 //

@@ -187,9 +187,10 @@ TFrmNotaFiscal::TFrmNotaFiscal(QWidget* AOwner) : TfrmUniversal(AOwner)
     DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->verticalHeader()->hide();
-    DBGrid2->setColumnWidth(3, 280);
-    DBGrid2->setColumnWidth(4, 330);
+    DBGrid2->setColumnWidth(3, 220);
+    DBGrid2->setColumnWidth(4, 300);
     DBGrid2->setColumnWidth(5, 130);
+    DBGrid2->setColumnWidth(7, 270);
     DesenharCelulaGrid(DBGrid2);
     layout->addWidget(DBGrid2, 3);
 
@@ -573,16 +574,22 @@ void TFrmNotaFiscal::BtnNovoClick()
     AbrirAssistente({-1, QString(), 0}, pnNovo);
 }
 
-void TFrmNotaFiscal::BtnAlterarClick()
+int TFrmNotaFiscal::SelecionadaParaAlterar(const QString& ASemPermissao)
 {
     const int codigo = CodigoSelecionado();
     if (codigo == 0)
-        return;
+        return 0;
     if (!PodeAlterar()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para alterar NF-e."), QStringLiteral("AVISO"));
-        return;
+        ExibirMensagem(ASemPermissao, QStringLiteral("AVISO"));
+        return 0;
     }
-    if (!ConferirCaixa())
+    return codigo;
+}
+
+void TFrmNotaFiscal::BtnAlterarClick()
+{
+    const int codigo = SelecionadaParaAlterar(QStringLiteral("Você não tem permissão para alterar NF-e."));
+    if (codigo == 0 || !ConferirCaixa())
         return;
     // The situation stored now decides, never the one the list loaded: another terminal may have
     // transmitted the NF-e meanwhile. An issued one whose closing was left undone opens to be
@@ -859,14 +866,8 @@ void TFrmNotaFiscal::BtnEmailClick()
 
 void TFrmNotaFiscal::BtnConcluirClick()
 {
-    const int codigo = CodigoSelecionado();
-    if (codigo == 0)
-        return;
-    if (!PodeAlterar()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para concluir NF-e."), QStringLiteral("AVISO"));
-        return;
-    }
-    if (!dmConexao || !dmNFe)
+    const int codigo = SelecionadaParaAlterar(QStringLiteral("Você não tem permissão para concluir NF-e."));
+    if (codigo == 0 || !dmConexao || !dmNFe)
         return;
     TTransmissaoNFe conclusao(*dmConexao, *dmNFe, codigo);
     (void)conclusao.Concluir();
@@ -875,13 +876,9 @@ void TFrmNotaFiscal::BtnConcluirClick()
 
 void TFrmNotaFiscal::BtnLancarCaixaClick()
 {
-    const int codigo = CodigoSelecionado();
+    const int codigo = SelecionadaParaAlterar(QStringLiteral("Você não tem permissão para lançar no caixa."));
     if (codigo == 0)
         return;
-    if (!PodeAlterar()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para lançar no caixa."), QStringLiteral("AVISO"));
-        return;
-    }
     try {
         (void)TVendasAguardandoCaixa(*dmConexao).LancarPeloEscritorio(empresaAtiva(), codigo,
                                                                        QStringLiteral("Lançar no Caixa"));

@@ -137,6 +137,9 @@ private:
     void CarregarClientes();
     void CarregarItens();
     void LinhaMudou();
+    // The selected document's sale when the user may alter NF-e; else 0 (ASemPermissao shown when
+    // the right is missing).
+    int SelecionadaParaAlterar(const QString& ASemPermissao);
     // The open-cash-register test: true, or its warning and false.
     bool ConferirCaixa();
     // The company has no environment: its one message shown, true (nothing asks the authority).

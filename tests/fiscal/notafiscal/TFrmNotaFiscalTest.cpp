@@ -177,9 +177,11 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_TRUE(j->pnAlterar->isEnabled());
     EXPECT_EQ(j->Linhas(), 2);
-    // Transmitted by another terminal after the list was read: the state stored now decides.
+    // Transmitted (and closed) by another terminal after the list was read: the state stored now
+    // decides.
     lancar = false;
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100' WHERE CODIGO IN (:V, :U)"), {{"V", sete}, {"U", um}});
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100', STATUS = 'FECHADO' WHERE CODIGO IN (:V, :U)"),
+             {{"V", sete}, {"U", um}});
     const int abertas = int(aberturas.size());
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_EQ(int(aberturas.size()), abertas);
@@ -190,6 +192,15 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_EQ(int(aberturas.size()), antes);
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    // Authorised and its closing left undone: opened, for the wizard's "F3 | Transmitir" to finish it.
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", um}});
+    j->btnFiltrarClick();
+    for (int linha = 0; linha < j->Linhas() && j->CodigoSelecionado() != um; ++linha)
+        j->DBGrid2->setCurrentIndex(j->DBGrid2->model()->index(linha, 0));
+    ASSERT_EQ(j->CodigoSelecionado(), um);
+    tecla(j->edtLoc, Qt::Key_F3);
+    ASSERT_EQ(int(aberturas.size()), antes + 1);
+    EXPECT_EQ(aberturas.last().Codigo, um);
     j->close();
 }
 
