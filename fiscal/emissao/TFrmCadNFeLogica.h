@@ -119,8 +119,9 @@ public:
     // --- Transmission ---------------------------------------------------------------------------
     // "F3 | Transmitir": what is pending written through the draft's checks, then the saved sale
     // transmitted (TTransmissaoNFe, the save's confirmation included), or, for an NF-e issued whose
-    // sale was not closed, that closing finished. Unless it ended Concluida (the wizard closes)
-    // the NF-e is read again as stored. Every message shown already.
+    // sale was not closed, that closing finished; on the program's connection and engine (dmConexao,
+    // dmNFe), as the window's. Unless it ended Concluida (the wizard closes) the NF-e is read again
+    // as stored. Every message shown already.
     TFimTransmissao Transmitir();
     // The connection check of the transmission; its own unless set (a test's).
     std::function<bool()> VerificarInternet;
