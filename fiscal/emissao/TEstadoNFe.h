@@ -6,7 +6,7 @@
 // read-only: its items, totals and receivables stay as issued. So is a draft whose key was
 // written ahead of a send that got no answer (the authority may hold it) until the authority is
 // asked about that key (TTransmissaoNFe::ConsultarSePendente). What may be printed or mailed as a
-// document is decided here too.
+// document is TDocumentoFiscal's.
 
 #include <QString>
 
@@ -43,9 +43,6 @@ public:
     // A key written ahead of a send, no answer stored, and the authority not yet asked about it
     // (it may hold the document): nothing may be written into the draft until it is.
     [[nodiscard]] static bool ChavePendente(const TLeitura& aVenda);
-    // '' when the NF-e is a document: authorised (its protocol stored; cancelled afterwards too)
-    // or issued in contingency; else why it may be neither printed nor mailed as one.
-    [[nodiscard]] static QString MotivoSemDocumento(const TLeitura& aVenda);
     // The sale row as it is now (no lock).
     [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
     // Inside the caller's transaction, before its first write of the sale: waits for a send of

@@ -460,7 +460,7 @@ TEST_F(VendaSoAberta, ServidorCaixaFechadoDuranteOPagamento)
 
     apresentador.clear();
     const int novo = abrirCaixa(apresentador);
-    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{v}, {}, {}})))
+    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{v}, {}, {}, {}})))
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(novo)});
     EXPECT_EQ(coluna(v, "ID_CAIXA"), QString::number(novo));
@@ -535,7 +535,7 @@ TEST_F(VendaSoAberta, RecuperacaoLimitadaAosDiasRecentes)
     // The recent one came with the opening, the old one did not.
     EXPECT_EQ(movimentos(recente), QStringList{QStringLiteral("%1|DINHEIRO|10,5|0").arg(hoje)});
     EXPECT_TRUE(movimentos(antiga).isEmpty());
-    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{recente}, {antiga}, {}})))
+    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{recente}, {antiga}, {}, {}})))
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("Acao:PDV_VENDA_AGUARDANDO_CAIXA")).filter(
                   QStringLiteral("A venda %1 ").arg(antiga)).size(),
