@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|ESTORNO DE VENDA DENEGADA AGUARDANDO CAIXA|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
