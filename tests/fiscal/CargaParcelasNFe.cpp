@@ -100,6 +100,15 @@ public:
     void setWaitProgress(int, int) override {}
     void processEvents() override {}
 
+    // With --mensagens, "MENSAGEM <text>" for each message shown, without the user's name the
+    // message service puts before it.
+    void Imprimir(const QStringList& args) const
+    {
+        if (args.contains(QStringLiteral("--mensagens")))
+            for (const QString& texto : textos)
+                DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    }
+
     QStringList textos;
 };
 
@@ -165,9 +174,7 @@ int transmitir(const QStringList& args)
     const int fim = static_cast<int>(t.Executar());
     MessagePresenter::install(anterior);
     DriverCarga::linha(QStringLiteral("TRANSMITIDA %1 %2").arg(fim).arg(estadoVenda(venda)));
-    if (args.contains(QStringLiteral("--mensagens")))
-        for (const QString& texto : tela.textos)
-            DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    tela.Imprimir(args);
     return 0;
 }
 
@@ -211,9 +218,7 @@ int reenviarNFCe(const QStringList& args)
     }
     MessagePresenter::install(anterior);
     DriverCarga::linha(QStringLiteral("REENVIADA %1 %2").arg(venda).arg(estadoVenda(venda)));
-    if (args.contains(QStringLiteral("--mensagens")))
-        for (const QString& texto : tela.textos)
-            DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    tela.Imprimir(args);
     return 0;
 }
 

@@ -19,7 +19,6 @@
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "platform/db/Query.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
-#include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/ProgramaDriver.h"
@@ -30,29 +29,6 @@ namespace {
 class NFeFechadaUmaVezBalcao : public BalcaoNFCe
 {
 protected:
-    // The sale's register movements in force: register|kind|credit|debit, in order.
-    QStringList movimentos(int v)
-    {
-        QStringList r;
-        Query q(dm.DBConexao, QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
-                                             "WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"));
-        q.param(QStringLiteral("V")).setInteger(v);
-        for (q.open(); !q.eof(); q.next())
-            r << QStringLiteral("%1|%2|%3|%4")
-                     .arg(q.field(0).asInteger())
-                     .arg(q.field(1).asString().trimmed(), q.field(2).asCurrency().toText(2), q.field(3).asCurrency().toText(2));
-        return r;
-    }
-    // "Abrir Caixa" as Shift+A opens it, with a zero balance; the new register.
-    int abrirCaixa(RecordingPresenter& apresentador)
-    {
-        TfrmAberturaCaixaLogica abertura(dm);
-        abertura.AoCriar();
-        abertura.CarregarCaixasAbertos();
-        apresentador.answer(true);  // "Confirma a abertura do caixa...?"
-        EXPECT_TRUE(abertura.AbrirCaixa()) << mensagens(apresentador).toStdString();
-        return abertura.IDCaixa();
-    }
     // The sales the office's "Aguardando Caixa" tab lists.
     QList<int> aguardandoCaixa()
     {
@@ -84,7 +60,7 @@ protected:
         }
         EXPECT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
         EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA"));
-        EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21,00|0,00").arg(caixaDaVenda(v))});
+        EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(caixaDaVenda(v))});
         apresentador.answer(true);  // "Confirma o fechamento do caixa...?"
         EXPECT_EQ(FecharCaixaDoOperador(dm), caixaDaVenda(v));
         return v;
@@ -105,7 +81,7 @@ protected:
         EXPECT_EQ(coluna(v, "NFE_PROTOCOLO_DENEGACAO"), denegacao);
         EXPECT_EQ(estoque(), estoqueAntes);
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}}), 0);
-        EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21,00|0,00").arg(caixaDaVenda(v))});
+        EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(caixaDaVenda(v))});
         EXPECT_EQ(estornosAguardando(v), 1);
         EXPECT_TRUE(aguardandoCaixa().contains(v));
     }
@@ -113,8 +89,8 @@ protected:
     // `aberto` once, nothing waits; asked again, nothing more is handed back.
     void conferirEstornada(RecordingPresenter& apresentador, int v, int aberto)
     {
-        const QStringList estornada{QStringLiteral("%1|DINHEIRO|21,00|0,00").arg(caixaDaVenda(v)),
-                                    QStringLiteral("%1|DINHEIRO|0,00|21,00").arg(aberto)};
+        const QStringList estornada{QStringLiteral("%1|DINHEIRO|21|0").arg(caixaDaVenda(v)),
+                                    QStringLiteral("%1|DINHEIRO|0|21").arg(aberto)};
         EXPECT_EQ(movimentos(v), estornada);
         EXPECT_EQ(estornosAguardando(v), 0);
         EXPECT_FALSE(aguardandoCaixa().contains(v));
@@ -174,7 +150,7 @@ TEST_F(NFeFechadaUmaVezBalcao, DenegadaSemCaixaGuardaODinheiroAteUmCaixa)
         apresentador.clear();
         const int aberto = abrirCaixa(apresentador);
         if (caso.pelaTecla) {
-            EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21,00|0,00").arg(caixaDaVenda(v))});
+            EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(caixaDaVenda(v))});
             EXPECT_TRUE(aguardandoCaixa().contains(v));
             apresentador.clear();
             apresentador.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"

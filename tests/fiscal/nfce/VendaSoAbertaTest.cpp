@@ -136,23 +136,6 @@ protected:
         notas.Clear();
         return r;
     }
-    // The sale's register movements: register|kind|credit|debit, in order.
-    QStringList movimentos(int v)
-    {
-        return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
-                                     "WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"),
-                      {{"V", v}});
-    }
-    // "Abrir Caixa" with a zero opening balance, as Shift+A opens it; the new register.
-    int abrirCaixa(RecordingPresenter& apresentador)
-    {
-        TfrmAberturaCaixaLogica abertura(dm);
-        abertura.AoCriar();
-        abertura.CarregarCaixasAbertos();
-        apresentador.answer(true);  // "Confirma a abertura do caixa...?"
-        EXPECT_TRUE(abertura.AbrirCaixa()) << mensagens(apresentador).toStdString();
-        return abertura.IDCaixa();
-    }
     // The operator's register closed as its dialog closes it with the drawer counted as
     // `contado`; the stored difference, or "" when the closing was refused.
     QString fecharCaixa(RecordingPresenter& apresentador, const QString& contado)
