@@ -127,12 +127,12 @@ public:
         EXPECT_TRUE(ATela.logica.AdicionarItem());
     }
 
-    // The sale's register movements in force: register|kind|credit|debit, in order.
-    [[nodiscard]] QStringList movimentos(int v)
+    // The rows of a statement, each as its columns' texts joined by "|".
+    [[nodiscard]] QStringList linhas(const QString& sql, Valores valores = {})
     {
-        Query q(dm.DBConexao, QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
-                                             "WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"));
-        q.param(QStringLiteral("V")).setInteger(v);
+        Query q(dm.DBConexao, sql);
+        for (const auto& [nome, v] : valores)
+            ligarValor(q.param(QString::fromLatin1(nome)), v);
         QStringList r;
         for (q.open(); !q.eof(); q.next()) {
             QStringList c;
@@ -141,6 +141,13 @@ public:
             r << c.join(u'|');
         }
         return r;
+    }
+    // The sale's register movements in force: register|kind|credit|debit, in order.
+    [[nodiscard]] QStringList movimentos(int v)
+    {
+        return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                     "WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"),
+                      {{"V", v}});
     }
     // "Abrir Caixa" with a zero opening balance, as Shift+A opens it; the new register.
     int abrirCaixa(RecordingPresenter& apresentador)

@@ -83,21 +83,6 @@ private:
 class VendaSoAberta : public BalcaoNFCe
 {
 protected:
-    // The rows of a statement, each as its columns' texts joined by "|".
-    QStringList linhas(const QString& sql, Valores valores = {})
-    {
-        Query q(dm.DBConexao, sql);
-        for (const auto& [nome, v] : valores)
-            ligarValor(q.param(QString::fromLatin1(nome)), v);
-        QStringList r;
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            r << c.join(u'|');
-        }
-        return r;
-    }
     // Every item row of the sale, to tell whether anything changed.
     QString itens(int v)
     {
