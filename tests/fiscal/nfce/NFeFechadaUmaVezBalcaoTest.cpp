@@ -9,11 +9,21 @@
 // and the order stays open and importable. Through the sale screen's logic, the NFC-e lists' logic
 // and the register's opening, against the strict simulated authority.
 
+#include <memory>
 #include <optional>
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/TfrmUniversal.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "fiscal/FormulariosFiscal.h"
+#include "fiscal/manutencao/TFrmManutencaoNFCe.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
@@ -152,12 +162,30 @@ TEST_F(NFeFechadaUmaVezBalcao, DenegadaSemCaixaGuardaODinheiroAteUmCaixa)
         if (caso.pelaTecla) {
             EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(caixaDaVenda(v))});
             EXPECT_TRUE(aguardandoCaixa().contains(v));
+            // "Manutenção NFC-e", tab "Aguardando Caixa", the sale's row, F9 (an administrator's).
+            executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                                    "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
+            usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+            std::unique_ptr<TfrmUniversal> janela(CriarFrmManutencaoNFCe(nullptr));
+            auto* lista = dynamic_cast<TFrmManutencaoNFCe*>(janela.get());
+            ASSERT_TRUE(lista);
+            janela->show();
+            QCoreApplication::processEvents();
+            lista->edtDataInicial->setDate(agora.date().addDays(-1));
+            lista->edtDataFinal->setDate(relogio.now().date());
+            janela->findChild<QTabBar*>(QStringLiteral("TabSet1"))->setCurrentIndex(TFiltroVendasNFCe::AbaAguardandoCaixa);
+            lista->FiltrarVendas();
+            const int linha = lista->Vendas().rowOfKey(v);
+            ASSERT_GE(linha, 0);
+            janela->findChild<QTableView*>(QStringLiteral("DBGridVendas"))->setCurrentIndex(lista->Vendas().index(linha, 0));
             apresentador.clear();
             apresentador.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
-            EXPECT_TRUE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).LancarNoCaixa(*TVendaNFCe::Ler(v)))
-                << mensagens(apresentador).toStdString();
+            QTest::keyClick(janela.get(), Qt::Key_F9);
             EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("R$ 21,00 em dinheiro")))
                 << mensagens(apresentador).toStdString();
+            EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("Estorno da venda %1 lançado no caixa %2.").arg(v).arg(aberto)))
+                << mensagens(apresentador).toStdString();
+            EXPECT_EQ(lista->Vendas().rowOfKey(v), -1) << "no longer waiting";
         } else {
             EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("Estornos de vendas denegadas pela SEFAZ")))
                 << mensagens(apresentador).toStdString();
