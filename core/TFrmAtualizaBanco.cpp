@@ -93,6 +93,8 @@ const TScriptRegistrado kScripts[] = {
     {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
     {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
     {74, "Memo75", "NF-E FECHADA UMA VEZ: PAGAMENTO NO CAIXA DE QUEM A EMITIU", teLinhaALinha},
+    {76, "Memo77", "PROTOCOLO DA DENEGACAO FORA DA AUTORIZACAO DE USO", teLinhaALinha},
+    {77, "Memo78", "ESTORNO DE VENDA DENEGADA AGUARDANDO CAIXA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

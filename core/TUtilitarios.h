@@ -384,9 +384,10 @@ public:
     static void GetFaturaNFe(Query& aQuery, int aIDEmpresa, int aIDVenda);
     // E-mails the sale's signed XML (NFE_ARQUIVO) to the customer, with the DANFE's PDF when a
     // printer is linked (kept on disk), under the wait box: only when the company's
-    // EMAIL_NFE_ENVIA is not 'NAO' or aManual, and the component's mail has a host. A missing
-    // address or file is told to the user; a sending failure reaches the caller after the wait
-    // box closed.
+    // EMAIL_NFE_ENVIA is not 'NAO' or aManual, and the component's mail has a host; only for a
+    // fiscal document (TDocumentoFiscal: never a denied or rejected one, whose reason is told when
+    // aManual). A missing address or file is told to the user; a sending failure reaches the
+    // caller after the wait box closed.
     static void EnviarEmailNF(int aVenda, TFisNFe& FisNFe1, bool aManual);
     // The same to the accountant's EMAIL_ENVIA_XML_EMAIL, without PDF, only when EMAIL_ENVIA_XML
     // is 'SIM'.

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include "core/TDocumentoFiscal.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TdmConexao.h"
 #include "core/TUtilitariosInterno.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
@@ -111,6 +113,10 @@ struct DestinoEmail
     QString semEndereco;  // message when there is no address
     QString tituloEspera; // the wait box's title
     bool comPdf;
+    // The customer's copy goes only for a fiscal document (TDocumentoFiscal): a denied or
+    // rejected one is refused with the reason (told when sent by hand), never mailed as valid.
+    bool soDocumento = false;
+    bool manual = false;
 };
 
 void enviarEmailDaVenda(int aVenda, TFisNFe& FisNFe1, const std::function<QString(const Query&)>& endereco,
@@ -119,6 +125,14 @@ void enviarEmailDaVenda(int aVenda, TFisNFe& FisNFe1, const std::function<QStrin
     TFisMail* mail = FisNFe1.MAIL();
     if (mail == nullptr || mail->Host().trimmed().isEmpty())
         return;
+    if (destino.soDocumento) {
+        const QString motivo = TDocumentoFiscal::MotivoSemDocumento(TDocumentoFiscal::Ler(ConexaoDoPrograma(), aVenda));
+        if (!motivo.isEmpty()) {
+            if (destino.manual)
+                TSistemaMensagens::Avisar(motivo, QStringLiteral("E-Mail"));
+            return;
+        }
+    }
     auto venda = novaConsulta(QStringLiteral("SELECT * FROM VENDAS\nWHERE\nCODIGO=:CODIGO"));
     venda->param(QStringLiteral("CODIGO")).setInteger(aVenda);
     venda->open();
@@ -162,7 +176,7 @@ void TUtilitarios::EnviarEmailNF(int aVenda, TFisNFe& FisNFe1, bool aManual)
             return GetClienteCampo(venda.field(QStringLiteral("ID_CLIENTE")).asInteger(), QStringLiteral("email"));
         },
         {QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
-         QStringLiteral("Enviando Nota Fiscal por email"), true});
+         QStringLiteral("Enviando Nota Fiscal por email"), true, true, aManual});
 }
 
 void TUtilitarios::EnviarEmailNFContador(int aVenda, TFisNFe& FisNFe1, bool /*aManual*/)

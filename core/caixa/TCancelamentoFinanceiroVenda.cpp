@@ -81,7 +81,7 @@ QString TCancelamentoFinanceiroVenda::RecusaSemCaixa(int AIdVenda)
     return q.eof() ? MensagemSemCaixa(AIdVenda, valor) : QString();
 }
 
-void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda)
+void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
 {
     if (AIdVenda <= 0)
         return;
@@ -112,7 +112,7 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda)
     // open refuses the whole cancellation (the lists asked before anything was sent).
     if (const Currency estorno = EstornoEmDinheiro(AIdVenda); estorno > Currency()) {
         const TVendaEstorno v = lerVenda(conexao, AIdVenda);
-        const int aberto = TTravaCaixa::TravarAbertoDoUsuario(conexao, nullptr, v.Empresa, usuario(), terminal(), 0);
+        const int aberto = TTravaCaixa::TravarAbertoDoUsuario(conexao, nullptr, v.Empresa, usuario(), terminal(), AIDCaixa);
         if (aberto <= 0)
             throw TCaixaFechado(MensagemSemCaixa(AIdVenda, estorno));
         TUtilitarios::SQLInserirControleCaixa(AIdVenda, v.Numero, v.Cliente, terminal(), usuario(),

@@ -23,8 +23,9 @@ public:
     // In the transaction the caller holds on the program's connection (or one of its own when
     // there is none); raises the database's error, wrapped as TUtilitarios' postings do, and
     // TCaixaFechado (MensagemSemCaixa) when cash must be handed back and the user has no register
-    // open. Running it again changes nothing.
-    static void Aplicar(int AIdVenda);
+    // open. The cash leaves register AIDCaixa when it is open, else the user's open register.
+    // Running it again changes nothing.
+    static void Aplicar(int AIdVenda, int AIDCaixa = 0);
 
     // The cash the cancellation hands back out of the user's open register: what the sale's cash
     // movements in force still credit to registers already closed, less what was handed back.

@@ -1,5 +1,6 @@
 #include "fiscal/danfe/TConteudoDANFCe.h"
 
+#include "fiscal/danfe/AutorizacaoDANFe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoNFePagTransp.h"
 #include "nfe/model/util/DigitosDFe.h"
@@ -57,6 +58,7 @@ QString ValorDANFeAte(Currency valor, int minimo)
 
 TConteudoDANFCe TConteudoDANFCe::Montar(const TNFe& NFe, const TOpcoesDANFCe& opcoes)
 {
+    AutorizacaoDANFe::RecusarDenegada(NFe);
     TConteudoDANFCe c;
     const auto& emit = NFe.Emit;
     c.Emitente = emit.xNome.trimmed();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "fiscal/danfe/AutorizacaoDANFe.h"
 #include "fiscal/danfe/CodigoBarrasDANFe.h"
 #include "fiscal/danfe/PaginaDANFe.h"
 #include "fiscal/danfe/TConteudoDANFCe.h"
@@ -719,6 +720,7 @@ QString FormatarMascara(Currency valor, const QString& mascara, int casas)
 
 ReportDocument Montar(const TNFe& NFe, const TConfigDANFE& config, bool cancelada)
 {
+    AutorizacaoDANFe::RecusarDenegada(NFe);
     return MontadorDANFE(NFe, config, cancelada).executar();
 }
 

@@ -81,24 +81,6 @@ bool TEstadoNFe::ChavePendente(const TLeitura& v)
            && (v.STATUS.isEmpty() || v.STATUS == QLatin1String(V::Status::ABERTO));
 }
 
-QString TEstadoNFe::MotivoSemDocumento(const TLeitura& v)
-{
-    const QString& c = v.NFE_SITUACAOCODIGO;
-    // Authorised (and perhaps cancelled since): its protocol. Issued off-line: its contingency,
-    // which its key carries too (the emission form, 35th digit, is not the normal '1').
-    const QString& chave = v.NFE_CHAVEACESSO;
-    const bool chaveDeContingencia = chave.size() == 44 && chave.at(34).isDigit() && chave.at(34) != u'1';
-    if (!v.NFE_PROTOCOLOUSO.isEmpty() || c == QLatin1String(V::SituacaoCodigo::ContingenciaNFe)
-        || v.STATUS == QLatin1String(V::Status::CONTIGENCIA) || chaveDeContingencia)
-        return {};
-    const QString situacao = v.NFE_SITUACAOSEFAZ.isEmpty() ? QStringLiteral("sem protocolo de autorização")
-                                                           : v.NFE_SITUACAOSEFAZ;
-    return QStringLiteral("A NF-e %1 não foi autorizada pela SEFAZ (%2): ela não pode ser impressa nem enviada por "
-                          "e-mail como documento fiscal.")
-        .arg(v.NUMERO_NOTAFISCAL)
-        .arg(situacao);
-}
-
 TEstadoNFe::TLeitura TEstadoNFe::Ler(Connection& aConexao, int aVenda)
 {
     return LerVenda(aConexao, aVenda, false);

@@ -6,7 +6,8 @@
 // read-only: its items, totals and receivables stay as issued. So is a draft whose key was
 // written ahead of a send that got no answer (the authority may hold it) until the authority is
 // asked about that key (TTransmissaoNFe::ConsultarSePendente). What may be printed or mailed as a
-// document, and whether an issued NF-e's closing is still to be finished, are decided here too.
+// document is TDocumentoFiscal's; whether an issued NF-e's closing is still to be finished is
+// decided here.
 
 #include <QString>
 
@@ -47,9 +48,6 @@ public:
     // Issued (authorised, or in contingency) and in force, and its sale not closed: a closing
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
     [[nodiscard]] static bool ConclusaoPendente(const TLeitura& aVenda);
-    // '' when the NF-e is a document: authorised (its protocol stored; cancelled afterwards too)
-    // or issued in contingency; else why it may be neither printed nor mailed as one.
-    [[nodiscard]] static QString MotivoSemDocumento(const TLeitura& aVenda);
     // The sale row as it is now (no lock).
     [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
     // The columns of a row a query of VENDAS already read (every one the rules need).

@@ -638,7 +638,8 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
     case S::Autorizada:
         return comArquivo ? TAdocao::Adotada : TAdocao::AdotadaSemArquivo;
     case S::Denegada:
-        gravarDenegacao(r.cStat, r.xMotivo, fis.WebServices().Consulta().Protocolo);
+        gravarDenegacao(r.cStat, r.xMotivo,
+                        TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Consulta().RetWS));
         TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
         return TAdocao::Parar;
     case S::Desconhecida:
@@ -744,7 +745,8 @@ bool TTransmissaoNFe::enviarDocumento()
         }
         fecharEspera();
         if (Denegada(cStat))
-            gravarDenegacao(cStat, QString::fromUtf8(e.what()));
+            gravarDenegacao(cStat, QString::fromUtf8(e.what()),
+                            TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Enviar().RetWS));
         TSistemaMensagens::Erro(QString::fromUtf8(e.what()));
         return false;
     }
@@ -755,12 +757,18 @@ bool TTransmissaoNFe::enviarDocumento()
 void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo)
 {
     // The marks every denial leaves, the lists' and the counter's: out of the sales in force, its
-    // order open again, its own stock exits returned, no payment in force; over the state read.
+    // order open again, its own stock exits returned, the denial's protocol in its own column;
+    // over the state read, committed alone.
     TResolucaoVendaNFCe::Denegar(FConexao.DBConexao, FVenda.CODIGO, FVenda.STATUS,
                                  {TSituacaoNFCe::TSituacao::Denegada, cStat, xMotivo}, AProtocolo,
                                  QString::fromUtf8(V::TipoNF::NFE));
     FVenda.STATUS = QString::fromUtf8(V::Status::DENEGADO);
     FVenda.NFE_SITUACAOCODIGO = QString::number(cStat);
+    FVenda.NFE_PROTOCOLOUSO.clear();
+    // A contingency NF-e closed with its payment: that money is reversed in its own step, which
+    // waits for a register when it must hand cash back and none is open (nothing for a draft).
+    if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(FVenda.CODIGO); !aviso.isEmpty())
+        TSistemaMensagens::Atencao(aviso, QStringLiteral("NF-e denegada"));
 }
 
 void TTransmissaoNFe::SalvarXMLNFe()

@@ -87,9 +87,10 @@ QString condicaoAba(int AAba)
 {
     const int aba = abaValida(AAba);
     // The sales of every other tab whose money waits for a register, by the one rule of which
-    // they are.
+    // they are, and the denied sales whose reversal waits for one.
     if (aba == TFiltroVendasNFCe::AbaAguardandoCaixa)
-        return QStringLiteral(" AND EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA W WHERE W.CODIGO = NFE.CODIGO)");
+        return QStringLiteral(" AND (EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA W WHERE W.CODIGO = NFE.CODIGO)"
+                              " OR EXISTS (SELECT 1 FROM ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = NFE.CODIGO))");
     QStringList marcas;
     for (int i = 0; i < TFiltroVendasNFCe::CodigosDaAba(aba).size(); ++i)
         marcas << QStringLiteral(":ABA%1").arg(i);

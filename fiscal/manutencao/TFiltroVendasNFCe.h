@@ -59,7 +59,8 @@ public:
     //   issues it again).
     // The list's total adds up the tab's rows, so neither of those two mixes the other's. The last
     // tab lists again the sales of the others whose money waits for a register
-    // (VIEW_VENDAS_AGUARDANDO_CAIXA), for the office to post or cancel.
+    // (VIEW_VENDAS_AGUARDANDO_CAIXA), for the office to post or cancel, and the denied sales whose
+    // reversal waits for one (ESTORNOS_AGUARDANDO_CAIXA), for the office to post.
     [[nodiscard]] static const QStringList& Abas();
     // The situation codes each tab lists ('100' and '150', 'D', 'I', 'G', '0', '3', '110', '301'
     // and '302', 'A', 'A', and none for "Aguardando Caixa"); the first is the tab's own code.

@@ -9,6 +9,7 @@
 
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
+#include "core/TDocumentoFiscal.h"
 #include "core/TLembreteNFCeOffline.h"
 #include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
@@ -59,13 +60,27 @@ namespace V = VocabularioVenda;
 
 QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
 
-// The authority denied the sale's document: its number stays denied, and nothing valid prints.
+// The sale's document as the one rule reads it (TDocumentoFiscal), from the row the list read.
+TDocumentoFiscal::TLeitura Documento(const TVendaNFCe& AVenda)
+{
+    TDocumentoFiscal::TLeitura l;
+    l.Existe = AVenda.CODIGO > 0;
+    l.NUMERO_NOTAFISCAL = AVenda.NUMERO_NOTAFISCAL;
+    l.TIPO_NF = AVenda.TIPO_NF;
+    l.MODELO = AVenda.MODELO;
+    l.STATUS = AVenda.STATUS;
+    l.OPERACAO = AVenda.OPERACAO;
+    l.NFE_SITUACAOCODIGO = AVenda.NFE_SITUACAOCODIGO;
+    l.NFE_PROTOCOLOUSO = AVenda.NFE_PROTOCOLOUSO;
+    l.NFE_CHAVEACESSO = AVenda.NFE_CHAVEACESSO;
+    l.NFE_TRANSMITIDO = AVenda.NFE_TRANSMITIDO;
+    return l;
+}
+
+// The authority denied the sale's document: its number stays denied.
 bool Denegada(const TVendaNFCe& AVenda)
 {
-    const QString codigo = AVenda.NFE_SITUACAOCODIGO.trimmed();
-    return codigo == texto(V::SituacaoCodigo::Denegada) || codigo == texto(V::SituacaoCodigo::DenegadaEmitente)
-           || codigo == texto(V::SituacaoCodigo::DenegadaDestinatario)
-           || AVenda.STATUS.trimmed() == texto(V::Status::DENEGADO);
+    return TDocumentoFiscal::Estado(Documento(AVenda)) == TDocumentoFiscal::TEstado::Denegado;
 }
 const QString CRLF = QStringLiteral("\r\n");
 const QString TituloCancelamento = QStringLiteral("Cancelamento");
@@ -654,15 +669,24 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 if (!confirmada)
                     falha = std::current_exception();
             }
-            // A denial leaves the marks the counter's denial leaves.
+            // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
             const int codigo = nfe.WebServices().Enviar().cStat;
             if (!confirmada && TSituacaoNFCe::Denegacao(codigo))
                 TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
                                              {TSituacaoNFCe::TSituacao::Denegada, codigo,
-                                              nfe.WebServices().Enviar().xMotivo});
+                                              nfe.WebServices().Enviar().xMotivo},
+                                             TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Enviar().RetWS));
         });
         if (!travada)
             return false;
+    }
+    // A denial is committed as the authority gave it; the concluded sale's money follows in its
+    // own step, which waits for a register when it must hand cash back and none is open.
+    if (!confirmada) {
+        const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AVenda.CODIGO);
+        if (agora && agora->STATUS == texto(V::Status::DENEGADO))
+            if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(AVenda.CODIGO); !aviso.isEmpty())
+                TSistemaMensagens::Avisar(aviso, TituloDocumento);
     }
     if (falha)
         std::rethrow_exception(falha);
@@ -688,7 +712,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
         return TPreparo::Adotada;
     case TSituacaoNFCe::TSituacao::Denegada:
         TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
-                                     nfe.WebServices().Consulta().Protocolo);
+                                     TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
         FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                        .arg(numero, TSituacaoNFCe::Texto(resposta));
         return TPreparo::Parar;
@@ -741,7 +765,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     }
     case TSituacaoNFCe::TSituacao::Denegada:
         TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, gemea.Resposta,
-                                     nfe.WebServices().Consulta().Protocolo);
+                                     TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
         FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                        .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
         return TPreparo::Parar;
@@ -931,14 +955,15 @@ void TOperacoesNFCe::GerarDANFCeRecuperada(const TVendaNFCe& AVenda)
 
 void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
 {
-    // The sale's own state decides, whichever list or tab it is printed from: a denied document
-    // is never printed as a valid one, a cancelled one only with the cancelled layout.
-    if (Denegada(AVenda)) {
-        TSistemaMensagens::Avisar(QStringLiteral("NFC-e denegada pela SEFAZ: não há DANFCe válido para reimprimir."));
+    // The document's state as stored now decides, whichever list or tab it is printed from
+    // (TDocumentoFiscal): a denied or never authorised document is not printed, a cancelled one
+    // only with the cancelled layout.
+    const TDocumentoFiscal::TLeitura documento = TDocumentoFiscal::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
+    if (const QString motivo = TDocumentoFiscal::MotivoSemDocumento(documento); !motivo.isEmpty()) {
+        TSistemaMensagens::Avisar(motivo, TituloDocumento);
         return;
     }
-    if (AVenda.STATUS.trimmed() == texto(V::Status::CANCELADO) || AVenda.OPERACAO.trimmed() == texto(V::Operacao::CANCELADO))
-        ACancelado = true;
+    ACancelado = TDocumentoFiscal::Estado(documento) == TDocumentoFiscal::TEstado::Cancelado;
     if (!VerificarArquivoXML(AVenda))
         return;
     TFisNFe& nfe = FDm.FisNFe1();

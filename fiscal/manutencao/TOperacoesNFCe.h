@@ -76,7 +76,8 @@ public:
 
     // "Lançar no Caixa" (office): a sale whose money waits for a register
     // (VIEW_VENDAS_AGUARDANDO_CAIXA), however old, posted into the user's open register after
-    // the question naming both (TVendasAguardandoCaixa::Lancar). Refused with its message when
+    // the question naming both (TVendasAguardandoCaixa::Lancar); a denied sale whose reversal
+    // waits has it handed back out of that register the same way. Refused with its message when
     // the sale waits for nothing or the user has no register open. True when posted now.
     bool LancarNoCaixa(const TVendaNFCe& AVenda);
 
@@ -134,9 +135,11 @@ public:
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.
     bool RecuperarNFCe(const TVendaNFCe& AVenda);
 
-    // Reprints the row's DANFCe on the back office's report DANFCe (the cancelled layout when
-    // ACancelado), the protocol text taken from the row when the file has none. The engine's DANFE
-    // of before is put back afterwards, also when printing fails.
+    // Reprints the row's DANFCe on the back office's report DANFCe, the protocol text taken from
+    // the row when the file has none. The row's document as stored now decides
+    // (TDocumentoFiscal): a denied or never authorised one is refused with the reason, a
+    // cancelled one prints the cancelled layout whatever ACancelado (the tab's) says. The
+    // engine's DANFE of before is put back afterwards, also when printing fails.
     void ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado);
 
     // The status window's lines for the document of the XML file: its situation queried at the

@@ -23,7 +23,10 @@
 #include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
 #include "pos/venda/TExclusaoVenda.h"
@@ -182,7 +185,7 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
     }
     case S::Denegada:
         desfecho = TDesfecho::Denegada;
-        protocolo.nProt = FMotor.WebServices().Consulta().Protocolo;
+        protocolo.nProt = TSituacaoNFCe::ProtocoloDenegacao(FMotor.WebServices().Consulta().RetWS);
         break;
     case S::SemResposta:
     case S::Indefinida:
@@ -259,9 +262,10 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     TransactionGuard guarda(dmConexao->FDTransacao);
     TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
     // Out of the sales in force, of the off-line reminder and of "Reenviar Todas OFFline".
+    // The denial's protocol in its own column: the authorisation's is no one's now.
     Query q(AConexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = NULL, NFE_SITUACAOCODIGO = :CODIGO, "
-                                     "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_PROTOCOLOUSO = COALESCE(:PROTOCOLO, "
-                                     "NFE_PROTOCOLOUSO) WHERE CODIGO = :VENDA AND STATUS = :VISTO"));
+                                     "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_PROTOCOLOUSO = NULL, NFE_PROTOCOLO_DENEGACAO = "
+                                     "COALESCE(:PROTOCOLO, NFE_PROTOCOLO_DENEGACAO) WHERE CODIGO = :VENDA AND STATUS = :VISTO"));
     q.param(QStringLiteral("S")).setString(texto(V::Status::DENEGADO));
     q.param(QStringLiteral("CODIGO")).setString(QString::number(AResposta.cStat));
     q.param(QStringLiteral("MOTIVO")).setString(AResposta.xMotivo.left(255));
@@ -284,14 +288,52 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
                                                                   : QStringLiteral("NFC-e denegada")))
         throw PlatformError(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
     Checkpoint::reach(QString::fromLatin1(PassoEstoque));
-    // No payment of it stays in force: a sale still at the counter never posted one (what the
-    // cashier typed is discarded); a concluded one has its postings reversed as a cancellation's.
-    if (AStatus == texto(V::Status::ABERTO) || AStatus == texto(V::Status::AGUARDANDO_SEFAZ))
+    // A sale still at the counter never posted a payment: what the cashier typed is discarded. A
+    // concluded one's postings are reversed as a cancellation's, in a step of its own after this
+    // commit (EstornarDenegada): set waiting here, so that a register closed or a death before it
+    // never undoes the denial and the reversal is finished later, once.
+    if (AStatus == texto(V::Status::ABERTO) || AStatus == texto(V::Status::AGUARDANDO_SEFAZ)) {
         TRecebiveisVenda(*dmConexao).DescartarPagamentos(AIDVenda);
-    else
-        TCancelamentoFinanceiroVenda::Aplicar(AIDVenda);
+    } else {
+        Query e(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
+                                         "SELECT CODIGO, EMPRESA, :USUARIO, :AGORA FROM VENDAS WHERE CODIGO = :VENDA"));
+        e.param(QStringLiteral("USUARIO")).setInteger(usuario());
+        e.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
+        e.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
+        e.execute();
+    }
     Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
     guarda.commit();
+}
+
+QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda)
+{
+    Checkpoint::reach(QString::fromLatin1(PassoDenegada));
+    QString falha;
+    Currency dinheiro;
+    try {
+        switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
+        case TVendasAguardandoCaixa::TResultado::Lancada:
+        case TVendasAguardandoCaixa::TResultado::JaLancada:
+        case TVendasAguardandoCaixa::TResultado::Inexistente:
+            return {};
+        default:
+            break;
+        }
+        dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Estorno da venda denegada %1").arg(AIDVenda));
+        falha = TClassificacaoErro::Mensagem(e);
+    }
+    QString aviso = QStringLiteral("A denegação da venda %1 foi registrada, mas o estorno do seu pagamento aguarda caixa")
+                        .arg(AIDVenda);
+    aviso += falha.isEmpty()
+        ? QStringLiteral(": R$ %1 em dinheiro, recebidos num caixa já fechado, voltam de um caixa aberto.")
+              .arg(FormatFloat(u"#,##0.00", dinheiro))
+        : QStringLiteral(" (%1).").arg(falha);
+    aviso += QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"F9 | Lançar no Caixa\" na "
+                            "aba \"Aguardando Caixa\" da lista de NFC-e, com um caixa aberto.");
+    return aviso;
 }
 
 TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)

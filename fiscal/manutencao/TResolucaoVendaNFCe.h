@@ -26,7 +26,9 @@
 // Checkpoints (nothing committed at any): "resolucaonfce.travada" (the row locked, the authority
 // not yet asked), "resolucaonfce.venda" (the row written),
 // "resolucaonfce.estoque" (a denied sale's stock returned), "resolucaonfce.pagamentos" (the
-// payments discarded), "resolucaonfce.excluida" (a waiting sale deleted after 217).
+// payments discarded, or a concluded sale's reversal set waiting), "resolucaonfce.excluida" (a
+// waiting sale deleted after 217). "resolucaonfce.denegada": a concluded sale's denial committed,
+// its money not yet reversed (EstornarDenegada).
 
 #include <functional>
 
@@ -48,6 +50,7 @@ public:
     static constexpr const char* PassoEstoque = "resolucaonfce.estoque";
     static constexpr const char* PassoPagamentos = "resolucaonfce.pagamentos";
     static constexpr const char* PassoExcluida = "resolucaonfce.excluida";
+    static constexpr const char* PassoDenegada = "resolucaonfce.denegada";
 
     // The protocol an authorised document is recorded with.
     struct TProtocolo
@@ -84,18 +87,28 @@ public:
     // state AStatus it was decided from; raises TTravaVenda::MensagemMudou otherwise.
     static void GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus, const TProtocolo& AProtocolo);
     // The one set of marks of a denied NFC-e or NF-e, whoever met the denial (the counter's
-    // settlement, a resend or a situation from either list, the NF-e transmission), written over the state AStatus it was decided
-    // from (else TTravaVenda::MensagemMudou, nothing written), inside the caller's transaction or
-    // one of its own: 'DENEGADO' with the code, reason and protocol, out of the off-line
-    // reminder (NFE_TRANSMITIDO cleared), its order open again, what its own stock movements took
-    // out returned, and no payment left in force (a
-    // sale still at the counter or waiting has its payments discarded; a concluded one has them
-    // reversed as a cancellation does). Checkpoints "resolucaonfce.venda", ".estoque",
-    // ".pagamentos".
+    // settlement, a resend or a situation from either list, the NF-e transmission), written over
+    // the state AStatus it was decided from (else TTravaVenda::MensagemMudou, nothing written),
+    // inside the caller's transaction or one of its own: 'DENEGADO' with the code and reason, the
+    // denial's protocol in NFE_PROTOCOLO_DENEGACAO (never in NFE_PROTOCOLOUSO, which is cleared:
+    // no denial is ever shown as an authorisation), out of the off-line reminder (NFE_TRANSMITIDO
+    // cleared), its order open again, what its own stock movements took out returned. A sale still
+    // at the counter or waiting has its payments discarded with it; a concluded one's money is
+    // not touched here, whatever the registers: its reversal is set waiting
+    // (ESTORNOS_AGUARDANDO_CAIXA) and follows once the denial committed (EstornarDenegada), so
+    // nothing about a register ever undoes the authority's denial. Checkpoints
+    // "resolucaonfce.venda", ".estoque", ".pagamentos".
     // The NF-e transmission writes its denials here too (AOrigem "NFE", the stock rows' origin).
     static void Denegar(Connection& AConexao, int AIDVenda, const QString& AStatus,
                         const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {},
                         const QString& AOrigem = QStringLiteral("NFCE"));
+    // The second step of a denial, run by whoever committed it (checkpoint "resolucaonfce.denegada"
+    // first): a concluded sale's money reversed as a cancellation's, in a transaction of its own
+    // (TVendasAguardandoCaixa::Estornar, the session user's open register handing cash back).
+    // Nothing for a sale whose reversal does not wait. '' when done or nothing waited; else the
+    // text telling that the reversal waits and how it is finished (never raises: a failure is
+    // logged and told the same way).
+    [[nodiscard]] static QString EstornarDenegada(int AIDVenda);
 
 private:
     struct TVenda;

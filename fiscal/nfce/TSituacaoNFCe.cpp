@@ -11,6 +11,7 @@
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
 #include "nfe/transmission/colecao/TNotasFiscais.h"
+#include "nfe/transmission/proc/TextoProtocolo.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/consulta/TNFeConsulta.h"
 
@@ -45,6 +46,14 @@ TSituacaoNFCe::TResposta TSituacaoNFCe::Consultar(TFisNFe& ANFe, const QString& 
     else
         r.Situacao = S::Indefinida;
     return r;
+}
+
+QString TSituacaoNFCe::ProtocoloDenegacao(const QString& ARetorno)
+{
+    const QString protocolo = TextoProtocolo::Trecho(ARetorno, QStringLiteral("protNFe"), QStringLiteral("protNFe"));
+    if (!Denegacao(TextoProtocolo::Conteudo(protocolo, QStringLiteral("cStat")).trimmed().toInt()))
+        return {};
+    return TextoProtocolo::Conteudo(protocolo, QStringLiteral("nProt")).trimmed();
 }
 
 QString TSituacaoNFCe::ChaveGemea(const QString& AChave)

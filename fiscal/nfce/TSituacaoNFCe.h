@@ -59,6 +59,12 @@ public:
     [[nodiscard]] static TGemea ConsultarGemea(TFisNFe& ANFe, const QString& AChave, const QString& AArquivo,
                                                const std::function<void(TFisNFe&)>& APreparar = {});
 
+    // The protocol of a denial in an authority's answer text (the reply a situation query or a
+    // send left in the service's RetWS): the nProt of its protNFe when that protocol's cStat is a
+    // denial (110, 301, 302); empty otherwise. The denial's protocol is kept apart from an
+    // authorisation's (NFE_PROTOCOLO_DENEGACAO).
+    [[nodiscard]] static QString ProtocoloDenegacao(const QString& ARetorno);
+
     // "100 - Autorizado o uso da NF-e", or the reason alone when no code came back.
     [[nodiscard]] static QString Texto(const TResposta& AResposta);
 };

@@ -509,12 +509,15 @@ bool TFrmNotaFiscal::ConferirCaixa()
     return false;
 }
 
-bool TFrmNotaFiscal::DocumentoFiscal()
+bool TFrmNotaFiscal::DocumentoFiscal(TDocumentoFiscal::TEstado* AEstado)
 {
     // As stored now: F7 and F9 reach a row of any tab, and the list's view may be old.
     QString motivo;
     try {
-        motivo = TEstadoNFe::MotivoSemDocumento(TEstadoNFe::Ler(conexao(), CodigoSelecionado()));
+        const TDocumentoFiscal::TLeitura venda = TDocumentoFiscal::Ler(conexao(), CodigoSelecionado());
+        motivo = TDocumentoFiscal::MotivoSemDocumento(venda);
+        if (AEstado)
+            *AEstado = TDocumentoFiscal::Estado(venda);
     } catch (const std::exception& e) {
         Erro(QStringLiteral("DocumentoFiscal"), e);
         return false;
@@ -809,7 +812,8 @@ void TFrmNotaFiscal::BtnImprimirClick()
         ExibirMensagem(QStringLiteral("Você não tem permissão para imprimir NF-e."), QStringLiteral("AVISO"));
         return;
     }
-    if (CodigoSelecionado() == 0 || !DocumentoFiscal() || !ValidarArquivoXML())
+    TDocumentoFiscal::TEstado estado = TDocumentoFiscal::TEstado::SemDocumento;
+    if (CodigoSelecionado() == 0 || !DocumentoFiscal(&estado) || !ValidarArquivoXML())
         return;
     TDocumentoNFe d;
     try {
@@ -832,7 +836,8 @@ void TFrmNotaFiscal::BtnImprimirClick()
             nfe.NotasFiscais()[0].NFe().procNFe.nProt = d.NFE_PROTOCOLOUSO.trimmed();
         if (!d.NFE_RECIBO.trimmed().isEmpty())
             nfe.WebServices().Recibo().Recibo = d.NFE_RECIBO.trimmed();
-        if (TabSet1->currentIndex() == 2)
+        // The document's state decides the layout, whichever tab F7 was pressed on.
+        if (estado == TDocumentoFiscal::TEstado::Cancelado)
             nfe.NotasFiscais().ImprimirCancelado();
         else
             nfe.NotasFiscais().Imprimir();

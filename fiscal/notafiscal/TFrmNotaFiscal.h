@@ -12,6 +12,7 @@
 
 #include <QDate>
 
+#include "core/TDocumentoFiscal.h"
 #include "core/TfrmUniversal.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
@@ -81,9 +82,10 @@ public:
 
     void AplicarFiltro();
     void AtualizarBotoes();
-    // The selected row is a fiscal document (authorised or in contingency) that may be printed or
-    // mailed: true; else the reason shown and false (TEstadoNFe::MotivoSemDocumento).
-    bool DocumentoFiscal();
+    // The selected row, as stored now, is a fiscal document that may be printed or mailed
+    // (authorised, cancelled after it, or issued in contingency): true, and its state in AEstado
+    // when given; else the reason shown and false (TDocumentoFiscal: a denied NF-e never is one).
+    bool DocumentoFiscal(TDocumentoFiscal::TEstado* AEstado = nullptr);
     // The selected row's file exists: true; else the error naming the path (or
     // "<não encontrado>") and false. Keeps the row's number in inNotaFiscal.
     bool ValidarArquivoXML();

@@ -9,11 +9,13 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
+#include "platform/money/Format.h"
 #include "pos/venda/TConclusaoVenda.h"
 
 namespace {
@@ -36,14 +38,26 @@ void logar(const QString& aAcao, const QString& aTexto, TNivelLog aNivel)
     TGerenciadorLog::LogarSistema(usuarioAtivo(), QStringLiteral("PDV"), QStringLiteral("CAIXA"), aAcao, aTexto, aNivel);
 }
 
-// The view's columns a TVenda holds, and the row read into one.
-const QString ColunasVenda = QStringLiteral("SELECT CODIGO, ID_USUARIO, COALESCE(ID_CAIXA, 0), TIPO_NF, EMISSAO, "
-                                            "CAIXA_ABERTO FROM VIEW_VENDAS_AGUARDANDO_CAIXA ");
+// The columns a TVenda holds, of the waiting sales (the view) and of the denied sales whose
+// reversal waits, and the row read into one. %1 is the condition on both (columns of W).
+const QString ColunasVenda = QStringLiteral(
+    "SELECT * FROM (SELECT CODIGO, EMPRESA, ID_USUARIO, COALESCE(ID_CAIXA, 0) AS ID_CAIXA, TIPO_NF, EMISSAO, "
+    "CAIXA_ABERTO, 'NAO' AS ESTORNO FROM VIEW_VENDAS_AGUARDANDO_CAIXA "
+    "UNION ALL SELECT E.ID_VENDA, E.EMPRESA, E.ID_USUARIO, COALESCE(V.ID_CAIXA, 0), V.TIPO_NF, CAST(E.DATA AS DATE), "
+    "IIF(EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.EMPRESA = V.EMPRESA AND C.STATUS = 'ABERTO'), "
+    "'SIM', 'NAO'), 'SIM' FROM ESTORNOS_AGUARDANDO_CAIXA E JOIN VENDAS V ON V.CODIGO = E.ID_VENDA) W ");
 
 TVendasAguardandoCaixa::TVenda daLinha(const Query& q)
 {
-    return {q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(), q.field(3).asString().trimmed(),
-            q.field(4).isNull() ? QDate() : q.field(4).asDateTime().date(), q.field(5).asString() == u"SIM"};
+    TVendasAguardandoCaixa::TVenda v;
+    v.CODIGO = q.field(QStringLiteral("CODIGO")).asInteger();
+    v.ID_USUARIO = q.field(QStringLiteral("ID_USUARIO")).asInteger();
+    v.ID_CAIXA = q.field(QStringLiteral("ID_CAIXA")).asInteger();
+    v.TIPO_NF = q.field(QStringLiteral("TIPO_NF")).asString().trimmed();
+    v.EMISSAO = q.field(QStringLiteral("EMISSAO")).isNull() ? QDate() : q.field(QStringLiteral("EMISSAO")).asDateTime().date();
+    v.CaixaAberto = q.field(QStringLiteral("CAIXA_ABERTO")).asString() == u"SIM";
+    v.Estorno = q.field(QStringLiteral("ESTORNO")).asString() == u"SIM";
+    return v;
 }
 
 QString lista(const QList<int>& aVendas)
@@ -64,12 +78,12 @@ TVendasAguardandoCaixa::TVendasAguardandoCaixa(TdmConexao& aConexao) : FConexao(
 
 QList<TVendasAguardandoCaixa::TVenda> TVendasAguardandoCaixa::Listar(int aEmpresa, int aUsuario, int aIDCaixa) const
 {
-    QString sql = ColunasVenda + QStringLiteral("WHERE EMPRESA = :E");
+    QString sql = ColunasVenda + QStringLiteral("WHERE W.EMPRESA = :E");
     if (aUsuario > 0)
-        sql += QStringLiteral(" AND ID_USUARIO = :U");
+        sql += QStringLiteral(" AND W.ID_USUARIO = :U");
     if (aIDCaixa > 0)
-        sql += QStringLiteral(" AND ID_CAIXA = :C");
-    Query q(FConexao.DBConexao, sql + QStringLiteral(" ORDER BY CODIGO"));
+        sql += QStringLiteral(" AND W.ID_CAIXA = :C");
+    Query q(FConexao.DBConexao, sql + QStringLiteral(" ORDER BY W.CODIGO"));
     q.param(QStringLiteral("E")).setInteger(aEmpresa);
     if (aUsuario > 0)
         q.param(QStringLiteral("U")).setInteger(aUsuario);
@@ -137,8 +151,31 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarNFe(int aIDVend
     return TResultado::Lancada;
 }
 
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda, int aIDCaixa)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    // The waiting row first: a second attachment reversing the same sale waits here, then finds
+    // it gone and writes nothing.
+    Query espera(FConexao.DBConexao, QStringLiteral("DELETE FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
+    espera.param(QStringLiteral("V")).setInteger(aIDVenda);
+    espera.execute();
+    if (espera.rowsAffected() != 1)
+        return TResultado::JaLancada;
+    try {
+        TCancelamentoFinanceiroVenda::Aplicar(aIDVenda, aIDCaixa);
+    } catch (const TCaixaFechado&) {
+        // Cash to hand back and no register of the user open: the row stays, the guard rolls back.
+        return TResultado::SemCaixa;
+    }
+    Checkpoint::reach(QStringLiteral("aguardando.estorno.antes_commit"));
+    guarda.commit();
+    return TResultado::Lancada;
+}
+
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarVenda(const TVenda& aVenda, int aIDCaixa)
 {
+    if (aVenda.Estorno)
+        return Estornar(aVenda.CODIGO, aIDCaixa);
     if (aVenda.TIPO_NF == u"NFE")
         return LancarNFe(aVenda.CODIGO, aIDCaixa);
     // The counter's sales post by the counter's own final transaction, as their origin says.
@@ -181,11 +218,16 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList
             const TResultado r = LancarVenda(v, aIDCaixa);
             if (r == TResultado::Lancada) {
                 b.Lancadas << v.CODIGO;
+                if (v.Estorno)
+                    b.Estornadas << v.CODIGO;
                 Query q(FConexao.DBConexao, QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = :V"));
                 q.param(QStringLiteral("V")).setInteger(v.CODIGO);
                 q.open();
                 logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-                      QStringLiteral("Pagamentos da venda %1 lançados no caixa %2.").arg(v.CODIGO).arg(q.field(0).asInteger()),
+                      (v.Estorno ? QStringLiteral("Estorno da venda denegada %1 lançado (caixa %2).")
+                                 : QStringLiteral("Pagamentos da venda %1 lançados no caixa %2."))
+                          .arg(v.CODIGO)
+                          .arg(q.field(0).asInteger()),
                       TNivelLog::nlWarn);
             } else if (r != TResultado::JaLancada && r != TResultado::Inexistente) {
                 b.Pendentes << v.CODIGO;
@@ -235,7 +277,7 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarDoCaixa(int aIDCa
 
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, int aIDCaixa)
 {
-    Query q(FConexao.DBConexao, ColunasVenda + QStringLiteral("WHERE CODIGO = :V"));
+    Query q(FConexao.DBConexao, ColunasVenda + QStringLiteral("WHERE W.CODIGO = :V"));
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
     q.open();
     if (q.eof())
@@ -245,7 +287,10 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, 
     const TResultado r = LancarVenda(v, aIDCaixa);
     if (r == TResultado::Lancada)
         logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-              QStringLiteral("Pagamentos da venda %1 lançados no caixa %2 pelo escritório.").arg(aIDVenda).arg(aIDCaixa),
+              (v.Estorno ? QStringLiteral("Estorno da venda denegada %1 lançado no caixa %2 pelo escritório.")
+                         : QStringLiteral("Pagamentos da venda %1 lançados no caixa %2 pelo escritório."))
+                  .arg(aIDVenda)
+                  .arg(aIDCaixa),
               TNivelLog::nlWarn);
     return r;
 }
@@ -274,17 +319,28 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
                                   aTitulo);
         return false;
     }
-    if (!TSistemaMensagens::Perguntar(QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
-                                                     "Lançá-lo no caixa %4, aberto agora?")
-                                          .arg(aIDVenda)
-                                          .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-                                          .arg(venda->ID_CAIXA)
-                                          .arg(caixa),
-                                      aTitulo))
+    const QString pergunta = venda->Estorno
+        ? QStringLiteral("A venda %1 foi denegada pela SEFAZ em %2 e o estorno do seu pagamento aguarda caixa (R$ %3 "
+                         "em dinheiro, recebidos no caixa %4, já fechado).\rLançar o estorno no caixa %5, aberto agora?")
+              .arg(aIDVenda)
+              .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+              .arg(FormatFloat(u"#,##0.00", TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda)))
+              .arg(venda->ID_CAIXA)
+              .arg(caixa)
+        : QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
+                         "Lançá-lo no caixa %4, aberto agora?")
+              .arg(aIDVenda)
+              .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+              .arg(venda->ID_CAIXA)
+              .arg(caixa);
+    if (!TSistemaMensagens::Perguntar(pergunta, aTitulo))
         return false;
     switch (Lancar(aIDVenda, caixa)) {
     case TResultado::Lancada:
-        TSistemaMensagens::Informar(QStringLiteral("Pagamento da venda %1 lançado no caixa %2.").arg(aIDVenda).arg(caixa),
+        TSistemaMensagens::Informar((venda->Estorno ? QStringLiteral("Estorno da venda %1 lançado no caixa %2.")
+                                                    : QStringLiteral("Pagamento da venda %1 lançado no caixa %2."))
+                                        .arg(aIDVenda)
+                                        .arg(caixa),
                                     aTitulo);
         return true;
     case TResultado::SemRegra:
@@ -305,8 +361,13 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
 QString TVendasAguardandoCaixa::Resumo(const TBalanco& aBalanco)
 {
     QStringList t;
-    if (!aBalanco.Lancadas.isEmpty())
-        t << QStringLiteral("Pagamentos que aguardavam caixa lançados agora (vendas %1).").arg(lista(aBalanco.Lancadas));
+    QList<int> pagamentos = aBalanco.Lancadas;
+    pagamentos.removeIf([&aBalanco](int v) { return aBalanco.Estornadas.contains(v); });
+    if (!pagamentos.isEmpty())
+        t << QStringLiteral("Pagamentos que aguardavam caixa lançados agora (vendas %1).").arg(lista(pagamentos));
+    if (!aBalanco.Estornadas.isEmpty())
+        t << QStringLiteral("Estornos de vendas denegadas pela SEFAZ que aguardavam caixa lançados agora (vendas %1).")
+                 .arg(lista(aBalanco.Estornadas));
     if (!aBalanco.Antigas.isEmpty())
         t << QStringLiteral("As vendas %1 aguardam caixa há mais de %2 dias e não foram lançadas neste caixa: o "
                             "escritório decide por elas na lista de NFC-e (aba \"Aguardando Caixa\") ou, as NF-e, na "

@@ -19,8 +19,16 @@
 // NF-e sale's payment (LancamentoNFe). Without it an NF-e sale is left waiting and listed, never
 // posted by another rule.
 //
+// A denied sale's reversal waits here too. A denial is stored alone (TResolucaoVendaNFCe::Denegar);
+// what it does to a concluded sale's money (the cancellation's reversal, TCancelamentoFinanceiroVenda)
+// follows in a step of its own, which waits while it must hand cash back and its user has no
+// register open. Such a sale has a row of ESTORNOS_AGUARDANDO_CAIXA (upgrade 077) from the
+// denial's commit until its reversal commits: it is listed with the waiting sales (Estorno), and
+// the same openings, closing and office key finish it, once (Estornar).
+//
 // Checkpoint steps: the counter's sales post through TConclusaoVenda ("pdv.final.antes_commit",
-// "pdv.final.commit"); an NF-e's adds "aguardando.nfe.antes_commit" (written, not committed).
+// "pdv.final.commit"); an NF-e's adds "aguardando.nfe.antes_commit" (written, not committed); a
+// denied sale's reversal "aguardando.estorno.antes_commit" (written, not committed).
 
 #include <functional>
 
@@ -47,7 +55,8 @@ public:
     static void DefinirLancamentoNFe(TLancamentoNFe aLancamento);
     [[nodiscard]] static const TLancamentoNFe& LancamentoNFe();
 
-    // A row of VIEW_VENDAS_AGUARDANDO_CAIXA.
+    // A row of VIEW_VENDAS_AGUARDANDO_CAIXA, or a denied sale whose reversal waits (Estorno: its
+    // ID_USUARIO is who met the denial, its EMISSAO the day the denial was stored).
     struct TVenda
     {
         int CODIGO = 0;
@@ -56,6 +65,7 @@ public:
         QString TIPO_NF;
         QDate EMISSAO;
         bool CaixaAberto = false;
+        bool Estorno = false;
     };
 
     enum class TResultado
@@ -70,10 +80,12 @@ public:
 
     struct TBalanco
     {
+        // Posted now; the reversals of denied sales among them are in Estornadas too.
         QList<int> Lancadas;
         QList<int> Antigas;
         // Left waiting for another reason: no register, no NF-e rule, a failure (logged).
         QList<int> Pendentes;
+        QList<int> Estornadas;
     };
 
     explicit TVendasAguardandoCaixa(TdmConexao& aConexao);
@@ -101,6 +113,13 @@ public:
     // message when the sale waits for nothing or the user has no register open; the messages go
     // through TSistemaMensagens under aTitulo. True when posted now. Raises the database's errors.
     bool LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo);
+    // The reversal of denied sale aIDVenda's money, when it waits, in one transaction of its own
+    // (not inside a caller's): its waiting row deleted (a second attachment waits for it, then finds
+    // it gone) and the cancellation's reversal applied, the cash handed back out of register
+    // aIDCaixa when open, else the user's open register. SemCaixa, nothing written, when cash must
+    // be handed back and no register of the user is open; JaLancada when nothing waits (none ever
+    // did, or another finished it first). Raises the database's errors (nothing written).
+    TResultado Estornar(int aIDVenda, int aIDCaixa);
 
     // "Vendas lançadas neste caixa..." and "...aguardam o escritório": what an opening tells
     // the operator of the balance; empty when there is nothing to tell.

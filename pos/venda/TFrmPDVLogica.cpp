@@ -63,6 +63,18 @@ QString mensagemDe(const std::exception& e)
 // "2,000": three decimals and the decimal comma.
 QString tresCasas(Currency v) { return FormatFloat(u"0.000", v); }
 
+// An item refused: the reason kept for the caller when it tells one message for several items
+// (an order's import), else shown under its title.
+void recusarItem(QString* aRecusa, const QString& aTexto, const QString& aTitulo, bool aErro = false)
+{
+    if (aRecusa)
+        *aRecusa = aTexto;
+    else if (aErro)
+        TSistemaMensagens::Erro(aTexto, aTitulo);
+    else
+        TSistemaMensagens::Avisar(aTexto, aTitulo);
+}
+
 // Items that count in the sale (a row marked 'C' does not).
 bool vendaTemItensAtivos(Connection& c, int venda)
 {
@@ -823,7 +835,7 @@ bool TFrmPDVLogica::AdicionarEscolhido(const TProdutoEscolhido& aProduto)
 }
 
 std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QString& aReferencia, Currency aQuantidade,
-                                                                     const QString& aTitulo)
+                                                                     const QString& aTitulo, QString* aRecusa)
 {
     Query& produto = *FModulo->QryFBProduto;
     produto.close();
@@ -831,13 +843,16 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     produto.param(QStringLiteral("EMPRESA")).setInteger(empresa().EMPRESA);
     produto.open();
     if (produto.isEmpty()) {
-        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia), aTitulo);
+        recusarItem(aRecusa, QStringLiteral("Produto \"%1\" informado não existe.").arg(aReferencia), aTitulo);
         return std::nullopt;
     }
     if (TUtilitarios::ChecarNCMProduto(aReferencia)) {
-        TSistemaMensagens::Avisar(QStringLiteral("Produto: \"%1\"\rCorrija no cadastro do produto.")
-                                      .arg(produto.field(QStringLiteral("DESCRICAO")).asString()),
-                                  QStringLiteral("Código NCM do produto Inválido!"));
+        recusarItem(aRecusa,
+                    aRecusa ? QStringLiteral("Código NCM do produto \"%1\" inválido; corrija no cadastro do produto.")
+                                  .arg(produto.field(QStringLiteral("DESCRICAO")).asString())
+                            : QStringLiteral("Produto: \"%1\"\rCorrija no cadastro do produto.")
+                                  .arg(produto.field(QStringLiteral("DESCRICAO")).asString()),
+                    QStringLiteral("Código NCM do produto Inválido!"));
         return std::nullopt;
     }
     TItemNovo n;
@@ -848,10 +863,11 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     const Currency catalogo = produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
     // A price typed below the product's is a discount: it needs the discount right, as Shift+D.
     if (informado && *informado < catalogo && !TFrmDescontoVendaLogica::TemDireitoDesconto()) {
-        TSistemaMensagens::Avisar(QStringLiteral("Preço informado (R$ %1) abaixo do preço do produto (R$ %2) é um "
-                                                 "desconto.\rVocê não tem permissão para dar desconto.")
-                                      .arg(informado->toText(2), catalogo.toText(2)),
-                                  QStringLiteral("DESCONTO"));
+        recusarItem(aRecusa,
+                    QStringLiteral("Preço informado (R$ %1) abaixo do preço do produto (R$ %2) é um "
+                                   "desconto.\rVocê não tem permissão para dar desconto.")
+                        .arg(informado->toText(2), catalogo.toText(2)),
+                    QStringLiteral("DESCONTO"));
         return std::nullopt;
     }
     n.Preco = informado ? *informado : catalogo;
@@ -859,7 +875,7 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     return n;
 }
 
-bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem)
+bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem, QString* aRecusa)
 {
     const int venda = VendaID();
     // The product row stays locked until the commit: another terminal selling it waits, and the
@@ -867,31 +883,37 @@ bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem)
     const auto saldo = LerSaldoBloqueado(FConexao.DBConexao, FConexao.FDTransacao, aItem.ProdutoID);
     const Currency disponivel = saldo ? saldo->Saldo : Currency();
     if (empresa().CONF_ESTOQUENEGATIVO == u"NAO" && disponivel < aItem.Quantidade) {
-        TSistemaMensagens::Avisar(QStringLiteral("Estoque insuficiente para o produto \"%1\".\r"
-                                                 "Disponível: %2, Solicitado: %3")
-                                      .arg(aItem.Referencia, tresCasas(disponivel), tresCasas(aItem.Quantidade)),
-                                  QStringLiteral("ESTOQUE INSUFICIENTE"));
+        recusarItem(aRecusa,
+                    QStringLiteral("Estoque insuficiente para o produto \"%1\".\rDisponível: %2, Solicitado: %3")
+                        .arg(aItem.Referencia, tresCasas(disponivel), tresCasas(aItem.Quantidade)),
+                    QStringLiteral("ESTOQUE INSUFICIENTE"));
         return false;
     }
     if (!TUtilitarios::MovimentarEstoqueVenda(aItem.ProdutoID, aItem.Quantidade, aItem.Preco, QString::number(venda),
                                               usuario(), QStringLiteral("PDV"))) {
-        TSistemaMensagens::Avisar(QStringLiteral("Erro ao atualizar estoque. Tente novamente."), QStringLiteral("PDV"));
+        recusarItem(aRecusa,
+                    aRecusa ? QStringLiteral("Erro ao atualizar estoque do produto \"%1\".").arg(aItem.Referencia)
+                            : QStringLiteral("Erro ao atualizar estoque. Tente novamente."),
+                    QStringLiteral("PDV"));
         return false;
     }
     Checkpoint::reach(QStringLiteral("venda.item.estoque"));
     const int item = FItemID + 1;
     if (!TUtilitarios::SQLInserirItemVenda(empresa().EMPRESA, venda, item, aItem.Quantidade, *FModulo->QryFBProduto,
-                                           aItem.Balanca, aItem.Preco, aItem.Desconto))
+                                           aItem.Balanca, aItem.Preco, aItem.Desconto)) {
+        if (aRecusa)
+            *aRecusa = QStringLiteral("Erro ao gravar o item do produto \"%1\".").arg(aItem.Referencia);
         return false;
+    }
     Checkpoint::reach(QStringLiteral("venda.item.inserido"));
     try {
         FModulo->CalcularImpostoItem(venda, item);
     } catch (const std::exception& e) {
         if (!aItem.TituloImportacao.isEmpty()) {
             // An imported item stops the import whole: its exit and row are undone.
-            TSistemaMensagens::Erro(
-                QStringLiteral("Erro ao calcular impostos do item %1: %2").arg(aItem.Referencia, mensagemDe(e)),
-                aItem.TituloImportacao);
+            recusarItem(aRecusa,
+                        QStringLiteral("Erro ao calcular impostos do item %1: %2").arg(aItem.Referencia, mensagemDe(e)),
+                        aItem.TituloImportacao, true);
             if (FModulo->QryVendaItem->isEditing())
                 FModulo->QryVendaItem->cancel();
             return false;
@@ -1394,56 +1416,70 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
     IniciarVenda(true);
     if (!FVendaIniciada)
         return false;
-    // The order, its customer, seller and payment method enter the sale with its first item, in
-    // that item's transaction: a sale holding any of the order's items always names the order.
-    bool vinculado = false;
-    bool completo = true;
+    // The whole order enters the sale in one transaction, or nothing of it: the order locked and
+    // linked with its customer, seller and payment method, then every item (stock exit, row,
+    // taxes). An item the sale cannot take (a product missing or with an invalid NCM, not enough
+    // stock, its taxes failing) undoes the import whole, so no sale ever names an order it lacks
+    // items of, and concluding a sale never bills an order with items missing.
     QString recusa;
+    bool vinculado = false;
     int cliente = 0;
-    for (const TItemPedido& i : itens) {
-        std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo);
-        if (!novo) {
-            completo = false;
-            break;
-        }
-        if (i.Preco > Currency(0))
-            novo->Preco = i.Preco;
-        novo->Desconto = i.Desconto;
-        novo->TituloImportacao = titulo;
-        const bool primeiro = !vinculado;
-        const bool gravou = EmTransacao(
-            QStringLiteral("Erro ao adicionar item: "),
-            [&]() {
-                if (!TravarVendaAberta())
+    const int itemAntes = FItemID;
+    const bool importado = EmTransacao(
+        QStringLiteral("Erro ao importar pedido: "),
+        [&]() {
+            // Run again after a lock conflict: from the start.
+            recusa.clear();
+            vinculado = false;
+            FItemID = itemAntes;
+            if (!TravarVendaAberta())
+                return false;
+            if (!VincularPedido(aPedido, recusa, cliente))
+                return false;
+            vinculado = true;
+            Checkpoint::reach(QStringLiteral("importacao.vinculo"));
+            for (const TItemPedido& i : itens) {
+                std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo, &recusa);
+                if (!novo)
                     return false;
-                if (primeiro) {
-                    if (!VincularPedido(aPedido, recusa, cliente))
-                        return false;
-                    Checkpoint::reach(QStringLiteral("importacao.vinculo"));
-                }
-                return GravarItem(*novo);
-            },
-            true);
-        if (!gravou) {
-            completo = false;
-            break;
-        }
-        vinculado = true;
-        Checkpoint::reach(QStringLiteral("importacao.item"));
-    }
+                if (i.Preco > Currency(0))
+                    novo->Preco = i.Preco;
+                novo->Desconto = i.Desconto;
+                novo->TituloImportacao = titulo;
+                if (!GravarItem(*novo, &recusa))
+                    return false;
+                Checkpoint::reach(QStringLiteral("importacao.item"));
+            }
+            return true;
+        },
+        true);
     FModulo->QryFBProduto->close();
-    if (!vinculado) {
+    if (!importado) {
+        FItemID = itemAntes;
         // Nothing of the order entered the sale: the empty sale started for it goes too.
-        if (!recusa.isEmpty())
-            TSistemaMensagens::Avisar(recusa, titulo);
         if (FVendaIniciada && VendaID() > 0)
             (void)CancelarVenda();
+        if (!vinculado && !recusa.isEmpty())
+            TSistemaMensagens::Avisar(recusa, titulo);
+        else if (vinculado)
+            TSistemaMensagens::Avisar(MensagemPedidoNaoImportado(aPedido, recusa), titulo);
         return false;
     }
     if (cliente > 0)
         CarregarCliente(cliente);
     AtualizarItens();
-    return completo;
+    return true;
+}
+
+QString TFrmPDVLogica::MensagemPedidoNaoImportado(int aPedido, const QString& aMotivo)
+{
+    QString motivo = aMotivo.trimmed();
+    motivo.replace(QStringLiteral("\r"), QStringLiteral(" "));
+    return QStringLiteral("O pedido %1 não foi importado: %2\r\nNenhum item do pedido ficou na venda e o pedido "
+                          "continua em aberto. Acerte o produto ou o estoque e importe o pedido de novo (F12 - "
+                          "Importar).")
+        .arg(aPedido)
+        .arg(motivo.isEmpty() ? QStringLiteral("um item não pôde entrar na venda.") : motivo);
 }
 
 bool TFrmPDVLogica::VincularPedido(int aPedido, QString& aRecusa, int& aCliente)

@@ -17,9 +17,9 @@
 // Checkpoint steps of the driver: "venda.item.estoque" (the stock exit of an item being added is
 // written), "venda.item.inserido" (and its row), "venda.cancelamento.excluida" (a cancel's returns
 // and deletions written, not committed); the stock service's own steps run inside them. An order
-// import adds "importacao.vinculo" (the order linked with the first item, not committed),
-// "importacao.item" (an item committed, the next one not begun) and "importacao.itens" (every
-// item committed).
+// import, one transaction, adds "importacao.vinculo" (the order linked, no item written),
+// "importacao.item" (an item written, none committed) and "importacao.itens" (the whole order
+// committed).
 //
 // The dialogs are hooks the window fills (and the tests script): each asks its one input. UI
 // thread only.
@@ -227,18 +227,22 @@ public:
     // F12: the checks, the order chosen and confirmed, then its items and header taken into a new
     // sale. True when the whole order was imported.
     bool ImportarPedido();
-    // A new sale (a pending one discarded with its stock returned) holding the order's items,
-    // each added as a typed item is (stock exit, row, taxes in one transaction) at the order's
-    // price and discount percentage. The first item's transaction also locks the order and links
-    // it to the sale with its customer, seller and payment method (checkpoint
-    // "importacao.vinculo": linked and the item not yet written), so a sale holding an item of
-    // the order always names it. Refused (False, after its message) when the order is no longer
-    // open or another open sale holds it: the empty sale started for it is cancelled. False
-    // after the message of a later item that stopped it (the items before it stay, linked) or
-    // when the order has no items.
+    // A new sale (a pending one discarded with its stock returned) holding the whole order, in one
+    // transaction: the order locked and linked to the sale with its customer, seller and payment
+    // method (checkpoint "importacao.vinculo": linked, no item written), then each item added as
+    // a typed item is (stock exit, row, taxes; "importacao.item" after each, not committed) at the
+    // order's price and discount percentage. The order is taken whole or not at all: an item
+    // refused (a product missing or with an invalid NCM, not enough stock, its taxes failing)
+    // undoes the import, the empty sale started for it is cancelled, and the cashier is told
+    // once which item stopped it and that the order stays open (MensagemPedidoNaoImportado).
+    // Refused the same way (False, after its message) when the order is no longer open, another
+    // open sale holds it, or it has no items.
     bool ImportarItensPedido(int aPedido);
     // "Pedido %1 já está em uma venda aberta."
     [[nodiscard]] static QString MensagemPedidoEmVendaAberta(int aPedido);
+    // "O pedido %1 não foi importado: <the item's refusal> ... importe o pedido de novo (F12 -
+    // Importar)."
+    [[nodiscard]] static QString MensagemPedidoNaoImportado(int aPedido, const QString& aMotivo);
 
     // --- Conclusion (F5) ------------------------------------------------------------------------
     // F5: the open register checked, the fiscal number taken and stored (one transaction), the
@@ -363,11 +367,14 @@ private:
     // The weighing and quantity rules, then the item added (AdicionarProduto).
     bool AdicionarEscolhido(const TProdutoEscolhido& aProduto);
     // Reads the product into QryFBProduto and checks it (a typed price below the product's needs
-    // the discount right); nothing after the refusal's message.
+    // the discount right); nothing after the refusal's message (kept in *aRecusa instead of shown
+    // when given).
     std::optional<TItemNovo> PrepararItem(const QString& aReferencia, Currency aQuantidade,
-                                          const QString& aTitulo = QString());
-    // Inside the caller's transaction: locked balance, stock exit, item row, taxes, totals.
-    bool GravarItem(const TItemNovo& aItem);
+                                          const QString& aTitulo = QString(), QString* aRecusa = nullptr);
+    // Inside the caller's transaction: locked balance, stock exit, item row, taxes, totals. False
+    // after the refusal's message (kept in *aRecusa instead of shown when given); the caller rolls
+    // back.
+    bool GravarItem(const TItemNovo& aItem, QString* aRecusa = nullptr);
     bool AdicionarProduto(const QString& aReferencia, Currency aQuantidade);
     bool DevolverERemoverItem(int aItem);
     void RecarregarVenda();

@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|NF-E FECHADA UMA VEZ: PAGAMENTO NO CAIXA DE QUEM A EMITIU|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|ESTORNO DE VENDA DENEGADA AGUARDANDO CAIXA|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -916,6 +916,51 @@ TEST_F(FinancasEmCentavosAtualizacao, RemaindersWrittenBeforeGetTheirTitlesEntry
     // The receivables statement's column: each title what it took in plus what it still owes.
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR_A_RECEBER FROM VIEW_FIN_CTARECEBER ORDER BY CODIGO")),
               (QStringList{QStringLiteral("21|60"), QStringLiteral("22|40")}));
+}
+
+} // namespace
+
+namespace {
+
+// Denials an older version stored where an authorisation's protocol goes (an NF-e denied by the
+// key query, an NFC-e denied from a list): the upgrade keeps each as a denial's, in its own
+// column, and leaves an authorised document's protocol where it is. A second run changes nothing.
+class NFeFechadaUmaVezAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(NFeFechadaUmaVezAtualizacao, ProtocoloDaDenegacaoDeixaOLugarDaAutorizacao)
+{
+    ASSERT_EQ(executar(75), VersoesEntre(2, 75));
+    Connection& c = conexao();
+    // 30: an NF-e denied (302); 31: an NFC-e denied from a list (301, 'DENEGADO'); 32: an NF-e
+    // authorised; 33: an NFC-e denied at the counter without a protocol.
+    const char* vendas[] = {
+        "(30, 1, 'NFE', 'ABERTO', '302', '135250000000030')",
+        "(31, 1, 'NFCE', 'DENEGADO', '301', '135250000000031')",
+        "(32, 1, 'NFE', 'FECHADO', '100', '135250000000032')",
+        "(33, 1, 'NFCE', 'DENEGADO', '110', NULL)",
+    };
+    for (const char* v : vendas)
+        Executar(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS, NFE_SITUACAOCODIGO, "
+                                   "NFE_PROTOCOLOUSO) VALUES %1")
+                        .arg(QString::fromLatin1(v)));
+    const QStringList depois{QStringLiteral("30||135250000000030"), QStringLiteral("31||135250000000031"),
+                             QStringLiteral("32|135250000000032|"), QStringLiteral("33||")};
+    const QString sql = QStringLiteral("SELECT CODIGO, COALESCE(NFE_PROTOCOLOUSO, ''), COALESCE(NFE_PROTOCOLO_DENEGACAO, '') "
+                                       "FROM VENDAS ORDER BY CODIGO");
+    EXPECT_EQ(executar(), VersoesEntre(76, kUltima));
+    EXPECT_EQ(Linhas(c, sql), depois);
+    // Nothing waits for a register yet.
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA")), QStringList{QStringLiteral("0")});
+    // Run again (its version put back), it changes nothing.
+    Executar(c, QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '075'"));
+    TFrmAtualizaBanco runner(c);
+    runner.RegistrarAtualizacoes();
+    for (const TAtualizacaoInfo& info : runner.Atualizacoes())
+        if (info.Versao == 76)
+            runner.AplicarAtualizacao(info);
+    EXPECT_EQ(Linhas(c, sql), depois);
 }
 
 } // namespace

@@ -198,8 +198,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         xml = f.readAll();
         fis.notas().Clear();
-        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, NUMERO_NOTAFISCAL, NFE_ARQUIVO) VALUES"
-                                " (55, 1, 9, 123, :A)"),
+        // An authorised NF-e: only a fiscal document goes to the customer.
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, NUMERO_NOTAFISCAL, NFE_ARQUIVO, TIPO_NF,"
+                                " STATUS, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO) VALUES"
+                                " (55, 1, 9, 123, :A, 'NFE', 'FECHADO', '100', '135250000000001')"),
                  {{"A", arquivo}});
 
         servidor.setCredentials(Usuario, Senha);

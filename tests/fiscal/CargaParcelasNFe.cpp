@@ -39,6 +39,14 @@
 //         "transmissaonfe.status" (the draft read, its status not yet written).
 //     zavo_fiscal_carga <database> concluir <usuario> <venda> <ca.pem> <terminal> [--mensagens]
 //         "Concluir | F6" of the NF-e list on the sale; prints "CONCLUIDA <result> <state>" as above.
+//     zavo_fiscal_carga <database> reenviarnfce <usuario> <venda> <terminal>
+//         "Transmitir" of the office's NFC-e list on the sale's document (the back office's
+//         engine set from the company, trusting the data root's certificate authority, the
+//         services table of the data root); prints "REENVIADA <venda> <STATUS>|<code>|<number>",
+//         then, with --mensagens, "MENSAGEM <text>" for each message shown.
+//         A denial's steps are "resolucaonfce.venda", ".estoque", ".pagamentos" (the denial
+//         written, not committed) and "resolucaonfce.denegada" (the denial committed, the sale's
+//         money not yet reversed).
 //     zavo_fiscal_carga <database> importar <usuario> <pedido> <terminal>
 //         "F6 | Importar" of the NF-e wizard on terminal <terminal> with the order chosen and
 //         confirmed; prints "IMPORTADO <venda> <items>" or "RECUSADO <message>". Steps
@@ -46,6 +54,7 @@
 //         (the draft, its items and totals written, not committed).
 
 #include <cstdio>
+#include <cstring>
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -58,6 +67,7 @@
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
+#include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "nfe/model/util/FusoHorario.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/TWebServicesConf.h"
@@ -95,6 +105,15 @@ public:
     void closeWaitBox() override {}
     void setWaitProgress(int, int) override {}
     void processEvents() override {}
+
+    // With --mensagens, "MENSAGEM <text>" for each message shown, without the user's name the
+    // message service puts before it.
+    void Imprimir(const QStringList& args) const
+    {
+        if (args.contains(QStringLiteral("--mensagens")))
+            for (const QString& texto : textos)
+                DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    }
 
     QStringList textos;
 };
@@ -176,9 +195,7 @@ int transmitir(const QStringList& args)
                            .arg(modo == u"concluir" ? QStringLiteral("CONCLUIDA") : QStringLiteral("TRANSMITIDA"))
                            .arg(fim)
                            .arg(estadoVenda(venda)));
-    if (args.contains(QStringLiteral("--mensagens")))
-        for (const QString& texto : tela.textos)
-            DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    tela.Imprimir(args);
     return 0;
 }
 
@@ -204,14 +221,38 @@ int importar(const QStringList& args)
     return 0;
 }
 
+int reenviarNFCe(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(4));
+    dmConexao->NomeTerminal = args.at(4);
+    TdmNFe modulo;
+    modulo.SetCertificados();
+    MensagensDoDriver tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    const int venda = args.at(3).toInt();
+    TOperacoesNFCe lista(modulo, TListaNFCe::Escritorio);
+    try {
+        (void)lista.Reenviar(*TVendaNFCe::Ler(venda));
+    } catch (const std::exception& e) {
+        // The authority's refusal is told as the engine's message; the row says what stands.
+        tela.textos << QString::fromUtf8(e.what());
+    }
+    MessagePresenter::install(anterior);
+    DriverCarga::linha(QStringLiteral("REENVIADA %1 %2").arg(venda).arg(estadoVenda(venda)));
+    tela.Imprimir(args);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // The DANFE is drawn with fonts: a GUI application without a screen.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The transmission dates documents by the computer's clock and labels them with the shop's
     // offset (-03:00, below): the computer runs on the shop's time, as a shop's does, whatever
-    // the zone of the machine that runs the tests.
-    qputenv("TZ", "<-03>3");
+    // the zone of the machine that runs the tests. The NFC-e list's resend writes times in the
+    // zone of the computer whose counter issued the document (the tests' process): it keeps it.
+    if (!(argc > 2 && std::strcmp(argv[2], "reenviarnfce") == 0))
+        qputenv("TZ", "<-03>3");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
@@ -221,6 +262,8 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return transmitir(args); });
     if (modo == u"importar" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return importar(args); });
+    if (modo == u"reenviarnfce" && args.size() >= 5)
+        return DriverCarga::executar(args, [&args] { return reenviarNFCe(args); });
     const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
                         : modo == u"item"                             ? args.size() >= 5
                         : modo == u"cartao"                           ? args.size() >= 7
@@ -232,6 +275,7 @@ int main(int argc, char** argv)
                    "     zavo_fiscal_carga <banco> assistente <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]\n"
                    "     zavo_fiscal_carga <banco> concluir <usuario> <venda> <ca.pem> <terminal> [--mensagens]\n"
                    "     zavo_fiscal_carga <banco> importar <usuario> <pedido> <terminal>\n"
+                   "     zavo_fiscal_carga <banco> reenviarnfce <usuario> <venda> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
                    "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",

@@ -84,9 +84,9 @@
 // the opening movement, not committed); "sangria.caixa", "sangria.destino", "suprimento.origem",
 // "suprimento.caixa"; the sale's "venda.item.estoque", "venda.item.inserido", "cancelamento.item",
 // "venda.cancelamento.excluida" and the stock service's; "pedido.item" (an order's item written),
-// "pedido.totais" (and the order's totals computed, not committed); the import's "importacao.item"
-// (an item committed), "importacao.vinculo" (the order linked with the first item, not committed)
-// and "importacao.itens" (all of them);
+// "pedido.totais" (and the order's totals computed, not committed); the import's (one
+// transaction) "importacao.vinculo" (the order linked, no item written), "importacao.item" (an
+// item written, not committed) and "importacao.itens" (the whole order committed);
 // "pagamento.parcela.gravada" (an instalment row written, not committed),
 // "pagamento.cliente.titulos" (the sale and its titles given the new customer, not committed),
 // "pagamento.cartao.excluida" (the card rows deleted, not committed); the conclusion's

@@ -19,6 +19,7 @@
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
+#include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/fiscal/nfce/ServicoNFCeTeste.h"
 #include "tests/support/RecordingPresenter.h"
@@ -124,6 +125,39 @@ public:
         (void)ATela.logica.InformarQuantidade();
         ATela.logica.AlterarTexto(QString::fromLatin1(Referencia));
         EXPECT_TRUE(ATela.logica.AdicionarItem());
+    }
+
+    // The rows of a statement, each as its columns' texts joined by "|".
+    [[nodiscard]] QStringList linhas(const QString& sql, Valores valores = {})
+    {
+        Query q(dm.DBConexao, sql);
+        for (const auto& [nome, v] : valores)
+            ligarValor(q.param(QString::fromLatin1(nome)), v);
+        QStringList r;
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                c << q.field(i).asString();
+            r << c.join(u'|');
+        }
+        return r;
+    }
+    // The sale's register movements in force: register|kind|credit|debit, in order.
+    [[nodiscard]] QStringList movimentos(int v)
+    {
+        return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                     "WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"),
+                      {{"V", v}});
+    }
+    // "Abrir Caixa" with a zero opening balance, as Shift+A opens it; the new register.
+    int abrirCaixa(RecordingPresenter& apresentador)
+    {
+        TfrmAberturaCaixaLogica abertura(dm);
+        abertura.AoCriar();
+        abertura.CarregarCaixasAbertos();
+        apresentador.answer(true);  // "Confirma a abertura do caixa...?"
+        EXPECT_TRUE(abertura.AbrirCaixa()) << mensagens(apresentador).toStdString();
+        return abertura.IDCaixa();
     }
 
     // Every column of the sale's row, to tell whether anything changed.

@@ -83,21 +83,6 @@ private:
 class VendaSoAberta : public BalcaoNFCe
 {
 protected:
-    // The rows of a statement, each as its columns' texts joined by "|".
-    QStringList linhas(const QString& sql, Valores valores = {})
-    {
-        Query q(dm.DBConexao, sql);
-        for (const auto& [nome, v] : valores)
-            ligarValor(q.param(QString::fromLatin1(nome)), v);
-        QStringList r;
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            r << c.join(u'|');
-        }
-        return r;
-    }
     // Every item row of the sale, to tell whether anything changed.
     QString itens(int v)
     {
@@ -135,23 +120,6 @@ protected:
                               .arg(unidades.toText(4));
         notas.Clear();
         return r;
-    }
-    // The sale's register movements: register|kind|credit|debit, in order.
-    QStringList movimentos(int v)
-    {
-        return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
-                                     "WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') <> 'SIM' ORDER BY CODIGO"),
-                      {{"V", v}});
-    }
-    // "Abrir Caixa" with a zero opening balance, as Shift+A opens it; the new register.
-    int abrirCaixa(RecordingPresenter& apresentador)
-    {
-        TfrmAberturaCaixaLogica abertura(dm);
-        abertura.AoCriar();
-        abertura.CarregarCaixasAbertos();
-        apresentador.answer(true);  // "Confirma a abertura do caixa...?"
-        EXPECT_TRUE(abertura.AbrirCaixa()) << mensagens(apresentador).toStdString();
-        return abertura.IDCaixa();
     }
     // The operator's register closed as its dialog closes it with the drawer counted as
     // `contado`; the stored difference, or "" when the closing was refused.
@@ -460,7 +428,7 @@ TEST_F(VendaSoAberta, ServidorCaixaFechadoDuranteOPagamento)
 
     apresentador.clear();
     const int novo = abrirCaixa(apresentador);
-    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{v}, {}, {}})))
+    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{v}, {}, {}, {}})))
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(novo)});
     EXPECT_EQ(coluna(v, "ID_CAIXA"), QString::number(novo));
@@ -535,7 +503,7 @@ TEST_F(VendaSoAberta, RecuperacaoLimitadaAosDiasRecentes)
     // The recent one came with the opening, the old one did not.
     EXPECT_EQ(movimentos(recente), QStringList{QStringLiteral("%1|DINHEIRO|10,5|0").arg(hoje)});
     EXPECT_TRUE(movimentos(antiga).isEmpty());
-    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{recente}, {antiga}, {}})))
+    EXPECT_TRUE(mensagens(apresentador).contains(TVendasAguardandoCaixa::Resumo({{recente}, {antiga}, {}, {}})))
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(linhasArquivoSistema().filter(QStringLiteral("Acao:PDV_VENDA_AGUARDANDO_CAIXA")).filter(
                   QStringLiteral("A venda %1 ").arg(antiga)).size(),

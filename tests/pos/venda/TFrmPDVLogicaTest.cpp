@@ -946,12 +946,12 @@ TEST_F(PDVImportacaoPedido, WhatStopsAnImportAndWhatItLeaves)
         {501, true, "Não há itens no pedido de venda.", {}, "5", nullptr},
         {505, false, "Pedido 505 não está em aberto.", {}, "5", nullptr},
         {506, false, "Pedido 506 já está em uma venda aberta.", {}, "5", nullptr},
-        {502, true, "Produto \"ZZ\" informado não existe.", {QStringLiteral("1|A1|1|10|0|10")}, "4", nullptr},
-        // The pending sale of 502 is discarded with its stock returned; a quantity 0 is refused
-        // by the stock exit, which comes before the taxes.
-        {503, true, "Erro ao atualizar estoque.", {QStringLiteral("1|A1|2|10|0|20")}, "3", "PDV"},
-        {504, true, "Estoque insuficiente para o produto \"B2\".", {QStringLiteral("1|A1|1|10|0|10")}, "4",
-         "ESTOQUE INSUFICIENTE"},
+        // An item the sale cannot take undoes the whole import: no item, no sale, the order open.
+        {502, true, "O pedido 502 não foi importado: Produto \"ZZ\" informado não existe.", {}, "5", nullptr},
+        // A quantity 0 is refused by the stock exit, which comes before the taxes.
+        {503, true, "O pedido 503 não foi importado: Erro ao atualizar estoque do produto \"B2\".", {}, "5", nullptr},
+        {504, true, "O pedido 504 não foi importado: Estoque insuficiente para o produto \"B2\". Disponível: 5,000, "
+                    "Solicitado: 9,000", {}, "5", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.pedido);
@@ -961,16 +961,11 @@ TEST_F(PDVImportacaoPedido, WhatStopsAnImportAndWhatItLeaves)
         EXPECT_EQ(tela.messages().last().messageTitle,
                   c.titulo ? QString::fromUtf8(c.titulo) : QStringLiteral("Importação de Pedido [%1]").arg(c.pedido));
         EXPECT_EQ(logica->FVendaIniciada, !c.itens.isEmpty());
-        if (!c.itens.isEmpty()) {
-            // The items before the one that stopped it stay, and the order came with the first.
-            EXPECT_EQ(itens(), c.itens);
-            EXPECT_EQ(colunaVenda("ID_PEDIDO"), QString::number(c.pedido));
-            EXPECT_EQ(colunaVenda("ID_CLIENTE"), QStringLiteral("5"));
-        }
         EXPECT_EQ(saldo(FA), dinheiro(c.saldoA));
-        // One open sale at most on this terminal, holding exactly what left the stock.
-        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NOME_TERMINAL = 'CAIXA-01'")),
-                  c.itens.isEmpty() ? 0 : 1);
+        // No sale on this terminal, and no sale names the order.
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NOME_TERMINAL = 'CAIXA-01'")), 0);
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = %1 AND CODIGO <> 900").arg(c.pedido)),
+                  0);
     }
     EXPECT_EQ(saldo(FB), dinheiro("5"));
 

@@ -173,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "venda.cancelamento.excluida", "2|5|45|1"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
-// An order import killed inside its first item and between its items: whole items only, and the
-// order linked with the first one; the next import discards that sale with its stock returned and
-// links the new one.
+// An order import killed inside its first item and after an item, before the import's one
+// commit: the whole order or nothing of it, never a sale linked to part of the order; the next
+// import discards the empty sale and links the new one.
 class ImportacaoInterrompida : public ::testing::Test, protected InterrupcaoVenda
 {
 };
@@ -191,7 +191,7 @@ TEST_F(ImportacaoInterrompida, WholeItemsOnlyAndTheNextImportStartsAgain)
     {
         const char* passo;
         const char* depois;
-    } casos[] = {{"venda.item.inserido", "0|0|50|1"}, {"importacao.item", "1|2|48|1|1"}};
+    } casos[] = {{"venda.item.inserido", "0|0|50|1"}, {"importacao.item", "0|0|50|1"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.passo);
         ProgramaDriver driver(kPrograma, FBanco.params(),
@@ -291,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoImportacao{"VinculoNaoGravadoNao", "importacao.vinculo", false, "0|0|50|1"},
                       CasoImportacao{"PrimeiroItemNaoGravadoSim", "venda.item.inserido", true, "0|0|50|1"},
                       CasoImportacao{"PrimeiroItemNaoGravadoNao", "venda.item.inserido", false, "0|0|50|1"},
-                      CasoImportacao{"PrimeiroItemGravadoSim", "importacao.item", true, "1|2|48|1|1"},
-                      CasoImportacao{"PrimeiroItemGravadoNao", "importacao.item", false, "1|2|48|1|1"},
+                      CasoImportacao{"PrimeiroItemSemOsDemaisSim", "importacao.item", true, "0|0|50|1"},
+                      CasoImportacao{"PrimeiroItemSemOsDemaisNao", "importacao.item", false, "0|0|50|1"},
                       CasoImportacao{"TodosOsItensSim", "importacao.itens", true, "2|5|45|1|1"},
                       CasoImportacao{"TodosOsItensNao", "importacao.itens", false, "2|5|45|1|1"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
