@@ -92,6 +92,8 @@ const TScriptRegistrado kScripts[] = {
     {67, "Memo68", "VALOR PAGO EM CENTAVOS", teLinhaALinha},
     {69, "Memo70", "FRASE DO REGISTRO EM USO", teFDScript},
     {73, "Memo74", "VENDA SO ABERTA RECEBE ITENS E VENDAS AGUARDANDO CAIXA", teLinhaALinha},
+    {78, "Memo79", "PARCELA COMPLEMENTAR FICA COM A COMPRA DO SEU TITULO", teLinhaALinha},
+    {79, "Memo80", "ENTRADA DO BALCAO COM VALOR PAGO E DATA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
