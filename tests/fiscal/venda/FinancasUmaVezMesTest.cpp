@@ -12,6 +12,7 @@
 #include "core/TFrmAtualizaBanco.h"
 #include "core/TfrmUniversal.h"
 #include "core/dashboard/TFrmDashboard.h"
+#include "core/dashboard/TdmDashboard.h"
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "finance/pagar/TFrmContaPagarLogica.h"
 #include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
@@ -74,6 +75,7 @@ protected:
     {
         TCompraNFeTeste c;
         c.nNF = 501;
+        c.IEDestinatario = valor(QStringLiteral("SELECT INSC_ESTADUAL FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
         c.Itens.first().qCom = QStringLiteral("10.0000");
         c.Itens.first().vUnCom = QStringLiteral("80.0000000000");
         c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("400.00")},
@@ -173,6 +175,7 @@ protected:
         const QDateTime agora = relogio.now();
         relogio.set(QDateTime(QDate(2026, 4, 20), QTime(9, 0)));
         {
+            TdmDashboard dados(dm.DBConexao);
             std::unique_ptr<TFrmDashboard> painel(CriarFormulario<TFrmDashboard>(nullptr));
             painel->AtualizarGrafico();
             f.Painel = painel->DadosCards().CompraAnterior.toText(2) + u'|' +
