@@ -203,7 +203,7 @@ void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& A
     const std::optional<TTituloLido>& lido = AOperacao.Lido;
     if (titulo.QUITADO == u"SIM") {
         if (lido && estado(lido->QUITADO) != u"SIM")
-            throw TErroTituloMudou(QStringLiteral("Documento já foi baixado"));
+            throw TErroTituloMudou(MensagemEstadoMudou(lido->QUITADO, titulo.QUITADO));
         throw TErroBaixa(QStringLiteral("Documento já foi baixado"));
     }
     if (lido && estado(lido->QUITADO) != estado(titulo.QUITADO))

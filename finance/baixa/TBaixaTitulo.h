@@ -1,10 +1,11 @@
 #pragma once
 
 // The settlement and the reversal of one title (a payable or a receivable), each one
-// transaction: the title's row is locked and read again, the settlement window's edits are
-// written, the table's procedure moves the money (the user's open register or the title's bank
-// account) and, when asked, the complementary title for what is still owed is written, linked to
-// the title it came from (ID_TITULO_ORIGEM) and keeping its chart-of-accounts entry; the reversal
+// transaction: the title's row is locked and read again (a settlement lands only over the amount
+// and state its window read), the settlement window's edits are written, the table's procedure
+// moves the money (the user's open register or the title's bank account) and, when asked, the
+// complementary title for what is still owed is written, linked to the title it came from
+// (ID_TITULO_ORIGEM) and keeping its chart-of-accounts entry and its sale or purchase; the reversal
 // removes the complementary title linked to the title, still open, first. Either all of it is
 // committed or nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and
 // the complementary title.
@@ -107,8 +108,8 @@ public:
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
     // The settlement. Raises TErroBaixa "Documento já foi baixado" when the title reads settled
-    // under its lock (TErroTituloMudou when the window read it open), TErroTituloMudou when its
-    // amount or state is not what AOperacao.Lido names (MensagemValorMudou, MensagemEstadoMudou),
+    // under its lock, TErroTituloMudou when its amount or state is not what AOperacao.Lido names
+    // (MensagemValorMudou, MensagemEstadoMudou: settled meanwhile included),
     // MensagemTituloEmUso when another terminal holds it; any other failure (the procedure's
     // refusals among them) raises as it comes. Through the register (CAIXA_BANCO 0)
     // it raises TCaixaFechado, writing nothing, unless PAR_CAIXAID is open now under its lock.

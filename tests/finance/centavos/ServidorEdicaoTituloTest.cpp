@@ -235,6 +235,40 @@ TEST_P(FinancasUmaVezServidor, ASettlementFromAWindowOpenedBeforeAnEditIsRefused
     EXPECT_EQ(movimentos(), ehPagar ? QStringLiteral("1|0|1850.0000") : QStringLiteral("1|0|2150.0000"));
 }
 
+// The state the window read counts too: B receives the title first from a window of its own; A's
+// receipt is refused with what changed, nothing of A's is written, and A's window shows the title
+// settled.
+class FinancasUmaVezServidorEstado : public FinancasEmCentavosServidor
+{
+};
+
+TEST_F(FinancasUmaVezServidorEstado, AReceiptOverATitleReceivedMeanwhileIsRefusedAndShowsItSettled)
+{
+    TFrmCtaReceberBaixasLogica a(dm.DBConexao, 1, 7, 0, QStringLiteral("CAIXA-01"));
+    TFrmCtaReceberBaixasLogica b(FOutro, 1, 7, 0, QStringLiteral("CAIXA-02"));
+    for (TFrmCtaReceberBaixasLogica* l : {&a, &b}) {
+        ASSERT_TRUE(l->Abrir(receber));
+        l->IniciarBaixa();
+        l->ConfigurarDestino(1);
+        l->CONTA_CREDITO = QStringLiteral("3");
+        l->DATA_PAGTO = QDate(2025, 7, 31);
+        l->VALOR_PAGO = QStringLiteral("100,00");
+    }
+    TCampoBaixa foco = TCampoBaixa::Nenhum;
+    ASSERT_TRUE(b.Baixar(foco)) << ultimaMensagem().toStdString();
+    tela.clear();
+    EXPECT_FALSE(a.Baixar(foco));
+    EXPECT_EQ(ultimaMensagem(), TBaixaTitulo::MensagemEstadoMudou(QStringLiteral("NAO"), QStringLiteral("SIM")) +
+                                    QStringLiteral("\r\nNada foi baixado. A janela mostra o título como está agora."));
+    EXPECT_EQ(titulo(QStringLiteral("FIN_CTARECEBER"), receber), QStringLiteral("100.0000|SIM|100.0000"));
+    Query q(FOutro, QStringLiteral("SELECT COUNT(*) || '|' || SUM(VLR_CREDITO) FROM CONTA_CORRENTE_MOVIMENTO"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("1|100.0000"));
+    EXPECT_TRUE(a.Relido());
+    EXPECT_EQ(a.QUITADO, QStringLiteral("SIM"));
+    EXPECT_EQ(a.Titulo(), QStringLiteral("Contas a Receber - [Titulo já foi baixado]"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Titulos, FinancasUmaVezServidor,
                          testing::Values(CasoTituloEditado{"Pagar", true}, CasoTituloEditado{"Receber", false}),
                          [](const testing::TestParamInfo<CasoTituloEditado>& p) { return std::string(p.param.nome); });
