@@ -95,6 +95,8 @@ const TScriptRegistrado kScripts[] = {
     {74, "Memo75", "NF-E FECHADA UMA VEZ: PAGAMENTO NO CAIXA DE QUEM A EMITIU", teLinhaALinha},
     {76, "Memo77", "PROTOCOLO DA DENEGACAO FORA DA AUTORIZACAO DE USO", teLinhaALinha},
     {77, "Memo78", "ESTORNO DE VENDA DENEGADA AGUARDANDO CAIXA", teLinhaALinha},
+    {78, "Memo79", "PARCELA COMPLEMENTAR FICA COM A COMPRA DO SEU TITULO", teLinhaALinha},
+    {79, "Memo80", "ENTRADA DO BALCAO COM VALOR PAGO E DATA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(

@@ -341,11 +341,16 @@ public:
                                            const QString& wAcao, int nTituloOrigem, int nIdVenda,
                                            int nIdPlanoConta = 0);
     // The same for a payable (document nDocumento as given): insert, or with 'D' delete the
-    // company's complementary payable linked to title nTituloOrigem.
+    // company's complementary payable linked to title nTituloOrigem. The remainder carries its
+    // title's purchase as a receivable's carries its sale: nIdCompra (IDCOMPRA, none when <= 0)
+    // and the purchase line nOrigem ('COMPRA' or 'FRETE'; none when empty), so every figure that
+    // leaves a purchase's payables out (the income statement counts the purchase by its total)
+    // leaves its remainders out too.
     static void pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TDateTime nVencimento,
                                          const QString& nNotafiscal, const QString& nDocumento, Currency nNovoValor,
                                          const QString& nPlanoConta, int nforma_pagto, const QString& shitorico,
-                                         const QString& wAcao, int nTituloOrigem, int nIdPlanoConta = 0);
+                                         const QString& wAcao, int nTituloOrigem, int nIdPlanoConta = 0,
+                                         int nIdCompra = 0, const QString& nOrigem = QString());
     // Cancels the sale's open receivables ('CENCELADO', MOTIVO_BAIXA 999); settled ones keep
     // their payment. Logged as "CancelarParcelas".
     static void CencelaParcela(int AIdVenda);
@@ -355,7 +360,8 @@ public:
     static void SQLExcluirCtaCartao(int aIDVenda);
     // The condition (on a FIN_CTARECEBER row) of a title received: settled with a payment date, so
     // its money reached a register or an account. The counter's own down payment, written paid
-    // with no date, is not one: it goes, or follows the sale, with the sale's other instalments.
+    // (its value) with no date until the sale's money is posted, is not one before that: it goes,
+    // or follows the sale, with the sale's other instalments.
     [[nodiscard]] static QString CondicaoReceberRecebido();
     // The condition (on a FIN_CARTAO row) of a card row settled: its money is in the bank.
     [[nodiscard]] static QString CondicaoCartaoBaixado();

@@ -370,7 +370,7 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
                                             const QString& nNotafiscal, const QString& nDocumento,
                                             Currency nNovoValor, const QString& nPlanoConta, int nforma_pagto,
                                             const QString& shitorico, const QString& wAcao, int nTituloOrigem,
-                                            int nIdPlanoConta)
+                                            int nIdPlanoConta, int nIdCompra, const QString& nOrigem)
 {
     exigirTituloOrigem(nTituloOrigem);
     lancamento(QStringLiteral("pContasPagarBaixaParcial"), [&] {
@@ -381,7 +381,7 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
             q = novaConsulta(QStringLiteral(" delete from fin_ctapagar \n where empresa = :empresa\n"
                                             " and id_titulo_origem = :id_titulo_origem\n and complementar = 'SIM'"));
         } else {
-            const QList<ColunaOpcional> opcionais = {{"id_plano_conta", nIdPlanoConta}};
+            const QList<ColunaOpcional> opcionais = {{"id_plano_conta", nIdPlanoConta}, {"idcompra", nIdCompra}};
             QStringList colunas = {QStringLiteral("empresa"),    QStringLiteral("fornecedor"),
                                    QStringLiteral("data"),       QStringLiteral("vencimento"),
                                    QStringLiteral("notafiscal"), QStringLiteral("documento"),
@@ -389,8 +389,12 @@ void TUtilitarios::pContasPagarBaixaParcial(int nfornecedor, TDateTime nData, TD
                                    QStringLiteral("forma_pagto"), QStringLiteral("historico"),
                                    QStringLiteral("complementar"), QStringLiteral("id_titulo_origem")};
             colunas << colunasOpcionais(opcionais);
+            if (!nOrigem.trimmed().isEmpty())
+                colunas << QStringLiteral("origem");
             q = novaConsulta(insercao(QStringLiteral("fin_ctapagar"), colunas));
             ligarOpcionais(*q, opcionais);
+            if (!nOrigem.trimmed().isEmpty())
+                q->param(QStringLiteral("origem")).setString(nOrigem.trimmed());
             q->param(QStringLiteral("fornecedor")).setInteger(nfornecedor);
             q->param(QStringLiteral("data")).setDate(nData);
             q->param(QStringLiteral("vencimento")).setDate(nVencimento);

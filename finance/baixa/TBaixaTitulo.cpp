@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 
 namespace {
@@ -36,7 +37,39 @@ void ligarData(Query& q, const char* nome, const QDate& data)
         p.setNull();
 }
 
+// QUITADO as a state: trimmed, upper case, empty is 'NAO'.
+QString estado(const QString& AQuitado)
+{
+    const QString e = AQuitado.trimmed().toUpper();
+    return e.isEmpty() ? QStringLiteral("NAO") : e;
+}
+
+QString nomeEstado(const QString& AQuitado)
+{
+    const QString e = estado(AQuitado);
+    if (e == u"NAO")
+        return QStringLiteral("em aberto");
+    if (e == u"SIM")
+        return QStringLiteral("baixado");
+    if (e == u"CENCELADO" || e == u"CANCELADO")
+        return QStringLiteral("cancelado com a sua venda");
+    return e;
+}
+
 } // namespace
+
+QString TBaixaTitulo::MensagemValorMudou(Currency ALido, Currency AAgora)
+{
+    return QStringLiteral("O valor deste título mudou em outro terminal depois que a janela o abriu (era R$ %1, "
+                          "agora é R$ %2).")
+        .arg(FormatFloat(u"#,##0.00", ALido), FormatFloat(u"#,##0.00", AAgora));
+}
+
+QString TBaixaTitulo::MensagemEstadoMudou(const QString& ALido, const QString& AAgora)
+{
+    return QStringLiteral("Este título mudou em outro terminal depois que a janela o abriu (estava %1, agora está %2).")
+        .arg(nomeEstado(ALido), nomeEstado(AAgora));
+}
 
 const QString TBaixaTitulo::MensagemTituloEmUso =
     QStringLiteral("Este título está sendo baixado em outro terminal. Tente novamente.");
@@ -165,8 +198,18 @@ void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& A
     if (AOperacao.CAIXA_BANCO == 0)
         TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
     TTitulo titulo = travar(AOperacao);
-    if (titulo.QUITADO == u"SIM")
+    // Over the title the window showed only: what it decided from (the amount, whether to offer
+    // a remainder) is compared with the row as it stands under the lock.
+    const std::optional<TTituloLido>& lido = AOperacao.Lido;
+    if (titulo.QUITADO == u"SIM") {
+        if (lido && estado(lido->QUITADO) != u"SIM")
+            throw TErroTituloMudou(MensagemEstadoMudou(lido->QUITADO, titulo.QUITADO));
         throw TErroBaixa(QStringLiteral("Documento já foi baixado"));
+    }
+    if (lido && estado(lido->QUITADO) != estado(titulo.QUITADO))
+        throw TErroTituloMudou(MensagemEstadoMudou(lido->QUITADO, titulo.QUITADO));
+    if (lido && lido->VALOR != titulo.VALOR)
+        throw TErroTituloMudou(MensagemValorMudou(lido->VALOR, titulo.VALOR));
     gravarEdicao(AOperacao, titulo, AEdicao);
     lerConta(titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));

@@ -1,10 +1,11 @@
 #pragma once
 
 // The settlement and the reversal of one title (a payable or a receivable), each one
-// transaction: the title's row is locked and read again, the settlement window's edits are
-// written, the table's procedure moves the money (the user's open register or the title's bank
-// account) and, when asked, the complementary title for what is still owed is written, linked to
-// the title it came from (ID_TITULO_ORIGEM) and keeping its chart-of-accounts entry; the reversal
+// transaction: the title's row is locked and read again (a settlement lands only over the amount
+// and state its window read), the settlement window's edits are written, the table's procedure
+// moves the money (the user's open register or the title's bank account) and, when asked, the
+// complementary title for what is still owed is written, linked to the title it came from
+// (ID_TITULO_ORIGEM) and keeping its chart-of-accounts entry and its sale or purchase; the reversal
 // removes the complementary title linked to the title, still open, first. Either all of it is
 // committed or nothing. TBaixaContaPagar and TBaixaContaReceber give the table, the procedure and
 // the complementary title.
@@ -33,6 +34,14 @@ public:
     using PlatformError::PlatformError;
 };
 
+// The title is no longer the one the settlement window read (another terminal changed its amount
+// or state meanwhile); the text says what changed. Nothing was written.
+class TErroTituloMudou : public TErroBaixa
+{
+public:
+    using TErroBaixa::TErroBaixa;
+};
+
 // What the settlement window lets the user change on the row, written before the procedure.
 struct TEdicaoBaixa
 {
@@ -57,6 +66,14 @@ struct TEdicaoBaixa
     std::optional<int> CONTA_CREDITO;
 };
 
+// The title as the settlement window read it when it opened.
+struct TTituloLido
+{
+    Currency VALOR;
+    // QUITADO as read; empty reads 'NAO'.
+    QString QUITADO;
+};
+
 struct TOperacaoBaixa
 {
     int CODIGO = 0;
@@ -69,6 +86,10 @@ struct TOperacaoBaixa
     QString TERMINAL;
     // The customer as the receivables browser shows it, ending the movement's text.
     QString NomeCliente;
+    // What the window read of the title (none: the caller read nothing to hold the title to).
+    // The settlement lands only over that title: under the row's lock a stored amount or state
+    // that differs is refused with TErroTituloMudou.
+    std::optional<TTituloLido> Lido;
 };
 
 class TBaixaTitulo
@@ -77,13 +98,20 @@ public:
     virtual ~TBaixaTitulo() = default;
 
     static const QString MensagemTituloEmUso;
+    // "O valor deste título mudou em outro terminal depois que a janela o abriu (era R$ 100,00,
+    // agora é R$ 150,00)."
+    [[nodiscard]] static QString MensagemValorMudou(Currency ALido, Currency AAgora);
+    // The same for its state ('NAO' open, 'SIM' settled, 'CENCELADO' cancelled with its sale).
+    [[nodiscard]] static QString MensagemEstadoMudou(const QString& ALido, const QString& AAgora);
 
     // Test seam: called inside the transaction, after every write, before the commit.
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
     // The settlement. Raises TErroBaixa "Documento já foi baixado" when the title reads settled
-    // under its lock, MensagemTituloEmUso when another terminal holds it; any other failure (the
-    // procedure's refusals among them) raises as it comes. Through the register (CAIXA_BANCO 0)
+    // under its lock, TErroTituloMudou when its amount or state is not what AOperacao.Lido names
+    // (MensagemValorMudou, MensagemEstadoMudou: settled meanwhile included),
+    // MensagemTituloEmUso when another terminal holds it; any other failure (the procedure's
+    // refusals among them) raises as it comes. Through the register (CAIXA_BANCO 0)
     // it raises TCaixaFechado, writing nothing, unless PAR_CAIXAID is open now under its lock.
     // With AComplementar and a balance left, the complementary title for it.
     void Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar);

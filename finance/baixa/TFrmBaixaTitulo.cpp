@@ -283,6 +283,12 @@ void TFrmBaixaTitulo::btnBaixarClick()
         accept();
         return;
     }
+    // Refused over a title changed elsewhere: shown as it stands now, F4 settles that one.
+    if (FLogica->Relido()) {
+        Exibir();
+        edtValorPago->setFocus();
+        return;
+    }
     Focar(foco);
 }
 

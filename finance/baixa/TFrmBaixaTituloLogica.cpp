@@ -92,8 +92,25 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     BANCO_CAIXA = q.field(QStringLiteral("BANCO_CAIXA")).asString().trimmed();
     CONTA_CREDITO = q.field(QStringLiteral("CONTA_CREDITO")).asString();
     QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
+    FLido = TTituloLido{q.field(QStringLiteral("VALOR")).asCurrency(), QUITADO};
     lerTitulo(q);
     return true;
+}
+
+void TFrmBaixaTituloLogica::relerTitulo()
+{
+    if (!Abrir(CODIGO))
+        return;
+    FRelido = true;
+    if (QUITADO.isEmpty() || QUITADO == u"NAO")
+        IniciarBaixa();
+}
+
+QString TFrmBaixaTituloLogica::MensagemRelido(const QString& AMotivo) const
+{
+    const bool aberto = QUITADO.isEmpty() || QUITADO == u"NAO";
+    return AMotivo + QStringLiteral("\r\nNada foi baixado. A janela mostra o título como está agora") +
+           (aberto ? QStringLiteral(": confira os valores e tecle F4 para baixá-lo.") : QStringLiteral("."));
 }
 
 void TFrmBaixaTituloLogica::IniciarBaixa()
@@ -194,5 +211,6 @@ TOperacaoBaixa TFrmBaixaTituloLogica::operacao() const
     op.PAR_CAIXAID = FCaixa;
     op.CAIXA_BANCO = Destino();
     op.TERMINAL = FTerminal;
+    op.Lido = FLido;
     return op;
 }

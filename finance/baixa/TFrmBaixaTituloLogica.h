@@ -53,6 +53,10 @@ public:
 
     // The posting, for its test seam.
     [[nodiscard]] TBaixaTitulo& Baixa() { return *FBaixa; }
+    // The last settlement was refused because another terminal changed the title meanwhile: the
+    // fields now hold the title as it stands (the settlement started again when it is still
+    // open), for the window to show.
+    [[nodiscard]] bool Relido() const { return FRelido; }
 
     int CODIGO = 0;
     QDate DATA;
@@ -94,9 +98,16 @@ protected:
     [[nodiscard]] bool SemContaBanco() const;
     [[nodiscard]] TOperacaoBaixa operacao() const;
     // Runs the posting; a refusal is told (Informar), another failure shown as an error box;
-    // False then.
+    // False then. A title changed meanwhile (TErroTituloMudou) is read again first and the
+    // message says what to do (MensagemRelido).
     template <typename F>
     bool postar(F&& AAcao);
+    // The title read again after a refusal for a change made elsewhere: Abrir, then the
+    // settlement's start while it is still open.
+    void relerTitulo();
+    // The refusal's reason, that nothing was written and, while the title is open, the key that
+    // settles it as it now stands.
+    [[nodiscard]] QString MensagemRelido(const QString& AMotivo) const;
 
     // An amount field as it stands (the one reader, silent: a refused text counts 0 until the
     // settlement reads it with its message); empty stays empty.
@@ -110,6 +121,9 @@ protected:
     QString FTerminal;
 
     std::unique_ptr<TBaixaTitulo> FBaixa;
+    // The amount and state Abrir read: the settlement names them (TOperacaoBaixa::Lido).
+    std::optional<TTituloLido> FLido;
+    bool FRelido = false;
 
 private:
     QString FSqlAbrir;
@@ -122,9 +136,14 @@ private:
 template <typename F>
 bool TFrmBaixaTituloLogica::postar(F&& AAcao)
 {
+    FRelido = false;
     try {
         AAcao();
         return true;
+    } catch (const TErroTituloMudou& e) {
+        // Nothing was written; the window shows the title as it stands now.
+        relerTitulo();
+        TSistemaMensagens::Informar(MensagemRelido(e.mensagem()));
     } catch (const TErroBaixa& e) {
         TSistemaMensagens::Informar(e.mensagem());
     } catch (const std::exception& e) {

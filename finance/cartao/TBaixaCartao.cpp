@@ -236,6 +236,42 @@ TResultadoLoteCartao TBaixaCartao::BaixarLote(const TBaixaLoteCartao& ALote)
     return r;
 }
 
+QList<Currency> TBaixaCartao::RepartirValorBanco(const QList<Currency>& ALiquidos, const QList<Currency>& AValores,
+                                                 Currency ATotal)
+{
+    const auto positivos = [](const QList<Currency>& AValoresLinha, Currency& ASoma) {
+        QList<Currency> pesos;
+        ASoma = Currency();
+        for (const Currency v : AValoresLinha) {
+            pesos << (v > Currency() ? v : Currency());
+            ASoma += pesos.last();
+        }
+        return pesos;
+    };
+    Currency soma;
+    QList<Currency> pesos = positivos(ALiquidos, soma);
+    if (soma <= Currency())
+        pesos = positivos(AValores, soma);
+    QList<Currency> partes;
+    if (pesos.isEmpty())
+        return partes;
+    int maior = 0;
+    for (int i = 0; i < pesos.size(); ++i)
+        if (pesos.at(i) >= pesos.at(maior))
+            maior = i;
+    Currency repartido;
+    for (int i = 0; i < pesos.size(); ++i) {
+        // NBR 5891, once per share: the project's one rounding of a product over a quotient.
+        const Currency parte =
+            soma > Currency() ? Currency::multiplicarDividirABNT(ATotal, pesos.at(i), soma, 2) : Currency();
+        partes << parte;
+        if (i != maior)
+            repartido += parte;
+    }
+    partes[maior] = ATotal - repartido;
+    return partes;
+}
+
 TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALote)
 {
     TResultadoLoteCartao r;
@@ -243,6 +279,55 @@ TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALot
     const int selecionados = static_cast<int>(ALote.Codigos.size());
 
     TransactionGuard guarda(FConexao);
+    // Each selected row locked and read as it stands: the company's, still open, of a sale in
+    // force (or of none). One another terminal holds is not ours to settle.
+    struct TLinhaLote
+    {
+        int Codigo = 0;
+        Currency Valor;
+        Currency Liquido;
+    };
+    QList<TLinhaLote> linhas;
+    Query linha(FConexao, QStringLiteral("SELECT VALOR, DESPESAS_CARTAO_VALOR, QUITADO FROM FIN_CARTAO\n"
+                                         "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO\n"
+                                         "WITH LOCK"));
+    Query vigente(FConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_FIN_CARTAO_VIGENTE WHERE CODIGO = :CODIGO"));
+    for (const int codigo : ALote.Codigos) {
+        linha.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
+        linha.param(QStringLiteral("CODIGO")).setInteger(codigo);
+        try {
+            linha.open();
+        } catch (const DbError& e) {
+            if (!e.isLockConflict())
+                throw;
+            continue;
+        }
+        const bool aberta = !linha.eof() && linha.field(QStringLiteral("QUITADO")).asString().trimmed() == u"NAO";
+        const Currency valor = linha.eof() ? Currency() : linha.field(QStringLiteral("VALOR")).asCurrency();
+        const Currency tarifa = linha.eof() ? Currency() : linha.field(QStringLiteral("DESPESAS_CARTAO_VALOR")).asCurrency();
+        linha.close();
+        if (!aberta)
+            continue;
+        vigente.param(QStringLiteral("CODIGO")).setInteger(codigo);
+        vigente.open();
+        const bool daVendaVigente = vigente.field(0).asInteger() > 0;
+        vigente.close();
+        if (daVendaVigente)
+            linhas.append({codigo, valor, valor - tarifa});
+    }
+    if (linhas.size() != selecionados)
+        throw TErroCartao(QStringLiteral("Baixa em lote cancelada: %1 dos %2 títulos selecionados já estavam baixados ou "
+                                         "são de outra empresa. Atualize a lista.")
+                              .arg(selecionados - linhas.size())
+                              .arg(selecionados));
+    QList<Currency> liquidos;
+    QList<Currency> valores;
+    for (const TLinhaLote& l : linhas) {
+        liquidos << l.Liquido;
+        valores << l.Valor;
+    }
+    const QList<Currency> recebidos = RepartirValorBanco(liquidos, valores, ALote.ValorBanco);
+
     TMovimentoContaCorrente conta(FConexao);
     TMovimentoBancario m;
     m.EMPRESA = FOrigem.EMPRESA;
@@ -258,39 +343,32 @@ TResultadoLoteCartao TBaixaCartao::baixarLoteUmaVez(const TBaixaLoteCartao& ALot
     m.NOME_TERMINAL = FOrigem.NOME_TERMINAL;
     r.Movimento = conta.InserirMovimento(m);
 
+    // Each row records its share of what the bank received; the shares add up to the credit.
     Query u(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET\n"
                                      "  QUITADO = 'SIM',\n"
                                      "  STATUS_TRANSACAO = 'APROVADA',\n"
                                      "  DATA_PAGTO = :DATA_PAGTO,\n"
+                                     "  VALOR_PAGO = :VALOR_PAGO,\n"
                                      "  DATA_ATUALIZACAO = :AGORA,\n"
                                      "  CONTACAIXA = :CONTACAIXA,\n"
                                      "  LOTE_DOCUMENTO = :LOTE_DOCUMENTO,\n"
                                      "  ID_MOVIMENTO_BANCO = :MOVIMENTO\n"
-                                     "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND QUITADO = 'NAO'\n"
-                                     "  AND EXISTS (SELECT 1 FROM VIEW_FIN_CARTAO_VIGENTE W WHERE W.CODIGO = FIN_CARTAO.CODIGO)"));
-    int alterados = 0;
-    for (const int codigo : ALote.Codigos) {
+                                     "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND QUITADO = 'NAO'"));
+    for (int i = 0; i < linhas.size(); ++i) {
         u.param(QStringLiteral("DATA_PAGTO")).setDate(TDateTime::fromDate(ALote.DATA_PAGTO));
+        u.param(QStringLiteral("VALOR_PAGO")).setCurrency(recebidos.at(i));
         u.param(QStringLiteral("AGORA")).setDateTime(agora());
         u.param(QStringLiteral("CONTACAIXA")).setInteger(ALote.CONTACAIXA);
         u.param(QStringLiteral("LOTE_DOCUMENTO")).setString(r.Documento);
         u.param(QStringLiteral("MOVIMENTO")).setInteger(r.Movimento);
         u.param(QStringLiteral("EMPRESA")).setInteger(FOrigem.EMPRESA);
-        u.param(QStringLiteral("CODIGO")).setInteger(codigo);
-        try {
-            u.execute();
-            alterados += u.rowsAffected();
-        } catch (const DbError& e) {
-            // Another terminal holds the row: it is not ours to settle.
-            if (!e.isLockConflict())
-                throw;
-        }
+        u.param(QStringLiteral("CODIGO")).setInteger(linhas.at(i).Codigo);
+        u.execute();
+        // Locked above in this transaction: it cannot have changed.
+        if (u.rowsAffected() != 1)
+            throw TErroCartao(QStringLiteral("Baixa em lote cancelada: o título %1 mudou durante a baixa. Atualize a lista.")
+                                  .arg(linhas.at(i).Codigo));
     }
-    if (alterados != selecionados)
-        throw TErroCartao(QStringLiteral("Baixa em lote cancelada: %1 dos %2 títulos selecionados já estavam baixados ou "
-                                         "são de outra empresa. Atualize a lista.")
-                              .arg(selecionados - alterados)
-                              .arg(selecionados));
 
     conta.MoverSaldo(ALote.CONTACAIXA, ALote.ValorBanco, Currency(0));
     antesDeConfirmar();
@@ -344,6 +422,7 @@ int TBaixaCartao::estornarLoteUmaVez(const TLoteCartao& ALote)
                                      "  QUITADO = 'NAO',\n"
                                      "  STATUS_TRANSACAO = 'PENDENTE',\n"
                                      "  DATA_PAGTO = NULL,\n"
+                                     "  VALOR_PAGO = 0,\n"
                                      "  DATA_ATUALIZACAO = :AGORA,\n"
                                      "  CONTACAIXA = NULL,\n"
                                      "  LOTE_DOCUMENTO = NULL,\n"

@@ -2,7 +2,8 @@
 
 // The card receivables' postings, each one transaction of the connection: the settlement of one
 // instalment for the amount received (by default its value net of its fee), the settlement of a
-// batch for the amount the bank really received, and their reversals. Each writes the card rows, one bank movement (TMovimentoContaCorrente)
+// batch for the amount the bank really received (shared among its rows as each one's amount
+// received), and their reversals. Each writes the card rows, one bank movement (TMovimentoContaCorrente)
 // and the account's balance together or not at all.
 //
 // A card row keeps the CODIGO of the movement that credited it (ID_MOVIMENTO_BANCO; a batch's
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include "platform/money/Currency.h"
@@ -101,18 +103,26 @@ public:
 
     // "LOTE-" + the clock's "yyyyMMddhhmmss".
     [[nodiscard]] static QString DocumentoLote();
-    // Every selected row of the company still open and of a sale in force (or of none), each by
-    // its own statement, then one credit
-    // of the bank amount and the balance. When fewer rows change than were selected everything
-    // rolls back: "Baixa em lote cancelada: N dos M títulos selecionados já estavam baixados ou
-    // são de outra empresa. Atualize a lista.".
+    // The bank's amount shared among a batch's rows, in cents, in proportion to each row's net
+    // (VALOR less its fee; by VALOR when every net is 0): each share is ATotal x net / sum of the
+    // nets rounded once to cents by NBR 5891, and the row of the largest net (the last of them in
+    // the batch's order) takes what the rounding left, so the shares add up to ATotal exactly.
+    // So the difference between the typed amount and the nets lands on the rows in the same
+    // proportion. One share per row, in the rows' order.
+    [[nodiscard]] static QList<Currency> RepartirValorBanco(const QList<Currency>& ALiquidos,
+                                                            const QList<Currency>& AValores, Currency ATotal);
+    // Every selected row of the company still open and of a sale in force (or of none), locked
+    // and each written with its share of the bank amount as received (VALOR_PAGO,
+    // RepartirValorBanco), then one credit of the bank amount and the balance. When fewer rows
+    // can be settled than were selected everything rolls back: "Baixa em lote cancelada: N dos M
+    // títulos selecionados já estavam baixados ou são de outra empresa. Atualize a lista.".
     TResultadoLoteCartao BaixarLote(const TBaixaLoteCartao& ALote);
     // The batch of the company's row ACodigo: its movement, document, rows and amount.
     // "Movimento bancário não encontrado!" when the row holds none or it is gone; "Este título
     // não faz parte de uma baixa em lote. Atualize a lista." when the stored row has no batch.
     [[nodiscard]] TLoteCartao LerLote(int ACodigo);
-    // Every row of the company holding the batch's movement back to open, the movement removed
-    // and the balance down by its value, refused as a single reversal is ("Movimento bancário
+    // Every row of the company holding the batch's movement back to open (nothing received), the
+    // movement removed and the balance down by its value, refused as a single reversal is ("Movimento bancário
     // não encontrado!", "Conta corrente não encontrada!", "Saldo insuficiente na conta
     // corrente!") with nothing changed. Returns the rows reversed.
     int EstornarLote(const TLoteCartao& ALote);

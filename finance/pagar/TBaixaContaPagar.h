@@ -2,8 +2,8 @@
 
 // The settlement and the reversal of one payable (TBaixaTitulo): SPCTAPAGAR_MOVTO moves the
 // money out of the user's open register or the title's bank account; the complementary title
-// "<DOCUMENTO>-[P]", linked to the title and keeping its chart-of-accounts entry, carries the
-// unpaid balance.
+// "<DOCUMENTO>-[P]", linked to the title and keeping its chart-of-accounts entry and its purchase
+// (IDCOMPRA and ORIGEM), carries the unpaid balance.
 
 #include <QString>
 

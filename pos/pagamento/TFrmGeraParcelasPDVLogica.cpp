@@ -92,8 +92,10 @@ bool TFrmGeraParcelasPDVLogica::AlterarParcela(const TParcelaArmazenada& aParcel
         TSistemaMensagens::Avisar(QStringLiteral("O valor da parcela deve ser maior que zero."), TituloMensagem);
         return false;
     }
+    // The down payment (written settled, not yet posted) keeps its value as paid.
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
-                                               "VALOR = :VALOR WHERE CODIGO = :C AND IDVENDA = :V"));
+                                               "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
+                                               ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
     q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(aParcela.VENCIMENTO));
     q.param(QStringLiteral("DOC")).setString(aParcela.DOCUMENTO);
     q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR.arredondarABNT(2));

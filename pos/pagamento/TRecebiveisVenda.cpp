@@ -171,9 +171,9 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
     Query q(FConexao.DBConexao,
             QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, IDOPERADOR, CLIENTE, VENDEDOR, "
                            "FORMA_PAGTO, TIPO, ESPECIE, QUITADO, DATA, VENCIMENTO, PARCELA, DOCUMENTO, VALOR, "
-                           "DATA_CRIACAO, DATA_ATUALIZACAO, HISTORICO) VALUES (:EMPRESA, :IDVENDA, :NOTAFISCAL, "
-                           ":IDOPERADOR, :CLIENTE, :VENDEDOR, :FORMA, 'RECEBER', 'CREDITOLOJA', :QUITADO, :DATA, "
-                           ":VENCIMENTO, :PARCELA, :DOCUMENTO, :VALOR, :CRIACAO, :CRIACAO, :HISTORICO)"));
+                           "VALOR_PAGO, DATA_CRIACAO, DATA_ATUALIZACAO, HISTORICO) VALUES (:EMPRESA, :IDVENDA, "
+                           ":NOTAFISCAL, :IDOPERADOR, :CLIENTE, :VENDEDOR, :FORMA, 'RECEBER', 'CREDITOLOJA', :QUITADO, "
+                           ":DATA, :VENCIMENTO, :PARCELA, :DOCUMENTO, :VALOR, :PAGO, :CRIACAO, :CRIACAO, :HISTORICO)"));
     for (const TParcelaGerada& p : parcelas.parcelas)
     {
         q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
@@ -189,6 +189,9 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
         q.param(QStringLiteral("PARCELA")).setInteger(p.numero);
         q.param(QStringLiteral("DOCUMENTO")).setString(DocumentoParcela(venda.CODIGO, p.numero));
         q.param(QStringLiteral("VALOR")).setCurrency(p.valor);
+        // The down payment is paid at the counter with the sale: it records its value as paid (its
+        // payment date comes with the sale's posting, TRegistraPgtPDV::Postar).
+        q.param(QStringLiteral("PAGO")).setCurrency(p.quitado ? p.valor : Currency());
         q.param(QStringLiteral("CRIACAO")).setDateTime(agora);
         q.param(QStringLiteral("HISTORICO")).setString(Historico(venda.CODIGO));
         q.execute();

@@ -143,6 +143,13 @@ bool TRegistraPgtPDV::Postar(int idVenda)
         return false;
     RegistrarCaixa();
     RegistrarPIX();
+    // The down payment (the instalment written settled at the counter) came in with the sale: its
+    // money is now in the register with the sale's postings, and it records the sale's date as
+    // the day it was paid. A title received in the office already has its date.
+    Query entrada(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET DATA_PAGTO = DATA WHERE IDVENDA = :V "
+                                                     "AND QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND VALOR_PAGO > 0"));
+    entrada.param(QStringLiteral("V")).setInteger(idVenda);
+    entrada.execute();
     guarda.commit();
     return true;
 }

@@ -82,8 +82,9 @@ public:
     [[nodiscard]] bool VendaTemPostagem(int idVenda) const;
 
     // Locks the sale's row, and when it has no movement yet reads it and writes all its postings,
-    // in one transaction (joined when the caller's is active, committed by its owner). False, and
-    // nothing written, when the sale was already posted or is gone. Raises on a database failure
+    // and the payment date of its down payment, in one transaction (joined when the caller's is
+    // active, committed by its owner). False, and nothing written, when the sale was already
+    // posted or is gone. Raises on a database failure
     // or a lock conflict with another attachment; what this call wrote is then rolled back.
     bool Postar(int idVenda);
 

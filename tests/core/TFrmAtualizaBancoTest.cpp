@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|ESTORNO DE VENDA DENEGADA AGUARDANDO CAIXA|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|ENTRADA DO BALCAO COM VALOR PAGO E DATA|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -961,6 +961,136 @@ TEST_F(NFeFechadaUmaVezAtualizacao, ProtocoloDaDenegacaoDeixaOLugarDaAutorizacao
         if (info.Versao == 76)
             runner.AplicarAtualizacao(info);
     EXPECT_EQ(Linhas(c, sql), depois);
+}
+
+// A month as the previous version wrote it, upgraded: a purchase's payables paid in parts (the
+// remainders of remainders carrying their title's entry and no purchase, a freight remainder and
+// remainders the office gave an entry by hand, as it was told to), two remainders whose title
+// could not be told, a commission paid in parts, and a counter sale on 0/30/60 whose down payment
+// was written settled with nothing paid. Once upgraded every remainder of a purchase carries it,
+// the income statement counts the purchase once, the list of remainders without an entry names
+// only those the statement counts, and the receivables statement counts the down payment once,
+// in what was received.
+class FinancasUmaVezAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(FinancasUmaVezAtualizacao, PurchaseRemaindersCarryTheirPurchaseAndTheDownPaymentWhatItTookIn)
+{
+    ASSERT_EQ(executar(73), VersoesEntre(2, 73));
+    for (const char* sql : {
+             "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES (1, 1, 7, 'CAIXA-01', 'ABERTO')",
+             // Purchases posted in July (entry 229): 800,00; 100,00 and 40,00 with one "001" each.
+             "INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ATUALIZADO, ID_PLANO_CONTAS)"
+             " VALUES (1, 1, 5, '2025-07-01', 800, 'SIM', 229)",
+             "INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ATUALIZADO, ID_PLANO_CONTAS)"
+             " VALUES (2, 1, 5, '2025-07-02', 100, 'SIM', 229)",
+             "INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ATUALIZADO, ID_PLANO_CONTAS)"
+             " VALUES (3, 1, 5, '2025-07-02', 40, 'SIM', 229)"})
+        Executar(conexao(), QString::fromLatin1(sql));
+    // CODIGO, FORNECEDOR, DATA, DOCUMENTO, VALOR, IDCOMPRA, ORIGEM, ID_PLANO_CONTA, QUITADO,
+    // VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR, ID_TITULO_ORIGEM.
+    for (const char* linha : {
+             // Purchase 1: "001" paid whole; "002" paid 300,00 with the purchases' entry picked, its
+             // remainder of 100,00 paid 60,00 and that one's 40,00 paid.
+             "1, 5, '2025-07-01', '001', 400, 1, 'COMPRA', NULL, 'SIM', 400, '2025-07-05', 'NAO', NULL",
+             "2, 5, '2025-07-01', '002', 400, 1, 'COMPRA', 229, 'SIM', 300, '2025-07-06', 'NAO', NULL",
+             "3, 5, '2025-07-01', '002-[P]', 100, NULL, NULL, 229, 'SIM', 60, '2025-07-10', 'SIM', 2",
+             "4, 5, '2025-07-01', '002-[P]-[P]', 40, NULL, NULL, 229, 'SIM', 40, '2025-07-20', 'SIM', 3",
+             // Its freight (carrier 6) paid 30,00; the remainder of 20,00 listed without an entry
+             // and given the purchases' one by hand, then paid.
+             "5, 6, '2025-07-01', 'F1', 50, 1, 'FRETE', NULL, 'SIM', 30, '2025-07-07', 'NAO', NULL",
+             "6, 6, '2025-07-01', 'F1-[P]', 20, NULL, NULL, 229, 'SIM', 20, '2025-07-21', 'SIM', 5",
+             // Purchases 2 and 3: an instalment "001" of the same supplier and day each, paid in
+             // part; the remainder no link could name is of a purchase, whichever.
+             "7, 5, '2025-07-02', '001', 60, 2, 'COMPRA', NULL, 'SIM', 50, '2025-07-08', 'NAO', NULL",
+             "8, 5, '2025-07-02', '001', 40, 3, 'COMPRA', NULL, 'SIM', 40, '2025-07-08', 'NAO', NULL",
+             "9, 5, '2025-07-02', '001-[P]', 10, NULL, NULL, NULL, 'NAO', 0, NULL, 'SIM', NULL",
+             // Purchase 2's instalments "002" twice (two of its lines), one paid in part: its remainder
+             // is purchase 2's though its title is not certain; it was given an entry by hand.
+             "10, 5, '2025-07-02', '002', 20, 2, 'COMPRA', NULL, 'SIM', 10, '2025-07-09', 'NAO', NULL",
+             "11, 5, '2025-07-02', '002', 20, 2, 'COMPRA', NULL, 'SIM', 20, '2025-07-09', 'NAO', NULL",
+             "12, 5, '2025-07-02', '002-[P]', 10, NULL, NULL, 229, 'SIM', 10, '2025-07-19', 'SIM', NULL",
+             // A commission (283) of 500,00 paid 200,00, its remainder paid 120,00, 180,00 open.
+             "13, 5, '2025-07-03', 'CM-1', 500, NULL, NULL, 283, 'SIM', 200, '2025-07-08', 'NAO', NULL",
+             "14, 5, '2025-07-03', 'CM-1-[P]', 300, NULL, NULL, 283, 'SIM', 120, '2025-07-18', 'SIM', 13",
+             "15, 5, '2025-07-03', 'CM-1-[P]-[P]', 180, NULL, NULL, 283, 'NAO', 0, NULL, 'SIM', 14",
+             // A title entered without an entry: its remainder is one the office gives an entry.
+             "16, 5, '2025-07-04', 'SEM', 100, NULL, NULL, NULL, 'SIM', 50, '2025-07-09', 'NAO', NULL",
+             "17, 5, '2025-07-04', 'SEM-[P]', 50, NULL, NULL, NULL, 'NAO', 0, NULL, 'SIM', 16"})
+        Executar(conexao(), QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, FORNECEDOR, DATA, DOCUMENTO, VALOR, IDCOMPRA,"
+                                           " ORIGEM, ID_PLANO_CONTA, QUITADO, VALOR_PAGO, DATA_PAGTO, COMPLEMENTAR,"
+                                           " ID_TITULO_ORIGEM, EMPRESA) VALUES (%1, 1)")
+                                .arg(QString::fromLatin1(linha)));
+
+    // Counter sale 50 of 300,00 on 0/30/60, posted to register 1; sale 51's money still waits for
+    // a register; sale 52's down payment has a fraction of a cent.
+    for (const char* venda : {"50, 300", "51, 99.99", "52, 30.01"})
+        Executar(conexao(), QStringLiteral("INSERT INTO VENDAS (CODIGO, TOTAL_NF, EMPRESA, TIPO_NF, STATUS, OPERACAO,"
+                                           " NFE_TRANSMITIDO, EMISSAO, ID_PLANO_CONTAS) VALUES (%1, 1, 'PDV', 'FATURADO',"
+                                           " 'SAIDA', 'NAO', '2025-07-03', 205)")
+                                .arg(QString::fromLatin1(venda)));
+    for (const char* venda : {"50, 300", "52, 30.01"})
+        Executar(conexao(), QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_VENDA, VLR_CREDITO, ID_CAIXA, EMPRESA, ESPECIE,"
+                                           " DC, TIPO_MOVIMENTO) VALUES (%1, 1, 1, 'PRAZO', 'CREDITO', 'A PRAZO')")
+                                .arg(QString::fromLatin1(venda)));
+    // CODIGO, IDVENDA, DOCUMENTO, VALOR, QUITADO, VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, COMPLEMENTAR,
+    // ID_TITULO_ORIGEM, ID_PLANO_CONTA.
+    for (const char* linha : {
+             "21, 50, '50/001', 100, 'SIM', 0, NULL, NULL, 'NAO', NULL, NULL",
+             // Received 60,00 in the office; its remainder received 25,00 and that one's open.
+             "22, 50, '50/002', 100, 'SIM', 60, '2025-07-25', 'CAIXA', 'NAO', NULL, NULL",
+             "23, 50, '50/002-(P)', 40, 'SIM', 25, '2025-07-28', 'CAIXA', 'SIM', 22, NULL",
+             "24, NULL, '50/002-(P)-(P)', 15, 'NAO', 0, NULL, NULL, 'SIM', 23, NULL",
+             "25, 50, '50/003', 100, 'NAO', 0, NULL, NULL, 'NAO', NULL, NULL",
+             "26, 51, '51/001', 33.33, 'SIM', 0, NULL, NULL, 'NAO', NULL, NULL",
+             "27, 52, '52/001', 10.005, 'SIM', 0, NULL, NULL, 'NAO', NULL, NULL",
+             // Received by hand (335): 100,00 paid 70,00; a remainder no title can be found for.
+             "28, NULL, 'RC-1', 100, 'SIM', 70, '2025-07-15', 'CAIXA', 'NAO', NULL, 335",
+             "29, NULL, 'AVULSO-(P)', 10, 'NAO', 0, NULL, NULL, 'SIM', NULL, NULL"})
+        Executar(conexao(), QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, IDVENDA, DOCUMENTO, VALOR, QUITADO,"
+                                           " VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, COMPLEMENTAR, ID_TITULO_ORIGEM,"
+                                           " ID_PLANO_CONTA, EMPRESA, CLIENTE, DATA, VENCIMENTO) VALUES (%1, 1, 9,"
+                                           " '2025-07-03', '2025-07-03')")
+                                .arg(QString::fromLatin1(linha)));
+    const QString dre = QStringLiteral("SELECT CODIGO, VALOR FROM SP_DRE('2025-07-01', '2025-07-31', 1)"
+                                       " WHERE CODIGO IN (1, 4, 6, 7, 9) ORDER BY CODIGO");
+    // What the previous version showed: the remainders' entries count the purchase again
+    // (60 + 40 + 20 + 10 beside 940,00), and the down payment is in no total.
+    EXPECT_EQ(Linhas(conexao(), dre).value(1), QStringLiteral("4|-1070"));
+    const QString extrato = QStringLiteral("SELECT SUM(VALOR_A_RECEBER), SUM(VALOR_PAGO), SUM(VALOR_SALDO)"
+                                           " FROM VIEW_FIN_CTARECEBER WHERE CODIGO BETWEEN 21 AND 25");
+    EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("200|85|115")});
+
+    EXPECT_EQ(executar(), VersoesEntre(74, kUltima));
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(IDCOMPRA, 0), COALESCE(ORIGEM, ''),"
+                                               " COALESCE(ID_PLANO_CONTA, 0) FROM FIN_CTAPAGAR"
+                                               " WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("3|1|COMPRA|229"), QStringLiteral("4|1|COMPRA|229"),
+                           QStringLiteral("6|1|FRETE|229"), QStringLiteral("9|0||0"), QStringLiteral("12|2|COMPRA|229"),
+                           QStringLiteral("14|0||283"), QStringLiteral("15|0||283"), QStringLiteral("17|0||0")}));
+    // The remainder of a remainder of a sale climbs to it.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, COALESCE(IDVENDA, 0) FROM FIN_CTARECEBER"
+                                               " WHERE COMPLEMENTAR = 'SIM' ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("23|50"), QStringLiteral("24|50"), QStringLiteral("29|0")}));
+    // Only the remainders the income statement counts are left for the office to give an entry.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT TABELA, CODIGO FROM VIEW_COMPLEMENTARES_SEM_CONTA"
+                                               " ORDER BY TABELA, CODIGO")),
+              (QStringList{QStringLiteral("PAGAR|17"), QStringLiteral("RECEBER|29")}));
+    // July by hand: sales 300 + 99,99 + 30,01 = 430,00; purchases 800 + 100 + 40 = 940,00 once;
+    // commissions 200 + 120 = 320,00; received by hand 70,00; result 430 - 940 - 320 + 70.
+    EXPECT_EQ(Linhas(conexao(), dre),
+              (QStringList{QStringLiteral("1|430"), QStringLiteral("4|-940"), QStringLiteral("6|-320"),
+                           QStringLiteral("7|70"), QStringLiteral("9|-760")}));
+    // Sale 50's titles by hand: received 100 (the down payment) + 60 + 25 = 185,00; owed
+    // 15 + 100 = 115,00; accounted for 300,00.
+    EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("300|185|115")});
+    // The down payment of a sale posted has the sale's date; one whose money waits has its amount
+    // only (it still goes with its sale); a fraction of a cent is left as it was.
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR_PAGO, COALESCE(CAST(DATA_PAGTO AS VARCHAR(10)), '')"
+                                               " FROM FIN_CTARECEBER WHERE CODIGO IN (21, 22, 26, 27) ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("21|100|2025-07-03"), QStringLiteral("22|60|2025-07-25"),
+                           QStringLiteral("26|33,33|"), QStringLiteral("27|0|")}));
 }
 
 } // namespace
