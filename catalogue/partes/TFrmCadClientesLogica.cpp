@@ -140,9 +140,12 @@ void TFrmCadClientesLogica::AtualizarHistorico(int AEmpresa, int ACliente)
     Passo(
         [this, &abrir] {
             // The balance is what the customer still owes: the open amount of the open titles
-            // (VALOR_SALDO of the view). A cancelled instalment or the discount of a settled
-            // title is no debt, and a cancelled instalment is nothing to receive either.
-            Query soma(FConexao, QStringLiteral("SELECT\nSUM(IIF(QUITADO = 'CENCELADO', 0, VALOR_ORIGINAL)) AS TOTALRECEBER,\n"
+            // (VALOR_SALDO of the view). "A Receber" is what each title accounts for, as the
+            // receivables statement counts it (VALOR_A_RECEBER: taken in plus still owed), so a
+            // partly received title's rest, owed by its remainder, is counted once, and
+            // "A Receber" is "Recebidos" plus the balance. A cancelled instalment or the discount
+            // of a settled title is no debt, and a cancelled instalment is nothing to receive.
+            Query soma(FConexao, QStringLiteral("SELECT\nSUM(VALOR_A_RECEBER) AS TOTALRECEBER,\n"
                                                 "SUM(VALOR_PAGO) AS TOTALPAGO,\n"
                                                 "SUM(VALOR_SALDO) AS SALSOFINAL\n"
                                                 "FROM VIEW_FIN_CTARECEBER")

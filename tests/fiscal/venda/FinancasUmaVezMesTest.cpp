@@ -13,6 +13,7 @@
 #include "core/TfrmUniversal.h"
 #include "core/dashboard/TFrmDashboard.h"
 #include "core/dashboard/TdmDashboard.h"
+#include "catalogue/partes/TFrmCadClientesLogica.h"
 #include "finance/demonstrativos/TFrmDemonstrativosLogica.h"
 #include "finance/pagar/TFrmContaPagarLogica.h"
 #include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
@@ -123,6 +124,7 @@ protected:
         QStringList DRE;              // "line|value" of March
         QString ExtratoEmissao;       // receivables statement by issue date: "A Receber|Valor Pago:|Saldo a Receber:"
         QString ExtratoPagamento;     // the same by payment date
+        QString Cliente;              // the customer register's history: "A Receber|Recebidos|Saldo a Receber"
         QString PagoDaCompra;         // what the purchase's payables (remainders included) paid
         QString PagarListas;          // payables browser: settled "Valor Pago" sum|open "Total" sum
         QString Painel;               // dashboard in April: purchases of March|payables left this month|overdue
@@ -157,6 +159,13 @@ protected:
             EXPECT_EQ(parcelas, t.AReceber);
             (ordem == 1 ? f.ExtratoEmissao : f.ExtratoPagamento) =
                 t.AReceber.toText(2) + u'|' + t.Pago.toText(2) + u'|' + t.Saldo.toText(2);
+        }
+
+        {
+            TFrmCadClientesLogica clientes(dm.DBConexao);
+            clientes.AtualizarHistorico(1, valorInteiro(QStringLiteral("SELECT MAX(CLIENTE) FROM FIN_CTARECEBER")));
+            const TRotulosHistorico r = TFrmCadClientesLogica::Rotulos(clientes.Totais());
+            f.Cliente = r.Receber + u'|' + r.Pago + u'|' + r.Saldo;
         }
 
         f.PagoDaCompra = valorDinheiro(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C"),
@@ -286,6 +295,9 @@ TEST_P(FinancasUmaVezMes, TheStatementsAndThePayablesFiguresEqualTheHandTotals)
     // the down payment on the sale's day and the 60,00 of the 25th.
     EXPECT_EQ(f.ExtratoEmissao, QStringLiteral("300,00|160,00|140,00"));
     EXPECT_EQ(f.ExtratoPagamento, QStringLiteral("160,00|160,00|0,00"));
+    // The customer's history counts the same titles the same way: the second instalment's rest
+    // once, in its remainder.
+    EXPECT_EQ(f.Cliente, QStringLiteral("A Receber: R$ 300,00|Recebidos: R$ 160,00|Saldo a Receber: R$ 140,00"));
     // The purchase paid its 800,00 through its payables and their remainders; the payables paid
     // 800 + 320 = 1.120,00 out of the bank, 180,00 still owed, due in April and overdue on the
     // 20th; the purchases of March 800,00.
