@@ -10,7 +10,8 @@ namespace {
 
 const char* const kBase =
     " select NFE.*, PES.NOME, PES.EMAIL, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA A WHERE A.CODIGO = "
-    "NFE.CODIGO), 'SIM', 'NAO') AS AGUARDANDO_CAIXA from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
+    "NFE.CODIGO), 'SIM', 'NAO') AS AGUARDANDO_CAIXA, IIF(EXISTS (SELECT 1 FROM ESTORNOS_AGUARDANDO_CAIXA E WHERE "
+    "E.ID_VENDA = NFE.CODIGO), 'SIM', 'NAO') AS ESTORNO_AGUARDANDO_CAIXA from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
      " where  nfe.nfe_situacaocodigo in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
 
 // The search condition and order of each column; the search text is :LOC.
@@ -52,7 +53,8 @@ const QList<TAbaNotaFiscal>& Abas()
         {"Cancelada", {"3"}, painelInutilizar | painelImprimir},
         {"Duplicidade", {"4"}, 0},
         {"Inutilizada", {"5"}, 0},
-        {"Denegada", {"302", "110", "301"}, 0},
+        // A contingency NF-e closed with its payment and denied later: its refund may wait for a register.
+        {"Denegada", {"302", "110", "301"}, painelLancarCaixa},
         // Contingency documents are finished through the wizard's "Transmitir": the edit panel.
         {"Contingência", {"7"}, painelAlterar | painelInutilizar | painelImprimir | painelConcluir | painelLancarCaixa},
         {"Sem Valor Fiscal", {"0"}, painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},

@@ -79,7 +79,8 @@ QString textoCampo(const Field& f, bool dinheiro = false)
 }
 
 // What is left of the row's sale, and the key that does it: a closing never finished (or a send
-// never answered), or money that waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA).
+// never answered), money that waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA), or the refund
+// of a denied NF-e's money that waits for one (ESTORNOS_AGUARDANDO_CAIXA).
 QString SituacaoDoPagamento(const Query& q)
 {
     const TEstadoNFe::TLeitura estado = TEstadoNFe::DaLinha(q);
@@ -89,6 +90,8 @@ QString SituacaoDoPagamento(const Query& q)
         return QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6");
     if (q.field(QStringLiteral("AGUARDANDO_CAIXA")).asString() == u"SIM")
         return QStringLiteral("AGUARDANDO CAIXA: Lançar no Caixa | F10");
+    if (q.field(QStringLiteral("ESTORNO_AGUARDANDO_CAIXA")).asString() == u"SIM")
+        return QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10");
     return {};
 }
 

@@ -462,6 +462,84 @@ TEST_F(NFeFechadaUmaVez, PagamentoAguardandoVaiAoCaixaQueAMensagemNomeia)
     EXPECT_EQ(caixaDaVenda(recente).size(), 1);
 }
 
+// A contingency NF-e paid in cash, closed with its money in ANA's register, is denied when the
+// office sends it the next day, after the office user's register closed: the denial is stored as
+// the authority gave it and the cash to hand back waits. The NF-e list shows the refund waiting
+// under "Denegada" with its key; an opening ten days later leaves it to the office, and "Lançar no
+// Caixa | F10" hands the cash back out of the user's open register, once.
+TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+    ASSERT_EQ(movimentos(v, caixa()), 1);
+    tela.answer(true);
+    ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+
+    // The next day the office sends it; its user's register closes while the wizard is open.
+    relogio.set(relogio.now().addDays(1));
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    TFimTransmissao enviada = Fim::Nada;
+    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.VerificarInternet = [] { return true; };
+        assistente.AbrirNFe(a.Codigo);
+        tela.answer(true);
+        EXPECT_GT(FecharCaixaDoOperador(dm), 0) << mostradas().join(u'\n').toStdString();
+        enviada = assistente.Transmitir();
+    };
+    QPointer<TFrmNotaFiscal> l = lista(6, v);
+    ASSERT_TRUE(l);
+    tela.clear();
+    QTest::keyClick(l->edtLoc, Qt::Key_F3);
+    l->close();
+    EXPECT_EQ(enviada, Fim::Falhou);
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}),
+              1);
+
+    // Ten days on, the user's next register leaves it to the office, as the opening says.
+    relogio.set(relogio.now().addDays(10));
+    tela.clear();
+    const int proximo = abrirCaixa();
+    ASSERT_GT(proximo, 0);
+    EXPECT_EQ(movimentos(v, proximo), 0) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\""))) << mostradas().join(u'\n').toStdString();
+
+    l = lista(5, v);
+    ASSERT_TRUE(l) << "listed under Denegada";
+    EXPECT_EQ(pendencia(*l), QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10"));
+    tela.clear();
+    tela.answer(true);
+    QTest::keyClick(l->edtLoc, Qt::Key_F10);
+    l->close();
+    EXPECT_TRUE(mostrou(QStringLiteral("Estorno da venda %1 lançado no caixa %2.").arg(v).arg(proximo)))
+        << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(TRIM(TIPO_MOVIMENTO) || ':' || TRIM(DC) || ':' || "
+                                   "CAST(COALESCE(VLR_DEBITO, 0) AS NUMERIC(18,2)), ' ') FROM CAIXA_MOVIMENTO "
+                                   "WHERE ID_VENDA = :V AND ID_CAIXA = :C"),
+                    {{"V", v}, {"C", proximo}}),
+              QStringLiteral("ESTORNO VENDA:DEBITO:20.00"));
+    // Pressed again: nothing waits, nothing is handed back twice.
+    l = lista(5, v);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(pendencia(*l), QString());
+    tela.clear();
+    QTest::keyClick(l->edtLoc, Qt::Key_F10);
+    l->close();
+    EXPECT_TRUE(mostrou(QStringLiteral("não aguarda caixa"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(movimentos(v, proximo), 1);
+}
+
 // Two terminals on the shop's server transmit one draft through the wizard's "F3 | Transmitir":
 // terminal B read the draft and stopped before its status write while terminal A issued it (A
 // finished, or held in its send and let go while B waits). The authority holds one document, the

@@ -135,9 +135,9 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida);
          },
          "150", 1, autorizada},
-        {"denegada 110", negada(110), "110", 5, 0},
-        {"denegada 301", negada(301), "301", 5, 0},
-        {"denegada 302", negada(302), "302", 5, 0},
+        {"denegada 110", negada(110), "110", 5, painelLancarCaixa},
+        {"denegada 301", negada(301), "301", 5, painelLancarCaixa},
+        {"denegada 302", negada(302), "302", 5, painelLancarCaixa},
         {"rejeitada 225",
          [&t](int v, int) {
              t.autoridade->roteirizarProximos(225);
