@@ -112,6 +112,17 @@ protected:
         l->close();
         return nullptr;
     }
+    // "F3 | Transmitir" of draft v in the wizard without internet: issued in contingency and
+    // closed with its payment.
+    void emitirEmContingencia(int v)
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+    }
     // The "Pagamento" column of the selected row: what is left of its sale, and the key.
     static QString pendencia(TFrmNotaFiscal& l)
     {
@@ -324,14 +335,9 @@ TEST_F(NFeFechadaUmaVez, ContingenciaDoPedidoEnviadaNoDiaSeguinte)
 {
     int p = 0;
     const int v = rascunhoDoPedido(QStringLiteral("FPDINHEIRO"), p);
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-    }
-    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+    emitirEmContingencia(v);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("FATURADO"));
     EXPECT_EQ(caixaDaVenda(v).size(), 1);
     EXPECT_TRUE(autoridade->documentos().isEmpty());
@@ -470,14 +476,9 @@ TEST_F(NFeFechadaUmaVez, PagamentoAguardandoVaiAoCaixaQueAMensagemNomeia)
 TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
 {
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-    }
-    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+    emitirEmContingencia(v);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(movimentos(v, caixa()), 1);
     tela.answer(true);
     ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
