@@ -1094,3 +1094,146 @@ TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
     EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, CREDITO, DEBITO, SALDO FROM VIEW_COFRE_SALDO")),
               QStringLiteral("ABERTO|500|200|300"));
 }
+
+namespace {
+
+// Every message box the program shows is answered with Enter (and photographed, numbered from
+// `prefixo`) until the window holding the keyboard is `janela` and has stayed so for a few
+// seconds: a guard against a hang, never a time the test relies on. The titles answered.
+QStringList ResponderAte(TZavoXvfb& zavo, const QString& janela, const QString& prefixo)
+{
+    QStringList respondidas;
+    QElapsedTimer limite;
+    limite.start();
+    QElapsedTimer calmo;
+    calmo.start();
+    while (limite.elapsed() < 120000) {
+        const QString atual = zavo.janelaAtual();
+        if (atual.contains(janela, Qt::CaseInsensitive)) {
+            if (calmo.elapsed() > 4000)
+                break;
+        } else if (!atual.isEmpty() && !atual.contains(QStringLiteral("Aguarde"), Qt::CaseInsensitive)
+                   && !atual.contains(QStringLiteral("Enviando"), Qt::CaseInsensitive)) {
+            zavo.fotografar(QStringLiteral("%1-%2.png").arg(prefixo).arg(respondidas.size() + 1));
+            respondidas << atual;
+            zavo.teclas({QStringLiteral("Return")});
+            calmo.restart();
+        } else {
+            calmo.restart();
+        }
+        QTest::qWait(250);
+    }
+    EXPECT_TRUE(zavo.janelaAtual().contains(janela, Qt::CaseInsensitive))
+        << "answered: " << respondidas.join(QStringLiteral(", ")).toStdString();
+    return respondidas;
+}
+
+} // namespace
+
+// The authority's denial stands whatever the registers, on the built program by keyboard: a sale
+// issued off-line with the authority down, its register closed (Shift+A, the cash counted), and
+// the office's "Manutenção NFC-e" (F7) sending it from the "OFF Line" tab (F5) with no register
+// open: the authority denies it and the sale is stored denied, its goods back, its cash to hand
+// back waiting. The next start's register opening (Shift+A) hands it back, once. Pictures under
+// build/test-output/nfce-balcao/denegada-sem-caixa.
+TEST(NFeFechadaUmaVezXvfb, AnOffLineSaleDeniedWithTheRegisterClosedKeepsItsDenialAndItsMoneyFollows)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TVigiaXvfb vigia("NFeFechadaUmaVezXvfb", std::chrono::minutes(12));
+    Loja loja;
+    const QString pasta = kPasta + QStringLiteral("/denegada-sem-caixa");
+    std::unique_ptr<TZavoXvfb> programa;
+    AbrirLoja(loja, pasta, programa);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    {
+        TZavoXvfb& zavo = *programa;
+        const QString tela = zavo.janelaAtual();
+        loja.autoridade.queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+        Vender(zavo, QStringLiteral("d1-contingencia"), TDepoisDoF5::Aviso);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Erro")));
+        zavo.teclas({QStringLiteral("Return")});
+        EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << "the contingency DANFCe";
+        ResponderAte(zavo, tela, QStringLiteral("d1-contingencia-mensagem"));
+
+        // Shift+A: "Carregar Dados", the cash counted (200,00 and the sale's 15,47), "Fechar Caixa".
+        zavo.teclas({QStringLiteral("shift+a")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fechamento de Caixa")));
+        const QString fechamento = zavo.janelaAtual();
+        zavo.teclas({QStringLiteral("space")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
+        zavo.teclas({QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(fechamento));
+        zavo.digitar(QStringLiteral("215,47"));
+        zavo.teclas({QStringLiteral("Tab")});
+        zavo.fotografar(QStringLiteral("d2-fechamento.png"));
+        zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+        zavo.teclas({QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+        zavo.teclas({QStringLiteral("Return")});
+        ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+
+        // The authority back, and it denies the document; Esc to the main window, F7 the office's
+        // list, whose reminder of the off-line NFC-e (answered) leaves it on "OFF Line" with the
+        // sale; F5 sends it, every message answered.
+        loja.autoridade.restabelecer();
+        loja.autoridade.roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        zavo.teclas({QStringLiteral("Escape")});
+        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+        zavo.teclas({QStringLiteral("F7")});
+        ResponderAte(zavo, QStringLiteral("NFC-e"), QStringLiteral("d3-lista-aviso"));
+        const QString lista = zavo.janelaAtual();
+        zavo.fotografar(QStringLiteral("d4-offline.png"));
+        zavo.teclas({QStringLiteral("F5")});
+        const QStringList respondidas = ResponderAte(zavo, lista, QStringLiteral("d5-transmitir"));
+        EXPECT_FALSE(respondidas.isEmpty()) << "the denial is told";
+        zavo.fotografar(QStringLiteral("d6-lista-depois.png"));
+        SairDaJanelaPrincipal(zavo);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+    }
+    {
+        const QList<TAutoridadeSimulada::TDocumento> documentos = loja.autoridade.documentos();
+        ASSERT_EQ(documentos.size(), 1);
+        EXPECT_EQ(documentos.first().cStat, 302);
+        BancoDaLoja banco;
+        // Denied as the authority gave it, its protocol a denial's; the goods back on the shelf; the
+        // closed register keeps the cash it counted and the cash to hand back waits.
+        EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, NFE_SITUACAOCODIGO, COALESCE(NFE_PROTOCOLOUSO, ''), "
+                                              "NFE_PROTOCOLO_DENEGACAO FROM VENDAS")),
+                  QStringLiteral("DENEGADO|302||%1").arg(documentos.first().nProt));
+        EXPECT_EQ(banco.linhas(QStringLiteral("SELECT CAST(SUM(ESTOQUESALDO) AS INTEGER) FROM CAD_PRODUTOS")),
+                  QStringLiteral("100"));
+        EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA")), QStringLiteral("1"));
+        EXPECT_EQ(banco.linhas(QStringLiteral("SELECT STATUS, VLR_CAIXA_DINHEIRO FROM CAIXA")), QStringLiteral("FECHADO|15,47"));
+        EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'ESTORNO VENDA'")),
+                  QStringLiteral("0"));
+    }
+
+    // The next start: the sale screen, Shift+A opens a register, and its opening hands the cash back.
+    TZavoXvfb zavo(loja.raiz.path(), pasta);
+    AbrirCaixa(zavo, false);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QString tela = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("shift+a")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
+    zavo.digitar(QStringLiteral("200,00"));
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.digitar(QStringLiteral("Troco do dia"));
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ResponderAte(zavo, tela, QStringLiteral("d7-abertura"));
+    zavo.teclas({QStringLiteral("Escape")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
+    SairDaJanelaPrincipal(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_FALSE(zavo.rodando()) << zavo.erros().toStdString();
+
+    BancoDaLoja banco;
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA")), QStringLiteral("0"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("SELECT M.ID_CAIXA, M.DC, M.VLR_DEBITO FROM CAIXA_MOVIMENTO M "
+                                          "WHERE M.TIPO_MOVIMENTO = 'ESTORNO VENDA'")),
+              QStringLiteral("2|DEBITO|15,47"));
+}
