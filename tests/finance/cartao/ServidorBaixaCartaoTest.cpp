@@ -50,7 +50,8 @@ protected:
         Query q(c, sql);
         q.execute();
     }
-    // "balance|settled rows|linked rows|movements", read through an attachment of its own.
+    // "balance|settled rows|linked rows|movements|received amounts", read through an attachment of
+    // its own.
     QString estado()
     {
         Connection c;
@@ -58,7 +59,8 @@ protected:
         Query q(c, QStringLiteral("SELECT (SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 1),"
                                   " (SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'SIM'),"
                                   " (SELECT COUNT(*) FROM FIN_CARTAO WHERE ID_MOVIMENTO_BANCO IS NOT NULL),"
-                                  " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO)"
+                                  " (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO),"
+                                  " (SELECT CAST(COALESCE(SUM(VALOR_PAGO), 0) AS NUMERIC(18,2)) FROM FIN_CARTAO)"
                                   " FROM RDB$DATABASE"));
         q.open();
         QStringList r;
@@ -131,17 +133,18 @@ TEST_F(ServidorBaixaCartao, KilledBatchLeavesEveryRowOpen)
         ProgramaDriver driver(programa, *FParams, args + QStringList{QStringLiteral("--parar-em"),
                                                                      QStringLiteral("postagem.confirmar")});
         ASSERT_TRUE(driver.esperarParada(QStringLiteral("postagem.confirmar")));
-        EXPECT_EQ(estado(), QStringLiteral("100|0|0|0"));
+        EXPECT_EQ(estado(), QStringLiteral("100|0|0|0|0"));
         driver.matar();
     }
-    EXPECT_EQ(estado(), QStringLiteral("100|0|0|0"));
+    EXPECT_EQ(estado(), QStringLiteral("100|0|0|0|0"));
     {
         ProgramaDriver driver(programa, *FParams, args);
         const QStringList saida = driver.terminar();
         ASSERT_EQ(saida.size(), 1) << driver.erros().toStdString();
         EXPECT_TRUE(saida.first().startsWith(QStringLiteral("LOTE LOTE-"))) << saida.first().toStdString();
     }
-    EXPECT_EQ(estado(), QStringLiteral("130|3|3|1"));
+    // The typed 30,00 is each row's received amount, 10,00 each, the bank's movement.
+    EXPECT_EQ(estado(), QStringLiteral("130|3|3|1|30"));
 }
 
 // Rows 1 and 2 held by the first terminal; the second settles rows 2 and 3 at the same moment.
@@ -150,7 +153,7 @@ TEST_F(ServidorBaixaCartao, OverlappingBatchesCommitOnce)
     const QString b = enquantoLoteRetido([](Connection& c) { TBaixaCartao(c, origem()).BaixarLote(lote({2, 3})); });
     EXPECT_EQ(b, QStringLiteral("Baixa em lote cancelada: 1 dos 2 títulos selecionados já estavam baixados ou são de "
                                 "outra empresa. Atualize a lista."));
-    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1"));
+    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));
 }
 
 // A single settlement of row 2 while a batch holds it.
@@ -168,7 +171,7 @@ TEST_F(ServidorBaixaCartao, SingleRacingABatchCreditsOnce)
     EXPECT_TRUE(b == u"Este título está sendo baixado em outro terminal. Tente novamente." ||
                 b == u"Documento já foi baixado")
         << b.toStdString();
-    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1"));
+    EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));
 }
 
 } // namespace
