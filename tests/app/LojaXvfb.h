@@ -196,8 +196,9 @@ inline void CadastrarClienteEDinheiro(TZavoXvfb& zavo, const QString& principal)
     ASSERT_TRUE(zavo.esperarJanelaExata(principal));
 }
 
-// On the sale screen, Shift+A opens the register with 200,00 from the safe.
-inline void AbrirOCaixa(TZavoXvfb& zavo)
+// On the sale screen, Shift+A asks to open the register with 200,00 from the safe, and "Confirma a
+// abertura...?" is answered Yes: what the opening tells follows.
+inline void PedirAberturaDoCaixa(TZavoXvfb& zavo)
 {
     zavo.teclas({QStringLiteral("shift+a")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
@@ -205,9 +206,17 @@ inline void AbrirOCaixa(TZavoXvfb& zavo)
     zavo.teclas({QStringLiteral("Tab")});
     zavo.digitar(QStringLiteral("Troco do dia"));
     zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
-    // "Confirma a abertura...?" Yes; "Caixa aberto com sucesso!"
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
     zavo.teclas({QStringLiteral("Return")});
+}
+
+// On the sale screen, Shift+A opens the register with 200,00 from the safe; "Caixa aberto com
+// sucesso!" closed.
+inline void AbrirOCaixa(TZavoXvfb& zavo)
+{
+    PedirAberturaDoCaixa(zavo);
+    if (::testing::Test::HasFatalFailure())
+        return;
     QTest::qWait(500);
     zavo.teclas({QStringLiteral("Return")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("NFC-e")));

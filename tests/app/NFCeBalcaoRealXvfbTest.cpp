@@ -186,6 +186,29 @@ void PagarEmDinheiro(TZavoXvfb& zavo, const QString& prefixo, TDepoisDoF5 depois
     zavo.fotografar(prefixo + QStringLiteral("-concluida.png"));
 }
 
+// On the sale screen `tela`, Shift+A closes the register: "Carregar Dados" (Space, its message
+// closed), the cash `contado` typed and photographed as `foto`, Tab past the two notes, "Fechar
+// Caixa", Yes, the success closed: the sale screen again.
+void FecharOCaixa(TZavoXvfb& zavo, const QString& tela, const QString& contado, const QString& foto)
+{
+    zavo.teclas({QStringLiteral("shift+a")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fechamento de Caixa")));
+    const QString fechamento = zavo.janelaAtual();
+    zavo.teclas({QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(fechamento));
+    zavo.digitar(contado);
+    zavo.teclas({QStringLiteral("Tab")});
+    zavo.fotografar(foto);
+    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
+    zavo.teclas({QStringLiteral("Return")});
+    ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+}
+
 // Esc leaves the sale screen, Alt+F4 and Yes the program.
 void Sair(TZavoXvfb& zavo)
 {
@@ -1037,24 +1060,9 @@ TEST(BalcaoDoNovatoXvfb, ANewShopsFirstDayByTheReadme)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << "the order's sale";
 
-    // Shift+A: "Carregar Dados" (Space, the message closed), the cash counted: 200,00 and two
-    // sales of 15,47 (the cancelled one's money is out); Tab past the two notes, "Fechar Caixa".
-    zavo.teclas({QStringLiteral("shift+a")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fechamento de Caixa")));
-    const QString fechamento = zavo.janelaAtual();
-    zavo.teclas({QStringLiteral("space")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(fechamento));
-    zavo.digitar(QStringLiteral("230,94"));
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.fotografar(QStringLiteral("12-fechamento.png"));
-    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
-    zavo.teclas({QStringLiteral("Return")});
-    ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+    // The cash counted: 200,00 and two sales of 15,47 (the cancelled one's money is out).
+    FecharOCaixa(zavo, tela, QStringLiteral("230,94"), QStringLiteral("12-fechamento.png"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     zavo.fotografar(QStringLiteral("13-caixa-fechado.png"));
     Sair(zavo);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -1156,23 +1164,9 @@ TEST(NFeFechadaUmaVezXvfb, AnOffLineSaleDeniedWithTheRegisterClosedKeepsItsDenia
         EXPECT_FALSE(loja.impressora.waitForJob(60000).isEmpty()) << "the contingency DANFCe";
         ResponderAte(zavo, tela, QStringLiteral("d1-contingencia-mensagem"));
 
-        // Shift+A: "Carregar Dados", the cash counted (200,00 and the sale's 15,47), "Fechar Caixa".
-        zavo.teclas({QStringLiteral("shift+a")});
-        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Fechamento de Caixa")));
-        const QString fechamento = zavo.janelaAtual();
-        zavo.teclas({QStringLiteral("space")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Informação")));
-        zavo.teclas({QStringLiteral("Return")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(fechamento));
-        zavo.digitar(QStringLiteral("215,47"));
-        zavo.teclas({QStringLiteral("Tab")});
-        zavo.fotografar(QStringLiteral("d2-fechamento.png"));
-        zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
-        ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-        zavo.teclas({QStringLiteral("Return")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(QStringLiteral("Sucesso")));
-        zavo.teclas({QStringLiteral("Return")});
-        ASSERT_TRUE(zavo.esperarJanelaExata(tela));
+        // The register closed with the cash counted: 200,00 and the sale's 15,47.
+        FecharOCaixa(zavo, tela, QStringLiteral("215,47"), QStringLiteral("d2-fechamento.png"));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
         // The authority back, and it denies the document; Esc to the main window, F7 the office's
         // list, whose reminder of the off-line NFC-e (answered) leaves it on "OFF Line" with the
@@ -1216,14 +1210,8 @@ TEST(NFeFechadaUmaVezXvfb, AnOffLineSaleDeniedWithTheRegisterClosedKeepsItsDenia
     AbrirCaixa(zavo, false);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString tela = zavo.janelaAtual();
-    zavo.teclas({QStringLiteral("shift+a")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Abertura de Caixa")));
-    zavo.digitar(QStringLiteral("200,00"));
-    zavo.teclas({QStringLiteral("Tab")});
-    zavo.digitar(QStringLiteral("Troco do dia"));
-    zavo.teclas({QStringLiteral("Tab"), QStringLiteral("Right"), QStringLiteral("F2")});
-    ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Confirma")));
-    zavo.teclas({QStringLiteral("Return")});
+    PedirAberturaDoCaixa(zavo);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ResponderAte(zavo, tela, QStringLiteral("d7-abertura"));
     zavo.teclas({QStringLiteral("Escape")});
     ASSERT_TRUE(zavo.esperarJanela(QStringLiteral("Dashboard")));
