@@ -767,7 +767,7 @@ void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo, const Q
     FVenda.NFE_PROTOCOLOUSO.clear();
     // A contingency NF-e closed with its payment: that money is reversed in its own step, which
     // waits for a register when it must hand cash back and none is open (nothing for a draft).
-    if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(FVenda.CODIGO); !aviso.isEmpty())
+    if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(FVenda.CODIGO, true); !aviso.isEmpty())
         TSistemaMensagens::Atencao(aviso, QStringLiteral("NF-e denegada"));
 }
 

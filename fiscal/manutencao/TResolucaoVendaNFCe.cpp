@@ -306,7 +306,7 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     guarda.commit();
 }
 
-QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda)
+QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
 {
     Checkpoint::reach(QString::fromLatin1(PassoDenegada));
     QString falha;
@@ -331,8 +331,10 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda)
         ? QStringLiteral(": R$ %1 em dinheiro, recebidos num caixa já fechado, voltam de um caixa aberto.")
               .arg(FormatFloat(u"#,##0.00", dinheiro))
         : QStringLiteral(" (%1).").arg(falha);
-    aviso += QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"F9 | Lançar no Caixa\" na "
-                            "aba \"Aguardando Caixa\" da lista de NFC-e, com um caixa aberto.");
+    aviso += ANFe ? QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"Lançar no Caixa | "
+                                   "F10\" na aba \"Denegada\" da lista de NF-e, com um caixa aberto.")
+                  : QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"F9 | Lançar no "
+                                   "Caixa\" na aba \"Aguardando Caixa\" da lista de NFC-e, com um caixa aberto.");
     return aviso;
 }
 

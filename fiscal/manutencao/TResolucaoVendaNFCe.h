@@ -107,8 +107,9 @@ public:
     // (TVendasAguardandoCaixa::Estornar, the session user's open register handing cash back).
     // Nothing for a sale whose reversal does not wait. '' when done or nothing waited; else the
     // text telling that the reversal waits and how it is finished (never raises: a failure is
-    // logged and told the same way).
-    [[nodiscard]] static QString EstornarDenegada(int AIDVenda);
+    // logged and told the same way). ANFe: an NF-e's, whose waiting reversal the NF-e list offers
+    // (its "Denegada" row, F10); else the NFC-e list's "Aguardando Caixa" (F9).
+    [[nodiscard]] static QString EstornarDenegada(int AIDVenda, bool ANFe = false);
 
 private:
     struct TVenda;

@@ -507,6 +507,9 @@ TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
     EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}),
               1);
+    // The message names the key that finishes it, in the list that shows it.
+    EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\" na aba \"Denegada\" da lista de NF-e")))
+        << mostradas().join(u'\n').toStdString();
 
     // Ten days on, the user's next register leaves it to the office, as the opening says.
     relogio.set(relogio.now().addDays(10));
