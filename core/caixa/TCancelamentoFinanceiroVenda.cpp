@@ -81,6 +81,14 @@ QString TCancelamentoFinanceiroVenda::RecusaSemCaixa(int AIdVenda)
     return q.eof() ? MensagemSemCaixa(AIdVenda, valor) : QString();
 }
 
+void TCancelamentoFinanceiroVenda::CancelarTitulos(Connection& AConexao, int AIdVenda)
+{
+    Query q(AConexao, QStringLiteral("EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:VENDA, :DATA)"));
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    q.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(Clock::today()));
+    q.execute();
+}
+
 void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
 {
     if (AIdVenda <= 0)
@@ -161,5 +169,7 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
         saldo.param(QStringLiteral("EMPRESA")).setInteger(e.empresa);
         saldo.execute();
     }
+    // The down payment was paid with the sale's money: it leaves with it, as the open titles did.
+    CancelarTitulos(conexao, AIdVenda);
     guarda.commit();
 }

@@ -15,6 +15,8 @@
 
 #include "platform/money/Currency.h"
 
+class Connection;
+
 class TCancelamentoFinanceiroVenda
 {
 public:
@@ -34,6 +36,13 @@ public:
     // when cash must be handed back and the user (session) has no register open now; empty when
     // the cancellation may go on.
     [[nodiscard]] static QString RecusaSemCaixa(int AIdVenda);
+    // What a sale out of force (cancelled, or denied) does to its titles, in the transaction the
+    // caller holds on AConexao: its open titles are cancelled, and so is its down payment unless
+    // the sale's money stays in a closed register that the cancellation refunds nothing of (then
+    // the title's observation says so). The database's one rule (SP_TITULOS_VENDA_ENCERRADA),
+    // which the upgrades call as well; a sale still in force is left as it is, and a second call
+    // changes nothing.
+    static void CancelarTitulos(Connection& AConexao, int AIdVenda);
     // "A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado..."
     [[nodiscard]] static QString MensagemSemCaixa(int AIdVenda, Currency AValor);
 };

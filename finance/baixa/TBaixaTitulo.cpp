@@ -253,6 +253,8 @@ void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
 {
     TransactionGuard guarda(FConexao);
     const TTitulo titulo = travar(AOperacao);
+    if (titulo.QUITADO == u"CENCELADO")
+        throw TErroBaixa(QStringLiteral("Documento cancelado com a sua venda: não há baixa a estornar."));
     if (titulo.QUITADO != u"SIM")
         throw TErroBaixa(QStringLiteral("Documento já está em aberto."));
     removerComplementar(AOperacao, titulo);

@@ -260,15 +260,37 @@ QList<Currency> TBaixaCartao::RepartirValorBanco(const QList<Currency>& ALiquido
         if (pesos.at(i) >= pesos.at(maior))
             maior = i;
     Currency repartido;
+    // How far each share was rounded up, in ten-thousandths of the exact share (to four places).
+    QList<Currency> acima;
     for (int i = 0; i < pesos.size(); ++i) {
         // NBR 5891, once per share: the project's one rounding of a product over a quotient.
         const Currency parte =
             soma > Currency() ? Currency::multiplicarDividirABNT(ATotal, pesos.at(i), soma, 2) : Currency();
         partes << parte;
-        if (i != maior)
-            repartido += parte;
+        acima << (soma > Currency() ? parte - Currency::multiplicarDividirABNT(ATotal, pesos.at(i), soma, 4)
+                                    : Currency());
+        repartido += parte;
     }
-    partes[maior] = ATotal - repartido;
+    Currency resto = ATotal - repartido;
+    if (partes.at(maior) + resto >= Currency()) {
+        partes[maior] += resto;
+        return partes;
+    }
+    // The cents rounded up exceed what the largest share holds (equal small shares: five rows
+    // and 0,03): the shares rounded up the most give their cent back, the last of equals first,
+    // so no share goes below zero and they still add up to the total.
+    const Currency centavo = Currency::fromScaled(1, 2);
+    while (resto < Currency()) {
+        int devolve = -1;
+        for (int i = 0; i < partes.size(); ++i)
+            if (partes.at(i) >= centavo && (devolve < 0 || acima.at(i) >= acima.at(devolve)))
+                devolve = i;
+        if (devolve < 0)
+            break;
+        partes[devolve] -= centavo;
+        acima[devolve] -= centavo;
+        resto += centavo;
+    }
     return partes;
 }
 

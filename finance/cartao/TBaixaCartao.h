@@ -107,6 +107,8 @@ public:
     // (VALOR less its fee; by VALOR when every net is 0): each share is ATotal x net / sum of the
     // nets rounded once to cents by NBR 5891, and the row of the largest net (the last of them in
     // the batch's order) takes what the rounding left, so the shares add up to ATotal exactly.
+    // When the cents rounded up are more than that row's share holds, the shares rounded up the
+    // most give a cent back each instead (the last of equals first): no share is below zero.
     // So the difference between the typed amount and the nets lands on the rows in the same
     // proportion. One share per row, in the rows' order.
     [[nodiscard]] static QList<Currency> RepartirValorBanco(const QList<Currency>& ALiquidos,

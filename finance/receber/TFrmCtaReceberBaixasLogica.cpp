@@ -109,6 +109,14 @@ bool TFrmCtaReceberBaixasLogica::Estornar()
     if (!postar([&] { FBaixa->Estornar(op); }))
         return false;
     Abrir(CODIGO);
+    // A title of a sale no longer in force is owed by no one: the database leaves it cancelled.
+    if (QUITADO == u"CENCELADO") {
+        Legenda = QStringLiteral("Contas a Receber - [Titulo Cancelado]");
+        TSistemaMensagens::Avisar(QStringLiteral("Documento ") + DOCUMENTO +
+                                  QStringLiteral(" foi estornado e ficou cancelado: a sua venda foi cancelada "
+                                                 "ou denegada e nada dele é devido."));
+        return true;
+    }
     if (QUITADO == u"NAO")
         Legenda = QStringLiteral("Contas a Receber - [Titulo Aberto]");
     TSistemaMensagens::Avisar(QStringLiteral("Documento ") + DOCUMENTO + QStringLiteral(" foi reaberto."));

@@ -301,6 +301,9 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
         e.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
         e.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
         e.execute();
+        // Its titles leave with the denial itself, whether or not the reversal must wait: nothing
+        // of a denied sale is owed, and its down payment is received no longer.
+        TCancelamentoFinanceiroVenda::CancelarTitulos(AConexao, AIDVenda);
     }
     Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
     guarda.commit();

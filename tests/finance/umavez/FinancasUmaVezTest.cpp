@@ -15,6 +15,7 @@
 #include "finance/cartao/TFrmControleCartaoLogica.h"
 #include "finance/receber/TFrmCtaReceberBaixas.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "platform/db/DbError.h"
 #include "tests/finance/centavos/FinancasEmCentavosTeste.h"
 
 namespace {
@@ -196,5 +197,54 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLoteCartao{"NoNetSharedByTheValues", {{"30", "30"}, {"10", "10"}}, "4,00",
                        {QStringLiteral("3,00"), QStringLiteral("1,00")}}),
     [](const testing::TestParamInfo<CasoLoteCartao>& p) { return std::string(p.param.nome); });
+
+// Batches whose rounding goes the other way: each share rounded up, more cents than typed. By
+// hand, no share is below zero and they add up to the amount typed.
+INSTANTIATE_TEST_SUITE_P(
+    CadaLinhaContada, FinancasUmaVezCartao,
+    testing::Values(
+        // 0,03 / 5 = 0,006: 0,01 each is 0,05, two cents too many; the last two give theirs back.
+        CasoLoteCartao{"EqualNetsWithASmallAmount",
+                       {{"10", "0"}, {"10", "0"}, {"10", "0"}, {"10", "0"}, {"10", "0"}},
+                       "0,03",
+                       {QStringLiteral("0,01"), QStringLiteral("0,01"), QStringLiteral("0,01"), QStringLiteral("0,00"),
+                        QStringLiteral("0,00")}},
+        // 0,04 / 7 = 0,0057: seven cents for four; the last three give theirs back.
+        CasoLoteCartao{"SevenEqualNetsFourCents",
+                       {{"5", "0"}, {"5", "0"}, {"5", "0"}, {"5", "0"}, {"5", "0"}, {"5", "0"}, {"5", "0"}},
+                       "0,04",
+                       {QStringLiteral("0,01"), QStringLiteral("0,01"), QStringLiteral("0,01"), QStringLiteral("0,01"),
+                        QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00")}},
+        // Nets 1 (four) and 1,10 of 5,10: 0,03 x 1 / 5,10 = 0,0059 and 0,03 x 1,10 / 5,10 = 0,0065,
+        // each 0,01; two cents too many, given back by the rows rounded up the most (the nets of
+        // 1, the last of them first).
+        CasoLoteCartao{"TheSharesRoundedUpTheMostGiveTheCentBack",
+                       {{"1", "0"}, {"1", "0"}, {"1", "0"}, {"1", "0"}, {"1,10", "0"}},
+                       "0,03",
+                       {QStringLiteral("0,01"), QStringLiteral("0,01"), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                        QStringLiteral("0,01")}},
+        CasoLoteCartao{"OneRow", {{"50", "1,50"}}, "48,00", {QStringLiteral("48,00")}},
+        CasoLoteCartao{"OneRowOneCent", {{"50", "1,50"}}, "0,01", {QStringLiteral("0,01")}}),
+    [](const testing::TestParamInfo<CasoLoteCartao>& p) { return std::string(p.param.nome); });
+
+class CadaLinhaContadaCartao : public FinancasUmaVezCartao
+{
+};
+
+// The database's own guard: a card instalment's amount received is never below zero, whatever
+// path writes it.
+TEST_F(CadaLinhaContadaCartao, TheDatabaseRefusesANegativeAmountReceived)
+{
+    const int c = parcela(1, "10", "0");
+    try {
+        executar(QStringLiteral("UPDATE FIN_CARTAO SET VALOR_PAGO = -0.01 WHERE CODIGO = :C"), {{"C", c}});
+        ADD_FAILURE() << "a negative amount received was written";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.userText(), QStringLiteral("O valor recebido da parcela de cartão %1 não pode ser negativo.").arg(c));
+    }
+    EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0) FROM FIN_CARTAO WHERE CODIGO = :C"), {{"C", c}})
+                  .toText(2),
+              QStringLiteral("0,00"));
+}
 
 } // namespace

@@ -1,0 +1,153 @@
+-- Every kind of row counted once where it belongs.
+--
+-- A sale that left force for good (cancelled, or denied) holds no title owed and no title
+-- received of its own money. VIEW_VENDAS_ENCERRADAS names those sales, after the rules of the
+-- sales in force and of the cancelled ones: a denied sale is one too, whether its reversal is
+-- done or still waits for a register.
+CREATE OR ALTER VIEW VIEW_VENDAS_ENCERRADAS (CODIGO, EMPRESA) AS
+SELECT V.CODIGO, V.EMPRESA FROM VENDAS V
+WHERE (V.STATUS = 'DENEGADO' OR EXISTS (SELECT 1 FROM VIEW_VENDAS_CANCELADAS C WHERE C.CODIGO = V.CODIGO))
+  AND NOT EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = V.CODIGO);
+
+-- The counter's down payments that no figure counts: a settled instalment of a sale with no
+-- settlement of its own (no payment date, no register or bank named) whose value has a fraction
+-- of a cent, so no amount paid could be written for it. The office settles the difference by hand
+-- (edits the sale's instalments) or gives the sale up; while it is listed, the statement counts
+-- it in no total.
+CREATE OR ALTER VIEW VIEW_ENTRADAS_SEM_VALOR_PAGO (CODIGO, EMPRESA, IDVENDA, DOCUMENTO, DATA, VALOR) AS
+SELECT R.CODIGO, R.EMPRESA, R.IDVENDA, R.DOCUMENTO, R.DATA, R.VALOR FROM FIN_CTARECEBER R
+WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NULL
+  AND COALESCE(R.VALOR_PAGO, 0) = 0 AND R.VALOR > 0 AND R.VALOR * 100 <> TRUNC(R.VALOR * 100)
+  AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL;
+
+-- The money of the income statement (see 044 and 053). A purchase counts once, by its total,
+-- which holds its items only; its payables for the goods and their remainders are the purchase
+-- again and stay out. Its freight is a payable of its own to the carrier (ORIGEM 'FRETE'), in no
+-- purchase's total: it and its remainders count by their payment, as every payable does.
+CREATE OR ALTER VIEW VIEW_DRE_LANCAMENTOS (EMPRESA, CONTA, DATA, VALOR) AS
+SELECT V.EMPRESA, V.ID_PLANO_CONTAS, V.EMISSAO, COALESCE(V.TOTAL_NF, 0) FROM VIEW_VENDAS_VIGENTES V
+UNION ALL
+SELECT C.EMPRESA, C.ID_PLANO_CONTAS, C.DATA, COALESCE(C.TOTAL_NF, 0) FROM VIEW_COMPRAS_LANCADAS C
+UNION ALL
+SELECT R.EMPRESA, R.ID_PLANO_CONTA, R.DATA_PAGTO, COALESCE(R.VALOR_PAGO, 0) FROM FIN_CTARECEBER R
+ WHERE R.QUITADO = 'SIM' AND COALESCE(R.IDVENDA, 0) = 0
+UNION ALL
+SELECT F.EMPRESA, F.ID_PLANO_CONTA, F.DATA_PAGTO, COALESCE(F.VALOR_PAGO, 0) FROM FIN_CTAPAGAR F
+ WHERE F.QUITADO = 'SIM' AND (COALESCE(F.IDCOMPRA, 0) = 0 OR TRIM(F.ORIGEM) = 'FRETE');
+
+-- The remainders without an entry that the income statement counts (see 078): a freight's
+-- remainder counts by its payment as the freight does, so it is listed when it has no entry.
+CREATE OR ALTER VIEW VIEW_COMPLEMENTARES_SEM_CONTA (TABELA, CODIGO, EMPRESA, DOCUMENTO, VALOR, QUITADO,
+  VALOR_PAGO, DATA_PAGTO, ID_TITULO_ORIGEM) AS
+SELECT 'PAGAR', P.CODIGO, P.EMPRESA, P.DOCUMENTO, P.VALOR, COALESCE(P.QUITADO, 'NAO'), COALESCE(P.VALOR_PAGO, 0),
+  P.DATA_PAGTO, P.ID_TITULO_ORIGEM
+FROM FIN_CTAPAGAR P
+WHERE P.COMPLEMENTAR = 'SIM' AND P.ID_PLANO_CONTA IS NULL
+  AND (COALESCE(P.IDCOMPRA, 0) = 0 OR TRIM(P.ORIGEM) = 'FRETE')
+  AND NOT (P.ID_TITULO_ORIGEM IS NULL
+           AND EXISTS (SELECT 1 FROM FIN_CTAPAGAR O
+                       WHERE O.EMPRESA = P.EMPRESA AND O.DATA = P.DATA AND O.FORNECEDOR = P.FORNECEDOR
+                         AND O.DOCUMENTO || '-[P]' = P.DOCUMENTO AND O.QUITADO = 'SIM' AND O.CODIGO <> P.CODIGO)
+           AND NOT EXISTS (SELECT 1 FROM FIN_CTAPAGAR O
+                           WHERE O.EMPRESA = P.EMPRESA AND O.DATA = P.DATA AND O.FORNECEDOR = P.FORNECEDOR
+                             AND O.DOCUMENTO || '-[P]' = P.DOCUMENTO AND O.QUITADO = 'SIM' AND O.CODIGO <> P.CODIGO
+                             AND (COALESCE(O.IDCOMPRA, 0) = 0 OR TRIM(O.ORIGEM) = 'FRETE')))
+UNION ALL
+SELECT 'RECEBER', R.CODIGO, R.EMPRESA, R.DOCUMENTO, R.VALOR, COALESCE(R.QUITADO, 'NAO'), COALESCE(R.VALOR_PAGO, 0),
+  R.DATA_PAGTO, R.ID_TITULO_ORIGEM
+FROM FIN_CTARECEBER R
+WHERE R.COMPLEMENTAR = 'SIM' AND R.ID_PLANO_CONTA IS NULL AND COALESCE(R.IDVENDA, 0) = 0
+  AND NOT (R.ID_TITULO_ORIGEM IS NULL
+           AND EXISTS (SELECT 1 FROM FIN_CTARECEBER O
+                       WHERE O.EMPRESA = R.EMPRESA AND O.DATA = R.DATA
+                         AND COALESCE(O.CLIENTE, 0) = COALESCE(R.CLIENTE, 0)
+                         AND COALESCE(O.VENDEDOR, 0) = COALESCE(R.VENDEDOR, 0)
+                         AND O.DOCUMENTO || '-(P)' = R.DOCUMENTO AND O.QUITADO = 'SIM' AND O.CODIGO <> R.CODIGO)
+           AND NOT EXISTS (SELECT 1 FROM FIN_CTARECEBER O
+                           WHERE O.EMPRESA = R.EMPRESA AND O.DATA = R.DATA
+                             AND COALESCE(O.CLIENTE, 0) = COALESCE(R.CLIENTE, 0)
+                             AND COALESCE(O.VENDEDOR, 0) = COALESCE(R.VENDEDOR, 0)
+                             AND O.DOCUMENTO || '-(P)' = R.DOCUMENTO AND O.QUITADO = 'SIM' AND O.CODIGO <> R.CODIGO
+                             AND COALESCE(O.IDVENDA, 0) = 0));
+
+COMMIT WORK;
+
+-- What a sale that left force does to its titles, the one rule the cancellations, the denial and
+-- this upgrade call. Its open titles (a remainder among them) are cancelled ('CENCELADO', reason
+-- 999). Its down payment (an instalment settled with the sale, no settlement of its own) was paid
+-- with the sale's own money: it is cancelled with them, its amount paid with it, when that money
+-- left the register with the sale (reversed in a register still open, handed back from a closed
+-- one, never posted) and it stays received only where the sale's money stays in a closed register
+-- that the cancellation refunds nothing of (a card or cheque counted there), which its
+-- observation says. DATA is the day of the cancellation (NULL: today). A sale in force, open or a
+-- draft is left as it is; a second call changes nothing.
+CREATE OR ALTER PROCEDURE SP_TITULOS_VENDA_ENCERRADA (
+  IDVENDA INTEGER,
+  DATA DATE = NULL)
+AS
+DECLARE VARIABLE MANTIDO NUMERIC(18,4);
+DECLARE VARIABLE TITULO INTEGER;
+DECLARE VARIABLE VALOR NUMERIC(18,4);
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM VIEW_VENDAS_ENCERRADAS E WHERE E.CODIGO = :IDVENDA)) THEN
+    EXIT;
+  DATA = COALESCE(DATA, CURRENT_DATE);
+  UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', DATA_PAGTO = :DATA, VALOR_PAGO = 0, VALOR_SALDO = 0,
+         MOTIVO_BAIXA = 999,
+         OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - CANCELADO VENDA ID:' || :IDVENDA
+   WHERE IDVENDA = :IDVENDA AND COALESCE(QUITADO, 'NAO') = 'NAO';
+  MANTIDO = (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO', COALESCE(M.VLR_CREDITO, 0), -COALESCE(M.VLR_DEBITO, 0))), 0)
+               FROM CAIXA_MOVIMENTO M
+              WHERE M.ID_VENDA = :IDVENDA AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM'
+                AND COALESCE(M.STATUS_MOVIMENTO, 'ATIVO') = 'ATIVO'
+                AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA'
+                AND COALESCE(M.ESPECIE, '') NOT IN ('DINHEIRO', 'PRAZO', 'PIX')
+                AND NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO'));
+  FOR SELECT R.CODIGO, COALESCE(NULLIF(R.VALOR_PAGO, 0), R.VALOR) FROM FIN_CTARECEBER R
+       WHERE R.IDVENDA = :IDVENDA AND R.QUITADO = 'SIM' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'
+         AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA)
+       ORDER BY R.PARCELA, R.CODIGO
+        INTO :TITULO, :VALOR
+  DO
+  BEGIN
+    IF (MANTIDO >= VALOR AND VALOR > 0) THEN
+    BEGIN
+      MANTIDO = MANTIDO - VALOR;
+      UPDATE FIN_CTARECEBER SET OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - ENTRADA MANTIDA NO CAIXA: VENDA '
+             || :IDVENDA || ' CANCELADA SEM ESTORNO DESTE VALOR'
+       WHERE CODIGO = :TITULO AND POSITION('ENTRADA MANTIDA NO CAIXA' IN COALESCE(OBSERVACAO, '')) = 0;
+    END
+    ELSE
+      UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', DATA_PAGTO = :DATA, VALOR_PAGO = 0, VALOR_SALDO = 0,
+             MOTIVO_BAIXA = 999,
+             OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - ENTRADA CANCELADA COM A VENDA ID:' || :IDVENDA
+       WHERE CODIGO = :TITULO;
+  END
+END;
+
+COMMIT WORK;
+
+-- A received title of a sale that left force never reopens as owed: its reversal (which takes
+-- back the money its own settlement moved) leaves it cancelled, as the sale's other titles are.
+CREATE OR ALTER TRIGGER FIN_CTARECEBER_VENDA_ENCERRADA FOR FIN_CTARECEBER ACTIVE BEFORE UPDATE POSITION 4 AS BEGIN IF (OLD.QUITADO = 'SIM' AND NEW.QUITADO = 'NAO' AND OLD.IDVENDA IS NOT NULL AND EXISTS (SELECT 1 FROM VIEW_VENDAS_ENCERRADAS E WHERE E.CODIGO = OLD.IDVENDA)) THEN BEGIN NEW.QUITADO = 'CENCELADO'; NEW.VALOR_PAGO = 0; NEW.VALOR_SALDO = 0; NEW.MOTIVO_BAIXA = 999; NEW.DATA_PAGTO = CURRENT_DATE; NEW.OBSERVACAO = COALESCE(OLD.OBSERVACAO, '') || ' - ESTORNADO E CANCELADO: VENDA ID:' || OLD.IDVENDA || ' CANCELADA'; END END;
+
+-- A card instalment's amount received is its share of the bank's credit, in cents and never
+-- below zero (see 067).
+RECREATE TRIGGER FIN_CARTAO_PAGO_EM_CENTAVOS FOR FIN_CARTAO ACTIVE BEFORE UPDATE POSITION 6 AS BEGIN IF (NEW.VALOR_PAGO IS DISTINCT FROM OLD.VALOR_PAGO AND NEW.VALOR_PAGO * 100 <> TRUNC(NEW.VALOR_PAGO * 100)) THEN EXCEPTION ZAVO_ERRO 'O valor recebido da parcela de cartão ' || OLD.CODIGO || ' tem fração de centavo.'; IF (NEW.VALOR_PAGO IS DISTINCT FROM OLD.VALOR_PAGO AND NEW.VALOR_PAGO < 0) THEN EXCEPTION ZAVO_ERRO 'O valor recebido da parcela de cartão ' || OLD.CODIGO || ' não pode ser negativo.'; END;
+
+-- The rows the earlier versions and upgrades 078 and 079 left: every sale that left force gets
+-- the rule above, so a down payment that upgrade 079 counted as received on a cancelled or denied
+-- sale, and a remainder that upgrade 078 tied to such a sale (hidden from the open list, refused
+-- by the settlement, still owed in the statement), are cancelled with it.
+EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW_VENDAS_ENCERRADAS E WHERE EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.IDVENDA = E.CODIGO AND (COALESCE(R.QUITADO, 'NAO') = 'NAO' OR (R.QUITADO = 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL))) INTO :V DO EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:V, NULL); END;
+
+-- A down payment of a sale in force is received once the sale's money stands in a register: one
+-- that upgrade 079 dated by a movement the sale no longer has in force (every one reversed) waits,
+-- as the program's, for the sale's posting.
+UPDATE FIN_CTARECEBER R SET R.DATA_PAGTO = NULL
+WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NOT NULL AND R.DATA_PAGTO = R.DATA
+  AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL
+  AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.IDVENDA)
+  AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = R.IDVENDA)
+  AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = R.IDVENDA
+                    AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA');
