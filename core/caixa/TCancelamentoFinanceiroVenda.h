@@ -2,7 +2,8 @@
 
 // The money side of a cancelled sale, the same whichever list or window cancels it: a settled
 // receivable or card receivable stays with its movements (that money was received; reversing it
-// is the receivables' own act), the open ones are cancelled, and the sale's own movements leave
+// is the receivables' own act), the open ones are cancelled and so is the down payment, whose
+// money was the sale's own (CancelarTitulos), and the sale's own movements leave
 // its cash register's force while the register is still open, so that the closing, the
 // register's printed summaries and the cash book all stop counting its money at once. A register
 // already closed keeps what it counted: the cash handed back for such a sale leaves the register
