@@ -27,6 +27,7 @@
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "platform/db/QueryModel.h"
+#include "platform/money/Checkpoint.h"
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
@@ -207,21 +208,32 @@ TEST_P(CadaLinhaContadaVenda, OnlyTheSaleInForceCountsItsDownPaymentAndItsBalanc
     const int emVigor = venderNoBalcao({{"P3", "3"}}, TPagamento::DuasParcelas);
     int encerrada = 0;
     if (denegada) {
-        // The second is concluded after another terminal closed the register: its money waits.
+        // The second: another terminal closes the register while its NFC-e is issued off-line,
+        // so the sale is concluded and its money waits for a register.
         encerrada = venderNoBalcao({{"P3", "3"}}, TPagamento::DuasParcelas, false);
-        executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixaDaEmpresa(1)}});
-        EXPECT_TRUE(balcao->ConcluirVenda());
+        const int caixa = caixaDaEmpresa(1);
+        Checkpoint::setHandler([this, caixa](const QString& passo) {
+            if (passo == u"pdv.nfce")
+                executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixa}});
+        });
+        balcao->ConcluirVenda();
+        Checkpoint::setHandler({});
+        ASSERT_EQ(coluna(encerrada, "STATUS"), QStringLiteral("CONTIGENCIA"));
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", encerrada}}),
                   0);
         // The office sends it; the authority denies it.
         autoridade->restabelecer();
         autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        mensagens().clear();
         try {
             TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Reenviar(*TVendaNFCe::Ler(encerrada));
         } catch (const std::exception&) {
             // The authority's refusal is told as the engine's message.
         }
-        ASSERT_EQ(coluna(encerrada, "STATUS"), QStringLiteral("DENEGADO"));
+        QStringList ditas;
+        for (const auto& m : mensagens().messages())
+            ditas << m.text;
+        ASSERT_EQ(coluna(encerrada, "STATUS"), QStringLiteral("DENEGADO")) << ditas.join(u'|').toStdString();
     } else {
         encerrada = venderNoBalcao({{"P3", "3"}}, TPagamento::DuasParcelas);
         if (caso.fim == TFim::CanceladaCaixaFechado) {
@@ -329,7 +341,9 @@ TEST_P(CadaLinhaContadaFrete, TheIncomeStatementCountsTheItemsAndTheFreightOnceE
     if (HasFatalFailure())
         return;
     // The supplier's NF-e: ten at 80,00 (800,00), one instalment of 800,00, freight of 30,00 by
-    // the carrier; imported, linked, posted.
+    // the shop's carrier; imported, linked, posted.
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (NOME, TIPO, CPF_CNPJ) VALUES "
+                            "('TRANSPORTES RAPIDOS', 'J', '11.444.777/0001-61')"));
     TCompraNFeTeste c;
     c.nNF = 601;
     c.IEDestinatario = valor(QStringLiteral("SELECT INSC_ESTADUAL FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
@@ -345,8 +359,8 @@ TEST_P(CadaLinhaContadaFrete, TheIncomeStatementCountsTheItemsAndTheFreightOnceE
     TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
     ASSERT_TRUE(baixa.Gravar(r.CODIGO).Ok);
     ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
-    ASSERT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
-              QStringLiteral("800.0000"));
+    ASSERT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}).toText(2),
+              QStringLiteral("800,00"));
     // The goods paid on March 5th (the purchases' entry on it), the freight as the case says,
     // the purchases' entry picked on its first payment, its remainders keeping it.
     pagar(valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND ORIGEM = 'COMPRA'"),
