@@ -34,23 +34,22 @@ bool TTravaCaixa::TravarAberto(Connection& AConexao, Transaction* ATransacao, in
 
 QList<int> TTravaCaixa::TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda)
 {
+    Query q(AConexao, QStringLiteral("SELECT DISTINCT M.ID_CAIXA, C.EMPRESA FROM CAIXA_MOVIMENTO M\n"
+                                     "JOIN CAIXA C ON C.ID = M.ID_CAIXA\n"
+                                     "WHERE M.ID_VENDA = :VENDA AND C.STATUS = 'ABERTO' ORDER BY 1"));
+    if (ATransacao)
+        q.setTransaction(ATransacao);
+    q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+    QList<std::pair<int, int>> vistos;
+    for (q.open(); !q.eof(); q.next())
+        vistos.append({q.field(0).asInteger(), q.field(1).asInteger()});
+    q.close();
+    // In the order of their IDs: two refunds of sales that share registers never wait on each
+    // other crosswise.
     QList<int> caixas;
-    {
-        Query q(AConexao, QStringLiteral("SELECT DISTINCT M.ID_CAIXA, C.EMPRESA FROM CAIXA_MOVIMENTO M\n"
-                                         "JOIN CAIXA C ON C.ID = M.ID_CAIXA\n"
-                                         "WHERE M.ID_VENDA = :VENDA AND C.STATUS = 'ABERTO' ORDER BY 1"));
-        if (ATransacao)
-            q.setTransaction(ATransacao);
-        q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
-        QList<std::pair<int, int>> vistos;
-        for (q.open(); !q.eof(); q.next())
-            vistos.append({q.field(0).asInteger(), q.field(1).asInteger()});
-        q.close();
-        // In the order of their IDs, as every writer of several registers takes them.
-        for (const auto& [caixa, empresa] : vistos)
-            if (TravarAberto(AConexao, ATransacao, caixa, empresa))
-                caixas.append(caixa);
-    }
+    for (const auto& [caixa, empresa] : vistos)
+        if (TravarAberto(AConexao, ATransacao, caixa, empresa))
+            caixas.append(caixa);
     return caixas;
 }
 
