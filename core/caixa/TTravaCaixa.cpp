@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <iberror.h>
+
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -26,7 +28,7 @@ bool TTravaCaixa::TravarAberto(Connection& AConexao, Transaction* ATransacao, in
             trava.open();
             return !trava.eof();
         } catch (const DbError& e) {
-            if (!e.isUpdateConflict() || tentativa >= Tentativas)
+            if (!e.hasCode(isc_update_conflict) || tentativa >= Tentativas)
                 throw;
         }
     }

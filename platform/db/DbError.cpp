@@ -132,11 +132,6 @@ bool DbError::isLockConflict() const
     return hasAny({isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout});
 }
 
-bool DbError::isUpdateConflict() const
-{
-    return hasCode(isc_update_conflict);
-}
-
 bool DbError::isUniqueKeyViolation() const
 {
     return hasAny({isc_unique_key_violation, isc_no_dup});

@@ -57,9 +57,6 @@ public:
 
     // isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout
     [[nodiscard]] bool isLockConflict() const;
-    // isc_update_conflict: the row waited on was changed by a transaction that has committed
-    // since; the same statement run again reads it as that transaction left it.
-    [[nodiscard]] bool isUpdateConflict() const;
     // isc_unique_key_violation, isc_no_dup
     [[nodiscard]] bool isUniqueKeyViolation() const;
     // isc_foreign_key
