@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <ibase.h>
 #include <iberror.h>
 
 #include "platform/db/DbError.h"
