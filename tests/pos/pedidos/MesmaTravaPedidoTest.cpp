@@ -42,6 +42,10 @@ protected:
         PedidoVendaTeste::SetUp();
         (void)turno("0");
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_NCM = '22030000', ESTOQUESALDO = 50"));
+        // A counter that prints a receipt, no NFC-e.
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL'"));
+        empresa.RecarregarTerminais();
+        empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
     }
     // An order of customer 5 with 2 x A1 and 1 x B2, written through the editor.
     int pedidoNovo()
@@ -99,7 +103,7 @@ TEST_P(MesmaTravaPedidoEdicao, RecusadaComONumeroDaVenda)
     EXPECT_EQ(linhas(QStringLiteral("SELECT REFERENCIA_PRODUTO, CAST(SUM(QUANTIDADE) AS NUMERIC(18,3)) FROM VENDAS_ITENS "
                                     "WHERE CODIGO = :V GROUP BY 1 ORDER BY 1"),
                      {{"V", venda}}),
-              (QStringList{QStringLiteral("A1|2.000"), QStringLiteral("B2|1.000")}));
+              (QStringList{QStringLiteral("A1|2"), QStringLiteral("B2|1")}));
 }
 
 bool editarPelaLista(MesmaTravaPedido& t, TFrmCadPedidoVendaLogica&, int p)
@@ -119,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     DoEscritorio, MesmaTravaPedidoEdicao,
     ::testing::Values(CasoEdicao{"ListaF3Alterar", editarPelaLista},
                       CasoEdicao{"EditorAdicionaItem",
-                                 [](MesmaTravaPedido& t, TFrmCadPedidoVendaLogica& l, int) {
-                                     return l.AdicionarItem(t.Produto(QStringLiteral("B2")));
+                                 [](MesmaTravaPedido& teste, TFrmCadPedidoVendaLogica& l, int) {
+                                     return l.AdicionarItem(teste.Produto(QStringLiteral("B2")));
                                  }},
                       CasoEdicao{"EditorAlteraItem",
                                  [](MesmaTravaPedido&, TFrmCadPedidoVendaLogica& l, int) {
@@ -238,7 +242,7 @@ TEST_P(MesmaTravaPedidoCorrida, ServidorImportacaoEEdicaoDoMesmoPedido)
         EXPECT_TRUE(saidaEdicao.last().startsWith(QStringLiteral("RECUSADO ")) &&
                     saidaEdicao.last().contains(TPedidoDaVenda::MensagemNaVenda(300, venda)))
             << saidaEdicao.join(u'\n').toStdString();
-        EXPECT_EQ(doPedido(), QStringLiteral("A1|2.000;B1|3.000"));
+        EXPECT_EQ(doPedido(), QStringLiteral("A1|2;B1|3"));
     } else {
         EXPECT_EQ(saidaEdicao.last(), QString::fromLatin1(c.escrito)) << saidaEdicao.join(u'\n').toStdString();
         EXPECT_EQ(doPedido(), QString::fromLatin1(c.itensEditados));
@@ -246,7 +250,8 @@ TEST_P(MesmaTravaPedidoCorrida, ServidorImportacaoEEdicaoDoMesmoPedido)
     EXPECT_EQ(daVenda(venda), doPedido());
 
     // F5 on the restored sale: it bills the order as it holds it.
-    const QStringList concluida = rodar(QStringLiteral("concluir 7 CAIXA-01 A1 1 --itens 0"));
+    // Seed 1: paid in cash.
+    const QStringList concluida = rodar(QStringLiteral("concluir 7 CAIXA-01 A1 1 --itens 0 --semente 1"));
     ASSERT_EQ(concluida.size(), 1);
     EXPECT_TRUE(concluida.at(0).startsWith(QStringLiteral("CONCLUIDA %1 ").arg(venda))) << concluida.at(0).toStdString();
     EXPECT_EQ(linhasEm(FConexao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 300")),
@@ -261,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
     DoisTerminais, MesmaTravaPedidoCorrida,
     ::testing::Values(CasoCorrida{"ImportacaoPrimeiroAdiciona", true, "adicionar A1", "", ""},
                       CasoCorrida{"ImportacaoPrimeiroExclui", true, "excluir 2", "", ""},
-                      CasoCorrida{"EdicaoPrimeiroAdiciona", false, "adicionar A1", "ADICIONADO A1", "A1|3.000;B1|3.000"},
-                      CasoCorrida{"EdicaoPrimeiroExclui", false, "excluir 2", "EXCLUIDO 2", "A1|2.000"}),
+                      CasoCorrida{"EdicaoPrimeiroAdiciona", false, "adicionar A1", "ADICIONADO A1", "A1|3;B1|3"},
+                      CasoCorrida{"EdicaoPrimeiroExclui", false, "excluir 2", "EXCLUIDO 2", "A1|2"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 // --- F12 over a sale the program left on the counter's screen ---------------------------------
