@@ -52,6 +52,7 @@ public:
 
     // "Abrir Caixa" of the office's user on this terminal.
     void abrirDoEscritorio() { caixaEscritorio = abrirCaixa(apresentador); }
+    TdmNFe& Modulo() { return modulo(); }
 
 protected:
     void TearDown() override
@@ -88,14 +89,14 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
 {
     const CasoEstorno& caso = GetParam();
     prepararBalcao();
-    const std::optional<ConnectionParams> banco =
+    const std::optional<ConnectionParams> servidor =
         levarAoServidor(QStringLiteral("mesma-trava-caixa-%1.fdb").arg(QString::fromLatin1(caso.nome)));
-    ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
+    ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
     const int daVenda = caixa();
     int v = 0;
     {
-        Tela tela(dm);
-        v = vender(tela, QStringLiteral("2"));  // 21,00 kept in cash
+        Tela balcao(dm);
+        v = vender(balcao, QStringLiteral("2"));  // 21,00 kept in cash
         ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
     }
     ASSERT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(daVenda)});
@@ -106,19 +107,23 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
     if (!caso.pelaAbertura)
         abrirDoEscritorio();
-    executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
-                            "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
-             {{"V", v}});
+    const auto aguardarEstorno = [&] {
+        executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
+                                "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
+                 {{"V", v}});
+    };
 
     const QStringList fecharAna{QStringLiteral("fechar"), QStringLiteral("7"), QStringLiteral("CAIXA-01")};
     QStringList saidaFechamento;
     apresentador.clear();
     if (caso.fechamentoPrimeiro) {
-        // The closing has counted the sale's cash and holds the register, not committed; the
-        // refund waits for it on this attachment, and is let go on.
-        ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *banco,
+        // The closing has counted the sale's cash and holds the register, not committed, when the
+        // sale is denied (its refund waiting for the office's user); the refund waits for the
+        // register on this attachment, and the closing is let go on.
+        ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *servidor,
                                   fecharAna + QStringList{QStringLiteral("--parar-em"), QStringLiteral("fechamento.caixa")});
         ASSERT_TRUE(fechamento.esperarParada(QStringLiteral("fechamento.caixa")));
+        aguardarEstorno();
         std::future<void> estorno = std::async(std::launch::async, [&] { caso.estornar(*this, v); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         fechamento.continuar();
@@ -127,11 +132,12 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     } else {
         // The refund has written and holds the register, not committed; the closing starts on the
         // other attachment and waits for it.
+        aguardarEstorno();
         std::unique_ptr<ProgramaDriver> fechamento;
         Checkpoint::setHandler([&](const QString& passo) {
             if (passo != u"aguardando.estorno.antes_commit" || fechamento)
                 return;
-            fechamento = std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *banco, fecharAna);
+            fechamento = std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         });
         caso.estornar(*this, v);
@@ -144,7 +150,7 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     if (!saidaFechamento.at(0).startsWith(QStringLiteral("FECHADO "))) {
         EXPECT_TRUE(saidaFechamento.at(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
             << saidaFechamento.at(0).toStdString();
-        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *banco, fecharAna);
+        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
         saidaFechamento = outra.terminar();
     }
     EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
@@ -154,17 +160,18 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
         << mensagens(apresentador).toStdString();
     // Once: ANA's register gave the movement up while open, or counted it and the office's
     // register, open, handed the cash back.
-    EXPECT_EQ(todosMovimentos(v), caso.fechamentoPrimeiro
-                                      ? (QStringList{QStringLiteral("%1|CREDITO|21|0|NAO").arg(daVenda),
-                                                     QStringLiteral("%1|DEBITO|0|21|NAO").arg(caixaEscritorio)})
-                                      : QStringList{QStringLiteral("%1|CREDITO|21|0|SIM").arg(daVenda)})
+    const QStringList esperados = caso.fechamentoPrimeiro
+                                      ? QStringList{QStringLiteral("%1|CREDITO|21|0|NAO").arg(daVenda),
+                                                    QStringLiteral("%1|DEBITO|0|21|NAO").arg(caixaEscritorio)}
+                                      : QStringList{QStringLiteral("%1|CREDITO|21|0|SIM").arg(daVenda)};
+    EXPECT_EQ(todosMovimentos(v).join(u' ').toStdString(), esperados.join(u' ').toStdString())
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(SUM(COALESCE(VLR_CREDITO, 0) - COALESCE(VLR_DEBITO, 0)), 0) "
                                    "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') = 'NAO'"),
                     {{"V", v}}),
               QStringLiteral("0"));
-    EXPECT_EQ(fechamentosQueNaoBatem(), QStringList());
-    QFile::remove(banco->database);
+    EXPECT_EQ(fechamentosQueNaoBatem().join(u' ').toStdString(), std::string());
+    QFile::remove(servidor->database);
 }
 
 void pelaDenegacao(MesmaTravaCaixa&, int v)
@@ -174,7 +181,7 @@ void pelaDenegacao(MesmaTravaCaixa&, int v)
 
 void pelaListaF9(MesmaTravaCaixa& t, int v)
 {
-    TOperacoesNFCe lista(t.modulo(), TListaNFCe::Escritorio);
+    TOperacoesNFCe lista(t.Modulo(), TListaNFCe::Escritorio);
     t.apresentador.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
     EXPECT_TRUE(lista.LancarNoCaixa(*TVendaNFCe::Ler(v)));
 }
