@@ -5,6 +5,7 @@
 #include "core/TArquivoMensagens.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
+#include "core/TMensagensAdiadas.h"
 #include "platform/db/DbError.h"
 #include "platform/money/FailureLog.h"
 #include "platform/money/Format.h"
@@ -44,11 +45,16 @@ void mensagemSimples(TTipoMensagem tipo, const QString& prefixoLog, const QStrin
         TSistemaMensagens::Logar(prefixoLog + mensagem, tipo);
         const QString tituloMostrado = titulo.isEmpty() ? TSistemaMensagens::TituloPadrao(tipo)
                                                         : titulo;
-        if (TSistemaMensagens::Config().UsarFormPersonalizado)
-            TSistemaMensagens::ExibirAviso(tituloJanela, tituloMostrado, QStringLiteral("OK"),
-                                           TSistemaMensagens::NomeIcone(tipo), mensagem);
-        else
-            TSistemaMensagens::MensagemPadrao(mensagem, tipo);
+        const auto exibir = [tipo, tituloJanela, tituloMostrado, mensagem] {
+            if (TSistemaMensagens::Config().UsarFormPersonalizado)
+                TSistemaMensagens::ExibirAviso(tituloJanela, tituloMostrado, QStringLiteral("OK"),
+                                               TSistemaMensagens::NomeIcone(tipo), mensagem);
+            else
+                TSistemaMensagens::MensagemPadrao(mensagem, tipo);
+        };
+        // Inside a transaction that holds locks: shown once it has ended.
+        if (!TMensagensAdiadas::Reter(exibir))
+            exibir();
     } catch (...) {
         // Showing a message never raises.
         FailureLog::reportCurrent(QStringLiteral("TSistemaMensagens: mensagem não exibida"));

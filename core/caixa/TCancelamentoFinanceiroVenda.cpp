@@ -105,15 +105,19 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     cartoes.execute();
 
     // The payments the sale posted (each movement names the sale) leave force; a receivable paid
-    // into the register names its title, not the sale, and stays.
-    Query caixa(conexao, QStringLiteral(
-        "UPDATE CAIXA_MOVIMENTO M SET M.ESTORNADO = 'SIM', "
-        "M.OBSERVACOES = LEFT(TRIM(COALESCE(M.OBSERVACOES, '') || ' VENDA CANCELADA'), 255) "
-        "WHERE M.ID_VENDA = :VENDA AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM' "
-        "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA' "
-        "AND EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO')"));
-    caixa.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
-    caixa.execute();
+    // into the register names its title, not the sale, and stays. Only in the registers locked
+    // open here, the lock their closing takes: a closing under way finishes first and keeps the
+    // movement it counted, whose cash is then handed back below, from a register open now.
+    for (const int aberto : TTravaCaixa::TravarAbertosDaVenda(conexao, nullptr, AIdVenda)) {
+        Query caixa(conexao, QStringLiteral(
+            "UPDATE CAIXA_MOVIMENTO M SET M.ESTORNADO = 'SIM', "
+            "M.OBSERVACOES = LEFT(TRIM(COALESCE(M.OBSERVACOES, '') || ' VENDA CANCELADA'), 255) "
+            "WHERE M.ID_VENDA = :VENDA AND M.ID_CAIXA = :CAIXA AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM' "
+            "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA'"));
+        caixa.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
+        caixa.param(QStringLiteral("CAIXA")).setInteger(aberto);
+        caixa.execute();
+    }
 
     // The cash a closed register counted is handed back from the user's register open now, as a
     // debit there: the drawer it leaves closes without a difference. Locked until the commit; none

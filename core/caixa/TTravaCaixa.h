@@ -5,6 +5,7 @@
 // waits for the movement to commit; a register that closed, or that is not the company's, takes
 // nothing, whatever a window read before. The database refuses the same movement on its own.
 
+#include <QList>
 #include <QString>
 
 #include "platform/money/Errors.h"
@@ -24,6 +25,11 @@ namespace TTravaCaixa {
 // Locks register ACaixa's row when it is the company's and open, in ATransacao (the connection's
 // own transaction when null); false, and nothing locked, otherwise.
 [[nodiscard]] bool TravarAberto(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa);
+
+// The registers still open that hold movements of sale AIdVenda, each locked as TravarAberto
+// locks it (in ascending ID); one that closed before its lock was granted is left out. A refund
+// changes a sale's movements only in these: the others are counted by their closings.
+[[nodiscard]] QList<int> TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda);
 
 // TravarAberto, or raises TCaixaFechado with TextoFechado(ACaixa).
 void ExigirAberto(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa);

@@ -252,6 +252,9 @@ void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TT
 void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
 {
     TransactionGuard guarda(FConexao);
+    // The cash a settlement took goes back into the user's register: locked while open, as every
+    // writer of its movements takes it (the procedure refuses a closed one when it needs it).
+    (void)TTravaCaixa::TravarAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
     const TTitulo titulo = travar(AOperacao);
     if (titulo.QUITADO == u"CENCELADO")
         throw TErroBaixa(QStringLiteral("Documento cancelado com a sua venda: não há baixa a estornar."));

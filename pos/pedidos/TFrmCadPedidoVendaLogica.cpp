@@ -16,6 +16,7 @@
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 #include "pos/caixa/ConsultasCaixa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 
 namespace {
 
@@ -370,17 +371,11 @@ bool TFrmCadPedidoVendaLogica::EscreverItem(const std::function<void(Transaction
     QString fechado;
     try {
         ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
-            Query trava(FDm.DBConexao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :CODIGO WITH LOCK"));
-            trava.setTransaction(&transacao);
-            trava.param(QStringLiteral("CODIGO")).setInteger(Cabecalho.CODIGO);
-            trava.open();
-            const QString status = trava.field(0).asString();
-            trava.close();
-            if (status != Aberto) {
-                fechado = status == u"CANCELADO" ? QStringLiteral("Não é possível alterar Pedido Cancelado!")
-                                                 : QStringLiteral("Não é possível alterar Pedido Faturado!");
+            // The rule the list's cancellation asks, under the order's lock: an order a sale
+            // holds (imported at a counter, in an NF-e) is that sale's as it imported it.
+            fechado = TPedidoDaVenda::RecusaAlterar(FDm.DBConexao, &transacao, Cabecalho.EMPRESA, Cabecalho.CODIGO);
+            if (!fechado.isEmpty())
                 return false;
-            }
             AEscrita(transacao);
             Checkpoint::reach(QString::fromLatin1(APasso));
             CalcularPedido(transacao);

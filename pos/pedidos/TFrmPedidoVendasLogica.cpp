@@ -274,6 +274,25 @@ bool TFrmPedidoVendasLogica::PodeAlterar()
         TSistemaMensagens::Avisar(QStringLiteral("Usuário sem permissão para alterar pedidos."));
         return false;
     }
+    // The row as it stands, under the lock the editor's writes take: an order a sale took since
+    // the list was read is refused with that sale's number. The transaction ends before the
+    // refusal is shown.
+    const int pedido = PedidoSelecionado();
+    QString recusa;
+    try {
+        ConsultasCaixa::ExecutarPostagem(FDm.DBConexao, [&](Transaction& transacao) {
+            recusa = TPedidoDaVenda::RecusaAlterar(FDm.DBConexao, &transacao, EmpresaAtual(), pedido);
+            return false;
+        });
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
+        return false;
+    }
+    if (!recusa.isEmpty()) {
+        TSistemaMensagens::Informar(recusa);
+        PesquisarPedidos();
+        return false;
+    }
     return true;
 }
 

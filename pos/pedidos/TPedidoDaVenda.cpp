@@ -105,6 +105,21 @@ QString TPedidoDaVenda::RecusaFaturar(Connection& AConexao, Transaction* ATransa
     return {};
 }
 
+QString TPedidoDaVenda::RecusaAlterar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido)
+{
+    const TPedidoTravado t = Travar(AConexao, ATransacao, AEmpresa, APedido, 0);
+    if (!t.Existe)
+        return MensagemNaoAberto(APedido);
+    if (t.Status == u"CANCELADO")
+        return QStringLiteral("Não é possível alterar Pedido Cancelado!");
+    if (t.Status != u"ABERTO")
+        return QStringLiteral("Não é possível alterar Pedido Faturado!");
+    // A sale in force first: it is the one that bills the order.
+    if (const int venda = t.VendaVigente > 0 ? t.VendaVigente : t.VendaAberta; venda > 0)
+        return MensagemNaVenda(APedido, venda);
+    return {};
+}
+
 QString TPedidoDaVenda::MensagemNaoAberto(int APedido)
 {
     return QStringLiteral("Pedido %1 não está em aberto.").arg(APedido);
@@ -118,4 +133,9 @@ QString TPedidoDaVenda::MensagemEmVendaAberta(int APedido)
 QString TPedidoDaVenda::MensagemFaturado(int APedido, int AIDVenda)
 {
     return QStringLiteral("Pedido %1 já foi faturado pela venda %2.").arg(APedido).arg(AIDVenda);
+}
+
+QString TPedidoDaVenda::MensagemNaVenda(int APedido, int AIDVenda)
+{
+    return QStringLiteral("Pedido %1 está na venda %2 e não pode ser alterado.").arg(APedido).arg(AIDVenda);
 }

@@ -13,8 +13,8 @@
 // The order is the sale's (ID_PEDIDO) in the sale's company.
 //
 // One order, one sale: whoever takes an order into a sale (the counter's F12, the NF-e wizard's
-// F6), bills it (the NF-e before it is sent and when it closes) or cancels it (the order list)
-// asks Travar, which locks the order's row in its company until the caller's transaction ends
+// F6), bills it (the NF-e before it is sent and when it closes), cancels it (the order list) or
+// edits it (the order editor) asks Travar, which locks the order's row in its company until the caller's transaction ends
 // and reads, under that lock, what else carries it; the refusals below are the rule's texts.
 
 #include <QString>
@@ -61,7 +61,15 @@ public:
     [[nodiscard]] static QString RecusaFaturar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido,
                                                int AIDVenda);
 
+    // The order's editor writes over it (the list's "F3 | Alterar", an item added, changed or
+    // deleted, the header saved): '' while it is 'ABERTO' and no sale carries it, as the order
+    // list's cancellation asks; else the refusal, naming the sale that holds it. Locks it, so a
+    // sale importing it waits for the edit's commit and reads the order as edited.
+    [[nodiscard]] static QString RecusaAlterar(Connection& AConexao, Transaction* ATransacao, int AEmpresa, int APedido);
+
     [[nodiscard]] static QString MensagemNaoAberto(int APedido);
     [[nodiscard]] static QString MensagemEmVendaAberta(int APedido);
     [[nodiscard]] static QString MensagemFaturado(int APedido, int AIDVenda);
+    // "Pedido %1 está na venda %2 e não pode ser alterado."
+    [[nodiscard]] static QString MensagemNaVenda(int APedido, int AIDVenda);
 };

@@ -6,6 +6,7 @@
 
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
+#include "core/TMensagensAdiadas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
@@ -327,6 +328,9 @@ bool TFrmPDVLogica::EmTransacao(const QString& aContexto, const std::function<bo
     QElapsedTimer relogio;
     relogio.start();
     for (int tentativa = 1;; ++tentativa) {
+        // What the change tells the user waits for the transaction's end: the sale, the order and
+        // the products it locked are free while the message is on screen.
+        TMensagensAdiadas adiadas;
         try {
             TransactionGuard guarda(FConexao.FDTransacao);
             if (aAlteracao()) {
@@ -336,8 +340,10 @@ bool TFrmPDVLogica::EmTransacao(const QString& aContexto, const std::function<bo
         } catch (const DbError& e) {
             // Firebird 3 may answer a wait on a row that another terminal then committed with an
             // update conflict: that terminal is done, so running again reads the row as it left it.
-            if (aRepetirConflito && e.isLockConflict() && tentativa < Tentativas && relogio.elapsed() < limite)
+            if (aRepetirConflito && e.isLockConflict() && tentativa < Tentativas && relogio.elapsed() < limite) {
+                adiadas.Descartar();
                 continue;
+            }
             TSistemaMensagens::Erro(aContexto + mensagemDe(e), QStringLiteral("Erro"));
         } catch (const std::exception& e) {
             TSistemaMensagens::Erro(aContexto + mensagemDe(e), QStringLiteral("Erro"));
@@ -417,25 +423,9 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
     if (FVendaIniciada)
         return;
     FItemID = 0;
-    const int pendente = ExisteVendaPendente();
-    if (pendente > 0 && !aDescartar &&
-        TSistemaMensagens::Confirmar(QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"),
-                                     QStringLiteral("Confirmação"))) {
-        FVendaIniciada = true;
-        // The sale asked about, as it is now: one that left the open state while the question was
-        // on screen is told and the screen stays without a sale.
-        RestaurarVenda(pendente);
-        if (FVendaIniciada && VendaID() > 0 &&
-            EmTransacao(QStringLiteral("Erro ao restaurar venda: "), [this] {
-                if (!TravarVendaAberta())
-                    return false;
-                AtualizarTotais();
-                return true;
-            }))
-            VerificarPesagem();
-        Entrada.LimparEntrada();
+    if (!aDescartar && RestaurarSePedir())
         return;
-    }
+    const int pendente = ExisteVendaPendente();
     if (pendente > 0) {
         // Every open sale of this user and terminal goes, each with its stock returned and any
         // payment rows it had, all or none; a sale that names a document is settled with the
@@ -543,6 +533,30 @@ void TFrmPDVLogica::IniciarVenda(bool aDescartar)
         TSistemaMensagens::Erro(QStringLiteral("Erro ao iniciar venda: ") + mensagemDe(erro), QStringLiteral("Erro"));
     }
     Entrada.LimparEntrada();
+}
+
+bool TFrmPDVLogica::RestaurarSePedir()
+{
+    const int pendente = ExisteVendaPendente();
+    if (pendente <= 0 ||
+        !TSistemaMensagens::Confirmar(QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"),
+                                      QStringLiteral("Confirmação")))
+        return false;
+    FItemID = 0;
+    FVendaIniciada = true;
+    // The sale asked about, as it is now: one that left the open state while the question was
+    // on screen is told and the screen stays without a sale.
+    RestaurarVenda(pendente);
+    if (FVendaIniciada && VendaID() > 0 &&
+        EmTransacao(QStringLiteral("Erro ao restaurar venda: "), [this] {
+            if (!TravarVendaAberta())
+                return false;
+            AtualizarTotais();
+            return true;
+        }))
+        VerificarPesagem();
+    Entrada.LimparEntrada();
+    return true;
 }
 
 void TFrmPDVLogica::RestaurarVenda(int aIDVenda)
@@ -1335,6 +1349,16 @@ bool TFrmPDVLogica::ImportarPedido()
                                   titulo);
         return false;
     }
+    // The unfinished sale of this terminal (left by a crash, a power cut) is asked about as F3
+    // asks: restored, it stays on the screen to be concluded or cancelled, and no order comes in.
+    if (RestaurarSePedir()) {
+        if (FVendaIniciada)
+            TSistemaMensagens::Avisar(QStringLiteral("A venda pendente foi restaurada. Conclua a venda (F5 - Concluir "
+                                                     "Venda) ou cancele-a (F6 - Cancelar Venda) antes de importar "
+                                                     "um Pedido de Venda (F12 - Importar)."),
+                                      titulo);
+        return false;
+    }
     const int pedido = Dialogos.PedidoProcurar ? Dialogos.PedidoProcurar() : 0;
     if (pedido <= 0)
         return false;
@@ -1395,16 +1419,23 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
         Currency Desconto;
     };
     const QString titulo = TituloImportacao(aPedido);
-    QList<TItemPedido> itens;
-    try {
+    // The order's items as they stand: read first to refuse an empty order before a sale starts,
+    // then again under the order's lock, where the sale takes them.
+    const auto lerItens = [this, aPedido] {
+        QList<TItemPedido> lidos;
         Query q(FConexao.DBConexao, QStringLiteral("SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, "
                                                    "PERCENTUAL_DESCONTO FROM VIEW_PEDIDOSITENS "
                                                    "WHERE CODIGO_PEDIDO = :C AND EMPRESA = :EMPRESA ORDER BY ITEM"));
         q.param(QStringLiteral("C")).setInteger(aPedido);
         q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         for (q.open(); !q.eof(); q.next())
-            itens.append({q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
+            lidos.append({q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
                           q.field(3).asCurrency()});
+        return lidos;
+    };
+    QList<TItemPedido> itens;
+    try {
+        itens = lerItens();
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao importar pedido: ") + mensagemDe(e), titulo);
         return false;
@@ -1438,6 +1469,13 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
                 return false;
             vinculado = true;
             Checkpoint::reach(QStringLiteral("importacao.vinculo"));
+            // Under the order's lock, taken just above: an edit of the order committed since the
+            // first read is in, and none can follow while this sale holds the order.
+            itens = lerItens();
+            if (itens.isEmpty()) {
+                recusa = QStringLiteral("Não há itens no pedido de venda.");
+                return false;
+            }
             for (const TItemPedido& i : itens) {
                 std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo, &recusa);
                 if (!novo)

@@ -155,8 +155,13 @@ public:
     // --- The sale -----------------------------------------------------------------------------
     // F3.
     void NovaVenda();
-    // aDescartar: a sales-order import replaces a pending sale without asking.
+    // aDescartar: a sales-order import replaces a pending sale without asking (its F12 asked
+    // first, RestaurarSePedir).
     void IniciarVenda(bool aDescartar);
+    // The question F3 asks about this terminal's pending sale ("Deseja restaurar?"): answered yes,
+    // the sale is back on the screen and True; no pending sale, or answered no (the sale then
+    // goes when the next one starts), False.
+    bool RestaurarSePedir();
     // The CODIGO of this user's open coupon on this terminal in the active company; 0 for none.
     [[nodiscard]] int ExisteVendaPendente();
     // Sale aIDVenda (this user's pending coupon) back on the screen with its payments discarded;
@@ -224,8 +229,9 @@ public:
     // --- Sales-order import (F12) ---------------------------------------------------------------
     // The order search of F12: the open orders of VIEW_PEDIDOSVENDAS, newest first.
     [[nodiscard]] static TConfigPesquisa ConfigPedidoProcurar();
-    // F12: the checks, the order chosen and confirmed, then its items and header taken into a new
-    // sale. True when the whole order was imported.
+    // F12: the checks, this terminal's pending sale asked about as F3 asks (restored: no import),
+    // the order chosen and confirmed, then its items and header taken into a new sale. True when
+    // the whole order was imported.
     bool ImportarPedido();
     // A new sale (a pending one discarded with its stock returned) holding the whole order, in one
     // transaction: the order locked and linked to the sale with its customer, seller and payment

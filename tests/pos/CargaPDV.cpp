@@ -26,10 +26,11 @@
 //         "REMOVIDO <id> <item>", "CANCELADA <id>" for each one committed, "RECUSADO" for a refusal.
 //     zavo_pdv_carga <database> ultimas <usuario> <terminal> <referencia> <n>
 //         n attempts to sell one unit of the product, each printed as "vendas" does.
-//     zavo_pdv_carga <database> importar <usuario> <terminal> <pedido>
+//     zavo_pdv_carga <database> importar <usuario> <terminal> <pedido> [--restaurar]
 //         Imports sales order <pedido> into a new sale as F12 does (a pending sale of the terminal
-//         discarded). Prints "IMPORTADO <sale> <items>", or "RECUSADO <sale> <message>" (sale 0
-//         when none was started).
+//         discarded: "Não" to restoring it; with --restaurar, "Sim": restored, nothing imported).
+//         Prints "IMPORTADO <sale> <items>", or "RECUSADO <sale> <message>" (sale 0 when none
+//         was started).
 //     zavo_pdv_carga <database> f12 <usuario> <terminal>
 //         The orders F12's search lists (its filter as the sale screen sets it). Prints
 //         "LISTADOS <pedido,pedido,...>" (nothing after the blank for none).
@@ -471,7 +472,8 @@ int main(int argc, char** argv)
     }
     return DriverCarga::executar(args, [&args, &modo] {
         PresenterSim tela;
-        if (args.contains(QStringLiteral("--nao")))
+        // "importar" discards a pending sale, as it always did, unless --restaurar.
+        if (args.contains(QStringLiteral("--nao")) || (modo == u"importar" && !args.contains(QStringLiteral("--restaurar"))))
             tela.naoPara = QStringLiteral("Deseja restaurar?");
         MessagePresenter* anterior = MessagePresenter::install(&tela);
         TSessaoUsuario usuario;

@@ -1,0 +1,204 @@
+// A refund and the closing of the register that took the sale's cash, on two attachments of the
+// shop's Firebird server: the counter sells 21,00 in cash in ANA's register; the office (GERENTE,
+// with a register of its own) hands the customer's cash back while another terminal closes ANA's
+// register. The refund comes by each road the program offers: the denial's own reversal, the
+// NFC-e list's "F9 | Lançar no Caixa", and the opening of the office user's register. Either one
+// is held just before its commit while the other waits for the register's lock. The closing's
+// stored totals equal the movements it closed, and the cash goes back once, from a register open
+// when it left.
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class MesmaTravaCaixa;
+
+struct CasoEstorno
+{
+    const char* nome;
+    // The office's register is opened by the refund itself (the opening hands it back).
+    bool pelaAbertura;
+    // The office's act that hands back sale v's cash.
+    std::function<void(MesmaTravaCaixa&, int)> estornar;
+    // The closing held before its commit while the refund waits; else the refund held.
+    bool fechamentoPrimeiro;
+};
+
+void PrintTo(const CasoEstorno& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class MesmaTravaCaixa : public BalcaoNFCe, public ::testing::WithParamInterface<CasoEstorno>
+{
+public:
+    RecordingPresenter apresentador;
+    int caixaEscritorio = 0;
+
+    // "Abrir Caixa" of the office's user on this terminal.
+    void abrirDoEscritorio() { caixaEscritorio = abrirCaixa(apresentador); }
+    TdmNFe& Modulo() { return modulo(); }
+
+protected:
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        BalcaoNFCe::TearDown();
+    }
+
+    // Closed registers whose stored cash or gross sales differ from their movements in force, or
+    // that closed with a difference (each is counted as the closing computed it).
+    QStringList fechamentosQueNaoBatem()
+    {
+        return linhas(QStringLiteral(
+            "SELECT C.ID || ': ' || C.VLR_CAIXA_DINHEIRO || ' ' || C.VLR_VENDA_BRUTA || ' ' || C.VLR_DIFERENCA FROM CAIXA C"
+            " WHERE C.STATUS = 'FECHADO' AND (C.VLR_DIFERENCA <> 0"
+            "  OR C.VLR_CAIXA_DINHEIRO <> (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA'"
+            "     AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
+            "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO')"
+            "  OR C.VLR_VENDA_BRUTA <> (SELECT COALESCE(SUM(IIF(M.ID_VENDA > 0, COALESCE(M.VLR_CREDITO, 0)"
+            "     - COALESCE(M.VLR_DEBITO, 0), 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
+            "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'))"));
+    }
+    // The sale's movements, in force or not: register|side|credit|debit|reversed.
+    QStringList todosMovimentos(int v)
+    {
+        return linhas(QStringLiteral("SELECT ID_CAIXA, TRIM(DC), COALESCE(VLR_CREDITO, 0), COALESCE(VLR_DEBITO, 0), "
+                                     "COALESCE(ESTORNADO, 'NAO') "
+                                     "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V ORDER BY CODIGO"),
+                      {{"V", v}});
+    }
+};
+
+TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
+{
+    const CasoEstorno& caso = GetParam();
+    prepararBalcao();
+    const std::optional<ConnectionParams> servidor =
+        levarAoServidor(QStringLiteral("mesma-trava-caixa-%1.fdb").arg(QString::fromLatin1(caso.nome)));
+    ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    const int daVenda = caixa();
+    int v = 0;
+    {
+        Tela balcao(dm);
+        v = vender(balcao, QStringLiteral("2"));  // 21,00 kept in cash
+        ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+    }
+    ASSERT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(daVenda)});
+
+    // The office's user, on this terminal; the refund waits for that user, as a denial leaves it.
+    inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    if (!caso.pelaAbertura)
+        abrirDoEscritorio();
+    const auto aguardarEstorno = [&] {
+        executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
+                                "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
+                 {{"V", v}});
+    };
+
+    const QStringList fecharAna{QStringLiteral("fechar"), QStringLiteral("7"), QStringLiteral("CAIXA-01")};
+    QStringList saidaFechamento;
+    apresentador.clear();
+    if (caso.fechamentoPrimeiro) {
+        // The closing has counted the sale's cash and holds the register, not committed, when the
+        // sale is denied (its refund waiting for the office's user); the refund waits for the
+        // register on this attachment, and the closing is let go on.
+        ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *servidor,
+                                  fecharAna + QStringList{QStringLiteral("--parar-em"), QStringLiteral("fechamento.caixa")});
+        ASSERT_TRUE(fechamento.esperarParada(QStringLiteral("fechamento.caixa")));
+        aguardarEstorno();
+        std::future<void> estorno = std::async(std::launch::async, [&] { caso.estornar(*this, v); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        fechamento.continuar();
+        saidaFechamento = fechamento.terminar();
+        estorno.get();
+    } else {
+        // The refund has written and holds the register, not committed; the closing starts on the
+        // other attachment and waits for it.
+        aguardarEstorno();
+        std::unique_ptr<ProgramaDriver> fechamento;
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"aguardando.estorno.antes_commit" || fechamento)
+                return;
+            fechamento = std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        });
+        caso.estornar(*this, v);
+        Checkpoint::setHandler({});
+        ASSERT_TRUE(fechamento) << "the refund never reached its commit: " << mensagens(apresentador).toStdString();
+        saidaFechamento = fechamento->terminar();
+    }
+    ASSERT_EQ(saidaFechamento.size(), 1);
+    // Refused because the movements changed meanwhile: closed again as they now stand.
+    if (!saidaFechamento.at(0).startsWith(QStringLiteral("FECHADO "))) {
+        EXPECT_TRUE(saidaFechamento.at(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
+            << saidaFechamento.at(0).toStdString();
+        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
+        saidaFechamento = outra.terminar();
+    }
+    EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
+
+    EXPECT_GT(caixaEscritorio, 0) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}), 0)
+        << mensagens(apresentador).toStdString();
+    // Once: ANA's register gave the movement up while open, or counted it and the office's
+    // register, open, handed the cash back.
+    const QStringList esperados = caso.fechamentoPrimeiro
+                                      ? QStringList{QStringLiteral("%1|CREDITO|21|0|NAO").arg(daVenda),
+                                                    QStringLiteral("%1|DEBITO|0|21|NAO").arg(caixaEscritorio)}
+                                      : QStringList{QStringLiteral("%1|CREDITO|21|0|SIM").arg(daVenda)};
+    EXPECT_EQ(todosMovimentos(v).join(u' ').toStdString(), esperados.join(u' ').toStdString())
+        << mensagens(apresentador).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(SUM(COALESCE(VLR_CREDITO, 0) - COALESCE(VLR_DEBITO, 0)), 0) "
+                                   "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND COALESCE(ESTORNADO, 'NAO') = 'NAO'"),
+                    {{"V", v}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(fechamentosQueNaoBatem().join(u' ').toStdString(), std::string());
+    QFile::remove(servidor->database);
+}
+
+void pelaDenegacao(MesmaTravaCaixa&, int v)
+{
+    EXPECT_EQ(TResolucaoVendaNFCe::EstornarDenegada(v), QString());
+}
+
+void pelaListaF9(MesmaTravaCaixa& t, int v)
+{
+    TOperacoesNFCe lista(t.Modulo(), TListaNFCe::Escritorio);
+    t.apresentador.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
+    EXPECT_TRUE(lista.LancarNoCaixa(*TVendaNFCe::Ler(v)));
+}
+
+void pelaAbertura(MesmaTravaCaixa& t, int)
+{
+    t.abrirDoEscritorio();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estornos, MesmaTravaCaixa,
+    ::testing::Values(CasoEstorno{"DenegacaoFechamentoPrimeiro", false, pelaDenegacao, true},
+                      CasoEstorno{"DenegacaoEstornoPrimeiro", false, pelaDenegacao, false},
+                      CasoEstorno{"ListaF9FechamentoPrimeiro", false, pelaListaF9, true},
+                      CasoEstorno{"ListaF9EstornoPrimeiro", false, pelaListaF9, false},
+                      CasoEstorno{"AberturaFechamentoPrimeiro", true, pelaAbertura, true},
+                      CasoEstorno{"AberturaEstornoPrimeiro", true, pelaAbertura, false}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+} // namespace
