@@ -21,11 +21,12 @@
 
 class Connection;
 
-// Another terminal kept the sale's turn past the lock timeout.
-class ETransmissaoEmCurso : public InvalidOperationError
+// Another terminal kept the sale's turn past the lock timeout (a send, or a write of the draft).
+// Its text tells the user what to do: shown as it is wherever it ends up.
+class ETransmissaoEmCurso : public PlatformError
 {
 public:
-    using InvalidOperationError::InvalidOperationError;
+    using PlatformError::PlatformError;
 };
 
 class TEnvioNFeEmCurso

@@ -213,6 +213,12 @@ TFimTransmissao TTransmissaoNFe::Executar()
         TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi gravado nem enviado por este terminal."),
                                    QStringLiteral("Transmitir NF-e"));
         return TFimTransmissao::Falhou;
+    } catch (const ETransmissaoEmCurso& e) {
+        // Another terminal sends it, or writes into the draft, past the lock's timeout.
+        fecharEspera();
+        TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi enviado à SEFAZ por este terminal."),
+                                   QStringLiteral("Transmitir NF-e"));
+        return TFimTransmissao::Falhou;
     } catch (const std::exception& e) {
         fecharEspera();
         TSistemaMensagens::TratarErro(e, QStringLiteral("TransmitirNFe"));
