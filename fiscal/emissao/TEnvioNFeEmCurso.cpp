@@ -82,14 +82,23 @@ TEnvioNFeEmCurso::~TEnvioNFeEmCurso()
 
 void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
 {
-    Query q(aConexao, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
-    q.param(QStringLiteral("V")).setInteger(aVenda);
-    try {
-        q.open();
-        q.close();
-    } catch (const DbError& e) {
-        if (e.isLockConflict())
-            throw ETransmissaoEmCurso(MensagemOcupada);
-        throw;
+    // The row is made, committed on its own, by the first write or send that finds none: from the
+    // draft's first save on, a write and the first send meet at one row, as every later send does.
+    for (int vez = 0; vez < 2; ++vez) {
+        Query q(aConexao, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
+        q.param(QStringLiteral("V")).setInteger(aVenda);
+        try {
+            q.open();
+            const bool travada = !q.isEmpty();
+            q.close();
+            if (travada)
+                return;
+        } catch (const DbError& e) {
+            if (e.isLockConflict())
+                throw ETransmissaoEmCurso(MensagemOcupada);
+            throw;
+        }
+        CriarLinha(aConexao, aVenda);
     }
+    throw ETransmissaoEmCurso(MensagemOcupada);
 }

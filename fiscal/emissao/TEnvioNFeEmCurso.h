@@ -6,7 +6,9 @@
 // that dies mid-send lets it go with its attachment). Another terminal transmitting the same sale
 // waits for its turn and then reads the sale as the first left it; so an answer "not held" (217)
 // about the key is final while the turn is held, and no second key is built for one number. The
-// wizard's writes wait for a send in course through Aguardar.
+// wizard's writes take the same row through Aguardar, from the draft's first save on (the row is
+// made by whichever comes first): a write waits for a send in course, and a send, the first one
+// included, waits for a write in course.
 //
 //     TEnvioNFeEmCurso vez(conexao, venda, terminal);   // raises when the turn never came
 //     ... query, build, write ahead, send, store the answer ...
@@ -19,11 +21,12 @@
 
 class Connection;
 
-// Another terminal kept the sale's turn past the lock timeout.
-class ETransmissaoEmCurso : public InvalidOperationError
+// Another terminal kept the sale's turn past the lock timeout (a send, or a write of the draft).
+// Its text tells the user what to do: shown as it is wherever it ends up.
+class ETransmissaoEmCurso : public PlatformError
 {
 public:
-    using InvalidOperationError::InvalidOperationError;
+    using PlatformError::PlatformError;
 };
 
 class TEnvioNFeEmCurso
@@ -34,8 +37,9 @@ public:
     TEnvioNFeEmCurso(const TEnvioNFeEmCurso&) = delete;
     TEnvioNFeEmCurso& operator=(const TEnvioNFeEmCurso&) = delete;
 
-    // Inside the caller's transaction: waits while a terminal sends this sale's NF-e, then holds
-    // the sale's turn until that transaction ends.
+    // Inside the caller's transaction: waits while a terminal sends this sale's NF-e (or writes
+    // into its draft), then holds the sale's turn until that transaction ends; the sale's row of
+    // NFE_ENVIO_EM_CURSO is made first when it has none. ETransmissaoEmCurso past the lock timeout.
     static void Aguardar(Connection& aConexao, int aVenda);
 
 private:

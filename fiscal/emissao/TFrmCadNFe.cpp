@@ -656,21 +656,14 @@ void TFrmCadNFe::btnVoltarItensClick()
 
 void TFrmCadNFe::btnProximoItensClick()
 {
-    try {
-        if (FLogica->QryVenda().isEditing())
-            FLogica->QryVenda().post();
-        FLogica->Calculo().AtualizarTotais(FLogica->Venda());
-        FLogica->QryVenda().refresh();
-        const QString falha = FLogica->Parcelas().ValidarParcelas(FLogica->Parcelas().LerVenda(FLogica->Venda()));
-        FLogica->QryVenda().edit();
-        if (!falha.isEmpty()) {
-            TSistemaMensagens::Avisar(falha);
-            PageProdutos->setCurrentWidget(TabPagamento);
-            return;
-        }
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e);
+    switch (FLogica->ProximoItens()) {
+    case TFrmCadNFeLogica::TProximoItens::Ficar:
         return;
+    case TFrmCadNFeLogica::TProximoItens::Pagamento:
+        PageProdutos->setCurrentWidget(TabPagamento);
+        return;
+    case TFrmCadNFeLogica::TProximoItens::Fechamento:
+        break;
     }
     PageControl1->setCurrentWidget(TabFechamento);
     PageFechamento->setCurrentIndex(0);
@@ -739,16 +732,7 @@ void TFrmCadNFe::AbrirPagamento()
 
 void TFrmCadNFe::GerarClick()
 {
-    try {
-        if (FLogica->QryVenda().isEditing())
-            FLogica->QryVenda().post();
-        const TResultadoGeracao r = FLogica->Parcelas().GerarContasReceber(FLogica->Parcelas().LerVenda(FLogica->Venda()));
-        if (!r.Gerou && !r.Mensagem.isEmpty())
-            TSistemaMensagens::Avisar(r.Mensagem, r.Titulo);
-        FLogica->QryVenda().edit();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e);
-    }
+    (void)FLogica->GerarContasReceber();
     FContasReceber->refresh();
 }
 
@@ -764,22 +748,12 @@ void TFrmCadNFe::ExcluirClick()
 
 void TFrmCadNFe::ParcelarClick()
 {
-    try {
-        if (FLogica->QryVenda().isEditing())
-            FLogica->QryVenda().post();
-        TCartaoParcelas cartao;
-        cartao.FORMA_PAGTO = cbFormaCartao->currentData().toInt();
-        cartao.IDFIS_BANDEIRA = cbBandeira->currentData().toInt();
-        cartao.NSU = edtNSU->text().trimmed();
-        cartao.Debito = FDebito;
-        const TResultadoGeracao r =
-            FLogica->Parcelas().GerarParcelasCartao(FLogica->Parcelas().LerVenda(FLogica->Venda()), cartao);
-        if (!r.Gerou && !r.Mensagem.isEmpty())
-            TSistemaMensagens::Avisar(r.Mensagem, r.Titulo);
-        FLogica->QryVenda().edit();
-    } catch (const std::exception& e) {
-        TSistemaMensagens::TratarErro(e);
-    }
+    TCartaoParcelas cartao;
+    cartao.FORMA_PAGTO = cbFormaCartao->currentData().toInt();
+    cartao.IDFIS_BANDEIRA = cbBandeira->currentData().toInt();
+    cartao.NSU = edtNSU->text().trimmed();
+    cartao.Debito = FDebito;
+    (void)FLogica->ParcelarCartao(cartao);
     AbrirPagamento();
 }
 

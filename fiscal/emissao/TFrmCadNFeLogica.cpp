@@ -361,6 +361,9 @@ bool TFrmCadNFeLogica::ProximoCabecalho()
         FVenda->edit();
         recalcularTotais();
         return true;
+    } catch (const ENFeSomenteLeitura& e) {
+        recusarEmitida(e);
+        return false;
     } catch (const std::exception& e) {
         FVenda->cancel();
         TSistemaMensagens::TratarErro(e);
@@ -945,6 +948,56 @@ TFimTransmissao TFrmCadNFeLogica::Transmitir()
         TSistemaMensagens::TratarErro(e);
     }
     return fim;
+}
+
+// --- Leaving the items page and the payment tab's generations -------------------------------------
+
+TFrmCadNFeLogica::TProximoItens TFrmCadNFeLogica::ProximoItens()
+{
+    try {
+        // The header and the totals in one transaction under the draft's lock.
+        editarVenda();
+        recalcularTotais();
+        const QString falha = FParcelas->ValidarParcelas(FParcelas->LerVenda(Venda()));
+        if (!falha.isEmpty()) {
+            TSistemaMensagens::Avisar(falha);
+            return TProximoItens::Pagamento;
+        }
+        return TProximoItens::Fechamento;
+    } catch (const ENFeSomenteLeitura& e) {
+        recusarEmitida(e);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e);
+    }
+    return TProximoItens::Ficar;
+}
+
+bool TFrmCadNFeLogica::GerarContasReceber()
+{
+    return gerarParcelas([this] { return FParcelas->GerarContasReceber(FParcelas->LerVenda(Venda())); });
+}
+
+bool TFrmCadNFeLogica::ParcelarCartao(const TCartaoParcelas& aCartao)
+{
+    return gerarParcelas([this, &aCartao] { return FParcelas->GerarParcelasCartao(FParcelas->LerVenda(Venda()), aCartao); });
+}
+
+bool TFrmCadNFeLogica::gerarParcelas(const std::function<TResultadoGeracao()>& aGerar)
+{
+    try {
+        if (FVenda->isEditing())
+            postarVenda();
+        const TResultadoGeracao r = aGerar();
+        if (!r.Gerou && !r.Mensagem.isEmpty())
+            TSistemaMensagens::Avisar(r.Mensagem, r.Titulo);
+        editarVenda();
+        return r.Gerou;
+    } catch (const ENFeSomenteLeitura& e) {
+        recusarEmitida(e);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e);
+    }
+    return false;
 }
 
 // --- Payment tab ----------------------------------------------------------------------------------

@@ -25,6 +25,8 @@ class Query;
 class QueryModel;
 class TCalculoImpostosNFe;
 class TParcelasNFe;
+struct TCartaoParcelas;
+struct TResultadoGeracao;
 enum class TFimTransmissao;
 
 class TFrmCadNFeLogica : public QObject
@@ -126,6 +128,24 @@ public:
     // The connection check of the transmission; its own unless set (a test's).
     std::function<bool()> VerificarInternet;
 
+    // --- Leaving the items page and the payment tab's generations ------------------------------
+    // Every one writes the pending header under the draft's lock first (as "F5 | Gravar" does): a
+    // draft another terminal issued or closed meanwhile is refused with its reason, nothing of it
+    // written, and the wizard becomes read-only.
+    enum class TProximoItens {
+        Fechamento, // the closing page may show
+        Pagamento,  // the stored instalments do not match the total (told): show the "Pagamento" tab
+        Ficar,      // refused or failed (told): stay on the items page
+    };
+    // "Próximo" on the items page: the header written, the totals recomputed, the stored
+    // instalments checked against them (TParcelasNFe::ValidarParcelas).
+    TProximoItens ProximoItens();
+    // "Gerar" of the payment tab: the receivables of the sale's instalments (TParcelasNFe); true when
+    // they were written. A refusal or a failure is shown.
+    bool GerarContasReceber();
+    // "Parcelar" of the card box: the card receivables with the card typed in the box.
+    bool ParcelarCartao(const TCartaoParcelas& aCartao);
+
     // --- Payment tab --------------------------------------------------------------------------
     // The tab's arrangement for the sale's payment kind, after removing rows that kind does not
     // use (the sale posted first when it is being edited, and put back in edit mode).
@@ -163,6 +183,8 @@ private:
     // while it is a draft (TEstadoNFe), else ENFeSomenteLeitura.
     void postarVenda();
     void somenteLeitura(const QString& aMotivo);
+    // The header written under the draft's lock, then aGerar's rows; the sale edited again.
+    bool gerarParcelas(const std::function<TResultadoGeracao()>& aGerar);
     // A save refused because the NF-e was issued meanwhile: the pending changes dropped, the
     // wizard read-only, the reason shown.
     void recusarEmitida(const ENFeSomenteLeitura& aErro);

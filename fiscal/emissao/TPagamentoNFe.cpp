@@ -149,6 +149,22 @@ QString TPagamentoNFe::Especie(const QString& ATipoPagamento)
     return LancamentoDoTipo(ATipoPagamento.trimmed().toUpper()).Especie;
 }
 
+int TPagamentoNFe::TravarCaixaDoUsuario(Connection& AConexao, int AEmpresa, int AUsuario, const QString& ATerminal,
+                                        int ACaixaDaVenda)
+{
+    int preferido = 0;
+    if (ACaixaDaVenda > 0) {
+        Query q(AConexao, QStringLiteral("SELECT ID_USUARIO FROM CAIXA WHERE ID = :CAIXA AND EMPRESA = :EMPRESA"));
+        q.param(QStringLiteral("CAIXA")).setInteger(ACaixaDaVenda);
+        q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        q.open();
+        if (!q.isEmpty() && q.field(0).asInteger() == AUsuario)
+            preferido = ACaixaDaVenda;
+        q.close();
+    }
+    return TTravaCaixa::TravarAbertoDoUsuario(AConexao, nullptr, AEmpresa, AUsuario, ATerminal, preferido);
+}
+
 TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal)
 {
     const TVendaPagamento v = LerVenda(AConexao, AVenda, false);
@@ -179,10 +195,10 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
         r.Lancamento = TLancamento::JaLancado;
         return r;
     }
-    // The register the draft named may have closed and been counted since: the payment goes to
-    // the user's register open now, locked until the commit, as the counter's does.
-    const int caixa = TTravaCaixa::TravarAbertoDoUsuario(AConexao.DBConexao, nullptr, v.EMPRESA, AUsuario, ATerminal,
-                                                         v.ID_CAIXA);
+    // The register the draft named may be another user's, or have closed and been counted since:
+    // the payment goes to the user's register open now, locked until the commit, as the counter's
+    // does.
+    const int caixa = TravarCaixaDoUsuario(AConexao.DBConexao, v.EMPRESA, AUsuario, ATerminal, v.ID_CAIXA);
     if (caixa <= 0) {
         // None open: the NF-e stays authorised and closed; its money waits for the next register
         // its user opens, and no register counts the sale meanwhile.

@@ -17,6 +17,7 @@
 
 #include "platform/money/Currency.h"
 
+class Connection;
 class TdmConexao;
 
 class TPagamentoNFe
@@ -45,11 +46,19 @@ public:
     // The species of a register posting of that kind ("DINHEIRO" ...); '' for the others.
     [[nodiscard]] static QString Especie(const QString& ATipoPagamento);
 
+    // The register a posting of user AUsuario goes into now, locked until the caller's transaction
+    // ends: one of that user's open registers of company AEmpresa (the sale's ACaixaDaVenda when it
+    // is one of them, else this terminal's, else the newest); 0, and nothing locked, when the user
+    // has none. A register the draft named stays its user's: the money of an NF-e goes into the
+    // register of the user who transmits or finishes it, as the messages say.
+    [[nodiscard]] static int TravarCaixaDoUsuario(Connection& AConexao, int AEmpresa, int AUsuario,
+                                                  const QString& ATerminal, int ACaixaDaVenda);
+
     // In the caller's transaction, the sale's row locked by the caller: posts sale AVenda's
     // payment as user AUsuario on terminal ATerminal, unless it was posted before. A register
-    // posting goes into the sale's register when it is open, else into the user's open register
-    // (locked until the transaction ends; the sale then names it); with none it waits, the sale
-    // naming no register and AUsuario as the user whose next register takes it.
+    // posting goes into AUsuario's open register (TravarCaixaDoUsuario; the sale then names it);
+    // with none it waits, the sale naming no register and AUsuario as the user whose next
+    // register takes it.
     static TResultado Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal);
 
     // The register posting of NF-e sale AVenda into register ACaixa, in the caller's transaction:

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TNumeracaoNFe.h"
 #include "core/TSerieFiscal.h"
@@ -214,6 +213,12 @@ TFimTransmissao TTransmissaoNFe::Executar()
         TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi gravado nem enviado por este terminal."),
                                    QStringLiteral("Transmitir NF-e"));
         return TFimTransmissao::Falhou;
+    } catch (const ETransmissaoEmCurso& e) {
+        // Another terminal sends it, or writes into the draft, past the lock's timeout.
+        fecharEspera();
+        TSistemaMensagens::Atencao(e.mensagem() + QStringLiteral("\r\nNada foi enviado à SEFAZ por este terminal."),
+                                   QStringLiteral("Transmitir NF-e"));
+        return TFimTransmissao::Falhou;
     } catch (const std::exception& e) {
         fecharEspera();
         TSistemaMensagens::TratarErro(e, QStringLiteral("TransmitirNFe"));
@@ -294,7 +299,6 @@ TFimTransmissao TTransmissaoNFe::Concluir()
         }
         FChaveEscrita = FVenda.NFE_CHAVEACESSO;
         FContigencia = false;
-        FConstruida = false;
         FRetransmissaoContingencia =
             FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
         // The issued document as this computer keeps it, for the comparison, the mail and the DANFE.
@@ -455,6 +459,7 @@ bool TTransmissaoNFe::TransmitirNFe()
 {
     // One terminal at a time asks about, builds and sends this sale's document. The sale is read
     // again once the turn is this terminal's: the one before may have finished it.
+    Checkpoint::reach(QStringLiteral("transmissaonfe.vez"));
     std::optional<TEnvioNFeEmCurso> vez;
     vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
     if (!lerVenda())
@@ -469,7 +474,6 @@ bool TTransmissaoNFe::TransmitirNFe()
     FRetransmissaoContingencia = FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
     FChaveEscrita = FVenda.NFE_CHAVEACESSO;
     FSemArquivo = false;
-    FConstruida = false;
 
     TFisNFe& fis = FModulo.FisNFe1();
     // Authorised and stored, not yet closed: a run stopped (or refused) after the outcome was
@@ -513,7 +517,7 @@ bool TTransmissaoNFe::TransmitirNFe()
                 return false;
             if (!construirDocumento())
                 return false;
-            FConstruida = true;
+            Checkpoint::reach(QStringLiteral("transmissaonfe.construida"));
             FContigencia = !VerificarInternet();
             if (FContigencia) {
                 // Issued off-line: the document again with the contingency form, signed and checked
@@ -575,9 +579,12 @@ bool TTransmissaoNFe::concluir(bool AGravado)
                                        .arg(FVenda.NUMERO_NOTAFISCAL)
                                        .arg(FVenda.NFE_PROTOCOLOUSO)
                                  : QStringLiteral("A NF-e %1 foi emitida em contingência").arg(FVenda.NUMERO_NOTAFISCAL);
-    // A document the authority held from an earlier send closes the sale only while the sale
-    // still gives that very document: compared where this computer has its file.
-    if (!FConstruida && !FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
+    // The document closes the sale only while the sale still gives that very document: compared
+    // where this computer has its file, one built by this run as well as one the authority held
+    // from an earlier send. Under the sale's turn, which every write of the draft takes, so what
+    // is compared is what the closing posts. A contingency document sent again closed its sale
+    // when it was issued.
+    if (!FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
         const QStringList diferencas = diferencasDoDocumento();
         if (!diferencas.isEmpty()) {
             fecharEspera();
@@ -887,8 +894,9 @@ void TTransmissaoNFe::LancarCaixaNFe()
 bool TTransmissaoNFe::lancarEFechar()
 {
     // The order billed, the payment posted (or set waiting) and the sale closed: all or nothing.
-    // The sale's row is locked first and its state read under that lock, so that what was posted
-    // is read once per sale: a second closing, here or on another terminal, posts nothing twice.
+    // The sale's row is locked first and its state read under that lock: a sale found closed
+    // (another terminal, a second press, a contingency NF-e sent again) had its money posted or
+    // set waiting by its own closing, and nothing of it is posted, moved or set waiting again.
     TransactionGuard guarda(FConexao.DBConexao);
     Query trava(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO WITH LOCK"));
     trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
@@ -910,7 +918,8 @@ bool TTransmissaoNFe::lancarEFechar()
             throw EFaturamentoRecusado(recusa);
         (void)TPedidoDaVenda::Faturar(FConexao.DBConexao, FVenda.CODIGO);
     }
-    LancarCaixaNFe();
+    if (!fechada)
+        LancarCaixaNFe();
     Checkpoint::reach(QStringLiteral("transmissaonfe.caixa"));
     if (!fechada) {
         Query q(FConexao.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
@@ -946,8 +955,8 @@ bool TTransmissaoNFe::conferirCaixa()
         // Found open under its lock, as the posting will look for it; let go at once: a register
         // that closes during the send leaves the payment waiting, never the document unstored.
         TransactionGuard guarda(FConexao.DBConexao);
-        caixa = TTravaCaixa::TravarAbertoDoUsuario(FConexao.DBConexao, nullptr, Empresa().EMPRESA, Usuario(),
-                                                   NomeTerminal(FConexao), FVenda.ID_CAIXA);
+        caixa = TPagamentoNFe::TravarCaixaDoUsuario(FConexao.DBConexao, Empresa().EMPRESA, Usuario(),
+                                                    NomeTerminal(FConexao), FVenda.ID_CAIXA);
         guarda.commit();
     }
     if (caixa > 0)
@@ -1052,11 +1061,15 @@ void TTransmissaoNFe::avisarPagamento()
             QStringLiteral("Pagamento aguardando caixa"));
     } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.CaixaDaVenda > 0
                && FPagamento.Caixa != FPagamento.CaixaDaVenda) {
-        TSistemaMensagens::Informar(nota + QStringLiteral("\r\nO caixa %1 não estava mais aberto: o pagamento de R$ %2 "
-                                                          "(%3) foi lançado no caixa %4.")
-                                               .arg(FPagamento.CaixaDaVenda)
+        // The draft named another register (its creator's, or one closed since): the message names
+        // the one the money went into, the transmitting user's.
+        TSistemaMensagens::Informar(nota + QStringLiteral("\r\nO pagamento de R$ %1 (%2) foi lançado no caixa %3, do "
+                                                          "usuário %4, que transmitiu a NF-e (e não no caixa %5, "
+                                                          "anotado no rascunho).")
                                                .arg(valor, FPagamento.Especie)
-                                               .arg(FPagamento.Caixa));
+                                               .arg(FPagamento.Caixa)
+                                               .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString())
+                                               .arg(FPagamento.CaixaDaVenda));
     }
 }
 
@@ -1078,7 +1091,6 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
             return TChavePendente::NaoPendente;
         FChaveEscrita = FVenda.NFE_CHAVEACESSO;
         FSemArquivo = false;
-        FConstruida = false;
         FContigencia = false;
         FRetransmissaoContingencia = false;
         switch (adotarDocumentoAnterior()) {

@@ -12,9 +12,11 @@
 // got no answer is queried about its key before anything is built again, one terminal at a time
 // (TEnvioNFeEmCurso); an authorised one whose closing did not commit is closed by Concluir (the
 // NF-e list's "Concluir | F6", the wizard's F3), once; a payment is posted once. Storing an answer
-// never lowers the sale's state, and the draft's status is written only under its lock. A document adopted from an earlier send closes the sale only when the sale still
-// gives that document (compared when this computer has its file). The user hears everything
-// through TSistemaMensagens.
+// never lowers the sale's state, and the draft's status is written only under its lock. A document
+// (built by this run, or adopted from an earlier send) closes the sale only when the sale still
+// gives that document (compared under the sale's turn when this computer has its file). The money
+// goes into the register of the user who transmits or finishes it; a sale closed already posts
+// nothing again. The user hears everything through TSistemaMensagens.
 //
 //     TTransmissaoNFe t(*dmConexao, *dmNFe, codigo);
 //     t.Gravar = [&] { return logica.Salvar(); };
@@ -172,7 +174,7 @@ private:
     // the order billed, the payment posted (LancarCaixaNFe), SPNFE_PROCESSAR 'FECHAR'. Raises
     // EFaturamentoRecusado (nothing written) when another sale billed the order, and refuses a sale
     // no longer issued and in force (cancelled, denied). False when the sale was closed already:
-    // only a payment still missing is posted then.
+    // nothing is posted then (its closing posted its money, or set it waiting for a user's register).
     bool lancarEFechar();
     // A write of the draft (card columns, status) under its lock (TEstadoNFe::TravarRascunho):
     // ENFeSomenteLeitura, nothing written, once the NF-e is issued or when the row did not change
@@ -191,15 +193,13 @@ private:
     QString FTipoPagamento;
     bool FContigencia = false;
     // The sale was issued in contingency before: this run sends the stored document; its payment
-    // was posted with the contingency outcome (LancarCaixaNFe posts only what is missing).
+    // was posted (or set waiting) by the contingency closing, and a closed sale posts nothing again.
     bool FRetransmissaoContingencia = false;
     // The key the row held when this terminal took the sale's turn: the row's key is replaced only
     // over it.
     QString FChaveEscrita;
     // The authorised document was adopted by its key alone (its file is on another computer).
     bool FSemArquivo = false;
-    // Document 0 of the collection was built from the sale by this run (not read from a file).
-    bool FConstruida = false;
     // Only the pending key is asked about ("Alterar", a wizard write): nothing is built or sent.
     bool FSomenteConsulta = false;
     // What the closing did with the payment.

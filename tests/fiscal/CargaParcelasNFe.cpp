@@ -30,9 +30,10 @@
 //         a computer without internet: in contingency); prints
 //         "TRANSMITIDA <result> <STATUS>|<NFE_SITUACAOCODIGO>|<NUMERO_NOTAFISCAL>", then, with
 //         --mensagens, "MENSAGEM <text>" for each message shown. Its steps are
-//         "transmissaonfe.numero", ".enviar", ".autorizada", ".retorno" (the outcome written, not
-//         committed), ".caixa" (the closing and its posting written, not committed) and ".gravado"
-//         (committed).
+//         "transmissaonfe.numero", ".vez" (numbered and saved, the sale's turn not yet taken),
+//         ".construida" (the document built under the turn, not yet written ahead), ".enviar",
+//         ".autorizada", ".retorno" (the outcome written, not committed), ".caixa" (the closing and
+//         its posting written, not committed) and ".gravado" (committed).
 //     zavo_fiscal_carga <database> assistente <usuario> <venda> <ca.pem> <terminal> [offline] [--mensagens]
 //         The same through the NF-e wizard's logic: the sale opened as "Alterar" opens it, then
 //         "F3 | Transmitir" (an issued NF-e whose sale was not closed is finished). Its steps add

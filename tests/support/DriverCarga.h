@@ -58,20 +58,24 @@ inline QString opcao(const QStringList& args, const QString& nome)
 }
 
 // --parar-em <step>: at that checkpoint the program prints "PARADO <step>" and waits for a line
-// on its input (killed there by the tests, or let go on with any line).
+// on its input (killed there by the tests, or let go on with any line). Given more than once, it
+// stops at each of those steps.
 // --matar-apos <step> <microseconds>: the first time it reaches that checkpoint the program arms
 // a timer that kills it with SIGKILL that many microseconds later, wherever it then stands (in
 // the middle of a send to the authority, of a commit), so a kill lands at a timed instant after
 // a named step, which a kill from outside cannot aim at as closely.
 inline void instalarParada(const QStringList& args)
 {
-    const QString parada = opcao(args, QStringLiteral("--parar-em"));
+    QStringList paradas;
+    for (qsizetype p = args.indexOf(QStringLiteral("--parar-em")); p >= 0 && p + 1 < args.size();
+         p = args.indexOf(QStringLiteral("--parar-em"), p + 2))
+        paradas << args.at(p + 1);
     const qsizetype i = args.indexOf(QStringLiteral("--matar-apos"));
     const QString alvo = i >= 0 && i + 2 < args.size() ? args.at(i + 1) : QString();
     const long long micros = i >= 0 && i + 2 < args.size() ? args.at(i + 2).toLongLong() : 0;
-    if (parada.isEmpty() && alvo.isEmpty())
+    if (paradas.isEmpty() && alvo.isEmpty())
         return;
-    Checkpoint::setHandler([parada, alvo, micros, armado = false](const QString& passo) mutable {
+    Checkpoint::setHandler([paradas, alvo, micros, armado = false](const QString& passo) mutable {
         if (!armado && passo == alvo) {
             armado = true;
             std::thread([micros] {
@@ -79,7 +83,7 @@ inline void instalarParada(const QStringList& args)
                 ::kill(::getpid(), SIGKILL);
             }).detach();
         }
-        if (passo != parada)
+        if (!paradas.contains(passo))
             return;
         linha(QStringLiteral("PARADO ") + passo);
         std::string resposta;

@@ -1,0 +1,401 @@
+// Every write of the NF-e wizard takes the draft's turn, the draft's first send included, and an
+// NF-e's money goes where its message said. Two terminals on the shop's server: one adds an item
+// while the other sends the draft for the first time (in both orders of events), and one saves the
+// header over a draft the other issued; the authorised NF-e, the sale and the money agree, and a
+// refused write leaves nothing. On one terminal: a draft written by one user and transmitted by
+// another puts its cash into the transmitting user's register, and a closed contingency NF-e sent
+// again by a third user moves no money and no waiting user.
+
+#include <memory>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/emissao/TParcelasNFe.h"
+#include "nfe/transmission/TFisNFe.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/money/Checkpoint.h"
+#include "tests/fiscal/emissao/AssistenteNFeTeste.h"
+#include "tests/support/FechamentoCaixa.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestPki.h"
+#include "tests/support/TestServer.h"
+
+namespace {
+
+class MesmaTravaNFe : public AssistenteNFeTeste
+{
+protected:
+    void SetUp() override
+    {
+        AssistenteNFeTeste::SetUp();
+        inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
+        inserirUsuario(9, QStringLiteral("BETO"), QStringLiteral("ADMIN"), 1);
+        // A second product, at 5,00, that another terminal adds to a draft of beers.
+        (void)produto({{QStringLiteral("REFERENCIA"), QStringLiteral("SUCO1")},
+                       {QStringLiteral("DESCRICAO"), QStringLiteral("SUCO")},
+                       {QStringLiteral("PRC_VENDA"), moeda("5")},
+                       {QStringLiteral("ID_CST_ICMS"), 0},
+                       {QStringLiteral("CFOP_DENTRO_ESTADO"), 5102},
+                       {QStringLiteral("CFOP_FORA_ESTADO"), 6102},
+                       {QStringLiteral("ID_CST_PIS"), 49},
+                       {QStringLiteral("ID_CST_COFINS"), 49},
+                       {QStringLiteral("ESTOQUESALDO"), moeda("100")},
+                       {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
+    }
+
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        AssistenteNFeTeste::TearDown();
+    }
+
+    void entrarComo(int codigo, const QString& nome)
+    {
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(codigo, nome, nome.toLower());
+    }
+
+    // Another terminal of the shop: the driver's "F3 | Transmitir" of the wizard as user 7 on
+    // "CAIXA-01", or its item added through the wizard.
+    std::unique_ptr<ProgramaDriver> assistente(const ConnectionParams& params, int v, const QStringList& extra = {})
+    {
+        return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                                                QStringList{QStringLiteral("assistente"), QStringLiteral("7"),
+                                                            QString::number(v), TestPki::instance().caPem(),
+                                                            QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")}
+                                                    + extra);
+    }
+    std::unique_ptr<ProgramaDriver> item(const ConnectionParams& params, int v, const QStringList& extra = {})
+    {
+        return std::make_unique<ProgramaDriver>(
+            QStringLiteral(ZAVO_FISCAL_CARGA), params,
+            QStringList{QStringLiteral("item"), QStringLiteral("7"), QString::number(v), QStringLiteral("SUCO1")} + extra);
+    }
+
+    // The sale's items, total and money in registers, and the authority's document of its number:
+    // "items|vNF|money" each, the document's empty when the authority holds none.
+    struct TTres
+    {
+        QString venda;
+        QString documento;
+        QString dinheiro;
+    };
+    TTres tres(int v)
+    {
+        TTres t;
+        t.venda = valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE I.CODIGO = V.CODIGO) || '|' || "
+                                       "CAST(V.TOTAL_NF AS NUMERIC(18,2)) FROM VENDAS V WHERE V.CODIGO = :V"),
+                          {{"V", v}});
+        t.dinheiro = valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VLR_CREDITO), 0) AS NUMERIC(18,2)) FROM "
+                                          "CAIXA_MOVIMENTO WHERE ID_VENDA = :V"),
+                           {{"V", v}});
+        const QList<A::TDocumento> documentos = doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt());
+        if (documentos.size() == 1) {
+            const QString& xml = documentos[0].xml;
+            const QRegularExpressionMatch vNF = QRegularExpression(QStringLiteral("<vNF>([0-9.]+)</vNF>")).match(xml);
+            t.documento = QStringLiteral("%1|%2").arg(xml.count(QStringLiteral("<det "))).arg(vNF.captured(1));
+        }
+        EXPECT_LE(documentos.size(), 1);
+        return t;
+    }
+    // The authorised document, the sale and the money posted say the same: the items and total
+    // of the document are the sale's, and the cash posted is that total.
+    void concordam(int v, const QString& itensETotal)
+    {
+        const TTres t = tres(v);
+        EXPECT_EQ(t.documento, itensETotal);
+        EXPECT_EQ(t.venda, itensETotal);
+        EXPECT_EQ(t.dinheiro, itensETotal.section(u'|', 1));
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+    }
+};
+
+// --- One new draft: an item added while it is sent for the first time --------------------------
+
+// Terminal B sends a new draft for the first time (F3 of the wizard) while terminal A adds a juice
+// to it, in both orders: A's write open before B takes the send's turn, or B's turn held with the
+// document built before A writes. The one that comes second waits for the other and, with the
+// lock's timeout passed, is refused with nothing written. Whatever each reported, the authorised
+// NF-e, the sale and the cash posted agree: the juice is in all three or in none.
+TEST_F(MesmaTravaNFe, ServidorItemDuranteOPrimeiroEnvio)
+{
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-primeiro-envio.fdb"));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
+    struct Caso
+    {
+        const char* nome;
+        bool edicaoPrimeiro; // A's write holds the draft before B takes its turn; else B's turn first
+    };
+    const Caso casos[] = {{"edição aberta antes da vez do envio", true}, {"vez do envio antes da edição", false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        QStringList saidaA;
+        QStringList saidaB;
+        if (caso.edicaoPrimeiro) {
+            auto b = assistente(*params, v,
+                                {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.vez"),
+                                 QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.construida")});
+            ASSERT_TRUE(b->esperarParada(QStringLiteral("transmissaonfe.vez")));
+            auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
+            ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
+            // B goes on while A's item is written and not committed: B either builds its document
+            // (and stops there) or ends, refused, before A commits.
+            b->continuar();
+            const QString depois = b->proximaLinha();
+            a->continuar();
+            saidaA = a->terminar();
+            if (depois == u"PARADO transmissaonfe.construida") {
+                b->continuar();
+                saidaB = b->terminar();
+            } else {
+                saidaB = QStringList{depois} + b->terminar();
+            }
+        } else {
+            auto b = assistente(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.construida")});
+            ASSERT_TRUE(b->esperarParada(QStringLiteral("transmissaonfe.construida")));
+            saidaA = item(*params, v)->terminar();
+            b->continuar();
+            saidaB = b->terminar();
+        }
+        ASSERT_FALSE(saidaA.isEmpty());
+        ASSERT_FALSE(saidaB.isEmpty());
+        const bool itemGravado = saidaA[0].startsWith(QStringLiteral("ITENS"));
+        EXPECT_TRUE(itemGravado || saidaA[0] == u"RECUSADO") << saidaA.join(u'\n').toStdString();
+        // Refused, the send wrote nothing: sent again now, it takes the draft as it stands.
+        if (coluna(v, QStringLiteral("STATUS")) != u"FECHADO") {
+            EXPECT_TRUE(saidaB.join(u'\n').contains(QStringLiteral("sendo transmitida ou alterada em outro terminal")))
+                << saidaB.join(u'\n').toStdString();
+            const QStringList denovo = assistente(*params, v)->terminar();
+            ASSERT_FALSE(denovo.isEmpty());
+            EXPECT_TRUE(denovo[0].startsWith(QStringLiteral("TRANSMITIDA %1 FECHADO").arg(static_cast<int>(Fim::Concluida))))
+                << denovo.join(u'\n').toStdString();
+        }
+        concordam(v, itemGravado ? QStringLiteral("2|25.00") : QStringLiteral("1|20.00"));
+        if (caso.edicaoPrimeiro)
+            EXPECT_TRUE(itemGravado) << "an edit open before the send's turn is waited for, not lost";
+        else
+            EXPECT_FALSE(itemGravado) << "the send's turn holds the draft as it was built";
+        // Once issued, an item added is refused and nothing changes.
+        EXPECT_EQ(item(*params, v)->terminar(), QStringList{QStringLiteral("RECUSADO")});
+        concordam(v, itemGravado ? QStringLiteral("2|25.00") : QStringLiteral("1|20.00"));
+    }
+    QFile::remove(params->database);
+}
+
+// --- The header saved over a draft another terminal issued --------------------------------------
+
+struct CasoCabecalho
+{
+    const char* nome;
+    const char* tipo; // the payment kind typed on the stale wizard
+    // The wizard's action that writes the header: "Próximo" of the items page, "Gerar" or "Parcelar".
+    bool (*acao)(TFrmCadNFeLogica& l, int formaCartao);
+};
+
+class MesmaTravaNFeCabecalho : public MesmaTravaNFe, public ::testing::WithParamInterface<CasoCabecalho>
+{
+};
+
+// The office has a draft open on the items page and types observations, the transport's volumes,
+// another payment kind and the card's NSU, while the counter's terminal transmits the same draft:
+// authorised, closed, its cash posted. The office's action is then refused with the reason, the
+// wizard becomes read-only, and nothing of what it typed, nor any instalment, is written.
+TEST_P(MesmaTravaNFeCabecalho, ServidorRecusadoSobreNFeAutorizada)
+{
+    const CasoCabecalho& caso = GetParam();
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-cabecalho.fdb"));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    TFrmCadNFeLogica l(dm.DBConexao);
+    l.AbrirNFe(v);
+    ASSERT_TRUE(l.ProximoCabecalho()) << mostradas().join(u'\n').toStdString();
+    l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR PELA PORTA DOS FUNDOS"));
+    l.QryVenda().setValue(QStringLiteral("FRETE_QUANTIDADE"), 3);
+    l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formas.value(QString::fromLatin1(caso.tipo)));
+    l.QryVenda().setValue(QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("NSU999"));
+
+    const QStringList outra = assistente(*params, v)->terminar();
+    ASSERT_FALSE(outra.isEmpty());
+    ASSERT_TRUE(outra[0].startsWith(QStringLiteral("TRANSMITIDA %1 FECHADO|100").arg(static_cast<int>(Fim::Concluida))))
+        << outra.join(u'\n').toStdString();
+    const QString antes = valor(QStringLiteral("SELECT COALESCE(OBS1, '') || '|' || COALESCE(FRETE_QUANTIDADE, 0) || '|' || "
+                                               "ID_FORMAPAGTO || '|' || COALESCE(CARTAO_NUMERO_AUTORIZACAO, '') || '|' || "
+                                               "STATUS FROM VENDAS WHERE CODIGO = :V"),
+                                {{"V", v}});
+    const TTres dinheiro = tres(v);
+
+    tela.clear();
+    EXPECT_FALSE(caso.acao(l, formas.value(QStringLiteral("FPCARTAOCREDITO"))));
+    EXPECT_TRUE(mostrou(QStringLiteral("já foi autorizada pela SEFAZ e não pode mais ser alterada")))
+        << mostradas().join(u'\n').toStdString();
+    EXPECT_FALSE(l.SomenteLeitura().isEmpty());
+    EXPECT_FALSE(l.QryVenda().isEditing());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(OBS1, '') || '|' || COALESCE(FRETE_QUANTIDADE, 0) || '|' || "
+                                   "ID_FORMAPAGTO || '|' || COALESCE(CARTAO_NUMERO_AUTORIZACAO, '') || '|' || "
+                                   "STATUS FROM VENDAS WHERE CODIGO = :V"),
+                    {{"V", v}}),
+              antes);
+    EXPECT_FALSE(antes.contains(QStringLiteral("PORTA DOS FUNDOS")));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V) + "
+                                          "(SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V) FROM RDB$DATABASE"),
+                           {{"V", v}}),
+              0);
+    const TTres depois = tres(v);
+    EXPECT_EQ(depois.venda, dinheiro.venda);
+    EXPECT_EQ(depois.dinheiro, dinheiro.dinheiro);
+    concordam(v, QStringLiteral("1|20.00"));
+    QFile::remove(params->database);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acoes, MesmaTravaNFeCabecalho,
+    ::testing::Values(CasoCabecalho{"ProximoDosItens", "FPDINHEIRO",
+                                    [](TFrmCadNFeLogica& l, int) {
+                                        return l.ProximoItens() == TFrmCadNFeLogica::TProximoItens::Fechamento;
+                                    }},
+                      CasoCabecalho{"GerarParcelas", "FPCREDITOLOJA",
+                                    [](TFrmCadNFeLogica& l, int) { return l.GerarContasReceber(); }},
+                      CasoCabecalho{"ParcelarCartao", "FPCARTAOCREDITO",
+                                    [](TFrmCadNFeLogica& l, int forma) {
+                                        return l.ParcelarCartao(TCartaoParcelas{forma, 1, QStringLiteral("NSU999"), false});
+                                    }}),
+    [](const ::testing::TestParamInfo<CasoCabecalho>& caso) { return std::string(caso.param.nome); });
+
+// --- The money of an NF-e: into the register of the user who transmits it -----------------------
+
+// ANA writes the draft with her register open; GERENTE transmits it from the wizard. With his own
+// register open the cash goes into his, as the message names it, and ANA's register gets nothing;
+// with none open he is told so before anything is sent, and nothing is posted anywhere.
+TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool caixaDoGerente;
+    };
+    for (const Caso caso : {Caso{"com caixa aberto", true}, Caso{"sem caixa aberto", false}}) {
+        SCOPED_TRACE(caso.nome);
+        entrarComo(7, QStringLiteral("ANA"));
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        ASSERT_EQ(coluna(v, QStringLiteral("ID_CAIXA")).toInt(), caixa()) << "the draft names ANA's register";
+        entrarComo(8, QStringLiteral("GERENTE"));
+        int doGerente = 0;
+        if (caso.caixaDoGerente) {
+            doGerente = abrirCaixa();
+            ASSERT_GT(doGerente, 0);
+        }
+        tela.clear();
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        l.VerificarInternet = [] { return true; };
+        tela.answer(true);
+        const Fim fim = l.Transmitir();
+        EXPECT_EQ(movimentos(v, caixa()), 0) << "nothing into ANA's register";
+        if (caso.caixaDoGerente) {
+            EXPECT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
+            EXPECT_EQ(movimentos(v, doGerente), 1);
+            EXPECT_EQ(coluna(v, QStringLiteral("ID_CAIXA")).toInt(), doGerente);
+            EXPECT_TRUE(mostrou(QStringLiteral("foi lançado no caixa %1, do usuário GERENTE").arg(doGerente)))
+                << mostradas().join(u'\n').toStdString();
+            tela.answer(true);
+            ASSERT_EQ(FecharCaixaDoOperador(dm), doGerente) << mostradas().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(fim, Fim::Falhou);
+            EXPECT_TRUE(mostrou(QStringLiteral("O usuário GERENTE não tem caixa aberto"))) << mostradas().join(u'\n').toStdString();
+            EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+            EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty());
+            EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+        }
+    }
+}
+
+// --- A closed contingency NF-e sent again by a third user ----------------------------------------
+
+// GERENTE issues ANA's draft in contingency: its cash went into his register, or his register
+// closed during the issue and the cash waits for his next one. The next day BETO sends it from the
+// wizard (with a register of his own open, or none): authorised, and no money moves: the cash stays
+// in GERENTE's register, or keeps waiting for GERENTE, as he was told.
+TEST_F(MesmaTravaNFe, ContingenciaFechadaReenviadaNaoMoveODinheiro)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool aguardando;   // GERENTE's register closed during the issue: the cash waits for him
+        bool caixaDoBeto;  // BETO has a register open when he sends it
+    };
+    const Caso casos[] = {{"lançada no caixa do GERENTE", false, true},
+                          {"aguardando o GERENTE, BETO com caixa", true, true},
+                          {"aguardando o GERENTE, BETO sem caixa", true, false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        entrarComo(7, QStringLiteral("ANA"));
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        entrarComo(8, QStringLiteral("GERENTE"));
+        const int doGerente = abrirCaixa();
+        ASSERT_GT(doGerente, 0);
+        if (caso.aguardando)
+            Checkpoint::setHandler([&](const QString& passo) {
+                if (passo == u"transmissaonfe.construida") {
+                    tela.answer(true);
+                    EXPECT_EQ(FecharCaixaDoOperador(dm), doGerente) << mostradas().join(u'\n').toStdString();
+                }
+            });
+        {
+            TFrmCadNFeLogica l(dm.DBConexao);
+            l.AbrirNFe(v);
+            l.VerificarInternet = [] { return false; };
+            tela.answer(true);
+            ASSERT_EQ(l.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        }
+        Checkpoint::setHandler({});
+        ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        ASSERT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("7"));
+        const auto pagamento = [&] {
+            return valor(QStringLiteral("SELECT COALESCE(ID_CAIXA, 0) || '|' || COALESCE(ID_USUARIO_CAIXA, 0) || '|' || "
+                                        "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) || '|' || "
+                                        "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO AND "
+                                        "M.ID_CAIXA = :C) FROM VENDAS V WHERE V.CODIGO = :V"),
+                         {{"V", v}, {"C", doGerente}});
+        };
+        const QString antes = pagamento();
+        EXPECT_EQ(antes, caso.aguardando ? QStringLiteral("0|8|0|0") : QStringLiteral("%1|0|1|1").arg(doGerente));
+        if (!caso.aguardando) {
+            tela.answer(true);
+            ASSERT_EQ(FecharCaixaDoOperador(dm), doGerente) << mostradas().join(u'\n').toStdString();
+        }
+
+        relogio.set(relogio.now().addDays(1));
+        entrarComo(9, QStringLiteral("BETO"));
+        int doBeto = 0;
+        if (caso.caixaDoBeto) {
+            doBeto = abrirCaixa();
+            ASSERT_GT(doBeto, 0);
+        }
+        tela.clear();
+        {
+            TFrmCadNFeLogica l(dm.DBConexao);
+            l.AbrirNFe(v);
+            l.VerificarInternet = [] { return true; };
+            ASSERT_TRUE(l.PodeTransmitir());
+            EXPECT_EQ(l.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_TRUE(TFisNFe::CstatConfirmada(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")).toInt()))
+            << coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")).toStdString();
+        EXPECT_EQ(pagamento(), antes) << mostradas().join(u'\n').toStdString();
+        if (doBeto > 0) {
+            EXPECT_EQ(movimentos(v, doBeto), 0);
+            tela.answer(true);
+            ASSERT_EQ(FecharCaixaDoOperador(dm), doBeto) << mostradas().join(u'\n').toStdString();
+        }
+    }
+}
+
+} // namespace
