@@ -165,7 +165,7 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (FinVenda <= 0 || !lerVenda())
             return TFimTransmissao::Nada;
         // Issued, its sale never closed: what is left is the closing; nothing is built or sent. A
-        // contingency document is closed first by its send below.
+        // contingency document is sent below first, and its closing follows the send.
         if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
             TEstadoNFe::ConclusaoPendente(estado)
             && estado.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe))
@@ -957,8 +957,7 @@ bool TTransmissaoNFe::lancarEFechar()
                                     .arg(estado.NUMERO_NOTAFISCAL)
                                     .arg(estado.STATUS, estado.NFE_SITUACAOCODIGO)
                               : motivo)
-            + QStringLiteral("\r\nA venda dela não é concluída: nada foi lançado no caixa e o pedido ficou como "
-                             "estava."));
+            + QStringLiteral("\r\nA venda dela não é concluída: nada foi lançado no caixa nem faturado."));
     }
     if (!fechada && FVenda.ID_PEDIDO > 0) {
         // Under the order's lock: another sale that billed it meanwhile keeps it, and this
