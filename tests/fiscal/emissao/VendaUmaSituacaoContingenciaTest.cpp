@@ -21,6 +21,7 @@
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
