@@ -63,8 +63,8 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
         return nota + QStringLiteral(" foi inutilizada e não pode ser alterada.");
     if (ChavePendente(v))
         return nota + QStringLiteral(" foi enviada à SEFAZ (chave %1) e a resposta não chegou: a SEFAZ pode tê-la "
-                                     "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa chave "
-                                     "(\"Alterar\" ou \"Transmitir\" consultam).")
+                                     "autorizado. Nada pode ser alterado até a SEFAZ ser consultada sobre essa chave: "
+                                     "consulte-a na aba \"Aberta\" da lista de NF-e, por \"Concluir | F6\".")
                           .arg(v.NFE_CHAVEACESSO);
     return {};
 }

@@ -55,12 +55,6 @@ const QString TituloEspera = QStringLiteral("Enviando NF-e");
 // The authority's codes of a document it will never authorise under that number.
 bool Denegada(int cStat) { return TSituacaoNFCe::Denegacao(cStat); }
 
-// The authority already holds the document sent (204) or one of that number (539).
-bool Duplicidade(int cStat)
-{
-    return cStat == 204 || cStat == 539;
-}
-
 QString Texto(const Query& q, const char* coluna)
 {
     return q.field(QLatin1String(coluna)).asString().trimmed();
@@ -68,6 +62,13 @@ QString Texto(const Query& q, const char* coluna)
 
 // The billing of the sale's order refused: another sale billed it. Nothing of the closing is written.
 class EFaturamentoRecusado : public InvalidOperationError
+{
+public:
+    using InvalidOperationError::InvalidOperationError;
+};
+
+// The closing refused because the NF-e is no longer to be closed (cancelled or denied meanwhile).
+class ESemConclusao : public InvalidOperationError
 {
 public:
     using InvalidOperationError::InvalidOperationError;
@@ -163,7 +164,7 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (FinVenda <= 0 || !lerVenda())
             return TFimTransmissao::Nada;
         // Issued, its sale never closed: what is left is the closing; nothing is built or sent. A
-        // contingency document is closed first by its send below.
+        // contingency document is sent below first, and its closing follows the send.
         if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
             TEstadoNFe::ConclusaoPendente(estado)
             && estado.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe))
@@ -266,6 +267,7 @@ TFimTransmissao TTransmissaoNFe::Concluir()
                     titulo);
                 return TFimTransmissao::Nada;
             case TChavePendente::Pendente:
+            case TChavePendente::AdotadaSemConclusao:
                 return TFimTransmissao::Falhou;
             case TChavePendente::Adotada:
             case TChavePendente::NaoPendente:
@@ -484,23 +486,31 @@ bool TTransmissaoNFe::TransmitirNFe()
         if (QFileInfo(FVenda.NFE_ARQUIVO).isFile())
             (void)fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
     } else if (FRetransmissaoContingencia) {
-        // Issued off-line and stored: a run that stopped before its closing closes it first.
-        if (FVenda.STATUS != QLatin1String(V::Status::FECHADO) && !concluir(true)) {
-            fecharEspera();
-            return false;
-        }
+        // Issued off-line and stored: the document the law says must be sent is sent whatever
+        // became of its sale's closing (a run stopped before it, an order or a register that
+        // refused it). The closing follows the send, here, or by "Concluir | F6" later.
         fis.NotasFiscais().Clear();
-        if (!QFileInfo(FVenda.NFE_ARQUIVO).isFile() || !fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO)) {
-            TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ")
-                                    + FVenda.NFE_ARQUIVO);
+        const bool comArquivo =
+            QFileInfo(FVenda.NFE_ARQUIVO).isFile() && fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
+        if (!comArquivo || !VerificarInternet()) {
+            // Not sent now; a closing still to be done does not wait for the send.
+            concluirContingenciaSemEnvio();
+            if (!comArquivo)
+                TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ")
+                                        + FVenda.NFE_ARQUIVO
+                                        + QStringLiteral("\r\nTransmita-a do computador que a emitiu (aba "
+                                                         "\"Contingência\" da lista de NF-e: \"Alterar | F3\", "
+                                                         "depois \"F3 | Transmitir\")."));
+            else
+                TSistemaMensagens::Atencao(QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
             return false;
         }
-        if (!VerificarInternet()) {
-            TSistemaMensagens::Atencao(QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
+        if (!enviarDocumento()) {
+            // Refused (a denial was stored and shown): the document stays in contingency, and a
+            // closing still to be done follows.
+            concluirContingenciaSemEnvio();
             return false;
         }
-        if (!enviarDocumento())
-            return false;
     } else {
         switch (adotarDocumentoAnterior()) {
         case TAdocao::Parar:
@@ -566,6 +576,15 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNF
     return fechada;
 }
 
+void TTransmissaoNFe::concluirContingenciaSemEnvio()
+{
+    if (FVenda.STATUS == QLatin1String(V::Status::FECHADO)
+        || !TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+        return;
+    (void)concluir(true);
+    fecharEspera();
+}
+
 bool TTransmissaoNFe::concluir(bool AGravado)
 {
     TFisNFe& fis = FModulo.FisNFe1();
@@ -609,11 +628,21 @@ bool TTransmissaoNFe::concluir(bool AGravado)
         }
     } catch (const EFaturamentoRecusado& e) {
         fecharEspera();
+        // What the user does, on the NF-e list's tab where the row stands now.
+        const QString oQueFazer = emitida
+            ? QStringLiteral("Cancele esta NF-e na lista de NF-e. Ela está na aba \"Transmitida\": \"Cancelar | F4\".")
+            : QStringLiteral("Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ "
+                             "mesmo assim: transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\"); "
+                             "autorizada, ela passa à aba \"Transmitida\", onde é cancelada por \"Cancelar | F4\".");
         TSistemaMensagens::Atencao(nota + QStringLiteral(", mas a venda não foi concluída: ") + e.mensagem()
-                                       + QStringLiteral("\r\nNada foi lançado no caixa e o pedido ficou como estava. "
-                                                        "Cancele esta NF-e na lista de NF-e. Ela está na aba "
-                                                        "\"Transmitida\": \"Cancelar | F4\"."),
+                                       + QStringLiteral("\r\nNada foi lançado no caixa e o pedido ficou como estava. ")
+                                       + oQueFazer,
                                    QStringLiteral("Pedido de Venda"));
+        return false;
+    } catch (const ESemConclusao& e) {
+        // Cancelled or denied meanwhile: nothing is left to conclude, and no key would.
+        fecharEspera();
+        TSistemaMensagens::Atencao(e.mensagem(), QStringLiteral("Concluir NF-e"));
         return false;
     } catch (const std::exception& e) {
         fecharEspera();
@@ -664,7 +693,8 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
             .arg(FVenda.NFE_CHAVEACESSO,
                  TSituacaoNFCe::Texto(r).isEmpty() ? QStringLiteral("sem resposta") : TSituacaoNFCe::Texto(r),
                  FSomenteConsulta ? QStringLiteral("A NF-e fica somente para consulta, sem alterações, até a SEFAZ "
-                                                   "responder; tente de novo mais tarde.")
+                                                   "responder; consulte de novo mais tarde na aba \"Aberta\" da "
+                                                   "lista de NF-e, por \"Concluir | F6\".")
                                   : QStringLiteral("Nada foi gerado nem enviado e a venda continua como estava; "
                                                    "tente transmitir de novo mais tarde.")),
         QStringLiteral("Situação da NF-e"));
@@ -673,6 +703,19 @@ TTransmissaoNFe::TAdocao TTransmissaoNFe::adotarDocumentoAnterior()
 
 void TTransmissaoNFe::avisarSemArquivo()
 {
+    if (!TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())) {
+        // Issued in contingency and not yet sent: no protocol to name; the computer that has the
+        // file sends it.
+        TSistemaMensagens::Atencao(
+            QStringLiteral("A NF-e %1 foi emitida em contingência (chave %2), ainda não foi enviada à SEFAZ, e a venda "
+                           "foi concluída com ela. O arquivo XML da nota está no computador que a emitiu: transmita-a "
+                           "de lá, na aba \"Contingência\" da lista de NF-e (\"Alterar | F3\", depois "
+                           "\"F3 | Transmitir\").")
+                .arg(FVenda.NUMERO_NOTAFISCAL)
+                .arg(FVenda.NFE_CHAVEACESSO),
+            QStringLiteral("NF-e em contingência"));
+        return;
+    }
     TSistemaMensagens::Atencao(
         QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3) e a venda foi concluída "
                        "com ela. O arquivo XML da nota está no computador que a transmitiu: imprima-a e envie-a "
@@ -745,13 +788,24 @@ bool TTransmissaoNFe::enviarDocumento()
         (void)fis.Enviar(TUtilitarios::GerarLoteNFe(), false, true, false);
     } catch (const std::exception& e) {
         const int cStat = fis.WebServices().Enviar().cStat;
-        if (Duplicidade(cStat)) {
-            (void)fis.Consultar();
-            if (nota.Confirmada())
+        using L = TSituacaoNFCe::TLeitura;
+        const L leitura = TSituacaoNFCe::Ler(cStat);
+        if (leitura == L::Consultar) {
+            // The authority holds the key already (an earlier send whose answer was lost): its
+            // situation query says what it holds, and that is adopted, a denial as an
+            // authorisation.
+            const TSituacaoNFCe::TResposta r = TSituacaoNFCe::Consultar(fis);
+            if (r.Situacao == TSituacaoNFCe::TSituacao::Autorizada)
                 return true;
+            fecharEspera();
+            if (r.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
+                gravarDenegacao(r.cStat, r.xMotivo, TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Consulta().RetWS));
+                TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: ") + TSituacaoNFCe::Texto(r));
+                return false;
+            }
         }
         fecharEspera();
-        if (Denegada(cStat))
+        if (leitura == L::Denegada)
             gravarDenegacao(cStat, QString::fromUtf8(e.what()),
                             TSituacaoNFCe::ProtocoloDenegacao(fis.WebServices().Enviar().RetWS));
         TSistemaMensagens::Erro(QString::fromUtf8(e.what()));
@@ -904,11 +958,15 @@ bool TTransmissaoNFe::lancarEFechar()
     trava.close();
     const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO);
     const bool fechada = estado.STATUS == QLatin1String(V::Status::FECHADO);
-    if (!fechada && !TEstadoNFe::ConclusaoPendente(estado))
-        throw InvalidOperationError(QStringLiteral("A NF-e %1 está na situação %2 (%3): a venda dela não é concluída e "
-                                                   "nada foi lançado.")
-                                        .arg(estado.NUMERO_NOTAFISCAL)
-                                        .arg(estado.STATUS, estado.NFE_SITUACAOCODIGO));
+    if (!fechada && !TEstadoNFe::ConclusaoPendente(estado)) {
+        const QString motivo = TEstadoNFe::MotivoSomenteLeitura(estado);
+        throw ESemConclusao(
+            (motivo.isEmpty() ? QStringLiteral("A NF-e %1 está na situação %2 (%3).")
+                                    .arg(estado.NUMERO_NOTAFISCAL)
+                                    .arg(estado.STATUS, estado.NFE_SITUACAOCODIGO)
+                              : motivo)
+            + QStringLiteral("\r\nA venda dela não é concluída: nada foi lançado no caixa nem faturado."));
+    }
     if (!fechada && FVenda.ID_PEDIDO > 0) {
         // Under the order's lock: another sale that billed it meanwhile keeps it, and this
         // closing writes nothing; billed by this sale already (its contingency closing), it stays.
@@ -1124,8 +1182,9 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
                 .arg(FVenda.NUMERO_NOTAFISCAL)
                 .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO);
         };
-        (void)concluirEDevolverVez(false, vez, aviso);
-        return TChavePendente::Adotada;
+        // A closing refused (the sale no longer gives the document, its order billed elsewhere)
+        // was told once by concluir: the callers show nothing more of it.
+        return concluirEDevolverVez(false, vez, aviso) ? TChavePendente::Adotada : TChavePendente::AdotadaSemConclusao;
     } catch (const std::exception& e) {
         fecharEspera();
         TSistemaMensagens::TratarErro(e, QStringLiteral("ConsultarChavePendente"));

@@ -121,6 +121,7 @@ public:
         Livre,       // the authority holds nothing under it (217): the draft may be changed again
         Adotada,     // it holds it authorised: stored, closed (when the sale still gives it), read-only
         Pendente,    // denied, or no answer that settles it: still read-only (shown already)
+        AdotadaSemConclusao, // held authorised and stored, its closing refused (shown already)
     };
     // Asks the authority about the sale's pending key while holding the sale's turn, with this
     // computer's file of it when there is one; never raises (failures shown).
@@ -166,6 +167,9 @@ private:
     // closed with its payment, the user told, the document e-mailed and printed. False when the
     // sale stays unclosed (told).
     bool concluir(bool AGravado);
+    // A contingency document not sent by this run (no file, no internet, refused): its sale's
+    // closing, when still to be done, does not wait for the send.
+    void concluirContingenciaSemEnvio();
     // concluir, then the sale's turn given back, the user told (AAviso first, when given) and, when
     // the sale closed, the document mailed and printed; the wait window closed. Its result.
     bool concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,

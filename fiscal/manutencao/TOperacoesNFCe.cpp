@@ -662,32 +662,42 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 }
             } catch (const std::exception&) {
                 const int codigo = nfe.WebServices().Enviar().cStat;
-                // The authority holds a document of this number already: this one from a resend
-                // whose answer was lost, or the on-line attempt the counter gave up on.
-                if (codigo == 539 || codigo == 204)
-                    confirmada = Adotar(AVenda, documento, chave);
+                switch (TSituacaoNFCe::Ler(codigo)) {
+                case TSituacaoNFCe::TLeitura::Consultar: {
+                    // The authority holds this number already: this document from a resend whose
+                    // answer was lost (authorised, or denied), or the on-line attempt the counter
+                    // gave up on. What its query says is adopted.
+                    const TAdocaoNFCe adocao = Adotar(AVenda, documento, chave);
+                    confirmada = adocao == TAdocaoNFCe::Autorizada;
+                    if (adocao == TAdocaoNFCe::Denegada)
+                        return;
+                    break;
+                }
+                case TSituacaoNFCe::TLeitura::Denegada:
+                    // A denial leaves the marks the counter's denial leaves, its protocol the
+                    // denial's.
+                    TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
+                                                 {TSituacaoNFCe::TSituacao::Denegada, codigo,
+                                                  nfe.WebServices().Enviar().xMotivo},
+                                                 TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Enviar().RetWS));
+                    break;
+                case TSituacaoNFCe::TLeitura::Autorizada:
+                case TSituacaoNFCe::TLeitura::Desconhecida:
+                case TSituacaoNFCe::TLeitura::Recusada:
+                case TSituacaoNFCe::TLeitura::SemResposta:
+                    break;
+                }
                 if (!confirmada)
                     falha = std::current_exception();
             }
-            // A denial leaves the marks the counter's denial leaves, its protocol the denial's.
-            const int codigo = nfe.WebServices().Enviar().cStat;
-            if (!confirmada && TSituacaoNFCe::Denegacao(codigo))
-                TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
-                                             {TSituacaoNFCe::TSituacao::Denegada, codigo,
-                                              nfe.WebServices().Enviar().xMotivo},
-                                             TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Enviar().RetWS));
         });
         if (!travada)
             return false;
     }
     // A denial is committed as the authority gave it; the concluded sale's money follows in its
     // own step, which waits for a register when it must hand cash back and none is open.
-    if (!confirmada) {
-        const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AVenda.CODIGO);
-        if (agora && agora->STATUS == texto(V::Status::DENEGADO))
-            if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(AVenda.CODIGO); !aviso.isEmpty())
-                TSistemaMensagens::Avisar(aviso, TituloDocumento);
-    }
+    if (!confirmada)
+        EstornarSeDenegada(AVenda.CODIGO);
     if (falha)
         std::rethrow_exception(falha);
     if (!confirmada)
@@ -780,6 +790,14 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     return TPreparo::Parar;
 }
 
+void TOperacoesNFCe::EstornarSeDenegada(int AIDVenda)
+{
+    const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AIDVenda);
+    if (agora && agora->STATUS == texto(V::Status::DENEGADO))
+        if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(AIDVenda); !aviso.isEmpty())
+            TSistemaMensagens::Avisar(aviso, TituloDocumento);
+}
+
 bool TOperacoesNFCe::ResolverAguardando(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
@@ -828,7 +846,8 @@ int TOperacoesNFCe::ReenviarTodas(int AEmpresa)
     return confirmadas;
 }
 
-bool TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave)
+TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, const QString& AArquivo,
+                                                   const QString& AChave)
 {
     TFisNFe& nfe = FDm.FisNFe1();
     const QDir pasta = QFileInfo(AArquivo).absoluteDir();
@@ -842,17 +861,21 @@ bool TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, c
         nfe.NotasFiscais().LoadFromFile(arquivo);
         if (nfe.NotasFiscais().Count() != 1 || nfe.NotasFiscais().Items(0).NumID() != chave)
             continue;
-        nfe.Consultar();
-        const int codigo = nfe.WebServices().Consulta().cStat;
-        if (codigo != 100 && codigo != 150)
-            continue;
-        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
-        if (!nota.Confirmada())
-            continue;
-        GravarAutorizada(AVenda, nota, arquivo);
-        return true;
+        const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(nfe);
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Autorizada) {
+            GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
+            return TAdocaoNFCe::Autorizada;
+        }
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
+            // The number is denied for good, whichever of its documents the authority read.
+            TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
+                                         TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
+            return TAdocaoNFCe::Denegada;
+        }
     }
-    return false;
+    return TAdocaoNFCe::Nenhuma;
 }
 
 void TOperacoesNFCe::GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo)
@@ -881,23 +904,34 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         const QString chave = nfe.NotasFiscais().Items(0).NumID();
-        nfe.Consultar();
-        const int codigo = nfe.WebServices().Consulta().cStat;
-        const QString motivo = nfe.WebServices().Consulta().XMotivo;
-        if ((codigo == 100 || codigo == 150) && nfe.NotasFiscais().Items(0).Confirmada()) {
+        const TSituacaoNFCe::TResposta resposta = TSituacaoNFCe::Consultar(nfe);
+        const int codigo = resposta.cStat;
+        const QString motivo = resposta.xMotivo;
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Autorizada) {
             GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), arquivo);
             recuperada = true;
+            return;
+        }
+        if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
+            TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
+                                         TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+            FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
+                           .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return;
         }
         // The authority names the key it holds for this number: only the sale's own on-line twin,
         // whose file is beside this one, is taken.
         const QString gemea = TSituacaoNFCe::ChaveGemea(chave);
-        if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea) && Adotar(AVenda, arquivo, chave)) {
-            recuperada = true;
-            return;
+        if (codigo == 613 && !gemea.isEmpty() && motivo.contains(gemea)) {
+            const TAdocaoNFCe adocao = Adotar(AVenda, arquivo, chave);
+            recuperada = adocao == TAdocaoNFCe::Autorizada;
+            if (adocao != TAdocaoNFCe::Nenhuma)
+                return;
         }
         FAvisos << QStringLiteral("Status:\r") + QString::number(codigo) + u'-' + motivo;
     });
+    if (travada && !recuperada)
+        EstornarSeDenegada(AVenda.CODIGO);
     if (!travada || !recuperada)
         return false;
     GerarDANFCeRecuperada(AVenda);

@@ -173,15 +173,21 @@ private:
     // sent; no answer or one that cannot tell: nothing sent, the user told.
     TPreparo PrepararOffline(const TVendaNFCe& AVenda, const QString& AArquivo);
     bool ResolverAguardando(const TVendaNFCe& AVenda);
+    // A sale whose denial was committed: its concluded money reversed in its own step, which
+    // waits for a register when it must hand cash back and none is open (told).
+    static void EstornarSeDenegada(int AIDVenda);
     // The engine signs the loaded NFC-e as the counter signed it: model 65, the company's CSC and
     // the QR version its stored QR code was made with (the terminal's when it has none), so the
     // stored, sent and printed QR codes agree. The guard puts the engine's model, QR version and
     // CSC back when it ends.
     class TMotorNFCe;
-    // After a resend answered 539 or 204: the sale's own document, then its on-line twin (same
-    // folder, "<key>-nfe.xml"), queried in that order; the first the authority holds authorised
-    // (100, 150) is saved as nfeProc and written into the row. False when neither is.
-    bool Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave);
+    // After a resend answered that the authority holds the key or the number (204, 539, 205:
+    // TSituacaoNFCe::Ler): the sale's own document, then its on-line twin (same folder,
+    // "<key>-nfe.xml"), queried in that order; the first the authority holds authorised is saved
+    // as nfeProc and written into the row; the first it holds denied has the denial written into
+    // the row (TResolucaoVendaNFCe::Denegar, the query's protocol). Nenhuma when neither is held.
+    enum class TAdocaoNFCe { Autorizada, Denegada, Nenhuma };
+    TAdocaoNFCe Adotar(const TVendaNFCe& AVenda, const QString& AArquivo, const QString& AChave);
     void GravarAutorizada(const TVendaNFCe& AVenda, NotaFiscal& ANota, const QString& AArquivo);
     // The recovered document (the collection's first) as DANFCe PDF in the engine's folder of
     // the company's model-65 documents of the sale's date, with the sale's approximate taxes;

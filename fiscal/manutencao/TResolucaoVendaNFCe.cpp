@@ -259,6 +259,9 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
                                   const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo,
                                   const QString& AOrigem)
 {
+    // A denial is recorded once: a row denied already keeps its marks and its one refund.
+    if (AStatus == texto(V::Status::DENEGADO))
+        return;
     TransactionGuard guarda(dmConexao->FDTransacao);
     TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
     // Out of the sales in force, of the off-line reminder and of "Reenviar Todas OFFline".

@@ -47,11 +47,6 @@ bool CodigoFinal(int c)
     return c == 100 || c == 110 || c == 150 || c == 301 || c == 302;
 }
 
-bool Duplicidade(int c)
-{
-    return c == 204 || c == 539;
-}
-
 // The text test of the duplicate, kept for messages without a code.
 bool TextoDeDuplicidade(const QString& mensagem)
 {
@@ -255,23 +250,41 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                     (void)FisNFe.Enviar(lote, false, true, false);
                     cStat = Nota().cStat();
                     xMotivo = Nota().Msg();
-                    resultado = Nota().Confirmada() ? TResultadoEnvio::Autorizada : TResultadoEnvio::Rejeitada;
+                    if (Nota().Confirmada())
+                        resultado = TResultadoEnvio::Autorizada;
+                    else if (TSituacaoNFCe::Ler(cStat) == TSituacaoNFCe::TLeitura::Consultar)
+                        resultado = TResultadoEnvio::Consultar;
+                    else if (TSituacaoNFCe::Ler(cStat) == TSituacaoNFCe::TLeitura::Denegada)
+                        resultado = TResultadoEnvio::Denegada;
+                    else
+                        resultado = TResultadoEnvio::Rejeitada;
                 } catch (const std::exception& e) {
                     falha = Texto(e);
                     cStat = FisNFe.WebServices().Enviar().cStat;
                     xMotivo = FisNFe.WebServices().Enviar().xMotivo;
                     const bool semResposta = dynamic_cast<const EFisDFeExceptionTimeOut*>(&e) != nullptr
                         || FisNFe.SSL().HTTPResultCode() != 0 || FisNFe.SSL().InternalErrorCode() != 0;
-                    if (Duplicidade(cStat))
+                    // The one reading of an answer: a key held already (a duplicate, or denied)
+                    // is asked about and what the query says is adopted.
+                    switch (TSituacaoNFCe::Ler(cStat)) {
+                    case TSituacaoNFCe::TLeitura::Consultar:
+                    case TSituacaoNFCe::TLeitura::Autorizada:
                         resultado = TResultadoEnvio::Consultar;
-                    else if (TSituacaoNFCe::Denegacao(cStat))
+                        break;
+                    case TSituacaoNFCe::TLeitura::Denegada:
                         resultado = TResultadoEnvio::Denegada;
-                    else if (cStat != 0)
+                        break;
+                    case TSituacaoNFCe::TLeitura::Desconhecida:
+                    case TSituacaoNFCe::TLeitura::Recusada:
                         resultado = TResultadoEnvio::Rejeitada;
-                    else if (semResposta)
-                        resultado = TResultadoEnvio::SemResposta;
-                    else if (TextoDeDuplicidade(falha))
-                        resultado = TResultadoEnvio::Consultar;
+                        break;
+                    case TSituacaoNFCe::TLeitura::SemResposta:
+                        if (semResposta)
+                            resultado = TResultadoEnvio::SemResposta;
+                        else if (TextoDeDuplicidade(falha))
+                            resultado = TResultadoEnvio::Consultar;
+                        break;
+                    }
                 }
                 Checkpoint::reach(QStringLiteral("nfce.envio.respondido"));
 

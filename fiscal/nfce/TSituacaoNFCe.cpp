@@ -36,16 +36,45 @@ TSituacaoNFCe::TResposta TSituacaoNFCe::Consultar(TFisNFe& ANFe, const QString& 
             return r;
         }
     }
-    if (Denegacao(r.cStat))
+    switch (Ler(r.cStat)) {
+    case TLeitura::Denegada:
         r.Situacao = S::Denegada;
-    else if (Autorizacao(r.cStat))
+        break;
+    case TLeitura::Autorizada:
         // A loaded document must be the one the authority holds: its protocol's digest is checked.
         r.Situacao = !comDocumento || ANFe.NotasFiscais().Items(0).Confirmada() ? S::Autorizada : S::Indefinida;
-    else if (r.cStat == 217)
+        break;
+    case TLeitura::Desconhecida:
         r.Situacao = S::Desconhecida;
-    else
+        break;
+    case TLeitura::Consultar:
+    case TLeitura::Recusada:
+    case TLeitura::SemResposta:
+        // A query that cannot tell: the key may be held.
         r.Situacao = S::Indefinida;
+        break;
+    }
     return r;
+}
+
+TSituacaoNFCe::TLeitura TSituacaoNFCe::Ler(int ACStat)
+{
+    if (Autorizacao(ACStat))
+        return TLeitura::Autorizada;
+    if (Denegacao(ACStat))
+        return TLeitura::Denegada;
+    switch (ACStat) {
+    case 0:
+        return TLeitura::SemResposta;
+    case 204: // Duplicidade de NF-e
+    case 205: // NF-e está denegada na base de dados da SEFAZ
+    case 539: // Duplicidade de NF-e com diferença na chave de acesso
+        return TLeitura::Consultar;
+    case 217: // NF-e não consta na base de dados da SEFAZ
+        return TLeitura::Desconhecida;
+    default:
+        return TLeitura::Recusada;
+    }
 }
 
 QString TSituacaoNFCe::ProtocoloDenegacao(const QString& ARetorno)

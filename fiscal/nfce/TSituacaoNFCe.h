@@ -39,6 +39,20 @@ public:
     [[nodiscard]] static bool Autorizacao(int ACStat) { return ACStat == 100 || ACStat == 150; }
     [[nodiscard]] static bool Denegacao(int ACStat) { return ACStat == 110 || ACStat == 301 || ACStat == 302; }
 
+    // What an answer of the authority about one key says, wherever it arrives (a send, a resend,
+    // a situation query): every path that receives one reads its code here.
+    // - Autorizada: 100, 150;
+    // - Denegada: 110, 301, 302 (the number stays denied for good);
+    // - Consultar: the authority holds the key or the number already: as sent (204), under
+    //   another key (539), or denied (205, "NF-e está denegada na base de dados"). An earlier
+    //   send whose answer was lost; the key's situation query (Consultar) tells what it holds, and
+    //   that is what the sale adopts, an authorisation or a denial;
+    // - Desconhecida: 217, nothing held under the key;
+    // - Recusada: any other code (a rejection: nothing kept under the key by this request);
+    // - SemResposta: no code at all (no answer, or a failure before one).
+    enum class TLeitura { Autorizada, Denegada, Consultar, Desconhecida, Recusada, SemResposta };
+    [[nodiscard]] static TLeitura Ler(int ACStat);
+
     // The key of the on-line attempt of a contingency document: the same key with emission form
     // '1' and its check digit; empty for a text that is no key.
     [[nodiscard]] static QString ChaveGemea(const QString& AChave);

@@ -61,13 +61,13 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     // Read under the order's lock: a sale linked to it commits with that lock held, so what is
     // read here is every link but the caller's own.
     Query vendas(AConexao, QStringLiteral("SELECT FIRST 1 (SELECT FIRST 1 V.CODIGO FROM VENDAS V WHERE V.ID_PEDIDO = :P "
-                                          "AND V.EMPRESA = :E AND V.CODIGO <> :V AND V.STATUS IN (%1) ORDER BY "
+                                          "AND V.EMPRESA = :E AND V.CODIGO <> :V AND %1 ORDER BY "
                                           "V.CODIGO), (SELECT FIRST 1 G.CODIGO FROM VIEW_VENDAS_VIGENTES G JOIN VENDAS V "
                                           "ON V.CODIGO = G.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
                                           "V.CODIGO <> :V ORDER BY G.CODIGO), IIF(EXISTS (SELECT 1 FROM VENDAS V WHERE "
                                           "V.CODIGO = :V AND V.ID_PEDIDO = :P AND V.EMPRESA = :E), 1, 0) "
                                           "FROM RDB$DATABASE")
-                               .arg(PedidosDaEmpresa::EstadosQueSeguramPedido()));
+                               .arg(PedidosDaEmpresa::VendaSeguraPedido(QStringLiteral("V"))));
     vendas.setTransaction(ATransacao);
     vendas.param(QStringLiteral("P")).setInteger(APedido);
     vendas.param(QStringLiteral("E")).setInteger(AEmpresa);

@@ -42,7 +42,7 @@ public:
     {
         bool Existe = false;
         QString Status;      // 'ABERTO', 'FATURADO', 'CANCELADO'
-        int VendaAberta = 0; // a sale open at a counter, an NF-e draft, or one waiting for the authority
+        int VendaAberta = 0; // a sale that holds it (PedidosDaEmpresa::VendaSeguraPedido)
         int VendaVigente = 0; // a sale in force (VIEW_VENDAS_VIGENTES), billed or about to be
         bool DaVenda = false; // sale AIDVenda carries it
     };

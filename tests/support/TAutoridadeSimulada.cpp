@@ -147,9 +147,17 @@ void TAutoridadeSimulada::aoAutorizar(std::function<void(bool processado)> ganch
     FGanchoAutorizacao = std::move(gancho);
 }
 
+void TAutoridadeSimulada::quedaNaAutorizacao(TQueda modo, int pedidos)
+{
+    std::lock_guard<std::mutex> g(FTrava);
+    FQuedaAutorizacao = modo == TQueda::ConexaoDerrubada || modo == TQueda::Atraso ? modo : TQueda::Nenhuma;
+    FQuedaAutorizacaoRestante = pedidos;
+}
+
 void TAutoridadeSimulada::restabelecer()
 {
     queda(TQueda::Nenhuma, 0);
+    quedaNaAutorizacao(TQueda::Nenhuma, 0);
 }
 
 void TAutoridadeSimulada::setConferirEsquema(bool conferir)
@@ -238,6 +246,12 @@ std::optional<Resposta> TAutoridadeSimulada::atender(const ScriptedSefaz::Pedido
             atraso = FAtrasoMs;
             if (FQuedaRestante > 0 && --FQuedaRestante == 0)
                 FQueda = TQueda::Nenhuma;
+        } else if (pedido.servico == u"NfeAutorizacao" && FQuedaAutorizacao != TQueda::Nenhuma
+                   && FQuedaAutorizacaoRestante != 0) {
+            modo = FQuedaAutorizacao;
+            atraso = FAtrasoMs;
+            if (FQuedaAutorizacaoRestante > 0 && --FQuedaAutorizacaoRestante == 0)
+                FQuedaAutorizacao = TQueda::Nenhuma;
         }
     }
     if (modo == TQueda::Http500)

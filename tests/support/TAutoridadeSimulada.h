@@ -34,6 +34,8 @@
 // - outages, switched at any moment, for the next N requests or until restabelecer(): the
 //   connection refused, dropped after the request was read, the answer delayed past the time-out,
 //   HTTP 500. A request dropped or delayed was processed first: its documents are in the ledger.
+//   The authorisation requests alone may be dropped or delayed (quedaNaAutorizacao), as when a
+//   resend's answer is lost between the queries that come before and after it.
 //
 // The ledger is safe under the server's threads and lists its changes in order.
 //
@@ -112,6 +114,11 @@ public:
     // any mode but ConexaoRecusada (the server's requests are answered one at a time, under the
     // server's lock, which refusing connections takes).
     void queda(TQueda modo, int pedidos = -1, int atrasoMs = 3000);
+    // Outage (ConexaoDerrubada or Atraso) for the next `pedidos` authorisation requests only (every
+    // one while negative): the queries and events around them are answered. An authorisation
+    // request is processed first, so its documents are in the ledger and its answer is lost.
+    void quedaNaAutorizacao(TQueda modo, int pedidos = 1);
+    // Ends every outage.
     void restabelecer();
     // Runs on the server's thread for each authorisation request: with false once it has been
     // read, before it is processed; with true once processed, before the answer leaves (a test
@@ -227,6 +234,8 @@ private:
     TQueda FQueda = TQueda::Nenhuma;
     bool FRecusando = false;
     int FQuedaRestante = 0;
+    TQueda FQuedaAutorizacao = TQueda::Nenhuma;
+    int FQuedaAutorizacaoRestante = 0;
     int FAtrasoMs = 3000;
     qint64 FPrazoCancelamento = 24 * 3600;
     bool FConferirEsquema = true;

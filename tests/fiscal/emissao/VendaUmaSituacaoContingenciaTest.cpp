@@ -1,0 +1,482 @@
+// A contingency NF-e is sent whatever becomes of its closing, and the sale waiting for that
+// closing keeps its order; the authority's answer about a key is read by one rule wherever it
+// arrives, so a denial learnt after a lost answer is recorded; and every message the NF-e's
+// transmission and its list show states what is so, naming a key offered where the row stands.
+// Drafts are written through the wizard's logic, issued through its "F3 | Transmitir" (in the
+// driver, killed, or here), and finished through the NF-e list as a user presses its keys, against
+// the strict simulated authority.
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/TDocumentoFiscal.h"
+#include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/money/Checkpoint.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
+#include "pos/venda/TFrmPDVLogica.h"
+#include "tests/fiscal/emissao/AssistenteNFeTeste.h"
+#include "tests/support/FechamentoCaixa.h"
+#include "tests/support/ProgramaDriver.h"
+#include "tests/support/TestPki.h"
+
+namespace {
+
+// The NF-e list's tabs, as the user sees them.
+constexpr int AbaAberta = 0;
+constexpr int AbaTransmitida = 1;
+constexpr int AbaDenegada = 5;
+constexpr int AbaContingencia = 6;
+
+class VendaUmaSituacaoBase : public AssistenteNFeTeste
+{
+protected:
+    void SetUp() override
+    {
+        AssistenteNFeTeste::SetUp();
+        // The office's administrator, who may act on the list.
+        inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
+    }
+    void TearDown() override
+    {
+        Checkpoint::setHandler({});
+        TFrmNotaFiscal::AbrirCadNFe = {};
+        AssistenteNFeTeste::TearDown();
+    }
+
+    // A draft the wizard imports from a new order p, paid in cash and saved; its CODIGO.
+    int rascunhoDoPedido(int& p)
+    {
+        p = pedido();
+        TFrmCadNFeLogica l(dm.DBConexao);
+        EXPECT_TRUE(l.ImportarPedido(p)) << mostradas().join(u'\n').toStdString();
+        const int v = l.Venda();
+        l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formas.value(QStringLiteral("FPDINHEIRO")));
+        EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+        return v;
+    }
+    void entrarComoGerente()
+    {
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    }
+    // The NF-e list on tab `aba`, every date listed, sale v selected; null when v is not listed.
+    QPointer<TFrmNotaFiscal> lista(int aba, int v)
+    {
+        QPointer<TFrmNotaFiscal> l = CriarFormulario<TFrmNotaFiscal>();
+        l->show();
+        l->TabSet1->setCurrentIndex(aba);
+        l->maskInicio->setText(QStringLiteral("01/01/2000"));
+        l->maskFim->setText(QStringLiteral("31/12/2099"));
+        l->btnFiltrarClick();
+        for (int linha = 0; linha < l->Linhas(); ++linha) {
+            l->DBGrid2->setCurrentIndex(l->DBGrid2->model()->index(linha, 0));
+            if (l->CodigoSelecionado() == v)
+                return l;
+        }
+        l->close();
+        return nullptr;
+    }
+    // Key `tecla` on sale v's row of tab `aba`; false when the row is not listed there.
+    bool pressionar(int aba, int v, Qt::Key tecla)
+    {
+        QPointer<TFrmNotaFiscal> l = lista(aba, v);
+        if (!l)
+            return false;
+        tela.clear();
+        QTest::keyClick(l->edtLoc, tecla);
+        if (l)
+            l->close();
+        return true;
+    }
+    // The "Pagamento" column of sale v's row on tab `aba`: what is left of its sale, and the key.
+    QString pendencia(int aba, int v)
+    {
+        QPointer<TFrmNotaFiscal> l = lista(aba, v);
+        if (!l)
+            return QStringLiteral("<não listada>");
+        const int linha = l->DBGrid2->currentIndex().row();
+        const QString texto = l->DBGrid2->model()->index(linha, l->DBGrid2->model()->columnCount() - 1).data().toString();
+        l->close();
+        return texto;
+    }
+    // "Alterar | F3" opens the wizard on the row's NF-e, whose "F3 | Transmitir" is pressed.
+    void transmitirPeloAssistente(TFimTransmissao& AFim)
+    {
+        TFrmNotaFiscal::AbrirCadNFe = [&AFim](QWidget*, const TAberturaCadNFe& a) {
+            TFrmCadNFeLogica assistente(dmConexao->DBConexao);
+            assistente.VerificarInternet = [] { return true; };
+            assistente.AbrirNFe(a.Codigo);
+            AFim = assistente.PodeTransmitir() ? assistente.Transmitir() : TFimTransmissao::Nada;
+        };
+    }
+    int estornosAguardando(int v)
+    {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}});
+    }
+    int vigente(int v)
+    {
+        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}});
+    }
+    int quantasMostraram(const QString& trecho)
+    {
+        int n = 0;
+        for (const QString& m : mostradas())
+            n += m.contains(trecho) ? 1 : 0;
+        return n;
+    }
+};
+
+class VendaUmaSituacaoContingencia : public VendaUmaSituacaoBase
+{
+};
+
+} // namespace
+
+// A contingency NF-e closed with its cash in a register that has closed since is sent from the
+// wizard; the authority denies it and the answer is lost. The next "F3 | Transmitir" is answered
+// 205: the key's query tells the denial, which is stored as every denial is; the NF-e is no
+// longer in force, not printable, and its cash waits to be handed back once.
+TEST_F(VendaUmaSituacaoContingencia, ReenvioSemRespostaDepoisDaDenegacao)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    }
+    ASSERT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
+    ASSERT_EQ(caixaDaVenda(v).size(), 1);
+    tela.answer(true);
+    ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+    const QStringList pago = caixaDaVenda(v);
+
+    const auto enviar = [&] {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.VerificarInternet = [] { return true; };
+        assistente.AbrirNFe(v);
+        return assistente.PodeTransmitir() ? assistente.Transmitir() : Fim::Nada;
+    };
+    autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
+    tela.clear();
+    EXPECT_EQ(enviar(), Fim::Falhou);
+    autoridade->restabelecer();
+    ASSERT_EQ(doNumero(1).size(), 1);
+    ASSERT_EQ(doNumero(1)[0].cStat, 302) << "denied before the answer was lost";
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1")) << "nothing learnt yet";
+
+    tela.clear();
+    EXPECT_EQ(enviar(), Fim::Falhou);
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLOUSO")), QString());
+    EXPECT_EQ(coluna(v, QStringLiteral("NFE_PROTOCOLO_DENEGACAO")), doNumero(1)[0].nProt);
+    EXPECT_TRUE(mostrou(QStringLiteral("NF-e denegada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(vigente(v), 0);
+    EXPECT_EQ(TDocumentoFiscal::Estado(TDocumentoFiscal::Ler(dm.DBConexao, v)), TDocumentoFiscal::TEstado::Denegado);
+    EXPECT_EQ(caixaDaVenda(v), pago);
+    EXPECT_EQ(estornosAguardando(v), 1);
+
+    // On the list: under "Denegada" only, F7 refuses the print, F10 names the waiting refund.
+    entrarComoGerente();
+    EXPECT_EQ(pendencia(AbaContingencia, v), QStringLiteral("<não listada>"));
+    EXPECT_EQ(pendencia(AbaDenegada, v), QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10"));
+    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F7));
+    EXPECT_TRUE(mostrou(QStringLiteral("A NF-e 1 foi denegada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
+    // Sent again: refused, nothing sent, the refund still waits once.
+    const int envios = doNumero(1).size();
+    tela.clear();
+    EXPECT_NE(enviar(), Fim::Concluida);
+    EXPECT_EQ(doNumero(1).size(), envios);
+    EXPECT_EQ(estornosAguardando(v), 1);
+
+    // The user's next opening hands the cash back, once.
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+    const int aberto = abrirCaixa();
+    ASSERT_GT(aberto, 0);
+    EXPECT_EQ(movimentos(v, aberto), 1) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estornosAguardando(v), 0);
+}
+
+// The wizard's "F3 | Transmitir" of an NF-e from an order, without internet, in the driver,
+// killed with SIGKILL once its contingency outcome is stored and before its closing commits. The
+// order is held by that sale: this terminal (a second attachment) can import it neither at the
+// counter nor into a new NF-e. The NF-e is sent from the "Contingência" tab even while its
+// closing cannot commit (the order's row held by another terminal): the message names the key
+// that closes it, and that key closes it, the order billed once.
+TEST_F(VendaUmaSituacaoContingencia, MortaDepoisDaRespostaSeguraOPedido)
+{
+    relogio.set(QDateTime::currentDateTime());
+    autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
+    int p = 0;
+    const int v = rascunhoDoPedido(p);
+    const ConnectionParams params = banco.banco().params();
+    dm.DBConexao.close(); // the driver attaches to the embedded file alone
+    {
+        ProgramaDriver driver(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                              {QStringLiteral("assistente"), QStringLiteral("7"), QString::number(v),
+                               TestPki::instance().caPem(), QStringLiteral("CAIXA-01"), QStringLiteral("offline"),
+                               QStringLiteral("--mensagens"), QStringLiteral("--parar-em"),
+                               QStringLiteral("transmissaonfe.caixa")});
+        ASSERT_TRUE(driver.esperarParada(QStringLiteral("transmissaonfe.caixa")))
+            << driver.terminar().join(u'\n').toStdString();
+        driver.matar();
+    }
+    dm.DBConexao.open(params);
+    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+    EXPECT_TRUE(autoridade->documentos().isEmpty());
+
+    // The counter's F12: the order is not offered, and asked by its number it is refused.
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :C AND ")
+                                  + TFrmPDVLogica::ConfigPedidoProcurar().Filtro);
+        q.param(QStringLiteral("C")).setInteger(p);
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), 0) << "not offered by F12";
+        Transaction t(dm.DBConexao);
+        t.start();
+        EXPECT_EQ(TPedidoDaVenda::RecusaImportar(dm.DBConexao, &t, 1, p, 0), TPedidoDaVenda::MensagemEmVendaAberta(p));
+        t.rollback();
+    }
+    // The wizard's F6 into a new NF-e.
+    {
+        TFrmCadNFeLogica outra(dm.DBConexao);
+        tela.clear();
+        EXPECT_FALSE(outra.ImportarPedido(p));
+        EXPECT_TRUE(mostrou(TPedidoDaVenda::MensagemEmVendaAberta(p))) << mostradas().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(vendasDoPedido(p), 1);
+
+    // "Contingência": the row names the key that closes it; "Alterar | F3" sends it while the
+    // order's row is held by another terminal past the lock timeout.
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    EXPECT_EQ(pendencia(AbaContingencia, v), QStringLiteral("NÃO CONCLUÍDA: Concluir | F6"));
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    Transaction segura(outro);
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != u"transmissaonfe.autorizada" || segura.isActive())
+            return;
+        segura.start();
+        Query q(outro, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P WITH LOCK"));
+        q.setTransaction(&segura);
+        q.param(QStringLiteral("P")).setInteger(p);
+        q.open();
+    });
+    TFimTransmissao enviada = Fim::Nada;
+    transmitirPeloAssistente(enviada);
+    ASSERT_TRUE(pressionar(AbaContingencia, v, Qt::Key_F3));
+    Checkpoint::setHandler({});
+    EXPECT_EQ(enviada, Fim::Falhou);
+    ASSERT_EQ(doNumero(1).size(), 1) << "sent though its closing could not commit";
+    EXPECT_EQ(estado(v), QStringLiteral("TRANSMITIDO|150|SIM|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("Conclua a venda com \"Concluir | F6\" na lista de NF-e")))
+        << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+    segura.rollback();
+    outro.close();
+
+    // The key the message names, where the row stands now.
+    EXPECT_EQ(pendencia(AbaTransmitida, v), QStringLiteral("NÃO CONCLUÍDA: Concluir | F6"));
+    ASSERT_TRUE(pressionar(AbaTransmitida, v, Qt::Key_F6));
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|150|SIM|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("FATURADO"));
+    EXPECT_EQ(vendasDoPedido(p), 1);
+    EXPECT_EQ(documentosDoPedido(p), 1);
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+    EXPECT_EQ(doNumero(1).size(), 1);
+}
+
+// An order an earlier version let another sale bill while a contingency NF-e of it waited for its
+// closing: the NF-e is still sent from the "Contingência" tab, and its refused closing says what
+// to do on the tab where the row stands then ("Transmitida": "Cancelar | F4"), which that tab
+// offers: F4 there asks for the cancellation instead of answering that it was never sent.
+TEST_F(VendaUmaSituacaoContingencia, PedidoFaturadoPorOutraVendaAEnviadaDizOQueFazer)
+{
+    int p = 0;
+    const int v = rascunhoDoPedido(p);
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == u"transmissaonfe.caixa")
+            throw std::runtime_error("queda simulada");
+    });
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+    }
+    Checkpoint::setHandler({});
+    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    // As an earlier version let it happen: another sale in force billed the order.
+    const int outra = rascunho(QStringLiteral("FPDINHEIRO"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P, STATUS = 'FECHADO', NFE_SITUACAOCODIGO = '100', "
+                            "NFE_TRANSMITIDO = 'SIM', NUMERO_NOTAFISCAL = 90 WHERE CODIGO = :V"),
+             {{"P", p}, {"V", outra}});
+    executar(QStringLiteral("UPDATE PEDIDOS SET STATUS = 'FATURADO' WHERE CODIGO = :P"), {{"P", p}});
+
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    TFimTransmissao enviada = Fim::Nada;
+    transmitirPeloAssistente(enviada);
+    ASSERT_TRUE(pressionar(AbaContingencia, v, Qt::Key_F3));
+    EXPECT_EQ(enviada, Fim::Falhou);
+    ASSERT_EQ(doNumero(1).size(), 1) << "the contingency document is sent";
+    EXPECT_EQ(estado(v), QStringLiteral("TRANSMITIDO|150|SIM|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("Ela está na aba \"Transmitida\": \"Cancelar | F4\"")))
+        << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+
+    // The tab the message names lists the row, and its F4 is the cancellation's: the justification
+    // dialog opens (left with Esc) instead of "não foi enviada para a SEFAZ".
+    QPointer<TFrmNotaFiscal> l = lista(AbaTransmitida, v);
+    ASSERT_TRUE(l);
+    tela.clear();
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialogo = QApplication::activeModalWidget())
+            dialogo->close();
+    });
+    QTest::keyClick(l->edtLoc, Qt::Key_F4);
+    l->close();
+    EXPECT_FALSE(mostrou(QStringLiteral("não foi enviada para a SEFAZ"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("Desistiu de cancelar a NF-e numero: 1"))) << mostradas().join(u'\n').toStdString();
+}
+
+namespace {
+
+class VendaUmaSituacaoMensagens : public VendaUmaSituacaoBase
+{
+};
+
+} // namespace
+
+// F6 on a "Contingência" row from a computer without its XML closes the sale and says the NF-e was
+// issued in contingency and is still to be sent, naming where ("Contingência": "Alterar | F3"),
+// never that the authority authorised it. On the computer that has the file, that key sends it.
+TEST_F(VendaUmaSituacaoMensagens, ContingenciaSemArquivoNomeiaOndeTransmitir)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == u"transmissaonfe.caixa")
+            throw std::runtime_error("queda simulada");
+    });
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+    }
+    Checkpoint::setHandler({});
+    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    const QString arquivo = coluna(v, QStringLiteral("NFE_ARQUIVO"));
+    ASSERT_TRUE(QFile::rename(arquivo, arquivo + QStringLiteral(".noutro")));
+
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    ASSERT_TRUE(pressionar(AbaContingencia, v, Qt::Key_F6));
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_FALSE(mostrou(QStringLiteral("autorizada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("foi emitida em contingência"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("na aba \"Contingência\" da lista de NF-e (\"Alterar | F3\"")));
+
+    ASSERT_TRUE(QFile::rename(arquivo + QStringLiteral(".noutro"), arquivo));
+    TFimTransmissao enviada = Fim::Nada;
+    transmitirPeloAssistente(enviada);
+    ASSERT_TRUE(pressionar(AbaContingencia, v, Qt::Key_F3));
+    EXPECT_EQ(enviada, Fim::Concluida) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|150|SIM|1"));
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+}
+
+// A draft whose send got no answer, while the authority cannot be asked: the wizard opens it
+// read-only with F3 disabled, and its reason names the list's key that asks ("Aberta":
+// "Concluir | F6"), never "Alterar" or "Transmitir". Pressed once the authority answers, that key
+// adopts the authorised NF-e and closes its sale.
+TEST_F(VendaUmaSituacaoMensagens, ChavePendenteNomeiaOF6DaLista)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
+    EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
+    ASSERT_EQ(doNumero(1).size(), 1);
+    autoridade->queda(A::TQueda::ConexaoDerrubada, -1);
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        tela.clear();
+        assistente.AbrirNFe(v);
+        EXPECT_FALSE(assistente.PodeTransmitir());
+        EXPECT_TRUE(assistente.SomenteLeitura().contains(QStringLiteral("na aba \"Aberta\" da lista de NF-e, por "
+                                                                        "\"Concluir | F6\"")))
+            << assistente.SomenteLeitura().toStdString();
+        EXPECT_FALSE(assistente.SomenteLeitura().contains(QStringLiteral("\"Alterar\"")));
+        EXPECT_FALSE(assistente.SomenteLeitura().contains(QStringLiteral("\"Transmitir\"")));
+        EXPECT_TRUE(mostrou(QStringLiteral("por \"Concluir | F6\""))) << mostradas().join(u'\n').toStdString();
+    }
+    autoridade->restabelecer();
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    EXPECT_EQ(pendencia(AbaAberta, v), QStringLiteral("SEM RESPOSTA DA SEFAZ: Concluir | F6"));
+    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F6));
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|100|SIM|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(doNumero(1).size(), 1);
+}
+
+// An authorised NF-e adopted after a lost answer whose sale no longer gives that document: the
+// refusal is shown once, whichever key asked; a closing refused because the NF-e was cancelled
+// meanwhile says so, without sending the user to "Concluir | F6", which would close nothing.
+TEST_F(VendaUmaSituacaoMensagens, RecusaDitaUmaVezEDoQueE)
+{
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
+    EXPECT_EQ(transmitirRascunho(v), Fim::Falhou);
+    autoridade->restabelecer();
+    ASSERT_EQ(doNumero(1).size(), 1);
+    // As another terminal of an earlier version left it: the item's quantity changed since.
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET QUANTIDADE = 3 WHERE CODIGO = :V"), {{"V", v}});
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F6));
+    EXPECT_EQ(quantasMostraram(QStringLiteral("com valores diferentes dos da venda")), 1)
+        << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+
+    // Cancelled by another terminal between its send and its closing.
+    const int w = rascunho(QStringLiteral("FPDINHEIRO"));
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    Checkpoint::setHandler([&](const QString& passo) {
+        if (passo != u"transmissaonfe.autorizada")
+            return;
+        Query q(outro, QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO' WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(w);
+        q.execute();
+    });
+    tela.clear();
+    EXPECT_EQ(transmitirRascunho(w), Fim::Falhou);
+    Checkpoint::setHandler({});
+    outro.close();
+    EXPECT_TRUE(mostrou(QStringLiteral("está cancelada"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("nada foi lançado no caixa")));
+    EXPECT_FALSE(mostrou(QStringLiteral("Concluir | F6"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(caixaDaVenda(w).isEmpty());
+}
