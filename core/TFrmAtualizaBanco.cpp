@@ -97,6 +97,7 @@ const TScriptRegistrado kScripts[] = {
     {77, "Memo78", "ESTORNO DE VENDA DENEGADA AGUARDANDO CAIXA", teLinhaALinha},
     {78, "Memo79", "PARCELA COMPLEMENTAR FICA COM A COMPRA DO SEU TITULO", teLinhaALinha},
     {79, "Memo80", "ENTRADA DO BALCAO COM VALOR PAGO E DATA", teLinhaALinha},
+    {80, "Memo81", "UMA SITUACAO POR VENDA: TABELA, VISOES E DENEGADAS ANTIGAS", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
