@@ -1,6 +1,7 @@
 #include "pos/pedidos/PedidosDaEmpresa.h"
 
 #include "core/TSessaoEmpresa.h"
+#include "core/TSituacaoVenda.h"
 
 namespace PedidosDaEmpresa {
 
@@ -9,15 +10,18 @@ int Empresa()
     return SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada() ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
 }
 
-QString EstadosQueSeguramPedido() { return QStringLiteral("'ABERTO', 'AGUARDANDO_SEFAZ'"); }
+QString VendaSeguraPedido(const QString& AAlias)
+{
+    return TSituacaoVenda::CondicaoSql(AAlias, "SEGURA_PEDIDO");
+}
 
 QString FiltroAbertos()
 {
     // A number, never text typed by anyone.
     return QStringLiteral("STATUS = 'ABERTO' AND EMPRESA = %1 AND NOT EXISTS (SELECT 1 FROM VENDAS PV WHERE "
-                          "PV.ID_PEDIDO = VIEW_PEDIDOSVENDAS.CODIGO AND PV.STATUS IN (%2))")
+                          "PV.ID_PEDIDO = VIEW_PEDIDOSVENDAS.CODIGO AND %2)")
         .arg(Empresa())
-        .arg(EstadosQueSeguramPedido());
+        .arg(VendaSeguraPedido(QStringLiteral("PV")));
 }
 
 } // namespace PedidosDaEmpresa
