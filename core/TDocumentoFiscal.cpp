@@ -1,18 +1,9 @@
 #include "core/TDocumentoFiscal.h"
 
-#include <initializer_list>
-
+#include "core/TSituacaoVenda.h"
 #include "platform/db/Query.h"
 
 namespace {
-
-bool Um(const QString& AValor, std::initializer_list<const char*> ALista)
-{
-    for (const char* v : ALista)
-        if (AValor == QLatin1String(v))
-            return true;
-    return false;
-}
 
 // "NF-e" for the wizard's model 55, "NFC-e" for the counter's.
 QString Nome(const TDocumentoFiscal::TLeitura& v)
@@ -24,25 +15,34 @@ QString Nome(const TDocumentoFiscal::TLeitura& v)
 
 bool TDocumentoFiscal::CodigoDenegacao(const QString& ACodigo)
 {
-    return Um(ACodigo.trimmed(), {"110", "301", "302"});
+    return TSituacaoVenda::CodigoDenegacao(ACodigo);
 }
 
 TDocumentoFiscal::TEstado TDocumentoFiscal::Estado(const TLeitura& v)
 {
-    const QString& c = v.NFE_SITUACAOCODIGO;
-    // The denial first: whatever a column besides says, a denied number is no document.
-    if (CodigoDenegacao(c) || v.STATUS == u"DENEGADO")
-        return TEstado::Denegado;
-    const bool autorizado = !v.NFE_PROTOCOLOUSO.isEmpty() || Um(c, {"100", "150"});
-    if (v.STATUS == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || Um(c, {"3", "101", "135", "155"}))
-        return autorizado || v.NFE_TRANSMITIDO == u"SIM" ? TEstado::Cancelado : TEstado::SemDocumento;
-    if (autorizado)
+    // The sale's situation answers (TSituacaoVenda), whatever a column besides says: a denied
+    // number is no document, a draft or a sale open at a counter has none yet.
+    TSituacaoVenda::TLeitura l;
+    l.Existe = v.Existe;
+    l.TIPO_NF = v.TIPO_NF.isEmpty() && v.MODELO == u"55" ? QStringLiteral("NFE") : v.TIPO_NF;
+    l.STATUS = v.STATUS;
+    l.OPERACAO = v.OPERACAO;
+    l.NFE_TRANSMITIDO = v.NFE_TRANSMITIDO;
+    l.NFE_SITUACAOCODIGO = v.NFE_SITUACAOCODIGO;
+    l.NFE_PROTOCOLOUSO = v.NFE_PROTOCOLOUSO;
+    l.NFE_PROTOCOLO_DENEGACAO = v.NFE_PROTOCOLO_DENEGACAO;
+    switch (TSituacaoVenda::Respostas(l).Documento) {
+    case TSituacaoVenda::TDocumento::Autorizado:
         return TEstado::Autorizado;
-    // Issued off-line: its state, or its key, whose emission form (35th digit) is not the normal '1'.
-    const QString& chave = v.NFE_CHAVEACESSO;
-    const bool chaveDeContingencia = chave.size() == 44 && chave.at(34).isDigit() && chave.at(34) != u'1';
-    if (c == u"7" || v.STATUS == u"CONTIGENCIA" || v.NFE_TRANSMITIDO == u"OFFLINE" || chaveDeContingencia)
+    case TSituacaoVenda::TDocumento::Contingencia:
         return TEstado::Contingencia;
+    case TSituacaoVenda::TDocumento::Denegado:
+        return TEstado::Denegado;
+    case TSituacaoVenda::TDocumento::Cancelado:
+        return TEstado::Cancelado;
+    case TSituacaoVenda::TDocumento::Nenhum:
+        break;
+    }
     return TEstado::SemDocumento;
 }
 
@@ -75,7 +75,8 @@ QString TDocumentoFiscal::MotivoSemDocumento(const TLeitura& v)
 TDocumentoFiscal::TLeitura TDocumentoFiscal::Ler(Connection& AConexao, int AVenda)
 {
     Query q(AConexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, TIPO_NF, MODELO, STATUS, OPERACAO, NFE_SITUACAOCODIGO, "
-                                     "NFE_SITUACAOSEFAZ, NFE_PROTOCOLOUSO, NFE_CHAVEACESSO, NFE_TRANSMITIDO "
+                                     "NFE_SITUACAOSEFAZ, NFE_PROTOCOLOUSO, NFE_CHAVEACESSO, NFE_TRANSMITIDO, "
+                                     "NFE_PROTOCOLO_DENEGACAO "
                                      "FROM VENDAS WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
     q.open();
@@ -94,5 +95,6 @@ TDocumentoFiscal::TLeitura TDocumentoFiscal::Ler(Connection& AConexao, int AVend
     l.NFE_PROTOCOLOUSO = t(7);
     l.NFE_CHAVEACESSO = t(8);
     l.NFE_TRANSMITIDO = t(9);
+    l.NFE_PROTOCOLO_DENEGACAO = t(10);
     return l;
 }

@@ -9,7 +9,9 @@
 // authorised document (cancelled afterwards too: the cancelled layout) or one issued in
 // contingency is printed or mailed as a fiscal document.
 //
-// The columns hold the words of the sale row's vocabulary (fiscal/venda/VocabularioVenda.h).
+// What the document is, is the answer of the sale's situation (core/TSituacaoVenda), the one table
+// every reader of a sale asks. The columns hold the words of the sale row's vocabulary
+// (fiscal/venda/VocabularioVenda.h).
 
 #include <QString>
 
@@ -40,6 +42,7 @@ public:
         QString NFE_PROTOCOLOUSO;
         QString NFE_CHAVEACESSO;
         QString NFE_TRANSMITIDO;
+        QString NFE_PROTOCOLO_DENEGACAO;
     };
 
     [[nodiscard]] static TEstado Estado(const TLeitura& AVenda);

@@ -12,6 +12,10 @@
 namespace {
 
 const QString kCondicao = QStringLiteral(" WHERE EMPRESA = :EMPRESA AND CODIGO_CLIENTE = :CODIGO_CLIENTE");
+// The titles the figures count: what was received, and what is owed on a title of no sale or of a
+// sale in force (VIEW_CTARECEBER_VIGENTES).
+const QString kTitulosVigentes = QStringLiteral(
+    " AND (QUITADO <> 'NAO' OR CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W))");
 
 // The currency symbol of the program's pt-BR formats.
 const QString kMoeda = QStringLiteral("R$");
@@ -145,11 +149,15 @@ void TFrmCadClientesLogica::AtualizarHistorico(int AEmpresa, int ACliente)
             // partly received title's rest, owed by its remainder, is counted once, and
             // "A Receber" is "Recebidos" plus the balance. A cancelled instalment or the discount
             // of a settled title is no debt, and a cancelled instalment is nothing to receive.
+            // An open title counts only when it is of no sale or of a sale in force
+            // (VIEW_CTARECEBER_VIGENTES, by the sale's situation): a denied sale whose refund
+            // still waits for a register keeps its instalments open until then, and they are no
+            // debt.
             Query soma(FConexao, QStringLiteral("SELECT\nSUM(VALOR_A_RECEBER) AS TOTALRECEBER,\n"
                                                 "SUM(VALOR_PAGO) AS TOTALPAGO,\n"
                                                 "SUM(VALOR_SALDO) AS SALSOFINAL\n"
                                                 "FROM VIEW_FIN_CTARECEBER")
-                                     + kCondicao);
+                                     + kCondicao + kTitulosVigentes);
             abrir(soma);
             if (soma.eof())
                 return;

@@ -11,7 +11,8 @@ namespace {
 // still hold, summed per product first, led by the period's sales (their date index) so that
 // the items of other months are never read. What customers owe is the receivables view's
 // VALOR_SALDO, the one rule of an open title's amount that the statement and the customer
-// register read too.
+// register read too, of the titles of no sale or of a sale in force (VIEW_CTARECEBER_VIGENTES):
+// a denied sale's instalments, left open while its refund waits for a register, are no debt.
 
 // The purchases that count are the posted ones (VIEW_COMPRAS_LANCADAS), as the statements' charts
 // and income statement count them.
@@ -43,16 +44,19 @@ TdmDashboard::TdmDashboard(Connection& AConexao)
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
           "FROM VIEW_FIN_CTARECEBER\n"
           "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W)\n"
           "  AND VENCIMENTO = :HOJE")),
       QryCtaReceberMesAtual(AConexao, QStringLiteral(
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
           "FROM VIEW_FIN_CTARECEBER\n"
           "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W)\n"
           "  AND VENCIMENTO >= :INICIOMES AND VENCIMENTO <= :FIMMES")),
       QryCtaReceberAtrasado(AConexao, QStringLiteral(
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"
           "FROM VIEW_FIN_CTARECEBER\n"
           "WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA\n"
+          "  AND CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W)\n"
           "  AND VENCIMENTO < :HOJE")),
       QryCtaPagarHoje(AConexao, QStringLiteral(
           "SELECT SUM(VALOR_SALDO) AS TOTAL\n"

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/TSituacaoVenda.h"
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Query.h"
@@ -117,8 +118,14 @@ void TEstadoNFe::TravarRascunho(Connection& aConexao, int aVenda)
 
 bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)
 {
-    const bool emitida = Um(v.NFE_SITUACAOCODIGO, {V::SituacaoCodigo::Autorizada, V::SituacaoCodigo::AutorizadaForaPrazo,
-                                                   V::SituacaoCodigo::ContingenciaNFe});
-    return v.Existe && emitida && v.OPERACAO != QLatin1String(V::Operacao::CANCELADO)
-           && !Um(v.STATUS, {V::Status::FECHADO, V::Status::CANCELADO, V::Status::DENEGADO});
+    // The NF-e's situation answers (TSituacaoVenda): authorised or in contingency, and its sale
+    // not closed, cancelled or denied.
+    TSituacaoVenda::TLeitura l;
+    l.Existe = v.Existe;
+    l.TIPO_NF = QString::fromLatin1(V::TipoNF::NFE);
+    l.STATUS = v.STATUS;
+    l.OPERACAO = v.OPERACAO;
+    l.NFE_SITUACAOCODIGO = v.NFE_SITUACAOCODIGO;
+    l.NFE_PROTOCOLOUSO = v.NFE_PROTOCOLOUSO;
+    return v.Existe && TSituacaoVenda::Respostas(l).AguardaFechamento;
 }

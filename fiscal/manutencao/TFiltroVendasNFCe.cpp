@@ -90,7 +90,8 @@ QString condicaoAba(int AAba)
     // they are, and the denied sales whose reversal waits for one.
     if (aba == TFiltroVendasNFCe::AbaAguardandoCaixa)
         return QStringLiteral(" AND (EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA W WHERE W.CODIGO = NFE.CODIGO)"
-                              " OR EXISTS (SELECT 1 FROM ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = NFE.CODIGO))");
+                              " OR EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S WHERE S.CODIGO = NFE.CODIGO AND "
+                              "S.AGUARDA_ESTORNO = 'SIM'))");
     QStringList marcas;
     for (int i = 0; i < TFiltroVendasNFCe::CodigosDaAba(aba).size(); ++i)
         marcas << QStringLiteral(":ABA%1").arg(i);

@@ -30,10 +30,11 @@ inline constexpr char NAO[] = "NAO";
 } // namespace Cupom
 inline constexpr char FinalidadeNormal[] = "0";
 
-// STATUS. Which of them make a sale that counts is decided once, by the database's view
-// VIEW_VENDAS_VIGENTES (FATURADO not sent, TRANSMITIDO sent, CONTIGENCIA off-line, an NF-e
-// FECHADO, all still OPERACAO SAIDA); every figure reads it. A cancellation, by any path, sets
-// both OPERACAO and STATUS to CANCELADO.
+// STATUS. What a row with them is (holds its order, counts, prints, waits for its closing, its
+// money or its refund) is decided once, by the sale's situation (core/TSituacaoVenda and the
+// database's VIEW_VENDAS_SITUACAO, from the same table); VIEW_VENDAS_VIGENTES, which every figure
+// reads, is its sales in force. A cancellation, by any path, sets both OPERACAO and STATUS to
+// CANCELADO.
 namespace Status {
 inline constexpr char ABERTO[] = "ABERTO";           // new sale; NFC-e not authorised
 inline constexpr char TRANSMITIDO[] = "TRANSMITIDO"; // NFC-e or NF-e authorised

@@ -39,13 +39,14 @@ void logar(const QString& aAcao, const QString& aTexto, TNivelLog aNivel)
 }
 
 // The columns a TVenda holds, of the waiting sales (the view) and of the denied sales whose
-// reversal waits, and the row read into one. %1 is the condition on both (columns of W).
+// reversal waits (their situation says so, TSituacaoVenda), and the row read into one. %1 is the condition on both (columns of W).
 const QString ColunasVenda = QStringLiteral(
     "SELECT * FROM (SELECT CODIGO, EMPRESA, ID_USUARIO, COALESCE(ID_CAIXA, 0) AS ID_CAIXA, TIPO_NF, EMISSAO, "
     "CAIXA_ABERTO, 'NAO' AS ESTORNO FROM VIEW_VENDAS_AGUARDANDO_CAIXA "
     "UNION ALL SELECT E.ID_VENDA, E.EMPRESA, E.ID_USUARIO, COALESCE(V.ID_CAIXA, 0), V.TIPO_NF, CAST(E.DATA AS DATE), "
     "IIF(EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.EMPRESA = V.EMPRESA AND C.STATUS = 'ABERTO'), "
-    "'SIM', 'NAO'), 'SIM' FROM ESTORNOS_AGUARDANDO_CAIXA E JOIN VENDAS V ON V.CODIGO = E.ID_VENDA) W ");
+    "'SIM', 'NAO'), 'SIM' FROM ESTORNOS_AGUARDANDO_CAIXA E JOIN VENDAS V ON V.CODIGO = E.ID_VENDA "
+    "JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = E.ID_VENDA WHERE S.AGUARDA_ESTORNO = 'SIM') W ");
 
 TVendasAguardandoCaixa::TVenda daLinha(const Query& q)
 {

@@ -1,6 +1,7 @@
 #include "pos/pedidos/PedidosDaEmpresa.h"
 
 #include "core/TSessaoEmpresa.h"
+#include "core/TSituacaoVenda.h"
 
 namespace PedidosDaEmpresa {
 
@@ -9,13 +10,9 @@ int Empresa()
     return SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada() ? SessaoEmpresa->DadosEmpresa().EMPRESA : 0;
 }
 
-QString VendaSeguraPedido(const QString& AVenda)
+QString VendaSeguraPedido(const QString& AAlias)
 {
-    // An alias of the statement, never text typed by anyone. A contingency NF-e's stored outcome
-    // ('CONTIGENCIA', not sent) commits before its closing, which bills the order.
-    return QStringLiteral("(%1.STATUS IN ('ABERTO', 'AGUARDANDO_SEFAZ') OR (%1.STATUS = 'CONTIGENCIA' AND "
-                          "%1.NFE_TRANSMITIDO = 'NAO'))")
-        .arg(AVenda);
+    return TSituacaoVenda::CondicaoSql(AAlias, "SEGURA_PEDIDO");
 }
 
 QString FiltroAbertos()

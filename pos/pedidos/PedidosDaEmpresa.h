@@ -11,10 +11,10 @@ namespace PedidosDaEmpresa {
 
 // The session's company; 0 without one (no order is then anyone's).
 [[nodiscard]] int Empresa();
-// A sale that holds its order, as an SQL condition over the VENDAS row of alias AVenda: a sale or
-// NF-e draft still open, a sale kept waiting for the authority, an NF-e issued in contingency
-// whose closing has not committed yet. Such an order is imported or billed by no other sale.
-[[nodiscard]] QString VendaSeguraPedido(const QString& AVenda);
+// Sale AAlias.CODIGO holds its order, as an SQL condition: its situation says so (TSituacaoVenda:
+// open, an NF-e draft, waiting for the authority or for its closing, or in force). Such an order is
+// imported or billed by no other sale. AAlias is a fixed alias of the statement.
+[[nodiscard]] QString VendaSeguraPedido(const QString& AAlias);
 // The open orders of the session's company that no sale holds, as a filter of a search over
 // VIEW_PEDIDOSVENDAS.
 [[nodiscard]] QString FiltroAbertos();

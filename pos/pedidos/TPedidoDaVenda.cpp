@@ -3,7 +3,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "pos/pedidos/PedidosDaEmpresa.h"
 
 namespace {
 
@@ -60,14 +59,16 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     trava.close();
     // Read under the order's lock: a sale linked to it commits with that lock held, so what is
     // read here is every link but the caller's own.
-    Query vendas(AConexao, QStringLiteral("SELECT FIRST 1 (SELECT FIRST 1 V.CODIGO FROM VENDAS V WHERE V.ID_PEDIDO = :P "
-                                          "AND V.EMPRESA = :E AND V.CODIGO <> :V AND %1 ORDER BY "
-                                          "V.CODIGO), (SELECT FIRST 1 G.CODIGO FROM VIEW_VENDAS_VIGENTES G JOIN VENDAS V "
-                                          "ON V.CODIGO = G.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
-                                          "V.CODIGO <> :V ORDER BY G.CODIGO), IIF(EXISTS (SELECT 1 FROM VENDAS V WHERE "
-                                          "V.CODIGO = :V AND V.ID_PEDIDO = :P AND V.EMPRESA = :E), 1, 0) "
-                                          "FROM RDB$DATABASE")
-                               .arg(PedidosDaEmpresa::VendaSeguraPedido(QStringLiteral("V"))));
+    // Each sale's situation answers (TSituacaoVenda): in force, or holding its order without being
+    // in force (open, a draft, waiting for the authority or for its closing).
+    Query vendas(AConexao, QStringLiteral("SELECT FIRST 1 (SELECT FIRST 1 V.CODIGO FROM VENDAS V JOIN VIEW_VENDAS_SITUACAO "
+                                          "S ON S.CODIGO = V.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
+                                          "V.CODIGO <> :V AND S.SEGURA_PEDIDO = 'SIM' AND S.VIGENTE = 'NAO' ORDER BY "
+                                          "V.CODIGO), (SELECT FIRST 1 V.CODIGO FROM VENDAS V JOIN VIEW_VENDAS_SITUACAO S "
+                                          "ON S.CODIGO = V.CODIGO WHERE V.ID_PEDIDO = :P AND V.EMPRESA = :E AND "
+                                          "V.CODIGO <> :V AND S.VIGENTE = 'SIM' ORDER BY V.CODIGO), IIF(EXISTS (SELECT 1 "
+                                          "FROM VENDAS V WHERE V.CODIGO = :V AND V.ID_PEDIDO = :P AND V.EMPRESA = :E), 1, "
+                                          "0) FROM RDB$DATABASE"));
     vendas.setTransaction(ATransacao);
     vendas.param(QStringLiteral("P")).setInteger(APedido);
     vendas.param(QStringLiteral("E")).setInteger(AEmpresa);

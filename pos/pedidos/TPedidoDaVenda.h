@@ -42,8 +42,10 @@ public:
     {
         bool Existe = false;
         QString Status;      // 'ABERTO', 'FATURADO', 'CANCELADO'
-        int VendaAberta = 0; // a sale that holds it (PedidosDaEmpresa::VendaSeguraPedido)
-        int VendaVigente = 0; // a sale in force (VIEW_VENDAS_VIGENTES), billed or about to be
+        // A sale whose situation holds its order and is not in force (TSituacaoVenda): open at a
+        // counter, an NF-e draft, waiting for the authority or for its closing.
+        int VendaAberta = 0;
+        int VendaVigente = 0; // a sale in force (its situation's answer), billed or about to be
         bool DaVenda = false; // sale AIDVenda carries it
     };
     // Locks the order's row in ATransacao (the connection's own when null) until it ends.

@@ -15,6 +15,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "nfe/transmission/TArquivosConfNFe.h"
@@ -1382,12 +1383,18 @@ bool TFrmPDVLogica::ImportarPedido()
                  q.field(QStringLiteral("CLIENTE_NOME")).asString() + QStringLiteral("\r\n") +
                  QStringLiteral("VALOR TOTAL..: ") + FormatFloat(u"###,##0.00", q.field(QStringLiteral("VLR_TOTAL")).asCurrency());
         q.close();
-        // An order another sale holds is refused before any sale starts here (a pending sale of
-        // this user and terminal is discarded by the import itself).
-        Query aberta(FConexao.DBConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS WHERE ID_PEDIDO = :P AND "
-                                                        "(STATUS = 'AGUARDANDO_SEFAZ' OR (STATUS = 'ABERTO' AND NOT "
-                                                        "(ID_USUARIO = :U AND NOME_TERMINAL = :T)))"));
+        // An order another sale holds without being in force (its situation says so: open, a
+        // draft, waiting for the authority or for its closing) is refused before any sale starts
+        // here; a pending sale of this user and terminal is discarded by the import itself. A sale
+        // in force is the billing rule's refusal (RecusaImportar).
+        Query aberta(FConexao.DBConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS V JOIN VIEW_VENDAS_SITUACAO S ON "
+                                                        "S.CODIGO = V.CODIGO WHERE V.ID_PEDIDO = :P AND "
+                                                        "S.SEGURA_PEDIDO = 'SIM' AND S.VIGENTE = 'NAO' AND NOT "
+                                                        "(S.SITUACAO = :ABERTA AND V.ID_USUARIO = :U AND "
+                                                        "V.NOME_TERMINAL = :T)"));
         aberta.param(QStringLiteral("P")).setInteger(pedido);
+        aberta.param(QStringLiteral("ABERTA"))
+            .setString(QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Aberta).Codigo));
         aberta.param(QStringLiteral("U")).setInteger(usuario());
         aberta.param(QStringLiteral("T")).setString(terminal().NOME);
         aberta.open();

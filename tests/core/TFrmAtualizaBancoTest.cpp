@@ -28,7 +28,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 82};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -1091,6 +1091,88 @@ TEST_F(FinancasUmaVezAtualizacao, PurchaseRemaindersCarryTheirPurchaseAndTheDown
                                                " FROM FIN_CTARECEBER WHERE CODIGO IN (21, 22, 26, 27) ORDER BY CODIGO")),
               (QStringList{QStringLiteral("21|100|2025-07-03"), QStringLiteral("22|60|2025-07-25"),
                            QStringLiteral("26|33,33|"), QStringLiteral("27|0|")}));
+}
+
+// Rows as versions up to 073 wrote them, upgraded. A contingency NF-e denied after its closing
+// was left 'FECHADO' with the denial's code (or, moved by 076, only its protocol): one whose cash
+// reached a register, one whose cash waits for one (the next opening would post it) and whose
+// order it billed. A draft kept no status. Beside them an authorised NF-e closed and an NFC-e the
+// counter denied (its refund already handled) stay as they are; the first and the closed one
+// have their register movement. After the upgrade the denials are
+// denied: out of the sales in force, no money waiting, their refund waiting once, the order open;
+// the draft is 'ABERTO'. A second run, even after a refund was handed back, changes nothing.
+class VendaUmaSituacaoAtualizacao : public AtualizacaoBancoTest
+{
+};
+
+TEST_F(VendaUmaSituacaoAtualizacao, DenegadaDeixadaFechadaViraDenegadaComEstornoUmaVezERascunhoSemStatusAbre)
+{
+    ASSERT_EQ(executar(79), VersoesEntre(2, 79));
+    Connection& c = conexao();
+    for (const char* sql : {
+             "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES (1, 1, 7, 'CAIXA-01', 'FECHADO')",
+             "INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, ATIVO, TIPO_PAGAMENTO) VALUES (1, 'DINHEIRO', 'SIM', 'FPDINHEIRO')",
+             "INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, STATUS, VLR_TOTAL) VALUES "
+             "(90, 1, CURRENT_DATE, CURRENT_DATE, 'VENDA', 'FATURADO', 40)"})
+        Executar(c, QString::fromLatin1(sql));
+    // CODIGO, TIPO_NF, STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO,
+    // NFE_PROTOCOLO_DENEGACAO, ID_PEDIDO.
+    for (const char* linha : {
+             // Denied (110) after closing; its cash reached register 1.
+             "40, 'NFE', 'FECHADO', 'NAO', '110', NULL, '135260000000040', NULL",
+             // Denied (302) after closing, its cash waiting for a register, its order billed.
+             "41, 'NFE', 'FECHADO', 'NAO', '302', NULL, '135260000000041', 90",
+             // Denied, only its protocol kept (its code still the contingency's).
+             "42, 'NFE', 'FECHADO', 'NAO', '7', NULL, '135260000000042', NULL",
+             // A draft without a status.
+             "43, 'NFE', NULL, NULL, '1', NULL, NULL, NULL",
+             // Authorised and closed; denied at the counter with its refund handled.
+             "44, 'NFE', 'FECHADO', 'SIM', '100', '135260000000044', NULL, NULL",
+             "45, 'NFCE', 'DENEGADO', NULL, '110', NULL, '135260000000045', NULL"})
+        Executar(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, TIPO_NF, STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
+                                   "NFE_PROTOCOLOUSO, NFE_PROTOCOLO_DENEGACAO, ID_PEDIDO, EMPRESA, OPERACAO, ID_USUARIO, "
+                                   "ID_CAIXA, ID_FORMAPAGTO, TOTAL_NF, EMISSAO) VALUES (%1, 1, 'SAIDA', 7, 1, 1, 40, "
+                                   "CURRENT_DATE)")
+                        .arg(QString::fromLatin1(linha)));
+    for (const int venda : {40, 44})
+        Executar(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_VENDA, VLR_CREDITO, ID_CAIXA, EMPRESA, ESPECIE, DC, "
+                                   "TIPO_MOVIMENTO) VALUES (%1, 40, 1, 1, 'DINHEIRO', 'CREDITO', 'VENDA')")
+                            .arg(venda));
+    const QString vigentes = QStringLiteral("SELECT CODIGO FROM VIEW_VENDAS_VIGENTES ORDER BY CODIGO");
+    const QString aguardando = QStringLiteral("SELECT CODIGO FROM VIEW_VENDAS_AGUARDANDO_CAIXA ORDER BY CODIGO");
+    // What the version before showed: the denials counted, sale 41's cash posted at the next opening.
+    EXPECT_EQ(Linhas(c, vigentes), (QStringList{QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("42"),
+                                                QStringLiteral("44")}));
+    EXPECT_EQ(Linhas(c, aguardando), (QStringList{QStringLiteral("41"), QStringLiteral("42")}));
+
+    EXPECT_EQ(executar(), VersoesEntre(80, kUltima));
+    const QString vendas = QStringLiteral("SELECT V.CODIGO, COALESCE(V.STATUS, ''), S.SITUACAO FROM VENDAS V JOIN "
+                                          "VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO ORDER BY V.CODIGO");
+    const QStringList depois{QStringLiteral("40|DENEGADO|DENEGADA_ESTORNO_AGUARDANDO"),
+                             QStringLiteral("41|DENEGADO|DENEGADA_ESTORNO_AGUARDANDO"),
+                             QStringLiteral("42|DENEGADO|DENEGADA_ESTORNO_AGUARDANDO"),
+                             QStringLiteral("43|ABERTO|RASCUNHO"), QStringLiteral("44|FECHADO|NFE_FECHADA"),
+                             QStringLiteral("45|DENEGADO|DENEGADA")};
+    EXPECT_EQ(Linhas(c, vendas), depois);
+    EXPECT_EQ(Linhas(c, vigentes), QStringList{QStringLiteral("44")});
+    EXPECT_TRUE(Linhas(c, aguardando).isEmpty());
+    const QString estornos = QStringLiteral("SELECT ID_VENDA, ID_USUARIO FROM ESTORNOS_AGUARDANDO_CAIXA ORDER BY ID_VENDA");
+    EXPECT_EQ(Linhas(c, estornos), (QStringList{QStringLiteral("40|7"), QStringLiteral("41|7"), QStringLiteral("42|7")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 90")), QStringList{QStringLiteral("ABERTO")});
+
+    // Sale 40's refund was handed back; the script run again (its version put back) sets none again.
+    Executar(c, QStringLiteral("DELETE FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = 40"));
+    Executar(c, QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '079'"));
+    TFrmAtualizaBanco runner(c);
+    runner.RegistrarAtualizacoes();
+    for (const TAtualizacaoInfo& info : runner.Atualizacoes())
+        if (info.Versao == 80)
+            runner.AplicarAtualizacao(info);
+    EXPECT_EQ(Linhas(c, estornos), (QStringList{QStringLiteral("41|7"), QStringLiteral("42|7")}));
+    EXPECT_EQ(Linhas(c, QStringLiteral("SELECT V.CODIGO, COALESCE(V.STATUS, '') FROM VENDAS V ORDER BY V.CODIGO")),
+              (QStringList{QStringLiteral("40|DENEGADO"), QStringLiteral("41|DENEGADO"), QStringLiteral("42|DENEGADO"),
+                           QStringLiteral("43|ABERTO"), QStringLiteral("44|FECHADO"), QStringLiteral("45|DENEGADO")}));
+    EXPECT_EQ(Linhas(c, vigentes), QStringList{QStringLiteral("44")});
 }
 
 } // namespace

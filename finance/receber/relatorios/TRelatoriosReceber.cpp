@@ -127,11 +127,17 @@ QString SqlRelatorioReceber(const TFiltrosRelReceber& AFiltros, TTipoRelReceber 
     // The open list writes its conditions after two blanks.
     const QString recuo = extrato ? QStringLiteral(" ") : QStringLiteral("  ");
     QString sql = QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER ");
+    // An open title is owed only when it is of no sale or of a sale in force (VIEW_CTARECEBER_VIGENTES,
+    // by the sale's situation): a denied sale's instalments, open while its refund waits for a
+    // register, are not.
+    const QString devido = QStringLiteral(" AND (QUITADO <> 'NAO' OR CODIGO IN (SELECT W.CODIGO FROM "
+                                          "VIEW_CTARECEBER_VIGENTES W)) ");
     if (extrato)
         // Titles cancelled with their sale are not owed: out of the statement too.
-        sql += QStringLiteral(" WHERE EMPRESA=:EMPRESA ") + QStringLiteral(" AND QUITADO <> 'CENCELADO' ");
+        sql += QStringLiteral(" WHERE EMPRESA=:EMPRESA ") + QStringLiteral(" AND QUITADO <> 'CENCELADO' ") + devido;
     else
-        sql += QStringLiteral(" WHERE  ") + QStringLiteral(" EMPRESA=:EMPRESA  ") + QStringLiteral(" AND QUITADO=:QUITADO ");
+        sql += QStringLiteral(" WHERE  ") + QStringLiteral(" EMPRESA=:EMPRESA  ") + QStringLiteral(" AND QUITADO=:QUITADO ") +
+               devido;
     if (!AFiltros.RestricaoCredito.isEmpty())
         sql += QStringLiteral(" AND BLOQUEADO = :BLOQUEADO ");
     const QString coluna = colunaData(AFiltros.AgruparIndex);

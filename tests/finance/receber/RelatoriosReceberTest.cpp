@@ -89,7 +89,10 @@ TEST_F(RelatoriosReceber, StatementSqlByFilters)
         TTipoRelReceber tipo;
         QString sql;
     };
-    const QString base = QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER  WHERE EMPRESA=:EMPRESA  AND QUITADO <> 'CENCELADO' ");
+    const QString devido =
+        QStringLiteral(" AND (QUITADO <> 'NAO' OR CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W)) ");
+    const QString base =
+        QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER  WHERE EMPRESA=:EMPRESA  AND QUITADO <> 'CENCELADO' ") + devido;
     const Caso casos[] = {
         {"due date", [](auto&) {}, TTipoRelReceber::Extrato,
          base + QStringLiteral(" AND (VENCIMENTO>=:data1 AND VENCIMENTO<=:data2)  ORDER BY   VENCIMENTO, NOME_CLIENTE ")},
@@ -132,9 +135,9 @@ TEST_F(RelatoriosReceber, StatementSqlByFilters)
              f.Cliente = QStringLiteral("7");
          },
          TTipoRelReceber::Receber,
-         QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER  WHERE   EMPRESA=:EMPRESA   AND QUITADO=:QUITADO  AND BLOQUEADO = "
-                        ":BLOQUEADO   AND (VENCIMENTO>=:data1 AND VENCIMENTO<=:data2)   AND CODIGO_CLIENTE=:CODIGO_CLIENTE  "
-                        "ORDER BY   VENCIMENTO, NOME_CLIENTE ")},
+         QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER  WHERE   EMPRESA=:EMPRESA   AND QUITADO=:QUITADO ") + devido +
+             QStringLiteral(" AND BLOQUEADO = :BLOQUEADO   AND (VENCIMENTO>=:data1 AND VENCIMENTO<=:data2)   AND "
+                            "CODIGO_CLIENTE=:CODIGO_CLIENTE  ORDER BY   VENCIMENTO, NOME_CLIENTE ")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
