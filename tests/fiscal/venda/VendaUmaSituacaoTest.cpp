@@ -429,13 +429,18 @@ TEST_F(VendaUmaSituacaoEstorno, DenegadaComEstornoAguardandoNaoContaNenhumaParce
 
     mensagens().answer(true); // "Confirma o fechamento do caixa...?"
     ASSERT_GT(FecharCaixaDoOperador(dm), 0);
+    // The office sends it later that day.
+    relogio.set(QDateTime(QDate(2026, 3, 1), QTime(15, 0)));
     autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    QString recusa;
     try {
         EXPECT_FALSE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Reenviar(*TVendaNFCe::Ler(v)));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The authority's refusal is told as the engine's message.
+        recusa = QString::fromUtf8(e.what());
     }
-    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO")) << Textos(mensagens()).toStdString();
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"))
+        << Textos(mensagens()).toStdString() << " / " << recusa.toStdString() << " / " << erros.join(u'|').toStdString();
     ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}), 1);
     EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), S::DenegadaEstornoAguardando);
     // The refund waits: its instalments are still open rows, and no figure counts them.
