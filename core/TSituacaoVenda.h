@@ -58,7 +58,7 @@ public:
         TSituacao Situacao = TSituacao::Outra;
         const char* Codigo = "";     // VENDAS_SITUACOES.SITUACAO
         bool SeguraPedido = false;   // no other sale may import or bill its order
-        bool Vigente = false;        // a sale in force: every figure counts it
+        bool Vigente = false;        // a sale in force, when outgoing (OPERACAO 'SAIDA'): every figure counts it
         TDocumento Documento = TDocumento::Nenhum;
         bool Transmitivel = false;   // its document may still be sent or resent to the authority
         bool AguardaFechamento = false; // issued, its closing (TTransmissaoNFe::Concluir) still to commit

@@ -1110,7 +1110,7 @@ TEST_F(VendaUmaSituacaoAtualizacao, DenegadaDeixadaFechadaViraDenegadaComEstorno
     ASSERT_EQ(executar(79), VersoesEntre(2, 79));
     Connection& c = conexao();
     for (const char* sql : {
-             "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES (1, 1, 7, 'CAIXA-01', 'FECHADO')",
+             "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES (1, 1, 7, 'CAIXA-01', 'ABERTO')",
              "INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, ATIVO, TIPO_PAGAMENTO) VALUES (1, 'DINHEIRO', 'SIM', 'FPDINHEIRO')",
              "INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, STATUS, VLR_TOTAL) VALUES "
              "(90, 1, CURRENT_DATE, CURRENT_DATE, 'VENDA', 'FATURADO', 40)"})
@@ -1138,6 +1138,7 @@ TEST_F(VendaUmaSituacaoAtualizacao, DenegadaDeixadaFechadaViraDenegadaComEstorno
         Executar(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_VENDA, VLR_CREDITO, ID_CAIXA, EMPRESA, ESPECIE, DC, "
                                    "TIPO_MOVIMENTO) VALUES (%1, 40, 1, 1, 'DINHEIRO', 'CREDITO', 'VENDA')")
                             .arg(venda));
+    Executar(c, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 1"));
     const QString vigentes = QStringLiteral("SELECT CODIGO FROM VIEW_VENDAS_VIGENTES ORDER BY CODIGO");
     const QString aguardando = QStringLiteral("SELECT CODIGO FROM VIEW_VENDAS_AGUARDANDO_CAIXA ORDER BY CODIGO");
     // What the version before showed: the denials counted, sale 41's cash posted at the next opening.

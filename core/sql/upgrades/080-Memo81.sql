@@ -112,16 +112,16 @@ JOIN VENDAS_SITUACOES T ON T.SITUACAO = X.SITUACAO;
 
 COMMIT WORK;
 
--- The sales in force are the sales whose situation is in force (see above; 044 wrote its first
--- form). A contingency NF-e waiting for its closing, a denial an older version left 'FECHADO' and
--- a draft are not.
+-- The sales in force are the outgoing sales (044) whose situation is in force (see above). A
+-- contingency NF-e waiting for its closing, a denial an older version left 'FECHADO' and a draft
+-- are not; nor is an NF-e of an incoming operation.
 CREATE OR ALTER VIEW VIEW_VENDAS_VIGENTES (CODIGO, EMPRESA, EMISSAO, TIPO_NF, CUPOM, ID_CAIXA, ID_USUARIO,
   ID_PLANO_CONTAS, TOTAL_NF, VLR_DESCONTO, VLR_CUSTO_PRODUTO) AS
 SELECT V.CODIGO, V.EMPRESA, V.EMISSAO, V.TIPO_NF, V.CUPOM, V.ID_CAIXA, V.ID_USUARIO, V.ID_PLANO_CONTAS, V.TOTAL_NF,
   V.VLR_DESCONTO, V.VLR_CUSTO_PRODUTO
 FROM VENDAS V
 JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO
-WHERE S.VIGENTE = 'SIM';
+WHERE V.OPERACAO = 'SAIDA' AND S.VIGENTE = 'SIM';
 
 COMMIT WORK;
 
@@ -136,7 +136,7 @@ SELECT V.CODIGO, V.EMPRESA, COALESCE(V.ID_USUARIO_CAIXA, V.ID_USUARIO), V.ID_CAI
       'SIM', 'NAO')
 FROM VENDAS V
 JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO
-WHERE S.AGUARDA_CAIXA = 'SIM'
+WHERE V.OPERACAO = 'SAIDA' AND S.AGUARDA_CAIXA = 'SIM'
   AND ((V.TIPO_NF IN ('PDV', 'NFCE') AND COALESCE(V.VALORRECEBIDO, 0) > 0)
     OR (V.TIPO_NF = 'NFE' AND COALESCE(V.TOTAL_NF, 0) > 0
         AND EXISTS (SELECT 1 FROM CAD_FORMAPAGTO F WHERE F.CODIGO = V.ID_FORMAPAGTO

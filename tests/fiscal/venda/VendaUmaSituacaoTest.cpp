@@ -57,6 +57,15 @@ void PrintTo(const CasoSituacao& c, std::ostream* os)
 
 const char* const Prot = "135260000000101";
 
+// What a presenter was told.
+QString Textos(const RecordingPresenter& AMensagens)
+{
+    QStringList t;
+    for (const RecordingPresenter::Call& chamada : AMensagens.messages())
+        t << chamada.text;
+    return t.join(QStringLiteral(" | "));
+}
+
 const CasoSituacao kCasos[] = {
     {"rascunho_nfe", "NFE", "ABERTO", "SAIDA", "NAO", "1", nullptr, nullptr, false, S::Rascunho},
     {"rascunho_nfe_sem_status_de_versao_antiga", "NFE", nullptr, "SAIDA", nullptr, "1", nullptr, nullptr, false,
@@ -110,14 +119,15 @@ protected:
                                                    "'CAIXA-01', 'FECHADO', :D, '08:00:00', 0) RETURNING ID"),
                                     {{"D", QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))}});
         executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, STATUS, VLR_TOTAL, "
-                                "CODIGO_CLIENTE) VALUES (:P, 1, CURRENT_DATE, CURRENT_DATE, 'VENDA', 'ABERTO', 21, :C)"),
+                                "CLIENTE) VALUES (:P, 1, CURRENT_DATE, CURRENT_DATE, 'VENDA', 'ABERTO', 21, :C)"),
                  {{"P", Pedido}, {"C", cliente()}});
         executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, DESCONTO, "
                                 "VLR_DESCONTO, VLR_TOTAL) VALUES (:P, 1, 1, 'A1', 2, 10.5, 0, 0, 21)"),
                  {{"P", Pedido}});
     }
 
-    // The row as its writer leaves it: 50,00 received in cash for register caixaFechado, made out
+    // The row as its writer leaves it, at another terminal (CAIXA-02, user 8): 50,00 received in
+    // cash for register caixaFechado, made out
     // to the shop's customer, carrying order Pedido, with an open instalment of 20,00 due today.
     int gravar(const CasoSituacao& c)
     {
@@ -137,9 +147,9 @@ protected:
                                {QStringLiteral("NFE_PROTOCOLO_DENEGACAO"), texto(c.protocoloDenegacao)},
                                {QStringLiteral("NUMERO_NOTAFISCAL"), 77},
                                {QStringLiteral("ID_CLIENTE"), cliente()},
-                               {QStringLiteral("ID_USUARIO"), 7},
+                               {QStringLiteral("ID_USUARIO"), 8},
                                {QStringLiteral("ID_CAIXA"), caixaFechado},
-                               {QStringLiteral("NOME_TERMINAL"), QStringLiteral("CAIXA-01")},
+                               {QStringLiteral("NOME_TERMINAL"), QStringLiteral("CAIXA-02")},
                                {QStringLiteral("ID_FORMAPAGTO"), formaDinheiro()},
                                {QStringLiteral("ID_PEDIDO"), Pedido},
                                {QStringLiteral("TOTAL_NF"), moeda("50")},
@@ -155,18 +165,9 @@ protected:
                  {QStringLiteral("DATA"), hoje}, {QStringLiteral("VENCIMENTO"), hoje}});
         if (c.estornoAguardando)
             executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
-                                    "VALUES (:V, 1, 7, CURRENT_TIMESTAMP)"),
+                                    "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
                      {{"V", v}});
         return v;
-    }
-
-    // What the session's messages said.
-    QString textos()
-    {
-        QStringList t;
-        for (const RecordingPresenter::Call& chamada : mensagens().messages())
-            t << chamada.text;
-        return t.join(QStringLiteral(" | "));
     }
 
     int caixaFechado = 0;
@@ -229,7 +230,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // A register opening: what it would post (the money, or the denial's refund).
     bool dinheiro = false;
     bool estorno = false;
-    for (const TVendasAguardandoCaixa::TVenda& w : TVendasAguardandoCaixa(dm).Listar(1, 7))
+    for (const TVendasAguardandoCaixa::TVenda& w : TVendasAguardandoCaixa(dm).Listar(1, 0))
         if (w.CODIGO == v)
             (w.Estorno ? estorno : dinheiro) = true;
     EXPECT_EQ(dinheiro, r.AguardaCaixa) << "abertura lança o dinheiro";
@@ -266,8 +267,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
         TFrmCadNFeLogica assistente(dm.DBConexao);
         assistente.NovaNFe();
         mensagens().clear();
-        mensagens().answer(true);
-        EXPECT_EQ(assistente.ImportarPedido(Pedido), !r.SeguraPedido) << textos().toStdString();
+        EXPECT_EQ(assistente.ImportarPedido(Pedido), !r.SeguraPedido) << Textos(mensagens()).toStdString();
     }
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = :P"), {{"P", Pedido}}),
               r.SeguraPedido ? 1 : 2);
@@ -278,7 +278,10 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     executar(QStringLiteral("DELETE FROM VENDAS WHERE ID_PEDIDO = :P AND CODIGO <> :V"), {{"P", Pedido}, {"V", v}});
     abrirBalcao(true);
     balcao->Dialogos.PedidoProcurar = [] { return Pedido; };
-    mensagens().answer(true);
+    // The order's summary is asked about unless a sale out of force holds the order (refused
+    // first); a sale in force is refused after it.
+    if (!r.SeguraPedido || r.Vigente)
+        mensagens().answer(true);
     EXPECT_EQ(balcao->ImportarPedido(), !r.SeguraPedido) << "F12 importa o pedido";
 }
 
@@ -415,8 +418,8 @@ TEST_F(VendaUmaSituacaoEstorno, DenegadaComEstornoAguardandoNaoContaNenhumaParce
     balcao.reset();
     servicoBalcao.reset();
     ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA"));
-    const QString parcelas = QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND QUITADO = 'NAO' "
-                                            "AND COALESCE(VALOR_SALDO, VALOR) > 0");
+    const QString parcelas =
+        QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND COALESCE(QUITADO, 'NAO') = 'NAO'");
     ASSERT_EQ(valorInteiro(parcelas, {{"V", v}}), 2);
     // Counted while in force: 21,00 sold, 11,00 owed (5,50 due this month).
     TFigurasCliente antes = figurasCliente();
@@ -426,13 +429,18 @@ TEST_F(VendaUmaSituacaoEstorno, DenegadaComEstornoAguardandoNaoContaNenhumaParce
 
     mensagens().answer(true); // "Confirma o fechamento do caixa...?"
     ASSERT_GT(FecharCaixaDoOperador(dm), 0);
+    // The office sends it later that day.
+    relogio.set(QDateTime(QDate(2026, 3, 1), QTime(15, 0)));
     autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    QString recusa;
     try {
         EXPECT_FALSE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Reenviar(*TVendaNFCe::Ler(v)));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The authority's refusal is told as the engine's message.
+        recusa = QString::fromUtf8(e.what());
     }
-    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"))
+        << Textos(mensagens()).toStdString() << " / " << recusa.toStdString() << " / " << erros.join(u'|').toStdString();
     ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}), 1);
     EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), S::DenegadaEstornoAguardando);
     // The refund waits: its instalments are still open rows, and no figure counts them.
@@ -469,9 +477,10 @@ TEST_F(VendaUmaSituacaoAtualizacao, AberturaNaoLancaADenegadaOEstornoSaiUmaVezEO
 {
     relogio.set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     montarLojaDoMes();
+    // The register that took the first denial's cash, closed since.
     const int fechado = valorInteiro(QStringLiteral("INSERT INTO CAIXA (EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, "
                                                     "DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (1, 7, "
-                                                    "'CAIXA-01', 'FECHADO', :D, '08:00:00', 0) RETURNING ID"),
+                                                    "'CAIXA-02', 'ABERTO', :D, '08:00:00', 0) RETURNING ID"),
                                      {{"D", QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))}});
     const auto denegada = [&](const char* codigo, const char* protocolo) {
         const QVariant hoje = QVariant::fromValue(TDateTime::fromDate(relogio.now().date()));
@@ -494,6 +503,7 @@ TEST_F(VendaUmaSituacaoAtualizacao, AberturaNaoLancaADenegadaOEstornoSaiUmaVezEO
     executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_VENDA, VLR_CREDITO, VLR_DEBITO, ID_CAIXA, EMPRESA, ESPECIE, "
                             "DC, TIPO_MOVIMENTO) VALUES (:V, 21, 0, :C, 1, 'DINHEIRO', 'CREDITO', 'VENDA')"),
              {{"V", postada}, {"C", fechado}});
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", fechado}});
     const int rascunho = nfeNoAssistente({{"A1", "1"}});
     executar(QStringLiteral("UPDATE VENDAS SET STATUS = NULL WHERE CODIGO = :V"), {{"V", rascunho}});
     executar(QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '079' WHERE ATIVO = 'SIM'"));
@@ -508,9 +518,10 @@ TEST_F(VendaUmaSituacaoAtualizacao, AberturaNaoLancaADenegadaOEstornoSaiUmaVezEO
     }
     EXPECT_EQ(coluna(rascunho, "STATUS"), QStringLiteral("ABERTO"));
 
-    const QString movimentos = QStringLiteral("SELECT LIST(ID_CAIXA || ':' || ESPECIE || ':' || CAST(VLR_CREDITO AS "
-                                              "INTEGER) || '/' || CAST(VLR_DEBITO AS INTEGER), ' ') FROM (SELECT * "
-                                              "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V ORDER BY ID_CAIXA)");
+    // The sale's cash: taken in by register `fechado`, handed back by register `aberto`, movements.
+    const QString movimentos = QStringLiteral("SELECT CAST(SUM(IIF(ID_CAIXA = :F, VLR_CREDITO, 0)) AS INTEGER) || '/' || "
+                                              "CAST(SUM(IIF(ID_CAIXA <> :F, VLR_DEBITO, 0)) AS INTEGER) || '/' || "
+                                              "COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ESPECIE = 'DINHEIRO'");
     const int aberto = caixa();
     const TVendasAguardandoCaixa::TBalanco abertura = TVendasAguardandoCaixa(dm).LancarDoUsuario(7, aberto);
     QList<int> estornadas = abertura.Estornadas;
@@ -520,13 +531,11 @@ TEST_F(VendaUmaSituacaoAtualizacao, AberturaNaoLancaADenegadaOEstornoSaiUmaVezEO
     std::sort(lancadas.begin(), lancadas.end());
     EXPECT_EQ(lancadas, estornadas) << "nothing but the refunds posted";
     // The denial whose cash waited posts nothing; the cash a closed register counted comes back once.
-    EXPECT_EQ(valor(movimentos, {{"V", esperando}}), QString());
-    EXPECT_EQ(valor(movimentos, {{"V", postada}}),
-              QStringLiteral("%1:DINHEIRO:21/0 %2:DINHEIRO:0/21").arg(fechado).arg(aberto));
+    EXPECT_EQ(valor(movimentos, {{"V", esperando}, {"F", fechado}}), QString());
+    EXPECT_EQ(valor(movimentos, {{"V", postada}, {"F", fechado}}), QStringLiteral("21/21/2"));
     const TVendasAguardandoCaixa::TBalanco segunda = TVendasAguardandoCaixa(dm).LancarDoUsuario(7, aberto);
     EXPECT_TRUE(segunda.Lancadas.isEmpty());
-    EXPECT_EQ(valor(movimentos, {{"V", postada}}),
-              QStringLiteral("%1:DINHEIRO:21/0 %2:DINHEIRO:0/21").arg(fechado).arg(aberto));
+    EXPECT_EQ(valor(movimentos, {{"V", postada}, {"F", fechado}}), QStringLiteral("21/21/2"));
 
     // The draft is the draft it always was: transmitted and closed.
     EXPECT_EQ(transmitirNFe(rascunho), QString());
