@@ -90,9 +90,11 @@ protected:
         t.venda = valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE I.CODIGO = V.CODIGO) || '|' || "
                                        "CAST(V.TOTAL_NF AS NUMERIC(18,2)) FROM VENDAS V WHERE V.CODIGO = :V"),
                           {{"V", v}});
-        t.dinheiro = valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VLR_CREDITO), 0) AS NUMERIC(18,2)) FROM "
-                                          "CAIXA_MOVIMENTO WHERE ID_VENDA = :V"),
-                           {{"V", v}});
+        t.dinheiro = primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO "
+                                                  "WHERE ID_VENDA = :V"),
+                                   {{"V", v}})
+                         .asCurrency()
+                         .toXml(2);
         const QList<A::TDocumento> documentos = doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt());
         if (documentos.size() == 1) {
             const QString& xml = documentos[0].xml;
@@ -295,7 +297,9 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
         l.VerificarInternet = [] { return true; };
-        tela.answer(true);
+        // "Finalizar Nota Fiscal e baixar estoque?": asked only once a register takes the money.
+        if (caso.caixaDoGerente)
+            tela.answer(true);
         const Fim fim = l.Transmitir();
         EXPECT_EQ(movimentos(v, caixa()), 0) << "nothing into ANA's register";
         if (caso.caixaDoGerente) {
