@@ -211,7 +211,8 @@ class MesmaTravaNFeCabecalho : public MesmaTravaNFe, public ::testing::WithParam
 TEST_P(MesmaTravaNFeCabecalho, ServidorRecusadoSobreNFeAutorizada)
 {
     const CasoCabecalho& caso = GetParam();
-    const auto params = levarAoServidor(QStringLiteral("mesma-trava-cabecalho.fdb"));
+    // A file of its own per case: the cases may run at once.
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-cabecalho-%1.fdb").arg(QLatin1String(caso.nome)));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
     autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
