@@ -324,7 +324,7 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
 // --- A closed contingency NF-e sent again by a third user ----------------------------------------
 
 // GERENTE issues ANA's draft in contingency: its cash went into his register, or his register
-// closed during the issue and the cash waits for his next one. The next day BETO sends it from the
+// (and ANA's) closed during the issue and the cash waits for his next one. The next day BETO sends it from the
 // wizard (with a register of his own open, or none): authorised, and no money moves: the cash stays
 // in GERENTE's register, or keeps waiting for GERENTE, as he was told.
 TEST_F(MesmaTravaNFe, ContingenciaFechadaReenviadaNaoMoveODinheiro)
@@ -338,10 +338,17 @@ TEST_F(MesmaTravaNFe, ContingenciaFechadaReenviadaNaoMoveODinheiro)
     const Caso casos[] = {{"lançada no caixa do GERENTE", false, true},
                           {"aguardando o GERENTE, BETO com caixa", true, true},
                           {"aguardando o GERENTE, BETO sem caixa", true, false}};
+    bool anaFechou = false;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         entrarComo(7, QStringLiteral("ANA"));
         const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        // Waiting needs no register open for it: ANA's, which her draft names, closes too.
+        if (caso.aguardando && !anaFechou) {
+            tela.answer(true);
+            ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+            anaFechou = true;
+        }
         entrarComo(8, QStringLiteral("GERENTE"));
         const int doGerente = abrirCaixa();
         ASSERT_GT(doGerente, 0);
