@@ -386,10 +386,14 @@ void TFrmCadNFeLogica::recalcularTotais()
         FCalculo->AtualizarTotais(venda);
         transacao.commit();
     } catch (...) {
-        // The sale is refreshed and put back in edit mode also when the totals failed.
-        FVenda->refresh();
-        if (editando)
-            FVenda->edit();
+        // The sale is refreshed and put back in edit mode also when the totals failed. A header
+        // refused before it was written (an NF-e issued meanwhile, a lock) keeps what was typed,
+        // for the caller to drop or to try again.
+        if (!FVenda->isEditing()) {
+            FVenda->refresh();
+            if (editando)
+                FVenda->edit();
+        }
         throw;
     }
     FVenda->refresh();

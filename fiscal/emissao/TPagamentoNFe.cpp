@@ -198,7 +198,13 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
     // The register the draft named may be another user's, or have closed and been counted since:
     // the payment goes to the user's register open now, locked until the commit, as the counter's
     // does.
-    const int caixa = TravarCaixaDoUsuario(AConexao.DBConexao, v.EMPRESA, AUsuario, ATerminal, v.ID_CAIXA);
+    int caixa = TravarCaixaDoUsuario(AConexao.DBConexao, v.EMPRESA, AUsuario, ATerminal, v.ID_CAIXA);
+    if (caixa <= 0 && TTravaCaixa::TravarAberto(AConexao.DBConexao, nullptr, v.ID_CAIXA, v.EMPRESA)) {
+        // A closing finished by a user with no register (the office): the register the sale
+        // names, still open, takes it, and the message says whose it is.
+        caixa = v.ID_CAIXA;
+        r.DaVenda = true;
+    }
     if (caixa <= 0) {
         // None open: the NF-e stays authorised and closed; its money waits for the next register
         // its user opens, and no register counts the sale meanwhile.

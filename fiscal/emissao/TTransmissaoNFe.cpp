@@ -1117,6 +1117,13 @@ void TTransmissaoNFe::avisarPagamento()
                        .arg(usuario, valor, FPagamento.Especie)
                 + quando,
             QStringLiteral("Pagamento aguardando caixa"));
+    } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.DaVenda) {
+        TSistemaMensagens::Informar(nota + QStringLiteral("\r\nO usuário %1 não tem caixa aberto: o pagamento de R$ %2 "
+                                                          "(%3) foi lançado no caixa %4, anotado na NF-e, que está "
+                                                          "aberto.")
+                                               .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(), valor,
+                                                    FPagamento.Especie)
+                                               .arg(FPagamento.Caixa));
     } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.CaixaDaVenda > 0
                && FPagamento.Caixa != FPagamento.CaixaDaVenda) {
         // The draft named another register (its creator's, or one closed since): the message names

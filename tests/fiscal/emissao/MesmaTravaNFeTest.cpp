@@ -90,9 +90,11 @@ protected:
         t.venda = valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_ITENS I WHERE I.CODIGO = V.CODIGO) || '|' || "
                                        "CAST(V.TOTAL_NF AS NUMERIC(18,2)) FROM VENDAS V WHERE V.CODIGO = :V"),
                           {{"V", v}});
-        t.dinheiro = valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VLR_CREDITO), 0) AS NUMERIC(18,2)) FROM "
-                                          "CAIXA_MOVIMENTO WHERE ID_VENDA = :V"),
-                           {{"V", v}});
+        t.dinheiro = primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO "
+                                                  "WHERE ID_VENDA = :V"),
+                                   {{"V", v}})
+                         .asCurrency()
+                         .toXml(2);
         const QList<A::TDocumento> documentos = doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt());
         if (documentos.size() == 1) {
             const QString& xml = documentos[0].xml;
@@ -209,7 +211,8 @@ class MesmaTravaNFeCabecalho : public MesmaTravaNFe, public ::testing::WithParam
 TEST_P(MesmaTravaNFeCabecalho, ServidorRecusadoSobreNFeAutorizada)
 {
     const CasoCabecalho& caso = GetParam();
-    const auto params = levarAoServidor(QStringLiteral("mesma-trava-cabecalho.fdb"));
+    // A file of its own per case: the cases may run at once.
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-cabecalho-%1.fdb").arg(QLatin1String(caso.nome)));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
     autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
@@ -295,7 +298,9 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
         l.VerificarInternet = [] { return true; };
-        tela.answer(true);
+        // "Finalizar Nota Fiscal e baixar estoque?": asked only once a register takes the money.
+        if (caso.caixaDoGerente)
+            tela.answer(true);
         const Fim fim = l.Transmitir();
         EXPECT_EQ(movimentos(v, caixa()), 0) << "nothing into ANA's register";
         if (caso.caixaDoGerente) {
@@ -319,7 +324,7 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
 // --- A closed contingency NF-e sent again by a third user ----------------------------------------
 
 // GERENTE issues ANA's draft in contingency: its cash went into his register, or his register
-// closed during the issue and the cash waits for his next one. The next day BETO sends it from the
+// (and ANA's) closed during the issue and the cash waits for his next one. The next day BETO sends it from the
 // wizard (with a register of his own open, or none): authorised, and no money moves: the cash stays
 // in GERENTE's register, or keeps waiting for GERENTE, as he was told.
 TEST_F(MesmaTravaNFe, ContingenciaFechadaReenviadaNaoMoveODinheiro)
@@ -333,10 +338,17 @@ TEST_F(MesmaTravaNFe, ContingenciaFechadaReenviadaNaoMoveODinheiro)
     const Caso casos[] = {{"lançada no caixa do GERENTE", false, true},
                           {"aguardando o GERENTE, BETO com caixa", true, true},
                           {"aguardando o GERENTE, BETO sem caixa", true, false}};
+    bool anaFechou = false;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         entrarComo(7, QStringLiteral("ANA"));
         const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        // Waiting needs no register open for it: ANA's, which her draft names, closes too.
+        if (caso.aguardando && !anaFechou) {
+            tela.answer(true);
+            ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+            anaFechou = true;
+        }
         entrarComo(8, QStringLiteral("GERENTE"));
         const int doGerente = abrirCaixa();
         ASSERT_GT(doGerente, 0);
