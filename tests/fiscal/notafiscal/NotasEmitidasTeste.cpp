@@ -63,18 +63,26 @@ int NotasEmitidasTeste::emitir(int numero, const Colunas& extra)
               {"K", nota.NFe().procNFe.chNFe},
               {"P", nota.NFe().procNFe.nProt},
               {"V", v}});
-    for (const char* quitado : {"NAO", "SIM"})
-        inserir(QStringLiteral("FIN_CTARECEBER"),
-                {{QStringLiteral("EMPRESA"), 1},
-                 {QStringLiteral("IDVENDA"), v},
-                 {QStringLiteral("CLIENTE"), cliente()},
-                 {QStringLiteral("PARCELA"), quitado[0] == 'N' ? 1 : 2},
-                 {QStringLiteral("DOCUMENTO"), QStringLiteral("%1/%2").arg(numero).arg(quitado)},
-                 {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
-                 {QStringLiteral("VENCIMENTO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date().addDays(30)))},
-                 {QStringLiteral("VALOR"), moeda("10")},
-                 {QStringLiteral("QUITADO"), QString::fromLatin1(quitado)},
-                 {QStringLiteral("ESPECIE"), QStringLiteral("CREDITOLOJA")}});
+    // One open, one received in the office (into the register, on its day).
+    for (const char* quitado : {"NAO", "SIM"}) {
+        Colunas titulo{{QStringLiteral("EMPRESA"), 1},
+                       {QStringLiteral("IDVENDA"), v},
+                       {QStringLiteral("CLIENTE"), cliente()},
+                       {QStringLiteral("PARCELA"), quitado[0] == 'N' ? 1 : 2},
+                       {QStringLiteral("DOCUMENTO"), QStringLiteral("%1/%2").arg(numero).arg(quitado)},
+                       {QStringLiteral("DATA"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))},
+                       {QStringLiteral("VENCIMENTO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date().addDays(30)))},
+                       {QStringLiteral("VALOR"), moeda("10")},
+                       {QStringLiteral("QUITADO"), QString::fromLatin1(quitado)},
+                       {QStringLiteral("ESPECIE"), QStringLiteral("CREDITOLOJA")}};
+        if (quitado[0] == 'S') {
+            titulo << QPair<QString, QVariant>(QStringLiteral("VALOR_PAGO"), moeda("10"))
+                   << QPair<QString, QVariant>(QStringLiteral("DATA_PAGTO"),
+                                               QVariant::fromValue(TDateTime::fromDate(relogio.now().date())))
+                   << QPair<QString, QVariant>(QStringLiteral("BANCO_CAIXA"), QStringLiteral("CAIXA"));
+        }
+        inserir(QStringLiteral("FIN_CTARECEBER"), titulo);
+    }
     return v;
 }
 

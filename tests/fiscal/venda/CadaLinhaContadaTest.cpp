@@ -221,16 +221,19 @@ TEST_P(CadaLinhaContadaVenda, OnlyTheSaleInForceCountsItsDownPaymentAndItsBalanc
         ASSERT_EQ(coluna(encerrada, "STATUS"), QStringLiteral("CONTIGENCIA"));
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V"), {{"V", encerrada}}),
                   0);
-        // The office sends it; the authority denies it.
+        // The office sends it later that day; the authority denies it.
+        relogio.set(relogio.now().addSecs(6 * 3600));
         autoridade->restabelecer();
         autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
         mensagens().clear();
+        QString falha;
         try {
             TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Reenviar(*TVendaNFCe::Ler(encerrada));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The authority's refusal is told as the engine's message.
+            falha = QString::fromUtf8(e.what());
         }
-        QStringList ditas;
+        QStringList ditas{falha};
         for (const auto& m : mensagens().messages())
             ditas << m.text;
         ASSERT_EQ(coluna(encerrada, "STATUS"), QStringLiteral("DENEGADO")) << ditas.join(u'|').toStdString();
