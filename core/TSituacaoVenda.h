@@ -64,6 +64,7 @@ public:
         bool AguardaFechamento = false; // issued, its closing (TTransmissaoNFe::Concluir) still to commit
         bool AguardaCaixa = false;   // its money may wait for a register (when it owes one and has no movement)
         bool AguardaEstorno = false; // its refund waits for a register (ESTORNOS_AGUARDANDO_CAIXA)
+        bool Encerrada = false;      // left force for good (cancelled, denied): its titles go with it
     };
 
     // The sale columns the rule reads (trimmed; NULL reads as '').

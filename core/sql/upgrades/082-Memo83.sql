@@ -1,13 +1,10 @@
 -- Every kind of row counted once where it belongs.
 --
 -- A sale that left force for good (cancelled, or denied) holds no title owed and no title
--- received of its own money. VIEW_VENDAS_ENCERRADAS names those sales, after the rules of the
--- sales in force and of the cancelled ones: a denied sale is one too, whether its reversal is
--- done or still waits for a register.
+-- received of its own money. VIEW_VENDAS_ENCERRADAS names those sales by their situation (080):
+-- a denied sale is one too, whether its reversal is done or still waits for a register.
 CREATE OR ALTER VIEW VIEW_VENDAS_ENCERRADAS (CODIGO, EMPRESA) AS
-SELECT V.CODIGO, V.EMPRESA FROM VENDAS V
-WHERE (V.STATUS = 'DENEGADO' OR EXISTS (SELECT 1 FROM VIEW_VENDAS_CANCELADAS C WHERE C.CODIGO = V.CODIGO))
-  AND NOT EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = V.CODIGO);
+SELECT S.CODIGO, S.EMPRESA FROM VIEW_VENDAS_SITUACAO S WHERE S.ENCERRADA = 'SIM';
 
 -- The counter's down payments that no figure counts: a settled instalment of a sale with no
 -- settlement of its own (no payment date, no register or bank named) whose value has a fraction

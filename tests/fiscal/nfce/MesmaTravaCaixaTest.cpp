@@ -107,7 +107,11 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
     if (!caso.pelaAbertura)
         abrirDoEscritorio();
+    // The sale denied, as the denial leaves it: its marks and its refund waiting.
     const auto aguardarEstorno = [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110', "
+                                "NFE_PROTOCOLO_DENEGACAO = '135260000000001' WHERE CODIGO = :V"),
+                 {{"V", v}});
         executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
                                 "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
                  {{"V", v}});

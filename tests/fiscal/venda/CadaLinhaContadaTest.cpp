@@ -455,9 +455,10 @@ TEST_P(CadaLinhaContadaComplementar, TheOpenListAndTheStatementAgreeOnTheRemaind
                             " DATA_PAGTO = NULL, IDVENDA = :V WHERE CODIGO = :C"),
              {{"V", depoisDa078 ? QVariant(venda) : QVariant()}, {"C", restoDoResto}});
     if (depoisDa078) {
-        // What it showed: owed in the statement, in no list to receive it.
+        // Before the upgrade: the statement counts no open title of a sale out of force, so it
+        // owes nothing already, and no list offers the remainder.
         const TFigurasCliente antes = figurasDoCliente();
-        EXPECT_EQ(antes.Extrato, QStringLiteral("100,00|85,00|15,00"));
+        EXPECT_EQ(antes.Extrato, QStringLiteral("85,00|85,00|0,00"));
         EXPECT_TRUE(antes.VendasAbertas.isEmpty());
     }
     atualizarDe(caso.versao);

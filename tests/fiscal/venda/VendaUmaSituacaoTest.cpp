@@ -319,16 +319,16 @@ TEST_F(VendaUmaSituacaoTabela, ATabelaDoProgramaEADoBancoSaoAMesma)
         EXPECT_EQ(&TSituacaoVenda::Respostas(r.Situacao), &r);
         programa << QStringList{QString::number(++ordem), QString::fromLatin1(r.Codigo), sim(r.SeguraPedido),
                                 sim(r.Vigente), documento(r.Documento), sim(r.Transmitivel), sim(r.AguardaFechamento),
-                                sim(r.AguardaCaixa), sim(r.AguardaEstorno)}
+                                sim(r.AguardaCaixa), sim(r.AguardaEstorno), sim(r.Encerrada)}
                         .join(u'|');
     }
     Query q(dm.DBConexao, QStringLiteral("SELECT ORDEM, SITUACAO, SEGURA_PEDIDO, VIGENTE, DOCUMENTO, TRANSMITIVEL, "
-                                         "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO FROM VENDAS_SITUACOES "
+                                         "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO, ENCERRADA FROM VENDAS_SITUACOES "
                                          "ORDER BY ORDEM"));
     QStringList banco;
     for (q.open(); !q.eof(); q.next()) {
         QStringList linha;
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 10; ++i)
             linha << q.field(i).asString().trimmed();
         banco << linha.join(u'|');
     }
@@ -344,10 +344,10 @@ TEST_F(VendaUmaSituacaoTabela, ATabelaDoProgramaEADoBancoSaoAMesma)
 
 // An NFC-e sold off-line at the counter, 10,00 in cash and the rest on two store-credit
 // instalments, its register closed since; the office sends it with no register open and the
-// authority denies it. Its refund (the cash back, the instalments cancelled) waits for a register,
-// and meanwhile its instalments are still open rows: the customer register's "A Receber" and
-// "Saldo a Receber" and the dashboard's receivables count none of them, as they count none of its
-// total. The next opening hands the refund back once, and the figures stay.
+// authority denies it. The denial cancels its instalments at once and its cash refund waits for a
+// register: meanwhile the customer register's "A Receber" and "Saldo a Receber" and the
+// dashboard's receivables count none of them, as they count none of its total. The next opening
+// hands the refund back once, and the figures stay.
 class VendaUmaSituacaoEstorno : public TodaVendaContada
 {
 protected:
@@ -443,8 +443,9 @@ TEST_F(VendaUmaSituacaoEstorno, DenegadaComEstornoAguardandoNaoContaNenhumaParce
         << Textos(mensagens()).toStdString() << " / " << recusa.toStdString() << " / " << erros.join(u'|').toStdString();
     ASSERT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}), 1);
     EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), S::DenegadaEstornoAguardando);
-    // The refund waits: its instalments are still open rows, and no figure counts them.
-    EXPECT_EQ(valorInteiro(parcelas, {{"V", v}}), 2);
+    // The refund waits for the cash only: the denial cancelled its open instalments at once, and
+    // no figure counts them.
+    EXPECT_EQ(valorInteiro(parcelas, {{"V", v}}), 0);
     const TFigurasCliente esperando = figurasCliente();
     EXPECT_EQ(esperando.VendaMes, Currency());
     EXPECT_EQ(esperando.ReceberMes, Currency());
