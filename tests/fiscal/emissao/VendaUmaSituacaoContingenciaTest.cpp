@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/RoteiroModal.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -356,9 +359,28 @@ TEST_F(VendaUmaSituacaoContingencia, PedidoFaturadoPorOutraVendaAEnviadaDizOQueF
             dialogo->close();
     });
     QTest::keyClick(l->edtLoc, Qt::Key_F4);
-    l->close();
     EXPECT_FALSE(mostrou(QStringLiteral("não foi enviada para a SEFAZ"))) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(mostrou(QStringLiteral("Desistiu de cancelar a NF-e numero: 1"))) << mostradas().join(u'\n').toStdString();
+
+    // Done as the message says: the NF-e is cancelled, and the order stays billed by the other
+    // sale, which still carries it.
+    tela.clear();
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNFeCancelar"), [](QWidget* d) {
+            QTest::keyClicks(d->findChild<QPlainTextEdit*>(QStringLiteral("dbMemoJustificar")),
+                             QStringLiteral("pedido faturado por outra venda"));
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        roteiro.esperar(QStringLiteral("FrmNotaFiscalSituacaoSEFAZ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        tela.answer(true);
+        QTest::keyClick(l->edtLoc, Qt::Key_F4);
+    }
+    l->close();
+    EXPECT_TRUE(mostrou(QStringLiteral("cancelada com sucesso"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("FATURADO"));
+    EXPECT_EQ(coluna(outra, QStringLiteral("ID_PEDIDO")), QString::number(p));
 }
 
 namespace {
