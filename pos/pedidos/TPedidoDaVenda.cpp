@@ -29,6 +29,20 @@ bool TPedidoDaVenda::Faturar(Connection& AConexao, int AIDVenda)
 
 void TPedidoDaVenda::Reabrir(Connection& AConexao, int AIDVenda)
 {
+    // Under the order's lock: a billed order another sale in force carries stays billed by it.
+    Query d(AConexao, QStringLiteral("SELECT EMPRESA, COALESCE(ID_PEDIDO, 0) FROM VENDAS WHERE CODIGO = :V"));
+    d.param(QStringLiteral("V")).setInteger(AIDVenda);
+    d.open();
+    if (d.isEmpty())
+        return;
+    const int empresa = d.field(0).asInteger();
+    const int pedido = d.field(1).asInteger();
+    d.close();
+    if (pedido <= 0)
+        return;
+    const TPedidoTravado t = Travar(AConexao, nullptr, empresa, pedido, AIDVenda);
+    if (!t.Existe || t.Status != u"FATURADO" || t.VendaVigente > 0)
+        return;
     (void)mudar(AConexao, AIDVenda, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
 }
 

@@ -30,7 +30,8 @@ public:
     // The sale came into force: its order billed ('FATURADO'), when it was open. False when
     // the sale has no open order of its company.
     static bool Faturar(Connection& AConexao, int AIDVenda);
-    // The sale was left behind (denied, deleted): its order open again, when it was billed.
+    // The sale was left behind (denied, deleted): its order open again, when it was billed and,
+    // read under its lock (Travar), no other sale in force carries it.
     // Call before the sale row is deleted.
     static void Reabrir(Connection& AConexao, int AIDVenda);
     // The sale was cancelled: its order cancelled, under its lock (Travar), unless another sale

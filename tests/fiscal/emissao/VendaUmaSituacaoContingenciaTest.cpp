@@ -383,6 +383,58 @@ TEST_F(VendaUmaSituacaoContingencia, PedidoFaturadoPorOutraVendaAEnviadaDizOQueF
     EXPECT_EQ(coluna(outra, QStringLiteral("ID_PEDIDO")), QString::number(p));
 }
 
+// A contingency NF-e of an order, closed (its order billed), then denied when sent: the denial
+// opens the order again only when no other sale in force carries it. One an earlier version let
+// bill the same order keeps it billed.
+TEST_F(VendaUmaSituacaoContingencia, DenegacaoReabreOPedidoSoSemOutraVendaVigente)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool outraVigente;
+        const char* pedido; // the order's STATUS after the denial
+    };
+    const Caso casos[] = {
+        {"so a NF-e denegada", false, "ABERTO"},
+        {"outra venda vigente com o pedido", true, "FATURADO"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int p = 0;
+        const int v = rascunhoDoPedido(p);
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.AbrirNFe(v);
+            assistente.VerificarInternet = [] { return false; };
+            tela.answer(true);
+            ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        }
+        ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        ASSERT_EQ(situacaoDoPedido(p), QStringLiteral("FATURADO"));
+        int outra = 0;
+        if (caso.outraVigente) {
+            outra = rascunho(QStringLiteral("FPDINHEIRO"));
+            executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P, STATUS = 'FECHADO', NFE_SITUACAOCODIGO = '100', "
+                                    "NFE_TRANSMITIDO = 'SIM', NUMERO_NOTAFISCAL = 90 WHERE CODIGO = :V"),
+                     {{"P", p}, {"V", outra}});
+        }
+        const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+        autoridade->roteirizarNumero(numero, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        tela.clear();
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.VerificarInternet = [] { return true; };
+            assistente.AbrirNFe(v);
+            ASSERT_TRUE(assistente.PodeTransmitir());
+            EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+        }
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(situacaoDoPedido(p), QLatin1String(caso.pedido));
+        if (outra > 0)
+            EXPECT_EQ(coluna(outra, QStringLiteral("ID_PEDIDO")), QString::number(p));
+    }
+}
+
 namespace {
 
 class VendaUmaSituacaoMensagens : public VendaUmaSituacaoBase
