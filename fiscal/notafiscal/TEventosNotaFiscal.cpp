@@ -24,6 +24,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
 
 namespace V = VocabularioVenda;
 
@@ -227,10 +228,17 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
             if (!TUtilitarios::DevolverSaidasVenda(ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
                 throw PlatformError(QStringLiteral("Erro ao devolver ao estoque os itens da NF-e cancelada."));
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.estoque"));
-            Query p(dm.DBConexao, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:NEMPRESA, :NVENDA, :ACAO)"));
-            p.param(QStringLiteral("NEMPRESA")).setInteger(AAutor.Empresa);
-            p.param(QStringLiteral("NVENDA")).setInteger(ACodigo);
-            p.param(QStringLiteral("ACAO")).setString(texto(V::AcaoProcessar::CANCELAR));
+            // The order under its lock, by the order rule: cancelled with its sale unless another
+            // sale in force (or holding it) carries it. Then what the closing's procedure writes
+            // on a cancelled sale.
+            TPedidoDaVenda::Cancelar(dm.DBConexao, ACodigo);
+            Query p(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET STATUS = :CANCELADO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, "
+                                                 "VLR_CAIXA = 0, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                                 "WHERE CODIGO = :VENDA AND EMPRESA = :EMPRESA"));
+            p.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
+            p.param(QStringLiteral("NAO")).setString(texto(V::Nao));
+            p.param(QStringLiteral("VENDA")).setInteger(ACodigo);
+            p.param(QStringLiteral("EMPRESA")).setInteger(AAutor.Empresa);
             p.execute();
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.pedido"));
             dm.ConfirmarTransacao();

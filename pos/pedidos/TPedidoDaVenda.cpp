@@ -29,17 +29,46 @@ bool TPedidoDaVenda::Faturar(Connection& AConexao, int AIDVenda)
 
 void TPedidoDaVenda::Reabrir(Connection& AConexao, int AIDVenda)
 {
+    // Under the order's lock: a billed order another sale in force carries stays billed by it.
+    Query d(AConexao, QStringLiteral("SELECT EMPRESA, COALESCE(ID_PEDIDO, 0) FROM VENDAS WHERE CODIGO = :V"));
+    d.param(QStringLiteral("V")).setInteger(AIDVenda);
+    d.open();
+    if (d.isEmpty())
+        return;
+    const int empresa = d.field(0).asInteger();
+    const int pedido = d.field(1).asInteger();
+    d.close();
+    if (pedido <= 0)
+        return;
+    const TPedidoTravado t = Travar(AConexao, nullptr, empresa, pedido, AIDVenda);
+    if (!t.Existe || t.Status != u"FATURADO" || t.VendaVigente > 0)
+        return;
     (void)mudar(AConexao, AIDVenda, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
 }
 
 void TPedidoDaVenda::Cancelar(Connection& AConexao, int AIDVenda)
 {
+    // The sale's order, then its lock: another sale in force (or holding it) that carries the
+    // order keeps it as that sale left it.
+    Query d(AConexao, QStringLiteral("SELECT EMPRESA, COALESCE(ID_PEDIDO, 0) FROM VENDAS WHERE CODIGO = :V"));
+    d.param(QStringLiteral("V")).setInteger(AIDVenda);
+    d.open();
+    if (d.isEmpty())
+        return;
+    const int empresa = d.field(0).asInteger();
+    const int pedido = d.field(1).asInteger();
+    d.close();
+    if (pedido <= 0)
+        return;
+    const TPedidoTravado t = Travar(AConexao, nullptr, empresa, pedido, AIDVenda);
+    if (!t.Existe || t.Status == u"CANCELADO" || t.VendaVigente > 0 || t.VendaAberta > 0)
+        return;
     Query q(AConexao, QStringLiteral("UPDATE PEDIDOS P SET STATUS = 'CANCELADO', APROVADO = 'NAO', "
                                      "DATA_CANCELAMENTO = CURRENT_DATE, USUARIO_CANCELAMENTO = CURRENT_USER, "
-                                     "DATA_ATUALIZACAO = CURRENT_TIMESTAMP WHERE P.STATUS IS DISTINCT FROM 'CANCELADO' "
-                                     "AND EXISTS (SELECT 1 FROM VENDAS V WHERE V.CODIGO = :V AND V.ID_PEDIDO = P.CODIGO "
-                                     "AND V.EMPRESA = P.EMPRESA)"));
-    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+                                     "DATA_ATUALIZACAO = CURRENT_TIMESTAMP WHERE P.CODIGO = :P AND P.EMPRESA = :E "
+                                     "AND P.STATUS IS DISTINCT FROM 'CANCELADO'"));
+    q.param(QStringLiteral("P")).setInteger(pedido);
+    q.param(QStringLiteral("E")).setInteger(empresa);
     q.execute();
 }
 

@@ -8,7 +8,7 @@
 //   authorised when the counter gave it up (F6)       'FATURADO'
 //   kept waiting for the authority                    held by the sale (not imported again)
 //   denied, deleted, or left behind                   'ABERTO' again
-//   cancelled from any list                           'CANCELADO', as the NF-e list cancels it
+//   cancelled from any list                           'CANCELADO', unless another sale carries it
 //
 // The order is the sale's (ID_PEDIDO) in the sale's company.
 //
@@ -30,10 +30,13 @@ public:
     // The sale came into force: its order billed ('FATURADO'), when it was open. False when
     // the sale has no open order of its company.
     static bool Faturar(Connection& AConexao, int AIDVenda);
-    // The sale was left behind (denied, deleted): its order open again, when it was billed.
+    // The sale was left behind (denied, deleted): its order open again, when it was billed and,
+    // read under its lock (Travar), no other sale in force carries it.
     // Call before the sale row is deleted.
     static void Reabrir(Connection& AConexao, int AIDVenda);
-    // The sale was cancelled: its order cancelled as the NF-e list's cancellation leaves it.
+    // The sale was cancelled: its order cancelled, under its lock (Travar), unless another sale
+    // in force or holding it carries it (one an earlier version let bill it): that sale keeps it.
+    // Every cancellation (the NF-e list's F4, the NFC-e's) calls it.
     static void Cancelar(Connection& AConexao, int AIDVenda);
 
     // Order APedido of company AEmpresa as its row stands under its lock, and the other sales

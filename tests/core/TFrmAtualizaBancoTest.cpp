@@ -1101,8 +1101,9 @@ TEST_F(FinancasUmaVezAtualizacao, PurchaseRemaindersCarryTheirPurchaseAndTheDown
 // order it billed. A draft kept no status. Beside them an authorised NF-e closed and an NFC-e the
 // counter denied (its refund already handled) stay as they are; the first and the closed one
 // have their register movement. After the upgrade the denials are
-// denied: out of the sales in force, no money waiting, their refund waiting once, the order open;
-// the draft is 'ABERTO'. A second run, even after a refund was handed back, changes nothing.
+// denied: out of the sales in force, no money waiting, a refund waiting once only for the one whose
+// money a register took and whose user is known (none for a refund of nothing, none to no one),
+// the order open; the draft is 'ABERTO'. A second run, even after a refund was handed back, changes nothing.
 class VendaUmaSituacaoAtualizacao : public AtualizacaoBancoTest
 {
 };
@@ -1130,13 +1131,16 @@ TEST_F(VendaUmaSituacaoAtualizacao, DenegadaDeixadaFechadaViraDenegadaComEstorno
              "43, 'NFE', NULL, NULL, '1', NULL, NULL, NULL",
              // Authorised and closed; denied at the counter with its refund handled.
              "44, 'NFE', 'FECHADO', 'SIM', '100', '135260000000044', NULL, NULL",
-             "45, 'NFCE', 'DENEGADO', NULL, '110', NULL, '135260000000045', NULL"})
+             "45, 'NFCE', 'DENEGADO', NULL, '110', NULL, '135260000000045', NULL",
+             // Denied (301) after closing, its cash in register 1, but no user recorded.
+             "46, 'NFE', 'FECHADO', 'NAO', '301', NULL, '135260000000046', NULL"})
         Executar(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, TIPO_NF, STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
                                    "NFE_PROTOCOLOUSO, NFE_PROTOCOLO_DENEGACAO, ID_PEDIDO, EMPRESA, OPERACAO, ID_USUARIO, "
                                    "ID_CAIXA, ID_FORMAPAGTO, TOTAL_NF, EMISSAO) VALUES (%1, 1, 'SAIDA', 7, 1, 1, 40, "
                                    "CURRENT_DATE)")
                         .arg(QString::fromLatin1(linha)));
-    for (const int venda : {40, 44})
+    Executar(c, QStringLiteral("UPDATE VENDAS SET ID_USUARIO = NULL WHERE CODIGO = 46"));
+    for (const int venda : {40, 44, 46})
         Executar(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_VENDA, VLR_CREDITO, ID_CAIXA, EMPRESA, ESPECIE, DC, "
                                    "TIPO_MOVIMENTO) VALUES (%1, 40, 1, 1, 'DINHEIRO', 'CREDITO', 'VENDA')")
                             .arg(venda));
@@ -1145,22 +1149,23 @@ TEST_F(VendaUmaSituacaoAtualizacao, DenegadaDeixadaFechadaViraDenegadaComEstorno
     const QString aguardando = QStringLiteral("SELECT CODIGO FROM VIEW_VENDAS_AGUARDANDO_CAIXA ORDER BY CODIGO");
     // What the version before showed: the denials counted, sale 41's cash posted at the next opening.
     EXPECT_EQ(Linhas(c, vigentes), (QStringList{QStringLiteral("40"), QStringLiteral("41"), QStringLiteral("42"),
-                                                QStringLiteral("44")}));
+                                                QStringLiteral("44"), QStringLiteral("46")}));
     EXPECT_EQ(Linhas(c, aguardando), (QStringList{QStringLiteral("41"), QStringLiteral("42")}));
 
     EXPECT_EQ(executar(), VersoesEntre(80, kUltima));
     const QString vendas = QStringLiteral("SELECT V.CODIGO, COALESCE(V.STATUS, ''), S.SITUACAO FROM VENDAS V JOIN "
                                           "VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO ORDER BY V.CODIGO");
+    // Only sale 40 posted money a user's register hands back: 41 and 42 posted none, 46 names no user.
     const QStringList depois{QStringLiteral("40|DENEGADO|DENEGADA_ESTORNO_AGUARDANDO"),
-                             QStringLiteral("41|DENEGADO|DENEGADA_ESTORNO_AGUARDANDO"),
-                             QStringLiteral("42|DENEGADO|DENEGADA_ESTORNO_AGUARDANDO"),
+                             QStringLiteral("41|DENEGADO|DENEGADA"),
+                             QStringLiteral("42|DENEGADO|DENEGADA"),
                              QStringLiteral("43|ABERTO|RASCUNHO"), QStringLiteral("44|FECHADO|NFE_FECHADA"),
-                             QStringLiteral("45|DENEGADO|DENEGADA")};
+                             QStringLiteral("45|DENEGADO|DENEGADA"), QStringLiteral("46|DENEGADO|DENEGADA")};
     EXPECT_EQ(Linhas(c, vendas), depois);
     EXPECT_EQ(Linhas(c, vigentes), QStringList{QStringLiteral("44")});
     EXPECT_TRUE(Linhas(c, aguardando).isEmpty());
     const QString estornos = QStringLiteral("SELECT ID_VENDA, ID_USUARIO FROM ESTORNOS_AGUARDANDO_CAIXA ORDER BY ID_VENDA");
-    EXPECT_EQ(Linhas(c, estornos), (QStringList{QStringLiteral("40|7"), QStringLiteral("41|7"), QStringLiteral("42|7")}));
+    EXPECT_EQ(Linhas(c, estornos), QStringList{QStringLiteral("40|7")});
     EXPECT_EQ(Linhas(c, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 90")), QStringList{QStringLiteral("ABERTO")});
 
     // Sale 40's refund was handed back; the script run again (its version put back) sets none again.
@@ -1171,10 +1176,11 @@ TEST_F(VendaUmaSituacaoAtualizacao, DenegadaDeixadaFechadaViraDenegadaComEstorno
     for (const TAtualizacaoInfo& info : runner.Atualizacoes())
         if (info.Versao == 80)
             runner.AplicarAtualizacao(info);
-    EXPECT_EQ(Linhas(c, estornos), (QStringList{QStringLiteral("41|7"), QStringLiteral("42|7")}));
+    EXPECT_TRUE(Linhas(c, estornos).isEmpty());
     EXPECT_EQ(Linhas(c, QStringLiteral("SELECT V.CODIGO, COALESCE(V.STATUS, '') FROM VENDAS V ORDER BY V.CODIGO")),
               (QStringList{QStringLiteral("40|DENEGADO"), QStringLiteral("41|DENEGADO"), QStringLiteral("42|DENEGADO"),
-                           QStringLiteral("43|ABERTO"), QStringLiteral("44|FECHADO"), QStringLiteral("45|DENEGADO")}));
+                           QStringLiteral("43|ABERTO"), QStringLiteral("44|FECHADO"), QStringLiteral("45|DENEGADO"),
+                           QStringLiteral("46|DENEGADO")}));
     EXPECT_EQ(Linhas(c, vigentes), QStringList{QStringLiteral("44")});
 }
 

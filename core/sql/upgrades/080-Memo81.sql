@@ -147,18 +147,24 @@ WHERE V.OPERACAO = 'SAIDA' AND S.AGUARDA_CAIXA = 'SIM'
 COMMIT WORK;
 
 -- An NF-e an older version denied after closing it stored the denial's code (or only its
--- protocol) and left it 'FECHADO': it is a denial, recorded as the program records one now. The
--- reversal of what its closing posted (its register money, its open instalments) is set waiting
--- for its user's register, once (the next opening, or "Lançar no Caixa | F10" on the NF-e list's
--- "Denegada" tab, finishes it); its order is open again when no sale in force carries it; and it
--- is 'DENEGADO'. Its waiting payment, if any, is dropped by its situation (no money of a denial
--- waits for a register). A second run finds no denial left 'FECHADO'.
+-- protocol) and left it 'FECHADO': it is a denial, recorded as the program records one now. When
+-- its closing posted money to a register (a movement of the sale still standing), the reversal of
+-- that money is set waiting for its user's register, once (the next opening, or "Lançar no Caixa |
+-- F10" on the NF-e list's "Denegada" tab, finishes it); a row with no such movement, or with no
+-- user to hand it back, has nothing to hand back here. Its open instalments are cancelled as every
+-- sale's that left force (SP_TITULOS_VENDA_ENCERRADA, upgrade 082). Its order is open again when
+-- no sale in force carries it; and it is 'DENEGADO'. Its waiting payment, if any, is dropped by
+-- its situation (no money of a denial waits for a register). A second run finds no denial left
+-- 'FECHADO'.
 INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA)
-SELECT V.CODIGO, V.EMPRESA, COALESCE(V.ID_USUARIO_CAIXA, V.ID_USUARIO, 0), CURRENT_TIMESTAMP
+SELECT V.CODIGO, V.EMPRESA, NULLIF(COALESCE(V.ID_USUARIO_CAIXA, V.ID_USUARIO), 0), CURRENT_TIMESTAMP
 FROM VENDAS V
 WHERE V.TIPO_NF = 'NFE' AND TRIM(V.STATUS) = 'FECHADO' AND TRIM(COALESCE(V.OPERACAO, '')) <> 'CANCELADO'
   AND (TRIM(COALESCE(V.NFE_SITUACAOCODIGO, '')) IN ('110', '301', '302') OR TRIM(COALESCE(V.NFE_PROTOCOLO_DENEGACAO, '')) <> '')
   AND V.EMPRESA IS NOT NULL
+  AND NULLIF(COALESCE(V.ID_USUARIO_CAIXA, V.ID_USUARIO), 0) IS NOT NULL
+  AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM'
+              AND COALESCE(M.STATUS_MOVIMENTO, 'ATIVO') = 'ATIVO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA')
   AND NOT EXISTS (SELECT 1 FROM ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = V.CODIGO);
 
 UPDATE PEDIDOS P SET P.STATUS = 'ABERTO', P.DATA_ATUALIZACAO = CURRENT_TIMESTAMP

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/RoteiroModal.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -356,9 +359,80 @@ TEST_F(VendaUmaSituacaoContingencia, PedidoFaturadoPorOutraVendaAEnviadaDizOQueF
             dialogo->close();
     });
     QTest::keyClick(l->edtLoc, Qt::Key_F4);
-    l->close();
     EXPECT_FALSE(mostrou(QStringLiteral("não foi enviada para a SEFAZ"))) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(mostrou(QStringLiteral("Desistiu de cancelar a NF-e numero: 1"))) << mostradas().join(u'\n').toStdString();
+
+    // Done as the message says: the NF-e is cancelled, and the order stays billed by the other
+    // sale, which still carries it.
+    tela.clear();
+    {
+        RoteiroModal roteiro;
+        roteiro.esperar(QStringLiteral("FrmNFeCancelar"), [](QWidget* d) {
+            QTest::keyClicks(d->findChild<QPlainTextEdit*>(QStringLiteral("dbMemoJustificar")),
+                             QStringLiteral("pedido faturado por outra venda"));
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        roteiro.esperar(QStringLiteral("FrmNotaFiscalSituacaoSEFAZ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        tela.answer(true);
+        QTest::keyClick(l->edtLoc, Qt::Key_F4);
+    }
+    l->close();
+    EXPECT_TRUE(mostrou(QStringLiteral("cancelada com sucesso"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("FATURADO"));
+    EXPECT_EQ(coluna(outra, QStringLiteral("ID_PEDIDO")), QString::number(p));
+}
+
+// A contingency NF-e of an order, closed (its order billed), then denied when sent: the denial
+// opens the order again only when no other sale in force carries it. One an earlier version let
+// bill the same order keeps it billed.
+TEST_F(VendaUmaSituacaoContingencia, DenegacaoReabreOPedidoSoSemOutraVendaVigente)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool outraVigente;
+        const char* pedido; // the order's STATUS after the denial
+    };
+    const Caso casos[] = {
+        {"so a NF-e denegada", false, "ABERTO"},
+        {"outra venda vigente com o pedido", true, "FATURADO"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        int p = 0;
+        const int v = rascunhoDoPedido(p);
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.AbrirNFe(v);
+            assistente.VerificarInternet = [] { return false; };
+            tela.answer(true);
+            ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        }
+        ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        ASSERT_EQ(situacaoDoPedido(p), QStringLiteral("FATURADO"));
+        int outra = 0;
+        if (caso.outraVigente) {
+            outra = rascunho(QStringLiteral("FPDINHEIRO"));
+            executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P, STATUS = 'FECHADO', NFE_SITUACAOCODIGO = '100', "
+                                    "NFE_TRANSMITIDO = 'SIM', NUMERO_NOTAFISCAL = 90 WHERE CODIGO = :V"),
+                     {{"P", p}, {"V", outra}});
+        }
+        const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+        autoridade->roteirizarNumero(numero, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        tela.clear();
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.VerificarInternet = [] { return true; };
+            assistente.AbrirNFe(v);
+            ASSERT_TRUE(assistente.PodeTransmitir());
+            EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+        }
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(situacaoDoPedido(p), QLatin1String(caso.pedido));
+        if (outra > 0)
+            EXPECT_EQ(coluna(outra, QStringLiteral("ID_PEDIDO")), QString::number(p));
+    }
 }
 
 namespace {

@@ -469,7 +469,7 @@ TEST_F(VendaUmaSituacaoEstorno, DenegadaComEstornoAguardandoNaoContaNenhumaParce
 // NF-e denied after their closing and left 'FECHADO' (one whose 21,00 in cash reached a register
 // closed since, one whose cash still waited for a register), and an NF-e draft with no status.
 // After the upgrade the user's register opening posts nothing for the denials and hands the
-// posted cash back once; a second opening does nothing; the draft is transmitted and closed.
+// posted cash back once (nothing for the one whose cash never reached a register); a second opening does nothing; the draft is transmitted and closed.
 class VendaUmaSituacaoAtualizacao : public TodaVendaContada
 {
 };
@@ -512,10 +512,11 @@ TEST_F(VendaUmaSituacaoAtualizacao, AberturaNaoLancaADenegadaOEstornoSaiUmaVezEO
     TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
     EXPECT_EQ(valor(QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'")),
               QStringLiteral("%1").arg(TFrmAtualizaBanco::UltimaVersao(), 3, 10, QLatin1Char('0')));
+    // A refund waits only for the money a register took: the denial whose cash waited has none.
     for (const int v : {postada, esperando}) {
         EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}),
-                  1);
+                  v == postada ? 1 : 0);
     }
     EXPECT_EQ(coluna(rascunho, "STATUS"), QStringLiteral("ABERTO"));
 
@@ -527,7 +528,7 @@ TEST_F(VendaUmaSituacaoAtualizacao, AberturaNaoLancaADenegadaOEstornoSaiUmaVezEO
     const TVendasAguardandoCaixa::TBalanco abertura = TVendasAguardandoCaixa(dm).LancarDoUsuario(7, aberto);
     QList<int> estornadas = abertura.Estornadas;
     std::sort(estornadas.begin(), estornadas.end());
-    EXPECT_EQ(estornadas, (QList<int>{postada, esperando}));
+    EXPECT_EQ(estornadas, QList<int>{postada});
     QList<int> lancadas = abertura.Lancadas;
     std::sort(lancadas.begin(), lancadas.end());
     EXPECT_EQ(lancadas, estornadas) << "nothing but the refunds posted";
