@@ -1185,7 +1185,7 @@ class CadaLinhaContadaAtualizacao : public AtualizacaoBancoTest
 // An older database's down payments and remainders of sales in force and out of it, as the
 // earlier versions left them, brought in line: only a sale in force whose movement stands counts
 // its down payment as received; a sale out of force holds nothing owed and nothing received of
-// its own money, unless its card money stays in a closed register; a down payment with a
+// its own money, a card's money in a closed register beside it included; a down payment with a
 // fraction of a cent is listed. A second run changes nothing.
 TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsItsDownPayment)
 {
@@ -1229,31 +1229,30 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
                                            " VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, COMPLEMENTAR, ID_TITULO_ORIGEM,"
                                            " EMPRESA, CLIENTE, DATA, VENCIMENTO) VALUES (%1, 1, 9, '2025-07-03', '2025-07-03')")
                                 .arg(QString::fromLatin1(linha)));
-    const QString titulos = QStringLiteral("SELECT CODIGO, TRIM(QUITADO), VALOR_PAGO, IIF(DATA_PAGTO IS NULL, '-', 'data'),"
-                                           " IIF(POSITION('ENTRADA MANTIDA NO CAIXA' IN COALESCE(OBSERVACAO, '')) > 0,"
-                                           " 'mantida', '') FROM FIN_CTARECEBER ORDER BY CODIGO");
+    const QString titulos = QStringLiteral("SELECT CODIGO, TRIM(QUITADO), VALOR_PAGO, IIF(DATA_PAGTO IS NULL, '-', 'data')"
+                                           " FROM FIN_CTARECEBER ORDER BY CODIGO");
     const QString extrato = QStringLiteral("SELECT SUM(VALOR_A_RECEBER), SUM(VALOR_PAGO), SUM(VALOR_SALDO)"
                                            " FROM VIEW_FIN_CTARECEBER WHERE QUITADO <> 'CENCELADO'");
 
     EXPECT_EQ(executar(), VersoesEntre(74, kUltima));
     // By hand. 60: its down payment received (its movement stands). 61 and 62: nothing received,
-    // nothing owed. 63: its card's 100,00 stays in closed register 2, the cancellation refunded
-    // nothing of it: the down payment stays received and says so. 64: the fraction of a cent
-    // left, listed. 65: 60 + 25 received stay, the remainder cancelled with the sale. 66: its
+    // nothing owed. 63: its card's 100,00 stays in closed register 2, but the down payment is a
+    // store-credit instalment whose money was the sale's: cancelled with it. 64: the fraction of
+    // a cent left, listed. 65: 60 + 25 received stay, the remainder cancelled with the sale. 66: its
     // movement reversed, the down payment waits for the posting.
     const QStringList esperado{
-        QStringLiteral("601|SIM|100|data|"), QStringLiteral("602|NAO|0|-|"),
-        QStringLiteral("611|CENCELADO|0|data|"), QStringLiteral("612|CENCELADO|0|data|"),
-        QStringLiteral("621|CENCELADO|0|data|"), QStringLiteral("622|CENCELADO|0|data|"),
-        QStringLiteral("631|SIM|100|data|mantida"), QStringLiteral("632|CENCELADO|0|data|"),
-        QStringLiteral("641|SIM|0|-|"), QStringLiteral("642|NAO|0|-|"),
-        QStringLiteral("651|CENCELADO|0|data|"), QStringLiteral("652|SIM|60|data|"), QStringLiteral("653|SIM|25|data|"),
-        QStringLiteral("654|CENCELADO|0|data|"),
-        QStringLiteral("661|SIM|100|-|"), QStringLiteral("662|NAO|0|-|")};
+        QStringLiteral("601|SIM|100|data"), QStringLiteral("602|NAO|0|-"),
+        QStringLiteral("611|CENCELADO|0|data"), QStringLiteral("612|CENCELADO|0|data"),
+        QStringLiteral("621|CENCELADO|0|data"), QStringLiteral("622|CENCELADO|0|data"),
+        QStringLiteral("631|CENCELADO|0|data"), QStringLiteral("632|CENCELADO|0|data"),
+        QStringLiteral("641|SIM|0|-"), QStringLiteral("642|NAO|0|-"),
+        QStringLiteral("651|CENCELADO|0|data"), QStringLiteral("652|SIM|60|data"), QStringLiteral("653|SIM|25|data"),
+        QStringLiteral("654|CENCELADO|0|data"),
+        QStringLiteral("661|SIM|100|-"), QStringLiteral("662|NAO|0|-")};
     EXPECT_EQ(Linhas(conexao(), titulos), esperado);
-    // Received 100 (60) + 100 (63) + 60 + 25 (65) + 100 (66, paid, its date to come) = 385,00;
+    // Received 100 (60) + 60 + 25 (65) + 100 (66, paid, its date to come) = 285,00;
     // owed 200 + 199,995 + 200 = 599,995; the statement adds each title once.
-    EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("984,995|385|599,995")});
+    EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("884,995|285|599,995")});
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, IDVENDA FROM VIEW_ENTRADAS_SEM_VALOR_PAGO")),
               QStringList{QStringLiteral("641|64")});
 

@@ -72,19 +72,14 @@ COMMIT WORK;
 -- What a sale that left force does to its titles, the one rule the cancellations, the denial and
 -- this upgrade call. Its open titles (a remainder among them) are cancelled ('CENCELADO', reason
 -- 999). Its down payment (an instalment settled with the sale, no settlement of its own) was paid
--- with the sale's own money: it is cancelled with them, its amount paid with it, when that money
--- left the register with the sale (reversed in a register still open, handed back from a closed
--- one, never posted) and it stays received only where the sale's money stays in a closed register
--- that the cancellation refunds nothing of (a card or cheque counted there), which its
--- observation says. DATA is the day of the cancellation (NULL: today). A sale in force, open or a
--- draft is left as it is; a second call changes nothing.
+-- with the sale's own money, which left the register with the sale (reversed in a register still
+-- open, handed back from a closed one, never posted): it is cancelled with them, its amount paid
+-- with it. DATA is the day of the cancellation (NULL: today). A sale in force, open or a draft is
+-- left as it is; a second call changes nothing.
 CREATE OR ALTER PROCEDURE SP_TITULOS_VENDA_ENCERRADA (
   IDVENDA INTEGER,
   DATA DATE = NULL)
 AS
-DECLARE VARIABLE MANTIDO NUMERIC(18,4);
-DECLARE VARIABLE TITULO INTEGER;
-DECLARE VARIABLE VALOR NUMERIC(18,4);
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM VIEW_VENDAS_ENCERRADAS E WHERE E.CODIGO = :IDVENDA)) THEN
     EXIT;
@@ -93,33 +88,11 @@ BEGIN
          MOTIVO_BAIXA = 999,
          OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - CANCELADO VENDA ID:' || :IDVENDA
    WHERE IDVENDA = :IDVENDA AND COALESCE(QUITADO, 'NAO') = 'NAO';
-  MANTIDO = (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO', COALESCE(M.VLR_CREDITO, 0), -COALESCE(M.VLR_DEBITO, 0))), 0)
-               FROM CAIXA_MOVIMENTO M
-              WHERE M.ID_VENDA = :IDVENDA AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM'
-                AND COALESCE(M.STATUS_MOVIMENTO, 'ATIVO') = 'ATIVO'
-                AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA'
-                AND COALESCE(M.ESPECIE, '') NOT IN ('DINHEIRO', 'PRAZO', 'PIX')
-                AND NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO'));
-  FOR SELECT R.CODIGO, COALESCE(NULLIF(R.VALOR_PAGO, 0), R.VALOR) FROM FIN_CTARECEBER R
-       WHERE R.IDVENDA = :IDVENDA AND R.QUITADO = 'SIM' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'
-         AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA)
-       ORDER BY R.PARCELA, R.CODIGO
-        INTO :TITULO, :VALOR
-  DO
-  BEGIN
-    IF (MANTIDO >= VALOR AND VALOR > 0) THEN
-    BEGIN
-      MANTIDO = MANTIDO - VALOR;
-      UPDATE FIN_CTARECEBER SET OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - ENTRADA MANTIDA NO CAIXA: VENDA '
-             || :IDVENDA || ' CANCELADA SEM ESTORNO DESTE VALOR'
-       WHERE CODIGO = :TITULO AND POSITION('ENTRADA MANTIDA NO CAIXA' IN COALESCE(OBSERVACAO, '')) = 0;
-    END
-    ELSE
-      UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', DATA_PAGTO = :DATA, VALOR_PAGO = 0, VALOR_SALDO = 0,
-             MOTIVO_BAIXA = 999,
-             OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - ENTRADA CANCELADA COM A VENDA ID:' || :IDVENDA
-       WHERE CODIGO = :TITULO;
-  END
+  UPDATE FIN_CTARECEBER R SET R.QUITADO = 'CENCELADO', R.DATA_PAGTO = :DATA, R.VALOR_PAGO = 0, R.VALOR_SALDO = 0,
+         R.MOTIVO_BAIXA = 999,
+         R.OBSERVACAO = COALESCE(R.OBSERVACAO, '') || ' - ENTRADA CANCELADA COM A VENDA ID:' || :IDVENDA
+   WHERE R.IDVENDA = :IDVENDA AND R.QUITADO = 'SIM' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'
+     AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA);
 END;
 
 COMMIT WORK;
