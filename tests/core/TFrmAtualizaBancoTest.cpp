@@ -1239,7 +1239,7 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
     // nothing owed. 63: its card's 100,00 stays in closed register 2, but the down payment is a
     // store-credit instalment whose money was the sale's: cancelled with it. 64: the fraction of
     // a cent left, listed. 65: 60 + 25 received stay, the remainder cancelled with the sale. 66: its
-    // movement reversed, the down payment waits for the posting.
+    // movement reversed, the down payment as before upgrade 079: nothing paid, no date.
     const QStringList esperado{
         QStringLiteral("601|SIM|100|data"), QStringLiteral("602|NAO|0|-"),
         QStringLiteral("611|CENCELADO|0|data"), QStringLiteral("612|CENCELADO|0|data"),
@@ -1248,11 +1248,11 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
         QStringLiteral("641|SIM|0|-"), QStringLiteral("642|NAO|0|-"),
         QStringLiteral("651|CENCELADO|0|data"), QStringLiteral("652|SIM|60|data"), QStringLiteral("653|SIM|25|data"),
         QStringLiteral("654|CENCELADO|0|data"),
-        QStringLiteral("661|SIM|100|-"), QStringLiteral("662|NAO|0|-")};
+        QStringLiteral("661|SIM|0|-"), QStringLiteral("662|NAO|0|-")};
     EXPECT_EQ(Linhas(conexao(), titulos), esperado);
-    // Received 100 (60) + 60 + 25 (65) + 100 (66, paid, its date to come) = 285,00;
+    // Received 100 (60) + 60 + 25 (65) = 185,00;
     // owed 200 + 199,995 + 200 = 599,995; the statement adds each title once.
-    EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("884,995|285|599,995")});
+    EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("784,995|185|599,995")});
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, IDVENDA FROM VIEW_ENTRADAS_SEM_VALOR_PAGO")),
               QStringList{QStringLiteral("641|64")});
 

@@ -112,9 +112,9 @@ RECREATE TRIGGER FIN_CARTAO_PAGO_EM_CENTAVOS FOR FIN_CARTAO ACTIVE BEFORE UPDATE
 EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW_VENDAS_ENCERRADAS E WHERE EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.IDVENDA = E.CODIGO AND (COALESCE(R.QUITADO, 'NAO') = 'NAO' OR (R.QUITADO = 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL))) INTO :V DO EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:V, NULL); END;
 
 -- A down payment of a sale in force is received once the sale's money stands in a register: one
--- that upgrade 079 dated by a movement the sale no longer has in force (every one reversed) waits,
--- as the program's, for the sale's posting.
-UPDATE FIN_CTARECEBER R SET R.DATA_PAGTO = NULL
+-- that upgrade 079 gave a paid amount and a date by a movement the sale no longer has in force
+-- (every one reversed) is brought back as it was before 079, nothing paid and no date.
+UPDATE FIN_CTARECEBER R SET R.DATA_PAGTO = NULL, R.VALOR_PAGO = 0, R.VALOR_SALDO = 0
 WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NOT NULL AND R.DATA_PAGTO = R.DATA
   AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL
   AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.IDVENDA)
