@@ -1078,12 +1078,12 @@ TEST_F(FinancasUmaVezAtualizacao, PurchaseRemaindersCarryTheirPurchaseAndTheDown
                                                " ORDER BY TABELA, CODIGO")),
               (QStringList{QStringLiteral("PAGAR|17"), QStringLiteral("RECEBER|29")}));
     // July by hand: sales 300 + 99,99 + 30,01 = 430,00; purchases 800 + 100 + 40 = 940,00 once,
-    // and the freight by its payments, as every payable: its remainder's 20,00 on the purchases'
-    // entry (its own 30,00 has none); commissions 200 + 120 = 320,00; received by hand 70,00;
-    // result 430 - 960 - 320 + 70.
+    // and the freight by its payments, as every payable: its own 30,00 (paid with no entry: its
+    // purchase's) and its remainder's 20,00 on the purchases' entry, 990,00; commissions
+    // 200 + 120 = 320,00; received by hand 70,00; result 430 - 990 - 320 + 70.
     EXPECT_EQ(Linhas(conexao(), dre),
-              (QStringList{QStringLiteral("1|430"), QStringLiteral("4|-960"), QStringLiteral("6|-320"),
-                           QStringLiteral("7|70"), QStringLiteral("9|-780")}));
+              (QStringList{QStringLiteral("1|430"), QStringLiteral("4|-990"), QStringLiteral("6|-320"),
+                           QStringLiteral("7|70"), QStringLiteral("9|-810")}));
     // Sale 50's titles by hand: received 100 (the down payment) + 60 + 25 = 185,00; owed
     // 15 + 100 = 115,00; accounted for 300,00.
     EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("300|185|115")});

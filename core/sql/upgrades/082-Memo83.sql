@@ -20,7 +20,8 @@ WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NULL
 -- The money of the income statement (see 044 and 053). A purchase counts once, by its total,
 -- which holds its items only; its payables for the goods and their remainders are the purchase
 -- again and stay out. Its freight is a payable of its own to the carrier (ORIGEM 'FRETE'), in no
--- purchase's total: it and its remainders count by their payment, as every payable does.
+-- purchase's total: it and its remainders count by their payment, as every payable does, under
+-- their own entry or, paid without one (the import writes none), under their purchase's.
 CREATE OR ALTER VIEW VIEW_DRE_LANCAMENTOS (EMPRESA, CONTA, DATA, VALOR) AS
 SELECT V.EMPRESA, V.ID_PLANO_CONTAS, V.EMISSAO, COALESCE(V.TOTAL_NF, 0) FROM VIEW_VENDAS_VIGENTES V
 UNION ALL
@@ -29,11 +30,15 @@ UNION ALL
 SELECT R.EMPRESA, R.ID_PLANO_CONTA, R.DATA_PAGTO, COALESCE(R.VALOR_PAGO, 0) FROM FIN_CTARECEBER R
  WHERE R.QUITADO = 'SIM' AND COALESCE(R.IDVENDA, 0) = 0
 UNION ALL
-SELECT F.EMPRESA, F.ID_PLANO_CONTA, F.DATA_PAGTO, COALESCE(F.VALOR_PAGO, 0) FROM FIN_CTAPAGAR F
+SELECT F.EMPRESA,
+       COALESCE(F.ID_PLANO_CONTA, IIF(TRIM(F.ORIGEM) = 'FRETE',
+                                      (SELECT C.ID_PLANO_CONTAS FROM COMPRAS C WHERE C.CODIGO = F.IDCOMPRA), NULL)),
+       F.DATA_PAGTO, COALESCE(F.VALOR_PAGO, 0) FROM FIN_CTAPAGAR F
  WHERE F.QUITADO = 'SIM' AND (COALESCE(F.IDCOMPRA, 0) = 0 OR TRIM(F.ORIGEM) = 'FRETE');
 
 -- The remainders without an entry that the income statement counts (see 078): a freight's
--- remainder counts by its payment as the freight does, so it is listed when it has no entry.
+-- remainder counts by its payment as the freight does, so it is listed when neither it nor its
+-- purchase has an entry.
 CREATE OR ALTER VIEW VIEW_COMPLEMENTARES_SEM_CONTA (TABELA, CODIGO, EMPRESA, DOCUMENTO, VALOR, QUITADO,
   VALOR_PAGO, DATA_PAGTO, ID_TITULO_ORIGEM) AS
 SELECT 'PAGAR', P.CODIGO, P.EMPRESA, P.DOCUMENTO, P.VALOR, COALESCE(P.QUITADO, 'NAO'), COALESCE(P.VALOR_PAGO, 0),
@@ -41,6 +46,8 @@ SELECT 'PAGAR', P.CODIGO, P.EMPRESA, P.DOCUMENTO, P.VALOR, COALESCE(P.QUITADO, '
 FROM FIN_CTAPAGAR P
 WHERE P.COMPLEMENTAR = 'SIM' AND P.ID_PLANO_CONTA IS NULL
   AND (COALESCE(P.IDCOMPRA, 0) = 0 OR TRIM(P.ORIGEM) = 'FRETE')
+  AND NOT EXISTS (SELECT 1 FROM COMPRAS C WHERE C.CODIGO = P.IDCOMPRA AND C.ID_PLANO_CONTAS IS NOT NULL
+                    AND TRIM(P.ORIGEM) = 'FRETE')
   AND NOT (P.ID_TITULO_ORIGEM IS NULL
            AND EXISTS (SELECT 1 FROM FIN_CTAPAGAR O
                        WHERE O.EMPRESA = P.EMPRESA AND O.DATA = P.DATA AND O.FORNECEDOR = P.FORNECEDOR
