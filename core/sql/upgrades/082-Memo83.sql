@@ -81,8 +81,10 @@ COMMIT WORK;
 -- 999). Its down payment (an instalment settled with the sale, no settlement of its own) was paid
 -- with the sale's own money, which left the register with the sale (reversed in a register still
 -- open, handed back from a closed one, never posted): it is cancelled with them, its amount paid
--- with it. DATA is the day of the cancellation (NULL: today). A sale in force, open or a draft is
--- left as it is; a second call changes nothing.
+-- with it. A title received in the office has a movement of its own (document
+-- 'CTARECEBER:<code>', in a register or a bank account) and keeps its money. DATA is the day of
+-- the cancellation (NULL: today). A sale in force, open or a draft is left as it is; a second
+-- call changes nothing.
 CREATE OR ALTER PROCEDURE SP_TITULOS_VENDA_ENCERRADA (
   IDVENDA INTEGER,
   DATA DATE = NULL)
@@ -99,7 +101,9 @@ BEGIN
          R.MOTIVO_BAIXA = 999,
          R.OBSERVACAO = COALESCE(R.OBSERVACAO, '') || ' - ENTRADA CANCELADA COM A VENDA ID:' || :IDVENDA
    WHERE R.IDVENDA = :IDVENDA AND R.QUITADO = 'SIM' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'
-     AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA);
+     AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA)
+     AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
+     AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || R.CODIGO);
 END;
 
 COMMIT WORK;
@@ -116,7 +120,7 @@ RECREATE TRIGGER FIN_CARTAO_PAGO_EM_CENTAVOS FOR FIN_CARTAO ACTIVE BEFORE UPDATE
 -- the rule above, so a down payment that upgrade 079 counted as received on a cancelled or denied
 -- sale, and a remainder that upgrade 078 tied to such a sale (hidden from the open list, refused
 -- by the settlement, still owed in the statement), are cancelled with it.
-EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW_VENDAS_ENCERRADAS E WHERE EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.IDVENDA = E.CODIGO AND (COALESCE(R.QUITADO, 'NAO') = 'NAO' OR (R.QUITADO = 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL))) INTO :V DO EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:V, NULL); END;
+EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW_VENDAS_ENCERRADAS E WHERE EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.IDVENDA = E.CODIGO AND (COALESCE(R.QUITADO, 'NAO') = 'NAO' OR (R.QUITADO = 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO) AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)))) INTO :V DO EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:V, NULL); END;
 
 -- A down payment of a sale in force is received once the sale's money stands in a register: one
 -- that upgrade 079 gave a paid amount and a date by a movement the sale no longer has in force
@@ -124,6 +128,8 @@ EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW
 UPDATE FIN_CTARECEBER R SET R.DATA_PAGTO = NULL, R.VALOR_PAGO = 0, R.VALOR_SALDO = 0
 WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NOT NULL AND R.DATA_PAGTO = R.DATA
   AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL
+  AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
+  AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
   AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.IDVENDA)
   AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = R.IDVENDA)
   AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = R.IDVENDA
