@@ -91,6 +91,29 @@ void TBaixaTitulo::antesDeConfirmar() const
         FAntesDeConfirmar();
 }
 
+void TBaixaTitulo::travarVenda(const TOperacaoBaixa& AOperacao)
+{
+    Query venda(FConexao,
+                QStringLiteral("SELECT COALESCE(%2, 0) AS IDVENDA FROM %1 WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
+                    .arg(FTabela, FColunaVenda));
+    venda.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
+    venda.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
+    venda.open();
+    const int idVenda = venda.eof() ? 0 : venda.field(QStringLiteral("IDVENDA")).asInteger();
+    if (idVenda <= 0)
+        return;
+    Query trava(FConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :IDVENDA"));
+    trava.param(QStringLiteral("IDVENDA")).setInteger(idVenda);
+    try {
+        trava.execute();
+    } catch (const DbError& e) {
+        // The sale is being cancelled or denied right now; its commit decides.
+        if (e.isLockConflict())
+            throw TErroBaixa(MensagemTituloEmUso);
+        throw;
+    }
+}
+
 TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
 {
     Query q(FConexao, QStringLiteral("SELECT COALESCE(%2, 0) AS PESSOA, COALESCE(%3, 0) AS VENDEDOR, DOCUMENTO,\n"
@@ -255,6 +278,10 @@ void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
     // The cash a settlement took goes back into the user's register: locked while open, as every
     // writer of its movements takes it (the procedure refuses a closed one when it needs it).
     (void)TTravaCaixa::TravarAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
+    // A title of a sale: the sale's row first, as its cancellation and its denial take it before
+    // its titles, so the sale's situation the database reads for the reversal cannot change
+    // under it.
+    travarVenda(AOperacao);
     const TTitulo titulo = travar(AOperacao);
     if (titulo.QUITADO == u"CENCELADO")
         throw TErroBaixa(QStringLiteral("Documento cancelado com a sua venda: não há baixa a estornar."));

@@ -159,6 +159,8 @@ protected:
     Connection& FConexao;
 
 private:
+    // Locks the row of the title's sale, when it has one.
+    void travarVenda(const TOperacaoBaixa& AOperacao);
     TTitulo travar(const TOperacaoBaixa& AOperacao);
     // ATitulo's entry and classification as stored now (under the lock the transaction holds).
     void lerConta(TTitulo& ATitulo);

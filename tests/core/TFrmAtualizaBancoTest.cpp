@@ -1078,12 +1078,12 @@ TEST_F(FinancasUmaVezAtualizacao, PurchaseRemaindersCarryTheirPurchaseAndTheDown
                                                " ORDER BY TABELA, CODIGO")),
               (QStringList{QStringLiteral("PAGAR|17"), QStringLiteral("RECEBER|29")}));
     // July by hand: sales 300 + 99,99 + 30,01 = 430,00; purchases 800 + 100 + 40 = 940,00 once,
-    // and the freight by its payments, as every payable: its remainder's 20,00 on the purchases'
-    // entry (its own 30,00 has none); commissions 200 + 120 = 320,00; received by hand 70,00;
-    // result 430 - 960 - 320 + 70.
+    // and the freight by its payments, as every payable: its own 30,00 (paid with no entry: its
+    // purchase's) and its remainder's 20,00 on the purchases' entry, 990,00; commissions
+    // 200 + 120 = 320,00; received by hand 70,00; result 430 - 990 - 320 + 70.
     EXPECT_EQ(Linhas(conexao(), dre),
-              (QStringList{QStringLiteral("1|430"), QStringLiteral("4|-960"), QStringLiteral("6|-320"),
-                           QStringLiteral("7|70"), QStringLiteral("9|-780")}));
+              (QStringList{QStringLiteral("1|430"), QStringLiteral("4|-990"), QStringLiteral("6|-320"),
+                           QStringLiteral("7|70"), QStringLiteral("9|-810")}));
     // Sale 50's titles by hand: received 100 (the down payment) + 60 + 25 = 185,00; owed
     // 15 + 100 = 115,00; accounted for 300,00.
     EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("300|185|115")});
@@ -1191,7 +1191,7 @@ class CadaLinhaContadaAtualizacao : public AtualizacaoBancoTest
 // An older database's down payments and remainders of sales in force and out of it, as the
 // earlier versions left them, brought in line: only a sale in force whose movement stands counts
 // its down payment as received; a sale out of force holds nothing owed and nothing received of
-// its own money, unless its card money stays in a closed register; a down payment with a
+// its own money, a card's money in a closed register beside it included; a down payment with a
 // fraction of a cent is listed. A second run changes nothing.
 TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsItsDownPayment)
 {
@@ -1200,11 +1200,11 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
     for (const char* sql : {"INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES (1, 1, 7, 'CAIXA-01', 'ABERTO')",
                             "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES (2, 1, 8, 'CAIXA-02', 'ABERTO')"})
         Executar(conexao(), QString::fromLatin1(sql));
-    // CODIGO, STATUS, OPERACAO: 60 and 64 in force; 61, 63 and 65 cancelled; 62 denied before
-    // its money reached a register; 66 in force with its movement reversed.
+    // CODIGO, STATUS, OPERACAO: 60 and 64 in force; 61, 63, 65 and 67 cancelled; 62 denied
+    // before its money reached a register; 66 in force with its movement reversed.
     for (const char* venda : {"60, 'FATURADO', 'SAIDA'", "61, 'CANCELADO', 'CANCELADO'", "62, 'DENEGADO', 'SAIDA'",
                               "63, 'CANCELADO', 'CANCELADO'", "64, 'FATURADO', 'SAIDA'", "65, 'CANCELADO', 'CANCELADO'",
-                              "66, 'FATURADO', 'SAIDA'"})
+                              "66, 'FATURADO', 'SAIDA'", "67, 'CANCELADO', 'CANCELADO'"})
         Executar(conexao(), QStringLiteral("INSERT INTO VENDAS (CODIGO, STATUS, OPERACAO, TOTAL_NF, EMPRESA, TIPO_NF,"
                                            " NFE_TRANSMITIDO, EMISSAO, ID_PLANO_CONTAS) VALUES (%1, 300, 1, 'PDV', 'NAO',"
                                            " '2025-07-03', 205)")
@@ -1216,6 +1216,11 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
                                            " EMPRESA, DC, TIPO_MOVIMENTO, STATUS_MOVIMENTO) VALUES (%1, 100, 1, 'CREDITO',"
                                            " 'A PRAZO', 'ATIVO')")
                                 .arg(QString::fromLatin1(movimento)));
+    // Sale 67's second instalment received in the office on the sale's date, in cash, by an older
+    // version that named no register on the title: only its movement tells it.
+    Executar(conexao(), QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ESPECIE, ID_CAIXA, ESTORNADO, VLR_CREDITO, EMPRESA, DC,"
+                                       " TIPO_MOVIMENTO, STATUS_MOVIMENTO, DOCUMENTO) VALUES ('DINHEIRO', 1, 'NAO', 200, 1,"
+                                       " 'CREDITO', 'DUPLICATA-RE', 'ATIVO', 'CTARECEBER:672')"));
     Executar(conexao(), QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 2"));
     // CODIGO, IDVENDA, DOCUMENTO, VALOR, QUITADO, VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, COMPLEMENTAR,
     // ID_TITULO_ORIGEM: each sale's down payment (settled at the counter, nothing paid) and an
@@ -1230,34 +1235,37 @@ TEST_F(CadaLinhaContadaAtualizacao, OnlyASaleInForceWhoseMovementStandsCountsIts
              "651, 65, '65/001', 100, 'SIM', 0, NULL, NULL, 'NAO', NULL", "652, 65, '65/002', 200, 'SIM', 60, '2025-07-05', 'CAIXA', 'NAO', NULL",
              "653, 65, '65/002-(P)', 140, 'SIM', 25, '2025-07-06', 'CAIXA', 'SIM', 652",
              "654, NULL, '65/002-(P)-(P)', 115, 'NAO', 0, NULL, NULL, 'SIM', 653",
-             "661, 66, '66/001', 100, 'SIM', 0, NULL, NULL, 'NAO', NULL", "662, 66, '66/002', 200, 'NAO', 0, NULL, NULL, 'NAO', NULL"})
+             "661, 66, '66/001', 100, 'SIM', 0, NULL, NULL, 'NAO', NULL", "662, 66, '66/002', 200, 'NAO', 0, NULL, NULL, 'NAO', NULL",
+             "671, 67, '67/001', 100, 'SIM', 0, NULL, NULL, 'NAO', NULL",
+             "672, 67, '67/002', 200, 'SIM', 200, '2025-07-03', NULL, 'NAO', NULL"})
         Executar(conexao(), QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, IDVENDA, DOCUMENTO, VALOR, QUITADO,"
                                            " VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, COMPLEMENTAR, ID_TITULO_ORIGEM,"
                                            " EMPRESA, CLIENTE, DATA, VENCIMENTO) VALUES (%1, 1, 9, '2025-07-03', '2025-07-03')")
                                 .arg(QString::fromLatin1(linha)));
-    const QString titulos = QStringLiteral("SELECT CODIGO, TRIM(QUITADO), VALOR_PAGO, IIF(DATA_PAGTO IS NULL, '-', 'data'),"
-                                           " IIF(POSITION('ENTRADA MANTIDA NO CAIXA' IN COALESCE(OBSERVACAO, '')) > 0,"
-                                           " 'mantida', '') FROM FIN_CTARECEBER ORDER BY CODIGO");
+    const QString titulos = QStringLiteral("SELECT CODIGO, TRIM(QUITADO), VALOR_PAGO, IIF(DATA_PAGTO IS NULL, '-', 'data')"
+                                           " FROM FIN_CTARECEBER ORDER BY CODIGO");
     const QString extrato = QStringLiteral("SELECT SUM(VALOR_A_RECEBER), SUM(VALOR_PAGO), SUM(VALOR_SALDO)"
                                            " FROM VIEW_FIN_CTARECEBER WHERE QUITADO <> 'CENCELADO'");
 
     EXPECT_EQ(executar(), VersoesEntre(74, kUltima));
     // By hand. 60: its down payment received (its movement stands). 61 and 62: nothing received,
-    // nothing owed. 63: its card's 100,00 stays in closed register 2, the cancellation refunded
-    // nothing of it: the down payment stays received and says so. 64: the fraction of a cent
-    // left, listed. 65: 60 + 25 received stay, the remainder cancelled with the sale. 66: its
-    // movement reversed, the down payment waits for the posting.
+    // nothing owed. 63: its card's 100,00 stays in closed register 2, but the down payment is a
+    // store-credit instalment whose money was the sale's: cancelled with it. 64: the fraction of
+    // a cent left, listed. 65: 60 + 25 received stay, the remainder cancelled with the sale. 66: its
+    // movement reversed, the down payment as before upgrade 079: nothing paid, no date. 67: its
+    // down payment cancelled; the instalment received in the office keeps its 200,00.
     const QStringList esperado{
-        QStringLiteral("601|SIM|100|data|"), QStringLiteral("602|NAO|0|-|"),
-        QStringLiteral("611|CENCELADO|0|data|"), QStringLiteral("612|CENCELADO|0|data|"),
-        QStringLiteral("621|CENCELADO|0|data|"), QStringLiteral("622|CENCELADO|0|data|"),
-        QStringLiteral("631|SIM|100|data|mantida"), QStringLiteral("632|CENCELADO|0|data|"),
-        QStringLiteral("641|SIM|0|-|"), QStringLiteral("642|NAO|0|-|"),
-        QStringLiteral("651|CENCELADO|0|data|"), QStringLiteral("652|SIM|60|data|"), QStringLiteral("653|SIM|25|data|"),
-        QStringLiteral("654|CENCELADO|0|data|"),
-        QStringLiteral("661|SIM|100|-|"), QStringLiteral("662|NAO|0|-|")};
+        QStringLiteral("601|SIM|100|data"), QStringLiteral("602|NAO|0|-"),
+        QStringLiteral("611|CENCELADO|0|data"), QStringLiteral("612|CENCELADO|0|data"),
+        QStringLiteral("621|CENCELADO|0|data"), QStringLiteral("622|CENCELADO|0|data"),
+        QStringLiteral("631|CENCELADO|0|data"), QStringLiteral("632|CENCELADO|0|data"),
+        QStringLiteral("641|SIM|0|-"), QStringLiteral("642|NAO|0|-"),
+        QStringLiteral("651|CENCELADO|0|data"), QStringLiteral("652|SIM|60|data"), QStringLiteral("653|SIM|25|data"),
+        QStringLiteral("654|CENCELADO|0|data"),
+        QStringLiteral("661|SIM|0|-"), QStringLiteral("662|NAO|0|-"),
+        QStringLiteral("671|CENCELADO|0|data"), QStringLiteral("672|SIM|200|data")};
     EXPECT_EQ(Linhas(conexao(), titulos), esperado);
-    // Received 100 (60) + 100 (63) + 60 + 25 (65) + 100 (66, paid, its date to come) = 385,00;
+    // Received 100 (60) + 60 + 25 (65) + 200 (67) = 385,00;
     // owed 200 + 199,995 + 200 = 599,995; the statement adds each title once.
     EXPECT_EQ(Linhas(conexao(), extrato), QStringList{QStringLiteral("984,995|385|599,995")});
     EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, IDVENDA FROM VIEW_ENTRADAS_SEM_VALOR_PAGO")),

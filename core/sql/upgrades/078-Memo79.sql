@@ -84,17 +84,6 @@ BEGIN
   END
 END;
 
--- A remainder given above a sale that has left force (cancelled, or denied) is cancelled with it,
--- as the sale's cancellation cancels its open titles: tied to the sale and left open, it would be
--- refused by every settlement and still owed in the statement.
-UPDATE FIN_CTARECEBER R SET R.QUITADO = 'CENCELADO', R.DATA_PAGTO = CURRENT_DATE, R.VALOR_PAGO = 0,
-  R.VALOR_SALDO = 0, R.MOTIVO_BAIXA = 999,
-  R.OBSERVACAO = COALESCE(R.OBSERVACAO, '') || ' - CANCELADO VENDA ID:' || R.IDVENDA
-WHERE R.COMPLEMENTAR = 'SIM' AND COALESCE(R.QUITADO, 'NAO') = 'NAO' AND R.IDVENDA IS NOT NULL
-  AND EXISTS (SELECT 1 FROM VENDAS V WHERE V.CODIGO = R.IDVENDA
-                AND (V.OPERACAO = 'CANCELADO' OR V.STATUS IN ('CANCELADO', 'DENEGADO')))
-  AND NOT EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.IDVENDA);
-
 -- The remainders without an entry that the income statement counts, for the office to give one by
 -- hand: a payable's that belongs to no purchase and a receivable's that belongs to no sale (those
 -- are the purchase or the sale again, counted by its total; an entry given to them counts

@@ -20,7 +20,8 @@ WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NULL
 -- The money of the income statement (see 044 and 053). A purchase counts once, by its total,
 -- which holds its items only; its payables for the goods and their remainders are the purchase
 -- again and stay out. Its freight is a payable of its own to the carrier (ORIGEM 'FRETE'), in no
--- purchase's total: it and its remainders count by their payment, as every payable does.
+-- purchase's total: it and its remainders count by their payment, as every payable does, under
+-- their own entry or, paid without one (the import writes none), under their purchase's.
 CREATE OR ALTER VIEW VIEW_DRE_LANCAMENTOS (EMPRESA, CONTA, DATA, VALOR) AS
 SELECT V.EMPRESA, V.ID_PLANO_CONTAS, V.EMISSAO, COALESCE(V.TOTAL_NF, 0) FROM VIEW_VENDAS_VIGENTES V
 UNION ALL
@@ -29,11 +30,15 @@ UNION ALL
 SELECT R.EMPRESA, R.ID_PLANO_CONTA, R.DATA_PAGTO, COALESCE(R.VALOR_PAGO, 0) FROM FIN_CTARECEBER R
  WHERE R.QUITADO = 'SIM' AND COALESCE(R.IDVENDA, 0) = 0
 UNION ALL
-SELECT F.EMPRESA, F.ID_PLANO_CONTA, F.DATA_PAGTO, COALESCE(F.VALOR_PAGO, 0) FROM FIN_CTAPAGAR F
+SELECT F.EMPRESA,
+       COALESCE(F.ID_PLANO_CONTA, IIF(TRIM(F.ORIGEM) = 'FRETE',
+                                      (SELECT C.ID_PLANO_CONTAS FROM COMPRAS C WHERE C.CODIGO = F.IDCOMPRA), NULL)),
+       F.DATA_PAGTO, COALESCE(F.VALOR_PAGO, 0) FROM FIN_CTAPAGAR F
  WHERE F.QUITADO = 'SIM' AND (COALESCE(F.IDCOMPRA, 0) = 0 OR TRIM(F.ORIGEM) = 'FRETE');
 
 -- The remainders without an entry that the income statement counts (see 078): a freight's
--- remainder counts by its payment as the freight does, so it is listed when it has no entry.
+-- remainder counts by its payment as the freight does, so it is listed when neither it nor its
+-- purchase has an entry.
 CREATE OR ALTER VIEW VIEW_COMPLEMENTARES_SEM_CONTA (TABELA, CODIGO, EMPRESA, DOCUMENTO, VALOR, QUITADO,
   VALOR_PAGO, DATA_PAGTO, ID_TITULO_ORIGEM) AS
 SELECT 'PAGAR', P.CODIGO, P.EMPRESA, P.DOCUMENTO, P.VALOR, COALESCE(P.QUITADO, 'NAO'), COALESCE(P.VALOR_PAGO, 0),
@@ -41,6 +46,8 @@ SELECT 'PAGAR', P.CODIGO, P.EMPRESA, P.DOCUMENTO, P.VALOR, COALESCE(P.QUITADO, '
 FROM FIN_CTAPAGAR P
 WHERE P.COMPLEMENTAR = 'SIM' AND P.ID_PLANO_CONTA IS NULL
   AND (COALESCE(P.IDCOMPRA, 0) = 0 OR TRIM(P.ORIGEM) = 'FRETE')
+  AND NOT EXISTS (SELECT 1 FROM COMPRAS C WHERE C.CODIGO = P.IDCOMPRA AND C.ID_PLANO_CONTAS IS NOT NULL
+                    AND TRIM(P.ORIGEM) = 'FRETE')
   AND NOT (P.ID_TITULO_ORIGEM IS NULL
            AND EXISTS (SELECT 1 FROM FIN_CTAPAGAR O
                        WHERE O.EMPRESA = P.EMPRESA AND O.DATA = P.DATA AND O.FORNECEDOR = P.FORNECEDOR
@@ -72,19 +79,16 @@ COMMIT WORK;
 -- What a sale that left force does to its titles, the one rule the cancellations, the denial and
 -- this upgrade call. Its open titles (a remainder among them) are cancelled ('CENCELADO', reason
 -- 999). Its down payment (an instalment settled with the sale, no settlement of its own) was paid
--- with the sale's own money: it is cancelled with them, its amount paid with it, when that money
--- left the register with the sale (reversed in a register still open, handed back from a closed
--- one, never posted) and it stays received only where the sale's money stays in a closed register
--- that the cancellation refunds nothing of (a card or cheque counted there), which its
--- observation says. DATA is the day of the cancellation (NULL: today). A sale in force, open or a
--- draft is left as it is; a second call changes nothing.
+-- with the sale's own money, which left the register with the sale (reversed in a register still
+-- open, handed back from a closed one, never posted): it is cancelled with them, its amount paid
+-- with it. A title received in the office has a movement of its own (document
+-- 'CTARECEBER:<code>', in a register or a bank account) and keeps its money. DATA is the day of
+-- the cancellation (NULL: today). A sale in force, open or a draft is left as it is; a second
+-- call changes nothing.
 CREATE OR ALTER PROCEDURE SP_TITULOS_VENDA_ENCERRADA (
   IDVENDA INTEGER,
   DATA DATE = NULL)
 AS
-DECLARE VARIABLE MANTIDO NUMERIC(18,4);
-DECLARE VARIABLE TITULO INTEGER;
-DECLARE VARIABLE VALOR NUMERIC(18,4);
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM VIEW_VENDAS_ENCERRADAS E WHERE E.CODIGO = :IDVENDA)) THEN
     EXIT;
@@ -93,33 +97,13 @@ BEGIN
          MOTIVO_BAIXA = 999,
          OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - CANCELADO VENDA ID:' || :IDVENDA
    WHERE IDVENDA = :IDVENDA AND COALESCE(QUITADO, 'NAO') = 'NAO';
-  MANTIDO = (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO', COALESCE(M.VLR_CREDITO, 0), -COALESCE(M.VLR_DEBITO, 0))), 0)
-               FROM CAIXA_MOVIMENTO M
-              WHERE M.ID_VENDA = :IDVENDA AND COALESCE(M.ESTORNADO, 'NAO') <> 'SIM'
-                AND COALESCE(M.STATUS_MOVIMENTO, 'ATIVO') = 'ATIVO'
-                AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA'
-                AND COALESCE(M.ESPECIE, '') NOT IN ('DINHEIRO', 'PRAZO', 'PIX')
-                AND NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS = 'ABERTO'));
-  FOR SELECT R.CODIGO, COALESCE(NULLIF(R.VALOR_PAGO, 0), R.VALOR) FROM FIN_CTARECEBER R
-       WHERE R.IDVENDA = :IDVENDA AND R.QUITADO = 'SIM' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'
-         AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA)
-       ORDER BY R.PARCELA, R.CODIGO
-        INTO :TITULO, :VALOR
-  DO
-  BEGIN
-    IF (MANTIDO >= VALOR AND VALOR > 0) THEN
-    BEGIN
-      MANTIDO = MANTIDO - VALOR;
-      UPDATE FIN_CTARECEBER SET OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - ENTRADA MANTIDA NO CAIXA: VENDA '
-             || :IDVENDA || ' CANCELADA SEM ESTORNO DESTE VALOR'
-       WHERE CODIGO = :TITULO AND POSITION('ENTRADA MANTIDA NO CAIXA' IN COALESCE(OBSERVACAO, '')) = 0;
-    END
-    ELSE
-      UPDATE FIN_CTARECEBER SET QUITADO = 'CENCELADO', DATA_PAGTO = :DATA, VALOR_PAGO = 0, VALOR_SALDO = 0,
-             MOTIVO_BAIXA = 999,
-             OBSERVACAO = COALESCE(OBSERVACAO, '') || ' - ENTRADA CANCELADA COM A VENDA ID:' || :IDVENDA
-       WHERE CODIGO = :TITULO;
-  END
+  UPDATE FIN_CTARECEBER R SET R.QUITADO = 'CENCELADO', R.DATA_PAGTO = :DATA, R.VALOR_PAGO = 0, R.VALOR_SALDO = 0,
+         R.MOTIVO_BAIXA = 999,
+         R.OBSERVACAO = COALESCE(R.OBSERVACAO, '') || ' - ENTRADA CANCELADA COM A VENDA ID:' || :IDVENDA
+   WHERE R.IDVENDA = :IDVENDA AND R.QUITADO = 'SIM' AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM'
+     AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND (R.DATA_PAGTO IS NULL OR R.DATA_PAGTO = R.DATA)
+     AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
+     AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || R.CODIGO);
 END;
 
 COMMIT WORK;
@@ -136,14 +120,16 @@ RECREATE TRIGGER FIN_CARTAO_PAGO_EM_CENTAVOS FOR FIN_CARTAO ACTIVE BEFORE UPDATE
 -- the rule above, so a down payment that upgrade 079 counted as received on a cancelled or denied
 -- sale, and a remainder that upgrade 078 tied to such a sale (hidden from the open list, refused
 -- by the settlement, still owed in the statement), are cancelled with it.
-EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW_VENDAS_ENCERRADAS E WHERE EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.IDVENDA = E.CODIGO AND (COALESCE(R.QUITADO, 'NAO') = 'NAO' OR (R.QUITADO = 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL))) INTO :V DO EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:V, NULL); END;
+EXECUTE BLOCK AS DECLARE VARIABLE V INTEGER; BEGIN FOR SELECT E.CODIGO FROM VIEW_VENDAS_ENCERRADAS E WHERE EXISTS (SELECT 1 FROM FIN_CTARECEBER R WHERE R.IDVENDA = E.CODIGO AND (COALESCE(R.QUITADO, 'NAO') = 'NAO' OR (R.QUITADO = 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO) AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)))) INTO :V DO EXECUTE PROCEDURE SP_TITULOS_VENDA_ENCERRADA(:V, NULL); END;
 
 -- A down payment of a sale in force is received once the sale's money stands in a register: one
--- that upgrade 079 dated by a movement the sale no longer has in force (every one reversed) waits,
--- as the program's, for the sale's posting.
-UPDATE FIN_CTARECEBER R SET R.DATA_PAGTO = NULL
+-- that upgrade 079 gave a paid amount and a date by a movement the sale no longer has in force
+-- (every one reversed) is brought back as it was before 079, nothing paid and no date.
+UPDATE FIN_CTARECEBER R SET R.DATA_PAGTO = NULL, R.VALOR_PAGO = 0, R.VALOR_SALDO = 0
 WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NOT NULL AND R.DATA_PAGTO = R.DATA
   AND COALESCE(R.COMPLEMENTAR, 'NAO') <> 'SIM' AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL
+  AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
+  AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
   AND EXISTS (SELECT 1 FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = R.IDVENDA)
   AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = R.IDVENDA)
   AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = R.IDVENDA

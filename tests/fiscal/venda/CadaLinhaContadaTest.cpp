@@ -313,6 +313,8 @@ struct CasoFrete
     bool versaoAnterior;
     const char* compraMarco;  // line 4 (cost of goods) of March
     const char* compraAbril;  // and of April
+    // Paid with no entry picked: the freight goes under its purchase's.
+    bool semConta = false;
 };
 
 void PrintTo(const CasoFrete& c, std::ostream* os)
@@ -365,7 +367,8 @@ TEST_P(CadaLinhaContadaFrete, TheIncomeStatementCountsTheItemsAndTheFreightOnceE
     ASSERT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}).toText(2),
               QStringLiteral("800,00"));
     // The goods paid on March 5th (the purchases' entry on it), the freight as the case says,
-    // the purchases' entry picked on its first payment, its remainders keeping it.
+    // the purchases' entry picked on its first payment (none when the case says so), its
+    // remainders keeping it.
     pagar(valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND ORIGEM = 'COMPRA'"),
                        {{"C", r.CODIGO}}),
           "800,00", QDate(2026, 3, 5));
@@ -374,7 +377,7 @@ TEST_P(CadaLinhaContadaFrete, TheIncomeStatementCountsTheItemsAndTheFreightOnceE
     ASSERT_GT(titulo, 0);
     bool primeiro = true;
     for (const auto& [pago, dia] : caso.pagamentos) {
-        pagar(titulo, pago, dia, primeiro ? ContaCompras : 0);
+        pagar(titulo, pago, dia, primeiro && !caso.semConta ? ContaCompras : 0);
         primeiro = false;
         titulo = restoDe("FIN_CTAPAGAR", titulo);
     }
@@ -407,7 +410,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"10,00", QDate(2026, 3, 10)}, {"20,00", QDate(2026, 4, 6)}}, false, "-810,00", "-20,00"},
                     CasoFrete{"PaidInPartsAsThePreviousVersionWroteItUpgraded",
                               {{"10,00", QDate(2026, 3, 10)}, {"15,00", QDate(2026, 3, 15)}, {"5,00", QDate(2026, 4, 6)}},
-                              true, "-825,00", "-5,00"}),
+                              true, "-825,00", "-5,00"},
+                    CasoFrete{"PaidInOneWithoutChoosingAnAccount", {{"30,00", QDate(2026, 3, 10)}}, false, "-830,00",
+                              "0,00", true},
+                    CasoFrete{"PaidInPartsIntoTheNextMonthWithoutChoosingAnAccount",
+                              {{"10,00", QDate(2026, 3, 10)}, {"20,00", QDate(2026, 4, 6)}}, false, "-810,00", "-20,00",
+                              true}),
     [](const testing::TestParamInfo<CasoFrete>& p) { return std::string(p.param.nome); });
 
 // An old database: a sale's second instalment received in part twice in the office, the second
