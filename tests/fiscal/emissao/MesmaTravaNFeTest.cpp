@@ -2,14 +2,16 @@
 // NF-e's money goes where its message said. Two terminals on the shop's server: one adds an item
 // while the other sends the draft for the first time (in both orders of events), and one saves the
 // header over a draft the other issued; the authorised NF-e, the sale and the money agree, and a
-// refused write leaves nothing. On one terminal: a draft written by one user and transmitted by
-// another puts its cash into the transmitting user's register, and a closed contingency NF-e sent
-// again by a third user moves no money and no waiting user.
+// refused write leaves nothing; two writes of one draft wait for each other and both reach it. On
+// one terminal: a draft written by one user and transmitted by another puts its cash into the
+// transmitting user's register, and a closed contingency NF-e sent again by a third user moves no
+// money and no waiting user.
 
 #include <memory>
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,38 @@ TEST_F(MesmaTravaNFe, ServidorItemDuranteOPrimeiroEnvio)
         EXPECT_EQ(item(*params, v)->terminar(), QStringList{QStringLiteral("RECUSADO")});
         concordam(v, itemGravado ? QStringLiteral("2|25.00") : QStringLiteral("1|20.00"));
     }
+    QFile::remove(params->database);
+}
+
+// --- Two writes of one draft ---------------------------------------------------------------------
+
+// Two users edit one draft: terminal A's item is written and not committed when terminal B adds
+// another. B waits for the draft's turn; once A commits, B's item is written after A's, and both
+// reach the sale and its totals.
+TEST_F(MesmaTravaNFe, ServidorSegundaEdicaoEsperaAPrimeira)
+{
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-duas-edicoes.fdb"));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
+    ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
+    auto b = item(*params, v);
+    // B's statement waits on the draft's row, held by A.
+    bool esperando = false;
+    for (int vez = 0; vez < 3000 && !esperando; ++vez) {
+        esperando = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
+                                                "'NFE_ENVIO_EM_CURSO' AND MON$SQL_TEXT CONTAINING 'WITH LOCK'"))
+                    > 0;
+        if (!esperando)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(esperando) << "the second write waits for the first";
+    a->continuar();
+    EXPECT_EQ(a->terminar(), QStringList{QStringLiteral("ITENS 2 25.00")});
+    EXPECT_EQ(b->terminar(), QStringList{QStringLiteral("ITENS 3 30.00")});
+    EXPECT_EQ(tres(v).venda, QStringLiteral("3|30.00"));
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
     QFile::remove(params->database);
 }
 
