@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <ibase.h>
+#include <iberror.h>
+
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -84,7 +87,12 @@ void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
 {
     // The row is made, committed on its own, by the first write or send that finds none: from the
     // draft's first save on, a write and the first send meet at one row, as every later send does.
-    for (int vez = 0; vez < 2; ++vez) {
+    // Firebird answers a wait on the row with an update conflict when the holder (a send, another
+    // write of the draft) commits: the holder is done, and the statement run again takes the row.
+    // The statement alone is undone; the caller's transaction goes on.
+    constexpr int Tentativas = 5;
+    int conflitos = 0;
+    for (int vez = 0; vez < 2;) {
         Query q(aConexao, QStringLiteral("SELECT ID_VENDA FROM NFE_ENVIO_EM_CURSO WHERE ID_VENDA = :V WITH LOCK"));
         q.param(QStringLiteral("V")).setInteger(aVenda);
         try {
@@ -94,11 +102,14 @@ void TEnvioNFeEmCurso::Aguardar(Connection& aConexao, int aVenda)
             if (travada)
                 return;
         } catch (const DbError& e) {
+            if (e.hasCode(isc_update_conflict) && ++conflitos < Tentativas)
+                continue;
             if (e.isLockConflict())
                 throw ETransmissaoEmCurso(MensagemOcupada);
             throw;
         }
         CriarLinha(aConexao, aVenda);
+        ++vez;
     }
     throw ETransmissaoEmCurso(MensagemOcupada);
 }

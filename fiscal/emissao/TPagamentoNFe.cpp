@@ -137,6 +137,16 @@ void EscreverMovimento(int venda, const TVendaPagamento& v, int caixa, int usuar
                                           v.CARTAO_TPBANDEIRA.toInt(), caixa, v.ID_FORMAPAGTO);
 }
 
+// The name of the user whose register that is.
+QString UsuarioDoCaixa(TdmConexao& conexao, int caixa)
+{
+    Query q(conexao.DBConexao, QStringLiteral("SELECT U.NOME FROM CAIXA C JOIN CAD_USUARIO U ON U.CODIGO = C.ID_USUARIO "
+                                              "WHERE C.ID = :CAIXA"));
+    q.param(QStringLiteral("CAIXA")).setInteger(caixa);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString().trimmed();
+}
+
 } // namespace
 
 bool TPagamentoNFe::NoCaixa(const QString& ATipoPagamento)
@@ -165,7 +175,8 @@ int TPagamentoNFe::TravarCaixaDoUsuario(Connection& AConexao, int AEmpresa, int 
     return TTravaCaixa::TravarAbertoDoUsuario(AConexao, nullptr, AEmpresa, AUsuario, ATerminal, preferido);
 }
 
-TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal)
+TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal,
+                                                bool ACaixaDaVenda)
 {
     const TVendaPagamento v = LerVenda(AConexao, AVenda, false);
     TResultado r;
@@ -199,11 +210,13 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
     // the payment goes to the user's register open now, locked until the commit, as the counter's
     // does.
     int caixa = TravarCaixaDoUsuario(AConexao.DBConexao, v.EMPRESA, AUsuario, ATerminal, v.ID_CAIXA);
-    if (caixa <= 0 && TTravaCaixa::TravarAberto(AConexao.DBConexao, nullptr, v.ID_CAIXA, v.EMPRESA)) {
-        // A closing finished by a user with no register (the office): the register the sale
-        // names, still open, takes it, and the message says whose it is.
+    if (caixa <= 0 && ACaixaDaVenda && TTravaCaixa::TravarAberto(AConexao.DBConexao, nullptr, v.ID_CAIXA, v.EMPRESA)) {
+        // A closing finished by the office with no register of its own: the register the sale
+        // names, still open, takes it, and the message says whose it is. A transmission never
+        // falls back so: its user was told the money goes into his own register.
         caixa = v.ID_CAIXA;
         r.DaVenda = true;
+        r.UsuarioDoCaixa = UsuarioDoCaixa(AConexao, caixa);
     }
     if (caixa <= 0) {
         // None open: the NF-e stays authorised and closed; its money waits for the next register

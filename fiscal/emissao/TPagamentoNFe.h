@@ -38,6 +38,7 @@ public:
         int Caixa = 0;        // the register posted into
         int CaixaDaVenda = 0; // the register the sale named before
         bool DaVenda = false; // the user had no register open: posted into the sale's, still open
+        QString UsuarioDoCaixa; // with DaVenda: the name of the user whose register that is
         Currency Valor;
         QString Especie;      // "DINHEIRO", "C-DEBITO", "C-CREDITO", "CHEQUE", "PIX"
     };
@@ -58,10 +59,12 @@ public:
     // In the caller's transaction, the sale's row locked by the caller: posts sale AVenda's
     // payment as user AUsuario on terminal ATerminal, unless it was posted before. A register
     // posting goes into AUsuario's open register (TravarCaixaDoUsuario; the sale then names it);
-    // with none, into the register the sale names when it is still open (DaVenda: the message
-    // names it); else it waits, the sale naming no register and AUsuario as the user whose next
-    // register takes it. A transmission checks AUsuario's own register before anything is sent.
-    static TResultado Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal);
+    // with none, and ACaixaDaVenda (the office's "Concluir | F6" alone passes it), into the
+    // register the sale names when it is still open (DaVenda: the message names it and its user);
+    // else it waits, the sale naming no register and AUsuario as the user whose next register
+    // takes it. A transmission checks AUsuario's own register before anything is sent.
+    static TResultado Lancar(TdmConexao& AConexao, int AVenda, int AUsuario, const QString& ATerminal,
+                             bool ACaixaDaVenda = false);
 
     // The register posting of NF-e sale AVenda into register ACaixa, in the caller's transaction:
     // the caller holds the sale's row locked with no register movement of it, and register ACaixa

@@ -168,7 +168,7 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
             TEstadoNFe::ConclusaoPendente(estado)
             && estado.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe))
-            return Concluir();
+            return concluir();
         // No number is taken and nothing is sent while the company has no environment.
         if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
             return TFimTransmissao::Falhou;
@@ -245,6 +245,14 @@ QString SemConclusao(const TEstadoNFe::TLeitura& v)
 } // namespace
 
 TFimTransmissao TTransmissaoNFe::Concluir()
+{
+    FCaixaDaVenda = true;
+    const TFimTransmissao fim = concluir();
+    FCaixaDaVenda = false;
+    return fim;
+}
+
+TFimTransmissao TTransmissaoNFe::concluir()
 {
     const QString titulo = QStringLiteral("Concluir NF-e");
     try {
@@ -940,7 +948,7 @@ void TTransmissaoNFe::efeitosColaterais()
 
 void TTransmissaoNFe::LancarCaixaNFe()
 {
-    FPagamento = TPagamentoNFe::Lancar(FConexao, FVenda.CODIGO, Usuario(), NomeTerminal(FConexao));
+    FPagamento = TPagamentoNFe::Lancar(FConexao, FVenda.CODIGO, Usuario(), NomeTerminal(FConexao), FCaixaDaVenda);
     if (FPagamento.Caixa > 0)
         FVenda.ID_CAIXA = FPagamento.Caixa;
 }
@@ -1119,11 +1127,12 @@ void TTransmissaoNFe::avisarPagamento()
             QStringLiteral("Pagamento aguardando caixa"));
     } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.DaVenda) {
         TSistemaMensagens::Informar(nota + QStringLiteral("\r\nO usuário %1 não tem caixa aberto: o pagamento de R$ %2 "
-                                                          "(%3) foi lançado no caixa %4, anotado na NF-e, que está "
-                                                          "aberto.")
+                                                          "(%3) foi lançado no caixa %4, do usuário %5, anotado na "
+                                                          "NF-e, que está aberto.")
                                                .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString(), valor,
                                                     FPagamento.Especie)
-                                               .arg(FPagamento.Caixa));
+                                               .arg(FPagamento.Caixa)
+                                               .arg(FPagamento.UsuarioDoCaixa));
     } else if (FPagamento.Lancamento == TPagamentoNFe::TLancamento::Caixa && FPagamento.CaixaDaVenda > 0
                && FPagamento.Caixa != FPagamento.CaixaDaVenda) {
         // The draft named another register (its creator's, or one closed since): the message names

@@ -94,7 +94,10 @@ public:
     // user's register, the sale closed, then the mails and the DANFE as after a normal closing. A
     // sale closed meanwhile (another terminal, a second press) is told and nothing is posted or
     // mailed again. A key sent without a stored answer is asked about first (an authorised
-    // document adopted and closed). Never raises: failures are shown and logged.
+    // document adopted and closed). Never raises: failures are shown and logged. Called from the
+    // list's "Concluir | F6", a payment for a user with no register open goes into the register
+    // the sale names while it is open (the message names it and its user); from anywhere else it
+    // waits for the user's next register.
     TFimTransmissao Concluir();
 
     // From the build to the closed wait window: false when it stopped (shown already).
@@ -180,6 +183,7 @@ private:
     // no longer issued and in force (cancelled, denied). False when the sale was closed already:
     // nothing is posted then (its closing posted its money, or set it waiting for a user's register).
     bool lancarEFechar();
+    TFimTransmissao concluir();
     // A write of the draft (card columns, status) under its lock (TEstadoNFe::TravarRascunho):
     // ENFeSomenteLeitura, nothing written, once the NF-e is issued or when the row did not change
     // (AStatusVisto, bound as :VISTO, is the STATUS the write was decided from).
@@ -208,4 +212,7 @@ private:
     bool FSomenteConsulta = false;
     // What the closing did with the payment.
     TPagamentoNFe::TResultado FPagamento;
+    // The office's "Concluir | F6" runs this closing: with no register of the user's open, the
+    // register the sale names takes the payment.
+    bool FCaixaDaVenda = false;
 };

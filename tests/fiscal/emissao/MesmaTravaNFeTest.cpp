@@ -2,14 +2,16 @@
 // NF-e's money goes where its message said. Two terminals on the shop's server: one adds an item
 // while the other sends the draft for the first time (in both orders of events), and one saves the
 // header over a draft the other issued; the authorised NF-e, the sale and the money agree, and a
-// refused write leaves nothing. On one terminal: a draft written by one user and transmitted by
-// another puts its cash into the transmitting user's register, and a closed contingency NF-e sent
-// again by a third user moves no money and no waiting user.
+// refused write leaves nothing; two writes of one draft wait for each other and both reach it. On
+// one terminal: a draft written by one user and transmitted by another puts its cash into the transmitting user's register (or waits for his next one when his register
+// closes during the send), and a closed contingency NF-e sent again by a third user moves no money
+// and no waiting user.
 
 #include <memory>
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,38 @@ TEST_F(MesmaTravaNFe, ServidorItemDuranteOPrimeiroEnvio)
     QFile::remove(params->database);
 }
 
+// --- Two writes of one draft ---------------------------------------------------------------------
+
+// Two users edit one draft: terminal A's item is written and not committed when terminal B adds
+// another. B waits for the draft's turn; once A commits, B's item is written after A's, and both
+// reach the sale and its totals.
+TEST_F(MesmaTravaNFe, ServidorSegundaEdicaoEsperaAPrimeira)
+{
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-duas-edicoes.fdb"));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
+    ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
+    auto b = item(*params, v);
+    // B's statement waits on the draft's row, held by A.
+    bool esperando = false;
+    for (int vez = 0; vez < 3000 && !esperando; ++vez) {
+        esperando = valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
+                                                "'NFE_ENVIO_EM_CURSO' AND MON$SQL_TEXT CONTAINING 'WITH LOCK'"))
+                    > 0;
+        if (!esperando)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(esperando) << "the second write waits for the first";
+    a->continuar();
+    EXPECT_EQ(a->terminar(), QStringList{QStringLiteral("ITENS 2 25.00")});
+    EXPECT_EQ(b->terminar(), QStringList{QStringLiteral("ITENS 3 30.00")});
+    EXPECT_EQ(tres(v).venda, QStringLiteral("3|30.00"));
+    EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    QFile::remove(params->database);
+}
+
 // --- The header saved over a draft another terminal issued --------------------------------------
 
 struct CasoCabecalho
@@ -275,35 +309,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ANA writes the draft with her register open; GERENTE transmits it from the wizard. With his own
 // register open the cash goes into his, as the message names it, and ANA's register gets nothing;
-// with none open he is told so before anything is sent, and nothing is posted anywhere.
+// with none open he is told so before anything is sent, and nothing is posted anywhere; with his
+// register closed by another terminal during the send, the cash waits for his next register and
+// ANA's, still open, gets nothing.
 TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
 {
+    enum class Caixa { Aberto, Nenhum, FechadoNoEnvio };
     struct Caso
     {
         const char* nome;
-        bool caixaDoGerente;
+        Caixa doGerente;
     };
-    for (const Caso caso : {Caso{"com caixa aberto", true}, Caso{"sem caixa aberto", false}}) {
+    for (const Caso caso : {Caso{"com caixa aberto", Caixa::Aberto}, Caso{"sem caixa aberto", Caixa::Nenhum},
+                            Caso{"caixa fechado durante o envio", Caixa::FechadoNoEnvio}}) {
         SCOPED_TRACE(caso.nome);
         entrarComo(7, QStringLiteral("ANA"));
         const int v = rascunho(QStringLiteral("FPDINHEIRO"));
         ASSERT_EQ(coluna(v, QStringLiteral("ID_CAIXA")).toInt(), caixa()) << "the draft names ANA's register";
         entrarComo(8, QStringLiteral("GERENTE"));
         int doGerente = 0;
-        if (caso.caixaDoGerente) {
+        if (caso.doGerente != Caixa::Nenhum) {
             doGerente = abrirCaixa();
             ASSERT_GT(doGerente, 0);
         }
+        if (caso.doGerente == Caixa::FechadoNoEnvio)
+            Checkpoint::setHandler([&](const QString& passo) {
+                if (passo == u"transmissaonfe.construida") {
+                    tela.answer(true);
+                    EXPECT_EQ(FecharCaixaDoOperador(dm), doGerente) << mostradas().join(u'\n').toStdString();
+                }
+            });
         tela.clear();
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
         l.VerificarInternet = [] { return true; };
         // "Finalizar Nota Fiscal e baixar estoque?": asked only once a register takes the money.
-        if (caso.caixaDoGerente)
+        if (caso.doGerente != Caixa::Nenhum)
             tela.answer(true);
         const Fim fim = l.Transmitir();
+        Checkpoint::setHandler({});
         EXPECT_EQ(movimentos(v, caixa()), 0) << "nothing into ANA's register";
-        if (caso.caixaDoGerente) {
+        switch (caso.doGerente) {
+        case Caixa::Aberto:
             EXPECT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
             EXPECT_EQ(movimentos(v, doGerente), 1);
             EXPECT_EQ(coluna(v, QStringLiteral("ID_CAIXA")).toInt(), doGerente);
@@ -311,12 +358,27 @@ TEST_F(MesmaTravaNFe, DinheiroNoCaixaDeQuemTransmite)
                 << mostradas().join(u'\n').toStdString();
             tela.answer(true);
             ASSERT_EQ(FecharCaixaDoOperador(dm), doGerente) << mostradas().join(u'\n').toStdString();
-        } else {
+            break;
+        case Caixa::Nenhum:
             EXPECT_EQ(fim, Fim::Falhou);
             EXPECT_TRUE(mostrou(QStringLiteral("O usuário GERENTE não tem caixa aberto"))) << mostradas().join(u'\n').toStdString();
             EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
             EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty());
             EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+            break;
+        case Caixa::FechadoNoEnvio:
+            EXPECT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
+            EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+            EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << "no register took the cash";
+            EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(ID_CAIXA, 0) || '|' || COALESCE(ID_USUARIO_CAIXA, 0) FROM "
+                                           "VENDAS WHERE CODIGO = :V"),
+                            {{"V", v}}),
+                      QStringLiteral("0|8"))
+                << "the cash waits for GERENTE's next register";
+            EXPECT_TRUE(mostrou(QStringLiteral("O usuário GERENTE não tem caixa aberto agora")))
+                << mostradas().join(u'\n').toStdString();
+            EXPECT_FALSE(mostrou(QStringLiteral("anotado na NF-e"))) << mostradas().join(u'\n').toStdString();
+            break;
         }
     }
 }
