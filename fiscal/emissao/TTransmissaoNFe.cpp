@@ -168,7 +168,7 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FinVenda);
             TEstadoNFe::ConclusaoPendente(estado)
             && estado.NFE_SITUACAOCODIGO != QLatin1String(V::SituacaoCodigo::ContingenciaNFe))
-            return concluir();
+            return Concluir();
         // No number is taken and nothing is sent while the company has no environment.
         if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
             return TFimTransmissao::Falhou;

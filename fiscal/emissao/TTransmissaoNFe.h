@@ -94,10 +94,11 @@ public:
     // user's register, the sale closed, then the mails and the DANFE as after a normal closing. A
     // sale closed meanwhile (another terminal, a second press) is told and nothing is posted or
     // mailed again. A key sent without a stored answer is asked about first (an authorised
-    // document adopted and closed). Never raises: failures are shown and logged. Called from the
-    // list's "Concluir | F6", a payment for a user with no register open goes into the register
-    // the sale names while it is open (the message names it and its user); from anywhere else it
-    // waits for the user's next register.
+    // document adopted and closed). Never raises: failures are shown and logged. Called to finish
+    // an issued NF-e (the list's "Concluir | F6", the wizard's F3 on one), a payment for a user
+    // with no register open goes into the register the sale names while it is open (the message
+    // names it and its user); a transmission's own closing leaves it waiting for the user's next
+    // register.
     TFimTransmissao Concluir();
 
     // From the build to the closed wait window: false when it stopped (shown already).

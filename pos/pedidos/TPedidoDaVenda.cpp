@@ -19,6 +19,31 @@ bool mudar(Connection& AConexao, int AIDVenda, const QString& ADe, const QString
     return q.rowsAffected() > 0;
 }
 
+// Sale AIDVenda's order, locked in the connection's transaction (TPedidoDaVenda::Travar); Existe
+// false when the sale has no order.
+struct TPedidoDaVendaTravado
+{
+    int Empresa = 0;
+    int Pedido = 0;
+    TPedidoDaVenda::TPedidoTravado Travado;
+};
+
+TPedidoDaVendaTravado travarDaVenda(Connection& AConexao, int AIDVenda)
+{
+    TPedidoDaVendaTravado r;
+    Query d(AConexao, QStringLiteral("SELECT EMPRESA, COALESCE(ID_PEDIDO, 0) FROM VENDAS WHERE CODIGO = :V"));
+    d.param(QStringLiteral("V")).setInteger(AIDVenda);
+    d.open();
+    if (d.isEmpty())
+        return r;
+    r.Empresa = d.field(0).asInteger();
+    r.Pedido = d.field(1).asInteger();
+    d.close();
+    if (r.Pedido > 0)
+        r.Travado = TPedidoDaVenda::Travar(AConexao, nullptr, r.Empresa, r.Pedido, AIDVenda);
+    return r;
+}
+
 } // namespace
 
 bool TPedidoDaVenda::Faturar(Connection& AConexao, int AIDVenda)
@@ -30,17 +55,7 @@ bool TPedidoDaVenda::Faturar(Connection& AConexao, int AIDVenda)
 void TPedidoDaVenda::Reabrir(Connection& AConexao, int AIDVenda)
 {
     // Under the order's lock: a billed order another sale in force carries stays billed by it.
-    Query d(AConexao, QStringLiteral("SELECT EMPRESA, COALESCE(ID_PEDIDO, 0) FROM VENDAS WHERE CODIGO = :V"));
-    d.param(QStringLiteral("V")).setInteger(AIDVenda);
-    d.open();
-    if (d.isEmpty())
-        return;
-    const int empresa = d.field(0).asInteger();
-    const int pedido = d.field(1).asInteger();
-    d.close();
-    if (pedido <= 0)
-        return;
-    const TPedidoTravado t = Travar(AConexao, nullptr, empresa, pedido, AIDVenda);
+    const TPedidoTravado t = travarDaVenda(AConexao, AIDVenda).Travado;
     if (!t.Existe || t.Status != u"FATURADO" || t.VendaVigente > 0)
         return;
     (void)mudar(AConexao, AIDVenda, QStringLiteral("FATURADO"), QStringLiteral("ABERTO"));
@@ -50,17 +65,10 @@ void TPedidoDaVenda::Cancelar(Connection& AConexao, int AIDVenda)
 {
     // The sale's order, then its lock: another sale in force (or holding it) that carries the
     // order keeps it as that sale left it.
-    Query d(AConexao, QStringLiteral("SELECT EMPRESA, COALESCE(ID_PEDIDO, 0) FROM VENDAS WHERE CODIGO = :V"));
-    d.param(QStringLiteral("V")).setInteger(AIDVenda);
-    d.open();
-    if (d.isEmpty())
-        return;
-    const int empresa = d.field(0).asInteger();
-    const int pedido = d.field(1).asInteger();
-    d.close();
-    if (pedido <= 0)
-        return;
-    const TPedidoTravado t = Travar(AConexao, nullptr, empresa, pedido, AIDVenda);
+    const TPedidoDaVendaTravado d = travarDaVenda(AConexao, AIDVenda);
+    const TPedidoTravado& t = d.Travado;
+    const int empresa = d.Empresa;
+    const int pedido = d.Pedido;
     if (!t.Existe || t.Status == u"CANCELADO" || t.VendaVigente > 0 || t.VendaAberta > 0)
         return;
     Query q(AConexao, QStringLiteral("UPDATE PEDIDOS P SET STATUS = 'CANCELADO', APROVADO = 'NAO', "
