@@ -1,6 +1,7 @@
 #include "core/administracao/TfrmBackup.h"
 
 #include <csignal>
+#include <filesystem>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -646,23 +647,47 @@ protected:
         Query(c, QStringLiteral("INSERT INTO T_MARCA VALUES (2)")).execute();
         c.close();
     }
-    // The marks of the database once it opens again (the server may still be finishing a restore
-    // nobody waits for); -1 when it never opens.
+    // True while the server's restore over the database in use runs: from before its report's
+    // first line until its last data is read, the server holds open the backup it restores from.
+    // A restore nobody waits for (its program was killed) may take its turn after a reading of
+    // the database as it was, which it then drops.
+    [[nodiscard]] bool restauracaoNoServidor() const
+    {
+        namespace fs = std::filesystem;
+        const fs::path guardado(BackupDaRestauracao(FServidor.database).toStdString());
+        std::error_code erro;
+        for (const fs::directory_entry& processo : fs::directory_iterator("/proc", erro)) {
+            std::error_code e;
+            for (const fs::directory_entry& fd : fs::directory_iterator(processo.path() / "fd", e)) {
+                std::error_code l;
+                if (fs::read_symlink(fd.path(), l) == guardado)
+                    return true;
+            }
+        }
+        return false;
+    }
+    // The marks of the database once it opens again and no restore of the server is still under
+    // way; -1 when it never opens.
     int marcasQuandoAbrir()
     {
-        for (int i = 0; i < 1200; ++i) {
-            try {
-                Connection c;
-                c.open(FServidor);
-                Query q(c, QStringLiteral("SELECT COUNT(*) FROM T_MARCA"));
-                q.open();
-                const int n = q.field(0).asInteger();
-                q.close();
-                c.close();
-                return n;
-            } catch (const DbError&) {
-                QThread::msleep(100);
+        FUltimoErro.clear();
+        for (int i = 0; i < 6000; ++i) {
+            if (!restauracaoNoServidor()) {
+                try {
+                    Connection c;
+                    c.open(FServidor);
+                    Query q(c, QStringLiteral("SELECT COUNT(*) FROM T_MARCA"));
+                    q.open();
+                    const int n = q.field(0).asInteger();
+                    q.close();
+                    c.close();
+                    if (!restauracaoNoServidor())
+                        return n;
+                } catch (const DbError& e) {
+                    FUltimoErro = e.mensagem();
+                }
             }
+            QThread::msleep(100);
         }
         return -1;
     }
@@ -672,7 +697,7 @@ protected:
     // when it is gone.
     bool copiaRemovidaNaPartida()
     {
-        for (int i = 0; i < 1200 && QFile::exists(FCopia.database); ++i) {
+        for (int i = 0; i < 6000 && QFile::exists(FCopia.database); ++i) {
             RemoverRestauracaoDeixada(FServidor);
             if (QFile::exists(FCopia.database))
                 QThread::msleep(100);
@@ -683,6 +708,7 @@ protected:
     ConnectionParams FServidor;
     ConnectionParams FCopia;
     QString FBackup;
+    QString FUltimoErro;   // why the database last refused to open, for a failure's report
 };
 
 struct FaseRestauracao
@@ -716,9 +742,9 @@ TEST_F(RecusaComoEServidorRestauracao, KilledAtEachPhaseTheDatabaseOpensWhole)
         }
         const int marcas = marcasQuandoAbrir();
         if (f.marcas == 0)
-            EXPECT_TRUE(marcas == 1 || marcas == 2) << marcas;
+            EXPECT_TRUE(marcas == 1 || marcas == 2) << marcas << " " << FUltimoErro.toStdString();
         else
-            EXPECT_EQ(marcas, f.marcas);
+            EXPECT_EQ(marcas, f.marcas) << FUltimoErro.toStdString();
         EXPECT_TRUE(copiaRemovidaNaPartida());
         if (marcas == 1)
             marcarDepoisDoBackup();
@@ -726,11 +752,11 @@ TEST_F(RecusaComoEServidorRestauracao, KilledAtEachPhaseTheDatabaseOpensWhole)
     {
         ProgramaDriver driver(QStringLiteral(ZAVO_CARGA_LANCAMENTOS), FServidor,
                               argumentos() + QStringList{QStringLiteral("--matar-apos"),
-                                                         QStringLiteral("restauracao.substituindo"), QStringLiteral("300000")});
+                                                         QStringLiteral("restauracao.substituindo.linha"), QStringLiteral("300000")});
         (void)driver.terminar();
     }
     const int marcas = marcasQuandoAbrir();
-    EXPECT_TRUE(marcas == 1 || marcas == 2) << marcas;
+    EXPECT_TRUE(marcas == 1 || marcas == 2) << marcas << " " << FUltimoErro.toStdString();
     EXPECT_TRUE(copiaRemovidaNaPartida());
     if (marcas == 1)
         marcarDepoisDoBackup();
