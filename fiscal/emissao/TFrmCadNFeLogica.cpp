@@ -978,12 +978,12 @@ TFrmCadNFeLogica::TProximoItens TFrmCadNFeLogica::ProximoItens()
 
 bool TFrmCadNFeLogica::GerarContasReceber()
 {
-    return gerarParcelas([this] { return FParcelas->GerarContasReceber(FParcelas->LerVenda(Venda())); });
+    return gerarParcelas([this] { return FParcelas->GerarContasReceber(Venda()); });
 }
 
 bool TFrmCadNFeLogica::ParcelarCartao(const TCartaoParcelas& aCartao)
 {
-    return gerarParcelas([this, &aCartao] { return FParcelas->GerarParcelasCartao(FParcelas->LerVenda(Venda()), aCartao); });
+    return gerarParcelas([this, &aCartao] { return FParcelas->GerarParcelasCartao(Venda(), aCartao); });
 }
 
 bool TFrmCadNFeLogica::gerarParcelas(const std::function<TResultadoGeracao()>& aGerar)

@@ -205,8 +205,9 @@ TFimTransmissao TTransmissaoNFe::Executar()
             return TFimTransmissao::Nada;
         if (!lerVenda())
             return TFimTransmissao::Nada;
+        FParcelasDivergentes = false;
         if (!TransmitirNFe())
-            return TFimTransmissao::Falhou;
+            return FParcelasDivergentes ? TFimTransmissao::Parcelas : TFimTransmissao::Falhou;
         return TFimTransmissao::Concluida;
     } catch (const ENFeSomenteLeitura& e) {
         // Issued (or sent) by another terminal since this one read the draft.
@@ -533,6 +534,16 @@ bool TTransmissaoNFe::TransmitirNFe()
             // Nothing goes to the authority for an order another sale billed.
             if (!conferirPedido())
                 return false;
+            // Nor with receivables that no longer split the total this document carries (an item
+            // written after they were generated): read under the turn every write of the draft takes.
+            if (const QString recusa = TParcelasNFe(FConexao.DBConexao).RecusaEnvioAPrazo(FinVenda);
+                !recusa.isEmpty()) {
+                vez.reset();
+                fecharEspera();
+                FParcelasDivergentes = true;
+                TSistemaMensagens::Atencao(recusa, QStringLiteral("Parcelas a prazo"));
+                return false;
+            }
             if (!construirDocumento())
                 return false;
             Checkpoint::reach(QStringLiteral("transmissaonfe.construida"));
