@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/ItemDaVenda.h"
+#include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
@@ -842,7 +843,10 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
     }
     // One transaction: the order locked in its company and found free (the counter's rule), the
     // draft that carries it, its items and totals. Another terminal importing the same order
-    // waits for this one and then finds it held; a failure leaves neither draft nor link.
+    // waits for this one and then finds it held; a failure leaves neither draft nor link. What the
+    // import tells the user ("Produto informado ... não existe", an error) is shown once the
+    // transaction has ended: the order, the sale and the products are free while it is on screen.
+    TMensagensAdiadas adiadas;
     QString recusa;
     try {
         TransactionGuard transacao(FConexao);

@@ -113,7 +113,8 @@ public:
     // "F6 | Importar" after the order was chosen and confirmed: a new NF-e from the order, written
     // whole in one transaction with the order locked in its company. An order not 'ABERTO', or
     // that another sale or draft holds, is refused with a message naming it; on any refusal or
-    // failure nothing is written and the wizard holds a new NF-e.
+    // failure nothing is written and the wizard holds a new NF-e. Its messages show once the
+    // transaction has ended.
     bool ImportarPedido(int aPedido);
     // The confirmation text of an order ("PEDIDO......: ..."), '' for an unknown order.
     [[nodiscard]] QString ResumoPedido(int aPedido) const;

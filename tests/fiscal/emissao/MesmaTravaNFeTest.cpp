@@ -668,4 +668,42 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
     QFile::remove(params->database);
 }
 
+// --- No message while the import holds the order --------------------------------------------------
+
+// "F6 | Importar" of an order naming a product the company lacks: the import is undone and the
+// message names the product. While it is on screen the wizard's transaction has ended and another
+// terminal can take the order's row at once.
+TEST_F(MesmaTravaNFe, ImportacaoAvisaDepoisDeSoltarOPedido)
+{
+    const int p = pedido();
+    executar(QStringLiteral("UPDATE PEDIDOS_ITENS SET REFERENCIA = 'SUMIU' WHERE CODIGO = :P"), {{"P", p}});
+    ConnectionParams outroTerminal = dm.DBConexao.params();
+    outroTerminal.lockTimeoutSeconds = 1;
+    Connection outro;
+    outro.open(outroTerminal);
+    QStringList naTela;
+    tela.whileShown([&](const RecordingPresenter::Call& c) {
+        QString estado = dm.DBConexao.inTransaction() ? QStringLiteral("em transação") : QStringLiteral("livre");
+        try {
+            Query q(outro, QStringLiteral("UPDATE PEDIDOS SET STATUS = STATUS WHERE CODIGO = :P"));
+            q.param(QStringLiteral("P")).setInteger(p);
+            q.execute();
+        } catch (const DbError& e) {
+            estado += QStringLiteral(", pedido travado: ") + QString::fromUtf8(e.what());
+        }
+        naTela.append(c.text + QStringLiteral(" => ") + estado);
+    });
+    TFrmCadNFeLogica l(dm.DBConexao);
+    l.NovaNFe();
+    const bool importou = l.ImportarPedido(p);
+    tela.whileShown({});
+    EXPECT_FALSE(importou);
+    ASSERT_EQ(naTela.size(), 1) << naTela.join(u'\n').toStdString();
+    EXPECT_TRUE(naTela[0].contains(QStringLiteral("Produto informado \"SUMIU\" não existe"))) << naTela[0].toStdString();
+    EXPECT_TRUE(naTela[0].endsWith(QStringLiteral(" => livre"))) << naTela[0].toStdString();
+    EXPECT_EQ(vendasDoPedido(p), 0);
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+    outro.close();
+}
+
 } // namespace
