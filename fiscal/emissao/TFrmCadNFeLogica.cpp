@@ -256,9 +256,26 @@ void TFrmCadNFeLogica::somenteLeitura(const QString& aMotivo)
 
 void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
 {
+    const int venda = Venda();
     FItens->cancel();
     FVenda->cancel();
-    somenteLeitura(aErro.mensagem());
+    // The sale as another terminal left it (its number, protocol and situation), read-only as it
+    // opens on an issued NF-e; what this one typed is gone.
+    bool reaberta = false;
+    if (venda > 0) {
+        try {
+            AbrirNFe(venda);
+            reaberta = true;
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("TFrmCadNFeLogica::recusarEmitida"));
+        }
+    }
+    if (!reaberta || FSomenteLeitura.isEmpty()) {
+        // Gone, or not read: nothing is edited any more all the same.
+        FItens->cancel();
+        FVenda->cancel();
+        somenteLeitura(aErro.mensagem());
+    }
     TSistemaMensagens::Avisar(aErro.mensagem());
 }
 
@@ -996,6 +1013,11 @@ bool TFrmCadNFeLogica::gerarParcelas(const std::function<TResultadoGeracao()>& a
         if (FVenda->isEditing())
             postarVenda();
         const TResultadoGeracao r = aGerar();
+        if (r.SomenteLeitura) {
+            // Issued (or sent) by another terminal meanwhile: shown as it stands now, read-only.
+            recusarEmitida(ENFeSomenteLeitura(r.Mensagem));
+            return false;
+        }
         if (!r.Gerou && !r.Mensagem.isEmpty())
             TSistemaMensagens::Avisar(r.Mensagem, r.Titulo);
         editarVenda();

@@ -142,7 +142,8 @@ public:
     // instalments checked against them (TParcelasNFe::ValidarParcelas).
     TProximoItens ProximoItens();
     // "Gerar" of the payment tab: the receivables of the sale's instalments (TParcelasNFe); true when
-    // they were written. A refusal or a failure is shown.
+    // they were written. A refusal or a failure is shown; refused because the NF-e was issued
+    // meanwhile, the wizard turns read-only on the stored sale.
     bool GerarContasReceber();
     // "Parcelar" of the card box: the card receivables with the card typed in the box.
     bool ParcelarCartao(const TCartaoParcelas& aCartao);
@@ -186,8 +187,9 @@ private:
     void somenteLeitura(const QString& aMotivo);
     // The header written under the draft's lock, then aGerar's rows; the sale edited again.
     bool gerarParcelas(const std::function<TResultadoGeracao()>& aGerar);
-    // A save refused because the NF-e was issued meanwhile: the pending changes dropped, the
-    // wizard read-only, the reason shown.
+    // A write refused because the NF-e was issued (or sent) meanwhile: the pending changes dropped,
+    // the sale read again as stored and shown read-only as it opens on an issued NF-e, the reason
+    // shown.
     void recusarEmitida(const ENFeSomenteLeitura& aErro);
     void calcularItem();
     // The company's product the pending item's reference names (ItemDaVenda::ProdutoDoItem); 0

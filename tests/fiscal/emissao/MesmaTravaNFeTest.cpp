@@ -668,6 +668,59 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
     QFile::remove(params->database);
 }
 
+// --- A refusal shows the sale as another terminal left it ----------------------------------------
+
+// The office has a draft open and types an observation while the counter transmits it. The
+// office's "Gerar", "Parcelar" or "Próximo" is refused: the wizard shows the NF-e as it is stored
+// now (its number, its situation), read-only exactly as it opens on an issued NF-e, never the
+// draft it held with its edit cancelled.
+TEST_F(MesmaTravaNFeParcelas, RecusaMostraANFeComoEmitida)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* tipo; // the payment kind the office typed
+        bool (*acao)(TFrmCadNFeLogica& l, int formaCartao);
+    };
+    const Caso casos[] = {
+        {"Gerar", "FPCREDITOLOJA", [](TFrmCadNFeLogica& l, int) { return l.GerarContasReceber(); }},
+        {"Parcelar", "FPCARTAOCREDITO",
+         [](TFrmCadNFeLogica& l, int forma) {
+             return l.ParcelarCartao(TCartaoParcelas{forma, 1, QStringLiteral("NSU999"), false});
+         }},
+        {"Próximo dos itens", "FPDINHEIRO",
+         [](TFrmCadNFeLogica& l, int) { return l.ProximoItens() == TFrmCadNFeLogica::TProximoItens::Fechamento; }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formas.value(QString::fromLatin1(caso.tipo)));
+
+        ASSERT_EQ(transmitirRascunho(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+
+        tela.clear();
+        EXPECT_FALSE(caso.acao(l, formas.value(QStringLiteral("FPCARTAOCREDITO"))));
+        EXPECT_TRUE(mostrou(QStringLiteral("já foi autorizada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
+
+        TFrmCadNFeLogica aberta(dm.DBConexao);
+        aberta.AbrirNFe(v);
+        EXPECT_FALSE(l.QryVenda().isEditing());
+        EXPECT_EQ(l.SomenteLeitura(), aberta.SomenteLeitura());
+        EXPECT_EQ(l.PodeTransmitir(), aberta.PodeTransmitir());
+        EXPECT_EQ(l.PodeGravar(), aberta.PodeGravar());
+        for (const char* campo : {"STATUS", "NUMERO_NOTAFISCAL", "NFE_SITUACAOCODIGO", "NFE_PROTOCOLOUSO", "OBS1",
+                                  "ID_FORMAPAGTO"})
+            EXPECT_EQ(l.QryVenda().field(QString::fromLatin1(campo)).asString(),
+                      aberta.QryVenda().field(QString::fromLatin1(campo)).asString())
+                << campo;
+        EXPECT_EQ(l.QryVenda().field(QStringLiteral("STATUS")).asString().trimmed(), QStringLiteral("FECHADO"));
+    }
+}
+
 // --- No message while the import holds the order --------------------------------------------------
 
 // "F6 | Importar" of an order naming a product the company lacks: the import is undone and the
