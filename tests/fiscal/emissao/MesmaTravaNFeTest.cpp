@@ -759,4 +759,57 @@ TEST_F(MesmaTravaNFe, ImportacaoAvisaDepoisDeSoltarOPedido)
     outro.close();
 }
 
+// --- The closing that finds the document unlike its sale ------------------------------------------
+
+// The sale changed (by an older program on another terminal, which takes no turn) after its
+// document was built: the closing refuses, and tells how to cancel the NF-e from the list's tab
+// where it stands: "Transmitida" offers "Cancelar | F4"; "Contingência" offers no cancel, so the
+// document is sent first ("Alterar | F3", then "F3 | Transmitir").
+TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool internet;
+        const char* oQueFazer;
+    };
+    const Caso casos[] = {
+        {"autorizada", true, "Ela está na aba \"Transmitida\": \"Cancelar | F4\"."},
+        {"em contingência", false,
+         "Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ mesmo assim: "
+         "transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\")"},
+    };
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"transmissaonfe.construida")
+                return;
+            for (const char* sql : {"UPDATE VENDAS_ITENS SET QUANTIDADE = 3 WHERE CODIGO = :V",
+                                    "UPDATE VENDAS SET TOTAL_NF = 30 WHERE CODIGO = :V"}) {
+                Query q(outro, QString::fromLatin1(sql));
+                q.param(QStringLiteral("V")).setInteger(v);
+                q.execute();
+            }
+        });
+        tela.clear();
+        tela.answer(true);
+        const Fim fim = transmitir(v, caso.internet);
+        Checkpoint::setHandler({});
+        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+        QString aviso;
+        for (const QString& m : mostradas())
+            if (m.contains(QStringLiteral("com valores diferentes dos da venda")))
+                aviso = m;
+        ASSERT_FALSE(aviso.isEmpty()) << static_cast<int>(fim) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(caso.oQueFazer))) << aviso.toStdString();
+        if (!caso.internet)
+            EXPECT_FALSE(aviso.contains(QStringLiteral("Cancele esta NF-e"))) << aviso.toStdString();
+    }
+    outro.close();
+}
+
 } // namespace
