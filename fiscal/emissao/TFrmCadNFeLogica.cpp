@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/ItemDaVenda.h"
+#include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
 #include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
@@ -255,9 +256,26 @@ void TFrmCadNFeLogica::somenteLeitura(const QString& aMotivo)
 
 void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
 {
+    const int venda = Venda();
     FItens->cancel();
     FVenda->cancel();
-    somenteLeitura(aErro.mensagem());
+    // The sale as another terminal left it (its number, protocol and situation), read-only as it
+    // opens on an issued NF-e; what this one typed is gone.
+    bool reaberta = false;
+    if (venda > 0) {
+        try {
+            AbrirNFe(venda);
+            reaberta = true;
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("TFrmCadNFeLogica::recusarEmitida"));
+        }
+    }
+    if (!reaberta || FSomenteLeitura.isEmpty()) {
+        // Gone, or not read: nothing is edited any more all the same.
+        FItens->cancel();
+        FVenda->cancel();
+        somenteLeitura(aErro.mensagem());
+    }
     TSistemaMensagens::Avisar(aErro.mensagem());
 }
 
@@ -842,7 +860,10 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
     }
     // One transaction: the order locked in its company and found free (the counter's rule), the
     // draft that carries it, its items and totals. Another terminal importing the same order
-    // waits for this one and then finds it held; a failure leaves neither draft nor link.
+    // waits for this one and then finds it held; a failure leaves neither draft nor link. What the
+    // import tells the user ("Produto informado ... não existe", an error) is shown once the
+    // transaction has ended: the order, the sale and the products are free while it is on screen.
+    TMensagensAdiadas adiadas;
     QString recusa;
     try {
         TransactionGuard transacao(FConexao);
@@ -978,12 +999,12 @@ TFrmCadNFeLogica::TProximoItens TFrmCadNFeLogica::ProximoItens()
 
 bool TFrmCadNFeLogica::GerarContasReceber()
 {
-    return gerarParcelas([this] { return FParcelas->GerarContasReceber(FParcelas->LerVenda(Venda())); });
+    return gerarParcelas([this] { return FParcelas->GerarContasReceber(Venda()); });
 }
 
 bool TFrmCadNFeLogica::ParcelarCartao(const TCartaoParcelas& aCartao)
 {
-    return gerarParcelas([this, &aCartao] { return FParcelas->GerarParcelasCartao(FParcelas->LerVenda(Venda()), aCartao); });
+    return gerarParcelas([this, &aCartao] { return FParcelas->GerarParcelasCartao(Venda(), aCartao); });
 }
 
 bool TFrmCadNFeLogica::gerarParcelas(const std::function<TResultadoGeracao()>& aGerar)
@@ -992,6 +1013,11 @@ bool TFrmCadNFeLogica::gerarParcelas(const std::function<TResultadoGeracao()>& a
         if (FVenda->isEditing())
             postarVenda();
         const TResultadoGeracao r = aGerar();
+        if (r.SomenteLeitura) {
+            // Issued (or sent) by another terminal meanwhile: shown as it stands now, read-only.
+            recusarEmitida(ENFeSomenteLeitura(r.Mensagem));
+            return false;
+        }
         if (!r.Gerou && !r.Mensagem.isEmpty())
             TSistemaMensagens::Avisar(r.Mensagem, r.Titulo);
         editarVenda();

@@ -113,7 +113,8 @@ public:
     // "F6 | Importar" after the order was chosen and confirmed: a new NF-e from the order, written
     // whole in one transaction with the order locked in its company. An order not 'ABERTO', or
     // that another sale or draft holds, is refused with a message naming it; on any refusal or
-    // failure nothing is written and the wizard holds a new NF-e.
+    // failure nothing is written and the wizard holds a new NF-e. Its messages show once the
+    // transaction has ended.
     bool ImportarPedido(int aPedido);
     // The confirmation text of an order ("PEDIDO......: ..."), '' for an unknown order.
     [[nodiscard]] QString ResumoPedido(int aPedido) const;
@@ -141,7 +142,8 @@ public:
     // instalments checked against them (TParcelasNFe::ValidarParcelas).
     TProximoItens ProximoItens();
     // "Gerar" of the payment tab: the receivables of the sale's instalments (TParcelasNFe); true when
-    // they were written. A refusal or a failure is shown.
+    // they were written. A refusal or a failure is shown; refused because the NF-e was issued
+    // meanwhile, the wizard turns read-only on the stored sale.
     bool GerarContasReceber();
     // "Parcelar" of the card box: the card receivables with the card typed in the box.
     bool ParcelarCartao(const TCartaoParcelas& aCartao);
@@ -185,8 +187,9 @@ private:
     void somenteLeitura(const QString& aMotivo);
     // The header written under the draft's lock, then aGerar's rows; the sale edited again.
     bool gerarParcelas(const std::function<TResultadoGeracao()>& aGerar);
-    // A save refused because the NF-e was issued meanwhile: the pending changes dropped, the
-    // wizard read-only, the reason shown.
+    // A write refused because the NF-e was issued (or sent) meanwhile: the pending changes dropped,
+    // the sale read again as stored and shown read-only as it opens on an issued NF-e, the reason
+    // shown.
     void recusarEmitida(const ENFeSomenteLeitura& aErro);
     void calcularItem();
     // The company's product the pending item's reference names (ItemDaVenda::ProdutoDoItem); 0

@@ -111,36 +111,40 @@ Currency TParcelasNFe::SomarParcelasCartao(int aVenda, const QString& aNSU)
     return q.field(0).asCurrency();
 }
 
-TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
+TResultadoGeracao TParcelasNFe::GerarContasReceber(int aVenda)
 {
     using ParcelasNFe::TDestinoParcelas;
-    const Currency total = std::max(aVenda.TOTAL_NF, Currency());
-    if (total <= Currency())
-        return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
     // The sale's row is locked before the check, so that two terminals generating at once make
-    // one set: the second waits, then finds the first one's rows.
-    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda.CODIGO);
+    // one set: the second waits, then finds the first one's rows. The sale is read once locked:
+    // an item another terminal was adding is in the total split.
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda);
     TransactionGuard transacao(FConexao);
     try {
-        travarVenda(aVenda.CODIGO);
+        travarVenda(aVenda);
     } catch (const ENFeSomenteLeitura& e) {
-        return mensagem(e.mensagem(), TDestinoParcelas::ContasReceber);
+        TResultadoGeracao r = mensagem(e.mensagem(), TDestinoParcelas::ContasReceber);
+        r.SomenteLeitura = true;
+        return r;
     }
+    const TVendaParcelas venda = LerVenda(aVenda);
+    const Currency total = std::max(venda.TOTAL_NF, Currency());
+    if (total <= Currency())
+        return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
     {
         Query q(FConexao, QString::fromUtf8(QryCtaReceber));
         q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
-        q.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        q.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
         q.open();
         if (!q.isEmpty())
             return mensagem(QStringLiteral("Fatura já existe"), TDestinoParcelas::ContasReceber);
     }
-    if (aVenda.ID_FORMAPAGTO <= 0)
+    if (venda.ID_FORMAPAGTO <= 0)
         return mensagem(QStringLiteral("É necessário informar a forma de pagamento"), TDestinoParcelas::ContasReceber);
-    if (aVenda.ID_CLIENTE <= 0)
+    if (venda.ID_CLIENTE <= 0)
         return mensagem(QStringLiteral("É necessário informar um cliente"), TDestinoParcelas::ContasReceber);
 
     const ParcelasNFe::TResultadoParcelas divisao =
-        ParcelasNFe::DividirParcelas(total, LerForma(aVenda.ID_FORMAPAGTO), aVenda.EMISSAO, TDestinoParcelas::ContasReceber);
+        ParcelasNFe::DividirParcelas(total, LerForma(venda.ID_FORMAPAGTO), venda.EMISSAO, TDestinoParcelas::ContasReceber);
     if (!divisao.Mensagem.isEmpty())
         return {false, divisao.Mensagem, divisao.Titulo};
 
@@ -154,18 +158,18 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
                                 "'RECEBER', :DATA_CRIACAO, :DATA_ATUALIZACAO)"));
     for (const ParcelasNFe::TParcela& p : divisao.Parcelas) {
         insere.param(QStringLiteral("EMPRESA")).setInteger(empresa());
-        insere.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        insere.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
         insere.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
-        insere.param(QStringLiteral("CLIENTE")).setInteger(aVenda.ID_CLIENTE);
-        insere.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(aVenda.CODIGO));
-        insere.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aVenda.EMISSAO));
-        insere.param(QStringLiteral("HISTORICO")).setString(historico(aVenda.CODIGO));
+        insere.param(QStringLiteral("CLIENTE")).setInteger(venda.ID_CLIENTE);
+        insere.param(QStringLiteral("NOTAFISCAL")).setString(QString::number(venda.CODIGO));
+        insere.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(venda.EMISSAO));
+        insere.param(QStringLiteral("HISTORICO")).setString(historico(venda.CODIGO));
         insere.param(QStringLiteral("VALOR")).setCurrency(p.Valor);
         insere.param(QStringLiteral("VALOR_SALDO")).setCurrency(p.Valor);
-        insere.param(QStringLiteral("FORMA_PAGTO")).setInteger(aVenda.ID_FORMAPAGTO);
-        insere.param(QStringLiteral("VENDEDOR")).setInteger(aVenda.ID_VENDEDOR);
+        insere.param(QStringLiteral("FORMA_PAGTO")).setInteger(venda.ID_FORMAPAGTO);
+        insere.param(QStringLiteral("VENDEDOR")).setInteger(venda.ID_VENDEDOR);
         insere.param(QStringLiteral("PARCELA")).setInteger(p.Numero);
-        insere.param(QStringLiteral("DOCUMENTO")).setString(ParcelasNFe::DocumentoParcela(aVenda.CODIGO, p.Numero));
+        insere.param(QStringLiteral("DOCUMENTO")).setString(ParcelasNFe::DocumentoParcela(venda.CODIGO, p.Numero));
         insere.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(p.Vencimento));
         insere.param(QStringLiteral("DATA_CRIACAO")).setDateTime(agora);
         insere.param(QStringLiteral("DATA_ATUALIZACAO")).setDateTime(agora);
@@ -176,26 +180,29 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(const TVendaParcelas& aVenda)
     return {true, {}, {}};
 }
 
-TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda, const TCartaoParcelas& aCartao)
+TResultadoGeracao TParcelasNFe::GerarParcelasCartao(int aVenda, const TCartaoParcelas& aCartao)
 {
     using ParcelasNFe::TDestinoParcelas;
-    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda.CODIGO);
+    (void)TTransmissaoNFe::ConsultarSePendente(FConexao, aVenda);
     TransactionGuard transacao(FConexao);
     try {
-        travarVenda(aVenda.CODIGO);
+        travarVenda(aVenda);
     } catch (const ENFeSomenteLeitura& e) {
-        return mensagem(e.mensagem(), TDestinoParcelas::Cartao);
+        TResultadoGeracao r = mensagem(e.mensagem(), TDestinoParcelas::Cartao);
+        r.SomenteLeitura = true;
+        return r;
     }
-    if (SomarParcelasCartao(aVenda.CODIGO, aCartao.NSU) > Currency())
+    const TVendaParcelas venda = LerVenda(aVenda);
+    if (SomarParcelasCartao(venda.CODIGO, aCartao.NSU) > Currency())
         return mensagem(QStringLiteral("Já foi gerado a parcela para esse cartão."), TDestinoParcelas::Cartao);
     if (aCartao.FORMA_PAGTO <= 0)
         return mensagem(QStringLiteral("É necessário informar a forma de pagamento"), TDestinoParcelas::Cartao);
-    const Currency total = std::max(aVenda.TOTAL_NF, Currency());
+    const Currency total = std::max(venda.TOTAL_NF, Currency());
     if (total <= Currency())
         return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::Cartao);
     const ParcelasNFe::TFormaParcelamento forma = LerForma(aCartao.FORMA_PAGTO);
     const ParcelasNFe::TResultadoParcelas divisao =
-        ParcelasNFe::DividirParcelas(total, forma, aVenda.EMISSAO, TDestinoParcelas::Cartao);
+        ParcelasNFe::DividirParcelas(total, forma, venda.EMISSAO, TDestinoParcelas::Cartao);
     if (!divisao.Mensagem.isEmpty())
         return {false, divisao.Mensagem, divisao.Titulo};
 
@@ -210,7 +217,7 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
                                 ":HISTORICO)"));
     for (const ParcelasNFe::TParcela& p : divisao.Parcelas) {
         insere.param(QStringLiteral("EMPRESA")).setInteger(empresa());
-        insere.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
+        insere.param(QStringLiteral("IDVENDA")).setInteger(venda.CODIGO);
         insere.param(QStringLiteral("IDOPERADOR")).setInteger(operador());
         insere.param(QStringLiteral("VALOR")).setCurrency(p.Valor);
         insere.param(QStringLiteral("FORMA_PAGTO")).setInteger(aCartao.FORMA_PAGTO);
@@ -224,12 +231,12 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(const TVendaParcelas& aVenda
                                                                         : QStringLiteral("CARTAO CREDITO"));
         insere.param(QStringLiteral("CARTAO_NSU")).setString(aCartao.NSU);
         insere.param(QStringLiteral("CARTAO_BANDEIRA")).setInteger(aCartao.IDFIS_BANDEIRA);
-        insere.param(QStringLiteral("DOCUMENTO")).setString(ParcelasNFe::DocumentoParcela(aVenda.CODIGO, p.Numero));
-        insere.param(QStringLiteral("VENDEDOR")).setInteger(aVenda.ID_VENDEDOR);
-        insere.param(QStringLiteral("CLIENTE")).setInteger(aVenda.ID_CLIENTE);
-        insere.param(QStringLiteral("NOTAFISCAL")).setString(aVenda.NUMERO_NOTAFISCAL);
-        insere.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aVenda.EMISSAO));
-        insere.param(QStringLiteral("HISTORICO")).setString(historico(aVenda.CODIGO));
+        insere.param(QStringLiteral("DOCUMENTO")).setString(ParcelasNFe::DocumentoParcela(venda.CODIGO, p.Numero));
+        insere.param(QStringLiteral("VENDEDOR")).setInteger(venda.ID_VENDEDOR);
+        insere.param(QStringLiteral("CLIENTE")).setInteger(venda.ID_CLIENTE);
+        insere.param(QStringLiteral("NOTAFISCAL")).setString(venda.NUMERO_NOTAFISCAL);
+        insere.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(venda.EMISSAO));
+        insere.param(QStringLiteral("HISTORICO")).setString(historico(venda.CODIGO));
         insere.execute();
         Checkpoint::reach(QStringLiteral("parcelasnfe.cartao.linha"));
     }
@@ -306,6 +313,20 @@ QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
             soma = grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency();
     }
     return ParcelasNFe::ValidarParcelas(tipo, existem, soma, total);
+}
+
+QString TParcelasNFe::RecusaEnvioAPrazo(int aVenda)
+{
+    const TVendaParcelas venda = LerVenda(aVenda);
+    const QString tipo = TUtilitarios::GetTipoPagamento(venda.ID_FORMAPAGTO).trimmed().toUpper();
+    if (tipo != u"FPCREDITOLOJA" && tipo != u"FBOLETO")
+        return {};
+    const QString divergencia = ValidarParcelas(venda);
+    if (divergencia.isEmpty())
+        return {};
+    return QStringLiteral("As parcelas a prazo desta NF-e não somam o total da venda.\r\n") + divergencia
+           + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, exclua as parcelas "
+                            "(\"Excluir\") e gere-as de novo (\"Gerar\"); depois transmita por \"F3 | Transmitir\".");
 }
 
 QString TParcelasNFe::ExcluirContasReceber(int aVenda, const TConfirmacao& aConfirmar)

@@ -36,11 +36,13 @@ struct TCartaoParcelas
 };
 
 // What a generation did: rows written, or the message (under its title) that stopped it.
+// SomenteLeitura: stopped because the sale is no longer a draft (issued, sent, or gone).
 struct TResultadoGeracao
 {
     bool Gerou = false;
     QString Mensagem;
     QString Titulo;
+    bool SomenteLeitura = false;
 };
 
 class TParcelasNFe
@@ -89,10 +91,19 @@ public:
     // or one without days.
     [[nodiscard]] ParcelasNFe::TFormaParcelamento LerForma(int aForma);
 
-    // "Gerar": the checks of the tab, then one receivable per instalment.
-    [[nodiscard]] TResultadoGeracao GerarContasReceber(const TVendaParcelas& aVenda);
-    // "Parcelar": the checks of the tab, then one card receivable per instalment.
-    [[nodiscard]] TResultadoGeracao GerarParcelasCartao(const TVendaParcelas& aVenda, const TCartaoParcelas& aCartao);
+    // "Gerar": the checks of the tab, then one receivable per instalment. The sale (total, form,
+    // customer) is read under the draft's lock, so the rows split the total another terminal's
+    // item left, never one read before it.
+    [[nodiscard]] TResultadoGeracao GerarContasReceber(int aVenda);
+    // "Parcelar": the checks of the tab, then one card receivable per instalment; the sale read as
+    // above.
+    [[nodiscard]] TResultadoGeracao GerarParcelasCartao(int aVenda, const TCartaoParcelas& aCartao);
+
+    // The check the send makes under its turn, before anything is built: a draft paid by store
+    // credit or boleto (the kinds whose receivables the send requires) whose receivables do not
+    // add up to its total (as ValidarParcelas compares them) is refused with this message. ''
+    // when it passes or the kind has no receivables to check.
+    [[nodiscard]] QString RecusaEnvioAPrazo(int aVenda);
 
     // The sum of VALOR of the sale's receivables / of the card rows of one NSU.
     [[nodiscard]] Currency SomarParcelas(int aVenda);

@@ -105,6 +105,18 @@ QString ComoConcluir()
                           "assistente): a NF-e não é enviada outra vez e nada é lançado duas vezes.");
 }
 
+// How the user cancels an NF-e whose sale was not concluded, from the NF-e list's tab where the
+// row stands: an authorised one from "Transmitida"; one issued in contingency is on the
+// "Contingência" tab, which offers no cancel, and is sent first.
+QString ComoCancelar(bool AEmitida)
+{
+    return AEmitida
+        ? QStringLiteral("Cancele esta NF-e na lista de NF-e. Ela está na aba \"Transmitida\": \"Cancelar | F4\".")
+        : QStringLiteral("Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ "
+                         "mesmo assim: transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\"); "
+                         "autorizada, ela passa à aba \"Transmitida\", onde é cancelada por \"Cancelar | F4\".");
+}
+
 // The row's key changed under this terminal's turn: nothing of this run is stored over it.
 QString ChaveAlterada()
 {
@@ -205,8 +217,9 @@ TFimTransmissao TTransmissaoNFe::Executar()
             return TFimTransmissao::Nada;
         if (!lerVenda())
             return TFimTransmissao::Nada;
+        FParcelasDivergentes = false;
         if (!TransmitirNFe())
-            return TFimTransmissao::Falhou;
+            return FParcelasDivergentes ? TFimTransmissao::Parcelas : TFimTransmissao::Falhou;
         return TFimTransmissao::Concluida;
     } catch (const ENFeSomenteLeitura& e) {
         // Issued (or sent) by another terminal since this one read the draft.
@@ -533,6 +546,16 @@ bool TTransmissaoNFe::TransmitirNFe()
             // Nothing goes to the authority for an order another sale billed.
             if (!conferirPedido())
                 return false;
+            // Nor with receivables that no longer split the total this document carries (an item
+            // written after they were generated): read under the turn every write of the draft takes.
+            if (const QString recusa = TParcelasNFe(FConexao.DBConexao).RecusaEnvioAPrazo(FinVenda);
+                !recusa.isEmpty()) {
+                vez.reset();
+                fecharEspera();
+                FParcelasDivergentes = true;
+                TSistemaMensagens::Atencao(recusa, QStringLiteral("Parcelas a prazo"));
+                return false;
+            }
             if (!construirDocumento())
                 return false;
             Checkpoint::reach(QStringLiteral("transmissaonfe.construida"));
@@ -617,8 +640,8 @@ bool TTransmissaoNFe::concluir(bool AGravado)
             fecharEspera();
             TSistemaMensagens::Atencao(
                 nota + QStringLiteral(" com valores diferentes dos da venda:\r\n- ") + diferencas.join(QStringLiteral("\r\n- "))
-                    + QStringLiteral("\r\nA venda não foi concluída: nada foi lançado no caixa. Cancele esta NF-e "
-                                     "na lista de NF-e e emita outra com os valores da venda."),
+                    + QStringLiteral("\r\nA venda não foi concluída: nada foi lançado no caixa. ") + ComoCancelar(emitida)
+                    + QStringLiteral(" Depois emita outra NF-e com os valores da venda."),
                 QStringLiteral("NF-e já autorizada"));
             return false;
         }
@@ -637,11 +660,7 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     } catch (const EFaturamentoRecusado& e) {
         fecharEspera();
         // What the user does, on the NF-e list's tab where the row stands now.
-        const QString oQueFazer = emitida
-            ? QStringLiteral("Cancele esta NF-e na lista de NF-e. Ela está na aba \"Transmitida\": \"Cancelar | F4\".")
-            : QStringLiteral("Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ "
-                             "mesmo assim: transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\"); "
-                             "autorizada, ela passa à aba \"Transmitida\", onde é cancelada por \"Cancelar | F4\".");
+        const QString oQueFazer = ComoCancelar(emitida);
         TSistemaMensagens::Atencao(nota + QStringLiteral(", mas a venda não foi concluída: ") + e.mensagem()
                                        + QStringLiteral("\r\nNada foi lançado no caixa e o pedido ficou como estava. ")
                                        + oQueFazer,

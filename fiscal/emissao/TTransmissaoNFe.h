@@ -209,6 +209,9 @@ private:
     QString FChaveEscrita;
     // The authorised document was adopted by its key alone (its file is on another computer).
     bool FSemArquivo = false;
+    // The send refused a term sale whose receivables do not add up to its total: the wizard shows
+    // the payment tab.
+    bool FParcelasDivergentes = false;
     // Only the pending key is asked about ("Alterar", a wizard write): nothing is built or sent.
     bool FSomenteConsulta = false;
     // What the closing did with the payment.

@@ -318,11 +318,10 @@ int main(int argc, char** argv)
             return 0;
         }
         TParcelasNFe parcelas(dmConexao->DBConexao);
-        const TVendaParcelas venda = parcelas.LerVenda(codigo);
         const bool receber = modo == u"receber";
         const TResultadoGeracao r =
-            receber ? parcelas.GerarContasReceber(venda)
-                    : parcelas.GerarParcelasCartao(venda, {args.at(4).toInt(), args.at(5).toInt(), args.at(6),
+            receber ? parcelas.GerarContasReceber(codigo)
+                    : parcelas.GerarParcelasCartao(codigo, {args.at(4).toInt(), args.at(5).toInt(), args.at(6),
                                                            args.value(7) == u"debito"});
         DriverCarga::linha(r.Gerou ? QStringLiteral("GERADAS ") +
                                          linhas(receber ? "FIN_CTARECEBER" : "FIN_CARTAO", codigo)

@@ -1,5 +1,6 @@
 #include "tests/support/RecordingPresenter.h"
 
+#include <utility>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -73,8 +74,15 @@ void RecordingPresenter::falharSePedido()
     }
 }
 
+void RecordingPresenter::whileShown(std::function<void(const Call&)> onScreen)
+{
+    FNaTela = std::move(onScreen);
+}
+
 bool RecordingPresenter::responder(const Call& chamada, bool pergunta)
 {
+    if (FNaTela)
+        FNaTela(chamada);
     if (!pergunta)
         return true;
     if (FRoteiro.empty() || !std::holds_alternative<Resposta>(FRoteiro.front())) {

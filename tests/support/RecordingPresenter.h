@@ -46,6 +46,9 @@ public:
     // The same, and `whileAsked` runs while the question is on the screen (another terminal acting
     // meanwhile), before the answer is given.
     void answer(bool yes, std::function<void()> whileAsked);
+    // `onScreen` runs for every dialog or box while it is on the screen, before it is answered
+    // (another terminal acting while the user reads it); an empty one stops it.
+    void whileShown(std::function<void(const Call&)> onScreen);
     // The next dialog or box raises std::runtime_error with this text instead of showing.
     void failNext(const QString& message);
 
@@ -84,6 +87,7 @@ private:
     MessagePresenter* FAnterior = nullptr;
     std::deque<Roteiro> FRoteiro;
     QList<Call> FChamadas;
+    std::function<void(const Call&)> FNaTela;
     int FCaixasCriadas = 0;
     bool FCaixaVisivel = false;
     QString FCaixaTitulo;

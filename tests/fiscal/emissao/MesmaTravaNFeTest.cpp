@@ -18,7 +18,10 @@
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TParcelasNFe.h"
 #include "nfe/transmission/TFisNFe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
@@ -470,6 +473,343 @@ TEST_F(MesmaTravaNFe, ContingenciaFechadaReenviadaNaoMoveODinheiro)
             ASSERT_EQ(FecharCaixaDoOperador(dm), doBeto) << mostradas().join(u'\n').toStdString();
         }
     }
+}
+
+// --- Instalments and the total they split --------------------------------------------------------
+
+// The store-credit form in two instalments (0 and 30 days), as the payment tab splits it.
+class MesmaTravaNFeParcelas : public MesmaTravaNFe
+{
+protected:
+    void SetUp() override
+    {
+        MesmaTravaNFe::SetUp();
+        for (int dias : {0, 30})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
+                     {{"F", formas.value(QStringLiteral("FPCREDITOLOJA"))}, {"D", dias}});
+    }
+
+    // The payment tab's "Gerar" on another terminal of the shop.
+    std::unique_ptr<ProgramaDriver> receber(const ConnectionParams& params, int v, const QStringList& extra = {})
+    {
+        return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_FISCAL_CARGA), params,
+                                                QStringList{QStringLiteral("receber"), QStringLiteral("7"),
+                                                            QString::number(v)}
+                                                    + extra);
+    }
+
+    // Waits (as long as a loaded machine needs) until another attachment's statement waits on a
+    // draft's turn.
+    bool outroEsperaAVez()
+    {
+        for (int vez = 0; vez < 3000; ++vez) {
+            if (valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                            "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
+                                            "'NFE_ENVIO_EM_CURSO' AND MON$SQL_TEXT CONTAINING 'WITH LOCK'"))
+                > 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    Currency somaDasParcelas(int v)
+    {
+        return primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE IDVENDA = :V"),
+                             {{"V", v}})
+            .asCurrency();
+    }
+
+    // "F3 | Transmitir" of the wizard on sale v, its "Finalizar Nota Fiscal" question answered Yes
+    // when it is asked.
+    Fim transmitirNoAssistente(int v)
+    {
+        if (coluna(v, QStringLiteral("NFE_VALIDADO")) != u"SIM" && coluna(v, QStringLiteral("STATUS")) != u"TRANSMITIDO")
+            tela.answer(true);
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        l.VerificarInternet = [] { return true; };
+        return l.Transmitir();
+    }
+
+    // What the user does on the refusal: "Excluir" (answered Yes) and "Gerar" of the payment tab.
+    void gerarDeNovo(int v)
+    {
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, [](const QString&, const QString&) { return true; }), QString());
+        EXPECT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
+    }
+
+    // The receivables, the sale's total and the authorised document's vNF agree, and the sale closed.
+    void parcelasConcordam(int v)
+    {
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        const TTres t = tres(v);
+        EXPECT_EQ(t.documento.section(u'|', 1), t.venda.section(u'|', 1));
+        EXPECT_EQ(somaDasParcelas(v).toXml(2), t.venda.section(u'|', 1));
+    }
+};
+
+// A store-credit draft whose total changed after its instalments were generated (an item added,
+// a quantity lowered): "F3 | Transmitir" is refused under the send's turn before anything is built,
+// nothing reaches the authority, the user is sent to the payment tab and told the keys that
+// regenerate the instalments; done so, the send goes and the document, the sale and the
+// instalments agree.
+TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool (*editar)(TFrmCadNFeLogica& l);
+    };
+    const Caso casos[] = {
+        {"item acrescentado", [](TFrmCadNFeLogica& l) { return l.AdicionarProduto(QStringLiteral("SUCO1"), 0, QStringLiteral("SUCO")); }},
+        {"quantidade reduzida",
+         [](TFrmCadNFeLogica& l) { return l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 1); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPCREDITOLOJA"));
+        {
+            TFrmCadNFeLogica l(dm.DBConexao);
+            l.AbrirNFe(v);
+            ASSERT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
+            ASSERT_EQ(somaDasParcelas(v), Currency(20));
+            ASSERT_TRUE(caso.editar(l)) << mostradas().join(u'\n').toStdString();
+            ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+        }
+        ASSERT_NE(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));
+        tela.clear();
+        EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e "
+                                           "gere-as de novo (\"Gerar\")")))
+            << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty())
+            << "nothing reaches the authority";
+        EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+
+        gerarDeNovo(v);
+        tela.clear();
+        EXPECT_EQ(transmitirNoAssistente(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        parcelasConcordam(v);
+    }
+}
+
+// Terminal A adds a juice (5,00) to a store-credit draft of 20,00 while terminal B generates its
+// instalments, in both orders: B's "Gerar" waits for A's item and splits the total it left, or A's
+// item waits for B's instalments and the send then refuses the draft until they are generated
+// again. Either way the NF-e authorised, the sale and its instalments agree.
+TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
+{
+    const auto params = levarAoServidor(QStringLiteral("mesma-trava-parcelas-item.fdb"));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    struct Caso
+    {
+        const char* nome;
+        bool itemPrimeiro; // A's item holds the draft when B generates; else B's rows are written first
+    };
+    const Caso casos[] = {{"item antes das parcelas", true}, {"parcelas antes do item", false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPCREDITOLOJA"));
+        QStringList saidaA;
+        QStringList saidaB;
+        if (caso.itemPrimeiro) {
+            auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
+            ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
+            auto b = receber(*params, v);
+            ASSERT_TRUE(outroEsperaAVez()) << "the instalments wait for the item";
+            a->continuar();
+            saidaA = a->terminar();
+            saidaB = b->terminar();
+        } else {
+            auto b = receber(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("parcelasnfe.receber.linha")});
+            ASSERT_TRUE(b->esperarParada(QStringLiteral("parcelasnfe.receber.linha")));
+            auto a = item(*params, v);
+            ASSERT_TRUE(outroEsperaAVez()) << "the item waits for the instalments";
+            b->continuar();
+            saidaB = b->terminar();
+            saidaA = a->terminar();
+        }
+        SCOPED_TRACE((QStringLiteral("A: ") + saidaA.join(u' ') + QStringLiteral(" / B: ") + saidaB.join(u' ')).toStdString());
+        ASSERT_FALSE(saidaA.isEmpty());
+        ASSERT_FALSE(saidaB.isEmpty());
+        const bool itemGravado = saidaA[0].startsWith(QStringLiteral("ITENS"));
+        const bool parcelasGeradas = saidaB[0].startsWith(QStringLiteral("GERADAS"));
+        EXPECT_TRUE(itemGravado || saidaA[0] == u"RECUSADO") << saidaA.join(u'\n').toStdString();
+        // B's rows split the total as it stood when they were written: A's juice when A came first.
+        if (parcelasGeradas && caso.itemPrimeiro && itemGravado)
+            EXPECT_EQ(saidaB[0], QStringLiteral("GERADAS 2 25.00"));
+        if (parcelasGeradas && !caso.itemPrimeiro)
+            EXPECT_EQ(saidaB[0], QStringLiteral("GERADAS 2 20.00"));
+        if (!parcelasGeradas)
+            gerarDeNovo(v);
+
+        tela.clear();
+        const Fim fim = transmitirNoAssistente(v);
+        if (somaDasParcelas(v).toXml(2) != tres(v).venda.section(u'|', 1)) {
+            // Generated before the item: refused, nothing sent, until generated again.
+            EXPECT_EQ(fim, Fim::Parcelas) << mostradas().join(u'\n').toStdString();
+            EXPECT_TRUE(mostrou(QStringLiteral("(\"Gerar\")"))) << mostradas().join(u'\n').toStdString();
+            EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty()) << "nothing sent";
+            EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+            gerarDeNovo(v);
+            tela.clear();
+            EXPECT_EQ(transmitirNoAssistente(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(fim, Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        }
+        parcelasConcordam(v);
+        if (caso.itemPrimeiro && itemGravado && parcelasGeradas)
+            EXPECT_EQ(fim, Fim::Concluida) << "the instalments split the final total: sent at once";
+    }
+    QFile::remove(params->database);
+}
+
+// --- A refusal shows the sale as another terminal left it ----------------------------------------
+
+// The office has a draft open and types an observation while the counter transmits it. The
+// office's "Gerar", "Parcelar" or "Próximo" is refused: the wizard shows the NF-e as it is stored
+// now (its number, its situation), read-only exactly as it opens on an issued NF-e, never the
+// draft it held with its edit cancelled.
+TEST_F(MesmaTravaNFeParcelas, RecusaMostraANFeComoEmitida)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* tipo; // the payment kind the office typed
+        bool (*acao)(TFrmCadNFeLogica& l, int formaCartao);
+    };
+    const Caso casos[] = {
+        {"Gerar", "FPCREDITOLOJA", [](TFrmCadNFeLogica& l, int) { return l.GerarContasReceber(); }},
+        {"Parcelar", "FPCARTAOCREDITO",
+         [](TFrmCadNFeLogica& l, int forma) {
+             return l.ParcelarCartao(TCartaoParcelas{forma, 1, QStringLiteral("NSU999"), false});
+         }},
+        {"Próximo dos itens", "FPDINHEIRO",
+         [](TFrmCadNFeLogica& l, int) { return l.ProximoItens() == TFrmCadNFeLogica::TProximoItens::Fechamento; }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formas.value(QString::fromLatin1(caso.tipo)));
+
+        ASSERT_EQ(transmitirRascunho(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
+        ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+
+        tela.clear();
+        EXPECT_FALSE(caso.acao(l, formas.value(QStringLiteral("FPCARTAOCREDITO"))));
+        EXPECT_TRUE(mostrou(QStringLiteral("já foi autorizada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
+
+        TFrmCadNFeLogica aberta(dm.DBConexao);
+        aberta.AbrirNFe(v);
+        EXPECT_FALSE(l.QryVenda().isEditing());
+        EXPECT_EQ(l.SomenteLeitura(), aberta.SomenteLeitura());
+        EXPECT_EQ(l.PodeTransmitir(), aberta.PodeTransmitir());
+        EXPECT_EQ(l.PodeGravar(), aberta.PodeGravar());
+        for (const char* campo : {"STATUS", "NUMERO_NOTAFISCAL", "NFE_SITUACAOCODIGO", "NFE_PROTOCOLOUSO", "OBS1",
+                                  "ID_FORMAPAGTO"})
+            EXPECT_EQ(l.QryVenda().field(QString::fromLatin1(campo)).asString(),
+                      aberta.QryVenda().field(QString::fromLatin1(campo)).asString())
+                << campo;
+        EXPECT_EQ(l.QryVenda().field(QStringLiteral("STATUS")).asString().trimmed(), QStringLiteral("FECHADO"));
+    }
+}
+
+// --- No message while the import holds the order --------------------------------------------------
+
+// "F6 | Importar" of an order naming a product the company lacks: the import is undone and the
+// message names the product. While it is on screen the wizard's transaction has ended and another
+// terminal can take the order's row at once.
+TEST_F(MesmaTravaNFe, ImportacaoAvisaDepoisDeSoltarOPedido)
+{
+    const int p = pedido();
+    executar(QStringLiteral("UPDATE PEDIDOS_ITENS SET REFERENCIA = 'SUMIU' WHERE CODIGO = :P"), {{"P", p}});
+    ConnectionParams outroTerminal = dm.DBConexao.params();
+    outroTerminal.lockTimeoutSeconds = 1;
+    Connection outro;
+    outro.open(outroTerminal);
+    QStringList naTela;
+    tela.whileShown([&](const RecordingPresenter::Call& c) {
+        QString estado = dm.DBConexao.inTransaction() ? QStringLiteral("em transação") : QStringLiteral("livre");
+        try {
+            Query q(outro, QStringLiteral("UPDATE PEDIDOS SET STATUS = STATUS WHERE CODIGO = :P"));
+            q.param(QStringLiteral("P")).setInteger(p);
+            q.execute();
+        } catch (const DbError& e) {
+            estado += QStringLiteral(", pedido travado: ") + QString::fromUtf8(e.what());
+        }
+        naTela.append(c.text + QStringLiteral(" => ") + estado);
+    });
+    TFrmCadNFeLogica l(dm.DBConexao);
+    l.NovaNFe();
+    const bool importou = l.ImportarPedido(p);
+    tela.whileShown({});
+    EXPECT_FALSE(importou);
+    ASSERT_EQ(naTela.size(), 1) << naTela.join(u'\n').toStdString();
+    EXPECT_TRUE(naTela[0].contains(QStringLiteral("Produto informado \"SUMIU\" não existe"))) << naTela[0].toStdString();
+    EXPECT_TRUE(naTela[0].endsWith(QStringLiteral(" => livre"))) << naTela[0].toStdString();
+    EXPECT_EQ(vendasDoPedido(p), 0);
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+    outro.close();
+}
+
+// --- The closing that finds the document unlike its sale ------------------------------------------
+
+// The sale changed (by an older program on another terminal, which takes no turn) after its
+// document was built: the closing refuses, and tells how to cancel the NF-e from the list's tab
+// where it stands: "Transmitida" offers "Cancelar | F4"; "Contingência" offers no cancel, so the
+// document is sent first ("Alterar | F3", then "F3 | Transmitir").
+TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool internet;
+        const char* oQueFazer;
+    };
+    const Caso casos[] = {
+        {"autorizada", true, "Ela está na aba \"Transmitida\": \"Cancelar | F4\"."},
+        {"em contingência", false,
+         "Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ mesmo assim: "
+         "transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\")"},
+    };
+    Connection outro;
+    outro.open(dm.DBConexao.params());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"transmissaonfe.construida")
+                return;
+            for (const char* sql : {"UPDATE VENDAS_ITENS SET QUANTIDADE = 3 WHERE CODIGO = :V",
+                                    "UPDATE VENDAS SET TOTAL_NF = 30 WHERE CODIGO = :V"}) {
+                Query q(outro, QString::fromLatin1(sql));
+                q.param(QStringLiteral("V")).setInteger(v);
+                q.execute();
+            }
+        });
+        tela.clear();
+        tela.answer(true);
+        const Fim fim = transmitir(v, caso.internet);
+        Checkpoint::setHandler({});
+        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+        QString aviso;
+        for (const QString& m : mostradas())
+            if (m.contains(QStringLiteral("com valores diferentes dos da venda")))
+                aviso = m;
+        ASSERT_FALSE(aviso.isEmpty()) << static_cast<int>(fim) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(caso.oQueFazer))) << aviso.toStdString();
+        if (!caso.internet)
+            EXPECT_FALSE(aviso.contains(QStringLiteral("Cancele esta NF-e"))) << aviso.toStdString();
+    }
+    outro.close();
 }
 
 } // namespace

@@ -77,7 +77,7 @@ protected:
         EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
         if (tipo == u"FPCREDITOLOJA") {
             (void)l.ConfigurarAbaPagamento();
-            const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Parcelas().LerVenda(v));
+            const TResultadoGeracao r = l.Parcelas().GerarContasReceber(v);
             EXPECT_TRUE(r.Gerou) << r.Mensagem.toStdString();
         }
         return v;

@@ -43,7 +43,7 @@ protected:
         EXPECT_TRUE(l.ProximoCabecalho());
         EXPECT_TRUE(l.AdicionarProduto(QStringLiteral("7891"), cerveja, QStringLiteral("CERVEJA")));
         (void)l.ConfigurarAbaPagamento();
-        const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Parcelas().LerVenda(l.Venda()));
+        const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Venda());
         EXPECT_TRUE(r.Gerou) << r.Mensagem.toStdString();
         // Issued: the issue closes the NF-e through SPNFE_PROCESSAR, and only then are its titles
         // received (a draft's titles wait for the sale).

@@ -41,7 +41,7 @@ TEST(ServidorParcelasNFe, TwoTerminalsMakeOneSet)
         QString r;
         try {
             TParcelasNFe parcelas(c, 1);
-            const TResultadoGeracao g = parcelas.GerarContasReceber(parcelas.LerVenda(77));
+            const TResultadoGeracao g = parcelas.GerarContasReceber(77);
             r = g.Gerou ? QStringLiteral("OK") : g.Mensagem;
         } catch (const std::exception& e) {
             r = QStringLiteral("ERRO");

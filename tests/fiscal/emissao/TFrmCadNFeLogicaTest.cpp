@@ -411,7 +411,7 @@ TEST_F(CadNFeLogica, DocumentoSomaPedidoComDescontosNaNFeENasParcelas)
               QStringLiteral("50.0000;2.0000"));
     EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :V"), {{"V", l.Venda()}}), totalPedido);
     (void)l.ConfigurarAbaPagamento();
-    const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Parcelas().LerVenda(l.Venda()));
+    const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Venda());
     ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT LIST(VALOR, ';') FROM (SELECT VALOR FROM FIN_CTARECEBER WHERE NOTAFISCAL = :V "
                                    "ORDER BY PARCELA)"),
@@ -504,7 +504,7 @@ TEST_F(CadNFeLogica, PaymentTabFollowsTheKind)
     // Store credit's rows through the arithmetic of the tab; a change to cash removes them.
     l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), prazo);
     (void)l.ConfigurarAbaPagamento();
-    const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Parcelas().LerVenda(l.Venda()));
+    const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Venda());
     ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT LIST(VALOR, ';') FROM (SELECT VALOR FROM FIN_CTARECEBER ORDER BY PARCELA)")),
               QStringLiteral("2.5000;2.5000"));

@@ -64,8 +64,7 @@ protected:
 TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
 {
     TParcelasNFe parcelas(dm.DBConexao);
-    const TVendaParcelas v = parcelas.LerVenda(venda);
-    const TResultadoGeracao r = parcelas.GerarContasReceber(v);
+    const TResultadoGeracao r = parcelas.GerarContasReceber(venda);
     ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
     EXPECT_EQ(linhas(QStringLiteral(
                   "SELECT EMPRESA, IDOPERADOR, CLIENTE, NOTAFISCAL, DATA, HISTORICO, VALOR, VALOR_SALDO, FORMA_PAGTO, "
@@ -80,7 +79,7 @@ TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
                        prazo));
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
 
-    const TResultadoGeracao outra = parcelas.GerarContasReceber(v);
+    const TResultadoGeracao outra = parcelas.GerarContasReceber(venda);
     EXPECT_FALSE(outra.Gerou);
     EXPECT_EQ(outra.Mensagem, QStringLiteral("Fatura já existe"));
 }
@@ -88,20 +87,23 @@ TEST_F(ParcelasNFeBanco, ReceivablesCarryEveryColumn)
 TEST_F(ParcelasNFeBanco, MessagesStopWithoutRows)
 {
     TParcelasNFe parcelas(dm.DBConexao);
+    // Each case changes the stored sale, which the generation reads under the draft's lock.
     struct Caso
     {
-        void (*ajuste)(TVendaParcelas&);
+        const char* alteracao;
         const char* mensagem;
     };
-    for (const Caso& c :
-         {Caso{[](TVendaParcelas& v) { v.TOTAL_NF = Currency(); }, "Não há saldo disponivel para gerar faturas."},
-          Caso{[](TVendaParcelas& v) { v.TOTAL_NF = -Currency(5); }, "Não há saldo disponivel para gerar faturas."},
-          Caso{[](TVendaParcelas& v) { v.ID_FORMAPAGTO = 0; }, "É necessário informar a forma de pagamento"},
-          Caso{[](TVendaParcelas& v) { v.ID_CLIENTE = 0; }, "É necessário informar um cliente"}}) {
-        TVendaParcelas v = parcelas.LerVenda(venda);
-        c.ajuste(v);
-        const TResultadoGeracao r = parcelas.GerarContasReceber(v);
+    for (const Caso& c : {Caso{"TOTAL_NF = 0", "Não há saldo disponivel para gerar faturas."},
+                          Caso{"TOTAL_NF = -5", "Não há saldo disponivel para gerar faturas."},
+                          Caso{"ID_FORMAPAGTO = NULL", "É necessário informar a forma de pagamento"},
+                          Caso{"ID_CLIENTE = NULL", "É necessário informar um cliente"}}) {
+        SCOPED_TRACE(c.alteracao);
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :C, ID_FORMAPAGTO = :F, TOTAL_NF = 100 WHERE CODIGO = :V"),
+                 {{"C", cliente()}, {"F", prazo}, {"V", venda}});
+        executar(QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V").arg(QLatin1String(c.alteracao)), {{"V", venda}});
+        const TResultadoGeracao r = parcelas.GerarContasReceber(venda);
         EXPECT_FALSE(r.Gerou);
+        EXPECT_FALSE(r.SomenteLeitura);
         EXPECT_EQ(r.Mensagem, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(r.Titulo, QStringLiteral("Contas a Receber"));
     }
@@ -116,11 +118,10 @@ TEST_F(ParcelasNFeBanco, AFailureHalfWayLeavesNoRow)
         if (passo.startsWith(u"parcelasnfe.") && ++vistos == 2)
             throw std::runtime_error("falha forçada");
     });
-    const TVendaParcelas v = parcelas.LerVenda(venda);
-    EXPECT_THROW((void)parcelas.GerarContasReceber(v), std::runtime_error);
+    EXPECT_THROW((void)parcelas.GerarContasReceber(venda), std::runtime_error);
     TCartaoParcelas cartao{debito, 4, QStringLiteral("NSU1"), false};
     vistos = 0;
-    EXPECT_THROW((void)parcelas.GerarParcelasCartao(v, cartao), std::runtime_error);
+    EXPECT_THROW((void)parcelas.GerarParcelasCartao(venda, cartao), std::runtime_error);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO")), 0);
 }
@@ -128,8 +129,7 @@ TEST_F(ParcelasNFeBanco, AFailureHalfWayLeavesNoRow)
 TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
 {
     TParcelasNFe parcelas(dm.DBConexao);
-    const TVendaParcelas v = parcelas.LerVenda(venda);
-    const TResultadoGeracao r = parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), true});
+    const TResultadoGeracao r = parcelas.GerarParcelasCartao(venda, {debito, 4, QStringLiteral("NSU1"), true});
     ASSERT_TRUE(r.Gerou) << r.Mensagem.toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, QUITADO, "
                                     "ESPECIE, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, "
@@ -143,10 +143,10 @@ TEST_F(ParcelasNFeBanco, CardRowsCarryTheBrandCodeAndTheNsu)
                        debito));
     EXPECT_EQ(parcelas.SomarParcelasCartao(venda, QStringLiteral("NSU1")), Currency(100));
 
-    const TResultadoGeracao outra = parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), false});
+    const TResultadoGeracao outra = parcelas.GerarParcelasCartao(venda, {debito, 4, QStringLiteral("NSU1"), false});
     EXPECT_EQ(outra.Mensagem, QStringLiteral("Já foi gerado a parcela para esse cartão."));
     EXPECT_EQ(outra.Titulo, QStringLiteral("Cartão de Credito ou Debito"));
-    const TResultadoGeracao semForma = parcelas.GerarParcelasCartao(v, {0, 4, QStringLiteral("NSU2"), false});
+    const TResultadoGeracao semForma = parcelas.GerarParcelasCartao(venda, {0, 4, QStringLiteral("NSU2"), false});
     EXPECT_EQ(semForma.Mensagem, QStringLiteral("É necessário informar a forma de pagamento"));
 }
 
@@ -160,8 +160,7 @@ TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
     const QString nome = valor(QStringLiteral("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE ID = :B"), {{"B", bandeira}});
 
     TParcelasNFe parcelas(dm.DBConexao);
-    const TVendaParcelas v = parcelas.LerVenda(venda);
-    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {debito, bandeira, QStringLiteral("NSU1"), false}).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(venda, {debito, bandeira, QStringLiteral("NSU1"), false}).Gerou);
     Query grupos(dm.DBConexao, QString::fromUtf8(TParcelasNFe::QryFaturaCartao));
     grupos.param(QStringLiteral("EMPRESA")).setInteger(1);
     grupos.param(QStringLiteral("IDVENDA")).setInteger(venda);
@@ -187,9 +186,8 @@ TEST_F(ParcelasNFeBanco, CardGroupsJoinTheBrandWhoseIdIsItsFiscalCode)
 TEST_F(ParcelasNFeBanco, ChangingTheKindRemovesTheRowsItDoesNotUse)
 {
     TParcelasNFe parcelas(dm.DBConexao);
-    const TVendaParcelas v = parcelas.LerVenda(venda);
-    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
-    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), true}).Gerou);
+    ASSERT_TRUE(parcelas.GerarContasReceber(venda).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(venda, {debito, 4, QStringLiteral("NSU1"), true}).Gerou);
     auto contagem = [this](const char* tabela) {
         return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IDVENDA = :V").arg(QString::fromLatin1(tabela)),
                             {{"V", venda}});
@@ -218,7 +216,7 @@ TEST_F(ParcelasNFeBanco, ValidationOnTheStoredRows)
     EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Nenhuma parcela encontrada para validação"));
     // A 10 % surcharge: 110,00 in rows passes against the form's total.
     executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = 10 WHERE CODIGO = :F"), {{"F", prazo}});
-    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
+    ASSERT_TRUE(parcelas.GerarContasReceber(venda).Gerou);
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(110));
     EXPECT_EQ(parcelas.ValidarParcelas(v), QString());
     // The sale's total changed after the rows were made.
@@ -230,7 +228,6 @@ TEST_F(ParcelasNFeBanco, ValidationOnTheStoredRows)
 TEST_F(ParcelasNFeBanco, DeletionsAskFirst)
 {
     TParcelasNFe parcelas(dm.DBConexao);
-    const TVendaParcelas v = parcelas.LerVenda(venda);
     QStringList perguntas;
     bool resposta = false;
     auto confirmar = [&](const QString& texto, const QString& titulo) {
@@ -240,8 +237,8 @@ TEST_F(ParcelasNFeBanco, DeletionsAskFirst)
     EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QStringLiteral("não há dados para excluir"));
     EXPECT_EQ(parcelas.ExcluirParcelasCartao(venda, QStringLiteral("NSU1"), confirmar),
               QStringLiteral("não há dados para excluir"));
-    ASSERT_TRUE(parcelas.GerarContasReceber(v).Gerou);
-    ASSERT_TRUE(parcelas.GerarParcelasCartao(v, {debito, 4, QStringLiteral("NSU1"), false}).Gerou);
+    ASSERT_TRUE(parcelas.GerarContasReceber(venda).Gerou);
+    ASSERT_TRUE(parcelas.GerarParcelasCartao(venda, {debito, 4, QStringLiteral("NSU1"), false}).Gerou);
     EXPECT_EQ(parcelas.ExcluirContasReceber(venda, confirmar), QString());
     EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
     resposta = true;
