@@ -12,6 +12,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
@@ -52,8 +53,17 @@ namespace {
 
 const QString TituloEspera = QStringLiteral("Enviando NF-e");
 
-// The authority's codes of a document it will never authorise under that number.
-bool Denegada(int cStat) { return TSituacaoNFCe::Denegacao(cStat); }
+// What the send tells of a sale whose situation neither sends nor closes anything.
+QString SemTransmissao(const TSituacaoVenda::TRespostas& ASituacao, const QString& ACodigo)
+{
+    if (ASituacao.Documento == TSituacaoVenda::TDocumento::Denegado)
+        return QStringLiteral("NF-e denegada pela SEFAZ: o número não pode ser transmitido novamente.");
+    if (ASituacao.Encerrada)
+        return QStringLiteral("A NF-e desta venda foi cancelada: não há o que transmitir (situação %1).").arg(ACodigo);
+    if (ASituacao.Documento == TSituacaoVenda::TDocumento::Autorizado)
+        return QStringLiteral("Esta NF-e já foi autorizada e a venda está fechada.");
+    return QStringLiteral("Esta venda não tem NF-e a transmitir (situação %1).").arg(ACodigo);
+}
 
 QString Texto(const Query& q, const char* coluna)
 {
@@ -173,14 +183,16 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
             return TFimTransmissao::Falhou;
         const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
-        if (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) {
-            TSistemaMensagens::Informar(QStringLiteral("Esta NF-e já foi autorizada e a venda está fechada."));
+        // Nothing is sent that the sale's situation says may not be.
+        if (const TSituacaoVenda::TRespostas& situacao =
+                TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda));
+            !situacao.Transmitivel && !situacao.AguardaFechamento) {
+            if (situacao.Documento == TSituacaoVenda::TDocumento::Denegado) {
+                TSistemaMensagens::Erro(SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
+                return TFimTransmissao::Falhou;
+            }
+            TSistemaMensagens::Informar(SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
             return TFimTransmissao::Nada;
-        }
-        if (Denegada(codigo)) {
-            TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: o número não pode ser transmitido "
-                                                   "novamente."));
-            return TFimTransmissao::Falhou;
         }
         if (FVenda.FINALIDADE != QLatin1String(V::FinalidadeNormal) && FVenda.CHAVE_NFE_REFERENCIADA.isEmpty()) {
             TSistemaMensagens::MensagemPadrao(QStringLiteral("Informe a chave referenciada"), TTipoMensagem::tmInfo);
@@ -474,11 +486,18 @@ bool TTransmissaoNFe::TransmitirNFe()
     vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
     if (!lerVenda())
         throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
-    if (const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
-        (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) || Denegada(codigo)) {
+    // Sent only while the sale's situation says its document may still be sent, or finished
+    // while its closing waits.
+    if (const TSituacaoVenda::TRespostas& situacao =
+            TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda));
+        !situacao.Transmitivel && !situacao.AguardaFechamento) {
         fecharEspera();
-        TSistemaMensagens::Informar(QStringLiteral("A NF-e desta venda já foi concluída em outro terminal (situação %1).")
-                                        .arg(FVenda.NFE_SITUACAOCODIGO));
+        // Read under the turn: the run before this one finished it.
+        TSistemaMensagens::Informar(situacao.Documento == TSituacaoVenda::TDocumento::Autorizado && !situacao.Encerrada
+                                        ? QStringLiteral("A NF-e desta venda já foi concluída em outro terminal "
+                                                         "(situação %1).")
+                                              .arg(FVenda.NFE_SITUACAOCODIGO)
+                                        : SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
         return false;
     }
     FRetransmissaoContingencia = FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);

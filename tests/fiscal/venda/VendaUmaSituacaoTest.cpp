@@ -15,14 +15,17 @@
 #include "catalogue/partes/TFrmCadClientesLogica.h"
 #include "core/TDocumentoFiscal.h"
 #include "core/TFrmAtualizaBanco.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TSituacaoVenda.h"
 #include "core/TfrmUniversal.h"
 #include "core/dashboard/TFrmDashboard.h"
 #include "core/dashboard/TdmDashboard.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Query.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
@@ -254,6 +257,52 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
         EXPECT_EQ(listada, r.AguardaCaixa || r.AguardaEstorno);
     }
 
+    // "Lançar no Caixa | F10" of the lists: it posts only what the situation says waits (asked,
+    // and declined here, when the user has a register open; else told to open one).
+    {
+        const bool aguarda = r.AguardaCaixa || r.AguardaEstorno;
+        const bool caixaAberto =
+            valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE EMPRESA = 1 AND STATUS = 'ABERTO' AND "
+                                        "ID_USUARIO = :U"),
+                         {{"U", SessaoUsuario->UsuarioID()}})
+            > 0;
+        if (aguarda && caixaAberto)
+            mensagens().answer(false);
+        mensagens().clear();
+        EXPECT_FALSE(TVendasAguardandoCaixa(dm).LancarPeloEscritorio(1, v, QStringLiteral("Lançar no Caixa")));
+        EXPECT_EQ(Textos(mensagens()).contains(QStringLiteral("não aguarda caixa")), !aguarda)
+            << Textos(mensagens()).toStdString();
+    }
+
+    // The NF-e's keys that send: the list's "Alterar | F3" opens the wizard on what may still be
+    // sent or closed; there a draft is changed, anything else is only looked at, its
+    // "F3 | Transmitir" offered as the situation says; and the send itself refuses, leaving the
+    // row as it was, what may not be sent.
+    if (QLatin1String(c.tipoNF) == u"NFE") {
+        const bool envia = r.Transmitivel || r.AguardaFechamento;
+        EXPECT_EQ(TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v).isEmpty(), envia) << "Alterar | F3";
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.AbrirNFe(v);
+            EXPECT_EQ(assistente.SomenteLeitura().isEmpty(), c.situacao == S::Rascunho);
+            if (!assistente.SomenteLeitura().isEmpty())
+                EXPECT_EQ(assistente.PodeTransmitir(), envia) << "F3 | Transmitir";
+        }
+        if (!envia) {
+            const QString colunas = QStringLiteral("SELECT COALESCE(STATUS, '') || '|' || COALESCE(NFE_SITUACAOCODIGO, '') "
+                                                   "|| '|' || COALESCE(NUMERO_NOTAFISCAL, 0) FROM VENDAS WHERE CODIGO = :V");
+            const QString antes = valor(colunas, {{"V", v}});
+            const int pedidosAutoridade = autoridade->pedidosAtendidos();
+            TTransmissaoNFe transmissao(dm, modulo(), v);
+            transmissao.VerificarInternet = [] { return true; };
+            mensagens().clear();
+            EXPECT_NE(transmissao.Executar(), TFimTransmissao::Concluida);
+            EXPECT_FALSE(Textos(mensagens()).isEmpty());
+            EXPECT_EQ(valor(colunas, {{"V", v}}), antes);
+            EXPECT_EQ(autoridade->pedidosAtendidos(), pedidosAutoridade);
+        }
+    }
+
     // Last, as the counter posts what waits when it is shown. The order: listed by the counter's
     // F12 and imported there and into a new NF-e only while no sale holds it.
     {
@@ -283,6 +332,30 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     if (!r.SeguraPedido || r.Vigente)
         mensagens().answer(true);
     EXPECT_EQ(balcao->ImportarPedido(), !r.SeguraPedido) << "F12 importa o pedido";
+
+    // The NFC-e lists' resend, the counter's and the office's, with the authority out of reach:
+    // refused for what the situation says is not to be sent, else gone on to the send (here
+    // stopped by the missing file or the missing connection, or the query of a sale given up).
+    if (QLatin1String(c.tipoNF) != u"NFE") {
+        autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+        for (const TListaNFCe lista : {TListaNFCe::Caixa, TListaNFCe::Escritorio}) {
+            const std::optional<TVendaNFCe> linha = TVendaNFCe::Ler(v);
+            ASSERT_TRUE(linha);
+            mensagens().clear();
+            try {
+                EXPECT_FALSE(TOperacoesNFCe(modulo(), lista).Reenviar(*linha));
+            } catch (const std::exception&) {
+                // A failure on the way to the authority: the key did go on to send.
+            }
+            const QString t = Textos(mensagens());
+            const bool recusado = t.contains(QStringLiteral("já foi enviado para a SEFAZ"))
+                                  || t.contains(QStringLiteral("não pode ser reenviado"))
+                                  || t.contains(QStringLiteral("não há o que reenviar"))
+                                  || t.contains(QStringLiteral("não pela lista"));
+            EXPECT_EQ(recusado, !r.Transmitivel) << t.toStdString();
+        }
+        autoridade->restabelecer();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Situacoes, VendaUmaSituacaoLeitores, testing::ValuesIn(kCasos),
