@@ -520,22 +520,26 @@ bool TTransmissaoNFe::TransmitirNFe()
         const bool comArquivo =
             QFileInfo(FVenda.NFE_ARQUIVO).isFile() && fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
         if (!comArquivo || !VerificarInternet()) {
-            // Not sent now; a closing still to be done does not wait for the send.
-            concluirContingenciaSemEnvio();
-            if (!comArquivo)
-                TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ")
-                                        + FVenda.NFE_ARQUIVO
-                                        + QStringLiteral("\r\nTransmita-a do computador que a emitiu (aba "
-                                                         "\"Contingência\" da lista de NF-e: \"Alterar | F3\", "
-                                                         "depois \"F3 | Transmitir\")."));
-            else
-                TSistemaMensagens::Atencao(QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
+            // Not sent now; a closing still to be done does not wait for the send. Without the
+            // file, a closing tells where the file is (the computer that issued it sends it).
+            FSemArquivo = !comArquivo;
+            const QString arquivo = FVenda.NFE_ARQUIVO;
+            (void)concluirContingenciaSemEnvio(vez, [comArquivo, arquivo](bool AFechada) {
+                if (comArquivo)
+                    TSistemaMensagens::Atencao(
+                        QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
+                else if (!AFechada)
+                    TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ") + arquivo
+                                            + QStringLiteral("\r\nTransmita-a do computador que a emitiu (aba "
+                                                             "\"Contingência\" da lista de NF-e: \"Alterar | F3\", "
+                                                             "depois \"F3 | Transmitir\")."));
+            });
             return false;
         }
         if (!enviarDocumento()) {
             // Refused (a denial was stored and shown): the document stays in contingency, and a
             // closing still to be done follows.
-            concluirContingenciaSemEnvio();
+            (void)concluirContingenciaSemEnvio(vez, {});
             return false;
         }
     } else {
@@ -578,7 +582,7 @@ bool TTransmissaoNFe::TransmitirNFe()
 }
 
 bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
-                                           const std::function<QString()>& AAviso)
+                                           const std::function<void(bool)>& AAviso)
 {
     bool fechada = false;
     try {
@@ -591,7 +595,7 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNF
     // the document is mailed and printed.
     AVez.reset();
     if (AAviso)
-        TSistemaMensagens::Informar(AAviso(), QStringLiteral("NF-e já autorizada"));
+        AAviso(fechada);
     if (fechada) {
         avisarPagamento();
         if (FSemArquivo)
@@ -603,13 +607,17 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNF
     return fechada;
 }
 
-void TTransmissaoNFe::concluirContingenciaSemEnvio()
+bool TTransmissaoNFe::concluirContingenciaSemEnvio(std::optional<TEnvioNFeEmCurso>& AVez,
+                                                  const std::function<void(bool)>& AAviso)
 {
-    if (FVenda.STATUS == QLatin1String(V::Status::FECHADO)
-        || !TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
-        return;
-    (void)concluir(true);
+    if (FVenda.STATUS != QLatin1String(V::Status::FECHADO)
+        && TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+        return concluirEDevolverVez(true, AVez, AAviso);
+    AVez.reset();
+    if (AAviso)
+        AAviso(false);
     fecharEspera();
+    return false;
 }
 
 bool TTransmissaoNFe::concluir(bool AGravado)
@@ -1211,11 +1219,13 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
             return TChavePendente::Pendente;
         }
         // The adoption writes the outcome first: the notice names the protocol it stored.
-        const auto aviso = [this] {
-            return QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi "
-                                  "registrada como autorizada e não pode mais ser alterada.")
-                .arg(FVenda.NUMERO_NOTAFISCAL)
-                .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO);
+        const auto aviso = [this](bool) {
+            TSistemaMensagens::Informar(
+                QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi "
+                               "registrada como autorizada e não pode mais ser alterada.")
+                    .arg(FVenda.NUMERO_NOTAFISCAL)
+                    .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO),
+                QStringLiteral("NF-e já autorizada"));
         };
         // A closing refused (the sale no longer gives the document, its order billed elsewhere)
         // was told once by concluir: the callers show nothing more of it.
