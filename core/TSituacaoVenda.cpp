@@ -20,25 +20,25 @@ using D = TSituacaoVenda::TDocumento;
 // The one table. Its lines are written into VENDAS_SITUACOES by upgrade 080 with the same answers;
 // a test compares them line by line.
 //   situation, code, holds order, in force, document, transmissible, waits closing, waits register money, waits refund,
-//   left force for good
+//   left force for good, description
 const QList<TSituacaoVenda::TRespostas> kTabela = {
-    {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false},
-    {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false},
-    {S::AguardandoSefaz, "AGUARDANDO_SEFAZ", true, false, D::Nenhum, true, false, false, false, false},
-    {S::NFeAutorizadaAFechar, "NFE_AUTORIZADA_A_FECHAR", true, true, D::Autorizado, false, true, false, false, false},
-    {S::NFeContingenciaAFechar, "NFE_CONTINGENCIA_A_FECHAR", true, false, D::Contingencia, true, true, false, false, false},
-    {S::NFeFechada, "NFE_FECHADA", true, true, D::Autorizado, false, false, true, false, false},
-    {S::NFeFechadaContingencia, "NFE_FECHADA_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false},
-    {S::NFeFechadaSemProtocolo, "NFE_FECHADA_SEM_PROTOCOLO", true, true, D::Nenhum, false, false, true, false, false},
-    {S::NFCeAutorizada, "NFCE_AUTORIZADA", true, true, D::Autorizado, false, false, true, false, false},
-    {S::NFCeContingencia, "NFCE_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false},
-    {S::Faturada, "FATURADA", true, true, D::Nenhum, false, false, true, false, false},
-    {S::Denegada, "DENEGADA", false, false, D::Denegado, false, false, false, false, true},
-    {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true},
-    {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true},
-    {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true},
-    {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false},
-    {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false},
+    {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false, "NF-e em digitação"},
+    {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false, "Venda aberta no balcão"},
+    {S::AguardandoSefaz, "AGUARDANDO_SEFAZ", true, false, D::Nenhum, true, false, false, false, false, "Aguardando a SEFAZ"},
+    {S::NFeAutorizadaAFechar, "NFE_AUTORIZADA_A_FECHAR", true, true, D::Autorizado, false, true, false, false, false, "NF-e autorizada, venda a concluir"},
+    {S::NFeContingenciaAFechar, "NFE_CONTINGENCIA_A_FECHAR", true, false, D::Contingencia, true, true, false, false, false, "NF-e em contingência, venda a concluir"},
+    {S::NFeFechada, "NFE_FECHADA", true, true, D::Autorizado, false, false, true, false, false, "NF-e autorizada e concluída"},
+    {S::NFeFechadaContingencia, "NFE_FECHADA_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NF-e em contingência concluída, a transmitir"},
+    {S::NFeFechadaSemProtocolo, "NFE_FECHADA_SEM_PROTOCOLO", true, true, D::Nenhum, false, false, true, false, false, "NF-e concluída sem protocolo"},
+    {S::NFCeAutorizada, "NFCE_AUTORIZADA", true, true, D::Autorizado, false, false, true, false, false, "NFC-e autorizada"},
+    {S::NFCeContingencia, "NFCE_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NFC-e off-line, a transmitir"},
+    {S::Faturada, "FATURADA", true, true, D::Nenhum, false, false, true, false, false, "Venda não fiscal concluída"},
+    {S::Denegada, "DENEGADA", false, false, D::Denegado, false, false, false, false, true, "Denegada"},
+    {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true, "Denegada, estorno aguardando caixa"},
+    {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true, "Cancelada depois de autorizada"},
+    {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true, "Cancelada"},
+    {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado"},
+    {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito"},
 };
 
 } // namespace
@@ -96,6 +96,14 @@ const TSituacaoVenda::TRespostas& TSituacaoVenda::Respostas(TSituacao ASituacao)
 }
 
 const QList<TSituacaoVenda::TRespostas>& TSituacaoVenda::Tabela() { return kTabela; }
+
+const TSituacaoVenda::TRespostas* TSituacaoVenda::PorCodigo(const QString& ACodigo)
+{
+    for (const TRespostas& r : kTabela)
+        if (ACodigo.trimmed() == QLatin1String(r.Codigo))
+            return &r;
+    return nullptr;
+}
 
 TSituacaoVenda::TLeitura TSituacaoVenda::Ler(Connection& AConexao, int AVenda)
 {

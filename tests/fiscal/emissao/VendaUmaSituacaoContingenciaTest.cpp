@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TDocumentoFiscal.h"
+#include "core/TSituacaoVenda.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Connection.h"
@@ -256,15 +257,22 @@ TEST_F(VendaUmaSituacaoContingencia, MortaDepoisDaRespostaSeguraOPedido)
         EXPECT_EQ(q.field(0).asInteger(), 0) << "not offered by F12";
         Transaction t(dm.DBConexao);
         t.start();
-        EXPECT_EQ(TPedidoDaVenda::RecusaImportar(dm.DBConexao, &t, 1, p, 0), TPedidoDaVenda::MensagemEmVendaAberta(p));
+        // Named as what holds it: the NF-e's number, waiting for its closing; never an open sale.
+        const QString recusa = TPedidoDaVenda::RecusaImportar(dm.DBConexao, &t, 1, p, 0);
         t.rollback();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("na NF-e 1 (venda %1)").arg(v))) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QString::fromUtf8(
+            TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::NFeContingenciaAFechar).Descricao)))
+            << recusa.toStdString();
+        EXPECT_FALSE(recusa.contains(QStringLiteral("venda aberta"))) << recusa.toStdString();
     }
     // The wizard's F6 into a new NF-e.
     {
         TFrmCadNFeLogica outra(dm.DBConexao);
         tela.clear();
         EXPECT_FALSE(outra.ImportarPedido(p));
-        EXPECT_TRUE(mostrou(TPedidoDaVenda::MensagemEmVendaAberta(p))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("Pedido %1 já está na NF-e 1 (venda %2)").arg(p).arg(v)))
+            << mostradas().join(u'\n').toStdString();
     }
     EXPECT_EQ(vendasDoPedido(p), 1);
 

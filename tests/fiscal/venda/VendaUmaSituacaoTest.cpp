@@ -173,6 +173,17 @@ protected:
         return v;
     }
 
+    // A refused import names what holds the order as its situation says: an open counter sale as
+    // such, anything else by its situation's words (and an NF-e by its number), never as an open sale.
+    static bool nomeiaQuemSegura(const QString& ATexto, const CasoSituacao& c, const TSituacaoVenda::TRespostas& r)
+    {
+        if (c.situacao == S::Aberta)
+            return ATexto.contains(QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(Pedido));
+        const bool nfe = QLatin1String(c.tipoNF) == u"NFE";
+        return ATexto.contains(QString::fromUtf8(r.Descricao)) && !ATexto.contains(QStringLiteral("venda aberta"))
+               && (!nfe || ATexto.contains(QStringLiteral("na NF-e 77")));
+    }
+
     int caixaFechado = 0;
 };
 
@@ -317,6 +328,8 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
         assistente.NovaNFe();
         mensagens().clear();
         EXPECT_EQ(assistente.ImportarPedido(Pedido), !r.SeguraPedido) << Textos(mensagens()).toStdString();
+        if (r.SeguraPedido && !r.Vigente)
+            EXPECT_TRUE(nomeiaQuemSegura(Textos(mensagens()), c, r)) << Textos(mensagens()).toStdString();
     }
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = :P"), {{"P", Pedido}}),
               r.SeguraPedido ? 1 : 2);
@@ -331,7 +344,10 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // first); a sale in force is refused after it.
     if (!r.SeguraPedido || r.Vigente)
         mensagens().answer(true);
+    mensagens().clear();
     EXPECT_EQ(balcao->ImportarPedido(), !r.SeguraPedido) << "F12 importa o pedido";
+    if (r.SeguraPedido && !r.Vigente)
+        EXPECT_TRUE(nomeiaQuemSegura(Textos(mensagens()), c, r)) << Textos(mensagens()).toStdString();
 
     // The NFC-e lists' resend, the counter's and the office's, with the authority out of reach:
     // refused for what the situation says is not to be sent, else gone on to the send (here
@@ -392,16 +408,17 @@ TEST_F(VendaUmaSituacaoTabela, ATabelaDoProgramaEADoBancoSaoAMesma)
         EXPECT_EQ(&TSituacaoVenda::Respostas(r.Situacao), &r);
         programa << QStringList{QString::number(++ordem), QString::fromLatin1(r.Codigo), sim(r.SeguraPedido),
                                 sim(r.Vigente), documento(r.Documento), sim(r.Transmitivel), sim(r.AguardaFechamento),
-                                sim(r.AguardaCaixa), sim(r.AguardaEstorno), sim(r.Encerrada)}
+                                sim(r.AguardaCaixa), sim(r.AguardaEstorno), sim(r.Encerrada),
+                                QString::fromUtf8(r.Descricao)}
                         .join(u'|');
     }
     Query q(dm.DBConexao, QStringLiteral("SELECT ORDEM, SITUACAO, SEGURA_PEDIDO, VIGENTE, DOCUMENTO, TRANSMITIVEL, "
-                                         "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO, ENCERRADA FROM VENDAS_SITUACOES "
-                                         "ORDER BY ORDEM"));
+                                         "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO, ENCERRADA, DESCRICAO FROM "
+                                         "VENDAS_SITUACOES ORDER BY ORDEM"));
     QStringList banco;
     for (q.open(); !q.eof(); q.next()) {
         QStringList linha;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 11; ++i)
             linha << q.field(i).asString().trimmed();
         banco << linha.join(u'|');
     }
