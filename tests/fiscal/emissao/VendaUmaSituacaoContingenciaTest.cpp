@@ -717,3 +717,61 @@ TEST_P(VendaUmaSituacaoSemEnvio, FechaComoTodoFechamentoDepoisDeDevolverAVez)
 INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoSemEnvio,
                          testing::Values(CasoSemEnvio{"sem_arquivo", true}, CasoSemEnvio{"sem_internet", false}),
                          [](const testing::TestParamInfo<CasoSemEnvio>& p) { return std::string(p.param.nome); });
+
+namespace {
+
+struct CasoRascunhoAntigo
+{
+    const char* nome;
+    const char* status; // as an older version left them; null for NULL
+    const char* codigo;
+};
+
+void PrintTo(const CasoRascunhoAntigo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class VendaUmaSituacaoRascunhoAntigo : public VendaUmaSituacaoBase,
+                                       public testing::WithParamInterface<CasoRascunhoAntigo>
+{
+};
+
+} // namespace
+
+// An NF-e draft an older version left without a situation code (and maybe without a status) is the
+// draft it is: the NF-e list shows it on the tab where drafts are listed, "Aberta", and on no other,
+// and "Alterar | F3" there opens it in the wizard to be changed.
+TEST_P(VendaUmaSituacaoRascunhoAntigo, ListadoNaAbaAbertaEAbertoPeloF3)
+{
+    const CasoRascunhoAntigo& caso = GetParam();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_SITUACAOCODIGO = :C WHERE CODIGO = :V"),
+             {{"S", texto(caso.status)}, {"C", texto(caso.codigo)}, {"V", v}});
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    for (int aba = 0; aba < NotaFiscalLista::Abas().size(); ++aba) {
+        QPointer<TFrmNotaFiscal> l = lista(aba, v);
+        EXPECT_EQ(!l.isNull(), aba == AbaAberta) << NotaFiscalLista::Abas().at(aba).Caption;
+        if (l)
+            l->close();
+    }
+    int aberta = 0;
+    QString somenteLeitura = QStringLiteral("<não aberto>");
+    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
+        TFrmCadNFeLogica assistente(dmConexao->DBConexao);
+        assistente.AbrirNFe(a.Codigo);
+        aberta = assistente.Venda();
+        somenteLeitura = assistente.SomenteLeitura();
+    };
+    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F3));
+    EXPECT_EQ(aberta, v) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(somenteLeitura, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoRascunhoAntigo,
+                         testing::Values(CasoRascunhoAntigo{"codigo_nulo", "ABERTO", nullptr},
+                                         CasoRascunhoAntigo{"codigo_e_status_nulos", nullptr, nullptr},
+                                         CasoRascunhoAntigo{"codigo_vazio_status_nulo", nullptr, ""}),
+                         [](const testing::TestParamInfo<CasoRascunhoAntigo>& p) { return std::string(p.param.nome); });
