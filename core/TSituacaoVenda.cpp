@@ -20,25 +20,25 @@ using D = TSituacaoVenda::TDocumento;
 // The one table. Its lines are written into VENDAS_SITUACOES by upgrade 080 with the same answers;
 // a test compares them line by line.
 //   situation, code, holds order, in force, document, transmissible, waits closing, waits register money, waits refund,
-//   left force for good
+//   left force for good, description
 const QList<TSituacaoVenda::TRespostas> kTabela = {
-    {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false},
-    {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false},
-    {S::AguardandoSefaz, "AGUARDANDO_SEFAZ", true, false, D::Nenhum, true, false, false, false, false},
-    {S::NFeAutorizadaAFechar, "NFE_AUTORIZADA_A_FECHAR", true, true, D::Autorizado, false, true, false, false, false},
-    {S::NFeContingenciaAFechar, "NFE_CONTINGENCIA_A_FECHAR", true, false, D::Contingencia, true, true, false, false, false},
-    {S::NFeFechada, "NFE_FECHADA", true, true, D::Autorizado, false, false, true, false, false},
-    {S::NFeFechadaContingencia, "NFE_FECHADA_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false},
-    {S::NFeFechadaSemProtocolo, "NFE_FECHADA_SEM_PROTOCOLO", true, true, D::Nenhum, false, false, true, false, false},
-    {S::NFCeAutorizada, "NFCE_AUTORIZADA", true, true, D::Autorizado, false, false, true, false, false},
-    {S::NFCeContingencia, "NFCE_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false},
-    {S::Faturada, "FATURADA", true, true, D::Nenhum, false, false, true, false, false},
-    {S::Denegada, "DENEGADA", false, false, D::Denegado, false, false, false, false, true},
-    {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true},
-    {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true},
-    {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true},
-    {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false},
-    {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false},
+    {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false, "NF-e em digitação"},
+    {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false, "Venda aberta no balcão"},
+    {S::AguardandoSefaz, "AGUARDANDO_SEFAZ", true, false, D::Nenhum, true, false, false, false, false, "Aguardando a SEFAZ"},
+    {S::NFeAutorizadaAFechar, "NFE_AUTORIZADA_A_FECHAR", true, true, D::Autorizado, false, true, false, false, false, "NF-e autorizada, venda a concluir"},
+    {S::NFeContingenciaAFechar, "NFE_CONTINGENCIA_A_FECHAR", true, false, D::Contingencia, true, true, false, false, false, "NF-e em contingência, venda a concluir"},
+    {S::NFeFechada, "NFE_FECHADA", true, true, D::Autorizado, false, false, true, false, false, "NF-e autorizada e concluída"},
+    {S::NFeFechadaContingencia, "NFE_FECHADA_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NF-e em contingência concluída, a transmitir"},
+    {S::NFeFechadaSemProtocolo, "NFE_FECHADA_SEM_PROTOCOLO", true, true, D::Nenhum, false, false, true, false, false, "NF-e concluída sem protocolo"},
+    {S::NFCeAutorizada, "NFCE_AUTORIZADA", true, true, D::Autorizado, false, false, true, false, false, "NFC-e autorizada"},
+    {S::NFCeContingencia, "NFCE_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NFC-e off-line, a transmitir"},
+    {S::Faturada, "FATURADA", true, true, D::Nenhum, false, false, true, false, false, "Venda não fiscal concluída"},
+    {S::Denegada, "DENEGADA", false, false, D::Denegado, false, false, false, false, true, "Denegada"},
+    {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true, "Denegada, estorno aguardando caixa"},
+    {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true, "Cancelada depois de autorizada"},
+    {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true, "Cancelada"},
+    {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado"},
+    {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito"},
 };
 
 } // namespace
@@ -64,7 +64,8 @@ TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
         return S::Faturada;
     if (s == u"AGUARDANDO_SEFAZ")
         return S::AguardandoSefaz;
-    if (v.TIPO_NF == u"NFE") {
+    // An older version left some NF-e with no TIPO_NF: their model tells them.
+    if (v.TIPO_NF == u"NFE" || (v.TIPO_NF.isEmpty() && v.MODELO == u"55")) {
         if (s == u"FECHADO")
             return autorizada ? S::NFeFechada : c == u"7" ? S::NFeFechadaContingencia : S::NFeFechadaSemProtocolo;
         if (autorizada || s == u"TRANSMITIDO")
@@ -97,11 +98,19 @@ const TSituacaoVenda::TRespostas& TSituacaoVenda::Respostas(TSituacao ASituacao)
 
 const QList<TSituacaoVenda::TRespostas>& TSituacaoVenda::Tabela() { return kTabela; }
 
+const TSituacaoVenda::TRespostas* TSituacaoVenda::PorCodigo(const QString& ACodigo)
+{
+    for (const TRespostas& r : kTabela)
+        if (ACodigo.trimmed() == QLatin1String(r.Codigo))
+            return &r;
+    return nullptr;
+}
+
 TSituacaoVenda::TLeitura TSituacaoVenda::Ler(Connection& AConexao, int AVenda)
 {
     Query q(AConexao, QStringLiteral("SELECT TIPO_NF, STATUS, OPERACAO, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
                                      "NFE_PROTOCOLOUSO, NFE_PROTOCOLO_DENEGACAO, IIF(EXISTS (SELECT 1 FROM "
-                                     "ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = V.CODIGO), 1, 0) "
+                                     "ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = V.CODIGO), 1, 0), MODELO "
                                      "FROM VENDAS V WHERE V.CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
     q.open();
@@ -118,6 +127,7 @@ TSituacaoVenda::TLeitura TSituacaoVenda::Ler(Connection& AConexao, int AVenda)
     l.NFE_PROTOCOLOUSO = t(5);
     l.NFE_PROTOCOLO_DENEGACAO = t(6);
     l.EstornoAguardando = q.field(7).asInteger() == 1;
+    l.MODELO = t(8);
     return l;
 }
 

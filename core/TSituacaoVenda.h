@@ -65,6 +65,7 @@ public:
         bool AguardaCaixa = false;   // its money may wait for a register (when it owes one and has no movement)
         bool AguardaEstorno = false; // its refund waits for a register (ESTORNOS_AGUARDANDO_CAIXA)
         bool Encerrada = false;      // left force for good (cancelled, denied): its titles go with it
+        const char* Descricao = "";  // what the sale is, in the user's words (VENDAS_SITUACOES.DESCRICAO)
     };
 
     // The sale columns the rule reads (trimmed; NULL reads as '').
@@ -72,6 +73,7 @@ public:
     {
         bool Existe = false;
         QString TIPO_NF;
+        QString MODELO;   // '55' reads an older row with no TIPO_NF as an NF-e
         QString STATUS;
         QString OPERACAO;
         QString NFE_TRANSMITIDO;
@@ -86,6 +88,8 @@ public:
     [[nodiscard]] static TSituacao Classificar(const TLeitura& AVenda);
     [[nodiscard]] static const TRespostas& Respostas(TSituacao ASituacao);
     [[nodiscard]] static const TRespostas& Respostas(const TLeitura& AVenda) { return Respostas(Classificar(AVenda)); }
+    // The line of code ACodigo (VIEW_VENDAS_SITUACAO.SITUACAO); null for none.
+    [[nodiscard]] static const TRespostas* PorCodigo(const QString& ACodigo);
     // Every line of the table, in the enum's order.
     [[nodiscard]] static const QList<TRespostas>& Tabela();
     // The denial codes the authority answers (110, 301, 302).

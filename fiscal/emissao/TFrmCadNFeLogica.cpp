@@ -6,6 +6,7 @@
 #include "core/ItemDaVenda.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSituacaoVenda.h"
 #include "platform/db/BuscaTexto.h"
 #include "pos/pedidos/PedidosDaEmpresa.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
@@ -245,12 +246,15 @@ void TFrmCadNFeLogica::AbrirNFe(int aCodigo)
 void TFrmCadNFeLogica::somenteLeitura(const QString& aMotivo)
 {
     FSomenteLeitura = aMotivo;
-    // "F3 | Transmitir" still sends a contingency document, and finishes the closing an issued
-    // NF-e was left without; as stored now.
+    // "F3 | Transmitir" still sends an issued document the sale's situation says may be sent (a
+    // contingency one), and finishes the closing an issued NF-e was left without; as stored now.
+    // A draft kept from changes while its key waits for the authority is asked about by the
+    // list's "Concluir | F6", not sent from here.
     const int venda = Venda();
-    const TEstadoNFe::TLeitura estado =
-        venda > 0 ? TEstadoNFe::Ler(FConexao, venda) : TEstadoNFe::TLeitura();
-    const bool transmitir = estado.NFE_SITUACAOCODIGO == QLatin1String("7") || TEstadoNFe::ConclusaoPendente(estado);
+    const TSituacaoVenda::TRespostas& situacao =
+        TSituacaoVenda::Respostas(venda > 0 ? TSituacaoVenda::Ler(FConexao, venda) : TSituacaoVenda::TLeitura());
+    const bool transmitir = situacao.Documento != TSituacaoVenda::TDocumento::Nenhum
+                            && (situacao.Transmitivel || situacao.AguardaFechamento);
     definirEstado(transmitir, false, false);
 }
 

@@ -12,6 +12,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
@@ -52,8 +53,17 @@ namespace {
 
 const QString TituloEspera = QStringLiteral("Enviando NF-e");
 
-// The authority's codes of a document it will never authorise under that number.
-bool Denegada(int cStat) { return TSituacaoNFCe::Denegacao(cStat); }
+// What the send tells of a sale whose situation neither sends nor closes anything.
+QString SemTransmissao(const TSituacaoVenda::TRespostas& ASituacao, const QString& ACodigo)
+{
+    if (ASituacao.Documento == TSituacaoVenda::TDocumento::Denegado)
+        return QStringLiteral("NF-e denegada pela SEFAZ: o número não pode ser transmitido novamente.");
+    if (ASituacao.Encerrada)
+        return QStringLiteral("A NF-e desta venda foi cancelada: não há o que transmitir (situação %1).").arg(ACodigo);
+    if (ASituacao.Documento == TSituacaoVenda::TDocumento::Autorizado)
+        return QStringLiteral("Esta NF-e já foi autorizada e a venda está fechada.");
+    return QStringLiteral("Esta venda não tem NF-e a transmitir (situação %1).").arg(ACodigo);
+}
 
 QString Texto(const Query& q, const char* coluna)
 {
@@ -185,14 +195,16 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
             return TFimTransmissao::Falhou;
         const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
-        if (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) {
-            TSistemaMensagens::Informar(QStringLiteral("Esta NF-e já foi autorizada e a venda está fechada."));
+        // Nothing is sent that the sale's situation says may not be.
+        if (const TSituacaoVenda::TRespostas& situacao =
+                TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda));
+            !situacao.Transmitivel && !situacao.AguardaFechamento) {
+            if (situacao.Documento == TSituacaoVenda::TDocumento::Denegado) {
+                TSistemaMensagens::Erro(SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
+                return TFimTransmissao::Falhou;
+            }
+            TSistemaMensagens::Informar(SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
             return TFimTransmissao::Nada;
-        }
-        if (Denegada(codigo)) {
-            TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ: o número não pode ser transmitido "
-                                                   "novamente."));
-            return TFimTransmissao::Falhou;
         }
         if (FVenda.FINALIDADE != QLatin1String(V::FinalidadeNormal) && FVenda.CHAVE_NFE_REFERENCIADA.isEmpty()) {
             TSistemaMensagens::MensagemPadrao(QStringLiteral("Informe a chave referenciada"), TTipoMensagem::tmInfo);
@@ -487,11 +499,18 @@ bool TTransmissaoNFe::TransmitirNFe()
     vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
     if (!lerVenda())
         throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
-    if (const int codigo = FVenda.NFE_SITUACAOCODIGO.toInt();
-        (TFisNFe::CstatConfirmada(codigo) && FVenda.STATUS == QLatin1String(V::Status::FECHADO)) || Denegada(codigo)) {
+    // Sent only while the sale's situation says its document may still be sent, or finished
+    // while its closing waits.
+    if (const TSituacaoVenda::TRespostas& situacao =
+            TSituacaoVenda::Respostas(TSituacaoVenda::Ler(FConexao.DBConexao, FinVenda));
+        !situacao.Transmitivel && !situacao.AguardaFechamento) {
         fecharEspera();
-        TSistemaMensagens::Informar(QStringLiteral("A NF-e desta venda já foi concluída em outro terminal (situação %1).")
-                                        .arg(FVenda.NFE_SITUACAOCODIGO));
+        // Read under the turn: the run before this one finished it.
+        TSistemaMensagens::Informar(situacao.Documento == TSituacaoVenda::TDocumento::Autorizado && !situacao.Encerrada
+                                        ? QStringLiteral("A NF-e desta venda já foi concluída em outro terminal "
+                                                         "(situação %1).")
+                                              .arg(FVenda.NFE_SITUACAOCODIGO)
+                                        : SemTransmissao(situacao, FVenda.NFE_SITUACAOCODIGO));
         return false;
     }
     FRetransmissaoContingencia = FVenda.NFE_SITUACAOCODIGO == QLatin1String(V::SituacaoCodigo::ContingenciaNFe);
@@ -514,22 +533,26 @@ bool TTransmissaoNFe::TransmitirNFe()
         const bool comArquivo =
             QFileInfo(FVenda.NFE_ARQUIVO).isFile() && fis.NotasFiscais().LoadFromFile(FVenda.NFE_ARQUIVO);
         if (!comArquivo || !VerificarInternet()) {
-            // Not sent now; a closing still to be done does not wait for the send.
-            concluirContingenciaSemEnvio();
-            if (!comArquivo)
-                TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ")
-                                        + FVenda.NFE_ARQUIVO
-                                        + QStringLiteral("\r\nTransmita-a do computador que a emitiu (aba "
-                                                         "\"Contingência\" da lista de NF-e: \"Alterar | F3\", "
-                                                         "depois \"F3 | Transmitir\")."));
-            else
-                TSistemaMensagens::Atencao(QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
+            // Not sent now; a closing still to be done does not wait for the send. Without the
+            // file, a closing tells where the file is (the computer that issued it sends it).
+            FSemArquivo = !comArquivo;
+            const QString arquivo = FVenda.NFE_ARQUIVO;
+            (void)concluirContingenciaSemEnvio(vez, [comArquivo, arquivo](bool AFechada) {
+                if (comArquivo)
+                    TSistemaMensagens::Atencao(
+                        QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência."));
+                else if (!AFechada)
+                    TSistemaMensagens::Erro(QStringLiteral("Arquivo XML da NF-e em contingência não encontrado: ") + arquivo
+                                            + QStringLiteral("\r\nTransmita-a do computador que a emitiu (aba "
+                                                             "\"Contingência\" da lista de NF-e: \"Alterar | F3\", "
+                                                             "depois \"F3 | Transmitir\")."));
+            });
             return false;
         }
         if (!enviarDocumento()) {
             // Refused (a denial was stored and shown): the document stays in contingency, and a
             // closing still to be done follows.
-            concluirContingenciaSemEnvio();
+            (void)concluirContingenciaSemEnvio(vez, {});
             return false;
         }
     } else {
@@ -582,7 +605,7 @@ bool TTransmissaoNFe::TransmitirNFe()
 }
 
 bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
-                                           const std::function<QString()>& AAviso)
+                                           const std::function<void(bool)>& AAviso)
 {
     bool fechada = false;
     try {
@@ -595,7 +618,7 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNF
     // the document is mailed and printed.
     AVez.reset();
     if (AAviso)
-        TSistemaMensagens::Informar(AAviso(), QStringLiteral("NF-e já autorizada"));
+        AAviso(fechada);
     if (fechada) {
         avisarPagamento();
         if (FSemArquivo)
@@ -607,13 +630,17 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNF
     return fechada;
 }
 
-void TTransmissaoNFe::concluirContingenciaSemEnvio()
+bool TTransmissaoNFe::concluirContingenciaSemEnvio(std::optional<TEnvioNFeEmCurso>& AVez,
+                                                  const std::function<void(bool)>& AAviso)
 {
-    if (FVenda.STATUS == QLatin1String(V::Status::FECHADO)
-        || !TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
-        return;
-    (void)concluir(true);
+    if (FVenda.STATUS != QLatin1String(V::Status::FECHADO)
+        && TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
+        return concluirEDevolverVez(true, AVez, AAviso);
+    AVez.reset();
+    if (AAviso)
+        AAviso(false);
     fecharEspera();
+    return false;
 }
 
 bool TTransmissaoNFe::concluir(bool AGravado)
@@ -1211,11 +1238,13 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
             return TChavePendente::Pendente;
         }
         // The adoption writes the outcome first: the notice names the protocol it stored.
-        const auto aviso = [this] {
-            return QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi "
-                                  "registrada como autorizada e não pode mais ser alterada.")
-                .arg(FVenda.NUMERO_NOTAFISCAL)
-                .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO);
+        const auto aviso = [this](bool) {
+            TSistemaMensagens::Informar(
+                QStringLiteral("A NF-e %1 já estava autorizada pela SEFAZ (chave %2, protocolo %3): ela foi "
+                               "registrada como autorizada e não pode mais ser alterada.")
+                    .arg(FVenda.NUMERO_NOTAFISCAL)
+                    .arg(FVenda.NFE_CHAVEACESSO, FVenda.NFE_PROTOCOLOUSO),
+                QStringLiteral("NF-e já autorizada"));
         };
         // A closing refused (the sale no longer gives the document, its order billed elsewhere)
         // was told once by concluir: the callers show nothing more of it.

@@ -13,6 +13,7 @@
 #include "core/TLembreteNFCeOffline.h"
 #include "core/TSerieFiscal.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
@@ -60,28 +61,6 @@ namespace V = VocabularioVenda;
 
 QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
 
-// The sale's document as the one rule reads it (TDocumentoFiscal), from the row the list read.
-TDocumentoFiscal::TLeitura Documento(const TVendaNFCe& AVenda)
-{
-    TDocumentoFiscal::TLeitura l;
-    l.Existe = AVenda.CODIGO > 0;
-    l.NUMERO_NOTAFISCAL = AVenda.NUMERO_NOTAFISCAL;
-    l.TIPO_NF = AVenda.TIPO_NF;
-    l.MODELO = AVenda.MODELO;
-    l.STATUS = AVenda.STATUS;
-    l.OPERACAO = AVenda.OPERACAO;
-    l.NFE_SITUACAOCODIGO = AVenda.NFE_SITUACAOCODIGO;
-    l.NFE_PROTOCOLOUSO = AVenda.NFE_PROTOCOLOUSO;
-    l.NFE_CHAVEACESSO = AVenda.NFE_CHAVEACESSO;
-    l.NFE_TRANSMITIDO = AVenda.NFE_TRANSMITIDO;
-    return l;
-}
-
-// The authority denied the sale's document: its number stays denied.
-bool Denegada(const TVendaNFCe& AVenda)
-{
-    return TDocumentoFiscal::Estado(Documento(AVenda)) == TDocumentoFiscal::TEstado::Denegado;
-}
 const QString CRLF = QStringLiteral("\r\n");
 const QString TituloCancelamento = QStringLiteral("Cancelamento");
 const QString TituloDocumento = QStringLiteral("Documento Fiscal");
@@ -480,8 +459,18 @@ bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
+    // The sale's situation as stored now, never the list's view of it, decides whether there is
+    // anything to send.
+    const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(dmConexao->DBConexao, AVenda.CODIGO);
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(leitura);
+    if (situacao.Situacao == TSituacaoVenda::TSituacao::AguardandoSefaz)
         return ResolverAguardando(AVenda);
+    if (!situacao.Transmitivel) {
+        // A sale still open at the counter is told where it is concluded.
+        if (situacao.Situacao != TSituacaoVenda::TSituacao::Aberta || !RecusarAbertaNoCaixa(AVenda))
+            TSistemaMensagens::Informar(RecusaReenvio(situacao, leitura), TituloDocumento);
+        return false;
+    }
     if (!VerificarArquivoXML(AVenda))
         return false;
     if (FLista == TListaNFCe::Escritorio
@@ -489,22 +478,20 @@ bool TOperacoesNFCe::Reenviar(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), TituloDocumento);
         return false;
     }
-    if (AVenda.NFE_TRANSMITIDO == texto(V::Transmitido::SIM)) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), TituloDocumento);
-        return false;
-    }
-    if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
-                                    TituloDocumento);
-        return false;
-    }
-    // The authority keeps a denied number denied: sending it again only gets the denial again.
-    if (Denegada(AVenda)) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal denegado pela SEFAZ: não pode ser reenviado."),
-                                    TituloDocumento);
-        return false;
-    }
     return ReenviarNFCe(AVenda);
+}
+
+QString TOperacoesNFCe::RecusaReenvio(const TSituacaoVenda::TRespostas& ASituacao, const TSituacaoVenda::TLeitura& AVenda)
+{
+    using D = TSituacaoVenda::TDocumento;
+    // The authority keeps a denied number denied: sending it again only gets the denial again.
+    if (ASituacao.Documento == D::Denegado)
+        return QStringLiteral("Documento fiscal denegado pela SEFAZ: não pode ser reenviado.");
+    if (ASituacao.Encerrada)
+        return QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado.");
+    if (ASituacao.Documento == D::Autorizado || AVenda.NFE_TRANSMITIDO == texto(V::Transmitido::SIM))
+        return QStringLiteral("Documento já foi enviado para a SEFAZ.");
+    return QStringLiteral("Esta venda não tem documento fiscal em contingência: não há o que reenviar.");
 }
 
 class TOperacoesNFCe::TMotorNFCe

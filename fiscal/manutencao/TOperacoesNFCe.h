@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/TSituacaoVenda.h"
+
 class NotaFiscal;
 class TdmNFe;
 
@@ -173,6 +175,9 @@ private:
     // sent; no answer or one that cannot tell: nothing sent, the user told.
     TPreparo PrepararOffline(const TVendaNFCe& AVenda, const QString& AArquivo);
     bool ResolverAguardando(const TVendaNFCe& AVenda);
+    // What the resend key tells of a sale whose situation sends nothing.
+    [[nodiscard]] static QString RecusaReenvio(const TSituacaoVenda::TRespostas& ASituacao,
+                                               const TSituacaoVenda::TLeitura& AVenda);
     // A sale whose denial was committed: its concluded money reversed in its own step, which
     // waits for a register when it must hand cash back and none is open (told).
     static void EstornarSeDenegada(int AIDVenda);

@@ -1,5 +1,6 @@
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
 
+#include "core/TSituacaoVenda.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
@@ -12,7 +13,16 @@ const char* const kBase =
     " select NFE.*, PES.NOME, PES.EMAIL, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA A WHERE A.CODIGO = "
     "NFE.CODIGO), 'SIM', 'NAO') AS AGUARDANDO_CAIXA, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S WHERE "
     "S.CODIGO = NFE.CODIGO AND S.AGUARDA_ESTORNO = 'SIM'), 'SIM', 'NAO') AS ESTORNO_AGUARDANDO_CAIXA from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
-     " where  nfe.nfe_situacaocodigo in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
+     " where  %1 in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
+
+// The code a row is listed by: its own, or, for a draft an older version left without one, the
+// draft's ('1'), as the sale's situation reads it.
+QString CodigoDaAba()
+{
+    return QStringLiteral("COALESCE(NULLIF(TRIM(nfe.NFE_SITUACAOCODIGO), ''), (SELECT '1' FROM VIEW_VENDAS_SITUACAO "
+                          "S_ABA WHERE S_ABA.CODIGO = nfe.CODIGO AND S_ABA.SITUACAO = '%1'))")
+        .arg(QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Rascunho).Codigo));
+}
 
 // The search condition and order of each column; the search text is :LOC.
 struct TBusca
@@ -130,8 +140,8 @@ TConsultaNotaFiscal Montar(const TFiltroNotaFiscal& AFiltro)
         marcas << u':' + nome;
         c.Parametros.append({nome, QString::fromLatin1(codigos.at(i))});
     }
-    condicoes += QStringLiteral(" and nfe.NFE_SITUACAOCODIGO IN (") + marcas.join(u',') + u')';
-    c.Sql = QString::fromLatin1(kBase) + condicoes + QString::fromLatin1(kBuscas[idx].Ordem) +
+    condicoes += QStringLiteral(" and ") + CodigoDaAba() + QStringLiteral(" IN (") + marcas.join(u',') + u')';
+    c.Sql = QString::fromLatin1(kBase).arg(CodigoDaAba()) + condicoes + QString::fromLatin1(kBuscas[idx].Ordem) +
             (AFiltro.Descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return c;
 }

@@ -22,6 +22,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TSituacaoVenda.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -597,16 +598,27 @@ void TFrmNotaFiscal::BtnAlterarClick()
     const int codigo = SelecionadaParaAlterar(QStringLiteral("Você não tem permissão para alterar NF-e."));
     if (codigo == 0 || !ConferirCaixa())
         return;
-    // The situation stored now decides, never the one the list loaded: another terminal may have
-    // transmitted the NF-e meanwhile. An issued one whose closing was left undone opens to be
-    // finished by the wizard's "F3 | Transmitir", nothing else.
-    const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(conexao(), codigo);
-    const QString situacao = estado.NFE_SITUACAOCODIGO;
-    if (situacao != u"1" && situacao != u"4" && situacao != u"7" && !TEstadoNFe::ConclusaoPendente(estado)) {
-        TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
+    if (const QString recusa = RecusaAlterar(conexao(), codigo); !recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(recusa);
         return;
     }
-    AbrirAssistente({codigo, situacao, SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().NFE_SERIE : 0}, pnAlterar);
+    AbrirAssistente({codigo, TEstadoNFe::Ler(conexao(), codigo).NFE_SITUACAOCODIGO,
+                     SessaoEmpresa ? SessaoEmpresa->DadosEmpresa().NFE_SERIE : 0},
+                    pnAlterar);
+}
+
+QString TFrmNotaFiscal::RecusaAlterar(Connection& AConexao, int ACodigo)
+{
+    // The situation stored now decides, never the one the list loaded: another terminal may have
+    // transmitted the NF-e meanwhile. The wizard opens a draft, a document that may still be sent
+    // (a contingency one), and an issued one whose closing was left undone, to be finished by its
+    // "F3 | Transmitir"; nothing else.
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, ACodigo));
+    if (situacao.Transmitivel || situacao.AguardaFechamento)
+        return {};
+    if (situacao.Encerrada)
+        return QStringLiteral("Não é possível alterar uma NF-e cancelada ou denegada.");
+    return QStringLiteral("Não é possivel alterar NFe Transmitida!");
 }
 
 std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido, const QString& ASemPermissao,

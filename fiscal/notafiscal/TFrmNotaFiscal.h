@@ -68,6 +68,8 @@ public:
     void DBGrid2TitleClick(int AColuna);
     void BtnNovoClick();
     void BtnAlterarClick();
+    // Why "Alterar | F3" does not open the wizard on sale ACodigo as stored now; empty when it does.
+    [[nodiscard]] static QString RecusaAlterar(Connection& AConexao, int ACodigo);
     void BtnCancelarClick();
     void BtnInutilizarClick();
     void BtnImprimirClick();

@@ -355,7 +355,8 @@ bool TFrmPedidoVendasLogica::Cancelar()
                 TPedidoDaVenda::Travar(FDm.DBConexao, &transacao, EmpresaAtual(), pedido, 0);
             const QString guardado = travado.Status;
             if (guardado == u"ABERTO" && (travado.VendaAberta > 0 || travado.VendaVigente > 0)) {
-                recusa = TPedidoDaVenda::MensagemEmVendaAberta(pedido);
+                recusa = travado.VendaAberta > 0 ? TPedidoDaVenda::MensagemSeguroPor(pedido, travado)
+                                                 : TPedidoDaVenda::MensagemEmVendaAberta(pedido);
                 return false;
             }
             Query q(FDm.DBConexao, QStringLiteral("UPDATE PEDIDOS SET STATUS = 'CANCELADO' "

@@ -1,5 +1,6 @@
 #include "pos/pedidos/TPedidoDaVenda.h"
 
+#include "core/TSituacaoVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -114,6 +115,19 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     t.VendaAberta = vendas.field(0).asInteger();
     t.VendaVigente = vendas.field(1).asInteger();
     t.DaVenda = vendas.field(2).asInteger() == 1;
+    vendas.close();
+    if (t.VendaAberta > 0) {
+        Query aberta(AConexao, QStringLiteral("SELECT S.SITUACAO, V.TIPO_NF, COALESCE(V.NUMERO_NOTAFISCAL, 0) FROM VENDAS V "
+                                              "JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO WHERE V.CODIGO = :V"));
+        aberta.setTransaction(ATransacao);
+        aberta.param(QStringLiteral("V")).setInteger(t.VendaAberta);
+        aberta.open();
+        if (!aberta.isEmpty()) {
+            t.SituacaoAberta = aberta.field(0).asString().trimmed();
+            t.TipoAberta = aberta.field(1).asString().trimmed();
+            t.NumeroAberta = aberta.field(2).asInteger();
+        }
+    }
     return t;
 }
 
@@ -126,7 +140,7 @@ QString TPedidoDaVenda::RecusaImportar(Connection& AConexao, Transaction* ATrans
     if (t.VendaVigente > 0)
         return MensagemFaturado(APedido, t.VendaVigente);
     if (t.VendaAberta > 0)
-        return MensagemEmVendaAberta(APedido);
+        return MensagemSeguroPor(APedido, t);
     return {};
 }
 
@@ -166,6 +180,24 @@ QString TPedidoDaVenda::MensagemNaoAberto(int APedido)
 QString TPedidoDaVenda::MensagemEmVendaAberta(int APedido)
 {
     return QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(APedido);
+}
+
+QString TPedidoDaVenda::MensagemSeguroPor(int APedido, int AVenda, const QString& ASituacao, const QString& ATipoNF,
+                                          int ANumero)
+{
+    const TSituacaoVenda::TRespostas* situacao = TSituacaoVenda::PorCodigo(ASituacao);
+    if (!situacao || situacao->Situacao == TSituacaoVenda::TSituacao::Aberta)
+        return MensagemEmVendaAberta(APedido);
+    const QString ondeEsta = ATipoNF == u"NFE" && ANumero > 0
+        ? QStringLiteral("na NF-e %1 (venda %2)").arg(ANumero).arg(AVenda)
+        : QStringLiteral("na venda %1").arg(AVenda);
+    return QStringLiteral("Pedido %1 já está %2: %3.").arg(APedido).arg(ondeEsta, QString::fromUtf8(situacao->Descricao));
+}
+
+QString TPedidoDaVenda::MensagemSeguroPor(int APedido, const TPedidoTravado& ATravado)
+{
+    return MensagemSeguroPor(APedido, ATravado.VendaAberta, ATravado.SituacaoAberta, ATravado.TipoAberta,
+                             ATravado.NumeroAberta);
 }
 
 QString TPedidoDaVenda::MensagemFaturado(int APedido, int AIDVenda)

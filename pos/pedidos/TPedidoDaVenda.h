@@ -48,6 +48,9 @@ public:
         // A sale whose situation holds its order and is not in force (TSituacaoVenda): open at a
         // counter, an NF-e draft, waiting for the authority or for its closing.
         int VendaAberta = 0;
+        QString SituacaoAberta; // that sale's situation (VIEW_VENDAS_SITUACAO.SITUACAO)
+        QString TipoAberta;     // its TIPO_NF
+        int NumeroAberta = 0;   // its document's number, when it has one
         int VendaVigente = 0; // a sale in force (its situation's answer), billed or about to be
         bool DaVenda = false; // sale AIDVenda carries it
     };
@@ -74,6 +77,12 @@ public:
 
     [[nodiscard]] static QString MensagemNaoAberto(int APedido);
     [[nodiscard]] static QString MensagemEmVendaAberta(int APedido);
+    // The order is held by sale AVenda, not in force: named as its situation ASituacao
+    // (TSituacaoVenda's code) says: an open counter sale, an NF-e draft, an NF-e number waiting for
+    // its closing...
+    [[nodiscard]] static QString MensagemSeguroPor(int APedido, int AVenda, const QString& ASituacao,
+                                                   const QString& ATipoNF, int ANumero);
+    [[nodiscard]] static QString MensagemSeguroPor(int APedido, const TPedidoTravado& ATravado);
     [[nodiscard]] static QString MensagemFaturado(int APedido, int AIDVenda);
     // "Pedido %1 está na venda %2 e não pode ser alterado."
     [[nodiscard]] static QString MensagemNaVenda(int APedido, int AIDVenda);

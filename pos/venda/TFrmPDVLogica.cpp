@@ -1387,8 +1387,9 @@ bool TFrmPDVLogica::ImportarPedido()
         // draft, waiting for the authority or for its closing) is refused before any sale starts
         // here; a pending sale of this user and terminal is discarded by the import itself. A sale
         // in force is the billing rule's refusal (RecusaImportar).
-        Query aberta(FConexao.DBConexao, QStringLiteral("SELECT FIRST 1 1 FROM VENDAS V JOIN VIEW_VENDAS_SITUACAO S ON "
-                                                        "S.CODIGO = V.CODIGO WHERE V.ID_PEDIDO = :P AND "
+        Query aberta(FConexao.DBConexao, QStringLiteral("SELECT FIRST 1 V.CODIGO, S.SITUACAO, V.TIPO_NF, "
+                                                        "COALESCE(V.NUMERO_NOTAFISCAL, 0) FROM VENDAS V JOIN "
+                                                        "VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO WHERE V.ID_PEDIDO = :P AND "
                                                         "S.SEGURA_PEDIDO = 'SIM' AND S.VIGENTE = 'NAO' AND NOT "
                                                         "(S.SITUACAO = :ABERTA AND V.ID_USUARIO = :U AND "
                                                         "V.NOME_TERMINAL = :T)"));
@@ -1399,7 +1400,12 @@ bool TFrmPDVLogica::ImportarPedido()
         aberta.param(QStringLiteral("T")).setString(terminal().NOME);
         aberta.open();
         if (!aberta.isEmpty()) {
-            TSistemaMensagens::Avisar(MensagemPedidoEmVendaAberta(pedido), TituloImportacao(pedido));
+            // Named as its situation says: what holds the order, and where.
+            TSistemaMensagens::Avisar(TPedidoDaVenda::MensagemSeguroPor(pedido, aberta.field(0).asInteger(),
+                                                                        aberta.field(1).asString().trimmed(),
+                                                                        aberta.field(2).asString().trimmed(),
+                                                                        aberta.field(3).asInteger()),
+                                      TituloImportacao(pedido));
             return false;
         }
     } catch (const std::exception& e) {

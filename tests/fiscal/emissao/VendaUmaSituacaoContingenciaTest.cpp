@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TDocumentoFiscal.h"
+#include "core/TSituacaoVenda.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Connection.h"
@@ -27,6 +28,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/ui/MessagePresenter.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
@@ -255,15 +257,22 @@ TEST_F(VendaUmaSituacaoContingencia, MortaDepoisDaRespostaSeguraOPedido)
         EXPECT_EQ(q.field(0).asInteger(), 0) << "not offered by F12";
         Transaction t(dm.DBConexao);
         t.start();
-        EXPECT_EQ(TPedidoDaVenda::RecusaImportar(dm.DBConexao, &t, 1, p, 0), TPedidoDaVenda::MensagemEmVendaAberta(p));
+        // Named as what holds it: the NF-e's number, waiting for its closing; never an open sale.
+        const QString recusa = TPedidoDaVenda::RecusaImportar(dm.DBConexao, &t, 1, p, 0);
         t.rollback();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("na NF-e 1 (venda %1)").arg(v))) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QString::fromUtf8(
+            TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::NFeContingenciaAFechar).Descricao)))
+            << recusa.toStdString();
+        EXPECT_FALSE(recusa.contains(QStringLiteral("venda aberta"))) << recusa.toStdString();
     }
     // The wizard's F6 into a new NF-e.
     {
         TFrmCadNFeLogica outra(dm.DBConexao);
         tela.clear();
         EXPECT_FALSE(outra.ImportarPedido(p));
-        EXPECT_TRUE(mostrou(TPedidoDaVenda::MensagemEmVendaAberta(p))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("Pedido %1 já está na NF-e 1 (venda %2)").arg(p).arg(v)))
+            << mostradas().join(u'\n').toStdString();
     }
     EXPECT_EQ(vendasDoPedido(p), 1);
 
@@ -554,3 +563,215 @@ TEST_F(VendaUmaSituacaoMensagens, RecusaDitaUmaVezEDoQueE)
     EXPECT_FALSE(mostrou(QStringLiteral("Concluir | F6"))) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(caixaDaVenda(w).isEmpty());
 }
+
+namespace {
+
+// Every message shown (and the DANFE), as the user reads it, with whether the sale's turn at its
+// NF-e (TEnvioNFeEmCurso) was free then: another attachment takes it at once, or meets the lock.
+class VigiaDaVez final : public MessagePresenter
+{
+public:
+    VigiaDaVez(const ConnectionParams& AParams, int AVenda) : FVenda(AVenda)
+    {
+        ConnectionParams p = AParams;
+        p.lockTimeoutSeconds = 1;
+        FOutra.open(p);
+        FAnterior = MessagePresenter::install(this);
+    }
+    ~VigiaDaVez() override { MessagePresenter::install(FAnterior); }
+    VigiaDaVez(const VigiaDaVez&) = delete;
+    VigiaDaVez& operator=(const VigiaDaVez&) = delete;
+
+    // The texts shown while the turn was still held.
+    [[nodiscard]] const QStringList& SobAVez() const { return FSobAVez; }
+    void Ver(const QString& AO)
+    {
+        Transaction t(FOutra);
+        t.start();
+        Query q(FOutra, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = TERMINAL WHERE ID_VENDA = :V"));
+        q.setTransaction(&t);
+        q.param(QStringLiteral("V")).setInteger(FVenda);
+        try {
+            q.execute();
+        } catch (const std::exception&) {
+            FSobAVez << AO;
+        }
+        t.rollback();
+    }
+
+    bool showDialog(const QString& AJanela, const QString& ATitulo, const QString& ATexto, const QString& AIcone,
+                    const QString& ABotoes) override
+    {
+        Ver(ATexto);
+        return FAnterior->showDialog(AJanela, ATitulo, ATexto, AIcone, ABotoes);
+    }
+    bool showStandardBox(StandardBox ATipo, const QString& ATitulo, const QString& ATexto,
+                         StandardButtons ABotoes) override
+    {
+        Ver(ATexto);
+        return FAnterior->showStandardBox(ATipo, ATitulo, ATexto, ABotoes);
+    }
+    void openWaitBox(const QString& ATitulo, const QString& ATexto) override { FAnterior->openWaitBox(ATitulo, ATexto); }
+    void closeWaitBox() override { FAnterior->closeWaitBox(); }
+    void setWaitProgress(int AValor, int AMaximo) override { FAnterior->setWaitProgress(AValor, AMaximo); }
+    void processEvents() override { FAnterior->processEvents(); }
+
+private:
+    int FVenda = 0;
+    Connection FOutra;
+    MessagePresenter* FAnterior = nullptr;
+    QStringList FSobAVez;
+};
+
+struct CasoSemEnvio
+{
+    const char* nome;
+    bool semArquivo; // this computer lacks the document's file
+};
+
+void PrintTo(const CasoSemEnvio& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class VendaUmaSituacaoSemEnvio : public VendaUmaSituacaoBase, public testing::WithParamInterface<CasoSemEnvio>
+{
+};
+
+} // namespace
+
+// A contingency NF-e whose closing did not commit (the run stopped after its outcome was stored),
+// sent again from the "Contingência" tab by another user with a register of his own, from a
+// computer without its file or without internet: nothing is sent, and the closing does not wait
+// for the send. It ends as every closing ends: the turn at the NF-e given back before anything is
+// shown, the user told where the payment went, and the DANFE printed (or, without the file, told
+// which computer has it).
+TEST_P(VendaUmaSituacaoSemEnvio, FechaComoTodoFechamentoDepoisDeDevolverAVez)
+{
+    const CasoSemEnvio& caso = GetParam();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == u"transmissaonfe.caixa")
+            throw std::runtime_error("queda simulada");
+    });
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+    }
+    Checkpoint::setHandler({});
+    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    const QString arquivo = coluna(v, QStringLiteral("NFE_ARQUIVO"));
+    if (caso.semArquivo)
+        ASSERT_TRUE(QFile::rename(arquivo, arquivo + QStringLiteral(".noutro")));
+
+    entrarComoGerente();
+    const int caixaGerente = abrirCaixa();
+    ASSERT_GT(caixaGerente, 0);
+    TFimTransmissao enviada = Fim::Nada;
+    TFrmNotaFiscal::AbrirCadNFe = [&enviada](QWidget*, const TAberturaCadNFe& a) {
+        TFrmCadNFeLogica assistente(dmConexao->DBConexao);
+        assistente.VerificarInternet = [] { return false; };
+        assistente.AbrirNFe(a.Codigo);
+        enviada = assistente.PodeTransmitir() ? assistente.Transmitir() : TFimTransmissao::Nada;
+    };
+    QPointer<TFrmNotaFiscal> l = lista(AbaContingencia, v);
+    ASSERT_TRUE(l);
+    previa.clear();
+    QStringList danfeSobAVez;
+    {
+        VigiaDaVez vigia(dm.DBConexao.params(), v);
+        previa.onPreview([&](const ReportDocument&) {
+            vigia.Ver(QStringLiteral("DANFE"));
+        });
+        tela.clear();
+        QTest::keyClick(l->edtLoc, Qt::Key_F3);
+        previa.onPreview({});
+        danfeSobAVez = vigia.SobAVez();
+    }
+    l->close();
+    if (caso.semArquivo)
+        ASSERT_TRUE(QFile::rename(arquivo + QStringLiteral(".noutro"), arquivo));
+
+    EXPECT_NE(enviada, Fim::Concluida);
+    EXPECT_TRUE(autoridade->documentos().isEmpty()) << "nothing sent";
+    EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(caixaDaVenda(v).size(), 1);
+    EXPECT_TRUE(danfeSobAVez.isEmpty()) << danfeSobAVez.join(u'\n').toStdString();
+    // Where the payment went: not into the register the draft names, for the user who sent it has
+    // one of his own.
+    EXPECT_TRUE(mostrou(QStringLiteral("agamento de R$ 20,00"))) << mostradas().join(u'\n').toStdString();
+    if (caso.semArquivo) {
+        EXPECT_TRUE(previa.shown().isEmpty());
+        EXPECT_TRUE(mostrou(QStringLiteral("O arquivo XML da nota está no computador que a emitiu")))
+            << mostradas().join(u'\n').toStdString();
+    } else {
+        EXPECT_EQ(previa.shown().size(), 1) << "the DANFE";
+        EXPECT_TRUE(mostrou(QStringLiteral("Sem conexão com a internet: a NF-e continua em contingência.")))
+            << mostradas().join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoSemEnvio,
+                         testing::Values(CasoSemEnvio{"sem_arquivo", true}, CasoSemEnvio{"sem_internet", false}),
+                         [](const testing::TestParamInfo<CasoSemEnvio>& p) { return std::string(p.param.nome); });
+
+namespace {
+
+struct CasoRascunhoAntigo
+{
+    const char* nome;
+    const char* status; // as an older version left them; null for NULL
+    const char* codigo;
+};
+
+void PrintTo(const CasoRascunhoAntigo& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class VendaUmaSituacaoRascunhoAntigo : public VendaUmaSituacaoBase,
+                                       public testing::WithParamInterface<CasoRascunhoAntigo>
+{
+};
+
+} // namespace
+
+// An NF-e draft an older version left without a situation code (and maybe without a status) is the
+// draft it is: the NF-e list shows it on the tab where drafts are listed, "Aberta", and on no other,
+// and "Alterar | F3" there opens it in the wizard to be changed.
+TEST_P(VendaUmaSituacaoRascunhoAntigo, ListadoNaAbaAbertaEAbertoPeloF3)
+{
+    const CasoRascunhoAntigo& caso = GetParam();
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_SITUACAOCODIGO = :C WHERE CODIGO = :V"),
+             {{"S", texto(caso.status)}, {"C", texto(caso.codigo)}, {"V", v}});
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    for (int aba = 0; aba < NotaFiscalLista::Abas().size(); ++aba) {
+        QPointer<TFrmNotaFiscal> l = lista(aba, v);
+        EXPECT_EQ(!l.isNull(), aba == AbaAberta) << NotaFiscalLista::Abas().at(aba).Caption;
+        if (l)
+            l->close();
+    }
+    int aberta = 0;
+    QString somenteLeitura = QStringLiteral("<não aberto>");
+    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
+        TFrmCadNFeLogica assistente(dmConexao->DBConexao);
+        assistente.AbrirNFe(a.Codigo);
+        aberta = assistente.Venda();
+        somenteLeitura = assistente.SomenteLeitura();
+    };
+    ASSERT_TRUE(pressionar(AbaAberta, v, Qt::Key_F3));
+    EXPECT_EQ(aberta, v) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(somenteLeitura, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoRascunhoAntigo,
+                         testing::Values(CasoRascunhoAntigo{"codigo_nulo", "ABERTO", nullptr},
+                                         CasoRascunhoAntigo{"codigo_e_status_nulos", nullptr, nullptr},
+                                         CasoRascunhoAntigo{"codigo_vazio_status_nulo", nullptr, ""}),
+                         [](const testing::TestParamInfo<CasoRascunhoAntigo>& p) { return std::string(p.param.nome); });

@@ -125,7 +125,7 @@ TEST_F(EstadosFiscaisNFCe, EverySaleSitsInOneTabAndTheOfficeActsAsItsStateAllows
         // The key does not open: nothing is signed, no document is written.
         {"falhou antes do documento",
          [](EstadosFiscaisNFCe& t, int) { t.pdv->FisNFe1().Configuracoes().Certificados().setSenha(QStringLiteral("errada")); },
-         false, "A", F::AbaEmAberto, false, -1, "Arquivo XML não foi encontrado.\r\nArquivo: \r\n<não encontrado>"},
+         false, "A", F::AbaEmAberto, false, -1, "não pela lista."},
         {"autorizada", nullptr, true, "100", 0, true, -1, "Documento já foi enviado para a SEFAZ."},
         {"off-line", [](EstadosFiscaisNFCe&, int) { TTelaVendaTeste::ApontarInternet(0); }, true, "0", F::AbaOffLine,
          false, 0, ""},

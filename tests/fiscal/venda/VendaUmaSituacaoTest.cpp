@@ -15,14 +15,17 @@
 #include "catalogue/partes/TFrmCadClientesLogica.h"
 #include "core/TDocumentoFiscal.h"
 #include "core/TFrmAtualizaBanco.h"
+#include "core/TSessaoUsuario.h"
 #include "core/TSituacaoVenda.h"
 #include "core/TfrmUniversal.h"
 #include "core/dashboard/TFrmDashboard.h"
 #include "core/dashboard/TdmDashboard.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/emissao/TTransmissaoNFe.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Query.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
@@ -55,6 +58,12 @@ void PrintTo(const CasoSituacao& c, std::ostream* os)
     *os << c.nome;
 }
 
+// An NF-e row: its TIPO_NF says so, or an older version left none (its model, 55, does).
+bool NFe(const CasoSituacao& c)
+{
+    return QLatin1String(c.tipoNF) == u"NFE" || QLatin1String(c.tipoNF).isEmpty();
+}
+
 const char* const Prot = "135260000000101";
 
 // What a presenter was told.
@@ -84,6 +93,8 @@ const CasoSituacao kCasos[] = {
     {"nfe_fechada", "NFE", "FECHADO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFeFechada},
     {"nfe_fechada_em_contingencia", "NFE", "FECHADO", "SAIDA", "NAO", "7", nullptr, nullptr, false,
      S::NFeFechadaContingencia},
+    {"nfe_fechada_sem_tipo_nf_de_versao_antiga", "", "FECHADO", "SAIDA", "SIM", "100", Prot, nullptr, false,
+     S::NFeFechada},
     {"nfe_fechada_sem_protocolo_por_versao_antiga", "NFE", "FECHADO", "SAIDA", "NAO", "1", nullptr, nullptr, false,
      S::NFeFechadaSemProtocolo},
     {"nfce_autorizada", "NFCE", "TRANSMITIDO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFCeAutorizada},
@@ -132,7 +143,7 @@ protected:
     int gravar(const CasoSituacao& c)
     {
         const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
-        const bool nfe = QLatin1String(c.tipoNF) == u"NFE";
+        const bool nfe = NFe(c);
         const QVariant hoje = QVariant::fromValue(TDateTime::fromDate(relogio.now().date()));
         const int v = inserir(QStringLiteral("VENDAS"),
                               {{QStringLiteral("EMPRESA"), 1},
@@ -168,6 +179,17 @@ protected:
                                     "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
                      {{"V", v}});
         return v;
+    }
+
+    // A refused import names what holds the order as its situation says: an open counter sale as
+    // such, anything else by its situation's words (and an NF-e by its number), never as an open sale.
+    static bool nomeiaQuemSegura(const QString& ATexto, const CasoSituacao& c, const TSituacaoVenda::TRespostas& r)
+    {
+        if (c.situacao == S::Aberta)
+            return ATexto.contains(QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(Pedido));
+        const bool nfe = NFe(c);
+        return ATexto.contains(QString::fromUtf8(r.Descricao)) && !ATexto.contains(QStringLiteral("venda aberta"))
+               && (!nfe || ATexto.contains(QStringLiteral("na NF-e 77")));
     }
 
     int caixaFechado = 0;
@@ -237,7 +259,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     EXPECT_EQ(estorno, r.AguardaEstorno) << "abertura lança o estorno";
 
     // The lists' keys: the NF-e list's "Concluir | F6", the NFC-e list's "Aguardando Caixa" tab.
-    if (QLatin1String(c.tipoNF) == u"NFE") {
+    if (NFe(c)) {
         EXPECT_EQ(TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(dm.DBConexao, v)), r.AguardaFechamento);
     } else {
         EXPECT_FALSE(r.AguardaFechamento);
@@ -254,6 +276,52 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
         EXPECT_EQ(listada, r.AguardaCaixa || r.AguardaEstorno);
     }
 
+    // "Lançar no Caixa | F10" of the lists: it posts only what the situation says waits (asked,
+    // and declined here, when the user has a register open; else told to open one).
+    {
+        const bool aguarda = r.AguardaCaixa || r.AguardaEstorno;
+        const bool caixaAberto =
+            valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE EMPRESA = 1 AND STATUS = 'ABERTO' AND "
+                                        "ID_USUARIO = :U"),
+                         {{"U", SessaoUsuario->UsuarioID()}})
+            > 0;
+        if (aguarda && caixaAberto)
+            mensagens().answer(false);
+        mensagens().clear();
+        EXPECT_FALSE(TVendasAguardandoCaixa(dm).LancarPeloEscritorio(1, v, QStringLiteral("Lançar no Caixa")));
+        EXPECT_EQ(Textos(mensagens()).contains(QStringLiteral("não aguarda caixa")), !aguarda)
+            << Textos(mensagens()).toStdString();
+    }
+
+    // The NF-e's keys that send: the list's "Alterar | F3" opens the wizard on what may still be
+    // sent or closed; there a draft is changed, anything else is only looked at, its
+    // "F3 | Transmitir" offered as the situation says; and the send itself refuses, leaving the
+    // row as it was, what may not be sent.
+    if (NFe(c)) {
+        const bool envia = r.Transmitivel || r.AguardaFechamento;
+        EXPECT_EQ(TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v).isEmpty(), envia) << "Alterar | F3";
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.AbrirNFe(v);
+            EXPECT_EQ(assistente.SomenteLeitura().isEmpty(), c.situacao == S::Rascunho);
+            if (!assistente.SomenteLeitura().isEmpty())
+                EXPECT_EQ(assistente.PodeTransmitir(), envia) << "F3 | Transmitir";
+        }
+        if (!envia) {
+            const QString colunas = QStringLiteral("SELECT COALESCE(STATUS, '') || '|' || COALESCE(NFE_SITUACAOCODIGO, '') "
+                                                   "|| '|' || COALESCE(NUMERO_NOTAFISCAL, 0) FROM VENDAS WHERE CODIGO = :V");
+            const QString antes = valor(colunas, {{"V", v}});
+            const int pedidosAutoridade = autoridade->pedidosAtendidos();
+            TTransmissaoNFe transmissao(dm, modulo(), v);
+            transmissao.VerificarInternet = [] { return true; };
+            mensagens().clear();
+            EXPECT_NE(transmissao.Executar(), TFimTransmissao::Concluida);
+            EXPECT_FALSE(Textos(mensagens()).isEmpty());
+            EXPECT_EQ(valor(colunas, {{"V", v}}), antes);
+            EXPECT_EQ(autoridade->pedidosAtendidos(), pedidosAutoridade);
+        }
+    }
+
     // Last, as the counter posts what waits when it is shown. The order: listed by the counter's
     // F12 and imported there and into a new NF-e only while no sale holds it.
     {
@@ -268,6 +336,8 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
         assistente.NovaNFe();
         mensagens().clear();
         EXPECT_EQ(assistente.ImportarPedido(Pedido), !r.SeguraPedido) << Textos(mensagens()).toStdString();
+        if (r.SeguraPedido && !r.Vigente)
+            EXPECT_TRUE(nomeiaQuemSegura(Textos(mensagens()), c, r)) << Textos(mensagens()).toStdString();
     }
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = :P"), {{"P", Pedido}}),
               r.SeguraPedido ? 1 : 2);
@@ -282,7 +352,34 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // first); a sale in force is refused after it.
     if (!r.SeguraPedido || r.Vigente)
         mensagens().answer(true);
+    mensagens().clear();
     EXPECT_EQ(balcao->ImportarPedido(), !r.SeguraPedido) << "F12 importa o pedido";
+    if (r.SeguraPedido && !r.Vigente)
+        EXPECT_TRUE(nomeiaQuemSegura(Textos(mensagens()), c, r)) << Textos(mensagens()).toStdString();
+
+    // The NFC-e lists' resend, the counter's and the office's, with the authority out of reach:
+    // refused for what the situation says is not to be sent, else gone on to the send (here
+    // stopped by the missing file or the missing connection, or the query of a sale given up).
+    if (!NFe(c)) {
+        autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
+        for (const TListaNFCe lista : {TListaNFCe::Caixa, TListaNFCe::Escritorio}) {
+            const std::optional<TVendaNFCe> linha = TVendaNFCe::Ler(v);
+            ASSERT_TRUE(linha);
+            mensagens().clear();
+            try {
+                EXPECT_FALSE(TOperacoesNFCe(modulo(), lista).Reenviar(*linha));
+            } catch (const std::exception&) {
+                // A failure on the way to the authority: the key did go on to send.
+            }
+            const QString t = Textos(mensagens());
+            const bool recusado = t.contains(QStringLiteral("já foi enviado para a SEFAZ"))
+                                  || t.contains(QStringLiteral("não pode ser reenviado"))
+                                  || t.contains(QStringLiteral("não há o que reenviar"))
+                                  || t.contains(QStringLiteral("não pela lista"));
+            EXPECT_EQ(recusado, !r.Transmitivel) << t.toStdString();
+        }
+        autoridade->restabelecer();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Situacoes, VendaUmaSituacaoLeitores, testing::ValuesIn(kCasos),
@@ -319,16 +416,17 @@ TEST_F(VendaUmaSituacaoTabela, ATabelaDoProgramaEADoBancoSaoAMesma)
         EXPECT_EQ(&TSituacaoVenda::Respostas(r.Situacao), &r);
         programa << QStringList{QString::number(++ordem), QString::fromLatin1(r.Codigo), sim(r.SeguraPedido),
                                 sim(r.Vigente), documento(r.Documento), sim(r.Transmitivel), sim(r.AguardaFechamento),
-                                sim(r.AguardaCaixa), sim(r.AguardaEstorno), sim(r.Encerrada)}
+                                sim(r.AguardaCaixa), sim(r.AguardaEstorno), sim(r.Encerrada),
+                                QString::fromUtf8(r.Descricao)}
                         .join(u'|');
     }
     Query q(dm.DBConexao, QStringLiteral("SELECT ORDEM, SITUACAO, SEGURA_PEDIDO, VIGENTE, DOCUMENTO, TRANSMITIVEL, "
-                                         "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO, ENCERRADA FROM VENDAS_SITUACOES "
-                                         "ORDER BY ORDEM"));
+                                         "AGUARDA_FECHAMENTO, AGUARDA_CAIXA, AGUARDA_ESTORNO, ENCERRADA, DESCRICAO FROM "
+                                         "VENDAS_SITUACOES ORDER BY ORDEM"));
     QStringList banco;
     for (q.open(); !q.eof(); q.next()) {
         QStringList linha;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 11; ++i)
             linha << q.field(i).asString().trimmed();
         banco << linha.join(u'|');
     }
