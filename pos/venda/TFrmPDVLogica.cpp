@@ -1305,11 +1305,6 @@ QString DataPedido(const Field& aCampo)
 
 } // namespace
 
-QString TFrmPDVLogica::MensagemPedidoEmVendaAberta(int aPedido)
-{
-    return TPedidoDaVenda::MensagemEmVendaAberta(aPedido);
-}
-
 TConfigPesquisa TFrmPDVLogica::ConfigPedidoProcurar()
 {
     TConfigPesquisa c;

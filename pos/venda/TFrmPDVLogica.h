@@ -244,8 +244,6 @@ public:
     // Refused the same way (False, after its message) when the order is no longer open, another
     // open sale holds it, or it has no items.
     bool ImportarItensPedido(int aPedido);
-    // "Pedido %1 já está em uma venda aberta."
-    [[nodiscard]] static QString MensagemPedidoEmVendaAberta(int aPedido);
     // "O pedido %1 não foi importado: <the item's refusal> ... importe o pedido de novo (F12 -
     // Importar)."
     [[nodiscard]] static QString MensagemPedidoNaoImportado(int aPedido, const QString& aMotivo);
