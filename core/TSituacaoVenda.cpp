@@ -64,8 +64,7 @@ TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
         return S::Faturada;
     if (s == u"AGUARDANDO_SEFAZ")
         return S::AguardandoSefaz;
-    // An older version left some NF-e with no TIPO_NF: their model tells them.
-    if (v.TIPO_NF == u"NFE" || (v.TIPO_NF.isEmpty() && v.MODELO == u"55")) {
+    if (v.TIPO_NF == u"NFE") {
         if (s == u"FECHADO")
             return autorizada ? S::NFeFechada : c == u"7" ? S::NFeFechadaContingencia : S::NFeFechadaSemProtocolo;
         if (autorizada || s == u"TRANSMITIDO")
@@ -110,7 +109,7 @@ TSituacaoVenda::TLeitura TSituacaoVenda::Ler(Connection& AConexao, int AVenda)
 {
     Query q(AConexao, QStringLiteral("SELECT TIPO_NF, STATUS, OPERACAO, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
                                      "NFE_PROTOCOLOUSO, NFE_PROTOCOLO_DENEGACAO, IIF(EXISTS (SELECT 1 FROM "
-                                     "ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = V.CODIGO), 1, 0), MODELO "
+                                     "ESTORNOS_AGUARDANDO_CAIXA E WHERE E.ID_VENDA = V.CODIGO), 1, 0) "
                                      "FROM VENDAS V WHERE V.CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
     q.open();
@@ -127,7 +126,6 @@ TSituacaoVenda::TLeitura TSituacaoVenda::Ler(Connection& AConexao, int AVenda)
     l.NFE_PROTOCOLOUSO = t(5);
     l.NFE_PROTOCOLO_DENEGACAO = t(6);
     l.EstornoAguardando = q.field(7).asInteger() == 1;
-    l.MODELO = t(8);
     return l;
 }
 

@@ -73,7 +73,6 @@ public:
     {
         bool Existe = false;
         QString TIPO_NF;
-        QString MODELO;   // '55' reads an older row with no TIPO_NF as an NF-e
         QString STATUS;
         QString OPERACAO;
         QString NFE_TRANSMITIDO;

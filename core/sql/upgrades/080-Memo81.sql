@@ -60,7 +60,7 @@ COMMIT WORK;
 -- - cancelled (either mark, or a cancellation's code): after its authorisation, or before;
 -- - a non-fiscal sale concluded ('FATURADO', nothing sent); a sale given up at the counter whose
 --   document's outcome is still to be asked ('AGUARDANDO_SEFAZ');
--- - an NF-e (also one an older version left with no TIPO_NF, by its model 55): closed ('FECHADO') authorised, in contingency, or with neither (an older version);
+-- - an NF-e: closed ('FECHADO') authorised, in contingency, or with neither (an older version);
 --   authorised and its closing to commit; in contingency ('CONTIGENCIA', code 7, whatever
 --   NFE_TRANSMITIDO says) and its closing to commit; a voided number; a draft ('ABERTO', the
 --   'NAO' of older reopenings, and the empty or NULL status older drafts kept);
@@ -83,8 +83,7 @@ FROM (SELECT V.CODIGO, V.EMPRESA,
                OR TRIM(COALESCE(V.NFE_TRANSMITIDO, '')) = 'SIM', 'CANCELADA_AUTORIZADA', 'CANCELADA')
     WHEN TRIM(COALESCE(V.STATUS, '')) = 'FATURADO' AND TRIM(COALESCE(V.NFE_TRANSMITIDO, '')) = 'NAO' THEN 'FATURADA'
     WHEN TRIM(COALESCE(V.STATUS, '')) = 'AGUARDANDO_SEFAZ' THEN 'AGUARDANDO_SEFAZ'
-    WHEN TRIM(COALESCE(V.TIPO_NF, '')) = 'NFE'
-      OR (TRIM(COALESCE(V.TIPO_NF, '')) = '' AND TRIM(COALESCE(V.MODELO, '')) = '55') THEN
+    WHEN TRIM(COALESCE(V.TIPO_NF, '')) = 'NFE' THEN
       CASE
         WHEN TRIM(COALESCE(V.STATUS, '')) = 'FECHADO' THEN
           CASE
@@ -129,12 +128,10 @@ COMMIT WORK;
 
 -- The sales whose money waits for a register (073, 074): a sale whose situation may owe its money
 -- to a register (a sale in force; an NF-e only once closed: until then its closing posts it) that
--- owes it and has no movement there yet. An NF-e an older version left with no TIPO_NF is one by
--- its model (55).
+-- owes it and has no movement there yet.
 CREATE OR ALTER VIEW VIEW_VENDAS_AGUARDANDO_CAIXA (CODIGO, EMPRESA, ID_USUARIO, ID_CAIXA, NOME_TERMINAL, TIPO_NF,
   EMISSAO, TOTAL_NF, CAIXA_ABERTO) AS
-SELECT V.CODIGO, V.EMPRESA, COALESCE(V.ID_USUARIO_CAIXA, V.ID_USUARIO), V.ID_CAIXA, V.NOME_TERMINAL,
-  IIF(TRIM(COALESCE(V.TIPO_NF, '')) = '' AND TRIM(COALESCE(V.MODELO, '')) = '55', 'NFE', V.TIPO_NF),
+SELECT V.CODIGO, V.EMPRESA, COALESCE(V.ID_USUARIO_CAIXA, V.ID_USUARIO), V.ID_CAIXA, V.NOME_TERMINAL, V.TIPO_NF,
   V.EMISSAO, V.TOTAL_NF,
   IIF(EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.EMPRESA = V.EMPRESA AND C.STATUS = 'ABERTO'),
       'SIM', 'NAO')
@@ -142,8 +139,7 @@ FROM VENDAS V
 JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO
 WHERE V.OPERACAO = 'SAIDA' AND S.AGUARDA_CAIXA = 'SIM'
   AND ((V.TIPO_NF IN ('PDV', 'NFCE') AND COALESCE(V.VALORRECEBIDO, 0) > 0)
-    OR ((V.TIPO_NF = 'NFE' OR (TRIM(COALESCE(V.TIPO_NF, '')) = '' AND TRIM(COALESCE(V.MODELO, '')) = '55'))
-        AND COALESCE(V.TOTAL_NF, 0) > 0
+    OR (V.TIPO_NF = 'NFE' AND COALESCE(V.TOTAL_NF, 0) > 0
         AND EXISTS (SELECT 1 FROM CAD_FORMAPAGTO F WHERE F.CODIGO = V.ID_FORMAPAGTO
                     AND UPPER(TRIM(F.TIPO_PAGAMENTO)) IN ('FPDINHEIRO', 'FPCARTAODEBITO', 'FPCARTAOCREDITO', 'FPCHEQUE'))))
   AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO);

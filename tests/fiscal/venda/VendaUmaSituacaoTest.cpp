@@ -58,12 +58,6 @@ void PrintTo(const CasoSituacao& c, std::ostream* os)
     *os << c.nome;
 }
 
-// An NF-e row: its TIPO_NF says so, or an older version left none (its model, 55, does).
-bool NFe(const CasoSituacao& c)
-{
-    return QLatin1String(c.tipoNF) == u"NFE" || QLatin1String(c.tipoNF).isEmpty();
-}
-
 const char* const Prot = "135260000000101";
 
 // What a presenter was told.
@@ -93,8 +87,6 @@ const CasoSituacao kCasos[] = {
     {"nfe_fechada", "NFE", "FECHADO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFeFechada},
     {"nfe_fechada_em_contingencia", "NFE", "FECHADO", "SAIDA", "NAO", "7", nullptr, nullptr, false,
      S::NFeFechadaContingencia},
-    {"nfe_fechada_sem_tipo_nf_de_versao_antiga", "", "FECHADO", "SAIDA", "SIM", "100", Prot, nullptr, false,
-     S::NFeFechada},
     {"nfe_fechada_sem_protocolo_por_versao_antiga", "NFE", "FECHADO", "SAIDA", "NAO", "1", nullptr, nullptr, false,
      S::NFeFechadaSemProtocolo},
     {"nfce_autorizada", "NFCE", "TRANSMITIDO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFCeAutorizada},
@@ -143,7 +135,7 @@ protected:
     int gravar(const CasoSituacao& c)
     {
         const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
-        const bool nfe = NFe(c);
+        const bool nfe = QLatin1String(c.tipoNF) == u"NFE";
         const QVariant hoje = QVariant::fromValue(TDateTime::fromDate(relogio.now().date()));
         const int v = inserir(QStringLiteral("VENDAS"),
                               {{QStringLiteral("EMPRESA"), 1},
@@ -187,7 +179,7 @@ protected:
     {
         if (c.situacao == S::Aberta)
             return ATexto.contains(QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(Pedido));
-        const bool nfe = NFe(c);
+        const bool nfe = QLatin1String(c.tipoNF) == u"NFE";
         return ATexto.contains(QString::fromUtf8(r.Descricao)) && !ATexto.contains(QStringLiteral("venda aberta"))
                && (!nfe || ATexto.contains(QStringLiteral("na NF-e 77")));
     }
@@ -259,7 +251,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     EXPECT_EQ(estorno, r.AguardaEstorno) << "abertura lança o estorno";
 
     // The lists' keys: the NF-e list's "Concluir | F6", the NFC-e list's "Aguardando Caixa" tab.
-    if (NFe(c)) {
+    if (QLatin1String(c.tipoNF) == u"NFE") {
         EXPECT_EQ(TEstadoNFe::ConclusaoPendente(TEstadoNFe::Ler(dm.DBConexao, v)), r.AguardaFechamento);
     } else {
         EXPECT_FALSE(r.AguardaFechamento);
@@ -297,7 +289,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // sent or closed; there a draft is changed, anything else is only looked at, its
     // "F3 | Transmitir" offered as the situation says; and the send itself refuses, leaving the
     // row as it was, what may not be sent.
-    if (NFe(c)) {
+    if (QLatin1String(c.tipoNF) == u"NFE") {
         const bool envia = r.Transmitivel || r.AguardaFechamento;
         EXPECT_EQ(TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v).isEmpty(), envia) << "Alterar | F3";
         {
@@ -360,7 +352,7 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // The NFC-e lists' resend, the counter's and the office's, with the authority out of reach:
     // refused for what the situation says is not to be sent, else gone on to the send (here
     // stopped by the missing file or the missing connection, or the query of a sale given up).
-    if (!NFe(c)) {
+    if (QLatin1String(c.tipoNF) != u"NFE") {
         autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada);
         for (const TListaNFCe lista : {TListaNFCe::Caixa, TListaNFCe::Escritorio}) {
             const std::optional<TVendaNFCe> linha = TVendaNFCe::Ler(v);
