@@ -15,13 +15,19 @@ const char* const kBase =
     "S.CODIGO = NFE.CODIGO AND S.AGUARDA_ESTORNO = 'SIM'), 'SIM', 'NAO') AS ESTORNO_AGUARDANDO_CAIXA from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
      " where  %1 in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
 
-// The code a row is listed by: its own, or, for a draft an older version left without one, the
-// draft's ('1'), as the sale's situation reads it.
+// The code a row is listed by, as the sale's situation reads it: a denial (learnt by its code, its
+// state or only its protocol, as an older version may have left it beside the contingency code)
+// on "Denegada"; a draft an older version left without a code on "Aberta"; any other row by its
+// own code.
 QString CodigoDaAba()
 {
-    return QStringLiteral("COALESCE(NULLIF(TRIM(nfe.NFE_SITUACAOCODIGO), ''), (SELECT '1' FROM VIEW_VENDAS_SITUACAO "
-                          "S_ABA WHERE S_ABA.CODIGO = nfe.CODIGO AND S_ABA.SITUACAO = '%1'))")
-        .arg(QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Rascunho).Codigo));
+    return QStringLiteral("COALESCE((SELECT CASE WHEN S_ABA.SITUACAO IN ('%1', '%2') THEN '302' WHEN S_ABA.SITUACAO = "
+                          "'%3' AND TRIM(COALESCE(nfe.NFE_SITUACAOCODIGO, '')) = '' THEN '1' END FROM "
+                          "VIEW_VENDAS_SITUACAO S_ABA WHERE S_ABA.CODIGO = nfe.CODIGO), "
+                          "NULLIF(TRIM(nfe.NFE_SITUACAOCODIGO), ''))")
+        .arg(QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Denegada).Codigo),
+             QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::DenegadaEstornoAguardando).Codigo),
+             QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Rascunho).Codigo));
 }
 
 // The search condition and order of each column; the search text is :LOC.

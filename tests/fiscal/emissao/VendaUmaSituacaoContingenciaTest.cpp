@@ -725,6 +725,8 @@ struct CasoRascunhoAntigo
     const char* nome;
     const char* status; // as an older version left them; null for NULL
     const char* codigo;
+    const char* protocoloDenegacao = nullptr;
+    int aba = AbaAberta; // the only tab that lists it
 };
 
 void PrintTo(const CasoRascunhoAntigo& c, std::ostream* os)
@@ -741,22 +743,26 @@ class VendaUmaSituacaoRascunhoAntigo : public VendaUmaSituacaoBase,
 
 // An NF-e draft an older version left without a situation code (and maybe without a status) is the
 // draft it is: the NF-e list shows it on the tab where drafts are listed, "Aberta", and on no other,
-// and "Alterar | F3" there opens it in the wizard to be changed.
+// and "Alterar | F3" there opens it in the wizard to be changed. A denial an older version left
+// with the contingency code (known by its state or its protocol) is listed on "Denegada" only.
 TEST_P(VendaUmaSituacaoRascunhoAntigo, ListadoNaAbaAbertaEAbertoPeloF3)
 {
     const CasoRascunhoAntigo& caso = GetParam();
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
     const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_SITUACAOCODIGO = :C WHERE CODIGO = :V"),
-             {{"S", texto(caso.status)}, {"C", texto(caso.codigo)}, {"V", v}});
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_SITUACAOCODIGO = :C, NFE_PROTOCOLO_DENEGACAO = :P "
+                            "WHERE CODIGO = :V"),
+             {{"S", texto(caso.status)}, {"C", texto(caso.codigo)}, {"P", texto(caso.protocoloDenegacao)}, {"V", v}});
     entrarComoGerente();
     ASSERT_GT(abrirCaixa(), 0);
     for (int aba = 0; aba < NotaFiscalLista::Abas().size(); ++aba) {
         QPointer<TFrmNotaFiscal> l = lista(aba, v);
-        EXPECT_EQ(!l.isNull(), aba == AbaAberta) << NotaFiscalLista::Abas().at(aba).Caption;
+        EXPECT_EQ(!l.isNull(), aba == caso.aba) << NotaFiscalLista::Abas().at(aba).Caption;
         if (l)
             l->close();
     }
+    if (caso.aba != AbaAberta)
+        return;
     int aberta = 0;
     QString somenteLeitura = QStringLiteral("<não aberto>");
     TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
@@ -773,5 +779,9 @@ TEST_P(VendaUmaSituacaoRascunhoAntigo, ListadoNaAbaAbertaEAbertoPeloF3)
 INSTANTIATE_TEST_SUITE_P(Casos, VendaUmaSituacaoRascunhoAntigo,
                          testing::Values(CasoRascunhoAntigo{"codigo_nulo", "ABERTO", nullptr},
                                          CasoRascunhoAntigo{"codigo_e_status_nulos", nullptr, nullptr},
-                                         CasoRascunhoAntigo{"codigo_vazio_status_nulo", nullptr, ""}),
+                                         CasoRascunhoAntigo{"codigo_vazio_status_nulo", nullptr, ""},
+                                         CasoRascunhoAntigo{"denegada_com_codigo_de_contingencia", "DENEGADO", "7",
+                                                            "135230000000001", AbaDenegada},
+                                         CasoRascunhoAntigo{"denegada_so_pelo_protocolo", "FECHADO", "7",
+                                                            "135230000000002", AbaDenegada}),
                          [](const testing::TestParamInfo<CasoRascunhoAntigo>& p) { return std::string(p.param.nome); });
