@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include "core/TMensagensAdiadas.h"
 #include "platform/db/Transaction.h"
 #include "platform/money/Errors.h"
 
@@ -44,4 +45,20 @@ public:
 
 private:
     Transaction FTransacao;
+};
+
+// A send's turn as the sending paths hold it: what they tell the user while it is held waits until
+// it is given back, so no message box keeps another terminal's write or send waiting for the
+// user. Given back first, then the held messages shown, in their order.
+class TVezDoEnvio
+{
+public:
+    TVezDoEnvio(Connection& aConexao, int aVenda, const QString& aTerminal)
+        : FVez(aConexao, aVenda, aTerminal)
+    {
+    }
+
+private:
+    TMensagensAdiadas FMensagens; // declared first: ends after the turn
+    TEnvioNFeEmCurso FVez;
 };

@@ -322,7 +322,7 @@ TFimTransmissao TTransmissaoNFe::concluir()
         FTipoPagamento = TUtilitarios::GetTipoPagamento(FVenda.ID_FORMAPAGTO).trimmed().toUpper();
         // One terminal at a time finishes it; the sale as the turn finds it: the one before may
         // have closed it.
-        std::optional<TEnvioNFeEmCurso> vez;
+        std::optional<TVezDoEnvio> vez;
         vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
         if (!lerVenda())
             throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
@@ -495,7 +495,7 @@ bool TTransmissaoNFe::TransmitirNFe()
     // One terminal at a time asks about, builds and sends this sale's document. The sale is read
     // again once the turn is this terminal's: the one before may have finished it.
     Checkpoint::reach(QStringLiteral("transmissaonfe.vez"));
-    std::optional<TEnvioNFeEmCurso> vez;
+    std::optional<TVezDoEnvio> vez;
     vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
     if (!lerVenda())
         throw InvalidOperationError(QStringLiteral("Venda não encontrada!"));
@@ -604,7 +604,7 @@ bool TTransmissaoNFe::TransmitirNFe()
     return concluirEDevolverVez(autorizadaAntes, vez, {});
 }
 
-bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
+bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TVezDoEnvio>& AVez,
                                            const std::function<void(bool)>& AAviso)
 {
     bool fechada = false;
@@ -630,7 +630,7 @@ bool TTransmissaoNFe::concluirEDevolverVez(bool AGravado, std::optional<TEnvioNF
     return fechada;
 }
 
-bool TTransmissaoNFe::concluirContingenciaSemEnvio(std::optional<TEnvioNFeEmCurso>& AVez,
+bool TTransmissaoNFe::concluirContingenciaSemEnvio(std::optional<TVezDoEnvio>& AVez,
                                                   const std::function<void(bool)>& AAviso)
 {
     if (FVenda.STATUS != QLatin1String(V::Status::FECHADO)
@@ -659,9 +659,9 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     // The document closes the sale only while the sale still gives that very document: compared
     // where this computer has its file, one built by this run as well as one the authority held
     // from an earlier send. Under the sale's turn, which every write of the draft takes, so what
-    // is compared is what the closing posts. A contingency document sent again closed its sale
-    // when it was issued.
-    if (!FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
+    // is compared is what the closing posts. A contingency document whose sale an earlier version
+    // closed when it was issued is not compared again: that sale is closed already.
+    if (!FSemArquivo && FVenda.STATUS != QLatin1String(V::Status::FECHADO) && fis.NotasFiscais().Count() > 0) {
         const QStringList diferencas = diferencasDoDocumento();
         if (!diferencas.isEmpty()) {
             fecharEspera();
@@ -1205,7 +1205,7 @@ TTransmissaoNFe::TChavePendente TTransmissaoNFe::ConsultarChavePendente()
             return TChavePendente::Pendente;
         // The sale's turn, as a transmission takes it: an answer "not held" is final only while
         // nobody sends the key; the sale is read again as the turn finds it.
-        std::optional<TEnvioNFeEmCurso> vez;
+        std::optional<TVezDoEnvio> vez;
         vez.emplace(FConexao.DBConexao, FinVenda, NomeTerminal(FConexao));
         if (!lerVenda() || !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
             return TChavePendente::NaoPendente;

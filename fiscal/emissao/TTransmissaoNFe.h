@@ -33,7 +33,7 @@
 
 class Connection;
 class NotaFiscal;
-class TEnvioNFeEmCurso;
+class TVezDoEnvio;
 class TdmConexao;
 class TdmNFe;
 
@@ -174,11 +174,11 @@ private:
     // A contingency document not sent by this run (no file, no internet, refused): its sale's
     // closing, when still to be done, does not wait for the send and ends as concluirEDevolverVez
     // ends; else the turn is given back and AAviso(false) told. True when the sale closed now.
-    bool concluirContingenciaSemEnvio(std::optional<TEnvioNFeEmCurso>& AVez, const std::function<void(bool)>& AAviso);
+    bool concluirContingenciaSemEnvio(std::optional<TVezDoEnvio>& AVez, const std::function<void(bool)>& AAviso);
     // concluir, then the sale's turn given back, the user told (AAviso first, when given, with
     // whether the sale closed) and, when the sale closed, where its payment went and the document
     // mailed and printed; the wait window closed. Its result.
-    bool concluirEDevolverVez(bool AGravado, std::optional<TEnvioNFeEmCurso>& AVez,
+    bool concluirEDevolverVez(bool AGravado, std::optional<TVezDoEnvio>& AVez,
                               const std::function<void(bool)>& AAviso);
     // The closing, in one transaction on the locked sale row, over the state read under that lock:
     // the order billed, the payment posted (LancarCaixaNFe), SPNFE_PROCESSAR 'FECHAR'. Raises

@@ -22,6 +22,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
@@ -764,7 +765,10 @@ TEST_F(MesmaTravaNFe, ImportacaoAvisaDepoisDeSoltarOPedido)
 // The sale changed (by an older program on another terminal, which takes no turn) after its
 // document was built: the closing refuses, and tells how to cancel the NF-e from the list's tab
 // where it stands: "Transmitida" offers "Cancelar | F4"; "Contingência" offers no cancel, so the
-// document is sent first ("Alterar | F3", then "F3 | Transmitir").
+// document is sent first ("Alterar | F3", then "F3 | Transmitir"). Every box is shown once the
+// send's turn is given back: another terminal takes it at once. Done as told, the contingency
+// document is authorised and the closing still refuses: nothing is posted for values the NF-e does
+// not carry, and the user is sent to "Cancelar | F4".
 TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
 {
     struct Caso
@@ -773,17 +777,46 @@ TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
         bool internet;
         const char* oQueFazer;
     };
+    const char* const naTransmitida = "Ela está na aba \"Transmitida\": \"Cancelar | F4\".";
     const Caso casos[] = {
-        {"autorizada", true, "Ela está na aba \"Transmitida\": \"Cancelar | F4\"."},
+        {"autorizada", true, naTransmitida},
         {"em contingência", false,
          "Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ mesmo assim: "
          "transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\")"},
     };
     Connection outro;
     outro.open(dm.DBConexao.params());
+    Connection vigia;
+    ConnectionParams rapido = dm.DBConexao.params();
+    rapido.lockTimeoutSeconds = 1;
+    vigia.open(rapido);
+    // The texts shown while the sale's turn was still held.
+    QStringList sobAVez;
+    int venda = 0;
+    tela.whileShown([&](const RecordingPresenter::Call& c) {
+        Transaction t(vigia);
+        t.start();
+        Query q(vigia, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = TERMINAL WHERE ID_VENDA = :V"));
+        q.setTransaction(&t);
+        q.param(QStringLiteral("V")).setInteger(venda);
+        try {
+            q.execute();
+        } catch (const std::exception&) {
+            sobAVez << c.text;
+        }
+        t.rollback();
+    });
+    const auto aviso = [this] {
+        QString a;
+        for (const QString& m : mostradas())
+            if (m.contains(QStringLiteral("com valores diferentes dos da venda")))
+                a = m;
+        return a;
+    };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        venda = v;
         Checkpoint::setHandler([&](const QString& passo) {
             if (passo != u"transmissaonfe.construida")
                 return;
@@ -800,15 +833,31 @@ TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
         Checkpoint::setHandler({});
         EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
         EXPECT_TRUE(caixaDaVenda(v).isEmpty());
-        QString aviso;
-        for (const QString& m : mostradas())
-            if (m.contains(QStringLiteral("com valores diferentes dos da venda")))
-                aviso = m;
-        ASSERT_FALSE(aviso.isEmpty()) << static_cast<int>(fim) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(aviso.contains(QString::fromUtf8(caso.oQueFazer))) << aviso.toStdString();
-        if (!caso.internet)
-            EXPECT_FALSE(aviso.contains(QStringLiteral("Cancele esta NF-e"))) << aviso.toStdString();
+        const QString recusa = aviso();
+        ASSERT_FALSE(recusa.isEmpty()) << static_cast<int>(fim) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(recusa.contains(QString::fromUtf8(caso.oQueFazer))) << recusa.toStdString();
+        EXPECT_TRUE(sobAVez.isEmpty()) << sobAVez.join(u'\n').toStdString();
+        if (caso.internet)
+            continue;
+        EXPECT_FALSE(recusa.contains(QStringLiteral("Cancele esta NF-e"))) << recusa.toStdString();
+        // As told: "Alterar | F3" on "Contingência", then the wizard's "F3 | Transmitir".
+        tela.clear();
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.AbrirNFe(v);
+            assistente.VerificarInternet = [] { return true; };
+            (void)assistente.Transmitir();
+        }
+        // Authorised out of time, as a contingency document sent later is.
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("150"));
+        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << caixaDaVenda(v).join(u'\n').toStdString();
+        const QString depois = aviso();
+        EXPECT_TRUE(depois.contains(QString::fromUtf8(naTransmitida))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(sobAVez.isEmpty()) << sobAVez.join(u'\n').toStdString();
     }
+    tela.whileShown({});
+    vigia.close();
     outro.close();
 }
 
