@@ -99,6 +99,8 @@ const CasoSituacao kCasos[] = {
      S::Denegada},
     {"nfe_denegada_fechada_so_com_protocolo", "NFE", "FECHADO", "SAIDA", "NAO", "7", nullptr, Prot, false,
      S::Denegada},
+    {"nfe_contingencia_a_fechar_denegada_so_pelo_protocolo", "NFE", "CONTIGENCIA", "SAIDA", "NAO", "7", nullptr, Prot,
+     false, S::Denegada},
     {"nfce_cancelada_depois_de_autorizada", "NFCE", "CANCELADO", "CANCELADO", "SIM", "135", Prot, nullptr, false,
      S::CanceladaAutorizada},
     {"nao_fiscal_cancelada", "PDV", "CANCELADO", "CANCELADO", "NAO", "A", nullptr, nullptr, false, S::Cancelada},
