@@ -90,6 +90,8 @@ const CasoSituacao kCasos[] = {
      S::NFeFechadaContingencia},
     {"nfe_fechada_sem_protocolo_por_versao_antiga", "NFE", "FECHADO", "SAIDA", "NAO", "1", nullptr, nullptr, false,
      S::NFeFechadaSemProtocolo},
+    {"nfe_sem_valor_fiscal_fechada_sem_envio", "NFE", "FECHADO", "SAIDA", "NAO", "0", nullptr, nullptr, false,
+     S::NFeFechadaSemProtocolo},
     {"nfce_autorizada", "NFCE", "TRANSMITIDO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFCeAutorizada},
     {"nfce_off_line", "NFCE", "CONTIGENCIA", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false, S::NFCeContingencia},
     {"nao_fiscal_concluida", "PDV", "FATURADO", "SAIDA", "NAO", "A", nullptr, nullptr, false, S::Faturada},
@@ -295,7 +297,17 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // row as it was, what may not be sent.
     if (QLatin1String(c.tipoNF) == u"NFE") {
         const bool envia = r.Transmitivel || r.AguardaFechamento;
-        EXPECT_EQ(TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v).isEmpty(), envia) << "Alterar | F3";
+        const QString recusa = TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v);
+        EXPECT_EQ(recusa.isEmpty(), envia) << "Alterar | F3";
+        // Its refusal says what the row is: "transmitted" only of an NF-e the authority
+        // authorised, else what the situation is.
+        if (!envia) {
+            const bool autorizada = r.Documento == TSituacaoVenda::TDocumento::Autorizado;
+            EXPECT_EQ(recusa.contains(QStringLiteral("Transmitida")), autorizada) << recusa.toStdString();
+            if (!autorizada && !r.Encerrada) {
+                EXPECT_TRUE(recusa.contains(QString::fromUtf8(r.Descricao))) << recusa.toStdString();
+            }
+        }
         {
             TFrmCadNFeLogica assistente(dm.DBConexao);
             assistente.AbrirNFe(v);
