@@ -14,15 +14,19 @@ namespace {
 TEstadoNFe::TLeitura LerVenda(Connection& conexao, int venda, bool travar)
 {
     Query q(conexao, QStringLiteral("SELECT NUMERO_NOTAFISCAL, STATUS, OPERACAO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO, "
-                                    "NFE_CHAVEACESSO, NFE_CHAVE_NAO_USADA, NFE_SITUACAOSEFAZ FROM VENDAS "
-                                    "WHERE CODIGO = :CODIGO")
+                                    "NFE_CHAVEACESSO, NFE_CHAVE_NAO_USADA, NFE_SITUACAOSEFAZ, TIPO_NF, NFE_TRANSMITIDO, "
+                                    "NFE_PROTOCOLO_DENEGACAO FROM VENDAS WHERE CODIGO = :CODIGO")
                          + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("CODIGO")).setInteger(venda);
     q.open();
     if (q.isEmpty())
         return {};
-    const TEstadoNFe::TLeitura l = TEstadoNFe::DaLinha(q);
+    TEstadoNFe::TLeitura l = TEstadoNFe::DaLinha(q);
     q.close();
+    Query estorno(conexao, QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :CODIGO"));
+    estorno.param(QStringLiteral("CODIGO")).setInteger(venda);
+    estorno.open();
+    l.EstornoAguardando = estorno.field(0).asInteger() > 0;
     return l;
 }
 
@@ -100,6 +104,11 @@ TEstadoNFe::TLeitura TEstadoNFe::DaLinha(const Query& q)
     l.NFE_CHAVEACESSO = texto("NFE_CHAVEACESSO");
     l.NFE_CHAVE_NAO_USADA = texto("NFE_CHAVE_NAO_USADA");
     l.NFE_SITUACAOSEFAZ = texto("NFE_SITUACAOSEFAZ");
+    l.TIPO_NF = texto("TIPO_NF");
+    l.NFE_TRANSMITIDO = texto("NFE_TRANSMITIDO");
+    l.NFE_PROTOCOLO_DENEGACAO = texto("NFE_PROTOCOLO_DENEGACAO");
+    const QString estorno = QStringLiteral("ESTORNO_AGUARDANDO_CAIXA");
+    l.EstornoAguardando = q.hasField(estorno) && q.field(estorno).asString().trimmed() == u"SIM";
     return l;
 }
 
@@ -118,14 +127,17 @@ void TEstadoNFe::TravarRascunho(Connection& aConexao, int aVenda)
 
 bool TEstadoNFe::ConclusaoPendente(const TLeitura& v)
 {
-    // The NF-e's situation answers (TSituacaoVenda): authorised or in contingency, and its sale
-    // not closed, cancelled or denied.
+    // The sale's situation answers, read from every column it is read from: a denial known only
+    // by its protocol, or a row that is no NF-e, waits for no closing whatever its status says.
     TSituacaoVenda::TLeitura l;
     l.Existe = v.Existe;
-    l.TIPO_NF = QString::fromLatin1(V::TipoNF::NFE);
+    l.TIPO_NF = v.TIPO_NF;
     l.STATUS = v.STATUS;
     l.OPERACAO = v.OPERACAO;
+    l.NFE_TRANSMITIDO = v.NFE_TRANSMITIDO;
     l.NFE_SITUACAOCODIGO = v.NFE_SITUACAOCODIGO;
     l.NFE_PROTOCOLOUSO = v.NFE_PROTOCOLOUSO;
+    l.NFE_PROTOCOLO_DENEGACAO = v.NFE_PROTOCOLO_DENEGACAO;
+    l.EstornoAguardando = v.EstornoAguardando;
     return v.Existe && TSituacaoVenda::Respostas(l).AguardaFechamento;
 }

@@ -7,7 +7,7 @@
 // written ahead of a send that got no answer (the authority may hold it) until the authority is
 // asked about that key (TTransmissaoNFe::ConsultarSePendente). What may be printed or mailed as a
 // document is TDocumentoFiscal's; whether an issued NF-e's closing is still to be finished is
-// decided here.
+// asked here of the sale's situation (TSituacaoVenda), read from every column it is read from.
 
 #include <QString>
 
@@ -38,6 +38,11 @@ public:
         QString NFE_CHAVEACESSO;
         QString NFE_CHAVE_NAO_USADA;
         QString NFE_SITUACAOSEFAZ;
+        // The rest of what the sale's situation (TSituacaoVenda) is read from.
+        QString TIPO_NF;
+        QString NFE_TRANSMITIDO;
+        QString NFE_PROTOCOLO_DENEGACAO;
+        bool EstornoAguardando = false;
     };
 
     // '' while the NF-e may be changed; else the message saying why not.
@@ -45,12 +50,14 @@ public:
     // A key written ahead of a send, no answer stored, and the authority not yet asked about it
     // (it may hold the document): nothing may be written into the draft until it is.
     [[nodiscard]] static bool ChavePendente(const TLeitura& aVenda);
-    // Issued (authorised, or in contingency) and in force, and its sale not closed: a closing
+    // Issued (authorised, or in contingency) and its sale not closed, cancelled or denied: a closing
     // stopped or refused after the outcome was stored, which TTransmissaoNFe::Concluir finishes.
+    // The sale's situation answers (TSituacaoVenda's AguardaFechamento).
     [[nodiscard]] static bool ConclusaoPendente(const TLeitura& aVenda);
     // The sale row as it is now (no lock).
     [[nodiscard]] static TLeitura Ler(Connection& aConexao, int aVenda);
-    // The columns of a row a query of VENDAS already read (every one the rules need).
+    // The columns of a row a query of VENDAS already read (every one the rules need; whether its
+    // refund waits, from a column ESTORNO_AGUARDANDO_CAIXA 'SIM' when the query has one).
     [[nodiscard]] static TLeitura DaLinha(const Query& aLinha);
     // Inside the caller's transaction, before its first write of the sale: waits for a send of
     // this NF-e in course on another terminal, locks the sale's row, reads it again and raises

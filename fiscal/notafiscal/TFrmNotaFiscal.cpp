@@ -618,7 +618,10 @@ QString TFrmNotaFiscal::RecusaAlterar(Connection& AConexao, int ACodigo)
         return {};
     if (situacao.Encerrada)
         return QStringLiteral("Não é possível alterar uma NF-e cancelada ou denegada.");
-    return QStringLiteral("Não é possivel alterar NFe Transmitida!");
+    if (situacao.Documento == TSituacaoVenda::TDocumento::Autorizado)
+        return QStringLiteral("Não é possivel alterar NFe Transmitida!");
+    // Never sent, or not an NF-e the authority holds: said as what it is.
+    return QStringLiteral("Não é possível alterar esta NF-e: %1.").arg(QString::fromUtf8(situacao.Descricao));
 }
 
 std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido, const QString& ASemPermissao,

@@ -354,9 +354,8 @@ bool TFrmPedidoVendasLogica::Cancelar()
             const TPedidoDaVenda::TPedidoTravado travado =
                 TPedidoDaVenda::Travar(FDm.DBConexao, &transacao, EmpresaAtual(), pedido, 0);
             const QString guardado = travado.Status;
-            if (guardado == u"ABERTO" && (travado.VendaAberta > 0 || travado.VendaVigente > 0)) {
-                recusa = travado.VendaAberta > 0 ? TPedidoDaVenda::MensagemSeguroPor(pedido, travado)
-                                                 : TPedidoDaVenda::MensagemEmVendaAberta(pedido);
+            if (guardado == u"ABERTO" && travado.VendaSegura > 0) {
+                recusa = TPedidoDaVenda::MensagemSeguroPor(pedido, travado);
                 return false;
             }
             Query q(FDm.DBConexao, QStringLiteral("UPDATE PEDIDOS SET STATUS = 'CANCELADO' "

@@ -116,16 +116,17 @@ TPedidoDaVenda::TPedidoTravado TPedidoDaVenda::Travar(Connection& AConexao, Tran
     t.VendaVigente = vendas.field(1).asInteger();
     t.DaVenda = vendas.field(2).asInteger() == 1;
     vendas.close();
-    if (t.VendaAberta > 0) {
-        Query aberta(AConexao, QStringLiteral("SELECT S.SITUACAO, V.TIPO_NF, COALESCE(V.NUMERO_NOTAFISCAL, 0) FROM VENDAS V "
+    t.VendaSegura = t.VendaAberta > 0 ? t.VendaAberta : t.VendaVigente;
+    if (t.VendaSegura > 0) {
+        Query segura(AConexao, QStringLiteral("SELECT S.SITUACAO, V.TIPO_NF, COALESCE(V.NUMERO_NOTAFISCAL, 0) FROM VENDAS V "
                                               "JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = V.CODIGO WHERE V.CODIGO = :V"));
-        aberta.setTransaction(ATransacao);
-        aberta.param(QStringLiteral("V")).setInteger(t.VendaAberta);
-        aberta.open();
-        if (!aberta.isEmpty()) {
-            t.SituacaoAberta = aberta.field(0).asString().trimmed();
-            t.TipoAberta = aberta.field(1).asString().trimmed();
-            t.NumeroAberta = aberta.field(2).asInteger();
+        segura.setTransaction(ATransacao);
+        segura.param(QStringLiteral("V")).setInteger(t.VendaSegura);
+        segura.open();
+        if (!segura.isEmpty()) {
+            t.SituacaoSegura = segura.field(0).asString().trimmed();
+            t.TipoSegura = segura.field(1).asString().trimmed();
+            t.NumeroSegura = segura.field(2).asInteger();
         }
     }
     return t;
@@ -196,8 +197,8 @@ QString TPedidoDaVenda::MensagemSeguroPor(int APedido, int AVenda, const QString
 
 QString TPedidoDaVenda::MensagemSeguroPor(int APedido, const TPedidoTravado& ATravado)
 {
-    return MensagemSeguroPor(APedido, ATravado.VendaAberta, ATravado.SituacaoAberta, ATravado.TipoAberta,
-                             ATravado.NumeroAberta);
+    return MensagemSeguroPor(APedido, ATravado.VendaSegura, ATravado.SituacaoSegura, ATravado.TipoSegura,
+                             ATravado.NumeroSegura);
 }
 
 QString TPedidoDaVenda::MensagemFaturado(int APedido, int AIDVenda)

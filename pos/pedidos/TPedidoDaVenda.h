@@ -48,10 +48,12 @@ public:
         // A sale whose situation holds its order and is not in force (TSituacaoVenda): open at a
         // counter, an NF-e draft, waiting for the authority or for its closing.
         int VendaAberta = 0;
-        QString SituacaoAberta; // that sale's situation (VIEW_VENDAS_SITUACAO.SITUACAO)
-        QString TipoAberta;     // its TIPO_NF
-        int NumeroAberta = 0;   // its document's number, when it has one
         int VendaVigente = 0; // a sale in force (its situation's answer), billed or about to be
+        // The sale that holds it, as the user is told: the one not in force, else the one in force.
+        int VendaSegura = 0;
+        QString SituacaoSegura; // that sale's situation (VIEW_VENDAS_SITUACAO.SITUACAO)
+        QString TipoSegura;     // its TIPO_NF
+        int NumeroSegura = 0;   // its document's number, when it has one
         bool DaVenda = false; // sale AIDVenda carries it
     };
     // Locks the order's row in ATransacao (the connection's own when null) until it ends.
@@ -82,6 +84,9 @@ public:
     // its closing...
     [[nodiscard]] static QString MensagemSeguroPor(int APedido, int AVenda, const QString& ASituacao,
                                                    const QString& ATipoNF, int ANumero);
+    // The order is held by a sale (VendaSegura): named as its situation says, whether it is in force
+    // or not. The refusal of every key that meets an order a sale holds (an import, the order
+    // list's cancellation).
     [[nodiscard]] static QString MensagemSeguroPor(int APedido, const TPedidoTravado& ATravado);
     [[nodiscard]] static QString MensagemFaturado(int APedido, int AIDVenda);
     // "Pedido %1 está na venda %2 e não pode ser alterado."

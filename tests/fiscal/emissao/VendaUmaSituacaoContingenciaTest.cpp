@@ -318,6 +318,46 @@ TEST_F(VendaUmaSituacaoContingencia, MortaDepoisDaRespostaSeguraOPedido)
     EXPECT_EQ(doNumero(1).size(), 1);
 }
 
+// A contingency NF-e from an order whose closing was stopped after its outcome was stored, later
+// known denied by its denial's protocol only (the status still 'CONTIGENCIA', as a path of an
+// earlier version left it): the sale is denied, not waiting for its closing. The list shows it
+// under "Denegada" without "Concluir | F6", and F6 there closes nothing and posts nothing: the
+// row, the order, the register and the receivables stay as they were.
+TEST_F(VendaUmaSituacaoContingencia, DenegadaSoPeloProtocoloNaoEConcluidaPeloF6)
+{
+    int p = 0;
+    const int v = rascunhoDoPedido(p);
+    Checkpoint::setHandler([](const QString& passo) {
+        if (passo == u"transmissaonfe.caixa")
+            throw std::runtime_error("queda simulada");
+    });
+    {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.AbrirNFe(v);
+        assistente.VerificarInternet = [] { return false; };
+        tela.answer(true);
+        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+    }
+    Checkpoint::setHandler({});
+    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_PROTOCOLO_DENEGACAO = '135260000000777' WHERE CODIGO = :V"),
+             {{"V", v}});
+    const QString receber = QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V");
+    const int titulos = valorInteiro(receber, {{"V", v}});
+
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    const QString linha = pendencia(AbaDenegada, v);
+    EXPECT_NE(linha, QStringLiteral("<não listada>"));
+    EXPECT_FALSE(linha.contains(QStringLiteral("Concluir"))) << linha.toStdString();
+    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F6));
+    EXPECT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1")) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+    EXPECT_EQ(valorInteiro(receber, {{"V", v}}), titulos);
+    EXPECT_EQ(estornosAguardando(v), 0);
+}
+
 // An order an earlier version let another sale bill while a contingency NF-e of it waited for its
 // closing: the NF-e is still sent from the "Contingência" tab, and its refused closing says what
 // to do on the tab where the row stands then ("Transmitida": "Cancelar | F4"), which that tab

@@ -30,6 +30,7 @@
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
+#include "pos/pedidos/TFrmPedidoVendasLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/FechamentoCaixa.h"
@@ -89,6 +90,8 @@ const CasoSituacao kCasos[] = {
      S::NFeFechadaContingencia},
     {"nfe_fechada_sem_protocolo_por_versao_antiga", "NFE", "FECHADO", "SAIDA", "NAO", "1", nullptr, nullptr, false,
      S::NFeFechadaSemProtocolo},
+    {"nfe_sem_valor_fiscal_fechada_sem_envio", "NFE", "FECHADO", "SAIDA", "NAO", "0", nullptr, nullptr, false,
+     S::NFeFechadaSemProtocolo},
     {"nfce_autorizada", "NFCE", "TRANSMITIDO", "SAIDA", "SIM", "100", Prot, nullptr, false, S::NFCeAutorizada},
     {"nfce_off_line", "NFCE", "CONTIGENCIA", "SAIDA", "OFFLINE", "0", nullptr, nullptr, false, S::NFCeContingencia},
     {"nao_fiscal_concluida", "PDV", "FATURADO", "SAIDA", "NAO", "A", nullptr, nullptr, false, S::Faturada},
@@ -99,6 +102,8 @@ const CasoSituacao kCasos[] = {
      S::Denegada},
     {"nfe_denegada_fechada_so_com_protocolo", "NFE", "FECHADO", "SAIDA", "NAO", "7", nullptr, Prot, false,
      S::Denegada},
+    {"nfe_contingencia_a_fechar_denegada_so_pelo_protocolo", "NFE", "CONTIGENCIA", "SAIDA", "NAO", "7", nullptr, Prot,
+     false, S::Denegada},
     {"nfce_cancelada_depois_de_autorizada", "NFCE", "CANCELADO", "CANCELADO", "SIM", "135", Prot, nullptr, false,
      S::CanceladaAutorizada},
     {"nao_fiscal_cancelada", "PDV", "CANCELADO", "CANCELADO", "NAO", "A", nullptr, nullptr, false, S::Cancelada},
@@ -173,8 +178,9 @@ protected:
         return v;
     }
 
-    // A refused import names what holds the order as its situation says: an open counter sale as
-    // such, anything else by its situation's words (and an NF-e by its number), never as an open sale.
+    // A refusal (an import, the order list's cancellation) names what holds the order as its
+    // situation says: an open counter sale as such, anything else by its situation's words (and
+    // an NF-e by its number), never as an open sale.
     static bool nomeiaQuemSegura(const QString& ATexto, const CasoSituacao& c, const TSituacaoVenda::TRespostas& r)
     {
         if (c.situacao == S::Aberta)
@@ -291,7 +297,17 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
     // row as it was, what may not be sent.
     if (QLatin1String(c.tipoNF) == u"NFE") {
         const bool envia = r.Transmitivel || r.AguardaFechamento;
-        EXPECT_EQ(TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v).isEmpty(), envia) << "Alterar | F3";
+        const QString recusa = TFrmNotaFiscal::RecusaAlterar(dm.DBConexao, v);
+        EXPECT_EQ(recusa.isEmpty(), envia) << "Alterar | F3";
+        // Its refusal says what the row is: "transmitted" only of an NF-e the authority
+        // authorised, else what the situation is.
+        if (!envia) {
+            const bool autorizada = r.Documento == TSituacaoVenda::TDocumento::Autorizado;
+            EXPECT_EQ(recusa.contains(QStringLiteral("Transmitida")), autorizada) << recusa.toStdString();
+            if (!autorizada && !r.Encerrada) {
+                EXPECT_TRUE(recusa.contains(QString::fromUtf8(r.Descricao))) << recusa.toStdString();
+            }
+        }
         {
             TFrmCadNFeLogica assistente(dm.DBConexao);
             assistente.AbrirNFe(v);
@@ -371,6 +387,42 @@ TEST_P(VendaUmaSituacaoLeitores, CadaLeitorRespondeOQueATabelaDiz)
             EXPECT_EQ(recusado, !r.Transmitivel) << t.toStdString();
         }
         autoridade->restabelecer();
+    }
+
+    // The order list's "Cancelar", confirmed: refused while a sale holds the order, which it names
+    // as its situation says, in force or not (the row, or else the counter's sale just opened).
+    // The user is granted that key on the order list, as the office grants it.
+    {
+        if (valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPedidoVendas'")) == 0)
+            executar(QStringLiteral("INSERT INTO FORMULARIO (NOME_FORMULARIO, TITULO_FORMULARIO, CATEGORIA) VALUES "
+                                    "('FrmPedidoVendas', 'Pedido de Vendas', 'Vendas')"));
+        executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 7"));
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDFORMULARIO, IDEMPRESA, "
+                                "PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR, "
+                                "PERMISSAO_IMPRIMIR) SELECT 7, IDFORMULARIO, 1, 'SIM', 'NAO', 'NAO', 'SIM', 'NAO' "
+                                "FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPedidoVendas'"));
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+        TFrmPedidoVendasLogica pedidos(dm);
+        pedidos.Inicio = QStringLiteral("01/01/2000");
+        pedidos.Fim = QStringLiteral("31/12/2099");
+        ASSERT_TRUE(pedidos.PesquisarPedidos());
+        for (int i = 0; i < pedidos.Linhas().size(); ++i)
+            if (pedidos.Linhas().at(i).CODIGO == Pedido)
+                pedidos.Selecionar(i);
+        ASSERT_EQ(pedidos.PedidoSelecionado(), Pedido);
+        mensagens().clear();
+        mensagens().answer(true);
+        EXPECT_FALSE(pedidos.Cancelar());
+        const QString recusa = Textos(mensagens());
+        if (r.SeguraPedido) {
+            EXPECT_TRUE(nomeiaQuemSegura(recusa, c, r)) << recusa.toStdString();
+        } else {
+            EXPECT_TRUE(recusa.contains(QStringLiteral("Pedido %1 já está em uma venda aberta.").arg(Pedido)))
+                << recusa.toStdString();
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P"), {{"P", Pedido}}),
+                  QStringLiteral("ABERTO"));
     }
 }
 
