@@ -4,8 +4,10 @@
 
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/emissao/TPagamentoNFe.h"
+#include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/TDateTime.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
@@ -129,4 +131,21 @@ int AssistenteNFeTeste::consultas()
 int AssistenteNFeTeste::envios()
 {
     return sefaz().contagem(QStringLiteral("NFeAutorizacao"));
+}
+
+bool AssistenteNFeTeste::vezLivre(Connection& AOutra, int v)
+{
+    Transaction t(AOutra);
+    t.start();
+    Query q(AOutra, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = TERMINAL WHERE ID_VENDA = :V"));
+    q.setTransaction(&t);
+    q.param(QStringLiteral("V")).setInteger(v);
+    bool livre = true;
+    try {
+        q.execute();
+    } catch (const std::exception&) {
+        livre = false;
+    }
+    t.rollback();
+    return livre;
 }

@@ -8,8 +8,15 @@
 
 #include "tests/fiscal/emissao/TransmissaoNFeTeste.h"
 
+class Connection;
+
 class AssistenteNFeTeste : public TransmissaoNFeTeste
 {
+public:
+    // Whether attachment AOutra (opened with a short lock timeout) takes sale v's send turn at
+    // once: false while a terminal holds it (a send, or a write of the draft).
+    static bool vezLivre(Connection& AOutra, int v);
+
 protected:
     void SetUp() override;
     void TearDown() override;

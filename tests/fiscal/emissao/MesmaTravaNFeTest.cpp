@@ -22,7 +22,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
@@ -794,17 +793,8 @@ TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
     QStringList sobAVez;
     int venda = 0;
     tela.whileShown([&](const RecordingPresenter::Call& c) {
-        Transaction t(vigia);
-        t.start();
-        Query q(vigia, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = TERMINAL WHERE ID_VENDA = :V"));
-        q.setTransaction(&t);
-        q.param(QStringLiteral("V")).setInteger(venda);
-        try {
-            q.execute();
-        } catch (const std::exception&) {
+        if (!vezLivre(vigia, venda))
             sobAVez << c.text;
-        }
-        t.rollback();
     });
     const auto aviso = [this] {
         QString a;

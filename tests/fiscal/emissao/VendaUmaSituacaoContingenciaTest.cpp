@@ -61,6 +61,24 @@ protected:
         AssistenteNFeTeste::TearDown();
     }
 
+    // Sale v issued in contingency by the wizard's "F3 | Transmitir", the run stopped after its
+    // outcome was stored and before its closing.
+    void emitidaSemFechamento(int v)
+    {
+        Checkpoint::setHandler([](const QString& passo) {
+            if (passo == u"transmissaonfe.caixa")
+                throw std::runtime_error("queda simulada");
+        });
+        {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.AbrirNFe(v);
+            assistente.VerificarInternet = [] { return false; };
+            tela.answer(true);
+            EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
+        }
+        Checkpoint::setHandler({});
+        ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    }
     // A draft the wizard imports from a new order p, paid in cash and saved; its CODIGO.
     int rascunhoDoPedido(int& p)
     {
@@ -327,19 +345,7 @@ TEST_F(VendaUmaSituacaoContingencia, DenegadaSoPeloProtocoloNaoEConcluidaPeloF6)
 {
     int p = 0;
     const int v = rascunhoDoPedido(p);
-    Checkpoint::setHandler([](const QString& passo) {
-        if (passo == u"transmissaonfe.caixa")
-            throw std::runtime_error("queda simulada");
-    });
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
-    }
-    Checkpoint::setHandler({});
-    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    ASSERT_NO_FATAL_FAILURE(emitidaSemFechamento(v));
     executar(QStringLiteral("UPDATE VENDAS SET NFE_PROTOCOLO_DENEGACAO = '135260000000777' WHERE CODIGO = :V"),
              {{"V", v}});
     const QString receber = QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V");
@@ -366,19 +372,7 @@ TEST_F(VendaUmaSituacaoContingencia, PedidoFaturadoPorOutraVendaAEnviadaDizOQueF
 {
     int p = 0;
     const int v = rascunhoDoPedido(p);
-    Checkpoint::setHandler([](const QString& passo) {
-        if (passo == u"transmissaonfe.caixa")
-            throw std::runtime_error("queda simulada");
-    });
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
-    }
-    Checkpoint::setHandler({});
-    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    ASSERT_NO_FATAL_FAILURE(emitidaSemFechamento(v));
     // As an earlier version let it happen: another sale in force billed the order.
     const int outra = rascunho(QStringLiteral("FPDINHEIRO"));
     executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P, STATUS = 'FECHADO', NFE_SITUACAOCODIGO = '100', "
@@ -498,19 +492,7 @@ class VendaUmaSituacaoMensagens : public VendaUmaSituacaoBase
 TEST_F(VendaUmaSituacaoMensagens, ContingenciaSemArquivoNomeiaOndeTransmitir)
 {
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    Checkpoint::setHandler([](const QString& passo) {
-        if (passo == u"transmissaonfe.caixa")
-            throw std::runtime_error("queda simulada");
-    });
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
-    }
-    Checkpoint::setHandler({});
-    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    ASSERT_NO_FATAL_FAILURE(emitidaSemFechamento(v));
     const QString arquivo = coluna(v, QStringLiteral("NFE_ARQUIVO"));
     ASSERT_TRUE(QFile::rename(arquivo, arquivo + QStringLiteral(".noutro")));
 
@@ -626,17 +608,8 @@ public:
     [[nodiscard]] const QStringList& SobAVez() const { return FSobAVez; }
     void Ver(const QString& AO)
     {
-        Transaction t(FOutra);
-        t.start();
-        Query q(FOutra, QStringLiteral("UPDATE NFE_ENVIO_EM_CURSO SET TERMINAL = TERMINAL WHERE ID_VENDA = :V"));
-        q.setTransaction(&t);
-        q.param(QStringLiteral("V")).setInteger(FVenda);
-        try {
-            q.execute();
-        } catch (const std::exception&) {
+        if (!AssistenteNFeTeste::vezLivre(FOutra, FVenda))
             FSobAVez << AO;
-        }
-        t.rollback();
     }
 
     bool showDialog(const QString& AJanela, const QString& ATitulo, const QString& ATexto, const QString& AIcone,
@@ -690,19 +663,7 @@ TEST_P(VendaUmaSituacaoSemEnvio, FechaComoTodoFechamentoDepoisDeDevolverAVez)
 {
     const CasoSemEnvio& caso = GetParam();
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    Checkpoint::setHandler([](const QString& passo) {
-        if (passo == u"transmissaonfe.caixa")
-            throw std::runtime_error("queda simulada");
-    });
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        EXPECT_EQ(assistente.Transmitir(), Fim::Falhou);
-    }
-    Checkpoint::setHandler({});
-    ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
+    ASSERT_NO_FATAL_FAILURE(emitidaSemFechamento(v));
     const QString arquivo = coluna(v, QStringLiteral("NFE_ARQUIVO"));
     if (caso.semArquivo)
         ASSERT_TRUE(QFile::rename(arquivo, arquivo + QStringLiteral(".noutro")));
