@@ -12,8 +12,19 @@
 #include <QThread>
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionParams.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+
+// This process's attachment AConexao opened again on the server's database with a long lock wait:
+// a race test holds one side on a checkpoint and lets it go once the other waits, and the
+// waiting side then outlasts the holder's commit on a loaded machine.
+inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParametros)
+{
+    AParametros.lockTimeoutSeconds = 60;
+    AConexao.close();
+    AConexao.open(AParametros);
+}
 
 // True once the attachment of process `pid` runs a lock statement on a register row; false when
 // it never does within minutes (the caller's assertion tells it). AConexao is any free attachment

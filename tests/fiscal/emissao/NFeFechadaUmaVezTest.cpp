@@ -698,6 +698,7 @@ TEST_P(MesmaTravaCaixaNFe, ServidorLancarNoCaixaEFechamentoAoMesmoTempo)
     const auto params =
         levarAoServidor(QStringLiteral("mesma-trava-caixa-nfe-%1.fdb").arg(fechamentoPrimeiro ? u'f' : u'e'));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    EsperarTravasSemPressa(dm.DBConexao, *params);
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
     emitirEmContingencia(v);
     if (HasFatalFailure())

@@ -100,6 +100,7 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     const std::optional<ConnectionParams> servidor =
         levarAoServidor(QStringLiteral("mesma-trava-caixa-%1.fdb").arg(QString::fromLatin1(caso.nome)));
     ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    EsperarTravasSemPressa(dm.DBConexao, *servidor);
     const int daVenda = caixa();
     int v = 0;
     {
