@@ -8,8 +8,11 @@
 // (in the driver or here) against the strict simulated authority, and finished through the list
 // and the wizard as a user presses their keys.
 
+#include <future>
 #include <memory>
+#include <thread>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QLineEdit>
@@ -36,6 +39,7 @@
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/TravaCaixaTeste.h"
 
 namespace {
 
@@ -662,5 +666,154 @@ TEST_F(NFeFechadaUmaVez, ServidorConcluidaEmDoisTerminaisLancaUmaVez)
     EXPECT_EQ(doNumero(1).size(), 1);
     QFile::remove(params->database);
 }
+
+// --- "Lançar no Caixa | F10" beside the closing of the register it posts into --------------------
+
+class MesmaTravaCaixaNFe : public NFeFechadaUmaVezBase, public ::testing::WithParamInterface<bool>
+{
+protected:
+    QStringList fechamentosQueNaoBatem()
+    {
+        Query q(dm.DBConexao, FechamentosQueNaoBatemSql());
+        QStringList r;
+        for (q.open(); !q.eof(); q.next())
+            r << q.field(0).asString();
+        return r;
+    }
+};
+
+// A contingency NF-e paid in cash in ANA's register, which closed, is denied when the office sends
+// it; no register of the office's user is open then, so the cash to hand back waits. Days later
+// GERENTE opens a register (which leaves the old refund to the office) and presses "Lançar no
+// Caixa | F10" on the "Denegada" row while another terminal closes that very register. Each order
+// of events: the closing holds the register (counted, not committed) while F10 waits for it; or
+// F10 holds it (the reversal written, not committed) while the closing waits. The cash leaves once
+// from a register open when it left, or keeps waiting and says so; the closed register's stored
+// totals equal its movements.
+TEST_P(MesmaTravaCaixaNFe, ServidorLancarNoCaixaEFechamentoAoMesmoTempo)
+{
+    const bool fechamentoPrimeiro = GetParam();
+    // The closing runs in another program, on the computer's clock: the register opens by it.
+    relogio.set(QDateTime::currentDateTime().addDays(-11));
+    const auto params =
+        levarAoServidor(QStringLiteral("mesma-trava-caixa-nfe-%1.fdb").arg(fechamentoPrimeiro ? u'f' : u'e'));
+    ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
+    EsperarTravasSemPressa(dm.DBConexao, *params);
+    const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+    emitirEmContingencia(v);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(movimentos(v, caixa()), 1);
+    tela.answer(true);
+    ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+
+    // The next day the office sends it; its user's register closes while the wizard is open.
+    relogio.set(relogio.now().addDays(1));
+    entrarComoGerente();
+    ASSERT_GT(abrirCaixa(), 0);
+    autoridade->roteirizarNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), 302,
+                                 QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
+        TFrmCadNFeLogica assistente(dm.DBConexao);
+        assistente.VerificarInternet = [] { return true; };
+        assistente.AbrirNFe(a.Codigo);
+        tela.answer(true);
+        EXPECT_GT(FecharCaixaDoOperador(dm), 0) << mostradas().join(u'\n').toStdString();
+        (void)assistente.Transmitir();
+    };
+    QPointer<TFrmNotaFiscal> l = lista(6, v);
+    ASSERT_TRUE(l);
+    QTest::keyClick(l->edtLoc, Qt::Key_F3);
+    l->close();
+    TFrmNotaFiscal::AbrirCadNFe = {};
+    ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
+    const QString aguardando = QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V");
+    ASSERT_EQ(valorInteiro(aguardando, {{"V", v}}), 1);
+
+    relogio.set(relogio.now().addDays(10));
+    const int proximo = abrirCaixa();
+    ASSERT_GT(proximo, 0);
+    ASSERT_EQ(movimentos(v, proximo), 0) << "left to the office by the opening";
+
+    const QStringList fecharGerente{QStringLiteral("fechar"), QStringLiteral("8"), QStringLiteral("CAIXA-01")};
+    l = lista(5, v);
+    ASSERT_TRUE(l) << "listed under Denegada";
+    tela.clear();
+    tela.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
+    QStringList saidaFechamento;
+    bool esperou = false;
+    if (fechamentoPrimeiro) {
+        // The closing's program, held before its commit, is let go once F10 waits for the
+        // register on this terminal.
+        std::promise<bool> parado;
+        std::thread fechador([&] {
+            ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *params,
+                                      fecharGerente + QStringList{QStringLiteral("--parar-em"), QStringLiteral("fechamento.caixa")});
+            const bool ok = fechamento.esperarParada(QStringLiteral("fechamento.caixa"));
+            parado.set_value(ok);
+            if (!ok)
+                return;
+            Connection monitor;
+            monitor.open(*params);
+            esperou = EsperarNaTravaDoCaixa(monitor, QCoreApplication::applicationPid());
+            fechamento.continuar();
+            saidaFechamento = fechamento.terminar();
+        });
+        const bool ok = parado.get_future().get();
+        if (ok)
+            QTest::keyClick(l->edtLoc, Qt::Key_F10);
+        fechador.join();
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(esperou) << "F10 never waited for the register";
+    } else {
+        std::unique_ptr<ProgramaDriver> fechamento;
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"aguardando.estorno.antes_commit" || fechamento)
+                return;
+            fechamento = std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *params, fecharGerente);
+            esperou = EsperarNaTravaDoCaixa(dm.DBConexao, fechamento->pid());
+        });
+        QTest::keyClick(l->edtLoc, Qt::Key_F10);
+        Checkpoint::setHandler({});
+        ASSERT_TRUE(fechamento) << "F10 never reached its commit: " << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(esperou) << "the closing never waited for the register";
+        saidaFechamento = fechamento->terminar();
+    }
+    l->close();
+    ASSERT_EQ(saidaFechamento.size(), 1);
+    // Refused because the movements changed meanwhile: closed again as they now stand.
+    if (!saidaFechamento.at(0).startsWith(QStringLiteral("FECHADO "))) {
+        EXPECT_TRUE(saidaFechamento.at(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
+            << saidaFechamento.at(0).toStdString();
+        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *params, fecharGerente);
+        saidaFechamento = outra.terminar();
+    }
+    EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(proximo)});
+
+    if (fechamentoPrimeiro) {
+        // The register closed under F10: nothing left it, the refund still waits, and the user is
+        // told the register is no longer open.
+        EXPECT_TRUE(mostrou(QStringLiteral("O caixa %1 não está aberto").arg(proximo))) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(movimentos(v, proximo), 0);
+        EXPECT_EQ(valorInteiro(aguardando, {{"V", v}}), 1);
+    } else {
+        EXPECT_TRUE(mostrou(QStringLiteral("Estorno da venda %1 lançado no caixa %2.").arg(v).arg(proximo)))
+            << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT LIST(TRIM(TIPO_MOVIMENTO) || ':' || TRIM(DC) || ':' || "
+                                       "CAST(COALESCE(VLR_DEBITO, 0) AS NUMERIC(18,2)), ' ') FROM CAIXA_MOVIMENTO "
+                                       "WHERE ID_VENDA = :V AND ID_CAIXA = :C AND ESTORNADO = 'NAO'"),
+                        {{"V", v}, {"C", proximo}}),
+                  QStringLiteral("ESTORNO VENDA:DEBITO:20.00"));
+        EXPECT_EQ(valorInteiro(aguardando, {{"V", v}}), 0);
+    }
+    // ANA's register keeps what it counted.
+    EXPECT_EQ(movimentos(v, caixa()), 1);
+    EXPECT_EQ(fechamentosQueNaoBatem().join(u' ').toStdString(), std::string());
+    QFile::remove(params->database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, MesmaTravaCaixaNFe, ::testing::Bool(), [](const auto& caso) {
+    return caso.param ? std::string("FechamentoPrimeiro") : std::string("LancamentoPrimeiro");
+});
 
 } // namespace

@@ -1,26 +1,28 @@
 // A refund and the closing of the register that took the sale's cash, on two attachments of the
 // shop's Firebird server: the counter sells 21,00 in cash in ANA's register; the office (GERENTE,
 // with a register of its own) hands the customer's cash back while another terminal closes ANA's
-// register. The refund comes by each road the program offers: the denial's own reversal, the
-// NFC-e list's "F9 | Lançar no Caixa", and the opening of the office user's register. Either one
-// is held just before its commit while the other waits for the register's lock. The closing's
-// stored totals equal the movements it closed, and the cash goes back once, from a register open
-// when it left.
+// register. The refund comes by each road the program offers: the NFC-e list's "Transmitir" of
+// an off-line sale the authority denies (another terminal's program, the denial followed by its
+// reversal), the list's "F9 | Lançar no Caixa", and the opening of the office user's register.
+// Either one is held just before its commit while the other waits for the register's lock. The
+// closing's stored totals equal the movements it closed, and the cash goes back once, from a
+// register open when it left.
 
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
-#include <thread>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
+#include "platform/db/Connection.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
+#include "tests/support/TravaCaixaTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 
@@ -44,7 +46,9 @@ void PrintTo(const CasoEstorno& c, std::ostream* os)
     *os << c.nome;
 }
 
-class MesmaTravaCaixa : public BalcaoNFCe, public ::testing::WithParamInterface<CasoEstorno>
+// The shared part of the cases: the office's user and register, and what a closed register and a
+// sale's movements hold.
+class TravaCaixaBalcao : public BalcaoNFCe
 {
 public:
     RecordingPresenter apresentador;
@@ -55,6 +59,14 @@ public:
     TdmNFe& Modulo() { return modulo(); }
 
 protected:
+    // The office's user, on this terminal.
+    void entrarComoGerente()
+    {
+        inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
+        usuario.EncerrarSessao();
+        usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    }
+
     void TearDown() override
     {
         Checkpoint::setHandler({});
@@ -65,15 +77,7 @@ protected:
     // that closed with a difference (each is counted as the closing computed it).
     QStringList fechamentosQueNaoBatem()
     {
-        return linhas(QStringLiteral(
-            "SELECT C.ID || ': ' || C.VLR_CAIXA_DINHEIRO || ' ' || C.VLR_VENDA_BRUTA || ' ' || C.VLR_DIFERENCA FROM CAIXA C"
-            " WHERE C.STATUS = 'FECHADO' AND (C.VLR_DIFERENCA <> 0"
-            "  OR C.VLR_CAIXA_DINHEIRO <> (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA'"
-            "     AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
-            "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO')"
-            "  OR C.VLR_VENDA_BRUTA <> (SELECT COALESCE(SUM(IIF(M.ID_VENDA > 0, COALESCE(M.VLR_CREDITO, 0)"
-            "     - COALESCE(M.VLR_DEBITO, 0), 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
-            "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'))"));
+        return linhas(FechamentosQueNaoBatemSql());
     }
     // The sale's movements, in force or not: register|side|credit|debit|reversed.
     QStringList todosMovimentos(int v)
@@ -85,6 +89,10 @@ protected:
     }
 };
 
+class MesmaTravaCaixa : public TravaCaixaBalcao, public ::testing::WithParamInterface<CasoEstorno>
+{
+};
+
 TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
 {
     const CasoEstorno& caso = GetParam();
@@ -92,6 +100,7 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     const std::optional<ConnectionParams> servidor =
         levarAoServidor(QStringLiteral("mesma-trava-caixa-%1.fdb").arg(QString::fromLatin1(caso.nome)));
     ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    EsperarTravasSemPressa(dm.DBConexao, *servidor);
     const int daVenda = caixa();
     int v = 0;
     {
@@ -102,9 +111,7 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     ASSERT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(daVenda)});
 
     // The office's user, on this terminal; the refund waits for that user, as a denial leaves it.
-    inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
-    usuario.EncerrarSessao();
-    usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    entrarComoGerente();
     if (!caso.pelaAbertura)
         abrirDoEscritorio();
     // The sale denied, as the denial leaves it: its marks and its refund waiting.
@@ -129,24 +136,29 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
         ASSERT_TRUE(fechamento.esperarParada(QStringLiteral("fechamento.caixa")));
         aguardarEstorno();
         std::future<void> estorno = std::async(std::launch::async, [&] { caso.estornar(*this, v); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Connection monitor;
+        monitor.open(*servidor);
+        const bool esperou = EsperarNaTravaDoCaixa(monitor, QCoreApplication::applicationPid());
         fechamento.continuar();
         saidaFechamento = fechamento.terminar();
         estorno.get();
+        EXPECT_TRUE(esperou) << "the refund never waited for the register";
     } else {
         // The refund has written and holds the register, not committed; the closing starts on the
         // other attachment and waits for it.
         aguardarEstorno();
         std::unique_ptr<ProgramaDriver> fechamento;
+        bool esperou = false;
         Checkpoint::setHandler([&](const QString& passo) {
             if (passo != u"aguardando.estorno.antes_commit" || fechamento)
                 return;
             fechamento = std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            esperou = EsperarNaTravaDoCaixa(dm.DBConexao, fechamento->pid());
         });
         caso.estornar(*this, v);
         Checkpoint::setHandler({});
         ASSERT_TRUE(fechamento) << "the refund never reached its commit: " << mensagens(apresentador).toStdString();
+        EXPECT_TRUE(esperou) << "the closing never waited for the register";
         saidaFechamento = fechamento->terminar();
     }
     ASSERT_EQ(saidaFechamento.size(), 1);
@@ -178,11 +190,6 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     QFile::remove(servidor->database);
 }
 
-void pelaDenegacao(MesmaTravaCaixa&, int v)
-{
-    EXPECT_EQ(TResolucaoVendaNFCe::EstornarDenegada(v), QString());
-}
-
 void pelaListaF9(MesmaTravaCaixa& t, int v)
 {
     TOperacoesNFCe lista(t.Modulo(), TListaNFCe::Escritorio);
@@ -197,12 +204,105 @@ void pelaAbertura(MesmaTravaCaixa& t, int)
 
 INSTANTIATE_TEST_SUITE_P(
     Estornos, MesmaTravaCaixa,
-    ::testing::Values(CasoEstorno{"DenegacaoFechamentoPrimeiro", false, pelaDenegacao, true},
-                      CasoEstorno{"DenegacaoEstornoPrimeiro", false, pelaDenegacao, false},
-                      CasoEstorno{"ListaF9FechamentoPrimeiro", false, pelaListaF9, true},
+    ::testing::Values(CasoEstorno{"ListaF9FechamentoPrimeiro", false, pelaListaF9, true},
                       CasoEstorno{"ListaF9EstornoPrimeiro", false, pelaListaF9, false},
                       CasoEstorno{"AberturaFechamentoPrimeiro", true, pelaAbertura, true},
                       CasoEstorno{"AberturaEstornoPrimeiro", true, pelaAbertura, false}),
     [](const auto& caso) { return std::string(caso.param.nome); });
+
+// The denial as the program meets it: the counter sold off-line in ANA's register; the office's
+// "Transmitir" (another terminal's program, as GERENTE, whose register is open) sends the
+// document, the authority denies it, and the denial's reversal follows while a third terminal
+// closes ANA's register. Each order of events: the closing holds the register (counted, not
+// committed) while the reversal waits for it; or the reversal holds it (written, not committed)
+// while the closing waits.
+class MesmaTravaCaixaDenegacao : public TravaCaixaBalcao, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(MesmaTravaCaixaDenegacao, ServidorFechamentoEDenegacaoAoMesmoTempo)
+{
+    const bool fechamentoPrimeiro = GetParam();
+    prepararBalcao();
+    modulo().SetCertificados();
+    const std::optional<ConnectionParams> servidor = levarAoServidor(
+        QStringLiteral("mesma-trava-caixa-denegacao-%1.fdb").arg(fechamentoPrimeiro ? u'f' : u'e'));
+    ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    const int daVenda = caixa();
+    int v = 0;
+    {
+        Tela balcao(dm);
+        v = vender(balcao, QStringLiteral("2"), [] { TTelaVendaTeste::ApontarInternet(0); });
+        apontarInternet();
+        ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+    }
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA"));
+    ASSERT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(daVenda)});
+    entrarComoGerente();
+    abrirDoEscritorio();
+    ASSERT_GT(caixaEscritorio, 0) << mensagens(apresentador).toStdString();
+    autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+
+    const QStringList fecharAna{QStringLiteral("fechar"), QStringLiteral("7"), QStringLiteral("CAIXA-01")};
+    const QStringList transmitir{QStringLiteral("reenviarnfce"), QStringLiteral("8"), QString::number(v),
+                                 QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")};
+    const QString estornoAntesDoCommit = QStringLiteral("aguardando.estorno.antes_commit");
+    QStringList saidaFechamento;
+    QStringList saidaEscritorio;
+    if (fechamentoPrimeiro) {
+        ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *servidor,
+                                  fecharAna + QStringList{QStringLiteral("--parar-em"), QStringLiteral("fechamento.caixa")});
+        ASSERT_TRUE(fechamento.esperarParada(QStringLiteral("fechamento.caixa")));
+        ProgramaDriver escritorio(QStringLiteral(ZAVO_FISCAL_CARGA), *servidor, transmitir);
+        // The denial committed, its reversal waits for ANA's register.
+        ASSERT_TRUE(EsperarNaTravaDoCaixa(dm.DBConexao, escritorio.pid())) << escritorio.terminar().join(u'\n').toStdString();
+        fechamento.continuar();
+        saidaFechamento = fechamento.terminar();
+        saidaEscritorio = escritorio.terminar();
+    } else {
+        ProgramaDriver escritorio(QStringLiteral(ZAVO_FISCAL_CARGA), *servidor,
+                                  transmitir + QStringList{QStringLiteral("--parar-em"), estornoAntesDoCommit});
+        ASSERT_TRUE(escritorio.esperarParada(estornoAntesDoCommit)) << escritorio.terminar().join(u'\n').toStdString();
+        ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
+        ASSERT_TRUE(EsperarNaTravaDoCaixa(dm.DBConexao, fechamento.pid())) << fechamento.terminar().join(u'\n').toStdString();
+        escritorio.continuar();
+        saidaEscritorio = escritorio.terminar();
+        saidaFechamento = fechamento.terminar();
+    }
+    ASSERT_FALSE(saidaEscritorio.isEmpty());
+    EXPECT_TRUE(saidaEscritorio.at(0).startsWith(QStringLiteral("REENVIADA %1 DENEGADO|302|").arg(v)))
+        << saidaEscritorio.join(u'\n').toStdString();
+    // Nothing waits: the reversal found a register open.
+    EXPECT_FALSE(saidaEscritorio.join(u'\n').contains(QStringLiteral("aguarda caixa"))) << saidaEscritorio.join(u'\n').toStdString();
+    ASSERT_EQ(saidaFechamento.size(), 1);
+    // Refused because the movements changed meanwhile: closed again as they now stand.
+    if (!saidaFechamento.at(0).startsWith(QStringLiteral("FECHADO "))) {
+        EXPECT_TRUE(saidaFechamento.at(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
+            << saidaFechamento.at(0).toStdString();
+        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
+        saidaFechamento = outra.terminar();
+    }
+    EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
+
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"), {{"V", v}}), 0);
+    // Once: ANA's register gave the movement up while open, or counted it and the office's
+    // register, open, handed the cash back.
+    const QStringList esperados = fechamentoPrimeiro
+                                      ? QStringList{QStringLiteral("%1|CREDITO|21|0|NAO").arg(daVenda),
+                                                    QStringLiteral("%1|DEBITO|0|21|NAO").arg(caixaEscritorio)}
+                                      : QStringList{QStringLiteral("%1|CREDITO|21|0|SIM").arg(daVenda)};
+    EXPECT_EQ(todosMovimentos(v).join(u' ').toStdString(), esperados.join(u' ').toStdString())
+        << saidaEscritorio.join(u'\n').toStdString();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA WHERE ID = :C AND STATUS = 'ABERTO'"),
+                           {{"C", caixaEscritorio}}),
+              1);
+    EXPECT_EQ(fechamentosQueNaoBatem().join(u' ').toStdString(), std::string());
+    conferirLedger();
+    QFile::remove(servidor->database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordens, MesmaTravaCaixaDenegacao, ::testing::Bool(),
+                         [](const auto& caso) { return caso.param ? std::string("FechamentoPrimeiro") : std::string("EstornoPrimeiro"); });
 
 } // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+// For the race tests of a register's closing on the shop's server: waiting until another
+// process's program is held on a register's lock (the lock statement of TTravaCaixa running on its
+// attachment, as the monitoring tables show it: a condition waited for with a generous bound,
+// never a pause that hopes), and the closed registers whose stored totals differ from their
+// movements.
+
+#include <chrono>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+// This process's attachment AConexao opened again on the server's database with a long lock wait:
+// a race test holds one side on a checkpoint and lets it go once the other waits, and the
+// waiting side then outlasts the holder's commit on a loaded machine.
+inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParametros)
+{
+    AParametros.lockTimeoutSeconds = 60;
+    AConexao.close();
+    AConexao.open(AParametros);
+}
+
+// True once the attachment of process `pid` runs a lock statement on a register row; false when
+// it never does within minutes (the caller's assertion tells it). AConexao is any free attachment
+// of the same database (its user sees every attachment, as the server's administrator does).
+inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)
+{
+    const QDeadlineTimer prazo(std::chrono::minutes(3));
+    while (!prazo.hasExpired()) {
+        // The monitoring tables are a snapshot of their transaction: a new one each time.
+        Transaction t(AConexao, Transaction::Mode::ReadOnly);
+        t.start();
+        Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S"
+                                         " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
+                                         " WHERE A.MON$REMOTE_PID = :PID AND S.MON$STATE = 1"
+                                         " AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+                                         " AND S.MON$SQL_TEXT CONTAINING 'FROM CAIXA'"
+                                         " AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK'"));
+        q.setTransaction(&t);
+        q.param(QStringLiteral("PID")).setInteger(static_cast<int>(pid));
+        q.open();
+        const bool esperando = q.field(0).asInteger() > 0;
+        q.close();
+        t.commit();
+        if (esperando)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// The closed registers whose stored cash or gross sales differ from their movements in force, or
+// that closed with a difference (each is counted as the closing computed it), one row each:
+// "<id>: <cash> <gross> <difference>".
+inline QString FechamentosQueNaoBatemSql()
+{
+    return QStringLiteral(
+        "SELECT C.ID || ': ' || C.VLR_CAIXA_DINHEIRO || ' ' || C.VLR_VENDA_BRUTA || ' ' || C.VLR_DIFERENCA FROM CAIXA C"
+        " WHERE C.STATUS = 'FECHADO' AND (C.VLR_DIFERENCA <> 0"
+        "  OR C.VLR_CAIXA_DINHEIRO <> (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO <> 'ABERTURA'"
+        "     AND M.ESPECIE = 'DINHEIRO', M.VLR_CREDITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
+        "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO')"
+        "  OR C.VLR_VENDA_BRUTA <> (SELECT COALESCE(SUM(IIF(M.ID_VENDA > 0, COALESCE(M.VLR_CREDITO, 0)"
+        "     - COALESCE(M.VLR_DEBITO, 0), 0)), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID"
+        "     AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'))");
+}
