@@ -484,9 +484,27 @@ protected:
     void SetUp() override
     {
         MesmaTravaNFe::SetUp();
-        for (int dias : {0, 30})
-            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
-                     {{"F", formas.value(QStringLiteral("FPCREDITOLOJA"))}, {"D", dias}});
+        for (const char* tipo : {"FPCREDITOLOJA", "FPCARTAOCREDITO"})
+            for (int dias : {0, 30})
+                executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
+                         {{"F", formas.value(QString::fromLatin1(tipo))}, {"D", dias}});
+    }
+
+    // The card's data the send requires of a card sale, typed in the wizard.
+    static void daDadosDoCartao(TFrmCadNFeLogica& l)
+    {
+        l.QryVenda().setValue(QStringLiteral("CARTAO_TPBANDEIRA"), QStringLiteral("06"));
+        l.QryVenda().setValue(QStringLiteral("CARTAO_CNPJ"), QStringLiteral("01.425.787/0001-04"));
+        l.QryVenda().setValue(QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("AUT777"));
+    }
+
+    // The payment tab's generation for the sale's kind: "Gerar" of store credit, "Parcelar (F3)"
+    // of a card (its form, one brand, one NSU).
+    bool gerar(TFrmCadNFeLogica& l, const QString& tipo)
+    {
+        if (!tipo.startsWith(QLatin1String("FPCARTAO")))
+            return l.GerarContasReceber();
+        return l.ParcelarCartao(TCartaoParcelas{formas.value(tipo), 1, QStringLiteral("NSU777"), false});
     }
 
     // The payment tab's "Gerar" on another terminal of the shop.
@@ -513,9 +531,12 @@ protected:
         return false;
     }
 
-    Currency somaDasParcelas(int v)
+    // The sum of the sale's receivables, or of its card rows for a card kind.
+    Currency somaDasParcelas(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"))
     {
-        return primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE IDVENDA = :V"),
+        const QString tabela = tipo.startsWith(QLatin1String("FPCARTAO")) ? QStringLiteral("FIN_CARTAO")
+                                                                           : QStringLiteral("FIN_CTARECEBER");
+        return primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM %1 WHERE IDVENDA = :V").arg(tabela),
                              {{"V", v}})
             .asCurrency();
     }
@@ -532,50 +553,72 @@ protected:
         return l.Transmitir();
     }
 
-    // What the user does on the refusal: "Excluir" (answered Yes) and "Gerar" of the payment tab.
-    void gerarDeNovo(int v)
+    // What the user does on the refusal: "Excluir" (answered Yes) and "Gerar" of the payment tab,
+    // or for a card "Excluir Parcelas (F11)" and "Parcelar (F3)".
+    void gerarDeNovo(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"))
     {
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
-        EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, [](const QString&, const QString&) { return true; }), QString());
-        EXPECT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
+        const auto sim = [](const QString&, const QString&) { return true; };
+        if (tipo.startsWith(QLatin1String("FPCARTAO")))
+            EXPECT_EQ(l.Parcelas().ExcluirParcelasCartao(v, QStringLiteral("NSU777"), sim), QString());
+        else
+            EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, sim), QString());
+        EXPECT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
     }
 
     // The receivables, the sale's total and the authorised document's vNF agree, and the sale closed.
-    void parcelasConcordam(int v)
+    void parcelasConcordam(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"))
     {
         EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
         const TTres t = tres(v);
         EXPECT_EQ(t.documento.section(u'|', 1), t.venda.section(u'|', 1));
-        EXPECT_EQ(somaDasParcelas(v).toXml(2), t.venda.section(u'|', 1));
+        EXPECT_EQ(somaDasParcelas(v, tipo).toXml(2), t.venda.section(u'|', 1));
     }
 };
 
-// A store-credit draft whose total changed after its instalments were generated (an item added,
-// a quantity lowered): "F3 | Transmitir" is refused under the send's turn before anything is built,
-// nothing reaches the authority, the user is sent to the payment tab and told the keys that
-// regenerate the instalments; done so, the send goes and the document, the sale and the
-// instalments agree.
+// A draft whose total changed after its instalments were generated (an item added, a quantity
+// lowered), paid by store credit or by card: "F3 | Transmitir" is refused under the send's turn
+// before anything is built, nothing reaches the authority, the user is sent to the payment tab and
+// told the keys of that tab that redo the instalments; done so, the send goes and the document, the
+// sale and the instalments agree.
 TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
 {
+    using TEdicao = bool (*)(TFrmCadNFeLogica& l);
+    const TEdicao itemAcrescentado = [](TFrmCadNFeLogica& l) {
+        return l.AdicionarProduto(QStringLiteral("SUCO1"), 0, QStringLiteral("SUCO"));
+    };
+    const TEdicao quantidadeReduzida = [](TFrmCadNFeLogica& l) {
+        return l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 1);
+    };
     struct Caso
     {
         const char* nome;
-        bool (*editar)(TFrmCadNFeLogica& l);
+        const char* tipo;
+        TEdicao editar;
+        const char* teclas; // what the refusal tells the user to do on the payment tab
     };
     const Caso casos[] = {
-        {"item acrescentado", [](TFrmCadNFeLogica& l) { return l.AdicionarProduto(QStringLiteral("SUCO1"), 0, QStringLiteral("SUCO")); }},
-        {"quantidade reduzida",
-         [](TFrmCadNFeLogica& l) { return l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 1); }},
+        {"a prazo, item acrescentado", "FPCREDITOLOJA", itemAcrescentado,
+         "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e gere-as de novo (\"Gerar\")"},
+        {"a prazo, quantidade reduzida", "FPCREDITOLOJA", quantidadeReduzida,
+         "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e gere-as de novo (\"Gerar\")"},
+        {"cartão, item acrescentado", "FPCARTAOCREDITO", itemAcrescentado,
+         "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir Parcelas (F11)\") e gere-as de novo "
+         "(\"Parcelar (F3)\")"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const int v = rascunho(QStringLiteral("FPCREDITOLOJA"));
+        const QString tipo = QString::fromLatin1(caso.tipo);
+        const bool cartao = tipo.startsWith(QLatin1String("FPCARTAO"));
+        const int v = rascunho(tipo);
         {
             TFrmCadNFeLogica l(dm.DBConexao);
             l.AbrirNFe(v);
-            ASSERT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
-            ASSERT_EQ(somaDasParcelas(v), Currency(20));
+            if (cartao)
+                daDadosDoCartao(l);
+            ASSERT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
+            ASSERT_EQ(somaDasParcelas(v, tipo), Currency(20));
             ASSERT_TRUE(caso.editar(l)) << mostradas().join(u'\n').toStdString();
             ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
         }
@@ -583,17 +626,16 @@ TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
         tela.clear();
         EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(mostrou(QStringLiteral("aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e "
-                                           "gere-as de novo (\"Gerar\")")))
-            << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QString::fromUtf8(caso.teclas))) << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty())
             << "nothing reaches the authority";
         EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
 
-        gerarDeNovo(v);
+        gerarDeNovo(v, tipo);
         tela.clear();
         EXPECT_EQ(transmitirNoAssistente(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-        parcelasConcordam(v);
+        parcelasConcordam(v, tipo);
     }
 }
 
