@@ -334,6 +334,11 @@ QString TParcelasNFe::RecusaEnvioAPrazo(int aVenda)
                + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, exclua as "
                                 "parcelas (\"Excluir Parcelas (F11)\") e gere-as de novo (\"Parcelar (F3)\"); depois "
                                 "transmita por \"F3 | Transmitir\".");
+    // With none to delete, "Excluir" would only answer that there is nothing: the key that makes them.
+    if (!existem)
+        return QStringLiteral("Esta NF-e a prazo não tem parcelas.\r\n") + divergencia
+               + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, gere as "
+                                "parcelas (\"Gerar\"); depois transmita por \"F3 | Transmitir\".");
     return QStringLiteral("As parcelas a prazo desta NF-e não somam o total da venda.\r\n") + divergencia
            + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, exclua as parcelas "
                             "(\"Excluir\") e gere-as de novo (\"Gerar\"); depois transmita por \"F3 | Transmitir\".");

@@ -554,15 +554,16 @@ protected:
     }
 
     // What the user does on the refusal: "Excluir" (answered Yes) and "Gerar" of the payment tab,
-    // or for a card "Excluir Parcelas (F11)" and "Parcelar (F3)".
-    void gerarDeNovo(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"))
+    // or for a card "Excluir Parcelas (F11)" and "Parcelar (F3)"; with none to delete, the second
+    // key alone.
+    void gerarDeNovo(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"), bool excluir = true)
     {
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
         const auto sim = [](const QString&, const QString&) { return true; };
-        if (tipo.startsWith(QLatin1String("FPCARTAO")))
+        if (excluir && tipo.startsWith(QLatin1String("FPCARTAO")))
             EXPECT_EQ(l.Parcelas().ExcluirParcelasCartao(v, QStringLiteral("NSU777"), sim), QString());
-        else
+        else if (excluir)
             EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, sim), QString());
         EXPECT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
     }
@@ -578,10 +579,12 @@ protected:
 };
 
 // A draft whose total changed after its instalments were generated (an item added, a quantity
-// lowered), paid by store credit or by card: "F3 | Transmitir" is refused under the send's turn
-// before anything is built, nothing reaches the authority, the user is sent to the payment tab and
-// told the keys of that tab that redo the instalments; done so, the send goes and the document, the
-// sale and the instalments agree.
+// lowered), paid by store credit or by card, or a store-credit draft whose instalments another
+// terminal deleted ("Excluir") while this one's send waited for its turn: "F3 | Transmitir" is
+// refused under the send's turn before anything is built, nothing reaches the authority, the user
+// is sent to the payment tab and told the keys of that tab that redo the instalments (only the one
+// that makes them when there are none to delete); done as told, the send goes and the document,
+// the sale and the instalments agree.
 TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
 {
     using TEdicao = bool (*)(TFrmCadNFeLogica& l);
@@ -595,10 +598,12 @@ TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
     {
         const char* nome;
         const char* tipo;
-        TEdicao editar;
+        TEdicao editar; // null: the draft is not edited, another terminal deletes its instalments
         const char* teclas; // what the refusal tells the user to do on the payment tab
     };
     const Caso casos[] = {
+        {"a prazo, parcelas excluídas em outro terminal", "FPCREDITOLOJA", nullptr,
+         "aba \"Pagamento\" do assistente, gere as parcelas (\"Gerar\"); depois transmita por \"F3 | Transmitir\""},
         {"a prazo, item acrescentado", "FPCREDITOLOJA", itemAcrescentado,
          "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e gere-as de novo (\"Gerar\")"},
         {"a prazo, quantidade reduzida", "FPCREDITOLOJA", quantidadeReduzida,
@@ -619,20 +624,44 @@ TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
                 daDadosDoCartao(l);
             ASSERT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
             ASSERT_EQ(somaDasParcelas(v, tipo), Currency(20));
-            ASSERT_TRUE(caso.editar(l)) << mostradas().join(u'\n').toStdString();
-            ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+            if (caso.editar) {
+                ASSERT_TRUE(caso.editar(l)) << mostradas().join(u'\n').toStdString();
+                ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+                ASSERT_NE(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));
+            }
         }
-        ASSERT_NE(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));
+        Connection outro;
+        if (!caso.editar) {
+            outro.open(dm.DBConexao.params());
+            Checkpoint::setHandler([&](const QString& passo) {
+                if (passo == u"transmissaonfe.vez")
+                    EXPECT_EQ(TParcelasNFe(outro).ExcluirContasReceber(
+                                  v, [](const QString&, const QString&) { return true; }),
+                              QString());
+            });
+        }
         tela.clear();
         EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
+        Checkpoint::setHandler({});
+        if (outro.isOpen())
+            outro.close();
         EXPECT_TRUE(mostrou(QString::fromUtf8(caso.teclas))) << mostradas().join(u'\n').toStdString();
+        if (caso.editar)
+            EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
+        else {
+            // The delete key would only answer that there is nothing to delete.
+            EXPECT_FALSE(mostrou(QStringLiteral("\"Excluir\""))) << mostradas().join(u'\n').toStdString();
+            TFrmCadNFeLogica l(dm.DBConexao);
+            l.AbrirNFe(v);
+            EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, [](const QString&, const QString&) { return true; }),
+                      QStringLiteral("não há dados para excluir"));
+        }
         EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty())
             << "nothing reaches the authority";
         EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
         EXPECT_TRUE(caixaDaVenda(v).isEmpty());
 
-        gerarDeNovo(v, tipo);
+        gerarDeNovo(v, tipo, caso.editar != nullptr);
         tela.clear();
         EXPECT_EQ(transmitirNoAssistente(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
         parcelasConcordam(v, tipo);
