@@ -850,23 +850,14 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
         FItens->close();
         FVenda->close();
     }
-    Query pedido(FConexao, QString::fromLatin1(SqlPedido));
-    pedido.param(CODIGO).setInteger(aPedido);
-    pedido.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
-    pedido.open();
-    if (pedido.eof())
-        return false;
-    const int cliente = pedido.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
-    if (TUtilitarios::ChecarCreditoCliente(cliente)) {
-        TSistemaMensagens::Avisar(
-            QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado"));
-        return false;
-    }
-    // One transaction: the order locked in its company and found free (the counter's rule), the
-    // draft that carries it, its items and totals. Another terminal importing the same order
-    // waits for this one and then finds it held; a failure leaves neither draft nor link. What the
-    // import tells the user ("Produto informado ... não existe", an error) is shown once the
-    // transaction has ended: the order, the sale and the products are free while it is on screen.
+    // One transaction: the order locked in its company and found free (the counter's rule), then
+    // its header (customer, seller, payment form, carrier) and its items read under that lock, the
+    // customer's credit checked, the draft that carries it, its items and totals. Another terminal
+    // importing the same order waits for this one and then finds it held; an edit of the order
+    // committed before the lock is what the draft gets; a failure leaves neither draft nor link.
+    // What the import tells the user (the blocked credit, "Produto informado ... não existe", an
+    // error) is shown once the transaction has ended: the order, the sale and the products are
+    // free while it is on screen.
     TMensagensAdiadas adiadas;
     QString recusa;
     try {
@@ -876,6 +867,18 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
         if (!recusa.isEmpty())
             throw EImportacaoInterrompida();
         Checkpoint::reach(QStringLiteral("cadnfe.pedido.travado"));
+        Query pedido(FConexao, QString::fromLatin1(SqlPedido));
+        pedido.param(CODIGO).setInteger(aPedido);
+        pedido.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
+        pedido.open();
+        if (pedido.eof())
+            throw EImportacaoInterrompida();
+        const int cliente = pedido.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
+        if (TUtilitarios::ChecarCreditoCliente(cliente)) {
+            TSistemaMensagens::Avisar(
+                QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado"));
+            throw EImportacaoInterrompida();
+        }
         FVenda->close();
         FVenda->param(CODIGO).setInteger(-1);
         FVenda->open();

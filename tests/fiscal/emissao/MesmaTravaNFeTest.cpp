@@ -830,6 +830,88 @@ TEST_F(MesmaTravaNFe, ImportacaoAvisaDepoisDeSoltarOPedido)
     outro.close();
 }
 
+// --- The order's header read under the order's lock ------------------------------------------------
+
+// The counter's F6 shows the order's summary; before it is confirmed the office changes the order's
+// customer and payment form. The draft takes the order as it stands under the order's lock: the
+// new customer and form, or, the new customer's credit blocked, no draft at all and the order free,
+// the message shown once the import's transaction has ended. While the import holds the order,
+// another terminal cannot change the header it reads.
+TEST_F(MesmaTravaNFe, ImportacaoLeOCabecalhoSobATravaDoPedido)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool bloqueado; // the new customer's credit is blocked
+    };
+    const Caso casos[] = {{"cliente e forma trocados", false}, {"novo cliente bloqueado", true}};
+    ConnectionParams outroTerminal = dm.DBConexao.params();
+    outroTerminal.lockTimeoutSeconds = 1;
+    Connection outro;
+    outro.open(outroTerminal);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int p = pedido();
+        const int novoCliente =
+            inserir(QStringLiteral("CAD_CLIENTES"),
+                    {{QStringLiteral("EMPRESA"), 1},
+                     {QStringLiteral("NOME"), QStringLiteral("CLIENTE NOVO")},
+                     {QStringLiteral("BLOQUEADO"), caso.bloqueado ? QStringLiteral("SIM") : QStringLiteral("NAO")}},
+                    QStringLiteral("CODIGO"))
+                .toInt();
+        const int novaForma = formas.value(QStringLiteral("FPCREDITOLOJA"));
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.NovaNFe();
+        EXPECT_TRUE(l.ResumoPedido(p).contains(QStringLiteral("CLIENTE.....: CLIENTE TESTE"))) << "F6's summary";
+        {
+            Query q(outro, QStringLiteral("UPDATE PEDIDOS SET CLIENTE = :C, FORMAPAGTO = :F WHERE CODIGO = :P"));
+            q.param(QStringLiteral("C")).setInteger(novoCliente);
+            q.param(QStringLiteral("F")).setInteger(novaForma);
+            q.param(QStringLiteral("P")).setInteger(p);
+            q.execute();
+        }
+        QString cabecalhoTravado;
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"cadnfe.pedido.travado")
+                return;
+            try {
+                Query q(outro, QStringLiteral("UPDATE PEDIDOS SET FORMAPAGTO = :F WHERE CODIGO = :P"));
+                q.param(QStringLiteral("F")).setInteger(formaDinheiro());
+                q.param(QStringLiteral("P")).setInteger(p);
+                q.execute();
+                cabecalhoTravado = QStringLiteral("alterado");
+            } catch (const DbError&) {
+                cabecalhoTravado = QStringLiteral("travado");
+            }
+        });
+        QStringList naTela;
+        tela.whileShown([&](const RecordingPresenter::Call& c) {
+            naTela.append(c.text + (dm.DBConexao.inTransaction() ? QStringLiteral(" => em transação")
+                                                                 : QStringLiteral(" => livre")));
+        });
+        tela.clear();
+        const bool importou = l.ImportarPedido(p);
+        tela.whileShown({});
+        Checkpoint::setHandler({});
+        EXPECT_EQ(cabecalhoTravado, QStringLiteral("travado"));
+        EXPECT_EQ(importou, !caso.bloqueado) << naTela.join(u'\n').toStdString();
+        if (caso.bloqueado) {
+            ASSERT_EQ(naTela.size(), 1) << naTela.join(u'\n').toStdString();
+            EXPECT_TRUE(naTela[0].contains(QStringLiteral("O cliente que você selecionou está com crédito bloqueado")))
+                << naTela[0].toStdString();
+            EXPECT_TRUE(naTela[0].endsWith(QStringLiteral(" => livre"))) << naTela[0].toStdString();
+            EXPECT_EQ(vendasDoPedido(p), 0);
+            EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+            continue;
+        }
+        EXPECT_EQ(vendasDoPedido(p), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT ID_CLIENTE || '|' || ID_FORMAPAGTO FROM VENDAS WHERE ID_PEDIDO = :P"),
+                        {{"P", p}}),
+                  QStringLiteral("%1|%2").arg(novoCliente).arg(novaForma));
+    }
+    outro.close();
+}
+
 // --- The closing that finds the document unlike its sale ------------------------------------------
 
 // The sale changed (by an older program on another terminal, which takes no turn) after its
