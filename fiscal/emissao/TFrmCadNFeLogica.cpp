@@ -263,8 +263,10 @@ void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
     const int venda = Venda();
     FItens->cancel();
     FVenda->cancel();
-    // The sale as another terminal left it (its number, protocol and situation), read-only as it
-    // opens on an issued NF-e; what this one typed is gone.
+    // The sale as it stands now, opened as the list's "Alterar" opens it: issued by another
+    // terminal (its number, protocol and situation), read-only; or still a draft (a key the
+    // refused write found unanswered, found free when asked again), editable. What this one typed
+    // is gone either way.
     bool reaberta = false;
     if (venda > 0) {
         try {
@@ -274,11 +276,16 @@ void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("TFrmCadNFeLogica::recusarEmitida"));
         }
     }
-    if (!reaberta || FSomenteLeitura.isEmpty()) {
-        // Gone, or not read: nothing is edited any more all the same.
+    if (!reaberta) {
+        // Gone, or not read: nothing is edited any more.
         FItens->cancel();
         FVenda->cancel();
         somenteLeitura(aErro.mensagem());
+    } else if (FSomenteLeitura.isEmpty()) {
+        TSistemaMensagens::Avisar(aErro.mensagem()
+                                  + QStringLiteral("\r\nNada foi gravado. Lida de novo, a NF-e continua em digitação e "
+                                                   "pode ser alterada: digite de novo o que não foi gravado."));
+        return;
     }
     TSistemaMensagens::Avisar(aErro.mensagem());
 }

@@ -792,6 +792,65 @@ TEST_F(MesmaTravaNFeParcelas, RecusaMostraANFeComoEmitida)
     }
 }
 
+// --- A refused write over a draft that is still a draft --------------------------------------------
+
+// The office has a draft open and types an observation. Meanwhile the counter's send of it got no
+// answer (its key went out, the authority never received it), and when the office writes, the
+// authority cannot be asked: the write is refused, nothing is stored. The wizard reads the sale
+// again, the authority answers that it holds nothing under the key, and the draft is a draft: the
+// wizard stays editable exactly as the list's "Alterar" opens it, and the user types again and saves.
+TEST_F(MesmaTravaNFe, RecusaSobreRascunhoOMantemEditavel)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool (*gravar)(TFrmCadNFeLogica& l);
+    };
+    const Caso casos[] = {
+        {"Próximo do cabeçalho", [](TFrmCadNFeLogica& l) { return l.ProximoCabecalho(); }},
+        {"Próximo dos itens",
+         [](TFrmCadNFeLogica& l) { return l.ProximoItens() == TFrmCadNFeLogica::TProximoItens::Fechamento; }},
+        {"Salvar", [](TFrmCadNFeLogica& l) { return l.Salvar(); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        ASSERT_TRUE(l.SomenteLeitura().isEmpty());
+
+        autoridade->queda(A::TQueda::ConexaoRecusada, 1);
+        ASSERT_EQ(transmitirRascunho(v), Fim::Falhou);
+        autoridade->restabelecer();
+        const QString chave = coluna(v, QStringLiteral("NFE_CHAVEACESSO"));
+        ASSERT_EQ(chave.size(), 44);
+
+        l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        autoridade->queda(A::TQueda::ConexaoRecusada, 1);
+        tela.clear();
+        EXPECT_FALSE(caso.gravar(l));
+        autoridade->restabelecer();
+        EXPECT_TRUE(mostrou(QStringLiteral("a resposta não chegou"))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("continua em digitação e pode ser alterada")))
+            << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVE_NAO_USADA")), chave) << "asked again: not held";
+        EXPECT_EQ(coluna(v, QStringLiteral("OBS1")), QString()) << "nothing written";
+
+        TFrmCadNFeLogica aberta(dm.DBConexao);
+        aberta.AbrirNFe(v);
+        ASSERT_TRUE(aberta.SomenteLeitura().isEmpty()) << aberta.SomenteLeitura().toStdString();
+        EXPECT_EQ(l.SomenteLeitura(), QString());
+        EXPECT_TRUE(l.QryVenda().isEditing());
+        EXPECT_EQ(l.PodeTransmitir(), aberta.PodeTransmitir());
+        EXPECT_EQ(l.PodeGravar(), aberta.PodeGravar());
+
+        l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        tela.clear();
+        EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("OBS1")), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+    }
+}
+
 // --- No message while the import holds the order --------------------------------------------------
 
 // "F6 | Importar" of an order naming a product the company lacks: the import is undone and the
