@@ -789,6 +789,10 @@ TEST_F(MesmaTravaNFeParcelas, RecusaMostraANFeComoEmitida)
                       aberta.QryVenda().field(QString::fromLatin1(campo)).asString())
                 << campo;
         EXPECT_EQ(l.QryVenda().field(QStringLiteral("STATUS")).asString().trimmed(), QStringLiteral("FECHADO"));
+        // What the office typed was never written: the NF-e keeps the draft's observation and form.
+        EXPECT_NE(coluna(v, QStringLiteral("OBS1")), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        EXPECT_EQ(coluna(v, QStringLiteral("ID_FORMAPAGTO")).toInt(), formas.value(QStringLiteral("FPDINHEIRO")));
+        EXPECT_NE(l.QryVenda().field(QStringLiteral("OBS1")).asString(), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
     }
 }
 
