@@ -263,8 +263,10 @@ void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
     const int venda = Venda();
     FItens->cancel();
     FVenda->cancel();
-    // The sale as another terminal left it (its number, protocol and situation), read-only as it
-    // opens on an issued NF-e; what this one typed is gone.
+    // The sale as it stands now, opened as the list's "Alterar" opens it: issued by another
+    // terminal (its number, protocol and situation), read-only; or still a draft (a key the
+    // refused write found unanswered, found free when asked again), editable. What this one typed
+    // is gone either way.
     bool reaberta = false;
     if (venda > 0) {
         try {
@@ -274,11 +276,16 @@ void TFrmCadNFeLogica::recusarEmitida(const ENFeSomenteLeitura& aErro)
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("TFrmCadNFeLogica::recusarEmitida"));
         }
     }
-    if (!reaberta || FSomenteLeitura.isEmpty()) {
-        // Gone, or not read: nothing is edited any more all the same.
+    if (!reaberta) {
+        // Gone, or not read: nothing is edited any more.
         FItens->cancel();
         FVenda->cancel();
         somenteLeitura(aErro.mensagem());
+    } else if (FSomenteLeitura.isEmpty()) {
+        TSistemaMensagens::Avisar(aErro.mensagem()
+                                  + QStringLiteral("\r\nNada foi gravado. Lida de novo, a NF-e continua em digitação e "
+                                                   "pode ser alterada: digite de novo o que não foi gravado."));
+        return;
     }
     TSistemaMensagens::Avisar(aErro.mensagem());
 }
@@ -850,23 +857,14 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
         FItens->close();
         FVenda->close();
     }
-    Query pedido(FConexao, QString::fromLatin1(SqlPedido));
-    pedido.param(CODIGO).setInteger(aPedido);
-    pedido.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
-    pedido.open();
-    if (pedido.eof())
-        return false;
-    const int cliente = pedido.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
-    if (TUtilitarios::ChecarCreditoCliente(cliente)) {
-        TSistemaMensagens::Avisar(
-            QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado"));
-        return false;
-    }
-    // One transaction: the order locked in its company and found free (the counter's rule), the
-    // draft that carries it, its items and totals. Another terminal importing the same order
-    // waits for this one and then finds it held; a failure leaves neither draft nor link. What the
-    // import tells the user ("Produto informado ... não existe", an error) is shown once the
-    // transaction has ended: the order, the sale and the products are free while it is on screen.
+    // One transaction: the order locked in its company and found free (the counter's rule), then
+    // its header (customer, seller, payment form, carrier) and its items read under that lock, the
+    // customer's credit checked, the draft that carries it, its items and totals. Another terminal
+    // importing the same order waits for this one and then finds it held; an edit of the order
+    // committed before the lock is what the draft gets; a failure leaves neither draft nor link.
+    // What the import tells the user (the blocked credit, "Produto informado ... não existe", an
+    // error) is shown once the transaction has ended: the order, the sale and the products are
+    // free while it is on screen.
     TMensagensAdiadas adiadas;
     QString recusa;
     try {
@@ -876,6 +874,18 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
         if (!recusa.isEmpty())
             throw EImportacaoInterrompida();
         Checkpoint::reach(QStringLiteral("cadnfe.pedido.travado"));
+        Query pedido(FConexao, QString::fromLatin1(SqlPedido));
+        pedido.param(CODIGO).setInteger(aPedido);
+        pedido.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
+        pedido.open();
+        if (pedido.eof())
+            throw EImportacaoInterrompida();
+        const int cliente = pedido.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
+        if (TUtilitarios::ChecarCreditoCliente(cliente)) {
+            TSistemaMensagens::Avisar(
+                QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado"));
+            throw EImportacaoInterrompida();
+        }
         FVenda->close();
         FVenda->param(CODIGO).setInteger(-1);
         FVenda->open();

@@ -290,7 +290,7 @@ QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPa
     return {};
 }
 
-QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
+QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda, bool* aExistem)
 {
     const QString tipo = TUtilitarios::GetTipoPagamento(aVenda.ID_FORMAPAGTO);
     const ParcelasNFe::TFormaParcelamento forma = LerForma(aVenda.ID_FORMAPAGTO);
@@ -312,6 +312,8 @@ QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda)
         if (existem)
             soma = grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency();
     }
+    if (aExistem)
+        *aExistem = existem;
     return ParcelasNFe::ValidarParcelas(tipo, existem, soma, total);
 }
 
@@ -319,11 +321,24 @@ QString TParcelasNFe::RecusaEnvioAPrazo(int aVenda)
 {
     const TVendaParcelas venda = LerVenda(aVenda);
     const QString tipo = TUtilitarios::GetTipoPagamento(venda.ID_FORMAPAGTO).trimmed().toUpper();
-    if (tipo != u"FPCREDITOLOJA" && tipo != u"FBOLETO")
+    const bool cartao = ParcelasNFe::UsaCartao(tipo);
+    if (tipo != u"FPCREDITOLOJA" && tipo != u"FBOLETO" && !cartao)
         return {};
-    const QString divergencia = ValidarParcelas(venda);
-    if (divergencia.isEmpty())
+    bool existem = false;
+    const QString divergencia = ValidarParcelas(venda, &existem);
+    // A card sale with no instalment rows carries the card on the sale row alone: nothing to compare.
+    if (divergencia.isEmpty() || (cartao && !existem))
         return {};
+    if (cartao)
+        return QStringLiteral("As parcelas do cartão desta NF-e não somam o total da venda.\r\n") + divergencia
+               + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, exclua as "
+                                "parcelas (\"Excluir Parcelas (F11)\") e gere-as de novo (\"Parcelar (F3)\"); depois "
+                                "transmita por \"F3 | Transmitir\".");
+    // With none to delete, "Excluir" would only answer that there is nothing: the key that makes them.
+    if (!existem)
+        return QStringLiteral("Esta NF-e a prazo não tem parcelas.\r\n") + divergencia
+               + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, gere as "
+                                "parcelas (\"Gerar\"); depois transmita por \"F3 | Transmitir\".");
     return QStringLiteral("As parcelas a prazo desta NF-e não somam o total da venda.\r\n") + divergencia
            + QStringLiteral("\r\nA NF-e não foi enviada à SEFAZ. Na aba \"Pagamento\" do assistente, exclua as parcelas "
                             "(\"Excluir\") e gere-as de novo (\"Gerar\"); depois transmita por \"F3 | Transmitir\".");

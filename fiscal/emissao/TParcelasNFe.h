@@ -101,8 +101,9 @@ public:
 
     // The check the send makes under its turn, before anything is built: a draft paid by store
     // credit or boleto (the kinds whose receivables the send requires) whose receivables do not
-    // add up to its total (as ValidarParcelas compares them) is refused with this message. ''
-    // when it passes or the kind has no receivables to check.
+    // add up to its total, or paid by card with instalment rows whose group does not (both as
+    // ValidarParcelas compares them), is refused with this message naming the payment tab's keys
+    // that redo them. '' when it passes, the kind has nothing to check, or a card sale has no rows.
     [[nodiscard]] QString RecusaEnvioAPrazo(int aVenda);
 
     // The sum of VALOR of the sale's receivables / of the card rows of one NSU.
@@ -118,8 +119,8 @@ public:
 
     // The check before the closing page on the stored rows: the sale's kind (GetTipoPagamento of
     // its form), the receivables' sum or the first card group's total, against TOTAL_NF adjusted
-    // by the sale's form. '' when it passes.
-    [[nodiscard]] QString ValidarParcelas(const TVendaParcelas& aVenda);
+    // by the sale's form. '' when it passes; aExistem, when given, tells whether any row was found.
+    [[nodiscard]] QString ValidarParcelas(const TVendaParcelas& aVenda, bool* aExistem = nullptr);
 
     // The question asked before a deletion: (text, title) gives the answer.
     using TConfirmacao = std::function<bool(const QString&, const QString&)>;

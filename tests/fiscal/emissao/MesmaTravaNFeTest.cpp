@@ -484,9 +484,27 @@ protected:
     void SetUp() override
     {
         MesmaTravaNFe::SetUp();
-        for (int dias : {0, 30})
-            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
-                     {{"F", formas.value(QStringLiteral("FPCREDITOLOJA"))}, {"D", dias}});
+        for (const char* tipo : {"FPCREDITOLOJA", "FPCARTAOCREDITO"})
+            for (int dias : {0, 30})
+                executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
+                         {{"F", formas.value(QString::fromLatin1(tipo))}, {"D", dias}});
+    }
+
+    // The card's data the send requires of a card sale, typed in the wizard.
+    static void daDadosDoCartao(TFrmCadNFeLogica& l)
+    {
+        l.QryVenda().setValue(QStringLiteral("CARTAO_TPBANDEIRA"), QStringLiteral("06"));
+        l.QryVenda().setValue(QStringLiteral("CARTAO_CNPJ"), QStringLiteral("01.425.787/0001-04"));
+        l.QryVenda().setValue(QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("AUT777"));
+    }
+
+    // The payment tab's generation for the sale's kind: "Gerar" of store credit, "Parcelar (F3)"
+    // of a card (its form, one brand, one NSU).
+    bool gerar(TFrmCadNFeLogica& l, const QString& tipo)
+    {
+        if (!tipo.startsWith(QLatin1String("FPCARTAO")))
+            return l.GerarContasReceber();
+        return l.ParcelarCartao(TCartaoParcelas{formas.value(tipo), 1, QStringLiteral("NSU777"), false});
     }
 
     // The payment tab's "Gerar" on another terminal of the shop.
@@ -513,9 +531,12 @@ protected:
         return false;
     }
 
-    Currency somaDasParcelas(int v)
+    // The sum of the sale's receivables, or of its card rows for a card kind.
+    Currency somaDasParcelas(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"))
     {
-        return primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE IDVENDA = :V"),
+        const QString tabela = tipo.startsWith(QLatin1String("FPCARTAO")) ? QStringLiteral("FIN_CARTAO")
+                                                                           : QStringLiteral("FIN_CTARECEBER");
+        return primeiroCampo(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM %1 WHERE IDVENDA = :V").arg(tabela),
                              {{"V", v}})
             .asCurrency();
     }
@@ -532,68 +553,118 @@ protected:
         return l.Transmitir();
     }
 
-    // What the user does on the refusal: "Excluir" (answered Yes) and "Gerar" of the payment tab.
-    void gerarDeNovo(int v)
+    // What the user does on the refusal: "Excluir" (answered Yes) and "Gerar" of the payment tab,
+    // or for a card "Excluir Parcelas (F11)" and "Parcelar (F3)"; with none to delete, the second
+    // key alone.
+    void gerarDeNovo(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"), bool excluir = true)
     {
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
-        EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, [](const QString&, const QString&) { return true; }), QString());
-        EXPECT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
+        const auto sim = [](const QString&, const QString&) { return true; };
+        if (excluir && tipo.startsWith(QLatin1String("FPCARTAO")))
+            EXPECT_EQ(l.Parcelas().ExcluirParcelasCartao(v, QStringLiteral("NSU777"), sim), QString());
+        else if (excluir)
+            EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, sim), QString());
+        EXPECT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
     }
 
     // The receivables, the sale's total and the authorised document's vNF agree, and the sale closed.
-    void parcelasConcordam(int v)
+    void parcelasConcordam(int v, const QString& tipo = QStringLiteral("FPCREDITOLOJA"))
     {
         EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
         const TTres t = tres(v);
         EXPECT_EQ(t.documento.section(u'|', 1), t.venda.section(u'|', 1));
-        EXPECT_EQ(somaDasParcelas(v).toXml(2), t.venda.section(u'|', 1));
+        EXPECT_EQ(somaDasParcelas(v, tipo).toXml(2), t.venda.section(u'|', 1));
     }
 };
 
-// A store-credit draft whose total changed after its instalments were generated (an item added,
-// a quantity lowered): "F3 | Transmitir" is refused under the send's turn before anything is built,
-// nothing reaches the authority, the user is sent to the payment tab and told the keys that
-// regenerate the instalments; done so, the send goes and the document, the sale and the
-// instalments agree.
+// A draft whose total changed after its instalments were generated (an item added, a quantity
+// lowered), paid by store credit or by card, or a store-credit draft whose instalments another
+// terminal deleted ("Excluir") while this one's send waited for its turn: "F3 | Transmitir" is
+// refused under the send's turn before anything is built, nothing reaches the authority, the user
+// is sent to the payment tab and told the keys of that tab that redo the instalments (only the one
+// that makes them when there are none to delete); done as told, the send goes and the document,
+// the sale and the instalments agree.
 TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
 {
+    using TEdicao = bool (*)(TFrmCadNFeLogica& l);
+    const TEdicao itemAcrescentado = [](TFrmCadNFeLogica& l) {
+        return l.AdicionarProduto(QStringLiteral("SUCO1"), 0, QStringLiteral("SUCO"));
+    };
+    const TEdicao quantidadeReduzida = [](TFrmCadNFeLogica& l) {
+        return l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 1);
+    };
     struct Caso
     {
         const char* nome;
-        bool (*editar)(TFrmCadNFeLogica& l);
+        const char* tipo;
+        TEdicao editar; // null: the draft is not edited, another terminal deletes its instalments
+        const char* teclas; // what the refusal tells the user to do on the payment tab
     };
     const Caso casos[] = {
-        {"item acrescentado", [](TFrmCadNFeLogica& l) { return l.AdicionarProduto(QStringLiteral("SUCO1"), 0, QStringLiteral("SUCO")); }},
-        {"quantidade reduzida",
-         [](TFrmCadNFeLogica& l) { return l.AlterarItem(0, QStringLiteral("QUANTIDADE"), 1); }},
+        {"a prazo, parcelas excluídas em outro terminal", "FPCREDITOLOJA", nullptr,
+         "aba \"Pagamento\" do assistente, gere as parcelas (\"Gerar\"); depois transmita por \"F3 | Transmitir\""},
+        {"a prazo, item acrescentado", "FPCREDITOLOJA", itemAcrescentado,
+         "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e gere-as de novo (\"Gerar\")"},
+        {"a prazo, quantidade reduzida", "FPCREDITOLOJA", quantidadeReduzida,
+         "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e gere-as de novo (\"Gerar\")"},
+        {"cartão, item acrescentado", "FPCARTAOCREDITO", itemAcrescentado,
+         "aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir Parcelas (F11)\") e gere-as de novo "
+         "(\"Parcelar (F3)\")"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const int v = rascunho(QStringLiteral("FPCREDITOLOJA"));
+        const QString tipo = QString::fromLatin1(caso.tipo);
+        const bool cartao = tipo.startsWith(QLatin1String("FPCARTAO"));
+        const int v = rascunho(tipo);
         {
             TFrmCadNFeLogica l(dm.DBConexao);
             l.AbrirNFe(v);
-            ASSERT_TRUE(l.GerarContasReceber()) << mostradas().join(u'\n').toStdString();
-            ASSERT_EQ(somaDasParcelas(v), Currency(20));
-            ASSERT_TRUE(caso.editar(l)) << mostradas().join(u'\n').toStdString();
-            ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+            if (cartao)
+                daDadosDoCartao(l);
+            ASSERT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
+            ASSERT_EQ(somaDasParcelas(v, tipo), Currency(20));
+            if (caso.editar) {
+                ASSERT_TRUE(caso.editar(l)) << mostradas().join(u'\n').toStdString();
+                ASSERT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+                ASSERT_NE(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));
+            }
         }
-        ASSERT_NE(coluna(v, QStringLiteral("TOTAL_NF")), QStringLiteral("20"));
+        Connection outro;
+        if (!caso.editar) {
+            outro.open(dm.DBConexao.params());
+            Checkpoint::setHandler([&](const QString& passo) {
+                if (passo == u"transmissaonfe.vez")
+                    EXPECT_EQ(TParcelasNFe(outro).ExcluirContasReceber(
+                                  v, [](const QString&, const QString&) { return true; }),
+                              QString());
+            });
+        }
         tela.clear();
         EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(mostrou(QStringLiteral("aba \"Pagamento\" do assistente, exclua as parcelas (\"Excluir\") e "
-                                           "gere-as de novo (\"Gerar\")")))
-            << mostradas().join(u'\n').toStdString();
+        Checkpoint::setHandler({});
+        if (outro.isOpen())
+            outro.close();
+        EXPECT_TRUE(mostrou(QString::fromUtf8(caso.teclas))) << mostradas().join(u'\n').toStdString();
+        if (caso.editar)
+            EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
+        else {
+            // The delete key would only answer that there is nothing to delete.
+            EXPECT_FALSE(mostrou(QStringLiteral("\"Excluir\""))) << mostradas().join(u'\n').toStdString();
+            TFrmCadNFeLogica l(dm.DBConexao);
+            l.AbrirNFe(v);
+            EXPECT_EQ(l.Parcelas().ExcluirContasReceber(v, [](const QString&, const QString&) { return true; }),
+                      QStringLiteral("não há dados para excluir"));
+        }
         EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty())
             << "nothing reaches the authority";
         EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+        EXPECT_TRUE(caixaDaVenda(v).isEmpty());
 
-        gerarDeNovo(v);
+        gerarDeNovo(v, tipo, caso.editar != nullptr);
         tela.clear();
         EXPECT_EQ(transmitirNoAssistente(v), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-        parcelasConcordam(v);
+        parcelasConcordam(v, tipo);
     }
 }
 
@@ -718,6 +789,69 @@ TEST_F(MesmaTravaNFeParcelas, RecusaMostraANFeComoEmitida)
                       aberta.QryVenda().field(QString::fromLatin1(campo)).asString())
                 << campo;
         EXPECT_EQ(l.QryVenda().field(QStringLiteral("STATUS")).asString().trimmed(), QStringLiteral("FECHADO"));
+        // What the office typed was never written: the NF-e keeps the draft's observation and form.
+        EXPECT_NE(coluna(v, QStringLiteral("OBS1")), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        EXPECT_EQ(coluna(v, QStringLiteral("ID_FORMAPAGTO")).toInt(), formas.value(QStringLiteral("FPDINHEIRO")));
+        EXPECT_NE(l.QryVenda().field(QStringLiteral("OBS1")).asString(), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+    }
+}
+
+// --- A refused write over a draft that is still a draft --------------------------------------------
+
+// The office has a draft open and types an observation. Meanwhile the counter's send of it got no
+// answer (its key went out, the authority never received it), and when the office writes, the
+// authority cannot be asked: the write is refused, nothing is stored. The wizard reads the sale
+// again, the authority answers that it holds nothing under the key, and the draft is a draft: the
+// wizard stays editable exactly as the list's "Alterar" opens it, and the user types again and saves.
+TEST_F(MesmaTravaNFe, RecusaSobreRascunhoOMantemEditavel)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool (*gravar)(TFrmCadNFeLogica& l);
+    };
+    const Caso casos[] = {
+        {"Próximo do cabeçalho", [](TFrmCadNFeLogica& l) { return l.ProximoCabecalho(); }},
+        {"Próximo dos itens",
+         [](TFrmCadNFeLogica& l) { return l.ProximoItens() == TFrmCadNFeLogica::TProximoItens::Fechamento; }},
+        {"Salvar", [](TFrmCadNFeLogica& l) { return l.Salvar(); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int v = rascunho(QStringLiteral("FPDINHEIRO"));
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        ASSERT_TRUE(l.SomenteLeitura().isEmpty());
+
+        autoridade->queda(A::TQueda::ConexaoRecusada, 1);
+        ASSERT_EQ(transmitirRascunho(v), Fim::Falhou);
+        autoridade->restabelecer();
+        const QString chave = coluna(v, QStringLiteral("NFE_CHAVEACESSO"));
+        ASSERT_EQ(chave.size(), 44);
+
+        l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        autoridade->queda(A::TQueda::ConexaoRecusada, 1);
+        tela.clear();
+        EXPECT_FALSE(caso.gravar(l));
+        autoridade->restabelecer();
+        EXPECT_TRUE(mostrou(QStringLiteral("a resposta não chegou"))) << mostradas().join(u'\n').toStdString();
+        EXPECT_TRUE(mostrou(QStringLiteral("continua em digitação e pode ser alterada")))
+            << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("NFE_CHAVE_NAO_USADA")), chave) << "asked again: not held";
+        EXPECT_EQ(coluna(v, QStringLiteral("OBS1")), QString()) << "nothing written";
+
+        TFrmCadNFeLogica aberta(dm.DBConexao);
+        aberta.AbrirNFe(v);
+        ASSERT_TRUE(aberta.SomenteLeitura().isEmpty()) << aberta.SomenteLeitura().toStdString();
+        EXPECT_EQ(l.SomenteLeitura(), QString());
+        EXPECT_TRUE(l.QryVenda().isEditing());
+        EXPECT_EQ(l.PodeTransmitir(), aberta.PodeTransmitir());
+        EXPECT_EQ(l.PodeGravar(), aberta.PodeGravar());
+
+        l.QryVenda().setValue(QStringLiteral("OBS1"), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
+        tela.clear();
+        EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(coluna(v, QStringLiteral("OBS1")), QStringLiteral("ENTREGAR NA PORTA DOS FUNDOS"));
     }
 }
 
@@ -756,6 +890,88 @@ TEST_F(MesmaTravaNFe, ImportacaoAvisaDepoisDeSoltarOPedido)
     EXPECT_TRUE(naTela[0].endsWith(QStringLiteral(" => livre"))) << naTela[0].toStdString();
     EXPECT_EQ(vendasDoPedido(p), 0);
     EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+    outro.close();
+}
+
+// --- The order's header read under the order's lock ------------------------------------------------
+
+// The counter's F6 shows the order's summary; before it is confirmed the office changes the order's
+// customer and payment form. The draft takes the order as it stands under the order's lock: the
+// new customer and form, or, the new customer's credit blocked, no draft at all and the order free,
+// the message shown once the import's transaction has ended. While the import holds the order,
+// another terminal cannot change the header it reads.
+TEST_F(MesmaTravaNFe, ImportacaoLeOCabecalhoSobATravaDoPedido)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool bloqueado; // the new customer's credit is blocked
+    };
+    const Caso casos[] = {{"cliente e forma trocados", false}, {"novo cliente bloqueado", true}};
+    ConnectionParams outroTerminal = dm.DBConexao.params();
+    outroTerminal.lockTimeoutSeconds = 1;
+    Connection outro;
+    outro.open(outroTerminal);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int p = pedido();
+        const int novoCliente =
+            inserir(QStringLiteral("CAD_CLIENTES"),
+                    {{QStringLiteral("EMPRESA"), 1},
+                     {QStringLiteral("NOME"), QStringLiteral("CLIENTE NOVO")},
+                     {QStringLiteral("BLOQUEADO"), caso.bloqueado ? QStringLiteral("SIM") : QStringLiteral("NAO")}},
+                    QStringLiteral("CODIGO"))
+                .toInt();
+        const int novaForma = formas.value(QStringLiteral("FPCREDITOLOJA"));
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.NovaNFe();
+        EXPECT_TRUE(l.ResumoPedido(p).contains(QStringLiteral("CLIENTE.....: CLIENTE TESTE"))) << "F6's summary";
+        {
+            Query q(outro, QStringLiteral("UPDATE PEDIDOS SET CLIENTE = :C, FORMAPAGTO = :F WHERE CODIGO = :P"));
+            q.param(QStringLiteral("C")).setInteger(novoCliente);
+            q.param(QStringLiteral("F")).setInteger(novaForma);
+            q.param(QStringLiteral("P")).setInteger(p);
+            q.execute();
+        }
+        QString cabecalhoTravado;
+        Checkpoint::setHandler([&](const QString& passo) {
+            if (passo != u"cadnfe.pedido.travado")
+                return;
+            try {
+                Query q(outro, QStringLiteral("UPDATE PEDIDOS SET FORMAPAGTO = :F WHERE CODIGO = :P"));
+                q.param(QStringLiteral("F")).setInteger(formaDinheiro());
+                q.param(QStringLiteral("P")).setInteger(p);
+                q.execute();
+                cabecalhoTravado = QStringLiteral("alterado");
+            } catch (const DbError&) {
+                cabecalhoTravado = QStringLiteral("travado");
+            }
+        });
+        QStringList naTela;
+        tela.whileShown([&](const RecordingPresenter::Call& c) {
+            naTela.append(c.text + (dm.DBConexao.inTransaction() ? QStringLiteral(" => em transação")
+                                                                 : QStringLiteral(" => livre")));
+        });
+        tela.clear();
+        const bool importou = l.ImportarPedido(p);
+        tela.whileShown({});
+        Checkpoint::setHandler({});
+        EXPECT_EQ(cabecalhoTravado, QStringLiteral("travado"));
+        EXPECT_EQ(importou, !caso.bloqueado) << naTela.join(u'\n').toStdString();
+        if (caso.bloqueado) {
+            ASSERT_EQ(naTela.size(), 1) << naTela.join(u'\n').toStdString();
+            EXPECT_TRUE(naTela[0].contains(QStringLiteral("O cliente que você selecionou está com crédito bloqueado")))
+                << naTela[0].toStdString();
+            EXPECT_TRUE(naTela[0].endsWith(QStringLiteral(" => livre"))) << naTela[0].toStdString();
+            EXPECT_EQ(vendasDoPedido(p), 0);
+            EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
+            continue;
+        }
+        EXPECT_EQ(vendasDoPedido(p), 1);
+        EXPECT_EQ(valor(QStringLiteral("SELECT ID_CLIENTE || '|' || ID_FORMAPAGTO FROM VENDAS WHERE ID_PEDIDO = :P"),
+                        {{"P", p}}),
+                  QStringLiteral("%1|%2").arg(novoCliente).arg(novaForma));
+    }
     outro.close();
 }
 
