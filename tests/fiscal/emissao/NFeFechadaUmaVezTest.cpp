@@ -127,6 +127,43 @@ protected:
         ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
         EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
     }
+    // The office's send of contingency NF-e v denied: v issued in contingency with its cash in the
+    // user's register, which closes; the next day the office's user opens a register and sends it
+    // from the list's "Contingência" ("Alterar | F3", the wizard's "F3 | Transmitir"), the
+    // authority denying it (302); the user's register closes again while the wizard is open. The
+    // wizard's answer.
+    TFimTransmissao denegadaPeloEscritorio(int v)
+    {
+        TFimTransmissao enviada = Fim::Nada;
+        emitirEmContingencia(v);
+        if (HasFatalFailure())
+            return enviada;
+        EXPECT_EQ(movimentos(v, caixa()), 1);
+        tela.answer(true);
+        EXPECT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
+        relogio.set(relogio.now().addDays(1));
+        entrarComoGerente();
+        EXPECT_GT(abrirCaixa(), 0);
+        autoridade->roteirizarNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), 302,
+                                     QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
+            TFrmCadNFeLogica assistente(dm.DBConexao);
+            assistente.VerificarInternet = [] { return true; };
+            assistente.AbrirNFe(a.Codigo);
+            tela.answer(true);
+            EXPECT_GT(FecharCaixaDoOperador(dm), 0) << mostradas().join(u'\n').toStdString();
+            enviada = assistente.Transmitir();
+        };
+        QPointer<TFrmNotaFiscal> l = lista(6, v);
+        EXPECT_TRUE(l);
+        if (l) {
+            tela.clear();
+            QTest::keyClick(l->edtLoc, Qt::Key_F3);
+            l->close();
+        }
+        TFrmNotaFiscal::AbrirCadNFe = {};
+        return enviada;
+    }
     // The "Pagamento" column of the selected row: what is left of its sale, and the key.
     static QString pendencia(TFrmNotaFiscal& l)
     {
@@ -480,32 +517,10 @@ TEST_F(NFeFechadaUmaVez, PagamentoAguardandoVaiAoCaixaQueAMensagemNomeia)
 TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
 {
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    emitirEmContingencia(v);
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(movimentos(v, caixa()), 1);
-    tela.answer(true);
-    ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
-
     // The next day the office sends it; its user's register closes while the wizard is open.
-    relogio.set(relogio.now().addDays(1));
-    entrarComoGerente();
-    ASSERT_GT(abrirCaixa(), 0);
-    autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
-    TFimTransmissao enviada = Fim::Nada;
-    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.VerificarInternet = [] { return true; };
-        assistente.AbrirNFe(a.Codigo);
-        tela.answer(true);
-        EXPECT_GT(FecharCaixaDoOperador(dm), 0) << mostradas().join(u'\n').toStdString();
-        enviada = assistente.Transmitir();
-    };
-    QPointer<TFrmNotaFiscal> l = lista(6, v);
-    ASSERT_TRUE(l);
-    tela.clear();
-    QTest::keyClick(l->edtLoc, Qt::Key_F3);
-    l->close();
+    const TFimTransmissao enviada = denegadaPeloEscritorio(v);
+    if (HasFailure())
+        return;
     EXPECT_EQ(enviada, Fim::Falhou);
     EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
     EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
@@ -523,7 +538,7 @@ TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
     EXPECT_EQ(movimentos(v, proximo), 0) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(mostrou(QStringLiteral("\"Lançar no Caixa | F10\""))) << mostradas().join(u'\n').toStdString();
 
-    l = lista(5, v);
+    QPointer<TFrmNotaFiscal> l = lista(5, v);
     ASSERT_TRUE(l) << "listed under Denegada";
     EXPECT_EQ(pendencia(*l), QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10"));
     tela.clear();
@@ -700,32 +715,9 @@ TEST_P(MesmaTravaCaixaNFe, ServidorLancarNoCaixaEFechamentoAoMesmoTempo)
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();
     EsperarTravasSemPressa(dm.DBConexao, *params);
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    emitirEmContingencia(v);
-    if (HasFatalFailure())
+    (void)denegadaPeloEscritorio(v);
+    if (HasFailure())
         return;
-    ASSERT_EQ(movimentos(v, caixa()), 1);
-    tela.answer(true);
-    ASSERT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
-
-    // The next day the office sends it; its user's register closes while the wizard is open.
-    relogio.set(relogio.now().addDays(1));
-    entrarComoGerente();
-    ASSERT_GT(abrirCaixa(), 0);
-    autoridade->roteirizarNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), 302,
-                                 QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
-    TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.VerificarInternet = [] { return true; };
-        assistente.AbrirNFe(a.Codigo);
-        tela.answer(true);
-        EXPECT_GT(FecharCaixaDoOperador(dm), 0) << mostradas().join(u'\n').toStdString();
-        (void)assistente.Transmitir();
-    };
-    QPointer<TFrmNotaFiscal> l = lista(6, v);
-    ASSERT_TRUE(l);
-    QTest::keyClick(l->edtLoc, Qt::Key_F3);
-    l->close();
-    TFrmNotaFiscal::AbrirCadNFe = {};
     ASSERT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO")) << mostradas().join(u'\n').toStdString();
     const QString aguardando = QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V");
     ASSERT_EQ(valorInteiro(aguardando, {{"V", v}}), 1);
@@ -736,7 +728,7 @@ TEST_P(MesmaTravaCaixaNFe, ServidorLancarNoCaixaEFechamentoAoMesmoTempo)
     ASSERT_EQ(movimentos(v, proximo), 0) << "left to the office by the opening";
 
     const QStringList fecharGerente{QStringLiteral("fechar"), QStringLiteral("8"), QStringLiteral("CAIXA-01")};
-    l = lista(5, v);
+    QPointer<TFrmNotaFiscal> l = lista(5, v);
     ASSERT_TRUE(l) << "listed under Denegada";
     tela.clear();
     tela.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"

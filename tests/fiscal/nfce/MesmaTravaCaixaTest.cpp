@@ -79,6 +79,18 @@ protected:
     {
         return linhas(FechamentosQueNaoBatemSql());
     }
+    // The closing's answer; refused because the movements changed meanwhile, the register closed
+    // again as they now stand by the same key.
+    static QStringList fechadoComoEstao(const QStringList& ASaida, const ConnectionParams& AServidor,
+                                        const QStringList& AFechar)
+    {
+        if (ASaida.value(0).startsWith(QStringLiteral("FECHADO ")))
+            return ASaida;
+        EXPECT_TRUE(ASaida.value(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
+            << ASaida.join(u'\n').toStdString();
+        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), AServidor, AFechar);
+        return outra.terminar();
+    }
     // The sale's movements, in force or not: register|side|credit|debit|reversed.
     QStringList todosMovimentos(int v)
     {
@@ -162,13 +174,7 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
         saidaFechamento = fechamento->terminar();
     }
     ASSERT_EQ(saidaFechamento.size(), 1);
-    // Refused because the movements changed meanwhile: closed again as they now stand.
-    if (!saidaFechamento.at(0).startsWith(QStringLiteral("FECHADO "))) {
-        EXPECT_TRUE(saidaFechamento.at(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
-            << saidaFechamento.at(0).toStdString();
-        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
-        saidaFechamento = outra.terminar();
-    }
+    saidaFechamento = fechadoComoEstao(saidaFechamento, *servidor, fecharAna);
     EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
 
     EXPECT_GT(caixaEscritorio, 0) << mensagens(apresentador).toStdString();
@@ -275,13 +281,7 @@ TEST_P(MesmaTravaCaixaDenegacao, ServidorFechamentoEDenegacaoAoMesmoTempo)
     // Nothing waits: the reversal found a register open.
     EXPECT_FALSE(saidaEscritorio.join(u'\n').contains(QStringLiteral("aguarda caixa"))) << saidaEscritorio.join(u'\n').toStdString();
     ASSERT_EQ(saidaFechamento.size(), 1);
-    // Refused because the movements changed meanwhile: closed again as they now stand.
-    if (!saidaFechamento.at(0).startsWith(QStringLiteral("FECHADO "))) {
-        EXPECT_TRUE(saidaFechamento.at(0).contains(QStringLiteral("Os movimentos do caixa mudaram")))
-            << saidaFechamento.at(0).toStdString();
-        ProgramaDriver outra(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
-        saidaFechamento = outra.terminar();
-    }
+    saidaFechamento = fechadoComoEstao(saidaFechamento, *servidor, fecharAna);
     EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});
 
     EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
