@@ -24,7 +24,7 @@ TDocumentoFiscal::TEstado TDocumentoFiscal::Estado(const TLeitura& v)
     // number is no document, a draft or a sale open at a counter has none yet.
     TSituacaoVenda::TLeitura l;
     l.Existe = v.Existe;
-    l.TIPO_NF = v.TIPO_NF.isEmpty() && v.MODELO == u"55" ? QStringLiteral("NFE") : v.TIPO_NF;
+    l.TIPO_NF = v.TIPO_NF;
     l.STATUS = v.STATUS;
     l.OPERACAO = v.OPERACAO;
     l.NFE_TRANSMITIDO = v.NFE_TRANSMITIDO;

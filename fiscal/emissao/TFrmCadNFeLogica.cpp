@@ -878,8 +878,11 @@ bool TFrmCadNFeLogica::ImportarPedido(int aPedido)
         pedido.param(CODIGO).setInteger(aPedido);
         pedido.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         pedido.open();
-        if (pedido.eof())
+        if (pedido.eof()) {
+            // Open, and yet not among the company's orders to import (its customer gone, say).
+            recusa = QStringLiteral("Pedido %1 não encontrado entre os pedidos em aberto desta empresa.").arg(aPedido);
             throw EImportacaoInterrompida();
+        }
         const int cliente = pedido.field(QStringLiteral("CODIGO_CLIENTE")).asInteger();
         if (TUtilitarios::ChecarCreditoCliente(cliente)) {
             TSistemaMensagens::Avisar(

@@ -303,14 +303,15 @@ QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda, bool* aExist
                          aVenda.CODIGO) > 0;
         soma = SomarParcelas(aVenda.CODIGO);
     } else if (ParcelasNFe::UsaCartao(tipo)) {
-        // Only the first group is compared, as the tab always has.
+        // Every card group of the sale (one per NSU) together: a second "Parcelar" under another
+        // NSU adds a group, never replaces the first, so both would be received.
         Query grupos(FConexao, QString::fromUtf8(QryFaturaCartao));
         grupos.param(QStringLiteral("EMPRESA")).setInteger(empresa());
         grupos.param(QStringLiteral("IDVENDA")).setInteger(aVenda.CODIGO);
         grupos.open();
         existem = !grupos.isEmpty();
-        if (existem)
-            soma = grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency();
+        for (; !grupos.eof(); grupos.next())
+            soma += grupos.field(QStringLiteral("VALOR_TOTAL")).asCurrency();
     }
     if (aExistem)
         *aExistem = existem;

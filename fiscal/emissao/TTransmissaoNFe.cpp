@@ -659,9 +659,10 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     // The document closes the sale only while the sale still gives that very document: compared
     // where this computer has its file, one built by this run as well as one the authority held
     // from an earlier send. Under the sale's turn, which every write of the draft takes, so what
-    // is compared is what the closing posts. A contingency document whose sale an earlier version
-    // closed when it was issued is not compared again: that sale is closed already.
-    if (!FSemArquivo && FVenda.STATUS != QLatin1String(V::Status::FECHADO) && fis.NotasFiscais().Count() > 0) {
+    // is compared is what the closing posts. A contingency document is compared when it is issued,
+    // not when it is sent or closed later: its draft takes no write from then on, and a document
+    // built again under the day's settings could differ from the one issued and refuse it for good.
+    if (!FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
         const QStringList diferencas = diferencasDoDocumento();
         if (!diferencas.isEmpty()) {
             fecharEspera();

@@ -47,6 +47,10 @@ inline ConnectionParams parametros(const QString& banco)
     } else {
         p.database = banco;
     }
+    // A race test that holds the other side on a checkpoint gives the waiting program a long lock
+    // wait, so a loaded machine's slow commit of the holder is waited for.
+    if (const int espera = qEnvironmentVariableIntValue("ZAVO_ESPERA_TRAVA"); espera > 0)
+        p.lockTimeoutSeconds = espera;
     return p;
 }
 

@@ -19,8 +19,15 @@
 // This process's attachment AConexao opened again on the server's database with a long lock wait:
 // a race test holds one side on a checkpoint and lets it go once the other waits, and the
 // waiting side then outlasts the holder's commit on a loaded machine.
+// The programs the test starts from now on wait as long (DriverCarga's ZAVO_ESPERA_TRAVA).
+inline void ProgramasEsperamTravasSemPressa()
+{
+    qputenv("ZAVO_ESPERA_TRAVA", "60");
+}
+
 inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParametros)
 {
+    ProgramasEsperamTravasSemPressa();
     AParametros.lockTimeoutSeconds = 60;
     AConexao.close();
     AConexao.open(AParametros);

@@ -668,6 +668,29 @@ TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
     }
 }
 
+// A card draft of 20,00 "Parcelar" twice under two NSUs (the second adds a group beside the
+// first): its card rows add up to 40,00, and the send refuses it with nothing sent, as the items
+// page's "Próximo" does.
+TEST_F(MesmaTravaNFeParcelas, DoisGruposDeCartaoSomamOsDois)
+{
+    const QString tipo = QStringLiteral("FPCARTAOCREDITO");
+    const int v = rascunho(tipo);
+    {
+        TFrmCadNFeLogica l(dm.DBConexao);
+        l.AbrirNFe(v);
+        daDadosDoCartao(l);
+        ASSERT_TRUE(gerar(l, tipo)) << mostradas().join(u'\n').toStdString();
+        (void)l.ParcelarCartao(TCartaoParcelas{formas.value(tipo), 1, QStringLiteral("NSU778"), false});
+    }
+    ASSERT_EQ(somaDasParcelas(v, tipo), Currency(40));
+    tela.clear();
+    EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty())
+        << "nothing reaches the authority";
+    EXPECT_TRUE(caixaDaVenda(v).isEmpty());
+}
+
 // Terminal A adds a juice (5,00) to a store-credit draft of 20,00 while terminal B generates its
 // instalments, in both orders: B's "Gerar" waits for A's item and splits the total it left, or A's
 // item waits for B's instalments and the send then refuses the draft until they are generated
@@ -981,9 +1004,7 @@ TEST_F(MesmaTravaNFe, ImportacaoLeOCabecalhoSobATravaDoPedido)
 // document was built: the closing refuses, and tells how to cancel the NF-e from the list's tab
 // where it stands: "Transmitida" offers "Cancelar | F4"; "Contingência" offers no cancel, so the
 // document is sent first ("Alterar | F3", then "F3 | Transmitir"). Every box is shown once the
-// send's turn is given back: another terminal takes it at once. Done as told, the contingency
-// document is authorised and the closing still refuses: nothing is posted for values the NF-e does
-// not carry, and the user is sent to "Cancelar | F4".
+// send's turn is given back: another terminal takes it at once.
 TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
 {
     struct Caso
@@ -992,9 +1013,8 @@ TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
         bool internet;
         const char* oQueFazer;
     };
-    const char* const naTransmitida = "Ela está na aba \"Transmitida\": \"Cancelar | F4\".";
     const Caso casos[] = {
-        {"autorizada", true, naTransmitida},
+        {"autorizada", true, "Ela está na aba \"Transmitida\": \"Cancelar | F4\"."},
         {"em contingência", false,
          "Esta NF-e está na aba \"Contingência\" da lista de NF-e e precisa ser enviada à SEFAZ mesmo assim: "
          "transmita-a por \"Alterar | F3\" (no assistente, \"F3 | Transmitir\")"},
@@ -1043,24 +1063,8 @@ TEST_F(MesmaTravaNFe, ValoresDiferentesNomeiamATeclaDaAba)
         ASSERT_FALSE(recusa.isEmpty()) << static_cast<int>(fim) << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(recusa.contains(QString::fromUtf8(caso.oQueFazer))) << recusa.toStdString();
         EXPECT_TRUE(sobAVez.isEmpty()) << sobAVez.join(u'\n').toStdString();
-        if (caso.internet)
-            continue;
-        EXPECT_FALSE(recusa.contains(QStringLiteral("Cancele esta NF-e"))) << recusa.toStdString();
-        // As told: "Alterar | F3" on "Contingência", then the wizard's "F3 | Transmitir".
-        tela.clear();
-        {
-            TFrmCadNFeLogica assistente(dm.DBConexao);
-            assistente.AbrirNFe(v);
-            assistente.VerificarInternet = [] { return true; };
-            (void)assistente.Transmitir();
-        }
-        // Authorised out of time, as a contingency document sent later is.
-        EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("150"));
-        EXPECT_NE(coluna(v, QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
-        EXPECT_TRUE(caixaDaVenda(v).isEmpty()) << caixaDaVenda(v).join(u'\n').toStdString();
-        const QString depois = aviso();
-        EXPECT_TRUE(depois.contains(QString::fromUtf8(naTransmitida))) << mostradas().join(u'\n').toStdString();
-        EXPECT_TRUE(sobAVez.isEmpty()) << sobAVez.join(u'\n').toStdString();
+        if (!caso.internet)
+            EXPECT_FALSE(recusa.contains(QStringLiteral("Cancele esta NF-e"))) << recusa.toStdString();
     }
     tela.whileShown({});
     vigia.close();

@@ -234,6 +234,7 @@ TEST_P(MesmaTravaCaixaDenegacao, ServidorFechamentoEDenegacaoAoMesmoTempo)
     const std::optional<ConnectionParams> servidor = levarAoServidor(
         QStringLiteral("mesma-trava-caixa-denegacao-%1.fdb").arg(fechamentoPrimeiro ? u'f' : u'e'));
     ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    ProgramasEsperamTravasSemPressa();
     const int daVenda = caixa();
     int v = 0;
     {
