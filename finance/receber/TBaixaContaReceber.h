@@ -8,9 +8,9 @@
 // the value is marked 'RECEBIDO'.
 //
 // Money goes back only the way it came: a title received with its sale (the counter's down
-// payment, settled with the sale: VIEW_CTARECEBER_PAGOS_COM_A_VENDA) has its money in the sale's
+// payment, settled with the sale: VIEW_CTARECEBER_PAGO_COM_VENDA) has its money in the sale's
 // own movement, not in a movement of its own, so its reversal is refused (RecusaEstorno, checked
-// again under the title's lock; the database's trigger FIN_CTARECEBER_PAGO_COM_A_VENDA refuses
+// again under the title's lock; the database's trigger FIN_CTARECEBER_PAGO_COM_VENDA refuses
 // every other path). It leaves with its sale, and the refusal names the list and key that
 // cancel the sale.
 

@@ -59,7 +59,7 @@ TEST_F(VoltaComoVeioAtualizacao, NamesTheDownPaymentsWithNoAmountReceivedAndSays
               QStringLiteral("082"));
     // As the earlier script left a database: no index on the movements' document.
     Executar(conexao(), QStringLiteral("DROP INDEX IDX_CAIXA_MOVIMENTO_DOCUMENTO"));
-    Executar(conexao(), QStringLiteral("DROP INDEX IDX_CONTA_CORRENTE_MOV_DOCUMENTO"));
+    Executar(conexao(), QStringLiteral("DROP INDEX IDX_CONTA_CORRENTE_MOV_DOC"));
     // CODIGO, EMPRESA, STATUS, OPERACAO, NFE_SITUACAOCODIGO: 64 and 67 in force (67 of company 2),
     // 65 denied, 66 cancelled.
     for (const char* venda : {"64, 1, 'FATURADO', 'SAIDA', 'A'", "65, 1, 'DENEGADO', 'SAIDA', '302'",

@@ -13,15 +13,15 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX IDX_CAIXA_MOVIMENTO_DOCUMENTO ON CAIXA_MOVIMENTO (DOCUMENTO)'; END;
 EXECUTE BLOCK AS
 BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_CONTA_CORRENTE_MOV_DOCUMENTO')) THEN
-    EXECUTE STATEMENT 'CREATE INDEX IDX_CONTA_CORRENTE_MOV_DOCUMENTO ON CONTA_CORRENTE_MOVIMENTO (DOCUMENTO)'; END;
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_CONTA_CORRENTE_MOV_DOC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_CONTA_CORRENTE_MOV_DOC ON CONTA_CORRENTE_MOVIMENTO (DOCUMENTO)'; END;
 
 -- The receivables received with their sale: a settled title of a sale with no settlement of its
 -- own (no destination, 'CAIXA', 'BANCO' or 'NAO', written by the settlement window, and no movement
 -- documented with its code). The counter's down payment is one: its money is in the sale's own
 -- movement (the store-credit posting), not in a movement of the title, so no reversal of the
 -- title can take it back; it leaves only with its sale (the sale's cancellation or denial).
-CREATE OR ALTER VIEW VIEW_CTARECEBER_PAGOS_COM_A_VENDA (CODIGO, EMPRESA, IDVENDA) AS
+CREATE OR ALTER VIEW VIEW_CTARECEBER_PAGO_COM_VENDA (CODIGO, EMPRESA, IDVENDA) AS
 SELECT R.CODIGO, R.EMPRESA, R.IDVENDA FROM FIN_CTARECEBER R
 WHERE R.QUITADO = 'SIM' AND R.IDVENDA IS NOT NULL AND NULLIF(TRIM(R.BANCO_CAIXA), '') IS NULL
   AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || R.CODIGO)
@@ -75,7 +75,7 @@ CREATE OR ALTER TRIGGER FIN_CTARECEBER_VENDA_ENCERRADA FOR FIN_CTARECEBER ACTIVE
 -- register with the sale; received again, the customer would pay it twice. It leaves with its
 -- sale, which cancels it (position 4 has already turned the reopening of a title of a sale out of
 -- force into its cancellation).
-CREATE OR ALTER TRIGGER FIN_CTARECEBER_PAGO_COM_A_VENDA FOR FIN_CTARECEBER ACTIVE BEFORE UPDATE POSITION 7 AS BEGIN IF (OLD.QUITADO = 'SIM' AND COALESCE(TRIM(NEW.QUITADO), '') IN ('NAO', '') AND OLD.IDVENDA IS NOT NULL AND NULLIF(TRIM(OLD.BANCO_CAIXA), '') IS NULL AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || OLD.CODIGO) AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || OLD.CODIGO)) THEN EXCEPTION ZAVO_ERRO 'O título ' || OLD.CODIGO || ' foi recebido com a venda ' || OLD.IDVENDA || ': o seu dinheiro está no lançamento da venda, não numa baixa do título, e só sai com o cancelamento da venda. Nada foi estornado.'; END;
+CREATE OR ALTER TRIGGER FIN_CTARECEBER_PAGO_COM_VENDA FOR FIN_CTARECEBER ACTIVE BEFORE UPDATE POSITION 7 AS BEGIN IF (OLD.QUITADO = 'SIM' AND COALESCE(TRIM(NEW.QUITADO), '') IN ('NAO', '') AND OLD.IDVENDA IS NOT NULL AND NULLIF(TRIM(OLD.BANCO_CAIXA), '') IS NULL AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.DOCUMENTO = 'CTARECEBER:' || OLD.CODIGO) AND NOT EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO B WHERE B.DOCUMENTO = 'CTARECEBER:' || OLD.CODIGO)) THEN EXCEPTION ZAVO_ERRO 'O título ' || OLD.CODIGO || ' foi recebido com a venda ' || OLD.IDVENDA || ': o seu dinheiro está no lançamento da venda, não numa baixa do título, e só sai com o cancelamento da venda. Nada foi estornado.'; END;
 
 -- The notes older versions wrote on a denied sale's titles said "CANCELADO VENDA": they say now
 -- that the sale was denied. A second run finds nothing left to change.

@@ -338,7 +338,7 @@ int main(int argc, char** argv)
         c.close();
         c.open(parametros);
         executar(c, QStringLiteral("DROP INDEX IDX_CAIXA_MOVIMENTO_DOCUMENTO"));
-        executar(c, QStringLiteral("DROP INDEX IDX_CONTA_CORRENTE_MOV_DOCUMENTO"));
+        executar(c, QStringLiteral("DROP INDEX IDX_CONTA_CORRENTE_MOV_DOC"));
         Medida semIndice;
         {
             Sessao sessao;
