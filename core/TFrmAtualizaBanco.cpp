@@ -287,12 +287,13 @@ void RelatarEntradasSemValorPago(Connection& AConexao)
     try {
         Query entradas(AConexao, QStringLiteral("SELECT EMPRESA, IDVENDA, DOCUMENTO, VALOR FROM VIEW_ENTRADAS_SEM_VALOR_PAGO "
                                                 "ORDER BY EMPRESA, CODIGO"));
-        for (entradas.open(); !entradas.eof(); entradas.next())
-            TSistemaMensagens::Logar(MensagemEntradaSemValorPago(entradas.field(QStringLiteral("EMPRESA")).asInteger(),
-                                                                 entradas.field(QStringLiteral("IDVENDA")).asInteger(),
-                                                                 entradas.field(QStringLiteral("DOCUMENTO")).asString().trimmed(),
-                                                                 entradas.field(QStringLiteral("VALOR")).asCurrency()),
-                                     TTipoMensagem::tmAviso, true);
+        for (entradas.open(); !entradas.eof(); entradas.next()) {
+            const QString linha = TFrmAtualizaBanco::MensagemEntradaSemValorPago(
+                entradas.field(QStringLiteral("EMPRESA")).asInteger(), entradas.field(QStringLiteral("IDVENDA")).asInteger(),
+                entradas.field(QStringLiteral("DOCUMENTO")).asString().trimmed(),
+                entradas.field(QStringLiteral("VALOR")).asCurrency());
+            TSistemaMensagens::Logar(linha, TTipoMensagem::tmAviso, true);
+        }
     } catch (const std::exception& erro) {
         TSistemaMensagens::LogarExcecao(erro, QStringLiteral("ENTRADAS_SEM_VALOR_PAGO"));
     }

@@ -2,8 +2,8 @@
 // the document indexes): the counter's down payments with a fraction of a cent and no amount
 // received are named once in the message log, with the key that corrects them; a denied sale's
 // titles, whose notes said "CANCELADO", say now that it was denied (a cancelled sale's stay as
-// they were); the register's and the bank's movements get their document index. A second run
-// changes and logs nothing.
+// they were); the register's and the bank's movements get their document index. The next start
+// logs nothing again, and the script run again changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -107,23 +107,25 @@ TEST_F(VoltaComoVeioAtualizacao, NamesTheDownPaymentsWithNoAmountReceivedAndSays
         EXPECT_EQ(depois.count(linha), 1) << depois.toStdString();
     EXPECT_EQ(depois.count(QStringLiteral("ENTRADAS_SEM_VALOR_PAGO")), 2);
     // Named, not changed: the correction is the office's, by that key.
-    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT CODIGO, VALOR, VALOR_PAGO FROM VIEW_ENTRADAS_SEM_VALOR_PAGO"
-                                               " JOIN FIN_CTARECEBER USING (CODIGO) ORDER BY CODIGO")),
+    EXPECT_EQ(Linhas(conexao(), QStringLiteral("SELECT R.CODIGO, R.VALOR, R.VALOR_PAGO FROM VIEW_ENTRADAS_SEM_VALOR_PAGO E"
+                                               " JOIN FIN_CTARECEBER R ON R.CODIGO = E.CODIGO ORDER BY R.CODIGO")),
               (QStringList{QStringLiteral("641|100,005|0"), QStringLiteral("671|33,3333|0")}));
     const QStringList esperadas{
-        QStringLiteral("651| - ENTRADA CANCELADA COM A VENDA DENEGADA ID:65"),
-        QStringLiteral("652| - CANCELADO: VENDA DENEGADA ID:65"),
+        QStringLiteral("651|- ENTRADA CANCELADA COM A VENDA DENEGADA ID:65"),
+        QStringLiteral("652|- CANCELADO: VENDA DENEGADA ID:65"),
         QStringLiteral("653|PAGOU NO PIX - ESTORNADO E CANCELADO: VENDA ID:65 DENEGADA"),
-        QStringLiteral("661| - ENTRADA CANCELADA COM A VENDA ID:66"),
-        QStringLiteral("662| - CANCELADO VENDA ID:66 EM 03/07/2025 10:00:00")};
+        QStringLiteral("661|- ENTRADA CANCELADA COM A VENDA ID:66"),
+        QStringLiteral("662|- CANCELADO VENDA ID:66 EM 03/07/2025 10:00:00")};
     EXPECT_EQ(Linhas(conexao(), notas), esperadas);
     EXPECT_EQ(Linhas(conexao(), indices),
               (QStringList{QStringLiteral("CAIXA_MOVIMENTO|DOCUMENTO"), QStringLiteral("CONTA_CORRENTE_MOVIMENTO|DOCUMENTO")}));
 
-    // Run again from 082: nothing more logged, nothing changed.
-    Executar(conexao(), QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '082' WHERE ATIVO = 'SIM'"));
+    // The next start upgrades nothing and logs nothing again.
     executar();
     EXPECT_EQ(logs().count(QStringLiteral("ENTRADAS_SEM_VALOR_PAGO")), 2);
+    // The script run again over its own work changes nothing.
+    Executar(conexao(), QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '082' WHERE ATIVO = 'SIM'"));
+    executar();
     EXPECT_EQ(Linhas(conexao(), notas), esperadas);
     EXPECT_EQ(Linhas(conexao(), indices).size(), 2);
 }

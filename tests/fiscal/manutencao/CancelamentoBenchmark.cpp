@@ -190,7 +190,7 @@ QList<int> venderParaCancelar(Connection& c, int caixa, int quantas)
                              .arg(Usuario));
     Query parcela(c, QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, DATA, VENCIMENTO, PARCELA, "
                                     "DOCUMENTO, VALOR, QUITADO, VALOR_PAGO, ESPECIE, TIPO) VALUES (1, :V, :NF, CURRENT_DATE, "
-                                    "CURRENT_DATE + :DIAS, :P, :DOC, 100, :Q, :PAGO, 'CREDITOLOJA', 'RECEBER')"));
+                                    "CURRENT_DATE + CAST(:DIAS AS INTEGER), :P, :DOC, 100, :Q, :PAGO, 'CREDITOLOJA', 'RECEBER')"));
     Query concluir(c, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = :V"));
     Query postagem(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, ESPECIE, DC, "
                                      "VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO, DOCUMENTO, ID_VENDA, ID_USUARIO) VALUES "

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/partes/TFrmCadClientesLogica.h"
+#include "core/TSistemaMensagens.h"
 #include "core/TfrmUniversal.h"
 #include "core/dashboard/TFrmDashboard.h"
 #include "core/dashboard/TdmDashboard.h"
@@ -68,7 +70,8 @@ protected:
                  {QStringLiteral("CFOP_DENTRO_ESTADO"), 5102},
                  {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
         // The office's user: every right of the windows below.
-        executar(QStringLiteral("UPDATE CAD_USUARIO SET NIVEL = 'ADMIN' WHERE CODIGO = 7"));
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
+                                "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
         usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
     }
 
@@ -96,11 +99,13 @@ protected:
     }
 
     // "Estornar (F6)" of the settlement window opened on `codigo` as the browser's "Histórico"
-    // opens it, the question answered Yes; the last message shown.
-    QString estornarComF6(int codigo)
+    // opens it, its question ("Confirma estorno do documento?") answered Yes when it is asked;
+    // the last message shown.
+    QString estornarComF6(int codigo, bool perguntado = true)
     {
         mensagens().clear();
-        mensagens().answer(true);
+        if (perguntado)
+            mensagens().answer(true);
         QPointer<TFrmCtaReceberBaixas> d =
             new TFrmCtaReceberBaixas(1, 7, caixaDaEmpresa(1), QStringLiteral("CAIXA-01"));
         EXPECT_TRUE(d->Abrir(codigo, TFrmCtaReceberBaixas::TModo::Estornar));
@@ -258,7 +263,7 @@ TEST_P(VoltaComoVeioEntrada, TheDownPaymentGoesBackOnlyWithItsSaleAndAnOfficeRec
     }
     // F6 is refused, naming the sale and where it is cancelled; nothing was asked or written.
     const QString documento = QStringLiteral("%1/001").arg(venda);
-    EXPECT_EQ(estornarComF6(entrada),
+    EXPECT_EQ(estornarComF6(entrada, false),
               QStringLiteral("O documento %1 é a entrada da venda %2, recebida com a própria venda: o seu dinheiro está "
                              "no lançamento da venda no caixa, não numa baixa deste título, e só sai com a venda.\r\n%3\r\n"
                              "Nada foi estornado.")
@@ -402,9 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CasoCaminho{"TheReversalProcedure",
                                 "EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(1, :C, NULL, 'ESTORNAR', :CX, 0, 'CAIXA-01', 7, "
                                 "'ESTORNO')"},
-                    CasoCaminho{"AnUpdateToOpen", "UPDATE FIN_CTARECEBER SET QUITADO = 'NAO' WHERE CODIGO = :C AND :CX > 0"},
+                    CasoCaminho{"AnUpdateToOpen", "UPDATE FIN_CTARECEBER SET QUITADO = 'NAO' WHERE CODIGO = :C AND CAST(:CX AS INTEGER) > 0"},
                     CasoCaminho{"AnUpdateToNoState",
-                                "UPDATE FIN_CTARECEBER SET QUITADO = NULL, VALOR_PAGO = 0 WHERE CODIGO = :C AND :CX > 0"}),
+                                "UPDATE FIN_CTARECEBER SET QUITADO = NULL, VALOR_PAGO = 0 WHERE CODIGO = :C AND CAST(:CX AS INTEGER) > 0"}),
     [](const testing::TestParamInfo<CasoCaminho>& p) { return std::string(p.param.nome); });
 
 // Every kind of title the shop settles, reversed: what its settlement moved goes back, and a
@@ -463,7 +468,7 @@ TEST_P(VoltaComoVeioTitulos, EachTitleIsReversedOnlyTheWayItsMoneyCame)
         receber(segunda, "100,00", caso.tipo - 1);
     if (HasFatalFailure())
         return;
-    const QString mensagem = estornarComF6(titulo);
+    const QString mensagem = estornarComF6(titulo, caso.tipo != 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT TRIM(QUITADO) FROM FIN_CTARECEBER WHERE CODIGO = :C"), {{"C", titulo}}),
               caso.estorna ? QStringLiteral("NAO") : QStringLiteral("SIM"))
         << mensagem.toStdString();
@@ -517,23 +522,30 @@ TEST_P(VoltaComoVeioIndice, NoOtherDocumentsMovementIsReadOneByOne)
                             "HORA_ABRE_CAIXA, VLR_ABRE_CAIXA) VALUES (9001, 1, 8, 'CAIXA-02', 'ABERTO', '2026-03-01', "
                             "'08:00:00', 0)"));
     {
-        Query caixa(dm.DBConexao, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, "
+        Query registro(dm.DBConexao, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, "
                                                  "ESPECIE, DC, VLR_CREDITO, VLR_DEBITO, DOCUMENTO, EFETIVADO) VALUES (9001, 1, "
                                                  "'2026-03-01', :T, 'DINHEIRO', 'CREDITO', 1, 0, :DOC, 'SIM')"));
-        Query banco(dm.DBConexao, QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, "
+        Query bancario(dm.DBConexao, QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, "
                                                  "VLR_CREDITO, VLR_DEBITO, DOCUMENTO, EFETIVADO) VALUES (1, :CONTA, "
                                                  "'2026-03-01', 'CREDITO', 1, 0, :DOC, 'SIM')"));
         for (int i = 0; i < 2000; ++i) {
-            caixa.param(QStringLiteral("T")).setString(i % 2 ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA-RE"));
-            caixa.param(QStringLiteral("DOC")).setString(i % 2 ? QString::number(800000 + i)
+            registro.param(QStringLiteral("T")).setString(i % 2 ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA-RE"));
+            registro.param(QStringLiteral("DOC")).setString(i % 2 ? QString::number(800000 + i)
                                                                : QStringLiteral("CTARECEBER:%1").arg(900000 + i));
-            caixa.execute();
-            banco.param(QStringLiteral("CONTA")).setInteger(ContaBanco);
-            banco.param(QStringLiteral("DOC")).setString(QStringLiteral("CTARECEBER:%1").arg(950000 + i));
-            banco.execute();
+            registro.execute();
+            bancario.param(QStringLiteral("CONTA")).setInteger(ContaBanco);
+            bancario.param(QStringLiteral("DOC")).setString(QStringLiteral("CTARECEBER:%1").arg(950000 + i));
+            bancario.execute();
         }
     }
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 9001"));
+    // The attachment's monitoring counts a reading by document that no index serves.
+    {
+        const TLeituras antes = leituras("CAIXA_MOVIMENTO");
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE DOCUMENTO || '' = 'CTARECEBER:0'")),
+                  QStringLiteral("0"));
+        EXPECT_GE(leituras("CAIXA_MOVIMENTO").sequenciais - antes.sequenciais, 2000);
+    }
     const TLeituras caixaAntes = leituras("CAIXA_MOVIMENTO");
     const TLeituras bancoAntes = leituras("CONTA_CORRENTE_MOVIMENTO");
     switch (GetParam().operacao) {
@@ -544,7 +556,7 @@ TEST_P(VoltaComoVeioIndice, NoOtherDocumentsMovementIsReadOneByOne)
         EXPECT_EQ(estornarComF6(segunda), QStringLiteral("Documento %1/002 foi reaberto.").arg(venda));
         break;
     default:
-        EXPECT_TRUE(estornarComF6(parcelaDaVenda(venda, 1)).endsWith(QStringLiteral("Nada foi estornado.")));
+        EXPECT_TRUE(estornarComF6(parcelaDaVenda(venda, 1), false).endsWith(QStringLiteral("Nada foi estornado.")));
         break;
     }
     const TLeituras caixaDepois = leituras("CAIXA_MOVIMENTO");
@@ -598,15 +610,20 @@ TEST_P(VoltaComoVeioNota, EachTitleSaysWhatHappenedToItsSale)
         receber(parcelaDaVenda(venda, 2), "100,00");
         if (HasFatalFailure())
             return;
-        relogio.set(relogio.now().addSecs(3600));
+        relogio.set(relogio.now().addSecs(6 * 3600));
         autoridade->restabelecer();
         autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+        mensagens().clear();
+        QStringList ditas;
         try {
             TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Reenviar(*TVendaNFCe::Ler(venda));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The authority's refusal is told as the engine's message.
+            ditas << QString::fromUtf8(e.what());
         }
-        ASSERT_EQ(coluna(venda, "STATUS"), QStringLiteral("DENEGADO"));
+        for (const auto& m : mensagens().messages())
+            ditas << m.text;
+        ASSERT_EQ(coluna(venda, "STATUS"), QStringLiteral("DENEGADO")) << ditas.join(u'|').toStdString();
     } else {
         venda = venderNoBalcao({{"P3", "3"}}, TPagamento::DuasParcelas);
         receber(parcelaDaVenda(venda, 2), "100,00");
