@@ -13,9 +13,10 @@
 // sales, card settlements, and one in ten a receipt into the bank), and the titles those receipts
 // settled. Every sale is cancelled as the NFC-e lists cancel a non-fiscal sale
 // (TCancelamentoVendaNFCe::Aplicar, one transaction each: its marks, its stock, its money, its
-// titles by SP_TITULOS_VENDA_ENCERRADA), and the median time of a cancellation is printed for the
-// new database, for the year, and for the year with the document indexes dropped (as the
-// databases were before them), each as a multiple of the new database's. Every cancellation's
+// titles by SP_TITULOS_VENDA_ENCERRADA), and the median time of a cancellation (after five
+// untimed ones on the same attachment) is printed for the new database, for the year, and for the
+// year with the document indexes dropped (as the databases were before them), each as a multiple
+// of the new database's. Every cancellation's
 // outcome is checked: the down payment and the open instalment cancelled, the office's receipt
 // kept with its movement; any other outcome ends the run with 1.
 
@@ -46,6 +47,8 @@ namespace {
 using benchmark_banco::executar;
 
 constexpr int Usuario = 7;
+// Cancellations run before the timed ones on each attachment.
+constexpr int Aquecimento = 5;
 constexpr int Conta = 1;
 const QDate Inicio(2025, 1, 1);
 
@@ -77,7 +80,7 @@ int montarLoja(Connection& c)
     return inteiro(c, QStringLiteral("SELECT MAX(ID) FROM CAIXA WHERE STATUS = 'ABERTO'"));
 }
 
-// A year of the shop: a register a day (another user's, closed once its movements are in) with
+// A year of the shop: a register a day (another user's, closed at the end of its day) with
 // `movimentos` register movements over them, `bancarios` bank movements, and the office's titles
 // of the receipts among them (one in ten movements of each).
 void preencherAno(Connection& c, int movimentos, int bancarios)
@@ -102,8 +105,9 @@ void preencherAno(Connection& c, int movimentos, int bancarios)
                           {"VENDA", "PRAZO", true},      {"VENDA", "PIX", true},       {"SANGRIA", "DINHEIRO", false},
                           {"SUPRIMENTO", "DINHEIRO", true}, {"VENDA", "DINHEIRO", true}, {"VENDA", "CHEQUE", true},
                           {"DUPLICATA-RE", "DINHEIRO", true}};
+    Query fechar(c, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = DATA_ABRE_CAIXA, "
+                                   "HORA_FECHA_CAIXA = '22:00:00' WHERE ID = :ID"));
     const int dias = 365;
-    QList<int> caixas;
     int documento = 0;
     for (int d = 0; d < dias; ++d) {
         const QDate dia = Inicio.addDays(d);
@@ -111,7 +115,6 @@ void preencherAno(Connection& c, int movimentos, int bancarios)
         caixa.open();
         const int id = caixa.field(0).asInteger();
         caixa.close();
-        caixas << id;
         const int ate = static_cast<int>(static_cast<long long>(movimentos) * (d + 1) / dias);
         for (int m = static_cast<int>(static_cast<long long>(movimentos) * d / dias); m < ate; ++m) {
             const Tipo& t = tipos[m % std::size(tipos)];
@@ -139,6 +142,9 @@ void preencherAno(Connection& c, int movimentos, int bancarios)
             movimento.param(QStringLiteral("DOC")).setString(doc);
             movimento.execute();
         }
+        // Closed at the end of its day: a user has one register open at a time.
+        fechar.param(QStringLiteral("ID")).setInteger(id);
+        fechar.execute();
     }
     Query banco(c, QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DC, VLR_CREDITO, "
                                   "VLR_DEBITO, DOCUMENTO, HISTORICO, EFETIVADO, MES, ANO) VALUES (1, :CONTA, :D, :DC, :VC, "
@@ -171,10 +177,6 @@ void preencherAno(Connection& c, int movimentos, int bancarios)
         banco.param(QStringLiteral("ANO")).setInteger(dia.year());
         banco.execute();
     }
-    for (const int id : std::as_const(caixas))
-        executar(c, QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = DATA_ABRE_CAIXA, "
-                                   "HORA_FECHA_CAIXA = '22:00:00' WHERE ID = %1")
-                        .arg(id));
     guarda.commit();
 }
 
@@ -251,12 +253,14 @@ struct Medida
     bool conferida = true;
 };
 
-// Each sale cancelled as the lists cancel a non-fiscal sale, timed one by one; its outcome
-// checked afterwards.
-Medida cancelar(Connection& c, const QList<int>& vendas)
+// Each sale cancelled as the lists cancel a non-fiscal sale, timed one by one (the first
+// `aquecimento` not: the attachment compiles its statements, procedures and triggers on them);
+// its outcome checked afterwards.
+Medida cancelar(Connection& c, const QList<int>& vendas, int aquecimento)
 {
     std::vector<double> tempos;
     Medida m;
+    int n = 0;
     for (const int v : vendas) {
         TDadosCancelamento d;
         d.IDVenda = v;
@@ -264,7 +268,8 @@ Medida cancelar(Connection& c, const QList<int>& vendas)
         d.Data = TDateTime::agora();
         const auto t0 = std::chrono::steady_clock::now();
         const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
-        tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (++n > aquecimento)
+            tempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         Query q(c, QStringLiteral("SELECT LIST(TRIM(QUITADO), ' ') FROM (SELECT QUITADO FROM FIN_CTARECEBER "
                                   "WHERE IDVENDA = :V ORDER BY PARCELA)"));
         q.param(QStringLiteral("V")).setInteger(v);
@@ -309,8 +314,8 @@ int main(int argc, char** argv)
             Connection& c = banco.dm().DBConexao;
             const int caixa = montarLoja(c);
             Sessao sessao;
-            const QList<int> lista = venderParaCancelar(c, caixa, vendas);
-            const Medida m = cancelar(c, lista);
+            const QList<int> lista = venderParaCancelar(c, caixa, Aquecimento + vendas);
+            const Medida m = cancelar(c, lista, Aquecimento);
             conferidas = conferidas && m.conferida;
             novo = m.mediana;
         }
@@ -328,7 +333,7 @@ int main(int argc, char** argv)
         Medida ano;
         {
             Sessao sessao;
-            ano = cancelar(c, venderParaCancelar(c, caixa, vendas));
+            ano = cancelar(c, venderParaCancelar(c, caixa, Aquecimento + vendas), Aquecimento);
             conferidas = conferidas && ano.conferida;
         }
 
@@ -342,7 +347,7 @@ int main(int argc, char** argv)
         Medida semIndice;
         {
             Sessao sessao;
-            semIndice = cancelar(c, venderParaCancelar(c, caixa, std::max(3, vendas / 5)));
+            semIndice = cancelar(c, venderParaCancelar(c, caixa, Aquecimento + std::max(3, vendas / 5)), Aquecimento);
             conferidas = conferidas && semIndice.conferida;
         }
 
@@ -350,7 +355,7 @@ int main(int argc, char** argv)
                     "recebida no escritório, uma em aberto), mediana de %d:\n\n",
                     vendas);
         std::printf("%-34s %10s %10s %10s %12s\n", "banco", "mov. caixa", "mov. banco", "ms", "x banco novo");
-        std::printf("%-34s %10d %10d %10.2f %12.2f\n", "novo", vendas * 2, 0, novo, 1.0);
+        std::printf("%-34s %10d %10d %10.2f %12.2f\n", "novo", (Aquecimento + vendas) * 2, 0, novo, 1.0);
         std::printf("%-34s %10d %10d %10.2f %12.2f\n", "um ano", linhasCaixa, linhasBanco, ano.mediana,
                     ano.mediana / novo);
         std::printf("%-34s %10d %10d %10.2f %12.2f\n", "um ano, sem o índice do documento", linhasCaixa, linhasBanco,
