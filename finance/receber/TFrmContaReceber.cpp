@@ -91,6 +91,7 @@ TFrmContaReceber::TFrmContaReceber(QWidget* AOwner) : TfrmUniversal(AOwner)
     connect(btnCorrigirEntradas, &QPushButton::clicked, acCorrigirEntradas, &QAction::trigger);
     lblEntradasSemValorPago->hide();
     btnCorrigirEntradas->hide();
+    acCorrigirEntradas->setEnabled(false);
 
     auto* meio = new QHBoxLayout();
     auto* lado = new QVBoxLayout();
