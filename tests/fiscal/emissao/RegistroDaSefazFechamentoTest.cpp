@@ -104,7 +104,8 @@ protected:
 enum class TMudanca {
     ParcelaRecebidaEmParte, // the first instalment received in part, its rest a remainder title
     ImpostoDoProduto,       // the product's ICMS situation and origin changed in its register
-    CstQueNaoSeEmite,       // the product's ICMS situation changed to one no document is built with
+    CstQueNaoSeEmite,       // sold to an ICMS contributor, the product's ICMS situation changed to one no
+                            // document is built with
     ReformaDesligada,       // issued with the tax reform's groups and selective tax; the setting off since
     Todas,                  // the receipt and both product changes at once
 };
@@ -170,6 +171,11 @@ TEST_P(RegistroDaSefazFechamento, ConcluirFechaComoFoiAutorizada)
         if (HasFatalFailure())
             return;
     }
+    // A contributor's document carries each item's ICMS situation as the product's register says.
+    if (inclui(TMudanca::CstQueNaoSeEmite))
+        executar(QStringLiteral("UPDATE CAD_CLIENTES SET CONTRIBUINTE_ICMS = '1', INSC_ESTADUAL = '110042490114' WHERE "
+                                "CODIGO = :C"),
+                 {{"C", cliente()}});
     int p = 0;
     const int v = autorizadaEMorta(caso.passo, p, caso.tipo);
     if (v == 0)
