@@ -223,7 +223,10 @@ protected:
                   {QStringLiteral("TOTAL_NF"), moeda("20")},
                   {QStringLiteral("STATUS"), AStatus},
                   {QStringLiteral("NFE_SITUACAOCODIGO"), ACodigo}};
-        colunas << AOutras;
+        for (const auto& par : AOutras) {
+            colunas.removeIf([&par](const auto& c) { return c.first == par.first; });
+            colunas << par;
+        }
         return inserir(QStringLiteral("VENDAS"), colunas, QStringLiteral("CODIGO")).toInt();
     }
 
