@@ -335,7 +335,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("parcela 002, vencimento: %1 na NF-e autorizada, %2 na venda")}},
         CasoDiferenca{"ValorDaParcelaRespostaGravada", "transmissaonfe.caixa",
                       {QStringLiteral("UPDATE FIN_CTARECEBER SET VALOR = VALOR + 5 WHERE IDVENDA = :V AND PARCELA = 1")},
-                      {QStringLiteral("parcela 001, valor: R$ 10,00 na NF-e autorizada, R$ 15,00 na venda")}}),
+                      {QStringLiteral("parcela 001, valor: R$ 10,00 na NF-e autorizada, R$ 15,00 na venda")}},
+        CasoDiferenca{"FormaDePagamentoRespostaGravada", "transmissaonfe.caixa",
+                      {QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = (SELECT MIN(CODIGO) FROM CAD_FORMAPAGTO WHERE "
+                                      "TIPO_PAGAMENTO = 'FPINSTANTANEO') WHERE CODIGO = :V")},
+                      {QStringLiteral("pagamento: Cartão da Loja (Private Label) na NF-e autorizada, PIX - Estático na "
+                                      "venda")}},
+        CasoDiferenca{"ItemAMaisRespostaNaoGravada", "transmissaonfe.retorno",
+                      {QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, REFERENCIA_PRODUTO, "
+                                      "DESCRICAO, UND, CFOP, QUANTIDADE, VLR_UNIT, VLR_TOTAL) SELECT CODIGO, 2, EMPRESA, "
+                                      "ID_PRODUTO, REFERENCIA_PRODUTO, 'CERVEJA PRETA', UND, CFOP, 1, 10, 10 FROM "
+                                      "VENDAS_ITENS WHERE CODIGO = :V AND ITEM = 1"),
+                       QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 30 WHERE CODIGO = :V")},
+                      {QStringLiteral("item 2 (CERVEJA PRETA): na venda, não na NF-e autorizada"),
+                       QStringLiteral("total: R$ 20,00 na NF-e autorizada, R$ 30,00 na venda")}}),
     [](const ::testing::TestParamInfo<CasoDiferenca>& caso) { return std::string(caso.param.nome); });
 
 } // namespace
