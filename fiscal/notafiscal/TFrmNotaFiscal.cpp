@@ -52,9 +52,11 @@
 
 namespace {
 
-// Columns of the document model besides the seven shown: the sale and its state.
+// Columns of the document model besides the seven shown: the sale, its state and the keys that
+// accept it (NotaFiscalLista::PaineisDaLinha).
 constexpr int kRoleCodigo = Qt::UserRole + 1;
 constexpr int kRoleSituacao = Qt::UserRole + 2;
+constexpr int kRoleTeclas = Qt::UserRole + 3;
 
 Connection& conexao()
 {
@@ -401,6 +403,7 @@ void TFrmNotaFiscal::AplicarFiltro()
             linha << new QStandardItem(SituacaoDoPagamento(q));
             linha[0]->setData(q.field(QStringLiteral("CODIGO")).asInteger(), kRoleCodigo);
             linha[0]->setData(q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString(), kRoleSituacao);
+            linha[0]->setData(NotaFiscalLista::PaineisDaLinha(NotaFiscalLista::LerLinha(q)), kRoleTeclas);
             total += q.field(QStringLiteral("TOTAL_NF")).asCurrency();
             FDocumentos->appendRow(linha);
         }
@@ -415,15 +418,24 @@ void TFrmNotaFiscal::AplicarFiltro()
 
 void TFrmNotaFiscal::AtualizarBotoes()
 {
+    // The tab shows the keys its rows may accept; the selected row enables those that accept it
+    // (a key of a panel disabled does nothing, shown or not). "Inutilizar" takes a range, not the
+    // row.
     const unsigned p = NotaFiscalLista::Abas().value(TabSet1->currentIndex()).Paineis;
-    pnAlterar->setVisible((p & painelAlterar) != 0);
-    pnCancelar->setVisible((p & painelCancelar) != 0);
-    pnInutilizar->setVisible((p & painelInutilizar) != 0);
-    pnImprimir->setVisible((p & painelImprimir) != 0);
-    pnCCe->setVisible((p & painelCCe) != 0);
-    pnEmail->setVisible((p & painelEmail) != 0);
-    pnConcluir->setVisible((p & painelConcluir) != 0);
-    pnLancarCaixa->setVisible((p & painelLancarCaixa) != 0);
+    const QModelIndex i = DBGrid2->currentIndex();
+    const unsigned aceitas = i.isValid() ? FDocumentos->item(i.row(), 0)->data(kRoleTeclas).toUInt() : 0u;
+    const struct
+    {
+        QWidget* Painel;
+        unsigned Bit;
+    } paineis[] = {{pnAlterar, painelAlterar}, {pnCancelar, painelCancelar}, {pnInutilizar, painelInutilizar},
+                   {pnImprimir, painelImprimir}, {pnCCe, painelCCe},           {pnEmail, painelEmail},
+                   {pnConcluir, painelConcluir}, {pnLancarCaixa, painelLancarCaixa}};
+    for (const auto& c : paineis) {
+        c.Painel->setVisible((p & c.Bit) != 0);
+        c.Painel->setEnabled((c.Bit & PaineisDeLinha) == 0 || (aceitas & c.Bit) != 0);
+    }
+    pnNovo->setEnabled(true);
 }
 
 void TFrmNotaFiscal::TabSet1Click()
@@ -471,6 +483,7 @@ void TFrmNotaFiscal::LinhaMudou()
     const QModelIndex i = DBGrid2->currentIndex();
     edtChave->setText(i.isValid() ? FDocumentos->item(i.row(), 4)->text() : QString());
     CarregarItens();
+    AtualizarBotoes();
 }
 
 void TFrmNotaFiscal::CarregarItens()
@@ -567,7 +580,8 @@ void TFrmNotaFiscal::AbrirAssistente(const TAberturaCadNFe& AAbertura, QWidget* 
         FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.AbrirCadNFe"));
     }
     btnFiltrarClick();
-    APainel->setEnabled(true);
+    // Back as the row read again allows.
+    AtualizarBotoes();
 }
 
 void TFrmNotaFiscal::BtnNovoClick()
@@ -612,10 +626,11 @@ QString TFrmNotaFiscal::RecusaAlterar(Connection& AConexao, int ACodigo)
     // The situation stored now decides, never the one the list loaded: another terminal may have
     // transmitted the NF-e meanwhile. The wizard opens a draft, a document that may still be sent
     // (a contingency one), and an issued one whose closing was left undone, to be finished by its
-    // "F3 | Transmitir"; nothing else.
-    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, ACodigo));
-    if (situacao.Transmitivel || situacao.AguardaFechamento)
+    // "F3 | Transmitir"; nothing else. The key's own rule, the one that enables it.
+    const TLinhaNotaFiscal linha = NotaFiscalLista::LerVenda(AConexao, ACodigo);
+    if ((NotaFiscalLista::PaineisDaLinha(linha) & painelAlterar) != 0)
         return {};
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(linha.Situacao);
     if (situacao.Encerrada)
         return QStringLiteral("Não é possível alterar uma NF-e cancelada ou denegada.");
     if (situacao.Documento == TSituacaoVenda::TDocumento::Autorizado)
@@ -638,11 +653,16 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
     if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
         return std::nullopt;
     TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
-    if (d.NFE_TRANSMITIDO != u"SIM") {
-        TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
-        return std::nullopt;
-    }
-    if (d.OPERACAO == u"CANCELADO") {
+    // The events' own rule, the one that enables their keys: an authorised document in force, as
+    // stored now.
+    const TLinhaNotaFiscal linha = NotaFiscalLista::LerVenda(conexao(), codigo);
+    if ((NotaFiscalLista::PaineisDaLinha(linha) & (painelCancelar | painelCCe)) == 0) {
+        const TSituacaoVenda::TRespostas& r = TSituacaoVenda::Respostas(linha.Situacao);
+        const bool cancelada = r.Encerrada && r.Documento != TSituacaoVenda::TDocumento::Denegado;
+        if (!cancelada) {
+            TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
+            return std::nullopt;
+        }
         // The cancellation warns; the correction letter informs under its own title.
         if (ATituloCancelada.isEmpty())
             TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
@@ -918,8 +938,9 @@ void TFrmNotaFiscal::BtnSairClick()
 
 void TFrmNotaFiscal::keyPressEvent(QKeyEvent* AEvento)
 {
-    // A key clicks its button while the button's panel is enabled, shown or not: the action's
-    // own tests then apply.
+    // A key clicks its button while the button's panel is enabled: a row key only while the
+    // selected row is one it accepts (AtualizarBotoes); the action reads the row again as stored
+    // now and refuses, with its reason, one that changed since the list was read.
     struct Tecla
     {
         int key;

@@ -113,16 +113,25 @@ TEST_F(NotasEmitidas, ListFiltersWithBoundValues)
         c << extra;
         return linhaVenda(c);
     };
-    linha(5, "1", "100");
-    linha(150, "100", "150.50", {{QStringLiteral("ID_CLIENTE"), outro}});
-    linha(151, "100", "150.49");
-    linha(152, "100", "10", {{QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))}});
-    linha(7, "3", "20");
-    linha(8, "4", "20");
-    linha(9, "5", "20");
-    linha(10, "302", "20");
-    linha(11, "7", "20");
-    linha(12, "0", "20");
+    // Each row as the state it stands for leaves it: a protocol only where the document was
+    // authorised, the state beside each code.
+    const Colunas semProtocolo{{QStringLiteral("NFE_PROTOCOLOUSO"), QString()}};
+    const auto comEstado = [&semProtocolo](const char* status) {
+        Colunas c = semProtocolo;
+        c << QPair<QString, QVariant>(QStringLiteral("STATUS"), QString::fromLatin1(status));
+        return c;
+    };
+    linha(5, "1", "100", semProtocolo);
+    linha(150, "100", "150.50", {{QStringLiteral("ID_CLIENTE"), outro}, {QStringLiteral("STATUS"), QStringLiteral("FECHADO")}});
+    linha(151, "100", "150.49", {{QStringLiteral("STATUS"), QStringLiteral("FECHADO")}});
+    linha(152, "100", "10", {{QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))},
+                             {QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")}});
+    linha(7, "3", "20", {{QStringLiteral("STATUS"), QStringLiteral("CANCELADO")}, {QStringLiteral("OPERACAO"), QStringLiteral("CANCELADO")}});
+    linha(8, "4", "20", semProtocolo);
+    linha(9, "5", "20", semProtocolo);
+    linha(10, "302", "20", comEstado("DENEGADO"));
+    linha(11, "7", "20", comEstado("FECHADO"));
+    linha(12, "0", "20", comEstado("FECHADO"));
     linha(160, "100", "999", {{QStringLiteral("EMPRESA"), 2}});
     linha(161, "100", "999", {{QStringLiteral("TIPO_NF"), QStringLiteral("NFCE")}});
     linha(162, "100", "999", {{QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))}});
