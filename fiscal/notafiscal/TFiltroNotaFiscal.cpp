@@ -66,7 +66,8 @@ const QList<TAbaNotaFiscal>& Abas()
         {"Aberta", {"1"}, painelAlterar | painelConcluir},
         {"Transmitida", {"100", "150"},
          painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail | painelConcluir | painelLancarCaixa},
-        {"Cancelada", {"3"}, painelInutilizar | painelImprimir},
+        // A cancellation the authority registered whose refund (or the rest of it) waits for a register.
+        {"Cancelada", {"3"}, painelInutilizar | painelImprimir | painelLancarCaixa},
         {"Duplicidade", {"4"}, 0},
         {"Inutilizada", {"5"}, 0},
         // A contingency NF-e closed with its payment and denied later: its refund may wait for a register.
