@@ -114,7 +114,7 @@ TResultadoCancelamento TCancelamentoVendaNFCe::Aplicar(const TDadosCancelamento&
     // The authority's cancellation is recorded here now, or was before: what follows it is done,
     // or what of it still waits (a kill or a failure after an earlier record).
     Checkpoint::reach(QString::fromLatin1(PassoRegistrado));
-    if (resultado == TResultadoCancelamento::Cancelada || TCancelamentoRegistrado::Aguardando(conexao, ADados.IDVenda)) {
+    if (resultado == TResultadoCancelamento::Cancelada || TCancelamentoRegistrado::Pendente(ADados.IDVenda)) {
         const TCancelamentoRegistrado::TFinal final = TCancelamentoRegistrado::Finalizar(ADados.IDVenda, false);
         if (AFinal)
             *AFinal = final;

@@ -235,7 +235,7 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
     });
     // Recorded now or before: what follows it, or what of it still waits.
     Checkpoint::reach(QString::fromLatin1(PassoRegistrado));
-    if (registrou || TCancelamentoRegistrado::Aguardando(conexao, ACodigo)) {
+    if (registrou || TCancelamentoRegistrado::Pendente(ACodigo)) {
         const TCancelamentoRegistrado::TFinal final = TCancelamentoRegistrado::Finalizar(ACodigo, true);
         if (AFinal)
             *AFinal = final;

@@ -15,6 +15,7 @@
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
+#include "platform/money/TDateTime.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
 
@@ -35,7 +36,7 @@ void TCancelamentoRegistrado::AguardarConclusao(Connection& AConexao, int AIDVen
     if (marca.rowsAffected() > 0)
         return;
     Query nova(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA, "
-                                        "CANCELAMENTO_A_CONCLUIR) SELECT CODIGO, EMPRESA, :USUARIO, :AGORA, 'SIM' "
+                                        "CANCELAMENTO_A_CONCLUIR) SELECT CODIGO, COALESCE(EMPRESA, 0), :USUARIO, :AGORA, 'SIM' "
                                         "FROM VENDAS WHERE CODIGO = :V"));
     nova.param(QStringLiteral("USUARIO")).setInteger(usuario());
     nova.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
@@ -110,12 +111,17 @@ bool TCancelamentoRegistrado::Concluir(int AIDVenda)
     return feito;
 }
 
-bool TCancelamentoRegistrado::Aguardando(Connection& AConexao, int AIDVenda)
+bool TCancelamentoRegistrado::Pendente(int AIDVenda)
 {
-    Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
-    q.param(QStringLiteral("V")).setInteger(AIDVenda);
-    q.open();
-    return q.field(0).asInteger() > 0;
+    try {
+        Query q(ConexaoDoPrograma(), QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
+        q.param(QStringLiteral("V")).setInteger(AIDVenda);
+        q.open();
+        return q.field(0).asInteger() > 0;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da venda %1 a concluir").arg(AIDVenda));
+        return true;
+    }
 }
 
 QString TCancelamentoRegistrado::TeclasParaConcluir(bool ANFe)

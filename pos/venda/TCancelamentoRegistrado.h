@@ -64,8 +64,9 @@ public:
     // ANFe: the keys named are the NF-e list's; else the NFC-e list's.
     [[nodiscard]] static TFinal Finalizar(int AIDVenda, bool ANFe);
 
-    // The rest of sale AIDVenda's cancellation still waits (its row of ESTORNOS_AGUARDANDO_CAIXA).
-    [[nodiscard]] static bool Aguardando(Connection& AConexao, int AIDVenda);
+    // The rest of sale AIDVenda's cancellation still waits (its row of ESTORNOS_AGUARDANDO_CAIXA);
+    // a failure to read it says it may (true), so that Finalizar is run and tells what it finds.
+    [[nodiscard]] static bool Pendente(int AIDVenda);
     // Where the user finishes what waits: the next opening of the register, or the list's key.
     [[nodiscard]] static QString TeclasParaConcluir(bool ANFe);
 };

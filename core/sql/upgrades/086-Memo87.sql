@@ -24,7 +24,7 @@ COMMIT WORK;
 
 -- The refund row of a cancellation is deleted only by the step that hands the money back, and
 -- that step comes after the stock, the order and the titles: a row still marked is never deleted.
-CREATE OR ALTER TRIGGER ESTORNOS_AGUARDANDO_CONCLUSAO FOR ESTORNOS_AGUARDANDO_CAIXA
+RECREATE TRIGGER ESTORNOS_AGUARDANDO_CONCLUSAO FOR ESTORNOS_AGUARDANDO_CAIXA
 ACTIVE BEFORE DELETE POSITION 0
 AS
 BEGIN

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDateEdit>
 #include <QTabBar>
 #include <QTableView>

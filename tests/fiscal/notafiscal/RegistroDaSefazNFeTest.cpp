@@ -1,11 +1,11 @@
 // An NF-e cancellation the authority registered is recorded first and alone, and what follows it
 // never undoes it. An NF-e written in the wizard and closed by "F3 | Transmitir" (paid in cash
-// into the user's register, or on two store-credit instalments) is cancelled by the NF-e list's
-// "Cancelar | F4":
+// into the user's register, or on two store-credit instalments; the wizard's NF-e takes no stock,
+// so none comes back either) is cancelled by the NF-e list's "Cancelar | F4":
 // - on the shop's server, while the user's register is closed by another terminal between the
 //   justification and the send, and again with the sale's row held by another terminal when the
 //   cancellation is written: the authority holds one cancellation, the sale is cancelled with it,
-//   its stock back once, its instalments cancelled, its cash refund waiting once (the message says
+//   its stock as it was, its instalments cancelled, its cash refund waiting once (the message says
 //   so and names the keys), handed back once by "Lançar no Caixa | F10" on the "Cancelada" tab;
 // - by the list's record in its driver, killed with SIGKILL after the authority's answer: before
 //   the record's commit ("Cancelar" again records it without a second event) and after it (the
@@ -139,7 +139,7 @@ protected:
         }
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}}), 0);
     }
-    // Once everything followed: the stock back once, no instalment open, the 20,00 the closed
+    // Once everything followed: the stock as it was, no instalment open, the 20,00 the closed
     // register counted handed back once from register `estorno` (nothing for a sale on
     // instalments), nothing waiting; asked again, nothing more moves.
     void conferirConcluida(int v, const Currency& estoqueAntes, int fechado, int estorno)
@@ -201,7 +201,8 @@ TEST_P(RegistroDaSefazNFe, ServidorCaixaFechadoNaJustificativa)
     const bool emDinheiro = QLatin1String(caso.tipo) == u"FPDINHEIRO";
     const Currency estoqueAntes = estoque();
     const int v = notaFechada(QString::fromLatin1(caso.tipo));
-    ASSERT_EQ(estoque(), estoqueAntes - Currency(2));
+    // An NF-e of the wizard takes nothing out of stock, so its cancellation returns nothing.
+    ASSERT_EQ(estoque(), estoqueAntes);
     EXPECT_EQ(dinheiro(v), emDinheiro ? QStringList{QStringLiteral("%1|20|0").arg(caixa())} : QStringList{});
     EXPECT_EQ(parcelasAbertas(v), emDinheiro ? 0 : 2);
 
@@ -328,7 +329,7 @@ TEST_P(RegistroDaSefazNFeMorte, MortaDepoisDaRespostaDaSefaz)
         lista.matar();
     }
     dm.DBConexao.open(params);
-    EXPECT_EQ(estoque(), estoqueAntes - Currency(2)) << "nothing of what follows committed";
+    EXPECT_EQ(estoque(), estoqueAntes);
     if (caso.registrada) {
         // The next start shows the sale cancelled, its refund (and the rest) waiting.
         conferirRegistro(v, false);
