@@ -12,6 +12,7 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
@@ -168,6 +169,18 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda
     // A cancellation's stock, order and titles come first, in their own commit, and need no
     // register: they are done even when the money must wait.
     (void)TCancelamentoRegistrado::Concluir(aIDVenda);
+    // A second attachment finishing the same reversal: this one waits on the waiting row, then
+    // reads it again and finds it gone.
+    TResultado r = TResultado::JaLancada;
+    (void)retryOnConflict(FConexao.DBConexao, [&] {
+        r = EstornarUmaVez(aIDVenda, aIDCaixa);
+        return true;
+    });
+    return r;
+}
+
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::EstornarUmaVez(int aIDVenda, int aIDCaixa)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     // The waiting row first: a second attachment reversing the same sale waits here, then finds
     // it gone and writes nothing.

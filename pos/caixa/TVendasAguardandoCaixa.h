@@ -136,6 +136,7 @@ public:
     [[nodiscard]] static QString Resumo(const TBalanco& aBalanco);
 
 private:
+    TResultado EstornarUmaVez(int aIDVenda, int aIDCaixa);
     TResultado LancarVenda(const TVenda& aVenda, int aIDCaixa);
     TResultado LancarNFe(int aIDVenda, int aIDCaixa);
     TBalanco LancarTodas(const QList<TVenda>& aVendas, int aIDCaixa);
