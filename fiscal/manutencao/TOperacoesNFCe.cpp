@@ -226,7 +226,15 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         return false;
     }
     if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), TituloCancelamento);
+        // What of it still waits is finished by the keys that finish a waiting refund.
+        TSistemaMensagens::Informar(
+            TCancelamentoRegistrado::Pendente(AVenda.CODIGO)
+                ? QStringLiteral("Documento fiscal já foi cancelado.") + CRLF +
+                      QStringLiteral("O restante do cancelamento (estoque, títulos, pedido e estorno) aguarda e é "
+                                     "concluído %1.")
+                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(false))
+                : QStringLiteral("Documento fiscal já foi cancelado."),
+            TituloCancelamento);
         return false;
     }
     // A sale not concluded yet is 'ABERTO', the state the program writes for it.

@@ -645,9 +645,15 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
         return std::nullopt;
     }
     if (d.OPERACAO == u"CANCELADO") {
-        // The cancellation warns; the correction letter informs under its own title.
+        // The cancellation warns, naming the keys that finish what of it still waits; the
+        // correction letter informs under its own title.
         if (ATituloCancelada.isEmpty())
-            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
+            TSistemaMensagens::Avisar(
+                TCancelamentoRegistrado::Pendente(codigo)
+                    ? QStringLiteral("Essa Nota Fiscal já foi cancelada.\rO restante do cancelamento (estoque, títulos, "
+                                     "pedido e estorno) aguarda e é concluído %1.")
+                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(true))
+                    : QStringLiteral("Essa Nota Fiscal já foi cancelada."));
         else
             TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), ATituloCancelada);
         return std::nullopt;

@@ -356,10 +356,18 @@ TEST_P(RegistroDaSefazNFCeMorte, MortaDepoisDaRespostaDaSefaz)
     EXPECT_EQ(estoqueA(), estoqueAntes - Currency(2)) << "nothing of what follows committed";
     EXPECT_EQ(parcelasAbertas(v), 2);
     if (caso.registrada) {
-        // The next start shows the sale cancelled, its refund (and the rest) waiting.
+        // The next start shows the sale cancelled, its refund (and the rest) waiting; "Cancelar"
+        // on it sends nothing and names where the rest is finished.
         conferirRegistro(v);
         EXPECT_EQ(situacao(v), aguardando());
         EXPECT_EQ(aba(v), TFiltroVendasNFCe::AbaCancelados);
+        mensagens().clear();
+        EXPECT_FALSE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Cancelar(*TVendaNFCe::Ler(v)));
+        EXPECT_TRUE(textos().contains(QStringLiteral("Documento fiscal já foi cancelado.\r\nO restante do cancelamento "
+                                                     "(estoque, títulos, pedido e estorno) aguarda e é concluído na "
+                                                     "próxima abertura do seu caixa, ou por \"F9 | Lançar no Caixa\"")))
+            << textos().toStdString();
+        EXPECT_EQ(cancelamentosNaSefaz(v).size(), 1);
     } else {
         // Killed before the record's commit: the sale still reads as it was; "Cancelar" again
         // asks the authority and records its cancellation, with no second event.
