@@ -382,9 +382,13 @@ TEST_F(VendaSoAberta, CancelamentoDeVendaDeCaixaFechado)
     apresentador.clear();
     ASSERT_TRUE(lista.Cancelar(*TVendaNFCe::Ler(ontem))) << mensagens(apresentador).toStdString();
     EXPECT_EQ(coluna(ontem, "STATUS"), QStringLiteral("CANCELADO"));
-    // The closed register keeps what it counted; the refund leaves today's.
+    // The closed register keeps what it counted; the refund leaves today's, and the user is told
+    // its amount and register.
     EXPECT_EQ(movimentos(ontem),
               (QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(fechado), QStringLiteral("%1|DINHEIRO|0|21").arg(hoje)}));
+    EXPECT_TRUE(mensagens(apresentador).contains(
+        QStringLiteral("O estorno de R$ 21,00 em dinheiro, recebidos num caixa já fechado, saiu do caixa %1.").arg(hoje)))
+        << mensagens(apresentador).toStdString();
     // Running the money side again hands nothing more back.
     TCancelamentoFinanceiroVenda::Aplicar(ontem);
     EXPECT_EQ(movimentos(ontem).size(), 2);
