@@ -9,10 +9,12 @@
 // register's force while the register is still open, so that the closing, the register's printed
 // summaries and the cash book all stop counting its money at once. A register already closed
 // keeps what it counted: the cash handed back for such a sale leaves the register it really
-// leaves, the cancelling user's open one, as a debit there ('ESTORNO VENDA'); with none open the
-// cancellation is refused before anything is written. The sale's PIX leaves the bank account it
-// reached by a reversing debit, and the account's balance with it, whether or not its register is
-// still open: the refund is money out of that account.
+// leaves, the cancelling user's open one, as a debit there ('ESTORNO VENDA'); with none open
+// nothing of it is written (TCaixaFechado): a non-fiscal sale's cancellation is then refused, and
+// the refund of a sale the authority cancelled or denied waits for a register
+// (TVendasAguardandoCaixa::Estornar) while its record stands. The sale's PIX leaves the bank
+// account it reached by a reversing debit, and the account's balance with it, whether or not its
+// register is still open: the refund is money out of that account.
 
 #include <QString>
 
@@ -37,7 +39,8 @@ public:
     [[nodiscard]] static Currency EstornoEmDinheiro(int AIdVenda);
     // Before anything of a cancellation is written or sent to the authority: the refusal's text
     // when cash must be handed back and the user (session) has no register open now; empty when
-    // the cancellation may go on.
+    // the cancellation may go on without waiting. A fiscal cancellation asks instead (its refund
+    // will wait); a non-fiscal one is refused.
     [[nodiscard]] static QString RecusaSemCaixa(int AIdVenda);
     // What a sale out of force (cancelled, or denied) does to its titles, in the transaction the
     // caller holds on AConexao: its open titles are cancelled, and so is its down payment (settled

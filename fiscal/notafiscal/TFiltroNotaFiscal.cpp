@@ -63,7 +63,10 @@ const QList<TAbaNotaFiscal>& Abas()
         QList<TAbaNotaFiscal> a{
             {"Aberta", {S::Rascunho, S::AguardandoSefaz, S::Aberta}, M::SemMarca, 0},
             {"Transmitida", {S::NFeAutorizadaAFechar, S::NFeFechada, S::NFCeAutorizada}, M::Indiferente, painelInutilizar},
-            {"Cancelada", {S::CanceladaAutorizada, S::Cancelada}, M::Indiferente, painelInutilizar},
+            // A cancellation the authority registered whose refund (or the rest of it) waits for a register.
+            {"Cancelada",
+             {S::CanceladaAutorizada, S::Cancelada, S::CanceladaAutorizadaEstornoAguardando, S::CanceladaEstornoAguardando},
+             M::Indiferente, painelInutilizar},
             {"Duplicidade", {S::Rascunho}, M::ComMarca, 0},
             {"Inutilizada", {S::Inutilizada}, M::Indiferente, 0},
             {"Denegada", {S::Denegada, S::DenegadaEstornoAguardando}, M::Indiferente, 0},

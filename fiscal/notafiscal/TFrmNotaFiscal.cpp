@@ -47,8 +47,10 @@
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
+#include "platform/money/Format.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ QString textoCampo(const Field& f, bool dinheiro = false)
 
 // What is left of the row's sale, and the key that does it: a closing never finished (or a send
 // never answered), money that waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA), or the refund
-// of a denied NF-e's money that waits for one (ESTORNOS_AGUARDANDO_CAIXA).
+// of a denied or cancelled NF-e's money that waits for one (ESTORNOS_AGUARDANDO_CAIXA).
 QString SituacaoDoPagamento(const Query& q)
 {
     const TEstadoNFe::TLeitura estado = TEstadoNFe::DaLinha(q);
@@ -663,9 +665,15 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
             TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
             return std::nullopt;
         }
-        // The cancellation warns; the correction letter informs under its own title.
+        // The cancellation warns, naming the keys that finish what of it still waits; the
+        // correction letter informs under its own title.
         if (ATituloCancelada.isEmpty())
-            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
+            TSistemaMensagens::Avisar(
+                TCancelamentoRegistrado::Pendente(codigo)
+                    ? QStringLiteral("Essa Nota Fiscal já foi cancelada.\rO restante do cancelamento (estoque, títulos, "
+                                     "pedido e estorno) aguarda e é concluído %1.")
+                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(true))
+                    : QStringLiteral("Essa Nota Fiscal já foi cancelada."));
         else
             TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), ATituloCancelada);
         return std::nullopt;
@@ -683,12 +691,18 @@ void TFrmNotaFiscal::BtnCancelarClick()
             QStringLiteral("Nota Fiscal"), QString());
         if (!doc)
             return;
-        // Cash a closed register counted is handed back from the user's open one: without one,
-        // nothing is asked of the authority.
-        if (const QString recusa = TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo); !recusa.isEmpty()) {
-            TSistemaMensagens::Avisar(recusa, QStringLiteral("Nota Fiscal"));
+        // Cash a closed register counted is handed back from the user's open one: with none, the
+        // refund waits for a register (the cancellation never does). Asked before anything is sent.
+        if (!TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo).isEmpty()
+            && !TSistemaMensagens::Confirmar(
+                QStringLiteral("A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado e você não tem caixa aberto: "
+                               "cancelada a NF-e, o estorno fica aguardando caixa e é lançado %3.\rCancelar a NF-e "
+                               "mesmo assim?")
+                    .arg(codigo)
+                    .arg(FormatFloat(u"#,##0.00", TCancelamentoFinanceiroVenda::EstornoEmDinheiro(codigo)),
+                         TCancelamentoRegistrado::TeclasParaConcluir(true)),
+                QStringLiteral("Nota Fiscal")))
             return;
-        }
         const TDocumentoNFe& d = *doc;
         QString justificativa;
         {
@@ -709,13 +723,35 @@ void TFrmNotaFiscal::BtnCancelarClick()
             return;
         }
         const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+        TRegistroCancelamento r;
         {
             Espera espera(QStringLiteral("Cancelar NF-e: ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
                           QStringLiteral("Aguarde... cancelando NF-e."));
             TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
-            const TRegistroCancelamento r = eventos.EnviarCancelamento(d, empresa.CNPJ, justificativa);
-            (void)TEventosNotaFiscal::AplicarCancelamento(
-                codigo, r, {empresa.EMPRESA, empresa.PLA_CONTAS_VENDACANCELADA, SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()});
+            r = eventos.EnviarCancelamento(d, empresa.CNPJ, justificativa);
+        }
+        // The authority registered it: recorded here alone, whatever follows.
+        TCancelamentoRegistrado::TFinal final;
+        try {
+            if (!TEventosNotaFiscal::AplicarCancelamento(
+                    codigo, r,
+                    {empresa.EMPRESA, empresa.PLA_CONTAS_VENDACANCELADA, SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()},
+                    &final)) {
+                // Another terminal recorded it first.
+                TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada.") +
+                                          (final.Texto.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + final.Texto));
+                AplicarFiltro();
+                return;
+            }
+        } catch (const std::exception& e) {
+            FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.BtnCancelarClick"));
+            TSistemaMensagens::Erro(QStringLiteral("A SEFAZ registrou o cancelamento da NF-e %1 (protocolo %2), mas ele não "
+                                                   "pôde ser gravado nesta venda: %3\r\nUse \"Cancelar | F4\" de novo nesta "
+                                                   "NF-e: a SEFAZ é consultada e o cancelamento é gravado, sem novo evento.")
+                                        .arg(TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL), r.nProt,
+                                             TClassificacaoErro::Mensagem(e)));
+            AplicarFiltro();
+            return;
         }
         try {
             TUtilitarios::EnviarEmailNFContador(codigo, dmNFe->FisNFe1(), true);
@@ -723,8 +759,15 @@ void TFrmNotaFiscal::BtnCancelarClick()
             // The cancellation stands; the accountant's copy can be sent again.
             Erro(QStringLiteral("EnviarEmailNFContador"), e);
         }
-        TSistemaMensagens::Avisar(QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
-                                  QStringLiteral(" cancelada com sucesso."));
+        // Told with what followed: the cash handed back, or what waits and the keys that finish it.
+        const QString cancelada = QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
+                                  QStringLiteral(" cancelada com sucesso.");
+        if (final.Aguardando)
+            TSistemaMensagens::Atencao(cancelada + QStringLiteral("\r\n\r\n") + final.Texto);
+        else if (!final.Texto.isEmpty())
+            TSistemaMensagens::Avisar(cancelada + QStringLiteral("\r\n") + final.Texto);
+        else
+            TSistemaMensagens::Avisar(cancelada);
         ConsultarSituacaoSEFAZ();
     } catch (const std::exception& e) {
         Erro(QStringLiteral("BtnCancelarClick"), e);

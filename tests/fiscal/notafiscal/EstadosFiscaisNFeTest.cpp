@@ -158,7 +158,8 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida);
              EXPECT_EQ(t.cancelar(v), QString());
          },
-         "3", 2, painelInutilizar | painelImprimir | painelEmail},
+         // Its refund may wait for a register after the authority's registration: F10 hands it back.
+         "3", 2, painelInutilizar | painelImprimir | painelEmail | painelLancarCaixa},
     };
     int numero = 0;
     for (const Caso& c : casos) {

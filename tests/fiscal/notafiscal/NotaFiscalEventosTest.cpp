@@ -25,6 +25,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
@@ -278,36 +279,46 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_EQ(estoque(), inicial - dinheiro("2"));
 }
 
-// Local writes that fail after the authority registered the cancellation leave nothing
-// half-written; "Cancelar" again completes them from the authority's situation, with no second
-// event.
+// Local writes that fail after the authority registered the cancellation: a failed record writes
+// nothing, and "Cancelar" again asks the authority (573, then the situation) and records it with
+// no second event; a failure of what follows leaves the record standing (the sale cancelled) and
+// the rest waiting, finished once by the next attempt.
 TEST_F(NotasEmitidas, FailedLocalWritesAreCompletedBySecondAttempt)
 {
     montarNotas();
-    const int v = emitir(301);
-    const Currency inicial = estoque();
-    for (const char* passo : {"nfe.cancelamento.venda", "nfe.cancelamento.parcelas", "nfe.cancelamento.estoque", "nfe.cancelamento.pedido"}) {
+    int numero = 301;
+    for (const char* passo : {TEventosNotaFiscal::PassoVenda, TCancelamentoRegistrado::PassoPedido,
+                              TCancelamentoRegistrado::PassoEstoque, TCancelamentoRegistrado::PassoTitulos}) {
         SCOPED_TRACE(passo);
+        const bool registro = QLatin1String(passo) == QLatin1String(TEventosNotaFiscal::PassoVenda);
+        const int v = emitir(numero++);
+        const Currency inicial = estoque();
         Checkpoint::setHandler([passo](const QString& p) {
             if (p == QLatin1String(passo))
                 throw PlatformError(QStringLiteral("falha simulada"));
         });
-        EXPECT_EQ(cancelar(v), QStringLiteral("falha simulada"));
+        bool escreveu = false;
+        EXPECT_EQ(cancelar(v, &escreveu), registro ? QStringLiteral("falha simulada") : QString());
         Checkpoint::setHandler({});
-        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("100"));
-        EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
-        EXPECT_EQ(coluna(v, "CANCELAMENTO_PROTOCOLO"), QString());
+        EXPECT_EQ(escreveu, !registro);
+        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), registro ? QStringLiteral("100") : QStringLiteral("3"));
+        EXPECT_EQ(coluna(v, "STATUS"), registro ? QStringLiteral("TRANSMITIDO") : QStringLiteral("CANCELADO"));
+        EXPECT_EQ(coluna(v, "CANCELAMENTO_PROTOCOLO").isEmpty(), registro);
         EXPECT_EQ(parcelasAbertas(v), 1);
         EXPECT_EQ(estoque(), inicial);
+
+        escreveu = !registro;
+        EXPECT_EQ(cancelar(v, &escreveu), QString());
+        EXPECT_EQ(escreveu, registro);
+        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
+        EXPECT_EQ(coluna(v, "CANCELAMENTO_CODIGORETORNO"), QStringLiteral("135"));
+        EXPECT_EQ(parcelasAbertas(v), 0);
+        EXPECT_EQ(estoque(), inicial + dinheiro("2"));
+        EXPECT_EQ(registrosDe(chave(v), M::Cancelada), 1);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"),
+                               {{"V", v}}),
+                  0);
     }
-    bool escreveu = false;
-    EXPECT_EQ(cancelar(v, &escreveu), QString());
-    EXPECT_TRUE(escreveu);
-    EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
-    EXPECT_EQ(coluna(v, "CANCELAMENTO_CODIGORETORNO"), QStringLiteral("135"));
-    EXPECT_EQ(parcelasAbertas(v), 0);
-    EXPECT_EQ(estoque(), inicial + dinheiro("2"));
-    EXPECT_EQ(registrosDe(chave(v), M::Cancelada), 1);
 }
 
 // The first and second correction letters go with sequences 1 and 2, a multi-line text on one
@@ -458,9 +469,10 @@ TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NUMERO_NOTAFISCAL BETWEEN 600 AND 610")), 0);
 }
 
-// The driver killed at each step of the local effects leaves the sale as it was; run again it
-// writes them whole, once.
-TEST_F(NotasEmitidas, KilledMidCancellationLeavesAllOrNothing)
+// The driver killed at each step: before the record's commit the sale is as it was and the next
+// run records it; after it the sale stays cancelled, and the next run (finding it recorded)
+// finishes what followed, once.
+TEST_F(NotasEmitidas, KilledMidCancellationKeepsTheRecordAndFinishesOnce)
 {
     montarNotas();
     const int v = emitir(501);
@@ -481,20 +493,30 @@ TEST_F(NotasEmitidas, KilledMidCancellationLeavesAllOrNothing)
         return r;
     };
     const QString antes = QStringLiteral("100 0 %1").arg(inicial.toXml(2));
+    const QString registrada = QStringLiteral("3 0 %1").arg(inicial.toXml(2));
     dm.DBConexao.close(); // the driver attaches to the embedded file alone
     const QStringList args{QStringLiteral("7"), QString::number(v), QStringLiteral("135"), QStringLiteral("135250000000001")};
-    for (const char* passo : {"nfe.cancelamento.venda", "nfe.cancelamento.parcelas", "nfe.cancelamento.estoque", "nfe.cancelamento.pedido"}) {
-        SCOPED_TRACE(passo);
-        ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
-        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(passo)));
+    const struct
+    {
+        const char* passo;
+        const QString& depois;
+    } passos[] = {{TEventosNotaFiscal::PassoVenda, antes},
+                  {TEventosNotaFiscal::PassoRegistrado, registrada},
+                  {TCancelamentoRegistrado::PassoPedido, registrada},
+                  {TCancelamentoRegistrado::PassoEstoque, registrada},
+                  {TCancelamentoRegistrado::PassoTitulos, registrada}};
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(p.passo)});
+        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(p.passo)));
         driver.matar();
-        EXPECT_EQ(situacao(), antes);
+        EXPECT_EQ(situacao(), p.depois);
     }
-    for (const char* esperado : {"CANCELADA", "JA CANCELADA"}) {
+    for (int vez = 0; vez < 2; ++vez) {
         ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args);
-        EXPECT_EQ(driver.terminar(), QStringList{QString::fromLatin1(esperado)}) << driver.erros().toStdString();
+        EXPECT_EQ(driver.terminar(), QStringList{QStringLiteral("JA CANCELADA")}) << driver.erros().toStdString();
+        EXPECT_EQ(situacao(), QStringLiteral("3 1 %1").arg((inicial + dinheiro("2")).toXml(2)));
     }
-    EXPECT_EQ(situacao(), QStringLiteral("3 1 %1").arg((inicial + dinheiro("2")).toXml(2)));
     dm.DBConexao.open(params);
 }
 
