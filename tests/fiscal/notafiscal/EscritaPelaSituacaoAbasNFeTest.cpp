@@ -118,6 +118,7 @@ enum class TLinha {
     Denegada,                  // denied at its send
     DenegadaEstornoAguardando, // a contingency NF-e denied later, its cash refund waiting
     CanceladaAutorizada,       // authorised, closed and cancelled by the list
+    CanceladaEstornoAguardando, // the same with its register closed and none open: its cash refund waits
     CanceladaSemAutorizacao,   // an older version's cancellation never authorised
     Inutilizada,               // a number voided by the list
     FechadaSemProtocoloCodigo0, // an older version's closing with neither protocol nor contingency
@@ -154,6 +155,8 @@ const QList<CasoAba> kCasos = {
     {"denegada", TLinha::Denegada, "Denegada", {}},
     {"denegada com o estorno aguardando caixa", TLinha::DenegadaEstornoAguardando, "Denegada", {TTecla::LancarCaixa}},
     {"cancelada depois de autorizada", TLinha::CanceladaAutorizada, "Cancelada", {TTecla::Imprimir, TTecla::Email}},
+    {"cancelada com o estorno aguardando caixa", TLinha::CanceladaEstornoAguardando, "Cancelada",
+     {TTecla::Imprimir, TTecla::Email, TTecla::LancarCaixa}},
     {"cancelada sem autorização, de versão antiga", TLinha::CanceladaSemAutorizacao, "Cancelada", {}},
     {"número inutilizado", TLinha::Inutilizada, "Inutilizada", {}},
     {"concluída sem protocolo (código 0), de versão antiga", TLinha::FechadaSemProtocoloCodigo0, "Sem Valor Fiscal",
@@ -168,7 +171,7 @@ const QList<std::pair<const char*, Teclas>> kOfertas = {
     {"Aberta", {TTecla::Alterar, TTecla::Concluir}},
     {"Transmitida",
      {TTecla::Alterar, TTecla::Cancelar, TTecla::CCe, TTecla::Imprimir, TTecla::Email, TTecla::LancarCaixa, TTecla::Concluir}},
-    {"Cancelada", {TTecla::Imprimir, TTecla::Email}},
+    {"Cancelada", {TTecla::Imprimir, TTecla::Email, TTecla::LancarCaixa}},
     {"Duplicidade", {TTecla::Alterar, TTecla::Concluir}},
     {"Inutilizada", {}},
     {"Denegada", {TTecla::LancarCaixa}},
@@ -300,6 +303,20 @@ protected:
                 TEventosNotaFiscal::LerDocumento(dm.DBConexao, v), QString::fromLatin1(TestPki::CNPJ),
                 QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
             EXPECT_TRUE(TEventosNotaFiscal::AplicarCancelamento(v, r, {1, 41, QStringLiteral("ANA")}));
+            return v;
+        }
+        case TLinha::CanceladaEstornoAguardando: {
+            // Its cash went into ANA's register, which closes before the cancellation: the
+            // authority's record stands and the refund waits for a register.
+            const int v = criar(TLinha::Fechada);
+            FCaixaFechado = caixaDaAna();
+            executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", FCaixaFechado}});
+            TEventosNotaFiscal eventos(modulo().FisNFe1(), dm.DBConexao);
+            const TRegistroCancelamento r = eventos.EnviarCancelamento(
+                TEventosNotaFiscal::LerDocumento(dm.DBConexao, v), QString::fromLatin1(TestPki::CNPJ),
+                QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+            EXPECT_TRUE(TEventosNotaFiscal::AplicarCancelamento(v, r, {1, 41, QStringLiteral("ANA")}));
+            reabrirCaixa();
             return v;
         }
         case TLinha::CanceladaSemAutorizacao:
