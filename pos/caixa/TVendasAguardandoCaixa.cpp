@@ -169,8 +169,8 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda
     // A cancellation's stock, order and titles come first, in their own commit, and need no
     // register: they are done even when the money must wait.
     (void)TCancelamentoRegistrado::Concluir(aIDVenda);
-    // A second attachment finishing the same reversal: this one waits on the waiting row, then
-    // reads it again and finds it gone.
+    // A second attachment finishing the same reversal: this one waits on the sale's row, then
+    // reads it again and finds the waiting row gone.
     TResultado r = TResultado::JaLancada;
     (void)retryOnConflict(FConexao.DBConexao, [&] {
         r = EstornarUmaVez(aIDVenda, aIDCaixa);
@@ -182,8 +182,13 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::EstornarUmaVez(int aIDVenda, int aIDCaixa)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
-    // The waiting row first: a second attachment reversing the same sale waits here, then finds
-    // it gone and writes nothing.
+    // The sale's row first, as every writer of a sale takes it: a second attachment reversing the
+    // same sale waits here, is told of the conflict once the first commits, and reads again
+    // below to find the waiting row gone and write nothing.
+    Query trava(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+    trava.param(QStringLiteral("V")).setInteger(aIDVenda);
+    trava.open();
+    trava.close();
     Query espera(FConexao.DBConexao, QStringLiteral("DELETE FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
     espera.param(QStringLiteral("V")).setInteger(aIDVenda);
     espera.execute();

@@ -33,10 +33,11 @@ inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParam
     AConexao.open(AParametros);
 }
 
-// True once the attachment of process `pid` runs a lock statement on a register row; false when
-// it never does within minutes (the caller's assertion tells it). AConexao is any free attachment
-// of the same database (its user sees every attachment, as the server's administrator does).
-inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)
+// True once the attachment of process `pid` runs a lock statement on a row of `tabela` ("CAIXA":
+// a register, "VENDAS": a sale); false when it never does within minutes (the caller's assertion
+// tells it). AConexao is any free attachment of the same database (its user sees every
+// attachment, as the server's administrator does).
+inline bool EsperarNaTrava(Connection& AConexao, qint64 pid, const QString& tabela)
 {
     const QDeadlineTimer prazo(std::chrono::minutes(3));
     while (!prazo.hasExpired()) {
@@ -47,10 +48,11 @@ inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)
                                          " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
                                          " WHERE A.MON$REMOTE_PID = :PID AND S.MON$STATE = 1"
                                          " AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
-                                         " AND S.MON$SQL_TEXT CONTAINING 'FROM CAIXA'"
+                                         " AND S.MON$SQL_TEXT CONTAINING :TABELA"
                                          " AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK'"));
         q.setTransaction(&t);
         q.param(QStringLiteral("PID")).setInteger(static_cast<int>(pid));
+        q.param(QStringLiteral("TABELA")).setString(QStringLiteral("FROM ") + tabela);
         q.open();
         const bool esperando = q.field(0).asInteger() > 0;
         q.close();
@@ -60,6 +62,11 @@ inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)
         QThread::msleep(20);
     }
     return false;
+}
+
+inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)
+{
+    return EsperarNaTrava(AConexao, pid, QStringLiteral("CAIXA"));
 }
 
 // The closed registers whose stored cash or gross sales differ from their movements in force, or

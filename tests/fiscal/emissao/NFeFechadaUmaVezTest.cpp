@@ -594,7 +594,9 @@ TEST_P(MesmaTravaCaixaNFe, ServidorLancarNoCaixaEFechamentoAoMesmoTempo)
 {
     const bool fechamentoPrimeiro = GetParam();
     // The closing runs in another program, on the computer's clock: the register opens by it.
-    relogio.set(QDateTime::currentDateTime().addDays(-11));
+    // Midday, so that the emission's date is the same day in the computer's zone and in the
+    // shop's state, whatever the hour the test runs at.
+    relogio.set(QDateTime(QDate::currentDate().addDays(-11), QTime(12, 0)));
     const auto params =
         levarAoServidor(QStringLiteral("mesma-trava-caixa-nfe-%1.fdb").arg(fechamentoPrimeiro ? u'f' : u'e'));
     ASSERT_TRUE(params.has_value()) << TestServer::motivo().toStdString();

@@ -165,12 +165,14 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
             if (passo != u"aguardando.estorno.antes_commit" || fechamento)
                 return;
             fechamento = std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
-            esperou = EsperarNaTravaDoCaixa(dm.DBConexao, fechamento->pid());
+            // The closing takes its register's sales before the register, as every path
+            // takes a sale first: it waits on the sale the refund holds.
+            esperou = EsperarNaTrava(dm.DBConexao, fechamento->pid(), QStringLiteral("VENDAS"));
         });
         caso.estornar(*this, v);
         Checkpoint::setHandler({});
         ASSERT_TRUE(fechamento) << "the refund never reached its commit: " << mensagens(apresentador).toStdString();
-        EXPECT_TRUE(esperou) << "the closing never waited for the register";
+        EXPECT_TRUE(esperou) << "the closing never waited for the refund";
         saidaFechamento = fechamento->terminar();
     }
     ASSERT_EQ(saidaFechamento.size(), 1);

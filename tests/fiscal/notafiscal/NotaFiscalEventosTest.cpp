@@ -542,7 +542,7 @@ TEST_F(ServidorNotasEmitidas, TwoTerminalsCancelOnce)
         saidas.sort();
         EXPECT_EQ(saidas, (rodada == 0 ? QStringList{QStringLiteral("CANCELADA"), QStringLiteral("JA CANCELADA")}
                                        : QStringList{QStringLiteral("JA CANCELADA"), QStringLiteral("JA CANCELADA")}))
-            << a.erros().toStdString() << b.erros().toStdString();
+            << saidas.join(u'\n').toStdString() << a.erros().toStdString() << b.erros().toStdString();
     }
     EXPECT_EQ(estoque(), inicial + dinheiro("2"));
     EXPECT_EQ(parcelasCanceladas(v), 1);
