@@ -402,4 +402,69 @@ INSTANTIATE_TEST_SUITE_P(Passos, RegistroDaSefazNFCeMorte,
                                          CasoMorte{"nos_titulos", TCancelamentoRegistrado::PassoTitulos, true}),
                          [](const testing::TestParamInfo<CasoMorte>& p) { return std::string(p.param.nome); });
 
+
+// The stock of the cancelled sale cannot come back at once: another terminal holds the product's
+// row (a stock count being finished, a purchase being posted) past the lock timeout. The record
+// stands and the rest waits for the keys; no window is shown while the step that failed still
+// holds the sale's row (and its order's) in its transaction, and the question of "F9 | Lançar no
+// Caixa" tells what waits as it is (the sale's register still open, no cash to hand back from
+// another). Once the product is free, F9 finishes it once.
+class RegistroDaSefazNFCeProdutoPreso : public RegistroDaSefazNFCeBase
+{
+};
+
+TEST_F(RegistroDaSefazNFCeProdutoPreso, EstoqueNaoVoltaNaHora)
+{
+    montarLojaDoMes();
+    const Currency estoqueAntes = estoqueA();
+    const int v = vendaMista();
+    const int aberto = caixaDaVenda(v);
+
+    // Another terminal holds product A's row.
+    Connection outro;
+    outro.open(banco.banco().params());
+    auto presa = std::make_unique<Transaction>(outro);
+    presa->start();
+    {
+        Query trava(outro, QStringLiteral("SELECT CODIGO FROM CAD_PRODUTOS WHERE CODIGO = :P WITH LOCK"));
+        trava.setTransaction(presa.get());
+        trava.param(QStringLiteral("P")).setInteger(produtoA);
+        trava.open();
+    }
+
+    QStringList emTransacao;
+    mensagens().whileShown([&](const RecordingPresenter::Call& c) {
+        if (dm.DBConexao.inTransaction())
+            emTransacao << c.text;
+    });
+    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
+    escritorio.PedirJustificativa = [](const TVendaNFCe&) {
+        return std::optional<QString>(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+    };
+    escritorio.MostrarSituacao = nullptr;
+    mensagens().clear();
+    EXPECT_TRUE(escritorio.Cancelar(*TVendaNFCe::Ler(v))) << textos().toStdString();
+    mensagens().whileShown({});
+    presa->commit();
+
+    conferirRegistro(v);
+    EXPECT_EQ(estornosAguardando(v), 1);
+    EXPECT_TRUE(emTransacao.isEmpty()) << "shown while the transaction held its locks: "
+                                       << emTransacao.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(textos().contains(QStringLiteral("\"F9 | Lançar no Caixa\""))) << textos().toStdString();
+
+    // F9 of the office's list, the product free again; user 7's register (the sale's) is open.
+    mensagens().clear();
+    mensagens().answer(true); // "Lançar o estorno no caixa ..., aberto agora?"
+    EXPECT_TRUE(escritorio.LancarNoCaixa(*TVendaNFCe::Ler(v))) << textos().toStdString();
+    const QString pergunta = mensagens().messages().isEmpty() ? QString() : mensagens().messages().first().text;
+    EXPECT_FALSE(pergunta.contains(QStringLiteral("já fechado"))) << pergunta.toStdString();
+    EXPECT_EQ(estoqueA(), estoqueAntes);
+    EXPECT_EQ(parcelasAbertas(v), 0);
+    EXPECT_EQ(estornosAguardando(v), 0);
+    EXPECT_TRUE(movimentos(v).isEmpty()) << movimentos(v).join(u',').toStdString() << " register " << aberto;
+    EXPECT_EQ(situacao(v), QStringLiteral("CANCELADA_AUTORIZADA"));
+    outro.close();
+}
+
 } // namespace
