@@ -3,10 +3,12 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
@@ -64,6 +66,9 @@ TResultadoCancelamento aplicarUmaVez(Connection& AConexao, const TDadosCancelame
         return cancelada ? TResultadoCancelamento::JaCancelada : TResultadoCancelamento::NaoConcluida;
     }
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda));
+    // In the one order of locks, before the stock and the registers: its order, its products,
+    // its titles and card rows.
+    TOrdemTravas::TravarDaVenda(AConexao, nullptr, ADados.IDVenda, true);
 
     Query itens(AConexao, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :VENDA"));
     itens.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
@@ -89,14 +94,14 @@ TResultadoCancelamento aplicarUmaVez(Connection& AConexao, const TDadosCancelame
 TResultadoCancelamento TCancelamentoVendaNFCe::Aplicar(const TDadosCancelamento& ADados)
 {
     Connection& conexao = ConexaoDoPrograma();
-    // A terminal that met the row locked by another tries again once that one ended: it then
-    // sees the sale cancelled and writes nothing.
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            return aplicarUmaVez(conexao, ADados);
-        } catch (const DbError& e) {
-            if (!e.isLockConflict() || tentativa >= 3 || conexao.inTransaction())
-                throw;
-        }
-    }
+    // A terminal that met a row held by another tries again once that one committed: it then
+    // reads the sale (or its title, its register) as the other left it. A row still held after
+    // the wait is told, naming it, and nothing is written.
+    TResultadoCancelamento resultado = TResultadoCancelamento::VendaInexistente;
+    (void)retryOnConflict(conexao, [&] {
+        resultado = TOrdemTravas::Nomeando(QStringLiteral("a venda %1").arg(ADados.IDVenda),
+                                           [&] { return aplicarUmaVez(conexao, ADados); });
+        return true;
+    }, 3);
+    return resultado;
 }

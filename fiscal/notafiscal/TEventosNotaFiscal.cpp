@@ -9,6 +9,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
@@ -220,6 +221,9 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
                 return false;
             }
             Checkpoint::reach(QStringLiteral("nfe.cancelamento.venda"));
+            // In the one order of locks: its order, the products its stock brings back and its
+            // titles before the registers the money side takes.
+            TOrdemTravas::TravarDaVenda(dm.DBConexao, nullptr, ACodigo, true);
             // The same money side as every cancellation: open titles cancelled, settled ones
             // kept, the sale's register movements out of force while the register is open.
             TCancelamentoFinanceiroVenda::Aplicar(ACodigo);

@@ -10,6 +10,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -155,8 +156,10 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarNFe(int aIDVend
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda, int aIDCaixa)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
-    // The waiting row first: a second attachment reversing the same sale waits here, then finds
-    // it gone and writes nothing.
+    // The sale's row first, as every writer of a sale and of what hangs off it takes it, then the
+    // waiting row: a second attachment reversing the same sale waits here, then finds the row
+    // gone and writes nothing.
+    (void)TOrdemTravas::TravarVenda(FConexao.DBConexao, nullptr, aIDVenda);
     Query espera(FConexao.DBConexao, QStringLiteral("DELETE FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
     espera.param(QStringLiteral("V")).setInteger(aIDVenda);
     espera.execute();
