@@ -2,11 +2,7 @@
 
 #include <utility>
 
-#include <QElapsedTimer>
 #include <QMap>
-
-#include <ibase.h>
-#include <iberror.h>
 
 #include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Connection.h"
@@ -17,37 +13,22 @@ bool TTravaCaixa::TravarAberto(Connection& AConexao, Transaction* ATransacao, in
 {
     if (ACaixa <= 0)
         return false;
-    // Firebird 3 answers a wait on the row with an update conflict when the holder (a closing, a
-    // movement whose trigger rewrote the register's total) commits: the holder is done, and the
-    // statement run again reads the row as it left it, a closed register included. The statement
-    // alone is undone; the caller's transaction goes on. A wait that ran out (the row still held)
-    // or a deadlock is never asked again: it is told, naming the register, and the caller's
-    // transaction rolls back whole.
-    const qint64 limite = qint64(qMax(1, AConexao.params().lockTimeoutSeconds)) * 1000;
-    constexpr int Tentativas = 5;
-    for (int tentativa = 1;; ++tentativa) {
-        QElapsedTimer espera;
-        espera.start();
-        try {
-            Query trava(AConexao, QStringLiteral("SELECT ID FROM CAIXA\n"
-                                                 "WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO'\n"
-                                                 "WITH LOCK"));
-            if (ATransacao)
-                trava.setTransaction(ATransacao);
-            trava.param(QStringLiteral("ID")).setInteger(ACaixa);
-            trava.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-            trava.open();
-            return !trava.eof();
-        } catch (const DbError& e) {
-            const bool liberada = e.hasCode(isc_update_conflict) && !e.hasCode(isc_lock_timeout)
-                                  && espera.elapsed() < limite;
-            if (liberada && tentativa < Tentativas)
-                continue;
-            if (e.isLockConflict())
-                throw e.withUserText(TOrdemTravas::TextoOcupado(QStringLiteral("o caixa %1").arg(ACaixa)));
-            throw;
-        }
-    }
+    // A wait on the row that its holder (a closing, a movement whose trigger rewrote the
+    // register's total) ends by committing is granted on the row as that commit left it: a
+    // register closed meanwhile reads closed, and nothing is locked. A wait that ran out (the row
+    // still held) or a deadlock is never asked again here, where the caller's transaction already
+    // read what it decided from: it is told, naming the register, and the caller rolls back whole.
+    Query trava(AConexao, QStringLiteral("SELECT ID FROM CAIXA\n"
+                                         "WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO'\n"
+                                         "WITH LOCK"));
+    if (ATransacao)
+        trava.setTransaction(ATransacao);
+    trava.param(QStringLiteral("ID")).setInteger(ACaixa);
+    trava.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    return TOrdemTravas::Nomeando(QStringLiteral("o caixa %1").arg(ACaixa), [&] {
+        trava.open();
+        return !trava.eof();
+    });
 }
 
 QList<int> TTravaCaixa::TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda,

@@ -23,9 +23,9 @@ public:
 namespace TTravaCaixa {
 
 // Locks register ACaixa's row when it is the company's and open, in ATransacao (the connection's
-// own transaction when null); false, and nothing locked, otherwise. Asked again only when the
-// holder committed during the wait; a row held past the wait (or a deadlock) raises the DbError
-// told "Outro terminal está gravando o caixa <n>; tente de novo." (TOrdemTravas).
+// own transaction when null); false, and nothing locked, otherwise (also when the register's
+// holder closed it while this waited). A row held past the wait (or a deadlock) raises the
+// DbError told "Outro terminal está gravando o caixa <n>; tente de novo." (TOrdemTravas).
 [[nodiscard]] bool TravarAberto(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa);
 
 // The registers still open that hold movements of sale AIdVenda, each locked as TravarAberto

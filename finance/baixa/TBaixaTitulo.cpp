@@ -235,6 +235,8 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
         throw TErroTituloMudou(MensagemEstadoMudou(lido->QUITADO, titulo.QUITADO));
     if (lido && lido->VALOR != titulo.VALOR)
         throw TErroTituloMudou(MensagemValorMudou(lido->VALOR, titulo.VALOR));
+    if (estado(titulo.QUITADO) != u"NAO")
+        throw TErroBaixa(QStringLiteral("Documento %1: não há o que baixar.").arg(nomeEstado(titulo.QUITADO)));
     // Money through the register: the register read again under its lock, open, until the commit.
     if (AOperacao.CAIXA_BANCO == 0)
         TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
