@@ -1,31 +1,45 @@
 #include "core/TMensagensAdiadas.h"
 
+#include <QHash>
+
+#include "core/TdmConexao.h"
 #include "platform/db/Connection.h"
 #include "platform/money/FailureLog.h"
 
 namespace {
 
-// What holds the messages on this thread: live instances and open writing transactions, each
-// one reason, and the messages held while any is.
+// What holds the messages on this thread: the live instances, the writing transactions open on
+// each connection told here, and the messages held meanwhile.
 struct TRetencao
 {
-    int Motivos = 0;
-    int Transacoes = 0;
+    int Escopos = 0;
+    QHash<const Connection*, int> Transacoes;
     QList<std::function<void()>> Retidas;
 };
 
 thread_local TRetencao retencao;
 
+bool programaEmTransacao()
+{
+    return dmConexao && retencao.Transacoes.value(&dmConexao->DBConexao) > 0;
+}
+
+bool retendo()
+{
+    return retencao.Escopos > 0 || programaEmTransacao();
+}
+
 } // namespace
 
 TMensagensAdiadas::TMensagensAdiadas() : FInicio(retencao.Retidas.size())
 {
-    Segurar();
+    ++retencao.Escopos;
 }
 
 TMensagensAdiadas::~TMensagensAdiadas()
 {
-    Soltar();
+    --retencao.Escopos;
+    SoltarSeLivre();
 }
 
 void TMensagensAdiadas::Descartar()
@@ -37,20 +51,15 @@ void TMensagensAdiadas::Descartar()
 
 bool TMensagensAdiadas::Reter(const std::function<void()>& AExibir)
 {
-    if (retencao.Motivos <= 0)
+    if (!retendo())
         return false;
     retencao.Retidas.append(AExibir);
     return true;
 }
 
-void TMensagensAdiadas::Segurar()
+void TMensagensAdiadas::SoltarSeLivre()
 {
-    ++retencao.Motivos;
-}
-
-void TMensagensAdiadas::Soltar()
-{
-    if (retencao.Motivos <= 0 || --retencao.Motivos > 0)
+    if (retendo() || retencao.Retidas.isEmpty())
         return;
     // Taken out first: a message shown now that shows another shows it at once.
     const QList<std::function<void()>> retidas = std::move(retencao.Retidas);
@@ -65,24 +74,25 @@ void TMensagensAdiadas::Soltar()
     }
 }
 
-void TMensagensAdiadas::TransacaoIniciada(bool AIniciou)
+void TMensagensAdiadas::TransacaoIniciada(const Connection* AConexao, bool AIniciou)
 {
     if (AIniciou) {
-        ++retencao.Transacoes;
-        Segurar();
+        ++retencao.Transacoes[AConexao];
         return;
     }
-    if (retencao.Transacoes > 0)
-        --retencao.Transacoes;
-    Soltar();
+    const auto aberta = retencao.Transacoes.find(AConexao);
+    if (aberta != retencao.Transacoes.end() && --aberta.value() <= 0)
+        retencao.Transacoes.erase(aberta);
+    SoltarSeLivre();
 }
 
 void TMensagensAdiadas::InstalarNaConexao(Connection& AConexao)
 {
-    AConexao.setWriteTransactionObserver(&TMensagensAdiadas::TransacaoIniciada);
+    AConexao.setWriteTransactionObserver(
+        [conexao = &AConexao](bool AIniciou) { TMensagensAdiadas::TransacaoIniciada(conexao, AIniciou); });
 }
 
 bool TMensagensAdiadas::EmTransacao()
 {
-    return retencao.Transacoes > 0;
+    return programaEmTransacao();
 }

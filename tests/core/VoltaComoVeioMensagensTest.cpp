@@ -173,6 +173,22 @@ TEST_F(VoltaComoVeioMensagens, WithoutAWritingTransactionAMessageIsShownAtOnce)
     EXPECT_EQ(comTransacao, (QList<bool>{false, false}));
 }
 
+// Another terminal's program (a second data module a test opens in this process) holds its own
+// rows: its open transaction holds back nothing of this program's.
+TEST_F(VoltaComoVeioMensagens, AnotherDataModulesTransactionHoldsNothingHere)
+{
+    TdmConexao outro;
+    outro.DBConexao.open(dm.banco().params());
+    outro.IniciarTransacao();
+    Query q(outro.DBConexao, QStringLiteral("UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) "
+                                            "VALUES (2, 'Outra') MATCHING (EMPRESA)"));
+    q.execute();
+    TSistemaMensagens::Avisar(QStringLiteral("deste terminal"));
+    EXPECT_EQ(naTela.size(), 1);
+    outro.CancelarTransacao();
+    outro.DBConexao.close();
+}
+
 // A posting run again from the start forgets what its first run said; what the transaction said
 // before the scope stays.
 TEST_F(VoltaComoVeioMensagens, ARunDiscardedForgetsOnlyItsOwnMessages)
