@@ -1,7 +1,5 @@
 #include "core/caixa/TTravaCaixa.h"
 
-#include <utility>
-
 #include <QMap>
 
 #include "core/caixa/TOrdemTravas.h"
