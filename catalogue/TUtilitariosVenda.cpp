@@ -571,8 +571,10 @@ bool devolverItens(Connection& c, Transaction& t, int venda, const QString& orig
 {
     std::vector<TItemDevolvido> itens;
     {
+        // By product, as every stock posting locks its products: two returns of sales sharing
+        // products never wait on each other crosswise.
         Query q(c, QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS\nWHERE CODIGO = :ID\n"
-                                  "ORDER BY ITEM"));
+                                  "ORDER BY ID_PRODUTO, ITEM"));
         q.setTransaction(&t);
         q.param(QStringLiteral("ID")).setInteger(venda);
         q.open();

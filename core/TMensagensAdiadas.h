@@ -1,15 +1,18 @@
 #pragma once
 
-// A window never waits for the user while a transaction holds locks: while one of these lives
-// (around the transaction), the one-way messages (Informar, Avisar, Erro, Atencao, Sucesso) are
-// logged at once and held, and are shown in their order once it ends, after the transaction has
-// committed or rolled back. Questions are never held: a path that must ask asks before its
-// transaction starts. Nested ones hand what they hold to the outer one, which shows it. One per
-// thread, as the presenter is.
+// A window never waits for the user while a transaction holds locks: while a writing transaction
+// of the program's connection (the global data module's, which tells, InstalarNaConexao) is open,
+// and while one of these lives, the one-way messages (Informar, Avisar, Erro, Atencao, Sucesso)
+// are logged at once and held, and are shown in their order once the last of them ends, after the
+// transaction has committed or rolled back. Questions are never held: a path that must ask asks
+// before its transaction starts (a question asked inside one is logged as the fault it is). One
+// per thread, as the presenter is; another terminal's connection a test opens holds nothing here.
 
 #include <functional>
 
 #include <QList>
+
+class Connection;
 
 class TMensagensAdiadas
 {
@@ -19,13 +22,23 @@ public:
     TMensagensAdiadas(const TMensagensAdiadas&) = delete;
     TMensagensAdiadas& operator=(const TMensagensAdiadas&) = delete;
 
-    // What is held so far forgotten (a transaction run again from the start will say it again).
+    // What was held since this one began forgotten (a transaction run again from the start will
+    // say it again).
     void Descartar();
 
     // Called by TSistemaMensagens with the act that shows a message: True when it was held.
     [[nodiscard]] static bool Reter(const std::function<void()>& AExibir);
 
+    // A data module's connection tells here when its writing transactions start and end; while
+    // it is the program's (`dmConexao`) one of them is open, the messages are held.
+    static void InstalarNaConexao(Connection& AConexao);
+    // True while a writing transaction of the program's connection is open on this thread.
+    [[nodiscard]] static bool EmTransacao();
+
 private:
-    TMensagensAdiadas* FExterna = nullptr;
-    QList<std::function<void()>> FRetidas;
+    static void TransacaoIniciada(const Connection* AConexao, bool AIniciou);
+    // Shows what was held once nothing holds any more.
+    static void SoltarSeLivre();
+
+    qsizetype FInicio = 0;
 };

@@ -37,6 +37,16 @@ StandardBox caixaDoTipo(TTipoMensagem tipo)
     return StandardBox::Information;
 }
 
+// A question waits for the person: asked while a writing transaction is open, the rows that
+// transaction locked stay locked until the answer. Every path asks before its transaction starts;
+// one that does not is logged, so that it is found and moved.
+void perguntaEmTransacao(const QString& AMensagem)
+{
+    if (!TMensagensAdiadas::EmTransacao())
+        return;
+    TSistemaMensagens::Logar(QStringLiteral("PERGUNTA DENTRO DE TRANSAÇÃO: ") + AMensagem, TTipoMensagem::tmErro, true);
+}
+
 // The common road of Informar, Avisar, Erro, Atencao and Sucesso.
 void mensagemSimples(TTipoMensagem tipo, const QString& prefixoLog, const QString& tituloJanela,
                      const QString& mensagem, const QString& titulo)
@@ -226,6 +236,7 @@ bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitu
         resposta = MensagemComResposta(QStringLiteral("Confirmação"), ATitulo, AMensagem,
                                        TTipoMensagem::tmPergunta);
     } else {
+        perguntaEmTransacao(AMensagem);
         try {
             resposta = MessagePresenter::current().showStandardBox(
                 StandardBox::Confirmation, QString(), PrefixarUsuario(AMensagem),
@@ -269,6 +280,7 @@ bool TSistemaMensagens::MensagemComResposta(const QString& ATituloJanela,
                                             const QString& ATituloMensagem,
                                             const QString& AMensagem, TTipoMensagem ATipo)
 {
+    perguntaEmTransacao(AMensagem);
     try {
         return MessagePresenter::current().showDialog(ATituloJanela, ATituloMensagem,
                                                       PrefixarUsuario(AMensagem),

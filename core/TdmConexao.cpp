@@ -12,6 +12,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TGerenciadorLog.h"
 #include "core/TLembreteNFCeOffline.h"
+#include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "platform/db/DbError.h"
@@ -110,6 +111,8 @@ TdmConexao::TdmConexao()
                                                "ORDER BY CATEGORIA, ORDEM_EXIBICAO, TITULO_FORMULARIO"))
 {
     QryCaixaUsuario.setBeforeOpen([this](Query&) { QryCaixaUsuarioBeforeOpen(); });
+    // No window waits for the user while a posting of this connection holds its locks.
+    TMensagensAdiadas::InstalarNaConexao(DBConexao);
 }
 
 TdmConexao::~TdmConexao()

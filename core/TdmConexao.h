@@ -7,7 +7,8 @@
 //
 // Transactions: a multi-row posting starts FDTransacao only when none is active
 // (IniciarTransacao), commits it at the end (ConfirmarTransacao) and rolls it back on failure
-// (CancelarTransacao). Outside it each statement commits at once. UI thread only.
+// (CancelarTransacao). Outside it each statement commits at once. While any writing transaction
+// of DBConexao is open, the one-way messages wait for its end (TMensagensAdiadas). UI thread only.
 
 #include <functional>
 

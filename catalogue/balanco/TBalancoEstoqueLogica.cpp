@@ -5,6 +5,7 @@
 #include "catalogue/estoque/TEstoqueController.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/BuscaTexto.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -341,6 +342,12 @@ bool TBalancoEstoqueLogica::Postar(const QString& AAcao, const QString& ADescric
         Avisar(QStringLiteral("Nenhum item encontrado no balanço!"), QStringLiteral("ATENÇÃO"));
         return false;
     }
+    // Every product locked first, by ascending code (the one order of locks), then posted in the
+    // order of their descriptions.
+    QList<int> produtos;
+    for (const ItemPostagem& i : itens)
+        produtos.append(i.produto);
+    TOrdemTravas::TravarProdutos(FConexao, nullptr, produtos);
     const QString acao = AAcao.toUpper();
     const QString documento = acao == u"FECHAMENTO" ? QStringLiteral("BALANCO-FECHA-%1").arg(FIDBalanco)
                               : acao == u"ESTORNO"  ? QStringLiteral("BALANCO-ESTORNO-%1").arg(FIDBalanco)

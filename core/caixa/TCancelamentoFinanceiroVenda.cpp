@@ -6,6 +6,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
@@ -39,6 +40,22 @@ TVendaEstorno lerVenda(Connection& conexao, int venda)
     if (q.eof())
         return {};
     return {q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger()};
+}
+
+// The register a refund's cash would leave, as TTravaCaixa::TravarAbertoDoUsuario picks it, read
+// without a lock: it is locked with the sale's registers, in one ascending pass.
+int caixaDoEstorno(Connection& conexao, int venda, int preferido)
+{
+    Query q(conexao, QStringLiteral(
+        "SELECT FIRST 1 C.ID FROM CAIXA C JOIN VENDAS V ON V.EMPRESA = C.EMPRESA\n"
+        "WHERE V.CODIGO = :VENDA AND C.STATUS = 'ABERTO' AND (C.ID = :PREFERIDO OR C.ID_USUARIO = :USUARIO)\n"
+        "ORDER BY IIF(C.ID = :PREFERIDO, 0, 1), IIF(C.NOME_TERMINAL = :TERMINAL, 0, 1), C.DATA_ABRE_CAIXA DESC, C.ID DESC"));
+    q.param(QStringLiteral("VENDA")).setInteger(venda);
+    q.param(QStringLiteral("PREFERIDO")).setInteger(preferido);
+    q.param(QStringLiteral("USUARIO")).setInteger(usuario());
+    q.param(QStringLiteral("TERMINAL")).setString(terminal());
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInteger();
 }
 
 } // namespace
@@ -95,6 +112,10 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
         return;
     Connection& conexao = ConexaoDoPrograma();
     TransactionGuard guarda(conexao);
+    // The one order of locks: the sale, its order and titles and card rows, then the registers
+    // and the bank accounts below (already held when the caller's cancellation took them).
+    (void)TOrdemTravas::TravarVenda(conexao, nullptr, AIdVenda);
+    TOrdemTravas::TravarDaVenda(conexao, nullptr, AIdVenda, false);
     // Open receivables become cancelled ('CENCELADO', reason 999) as an NF-e's always did.
     TUtilitarios::CencelaParcela(AIdVenda);
 
@@ -108,7 +129,8 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     // into the register names its title, not the sale, and stays. Only in the registers locked
     // open here, the lock their closing takes: a closing under way finishes first and keeps the
     // movement it counted, whose cash is then handed back below, from a register open now.
-    for (const int aberto : TTravaCaixa::TravarAbertosDaVenda(conexao, nullptr, AIdVenda)) {
+    for (const int aberto :
+         TTravaCaixa::TravarAbertosDaVenda(conexao, nullptr, AIdVenda, {caixaDoEstorno(conexao, AIdVenda, AIDCaixa)})) {
         Query caixa(conexao, QStringLiteral(
             "UPDATE CAIXA_MOVIMENTO M SET M.ESTORNADO = 'SIM', "
             "M.OBSERVACOES = LEFT(TRIM(COALESCE(M.OBSERVACOES, '') || ' VENDA CANCELADA'), 255) "
@@ -152,6 +174,11 @@ void TCancelamentoFinanceiroVenda::Aplicar(int AIdVenda, int AIDCaixa)
     for (pix.open(); !pix.eof(); pix.next())
         estornos.append({pix.field(0).asInteger(), pix.field(1).asInteger(), pix.field(2).asCurrency()});
     pix.close();
+    // The accounts last, by ascending code.
+    QList<int> contas;
+    for (const Estorno& e : estornos)
+        contas.append(e.conta);
+    (void)TOrdemTravas::TravarContas(conexao, nullptr, contas);
     for (const Estorno& e : estornos) {
         Query debito(conexao, QStringLiteral(
             "INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, DATA_VENCIMENTO, DC, VLR_CREDITO,\n"

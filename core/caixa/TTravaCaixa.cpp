@@ -1,10 +1,9 @@
 #include "core/caixa/TTravaCaixa.h"
 
-#include <utility>
+#include <QMap>
 
-#include <ibase.h>
-#include <iberror.h>
-
+#include "core/caixa/TOrdemTravas.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
@@ -12,30 +11,26 @@ bool TTravaCaixa::TravarAberto(Connection& AConexao, Transaction* ATransacao, in
 {
     if (ACaixa <= 0)
         return false;
-    // Firebird 3 answers a wait on the row with an update conflict when the holder (a closing, a
-    // movement whose trigger rewrote the register's total) commits: the holder is done, and the
-    // statement run again reads the row as it left it, a closed register included. The statement
-    // alone is undone; the caller's transaction goes on.
-    constexpr int Tentativas = 5;
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            Query trava(AConexao, QStringLiteral("SELECT ID FROM CAIXA\n"
-                                                 "WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO'\n"
-                                                 "WITH LOCK"));
-            if (ATransacao)
-                trava.setTransaction(ATransacao);
-            trava.param(QStringLiteral("ID")).setInteger(ACaixa);
-            trava.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-            trava.open();
-            return !trava.eof();
-        } catch (const DbError& e) {
-            if (!e.hasCode(isc_update_conflict) || tentativa >= Tentativas)
-                throw;
-        }
-    }
+    // A wait on the row that its holder (a closing, a movement whose trigger rewrote the
+    // register's total) ends by committing is granted on the row as that commit left it: a
+    // register closed meanwhile reads closed, and nothing is locked. A wait that ran out (the row
+    // still held) or a deadlock is never asked again here, where the caller's transaction already
+    // read what it decided from: it is told, naming the register, and the caller rolls back whole.
+    Query trava(AConexao, QStringLiteral("SELECT ID FROM CAIXA\n"
+                                         "WHERE ID = :ID AND EMPRESA = :EMPRESA AND STATUS = 'ABERTO'\n"
+                                         "WITH LOCK"));
+    if (ATransacao)
+        trava.setTransaction(ATransacao);
+    trava.param(QStringLiteral("ID")).setInteger(ACaixa);
+    trava.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+    return TOrdemTravas::Nomeando(QStringLiteral("o caixa %1").arg(ACaixa), [&] {
+        trava.open();
+        return !trava.eof();
+    });
 }
 
-QList<int> TTravaCaixa::TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda)
+QList<int> TTravaCaixa::TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda,
+                                             const QList<int>& AAlem)
 {
     Query q(AConexao, QStringLiteral("SELECT DISTINCT M.ID_CAIXA, C.EMPRESA FROM CAIXA_MOVIMENTO M\n"
                                      "JOIN CAIXA C ON C.ID = M.ID_CAIXA\n"
@@ -43,16 +38,28 @@ QList<int> TTravaCaixa::TravarAbertosDaVenda(Connection& AConexao, Transaction* 
     if (ATransacao)
         q.setTransaction(ATransacao);
     q.param(QStringLiteral("VENDA")).setInteger(AIdVenda);
-    QList<std::pair<int, int>> vistos;
+    QMap<int, int> empresas;
     for (q.open(); !q.eof(); q.next())
-        vistos.append({q.field(0).asInteger(), q.field(1).asInteger()});
+        empresas.insert(q.field(0).asInteger(), q.field(1).asInteger());
     q.close();
-    // In the order of their IDs: two refunds of sales that share registers never wait on each
-    // other crosswise.
+    const QList<int> daVenda = empresas.keys();
+    for (const int caixa : AAlem) {
+        if (caixa <= 0 || empresas.contains(caixa))
+            continue;
+        Query e(AConexao, QStringLiteral("SELECT EMPRESA FROM CAIXA WHERE ID = :ID AND STATUS = 'ABERTO'"));
+        if (ATransacao)
+            e.setTransaction(ATransacao);
+        e.param(QStringLiteral("ID")).setInteger(caixa);
+        e.open();
+        if (!e.eof())
+            empresas.insert(caixa, e.field(0).asInteger());
+    }
+    // In the order of their IDs (a map's keys ascend): two refunds of sales that share registers
+    // never wait on each other crosswise.
     QList<int> caixas;
-    for (const auto& [caixa, empresa] : vistos)
-        if (TravarAberto(AConexao, ATransacao, caixa, empresa))
-            caixas.append(caixa);
+    for (auto i = empresas.cbegin(); i != empresas.cend(); ++i)
+        if (TravarAberto(AConexao, ATransacao, i.key(), i.value()) && daVenda.contains(i.key()))
+            caixas.append(i.key());
     return caixas;
 }
 

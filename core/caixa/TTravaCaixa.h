@@ -23,13 +23,18 @@ public:
 namespace TTravaCaixa {
 
 // Locks register ACaixa's row when it is the company's and open, in ATransacao (the connection's
-// own transaction when null); false, and nothing locked, otherwise.
+// own transaction when null); false, and nothing locked, otherwise (also when the register's
+// holder closed it while this waited). A row held past the wait (or a deadlock) raises the
+// DbError told "Outro terminal está gravando o caixa <n>; tente de novo." (TOrdemTravas).
 [[nodiscard]] bool TravarAberto(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa);
 
 // The registers still open that hold movements of sale AIdVenda, each locked as TravarAberto
 // locks it (in ascending ID); one that closed before its lock was granted is left out. A refund
-// changes a sale's movements only in these: the others are counted by their closings.
-[[nodiscard]] QList<int> TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda);
+// changes a sale's movements only in these: the others are counted by their closings. AAlem
+// names the other registers the caller moves afterwards (the one a refund's cash leaves), locked
+// while open in the same ascending pass and left out of the result.
+[[nodiscard]] QList<int> TravarAbertosDaVenda(Connection& AConexao, Transaction* ATransacao, int AIdVenda,
+                                              const QList<int>& AAlem = {});
 
 // TravarAberto, or raises TCaixaFechado with TextoFechado(ACaixa).
 void ExigirAberto(Connection& AConexao, Transaction* ATransacao, int ACaixa, int AEmpresa);

@@ -1,9 +1,11 @@
 #include "finance/baixa/TBaixaTitulo.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
@@ -71,8 +73,7 @@ QString TBaixaTitulo::MensagemEstadoMudou(const QString& ALido, const QString& A
         .arg(nomeEstado(ALido), nomeEstado(AAgora));
 }
 
-const QString TBaixaTitulo::MensagemTituloEmUso =
-    QStringLiteral("Este título está sendo baixado em outro terminal. Tente novamente.");
+const QString TBaixaTitulo::MensagemTituloEmUso = TOrdemTravas::TextoOcupado(QStringLiteral("este título"));
 
 TBaixaTitulo::TBaixaTitulo(Connection& AConexao, QString ATabela, QString AColunaPessoa, QString AColunaVendedor,
                            QString AColunaVenda, QString ANomeTitulo)
@@ -91,8 +92,10 @@ void TBaixaTitulo::antesDeConfirmar() const
         FAntesDeConfirmar();
 }
 
-void TBaixaTitulo::travarVenda(const TOperacaoBaixa& AOperacao)
+int TBaixaTitulo::travarVenda(const TOperacaoBaixa& AOperacao)
 {
+    // The title's sale is known only from the title: read it, lock the sale, and the title's row
+    // (locked next) is compared with it.
     Query venda(FConexao,
                 QStringLiteral("SELECT COALESCE(%2, 0) AS IDVENDA FROM %1 WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
                     .arg(FTabela, FColunaVenda));
@@ -100,18 +103,12 @@ void TBaixaTitulo::travarVenda(const TOperacaoBaixa& AOperacao)
     venda.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
     venda.open();
     const int idVenda = venda.eof() ? 0 : venda.field(QStringLiteral("IDVENDA")).asInteger();
-    if (idVenda <= 0)
-        return;
-    Query trava(FConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :IDVENDA"));
-    trava.param(QStringLiteral("IDVENDA")).setInteger(idVenda);
-    try {
-        trava.execute();
-    } catch (const DbError& e) {
-        // The sale is being cancelled or denied right now; its commit decides.
-        if (e.isLockConflict())
-            throw TErroBaixa(MensagemTituloEmUso);
-        throw;
-    }
+    venda.close();
+    // Another terminal cancelling or denying the sale holds it: its commit decides, and this
+    // posting, run again, reads the title as that left it.
+    if (idVenda > 0)
+        (void)TOrdemTravas::TravarVenda(FConexao, nullptr, idVenda);
+    return idVenda;
 }
 
 TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
@@ -125,14 +122,8 @@ TBaixaTitulo::TTitulo TBaixaTitulo::travar(const TOperacaoBaixa& AOperacao)
                           .arg(FTabela, FColunaPessoa, FColunaVendedor, FColunaVenda));
     q.param(QStringLiteral("CODIGO")).setInteger(AOperacao.CODIGO);
     q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
-    try {
-        q.open();
-    } catch (const DbError& e) {
-        // Another terminal settles or reverses it right now; its commit decides.
-        if (e.isLockConflict())
-            throw TErroBaixa(MensagemTituloEmUso);
-        throw;
-    }
+    // Another terminal settles or reverses it right now; its commit decides.
+    TOrdemTravas::Nomeando(QStringLiteral("este título"), [&] { q.open(); });
     if (q.eof())
         throw TErroBaixa(QStringLiteral("%1 %2 não encontrado.").arg(FNomeTitulo).arg(AOperacao.CODIGO));
     TTitulo t;
@@ -216,11 +207,22 @@ void TBaixaTitulo::saldoDoComplementar(const TOperacaoBaixa& AOperacao, const TT
 
 void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar)
 {
+    // A row another terminal held until its commit is read again as it left it: the whole
+    // settlement runs again from the start (never inside a caller's transaction).
+    (void)retryOnConflict(FConexao, [&] {
+        baixarUmaVez(AOperacao, AEdicao, AComplementar);
+        return true;
+    });
+}
+
+void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar)
+{
     TransactionGuard guarda(FConexao);
-    // Money through the register: the register read again under its lock, open, until the commit.
-    if (AOperacao.CAIXA_BANCO == 0)
-        TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
+    // In the order every path takes them (TOrdemTravas): the title's sale, the title, then the
+    // register or the bank account its money goes into.
+    const int idVenda = travarVenda(AOperacao);
     TTitulo titulo = travar(AOperacao);
+    exigirMesmaVenda(titulo, idVenda);
     // Over the title the window showed only: what it decided from (the amount, whether to offer
     // a remainder) is compared with the row as it stands under the lock.
     const std::optional<TTituloLido>& lido = AOperacao.Lido;
@@ -233,6 +235,11 @@ void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& A
         throw TErroTituloMudou(MensagemEstadoMudou(lido->QUITADO, titulo.QUITADO));
     if (lido && lido->VALOR != titulo.VALOR)
         throw TErroTituloMudou(MensagemValorMudou(lido->VALOR, titulo.VALOR));
+    if (estado(titulo.QUITADO) != u"NAO")
+        throw TErroBaixa(QStringLiteral("Documento %1: não há o que baixar.").arg(nomeEstado(titulo.QUITADO)));
+    // Money through the register: the register read again under its lock, open, until the commit.
+    if (AOperacao.CAIXA_BANCO == 0)
+        TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
     gravarEdicao(AOperacao, titulo, AEdicao);
     lerConta(titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));
@@ -245,6 +252,17 @@ void TBaixaTitulo::Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& A
     guarda.commit();
 }
 
+void TBaixaTitulo::exigirMesmaVenda(const TTitulo& ATitulo, int AVendaTravada) const
+{
+    // Read again under the title's lock: a title moved to another sale meanwhile is no longer the
+    // one whose sale was locked first.
+    if (ATitulo.IDVENDA != AVendaTravada)
+        throw TErroTituloMudou(QStringLiteral("Este título mudou de venda em outro terminal depois que a janela o abriu "
+                                              "(era da venda %1, agora é da venda %2).")
+                                   .arg(AVendaTravada)
+                                   .arg(ATitulo.IDVENDA));
+}
+
 void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo)
 {
     // By the link alone: document, date and party repeat between titles.
@@ -255,18 +273,14 @@ void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TT
     q.param(QStringLiteral("EMPRESA")).setInteger(AOperacao.EMPRESA);
     q.param(QStringLiteral("ORIGEM")).setInteger(ATitulo.CODIGO);
     bool existe = false;
-    try {
+    TOrdemTravas::Nomeando(QStringLiteral("a parcela complementar deste título"), [&] {
         for (q.open(); !q.eof(); q.next()) {
             existe = true;
             if (q.field(0).asString().trimmed() == u"SIM")
                 throw TErroBaixa(
                     QStringLiteral("A parcela complementar deste documento já foi baixada. Estorne-a antes."));
         }
-    } catch (const DbError& e) {
-        if (e.isLockConflict())
-            throw TErroBaixa(MensagemTituloEmUso);
-        throw;
-    }
+    });
     q.close();
     if (existe)
         excluirComplementar(ATitulo);
@@ -274,15 +288,23 @@ void TBaixaTitulo::removerComplementar(const TOperacaoBaixa& AOperacao, const TT
 
 void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
 {
+    (void)retryOnConflict(FConexao, [&] {
+        estornarUmaVez(AOperacao);
+        return true;
+    });
+}
+
+void TBaixaTitulo::estornarUmaVez(const TOperacaoBaixa& AOperacao)
+{
     TransactionGuard guarda(FConexao);
-    // The cash a settlement took goes back into the user's register: locked while open, as every
-    // writer of its movements takes it (the procedure refuses a closed one when it needs it).
-    (void)TTravaCaixa::TravarAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
-    // A title of a sale: the sale's row first, as its cancellation and its denial take it before
-    // its titles, so the sale's situation the database reads for the reversal cannot change
-    // under it.
-    travarVenda(AOperacao);
+    // In the order every path takes them (TOrdemTravas): the title's sale first, as its
+    // cancellation and its denial take it before its titles, so the sale's situation the database
+    // reads for the reversal cannot change under it; then the title and its remainder; then the
+    // register the cash goes back into (locked while open, as every writer of its movements takes
+    // it: the procedure refuses a closed one when it needs it) and, last, a bank account.
+    const int idVenda = travarVenda(AOperacao);
     const TTitulo titulo = travar(AOperacao);
+    exigirMesmaVenda(titulo, idVenda);
     if (titulo.QUITADO == u"CENCELADO")
         throw TErroBaixa(QStringLiteral("Documento cancelado com a sua venda: não há baixa a estornar."));
     if (titulo.QUITADO != u"SIM")
@@ -291,6 +313,7 @@ void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
     if (const QString recusa = recusaEstorno(titulo); !recusa.isEmpty())
         throw TErroBaixa(recusa);
     removerComplementar(AOperacao, titulo);
+    (void)TTravaCaixa::TravarAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
     executarProcedimento(AOperacao, titulo, QStringLiteral("ESTORNAR"));
     antesDeConfirmar();
     guarda.commit();

@@ -97,6 +97,7 @@ class TBaixaTitulo
 public:
     virtual ~TBaixaTitulo() = default;
 
+    // "Outro terminal está gravando este título; tente de novo." (TOrdemTravas::TextoOcupado).
     static const QString MensagemTituloEmUso;
     // "O valor deste título mudou em outro terminal depois que a janela o abriu (era R$ 100,00,
     // agora é R$ 150,00)."
@@ -107,19 +108,26 @@ public:
     // Test seam: called inside the transaction, after every write, before the commit.
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
+    // Both take their rows in the one order (TOrdemTravas): the title's sale (read from the title,
+    // locked, and the title read again under its own lock), the title and its remainder, then
+    // the register, then a bank account. A row another terminal held until its commit makes the
+    // whole posting run again and read the title as that left it (a cancelled sale's title is then
+    // refused with what became of it); a row held past the wait raises the DbError that names it
+    // ("Outro terminal está gravando a venda 12; tente de novo.", MensagemTituloEmUso for the
+    // title), nothing written.
+    //
     // The settlement. Raises TErroBaixa "Documento já foi baixado" when the title reads settled
     // under its lock, TErroTituloMudou when its amount or state is not what AOperacao.Lido names
-    // (MensagemValorMudou, MensagemEstadoMudou: settled meanwhile included),
-    // MensagemTituloEmUso when another terminal holds it; any other failure (the procedure's
-    // refusals among them) raises as it comes. Through the register (CAIXA_BANCO 0)
-    // it raises TCaixaFechado, writing nothing, unless PAR_CAIXAID is open now under its lock.
-    // With AComplementar and a balance left, the complementary title for it.
+    // (MensagemValorMudou, MensagemEstadoMudou: settled or cancelled meanwhile included); any
+    // other failure (the procedure's refusals among them) raises as it comes. Through the register
+    // (CAIXA_BANCO 0) it raises TCaixaFechado, writing nothing, unless PAR_CAIXAID is open now
+    // under its lock. With AComplementar and a balance left, the complementary title for it.
     void Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar);
     // The reversal. Raises TErroBaixa "Documento já está em aberto." when the title reads open
     // under its lock, the table's refusal (recusaEstorno: a title whose money came in by another
     // movement than its own settlement), "A parcela complementar deste documento já foi baixada.
-    // Estorne-a antes." when its complementary title was settled, MensagemTituloEmUso when
-    // another terminal holds either. An open complementary title is removed.
+    // Estorne-a antes." when its complementary title was settled. An open complementary title is
+    // removed.
     void Estornar(const TOperacaoBaixa& AOperacao);
 
 protected:
@@ -164,8 +172,13 @@ protected:
     Connection& FConexao;
 
 private:
-    // Locks the row of the title's sale, when it has one.
-    void travarVenda(const TOperacaoBaixa& AOperacao);
+    // One run of each, in a transaction of its own (or the caller's).
+    void baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar);
+    void estornarUmaVez(const TOperacaoBaixa& AOperacao);
+    // Locks the row of the title's sale, read from the title, when it has one; the sale (0: none).
+    int travarVenda(const TOperacaoBaixa& AOperacao);
+    // TErroTituloMudou unless the title, read under its lock, is still of sale AVendaTravada.
+    void exigirMesmaVenda(const TTitulo& ATitulo, int AVendaTravada) const;
     TTitulo travar(const TOperacaoBaixa& AOperacao);
     // ATitulo's entry and classification as stored now (under the lock the transaction holds).
     void lerConta(TTitulo& ATitulo);

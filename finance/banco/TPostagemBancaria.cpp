@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TransactionGuard.h"
@@ -73,6 +74,9 @@ void TPostagemBancaria::Transferir(const TDadosTransferencia& ADados)
 void TPostagemBancaria::transferirUmaVez(const TDadosTransferencia& ADados)
 {
     const auto guarda = iniciar(FConexao);
+    // Both accounts first, by ascending code: two transfers between the same two accounts in
+    // opposite directions never wait on each other crosswise.
+    (void)TOrdemTravas::TravarContas(FConexao, nullptr, {ADados.ORIGEM, ADados.DESTINO});
     TMovimentoContaCorrente movimento(FConexao);
 
     TMovimentoBancario debito;

@@ -15,9 +15,8 @@ const QString SqlVendas = QStringLiteral(
 const QString SqlCanceladas = QStringLiteral(
     "SELECT COUNT(V.CODIGO) AS QTDEVENDA, COALESCE(SUM(V.TOTAL_NF),0) AS VVALORTOTAL, "
     "COALESCE(SUM(V.VLR_DESCONTO),0) AS VVALORDESCONTO FROM VIEW_VENDAS_CANCELADAS V WHERE V.ID_CAIXA = :IDCAIXA");
-// The non-fiscal lines count the register's movements in force only, each line what it moved
-// less what a reversal took back of it, so that their TOTAL is what those movements left in
-// the drawer.
+// The non-fiscal lines count the register's movements in force only, each movement on the line
+// of what it is, so that their TOTAL is what those movements left in the drawer.
 const QString SqlSangria = QStringLiteral(
     "SELECT COUNT(CAIXA_MOVIMENTO.ID_CAIXA) as QTSANG, "
     "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) as VSANGRIA FROM CAIXA_MOVIMENTO "
@@ -31,16 +30,22 @@ const QString SqlReforco = QStringLiteral(
     "WHERE CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO IN "
     "('REFOCO', 'SUPRIMENTO', 'SALDO INICIAL', 'ABERTURA') AND ") +
     TConsultaTotaisCaixa::EmVigor();
-// Receipts of titles in cash ('DUPLICATA-RE', document 'CTARECEBER:<title>'), less the debits
-// their reversals wrote ('ESTORNO' under the same kind of document): a receipt reversed and
-// received again counts once, and the count is of the receipts still standing.
+// Receipts of titles in cash ('DUPLICATA-RE', document 'CTARECEBER:<title>'). A reversal of one
+// ('ESTORNO' under the same kind of document) is a line of its own, in the register it paid out
+// of: a receipt reversed in a later register counts as received in the first and reversed in the
+// second, never as a negative receipt.
 const QString SqlRecebimento = QStringLiteral(
-    "SELECT COUNT(IIF(CAIXA_MOVIMENTO.TIPO_MOVIMENTO = 'DUPLICATA-RE', 1, NULL)) "
-    "- COUNT(IIF(CAIXA_MOVIMENTO.TIPO_MOVIMENTO = 'ESTORNO', 1, NULL)) AS QTD_MOVIMENTO_CAIXA, "
+    "SELECT COUNT(*) AS QTD_MOVIMENTO_CAIXA, "
     "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) AS VLR_CREDITO FROM CAIXA_MOVIMENTO "
     "WHERE CAIXA_MOVIMENTO.ESPECIE='DINHEIRO' AND CAIXA_MOVIMENTO.EFETIVADO='SIM' "
-    "AND (CAIXA_MOVIMENTO.TIPO_MOVIMENTO='DUPLICATA-RE' OR (CAIXA_MOVIMENTO.TIPO_MOVIMENTO='ESTORNO' "
-    "AND CAIXA_MOVIMENTO.DOCUMENTO STARTING WITH 'CTARECEBER:')) AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
+    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='DUPLICATA-RE' AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
+    TConsultaTotaisCaixa::EmVigor();
+const QString SqlEstornoRecebimento = QStringLiteral(
+    "SELECT COUNT(*) AS QTD_MOVIMENTO_CAIXA, "
+    "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) AS VLR_ESTORNO FROM CAIXA_MOVIMENTO "
+    "WHERE CAIXA_MOVIMENTO.ESPECIE='DINHEIRO' AND CAIXA_MOVIMENTO.EFETIVADO='SIM' "
+    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='ESTORNO' AND CAIXA_MOVIMENTO.DOCUMENTO STARTING WITH 'CTARECEBER:' "
+    "AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
     TConsultaTotaisCaixa::EmVigor();
 
 // One row of counts and sums; the Query closes itself when it leaves scope.
@@ -78,6 +83,8 @@ void TResumoFinanceiro::Consultar(Connection& AConexao, int IdCaixa, TDadosResum
                     D.QtdeReforco, D.ValorReforco);
     AbrirMovimentos(AConexao, SqlRecebimento, IdCaixa, QStringLiteral("QTD_MOVIMENTO_CAIXA"),
                     QStringLiteral("VLR_CREDITO"), D.QtdeRecebimento, D.ValorRecebimento);
+    AbrirMovimentos(AConexao, SqlEstornoRecebimento, IdCaixa, QStringLiteral("QTD_MOVIMENTO_CAIXA"),
+                    QStringLiteral("VLR_ESTORNO"), D.QtdeEstornoRecebimento, D.ValorEstornoRecebimento);
 }
 
 void TResumoFinanceiro::Imprimir(const QStringList& Linhas)
@@ -135,9 +142,12 @@ QStringList TResumoFinanceiro::MontarLinhas(const TDadosResumoFinanceiro& D, con
       << LinhaContada(QStringLiteral("Reforço"), D.QtdeReforco, D.ValorReforco)
       << LinhaContada(QStringLiteral("Sangria"), D.QtdeSangria, D.ValorSangria)
       << LinhaContada(QStringLiteral("Recebimento"), D.QtdeRecebimento, D.ValorRecebimento)
+      << LinhaContada(QStringLiteral("Estorno de Recebimento"), D.QtdeEstornoRecebimento, D.ValorEstornoRecebimento)
       << Regua()
       << TUtilitarios::AlinhaEsquerda(QStringLiteral("TOTAL"), 51)
-             + TUtilitarios::AlinhaDireita(Valor(D.ValorReforco + D.ValorSangria + D.ValorRecebimento), 10)
+             + TUtilitarios::AlinhaDireita(Valor(D.ValorReforco + D.ValorSangria + D.ValorRecebimento
+                                                 + D.ValorEstornoRecebimento),
+                                           10)
       << branco;
 
     // The drawer's total adds the amounts themselves, never their printed text ("1.234,56").

@@ -1,7 +1,8 @@
 #pragma once
 
 // The financial summary of one cash register as printed on the 61-column receipt printer at the
-// end of a shift: the day's sales, the non-fiscal registers (supplies, withdrawals, receipts)
+// end of a shift: the day's sales, the non-fiscal registers (supplies, withdrawals, receipts and
+// the reversals of receipts)
 // and the drawer's payment kinds, closed by a signature block. Pure text: the figures come from
 // the cash book's queries and value boxes, the moment from the caller's clock.
 
@@ -23,8 +24,10 @@ struct TDadosResumoFinanceiro {
     Currency ValorReforco;
     int QtdeSangria = 0;
     Currency ValorSangria;      // credit minus debit: negative for withdrawals
-    int QtdeRecebimento = 0;    // receipts of titles in cash still standing (less their reversals)
+    int QtdeRecebimento = 0;    // receipts of titles in cash into this register
     Currency ValorRecebimento;
+    int QtdeEstornoRecebimento = 0; // reversals of receipts paid out of this register (of a receipt
+    Currency ValorEstornoRecebimento; // here or in an earlier one): negative, as withdrawals
     Currency Dinheiro;          // the drawer's money, card and cheque totals
     Currency Cartao;
     Currency Cheque;
@@ -36,8 +39,9 @@ public:
     static constexpr int LarguraSecao = 64;
 
     // Fills the sales and non-fiscal figures of register IdCaixa (any company: the register id
-    // is one key) from its sales and its movements in force, each non-fiscal line less what a
-    // reversal took back of it; the drawer amounts are left as they are. Each
+    // is one key) from its sales and its movements in force, each movement on the line of what it
+    // is (a receipt reversed counts once as a receipt and once as a reversal, in the register each
+    // was made in); the drawer amounts are left as they are. Each
     // query is closed before returning, also when one raises (DbError passes through).
     static void Consultar(Connection& AConexao, int IdCaixa, TDadosResumoFinanceiro& Dados);
 

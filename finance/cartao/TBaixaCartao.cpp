@@ -1,5 +1,6 @@
 #include "finance/cartao/TBaixaCartao.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "finance/banco/TMovimentoContaCorrente.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -64,7 +65,7 @@ Currency TBaixaCartao::BaixarTitulo(const TBaixaTituloCartao& ABaixa)
         linha.open();
     } catch (const DbError& e) {
         if (e.isLockConflict())
-            throw TErroCartao(QStringLiteral("Este título está sendo baixado em outro terminal. Tente novamente."));
+            throw TErroCartao(TOrdemTravas::TextoOcupado(QStringLiteral("este título")));
         throw;
     }
     if (linha.eof())

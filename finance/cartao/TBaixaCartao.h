@@ -85,8 +85,8 @@ public:
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
     // Locks the company's row first. Refused: "Registro não encontrado!", "Documento já foi
-    // baixado" (settled meanwhile), "Este título está sendo baixado em outro terminal. Tente
-    // novamente." (a lock conflict), "Já existe lançamento bancário para este documento!" (the
+    // baixado" (settled meanwhile), "Outro terminal está gravando este título; tente de novo."
+    // (a lock conflict, TOrdemTravas::TextoOcupado), "Já existe lançamento bancário para este documento!" (the
     // row already holds a movement), MensagemVendaNaoVigente (the row's sale is not in force:
     // VIEW_FIN_CARTAO_VIGENTE). Writes the row ('SIM', 'APROVADA', net = VALOR - fee, VALOR_PAGO
     // the amount received), one credit of the amount received (VALOR_PAGO, the figure the row

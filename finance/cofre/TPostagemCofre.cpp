@@ -228,9 +228,10 @@ int TPostagemCofre::conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUs
                                    const QString& ATerminal)
 {
     TransactionGuard guarda(FConexao);
+    // The register, then the safe: the one order of locks.
+    travarCaixaAConferir(ACaixa, AEmpresa);
     if (!TTravaCofre::TravarAberto(FConexao, nullptr, ACofre, AEmpresa))
         throw TErroCofre(kCofreFechado);
-    travarCaixaAConferir(ACaixa, AEmpresa);
     Query caixa(FConexao, QStringLiteral("SELECT DATA_ABRE_CAIXA, COALESCE(VLR_CAIXA_DINHEIRO, 0),\n"
                                          "  COALESCE(VLR_CAIXA_CARTAO, 0), COALESCE(VLR_CAIXA_CHEQUE, 0),\n"
                                          "  COALESCE(VLR_CAIXA_PRAZO, 0)\n"
@@ -283,6 +284,8 @@ void TPostagemCofre::ConfirmarConferencia(int ACofre, int ACaixa, int AEmpresa, 
 void TPostagemCofre::confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const QList<TValorConferido>& AValores)
 {
     TransactionGuard guarda(FConexao);
+    // The register, then the safe: the one order of locks.
+    travarCaixaAConferir(ACaixa, AEmpresa);
     if (!TTravaCofre::TravarAberto(FConexao, nullptr, ACofre, AEmpresa))
         throw TErroCofre(kCofreFechado);
     {
@@ -297,7 +300,6 @@ void TPostagemCofre::confirmarUmaVez(int ACofre, int ACaixa, int AEmpresa, const
         if (!fora.eof())
             throw TErroCofre(QStringLiteral("A conferência deste caixa não está no cofre aberto. Confira o caixa novamente."));
     }
-    travarCaixaAConferir(ACaixa, AEmpresa);
     // The rows counted, read again under the register's lock: another terminal's "Conferir" in
     // between replaced them, and its "Voltar" removed them; the count then confirms nothing.
     const QString mudou = QStringLiteral("A conferência deste caixa mudou em outro terminal. Confira o caixa novamente.");

@@ -1,5 +1,6 @@
 #include "finance/receber/TEntradasSemValorPago.h"
 
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 
@@ -36,14 +37,13 @@ bool TEntradasSemValorPago::Corrigir(int AEmpresa, int ACodigo)
             return false;
         venda = q.field(0).asInteger();
     }
-    Query trava(FConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
-    trava.param(QStringLiteral("V")).setInteger(venda);
-    trava.execute();
+    // Held past the wait, either is told naming it (TOrdemTravas), nothing written.
+    (void)TOrdemTravas::TravarVenda(FConexao, nullptr, venda);
     Currency valor;
     {
         Query titulo(FConexao, QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE CODIGO = :C WITH LOCK"));
         titulo.param(QStringLiteral("C")).setInteger(ACodigo);
-        titulo.open();
+        TOrdemTravas::Nomeando(QStringLiteral("o título %1").arg(ACodigo), [&] { titulo.open(); });
         valor = titulo.field(0).asCurrency();
     }
     // Still listed, read under both locks: a sale cancelled meanwhile took its down payment.

@@ -16,6 +16,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "fiscal/emissao/TConferenciaNFeAutorizada.h"
@@ -1014,6 +1015,9 @@ bool TTransmissaoNFe::lancarEFechar()
     trava.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
     trava.open();
     trava.close();
+    // Then, in the one order of locks, its order and its titles before the register or the bank
+    // account the payment goes into.
+    TOrdemTravas::TravarDaVenda(FConexao.DBConexao, nullptr, FVenda.CODIGO, false);
     const TEstadoNFe::TLeitura estado = TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO);
     const bool fechada = estado.STATUS == QLatin1String(V::Status::FECHADO);
     if (!fechada && !TEstadoNFe::ConclusaoPendente(estado)) {

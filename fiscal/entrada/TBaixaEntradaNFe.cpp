@@ -6,6 +6,7 @@
 #include "catalogue/estoque/TEstoqueController.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TUtilitarios.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -276,6 +277,12 @@ bool TBaixaEntradaNFe::MovimentarEstoqueEntrada(int aCompra, const QString& aAca
                            validade.isNull() ? TDateTime() : validade.asDateTime()});
         }
         q.close();
+        // Every product locked first, by ascending code (the one order of locks): a purchase
+        // and a sale's cancellation sharing products never wait on each other crosswise.
+        QList<int> produtos;
+        for (const TLinha& l : linhas)
+            produtos.append(l.produto);
+        TOrdemTravas::TravarProdutos(FConexao, nullptr, produtos);
         const QString documento = DocumentoMovimento(aAcao, aCompra);
         TEstoqueController estoque(FConexao);
         int feitos = 0;

@@ -2,6 +2,7 @@
 
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -92,6 +93,7 @@ TResultadoCancelamento cancelarNaoFiscal(Connection& AConexao, const TDadosCance
     Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda));
     TCancelamentoRegistrado::DesfazerNaTransacao(AConexao, ADados.IDVenda);
     TCancelamentoFinanceiroVenda::Aplicar(ADados.IDVenda);
+    Checkpoint::reach(QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber));
     guarda.commit();
     return TResultadoCancelamento::Cancelada;
 }
@@ -103,12 +105,15 @@ TResultadoCancelamento TCancelamentoVendaNFCe::Aplicar(const TDadosCancelamento&
 {
     Connection& conexao = ConexaoDoPrograma();
     TResultadoCancelamento resultado = TResultadoCancelamento::VendaInexistente;
-    // A terminal that met the row locked by another tries again once that one ended: it then
-    // sees the sale as that one left it.
+    // A terminal that met a row held by another tries again once that one committed: it then
+    // reads the sale (or its title, its register) as the other left it. A row still held after
+    // the wait is told, naming it, and nothing is written.
     (void)retryOnConflict(conexao, [&] {
-        resultado = ADados.Fiscal ? registrar(conexao, ADados) : cancelarNaoFiscal(conexao, ADados);
+        resultado = TOrdemTravas::Nomeando(QStringLiteral("a venda %1").arg(ADados.IDVenda), [&] {
+            return ADados.Fiscal ? registrar(conexao, ADados) : cancelarNaoFiscal(conexao, ADados);
+        });
         return true;
-    });
+    }, 3);
     if (!ADados.Fiscal || resultado == TResultadoCancelamento::VendaInexistente)
         return resultado;
     // The authority's cancellation is recorded here now, or was before: what follows it is done,

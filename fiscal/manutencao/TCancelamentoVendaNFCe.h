@@ -48,6 +48,8 @@ public:
     static constexpr const char* PassoVenda = "cancelamentonfce.venda";
     // An NFC-e's record committed, nothing of what follows it written yet.
     static constexpr const char* PassoRegistrado = "cancelamentonfce.registrado";
+    // A non-fiscal sale's whole cancellation written (its money included), not committed.
+    static constexpr const char* PassoReceber = "cancelamentonfce.receber";
 
     // On the program's connection. An NFC-e: its record in one transaction that locks the sale row
     // first (a row another terminal holds is waited for and read again); then, whether recorded now

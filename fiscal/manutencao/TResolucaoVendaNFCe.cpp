@@ -32,6 +32,7 @@
 #include "pos/venda/TExclusaoVenda.h"
 #include "pos/venda/TTravaVenda.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 
 namespace {
 
@@ -281,6 +282,8 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     q.execute();
     if (q.rowsAffected() != 1)
         throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
+    // In the one order of locks: its order, the products its stock brings back, its titles.
+    TOrdemTravas::TravarDaVenda(AConexao, nullptr, AIDVenda, true);
     // Its order is open again: the denied sale no longer holds it.
     TPedidoDaVenda::Reabrir(AConexao, AIDVenda);
     Checkpoint::reach(QString::fromLatin1(PassoVenda));

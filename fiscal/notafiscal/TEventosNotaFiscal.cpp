@@ -9,6 +9,7 @@
 #include "core/TTratamentoErros.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
@@ -194,44 +195,47 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
     Connection& conexao = dmConexao->DBConexao;
     bool registrou = false;
     // Two terminals may record the same cancellation: the second waits for the first's commit,
-    // sees the conflict, reads the row again and finds it cancelled.
+    // sees the conflict, reads the row again and finds it cancelled. A row still held after the wait
+    // is told, naming the sale, and nothing is written.
     (void)retryOnConflict(conexao, [&] {
-        registrou = false;
-        TransactionGuard guarda(conexao);
-        // Every mark of a cancelled NF-e in one statement, and what the closing's procedure
-        // writes on a cancelled sale: nothing here can be refused but by the database itself.
-        QString sql = QStringLiteral(
-            "UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
-            "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, CANCELAMENTO_PROTOCOLO = :PROTOCOLO, "
-            "CANCELAMENTO_SITUACAO = :MOTIVO, NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
-            "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, VLR_CAIXA = 0, "
-            "DATA_ATUALIZACAO = CURRENT_TIMESTAMP");
-        if (!ARegistro.Xml.isEmpty())
-            sql += QStringLiteral(", CANCELAMENTO_XML = :XML");
-        sql += QStringLiteral(" WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA");
-        Query u(conexao, sql);
-        u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
-        u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
-        u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
-        u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
-        u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
-        u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
-        u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
-        u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
-        u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-        u.param(QStringLiteral("NAO")).setString(texto(V::Nao));
-        u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
-        if (!ARegistro.Xml.isEmpty())
-            u.param(QStringLiteral("XML")).setString(ARegistro.Xml);
-        u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
-        u.execute();
-        if (u.rowsAffected() == 0)
+        return TOrdemTravas::Nomeando(QStringLiteral("a venda %1").arg(ACodigo), [&] {
+            registrou = false;
+            TransactionGuard guarda(conexao);
+            // Every mark of a cancelled NF-e in one statement, and what the closing's procedure
+            // writes on a cancelled sale: nothing here can be refused but by the database itself.
+            QString sql = QStringLiteral(
+                "UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
+                "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, CANCELAMENTO_PROTOCOLO = :PROTOCOLO, "
+                "CANCELAMENTO_SITUACAO = :MOTIVO, NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
+                "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, VLR_CAIXA = 0, "
+                "DATA_ATUALIZACAO = CURRENT_TIMESTAMP");
+            if (!ARegistro.Xml.isEmpty())
+                sql += QStringLiteral(", CANCELAMENTO_XML = :XML");
+            sql += QStringLiteral(" WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA");
+            Query u(conexao, sql);
+            u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
+            u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
+            u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
+            u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
+            u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
+            u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
+            u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
+            u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
+            u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+            u.param(QStringLiteral("NAO")).setString(texto(V::Nao));
+            u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
+            if (!ARegistro.Xml.isEmpty())
+                u.param(QStringLiteral("XML")).setString(ARegistro.Xml);
+            u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
+            u.execute();
+            if (u.rowsAffected() == 0)
+                return true;
+            TCancelamentoRegistrado::AguardarConclusao(conexao, ACodigo);
+            Checkpoint::reach(QString::fromLatin1(PassoVenda));
+            guarda.commit();
+            registrou = true;
             return true;
-        TCancelamentoRegistrado::AguardarConclusao(conexao, ACodigo);
-        Checkpoint::reach(QString::fromLatin1(PassoVenda));
-        guarda.commit();
-        registrou = true;
-        return true;
+        });
     });
     // Recorded now or before: what follows it, or what of it still waits.
     Checkpoint::reach(QString::fromLatin1(PassoRegistrado));

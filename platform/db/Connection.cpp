@@ -154,6 +154,24 @@ void Connection::remover(Query* q)
     FQueries.erase(std::remove(FQueries.begin(), FQueries.end(), q), FQueries.end());
 }
 
+void Connection::setWriteTransactionObserver(std::function<void(bool started)> observer)
+{
+    FObservador = std::move(observer);
+}
+
+bool Connection::avisarTransacao(bool iniciou)
+{
+    if (!FObservador)
+        return false;
+    try {
+        FObservador(iniciou);
+    } catch (...) {
+        // Called while a transaction ends, a rollback in a destructor among them: never raises.
+        FailureLog::reportCurrent(QStringLiteral("Connection: observador de transação"));
+    }
+    return true;
+}
+
 void Connection::transacaoTerminando(Transaction* t)
 {
     for (Query* q : std::vector<Query*>(FQueries))

@@ -6,6 +6,7 @@
 // otherwise each write commits at once and each read runs in a read-only transaction of its
 // own. Further transactions may live on the same connection. UI thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,13 @@ public:
     // The attachment, for the classes of this folder. Raises DbError when closed.
     [[nodiscard]] Firebird::IAttachment* attachment() const;
 
+    // Told when a writing transaction of this connection has started (true) and once it has
+    // ended (false: committed, rolled back, or dropped with a lost attachment), so that the
+    // program above can hold what would wait for the person while the transaction may hold
+    // locks. Read-only transactions are not told. One observer; an empty function removes it.
+    // Each start told is followed by exactly one end.
+    void setWriteTransactionObserver(std::function<void(bool started)> observer);
+
 private:
     friend class Query;
     friend class Transaction;
@@ -67,10 +75,13 @@ private:
     [[nodiscard]] std::optional<DbError> encerrarTransacoes();
     // Tells the queries whose cursor runs in `t` that it is about to end.
     void transacaoTerminando(Transaction* t);
+    // The observer's call; false when there is none (the transaction then tells no end either).
+    bool avisarTransacao(bool iniciou);
 
     ConnectionParams FParams;
     Firebird::IAttachment* FAnexo = nullptr;
     std::vector<Transaction*> FTransacoes;
     std::vector<Query*> FQueries;
     std::unique_ptr<Transaction> FPadrao;
+    std::function<void(bool)> FObservador;
 };

@@ -40,6 +40,13 @@ DbError::DbError(const QString& mensagem, Meaning sentido)
     }
 }
 
+DbError DbError::withUserText(const QString& ATexto) const
+{
+    DbError dito(ATexto, *this);
+    dito.FTextoUsuario = ATexto;
+    return dito;
+}
+
 void DbError::interpretar(const QString& ASentenca)
 {
     if (isRefusal() && !ASentenca.trimmed().isEmpty()) {

@@ -49,6 +49,11 @@ public:
     [[nodiscard]] int sqlCode() const { return FSqlCode; }
     [[nodiscard]] const QString& sqlState() const { return FSqlState; }
 
+    // The same failure told to the user as ATexto (a record in use named by what it is: "Outro
+    // terminal está gravando a venda 12; tente de novo."): codes, meaning and engine lines stay,
+    // so the callers that try again on a lock conflict still recognise it.
+    [[nodiscard]] DbError withUserText(const QString& ATexto) const;
+
     [[nodiscard]] Meaning meaning() const { return FSentido; }
     // What the user reads for a refusal, a record in use or a lost connection; empty otherwise.
     [[nodiscard]] const QString& userText() const { return FTextoUsuario; }

@@ -28,6 +28,16 @@ void Transaction::start()
         tpb.integer(isc_tpb_lock_timeout, qMax(1, FConexao.params().lockTimeoutSeconds));
     }
     FHandle = FbClient::call([&](auto* s) { return anexo->startTransaction(s, tpb.length(), tpb.buffer()); });
+    if (FModo == Mode::ReadWrite)
+        FAvisada = FConexao.avisarTransacao(true);
+}
+
+void Transaction::terminou()
+{
+    if (!FAvisada)
+        return;
+    FAvisada = false;
+    (void)FConexao.avisarTransacao(false);
 }
 
 void Transaction::commit()
@@ -36,6 +46,7 @@ void Transaction::commit()
     FConexao.transacaoTerminando(this);
     FbClient::call([&](auto* s) { h->commit(s); });
     FHandle = nullptr;  // released by a successful commit
+    terminou();
 }
 
 void Transaction::commitRetaining()
@@ -50,6 +61,7 @@ void Transaction::rollback()
     FConexao.transacaoTerminando(this);
     FbClient::call([&](auto* s) { h->rollback(s); });
     FHandle = nullptr;
+    terminou();
 }
 
 Firebird::ITransaction* Transaction::handle() const
@@ -70,5 +82,6 @@ void Transaction::abandonar()
         FailureLog::report(QStringLiteral("Transaction: rollback"), erro.mensagem());
         FHandle->release();
         FHandle = nullptr;
+        terminou();
     }
 }

@@ -40,8 +40,12 @@ private:
     friend class Query;
     // Rolls back without raising and drops the handle (closing the connection).
     void abandonar();
+    // The handle is gone: the connection's observer is told the end it was told the start of.
+    void terminou();
 
     Connection& FConexao;
     Mode FModo;
     Firebird::ITransaction* FHandle = nullptr;
+    // Its start was told to the connection's observer.
+    bool FAvisada = false;
 };

@@ -10,6 +10,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/db/RetryOnConflict.h"
@@ -182,13 +183,10 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::EstornarUmaVez(int aIDVenda, int aIDCaixa)
 {
     TransactionGuard guarda(FConexao.FDTransacao);
-    // The sale's row first, as every writer of a sale takes it: a second attachment reversing the
-    // same sale waits here, is told of the conflict once the first commits, and reads again
-    // below to find the waiting row gone and write nothing.
-    Query trava(FConexao.DBConexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
-    trava.param(QStringLiteral("V")).setInteger(aIDVenda);
-    trava.open();
-    trava.close();
+    // The sale's row first, as every writer of a sale and of what hangs off it takes it, then the
+    // waiting row: a second attachment reversing the same sale waits here, is told of the conflict
+    // once the first commits, and reads again to find the waiting row gone and write nothing.
+    (void)TOrdemTravas::TravarVenda(FConexao.DBConexao, nullptr, aIDVenda);
     Query espera(FConexao.DBConexao, QStringLiteral("DELETE FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
     espera.param(QStringLiteral("V")).setInteger(aIDVenda);
     espera.execute();

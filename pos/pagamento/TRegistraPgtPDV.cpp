@@ -4,6 +4,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
@@ -141,6 +142,9 @@ bool TRegistraPgtPDV::Postar(int idVenda)
     trava.execute();
     if (trava.rowsAffected() == 0 || VendaTemPostagem(idVenda) || !CarregarVenda(idVenda))
         return false;
+    // Its titles before the register and the bank account, in the one order of locks: the down
+    // payment's date is written after the movements.
+    TOrdemTravas::TravarDaVenda(FConexao.DBConexao, nullptr, idVenda, false);
     RegistrarCaixa();
     RegistrarPIX();
     // The down payment (the instalment written settled at the counter) came in with the sale: its

@@ -8,6 +8,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Query.h"
 #include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
@@ -53,8 +54,11 @@ void TCancelamentoRegistrado::DesfazerNaTransacao(Connection& AConexao, int AIDV
     const bool nfe = !q.eof() && q.field(0).asString() == u"NFE";
     const bool temItens = !q.eof() && q.field(1).asInteger() > 0;
     q.close();
-    // The order's lock after the sale's: another sale in force (or open) that carries the order
-    // keeps it as that sale left it.
+    // In the one order of locks, right after the sale's: its order, the products its stock brings
+    // back, its titles and card rows, before the stock and the titles are written and before the
+    // registers the money takes.
+    TOrdemTravas::TravarDaVenda(AConexao, nullptr, AIDVenda, true);
+    // Another sale in force (or open) that carries the order keeps it as that sale left it.
     TPedidoDaVenda::Cancelar(AConexao, AIDVenda);
     Checkpoint::reach(QString::fromLatin1(PassoPedido));
     // The helpers join this transaction. An NF-e of the wizard moved no stock: only what the sale's
@@ -90,13 +94,10 @@ bool TCancelamentoRegistrado::Concluir(int AIDVenda)
     (void)retryOnConflict(conexao, [&] {
         feito = false;
         TransactionGuard guarda(conexao);
-        // The sale's row first, as every writer of a sale takes it.
-        Query trava(conexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
-        trava.param(QStringLiteral("V")).setInteger(AIDVenda);
-        trava.open();
-        if (trava.eof())
+        // The sale's row first, as every writer of a sale takes it (held past the wait: told,
+        // naming the sale).
+        if (!TOrdemTravas::TravarVenda(conexao, nullptr, AIDVenda))
             return true;
-        trava.close();
         Query marca(conexao, QStringLiteral("UPDATE ESTORNOS_AGUARDANDO_CAIXA SET CANCELAMENTO_A_CONCLUIR = 'NAO' "
                                             "WHERE ID_VENDA = :V AND CANCELAMENTO_A_CONCLUIR = 'SIM'"));
         marca.param(QStringLiteral("V")).setInteger(AIDVenda);

@@ -3,6 +3,7 @@
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TdmConexao.h"
 #include "pos/pedidos/TPedidoDaVenda.h"
@@ -68,6 +69,9 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
     trava.execute();
     if (trava.rowsAffected() == 0)
         return TFinal::Inexistente;
+    // Then what hangs off it, before any register (the one order of locks): its order, billed
+    // below, and its titles, whose down payment the posting dates.
+    TOrdemTravas::TravarDaVenda(FConexao.DBConexao, nullptr, aIDVenda, false);
     if (Registro.VendaTemPostagem(aIDVenda))
         return TFinal::JaConcluida;
     Query lida(FConexao.DBConexao, QStringLiteral("SELECT V.STATUS, COALESCE(V.ID_CAIXA, 0), V.EMPRESA, (SELECT COUNT(*) "

@@ -7,6 +7,7 @@
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
 #include "core/TMensagensAdiadas.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TGerenciadorLog.h"
@@ -1484,6 +1485,16 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
                 recusa = QStringLiteral("Não há itens no pedido de venda.");
                 return false;
             }
+            // Every item's product locked first, by ascending code (the one order of locks), so
+            // two imports or a cancellation sharing products never wait on each other crosswise.
+            QList<int> produtos;
+            for (const TItemPedido& i : itens) {
+                const std::optional<TItemNovo> lido = PrepararItem(i.Referencia, i.Quantidade, titulo, &recusa);
+                if (!lido)
+                    return false;
+                produtos.append(lido->ProdutoID);
+            }
+            TOrdemTravas::TravarProdutos(FConexao.DBConexao, nullptr, produtos);
             for (const TItemPedido& i : itens) {
                 std::optional<TItemNovo> novo = PrepararItem(i.Referencia, i.Quantidade, titulo, &recusa);
                 if (!novo)
@@ -1643,8 +1654,11 @@ int TFrmPDVLogica::RegistrarPagamentosPendentes()
 int TFrmPDVLogica::NumerarVenda(TdmConexao& aConexao, int aEmpresa, int aIDVenda)
 {
     // The number is taken and stored on its sale in one short transaction: never one without
-    // the other. The company row stays locked until the commit, so terminals take turns.
+    // the other. The sale first, still open, then the company row (the one order of locks), which
+    // stays locked until the commit, so terminals take turns.
     TransactionGuard guarda(aConexao.FDTransacao);
+    if (!TTravaVenda::NoEstado(aConexao.DBConexao, aIDVenda, {QStringLiteral("ABERTO")}))
+        throw InvalidOperationError(TTravaVenda::MensagemMudou(aIDVenda));
     const int numero = TUtilitarios::GetNumeroNFCe(aEmpresa);
     // The series the number belongs to is the sequence's, written with it: the document is
     // built and voided in it whatever the settings say later.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/partes/TFrmCadClientes.h"
+#include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "finance/pagar/TFrmCtaPagarBaixasLogica.h"
 #include "platform/db/DbError.h"
@@ -185,7 +186,7 @@ protected:
 };
 
 // B's closing holds the register's row (as it does while it sums); A's withdrawal waits its
-// time and is told another terminal uses the register, and writes nothing.
+// time and is told another terminal is writing that register, and writes nothing.
 TEST_F(RecusaComoEServidor, RegisterHeldPastTheWaitIsInUseElsewhere)
 {
     Transaction fechamento(FOutro.DBConexao);
@@ -201,7 +202,8 @@ TEST_F(RecusaComoEServidor, RegisterHeldPastTheWaitIsInUseElsewhere)
     tela.clear();
     EXPECT_FALSE(sangria.Concluir());
     const QString mostrada = ultimaMensagem();
-    EXPECT_TRUE(mostrada.contains(DbError::TextoRegistroEmUso)) << mostrada.toStdString();
+    EXPECT_TRUE(mostrada.contains(TOrdemTravas::TextoOcupado(QStringLiteral("o caixa %1").arg(FCaixa))))
+        << mostrada.toStdString();
     SemLinhaDoMotor(mostrada);
     fechamento.rollback();
     EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :C"), {{"C", FCaixa}}),

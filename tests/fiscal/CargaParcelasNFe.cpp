@@ -17,6 +17,11 @@
 //         record written, not committed), "cancelamentonfce.registrado" (committed, nothing after
 //         it), "cancelamento.concluir.pedido", ".estoque", ".titulos" (written, not committed) and
 //         "aguardando.estorno.antes_commit" (the money written, not committed).
+//     zavo_fiscal_carga <database> cancelarvenda <usuario> <venda> <terminal> [--mensagens]
+//         "Cancelar" of the office's NFC-e list on a non-fiscal sale, its question answered yes;
+//         prints "CANCELADA" or "RECUSADA", then, with --mensagens, "MENSAGEM <text>" for each
+//         message shown. Steps "cancelamentonfce.venda", "cancelamento.concluir.pedido",
+//         ".estoque", ".titulos" and "cancelamentonfce.receber" (its money written, not committed).
 //
 // The first two print "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
@@ -230,6 +235,22 @@ int importar(const QStringList& args)
     return 0;
 }
 
+int cancelarVenda(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(4));
+    dmConexao->NomeTerminal = args.at(4);
+    TdmNFe modulo;
+    MensagensDoDriver tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    TOperacoesNFCe lista(modulo, TListaNFCe::Escritorio);
+    const std::optional<TVendaNFCe> venda = TVendaNFCe::Ler(args.at(3).toInt());
+    const bool cancelada = venda && lista.CancelarVendaPDV(*venda);
+    MessagePresenter::install(anterior);
+    DriverCarga::linha(cancelada ? QStringLiteral("CANCELADA") : QStringLiteral("RECUSADA"));
+    tela.Imprimir(args);
+    return 0;
+}
+
 int reenviarNFCe(const QStringList& args)
 {
     const Sessoes sessoes(args, args.at(4));
@@ -298,6 +319,8 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return importar(args); });
     if (modo == u"reenviarnfce" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return reenviarNFCe(args); });
+    if (modo == u"cancelarvenda" && args.size() >= 5)
+        return DriverCarga::executar(args, [&args] { return cancelarVenda(args); });
     if (modo == u"cancelarlista" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return cancelarPelaLista(args); });
     const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
@@ -315,7 +338,8 @@ int main(int argc, char** argv)
                    "     zavo_fiscal_carga <banco> cancelarlista <usuario> <venda> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
-                   "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",
+                   "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n"
+                   "     zavo_fiscal_carga <banco> cancelarvenda <usuario> <venda> <terminal> [--mensagens]\n",
                    stderr);
         return 2;
     }

@@ -24,6 +24,11 @@
 //         The receipt of a receivable into register 1, the title's bank account or nowhere,
 //         received today; with --complementar what is still owed becomes a complementary title.
 //         Prints "BAIXADO" once committed, or "RECUSADO <message>".
+//     zavo_postagem_financeira <database> janela-receber <title> <baixar|estornar>
+//         The receivable's settlement window on the title as its user drives it: opened, then
+//         received in full into register 1 today ("Baixar"), or reversed ("Estornar", its question
+//         answered yes). Prints "BAIXADO" / "ESTORNADO" once committed, or "RECUSADO", then
+//         "MENSAGEM <text>" for each message the window showed.
 //
 // <database> and --parar-em <step> as DriverCarga.h says; the step before every commit is
 // "postagem.confirmar". Later finance postings add a mode here and call the same hook.
@@ -42,8 +47,10 @@
 #include "finance/cofre/TPostagemMovimentacao.h"
 #include "finance/pagar/TBaixaContaPagar.h"
 #include "finance/receber/TBaixaContaReceber.h"
+#include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
+#include "platform/ui/MessagePresenter.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -142,6 +149,56 @@ int loteCartao(const QStringList& args)
     return 0;
 }
 
+// Every message a window showed, in order; questions are answered yes.
+class MensagensDaJanela final : public MessagePresenter
+{
+public:
+    bool showDialog(const QString&, const QString&, const QString& text, const QString&, const QString&) override
+    {
+        textos << text;
+        return true;
+    }
+    bool showStandardBox(StandardBox, const QString&, const QString& text, StandardButtons) override
+    {
+        textos << text;
+        return true;
+    }
+    void openWaitBox(const QString&, const QString&) override {}
+    void closeWaitBox() override {}
+    void setWaitProgress(int, int) override {}
+    void processEvents() override {}
+
+    QStringList textos;
+};
+
+int janelaReceber(const QStringList& args)
+{
+    TSessaoEmpresa empresa;
+    empresa.DefinirEmpresaAtiva(1);
+    MensagensDaJanela tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    TFrmCtaReceberBaixasLogica janela(dmConexao->DBConexao, 1, 1, 1, QStringLiteral("CX01"));
+    janela.Baixa().DefinirAntesDeConfirmar([] { Checkpoint::reach(kPasso); });
+    bool gravou = false;
+    const bool baixar = args.at(3) == u"baixar";
+    if (janela.Abrir(args.at(2).toInt())) {
+        if (baixar) {
+            janela.IniciarBaixa();
+            janela.VALOR_PAGO = janela.VALOR;
+            TCampoBaixa foco = TCampoBaixa::Nenhum;
+            gravou = janela.Baixar(foco);
+        } else {
+            gravou = janela.Estornar();
+        }
+    }
+    MessagePresenter::install(anterior);
+    DriverCarga::linha(!gravou ? QStringLiteral("RECUSADO") : baixar ? QStringLiteral("BAIXADO") : QStringLiteral("ESTORNADO"));
+    // Without the user's name the message service puts before a text.
+    for (const QString& texto : tela.textos)
+        DriverCarga::linha(QStringLiteral("MENSAGEM ") + texto.section(QStringLiteral(", \r\n"), -1));
+    return 0;
+}
+
 // The settlement of a payable (P = TBaixaContaPagar) or a receivable (TBaixaContaReceber).
 template <class P>
 int baixa(const QStringList& args)
@@ -181,6 +238,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString modo = args.value(1);
+    if (modo == u"janela-receber") {
+        if (args.size() < 4) {
+            std::fputs("uso: zavo_postagem_financeira <banco> janela-receber <titulo> <baixar|estornar>\n", stderr);
+            return 2;
+        }
+        return DriverCarga::executar(args, [&args] { return janelaReceber(args); });
+    }
     if (modo == u"mover") {
         if (args.size() < 5) {
             std::fputs("uso: zavo_postagem_financeira <banco> mover <cofre> <caixa> <valor>\n", stderr);

@@ -33,6 +33,8 @@ TDadosResumoFinanceiro Exemplo()
     d.ValorSangria = Reais("-230,40");
     d.QtdeRecebimento = 1;
     d.ValorRecebimento = Reais("45,10");
+    d.QtdeEstornoRecebimento = 1;
+    d.ValorEstornoRecebimento = Reais("-10,00");
     d.Dinheiro = Reais("1.234,56");
     d.Cartao = Reais("1.234,56");
     d.Cheque = Reais("0,0049");
@@ -64,8 +66,9 @@ TEST(ResumoFinanceiro, PrintsEveryLineInOrderWithItsFigures)
         u"Reforço"_s.leftJustified(25) + u"       0002"_s + QString(15, u' ') + u"    150,00"_s,
         u"Sangria"_s.leftJustified(25) + u"       0003"_s + QString(15, u' ') + u"   -230,40"_s,
         u"Recebimento"_s.leftJustified(25) + u"       0001"_s + QString(15, u' ') + u"     45,10"_s,
+        u"Estorno de Recebimento"_s.leftJustified(25) + u"       0001"_s + QString(15, u' ') + u"    -10,00"_s,
         QString(49, u' ') + QString(12, u'-'),
-        u"TOTAL"_s.leftJustified(51) + u"    -35,30"_s,
+        u"TOTAL"_s.leftJustified(51) + u"    -45,30"_s,
         b,
         QString(18, u'-') + u" REGISTRADORES DE PAGAMENTO "_s + QString(18, u'-'),
         u"Dinheiro"_s.leftJustified(50) + u"   1.234,56"_s,
@@ -96,7 +99,7 @@ TEST(ResumoFinanceiro, EveryFigureLineIs61AndEveryHead64)
         }
     }
     EXPECT_EQ(cabecas, 3);
-    EXPECT_EQ(figuras, 14);
+    EXPECT_EQ(figuras, 15);
 }
 
 // "MOVIMENTO DO DIA: " in the short-date-and-long-time form: the date alone at midnight.
@@ -213,12 +216,12 @@ TEST_F(ResumoFinanceiroBanco, FiguresEqualTheRegistersOwnSums)
     // The printed lines carry the same figures; "=Venda Bruta" adds cancellations and discounts.
     const QStringList l = TResumoFinanceiro::MontarLinhas(d, Momento(14, 5, 9));
     EXPECT_EQ(l.at(4).right(10), u"    239,12"_s);
-    EXPECT_EQ(l.at(14).right(10), u"     58,14"_s);
+    EXPECT_EQ(l.at(15).right(10), u"     58,14"_s);
 
     TDadosResumoFinanceiro vazio;
     TResumoFinanceiro::Consultar(dm.DBConexao, 99, vazio);
     EXPECT_EQ(vazio.VendaTotal, Currency());
-    EXPECT_EQ(vazio.QtdeReforco + vazio.QtdeSangria + vazio.QtdeRecebimento, 0);
+    EXPECT_EQ(vazio.QtdeReforco + vazio.QtdeSangria + vazio.QtdeRecebimento + vazio.QtdeEstornoRecebimento, 0);
     EXPECT_EQ(vazio.ValorSangria, Currency());
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/caixa/TOrdemTravas.h"
 #include "finance/cartao/TBaixaCartao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -168,7 +169,7 @@ TEST_F(ServidorBaixaCartao, SingleRacingABatchCreditsOnce)
         TBaixaCartao(c, origem()).BaixarTitulo(t);
     });
     // Whether it waited on the lock or came after the commit, it is refused.
-    EXPECT_TRUE(b == u"Este título está sendo baixado em outro terminal. Tente novamente." ||
+    EXPECT_TRUE(b == TOrdemTravas::TextoOcupado(QStringLiteral("este título")) ||
                 b == u"Documento já foi baixado")
         << b.toStdString();
     EXPECT_EQ(estado(), QStringLiteral("120|2|2|1|20"));
