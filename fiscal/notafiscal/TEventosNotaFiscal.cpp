@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "core/TTransicaoVenda.h"
 #include "core/TTratamentoErros.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
@@ -196,26 +197,23 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
     for (int tentativa = 0;; ++tentativa) {
         dm.IniciarTransacao();
         try {
-            Query u(dm.DBConexao,
-                    QStringLiteral("UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
-                                   "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
-                                   "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :MOTIVO, "
-                                   "NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
-                                   "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO "
-                                   "WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA"));
-            u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
-            u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
-            u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
-            u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
-            u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
-            u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
-            u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
-            u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
-            u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-            u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
-            u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
-            u.execute();
-            if (u.rowsAffected() == 0) {
+            // The row's lock first; only as the sale's situation lets it be cancelled.
+            TTransicaoVenda::TEscrita escrita;
+            escrita.Operacao = TTransicaoVenda::TOperacao::Cancelamento;
+            escrita.Colunas = {{QStringLiteral("OPERACAO"), texto(V::Operacao::CANCELADO), {}},
+                               {QStringLiteral("STATUS"), texto(V::Operacao::CANCELADO), {}},
+                               {QStringLiteral("CANCELAMENTO_DATA"), QVariant::fromValue(TDateTime::agora()), {}},
+                               {QStringLiteral("CANCELAMENTO_USUARIO"), AAutor.Usuario, {}},
+                               {QStringLiteral("CANCELAMENTO_CODIGORETORNO"), ARegistro.cStat, {}},
+                               {QStringLiteral("CANCELAMENTO_PROTOCOLO"), ARegistro.nProt, {}},
+                               {QStringLiteral("CANCELAMENTO_SITUACAO"), ARegistro.xMotivo.left(255), {}},
+                               {QStringLiteral("NFE_SITUACAOSEFAZ"), texto(V::SituacaoSefaz::CanceladaNaSefaz), {}},
+                               {QStringLiteral("NFE_SITUACAOCODIGO"), texto(V::SituacaoCodigo::Cancelada), {}},
+                               {QStringLiteral("NFE_NFECANCELADA"), texto(V::Sim), {}},
+                               {QStringLiteral("ID_PLANO_CONTAS"), AAutor.PlanoContasCancelada, {}}};
+            escrita.Condicao = QStringLiteral("COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA");
+            escrita.Parametros = {{QStringLiteral("CODIGO_CANCELADA"), texto(V::SituacaoCodigo::Cancelada)}};
+            if (!TTransicaoVenda::Escrever(dm.DBConexao, ACodigo, escrita)) {
                 dm.CancelarTransacao();
                 return false;
             }
@@ -232,10 +230,10 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
             // sale in force (or holding it) carries it. Then what the closing's procedure writes
             // on a cancelled sale.
             TPedidoDaVenda::Cancelar(dm.DBConexao, ACodigo);
-            Query p(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET STATUS = :CANCELADO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, "
+            // The state is written above, through the sale's situation.
+            Query p(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, "
                                                  "VLR_CAIXA = 0, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
                                                  "WHERE CODIGO = :VENDA AND EMPRESA = :EMPRESA"));
-            p.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
             p.param(QStringLiteral("NAO")).setString(texto(V::Nao));
             p.param(QStringLiteral("VENDA")).setInteger(ACodigo);
             p.param(QStringLiteral("EMPRESA")).setInteger(AAutor.Empresa);
