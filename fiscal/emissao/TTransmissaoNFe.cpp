@@ -660,6 +660,8 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     if (!AGravado) {
         TFisDFe::Aguardar(500);
         SalvarXMLNFe();
+        // The answer committed, the closing not yet begun: another terminal may act on the sale.
+        Checkpoint::reach(QStringLiteral("transmissaonfe.respondida"));
     }
     // From here on the authority's answer is stored: nothing that follows undoes it.
     const bool emitida = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());

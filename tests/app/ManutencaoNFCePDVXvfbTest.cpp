@@ -22,6 +22,7 @@
 #include "tests/support/FotografiaTela.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TempDataRoot.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard
         ExecutarNaSessao(QStringLiteral(
                      "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, CODIGOBARRA, DESCRICAO, UND, QUANTIDADE, "
                      "VLR_UNIT, VLR_TOTAL) VALUES (42, 1, 1, 1, '7891000100103', 'CERVEJA PILSEN LATA', 'UN', 3, 4.99, 14.97)"));
-        ExecutarNaSessao(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = 42"));
+        SituacaoDeTeste::Levar(dmConexao->DBConexao, 42, {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}});
         antes = estado();
         FotografarJanela(pdv, kPasta, QStringLiteral("lista-1-tela.png"));
         EmSeguida({{Qt::Key_I, Qt::ShiftModifier}});
