@@ -41,8 +41,9 @@ const QList<TTransicaoVenda::TTransicao> kTransicoes = {
     {S::Aberta, S::NFCeAutorizada, O::DesistenciaBalcao},
     // The document sent, resent, recovered or adopted: an NF-e draft numbered, reopened for its
     // send or written ahead; issued (authorised, in contingency); a contingency document
-    // authorised before or after its closing; an NFC-e off-line or given up, authorised. Never
-    // a sale open at a counter: only its counter concludes it.
+    // authorised before or after its closing; an NFC-e off-line or given up, authorised; an
+    // authorised NFC-e's answer stored again by a recovery. Never a sale open at a counter: only
+    // its counter concludes it.
     {S::Rascunho, S::Rascunho, O::Transmissao},
     {S::Rascunho, S::NFeAutorizadaAFechar, O::Transmissao},
     {S::Rascunho, S::NFeContingenciaAFechar, O::Transmissao},
@@ -50,6 +51,7 @@ const QList<TTransicaoVenda::TTransicao> kTransicoes = {
     {S::NFeContingenciaAFechar, S::NFeAutorizadaAFechar, O::Transmissao},
     {S::NFeFechadaContingencia, S::NFeFechada, O::Transmissao},
     {S::NFCeContingencia, S::NFCeAutorizada, O::Transmissao},
+    {S::NFCeAutorizada, S::NFCeAutorizada, O::Transmissao},
     // The authority's denial, learnt by the counter, the lists or the NF-e's send, of every
     // document not authorised yet; the marks of a row already read as denied are completed.
     {S::Aberta, S::Denegada, O::Denegacao},

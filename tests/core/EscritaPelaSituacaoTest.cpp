@@ -119,9 +119,17 @@ TEST_F(EscritaPelaSituacaoTabela, OProgramaEOBancoTemAsMesmasLinhas)
 // resend, recovery or adoption.
 TEST_F(EscritaPelaSituacaoTabela, AsRespostasSaoAsOperacoesQueSaemDaSituacao)
 {
+    // A send, resend, recovery or adoption that moves the sale (storing again the answer of an
+    // authorised NFC-e moves nothing).
+    const auto movePorTransmissao = [](S ASituacao) {
+        for (const TTransicaoVenda::TTransicao& t : TTransicaoVenda::Tabela())
+            if (t.De == ASituacao && t.Para != ASituacao && t.Operacao == O::Transmissao)
+                return true;
+        return false;
+    };
     for (const TSituacaoVenda::TRespostas& r : TSituacaoVenda::Tabela()) {
         SCOPED_TRACE(r.Codigo);
-        EXPECT_EQ(r.Transmitivel, TTransicaoVenda::PodeFazer(O::Transmissao, r.Situacao));
+        EXPECT_EQ(r.Transmitivel, movePorTransmissao(r.Situacao));
         EXPECT_EQ(r.ConcluivelNoBalcao, TTransicaoVenda::PodeFazer(O::ConclusaoBalcao, r.Situacao));
         EXPECT_EQ(r.ConcluivelNoBalcao, TTransicaoVenda::PodeFazer(O::DesistenciaBalcao, r.Situacao));
         EXPECT_EQ(r.Cancelavel, TTransicaoVenda::PodeFazer(O::Cancelamento, r.Situacao));

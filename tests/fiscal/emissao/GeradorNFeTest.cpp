@@ -143,7 +143,7 @@ TEST_F(GeradorNFe, HeaderFromTheSale)
 
     // Contingency in any case (a sale issued in contingency, its code 7), a null exit date, the
     // purposes.
-    const int emContingencia = vendaNFe({{p}}, {}, 104);
+    const int emContingencia = vendaNFe({{p}}, {{QStringLiteral("TIPO_NF"), QStringLiteral("NFE")}}, 104);
     SituacaoDeTeste::Levar(dm.DBConexao, emContingencia,
                            {{QStringLiteral("STATUS"), QStringLiteral("contigencia"), {}},
                             {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("7"), {}},

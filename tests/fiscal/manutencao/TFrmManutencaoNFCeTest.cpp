@@ -30,6 +30,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         q.param(QStringLiteral("TR")).setString(ATransmitido ? QString::fromLatin1(ATransmitido)
                                                 : naoFiscal  ? QStringLiteral("NAO")
                                                              : QStringLiteral("SIM"));
-        q.param(QStringLiteral("TOT")).setCurrency(moeda(total));
+        q.param(QStringLiteral("TOT")).setCurrency(dinheiro(total));
         q.param(QStringLiteral("CX")).setInteger(caixa());
         q.execute();
         return q.field(0).asInteger();
@@ -221,8 +222,10 @@ TEST_F(JanelasNFCe, CounterReprintsThroughTheSaleScreenAndWritesNothing)
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL' WHERE EMPRESA = 1"));
     SessaoEmpresa->RecarregarTerminais();
     SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30");
+    // Rung up while open, then concluded at the counter.
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30", "ABERTO", "NAO");
     inserirItem(pdv, 1, produtos().first(), {{"QUANTIDADE", moeda("3")}});
+    SituacaoDeTeste::Levar(dm.DBConexao, pdv, {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}});
     DefinirVisualizadorRecibo(&preview);
     struct TRemover
     {
