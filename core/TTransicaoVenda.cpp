@@ -1,11 +1,10 @@
 #include "core/TTransicaoVenda.h"
 
-#include <exception>
-
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Currency.h"
+#include "platform/money/FailureLog.h"
 #include "platform/money/TDateTime.h"
 
 namespace {
@@ -168,14 +167,14 @@ void ComPermissao(Connection& AConexao, int AVenda, O AOperacao, const std::func
     try {
         AGravar();
     } catch (...) {
-        const std::exception_ptr falha = std::current_exception();
         try {
             DefinirContexto(AConexao, QString());
         } catch (const std::exception&) {
-            // The transaction the failure left may take no statement more; it is rolled back
-            // with the context by its owner. The first failure is the one told.
+            // The transaction the failure left may take no statement more; its owner rolls it
+            // back with the context. The first failure is the one told.
+            FailureLog::reportCurrent(QStringLiteral("TTransicaoVenda: operação da venda %1 não apagada").arg(AVenda));
         }
-        std::rethrow_exception(falha);
+        throw;
     }
     DefinirContexto(AConexao, QString());
 }
