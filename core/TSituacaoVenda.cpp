@@ -18,8 +18,8 @@ bool Um(const QString& AValor, std::initializer_list<const char*> ALista)
 using S = TSituacaoVenda::TSituacao;
 using D = TSituacaoVenda::TDocumento;
 
-// The one table. Its lines are written into VENDAS_SITUACOES by upgrades 080 and 083 with the same
-// answers; a test compares them line by line.
+// The one table. Its lines are written into VENDAS_SITUACOES by upgrades 080, 083 and 086 with the
+// same answers; a test compares them line by line.
 //   situation, code, holds order, in force, document, transmissible, waits closing, waits register money, waits refund,
 //   left force for good, description, takes payments, concluded at the counter, may be cancelled
 const QList<TSituacaoVenda::TRespostas> kTabela = {
@@ -38,6 +38,8 @@ const QList<TSituacaoVenda::TRespostas> kTabela = {
     {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true, "Denegada, estorno aguardando caixa", false, false, false},
     {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true, "Cancelada depois de autorizada", false, false, false},
     {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true, "Cancelada", false, false, false},
+    {S::CanceladaAutorizadaEstornoAguardando, "CANCELADA_AUTORIZADA_ESTORNO_AGUARDANDO", false, false, D::Cancelado, false, false, false, true, true, "Cancelada depois de autorizada, estorno aguardando caixa", false, false, false},
+    {S::CanceladaEstornoAguardando, "CANCELADA_ESTORNO_AGUARDANDO", false, false, D::Nenhum, false, false, false, true, true, "Cancelada, estorno aguardando caixa", false, false, false},
     {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado", false, false, false},
     {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito", false, false, false},
 };
@@ -59,7 +61,7 @@ bool TSituacaoVenda::CodigoCancelamento(const QString& ACodigo)
     return numero && c == QString::number(codigo) && TFisNFe::CstatCancelada(codigo);
 }
 
-// The same order of tests as VIEW_VENDAS_SITUACAO's CASE and FN_VENDA_SITUACAO (upgrade 083): the
+// The same order of tests as VIEW_VENDAS_SITUACAO's CASE and FN_VENDA_SITUACAO (upgrades 083, 086): the
 // first that matches.
 TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
 {
@@ -70,8 +72,13 @@ TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
     if (CodigoDenegacao(c) || s == u"DENEGADO" || !v.NFE_PROTOCOLO_DENEGACAO.isEmpty())
         return v.EstornoAguardando ? S::DenegadaEstornoAguardando : S::Denegada;
     const bool autorizada = Um(c, {"100", "150"}) || !v.NFE_PROTOCOLOUSO.isEmpty();
-    if (s == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || CodigoCancelamento(c))
-        return autorizada || v.NFE_TRANSMITIDO == u"SIM" ? S::CanceladaAutorizada : S::Cancelada;
+    // A cancellation the authority registered is recorded first; its refund (and, after a failure,
+    // its stock, titles and order) follows and may wait for a register.
+    if (s == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || CodigoCancelamento(c)) {
+        if (autorizada || v.NFE_TRANSMITIDO == u"SIM")
+            return v.EstornoAguardando ? S::CanceladaAutorizadaEstornoAguardando : S::CanceladaAutorizada;
+        return v.EstornoAguardando ? S::CanceladaEstornoAguardando : S::Cancelada;
+    }
     if (s == u"FATURADO" && v.NFE_TRANSMITIDO == u"NAO")
         return S::Faturada;
     if (s == u"AGUARDANDO_SEFAZ")

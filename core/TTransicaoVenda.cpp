@@ -12,7 +12,7 @@ namespace {
 using S = TSituacaoVenda::TSituacao;
 using O = TTransicaoVenda::TOperacao;
 
-// Written into VENDAS_OPERACOES by upgrade 083 with the same words; a test compares them.
+// Written into VENDAS_OPERACOES by upgrades 083 and 086 with the same words; a test compares them.
 const QList<TTransicaoVenda::TInfoOperacao> kOperacoes = {
     {O::ConclusaoBalcao, "CONCLUSAO_BALCAO", "conclusão no caixa"},
     {O::DesistenciaBalcao, "DESISTENCIA_BALCAO", "desistência no caixa"},
@@ -20,11 +20,13 @@ const QList<TTransicaoVenda::TInfoOperacao> kOperacoes = {
     {O::Denegacao, "DENEGACAO", "registro de denegação"},
     {O::FechamentoNFe, "FECHAMENTO_NFE", "conclusão da NF-e"},
     {O::Cancelamento, "CANCELAMENTO", "cancelamento"},
+    {O::Estorno, "ESTORNO", "estorno lançado no caixa"},
 };
 
 const TTransicaoVenda::TInfoOperacao kNenhuma = {O::Nenhuma, "", "gravação fora das operações do programa"};
 
-// Every move the program makes, and nothing else (VENDAS_TRANSICOES, upgrade 083, in this order).
+// Every move the program makes, and nothing else (VENDAS_TRANSICOES, upgrades 083 and 086, in this
+// order).
 // A move from a situation to itself names an operation that acts on a sale there without moving
 // it (a number or a key written ahead, a rejected send, a denial's marks completed).
 const QList<TTransicaoVenda::TTransicao> kTransicoes = {
@@ -70,6 +72,18 @@ const QList<TTransicaoVenda::TTransicao> kTransicoes = {
     {S::NFeFechadaSemProtocolo, S::CanceladaAutorizada, O::Cancelamento},
     {S::NFCeAutorizada, S::CanceladaAutorizada, O::Cancelamento},
     {S::Faturada, S::Cancelada, O::Cancelamento},
+    // A cancellation the authority registered is recorded first and alone, its refund (and the
+    // rest of it) set waiting in the same commit (TCancelamentoRegistrado): the same moves, to the
+    // cancelled situation whose refund waits. The finishing step hands the refund back and the sale
+    // leaves the waiting, as a denied sale's does; that move is made by the refund's row of
+    // ESTORNOS_AGUARDANDO_CAIXA, never by a write of the sale's columns.
+    {S::NFeAutorizadaAFechar, S::CanceladaAutorizadaEstornoAguardando, O::Cancelamento},
+    {S::NFeFechada, S::CanceladaAutorizadaEstornoAguardando, O::Cancelamento},
+    {S::NFeFechadaSemProtocolo, S::CanceladaAutorizadaEstornoAguardando, O::Cancelamento},
+    {S::NFCeAutorizada, S::CanceladaAutorizadaEstornoAguardando, O::Cancelamento},
+    {S::DenegadaEstornoAguardando, S::Denegada, O::Estorno},
+    {S::CanceladaAutorizadaEstornoAguardando, S::CanceladaAutorizada, O::Estorno},
+    {S::CanceladaEstornoAguardando, S::Cancelada, O::Estorno},
 };
 
 // The columns the situation is read from (TSituacaoVenda::TLeitura).

@@ -8,7 +8,7 @@
 // be a move of that operation, else nothing is written and ERecusaTransicaoVenda names the sale
 // and what it is.
 //
-// The database holds the same table (VENDAS_OPERACOES and VENDAS_TRANSICOES, upgrade 083) and the
+// The database holds the same table (VENDAS_OPERACOES and VENDAS_TRANSICOES, upgrades 083 and 086) and the
 // trigger VENDAS_SITUACAO_PERMITIDA refuses any other change of a sale's situation, whatever path
 // writes it. It learns the operation from the transaction's context variable
 // ZAVO_TRANSICAO_VENDA ("<operation>:<sale>"), which this class sets right before its write and
@@ -50,7 +50,9 @@ public:
         Transmissao,       // the document sent, resent, recovered or adopted (lists, NF-e wizard)
         Denegacao,         // the authority's denial recorded
         FechamentoNFe,     // an issued NF-e's closing (order billed, payment posted)
-        Cancelamento,      // the sale cancelled
+        Cancelamento,      // the sale cancelled (recorded first, its refund set waiting with it)
+        Estorno,           // a waiting refund handed back from a register (its row of
+                           // ESTORNOS_AGUARDANDO_CAIXA deleted; no write of the sale's columns)
     };
 
     struct TInfoOperacao

@@ -134,6 +134,7 @@ TEST_F(EscritaPelaSituacaoTabela, AsRespostasSaoAsOperacoesQueSaemDaSituacao)
         EXPECT_EQ(r.ConcluivelNoBalcao, TTransicaoVenda::PodeFazer(O::DesistenciaBalcao, r.Situacao));
         EXPECT_EQ(r.Cancelavel, TTransicaoVenda::PodeFazer(O::Cancelamento, r.Situacao));
         EXPECT_EQ(r.AguardaFechamento, TTransicaoVenda::PodeFazer(O::FechamentoNFe, r.Situacao));
+        EXPECT_EQ(r.AguardaEstorno, TTransicaoVenda::PodeFazer(O::Estorno, r.Situacao));
         // Items and payments go only into a sale still being made, which no closing or
         // cancellation acts on.
         if (r.TomaPagamentos) {
@@ -178,6 +179,8 @@ const LinhaSituacao kLinhas[] = {
     {S::DenegadaEstornoAguardando, "NFCE", "DENEGADO", "SAIDA", nullptr, "301", nullptr, "135260000000105", true},
     {S::CanceladaAutorizada, "NFCE", "CANCELADO", "CANCELADO", "SIM", "3", "135260000000106", nullptr, false},
     {S::Cancelada, "PDV", "CANCELADO", "CANCELADO", "NAO", "3", nullptr, nullptr, false},
+    {S::CanceladaAutorizadaEstornoAguardando, "NFCE", "CANCELADO", "CANCELADO", "SIM", "3", "135260000000107", nullptr, true},
+    {S::CanceladaEstornoAguardando, "NFE", "CANCELADO", "CANCELADO", "NAO", "3", nullptr, nullptr, true},
     {S::Inutilizada, "NFCE", nullptr, nullptr, nullptr, "I", nullptr, nullptr, false},
     {S::Outra, "NFCE", "SIM", "SAIDA", "SIM", "539", nullptr, nullptr, false},
 };
@@ -270,23 +273,27 @@ TEST_F(EscritaPelaSituacaoTransicoes, OBancoEAFuncaoPermitemOsMesmosMovimentos)
     inserirEmpresa(1, QStringLiteral("MERCADO UM"));
     // One row per situation, and one whose refund waits for every situation a denial may be
     // written over (its refund is read the same before and after the write).
+    // A situation read otherwise when the sale's refund waits (a denied or cancelled sale's): no
+    // row of it has a refund waiting, and no write of the sale moves it to or from its twin whose
+    // refund waits (the refund's own row does, by the operation Estorno).
+    const auto gemea = [](S ASituacao) {
+        return ASituacao == S::Denegada || ASituacao == S::CanceladaAutorizada || ASituacao == S::Cancelada;
+    };
     std::map<S, int> semEstorno;
     std::map<S, int> comEstorno;
     for (const LinhaSituacao& l : kLinhas) {
         if (!l.estorno)
             semEstorno[l.situacao] = inserir(l, false);
-        if (l.situacao != S::Denegada)
+        if (!gemea(l.situacao))
             comEstorno[l.situacao] = inserir(l, true);
     }
     QStringList divergencias;
     int permitidas = 0;
     for (const LinhaSituacao& de : kLinhas) {
         for (const LinhaSituacao& para : kLinhas) {
-            // A denial's refund moves by ESTORNOS_AGUARDANDO_CAIXA, never by a write of the sale.
-            if ((de.situacao == S::Denegada && para.situacao == S::DenegadaEstornoAguardando)
-                || (de.situacao == S::DenegadaEstornoAguardando && para.situacao == S::Denegada))
-                continue;
             const bool estorno = de.estorno || para.estorno;
+            if (estorno && (gemea(de.situacao) || gemea(para.situacao)))
+                continue;
             const int v = estorno ? comEstorno[de.situacao] : semEstorno[de.situacao];
             ASSERT_GT(v, 0) << codigo(de.situacao).toStdString();
             const TSituacaoVenda::TLeitura antes = TSituacaoVenda::Ler(dm.DBConexao, v);
@@ -320,10 +327,10 @@ TEST_F(EscritaPelaSituacaoTransicoes, OBancoEAFuncaoPermitemOsMesmosMovimentos)
         }
     }
     EXPECT_EQ(divergencias, QStringList());
-    // Every move of the table was made, through the function and by the database alike.
+    // Every move of the table a write of the sale makes was made, through the function and by the database alike.
     int movimentos = 0;
     for (const TTransicaoVenda::TTransicao& t : TTransicaoVenda::Tabela())
-        movimentos += t.De != t.Para ? 1 : 0;
+        movimentos += t.De != t.Para && t.Operacao != O::Estorno ? 1 : 0;
     EXPECT_EQ(permitidas, movimentos);
 }
 

@@ -89,8 +89,10 @@ TColunas Linha(S ASituacao)
     case S::DenegadaEstornoAguardando:
         return colunas("NFCE", "DENEGADO", "SAIDA", nullptr, "110", nullptr, "135260000000002");
     case S::CanceladaAutorizada:
+    case S::CanceladaAutorizadaEstornoAguardando:
         return colunas("NFCE", "CANCELADO", "CANCELADO", "SIM", "3", "135260000000001", nullptr);
     case S::Cancelada:
+    case S::CanceladaEstornoAguardando:
         return colunas("PDV", "CANCELADO", "CANCELADO", "NAO", "3", nullptr, nullptr);
     case S::Inutilizada:
         return colunas("NFCE", nullptr, nullptr, nullptr, "I", nullptr, nullptr);
@@ -121,8 +123,9 @@ void Levar(Connection& AConexao, int AVenda, const TColunas& AColunas)
     while (!fila.empty() && !chegada.count(para)) {
         const S atual = fila.front();
         fila.pop();
+        // A refund handed back is no write of the sale: its row's situation stays with its refund.
         for (const TTransicaoVenda::TTransicao& t : TTransicaoVenda::Tabela())
-            if (t.De == atual && !chegada.count(t.Para)) {
+            if (t.De == atual && t.Operacao != O::Estorno && !chegada.count(t.Para)) {
                 chegada.emplace(t.Para, t);
                 fila.push(t.Para);
             }

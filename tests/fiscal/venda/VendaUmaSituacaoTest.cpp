@@ -111,6 +111,10 @@ const CasoSituacao kCasos[] = {
     // older version: a cancellation, whatever the status left.
     {"nfe_cancelada_fora_de_prazo_so_pelo_codigo", "NFE", "FECHADO", "SAIDA", "SIM", "151", Prot, nullptr, false,
      S::CanceladaAutorizada},
+    {"nfce_cancelada_na_sefaz_estorno_aguardando", "NFCE", "CANCELADO", "CANCELADO", "SIM", "3", Prot, nullptr, true,
+     S::CanceladaAutorizadaEstornoAguardando},
+    {"cancelada_sem_autorizacao_estorno_aguardando", "PDV", "CANCELADO", "CANCELADO", "NAO", "A", nullptr, nullptr, true,
+     S::CanceladaEstornoAguardando},
     {"nfce_numero_inutilizado", "NFCE", nullptr, nullptr, nullptr, "I", nullptr, nullptr, false, S::Inutilizada},
     {"marca_sim_de_versao_antiga_sem_autorizacao", "NFCE", "SIM", "SAIDA", "SIM", "539", nullptr, nullptr, false,
      S::Outra},
