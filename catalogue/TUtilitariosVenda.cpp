@@ -25,6 +25,7 @@
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TUtilitariosInterno.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
@@ -174,16 +175,18 @@ void TUtilitarios::SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus)
     if (aIDVenda == 0)
         return;
     lancamento(QStringLiteral("SQLUpdateVendaStatus"), [&] {
-        auto q = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n STATUS=:VSTATUS\nWHERE\nCODIGO=:IDVENDA"));
-        q->param(QStringLiteral("VSTATUS")).setString(aStatus);
-        q->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
-        q->execute();
+        if (!dmConexao)
+            throw DbError(QStringLiteral("Sem conexão com o banco de dados."));
+        // Through the sale's situation (TTransicaoVenda): 'CANCELADO' is the cancellation, with
+        // OPERACAO in the same write; any other status names no operation and may only keep the
+        // sale in its situation.
+        TTransicaoVenda::TEscrita escrita;
+        escrita.Colunas = {{QStringLiteral("STATUS"), aStatus, {}}};
         if (aStatus == u"CANCELADO") {
-            auto op = novaConsulta(QStringLiteral("UPDATE VENDAS SET\n OPERACAO=:VOPERACAO\nWHERE\nCODIGO=:IDVENDA"));
-            op->param(QStringLiteral("VOPERACAO")).setString(QStringLiteral("CANCELADO"));
-            op->param(QStringLiteral("IDVENDA")).setInteger(aIDVenda);
-            op->execute();
+            escrita.Operacao = TTransicaoVenda::TOperacao::Cancelamento;
+            escrita.Colunas.append({QStringLiteral("OPERACAO"), QStringLiteral("CANCELADO"), {}});
         }
+        (void)TTransicaoVenda::Escrever(dmConexao->DBConexao, aIDVenda, escrita);
     });
 }
 

@@ -62,7 +62,8 @@ TScriptDividido TDivisorScript::DividirLinhaALinha(const QStringList& ALinhas)
         const QString maiuscula = linha.toUpper();
         if (maiuscula.contains(QLatin1String("CREATE TRIGGER"))
             || maiuscula.contains(QLatin1String("CREATE EXCEPTION"))
-            || maiuscula.contains(QLatin1String("EXECUTE BLOCK"))) {
+            || maiuscula.contains(QLatin1String("EXECUTE BLOCK"))
+            || maiuscula.contains(QLatin1String("CREATE OR ALTER FUNCTION"))) {
             bloco = true;
             Descartar(lista, resultado);
         }

@@ -9,7 +9,7 @@
 
 // How a script is split and run.
 enum class TTipoExecucao {
-    teLinhaALinha,    // statements end at ";"; triggers and EXECUTE BLOCK end at "END;"
+    teLinhaALinha,    // statements end at ";"; triggers, EXECUTE BLOCK and functions end at "END;"
     teFDScript,       // statements end at ";"; procedures end at "END;"
     teScriptMemo3     // lines joined with one blank into single-line statements
 };

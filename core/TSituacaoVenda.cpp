@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "nfe/transmission/TFisNFe.h"
 #include "platform/db/Query.h"
 
 namespace {
@@ -17,30 +18,30 @@ bool Um(const QString& AValor, std::initializer_list<const char*> ALista)
 using S = TSituacaoVenda::TSituacao;
 using D = TSituacaoVenda::TDocumento;
 
-// The one table. Its lines are written into VENDAS_SITUACOES by upgrades 080 and 086 with the same answers;
-// a test compares them line by line.
+// The one table. Its lines are written into VENDAS_SITUACOES by upgrades 080, 083 and 086 with the
+// same answers; a test compares them line by line.
 //   situation, code, holds order, in force, document, transmissible, waits closing, waits register money, waits refund,
-//   left force for good, description
+//   left force for good, description, takes payments, concluded at the counter, may be cancelled
 const QList<TSituacaoVenda::TRespostas> kTabela = {
-    {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false, "NF-e em digitação"},
-    {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false, "Venda aberta no balcão"},
-    {S::AguardandoSefaz, "AGUARDANDO_SEFAZ", true, false, D::Nenhum, true, false, false, false, false, "Aguardando a SEFAZ"},
-    {S::NFeAutorizadaAFechar, "NFE_AUTORIZADA_A_FECHAR", true, true, D::Autorizado, false, true, false, false, false, "NF-e autorizada, venda a concluir"},
-    {S::NFeContingenciaAFechar, "NFE_CONTINGENCIA_A_FECHAR", true, false, D::Contingencia, true, true, false, false, false, "NF-e em contingência, venda a concluir"},
-    {S::NFeFechada, "NFE_FECHADA", true, true, D::Autorizado, false, false, true, false, false, "NF-e autorizada e concluída"},
-    {S::NFeFechadaContingencia, "NFE_FECHADA_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NF-e em contingência concluída, a transmitir"},
-    {S::NFeFechadaSemProtocolo, "NFE_FECHADA_SEM_PROTOCOLO", true, true, D::Nenhum, false, false, true, false, false, "NF-e concluída sem protocolo"},
-    {S::NFCeAutorizada, "NFCE_AUTORIZADA", true, true, D::Autorizado, false, false, true, false, false, "NFC-e autorizada"},
-    {S::NFCeContingencia, "NFCE_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NFC-e off-line, a transmitir"},
-    {S::Faturada, "FATURADA", true, true, D::Nenhum, false, false, true, false, false, "Venda não fiscal concluída"},
-    {S::Denegada, "DENEGADA", false, false, D::Denegado, false, false, false, false, true, "Denegada"},
-    {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true, "Denegada, estorno aguardando caixa"},
-    {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true, "Cancelada depois de autorizada"},
-    {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true, "Cancelada"},
-    {S::CanceladaAutorizadaEstornoAguardando, "CANCELADA_AUTORIZADA_ESTORNO_AGUARDANDO", false, false, D::Cancelado, false, false, false, true, true, "Cancelada depois de autorizada, estorno aguardando caixa"},
-    {S::CanceladaEstornoAguardando, "CANCELADA_ESTORNO_AGUARDANDO", false, false, D::Nenhum, false, false, false, true, true, "Cancelada, estorno aguardando caixa"},
-    {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado"},
-    {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito"},
+    {S::Rascunho, "RASCUNHO", true, false, D::Nenhum, true, false, false, false, false, "NF-e em digitação", true, false, false},
+    {S::Aberta, "ABERTA", true, false, D::Nenhum, false, false, false, false, false, "Venda aberta no balcão", true, true, false},
+    {S::AguardandoSefaz, "AGUARDANDO_SEFAZ", true, false, D::Nenhum, true, false, false, false, false, "Aguardando a SEFAZ", false, false, false},
+    {S::NFeAutorizadaAFechar, "NFE_AUTORIZADA_A_FECHAR", true, true, D::Autorizado, false, true, false, false, false, "NF-e autorizada, venda a concluir", false, false, true},
+    {S::NFeContingenciaAFechar, "NFE_CONTINGENCIA_A_FECHAR", true, false, D::Contingencia, true, true, false, false, false, "NF-e em contingência, venda a concluir", false, false, false},
+    {S::NFeFechada, "NFE_FECHADA", true, true, D::Autorizado, false, false, true, false, false, "NF-e autorizada e concluída", false, false, true},
+    {S::NFeFechadaContingencia, "NFE_FECHADA_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NF-e em contingência concluída, a transmitir", false, false, false},
+    {S::NFeFechadaSemProtocolo, "NFE_FECHADA_SEM_PROTOCOLO", true, true, D::Nenhum, false, false, true, false, false, "NF-e concluída sem protocolo", false, false, true},
+    {S::NFCeAutorizada, "NFCE_AUTORIZADA", true, true, D::Autorizado, false, false, true, false, false, "NFC-e autorizada", false, false, true},
+    {S::NFCeContingencia, "NFCE_CONTINGENCIA", true, true, D::Contingencia, true, false, true, false, false, "NFC-e off-line, a transmitir", false, false, false},
+    {S::Faturada, "FATURADA", true, true, D::Nenhum, false, false, true, false, false, "Venda não fiscal concluída", false, false, true},
+    {S::Denegada, "DENEGADA", false, false, D::Denegado, false, false, false, false, true, "Denegada", false, false, false},
+    {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true, "Denegada, estorno aguardando caixa", false, false, false},
+    {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true, "Cancelada depois de autorizada", false, false, false},
+    {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true, "Cancelada", false, false, false},
+    {S::CanceladaAutorizadaEstornoAguardando, "CANCELADA_AUTORIZADA_ESTORNO_AGUARDANDO", false, false, D::Cancelado, false, false, false, true, true, "Cancelada depois de autorizada, estorno aguardando caixa", false, false, false},
+    {S::CanceladaEstornoAguardando, "CANCELADA_ESTORNO_AGUARDANDO", false, false, D::Nenhum, false, false, false, true, true, "Cancelada, estorno aguardando caixa", false, false, false},
+    {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado", false, false, false},
+    {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito", false, false, false},
 };
 
 } // namespace
@@ -50,7 +51,18 @@ bool TSituacaoVenda::CodigoDenegacao(const QString& ACodigo)
     return Um(ACodigo.trimmed(), {"110", "301", "302"});
 }
 
-// The same order of tests as VIEW_VENDAS_SITUACAO's CASE (upgrades 080, 086): the first that matches.
+bool TSituacaoVenda::CodigoCancelamento(const QString& ACodigo)
+{
+    const QString c = ACodigo.trimmed();
+    if (c == u"3")
+        return true;
+    bool numero = false;
+    const int codigo = c.toInt(&numero);
+    return numero && c == QString::number(codigo) && TFisNFe::CstatCancelada(codigo);
+}
+
+// The same order of tests as VIEW_VENDAS_SITUACAO's CASE and FN_VENDA_SITUACAO (upgrades 083, 086): the
+// first that matches.
 TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
 {
     const QString& c = v.NFE_SITUACAOCODIGO;
@@ -62,7 +74,7 @@ TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
     const bool autorizada = Um(c, {"100", "150"}) || !v.NFE_PROTOCOLOUSO.isEmpty();
     // A cancellation the authority registered is recorded first; its refund (and, after a failure,
     // its stock, titles and order) follows and may wait for a register.
-    if (s == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || Um(c, {"3", "101", "135", "155"})) {
+    if (s == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || CodigoCancelamento(c)) {
         if (autorizada || v.NFE_TRANSMITIDO == u"SIM")
             return v.EstornoAguardando ? S::CanceladaAutorizadaEstornoAguardando : S::CanceladaAutorizada;
         return v.EstornoAguardando ? S::CanceladaEstornoAguardando : S::Cancelada;

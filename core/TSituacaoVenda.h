@@ -10,7 +10,10 @@
 //
 // The database answers from the same table: VENDAS_SITUACOES holds one row per situation with the
 // answers below, and VIEW_VENDAS_SITUACAO gives each sale its situation and that row's answers
-// (upgrades 080, 086). VIEW_VENDAS_VIGENTES and VIEW_VENDAS_AGUARDANDO_CAIXA read that view. A test
+// (upgrade 080; 083 added what may be done to a sale in it and the code 151; 086 the
+// cancellations whose refund waits). The function
+// FN_VENDA_SITUACAO (083) reads the same columns the same way for the trigger that refuses a move
+// the table of transitions does not allow (core/TTransicaoVenda). VIEW_VENDAS_VIGENTES and VIEW_VENDAS_AGUARDANDO_CAIXA read that view. A test
 // compares every line of this table with the database's, and every situation's classification
 // here with the view's, so that they cannot drift: a new state is added to both at once.
 //
@@ -69,6 +72,13 @@ public:
                                      // cancellation's stock, titles and order may wait with it
         bool Encerrada = false;      // left force for good (cancelled, denied): its titles go with it
         const char* Descricao = "";  // what the sale is, in the user's words (VENDAS_SITUACOES.DESCRICAO)
+        // What may be done to a sale in it (the writers ask these; TTransicaoVenda holds the
+        // moves each operation may make from it). Transmitivel above answers the send, resend,
+        // recovery and adoption that may move its document (an authorised NFC-e's answer may
+        // besides be stored again), AguardaEstorno the handing back of a refund.
+        bool TomaPagamentos = false;     // takes items and payments (an NF-e draft, a sale open at a counter)
+        bool ConcluivelNoBalcao = false; // its counter concludes it, or gives it up, with its written-ahead document
+        bool Cancelavel = false;         // may be cancelled (its document may stand authorised at the authority)
     };
 
     // The sale columns the rule reads (trimmed; NULL reads as '').
@@ -96,6 +106,9 @@ public:
     [[nodiscard]] static const QList<TRespostas>& Tabela();
     // The denial codes the authority answers (110, 301, 302).
     [[nodiscard]] static bool CodigoDenegacao(const QString& ACodigo);
+    // The cancellation codes: the program's own mark '3' and every code the fiscal engine takes
+    // for a cancelled document (TFisNFe::CstatCancelada: 101, 135, 151, 155).
+    [[nodiscard]] static bool CodigoCancelamento(const QString& ACodigo);
     // The sale row as it is now (no lock); Existe false when there is none.
     [[nodiscard]] static TLeitura Ler(Connection& AConexao, int AVenda);
 

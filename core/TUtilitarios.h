@@ -201,7 +201,9 @@ public:
     static void SQLUpdateNumItem(int aIDVenda);
     // The sale's customer and document; a customer <= 0 or an empty document is stored NULL.
     static void SQLUpdateVendaIDCliente(int aIDVenda, int aIDCliente, const QString& aCPF);
-    // The sale's STATUS; exactly 'CANCELADO' also sets OPERACAO 'CANCELADO'. Nothing for 0.
+    // The sale's STATUS, through its situation (TTransicaoVenda): exactly 'CANCELADO' is its
+    // cancellation and also sets OPERACAO 'CANCELADO'; any other status names no operation and
+    // is refused (ERecusaTransicaoVenda) when it would move the sale. Nothing for 0.
     static void SQLUpdateVendaStatus(int aIDVenda, const QString& aStatus);
     // The sales order's STATUS, stored as given; with aStatusAtual only an order in that status
     // changes (a cancelled order is not billed). Nothing for 0.

@@ -46,7 +46,7 @@ QString TEstadoNFe::MotivoSomenteLeitura(const TLeitura& v)
     const QString& s = v.STATUS;
     const QString& c = v.NFE_SITUACAOCODIGO;
     if (s == QLatin1String(V::Status::CANCELADO) || v.OPERACAO == QLatin1String(V::Operacao::CANCELADO)
-        || Um(c, {V::SituacaoCodigo::Cancelada, "101", "135", "155"}))
+        || TSituacaoVenda::CodigoCancelamento(c))
         return nota + QStringLiteral(" está cancelada e não pode ser alterada.");
     if (Um(c, {V::SituacaoCodigo::Denegada, V::SituacaoCodigo::DenegadaEmitente, V::SituacaoCodigo::DenegadaDestinatario})
         || s == QLatin1String(V::Status::DENEGADO))

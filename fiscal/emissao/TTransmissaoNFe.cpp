@@ -13,6 +13,7 @@
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TSituacaoVenda.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
@@ -421,10 +422,20 @@ bool TTransmissaoNFe::VerificarStatusNFe()
         // another terminal issued meanwhile is refused with its reason (ENFeSomenteLeitura) and
         // nothing is written. A key that went out without an answer leaves the row as it is: the
         // send asks the authority about it first.
-        if (!TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda)))
-            gravarNoRascunho(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :CODIGO AND "
-                                            "COALESCE(TRIM(STATUS), '') = :VISTO"),
-                             FVenda.STATUS);
+        if (!TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda))) {
+            TransactionGuard guarda(FConexao.DBConexao);
+            TEstadoNFe::TravarRascunho(FConexao.DBConexao, FinVenda);
+            // Part of its send, as the draft's situation allows (TTransicaoVenda).
+            TTransicaoVenda::TEscrita reaberta;
+            reaberta.Operacao = TTransicaoVenda::TOperacao::Transmissao;
+            reaberta.Colunas = {{QStringLiteral("STATUS"), QString::fromLatin1(V::Status::ABERTO), {}}};
+            reaberta.Condicao = QStringLiteral("COALESCE(TRIM(STATUS), '') = :VISTO");
+            reaberta.Parametros = {{QStringLiteral("VISTO"), FVenda.STATUS}};
+            if (!TTransicaoVenda::Escrever(FConexao.DBConexao, FinVenda, reaberta))
+                throw ENFeSomenteLeitura(QStringLiteral("A NF-e %1 mudou de situação em outro terminal desde que foi aberta.")
+                                             .arg(FVenda.NUMERO_NOTAFISCAL));
+            guarda.commit();
+        }
     }
     return lerVenda();
 }
@@ -651,6 +662,8 @@ bool TTransmissaoNFe::concluir(bool AGravado)
     if (!AGravado) {
         TFisDFe::Aguardar(500);
         SalvarXMLNFe();
+        // The answer committed, the closing not yet begun: another terminal may act on the sale.
+        Checkpoint::reach(QStringLiteral("transmissaonfe.respondida"));
     }
     // From here on the authority's answer is stored: nothing that follows undoes it.
     const bool emitida = TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt());
@@ -937,26 +950,28 @@ void TTransmissaoNFe::GravarRetornoNFe()
     const QString codigo = FContigencia ? QString::fromLatin1(V::SituacaoCodigo::ContingenciaNFe)
                                         : QString::number(proc.cStat);
     // An answer never lowers the sale's state: a sale closed with its contingency document stays
-    // closed (its order billed by it) when that document is authorised later.
-    Query q(FConexao.DBConexao,
-            QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
-                           "NFE_ASSINADO = 'SIM', NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
-                           "NFE_SITUACAOCODIGO = :SITUACAO, NFE_CERTIFICADO = :CERTIFICADO, "
-                           "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = CASE WHEN "
-                           "STATUS = 'FECHADO' THEN STATUS ELSE CAST(:STATUS AS VARCHAR(30)) END "
-                           "WHERE CODIGO = :CODIGO AND TRIM(COALESCE(NFE_CHAVEACESSO, '')) IN (:ANTERIOR, :CHAVE)"));
-    q.param(QStringLiteral("ARQUIVO")).setString(arquivo);
-    q.param(QStringLiteral("CHAVE")).setString(chave);
-    q.param(QStringLiteral("PROTOCOLO")).setString(proc.nProt);
-    q.param(QStringLiteral("MOTIVO")).setString(proc.xMotivo.left(255));
-    q.param(QStringLiteral("SITUACAO")).setString(codigo);
-    q.param(QStringLiteral("CERTIFICADO")).setString(fis.Configuracoes().Certificados().NumeroSerie());
-    q.param(QStringLiteral("TRANSMITIDO")).setString(QLatin1String(confirmada ? V::Transmitido::SIM : V::Transmitido::NAO));
-    q.param(QStringLiteral("STATUS")).setString(status);
-    q.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
-    q.param(QStringLiteral("ANTERIOR")).setString(FChaveEscrita);
-    q.execute();
-    if (q.rowsAffected() != 1)
+    // closed (its order billed by it) when that document is authorised later. Written by the
+    // send's operation, as the sale's situation allows (TTransicaoVenda).
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = TTransicaoVenda::TOperacao::Transmissao;
+    escrita.Colunas = {{QStringLiteral("NFE_ARQUIVO"), arquivo, {}},
+                       {QStringLiteral("NFE_CHAVEACESSO"), chave, {}},
+                       {QStringLiteral("NFE_VALIDADO"), QString::fromLatin1(V::Sim), {}},
+                       {QStringLiteral("NFE_ASSINADO"), QString::fromLatin1(V::Sim), {}},
+                       {QStringLiteral("NFE_RECIBO"), proc.nProt, {}},
+                       {QStringLiteral("NFE_SITUACAOSEFAZ"), proc.xMotivo.left(255), {}},
+                       {QStringLiteral("NFE_SITUACAOCODIGO"), codigo, {}},
+                       {QStringLiteral("NFE_CERTIFICADO"), fis.Configuracoes().Certificados().NumeroSerie(), {}},
+                       {QStringLiteral("NFE_PROTOCOLOUSO"), proc.nProt, {}},
+                       {QStringLiteral("NFE_TRANSMITIDO"),
+                        QString::fromLatin1(confirmada ? V::Transmitido::SIM : V::Transmitido::NAO), {}}};
+    escrita.Ajustar = [status](const TSituacaoVenda::TLeitura& AVenda, QList<TTransicaoVenda::TColuna>& AColunas) {
+        AColunas.append({QStringLiteral("STATUS"),
+                         AVenda.STATUS == QLatin1String(V::Status::FECHADO) ? AVenda.STATUS : status, {}});
+    };
+    escrita.Condicao = QStringLiteral("TRIM(COALESCE(NFE_CHAVEACESSO, '')) IN (:ANTERIOR, :CHAVE)");
+    escrita.Parametros = {{QStringLiteral("ANTERIOR"), FChaveEscrita}, {QStringLiteral("CHAVE"), chave}};
+    if (!TTransicaoVenda::Escrever(FConexao.DBConexao, FVenda.CODIGO, escrita))
         throw InvalidOperationError(ChaveAlterada());
     Query estado(FConexao.DBConexao, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :CODIGO"));
     estado.param(QStringLiteral("CODIGO")).setInteger(FVenda.CODIGO);
@@ -1046,7 +1061,10 @@ bool TTransmissaoNFe::lancarEFechar()
         q.param(QStringLiteral("NEMPRESA")).setInteger(Empresa().EMPRESA);
         q.param(QStringLiteral("NVENDA")).setInteger(FinVenda);
         q.param(QStringLiteral("ACAO")).setString(QLatin1String(V::AcaoProcessar::FECHAR));
-        q.execute();
+        // The procedure writes 'FECHADO': the NF-e's closing, as its situation allows it.
+        TTransicaoVenda::Escrever(FConexao.DBConexao, FinVenda, TTransicaoVenda::TOperacao::FechamentoNFe,
+                                  {{QStringLiteral("STATUS"), QString::fromLatin1(V::Status::FECHADO), {}}},
+                                  [&q] { q.execute(); });
         FVenda.STATUS = QString::fromLatin1(V::Status::FECHADO);
     }
     // Once closed the NF-e is a sale in force, and the customer's last sale counts it.

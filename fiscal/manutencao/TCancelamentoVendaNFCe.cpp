@@ -1,5 +1,6 @@
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 
+#include "core/TTransicaoVenda.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TOrdemTravas.h"
@@ -17,45 +18,37 @@ namespace V = VocabularioVenda;
 
 QString texto(const char* AUtf8) { return QString::fromUtf8(AUtf8); }
 
-// The sale's marks, written only over a row not cancelled yet; the rows it wrote (0 or 1).
+// The sale's marks, written only over a row not cancelled yet and only as the sale's situation
+// lets it be cancelled (TTransicaoVenda); the rows it wrote (0 or 1).
 int marcar(Connection& AConexao, const TDadosCancelamento& ADados)
 {
-    // The update locks the row: a second terminal cancelling the same sale waits here and then
+    // The row's lock comes first: a second terminal cancelling the same sale waits here and then
     // finds it cancelled. Every path writes the same marks: both OPERACAO and STATUS, and the
     // cancelled situation code the office's tabs read.
-    QString sql = QStringLiteral(
-        "UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, NFE_SITUACAOSEFAZ = :CANCELADO, "
-        "NFE_SITUACAOCODIGO = :SITUACAO, CANCELAMENTO_DATA = :DATA");
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = TTransicaoVenda::TOperacao::Cancelamento;
+    escrita.Colunas = {{QStringLiteral("OPERACAO"), texto(V::Operacao::CANCELADO), {}},
+                       {QStringLiteral("STATUS"), texto(V::Status::CANCELADO), {}},
+                       {QStringLiteral("NFE_SITUACAOSEFAZ"), texto(V::SituacaoSefaz::Cancelado), {}},
+                       {QStringLiteral("NFE_SITUACAOCODIGO"), texto(V::SituacaoCodigo::Cancelada), {}},
+                       {QStringLiteral("CANCELAMENTO_DATA"), QVariant::fromValue(ADados.Data), {}}};
     if (ADados.Fiscal)
-        sql += QStringLiteral(", CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_CODIGORETORNO = :CODIGO, "
-                              "CANCELAMENTO_PROTOCOLO = :PROTOCOLO");
+        escrita.Colunas += {{QStringLiteral("CANCELAMENTO_MOTIVO"), ADados.Motivo, {}},
+                            {QStringLiteral("CANCELAMENTO_CODIGORETORNO"), ADados.CodigoRetorno, {}},
+                            {QStringLiteral("CANCELAMENTO_PROTOCOLO"), ADados.Protocolo, {}}};
     if (ADados.Fiscal && !ADados.Xml.isEmpty())
-        sql += QStringLiteral(", CANCELAMENTO_XML = :XML");
+        escrita.Colunas.append({QStringLiteral("CANCELAMENTO_XML"), ADados.Xml, {}});
     if (ADados.PlanoContas > 0)
-        sql += QStringLiteral(", ID_PLANO_CONTAS = :PLANO");
-    sql += QStringLiteral(" WHERE CODIGO = :VENDA AND OPERACAO IS DISTINCT FROM :CANCELADO "
-                          "AND STATUS IS DISTINCT FROM :CANCELADO");
+        escrita.Colunas.append({QStringLiteral("ID_PLANO_CONTAS"), ADados.PlanoContas, {}});
+    escrita.Condicao = QStringLiteral("OPERACAO IS DISTINCT FROM :CANCELADO AND STATUS IS DISTINCT FROM :CANCELADO");
     // A non-fiscal sale is cancelled only once concluded: the state is read under the row's lock,
     // so a sale a cashier is still ringing up is never cancelled behind the counter's back. An
-    // NFC-e the authority already cancelled is written whatever the row says.
+    // NFC-e the authority already cancelled is written whatever the list showed.
     if (!ADados.Fiscal)
-        sql += QStringLiteral(" AND CODIGO IN (SELECT G.CODIGO FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = :VENDA)");
-    Query up(AConexao, sql);
-    up.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
-    up.param(QStringLiteral("SITUACAO")).setString(texto(V::SituacaoCodigo::Cancelada));
-    up.param(QStringLiteral("DATA")).setDateTime(ADados.Data);
-    if (ADados.Fiscal) {
-        up.param(QStringLiteral("MOTIVO")).setString(ADados.Motivo);
-        up.param(QStringLiteral("CODIGO")).setInteger(ADados.CodigoRetorno);
-        up.param(QStringLiteral("PROTOCOLO")).setString(ADados.Protocolo);
-        if (!ADados.Xml.isEmpty())
-            up.param(QStringLiteral("XML")).setString(ADados.Xml);
-    }
-    if (ADados.PlanoContas > 0)
-        up.param(QStringLiteral("PLANO")).setInteger(ADados.PlanoContas);
-    up.param(QStringLiteral("VENDA")).setInteger(ADados.IDVenda);
-    up.execute();
-    return up.rowsAffected();
+        escrita.Condicao += QStringLiteral(" AND CODIGO IN (SELECT G.CODIGO FROM VIEW_VENDAS_VIGENTES G WHERE G.CODIGO = :VENDA)");
+    escrita.Parametros = {{QStringLiteral("CANCELADO"), texto(V::Operacao::CANCELADO)},
+                          {QStringLiteral("VENDA"), ADados.IDVenda}};
+    return TTransicaoVenda::Escrever(AConexao, ADados.IDVenda, escrita) ? 1 : 0;
 }
 
 // Why nothing was written: the row is gone, already cancelled, or (non-fiscal) not in force.

@@ -205,7 +205,7 @@ void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho
     Connection& conexao = ConexaoDoPrograma();
     switch (ADesfecho) {
     case TDesfecho::Autorizada:
-        GravarAutorizada(conexao, AIDVenda, AStatus, AProtocolo);
+        GravarAutorizada(conexao, AIDVenda, AStatus, AProtocolo, FOperacao);
         // In force now: its order is billed.
         (void)TPedidoDaVenda::Faturar(conexao, AIDVenda);
         break;
@@ -214,12 +214,12 @@ void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho
         Denegar(conexao, AIDVenda, AStatus, FResposta, AProtocolo.nProt);
         return;
     case TDesfecho::Aguardando: {
-        Query a(conexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V AND STATUS = :VISTO"));
-        a.param(QStringLiteral("S")).setString(texto(V::Status::AGUARDANDO_SEFAZ));
-        a.param(QStringLiteral("V")).setInteger(AIDVenda);
-        a.param(QStringLiteral("VISTO")).setString(AStatus);
-        a.execute();
-        if (a.rowsAffected() != 1)
+        TTransicaoVenda::TEscrita aguardando;
+        aguardando.Operacao = FOperacao;
+        aguardando.Colunas = {{QStringLiteral("STATUS"), texto(V::Status::AGUARDANDO_SEFAZ), {}}};
+        aguardando.Condicao = QStringLiteral("STATUS = :VISTO");
+        aguardando.Parametros = {{QStringLiteral("VISTO"), AStatus}};
+        if (!TTransicaoVenda::Escrever(conexao, AIDVenda, aguardando))
             throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
         break;
     }
@@ -234,25 +234,25 @@ void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho
 }
 
 void TResolucaoVendaNFCe::GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus,
-                                           const TProtocolo& AProtocolo)
+                                           const TProtocolo& AProtocolo, TTransicaoVenda::TOperacao AOperacao)
 {
     // Written only once the outcome is known, as the cash book and statements count an
-    // authorised sale, and only over the state it was decided from.
-    Query q(AConexao, QStringLiteral(
-        "UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_SITUACAOCODIGO = :CODIGO, "
-        "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
-        "NFE_TRANSMITIDO = :SIM, NFE_VALIDADO = :SIM, STATUS = :STATUS WHERE CODIGO = :VENDA AND STATUS = :VISTO"));
-    q.param(QStringLiteral("ARQUIVO")).setString(AProtocolo.Arquivo);
-    q.param(QStringLiteral("CHAVE")).setString(AProtocolo.Chave);
-    q.param(QStringLiteral("CODIGO")).setString(QString::number(AProtocolo.cStat));
-    q.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo.nProt);
-    q.param(QStringLiteral("MOTIVO")).setString(AProtocolo.xMotivo.left(255));
-    q.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-    q.param(QStringLiteral("STATUS")).setString(texto(V::Status::TRANSMITIDO));
-    q.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
-    q.param(QStringLiteral("VISTO")).setString(AStatus);
-    q.execute();
-    if (q.rowsAffected() != 1)
+    // authorised sale, and only over the state it was decided from, by an operation the sale's
+    // situation lets move it there.
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = AOperacao;
+    escrita.Colunas = {{QStringLiteral("NFE_ARQUIVO"), AProtocolo.Arquivo, {}},
+                       {QStringLiteral("NFE_CHAVEACESSO"), AProtocolo.Chave, {}},
+                       {QStringLiteral("NFE_SITUACAOCODIGO"), QString::number(AProtocolo.cStat), {}},
+                       {QStringLiteral("NFE_PROTOCOLOUSO"), AProtocolo.nProt, {}},
+                       {QStringLiteral("NFE_RECIBO"), AProtocolo.nProt, {}},
+                       {QStringLiteral("NFE_SITUACAOSEFAZ"), AProtocolo.xMotivo.left(255), {}},
+                       {QStringLiteral("NFE_TRANSMITIDO"), texto(V::Sim), {}},
+                       {QStringLiteral("NFE_VALIDADO"), texto(V::Sim), {}},
+                       {QStringLiteral("STATUS"), texto(V::Status::TRANSMITIDO), {}}};
+    escrita.Condicao = QStringLiteral("STATUS = :VISTO");
+    escrita.Parametros = {{QStringLiteral("VISTO"), AStatus}};
+    if (!TTransicaoVenda::Escrever(AConexao, AIDVenda, escrita))
         throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
 }
 
@@ -267,20 +267,19 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     TTravaVenda::Exigir(AConexao, AIDVenda, {AStatus});
     // Out of the sales in force, of the off-line reminder and of "Reenviar Todas OFFline".
     // The denial's protocol in its own column: the authorisation's is no one's now.
-    Query q(AConexao, QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = NULL, NFE_SITUACAOCODIGO = :CODIGO, "
-                                     "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_PROTOCOLOUSO = NULL, NFE_PROTOCOLO_DENEGACAO = "
-                                     "COALESCE(:PROTOCOLO, NFE_PROTOCOLO_DENEGACAO) WHERE CODIGO = :VENDA AND STATUS = :VISTO"));
-    q.param(QStringLiteral("S")).setString(texto(V::Status::DENEGADO));
-    q.param(QStringLiteral("CODIGO")).setString(QString::number(AResposta.cStat));
-    q.param(QStringLiteral("MOTIVO")).setString(AResposta.xMotivo.left(255));
-    if (AProtocolo.isEmpty())
-        q.param(QStringLiteral("PROTOCOLO")).setNull();
-    else
-        q.param(QStringLiteral("PROTOCOLO")).setString(AProtocolo);
-    q.param(QStringLiteral("VENDA")).setInteger(AIDVenda);
-    q.param(QStringLiteral("VISTO")).setString(AStatus);
-    q.execute();
-    if (q.rowsAffected() != 1)
+    TTransicaoVenda::TEscrita escrita;
+    escrita.Operacao = TTransicaoVenda::TOperacao::Denegacao;
+    escrita.Colunas = {{QStringLiteral("STATUS"), texto(V::Status::DENEGADO), {}},
+                       {QStringLiteral("NFE_TRANSMITIDO"), {}, {}},
+                       {QStringLiteral("NFE_SITUACAOCODIGO"), QString::number(AResposta.cStat), {}},
+                       {QStringLiteral("NFE_SITUACAOSEFAZ"), AResposta.xMotivo.left(255), {}},
+                       {QStringLiteral("NFE_PROTOCOLOUSO"), {}, {}}};
+    // A denial's protocol known before (its row read as denied already) stays when none came now.
+    if (!AProtocolo.isEmpty())
+        escrita.Colunas.append({QStringLiteral("NFE_PROTOCOLO_DENEGACAO"), AProtocolo, {}});
+    escrita.Condicao = QStringLiteral("STATUS = :VISTO");
+    escrita.Parametros = {{QStringLiteral("VISTO"), AStatus}};
+    if (!TTransicaoVenda::Escrever(AConexao, AIDVenda, escrita))
         throw InvalidOperationError(TTravaVenda::MensagemMudou(AIDVenda));
     // In the one order of locks: its order, the products its stock brings back, its titles.
     TOrdemTravas::TravarDaVenda(AConexao, nullptr, AIDVenda, true);
@@ -413,6 +412,9 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
 
 bool TResolucaoVendaNFCe::ResolverAguardando(int AIDVenda)
 {
+    // The lists ask about a sale given up: they may settle it as its situation lets a send, and
+    // never move a sale back open at its counter.
+    FOperacao = TTransicaoVenda::TOperacao::Transmissao;
     const QString numero = QString::number(TVenda::Ler(AIDVenda).Numero);
     TDesfecho desfecho = TDesfecho::Aguardando;
     {

@@ -34,6 +34,7 @@
 
 #include <QString>
 
+#include "core/TTransicaoVenda.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
 #include "pos/venda/IServicoNFCe.h"
 
@@ -84,8 +85,12 @@ public:
 
     // The row of an authorised document as a resend writes it (file, key, code, protocol,
     // reason, 'SIM', 'TRANSMITIDO'), inside the caller's transaction or alone, only over the
-    // state AStatus it was decided from; raises TTravaVenda::MensagemMudou otherwise.
-    static void GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus, const TProtocolo& AProtocolo);
+    // state AStatus it was decided from; raises TTravaVenda::MensagemMudou otherwise. AOperacao is
+    // who learnt it (the lists' send, resend, recovery or adoption; the counter giving its sale
+    // up): a sale its situation does not let that operation move is refused
+    // (ERecusaTransicaoVenda), nothing written.
+    static void GravarAutorizada(Connection& AConexao, int AIDVenda, const QString& AStatus, const TProtocolo& AProtocolo,
+                                 TTransicaoVenda::TOperacao AOperacao = TTransicaoVenda::TOperacao::Transmissao);
     // The one set of marks of a denied NFC-e or NF-e, whoever met the denial (the counter's
     // settlement, a resend or a situation from either list, the NF-e transmission), written over
     // the state AStatus it was decided from (else TTravaVenda::MensagemMudou, nothing written),
@@ -123,6 +128,9 @@ private:
 
     TFisNFe& FMotor;
     std::function<void(TFisNFe&)> FPreparar;
+    // Who settles the sale: its counter giving it up (Resolver, NoBalcao), or the lists asking
+    // about a waiting one (ResolverAguardando).
+    TTransicaoVenda::TOperacao FOperacao = TTransicaoVenda::TOperacao::DesistenciaBalcao;
     TSituacaoNFCe::TResposta FResposta;
     int FNumero = 0;
     QString FChave;

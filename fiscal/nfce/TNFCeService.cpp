@@ -8,6 +8,7 @@
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/VerificacaoInternet.h"
@@ -58,6 +59,14 @@ bool TextoDeDuplicidade(const QString& mensagem)
 QString Texto(const std::exception& e)
 {
     return TClassificacaoErro::Mensagem(e);
+}
+
+// The counter's write of its sale's row, through the sale's situation (TTransicaoVenda): under
+// the row's lock, only as the operation may move it.
+void PostarPelaSituacao(EditBuffer& AVenda, TTransicaoVenda::TOperacao AOperacao)
+{
+    TTransicaoVenda::Escrever(dmConexao->DBConexao, AVenda.field(QStringLiteral("CODIGO")).asInteger(), AOperacao,
+                              TTransicaoVenda::ColunasPendentes(AVenda), [&AVenda] { AVenda.post(); });
 }
 
 // A failure the issue survives, kept in the system log.
@@ -400,7 +409,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
             EditarVenda();
             FModuloPDV.QryVenda->setValue(QStringLiteral("NFE_SITUACAOCODIGO"),
                                           QString::fromUtf8(V::SituacaoCodigo::Duplicidade));
-            FModuloPDV.QryVenda->post();
+            PostarPelaSituacao(*FModuloPDV.QryVenda, TTransicaoVenda::TOperacao::ConclusaoBalcao);
         } catch (const std::exception& e) {
             RegistrarErro(QStringLiteral("NFCE_DUPLICIDADE"), Texto(e));
         }
@@ -488,16 +497,17 @@ int TNFCeService::NovoNumero(int AAnterior)
         // written ahead.
         // The new number comes with the series of the sequence it was taken from, over the open
         // sale only.
-        Query q(dmConexao->DBConexao, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :N, NFE_ARQUIVO = NULL, "
-                                                     "NFE_CHAVEACESSO = NULL, NFE_SITUACAOCODIGO = :A, SERIE = "
-                                                     "COALESCE((SELECT NFCE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = "
-                                                     ":E), SERIE) WHERE CODIGO = :V AND STATUS = 'ABERTO'"));
-        q.param(QStringLiteral("E")).setInteger(empresa.EMPRESA);
-        q.param(QStringLiteral("N")).setInteger(numero);
-        q.param(QStringLiteral("A")).setString(QString::fromUtf8(V::SituacaoCodigo::VendaAberta));
-        q.param(QStringLiteral("V")).setInteger(venda);
-        q.execute();
-        if (q.rowsAffected() != 1)
+        TTransicaoVenda::TEscrita escrita;
+        escrita.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+        escrita.Colunas = {{QStringLiteral("NUMERO_NOTAFISCAL"), numero, {}},
+                           {QStringLiteral("NFE_ARQUIVO"), {}, {}},
+                           {QStringLiteral("NFE_CHAVEACESSO"), {}, {}},
+                           {QStringLiteral("NFE_SITUACAOCODIGO"), QString::fromUtf8(V::SituacaoCodigo::VendaAberta), {}},
+                           {QStringLiteral("SERIE"), {},
+                            QStringLiteral("COALESCE((SELECT NFCE_SERIE FROM CONFIG_EMPRESAS WHERE EMPRESA = :E), SERIE)")}};
+        escrita.Condicao = QStringLiteral("STATUS = 'ABERTO'");
+        escrita.Parametros = {{QStringLiteral("E"), empresa.EMPRESA}};
+        if (!TTransicaoVenda::Escrever(dmConexao->DBConexao, venda, escrita))
             throw InvalidOperationError(TTravaVenda::MensagemMudou(venda));
         TNumerosAbandonados::Registrar(dmConexao->DBConexao, {empresa.EMPRESA, serie.trimmed().isEmpty()
                                                                                    ? empresa.NFCE_SERIE
@@ -588,7 +598,7 @@ void TNFCeService::EscreverAntes()
     if (codigo.isEmpty() || codigo == QLatin1String(V::SituacaoCodigo::VendaAberta)
         || codigo == QLatin1String(V::SituacaoCodigo::Duplicidade))
         venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), QString::fromUtf8(V::SituacaoCodigo::Gravada));
-    venda.post();
+    PostarPelaSituacao(venda, TTransicaoVenda::TOperacao::ConclusaoBalcao);
     Checkpoint::reach(QStringLiteral("nfce.escrita.gravada"));
 }
 
@@ -610,7 +620,7 @@ void TNFCeService::GravarDenegacao(int ACStat, const QString& AXMotivo)
         EditBuffer& venda = *FModuloPDV.QryVenda;
         venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), ACStat);
         venda.setValue(QStringLiteral("NFE_SITUACAOSEFAZ"), AXMotivo.left(255));
-        venda.post();
+        PostarPelaSituacao(venda, TTransicaoVenda::TOperacao::Denegacao);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("NFCE_DENEGADA"), Texto(e));
     }
@@ -698,7 +708,7 @@ void TNFCeService::GravarRetornoNFCe()
         venda.setValue(QStringLiteral("NFE_TRANSMITIDO"), QString::fromUtf8(V::Transmitido::NAO));
         venda.setValue(QStringLiteral("STATUS"), QString::fromUtf8(V::Status::ABERTO));
     }
-    venda.post();
+    PostarPelaSituacao(venda, TTransicaoVenda::TOperacao::ConclusaoBalcao);
     Checkpoint::reach(QStringLiteral("nfce.retorno.gravado"));
 }
 

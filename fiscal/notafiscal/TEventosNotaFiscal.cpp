@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TTratamentoErros.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
@@ -201,34 +202,31 @@ bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancela
         return TOrdemTravas::Nomeando(QStringLiteral("a venda %1").arg(ACodigo), [&] {
             registrou = false;
             TransactionGuard guarda(conexao);
-            // Every mark of a cancelled NF-e in one statement, and what the closing's procedure
-            // writes on a cancelled sale: nothing here can be refused but by the database itself.
-            QString sql = QStringLiteral(
-                "UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
-                "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, CANCELAMENTO_PROTOCOLO = :PROTOCOLO, "
-                "CANCELAMENTO_SITUACAO = :MOTIVO, NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
-                "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, VLR_CAIXA = 0, "
-                "DATA_ATUALIZACAO = CURRENT_TIMESTAMP");
+            // Every mark of a cancelled NF-e in one write, and what the closing's procedure writes on
+            // a cancelled sale, under the row's lock and only as the sale's situation lets it be
+            // cancelled (TTransicaoVenda).
+            TTransicaoVenda::TEscrita escrita;
+            escrita.Operacao = TTransicaoVenda::TOperacao::Cancelamento;
+            escrita.Colunas = {{QStringLiteral("OPERACAO"), texto(V::Operacao::CANCELADO), {}},
+                               {QStringLiteral("STATUS"), texto(V::Operacao::CANCELADO), {}},
+                               {QStringLiteral("CANCELAMENTO_DATA"), QVariant::fromValue(TDateTime::agora()), {}},
+                               {QStringLiteral("CANCELAMENTO_USUARIO"), AAutor.Usuario, {}},
+                               {QStringLiteral("CANCELAMENTO_CODIGORETORNO"), ARegistro.cStat, {}},
+                               {QStringLiteral("CANCELAMENTO_PROTOCOLO"), ARegistro.nProt, {}},
+                               {QStringLiteral("CANCELAMENTO_SITUACAO"), ARegistro.xMotivo.left(255), {}},
+                               {QStringLiteral("NFE_SITUACAOSEFAZ"), texto(V::SituacaoSefaz::CanceladaNaSefaz), {}},
+                               {QStringLiteral("NFE_SITUACAOCODIGO"), texto(V::SituacaoCodigo::Cancelada), {}},
+                               {QStringLiteral("NFE_NFECANCELADA"), texto(V::Sim), {}},
+                               {QStringLiteral("ID_PLANO_CONTAS"), AAutor.PlanoContasCancelada, {}},
+                               {QStringLiteral("NFE_APROVADA"), texto(V::Nao), {}},
+                               {QStringLiteral("VLR_RECEBIDO"), {}, QStringLiteral("0")},
+                               {QStringLiteral("VLR_CAIXA"), {}, QStringLiteral("0")},
+                               {QStringLiteral("DATA_ATUALIZACAO"), {}, QStringLiteral("CURRENT_TIMESTAMP")}};
             if (!ARegistro.Xml.isEmpty())
-                sql += QStringLiteral(", CANCELAMENTO_XML = :XML");
-            sql += QStringLiteral(" WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA");
-            Query u(conexao, sql);
-            u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
-            u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
-            u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
-            u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
-            u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
-            u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
-            u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
-            u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
-            u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-            u.param(QStringLiteral("NAO")).setString(texto(V::Nao));
-            u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
-            if (!ARegistro.Xml.isEmpty())
-                u.param(QStringLiteral("XML")).setString(ARegistro.Xml);
-            u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
-            u.execute();
-            if (u.rowsAffected() == 0)
+                escrita.Colunas.append({QStringLiteral("CANCELAMENTO_XML"), ARegistro.Xml, {}});
+            escrita.Condicao = QStringLiteral("COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA");
+            escrita.Parametros = {{QStringLiteral("CODIGO_CANCELADA"), texto(V::SituacaoCodigo::Cancelada)}};
+            if (!TTransicaoVenda::Escrever(conexao, ACodigo, escrita))
                 return true;
             TCancelamentoRegistrado::AguardarConclusao(conexao, ACodigo);
             Checkpoint::reach(QString::fromLatin1(PassoVenda));

@@ -2,6 +2,7 @@
 
 #include "core/TGerenciadorLog.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
@@ -88,15 +89,17 @@ TConclusaoVenda::TFinal TConclusaoVenda::Finalizar(int aIDVenda, int aIDCaixaAbe
     if (!aberta && !vigente)
         return TFinal::Inexistente;
 
-    if (!Registro.FTipoVendaFiscal) {
+    if (!Registro.FTipoVendaFiscal && aberta) {
         // A non-fiscal sale's number is its id, written with its conclusion: the postings below
-        // read it in this transaction.
-        Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO', "
-                                                   "NUMERO_NOTAFISCAL = IIF(COALESCE(NUMERO_NOTAFISCAL, 0) = 0, "
-                                                   "CODIGO, NUMERO_NOTAFISCAL) "
-                                                   "WHERE CODIGO = :V AND STATUS = 'ABERTO'"));
-        q.param(QStringLiteral("V")).setInteger(aIDVenda);
-        q.execute();
+        // read it in this transaction. The counter's conclusion, as its situation allows it.
+        TTransicaoVenda::TEscrita escrita;
+        escrita.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+        escrita.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                           {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
+                           {QStringLiteral("NUMERO_NOTAFISCAL"), {},
+                            QStringLiteral("IIF(COALESCE(NUMERO_NOTAFISCAL, 0) = 0, CODIGO, NUMERO_NOTAFISCAL)")}};
+        escrita.Condicao = QStringLiteral("STATUS = 'ABERTO'");
+        (void)TTransicaoVenda::Escrever(FConexao.DBConexao, aIDVenda, escrita);
     }
     const int caixa = MoverParaCaixaAberto(aIDVenda, caixaDaVenda, empresa, aIDCaixaAberto);
     // A sale not yet concluded (its receipt not shown) waits for a register with the cashier; one

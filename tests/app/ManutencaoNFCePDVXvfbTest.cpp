@@ -15,6 +15,7 @@
 
 #include "app/TfrmPrincipal.h"
 #include "core/TSessaoEmpresa.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
 #include "tests/app/PrimeiroInicioXvfb.h"
@@ -81,7 +82,10 @@ TEST(ManutencaoNFCePDVXvfb, ShiftIListsTheRegistersSalesAndReprintsOneByKeyboard
         ExecutarNaSessao(QStringLiteral(
                      "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, CODIGOBARRA, DESCRICAO, UND, QUANTIDADE, "
                      "VLR_UNIT, VLR_TOTAL) VALUES (42, 1, 1, 1, '7891000100103', 'CERVEJA PILSEN LATA', 'UN', 3, 4.99, 14.97)"));
-        ExecutarNaSessao(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = 42"));
+        TTransicaoVenda::TEscrita conclusao;
+        conclusao.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+        conclusao.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}};
+        ASSERT_TRUE(TTransicaoVenda::Escrever(dmConexao->DBConexao, 42, conclusao));
         antes = estado();
         FotografarJanela(pdv, kPasta, QStringLiteral("lista-1-tela.png"));
         EmSeguida({{Qt::Key_I, Qt::ShiftModifier}});

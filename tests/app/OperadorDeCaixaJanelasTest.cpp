@@ -42,6 +42,7 @@
 #include "tests/support/GravadorRecibo.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -217,13 +218,22 @@ TEST_F(OperadorDeCaixaJanelas, ACashierMadeInUsuariosReprintsPrintsTheSummaryAnd
     empresa.RecarregarTerminais();
     empresa.DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
     const int recibo = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
-                            "NFE_SITUACAOCODIGO = '100', NFE_TRANSMITIDO = 'NAO', EMISSAO = :D, HORA = '10:00:00', "
-                            "QTDE_PRODUTOS = 2, VALOR_PRODUTOS = 20, TOTAL_NF = 20, VALORRECEBIDO = 20, "
-                            "VALORDINHEIRO = 20, ID_CAIXA = :CX WHERE CODIGO = :V"),
-             {{"D", QVariant::fromValue(TDateTime::fromDate(relogio.now().date()))}, {"CX", caixa()}, {"V", recibo}});
     inserirItem(recibo, 1, produtoEstoque(),
                 {{"QUANTIDADE", moeda("2")}, {"VLR_UNIT", moeda("10")}, {"VLR_TOTAL", moeda("20")}});
+    SituacaoDeTeste::Levar(dm.DBConexao, recibo,
+                           {{QStringLiteral("TIPO_NF"), QStringLiteral("PDV"), {}},
+                            {QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
+                            {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(relogio.now().date())), {}},
+                            {QStringLiteral("HORA"), {}, QStringLiteral("'10:00:00'")},
+                            {QStringLiteral("QTDE_PRODUTOS"), 2, {}},
+                            {QStringLiteral("VALOR_PRODUTOS"), 20, {}},
+                            {QStringLiteral("TOTAL_NF"), 20, {}},
+                            {QStringLiteral("VALORRECEBIDO"), 20, {}},
+                            {QStringLiteral("VALORDINHEIRO"), 20, {}},
+                            {QStringLiteral("ID_CAIXA"), caixa(), {}}});
 
     // The administrator of the first start logs in and makes the two cashiers.
     TPrimeiroAdministrador primeiro;

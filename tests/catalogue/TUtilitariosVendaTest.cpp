@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/money/Errors.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestCatalogo.h"
 
 namespace {
@@ -430,6 +431,10 @@ TEST_F(PostagensVenda, CancelWritesAllItemsOrNoneWhenAProductStaysLocked)
     const int venda = inserirVenda();
     inserirItem(venda, 1, a, {{"QUANTIDADE", moeda("2")}});
     inserirItem(venda, 2, b, {{"QUANTIDADE", moeda("1")}});
+    // Concluded at the counter: a sale its cancellation may act on.
+    SituacaoDeTeste::Levar(dm.DBConexao, venda,
+                           {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
 
     // Another attachment holds the second product past the lock timeout.
     Connection outra;
@@ -488,8 +493,13 @@ TEST_F(PostagensVenda, SaleRowsAndStatus)
         return valor(QStringLiteral("SELECT STATUS || '|' || COALESCE(OPERACAO, '-') FROM VENDAS WHERE CODIGO = :V"),
                      {{"V", venda}});
     };
-    TUtilitarios::SQLUpdateVendaStatus(venda, QStringLiteral("cancelado"));
-    EXPECT_EQ(status(), QStringLiteral("cancelado|-"));
+    // A status that names no operation may not move the sale: refused, nothing written; exactly
+    // 'CANCELADO' is the cancellation, with OPERACAO in the same write, of a concluded sale.
+    SituacaoDeTeste::Levar(dm.DBConexao, venda,
+                           {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
+    EXPECT_ANY_THROW(TUtilitarios::SQLUpdateVendaStatus(venda, QStringLiteral("cancelado")));
+    EXPECT_EQ(status(), QStringLiteral("FATURADO|-"));
     TUtilitarios::SQLUpdateVendaStatus(venda, QStringLiteral("CANCELADO"));
     EXPECT_EQ(status(), QStringLiteral("CANCELADO|CANCELADO"));
     TUtilitarios::SQLUpdateVendaStatus(0, QStringLiteral("ABERTO"));

@@ -540,12 +540,15 @@ TEST_F(EsquemaAtualizadoTest, SpnfeProcessarTrocaOsEstadosDaVendaEDoPedido)
         bool comPedido;
         const char* vendaEsperada;   // STATUS|NFE_APROVADA|VLR_RECEBIDO|VLR_CAIXA
         const char* pedidoEsperado;  // STATUS|APROVADO|faturado hoje|cancelado hoje|USUARIO_CANCELAMENTO
+        bool recusada = false;       // a move of the sale's situation no operation names (the guard of 083)
     };
+    // The sale's mark holds nothing ('APROVADO'): closing it keeps it so; cancelling or opening it
+    // would move it with no operation of the program, and the database refuses the whole call.
     const Caso casos[] = {
         {"FECHAR", 10, true, "FECHADO|SIM|50|50", "FATURADO|SIM|S|N|<null>"},
         {"FECHAR", 10, false, "FECHADO|SIM|50|50", "APROVADO|SIM|N|N|<null>"},
-        {"CANCELAR", 10, true, "CANCELADO|NAO|0|0", "CANCELADO|NAO|N|S|SYSDBA"},
-        {"ABRIR", 10, true, "ABERTO|SIM|50|50", "ABERTO|NAO|N|N|<null>"},
+        {"CANCELAR", 10, true, "APROVADO|SIM|50|50", "APROVADO|SIM|N|N|<null>", true},
+        {"ABRIR", 10, true, "APROVADO|SIM|50|50", "APROVADO|SIM|N|N|<null>", true},
         {"OUTRO", 10, true, "APROVADO|SIM|50|50", "APROVADO|SIM|N|N|<null>"},
         {"FECHAR", 11, true, "APROVADO|SIM|50|50", "APROVADO|SIM|N|N|<null>"},
     };
@@ -559,7 +562,15 @@ TEST_F(EsquemaAtualizadoTest, SpnfeProcessarTrocaOsEstadosDaVendaEDoPedido)
                            " VLR_CAIXA) VALUES (10, 1, %1, 'APROVADO', 'SIM', 50, 50)")
                 .arg(caso.comPedido ? QStringLiteral("5") : QStringLiteral("NULL")));
 
-        sql(QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, %1, '%2')").arg(caso.venda).arg(QLatin1String(caso.acao)));
+        bool recusada = false;
+        try {
+            sql(QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, %1, '%2')").arg(caso.venda).arg(QLatin1String(caso.acao)));
+        } catch (const DbError& e) {
+            recusada = true;
+            EXPECT_EQ(e.meaning(), DbError::Meaning::Refusal);
+            EXPECT_TRUE(e.userText().contains(QStringLiteral("nada foi gravado"))) << e.userText().toStdString();
+        }
+        EXPECT_EQ(recusada, caso.recusada);
 
         EXPECT_EQ(Valor(conexao(), QStringLiteral(
                       "SELECT STATUS || '|' || NFE_APROVADA || '|' || CAST(VLR_RECEBIDO AS INTEGER) || '|'"

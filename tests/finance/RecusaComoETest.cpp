@@ -22,6 +22,7 @@
 #include "tests/finance/pagar/ContasPagarTeste.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ public:
         const QList<TChequeArmazenado> cheques = dialogo.Cheques();
         EXPECT_EQ(cheques.size(), 1);
         const int codigo = cheques.value(0).CODIGO;
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = 70"));
+        SituacaoDeTeste::Levar(dm.DBConexao, 70,
+                               {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
         executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = 50, DATA_PAGTO = '2025-07-31'"
                                 " WHERE CODIGO = :C"),
                  {{"C", codigo}});

@@ -1,8 +1,7 @@
 #include "tests/support/ServicoNFCeFalso.h"
 
+#include "core/TTransicaoVenda.h"
 #include "core/TdmConexao.h"
-#include "platform/db/Query.h"
-#include "platform/db/TransactionGuard.h"
 
 ServicoNFCeFalso::ServicoNFCeFalso(TdmConexao& aConexao) : FConexao(aConexao) {}
 
@@ -36,24 +35,25 @@ bool ServicoNFCeFalso::NFCeEnviar(const TVendaFiscalInfo& aVenda)
     const bool autorizada = Resposta == TResposta::Autorizada;
     const QString chave = Chave(aVenda.NumeroNotaFiscal, aVenda.IDVenda);
     {
-        TransactionGuard guarda(FConexao.FDTransacao);
-        Query q(FConexao.DBConexao,
-                QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = :T, NFE_SITUACAOCODIGO = :C, "
-                               "NFE_SITUACAOSEFAZ = :M, NFE_CHAVEACESSO = :K, NFE_PROTOCOLOUSO = :P, NFE_RECIBO = :P, "
-                               "NFE_VALIDADO = 'SIM' WHERE CODIGO = :V"));
-        q.param(QStringLiteral("S")).setString(autorizada ? QStringLiteral("TRANSMITIDO") : QStringLiteral("CONTIGENCIA"));
-        q.param(QStringLiteral("T")).setString(autorizada ? QStringLiteral("SIM") : QStringLiteral("OFFLINE"));
-        q.param(QStringLiteral("C")).setString(autorizada ? QStringLiteral("100") : QStringLiteral("0"));
-        q.param(QStringLiteral("M")).setString(autorizada ? QStringLiteral("Autorizado o uso da NF-e")
-                                                          : QStringLiteral("Emitida em contingência"));
-        q.param(QStringLiteral("K")).setString(chave);
-        if (autorizada)
-            q.param(QStringLiteral("P")).setString(QStringLiteral("1352500%1").arg(aVenda.IDVenda, 8, 10, QLatin1Char('0')));
-        else
-            q.param(QStringLiteral("P")).setNull();
-        q.param(QStringLiteral("V")).setInteger(aVenda.IDVenda);
-        q.execute();
-        guarda.commit();
+        // The outcome as the counter's service writes it: the counter's conclusion, through the
+        // sale's situation.
+        TTransicaoVenda::TEscrita escrita;
+        escrita.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+        escrita.Colunas = {
+            {QStringLiteral("STATUS"), autorizada ? QStringLiteral("TRANSMITIDO") : QStringLiteral("CONTIGENCIA"), {}},
+            {QStringLiteral("NFE_TRANSMITIDO"), autorizada ? QStringLiteral("SIM") : QStringLiteral("OFFLINE"), {}},
+            {QStringLiteral("NFE_SITUACAOCODIGO"), autorizada ? QStringLiteral("100") : QStringLiteral("0"), {}},
+            {QStringLiteral("NFE_SITUACAOSEFAZ"),
+             autorizada ? QStringLiteral("Autorizado o uso da NF-e") : QStringLiteral("Emitida em contingência"), {}},
+            {QStringLiteral("NFE_CHAVEACESSO"), chave, {}},
+            {QStringLiteral("NFE_PROTOCOLOUSO"),
+             autorizada ? QVariant(QStringLiteral("1352500%1").arg(aVenda.IDVenda, 8, 10, QLatin1Char('0'))) : QVariant(),
+             {}},
+            {QStringLiteral("NFE_RECIBO"),
+             autorizada ? QVariant(QStringLiteral("1352500%1").arg(aVenda.IDVenda, 8, 10, QLatin1Char('0'))) : QVariant(),
+             {}},
+            {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM"), {}}};
+        (void)TTransicaoVenda::Escrever(FConexao.DBConexao, aVenda.IDVenda, escrita);
     }
     if (OnStatusChange)
         OnStatusChange(QStringLiteral("NFC-e processada com sucesso"), false);

@@ -2,7 +2,8 @@
 
 // For the race tests on the shop's server: another terminal holding a sale's row (its lock taken
 // in a transaction of its own) until the program's attachment waits on that row with a write of
-// VENDAS (its statement running, as the monitoring tables show it: a condition waited for with a
+// VENDAS or the lock every write of a sale's state takes first (TTransicaoVenda: a read of VENDAS
+// WITH LOCK), its statement running, as the monitoring tables show it (a condition waited for with a
 // generous bound, never a pause that hopes), then committing. The program's write then meets the
 // row as the other terminal left it.
 
@@ -69,7 +70,9 @@ private:
             Transaction t(FMonitor, Transaction::Mode::ReadOnly);
             t.start();
             Query q(FMonitor, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = :A"
-                                             " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING 'UPDATE VENDAS'"));
+                                             " AND S.MON$STATE = 1 AND (S.MON$SQL_TEXT CONTAINING 'UPDATE VENDAS'"
+                                             " OR (S.MON$SQL_TEXT CONTAINING 'FROM VENDAS'"
+                                             " AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK'))"));
             q.setTransaction(&t);
             q.param(QStringLiteral("A")).setInteger(static_cast<int>(AAnexo));
             q.open();

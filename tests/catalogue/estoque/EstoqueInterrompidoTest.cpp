@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "tests/catalogue/estoque/ProgramaCarga.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_P(EstoqueInterrompido, AllOrNothing)
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (30, 1, 'ABERTO')"));
     executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, VLR_UNIT) VALUES (30, 1, 1, 2, 4)"));
     executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, VLR_UNIT) VALUES (30, 2, 2, 1, 3)"));
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO' WHERE CODIGO = 30"));
+    SituacaoDeTeste::Levar(FBanco.connection(), 30, {{QStringLiteral("STATUS"), QStringLiteral("CANCELADO"), {}}});
     FBanco.connection().close();  // the embedded database has one process at a time
 
     const QStringList argumentos = QString::fromLatin1(c.argumentos)

@@ -68,13 +68,15 @@ protected:
     }
 
     // An NF-e issued and closed unless another state is given.
-    void nota(int emp, int numero, const char* serie, int cliente, const char* volumes, TEstado estado = TEstado())
+    void nota(int emp, int numero, const char* serie, int cliente, const char* volumes, TEstado estado = TEstado(),
+              const char* tipo = "NFE")
     {
         executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, ID_CLIENTE,"
                                 " ID_TRANSPORTADORA, FRETE_QUANTIDADE, TOTAL_NF, EMISSAO, OPERACAO, CFOP, NFE_TRANSMITIDO,"
-                                " NFE_SITUACAOCODIGO) VALUES (:E, :ST, 'NFE', '55', :S, :N, :C, 7, :V, 150.5, '2025-07-30',"
+                                " NFE_SITUACAOCODIGO) VALUES (:E, :ST, :TIPO, '55', :S, :N, :C, 7, :V, 150.5, '2025-07-30',"
                                 " :O, 5102, :T, :SC)"),
-                 {{"E", emp}, {"ST", QString::fromLatin1(estado.status)}, {"S", QString::fromLatin1(serie)}, {"N", numero},
+                 {{"TIPO", QString::fromLatin1(tipo)},
+                  {"E", emp}, {"ST", QString::fromLatin1(estado.status)}, {"S", QString::fromLatin1(serie)}, {"N", numero},
                   {"C", cliente}, {"V", moeda(volumes)}, {"O", QString::fromLatin1(estado.operacao)},
                   {"T", QString::fromLatin1(estado.transmitido)}, {"SC", QString::fromLatin1(estado.situacao)}});
     }
@@ -135,10 +137,8 @@ TEST_F(EtiquetaCaixaTeste, TheSearchOffersOnlyTheSessionCompanysNfe)
 {
     nota(1, 123, "1", 501, "3");
     nota(2, 123, "1", 502, "9");
-    nota(2, 124, "1", 502, "9");
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE' WHERE EMPRESA = 2 AND NUMERO_NOTAFISCAL = 124"));
-    nota(1, 125, "1", 501, "1");
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE' WHERE NUMERO_NOTAFISCAL = 125"));
+    nota(2, 124, "1", 502, "9", TEstado(), "NFCE");
+    nota(1, 125, "1", 501, "1", TEstado(), "NFCE");
     const TConfigPesquisa c = TFrmEtiquetaCaixaLogica::ConfigPesquisaNotas(1);
     ASSERT_EQ(c.Campos.size(), 10);
     QStringList titulos;

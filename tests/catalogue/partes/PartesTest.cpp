@@ -40,6 +40,7 @@
 #include "tests/catalogue/cadastro/CadastroTeste.h"
 #include "tests/catalogue/consultas/ConsultasTeste.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -1079,8 +1080,7 @@ TEST_F(ClientesJanela, CadaNumeroPelaRegra_HistoryOfTheActiveCompanyCountsItsSal
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO, QUANTIDADE, VLR_TOTAL, STATUS) "
                                 "VALUES (:V, 1, :E, 'ITEM', :Q, :T, 'N')"),
                  {{"V", codigo}, {"E", v.empresa}, {"Q", QVariant::fromValue(Currency::fromInt64(v.qtde))}, {"T", total}});
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"),
-                 {{"S", QString::fromLatin1(v.status)}, {"V", codigo}});
+        SituacaoDeTeste::Levar(dm.DBConexao, codigo, {{QStringLiteral("STATUS"), QString::fromLatin1(v.status), {}}});
     }
     struct Titulo
     {

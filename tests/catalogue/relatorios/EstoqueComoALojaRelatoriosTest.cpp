@@ -33,6 +33,7 @@
 #include "platform/print/ReportFormat.h"
 #include "tests/catalogue/relatorios/RelatoriosEstoqueTeste.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ protected:
         const int cancelada = venda({{cafe, "5", "10"}});
         ASSERT_TRUE(TUtilitarios::CancelarEstoqueVenda(cancelada, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")));
         // The marks every cancellation writes on the sale.
-        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO' WHERE CODIGO = :V"),
-                 {{"V", cancelada}});
+        SituacaoDeTeste::Levar(dm.DBConexao, cancelada,
+                               {{QStringLiteral("OPERACAO"), QStringLiteral("CANCELADO"), {}},
+                                {QStringLiteral("STATUS"), QStringLiteral("CANCELADO"), {}}});
         venda({{feijao, "4", "2"}});
 
         JanelaContagem janela;

@@ -5,6 +5,7 @@
 #include "core/TUtilitarios.h"
 #include "platform/money/TDateTime.h"
 #include "platform/print/ReportFormat.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 void RelatoriosEstoqueTeste::SetUp()
 {
@@ -56,9 +57,15 @@ int RelatoriosEstoqueTeste::vendaConcluida(const QList<std::tuple<int, const cha
         EXPECT_TRUE(TUtilitarios::MovimentarEstoqueVenda(p, dinheiro(quantidade), dinheiro(preco), QString::number(v), 7,
                                                          QStringLiteral("PDV")));
     }
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'NAO', "
-                            "TIPO_NF = 'PDV', CUPOM = 'SIM', EMISSAO = :D, TOTAL_NF = :T WHERE CODIGO = :V"),
-             {{"D", QVariant::fromValue(TDateTime::fromDate(emissao))}, {"T", QVariant::fromValue(total)}, {"V", v}});
+    // Concluded at the counter, through the program's moves.
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
+                            {QStringLiteral("TIPO_NF"), QStringLiteral("PDV"), {}},
+                            {QStringLiteral("CUPOM"), QStringLiteral("SIM"), {}},
+                            {QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(emissao)), {}},
+                            {QStringLiteral("TOTAL_NF"), QVariant::fromValue(total), {}}});
     return v;
 }
 

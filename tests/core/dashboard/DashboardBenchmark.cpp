@@ -73,7 +73,13 @@ void Preencher(Connection& c, int vendas)
             item.execute();
         }
     }
-    Executar(c, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO'"));
+    // Then concluded, each as the counter's conclusion writes it (the operation named to the
+    // database's guard as TTransicaoVenda names it, sale by sale).
+    Executar(c, QStringLiteral("EXECUTE BLOCK AS DECLARE V INTEGER; DECLARE X INTEGER; BEGIN FOR SELECT CODIGO FROM VENDAS "
+                               "WHERE STATUS = 'ABERTO' INTO :V DO BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', "
+                               "'ZAVO_TRANSICAO_VENDA', 'CONCLUSAO_BALCAO:' || :V); UPDATE VENDAS SET STATUS = 'FATURADO' "
+                               "WHERE CODIGO = :V; END X = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZAVO_TRANSICAO_VENDA', "
+                               "NULL); END"));
     Executar(c, QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, STATUS) VALUES (1, 1, 'ABERTO')"));
     for (int m = 0; m < 500; ++m) {
         Query q(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, ESPECIE, DC, VLR_CREDITO) "

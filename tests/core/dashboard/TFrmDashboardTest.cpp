@@ -16,6 +16,7 @@
 #include "core/dashboard/TdmDashboard.h"
 #include "tests/support/HistoricoCaixa.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestSessoes.h"
 
 namespace {
@@ -100,7 +101,7 @@ protected:
                const char* total, std::initializer_list<std::pair<int, const char*>> itens)
     {
         // The columns the program writes with each state: a non-fiscal sale invoiced with nothing
-        // sent, an NFC-e transmitted, an NF-e closed.
+        // sent, an NFC-e transmitted, an NF-e closed (authorised).
         const QString estado = QString::fromLatin1(status);
         const QString tipo = estado == u"FECHADO" ? QStringLiteral("NFE")
                              : estado == u"TRANSMITIDO" ? QStringLiteral("NFCE")
@@ -119,7 +120,11 @@ protected:
                                     "(:C, :I, :E, :P, CAST(:Q AS NUMERIC(18,4)))"),
                      {{"C", codigo}, {"I", ++item}, {"E", empresaVenda}, {"P", produtoItem},
                       {"Q", QString::fromLatin1(quantidade)}});
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :C"), {{"S", estado}, {"C", codigo}});
+        // Through the program's moves: an NF-e is closed with its authorisation.
+        SituacaoDeTeste::TColunas colunas{{QStringLiteral("STATUS"), estado, {}}};
+        if (tipo == u"NFE")
+            colunas.append({QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}});
+        SituacaoDeTeste::Levar(dm.DBConexao, codigo, colunas);
     }
     void conta(const char* tabela, int empresaConta, const char* vencimento, const char* saldo, const char* quitado)
     {

@@ -71,8 +71,7 @@ const CasoUso kCasos[] = {
     {"ProdutoVendidoSemMovimento", "CAD_PRODUTOS", janelaDe<TFrmCadProdutos>(), kProduto,
      "EXECUTE BLOCK (C INTEGER = :C) AS DECLARE V INTEGER; BEGIN "
      "INSERT INTO VENDAS (EMPRESA, STATUS) VALUES (1, 'ABERTO') RETURNING CODIGO INTO :V; "
-     "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO) VALUES (:V, 1, :C); "
-     "UPDATE VENDAS SET STATUS = 'FINALIZADA' WHERE CODIGO = :V; END",
+     "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO) VALUES (:V, 1, :C); END",
      "vendas"},
     {"GrupoDeUmProduto", "CAD_GRUPO", janelaDe<TFrmCadGrupos>(),
      "INSERT INTO CAD_GRUPO (CODIGO, DESCRICAO, ATIVO) VALUES (:C, 'GRUPO ' || :C, 'SIM')",

@@ -9,6 +9,7 @@
 #include "finance/caixa/TConsultasLivroCaixa.h"
 #include "platform/db/Query.h"
 #include "tests/finance/cadastros/CadastrosFinanceirosTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,11 +97,29 @@ TEST_F(ConsultasLivroCaixa, MovementsOfTheCashKindsAndTheRegistersSales)
                                {"CANCELADO", "CANCELADO", "SIM", "NFCE", "2025-07-31"},
                                {"FATURADO", "CANCELADO", "NAO", "PDV", "2025-07-31"},
                                {"FECHADO", "SAIDA", "SIM", "NFE", nullptr}};
-    for (const auto& v : vendas)
+    // The NFC-e authorised and the one in contingency get their items while open (the database
+    // refuses them otherwise), then their state through the program's moves.
+    const QStringList itensDe[] = {{}, {u"ARROZ"_s, u"FEIJAO"_s}, {u"SAL"_s}};
+    int indice = 0;
+    for (const auto& v : vendas) {
+        const QStringList itens = indice < 3 ? itensDe[indice] : QStringList();
+        ++indice;
+        const bool aberta = !itens.isEmpty();
         executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO, TOTAL_NF) "
                  "VALUES (1, 7, :S, :O, :T, :TIPO, :D, 10)"_s,
-                 {{"S", QString::fromLatin1(v[0])}, {"O", QString::fromLatin1(v[1])}, {"T", QString::fromLatin1(v[2])},
+                 {{"S", aberta ? u"ABERTO"_s : QString::fromLatin1(v[0])}, {"O", QString::fromLatin1(v[1])},
+                  {"T", aberta ? u"NAO"_s : QString::fromLatin1(v[2])},
                   {"TIPO", QString::fromLatin1(v[3])}, {"D", v[4] ? QVariant(QString::fromLatin1(v[4])) : QVariant()}});
+        if (!aberta)
+            continue;
+        const int codigo = valor(u"SELECT MAX(CODIGO) FROM VENDAS"_s).toInt();
+        int item = 0;
+        for (const QString& descricao : itens)
+            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, :I, 1, :D)"_s,
+                     {{"C", codigo}, {"I", ++item}, {"D", descricao}});
+        SituacaoDeTeste::Levar(dm.DBConexao, codigo,
+                               {{u"STATUS"_s, QString::fromLatin1(v[0]), {}}, {u"NFE_TRANSMITIDO"_s, QString::fromLatin1(v[2]), {}}});
+    }
     executar(u"INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO) "
              "VALUES (1, 12345, 'FECHADO', 'SAIDA', 'SIM', 'NFE', '2025-07-31')"_s);
     EXPECT_EQ(coluna(TConsultasLivroCaixa::SqlVendasRealizadas, u"STATUS"_s, {{"EMPRESA", 1}, {"IDCAIXA", 7}}),
@@ -109,19 +128,6 @@ TEST_F(ConsultasLivroCaixa, MovementsOfTheCashKindsAndTheRegistersSales)
     const QStringList vendasLidas = coluna(TConsultasLivroCaixa::SqlVendasRealizadas, u"CODIGO"_s, {{"EMPRESA", 1}, {"IDCAIXA", 7}});
     ASSERT_GE(vendasLidas.size(), 2);
     const QString venda = vendasLidas.at(1);
-    // Items are rung up while their sale is open (the database refuses them otherwise): each sale
-    // is open for its items, then back to its state.
-    for (const int v : {venda.toInt(), venda.toInt() + 1}) {
-        const QString status = valor(u"SELECT STATUS FROM VENDAS WHERE CODIGO = :C"_s, {{"C", v}});
-        executar(u"UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :C"_s, {{"C", v}});
-        if (v == venda.toInt()) {
-            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'ARROZ')"_s, {{"C", v}});
-            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 2, 1, 'FEIJAO')"_s, {{"C", v}});
-        } else {
-            executar(u"INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, 1, 1, 'SAL')"_s, {{"C", v}});
-        }
-        executar(u"UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :C"_s, {{"S", status}, {"C", v}});
-    }
     EXPECT_EQ(coluna(TConsultasLivroCaixa::SqlItensVendasRealizadas, u"DESCRICAO"_s, {{"CODIGO", venda.toInt()}}),
               (QStringList{u"ARROZ"_s, u"FEIJAO"_s}));
 }

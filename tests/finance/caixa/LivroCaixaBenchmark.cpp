@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "core/TTransicaoVenda.h"
 #include "finance/caixa/TFrmCaixaLogica.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -105,7 +106,6 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
     // is open, its state written after.
     Query venda(c, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, "
                                   "EMISSAO, TOTAL_NF, VLR_DESCONTO) VALUES (:V, 1, :C, 'ABERTO', :O, :N, :TIPO, :D, :T, :DS)"));
-    Query estado(c, QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :V"));
     Query item(c, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:V, 1, 1, 'ITEM')"));
     for (int v = 1; v <= vendas; ++v) {
         const int k = 1 + (v - 1) * caixas / vendas;
@@ -124,9 +124,21 @@ void Preencher(Connection& c, int caixas, int movimentos, int vendas)
         venda.execute();
         item.param(QStringLiteral("V")).setInteger(v);
         item.execute();
-        estado.param(QStringLiteral("S")).setString(s);
-        estado.param(QStringLiteral("V")).setInteger(v);
-        estado.execute();
+        // The state as the program's moves write it (an NF-e sent, then closed).
+        using O = TTransicaoVenda::TOperacao;
+        const auto escrever = [&c, v](O AOperacao, const QList<TTransicaoVenda::TColuna>& AColunas) {
+            TTransicaoVenda::TEscrita e;
+            e.Operacao = AOperacao;
+            e.Colunas = AColunas;
+            (void)TTransicaoVenda::Escrever(c, v, e);
+        };
+        if (s == u"FECHADO") {
+            escrever(O::Transmissao, {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                                      {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}}});
+            escrever(O::FechamentoNFe, {{QStringLiteral("STATUS"), s, {}}});
+        } else if (s != u"ABERTO") {
+            escrever(s == u"CANCELADO" ? O::Nenhuma : O::ConclusaoBalcao, {{QStringLiteral("STATUS"), s, {}}});
+        }
     }
     guarda.commit();
 }

@@ -228,15 +228,12 @@ TEST_F(LivroCaixa, ChooserToggleListsClosedRegistersAndComesBack)
 TEST_F(LivroCaixa, SalesPageAndItemsFollowingTheSale)
 {
     caixa(7, 1, 1, u"T1"_s);
-    const int a = venda(7, u"FATURADO"_s, u"2025-07-31"_s, "10,00");
-    const int b = venda(7, u"FECHADO"_s, u"2025-07-31"_s, "20,00");
+    const int a = venda(7, u"FATURADO"_s, u"2025-07-31"_s, "10,00", {u"ARROZ"_s});
+    const int b = venda(7, u"FECHADO"_s, u"2025-07-31"_s, "20,00", {u"FEIJAO"_s, u"SAL"_s});
     venda(7, u"ABERTO"_s, u"2025-07-31"_s, "30,00");
     venda(7, u"FECHADO"_s, QString(), "40,00");
     const int c = venda(7, u"TRANSMITIDO"_s, u"2025-07-31"_s, "50,00");
     venda(8, u"FECHADO"_s, u"2025-07-31"_s, "60,00");
-    item(a, 1, u"ARROZ"_s);
-    item(b, 1, u"FEIJAO"_s);
-    item(b, 2, u"SAL"_s);
 
     TFrmCaixa* j = abrirJanela();
     EXPECT_EQ(j->PageControl->currentWidget(), j->tsValoresCaixa);

@@ -5,6 +5,7 @@
 #include "finance/FormulariosFinanceiro.h"
 #include "platform/db/QueryModel.h"
 #include "tests/support/HistoricoCaixa.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 void LivroCaixa::SetUp()
 {
@@ -62,30 +63,32 @@ void LivroCaixa::movimento(int idCaixa, const char* tipo, const char* especie, c
     });
 }
 
-int LivroCaixa::venda(int idCaixa, const QString& status, const QString& emissao, const char* total)
+int LivroCaixa::venda(int idCaixa, const QString& status, const QString& emissao, const char* total,
+                      const QStringList& itens)
 {
     // With the columns the program writes beside each state: a non-fiscal sale invoiced (or open)
-    // with nothing sent, an NFC-e sent, an NF-e closed.
+    // with nothing sent, an NFC-e sent, an NF-e closed with its authorisation. Its items are rung
+    // up while it is open (an NF-e in the wizard); then it takes its state through the program's
+    // moves.
     const QString tipo = status == u"FECHADO" ? QStringLiteral("NFE")
                          : status == u"TRANSMITIDO" ? QStringLiteral("NFCE")
                                                     : QStringLiteral("PDV");
     executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, ID_CAIXA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO, "
-                            "TOTAL_NF) VALUES (1, :C, :S, 'SAIDA', :N, :TIPO, :D, :T)"),
-             {{"C", idCaixa}, {"S", status}, {"N", tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM")},
-              {"TIPO", tipo}, {"D", emissao.isEmpty() ? QVariant() : QVariant(emissao)},
+                            "TOTAL_NF) VALUES (1, :C, 'ABERTO', 'SAIDA', 'NAO', :TIPO, :D, :T)"),
+             {{"C", idCaixa}, {"TIPO", tipo}, {"D", emissao.isEmpty() ? QVariant() : QVariant(emissao)},
               {"T", QVariant::fromValue(Currency::fromText(QString::fromLatin1(total)))}});
-    return valor(QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS")).toInt();
-}
-
-void LivroCaixa::item(int codigoVenda, int numero, const QString& descricao)
-{
-    // Rung up while the sale is open, as the counter does (the database refuses an item of a sale
-    // in any other state); the sale then goes back to its state.
-    const QString status = valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :C"), {{"C", codigoVenda}});
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :C"), {{"C", codigoVenda}});
-    executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, :I, 1, :D)"),
-             {{"C", codigoVenda}, {"I", numero}, {"D", descricao}});
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S WHERE CODIGO = :C"), {{"S", status}, {"C", codigoVenda}});
+    const int v = valor(QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS")).toInt();
+    int numero = 0;
+    for (const QString& descricao : itens)
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, DESCRICAO) VALUES (:C, :I, 1, :D)"),
+                 {{"C", v}, {"I", ++numero}, {"D", descricao}});
+    SituacaoDeTeste::TColunas estado{{QStringLiteral("STATUS"), status, {}},
+                                     {QStringLiteral("NFE_TRANSMITIDO"),
+                                      tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM"), {}}};
+    if (tipo == u"NFE")
+        estado.append({QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v, estado);
+    return v;
 }
 
 void LivroCaixa::entrarComoBalcao(bool tudo)

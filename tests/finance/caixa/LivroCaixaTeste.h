@@ -27,8 +27,9 @@ protected:
     void movimento(int idCaixa, const char* tipo, const char* especie, const char* credito, const char* debito,
                    int numeroEmpresa = 1, const QString& data = QStringLiteral("2025-07-31"));
     // A sale of register idCaixa; an empty issue date is NULL. Returns its CODIGO.
-    int venda(int idCaixa, const QString& status, const QString& emissao, const char* total);
-    void item(int codigoVenda, int item, const QString& descricao);
+    // A sale of the register with the descriptions of its items, in state status.
+    int venda(int idCaixa, const QString& status, const QString& emissao, const char* total,
+              const QStringList& itens = {});
     // The logged-in user becomes BALCAO (5), an operator allowed only to see the cash book, or
     // also to insert and print when `tudo`.
     void entrarComoBalcao(bool tudo);

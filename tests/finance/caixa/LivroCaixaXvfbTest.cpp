@@ -36,12 +36,10 @@ TEST_F(LivroCaixaXvfb, PicturesOfTheValuesAndTheSalesPages)
     movimento(7, "VENDA", "CHEQUE", "250,00", "0");
     movimento(7, "SUPRIMENTO", "DINHEIRO", "100,00", "0");
     movimento(7, "SANGRIA", "DINHEIRO", "0", "500,00");
-    const int a = venda(7, QStringLiteral("FECHADO"), QStringLiteral("2025-07-31"), "1.234,56");
-    const int b = venda(7, QStringLiteral("TRANSMITIDO"), QStringLiteral("2025-07-31"), "389,90");
+    venda(7, QStringLiteral("FECHADO"), QStringLiteral("2025-07-31"), "1.234,56",
+          {QStringLiteral("ARROZ TIPO 1 5KG"), QStringLiteral("FEIJAO CARIOCA 1KG")});
+    venda(7, QStringLiteral("TRANSMITIDO"), QStringLiteral("2025-07-31"), "389,90", {QStringLiteral("CAFE TORRADO 500G")});
     venda(7, QStringLiteral("FATURADO"), QStringLiteral("2025-07-31"), "75,20");
-    item(a, 1, QStringLiteral("ARROZ TIPO 1 5KG"));
-    item(a, 2, QStringLiteral("FEIJAO CARIOCA 1KG"));
-    item(b, 1, QStringLiteral("CAFE TORRADO 500G"));
 
     TFrmCaixa* j = abrirJanela();
     j->resize(1200, 700);

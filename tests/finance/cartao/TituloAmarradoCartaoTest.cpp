@@ -14,6 +14,7 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/venda/TExclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -74,9 +75,10 @@ protected:
     }
     void estadoDaVenda(const char* status)
     {
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = 'NAO', OPERACAO = 'SAIDA' "
-                                "WHERE CODIGO = :V"),
-                 {{"S", QString::fromLatin1(status)}, {"V", venda}});
+        SituacaoDeTeste::Levar(dm.DBConexao, venda,
+                               {{QStringLiteral("STATUS"), QString::fromLatin1(status), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
+                                {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}}});
     }
 
     int primeiro = 0;
@@ -97,8 +99,11 @@ TEST_F(TituloAmarradoCartao, ASaleAtThePaymentScreenOffersNoCardRowAndASettledOn
     EXPECT_EQ(depois.section(u'|', 0, 1), QStringLiteral("3 (1)|1"));
     EXPECT_EQ(depois.section(u'|', 3), QStringLiteral("0"));
 
-    // The sale back at a payment screen with a settled row: the counter deletes nothing.
-    estadoDaVenda("ABERTO");
+    // The sale back at a payment screen with a settled row, as an earlier version let a concluded
+    // sale go back open: the counter deletes nothing.
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :V"), {{"V", venda}});
+    });
     EXPECT_EQ(oferecidos(), 0);
     tela.answer(true);
     TFrmGerarParcelaCartaoLogica d(dm);

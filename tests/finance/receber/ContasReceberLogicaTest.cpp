@@ -8,6 +8,7 @@
 #include "finance/receber/TFrmContaReceberLogica.h"
 #include "platform/db/QueryModel.h"
 #include "tests/finance/receber/ContasReceberTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
                                 " NFE_TRANSMITIDO, EMISSAO) VALUES (1, 1, 7, 'ABERTO', 'SAIDA', 'PDV', 'NAO', '2025-07-01')"));
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, DESCRICAO, QUANTIDADE,"
                                 " VLR_UNIT, VLR_TOTAL) VALUES (1, 1, 55, 'CAFE', 2, 5, 10)"));
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = 1"));
+        SituacaoDeTeste::Levar(dm.DBConexao, 1, {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}});
     }
     static QStringList coluna(QueryModel& m, const QString& nome = QStringLiteral("CODIGO"))
     {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TTransicaoVenda.h"
 #include "finance/FormulariosFinanceiro.h"
 #include "finance/receber/TFrmContaReceber.h"
 #include "tests/finance/receber/ContasReceberTeste.h"
@@ -62,7 +63,11 @@ protected:
                                 " QUITADO, VALOR_SALDO, DATA, VENCIMENTO) VALUES (642, 1, 64, 9, '64/002', 2, :V, 'NAO', :V,"
                                 " '2025-07-03', '2025-08-03')"),
                  {{"V", QVariant::fromValue(Currency(300) - entrada)}});
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = 64"));
+        // Concluded as the counter concludes it, through the one function of a sale's state.
+        TTransicaoVenda::TEscrita conclusao;
+        conclusao.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+        conclusao.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}};
+        ASSERT_TRUE(TTransicaoVenda::Escrever(dm.DBConexao, 64, conclusao));
         if (c.movimento != CasoCorrecao::Nenhum)
             executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ID_VENDA, DOCUMENTO, TIPO_MOVIMENTO,"
                                     " ESPECIE, DC, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO) VALUES (1, 1, 64,"

@@ -270,9 +270,9 @@ TEST_P(DocumentoSomaIBSCBS, GruposETotaisComoCalculados)
     ASSERT_GT(modulo().FisNFe1().NotasFiscais().Count(), 0);
     const TNFe nfe = modulo().FisNFe1().NotasFiscais()[0].NFe();
 
-    // The counter's builder on the same rows.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA-01', VALORDINHEIRO = TOTAL_NF "
-                            "WHERE CODIGO = :V"), {{"V", venda}});
+    // The counter's builder on the same rows (it reads them whatever their state).
+    executar(QStringLiteral("UPDATE VENDAS SET NOME_TERMINAL = 'CAIXA-01', VALORDINHEIRO = TOTAL_NF WHERE CODIGO = :V"),
+             {{"V", venda}});
     TModuloPDV pdv(dm);
     pdv.SetCertificado();
     pdv.FisNFe1().Configuracoes().WebServices().setArquivoCA(TestPki::instance().caPem());

@@ -14,6 +14,7 @@
 #include "nfe/transmission/colecao/TNotasFiscais.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -140,15 +141,20 @@ TEST_F(GeradorNFe, HeaderFromTheSale)
         }
     }
 
-    // Contingency in any case, a null exit date, the purposes.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'contigencia', DATA_ENTRADASAIDA = NULL WHERE CODIGO = :V"), {{"V", v}});
-    NotaFiscal* nota = gerar(v);
+    // Contingency in any case (a sale issued in contingency, its code 7), a null exit date, the
+    // purposes.
+    const int emContingencia = vendaNFe({{p}}, {{QStringLiteral("TIPO_NF"), QStringLiteral("NFE")}}, 104);
+    SituacaoDeTeste::Levar(dm.DBConexao, emContingencia,
+                           {{QStringLiteral("STATUS"), QStringLiteral("contigencia"), {}},
+                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("7"), {}},
+                            {QStringLiteral("DATA_ENTRADASAIDA"), {}, QStringLiteral("NULL")}});
+    NotaFiscal* nota = gerar(emContingencia);
     ASSERT_NE(nota, nullptr);
     EXPECT_EQ(nota->NFe().Ide.tpEmis, TFisTipoEmissao::teContingencia);
     EXPECT_EQ(nota->NFe().Ide.xJust, QStringLiteral("Problema técnico com a internet."));
     EXPECT_FALSE(nota->NFe().Ide.dhCont.isNull());
     EXPECT_EQ(nota->NFe().Ide.dSaiEnt, nota->NFe().Ide.dEmi);
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', DATA_ENTRADASAIDA = :D WHERE CODIGO = :V"),
+    executar(QStringLiteral("UPDATE VENDAS SET DATA_ENTRADASAIDA = :D WHERE CODIGO = :V"),
              {{"V", v}, {"D", QVariant::fromValue(TDateTime::fromDate(relogio.now().date().addDays(1)))}});
     nota = gerar(v);
     ASSERT_NE(nota, nullptr);

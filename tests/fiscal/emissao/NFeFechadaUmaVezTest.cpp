@@ -37,6 +37,7 @@
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/TravaCaixaTeste.h"
@@ -294,7 +295,9 @@ TEST_F(NFeFechadaUmaVez, ContingenciaDoPedidoEnviadaNoDiaSeguinte)
     EXPECT_FALSE(mostrou(QStringLiteral("Cancele"))) << mostradas().join(u'\n').toStdString();
 
     // As an earlier version left it: the send wrote 'TRANSMITIDO' over the closed sale.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", v}});
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", v}});
+    });
     l = lista(1, v);
     ASSERT_TRUE(l);
     EXPECT_EQ(pendencia(*l), QStringLiteral("NÃO CONCLUÍDA: Concluir | F6"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/partes/TFrmCadClientesLogica.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TUtilitarios.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
@@ -13,6 +14,7 @@
 #include "platform/db/EditBuffer.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -45,9 +47,17 @@ protected:
         (void)l.ConfigurarAbaPagamento();
         const TResultadoGeracao r = l.Parcelas().GerarContasReceber(l.Venda());
         EXPECT_TRUE(r.Gerou) << r.Mensagem.toStdString();
-        // Issued: the issue closes the NF-e through SPNFE_PROCESSAR, and only then are its titles
-        // received (a draft's titles wait for the sale).
-        executar(QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, :V, 'FECHAR')"), {{"V", l.Venda()}});
+        // Issued (authorised), then closed as the transmission closes it, through SPNFE_PROCESSAR;
+        // only then are its titles received (a draft's titles wait for the sale).
+        SituacaoDeTeste::Levar(dm.DBConexao, l.Venda(),
+                               {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}}});
+        TTransicaoVenda::Escrever(dm.DBConexao, l.Venda(), TTransicaoVenda::TOperacao::FechamentoNFe,
+                                  {{QStringLiteral("STATUS"), QStringLiteral("FECHADO"), {}}}, [&] {
+                                      executar(QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, :V, 'FECHAR')"),
+                                               {{"V", l.Venda()}});
+                                  });
         return l.Venda();
     }
     // "Saldo a Receber" of the customer register's history for the shop's customer.

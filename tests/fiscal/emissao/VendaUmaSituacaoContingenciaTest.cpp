@@ -21,6 +21,7 @@
 
 #include "core/TDocumentoFiscal.h"
 #include "core/TSituacaoVenda.h"
+#include "core/TTransicaoVenda.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/db/Connection.h"
@@ -35,6 +36,7 @@
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestPki.h"
 
 namespace {
@@ -48,6 +50,17 @@ constexpr int AbaContingencia = 6;
 class VendaUmaSituacaoBase : public AssistenteNFeTeste
 {
 protected:
+    // Draft AVenda issued and closed (number 90) carrying order APedido, through the program's
+    // moves: as an earlier version let a second sale bill an order.
+    void vigenteComOPedido(int AVenda, int APedido)
+    {
+        SituacaoDeTeste::Levar(dm.DBConexao, AVenda,
+                               {{QStringLiteral("ID_PEDIDO"), APedido, {}},
+                                {QStringLiteral("STATUS"), QStringLiteral("FECHADO"), {}},
+                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}},
+                                {QStringLiteral("NUMERO_NOTAFISCAL"), 90, {}}});
+    }
     void SetUp() override
     {
         AssistenteNFeTeste::SetUp();
@@ -357,8 +370,8 @@ TEST_F(VendaUmaSituacaoContingencia, DenegadaSoPeloProtocoloNaoEConcluidaPeloF6)
     int p = 0;
     const int v = rascunhoDoPedido(p);
     ASSERT_NO_FATAL_FAILURE(emitidaSemFechamento(v));
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_PROTOCOLO_DENEGACAO = '135260000000777' WHERE CODIGO = :V"),
-             {{"V", v}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("NFE_PROTOCOLO_DENEGACAO"), QStringLiteral("135260000000777"), {}}});
     const QString receber = QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V");
     const int titulos = valorInteiro(receber, {{"V", v}});
 
@@ -386,9 +399,7 @@ TEST_F(VendaUmaSituacaoContingencia, PedidoFaturadoPorOutraVendaAEnviadaDizOQueF
     ASSERT_NO_FATAL_FAILURE(emitidaSemFechamento(v));
     // As an earlier version let it happen: another sale in force billed the order.
     const int outra = rascunho(QStringLiteral("FPDINHEIRO"));
-    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P, STATUS = 'FECHADO', NFE_SITUACAOCODIGO = '100', "
-                            "NFE_TRANSMITIDO = 'SIM', NUMERO_NOTAFISCAL = 90 WHERE CODIGO = :V"),
-             {{"P", p}, {"V", outra}});
+    vigenteComOPedido(outra, p);
     executar(QStringLiteral("UPDATE PEDIDOS SET STATUS = 'FATURADO' WHERE CODIGO = :P"), {{"P", p}});
 
     entrarComoGerente();
@@ -468,9 +479,7 @@ TEST_F(VendaUmaSituacaoContingencia, DenegacaoReabreOPedidoSoSemOutraVendaVigent
         int outra = 0;
         if (caso.outraVigente) {
             outra = rascunho(QStringLiteral("FPDINHEIRO"));
-            executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P, STATUS = 'FECHADO', NFE_SITUACAOCODIGO = '100', "
-                                    "NFE_TRANSMITIDO = 'SIM', NUMERO_NOTAFISCAL = 90 WHERE CODIGO = :V"),
-                     {{"P", p}, {"V", outra}});
+            vigenteComOPedido(outra, p);
         }
         const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
         autoridade->roteirizarNumero(numero, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
@@ -576,16 +585,18 @@ TEST_F(VendaUmaSituacaoMensagens, RecusaDitaUmaVezEDoQueE)
     EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
     EXPECT_TRUE(caixaDaVenda(v).isEmpty());
 
-    // Cancelled by another terminal between its send and its closing.
+    // Cancelled by another terminal between its authorisation's answer and its closing.
     const int w = rascunho(QStringLiteral("FPDINHEIRO"));
     Connection outro;
     outro.open(dm.DBConexao.params());
     Checkpoint::setHandler([&](const QString& passo) {
-        if (passo != u"transmissaonfe.autorizada")
+        if (passo != u"transmissaonfe.respondida")
             return;
-        Query q(outro, QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO' WHERE CODIGO = :V"));
-        q.param(QStringLiteral("V")).setInteger(w);
-        q.execute();
+        TTransicaoVenda::TEscrita cancelamento;
+        cancelamento.Operacao = TTransicaoVenda::TOperacao::Cancelamento;
+        cancelamento.Colunas = {{QStringLiteral("OPERACAO"), QStringLiteral("CANCELADO"), {}},
+                                {QStringLiteral("STATUS"), QStringLiteral("CANCELADO"), {}}};
+        ASSERT_TRUE(TTransicaoVenda::Escrever(outro, w, cancelamento));
     });
     tela.clear();
     EXPECT_EQ(transmitirRascunho(w), Fim::Falhou);
@@ -762,9 +773,11 @@ TEST_P(VendaUmaSituacaoRascunhoAntigo, ListadoNaAbaAbertaEAbertoPeloF3)
     const CasoRascunhoAntigo& caso = GetParam();
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
     const auto texto = [](const char* t) { return t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_SITUACAOCODIGO = :C, NFE_PROTOCOLO_DENEGACAO = :P "
-                            "WHERE CODIGO = :V"),
-             {{"S", texto(caso.status)}, {"C", texto(caso.codigo)}, {"P", texto(caso.protocoloDenegacao)}, {"V", v}});
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_SITUACAOCODIGO = :C, NFE_PROTOCOLO_DENEGACAO = :P "
+                                "WHERE CODIGO = :V"),
+                 {{"S", texto(caso.status)}, {"C", texto(caso.codigo)}, {"P", texto(caso.protocoloDenegacao)}, {"V", v}});
+    });
     entrarComoGerente();
     ASSERT_GT(abrirCaixa(), 0);
     for (int aba = 0; aba < NotaFiscalLista::Abas().size(); ++aba) {

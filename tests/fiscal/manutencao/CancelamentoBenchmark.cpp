@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@
 #include "core/TClassificacaoErro.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TTransicaoVenda.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
@@ -193,7 +195,10 @@ QList<int> venderParaCancelar(Connection& c, int caixa, int quantas)
     Query parcela(c, QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, DATA, VENCIMENTO, PARCELA, "
                                     "DOCUMENTO, VALOR, QUITADO, VALOR_PAGO, ESPECIE, TIPO) VALUES (1, :V, :NF, CURRENT_DATE, "
                                     "CURRENT_DATE + CAST(:DIAS AS INTEGER), :P, :DOC, 100, :Q, :PAGO, 'CREDITOLOJA', 'RECEBER')"));
-    Query concluir(c, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = :V"));
+    // Concluded as the counter concludes a non-fiscal sale, through the one function.
+    TTransicaoVenda::TEscrita concluir;
+    concluir.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+    concluir.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}};
     Query postagem(c, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, ESPECIE, DC, "
                                      "VLR_CREDITO, VLR_DEBITO, HISTORICO, EFETIVADO, DOCUMENTO, ID_VENDA, ID_USUARIO) VALUES "
                                      "(:C, 1, CURRENT_DATE, 'A PRAZO', 'PRAZO', 'CREDITO', 300, 0, 'VENDA', 'SIM', :DOCV, :V, "
@@ -224,8 +229,8 @@ QList<int> venderParaCancelar(Connection& c, int caixa, int quantas)
             parcela.param(QStringLiteral("PAGO")).setCurrency(p == 1 ? Currency(100) : Currency());
             parcela.execute();
         }
-        concluir.param(QStringLiteral("V")).setInteger(v);
-        concluir.execute();
+        if (!TTransicaoVenda::Escrever(c, v, concluir))
+            throw std::runtime_error("venda não concluída");
         postagem.param(QStringLiteral("C")).setInteger(caixa);
         postagem.param(QStringLiteral("V")).setInteger(v);
         // The posting's document is the sale's code as text (SQLInserirControleCaixa).

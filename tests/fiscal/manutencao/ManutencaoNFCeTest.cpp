@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestCatalogo.h"
 #include "tests/support/TestServer.h"
 
@@ -19,15 +20,18 @@ namespace {
 class ManutencaoNFCe : public TestCatalogo
 {
 protected:
-    // A VENDAS row with its fiscal columns.
+    // A VENDAS row with its fiscal columns ('TRANSMITIDO' unless a status and NFE_TRANSMITIDO are given).
     void venda(int codigo, const QString& tipo, int numero, const char* emissao, const char* saida, int cliente,
-               const char* total, const QString& situacao, int empresaVenda = 1)
+               const char* total, const QString& situacao, int empresaVenda = 1, const char* status = "TRANSMITIDO",
+               const char* transmitido = nullptr)
     {
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, MODELO, SERIE, NUMERO_NOTAFISCAL, "
                                 "EMISSAO, DATA_ENTRADASAIDA, ID_CLIENTE, TOTAL_NF, NFE_SITUACAOCODIGO, "
-                                "NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, STATUS, OPERACAO) VALUES (:C, :E, :T, :M, '1', "
-                                ":N, :EM, :S, :CL, :TOT, :SIT, :CH, :P, 'TRANSMITIDO', 'SAIDA')"),
-                 {{"C", codigo},
+                                "NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, STATUS, OPERACAO, NFE_TRANSMITIDO) VALUES (:C, :E, :T, "
+                                ":M, '1', :N, :EM, :S, :CL, :TOT, :SIT, :CH, :P, :STATUS, 'SAIDA', :TR)"),
+                 {{"STATUS", QString::fromLatin1(status)},
+                  {"TR", transmitido ? QVariant(QString::fromLatin1(transmitido)) : QVariant()},
+                  {"C", codigo},
                   {"E", empresaVenda},
                   {"T", tipo},
                   {"M", tipo == u"NFE" ? QStringLiteral("55") : QStringLiteral("65")},
@@ -79,11 +83,9 @@ TEST_F(ManutencaoNFCe, TheOfficeListFiltersByBoundValues)
     venda(101, QStringLiteral("NFCE"), 5, "2025-07-10", "2025-08-02", 10, "12.50", QStringLiteral("100"));
     venda(102, QStringLiteral("NFCE"), 6, "2025-07-15", "2025-07-20", 11, "12.49", QStringLiteral("100"));
     // A non-fiscal sale: the counter writes 'A' (and the sale's code as its number).
-    venda(103, QStringLiteral("PDV"), 103, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("A"));
     // Concluded, as the non-fiscal counter concludes it; 112 is still being rung up there.
-    venda(112, QStringLiteral("PDV"), 112, "2025-07-22", "2025-07-22", 0, "5", QStringLiteral("A"));
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = 103"));
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = 112"));
+    venda(103, QStringLiteral("PDV"), 103, "2025-07-20", "2025-07-21", 0, "30", QStringLiteral("A"), 1, "FATURADO", "NAO");
+    venda(112, QStringLiteral("PDV"), 112, "2025-07-22", "2025-07-22", 0, "5", QStringLiteral("A"), 1, "ABERTO", "NAO");
     venda(104, QStringLiteral("NFCE"), 7, "2025-07-25", "2025-07-25", 0, "8", QStringLiteral("0"));
     venda(105, QStringLiteral("NFCE"), 8, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("3"));
     venda(106, QStringLiteral("NFE"), 9, "2025-07-26", "2025-07-26", 0, "9", QStringLiteral("100"));
@@ -163,12 +165,17 @@ protected:
         const int a = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
         const int b = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
         const int v = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', "
-                                "NFE_TRANSMITIDO = :TR, NFE_SITUACAOCODIGO = '100', ID_PLANO_CONTAS = 4 WHERE CODIGO = :V"),
-                 {{"T", tipo}, {"S", status}, {"TR", tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM")},
-                  {"V", v}});
+        // Rung up while open, then concluded as its counter concludes it.
         inserirItem(v, 1, a, {{"QUANTIDADE", moeda("2")}});
         inserirItem(v, 2, b, {{"QUANTIDADE", moeda("1")}});
+        SituacaoDeTeste::Levar(dm.DBConexao, v,
+                               {{QStringLiteral("TIPO_NF"), tipo, {}},
+                                {QStringLiteral("STATUS"), status, {}},
+                                {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"),
+                                 tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM"), {}},
+                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                                {QStringLiteral("ID_PLANO_CONTAS"), 4, {}}});
         for (int parcela = 1; parcela <= 2; ++parcela) {
             // The first received in the office (into the register, with its date), the second open.
             executar(parcela == 1

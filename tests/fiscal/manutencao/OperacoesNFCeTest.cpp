@@ -33,6 +33,7 @@
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RespostasDoPedidoTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TLojaFiscalTeste.h"
 #include "tests/support/TestPki.h"
@@ -73,12 +74,19 @@ protected:
         nfe.NotasFiscais().Clear();
         const int p = inserirProduto({{"ESTOQUESALDO", moeda("10")}});
         const int v = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = :N, "
-                                "STATUS = 'TRANSMITIDO', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'SIM', "
-                                "NFE_SITUACAOCODIGO = '100', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C, "
-                                "NFE_PROTOCOLOUSO = :P WHERE CODIGO = :V"),
-                 {{"N", numero}, {"A", arquivo}, {"C", chave}, {"P", protocolo}, {"V", v}});
         inserirItem(v, 1, p, {{"QUANTIDADE", moeda("2")}});
+        SituacaoDeTeste::Levar(dm.DBConexao, v,
+                               {{QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"), {}},
+                                {QStringLiteral("MODELO"), QStringLiteral("65"), {}},
+                                {QStringLiteral("SERIE"), QStringLiteral("1"), {}},
+                                {QStringLiteral("NUMERO_NOTAFISCAL"), numero, {}},
+                                {QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                                {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}},
+                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                                {QStringLiteral("NFE_ARQUIVO"), arquivo, {}},
+                                {QStringLiteral("NFE_CHAVEACESSO"), chave, {}},
+                                {QStringLiteral("NFE_PROTOCOLOUSO"), protocolo, {}}});
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
         return v;
     }
@@ -299,7 +307,7 @@ struct CasoGuarda
 {
     const char* nome;
     TListaNFCe lista;
-    const char* sql;  // what makes the row refused
+    const char* sql;  // what makes the row refused, written over an authorised NFC-e
     const char* mensagem;
 };
 
@@ -341,11 +349,26 @@ TEST_F(OperacoesNFCe, RefusalsLeaveTheSaleAsItWas)
     f.close();
     for (const CasoGuarda& c : casos) {
         SCOPED_TRACE(c.nome);
-        const int v = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', STATUS = 'TRANSMITIDO', OPERACAO = 'SAIDA', "
-                                "NFE_TRANSMITIDO = 'SIM', NFE_ARQUIVO = :A WHERE CODIGO = :V"),
-                 {{"A", arquivo}, {"V", v}});
-        executar(QString::fromLatin1(c.sql) + QStringLiteral(" WHERE CODIGO = :V"), {{"V", v}});
+        // The row as the case's SET list leaves an authorised NFC-e, inserted so.
+        QMap<QString, QString> colunas{{QStringLiteral("EMPRESA"), QStringLiteral("1")},
+                                       {QStringLiteral("NOME_TERMINAL"), QStringLiteral("'CAIXA-01'")},
+                                       {QStringLiteral("TIPO_NF"), QStringLiteral("'NFCE'")},
+                                       {QStringLiteral("STATUS"), QStringLiteral("'TRANSMITIDO'")},
+                                       {QStringLiteral("OPERACAO"), QStringLiteral("'SAIDA'")},
+                                       {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("'SIM'")},
+                                       {QStringLiteral("NFE_ARQUIVO"), QStringLiteral(":A")}};
+        for (const QString& atribuicao :
+             QString::fromLatin1(c.sql).remove(QStringLiteral("UPDATE VENDAS SET ")).split(QStringLiteral(", "))) {
+            const qsizetype igual = atribuicao.indexOf(QStringLiteral(" = "));
+            colunas.insert(atribuicao.left(igual).trimmed(), atribuicao.mid(igual + 3).trimmed());
+        }
+        const QString sql = QStringLiteral("INSERT INTO VENDAS (%1) VALUES (%2) RETURNING CODIGO")
+                                .arg(colunas.keys().join(QStringLiteral(", ")), colunas.values().join(QStringLiteral(", ")));
+        Query insercao(dm.DBConexao, sql);
+        if (sql.contains(QStringLiteral(":A")))
+            insercao.param(QStringLiteral("A")).setString(arquivo);
+        insercao.execute();
+        const int v = insercao.field(0).asInteger();
         const QString antes = valor(QStringLiteral("SELECT TIPO_NF || OPERACAO || STATUS || COALESCE(NFE_ARQUIVO, '') "
                                                    "FROM VENDAS WHERE CODIGO = :V"),
                                     {{"V", v}});
@@ -371,10 +394,12 @@ TEST_F(OperacoesNFCe, NonFiscalSaleIsCancelledHereWithTheMarksOfEveryPath)
     montarLoja();
     const int p = inserirProduto({{"ESTOQUESALDO", moeda("5")}});
     const int v = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
-                            "NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = :V"),
-             {{"V", v}});
     inserirItem(v, 1, p, {{"QUANTIDADE", moeda("1")}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("TIPO_NF"), QStringLiteral("PDV"), {}},
+                            {QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
     TOperacoesNFCe op(modulo(), TListaNFCe::Escritorio);
     tela.answer(false);
     EXPECT_FALSE(op.Cancelar(*TVendaNFCe::Ler(v)));
@@ -486,16 +511,23 @@ TEST_F(OperacoesNFCe, AnOffLineDocumentIsResentOnce)
     ASSERT_TRUE(nota.GravarXML(QFileInfo(arquivo).fileName(), raiz.path()));
     nfe.NotasFiscais().Clear();
     const int v = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 51, "
-                            "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
-                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C, "
-                            "EMISSAO = DATE '2025-07-30' WHERE CODIGO = :V"),
-             {{"A", arquivo}, {"C", chave}, {"V", v}});
     // The approximate taxes the recovered DANFCe prints: federal of a national and of an
-    // imported item, state, municipal.
+    // imported item, state, municipal. Rung up while open, then issued off-line at the counter.
     inserirItem(v, 1, produtos().first(), {{"IN_VL_FEDERAL", moeda("1.20")}, {"IN_VL_ESTADUAL", moeda("2.34")},
                                           {"IN_VL_MUNICIPAL", moeda("0.50")}, {"IDCSTORIGEM", 0}});
     inserirItem(v, 2, produtos().first(), {{"IN_VL_FEDERAL", moeda("0.03")}, {"IDCSTORIGEM", 1}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"), {}},
+                            {QStringLiteral("MODELO"), QStringLiteral("65"), {}},
+                            {QStringLiteral("SERIE"), QStringLiteral("1"), {}},
+                            {QStringLiteral("NUMERO_NOTAFISCAL"), 51, {}},
+                            {QStringLiteral("STATUS"), QStringLiteral("CONTIGENCIA"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("OFFLINE"), {}},
+                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("0"), {}},
+                            {QStringLiteral("NFE_ARQUIVO"), arquivo, {}},
+                            {QStringLiteral("NFE_CHAVEACESSO"), chave, {}},
+                            {QStringLiteral("EMISSAO"), {}, QStringLiteral("DATE '2025-07-30'")}});
     auto linha = [this, v] {
         return valor(QStringLiteral("SELECT TRIM(STATUS) || '/' || TRIM(NFE_TRANSMITIDO) || '/' || "
                                     "COALESCE(NFE_VALIDADO, '') || '/' || TRIM(NFE_SITUACAOCODIGO) FROM VENDAS "
@@ -620,10 +652,17 @@ TEST_F(OperacoesNFCe, TheAuthorisedOnLineTwinIsAdopted)
     EXPECT_NE(chave, chaveOnline);
 
     const int v = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', MODELO = '65', SERIE = '1', NUMERO_NOTAFISCAL = 61, "
-                            "STATUS = 'CONTIGENCIA', OPERACAO = 'SAIDA', NFE_TRANSMITIDO = 'OFFLINE', "
-                            "NFE_SITUACAOCODIGO = '0', NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :C WHERE CODIGO = :V"),
-             {{"A", QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml"))}, {"C", chave}, {"V", v}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"), {}},
+                            {QStringLiteral("MODELO"), QStringLiteral("65"), {}},
+                            {QStringLiteral("SERIE"), QStringLiteral("1"), {}},
+                            {QStringLiteral("NUMERO_NOTAFISCAL"), 61, {}},
+                            {QStringLiteral("STATUS"), QStringLiteral("CONTIGENCIA"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("OFFLINE"), {}},
+                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("0"), {}},
+                            {QStringLiteral("NFE_ARQUIVO"), QDir(raiz.path()).filePath(chave + QStringLiteral("-nfe.xml")), {}},
+                            {QStringLiteral("NFE_CHAVEACESSO"), chave, {}}});
     TOperacoesNFCe caixa(modulo(), TListaNFCe::Caixa);
     // Recovering the contingency document, which the authority never saw, changes nothing.
     EXPECT_FALSE(caixa.RecuperarNFCe(*TVendaNFCe::Ler(v)));

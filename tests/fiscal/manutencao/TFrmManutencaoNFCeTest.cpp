@@ -30,6 +30,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TLojaFiscalTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -38,24 +39,29 @@ class JanelasNFCe : public TLojaFiscalTeste
 protected:
     // A concluded sale; a non-fiscal one ('PDV') as the counter writes it: model and series 'PDV',
     // code 'A', not transmitted.
-    int venda(const QString& tipo, const QString& situacao, int numero, const char* total)
+    // AStatus and ATransmitido, when given, are the row's state instead.
+    int venda(const QString& tipo, const QString& situacao, int numero, const char* total,
+              const char* AStatus = "FATURADO", const char* ATransmitido = nullptr)
     {
-        const int v = inserirVenda();
         const bool naoFiscal = tipo == u"PDV";
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, MODELO = :M, SERIE = :SE, NUMERO_NOTAFISCAL = :N, "
-                                "NFE_SITUACAOCODIGO = :S, STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
-                                "NFE_TRANSMITIDO = :TR, EMISSAO = DATE '2025-07-20', TOTAL_NF = :TOT, "
-                                "ID_CAIXA = :CX, ID_USUARIO = 7 WHERE CODIGO = :V"),
-                 {{"T", tipo},
-                  {"M", naoFiscal ? QStringLiteral("PDV") : QStringLiteral("65")},
-                  {"SE", naoFiscal ? QStringLiteral("PDV") : QStringLiteral("1")},
-                  {"N", numero},
-                  {"S", situacao},
-                  {"TR", naoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM")},
-                  {"TOT", moeda(total)},
-                  {"CX", caixa()},
-                  {"V", v}});
-        return v;
+        Query q(dm.DBConexao, QStringLiteral("INSERT INTO VENDAS (EMPRESA, NOME_TERMINAL, TIPO_NF, MODELO, SERIE, "
+                                             "NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, STATUS, OPERACAO, NFE_TRANSMITIDO, "
+                                             "EMISSAO, TOTAL_NF, ID_CAIXA, ID_USUARIO) VALUES (:E, 'CAIXA-01', :T, :M, :SE, "
+                                             ":N, :S, :ST, 'SAIDA', :TR, DATE '2025-07-20', :TOT, :CX, 7) RETURNING CODIGO"));
+        q.param(QStringLiteral("E")).setInteger(empresa.DadosEmpresa().EMPRESA);
+        q.param(QStringLiteral("T")).setString(tipo);
+        q.param(QStringLiteral("M")).setString(naoFiscal ? QStringLiteral("PDV") : QStringLiteral("65"));
+        q.param(QStringLiteral("SE")).setString(naoFiscal ? QStringLiteral("PDV") : QStringLiteral("1"));
+        q.param(QStringLiteral("N")).setInteger(numero);
+        q.param(QStringLiteral("S")).setString(situacao);
+        q.param(QStringLiteral("ST")).setString(QString::fromLatin1(AStatus));
+        q.param(QStringLiteral("TR")).setString(ATransmitido ? QString::fromLatin1(ATransmitido)
+                                                : naoFiscal  ? QStringLiteral("NAO")
+                                                             : QStringLiteral("SIM"));
+        q.param(QStringLiteral("TOT")).setCurrency(dinheiro(total));
+        q.param(QStringLiteral("CX")).setInteger(caixa());
+        q.execute();
+        return q.field(0).asInteger();
     }
     QString ultimaMensagem()
     {
@@ -72,9 +78,7 @@ TEST_F(JanelasNFCe, OfficeListByKeyboard)
     venda(QStringLiteral("NFCE"), QStringLiteral("100"), 6, "7");
     const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30");
     // Issued off-line and not yet sent, as the NFC-e service leaves it.
-    const int offline = venda(QStringLiteral("NFCE"), QStringLiteral("0"), 7, "8");
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE', STATUS = 'CONTIGENCIA' WHERE CODIGO = :V"),
-             {{"V", offline}});
+    const int offline = venda(QStringLiteral("NFCE"), QStringLiteral("0"), 7, "8", "CONTIGENCIA", "OFFLINE");
 
     std::unique_ptr<TfrmUniversal> janela(CriarFrmManutencaoNFCe(nullptr));
     auto* lista = dynamic_cast<TFrmManutencaoNFCe*>(janela.get());
@@ -174,8 +178,7 @@ TEST_F(JanelasNFCe, CounterListShowsThisOperatorsSalesOfTheOpenRegister)
     const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "1");
     const int outro = venda(QStringLiteral("NFCE"), QStringLiteral("100"), 8, "1");
     executar(QStringLiteral("UPDATE VENDAS SET ID_USUARIO = 8 WHERE CODIGO = :V"), {{"V", outro}});
-    const int aberta = venda(QStringLiteral("NFCE"), QStringLiteral("A"), 9, "1");
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO' WHERE CODIGO = :V"), {{"V", aberta}});
+    const int aberta = venda(QStringLiteral("NFCE"), QStringLiteral("A"), 9, "1", "ABERTO");
 
     auto codigos = [](TFrmManutencaoNFCePDV& j) {
         QList<int> c;
@@ -219,8 +222,10 @@ TEST_F(JanelasNFCe, CounterReprintsThroughTheSaleScreenAndWritesNothing)
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = 'NAO FISCAL' WHERE EMPRESA = 1"));
     SessaoEmpresa->RecarregarTerminais();
     SessaoEmpresa->DefinirTerminalAtivo(QStringLiteral("CAIXA-01"));
-    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30");
+    // Rung up while open, then concluded at the counter.
+    const int pdv = venda(QStringLiteral("PDV"), QStringLiteral("A"), 0, "30", "ABERTO", "NAO");
     inserirItem(pdv, 1, produtos().first(), {{"QUANTIDADE", moeda("3")}});
+    SituacaoDeTeste::Levar(dm.DBConexao, pdv, {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}}});
     DefinirVisualizadorRecibo(&preview);
     struct TRemover
     {

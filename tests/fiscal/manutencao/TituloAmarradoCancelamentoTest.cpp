@@ -11,6 +11,7 @@
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "pos/pagamento/GerarParcelas.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestCatalogo.h"
 
 namespace {
@@ -43,20 +44,26 @@ protected:
     // A concluded sale of 90,00 in three store-credit instalments written by the counter.
     int vendaEmParcelas()
     {
-        const int v = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', NFE_TRANSMITIDO = :TR, "
-                                "NFE_SITUACAOCODIGO = '100', ID_CLIENTE = 50, EMISSAO = '2025-07-01', "
-                                "TOTAL_NF = 90 WHERE CODIGO = :V"),
-                 {{"T", QString::fromLatin1(GetParam().tipo)},
-                  {"S", QString::fromLatin1(GetParam().status)},
-                  {"TR", GetParam().lista == TLista::NaoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM")},
-                  {"V", v}});
+        // Open (an NF-e in the wizard), its instalments written, then concluded as its writer
+        // concludes it.
+        const QString tipo = QString::fromLatin1(GetParam().tipo);
+        const int v = valorInteiro(QStringLiteral("INSERT INTO VENDAS (EMPRESA, STATUS, NOME_TERMINAL, TIPO_NF, ID_CLIENTE, "
+                                                  "EMISSAO, TOTAL_NF) VALUES (1, 'ABERTO', 'CAIXA-01', :T, 50, "
+                                                  "'2025-07-01', 90) RETURNING CODIGO"),
+                                   {{"T", tipo}});
         TRecebiveisVenda recebiveis(dm);
         TPrazosFormaPagto prazos;
         prazos.DIAS = {30, 60, 90};
         const TResultadoParcelas parcelas = GerarParcelas(Currency(90), prazos, QDate(2025, 7, 1));
         EXPECT_TRUE(parcelas.ok());
         EXPECT_TRUE(recebiveis.GravarParcelas(*recebiveis.LerVenda(v), parcelas));
+        SituacaoDeTeste::Levar(dm.DBConexao, v,
+                               {{QStringLiteral("TIPO_NF"), tipo, {}},
+                                {QStringLiteral("STATUS"), QString::fromLatin1(GetParam().status), {}},
+                                {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"),
+                                 GetParam().lista == TLista::NaoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM"), {}},
+                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}}});
         return v;
     }
     void cancelar(int v)

@@ -22,8 +22,9 @@
 #include "platform/db/Connection.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
-#include "tests/support/TravaCaixaTeste.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/SituacaoDeTeste.h"
+#include "tests/support/TravaCaixaTeste.h"
 #include "tests/support/TestServer.h"
 
 namespace {
@@ -117,8 +118,12 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
     int v = 0;
     {
         Tela balcao(dm);
-        v = vender(balcao, QStringLiteral("2"));  // 21,00 kept in cash
+        // 21,00 kept in cash, the NFC-e issued off-line (the authority unreachable): a document a
+        // denial may still come for.
+        v = vender(balcao, QStringLiteral("2"), [this] { autoridade->queda(TAutoridadeSimulada::TQueda::ConexaoRecusada); });
+        autoridade->restabelecer();
         ASSERT_TRUE(ultimaConclusao) << mensagens(apresentador).toStdString();
+        ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("CONTIGENCIA"));
     }
     ASSERT_EQ(movimentos(v), QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(daVenda)});
 
@@ -128,9 +133,11 @@ TEST_P(MesmaTravaCaixa, ServidorFechamentoEEstornoAoMesmoTempo)
         abrirDoEscritorio();
     // The sale denied, as the denial leaves it: its marks and its refund waiting.
     const auto aguardarEstorno = [&] {
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110', "
-                                "NFE_PROTOCOLO_DENEGACAO = '135260000000001' WHERE CODIGO = :V"),
-                 {{"V", v}});
+        SituacaoDeTeste::Levar(dm.DBConexao, v,
+                               {{QStringLiteral("STATUS"), QStringLiteral("DENEGADO"), {}},
+                                {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("110"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), {}, {}},
+                                {QStringLiteral("NFE_PROTOCOLO_DENEGACAO"), QStringLiteral("135260000000001"), {}}});
         executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
                                 "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),
                  {{"V", v}});

@@ -23,6 +23,7 @@
 #include "tests/support/TAutoridadeSimulada.h"
 #include "tests/support/TelaVendaTeste.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 class ServicoNFCe : public VendasFiscaisTeste
 {
@@ -81,7 +82,7 @@ public:
     // the sale screen takes it; open in the module.
     int venda()
     {
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE STATUS = 'ABERTO'"));
+        SituacaoDeTeste::ConcluirAbertas(dm.DBConexao);
         const int v = vendaAberta(QStringLiteral("CAIXA-01"));
         const int numero = TFrmPDVLogica::NumerarVenda(dm, 1, v);
         tela->mNumeroNFCe = numero;

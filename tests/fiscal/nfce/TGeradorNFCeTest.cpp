@@ -21,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "pos/TModuloPDV.h"
 #include "tests/fiscal/emissao/VendasFiscaisTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
     // An open sale of the terminal with its items (the earlier one closed); its CODIGO.
     int venda(const QList<Item>& itens, const C& colunas = {})
     {
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE STATUS = 'ABERTO'"));
+        SituacaoDeTeste::ConcluirAbertas(dm.DBConexao);
         C linha = {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("STATUS"), QStringLiteral("ABERTO")},
                    {QStringLiteral("NOME_TERMINAL"), QStringLiteral("CAIXA-01")}, {QStringLiteral("CFOP"), 5102}};
         for (const auto& par : colunas) {

@@ -93,10 +93,10 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
     ASSERT_LT(rascunho, v);
     ASSERT_LT(outroCupom, v);
 
-    // The office recovers the authorised document of the sale the cashier still shows.
-    modulo().SetCertificados();
-    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
-    ASSERT_TRUE(escritorio.RecuperarNFCe(*TVendaNFCe::Ler(v))) << mensagens(apresentador).toStdString();
+    // The sale the cashier still shows is settled by another screen of its counter (the only one
+    // that may conclude a sale open there), its document found authorised.
+    ASSERT_EQ(TResolucaoVendaNFCe(caixa.logica.Modulo().FisNFe1()).Resolver(v), TResolucaoVendaNFCe::TDesfecho::Autorizada)
+        << mensagens(apresentador).toStdString();
     ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
     const QString autorizada = linhaVenda(v);
     const Currency estoqueAntes = estoque();

@@ -19,6 +19,7 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/manutencao/TReciboTextoNFCe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/transmission/colecao/NotaFiscal.h"
@@ -33,6 +34,7 @@
 #include "tests/support/EscPosDecoder.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -223,7 +225,8 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
         TFrmPDVLogica& l = tela->logica;
         l.Dialogos.PesoManual = [] { return std::optional<Currency>(Currency::fromText(QStringLiteral("1,5"))); };
 
-        ASSERT_TRUE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v)))
+        // Settled by another screen of its counter, its document found authorised.
+        ASSERT_EQ(TResolucaoVendaNFCe(l.Modulo().FisNFe1()).Resolver(v), TResolucaoVendaNFCe::TDesfecho::Autorizada)
             << mensagens(apresentador).toStdString();
         ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
         const QString venda = linhaVenda(v);
@@ -276,7 +279,7 @@ TEST_F(VendaSoAberta, PendenteResolvidaDuranteAPergunta)
     apresentador.clear();
     {
         AoPerguntar escritorio(apresentador, QStringLiteral("Deseja restaurar?"), [&] {
-            (void)TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v));
+            (void)TResolucaoVendaNFCe(tela.logica.Modulo().FisNFe1()).Resolver(v);
         });
         apresentador.answer(true);  // "Deseja restaurar?"
         tela.logica.NovaVenda();
@@ -659,7 +662,9 @@ TEST_F(RecusaComoEBalcao, ItemIntoASaleNoLongerOpenIsToldByTheGuardsSentence)
 
     Checkpoint::setHandler([this, v](const QString& passo) {
         if (passo == u"venda.item.estoque")
-            executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", v}});
+            SituacaoDeTeste::Levar(dm.DBConexao, v,
+                                   {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                                    {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}}});
     });
     apresentador.clear();
     tela.logica.AlterarTexto(QString::fromLatin1(Referencia));

@@ -1,4 +1,5 @@
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,15 @@ int NotasEmitidasTeste::emitir(int numero, const Colunas& extra)
     NotaFiscal& nota = nfe.NotasFiscais()[0];
     const QString pasta = DataRoot::folder(QStringLiteral("NFE/TESTE"));
     (void)nota.GravarXML(QString(), pasta);
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :A, NFE_CHAVEACESSO = :K, NFE_PROTOCOLOUSO = :P, "
-                            "NFE_TRANSMITIDO = 'SIM', NFE_SITUACAOCODIGO = '100', STATUS = 'TRANSMITIDO', "
-                            "NFE_SITUACAOSEFAZ = 'Autorizado o uso da NF-e' WHERE CODIGO = :V"),
-             {{"A", nota.NomeArq()},
-              {"K", nota.NFe().procNFe.chNFe},
-              {"P", nota.NFe().procNFe.nProt},
-              {"V", v}});
+    // Its answer stored as the send stores it, through the program's moves.
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("NFE_ARQUIVO"), nota.NomeArq(), {}},
+                            {QStringLiteral("NFE_CHAVEACESSO"), nota.NFe().procNFe.chNFe, {}},
+                            {QStringLiteral("NFE_PROTOCOLOUSO"), nota.NFe().procNFe.nProt, {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}},
+                            {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                            {QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                            {QStringLiteral("NFE_SITUACAOSEFAZ"), QStringLiteral("Autorizado o uso da NF-e"), {}}});
     // One open, one received in the office (into the register, on its day).
     for (const char* quitado : {"NAO", "SIM"}) {
         Colunas titulo{{QStringLiteral("EMPRESA"), 1},

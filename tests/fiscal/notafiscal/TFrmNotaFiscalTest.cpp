@@ -30,6 +30,7 @@
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RoteiroModal.h"
 #include "tests/support/TestPki.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -188,15 +189,17 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     // The wizard raised: the panel comes back and the list is read again (the draft put in
     // contingency meanwhile joins the tab).
     lancar = true;
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '7' WHERE CODIGO = :V"), {{"V", um}});
+    SituacaoDeTeste::Levar(dm.DBConexao, um, {{QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("7"), {}}});
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_TRUE(j->pnAlterar->isEnabled());
     EXPECT_EQ(j->Linhas(), 2);
     // Transmitted (and closed) by another terminal after the list was read: the state stored now
     // decides.
     lancar = false;
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100', STATUS = 'FECHADO' WHERE CODIGO IN (:V, :U)"),
-             {{"V", sete}, {"U", um}});
+    for (const int v : {sete, um})
+        SituacaoDeTeste::Levar(dm.DBConexao, v,
+                               {{QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
+                                {QStringLiteral("STATUS"), QStringLiteral("FECHADO"), {}}});
     const int abertas = int(aberturas.size());
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_EQ(int(aberturas.size()), abertas);
@@ -214,8 +217,11 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     EXPECT_EQ(int(aberturas.size()), antes);
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
     (void)emitida;
-    // Authorised and its closing left undone: opened, for the wizard's "F3 | Transmitir" to finish it.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", um}});
+    // Authorised and its closing left undone (as an earlier version's send left 'TRANSMITIDO' over
+    // the closed sale): opened, for the wizard's "F3 | Transmitir" to finish it.
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", um}});
+    });
     j->btnFiltrarClick();
     for (int linha = 0; linha < j->Linhas() && j->CodigoSelecionado() != um; ++linha)
         j->DBGrid2->setCurrentIndex(j->DBGrid2->model()->index(linha, 0));
@@ -365,7 +371,7 @@ TEST_F(TelaNotaFiscal, PrintAndEmail)
     const QString normal = imprimir(QStringLiteral("danfe-transmitida.pdf"));
     EXPECT_TRUE(normal.contains(QStringLiteral("DANFE")));
     EXPECT_FALSE(normal.contains(QStringLiteral("CANCELADA")));
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '3' WHERE CODIGO = :V"), {{"V", v}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v, {{QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("3"), {}}});
     j->TabSet1->setCurrentIndex(2);
     EXPECT_TRUE(imprimir(QStringLiteral("danfe-cancelada.pdf")).contains(QStringLiteral("CANCELADA")));
 

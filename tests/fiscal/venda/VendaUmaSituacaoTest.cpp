@@ -107,6 +107,10 @@ const CasoSituacao kCasos[] = {
     {"nfce_cancelada_depois_de_autorizada", "NFCE", "CANCELADO", "CANCELADO", "SIM", "135", Prot, nullptr, false,
      S::CanceladaAutorizada},
     {"nao_fiscal_cancelada", "PDV", "CANCELADO", "CANCELADO", "NAO", "A", nullptr, nullptr, false, S::Cancelada},
+    // A cancellation the authority answered out of its deadline, stored by its code alone by an
+    // older version: a cancellation, whatever the status left.
+    {"nfe_cancelada_fora_de_prazo_so_pelo_codigo", "NFE", "FECHADO", "SAIDA", "SIM", "151", Prot, nullptr, false,
+     S::CanceladaAutorizada},
     {"nfce_cancelada_na_sefaz_estorno_aguardando", "NFCE", "CANCELADO", "CANCELADO", "SIM", "3", Prot, nullptr, true,
      S::CanceladaAutorizadaEstornoAguardando},
     {"cancelada_sem_autorizacao_estorno_aguardando", "PDV", "CANCELADO", "CANCELADO", "NAO", "A", nullptr, nullptr, true,

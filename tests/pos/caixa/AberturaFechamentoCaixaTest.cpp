@@ -15,6 +15,7 @@
 #include "pos/caixa/ConsultasCaixa.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "tests/pos/caixa/CaixaTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -357,9 +358,14 @@ TEST_F(FechamentoCaixa, AConcludedSaleWithoutMovementsIsPostedBeforeTheSums)
     // A crash between an NFC-e's outcome and its postings left the sale without movements.
     const int c = turno("100");
     const int venda = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM', TIPO_NF = 'NFCE', "
-                            "OPERACAO = 'SAIDA', ID_CAIXA = :C, VALORRECEBIDO = 25, VALORDINHEIRO = 25 WHERE CODIGO = :V"),
-             {{"C", c}, {"V", venda}});
+    SituacaoDeTeste::Levar(dm.DBConexao, venda,
+                           {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}},
+                            {QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("ID_CAIXA"), c, {}},
+                            {QStringLiteral("VALORRECEBIDO"), 25, {}},
+                            {QStringLiteral("VALORDINHEIRO"), 25, {}}});
     TFrmFechamentoCaixaLogica logica(dm);
     logica.AoCriar();
     logica.CarregarDados();

@@ -14,6 +14,7 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/support/ProgramaDriver.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
 
@@ -151,7 +152,10 @@ protected:
                                       "'RECEBER', 'CREDITO', 'CARTAO CREDITO', 'NAO', '4242', '1/00%1', NULL, 50, '0', "
                                       "'2025-07-31', 'ORIGEM: NFC-e | CÓDIGO DA VENDA: 1')")
                            .arg(parcela));
-        ExecutarEm(FConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = 1"));
+        // Concluded at the counter, through the program's moves.
+        SituacaoDeTeste::Levar(FConexao, 1,
+                               {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
         FPrimeira = LinhasEm(FConexao, QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CARTAO")).value(0);
     }
     QStringList baixar() const

@@ -31,6 +31,7 @@
 #include "tests/support/ExternalTool.h"
 #include "tests/support/RecordingPreviewer.h"
 #include "tests/support/RoteiroModal.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -333,8 +334,11 @@ TEST_F(PedidoVendasLista, AnOrderInvoicedByAnotherAttachmentOrHeldByAnOpenSaleIs
     EXPECT_FALSE(l.Cancelar());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido 103 já está em uma venda aberta."));
     EXPECT_EQ(status(103), QStringLiteral("ABERTO"));
-    // Once that sale is concluded elsewhere the order is no longer held.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE CODIGO = 900"));
+    // Once that sale is given up elsewhere (concluded, then cancelled) the order is no longer held.
+    SituacaoDeTeste::Levar(dm.DBConexao, 900,
+                           {{QStringLiteral("STATUS"), QStringLiteral("CANCELADO"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("CANCELADO"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
     tela.answer(true);
     EXPECT_TRUE(l.Cancelar());
     EXPECT_EQ(status(103), QStringLiteral("CANCELADO"));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,6 +20,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/recibos/ReciboPDVTeste.h"
 #include "tests/support/GravadorRecibo.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ protected:
 
     // A sale of register 7, user 7, terminal "CAIXA-01", dated 31/07/2025 10:00:00, with the
     // columns given.
+    // A sale open at the counter with those columns; the columns of its state wait for
+    // concluir(), which the items and receivables written while it is open precede.
     void venda(int codigo, std::initializer_list<std::pair<const char*, QVariant>> colunas)
     {
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NOME_TERMINAL, ID_USUARIO, ID_CAIXA, STATUS, "
@@ -55,12 +59,26 @@ protected:
                                 "'SAIDA', 'SIM', 'PDV', '2025-07-31', '10:00:00')"),
                  {{"C", codigo}});
         for (const auto& [coluna, v] : colunas) {
-            Query q(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET %1 = :V WHERE CODIGO = :C").arg(QString::fromLatin1(coluna)));
+            const QString nome = QString::fromLatin1(coluna);
+            if (QStringList{QStringLiteral("STATUS"), QStringLiteral("OPERACAO"), QStringLiteral("NFE_TRANSMITIDO"),
+                            QStringLiteral("TIPO_NF")}
+                    .contains(nome)) {
+                FEstados[codigo].append({nome, v, {}});
+                continue;
+            }
+            Query q(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET %1 = :V WHERE CODIGO = :C").arg(nome));
             ligarValor(q.param(QStringLiteral("V")), v);
             q.param(QStringLiteral("C")).setInteger(codigo);
             q.execute();
         }
     }
+    // Sale codigo takes the state venda() was given, through the program's moves.
+    void concluir(int codigo)
+    {
+        if (FEstados.contains(codigo))
+            SituacaoDeTeste::Levar(dm.DBConexao, codigo, FEstados.take(codigo));
+    }
+    QMap<int, SituacaoDeTeste::TColunas> FEstados;
     void item(int venda, int numero, const char* barras, const char* descricao, const char* und, const char* qtde,
               const char* unitario, const char* total, const char* balanca = "N", const char* icms = "0",
               const char* vlrIcms = "0")
@@ -86,7 +104,8 @@ protected:
     // cheque, customer 5.
     void vendaParcelada(const char* status, const char* emissao, const char* hora)
     {
-        venda(42, {{"STATUS", QString::fromLatin1(status)}, {"EMISSAO", QString::fromLatin1(emissao)},
+        venda(42, {{"STATUS", QString::fromLatin1(status)}, {"NFE_TRANSMITIDO", QStringLiteral("NAO")},
+                   {"EMISSAO", QString::fromLatin1(emissao)},
                    {"HORA", QString::fromLatin1(hora)}, {"ID_CLIENTE", 5}, {"ID_FORMAPAGTO", 3},
                    {"QTDE_PRODUTOS", moeda("2")}, {"VALOR_PRODUTOS", moeda("43.50")}, {"VLR_DESCONTO", moeda("3.50")},
                    {"TOTAL_NF", moeda("40")}, {"VALORRECEBIDO", moeda("40")}, {"VALORDINHEIRO", moeda("10")},
@@ -96,6 +115,7 @@ protected:
         receber(42, "CREDITOLOJA", "42-1", "2025-08-30", "10");
         receber(42, "CREDITOLOJA", "42-2", "2025-09-29", "10");
         receber(42, "CHEQUE", "000123", "2025-08-15", "10");
+        concluir(42);
     }
     // The rows of the sales, their receivables and the screen's customer, to show that a receipt
     // writes nothing.
@@ -267,7 +287,9 @@ TEST_F(CupomResumo, TheConcludedSalesReceiptAsAGoldenText)
             EXPECT_LE(linha.size(), 64) << linha.toStdString();
         // The receipt wrote nothing: the sale is still open; the conclusion marks it.
         EXPECT_EQ(estado(), antes);
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO' WHERE CODIGO = :C"), {{"C", codigo}});
+        SituacaoDeTeste::Levar(dm.DBConexao, codigo,
+                               {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
         logica->EncerrarVenda();
     }
 }
@@ -320,8 +342,9 @@ protected:
             const QString enviado = s == u"CONTIGENCIA" ? QStringLiteral("OFFLINE")
                                     : s == u"ABERTO"    ? QStringLiteral("NAO")
                                                         : QStringLiteral("SIM");
-            executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE', STATUS = :S, NFE_TRANSMITIDO = :T WHERE CODIGO = :C"),
-                     {{"S", s}, {"T", enviado}, {"C", codigo}});
+            FEstados[codigo] += SituacaoDeTeste::TColunas{{QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"), {}},
+                                                          {QStringLiteral("STATUS"), s, {}},
+                                                          {QStringLiteral("NFE_TRANSMITIDO"), enviado, {}}};
         };
         nfce(61, "TRANSMITIDO", {{"TOTAL_NF", moeda("100")}, {"VLR_DESCONTO", moeda("5")}, {"VALORRECEBIDO", moeda("120")},
                                  {"VALORDINHEIRO", moeda("100")}, {"TROCO", moeda("20")}});
@@ -342,6 +365,8 @@ protected:
         item(67, 1, "6", "F", "UN", "1", "15", "15", "N", "18", "2.70");
         nfce(68, "TRANSMITIDO", {{"ID_CAIXA", 8}, {"TOTAL_NF", moeda("70")}, {"VALORRECEBIDO", moeda("70")},
                                  {"VALORDINHEIRO", moeda("70")}});
+        for (const int codigo : FEstados.keys())
+            concluir(codigo);
         // Every concluded sale's payments posted as the conclusion posts them; the cancelled
         // sale's left the register's force with its cancellation.
         for (const int codigo : {61, 62, 63, 65, 66, 67, 68}) {

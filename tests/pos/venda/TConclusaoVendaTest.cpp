@@ -10,6 +10,7 @@
 #include "pos/caixa/TVendasAguardandoCaixa.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 
 namespace {
 
@@ -21,9 +22,24 @@ protected:
         PagamentoTeste::SetUp();
         saldoContaPix("100");
         caixa = turno("50");
+        pagar(venda);
+    }
+    // The fixture's sale paid: 100,00, 60,00 in cash and 40,00 by PIX, still open.
+    void pagar(int AVenda)
+    {
         executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :C, ID_FORMAPAGTO = :F, TIPO_NF = 'PDV', OPERACAO = 'SAIDA', "
                                 "VALORRECEBIDO = 100, VALORDINHEIRO = 60, VLR_PIX = 40, ID_CLIENTE = NULL WHERE CODIGO = :V"),
-                 {{"C", caixa}, {"F", formaDebito}, {"V", venda}});
+                 {{"C", caixa}, {"F", formaDebito}, {"V", AVenda}});
+    }
+    // Another sale as the fixture's: open, of 100,00 issued on 31/07/2025, paid.
+    int outraVenda()
+    {
+        const int v = inserirVenda();
+        executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 100, VALOR_PRODUTOS = 100, EMISSAO = '2025-07-31', "
+                                "NUMERO_NOTAFISCAL = 321, ID_CLIENTE = 50, ID_VENDEDOR = 7 WHERE CODIGO = :V"),
+                 {{"V", v}});
+        pagar(v);
+        return v;
     }
     void TearDown() override
     {
@@ -99,12 +115,21 @@ TEST_F(ConclusaoVenda, EachSaleLeavesItsFinalState)
         executar(QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO"));
         executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = 100 WHERE CODIGO = 1"));
         const int idPedido = caso.statusPedido ? pedido(caso.statusPedido) : 0;
-        // The document's marks as the NFC-e service writes them with each state.
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = :S, NFE_TRANSMITIDO = DECODE(:S, 'TRANSMITIDO', 'SIM', "
-                                "'CONTIGENCIA', 'OFFLINE', NULL), ID_CAIXA = :C, ID_PEDIDO = :P, "
-                                "ID_CLIENTE = NULL, CLIENTE_CPFCNPJ = NULL WHERE CODIGO = :V"),
-                 {{"S", QString::fromLatin1(caso.status)}, {"C", caixa},
-                  {"P", idPedido ? QVariant(idPedido) : QVariant()}, {"V", venda}});
+        // Each case's own sale; the document's marks as the NFC-e service writes them with each
+        // state, through the program's moves.
+        venda = outraVenda();
+        const QString status = QString::fromLatin1(caso.status);
+        SituacaoDeTeste::Levar(dm.DBConexao, venda,
+                               {{QStringLiteral("STATUS"), status, {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"),
+                                 status == u"TRANSMITIDO"   ? QVariant(QStringLiteral("SIM"))
+                                 : status == u"CONTIGENCIA" ? QVariant(QStringLiteral("OFFLINE"))
+                                                            : QVariant(),
+                                 {}},
+                                {QStringLiteral("ID_CAIXA"), caixa, {}},
+                                {QStringLiteral("ID_PEDIDO"), idPedido ? QVariant(idPedido) : QVariant(), {}},
+                                {QStringLiteral("ID_CLIENTE"), {}, {}},
+                                {QStringLiteral("CLIENTE_CPFCNPJ"), {}, {}}});
         int aberto = caixa;
         if (caso.turnoFechado) {
             executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixa}});
@@ -148,18 +173,27 @@ TEST_F(ConclusaoVenda, WaitingSalesArePostedOnceIntoAnOpenRegister)
 {
     // The fixture's sale concluded on a non-fiscal terminal, an open sale with a stored payment,
     // and an NFC-e of another terminal on the same shift, all of the session's user.
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO', ID_USUARIO = 7, "
-                            "VALORRECEBIDO = 80, VALORDINHEIRO = 80, VLR_PIX = 0 WHERE CODIGO = :V"),
-             {{"V", venda}});
+    const auto levar = [this](int v, const SituacaoDeTeste::TColunas& colunas) { SituacaoDeTeste::Levar(dm.DBConexao, v, colunas); };
+    levar(venda, {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                  {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
+                  {QStringLiteral("ID_USUARIO"), 7, {}},
+                  {QStringLiteral("VALORRECEBIDO"), 80, {}},
+                  {QStringLiteral("VALORDINHEIRO"), 80, {}},
+                  {QStringLiteral("VLR_PIX"), 0, {}}});
     const int aberta = inserirVenda();
     const int outra = inserirVenda();
     executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', OPERACAO = 'SAIDA', ID_USUARIO = 7, VALORRECEBIDO = 10, "
                             "VALORDINHEIRO = 10, ID_CAIXA = :C WHERE CODIGO = :V"),
              {{"C", caixa}, {"V", aberta}});
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM', TIPO_NF = 'NFCE', "
-                            "OPERACAO = 'SAIDA', NOME_TERMINAL = 'CAIXA-02', ID_USUARIO = 7, VALORRECEBIDO = 5, VLR_PIX = 5, "
-                            "ID_CAIXA = :C WHERE CODIGO = :V"),
-             {{"C", caixa}, {"V", outra}});
+    levar(outra, {{QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO"), {}},
+                  {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM"), {}},
+                  {QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"), {}},
+                  {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                  {QStringLiteral("NOME_TERMINAL"), QStringLiteral("CAIXA-02"), {}},
+                  {QStringLiteral("ID_USUARIO"), 7, {}},
+                  {QStringLiteral("VALORRECEBIDO"), 5, {}},
+                  {QStringLiteral("VLR_PIX"), 5, {}},
+                  {QStringLiteral("ID_CAIXA"), caixa, {}}});
     const QString sql = QStringLiteral("SELECT ID_VENDA, ESPECIE, VLR_CREDITO, HISTORICO FROM CAIXA_MOVIMENTO "
                                        "WHERE ID_VENDA IS NOT NULL ORDER BY CODIGO");
 
@@ -179,10 +213,15 @@ TEST_F(ConclusaoVenda, WaitingSalesArePostedOnceIntoAnOpenRegister)
     // A concluded sale of a shift closed since waits: the closed shift takes nothing, the user's
     // register opened now takes it.
     const int tardia = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO', TIPO_NF = 'PDV', "
-                            "OPERACAO = 'SAIDA', ID_USUARIO = 7, EMISSAO = '2025-07-31', VALORRECEBIDO = 9, "
-                            "VALORDINHEIRO = 9, ID_CAIXA = :C WHERE CODIGO = :V"),
-             {{"C", caixa}, {"V", tardia}});
+    levar(tardia, {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                   {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}},
+                   {QStringLiteral("TIPO_NF"), QStringLiteral("PDV"), {}},
+                   {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                   {QStringLiteral("ID_USUARIO"), 7, {}},
+                   {QStringLiteral("EMISSAO"), {}, QStringLiteral("DATE '2025-07-31'")},
+                   {QStringLiteral("VALORRECEBIDO"), 9, {}},
+                   {QStringLiteral("VALORDINHEIRO"), 9, {}},
+                   {QStringLiteral("ID_CAIXA"), caixa, {}}});
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = :C"), {{"C", caixa}});
     EXPECT_TRUE(aguardando.LancarDoCaixa(caixa).Lancadas.isEmpty());
     const int novo = turno("0");

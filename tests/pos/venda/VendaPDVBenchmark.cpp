@@ -24,6 +24,7 @@
 #include "core/TEstadoMensagensLog.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
+#include "core/TTransicaoVenda.h"
 #include "core/TdmConexao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -86,9 +87,12 @@ Medida medir(const ConnectionParams& p, int vezes)
         std::chrono::duration<double> gasto{};
         auto item = [&](int) {
             if (pdv.FItemID >= PorVenda) {
-                Query fechar(c, QStringLiteral("UPDATE VENDAS SET STATUS = 'FECHADO' WHERE CODIGO = :V"));
-                fechar.param(QStringLiteral("V")).setInteger(pdv.VendaID());
-                fechar.execute();
+                // Concluded as the counter concludes a non-fiscal sale.
+                TTransicaoVenda::TEscrita fechar;
+                fechar.Operacao = TTransicaoVenda::TOperacao::ConclusaoBalcao;
+                fechar.Colunas = {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                                  {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}};
+                (void)TTransicaoVenda::Escrever(c, pdv.VendaID(), fechar);
                 pdv.EncerrarVenda(false);
                 pdv.NovaVenda();
             }

@@ -1,0 +1,83 @@
+// A sale open at a counter is concluded only by its counter. Its document written ahead, sent and
+// authorised, the answer lost with the program: the office's "F4 | Recuperar" asks the authority
+// and finds it authorised, yet writes nothing over the open sale (the sale's situation lets no
+// send, resend, recovery or adoption move it); the counter's own F5, on the screen that still
+// shows it or after the next start restored it, concludes it with that document and posts its
+// money once.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/TSituacaoVenda.h"
+#include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
+
+namespace {
+
+struct CasoBalcao
+{
+    const char* nome;
+    bool reiniciar; // the next start restored the sale ("Sim"), its payment discarded
+};
+
+void PrintTo(const CasoBalcao& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class EscritaPelaSituacaoBalcao : public BalcaoNFCe, public testing::WithParamInterface<CasoBalcao>
+{
+};
+
+TEST_P(EscritaPelaSituacaoBalcao, RecuperarNaoConcluiAVendaAbertaEOF5DoBalcaoConclui)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    modulo().SetCertificados();
+    auto tela = std::make_unique<Tela>(dm);
+    const int v = vender(*tela, QStringLiteral("2"), [] { quedaEm("nfce.envio.respondido"); });
+    ASSERT_FALSE(ultimaConclusao) << mensagens(apresentador).toStdString();
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    ASSERT_EQ(autoridade->documentos().size(), 1);
+    if (GetParam().reiniciar) {
+        tela = std::make_unique<Tela>(dm);
+        apresentador.answer(true); // "Deseja restaurar?"
+        tela->logica.NovaVenda();
+        ASSERT_EQ(tela->logica.VendaID(), v);
+    }
+    const QString antes = linhaVenda(v);
+
+    // The office recovers the row: refused, whichever way it is told, nothing written.
+    apresentador.clear();
+    bool recuperada = true;
+    QString recusa;
+    try {
+        recuperada = TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v));
+    } catch (const std::exception& e) {
+        recuperada = false;
+        recusa = QString::fromUtf8(e.what());
+    }
+    EXPECT_FALSE(recuperada);
+    EXPECT_TRUE((recusa + mensagens(apresentador)).contains(QStringLiteral("venda %1").arg(v)))
+        << recusa.toStdString() << " / " << mensagens(apresentador).toStdString();
+    EXPECT_EQ(linhaVenda(v), antes);
+    EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), TSituacaoVenda::TSituacao::Aberta);
+    EXPECT_TRUE(movimentos(v).isEmpty());
+
+    // The counter's F5 concludes it with the document the authority holds, its money posted once.
+    apresentador.clear();
+    ASSERT_TRUE(tela->logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
+    EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)),
+              TSituacaoVenda::TSituacao::NFCeAutorizada);
+    EXPECT_EQ(movimentos(v).size(), 1) << movimentos(v).join(u',').toStdString();
+    EXPECT_EQ(autoridade->documentos().size(), 1);
+    conferirLedger();
+}
+
+INSTANTIATE_TEST_SUITE_P(Balcao, EscritaPelaSituacaoBalcao,
+                         testing::Values(CasoBalcao{"mesma_tela", false}, CasoBalcao{"restaurada", true}),
+                         [](const testing::TestParamInfo<CasoBalcao>& p) { return std::string(p.param.nome); });
+
+} // namespace
