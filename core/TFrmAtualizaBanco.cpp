@@ -99,6 +99,7 @@ const TScriptRegistrado kScripts[] = {
     {79, "Memo80", "ENTRADA DO BALCAO COM VALOR PAGO E DATA", teLinhaALinha},
     {80, "Memo81", "UMA SITUACAO POR VENDA: TABELA, VISOES E DENEGADAS ANTIGAS", teLinhaALinha},
     {82, "Memo83", "CADA LINHA CONTADA: VENDA ENCERRADA, FRETE DA COMPRA E LOTE DE CARTAO", teFDScript},
+    {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
