@@ -894,10 +894,6 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    // A sale still open at a counter is concluded there (its F5 bills its order and posts its
-    // money); the list would store its document and nothing else.
-    if (RecusarAbertaNoCaixa(AVenda))
-        return false;
     if (AVenda.STATUS == texto(V::Status::AGUARDANDO_SEFAZ))
         return ResolverAguardando(AVenda);
     if (!VerificarArquivoXML(AVenda))
@@ -907,8 +903,10 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
     bool recuperada = false;
     const bool travada = NaVendaTravada(AVenda, [&] {
         recuperada = false;
-        // Asked again under the row's lock, as the row is now: the list may have read it before a
-        // counter restored it.
+        // A sale still open at a counter is concluded there (its F5 bills its order and posts its
+        // money); the list would store its document and nothing else. Asked under the row's lock,
+        // as the row is now: a counter settling or concluding it is waited for, and the list may
+        // have read the row before a counter restored it.
         const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
         if (TSituacaoVenda::Classificar(leitura) == TSituacaoVenda::TSituacao::Aberta) {
             const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AVenda.CODIGO);

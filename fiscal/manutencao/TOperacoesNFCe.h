@@ -134,9 +134,9 @@ public:
 
     // "F4 | Recuperar" for one row (a waiting sale is settled as Reenviar settles it): the
     // document of its XML file is queried at the authority. A sale still open at a counter is
-    // refused as the resend refuses it (MensagemAbertaNoCaixa): read as it stands before anything
-    // is asked, and again under the row's lock, which a counter restoring or concluding it takes
-    // too; only its counter's F5 concludes it, with its order and its money.
+    // refused as the resend refuses it (MensagemAbertaNoCaixa), read under the row's lock (taken
+    // before the authority is asked), which a counter settling or concluding it takes too: only
+    // its counter's F5 concludes it, with its order and its money.
     // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
     // its DANFCe PDF written with the sale's taxes, True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.

@@ -17,8 +17,9 @@
 --
 -- Not payment rows, and let through: a row naming no sale (or a sale gone), and the remainder of a
 -- partial settlement (COMPLEMENTAR = 'SIM'), which carries its title's sale only so that the
--- figures count it with that sale. Updates (a settlement, a cancellation's 'CENCELADO') are the
--- receivables' own triggers' business (045, 067, 082).
+-- figures count it with that sale. A row moved to another sale leaves the one and enters the
+-- other; the other updates (a settlement, a cancellation's 'CENCELADO') are the receivables' own
+-- triggers' business (045, 067, 082).
 --
 -- Rows an older version wrote stay as they are and read as before. A second run changes nothing.
 CREATE OR ALTER VIEW VIEW_VENDAS_PAGAMENTOS (CODIGO, SITUACAO, TOMA_PAGAMENTOS, LARGA_PAGAMENTOS) AS
@@ -30,67 +31,102 @@ FROM VIEW_VENDAS_SITUACAO S;
 COMMIT WORK;
 
 -- The sale's row is locked first, as every writer of its payments locks it, so a state change of
--- the sale waits for the row, or the row for the state change, and never slips past it.
+-- the sale waits for the row, or the row for the state change, and never slips past it. A row
+-- moved to another sale (its IDVENDA changed) leaves the one and enters the other.
 RECREATE TRIGGER FIN_CTARECEBER_VENDA_PAGAMENTOS FOR FIN_CTARECEBER
-ACTIVE BEFORE INSERT OR DELETE POSITION 7
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 7
 AS
 DECLARE VARIABLE VENDA INTEGER;
+DECLARE VARIABLE ENTRA SMALLINT;
+DECLARE VARIABLE PASSO SMALLINT;
 DECLARE VARIABLE TRAVADA INTEGER;
 DECLARE VARIABLE SITUACAO VARCHAR(40);
 DECLARE VARIABLE TOMA VARCHAR(3);
 DECLARE VARIABLE LARGA VARCHAR(3);
 BEGIN
-  IF (INSERTING) THEN
-  BEGIN
-    IF (NEW.IDVENDA IS NULL OR COALESCE(NEW.COMPLEMENTAR, 'NAO') = 'SIM') THEN
+  IF (UPDATING) THEN
+    IF (NEW.IDVENDA IS NOT DISTINCT FROM OLD.IDVENDA) THEN
       EXIT;
-    VENDA = NEW.IDVENDA;
-  END
-  ELSE
+  PASSO = 0;
+  WHILE (PASSO < 2) DO
   BEGIN
-    IF (OLD.IDVENDA IS NULL OR COALESCE(OLD.COMPLEMENTAR, 'NAO') = 'SIM') THEN
-      EXIT;
-    VENDA = OLD.IDVENDA;
+    VENDA = NULL;
+    IF (PASSO = 0 AND NOT INSERTING AND COALESCE(OLD.COMPLEMENTAR, 'NAO') <> 'SIM') THEN
+    BEGIN
+      VENDA = OLD.IDVENDA;
+      ENTRA = 0;
+    END
+    IF (PASSO = 1 AND NOT DELETING AND COALESCE(NEW.COMPLEMENTAR, 'NAO') <> 'SIM') THEN
+    BEGIN
+      VENDA = NEW.IDVENDA;
+      ENTRA = 1;
+    END
+    PASSO = PASSO + 1;
+    IF (VENDA IS NOT NULL) THEN
+    BEGIN
+      TRAVADA = NULL;
+      SELECT CODIGO FROM VENDAS WHERE CODIGO = :VENDA WITH LOCK INTO :TRAVADA;
+      IF (TRAVADA IS NOT NULL) THEN
+      BEGIN
+        SELECT SITUACAO, TOMA_PAGAMENTOS, LARGA_PAGAMENTOS FROM VIEW_VENDAS_PAGAMENTOS WHERE CODIGO = :VENDA
+          INTO :SITUACAO, :TOMA, :LARGA;
+        IF (ENTRA = 1 AND TOMA IS DISTINCT FROM 'SIM') THEN
+          EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação '
+            || COALESCE(SITUACAO, '') || '): nenhum título ou cheque entra nela.';
+        IF (ENTRA = 0 AND LARGA IS DISTINCT FROM 'SIM') THEN
+          EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação '
+            || COALESCE(SITUACAO, '') || '): nenhum título ou cheque dela é excluído.';
+      END
+    END
   END
-  SELECT CODIGO FROM VENDAS WHERE CODIGO = :VENDA WITH LOCK INTO :TRAVADA;
-  IF (ROW_COUNT = 0) THEN
-    EXIT;
-  SELECT SITUACAO, TOMA_PAGAMENTOS, LARGA_PAGAMENTOS FROM VIEW_VENDAS_PAGAMENTOS WHERE CODIGO = :VENDA
-    INTO :SITUACAO, :TOMA, :LARGA;
-  IF (INSERTING AND TOMA IS DISTINCT FROM 'SIM') THEN
-    EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação ' || COALESCE(SITUACAO, '')
-      || '): nenhum título ou cheque entra nela.';
-  IF (DELETING AND LARGA IS DISTINCT FROM 'SIM') THEN
-    EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação ' || COALESCE(SITUACAO, '')
-      || '): nenhum título ou cheque dela é excluído.';
 END;
 
 RECREATE TRIGGER FIN_CARTAO_VENDA_PAGAMENTOS FOR FIN_CARTAO
-ACTIVE BEFORE INSERT OR DELETE POSITION 7
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 7
 AS
 DECLARE VARIABLE VENDA INTEGER;
+DECLARE VARIABLE ENTRA SMALLINT;
+DECLARE VARIABLE PASSO SMALLINT;
 DECLARE VARIABLE TRAVADA INTEGER;
 DECLARE VARIABLE SITUACAO VARCHAR(40);
 DECLARE VARIABLE TOMA VARCHAR(3);
 DECLARE VARIABLE LARGA VARCHAR(3);
 BEGIN
-  IF (INSERTING) THEN
-    VENDA = NEW.IDVENDA;
-  ELSE
-    VENDA = OLD.IDVENDA;
-  IF (VENDA IS NULL) THEN
-    EXIT;
-  SELECT CODIGO FROM VENDAS WHERE CODIGO = :VENDA WITH LOCK INTO :TRAVADA;
-  IF (ROW_COUNT = 0) THEN
-    EXIT;
-  SELECT SITUACAO, TOMA_PAGAMENTOS, LARGA_PAGAMENTOS FROM VIEW_VENDAS_PAGAMENTOS WHERE CODIGO = :VENDA
-    INTO :SITUACAO, :TOMA, :LARGA;
-  IF (INSERTING AND TOMA IS DISTINCT FROM 'SIM') THEN
-    EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação ' || COALESCE(SITUACAO, '')
-      || '): nenhuma parcela de cartão entra nela.';
-  IF (DELETING AND LARGA IS DISTINCT FROM 'SIM') THEN
-    EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação ' || COALESCE(SITUACAO, '')
-      || '): nenhuma parcela de cartão dela é excluída.';
+  IF (UPDATING) THEN
+    IF (NEW.IDVENDA IS NOT DISTINCT FROM OLD.IDVENDA) THEN
+      EXIT;
+  PASSO = 0;
+  WHILE (PASSO < 2) DO
+  BEGIN
+    VENDA = NULL;
+    IF (PASSO = 0 AND NOT INSERTING) THEN
+    BEGIN
+      VENDA = OLD.IDVENDA;
+      ENTRA = 0;
+    END
+    IF (PASSO = 1 AND NOT DELETING) THEN
+    BEGIN
+      VENDA = NEW.IDVENDA;
+      ENTRA = 1;
+    END
+    PASSO = PASSO + 1;
+    IF (VENDA IS NOT NULL) THEN
+    BEGIN
+      TRAVADA = NULL;
+      SELECT CODIGO FROM VENDAS WHERE CODIGO = :VENDA WITH LOCK INTO :TRAVADA;
+      IF (TRAVADA IS NOT NULL) THEN
+      BEGIN
+        SELECT SITUACAO, TOMA_PAGAMENTOS, LARGA_PAGAMENTOS FROM VIEW_VENDAS_PAGAMENTOS WHERE CODIGO = :VENDA
+          INTO :SITUACAO, :TOMA, :LARGA;
+        IF (ENTRA = 1 AND TOMA IS DISTINCT FROM 'SIM') THEN
+          EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação '
+            || COALESCE(SITUACAO, '') || '): nenhuma parcela de cartão entra nela.';
+        IF (ENTRA = 0 AND LARGA IS DISTINCT FROM 'SIM') THEN
+          EXCEPTION ZAVO_ERRO 'A venda ' || VENDA || ' não recebe mais pagamentos (situação '
+            || COALESCE(SITUACAO, '') || '): nenhuma parcela de cartão dela é excluída.';
+      END
+    END
+  END
 END;
 
 COMMIT WORK;

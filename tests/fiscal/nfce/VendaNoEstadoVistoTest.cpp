@@ -93,10 +93,12 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
     ASSERT_LT(rascunho, v);
     ASSERT_LT(outroCupom, v);
 
-    // The office recovers the authorised document of the sale the cashier still shows.
+    // The office recovers the authorised document of the sale the cashier still shows: refused by
+    // "F4 | Recuperar" now, written over the open row by an older version of it.
     modulo().SetCertificados();
     TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
-    ASSERT_TRUE(escritorio.RecuperarNFCe(*TVendaNFCe::Ler(v))) << mensagens(apresentador).toStdString();
+    EXPECT_FALSE(escritorio.RecuperarNFCe(*TVendaNFCe::Ler(v)));
+    recuperadaPorVersaoAnterior(v);
     ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
     const QString autorizada = linhaVenda(v);
     const Currency estoqueAntes = estoque();

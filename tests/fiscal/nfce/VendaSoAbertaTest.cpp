@@ -223,8 +223,11 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
         TFrmPDVLogica& l = tela->logica;
         l.Dialogos.PesoManual = [] { return std::optional<Currency>(Currency::fromText(QStringLiteral("1,5"))); };
 
-        ASSERT_TRUE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v)))
-            << mensagens(apresentador).toStdString();
+        // The office's "F4 | Recuperar" refuses the sale its counter still shows; an older version
+        // of it wrote the authorised state over the open row, as here.
+        EXPECT_FALSE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v)));
+        EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+        recuperadaPorVersaoAnterior(v);
         ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
         const QString venda = linhaVenda(v);
         const QString itensAntes = itens(v);
@@ -257,7 +260,8 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
     conferirLedger();
 }
 
-// The pending sale is authorised by the office while the cashier reads "Deseja restaurar?": the
+// The pending sale is authorised by the office (an older version of its list) while the cashier
+// reads "Deseja restaurar?": the
 // answer "Sim" finds it gone from the open state, says so and leaves the screen with no sale; F3
 // then starts a new one.
 TEST_F(VendaSoAberta, PendenteResolvidaDuranteAPergunta)
@@ -275,9 +279,9 @@ TEST_F(VendaSoAberta, PendenteResolvidaDuranteAPergunta)
     Tela tela(dm);
     apresentador.clear();
     {
-        AoPerguntar escritorio(apresentador, QStringLiteral("Deseja restaurar?"), [&] {
-            (void)TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v));
-        });
+        // An older version of the office's "F4 | Recuperar" (the present one refuses a sale open at a
+        // counter) writes the authorised state over the open row.
+        AoPerguntar escritorio(apresentador, QStringLiteral("Deseja restaurar?"), [&] { recuperadaPorVersaoAnterior(v); });
         apresentador.answer(true);  // "Deseja restaurar?"
         tela.logica.NovaVenda();
     }
