@@ -156,6 +156,11 @@ void TFrmGeraParcelasPDVLogica::GerarParcelas()
             if (!recebiveis.GravarParcelas(*venda, parcelas))
                 TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
         }
+        catch (const InvalidOperationError& e)
+        {
+            // The sale takes no payments now: nothing written, and the operator reads why.
+            TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        }
         catch (const std::exception& e)
         {
             TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao gerar parcelas"));
@@ -209,6 +214,11 @@ bool TFrmGeraParcelasPDVLogica::ExcluirParcelas()
     try
     {
         TRecebiveisVenda(FConexao).ExcluirReceber(FIDVenda);
+    }
+    catch (const InvalidOperationError& e)
+    {
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        return false;
     }
     catch (const std::exception& e)
     {

@@ -140,6 +140,12 @@ bool TFrmGerarParcelaCartaoLogica::Parcelar(bool* focoForma)
     {
         recebiveis.GravarParcelasCartao(*venda, parcelas, cartao);
     }
+    catch (const InvalidOperationError& e)
+    {
+        // The sale takes no payments now: nothing written, and the operator reads why.
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        return false;
+    }
     catch (const std::exception& e)
     {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao gerar parcelas do cartão"));

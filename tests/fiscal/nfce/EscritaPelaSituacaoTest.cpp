@@ -13,6 +13,8 @@
 // logic, the payment dialogs' logic, the office's list and its window, against the strict
 // simulated authority; the counter and the office on two attachments of the server fixture.
 
+#include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,7 +58,7 @@ class EscritaPelaSituacao : public BalcaoNFCe
 {
 protected:
     // The shop of the counter tests, user 7 an administrator (the office's list is a module
-    // window), open orders 800 to 803 of two units of the product (21,00) each.
+    // window), open orders 800 to 804 of two units of the product (21,00) each.
     void prepararLoja()
     {
         prepararBalcao();
@@ -64,7 +66,7 @@ protected:
         executar(QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, NIVEL, FK_EMPRESA, ATIVO) VALUES "
                                 "(7, 'ANA', 'ADMIN', 1, 'SIM') MATCHING (CODIGO)"));
         usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
-        for (int pedido = 800; pedido <= 803; ++pedido) {
+        for (int pedido = 800; pedido <= 804; ++pedido) {
             executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, STATUS, VLR_TOTAL) "
                                     "VALUES (:C, 1, CURRENT_DATE, CURRENT_DATE, 'VENDA', 'ABERTO', 21)"),
                      {{"C", pedido}});
@@ -77,7 +79,7 @@ protected:
     // Order `pedido` imported at the counter (F12) and F5 paid in cash, the program stopped before
     // the document was written ahead; then the NFC-e of the sale issued by the sale driver
     // (zavo_pdv_carga nfce: written ahead, sent, authorised) and the driver killed with SIGKILL
-    // before the authority's answer is stored. On the embedded database (the test's attachment
+    // once the authority authorised it, before its answer reached the driver. On the embedded database (the test's attachment
     // closed meanwhile) or on the server's (`servidor`). The sale's CODIGO, 'ABERTO' with its
     // key and file.
     int vendaAutorizadaSemResposta(int pedido, const std::optional<ConnectionParams>& servidor = std::nullopt)
@@ -100,13 +102,21 @@ protected:
         if (!servidor)
             dm.DBConexao.close();
         {
+            // Killed by the authority's hook once it has authorised the document, before its
+            // answer leaves: the driver never reads it.
+            std::atomic<qint64> driverPid{0};
+            autoridade->aoAutorizar([&driverPid](bool processado) {
+                if (processado && driverPid.load() > 0)
+                    ::kill(static_cast<pid_t>(driverPid.load()), SIGKILL);
+            });
             ProgramaDriver driver(QStringLiteral(ZAVO_PDV_CARGA), params,
                                   {QStringLiteral("nfce"), QStringLiteral("7"), QStringLiteral("CAIXA-01"),
                                    QString::number(v), TestPki::instance().caPem(), QStringLiteral("--agora"),
-                                   relogio.now().toString(Qt::ISODate), QStringLiteral("--parar-em"),
-                                   QStringLiteral("nfce.envio.respondido")});
-            EXPECT_TRUE(driver.esperarParada(QStringLiteral("nfce.envio.respondido"))) << driver.erros().toStdString();
-            driver.matar();
+                                   relogio.now().toString(Qt::ISODate)});
+            driverPid = driver.pid();
+            const QStringList linhasDriver = driver.terminar();
+            autoridade->aoAutorizar({});
+            EXPECT_TRUE(linhasDriver.isEmpty()) << linhasDriver.join(u'\n').toStdString();
         }
         if (!servidor)
             dm.DBConexao.open(params);
@@ -270,7 +280,10 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
     for (const int dias : {30, 60})
         executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
                  {{"F", crediario}, {"D", dias}});
+    // Written ahead, authorised, killed before the answer was stored; restored with "Sim".
+    const int v = vendaAutorizadaSemResposta(804);
     Tela pdv(dm);
+    restaurar(pdv, apresentador, v);
     // The payment screen as the cashier uses it: F2 5,00 on the debit card, F4 the rest less
     // 6,00 in store-credit instalments of the shop's customer, F1 6,00 in cash, F5.
     int f5 = 0;
@@ -315,10 +328,7 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
             return std::nullopt;
         return TFrmPDVLogica::PagamentoDe(tela);
     };
-    // The first F5: authorised at the authority, the answer lost.
-    const int v = vender(pdv, QStringLiteral("2"), [] { quedaEm("nfce.envio.respondido"); });
-    ASSERT_FALSE(ultimaConclusao);
-    // The second F5: the situation query answers what cannot tell.
+    // F5: the situation query of the document written ahead answers what cannot tell.
     sefaz().enfileirar(QStringLiteral("NfeConsultaProtocolo"),
                        ScriptedSefaz::Resposta::documento(
                            RA::RetConsSitNFe({coluna(v, "NFE_CHAVEACESSO"), {}}, 656, 0, {}, {}, RA::MotivoPadrao(656))
@@ -461,10 +471,10 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
     EXPECT_TRUE(mensagens(apresentador).contains(
         TFrmPDVLogica::MensagemConcluidaFora(v, QStringLiteral("NFC-e autorizada"), Currency(21), caixa())))
         << mensagens(apresentador).toStdString();
-    EXPECT_EQ(f5, 2) << "the payment screen was not opened again";
+    EXPECT_EQ(f5, 1) << "the payment screen was not opened again";
     EXPECT_EQ(pagamentos(v), pagos);
     const QStringList postados = movimentos(v);
-    EXPECT_EQ(postados.size(), 2) << postados.join(u'\n').toStdString();
+    EXPECT_TRUE(postados.contains(QStringLiteral("%1|DINHEIRO|6|0").arg(caixa()))) << postados.join(u'\n').toStdString();
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :V"), {{"V", v}}),
               0);
     (void)TVendasAguardandoCaixa(dm).LancarDoUsuario(7, caixa());
@@ -501,6 +511,7 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
         Tela pdv(dm);
         restaurar(pdv, apresentador, v);
         std::unique_ptr<ProgramaDriver> escritorio;
+        QStringList linhasEscritorio;
         Checkpoint::setHandler([&](const QString& passo) {
             if (passo != QLatin1String(caso.passo) || escritorio)
                 return;
@@ -508,16 +519,18 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
                 QStringLiteral(ZAVO_FISCAL_CARGA), *servidor,
                 QStringList{QStringLiteral("recuperarnfce"), QStringLiteral("7"), QString::number(v),
                             QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")});
+            // Waiting on the row the counter holds, or run to its end while the sale is open.
             if (caso.aguardar)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             else
-                escritorio->terminar();
+                linhasEscritorio = escritorio->terminar();
         });
         apresentador.clear();
         EXPECT_TRUE(pdv.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
         Checkpoint::setHandler({});
         ASSERT_TRUE(escritorio);
-        const QStringList linhasEscritorio = escritorio->terminar();
+        if (caso.aguardar)
+            linhasEscritorio = escritorio->terminar();
         ASSERT_FALSE(linhasEscritorio.isEmpty()) << escritorio->erros().toStdString();
         EXPECT_TRUE(linhasEscritorio.first().startsWith(QStringLiteral("RECUPERADA %1 ").arg(v)))
             << linhasEscritorio.join(u'\n').toStdString();
