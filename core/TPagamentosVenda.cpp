@@ -1,7 +1,6 @@
 #include "core/TPagamentosVenda.h"
 
 #include "platform/db/Query.h"
-#include "platform/money/Errors.h"
 
 bool TPagamentosVenda::TomaPagamentos(TSituacaoVenda::TSituacao ASituacao)
 {
@@ -24,7 +23,7 @@ void TPagamentosVenda::Exigir(Connection& AConexao, int AIDVenda)
 {
     const TSituacaoVenda::TLeitura venda = Travar(AConexao, AIDVenda);
     if (!TomaPagamentos(venda))
-        throw InvalidOperationError(Mensagem(AIDVenda, venda));
+        throw TVendaSemPagamentos(Mensagem(AIDVenda, venda));
 }
 
 QString TPagamentosVenda::Mensagem(int AIDVenda, const TSituacaoVenda::TLeitura& AVenda)

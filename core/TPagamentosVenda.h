@@ -13,8 +13,16 @@
 #include <QString>
 
 #include "core/TSituacaoVenda.h"
+#include "platform/money/Errors.h"
 
 class Connection;
+
+// A payment row refused because the sale takes no payments now (TPagamentosVenda::Mensagem).
+class TVendaSemPagamentos : public InvalidOperationError
+{
+public:
+    using InvalidOperationError::InvalidOperationError;
+};
 
 class TPagamentosVenda
 {
@@ -33,7 +41,7 @@ public:
     // writer holding it is waited for; Firebird's conflict after its commit is raised as a
     // database error for the caller's retry). Existe false when the sale is gone.
     [[nodiscard]] static TSituacaoVenda::TLeitura Travar(Connection& AConexao, int AIDVenda);
-    // Travar, raising InvalidOperationError (Mensagem) unless the sale takes payments now.
+    // Travar, raising TVendaSemPagamentos (Mensagem) unless the sale takes payments now.
     static void Exigir(Connection& AConexao, int AIDVenda);
     // "A venda 12 não recebe mais pagamentos (NFC-e autorizada): nenhum pagamento dela foi
     // gravado nem excluído."

@@ -1,5 +1,6 @@
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 
+#include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -156,7 +157,7 @@ void TFrmGeraParcelasPDVLogica::GerarParcelas()
             if (!recebiveis.GravarParcelas(*venda, parcelas))
                 TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
         }
-        catch (const InvalidOperationError& e)
+        catch (const TVendaSemPagamentos& e)
         {
             // The sale takes no payments now: nothing written, and the operator reads why.
             TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
@@ -215,7 +216,7 @@ bool TFrmGeraParcelasPDVLogica::ExcluirParcelas()
     {
         TRecebiveisVenda(FConexao).ExcluirReceber(FIDVenda);
     }
-    catch (const InvalidOperationError& e)
+    catch (const TVendaSemPagamentos& e)
     {
         TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
         return false;

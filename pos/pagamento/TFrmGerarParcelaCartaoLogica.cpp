@@ -1,5 +1,6 @@
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
 
+#include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
@@ -140,7 +141,7 @@ bool TFrmGerarParcelaCartaoLogica::Parcelar(bool* focoForma)
     {
         recebiveis.GravarParcelasCartao(*venda, parcelas, cartao);
     }
-    catch (const InvalidOperationError& e)
+    catch (const TVendaSemPagamentos& e)
     {
         // The sale takes no payments now: nothing written, and the operator reads why.
         TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);

@@ -7,7 +7,6 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
-#include "platform/money/Errors.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 
 namespace
@@ -141,7 +140,7 @@ bool TFrmPgtoPDVLogica::LimparPagamentos()
             TRecebiveisVenda(FConexao).DescartarPagamentos(FIDVenda);
             limpou = true;
         }
-        catch (const InvalidOperationError& e)
+        catch (const TVendaSemPagamentos& e)
         {
             // The sale left the open state elsewhere: its payments stay as they are.
             TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Pagamento"));

@@ -76,7 +76,7 @@ public:
 
     // Every write and deletion below runs in one transaction (the caller's when one is open) that
     // locks the sale's row first and goes on only while the sale takes payments
-    // (TPagamentosVenda); otherwise it raises InvalidOperationError (TPagamentosVenda::Mensagem)
+    // (TPagamentosVenda); otherwise it raises TVendaSemPagamentos (TPagamentosVenda::Mensagem)
     // and writes nothing.
 
     // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row

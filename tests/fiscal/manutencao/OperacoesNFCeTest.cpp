@@ -79,7 +79,9 @@ protected:
                                 "NFE_PROTOCOLOUSO = :P WHERE CODIGO = :V"),
                  {{"N", numero}, {"A", arquivo}, {"C", chave}, {"P", protocolo}, {"V", v}});
         inserirItem(v, 1, p, {{"QUANTIDADE", moeda("2")}});
-        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        comVendaAberta(v, [&] {
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        });
         return v;
     }
     // The shop's mail server is `correio` and the accountant gets the XML of every document.
