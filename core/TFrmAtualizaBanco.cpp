@@ -99,6 +99,8 @@ const TScriptRegistrado kScripts[] = {
     {79, "Memo80", "ENTRADA DO BALCAO COM VALOR PAGO E DATA", teLinhaALinha},
     {80, "Memo81", "UMA SITUACAO POR VENDA: TABELA, VISOES E DENEGADAS ANTIGAS", teLinhaALinha},
     {82, "Memo83", "CADA LINHA CONTADA: VENDA ENCERRADA, FRETE DA COMPRA E LOTE DE CARTAO", teFDScript},
+    {84, "Memo85", "VOLTA COMO VEIO: ENTRADA SO SAI COM A VENDA, NOTA DA DENEGADA E INDICE DO DOCUMENTO", teFDScript},
+    {86, "Memo87", "CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO", teLinhaALinha},
     {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
 };
 
@@ -276,7 +278,43 @@ void RelatarRegistrosOrfaos(Connection& AConexao)
     }
 }
 
+// The version from which the receivables window names the counter's down payments upgrade 079
+// could give no amount paid (a value with a fraction of a cent) and corrects them.
+constexpr int kVersaoEntradasSemValorPago = 84;
+
+// Those down payments count in no total until the office corrects them: the message log names
+// each one, once, and the key of the window that corrects it.
+void RelatarEntradasSemValorPago(Connection& AConexao)
+{
+    try {
+        Query entradas(AConexao, QStringLiteral("SELECT EMPRESA, IDVENDA, DOCUMENTO, VALOR FROM VIEW_ENTRADAS_SEM_VALOR_PAGO "
+                                                "ORDER BY EMPRESA, CODIGO"));
+        for (entradas.open(); !entradas.eof(); entradas.next()) {
+            const QString linha = TFrmAtualizaBanco::MensagemEntradaSemValorPago(
+                entradas.field(QStringLiteral("EMPRESA")).asInteger(), entradas.field(QStringLiteral("IDVENDA")).asInteger(),
+                entradas.field(QStringLiteral("DOCUMENTO")).asString().trimmed(),
+                entradas.field(QStringLiteral("VALOR")).asCurrency());
+            TSistemaMensagens::Logar(linha, TTipoMensagem::tmAviso, true);
+        }
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("ENTRADAS_SEM_VALOR_PAGO"));
+    }
+}
+
 } // namespace
+
+QString TFrmAtualizaBanco::MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
+                                                       Currency AValor)
+{
+    return QStringLiteral("ENTRADAS_SEM_VALOR_PAGO: a entrada %1 da venda %2 (empresa %3) vale R$ %4, com fração de "
+                          "centavo: não tem valor recebido e nenhum total a conta. Corrija-a em Contas a Receber, "
+                          "tecla \"F9 | Corrigir Entradas\" (valor arredondado ao centavo e recebido; nenhum dinheiro "
+                          "é movido).")
+        .arg(ADocumento)
+        .arg(AVenda)
+        .arg(AEmpresa)
+        .arg(AValor.toText(4));
+}
 
 // How an upgrade stays whole whatever instant the machine stops.
 //
@@ -331,6 +369,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
         QryParametro->close();
         if (inicial < kVersaoRegistrosEmUso && atual >= kVersaoRegistrosEmUso)
             RelatarRegistrosOrfaos(FConexao);
+        if (inicial < kVersaoEntradasSemValorPago && atual >= kVersaoEntradasSemValorPago)
+            RelatarEntradasSemValorPago(FConexao);
         FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();

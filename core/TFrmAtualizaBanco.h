@@ -18,6 +18,7 @@
 
 #include "core/TDivisorScript.h"
 
+#include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
 
 class Connection;
@@ -61,6 +62,11 @@ public:
     // The newest schema version this program's scripts produce: a database at a higher one was
     // made by a newer program.
     [[nodiscard]] static int UltimaVersao();
+    // The message log's line, written once by the upgrade that brings version 084, for a counter
+    // down payment of company AEmpresa and sale AVenda with a fraction of a cent and no amount
+    // received (VIEW_ENTRADAS_SEM_VALOR_PAGO), naming the key that corrects it.
+    [[nodiscard]] static QString MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
+                                                             Currency AValor);
 
     explicit TFrmAtualizaBanco(Connection& AConexao, TAjusteRegistro AAjuste = {});
     ~TFrmAtualizaBanco();

@@ -17,7 +17,7 @@ bool Um(const QString& AValor, std::initializer_list<const char*> ALista)
 using S = TSituacaoVenda::TSituacao;
 using D = TSituacaoVenda::TDocumento;
 
-// The one table. Its lines are written into VENDAS_SITUACOES by upgrade 080 with the same answers;
+// The one table. Its lines are written into VENDAS_SITUACOES by upgrades 080 and 086 with the same answers;
 // a test compares them line by line.
 //   situation, code, holds order, in force, document, transmissible, waits closing, waits register money, waits refund,
 //   left force for good, description
@@ -37,6 +37,8 @@ const QList<TSituacaoVenda::TRespostas> kTabela = {
     {S::DenegadaEstornoAguardando, "DENEGADA_ESTORNO_AGUARDANDO", false, false, D::Denegado, false, false, false, true, true, "Denegada, estorno aguardando caixa"},
     {S::CanceladaAutorizada, "CANCELADA_AUTORIZADA", false, false, D::Cancelado, false, false, false, false, true, "Cancelada depois de autorizada"},
     {S::Cancelada, "CANCELADA", false, false, D::Nenhum, false, false, false, false, true, "Cancelada"},
+    {S::CanceladaAutorizadaEstornoAguardando, "CANCELADA_AUTORIZADA_ESTORNO_AGUARDANDO", false, false, D::Cancelado, false, false, false, true, true, "Cancelada depois de autorizada, estorno aguardando caixa"},
+    {S::CanceladaEstornoAguardando, "CANCELADA_ESTORNO_AGUARDANDO", false, false, D::Nenhum, false, false, false, true, true, "Cancelada, estorno aguardando caixa"},
     {S::Inutilizada, "INUTILIZADA", false, false, D::Nenhum, false, false, false, false, false, "Número inutilizado"},
     {S::Outra, "OUTRA", false, false, D::Nenhum, false, false, false, false, false, "Sem efeito"},
 };
@@ -48,7 +50,7 @@ bool TSituacaoVenda::CodigoDenegacao(const QString& ACodigo)
     return Um(ACodigo.trimmed(), {"110", "301", "302"});
 }
 
-// The same order of tests as VIEW_VENDAS_SITUACAO's CASE (upgrade 080): the first that matches.
+// The same order of tests as VIEW_VENDAS_SITUACAO's CASE (upgrades 080, 086): the first that matches.
 TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
 {
     const QString& c = v.NFE_SITUACAOCODIGO;
@@ -58,8 +60,13 @@ TSituacaoVenda::TSituacao TSituacaoVenda::Classificar(const TLeitura& v)
     if (CodigoDenegacao(c) || s == u"DENEGADO" || !v.NFE_PROTOCOLO_DENEGACAO.isEmpty())
         return v.EstornoAguardando ? S::DenegadaEstornoAguardando : S::Denegada;
     const bool autorizada = Um(c, {"100", "150"}) || !v.NFE_PROTOCOLOUSO.isEmpty();
-    if (s == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || Um(c, {"3", "101", "135", "155"}))
-        return autorizada || v.NFE_TRANSMITIDO == u"SIM" ? S::CanceladaAutorizada : S::Cancelada;
+    // A cancellation the authority registered is recorded first; its refund (and, after a failure,
+    // its stock, titles and order) follows and may wait for a register.
+    if (s == u"CANCELADO" || v.OPERACAO == u"CANCELADO" || Um(c, {"3", "101", "135", "155"})) {
+        if (autorizada || v.NFE_TRANSMITIDO == u"SIM")
+            return v.EstornoAguardando ? S::CanceladaAutorizadaEstornoAguardando : S::CanceladaAutorizada;
+        return v.EstornoAguardando ? S::CanceladaEstornoAguardando : S::Cancelada;
+    }
     if (s == u"FATURADO" && v.NFE_TRANSMITIDO == u"NAO")
         return S::Faturada;
     if (s == u"AGUARDANDO_SEFAZ")

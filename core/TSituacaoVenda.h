@@ -10,7 +10,7 @@
 //
 // The database answers from the same table: VENDAS_SITUACOES holds one row per situation with the
 // answers below, and VIEW_VENDAS_SITUACAO gives each sale its situation and that row's answers
-// (upgrade 080). VIEW_VENDAS_VIGENTES and VIEW_VENDAS_AGUARDANDO_CAIXA read that view. A test
+// (upgrades 080, 086). VIEW_VENDAS_VIGENTES and VIEW_VENDAS_AGUARDANDO_CAIXA read that view. A test
 // compares every line of this table with the database's, and every situation's classification
 // here with the view's, so that they cannot drift: a new state is added to both at once.
 //
@@ -40,6 +40,8 @@ public:
         DenegadaEstornoAguardando, // denied, the reversal of its money waits for a register
         CanceladaAutorizada,      // cancelled after its authorisation: printed only with the cancelled layout
         Cancelada,                // cancelled before any authorisation
+        CanceladaAutorizadaEstornoAguardando, // cancelled after its authorisation, its refund (or the rest of it) waits
+        CanceladaEstornoAguardando,           // cancelled before any authorisation, its refund waits
         Inutilizada,              // a voided number
         Outra,                    // any other mark an older version left: no sale, holds nothing
     };
@@ -63,7 +65,8 @@ public:
         bool Transmitivel = false;   // its document may still be sent or resent to the authority
         bool AguardaFechamento = false; // issued, its closing (TTransmissaoNFe::Concluir) still to commit
         bool AguardaCaixa = false;   // its money may wait for a register (when it owes one and has no movement)
-        bool AguardaEstorno = false; // its refund waits for a register (ESTORNOS_AGUARDANDO_CAIXA)
+        bool AguardaEstorno = false; // its refund waits for a register (ESTORNOS_AGUARDANDO_CAIXA); a
+                                     // cancellation's stock, titles and order may wait with it
         bool Encerrada = false;      // left force for good (cancelled, denied): its titles go with it
         const char* Descricao = "";  // what the sale is, in the user's words (VENDAS_SITUACOES.DESCRICAO)
     };

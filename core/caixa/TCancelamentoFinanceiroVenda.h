@@ -1,16 +1,20 @@
 #pragma once
 
-// The money side of a cancelled sale, the same whichever list or window cancels it: a settled
-// receivable or card receivable stays with its movements (that money was received; reversing it
-// is the receivables' own act), the open ones are cancelled and so is the down payment, whose
-// money was the sale's own (CancelarTitulos), and the sale's own movements leave
-// its cash register's force while the register is still open, so that the closing, the
-// register's printed summaries and the cash book all stop counting its money at once. A register
-// already closed keeps what it counted: the cash handed back for such a sale leaves the register
-// it really leaves, the cancelling user's open one, as a debit there ('ESTORNO VENDA'); with
-// none open the cancellation is refused before anything is written. The sale's PIX leaves the
-// bank account it reached by a reversing debit, and the account's balance with it, whether or
-// not its register is still open: the refund is money out of that account.
+// The money side of a cancelled sale, the same whichever list or window cancels it: a
+// receivable or card receivable settled in the office stays with its own movements (that money
+// was received; reversing it is the receivables' own act, which takes back what those movements
+// moved), the open ones are cancelled and so is the down payment, whose money was the sale's own
+// (CancelarTitulos): this is the only way a down payment's money goes back, since the
+// receivables' reversal refuses it while the sale stands. The sale's own movements leave its cash
+// register's force while the register is still open, so that the closing, the register's printed
+// summaries and the cash book all stop counting its money at once. A register already closed
+// keeps what it counted: the cash handed back for such a sale leaves the register it really
+// leaves, the cancelling user's open one, as a debit there ('ESTORNO VENDA'); with none open
+// nothing of it is written (TCaixaFechado): a non-fiscal sale's cancellation is then refused, and
+// the refund of a sale the authority cancelled or denied waits for a register
+// (TVendasAguardandoCaixa::Estornar) while its record stands. The sale's PIX leaves the bank
+// account it reached by a reversing debit, and the account's balance with it, whether or not its
+// register is still open: the refund is money out of that account.
 
 #include <QString>
 
@@ -35,14 +39,17 @@ public:
     [[nodiscard]] static Currency EstornoEmDinheiro(int AIdVenda);
     // Before anything of a cancellation is written or sent to the authority: the refusal's text
     // when cash must be handed back and the user (session) has no register open now; empty when
-    // the cancellation may go on.
+    // the cancellation may go on without waiting. A fiscal cancellation asks instead (its refund
+    // will wait); a non-fiscal one is refused.
     [[nodiscard]] static QString RecusaSemCaixa(int AIdVenda);
     // What a sale out of force (cancelled, or denied) does to its titles, in the transaction the
-    // caller holds on AConexao: its open titles are cancelled, and so is its down payment unless
-    // the sale's money stays in a closed register that the cancellation refunds nothing of (then
-    // the title's observation says so). The database's one rule (SP_TITULOS_VENDA_ENCERRADA),
-    // which the upgrades call as well; a sale still in force is left as it is, and a second call
-    // changes nothing.
+    // caller holds on AConexao: its open titles are cancelled, and so is its down payment (settled
+    // with the sale, no settlement of its own), its amount received with it, since its money was
+    // the sale's and left with it (reversed, handed back, or never posted), whatever else paid
+    // the rest of the sale; a title received in the office keeps its money. Each note says what
+    // happened to the sale ("CANCELADO VENDA ID:", "CANCELADO: VENDA DENEGADA ID:"). The
+    // database's one rule (SP_TITULOS_VENDA_ENCERRADA), which the upgrades call as well; a sale
+    // still in force is left as it is, and a second call changes nothing.
     static void CancelarTitulos(Connection& AConexao, int AIdVenda);
     // "A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado..."
     [[nodiscard]] static QString MensagemSemCaixa(int AIdVenda, Currency AValor);

@@ -287,6 +287,9 @@ void TBaixaTitulo::Estornar(const TOperacaoBaixa& AOperacao)
         throw TErroBaixa(QStringLiteral("Documento cancelado com a sua venda: não há baixa a estornar."));
     if (titulo.QUITADO != u"SIM")
         throw TErroBaixa(QStringLiteral("Documento já está em aberto."));
+    // Money goes back only the way it came: decided on the title as it stands under its lock.
+    if (const QString recusa = recusaEstorno(titulo); !recusa.isEmpty())
+        throw TErroBaixa(recusa);
     removerComplementar(AOperacao, titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("ESTORNAR"));
     antesDeConfirmar();

@@ -116,9 +116,10 @@ public:
     // With AComplementar and a balance left, the complementary title for it.
     void Baixar(const TOperacaoBaixa& AOperacao, const TEdicaoBaixa& AEdicao, bool AComplementar);
     // The reversal. Raises TErroBaixa "Documento já está em aberto." when the title reads open
-    // under its lock, "A parcela complementar deste documento já foi baixada. Estorne-a antes."
-    // when its complementary title was settled, MensagemTituloEmUso when another terminal holds
-    // either. An open complementary title is removed.
+    // under its lock, the table's refusal (recusaEstorno: a title whose money came in by another
+    // movement than its own settlement), "A parcela complementar deste documento já foi baixada.
+    // Estorne-a antes." when its complementary title was settled, MensagemTituloEmUso when
+    // another terminal holds either. An open complementary title is removed.
     void Estornar(const TOperacaoBaixa& AOperacao);
 
 protected:
@@ -153,6 +154,10 @@ protected:
     virtual void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) = 0;
     // Deletes the complementary title linked to ATitulo.CODIGO.
     virtual void excluirComplementar(const TTitulo& ATitulo) = 0;
+    // Why the settled title ATitulo, locked, may not be reversed (its money came in by a movement
+    // that is not its own settlement's, so no reversal of it takes that money back); empty when
+    // it may.
+    [[nodiscard]] virtual QString recusaEstorno(const TTitulo&) { return {}; }
     // Extra columns of the edits' UPDATE ("COLUNA = 'valor'" list, or empty).
     [[nodiscard]] virtual QString colunasEdicao(const TTitulo&, const TEdicaoBaixa&) const { return {}; }
 

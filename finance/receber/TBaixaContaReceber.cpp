@@ -36,6 +36,62 @@ QString TBaixaContaReceber::DocumentoComplementar(const QString& ADocumento)
     return ADocumento + QStringLiteral("-(P)");
 }
 
+namespace {
+
+// Where the sale in situation ASituacao (VIEW_VENDAS_SITUACAO.SITUACAO) is undone, in the words
+// of the lists that do it.
+QString OndeDesfazer(const QString& ASituacao, const QString& ADescricao)
+{
+    const QString lista = QStringLiteral("Para desfazê-la, cancele a venda na lista \"Manutenção NFC-e\", aba \"%1\": "
+                                         "\"F2 | Cancelar\".");
+    if (ASituacao == u"FATURADA")
+        return lista.arg(QStringLiteral("Sem Documento Fiscal"));
+    if (ASituacao == u"NFCE_AUTORIZADA")
+        return lista.arg(QStringLiteral("Transmitidos"));
+    if (ASituacao == u"NFCE_CONTINGENCIA")
+        return QStringLiteral("Para desfazê-la, transmita a NFC-e na lista \"Manutenção NFC-e\", aba \"OFF Line\" "
+                              "(\"F5 | Transmitir\"), e cancele a venda na aba \"Transmitidos\": \"F2 | Cancelar\".");
+    if (ASituacao.startsWith(u"NFE_"))
+        return QStringLiteral("Para desfazê-la, cancele a NF-e na lista \"Nota Fiscal Eletrônica - NFe\", aba "
+                              "\"Transmitida\": \"Cancelar | F4\".");
+    if (ASituacao == u"ABERTA")
+        return QStringLiteral("A venda ainda está aberta no caixa: se o caixa desistir dela, a entrada sai com ela.");
+    if (!ADescricao.isEmpty())
+        return QStringLiteral("A venda está como \"%1\".").arg(ADescricao);
+    return {};
+}
+
+} // namespace
+
+QString TBaixaContaReceber::RecusaEstorno(Connection& AConexao, int ACodigo)
+{
+    Query q(AConexao, QStringLiteral(
+        "SELECT R.DOCUMENTO, R.IDVENDA, COALESCE(S.SITUACAO, ''), COALESCE(T.DESCRICAO, '')\n"
+        "FROM VIEW_CTARECEBER_PAGO_COM_VENDA P\n"
+        "JOIN FIN_CTARECEBER R ON R.CODIGO = P.CODIGO\n"
+        "LEFT JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = R.IDVENDA\n"
+        "LEFT JOIN VENDAS_SITUACOES T ON T.SITUACAO = S.SITUACAO\n"
+        "WHERE P.CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    if (q.eof())
+        return {};
+    const QString documento = q.field(0).asString().trimmed();
+    const int venda = q.field(1).asInteger();
+    const QString onde = OndeDesfazer(q.field(2).asString().trimmed(), q.field(3).asString().trimmed());
+    return QStringLiteral("O documento %1 é a entrada da venda %2, recebida com a própria venda: o seu dinheiro está "
+                          "no lançamento da venda no caixa, não numa baixa deste título, e só sai com a venda.%3\r\n"
+                          "Nada foi estornado.")
+        .arg(documento)
+        .arg(venda)
+        .arg(onde.isEmpty() ? QString() : QStringLiteral("\r\n") + onde);
+}
+
+QString TBaixaContaReceber::recusaEstorno(const TTitulo& ATitulo)
+{
+    return RecusaEstorno(FConexao, ATitulo.CODIGO);
+}
+
 QString TBaixaContaReceber::colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
 {
     const TValoresRecebimento v = Valores(ATitulo.VALOR, AEdicao.VALOR_PAGO.value_or(Currency(0)),

@@ -6,6 +6,13 @@
 // title and to its sale and keeping its chart-of-accounts entry, carries what is still owed. A
 // receipt whose amount plus discount equals
 // the value is marked 'RECEBIDO'.
+//
+// Money goes back only the way it came: a title received with its sale (the counter's down
+// payment, settled with the sale: VIEW_CTARECEBER_PAGO_COM_VENDA) has its money in the sale's
+// own movement, not in a movement of its own, so its reversal is refused (RecusaEstorno, checked
+// again under the title's lock; the database's trigger FIN_CTARECEBER_PAGO_COM_VENDA refuses
+// every other path). It leaves with its sale, and the refusal names the list and key that
+// cancel the sale.
 
 #include <QString>
 
@@ -31,6 +38,10 @@ public:
     [[nodiscard]] static QString HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente);
     // The complementary title's document.
     [[nodiscard]] static QString DocumentoComplementar(const QString& ADocumento);
+    // Why title ACodigo may not be reversed, as it reads now on AConexao: received with its sale,
+    // the message names the sale and where it is cancelled (the list, its tab and key); empty
+    // when the title may be reversed.
+    [[nodiscard]] static QString RecusaEstorno(Connection& AConexao, int ACodigo);
 
 protected:
     void executarProcedimento(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const QString& AAcao) override;
@@ -39,4 +50,5 @@ protected:
     void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) override;
     void excluirComplementar(const TTitulo& ATitulo) override;
     [[nodiscard]] QString colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const override;
+    [[nodiscard]] QString recusaEstorno(const TTitulo& ATitulo) override;
 };

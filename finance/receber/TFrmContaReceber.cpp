@@ -1,5 +1,6 @@
 #include "finance/receber/TFrmContaReceber.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -70,6 +71,28 @@ TFrmContaReceber::TFrmContaReceber(QWidget* AOwner) : TfrmUniversal(AOwner)
     topo->addStretch(1);
     layout->addLayout(topo);
 
+    auto* aviso = new QHBoxLayout();
+    lblEntradasSemValorPago = new QLabel(this);
+    lblEntradasSemValorPago->setObjectName(QStringLiteral("lblEntradasSemValorPago"));
+    lblEntradasSemValorPago->setWordWrap(true);
+    lblEntradasSemValorPago->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    aviso->addWidget(lblEntradasSemValorPago, 1);
+    btnCorrigirEntradas = new QPushButton(QStringLiteral("F9 | Corrigir Entradas"), this);
+    btnCorrigirEntradas->setObjectName(QStringLiteral("btnCorrigirEntradas"));
+    btnCorrigirEntradas->setAutoDefault(false);
+    aviso->addWidget(btnCorrigirEntradas);
+    layout->addLayout(aviso);
+    acCorrigirEntradas = new QAction(QStringLiteral("F9 | Corrigir Entradas"), this);
+    acCorrigirEntradas->setObjectName(QStringLiteral("acCorrigirEntradas"));
+    acCorrigirEntradas->setShortcut(QKeySequence(Qt::Key_F9));
+    acCorrigirEntradas->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(acCorrigirEntradas);
+    connect(acCorrigirEntradas, &QAction::triggered, this, &TFrmContaReceber::btnCorrigirEntradasClick);
+    connect(btnCorrigirEntradas, &QPushButton::clicked, acCorrigirEntradas, &QAction::trigger);
+    lblEntradasSemValorPago->hide();
+    btnCorrigirEntradas->hide();
+    acCorrigirEntradas->setEnabled(false);
+
     auto* meio = new QHBoxLayout();
     auto* lado = new QVBoxLayout();
     const auto lateral = [&](QPushButton*& ACampo, const char* ANome, const QString& ATexto,
@@ -123,6 +146,32 @@ void TFrmContaReceber::FormCreate()
     GridBaixados->setModel(&FLogica->Baixados());
     GridProdutos->setModel(&FLogica->Produtos());
     btnCarteiraClick();
+    MostrarEntradasSemValorPago();
+}
+
+void TFrmContaReceber::MostrarEntradasSemValorPago()
+{
+    try {
+        FLogica->CarregarEntradasSemValorPago();
+    } catch (const std::exception& e) {
+        RegistrarErro(QStringLiteral("ERRO_ENTRADAS_SEM_VALOR_PAGO"), TClassificacaoErro::Mensagem(e));
+    }
+    const QString aviso = FLogica->AvisoEntradasSemValorPago();
+    lblEntradasSemValorPago->setText(aviso);
+    lblEntradasSemValorPago->setVisible(!aviso.isEmpty());
+    btnCorrigirEntradas->setVisible(!aviso.isEmpty());
+    acCorrigirEntradas->setEnabled(!aviso.isEmpty());
+}
+
+void TFrmContaReceber::btnCorrigirEntradasClick()
+{
+    try {
+        (void)FLogica->CorrigirEntradasSemValorPago();
+    } catch (const std::exception& e) {
+        erro(e);
+    }
+    MostrarEntradasSemValorPago();
+    AbrirTitulos();
 }
 
 void TFrmContaReceber::AbrirTitulos()

@@ -10,7 +10,9 @@
 #include "core/TfrmUniversal.h"
 #include "finance/receber/TFrmCtaReceberBaixas.h"
 
+class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -38,6 +40,8 @@ public:
     void btnBaixarClick();
     void btnEstornarClick();
     void btnVisualizarClick();
+    // F9: corrects the down payments the notice names (TFrmContaReceberLogica).
+    void btnCorrigirEntradasClick();
 
     [[nodiscard]] TFrmContaReceberLogica& Logica() const { return *FLogica; }
 
@@ -56,9 +60,15 @@ public:
     QPushButton* btnEstornar = nullptr;
     QPushButton* btnVisualizar = nullptr;
     QPushButton* btnSair = nullptr;
+    // The notice of the counter's down payments with no amount received, and its key; hidden
+    // when there is none.
+    QLabel* lblEntradasSemValorPago = nullptr;
+    QPushButton* btnCorrigirEntradas = nullptr;
+    QAction* acCorrigirEntradas = nullptr;
 
 private:
     void AplicarBotoes();
+    void MostrarEntradasSemValorPago();
     void ClienteEscolhido(int AIndice);
     void CodigoDigitado();
     [[nodiscard]] std::optional<int> TituloSelecionado(bool AQuitados) const;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TfrmUniversal.h"
@@ -199,4 +200,73 @@ bool TFrmContaReceberLogica::PodeIniciarEstorno(int& ACaixa) const
         return false;
     }
     return linhas(*FBaixados) > 0;
+}
+
+void TFrmContaReceberLogica::CarregarEntradasSemValorPago()
+{
+    FEntradas = TEntradasSemValorPago(FConexao).Listar(FEmpresa);
+}
+
+namespace {
+
+QString reais(Currency AValor, int ACasas)
+{
+    return QStringLiteral("R$ ") + AValor.toText(ACasas);
+}
+
+} // namespace
+
+QString TFrmContaReceberLogica::AvisoEntradasSemValorPago() const
+{
+    if (FEntradas.isEmpty())
+        return {};
+    QStringList nomes;
+    for (const TEntradaSemValorPago& e : FEntradas)
+        nomes << QStringLiteral("%1 (%2)").arg(e.DOCUMENTO, reais(e.VALOR, 4));
+    return QStringLiteral("Entradas do balcão sem valor recebido, por terem fração de centavo (nenhum total as conta): "
+                          "%1. Tecle F9 | Corrigir Entradas: cada uma fica com o valor ao centavo, recebida; nenhum "
+                          "dinheiro é movido.")
+        .arg(nomes.join(QStringLiteral(", ")));
+}
+
+bool TFrmContaReceberLogica::CorrigirEntradasSemValorPago()
+{
+    if (!temDireito(QStringLiteral("ALTERAR"), QStringLiteral("Você não tem permissão para alterar registros.")))
+        return false;
+    CarregarEntradasSemValorPago();
+    if (FEntradas.isEmpty()) {
+        TSistemaMensagens::Informar(QStringLiteral("Não há entrada do balcão sem valor recebido a corrigir."));
+        return false;
+    }
+    QStringList linhas{QStringLiteral("Corrigir as entradas do balcão sem valor recebido?")};
+    for (const TEntradaSemValorPago& e : FEntradas)
+        linhas << QStringLiteral("%1 (venda %2): %3 passa a %4, recebida.")
+                      .arg(e.DOCUMENTO)
+                      .arg(e.IDVENDA)
+                      .arg(reais(e.VALOR, 4), reais(e.Corrigido, 2));
+    linhas << QStringLiteral("Nenhum dinheiro é movido: o que o caixa recebeu já está no lançamento da venda.");
+    if (!TSistemaMensagens::Confirmar(linhas.join(QStringLiteral("\r\n")), QStringLiteral("Confirmação")))
+        return false;
+    TEntradasSemValorPago correcao(FConexao);
+    int corrigidas = 0;
+    QStringList falhas;
+    for (const TEntradaSemValorPago& e : std::as_const(FEntradas)) {
+        try {
+            if (correcao.Corrigir(FEmpresa, e.CODIGO))
+                ++corrigidas;
+        } catch (const std::exception& erro) {
+            falhas << QStringLiteral("%1: %2").arg(e.DOCUMENTO, TClassificacaoErro::Mensagem(erro));
+        }
+    }
+    CarregarEntradasSemValorPago();
+    QString texto = corrigidas == 1 ? QStringLiteral("1 entrada corrigida.")
+                                    : QStringLiteral("%1 entradas corrigidas.").arg(corrigidas);
+    if (!falhas.isEmpty())
+        texto += QStringLiteral("\r\nNão corrigidas (nada foi gravado nelas; tecle F9 de novo):\r\n") +
+                 falhas.join(QStringLiteral("\r\n"));
+    if (falhas.isEmpty())
+        TSistemaMensagens::Informar(texto);
+    else
+        TSistemaMensagens::Avisar(texto);
+    return corrigidas > 0;
 }

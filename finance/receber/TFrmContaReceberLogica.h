@@ -11,7 +11,10 @@
 #include <optional>
 #include <vector>
 
+#include <QList>
 #include <QString>
+
+#include "finance/receber/TEntradasSemValorPago.h"
 
 class Connection;
 class QueryModel;
@@ -81,6 +84,17 @@ public:
     [[nodiscard]] bool PodeIniciarBaixa(int& ACaixa) const;
     [[nodiscard]] bool PodeIniciarEstorno(int& ACaixa) const;
 
+    // The company's counter down payments with a fraction of a cent and no amount received
+    // (TEntradasSemValorPago), read again; the notice over the lists names them and the key that
+    // corrects them (empty when there is none).
+    void CarregarEntradasSemValorPago();
+    [[nodiscard]] const QList<TEntradaSemValorPago>& EntradasSemValorPago() const { return FEntradas; }
+    [[nodiscard]] QString AvisoEntradasSemValorPago() const;
+    // "F9 | Corrigir Entradas": the right to change, the question naming each one as it becomes
+    // (asked before anything is written), then each corrected in its own transaction; the result
+    // told, the list read again. True when one was corrected.
+    bool CorrigirEntradasSemValorPago();
+
 private:
     [[nodiscard]] bool temDireito(const QString& ADireito, const QString& AMensagem) const;
     [[nodiscard]] static int linhas(const QueryModel& AModelo);
@@ -95,4 +109,5 @@ private:
     std::unique_ptr<QueryModel> FAbertos;
     std::unique_ptr<QueryModel> FBaixados;
     std::unique_ptr<QueryModel> FProdutos;
+    QList<TEntradaSemValorPago> FEntradas;
 };

@@ -102,6 +102,12 @@ bool TFrmCtaReceberBaixasLogica::Estornar()
         TSistemaMensagens::Avisar(QStringLiteral("Primeiro você deve localize um documento"));
         return false;
     }
+    // A title received with its sale is refused before the question; the reversal checks it
+    // again under the title's lock.
+    if (const QString recusa = TBaixaContaReceber::RecusaEstorno(FConexao, CODIGO); !recusa.isEmpty()) {
+        TSistemaMensagens::Informar(recusa);
+        return false;
+    }
     if (!TSistemaMensagens::Confirmar(QStringLiteral("Confirma estorno do documento?"), QStringLiteral("Confirmação")))
         return false;
     TOperacaoBaixa op = operacao();

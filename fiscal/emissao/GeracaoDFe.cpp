@@ -93,6 +93,27 @@ int CodigoNumericoChave(int nNF)
     return codigo;
 }
 
+std::optional<TnfFormaPagamento> FormaPagamento(const QString& ATipo)
+{
+    const QString tipo = ATipo.trimmed().toUpper();
+    using F = TnfFormaPagamento;
+    if (tipo == QLatin1String("FPCREDITOLOJA"))
+        return F::fpCreditoLoja;
+    if (tipo == QLatin1String("FBOLETO"))
+        return F::fpBoletoBancario;
+    if (tipo == QLatin1String("FPDINHEIRO"))
+        return F::fpDinheiro;
+    if (tipo == QLatin1String("FPINSTANTANEO"))
+        return F::fpPagamentoInstantaneoEstatico;
+    if (tipo == QLatin1String("FPCARTAODEBITO"))
+        return F::fpCartaoDebito;
+    if (tipo == QLatin1String("FPCARTAOCREDITO"))
+        return F::fpCartaoCredito;
+    if (tipo == QLatin1String("FPCHEQUE"))
+        return F::fpCheque;
+    return std::nullopt;
+}
+
 TnfBandeiraCartao BandeiraPorCodigo(const QString& codigo)
 {
     QString texto = codigo.trimmed();

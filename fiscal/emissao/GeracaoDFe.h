@@ -5,6 +5,7 @@
 // brand and scale indicator read from what the registers store, and the tax-reform groups of an
 // item with the warnings that stop a build.
 
+#include <optional>
 #include <stdexcept>
 
 #include <QString>
@@ -62,6 +63,11 @@ void PreencherTotaisReforma(TNFe& nfe, const TSomaReforma& soma, Currency vNFTot
 // The key's numeric code from the secure random source: eight digits, never nNF and never
 // nNF + 10 (the code an old rule derived from the number).
 [[nodiscard]] int CodigoNumericoChave(int nNF);
+
+// The document's payment kind (tPag) of a payment form's kind (CAD_FORMAPAGTO.TIPO_PAGAMENTO:
+// "FPDINHEIRO", "FPCREDITOLOJA" ...; blanks and case do not matter); nothing for a kind the
+// document carries no payment group of.
+[[nodiscard]] std::optional<TnfFormaPagamento> FormaPagamento(const QString& ATipo);
 
 // tBand of the national two-digit code stored by the sale or the card row ("01" Visa, "1" read
 // as "01", "99" others); not informed for a blank or unknown code.

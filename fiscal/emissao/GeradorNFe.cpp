@@ -3,6 +3,7 @@
 // are those the NF-e wizard stored, each rounded where the layout writes it.
 
 #include <memory>
+#include <optional>
 
 #include "core/ItemDaVenda.h"
 #include "core/TConfiguracaoFiscal.h"
@@ -212,7 +213,7 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
     const int forma = Campo(venda, "ID_FORMAPAGTO").asInteger();
     if (forma <= 0)
         return;
-    const QString tipo = TUtilitarios::GetTipoPagamento(forma);
+    const std::optional<TnfFormaPagamento> tPag = GeracaoDFe::FormaPagamento(TUtilitarios::GetTipoPagamento(forma));
     std::unique_ptr<Query> faturas;
     TUtilitarios::QueryCriar(faturas);
     TUtilitarios::GetFaturaNFe(*faturas, empresa, codigoVenda);
@@ -222,7 +223,9 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
         ~Fechar() { q.close(); }
     } fechar{*faturas};
 
-    const bool prazo = tipo == QLatin1String("FPCREDITOLOJA") || tipo == QLatin1String("FBOLETO");
+    using I = TnfIndicadorPagamento;
+    using F = TnfFormaPagamento;
+    const bool prazo = tPag == F::fpCreditoLoja || tPag == F::fpBoletoBancario;
     Currency somaFaturas;
     Currency primeiraFatura;
     bool temFaturas = false;
@@ -239,18 +242,20 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
             dup.vDup = valor;
         }
     }
+    if (!tPag)
+        return;
 
-    const auto novo = [&nfe](TnfIndicadorPagamento ind, TnfFormaPagamento tPag, Currency valor) -> TpagCollectionItem& {
+    const auto novo = [&nfe](TnfIndicadorPagamento ind, TnfFormaPagamento tipo, Currency valor) -> TpagCollectionItem& {
         TpagCollectionItem& pag = nfe.pag.New();
         pag.indPag = ind;
-        pag.tPag = tPag;
+        pag.tPag = tipo;
         pag.vPag = valor;
         return pag;
     };
     // Card and cheque take the first instalment; a sale without one, its total.
     const Currency primeira = temFaturas ? primeiraFatura : totalNF;
-    const auto cartao = [&](TnfFormaPagamento tPag, TnfIndicadorPagamento ind) {
-        TpagCollectionItem& pag = novo(ind, tPag, primeira);
+    const auto cartao = [&](TnfIndicadorPagamento ind) {
+        TpagCollectionItem& pag = novo(ind, *tPag, primeira);
         bool ok = false;
         const TtpIntegra integracao = StrToTipoIntegracao(ok, Texto(venda, "CARTAO_TPINTEGRA").trimmed());
         pag.tpIntegra = ok && integracao != TtpIntegra::tiNaoInformado ? integracao : TtpIntegra::tiPagNaoIntegrado;
@@ -258,24 +263,27 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
         pag.cAut = Texto(venda, "CARTAO_NUMERO_AUTORIZACAO").trimmed();
         pag.tBand = GeracaoDFe::BandeiraPorCodigo(Texto(venda, "CARTAO_TPBANDEIRA"));
     };
-    using I = TnfIndicadorPagamento;
-    using F = TnfFormaPagamento;
-    if (tipo == QLatin1String("FPCREDITOLOJA")) {
+    switch (*tPag) {
+    case F::fpCreditoLoja:
+    case F::fpBoletoBancario:
         if (temFaturas)
-            novo(I::ipPrazo, F::fpCreditoLoja, somaFaturas);
-    } else if (tipo == QLatin1String("FBOLETO")) {
-        if (temFaturas)
-            novo(I::ipPrazo, F::fpBoletoBancario, somaFaturas);
-    } else if (tipo == QLatin1String("FPDINHEIRO")) {
-        novo(I::ipVista, F::fpDinheiro, totalNF);
-    } else if (tipo == QLatin1String("FPINSTANTANEO")) {
-        novo(I::ipVista, F::fpPagamentoInstantaneoEstatico, totalNF);
-    } else if (tipo == QLatin1String("FPCARTAODEBITO")) {
-        cartao(F::fpCartaoDebito, I::ipVista);
-    } else if (tipo == QLatin1String("FPCARTAOCREDITO")) {
-        cartao(F::fpCartaoCredito, I::ipPrazo);
-    } else if (tipo == QLatin1String("FPCHEQUE")) {
-        novo(I::ipPrazo, F::fpCheque, primeira);
+            novo(I::ipPrazo, *tPag, somaFaturas);
+        break;
+    case F::fpDinheiro:
+    case F::fpPagamentoInstantaneoEstatico:
+        novo(I::ipVista, *tPag, totalNF);
+        break;
+    case F::fpCartaoDebito:
+        cartao(I::ipVista);
+        break;
+    case F::fpCartaoCredito:
+        cartao(I::ipPrazo);
+        break;
+    case F::fpCheque:
+        novo(I::ipPrazo, *tPag, primeira);
+        break;
+    default:
+        break;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "core/VerificacaoInternet.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
+#include "fiscal/emissao/TConferenciaNFeAutorizada.h"
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
@@ -663,14 +664,16 @@ bool TTransmissaoNFe::concluir(bool AGravado)
                                        .arg(FVenda.NUMERO_NOTAFISCAL)
                                        .arg(FVenda.NFE_PROTOCOLOUSO)
                                  : QStringLiteral("A NF-e %1 foi emitida em contingência").arg(FVenda.NUMERO_NOTAFISCAL);
-    // The document closes the sale only while the sale still gives that very document: compared
-    // where this computer has its file, one built by this run as well as one the authority held
-    // from an earlier send. Under the sale's turn, which every write of the draft takes, so what
-    // is compared is what the closing posts. A contingency document is compared when it is issued,
-    // not when it is sent or closed later: its draft takes no write from then on, and a document
-    // built again under the day's settings could differ from the one issued and refuse it for good.
+    // The document closes the sale only while the sale still holds what was sent: compared where
+    // this computer has its file, one built by this run as well as one the authority held from an
+    // earlier send, with the sale's items, total and generated instalments as they stand
+    // (TConferenciaNFeAutorizada), never with a document built again under today's settings nor
+    // with titles born after the send. Under the sale's turn, which every write of the draft
+    // takes, so what is compared is what the closing posts. A contingency document is compared
+    // when it is issued, not when it is sent or closed later: its draft takes no write from then on.
     if (!FSemArquivo && !FRetransmissaoContingencia && fis.NotasFiscais().Count() > 0) {
-        const QStringList diferencas = diferencasDoDocumento();
+        const QStringList diferencas =
+            TConferenciaNFeAutorizada::Diferencas(FConexao.DBConexao, FVenda.CODIGO, fis.NotasFiscais().Items(0).NFe());
         if (!diferencas.isEmpty()) {
             fecharEspera();
             TSistemaMensagens::Atencao(
@@ -1114,49 +1117,6 @@ bool TTransmissaoNFe::conferirPedido()
     TSistemaMensagens::Atencao(recusa + QStringLiteral("\r\nEsta NF-e não foi transmitida: nada foi enviado à SEFAZ."),
                                QStringLiteral("Pedido de Venda"));
     return false;
-}
-
-QStringList TTransmissaoNFe::diferencasDoDocumento()
-{
-    TFisNFe& fis = FModulo.FisNFe1();
-    const TNFe autorizada = fis.NotasFiscais().Items(0).NFe();
-    const QString arquivo = fis.NotasFiscais().Items(0).NomeArq().isEmpty() ? FVenda.NFE_ARQUIVO
-                                                                            : fis.NotasFiscais().Items(0).NomeArq();
-    QStringList d;
-    // The document the sale gives now, by the same builder, against the one authorised.
-    try {
-        FModulo.GerarNFe(FVenda.CODIGO, FVenda.OPERACAO);
-        const TNFe& venda = fis.NotasFiscais().Items(0).NFe();
-        const auto dinheiro = [](const Currency& c) { return c.toText(2, true); };
-        if (autorizada.Det.Count() != venda.Det.Count()) {
-            d << QStringLiteral("itens: %1 na NF-e autorizada, %2 na venda").arg(autorizada.Det.Count()).arg(venda.Det.Count());
-        } else {
-            for (int i = 0; i < venda.Det.Count(); ++i) {
-                const TProd& a = autorizada.Det[i].Prod;
-                const TProd& b = venda.Det[i].Prod;
-                if (a.cProd != b.cProd || a.qCom != b.qCom || a.vProd != b.vProd || a.vDesc != b.vDesc)
-                    d << QStringLiteral("item %1: %2 x %3 = R$ %4 na NF-e autorizada, %5 x %6 = R$ %7 na venda")
-                             .arg(i + 1)
-                             .arg(a.cProd, a.qCom.toText(4, true), dinheiro(a.vProd - a.vDesc), b.cProd,
-                                  b.qCom.toText(4, true), dinheiro(b.vProd - b.vDesc));
-            }
-        }
-        if (autorizada.Total.ICMSTot.vNF != venda.Total.ICMSTot.vNF)
-            d << QStringLiteral("total: R$ %1 na NF-e autorizada, R$ %2 na venda")
-                     .arg(dinheiro(autorizada.Total.ICMSTot.vNF), dinheiro(venda.Total.ICMSTot.vNF));
-        bool pagamentos = autorizada.pag.Count() == venda.pag.Count();
-        for (int i = 0; pagamentos && i < venda.pag.Count(); ++i)
-            pagamentos = autorizada.pag[i].tPag == venda.pag[i].tPag && autorizada.pag[i].vPag == venda.pag[i].vPag;
-        if (!pagamentos)
-            d << QStringLiteral("pagamento: a forma ou o valor da venda não são os da NF-e autorizada");
-    } catch (const std::exception& e) {
-        d << QStringLiteral("a venda não gera mais a NF-e: ") + QString::fromUtf8(e.what());
-    }
-    // The authorised document is document 0 again, for the printing.
-    fis.NotasFiscais().Clear();
-    if (!QFileInfo(arquivo).isFile() || !fis.NotasFiscais().LoadFromFile(arquivo))
-        d << QStringLiteral("o arquivo da NF-e autorizada não pôde ser lido de novo: ") + arquivo;
-    return d;
 }
 
 void TTransmissaoNFe::avisarPagamento()

@@ -14,7 +14,8 @@
 // NF-e list's "Concluir | F6", the wizard's F3), once; a payment is posted once. Storing an answer
 // never lowers the sale's state, and the draft's status is written only under its lock. A document
 // (built by this run, or adopted from an earlier send) closes the sale only when the sale still
-// gives that document (compared under the sale's turn when this computer has its file). The money
+// holds what it carries (TConferenciaNFeAutorizada, under the sale's turn when this computer has its
+// file): never compared with a document built again under later settings. The money
 // goes into the register of the user who transmits or finishes it; a sale closed already posts
 // nothing again. The user hears everything through TSistemaMensagens.
 //
@@ -195,9 +196,6 @@ private:
     // ENFeSomenteLeitura, nothing written, once the NF-e is issued or when the row did not change
     // (AStatusVisto, bound as :VISTO, is the STATUS the write was decided from).
     void gravarNoRascunho(const QString& ASql, const std::optional<QString>& AStatusVisto = std::nullopt);
-    // The differences between the document loaded from this computer's file and the one the sale
-    // gives now (items, total, payment); empty when they agree.
-    [[nodiscard]] QStringList diferencasDoDocumento();
     void avisarPagamento();
     void fecharEspera();
 

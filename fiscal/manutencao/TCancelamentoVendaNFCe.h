@@ -1,16 +1,19 @@
 #pragma once
 
-// The shop's side of a cancelled sale: once the authority registered the cancellation of an
-// NFC-e (or the operator cancelled a non-fiscal sale) the sale row is marked cancelled, its stock
-// returns and its money leaves the books as every cancellation's does (TCancelamentoFinanceiroVenda:
-// open receivables cancelled, settled ones kept, its register movements out of force), all in
-// one transaction and only once: a sale already marked cancelled is left as it is, so a second
-// attempt after a failed one completes it and a repeated one changes nothing. The counter's list
+// The shop's side of a cancelled sale from the NFC-e lists. An NFC-e the authority cancelled is
+// recorded first and alone: the sale row marked cancelled with the authority's code, protocol and
+// processed event, and the rest set waiting (TCancelamentoRegistrado), in one transaction that
+// nothing but the database itself can refuse; its stock, order and titles and then its money
+// follow in commits of their own, which never undo it (a register closed meanwhile leaves the cash
+// refund waiting, as a denial's). A non-fiscal sale (nothing at the authority) is cancelled whole
+// in one transaction, only while it is a sale in force. Either is written once: a sale already
+// marked cancelled is left as it is, and what of it still waits is finished. The counter's list
 // and the office's list write the same marks.
 
 #include <QString>
 
 #include "platform/money/TDateTime.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 
 struct TDadosCancelamento
 {
@@ -23,14 +26,17 @@ struct TDadosCancelamento
     QString Motivo;
     int CodigoRetorno = 0;
     QString Protocolo;
+    // The processed event (procEventoNFe) the authority registered, kept with the record; empty
+    // when the reply did not carry it.
+    QString Xml;
     // The company's chart-of-accounts line for cancelled sales; 0 leaves the row's.
     int PlanoContas = 0;
 };
 
 enum class TResultadoCancelamento
 {
-    Cancelada,        // written now, with its stock and money
-    JaCancelada,      // the row was already cancelled: nothing written
+    Cancelada,        // recorded now (a non-fiscal sale: with its stock and money)
+    JaCancelada,      // the row was already cancelled: its record left as it is
     VendaInexistente, // no row of that id
     NaoConcluida,     // a non-fiscal sale not in force (still open at a counter): nothing written
 };
@@ -38,13 +44,17 @@ enum class TResultadoCancelamento
 class TCancelamentoVendaNFCe
 {
 public:
-    // Steps at which the posting can be interrupted (nothing committed yet at any of them).
+    // The row written, not committed (an NFC-e's record; a non-fiscal sale's whole cancellation).
     static constexpr const char* PassoVenda = "cancelamentonfce.venda";
-    static constexpr const char* PassoEstoque = "cancelamentonfce.estoque";
-    static constexpr const char* PassoReceber = "cancelamentonfce.receber";
+    // An NFC-e's record committed, nothing of what follows it written yet.
+    static constexpr const char* PassoRegistrado = "cancelamentonfce.registrado";
 
-    // On the program's connection, in one transaction that locks the sale row first. Raises the
-    // database's error or "Erro ao cancelar estoque." when the stock could not return; nothing is
-    // then written. Origin of the stock return 'NFCE', note "Venda cancelada".
-    [[nodiscard]] static TResultadoCancelamento Aplicar(const TDadosCancelamento& ADados);
+    // On the program's connection. An NFC-e: its record in one transaction that locks the sale row
+    // first (a row another terminal holds is waited for and read again); then, whether recorded now
+    // or before, what of it still waits (TCancelamentoRegistrado::Finalizar, never raising), told
+    // in AFinal. Raises the database's error only when the record itself was not written. A
+    // non-fiscal sale: raises the database's error, TCaixaFechado (cash to hand back and no
+    // register open) or the stock's failure, nothing written.
+    [[nodiscard]] static TResultadoCancelamento Aplicar(const TDadosCancelamento& ADados,
+                                                        TCancelamentoRegistrado::TFinal* AFinal = nullptr);
 };

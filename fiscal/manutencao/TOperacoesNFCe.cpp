@@ -32,6 +32,7 @@
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -177,6 +178,7 @@ bool TOperacoesNFCe::Cancelar(const TVendaNFCe& AVenda)
         return false;
     }
     bool cancelada = false;
+    FFinalCancelamento = {};
     if (AVenda.TIPO_NF == texto(V::TipoNF::NFCE))
         cancelada = CancelarNFCe(AVenda);
     else if (AVenda.TIPO_NF == texto(V::TipoNF::PDV))
@@ -196,7 +198,15 @@ bool TOperacoesNFCe::Cancelar(const TVendaNFCe& AVenda)
                                        QStringLiteral("Atenção"));
         }
     }
-    TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), TituloCancelamento);
+    // What followed the cancellation is told with it: the cash handed back, or what waits and the
+    // keys that finish it.
+    const QString sucesso = QStringLiteral("Venda cancelada com sucesso.");
+    if (FFinalCancelamento.Texto.isEmpty())
+        TSistemaMensagens::Informar(sucesso, TituloCancelamento);
+    else if (FFinalCancelamento.Aguardando)
+        TSistemaMensagens::Atencao(sucesso + CRLF + CRLF + FFinalCancelamento.Texto, TituloCancelamento);
+    else
+        TSistemaMensagens::Informar(sucesso + CRLF + FFinalCancelamento.Texto, TituloCancelamento);
     return true;
 }
 
@@ -217,7 +227,15 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         return false;
     }
     if (AVenda.OPERACAO == texto(V::Operacao::CANCELADO)) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), TituloCancelamento);
+        // What of it still waits is finished by the keys that finish a waiting refund.
+        TSistemaMensagens::Informar(
+            TCancelamentoRegistrado::Pendente(AVenda.CODIGO)
+                ? QStringLiteral("Documento fiscal já foi cancelado.") + CRLF +
+                      QStringLiteral("O restante do cancelamento (estoque, títulos, pedido e estorno) aguarda e é "
+                                     "concluído %1.")
+                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(false))
+                : QStringLiteral("Documento fiscal já foi cancelado."),
+            TituloCancelamento);
         return false;
     }
     // A sale not concluded yet is 'ABERTO', the state the program writes for it.
@@ -225,7 +243,7 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
         return false;
     }
-    if (RecusarSemCaixaParaEstorno(AVenda))
+    if (!ConfirmarEstornoAguardando(AVenda))
         return false;
     const std::optional<QString> justificativa = PedirJustificativa ? PedirJustificativa(AVenda) : std::nullopt;
     if (!justificativa)
@@ -235,6 +253,7 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
     int codigo = 0;
     QString motivo;
     QString protocolo;
+    QString xmlEvento;
     {
         TEspera espera(QStringLiteral("Cancelar Venda: ") + numero, QStringLiteral("Aguarde... cancelando NFC-e."));
         const TDateTime momento = TDateTime::fromDateTime(Clock::now());
@@ -257,6 +276,8 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
         codigo = resposta.cStat;
         motivo = resposta.xMotivo;
         protocolo = resposta.nProt;
+        // The processed event (procEventoNFe), built when the authority registered it.
+        xmlEvento = resposta.XML;
         // A repeated cancellation: the authority may hold it from an attempt whose local writes
         // failed; its situation tells.
         if (codigo == 573) {
@@ -274,6 +295,7 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
                             codigo = r.cStat;
                             motivo = r.xMotivo;
                             protocolo = r.nProt;
+                            xmlEvento = consulta.procEventoNFe()[i].RetEventoNFe.XML;
                         }
                     }
             }
@@ -286,7 +308,7 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
                                     TituloCancelamento);
         return false;
     }
-    if (!AplicarCancelamento(AVenda, motivo, codigo, protocolo))
+    if (!AplicarCancelamento(AVenda, {motivo, codigo, protocolo, xmlEvento}))
         return false;
     if (MostrarSituacao)
         MostrarSituacao(arquivo);
@@ -297,6 +319,23 @@ bool TOperacoesNFCe::LancarNoCaixa(const TVendaNFCe& AVenda)
 {
     return TVendasAguardandoCaixa(*dmConexao).LancarPeloEscritorio(AVenda.EMPRESA, AVenda.CODIGO,
                                                                    QStringLiteral("Lançar no Caixa"));
+}
+
+bool TOperacoesNFCe::ConfirmarEstornoAguardando(const TVendaNFCe& AVenda)
+{
+    // The cancellation is the authority's and may not wait for a register; the cash a closed
+    // register counted does: handed back at the user's next opening or by the office's key. Told
+    // before anything is sent, so the user may open a register first.
+    if (TCancelamentoFinanceiroVenda::RecusaSemCaixa(AVenda.CODIGO).isEmpty())
+        return true;
+    return TSistemaMensagens::Perguntar(
+        QStringLiteral("A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado e você não tem caixa aberto: "
+                       "cancelada a NFC-e, o estorno fica aguardando caixa e é lançado %3.\r\nCancelar a NFC-e "
+                       "mesmo assim?")
+            .arg(AVenda.CODIGO)
+            .arg(FormatFloat(u"#,##0.00", TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AVenda.CODIGO)),
+                 TCancelamentoRegistrado::TeclasParaConcluir(false)),
+        TituloCancelamento);
 }
 
 bool TOperacoesNFCe::RecusarSemCaixaParaEstorno(const TVendaNFCe& AVenda)
@@ -310,34 +349,52 @@ bool TOperacoesNFCe::RecusarSemCaixaParaEstorno(const TVendaNFCe& AVenda)
     return true;
 }
 
-bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo,
-                                         const QString& AProtocolo)
+bool TOperacoesNFCe::AplicarCancelamento(const TVendaNFCe& AVenda, const TRegistroSefaz& ARegistro)
 {
     TDadosCancelamento d;
     d.IDVenda = AVenda.CODIGO;
     d.Fiscal = true;
     d.Data = TDateTime::fromDateTime(Clock::now());
-    d.Motivo = AMotivo;
-    d.CodigoRetorno = ACodigo;
-    d.Protocolo = AProtocolo;
+    d.Motivo = ARegistro.Motivo;
+    d.CodigoRetorno = ARegistro.Codigo;
+    d.Protocolo = ARegistro.Protocolo;
+    d.Xml = ARegistro.Xml;
     d.PlanoContas = planoContasCancelada();
+    const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
     try {
-        switch (TCancelamentoVendaNFCe::Aplicar(d)) {
+        switch (TCancelamentoVendaNFCe::Aplicar(d, &FFinalCancelamento)) {
         case TResultadoCancelamento::Cancelada:
             return true;
-        case TResultadoCancelamento::JaCancelada:
-            TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), TituloCancelamento);
-            return false;
-        case TResultadoCancelamento::VendaInexistente:
-            TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), TituloCancelamento);
-            return false;
-        case TResultadoCancelamento::NaoConcluida:
-            TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), TituloCancelamento);
+        case TResultadoCancelamento::JaCancelada: {
+            // Another terminal recorded it first; what of it still waited was finished here.
+            QString texto = QStringLiteral("Documento fiscal já foi cancelado.");
+            if (!FFinalCancelamento.Texto.isEmpty())
+                texto += CRLF + CRLF + FFinalCancelamento.Texto;
+            TSistemaMensagens::Informar(texto, TituloCancelamento);
             return false;
         }
+        case TResultadoCancelamento::VendaInexistente:
+            TSistemaMensagens::Atencao(QStringLiteral("A SEFAZ registrou o cancelamento da NFC-e nº %1 (protocolo %2), "
+                                                      "mas a venda dela não existe mais neste banco de dados.")
+                                           .arg(numero, ARegistro.Protocolo),
+                                       TituloCancelamento);
+            return false;
+        case TResultadoCancelamento::NaoConcluida:
+            break;
+        }
     } catch (const std::exception& e) {
+        // The authority holds the cancellation: the next "Cancelar" asks it (573, then the
+        // situation) and records it without a new event.
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro do cancelamento da venda %1").arg(AVenda.CODIGO));
         TSistemaMensagens::Erro(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados") + CRLF +
-                                    TClassificacaoErro::Mensagem(e),
+                                    TClassificacaoErro::Mensagem(e) + CRLF + CRLF +
+                                    QStringLiteral("A SEFAZ registrou o cancelamento da NFC-e nº %1 (protocolo %2), mas "
+                                                   "ele ainda não foi gravado nesta venda. Use \"%3\" de novo nesta "
+                                                   "venda: a SEFAZ é consultada e o cancelamento é gravado, sem novo "
+                                                   "evento.")
+                                        .arg(numero, ARegistro.Protocolo,
+                                             FLista == TListaNFCe::Escritorio ? QStringLiteral("F2 | Cancelar")
+                                                                              : QStringLiteral("Cancelar Venda")),
                                 TituloCancelamento);
     }
     return false;
@@ -430,7 +487,26 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     }
     if (resposta.cStat != 102)
         return false;
-    TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+    // The authority voided the range: recorded alone (nothing follows it), a numbering another
+    // terminal holds waited for.
+    try {
+        (void)retryOnConflict(ConexaoDoPrograma(), [&] {
+            TRegistroInutilizacaoNFCe::RegistrarInutilizacao(empresa, serie, inicial, final);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da inutilização de NFC-e %1 a %2 da série %3, "
+                                                          "protocolo %4")
+                                               .arg(seisDigitos(inicial), seisDigitos(final))
+                                               .arg(serie)
+                                               .arg(resposta.Protocolo));
+        throw PlatformError(QStringLiteral("A SEFAZ inutilizou os números %1 a %2 da série %3 (protocolo %4), mas eles "
+                                           "não foram registrados em \"Inutilizados\": %5\r\nNenhum desses números "
+                                           "deve ser usado; o protocolo da inutilização está no log do sistema.")
+                                .arg(seisDigitos(inicial), seisDigitos(final))
+                                .arg(serie)
+                                .arg(resposta.Protocolo, TClassificacaoErro::Mensagem(e)));
+    }
     TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
     return true;
 }

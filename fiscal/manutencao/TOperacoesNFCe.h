@@ -14,6 +14,7 @@
 
 #include "core/TSituacaoVenda.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 
 class NotaFiscal;
 class TdmNFe;
@@ -72,8 +73,11 @@ public:
 
     // "Cancelar": an NFC-e at the authority (CancelarNFCe), a non-fiscal sale here
     // (CancelarVendaPDV); the office refuses other kinds with a message, the counter ignores
-    // them. True when the sale was cancelled now. The authority's failures raise the engine's
-    // message; nothing is then written.
+    // them. True when the sale was cancelled now, told with what followed (the cash handed back,
+    // or what waits and the keys that finish it). The authority's failures raise the engine's
+    // message; nothing is then written. Once the authority registered an NFC-e's cancellation it
+    // is recorded alone, whatever follows: a sale whose cash a closed register counted, while the
+    // user has no register open, is asked about first (its refund will wait), never refused.
     bool Cancelar(const TVendaNFCe& AVenda);
     bool CancelarNFCe(const TVendaNFCe& AVenda);
     bool CancelarVendaPDV(const TVendaNFCe& AVenda);
@@ -212,10 +216,26 @@ private:
     // the company's model-65 documents of the sale's date, with the sale's approximate taxes;
     // the printer's settings and the engine's DANFE are put back afterwards.
     void GerarDANFCeRecuperada(const TVendaNFCe& AVenda);
-    // The shop's side of a cancellation registered by the authority with that answer.
-    bool AplicarCancelamento(const TVendaNFCe& AVenda, const QString& AMotivo, int ACodigo, const QString& AProtocolo);
+    // The authority's registration of a cancellation.
+    struct TRegistroSefaz
+    {
+        QString Motivo;
+        int Codigo = 0;
+        QString Protocolo;
+        QString Xml;
+    };
+    // The shop's side of a cancellation registered by the authority with that answer: recorded,
+    // then what follows (FFinalCancelamento). False, after its message, when this call recorded
+    // nothing (recorded before, the sale gone, or the record failed: the message says the
+    // authority holds it and which key records it).
+    bool AplicarCancelamento(const TVendaNFCe& AVenda, const TRegistroSefaz& ARegistro);
+    TCancelamentoRegistrado::TFinal FFinalCancelamento;
+    // An NFC-e whose cash a closed register counted, and no register of the user open: the
+    // question whether to cancel with the refund waiting; true when there is nothing to ask.
+    bool ConfirmarEstornoAguardando(const TVendaNFCe& AVenda);
     // True, after its message, when the sale's cash must be handed back and the user has no
-    // register open (TCancelamentoFinanceiroVenda::RecusaSemCaixa).
+    // register open (TCancelamentoFinanceiroVenda::RecusaSemCaixa): a non-fiscal sale, which has
+    // nothing at the authority, is then not cancelled at all.
     bool RecusarSemCaixaParaEstorno(const TVendaNFCe& AVenda);
 
     TdmNFe& FDm;

@@ -5,10 +5,10 @@
 
 #include <QFileInfo>
 
+#include "core/TClassificacaoErro.h"
 #include "core/TTratamentoErros.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
-#include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/venda/VocabularioVenda.h"
 #include "nfe/model/TNFe.h"
@@ -21,10 +21,11 @@
 #include "nfe/transmission/servicos/inutilizacao/TNFeInutilizacao.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
-#include "pos/pedidos/TPedidoDaVenda.h"
 
 namespace V = VocabularioVenda;
 
@@ -156,7 +157,7 @@ TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe
     (void)FFisNFe.EnviarEvento(lote);
     const TRetInfEvento& r = FFisNFe.EventoNFe().Evento[0].RetInfEvento;
     if (cancelamentoRegistrado(r.cStat))
-        return {r.cStat, r.nProt, r.xMotivo};
+        return {r.cStat, r.nProt, r.xMotivo, r.XML};
     if (r.cStat == 573) {
         // Registered before (a cancellation whose local writes did not complete): the
         // authority's situation tells.
@@ -173,7 +174,7 @@ TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe
                     if ((ev.InfEvento.tpEvento == TFisTipoEvento::teCancelamento ||
                          ret.tpEvento == TFisTipoEvento::teCancelamento) &&
                         cancelamentoRegistrado(ret.cStat))
-                        return {ret.cStat, ret.nProt, ret.xMotivo};
+                        return {ret.cStat, ret.nProt, ret.xMotivo, ev.XML};
                 }
             }
             return {c.cStat, c.Protocolo, c.XMotivo};
@@ -188,70 +189,58 @@ TRegistroCancelamento TEventosNotaFiscal::EnviarCancelamento(const TDocumentoNFe
 }
 
 bool TEventosNotaFiscal::AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro,
-                                             const TAutorCancelamento& AAutor)
+                                             const TAutorCancelamento& AAutor, TCancelamentoRegistrado::TFinal* AFinal)
 {
-    TdmConexao& dm = *dmConexao;
-    // Two terminals may complete the same cancellation: the second waits for the first's
-    // commit, sees the conflict, and then finds the row cancelled.
-    for (int tentativa = 0;; ++tentativa) {
-        dm.IniciarTransacao();
-        try {
-            Query u(dm.DBConexao,
-                    QStringLiteral("UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
-                                   "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
-                                   "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :MOTIVO, "
-                                   "NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
-                                   "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO "
-                                   "WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA"));
-            u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
-            u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
-            u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
-            u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
-            u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
-            u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
-            u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
-            u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
-            u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
-            u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
-            u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
-            u.execute();
-            if (u.rowsAffected() == 0) {
-                dm.CancelarTransacao();
-                return false;
-            }
-            Checkpoint::reach(QStringLiteral("nfe.cancelamento.venda"));
-            // The same money side as every cancellation: open titles cancelled, settled ones
-            // kept, the sale's register movements out of force while the register is open.
-            TCancelamentoFinanceiroVenda::Aplicar(ACodigo);
-            Checkpoint::reach(QStringLiteral("nfe.cancelamento.parcelas"));
-            // Only what the sale itself took out: an NF-e of the wizard moved no stock.
-            if (!TUtilitarios::DevolverSaidasVenda(ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
-                throw PlatformError(QStringLiteral("Erro ao devolver ao estoque os itens da NF-e cancelada."));
-            Checkpoint::reach(QStringLiteral("nfe.cancelamento.estoque"));
-            // The order under its lock, by the order rule: cancelled with its sale unless another
-            // sale in force (or holding it) carries it. Then what the closing's procedure writes
-            // on a cancelled sale.
-            TPedidoDaVenda::Cancelar(dm.DBConexao, ACodigo);
-            Query p(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET STATUS = :CANCELADO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, "
-                                                 "VLR_CAIXA = 0, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
-                                                 "WHERE CODIGO = :VENDA AND EMPRESA = :EMPRESA"));
-            p.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
-            p.param(QStringLiteral("NAO")).setString(texto(V::Nao));
-            p.param(QStringLiteral("VENDA")).setInteger(ACodigo);
-            p.param(QStringLiteral("EMPRESA")).setInteger(AAutor.Empresa);
-            p.execute();
-            Checkpoint::reach(QStringLiteral("nfe.cancelamento.pedido"));
-            dm.ConfirmarTransacao();
+    Connection& conexao = dmConexao->DBConexao;
+    bool registrou = false;
+    // Two terminals may record the same cancellation: the second waits for the first's commit,
+    // sees the conflict, reads the row again and finds it cancelled.
+    (void)retryOnConflict(conexao, [&] {
+        registrou = false;
+        TransactionGuard guarda(conexao);
+        // Every mark of a cancelled NF-e in one statement, and what the closing's procedure
+        // writes on a cancelled sale: nothing here can be refused but by the database itself.
+        QString sql = QStringLiteral(
+            "UPDATE VENDAS SET OPERACAO = :CANCELADO, STATUS = :CANCELADO, CANCELAMENTO_DATA = :AGORA, "
+            "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, CANCELAMENTO_PROTOCOLO = :PROTOCOLO, "
+            "CANCELAMENTO_SITUACAO = :MOTIVO, NFE_SITUACAOSEFAZ = :SITUACAOSEFAZ, NFE_SITUACAOCODIGO = :CODIGO_CANCELADA, "
+            "NFE_NFECANCELADA = :SIM, ID_PLANO_CONTAS = :PLANO, NFE_APROVADA = :NAO, VLR_RECEBIDO = 0, VLR_CAIXA = 0, "
+            "DATA_ATUALIZACAO = CURRENT_TIMESTAMP");
+        if (!ARegistro.Xml.isEmpty())
+            sql += QStringLiteral(", CANCELAMENTO_XML = :XML");
+        sql += QStringLiteral(" WHERE CODIGO = :VENDA AND COALESCE(NFE_SITUACAOCODIGO, '') <> :CODIGO_CANCELADA");
+        Query u(conexao, sql);
+        u.param(QStringLiteral("CANCELADO")).setString(texto(V::Operacao::CANCELADO));
+        u.param(QStringLiteral("AGORA")).setDateTime(TDateTime::agora());
+        u.param(QStringLiteral("USUARIO")).setString(AAutor.Usuario);
+        u.param(QStringLiteral("CSTAT")).setInteger(ARegistro.cStat);
+        u.param(QStringLiteral("PROTOCOLO")).setString(ARegistro.nProt);
+        u.param(QStringLiteral("MOTIVO")).setString(ARegistro.xMotivo.left(255));
+        u.param(QStringLiteral("SITUACAOSEFAZ")).setString(texto(V::SituacaoSefaz::CanceladaNaSefaz));
+        u.param(QStringLiteral("CODIGO_CANCELADA")).setString(texto(V::SituacaoCodigo::Cancelada));
+        u.param(QStringLiteral("SIM")).setString(texto(V::Sim));
+        u.param(QStringLiteral("NAO")).setString(texto(V::Nao));
+        u.param(QStringLiteral("PLANO")).setInteger(AAutor.PlanoContasCancelada);
+        if (!ARegistro.Xml.isEmpty())
+            u.param(QStringLiteral("XML")).setString(ARegistro.Xml);
+        u.param(QStringLiteral("VENDA")).setInteger(ACodigo);
+        u.execute();
+        if (u.rowsAffected() == 0)
             return true;
-        } catch (const DbError& e) {
-            dm.CancelarTransacao();
-            if (!e.isLockConflict() || tentativa >= 2)
-                throw;
-        } catch (...) {
-            dm.CancelarTransacao();
-            throw;
-        }
+        TCancelamentoRegistrado::AguardarConclusao(conexao, ACodigo);
+        Checkpoint::reach(QString::fromLatin1(PassoVenda));
+        guarda.commit();
+        registrou = true;
+        return true;
+    });
+    // Recorded now or before: what follows it, or what of it still waits.
+    Checkpoint::reach(QString::fromLatin1(PassoRegistrado));
+    if (registrou || TCancelamentoRegistrado::Pendente(ACodigo)) {
+        const TCancelamentoRegistrado::TFinal final = TCancelamentoRegistrado::Finalizar(ACodigo, true);
+        if (AFinal)
+            *AFinal = final;
     }
+    return registrou;
 }
 
 int TEventosNotaFiscal::ProximaSequenciaCCe(const QString& AChave)
@@ -281,12 +270,25 @@ void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QStrin
                                 .arg(r.cStat)
                                 .arg(r.xMotivo));
     }
-    // The mark is written once; later letters find it already there.
-    Query u(FConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOSEFAZ = LEFT(COALESCE(NFE_SITUACAOSEFAZ, '') || :MARCA, 255) "
-                                     "WHERE CODIGO = :C AND POSITION(:MARCA IN COALESCE(NFE_SITUACAOSEFAZ, '')) = 0"));
-    u.param(QStringLiteral("MARCA")).setString(QStringLiteral(" [Carta de Correção Enviada]"));
-    u.param(QStringLiteral("C")).setInteger(ADocumento.CODIGO);
-    u.execute();
+    // The authority registered the letter: its mark is written alone, once (later letters find it
+    // already there), a row another terminal holds waited for. The letter itself is the
+    // authority's: its sequence is asked of the authority, never of the mark.
+    try {
+        (void)retryOnConflict(FConexao, [&] {
+            Query u(FConexao, QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOSEFAZ = LEFT(COALESCE(NFE_SITUACAOSEFAZ, '') || "
+                                             ":MARCA, 255) WHERE CODIGO = :C AND POSITION(:MARCA IN "
+                                             "COALESCE(NFE_SITUACAOSEFAZ, '')) = 0"));
+            u.param(QStringLiteral("MARCA")).setString(QStringLiteral(" [Carta de Correção Enviada]"));
+            u.param(QStringLiteral("C")).setInteger(ADocumento.CODIGO);
+            u.execute();
+            return true;
+        });
+    } catch (const std::exception& e) {
+        throw PlatformError(QStringLiteral("A SEFAZ registrou a Carta de Correção %1 da NF-e %2 (protocolo %3), mas a "
+                                           "marca \"Carta de Correção Enviada\" não foi gravada na nota: %4")
+                                .arg(ASequencia)
+                                .arg(Seis(ADocumento.NUMERO_NOTAFISCAL), r.nProt, TClassificacaoErro::Mensagem(e)));
+    }
 }
 
 QString TEventosNotaFiscal::Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie,
@@ -322,7 +324,27 @@ QString TEventosNotaFiscal::InutilizarFaixa(int AEmpresa, const QString& ACNPJ, 
     if (!recusa.Mensagem.isEmpty())
         throw InvalidOperationError(recusa.Mensagem);
     const QString protocolo = Inutilizar(ACNPJ, AJustificativa, AAno, ASerie, ANumInicial, ANumFinal);
-    RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, ANumInicial, ANumFinal);
+    // The authority voided the range: recorded alone (nothing follows it), a numbering another
+    // terminal holds waited for.
+    try {
+        (void)retryOnConflict(FConexao, [&] {
+            RegrasEventosNFe::RegistrarInutilizacao(FConexao, AEmpresa, ASerie, ANumInicial, ANumFinal);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Inutilizar\r\nA SEFAZ inutilizou os números %1 a %2 "
+                                                   "da série %3 (protocolo %4), mas eles não foram registrados: %5")
+                                        .arg(Seis(ANumInicial), Seis(ANumFinal))
+                                        .arg(ASerie)
+                                        .arg(protocolo, TClassificacaoErro::Mensagem(e)),
+                                    TTipoErro::teInfo);
+        throw PlatformError(QStringLiteral("A SEFAZ inutilizou os números %1 a %2 da série %3 (protocolo %4), mas eles "
+                                           "não foram registrados na aba \"Inutilizada\": %5\r\nNenhum desses "
+                                           "números deve ser usado; o protocolo da inutilização está no log do sistema.")
+                                .arg(Seis(ANumInicial), Seis(ANumFinal))
+                                .arg(ASerie)
+                                .arg(protocolo, TClassificacaoErro::Mensagem(e)));
+    }
     return protocolo;
 }
 

@@ -4,12 +4,15 @@
 // cancellation and its local effects, the correction letter, the voiding of a number range and
 // the situation query. The windows ask and show; this class sends and writes.
 //
-// A cancellation registered by the authority (135, or 155 after the term) is written in one
-// transaction: the row's cancellation columns, the open receivables cancelled, the stock that
-// the sale itself took out returned (none for an NF-e of the wizard) and the sales order
-// switched back. It is written once: a row already cancelled is
-// left alone, and a second "Cancelar" of a document whose local writes failed asks the
-// authority (573 and then the situation) and completes them without a new event.
+// A cancellation registered by the authority (135, or 155 after the term) is recorded first and
+// alone: the row's cancellation columns with the authority's code, protocol and processed event,
+// and the rest set waiting, in one transaction. What follows commits after it and never undoes
+// it (TCancelamentoRegistrado): the sales order cancelled with the sale, the stock that the sale
+// itself took out returned (none for an NF-e of the wizard), the open receivables cancelled, then
+// its money reversed, which waits for a register when cash must be handed back and the user has
+// none open. It is recorded once: a row already cancelled is left alone (what of it still waits is
+// finished), and a second "Cancelar" of a document whose record failed asks the authority (573
+// and then the situation) and records it without a new event.
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +20,7 @@
 #include "platform/money/TDateTime.h"
 
 #include "nfe/model/codes/ConversaoUFEventos.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 
 class Connection;
 class TFisNFe;
@@ -46,6 +50,8 @@ struct TRegistroCancelamento
     int cStat = 0;
     QString nProt;
     QString xMotivo;
+    // The processed event (procEventoNFe), when the reply carried it.
+    QString Xml;
 };
 
 // Who cancels: the company (its cancelled-sale account) and the user.
@@ -74,10 +80,16 @@ public:
     // transport failures and time-outs raise the engine's message. Writes nothing.
     [[nodiscard]] TRegistroCancelamento EnviarCancelamento(const TDocumentoNFe& ADocumento, const QString& ACNPJ,
                                                            const QString& AJustificativa);
-    // The local effects of a registered cancellation in one transaction of the program's
-    // connection (dmConexao), committed whole or rolled back whole. False when the row was
-    // already cancelled (nothing written). Raises on failure, nothing written.
-    static bool AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro, const TAutorCancelamento& AAutor);
+    // The record of a registered cancellation in one transaction of the program's connection
+    // (dmConexao), a row another terminal holds waited for and read again; then, recorded now or
+    // before, what of it still waits (TCancelamentoRegistrado::Finalizar, never raising), told in
+    // AFinal. False when the row was already cancelled (its record left as it is). Raises only
+    // when the record was not written (nothing written).
+    static bool AplicarCancelamento(int ACodigo, const TRegistroCancelamento& ARegistro, const TAutorCancelamento& AAutor,
+                                    TCancelamentoRegistrado::TFinal* AFinal = nullptr);
+    // Checkpoints: the record written, not committed; the record committed, nothing of what follows.
+    static constexpr const char* PassoVenda = "nfe.cancelamento.venda";
+    static constexpr const char* PassoRegistrado = "nfe.cancelamento.registrado";
 
     // The correction letter's next sequence from the authority's situation of the key.
     [[nodiscard]] int ProximaSequenciaCCe(const QString& AChave);

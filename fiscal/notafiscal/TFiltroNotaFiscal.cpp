@@ -1,6 +1,6 @@
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
 
-#include "core/TSituacaoVenda.h"
+#include "fiscal/emissao/TEstadoNFe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
@@ -9,26 +9,21 @@ namespace NotaFiscalLista {
 
 namespace {
 
-const char* const kBase =
-    " select NFE.*, PES.NOME, PES.EMAIL, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA A WHERE A.CODIGO = "
-    "NFE.CODIGO), 'SIM', 'NAO') AS AGUARDANDO_CAIXA, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S WHERE "
-    "S.CODIGO = NFE.CODIGO AND S.AGUARDA_ESTORNO = 'SIM'), 'SIM', 'NAO') AS ESTORNO_AGUARDANDO_CAIXA from VENDAS NFE   LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
-     " where  %1 in ('0','1','100','150','3','4','5','110','301','302','7')  AND TIPO_NF='NFE' ";
+using S = TSituacaoVenda::TSituacao;
+using D = TSituacaoVenda::TDocumento;
 
-// The code a row is listed by, as the sale's situation reads it: a denial (learnt by its code, its
-// state or only its protocol, as an older version may have left it beside the contingency code)
-// on "Denegada"; a draft an older version left without a code on "Aberta"; any other row by its
-// own code.
-QString CodigoDaAba()
-{
-    return QStringLiteral("COALESCE((SELECT CASE WHEN S_ABA.SITUACAO IN ('%1', '%2') THEN '302' WHEN S_ABA.SITUACAO = "
-                          "'%3' AND TRIM(COALESCE(nfe.NFE_SITUACAOCODIGO, '')) = '' THEN '1' END FROM "
-                          "VIEW_VENDAS_SITUACAO S_ABA WHERE S_ABA.CODIGO = nfe.CODIGO), "
-                          "NULLIF(TRIM(nfe.NFE_SITUACAOCODIGO), ''))")
-        .arg(QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Denegada).Codigo),
-             QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::DenegadaEstornoAguardando).Codigo),
-             QLatin1String(TSituacaoVenda::Respostas(TSituacaoVenda::TSituacao::Rascunho).Codigo));
-}
+// Every NF-e row with its sale's situation (the view's reading, the one the tabs filter by) and
+// what waits of its money.
+const char* const kBase =
+    " select NFE.*, PES.NOME, PES.EMAIL, (SELECT S_LINHA.SITUACAO FROM VIEW_VENDAS_SITUACAO S_LINHA WHERE "
+    "S_LINHA.CODIGO = NFE.CODIGO) AS SITUACAO_VENDA, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_AGUARDANDO_CAIXA A WHERE "
+    "A.CODIGO = NFE.CODIGO), 'SIM', 'NAO') AS AGUARDANDO_CAIXA, IIF(EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S WHERE "
+    "S.CODIGO = NFE.CODIGO AND S.AGUARDA_ESTORNO = 'SIM'), 'SIM', 'NAO') AS ESTORNO_AGUARDANDO_CAIXA from VENDAS NFE "
+    "  LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO=NFE.id_cliente "
+    " where TIPO_NF='NFE' ";
+
+// The mark an older version left on a draft its send found duplicate.
+const char* const kMarcaDuplicidade = "4";
 
 // The search condition and order of each column; the search text is :LOC.
 struct TBusca
@@ -62,20 +57,80 @@ const char* const SqlClientes =
 
 const QList<TAbaNotaFiscal>& Abas()
 {
-    static const QList<TAbaNotaFiscal> abas{
-        {"Aberta", {"1"}, painelAlterar | painelConcluir},
-        {"Transmitida", {"100", "150"},
-         painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail | painelConcluir | painelLancarCaixa},
-        {"Cancelada", {"3"}, painelInutilizar | painelImprimir},
-        {"Duplicidade", {"4"}, 0},
-        {"Inutilizada", {"5"}, 0},
-        // A contingency NF-e closed with its payment and denied later: its refund may wait for a register.
-        {"Denegada", {"302", "110", "301"}, painelLancarCaixa},
-        // Contingency documents are finished through the wizard's "Transmitir": the edit panel.
-        {"Contingência", {"7"}, painelAlterar | painelInutilizar | painelImprimir | painelConcluir | painelLancarCaixa},
-        {"Sem Valor Fiscal", {"0"}, painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail},
-    };
+    using M = TAbaNotaFiscal::TDuplicidade;
+    // The situations each tab lists; every situation on one tab (drafts split by their mark).
+    static const QList<TAbaNotaFiscal> abas = [] {
+        QList<TAbaNotaFiscal> a{
+            {"Aberta", {S::Rascunho, S::AguardandoSefaz, S::Aberta}, M::SemMarca, 0},
+            {"Transmitida", {S::NFeAutorizadaAFechar, S::NFeFechada, S::NFCeAutorizada}, M::Indiferente, painelInutilizar},
+            // A cancellation the authority registered whose refund (or the rest of it) waits for a register.
+            {"Cancelada",
+             {S::CanceladaAutorizada, S::Cancelada, S::CanceladaAutorizadaEstornoAguardando, S::CanceladaEstornoAguardando},
+             M::Indiferente, painelInutilizar},
+            {"Duplicidade", {S::Rascunho}, M::ComMarca, 0},
+            {"Inutilizada", {S::Inutilizada}, M::Indiferente, 0},
+            {"Denegada", {S::Denegada, S::DenegadaEstornoAguardando}, M::Indiferente, 0},
+            {"Contingência", {S::NFeContingenciaAFechar, S::NFeFechadaContingencia, S::NFCeContingencia}, M::Indiferente,
+             painelInutilizar},
+            // What an older version closed with neither protocol nor contingency, and marks that
+            // hold nothing.
+            {"Sem Valor Fiscal", {S::NFeFechadaSemProtocolo, S::Faturada, S::Outra}, M::Indiferente, painelInutilizar},
+        };
+        for (TAbaNotaFiscal& aba : a)
+            for (const S situacao : aba.Situacoes)
+                aba.Paineis |= PaineisDaSituacao(situacao);
+        return a;
+    }();
     return abas;
+}
+
+unsigned PaineisDaLinha(const TLinhaNotaFiscal& ALinha)
+{
+    const TSituacaoVenda::TRespostas& r = TSituacaoVenda::Respostas(ALinha.Situacao);
+    unsigned p = 0;
+    // The wizard opens what may still be sent, and an issued one whose closing its F3 finishes.
+    if (r.Transmitivel || r.AguardaFechamento)
+        p |= painelAlterar;
+    // The authority's events take an authorised document not cancelled.
+    if (r.Documento == D::Autorizado)
+        p |= painelCancelar | painelCCe;
+    // TDocumentoFiscal: printed or mailed as a fiscal document.
+    if (r.Documento == D::Autorizado || r.Documento == D::Contingencia || r.Documento == D::Cancelado)
+        p |= painelImprimir | painelEmail;
+    // A pending key matters while the document may still be sent: the authority is asked first.
+    if (r.AguardaFechamento || (ALinha.ChavePendente && r.Transmitivel))
+        p |= painelConcluir;
+    if ((r.AguardaCaixa && ALinha.AguardandoCaixa) || r.AguardaEstorno)
+        p |= painelLancarCaixa;
+    return p;
+}
+
+unsigned PaineisDaSituacao(TSituacaoVenda::TSituacao ASituacao)
+{
+    return PaineisDaLinha({ASituacao, true, true});
+}
+
+TLinhaNotaFiscal LerLinha(const Query& ALinha)
+{
+    TLinhaNotaFiscal l;
+    if (const TSituacaoVenda::TRespostas* r =
+            TSituacaoVenda::PorCodigo(ALinha.field(QStringLiteral("SITUACAO_VENDA")).asString()))
+        l.Situacao = r->Situacao;
+    l.ChavePendente = TEstadoNFe::ChavePendente(TEstadoNFe::DaLinha(ALinha));
+    l.AguardandoCaixa = ALinha.field(QStringLiteral("AGUARDANDO_CAIXA")).asString().trimmed() == u"SIM";
+    return l;
+}
+
+TLinhaNotaFiscal LerVenda(Connection& AConexao, int AVenda)
+{
+    TLinhaNotaFiscal l;
+    l.Situacao = TSituacaoVenda::Classificar(TSituacaoVenda::Ler(AConexao, AVenda));
+    l.ChavePendente = TEstadoNFe::ChavePendente(TEstadoNFe::Ler(AConexao, AVenda));
+    Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_AGUARDANDO_CAIXA WHERE CODIGO = :CODIGO"));
+    q.param(QStringLiteral("CODIGO")).setInteger(AVenda);
+    q.open();
+    l.AguardandoCaixa = q.field(0).asInteger() > 0;
+    return l;
 }
 
 const QList<TColunaNotaFiscal>& Colunas()
@@ -139,15 +194,26 @@ TConsultaNotaFiscal Montar(const TFiltroNotaFiscal& AFiltro)
         }
     }
     const int aba = qBound(0, AFiltro.Aba, int(Abas().size()) - 1);
-    const QList<const char*>& codigos = Abas().at(aba).Codigos;
-    QStringList marcas;
-    for (int i = 0; i < codigos.size(); ++i) {
+    const TAbaNotaFiscal& a = Abas().at(aba);
+    // The tab's situations, as the view reads them; a draft by its duplicate mark where the tab
+    // says.
+    QStringList termos;
+    for (int i = 0; i < a.Situacoes.size(); ++i) {
         const QString nome = QStringLiteral("SITUACAO%1").arg(i);
-        marcas << u':' + nome;
-        c.Parametros.append({nome, QString::fromLatin1(codigos.at(i))});
+        c.Parametros.append({nome, QString::fromLatin1(TSituacaoVenda::Respostas(a.Situacoes.at(i)).Codigo)});
+        QString termo = QStringLiteral("S_ABA.SITUACAO = :") + nome;
+        if (a.Situacoes.at(i) == S::Rascunho && a.Duplicidade != TAbaNotaFiscal::TDuplicidade::Indiferente)
+            termo = QStringLiteral("(%1 AND COALESCE(TRIM(nfe.NFE_SITUACAOCODIGO), '') %2 '%3')")
+                        .arg(termo,
+                             a.Duplicidade == TAbaNotaFiscal::TDuplicidade::ComMarca ? QStringLiteral("=")
+                                                                                      : QStringLiteral("<>"),
+                             QLatin1String(kMarcaDuplicidade));
+        termos << termo;
     }
-    condicoes += QStringLiteral(" and ") + CodigoDaAba() + QStringLiteral(" IN (") + marcas.join(u',') + u')';
-    c.Sql = QString::fromLatin1(kBase).arg(CodigoDaAba()) + condicoes + QString::fromLatin1(kBuscas[idx].Ordem) +
+    condicoes += QStringLiteral(" and EXISTS (SELECT 1 FROM VIEW_VENDAS_SITUACAO S_ABA WHERE S_ABA.CODIGO = nfe.CODIGO "
+                                "AND (%1))")
+                     .arg(termos.join(QStringLiteral(" OR ")));
+    c.Sql = QString::fromLatin1(kBase) + condicoes + QString::fromLatin1(kBuscas[idx].Ordem) +
             (AFiltro.Descendente ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return c;
 }

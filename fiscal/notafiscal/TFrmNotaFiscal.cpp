@@ -47,14 +47,18 @@
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
 #include "platform/money/FailureLog.h"
+#include "platform/money/Format.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 
 namespace {
 
-// Columns of the document model besides the seven shown: the sale and its state.
+// Columns of the document model besides the seven shown: the sale, its state and the keys that
+// accept it (NotaFiscalLista::PaineisDaLinha).
 constexpr int kRoleCodigo = Qt::UserRole + 1;
 constexpr int kRoleSituacao = Qt::UserRole + 2;
+constexpr int kRoleTeclas = Qt::UserRole + 3;
 
 Connection& conexao()
 {
@@ -81,7 +85,7 @@ QString textoCampo(const Field& f, bool dinheiro = false)
 
 // What is left of the row's sale, and the key that does it: a closing never finished (or a send
 // never answered), money that waits for a register (VIEW_VENDAS_AGUARDANDO_CAIXA), or the refund
-// of a denied NF-e's money that waits for one (ESTORNOS_AGUARDANDO_CAIXA).
+// of a denied or cancelled NF-e's money that waits for one (ESTORNOS_AGUARDANDO_CAIXA).
 QString SituacaoDoPagamento(const Query& q)
 {
     const TEstadoNFe::TLeitura estado = TEstadoNFe::DaLinha(q);
@@ -401,6 +405,7 @@ void TFrmNotaFiscal::AplicarFiltro()
             linha << new QStandardItem(SituacaoDoPagamento(q));
             linha[0]->setData(q.field(QStringLiteral("CODIGO")).asInteger(), kRoleCodigo);
             linha[0]->setData(q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString(), kRoleSituacao);
+            linha[0]->setData(NotaFiscalLista::PaineisDaLinha(NotaFiscalLista::LerLinha(q)), kRoleTeclas);
             total += q.field(QStringLiteral("TOTAL_NF")).asCurrency();
             FDocumentos->appendRow(linha);
         }
@@ -415,15 +420,24 @@ void TFrmNotaFiscal::AplicarFiltro()
 
 void TFrmNotaFiscal::AtualizarBotoes()
 {
+    // The tab shows the keys its rows may accept; the selected row enables those that accept it
+    // (a key of a panel disabled does nothing, shown or not). "Inutilizar" takes a range, not the
+    // row.
     const unsigned p = NotaFiscalLista::Abas().value(TabSet1->currentIndex()).Paineis;
-    pnAlterar->setVisible((p & painelAlterar) != 0);
-    pnCancelar->setVisible((p & painelCancelar) != 0);
-    pnInutilizar->setVisible((p & painelInutilizar) != 0);
-    pnImprimir->setVisible((p & painelImprimir) != 0);
-    pnCCe->setVisible((p & painelCCe) != 0);
-    pnEmail->setVisible((p & painelEmail) != 0);
-    pnConcluir->setVisible((p & painelConcluir) != 0);
-    pnLancarCaixa->setVisible((p & painelLancarCaixa) != 0);
+    const QModelIndex i = DBGrid2->currentIndex();
+    const unsigned aceitas = i.isValid() ? FDocumentos->item(i.row(), 0)->data(kRoleTeclas).toUInt() : 0u;
+    const struct
+    {
+        QWidget* Painel;
+        unsigned Bit;
+    } paineis[] = {{pnAlterar, painelAlterar}, {pnCancelar, painelCancelar}, {pnInutilizar, painelInutilizar},
+                   {pnImprimir, painelImprimir}, {pnCCe, painelCCe},           {pnEmail, painelEmail},
+                   {pnConcluir, painelConcluir}, {pnLancarCaixa, painelLancarCaixa}};
+    for (const auto& c : paineis) {
+        c.Painel->setVisible((p & c.Bit) != 0);
+        c.Painel->setEnabled((c.Bit & PaineisDeLinha) == 0 || (aceitas & c.Bit) != 0);
+    }
+    pnNovo->setEnabled(true);
 }
 
 void TFrmNotaFiscal::TabSet1Click()
@@ -471,6 +485,7 @@ void TFrmNotaFiscal::LinhaMudou()
     const QModelIndex i = DBGrid2->currentIndex();
     edtChave->setText(i.isValid() ? FDocumentos->item(i.row(), 4)->text() : QString());
     CarregarItens();
+    AtualizarBotoes();
 }
 
 void TFrmNotaFiscal::CarregarItens()
@@ -567,7 +582,8 @@ void TFrmNotaFiscal::AbrirAssistente(const TAberturaCadNFe& AAbertura, QWidget* 
         FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.AbrirCadNFe"));
     }
     btnFiltrarClick();
-    APainel->setEnabled(true);
+    // Back as the row read again allows.
+    AtualizarBotoes();
 }
 
 void TFrmNotaFiscal::BtnNovoClick()
@@ -612,10 +628,11 @@ QString TFrmNotaFiscal::RecusaAlterar(Connection& AConexao, int ACodigo)
     // The situation stored now decides, never the one the list loaded: another terminal may have
     // transmitted the NF-e meanwhile. The wizard opens a draft, a document that may still be sent
     // (a contingency one), and an issued one whose closing was left undone, to be finished by its
-    // "F3 | Transmitir"; nothing else.
-    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(AConexao, ACodigo));
-    if (situacao.Transmitivel || situacao.AguardaFechamento)
+    // "F3 | Transmitir"; nothing else. The key's own rule, the one that enables it.
+    const TLinhaNotaFiscal linha = NotaFiscalLista::LerVenda(AConexao, ACodigo);
+    if ((NotaFiscalLista::PaineisDaLinha(linha) & painelAlterar) != 0)
         return {};
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(linha.Situacao);
     if (situacao.Encerrada)
         return QStringLiteral("Não é possível alterar uma NF-e cancelada ou denegada.");
     if (situacao.Documento == TSituacaoVenda::TDocumento::Autorizado)
@@ -638,14 +655,25 @@ std::optional<TDocumentoNFe> TFrmNotaFiscal::DocumentoParaEvento(bool APermitido
     if (!ConferirCaixa() || codigo == 0 || !ValidarArquivoXML())
         return std::nullopt;
     TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(conexao(), codigo);
-    if (d.NFE_TRANSMITIDO != u"SIM") {
-        TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
-        return std::nullopt;
-    }
-    if (d.OPERACAO == u"CANCELADO") {
-        // The cancellation warns; the correction letter informs under its own title.
+    // The events' own rule, the one that enables their keys: an authorised document in force, as
+    // stored now.
+    const TLinhaNotaFiscal linha = NotaFiscalLista::LerVenda(conexao(), codigo);
+    if ((NotaFiscalLista::PaineisDaLinha(linha) & (painelCancelar | painelCCe)) == 0) {
+        const TSituacaoVenda::TRespostas& r = TSituacaoVenda::Respostas(linha.Situacao);
+        const bool cancelada = r.Encerrada && r.Documento != TSituacaoVenda::TDocumento::Denegado;
+        if (!cancelada) {
+            TSistemaMensagens::Informar(ANaoEnviada, ATituloNaoEnviada);
+            return std::nullopt;
+        }
+        // The cancellation warns, naming the keys that finish what of it still waits; the
+        // correction letter informs under its own title.
         if (ATituloCancelada.isEmpty())
-            TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada."));
+            TSistemaMensagens::Avisar(
+                TCancelamentoRegistrado::Pendente(codigo)
+                    ? QStringLiteral("Essa Nota Fiscal já foi cancelada.\rO restante do cancelamento (estoque, títulos, "
+                                     "pedido e estorno) aguarda e é concluído %1.")
+                          .arg(TCancelamentoRegistrado::TeclasParaConcluir(true))
+                    : QStringLiteral("Essa Nota Fiscal já foi cancelada."));
         else
             TSistemaMensagens::Informar(QStringLiteral("Essa Nota Fiscal já foi cancelada."), ATituloCancelada);
         return std::nullopt;
@@ -663,12 +691,18 @@ void TFrmNotaFiscal::BtnCancelarClick()
             QStringLiteral("Nota Fiscal"), QString());
         if (!doc)
             return;
-        // Cash a closed register counted is handed back from the user's open one: without one,
-        // nothing is asked of the authority.
-        if (const QString recusa = TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo); !recusa.isEmpty()) {
-            TSistemaMensagens::Avisar(recusa, QStringLiteral("Nota Fiscal"));
+        // Cash a closed register counted is handed back from the user's open one: with none, the
+        // refund waits for a register (the cancellation never does). Asked before anything is sent.
+        if (!TCancelamentoFinanceiroVenda::RecusaSemCaixa(codigo).isEmpty()
+            && !TSistemaMensagens::Confirmar(
+                QStringLiteral("A venda %1 recebeu R$ %2 em dinheiro num caixa já fechado e você não tem caixa aberto: "
+                               "cancelada a NF-e, o estorno fica aguardando caixa e é lançado %3.\rCancelar a NF-e "
+                               "mesmo assim?")
+                    .arg(codigo)
+                    .arg(FormatFloat(u"#,##0.00", TCancelamentoFinanceiroVenda::EstornoEmDinheiro(codigo)),
+                         TCancelamentoRegistrado::TeclasParaConcluir(true)),
+                QStringLiteral("Nota Fiscal")))
             return;
-        }
         const TDocumentoNFe& d = *doc;
         QString justificativa;
         {
@@ -689,13 +723,35 @@ void TFrmNotaFiscal::BtnCancelarClick()
             return;
         }
         const TDadosEmpresa& empresa = SessaoEmpresa->DadosEmpresa();
+        TRegistroCancelamento r;
         {
             Espera espera(QStringLiteral("Cancelar NF-e: ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL),
                           QStringLiteral("Aguarde... cancelando NF-e."));
             TEventosNotaFiscal eventos(dmNFe->FisNFe1(), conexao());
-            const TRegistroCancelamento r = eventos.EnviarCancelamento(d, empresa.CNPJ, justificativa);
-            (void)TEventosNotaFiscal::AplicarCancelamento(
-                codigo, r, {empresa.EMPRESA, empresa.PLA_CONTAS_VENDACANCELADA, SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()});
+            r = eventos.EnviarCancelamento(d, empresa.CNPJ, justificativa);
+        }
+        // The authority registered it: recorded here alone, whatever follows.
+        TCancelamentoRegistrado::TFinal final;
+        try {
+            if (!TEventosNotaFiscal::AplicarCancelamento(
+                    codigo, r,
+                    {empresa.EMPRESA, empresa.PLA_CONTAS_VENDACANCELADA, SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()},
+                    &final)) {
+                // Another terminal recorded it first.
+                TSistemaMensagens::Avisar(QStringLiteral("Essa Nota Fiscal já foi cancelada.") +
+                                          (final.Texto.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + final.Texto));
+                AplicarFiltro();
+                return;
+            }
+        } catch (const std::exception& e) {
+            FailureLog::reportCurrent(QStringLiteral("TFrmNotaFiscal.BtnCancelarClick"));
+            TSistemaMensagens::Erro(QStringLiteral("A SEFAZ registrou o cancelamento da NF-e %1 (protocolo %2), mas ele não "
+                                                   "pôde ser gravado nesta venda: %3\r\nUse \"Cancelar | F4\" de novo nesta "
+                                                   "NF-e: a SEFAZ é consultada e o cancelamento é gravado, sem novo evento.")
+                                        .arg(TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL), r.nProt,
+                                             TClassificacaoErro::Mensagem(e)));
+            AplicarFiltro();
+            return;
         }
         try {
             TUtilitarios::EnviarEmailNFContador(codigo, dmNFe->FisNFe1(), true);
@@ -703,8 +759,15 @@ void TFrmNotaFiscal::BtnCancelarClick()
             // The cancellation stands; the accountant's copy can be sent again.
             Erro(QStringLiteral("EnviarEmailNFContador"), e);
         }
-        TSistemaMensagens::Avisar(QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
-                                  QStringLiteral(" cancelada com sucesso."));
+        // Told with what followed: the cash handed back, or what waits and the keys that finish it.
+        const QString cancelada = QStringLiteral("Nota Fiscal ") + TEventosNotaFiscal::Seis(d.NUMERO_NOTAFISCAL) +
+                                  QStringLiteral(" cancelada com sucesso.");
+        if (final.Aguardando)
+            TSistemaMensagens::Atencao(cancelada + QStringLiteral("\r\n\r\n") + final.Texto);
+        else if (!final.Texto.isEmpty())
+            TSistemaMensagens::Avisar(cancelada + QStringLiteral("\r\n") + final.Texto);
+        else
+            TSistemaMensagens::Avisar(cancelada);
         ConsultarSituacaoSEFAZ();
     } catch (const std::exception& e) {
         Erro(QStringLiteral("BtnCancelarClick"), e);
@@ -918,8 +981,9 @@ void TFrmNotaFiscal::BtnSairClick()
 
 void TFrmNotaFiscal::keyPressEvent(QKeyEvent* AEvento)
 {
-    // A key clicks its button while the button's panel is enabled, shown or not: the action's
-    // own tests then apply.
+    // A key clicks its button while the button's panel is enabled: a row key only while the
+    // selected row is one it accepts (AtualizarBotoes); the action reads the row again as stored
+    // now and refuses, with its reason, one that changed since the list was read.
     struct Tecla
     {
         int key;

@@ -4,8 +4,10 @@
 // state, filtered by period, customer and one search column, with the actions on the selected
 // document: new and edit through the NF-e wizard, cancellation, correction letter, voiding,
 // reprint of the DANFE, e-mail, the authority's situation, the closing of an issued NF-e left
-// undone and the posting of its waiting money. A thin window over
-// NotaFiscalLista, RegrasEventosNFe and TEventosNotaFiscal.
+// undone and the posting of its waiting money. Each tab shows the keys its rows may accept and
+// the selected row enables those that accept it (NotaFiscalLista::PaineisDaLinha), the same rule
+// each action asks of the row as stored now. A thin window over NotaFiscalLista,
+// RegrasEventosNFe and TEventosNotaFiscal.
 
 #include <functional>
 #include <optional>
@@ -83,6 +85,7 @@ public:
     void BtnSairClick();
 
     void AplicarFiltro();
+    // The tab's panels shown, and the row keys enabled for the selected row.
     void AtualizarBotoes();
     // The selected row, as stored now, is a fiscal document that may be printed or mailed
     // (authorised, cancelled after it, or issued in contingency): true, and its state in AEstado

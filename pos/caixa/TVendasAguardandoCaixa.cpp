@@ -12,10 +12,13 @@
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Format.h"
+#include "core/TSituacaoVenda.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 #include "pos/venda/TConclusaoVenda.h"
 
 namespace {
@@ -38,15 +41,23 @@ void logar(const QString& aAcao, const QString& aTexto, TNivelLog aNivel)
     TGerenciadorLog::LogarSistema(usuarioAtivo(), QStringLiteral("PDV"), QStringLiteral("CAIXA"), aAcao, aTexto, aNivel);
 }
 
-// The columns a TVenda holds, of the waiting sales (the view) and of the denied sales whose
-// reversal waits (their situation says so, TSituacaoVenda), and the row read into one. %1 is the condition on both (columns of W).
-const QString ColunasVenda = QStringLiteral(
-    "SELECT * FROM (SELECT CODIGO, EMPRESA, ID_USUARIO, COALESCE(ID_CAIXA, 0) AS ID_CAIXA, TIPO_NF, EMISSAO, "
-    "CAIXA_ABERTO, 'NAO' AS ESTORNO FROM VIEW_VENDAS_AGUARDANDO_CAIXA "
-    "UNION ALL SELECT E.ID_VENDA, E.EMPRESA, E.ID_USUARIO, COALESCE(V.ID_CAIXA, 0), V.TIPO_NF, CAST(E.DATA AS DATE), "
-    "IIF(EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.EMPRESA = V.EMPRESA AND C.STATUS = 'ABERTO'), "
-    "'SIM', 'NAO'), 'SIM' FROM ESTORNOS_AGUARDANDO_CAIXA E JOIN VENDAS V ON V.CODIGO = E.ID_VENDA "
-    "JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = E.ID_VENDA WHERE S.AGUARDA_ESTORNO = 'SIM') W ");
+// The columns a TVenda holds, of the waiting sales (the view) and of the denied or cancelled sales
+// whose reversal waits (their situation says so, TSituacaoVenda), and the row read into one. The
+// statement ends with its FROM: the caller adds the condition on W.
+QString ColunasVenda()
+{
+    using S = TSituacaoVenda::TSituacao;
+    return QStringLiteral(
+        "SELECT * FROM (SELECT CODIGO, EMPRESA, ID_USUARIO, COALESCE(ID_CAIXA, 0) AS ID_CAIXA, TIPO_NF, EMISSAO, "
+        "CAIXA_ABERTO, 'NAO' AS ESTORNO, 'NAO' AS CANCELADA FROM VIEW_VENDAS_AGUARDANDO_CAIXA "
+        "UNION ALL SELECT E.ID_VENDA, E.EMPRESA, E.ID_USUARIO, COALESCE(V.ID_CAIXA, 0), V.TIPO_NF, CAST(E.DATA AS DATE), "
+        "IIF(EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = V.ID_CAIXA AND C.EMPRESA = V.EMPRESA AND C.STATUS = 'ABERTO'), "
+        "'SIM', 'NAO'), 'SIM', IIF(S.SITUACAO IN ('%1', '%2'), 'SIM', 'NAO') FROM ESTORNOS_AGUARDANDO_CAIXA E "
+        "JOIN VENDAS V ON V.CODIGO = E.ID_VENDA JOIN VIEW_VENDAS_SITUACAO S ON S.CODIGO = E.ID_VENDA "
+        "WHERE S.AGUARDA_ESTORNO = 'SIM') W ")
+        .arg(QLatin1String(TSituacaoVenda::Respostas(S::CanceladaAutorizadaEstornoAguardando).Codigo),
+             QLatin1String(TSituacaoVenda::Respostas(S::CanceladaEstornoAguardando).Codigo));
+}
 
 TVendasAguardandoCaixa::TVenda daLinha(const Query& q)
 {
@@ -58,6 +69,7 @@ TVendasAguardandoCaixa::TVenda daLinha(const Query& q)
     v.EMISSAO = q.field(QStringLiteral("EMISSAO")).isNull() ? QDate() : q.field(QStringLiteral("EMISSAO")).asDateTime().date();
     v.CaixaAberto = q.field(QStringLiteral("CAIXA_ABERTO")).asString() == u"SIM";
     v.Estorno = q.field(QStringLiteral("ESTORNO")).asString() == u"SIM";
+    v.Cancelada = q.field(QStringLiteral("CANCELADA")).asString() == u"SIM";
     return v;
 }
 
@@ -79,7 +91,7 @@ TVendasAguardandoCaixa::TVendasAguardandoCaixa(TdmConexao& aConexao) : FConexao(
 
 QList<TVendasAguardandoCaixa::TVenda> TVendasAguardandoCaixa::Listar(int aEmpresa, int aUsuario, int aIDCaixa) const
 {
-    QString sql = ColunasVenda + QStringLiteral("WHERE W.EMPRESA = :E");
+    QString sql = ColunasVenda() + QStringLiteral("WHERE W.EMPRESA = :E");
     if (aUsuario > 0)
         sql += QStringLiteral(" AND W.ID_USUARIO = :U");
     if (aIDCaixa > 0)
@@ -154,6 +166,21 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::LancarNFe(int aIDVend
 
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Estornar(int aIDVenda, int aIDCaixa)
 {
+    // A cancellation's stock, order and titles come first, in their own commit, and need no
+    // register: they are done even when the money must wait.
+    (void)TCancelamentoRegistrado::Concluir(aIDVenda);
+    // A second attachment finishing the same reversal: this one waits on the waiting row, then
+    // reads it again and finds it gone.
+    TResultado r = TResultado::JaLancada;
+    (void)retryOnConflict(FConexao.DBConexao, [&] {
+        r = EstornarUmaVez(aIDVenda, aIDCaixa);
+        return true;
+    });
+    return r;
+}
+
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::EstornarUmaVez(int aIDVenda, int aIDCaixa)
+{
     TransactionGuard guarda(FConexao.FDTransacao);
     // The waiting row first: a second attachment reversing the same sale waits here, then finds
     // it gone and writes nothing.
@@ -220,7 +247,7 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList
             if (r == TResultado::Lancada) {
                 b.Lancadas << v.CODIGO;
                 if (v.Estorno) {
-                    b.Estornadas << v.CODIGO;
+                    (v.Cancelada ? b.Canceladas : b.Estornadas) << v.CODIGO;
                     if (const QString texto = TextoEstorno(v.CODIGO); !texto.isEmpty())
                         b.TextosEstorno << QStringLiteral("Venda %1: %2").arg(v.CODIGO).arg(texto);
                 }
@@ -228,7 +255,8 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList
                 q.param(QStringLiteral("V")).setInteger(v.CODIGO);
                 q.open();
                 logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-                      (v.Estorno ? QStringLiteral("Estorno da venda denegada %1 lançado (caixa %2).")
+                      (v.Estorno ? (v.Cancelada ? QStringLiteral("Estorno da venda cancelada %1 lançado (caixa %2).")
+                                                : QStringLiteral("Estorno da venda denegada %1 lançado (caixa %2)."))
                                  : QStringLiteral("Pagamentos da venda %1 lançados no caixa %2."))
                           .arg(v.CODIGO)
                           .arg(q.field(0).asInteger()),
@@ -281,7 +309,7 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarDoCaixa(int aIDCa
 
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, int aIDCaixa)
 {
-    Query q(FConexao.DBConexao, ColunasVenda + QStringLiteral("WHERE W.CODIGO = :V"));
+    Query q(FConexao.DBConexao, ColunasVenda() + QStringLiteral("WHERE W.CODIGO = :V"));
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
     q.open();
     if (q.eof())
@@ -291,7 +319,8 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, 
     const TResultado r = LancarVenda(v, aIDCaixa);
     if (r == TResultado::Lancada)
         logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
-              (v.Estorno ? QStringLiteral("Estorno da venda denegada %1 lançado no caixa %2 pelo escritório.")
+              (v.Estorno ? (v.Cancelada ? QStringLiteral("Estorno da venda cancelada %1 lançado no caixa %2 pelo escritório.")
+                                        : QStringLiteral("Estorno da venda denegada %1 lançado no caixa %2 pelo escritório."))
                          : QStringLiteral("Pagamentos da venda %1 lançados no caixa %2 pelo escritório."))
                   .arg(aIDVenda)
                   .arg(aIDCaixa),
@@ -325,10 +354,13 @@ QString TVendasAguardandoCaixa::Pergunta(const TVenda& aVenda, int aIDCaixa) con
     const Currency dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aVenda.CODIGO);
     const QString pagamento = dinheiro > Currency()
         ? QStringLiteral("R$ %1 em dinheiro, recebidos no caixa %2, já fechado").arg(FormatFloat(u"#,##0.00", dinheiro)).arg(aVenda.ID_CAIXA)
-        : QStringLiteral("o pagamento recebido no caixa %1, ainda aberto, deixa de contar nele").arg(aVenda.ID_CAIXA);
-    return QStringLiteral("A venda %1 foi denegada pela SEFAZ em %2 e o estorno do seu pagamento aguarda caixa (%3).\r"
-                          "Lançar o estorno no caixa %4, aberto agora?")
+        : aVenda.CaixaAberto
+        ? QStringLiteral("o pagamento recebido no caixa %1, ainda aberto, deixa de contar nele").arg(aVenda.ID_CAIXA)
+        : QStringLiteral("nenhum dinheiro a devolver de um caixa");
+    return QStringLiteral("A venda %1 foi %2 em %3 e o estorno do seu pagamento aguarda caixa (%4).\r"
+                          "Lançar o estorno no caixa %5, aberto agora?")
         .arg(aVenda.CODIGO)
+        .arg(aVenda.Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ"))
         .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
         .arg(pagamento)
         .arg(aIDCaixa);
@@ -365,7 +397,7 @@ QString TVendasAguardandoCaixa::TextoEstorno(int aIDVenda) const
 
 TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::OferecerEstorno(int aIDVenda, const QString& aTitulo)
 {
-    Query q(FConexao.DBConexao, ColunasVenda + QStringLiteral("WHERE W.CODIGO = :V AND W.ESTORNO = 'SIM'"));
+    Query q(FConexao.DBConexao, ColunasVenda() + QStringLiteral("WHERE W.CODIGO = :V AND W.ESTORNO = 'SIM'"));
     q.param(QStringLiteral("V")).setInteger(aIDVenda);
     q.open();
     if (q.eof())
@@ -406,6 +438,22 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
     }
     const int caixa = CaixaAbertoDoUsuario(aEmpresa);
     if (caixa <= 0) {
+        // No register to hand cash back from: what needs none is done now, once (a cancellation's
+        // stock, titles and order, the movements of the sale's register while it is open); cash a
+        // closed register counted waits for a register.
+        if (venda->Estorno && Estornar(aIDVenda, 0) == TResultado::Lancada) {
+            logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
+                  QStringLiteral("Estorno da venda %1 concluído pelo escritório sem caixa: nenhum dinheiro a devolver.")
+                      .arg(aIDVenda),
+                  TNivelLog::nlWarn);
+            TSistemaMensagens::Informar(QStringLiteral("Estorno da venda %1 concluído: nenhum dinheiro a devolver de um "
+                                                       "caixa. %2")
+                                            .arg(aIDVenda)
+                                            .arg(TextoEstorno(aIDVenda))
+                                            .trimmed(),
+                                        aTitulo);
+            return true;
+        }
         TSistemaMensagens::Avisar(QStringLiteral("Abra um caixa para lançar nele o pagamento da venda %1.").arg(aIDVenda),
                                   aTitulo);
         return false;
@@ -442,14 +490,16 @@ QString TVendasAguardandoCaixa::Resumo(const TBalanco& aBalanco)
 {
     QStringList t;
     QList<int> pagamentos = aBalanco.Lancadas;
-    pagamentos.removeIf([&aBalanco](int v) { return aBalanco.Estornadas.contains(v); });
+    pagamentos.removeIf([&aBalanco](int v) { return aBalanco.Estornadas.contains(v) || aBalanco.Canceladas.contains(v); });
     if (!pagamentos.isEmpty())
         t << QStringLiteral("Pagamentos que aguardavam caixa lançados agora (vendas %1).").arg(lista(pagamentos));
-    if (!aBalanco.Estornadas.isEmpty()) {
+    if (!aBalanco.Estornadas.isEmpty())
         t << QStringLiteral("Estornos de vendas denegadas pela SEFAZ que aguardavam caixa lançados agora (vendas %1).")
                  .arg(lista(aBalanco.Estornadas));
-        t << aBalanco.TextosEstorno;
-    }
+    if (!aBalanco.Canceladas.isEmpty())
+        t << QStringLiteral("Estornos de vendas canceladas na SEFAZ que aguardavam caixa lançados agora (vendas %1).")
+                 .arg(lista(aBalanco.Canceladas));
+    t << aBalanco.TextosEstorno;
     if (!aBalanco.Antigas.isEmpty())
         t << QStringLiteral("As vendas %1 aguardam caixa há mais de %2 dias e não foram lançadas neste caixa: o "
                             "escritório decide por elas na lista de NFC-e (aba \"Aguardando Caixa\") ou, as NF-e, na "

@@ -19,12 +19,15 @@
 // NF-e sale's payment (LancamentoNFe). Without it an NF-e sale is left waiting and listed, never
 // posted by another rule.
 //
-// A denied sale's reversal waits here too. A denial is stored alone (TResolucaoVendaNFCe::Denegar);
-// what it does to a concluded sale's money (the cancellation's reversal, TCancelamentoFinanceiroVenda)
-// follows in a step of its own, which waits while it must hand cash back and its user has no
-// register open. Such a sale has a row of ESTORNOS_AGUARDANDO_CAIXA (upgrade 077) from the
-// denial's commit until its reversal commits: it is listed with the waiting sales (Estorno), and
-// the same openings, closing and office key finish it, once (Estornar).
+// A denied or cancelled sale's reversal waits here too. A denial is stored alone
+// (TResolucaoVendaNFCe::Denegar), and so is a cancellation the authority registered; what it does to
+// a concluded sale's money (the cancellation's reversal, TCancelamentoFinanceiroVenda) follows in a
+// step of its own, which waits while it must hand cash back and its user has no register open.
+// Such a sale has a row of ESTORNOS_AGUARDANDO_CAIXA (upgrade 077) from the record's commit until
+// its reversal commits: it is listed with the waiting sales (Estorno), and the same openings,
+// closing and office key finish it, once (Estornar). A cancellation's row may also mark its stock,
+// order and titles as still to do (upgrade 086): Estornar does them first, in a commit of their
+// own (TCancelamentoRegistrado).
 //
 // Checkpoint steps: the counter's sales post through TConclusaoVenda ("pdv.final.antes_commit",
 // "pdv.final.commit"); an NF-e's adds "aguardando.nfe.antes_commit" (written, not committed); a
@@ -67,6 +70,8 @@ public:
         QDate EMISSAO;
         bool CaixaAberto = false;
         bool Estorno = false;
+        // A cancelled sale's reversal (Estorno), not a denied one's.
+        bool Cancelada = false;
     };
 
     enum class TResultado
@@ -82,12 +87,14 @@ public:
 
     struct TBalanco
     {
-        // Posted now; the reversals of denied sales among them are in Estornadas too.
+        // Posted now; the reversals of denied sales among them are in Estornadas too, those of
+        // cancelled sales in Canceladas.
         QList<int> Lancadas;
         QList<int> Antigas;
         // Left waiting for another reason: no register, no NF-e rule, a failure (logged).
         QList<int> Pendentes;
         QList<int> Estornadas;
+        QList<int> Canceladas;
         // What each refund handed back moved, one line a sale (TextoEstorno).
         QStringList TextosEstorno;
     };
@@ -114,8 +121,9 @@ public:
     // "Lançar no Caixa" of the office's lists (the NFC-e list's F9, the NF-e list's F10): waiting
     // sale aIDVenda of company aEmpresa, however old, posted into the session user's register open
     // now (this terminal's first) after the question naming both (Lancar). Refused with its
-    // message when the sale waits for nothing or the user has no register open; the messages go
-    // through TSistemaMensagens under aTitulo. True when posted now. Raises the database's errors.
+    // message when the sale waits for nothing or the user has no register open; a reversal that
+    // hands no cash back needs no register and is finished without one. The messages go through
+    // TSistemaMensagens under aTitulo. True when posted now. Raises the database's errors.
     bool LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo);
     // A denied sale's refund that waits, learnt just now (a resend, a recovery, an adoption, a
     // situation query, an NF-e's transmission): handed back only into the register the user
@@ -130,12 +138,14 @@ public:
     // em dinheiro saíram do caixa 5.", "R$ 10,00 recebidos no caixa 4 deixaram de contar nele.",
     // "R$ 3,00 de PIX saíram da conta 1." joined by a space; empty when it moved nothing.
     [[nodiscard]] QString TextoEstorno(int aIDVenda) const;
-    // The reversal of denied sale aIDVenda's money, when it waits, in one transaction of its own
-    // (not inside a caller's): its waiting row deleted (a second attachment waits for it, then finds
-    // it gone) and the cancellation's reversal applied, the cash handed back out of register
-    // aIDCaixa when open, else the user's open register. SemCaixa, nothing written, when cash must
-    // be handed back and no register of the user is open; JaLancada when nothing waits (none ever
-    // did, or another finished it first). Raises the database's errors (nothing written).
+    // The reversal of denied or cancelled sale aIDVenda's money, when it waits, in one transaction
+    // of its own (not inside a caller's): its waiting row deleted (a second attachment waits for it,
+    // then finds it gone) and the cancellation's reversal applied, the cash handed back out of
+    // register aIDCaixa when open, else the user's open register. A cancellation's stock, order and
+    // titles still to do are done before, committed alone (TCancelamentoRegistrado::Concluir).
+    // SemCaixa, nothing of the money written, when cash must be handed back and no register of the
+    // user is open; JaLancada when nothing waits (none ever did, or another finished it first).
+    // Raises the database's errors (nothing of that step written).
     TResultado Estornar(int aIDVenda, int aIDCaixa);
 
     // "Vendas lançadas neste caixa..." and "...aguardam o escritório": what an opening tells
@@ -147,6 +157,7 @@ private:
     [[nodiscard]] int CaixaAbertoDoUsuario(int aEmpresa) const;
     // The question of "Lançar no Caixa" for waiting sale aVenda and register aIDCaixa.
     [[nodiscard]] QString Pergunta(const TVenda& aVenda, int aIDCaixa) const;
+    TResultado EstornarUmaVez(int aIDVenda, int aIDCaixa);
     TResultado LancarVenda(const TVenda& aVenda, int aIDCaixa);
     TResultado LancarNFe(int aIDVenda, int aIDCaixa);
     TBalanco LancarTodas(const QList<TVenda>& aVendas, int aIDCaixa);

@@ -11,9 +11,12 @@
 //         its taxes and the sale's totals); prints "ITENS <items> <TOTAL_NF>" or "RECUSADO".
 //
 //     zavo_fiscal_carga <database> cancelarnfce <usuario> <venda>
-//         The office's effects of a registered NFC-e cancellation (reply 135, protocol "1", chart
-//         line 9); prints "CANCELADA", "JA_CANCELADA" or "INEXISTENTE". Steps
-//         "cancelamentonfce.venda", "cancelamentonfce.estoque", "cancelamentonfce.receber".
+//         The office's record of a registered NFC-e cancellation (reply 135, protocol "1", chart
+//         line 9) and what follows it; prints "CANCELADA", "JA_CANCELADA" or "INEXISTENTE", then
+//         "AGUARDANDO <text>" when something of it still waits. Steps "cancelamentonfce.venda" (the
+//         record written, not committed), "cancelamentonfce.registrado" (committed, nothing after
+//         it), "cancelamento.concluir.pedido", ".estoque", ".titulos" (written, not committed) and
+//         "aguardando.estorno.antes_commit" (the money written, not committed).
 //
 // The first two print "GERADAS <rows> <sum>" (the sale's rows of that kind and their sum afterwards), or
 // "RECUSADO <message>". <database> and --parar-em <step> as DriverCarga.h says; the steps are
@@ -54,6 +57,11 @@
 //         document was recovered now), then, with --mensagens, "MENSAGEM <text>" for each message.
 //         Its step "nfce.lista.travada" (the row locked in the state read, the authority not yet
 //         asked) stops it with --parar-em.
+//     zavo_fiscal_carga <database> cancelarlista <usuario> <venda> <terminal>
+//         "F2 | Cancelar" of the office's NFC-e list on the sale (the back office's engine as for
+//         "reenviarnfce", the justification typed, every question answered Yes); prints
+//         "CANCELAR <venda> <STATUS>|<code>|<number>", then, with --mensagens, "MENSAGEM <text>" for
+//         each message shown. Its steps are those of "cancelarnfce".
 //     zavo_fiscal_carga <database> importar <usuario> <pedido> <terminal>
 //         "F6 | Importar" of the NF-e wizard on terminal <terminal> with the order chosen and
 //         confirmed; prints "IMPORTADO <venda> <items>" or "RECUSADO <message>". Steps
@@ -275,6 +283,31 @@ int recuperarNFCe(const QStringList& args)
     return 0;
 }
 
+int cancelarPelaLista(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(4));
+    dmConexao->NomeTerminal = args.at(4);
+    TdmNFe modulo;
+    modulo.SetCertificados();
+    MensagensDoDriver tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    const int venda = args.at(3).toInt();
+    TOperacoesNFCe lista(modulo, TListaNFCe::Escritorio);
+    lista.PedirJustificativa = [](const TVendaNFCe&) {
+        return std::optional<QString>(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+    };
+    try {
+        (void)lista.Cancelar(*TVendaNFCe::Ler(venda));
+    } catch (const std::exception& e) {
+        // The authority's refusal is told as the engine's message; the row says what stands.
+        tela.textos << QString::fromUtf8(e.what());
+    }
+    MessagePresenter::install(anterior);
+    DriverCarga::linha(QStringLiteral("CANCELAR %1 %2").arg(venda).arg(estadoVenda(venda)));
+    tela.Imprimir(args);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // The DANFE is drawn with fonts: a GUI application without a screen.
@@ -283,7 +316,8 @@ int main(int argc, char** argv)
     // offset (-03:00, below): the computer runs on the shop's time, as a shop's does, whatever
     // the zone of the machine that runs the tests. The NFC-e list's resend writes times in the
     // zone of the computer whose counter issued the document (the tests' process): it keeps it.
-    if (!(argc > 2 && (std::strcmp(argv[2], "reenviarnfce") == 0 || std::strcmp(argv[2], "recuperarnfce") == 0)))
+    if (!(argc > 2 && (std::strcmp(argv[2], "reenviarnfce") == 0 || std::strcmp(argv[2], "recuperarnfce") == 0
+                       || std::strcmp(argv[2], "cancelarlista") == 0)))
         qputenv("TZ", "<-03>3");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
@@ -298,6 +332,8 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return reenviarNFCe(args); });
     if (modo == u"recuperarnfce" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return recuperarNFCe(args); });
+    if (modo == u"cancelarlista" && args.size() >= 5)
+        return DriverCarga::executar(args, [&args] { return cancelarPelaLista(args); });
     const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
                         : modo == u"item"                             ? args.size() >= 5
                         : modo == u"cartao"                           ? args.size() >= 7
@@ -311,6 +347,7 @@ int main(int argc, char** argv)
                    "     zavo_fiscal_carga <banco> importar <usuario> <pedido> <terminal>\n"
                    "     zavo_fiscal_carga <banco> reenviarnfce <usuario> <venda> <terminal>\n"
                    "     zavo_fiscal_carga <banco> recuperarnfce <usuario> <venda> <terminal>\n"
+                   "     zavo_fiscal_carga <banco> cancelarlista <usuario> <venda> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"
                    "     zavo_fiscal_carga <banco> cancelarnfce <usuario> <venda>\n",
@@ -345,10 +382,13 @@ int main(int argc, char** argv)
             d.CodigoRetorno = 135;
             d.Protocolo = QStringLiteral("1");
             d.PlanoContas = 9;
-            const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d);
+            TCancelamentoRegistrado::TFinal final;
+            const TResultadoCancelamento r = TCancelamentoVendaNFCe::Aplicar(d, &final);
             DriverCarga::linha(r == TResultadoCancelamento::Cancelada     ? QStringLiteral("CANCELADA")
                                : r == TResultadoCancelamento::JaCancelada ? QStringLiteral("JA_CANCELADA")
                                                                           : QStringLiteral("INEXISTENTE"));
+            if (final.Aguardando)
+                DriverCarga::linha(QStringLiteral("AGUARDANDO ") + final.Texto);
             return 0;
         }
         TParcelasNFe parcelas(dmConexao->DBConexao);

@@ -6,11 +6,24 @@
 CREATE OR ALTER VIEW VIEW_VENDAS_ENCERRADAS (CODIGO, EMPRESA) AS
 SELECT S.CODIGO, S.EMPRESA FROM VIEW_VENDAS_SITUACAO S WHERE S.ENCERRADA = 'SIM';
 
+-- The lookups below (and every cancellation and denial after them) find a title's own movements by
+-- their document 'CTARECEBER:<code>': indexed first, so that a year of movements does not make the
+-- upgrade scan both tables once per down payment (see 084, which creates them on a database
+-- already past this version). Created once: a second run finds them and leaves them.
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_CAIXA_MOVIMENTO_DOCUMENTO')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_CAIXA_MOVIMENTO_DOCUMENTO ON CAIXA_MOVIMENTO (DOCUMENTO)'; END;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_CONTA_CORRENTE_MOV_DOC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_CONTA_CORRENTE_MOV_DOC ON CONTA_CORRENTE_MOVIMENTO (DOCUMENTO)'; END;
+
 -- The counter's down payments that no figure counts: a settled instalment of a sale with no
 -- settlement of its own (no payment date, no register or bank named) whose value has a fraction
--- of a cent, so no amount paid could be written for it. The office settles the difference by hand
--- (edits the sale's instalments) or gives the sale up; while it is listed, the statement counts
--- it in no total.
+-- of a cent, so no amount paid could be written for it. While it is listed, the statement counts
+-- it in no total; the upgrade's log and the receivables window name it, and that window's
+-- correction (its value to the cent, received as such, no money moved) takes it off the list.
 CREATE OR ALTER VIEW VIEW_ENTRADAS_SEM_VALOR_PAGO (CODIGO, EMPRESA, IDVENDA, DOCUMENTO, DATA, VALOR) AS
 SELECT R.CODIGO, R.EMPRESA, R.IDVENDA, R.DOCUMENTO, R.DATA, R.VALOR FROM FIN_CTARECEBER R
 WHERE R.IDVENDA IS NOT NULL AND R.QUITADO = 'SIM' AND R.DATA_PAGTO IS NULL

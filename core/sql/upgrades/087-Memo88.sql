@@ -19,7 +19,7 @@
 -- partial settlement (COMPLEMENTAR = 'SIM'), which carries its title's sale only so that the
 -- figures count it with that sale. A row moved to another sale leaves the one and enters the
 -- other; the other updates (a settlement, a cancellation's 'CENCELADO') are the receivables' own
--- triggers' business (045, 067, 082).
+-- triggers' business (045, 067, 082, 084).
 --
 -- Rows an older version wrote stay as they are and read as before. A second run changes nothing.
 CREATE OR ALTER VIEW VIEW_VENDAS_PAGAMENTOS (CODIGO, SITUACAO, TOMA_PAGAMENTOS, LARGA_PAGAMENTOS) AS

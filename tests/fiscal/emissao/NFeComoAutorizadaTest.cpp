@@ -289,8 +289,8 @@ TEST_F(NFeComoAutorizada, NumeracaoSoSobeNaSerie)
 
 // The customer's e-mail after the issue follows the company's setting; F9 in the list is the
 // user's choice. A draft the authority rejected (its key and file written ahead, no protocol) is
-// no document: F7 and F9 on its row, fired from the "Aberta" tab where their panels are hidden,
-// are refused with the reason, and nothing is printed or mailed.
+// no document: F7 and F9 are no keys of its row (pressed on the "Aberta" tab they do nothing), and
+// their actions, run anyway, refuse it with the reason; nothing is printed or mailed.
 TEST_F(NFeComoAutorizada, SoAutorizadaSeImprimeOuEnviaEOEmailSegueAEmpresa)
 {
     LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
@@ -327,9 +327,19 @@ TEST_F(NFeComoAutorizada, SoAutorizadaSeImprimeOuEnviaEOEmailSegueAEmpresa)
     ASSERT_EQ(lista->CodigoSelecionado(), rejeitada);
     const int enviadas = static_cast<int>(servidor.messages().size());
     const int impressas = static_cast<int>(previa.shown().size());
-    for (const Qt::Key tecla : {Qt::Key_F7, Qt::Key_F9}) {
+    const struct
+    {
+        Qt::Key tecla;
+        QWidget* painel;
+        void (TFrmNotaFiscal::*acao)();
+    } teclas[] = {{Qt::Key_F7, lista->pnImprimir, &TFrmNotaFiscal::BtnImprimirClick},
+                  {Qt::Key_F9, lista->pnEmail, &TFrmNotaFiscal::BtnEmailClick}};
+    for (const auto& t : teclas) {
+        EXPECT_FALSE(t.painel->isEnabled());
         tela.clear();
-        QTest::keyClick(lista->edtLoc, tecla);
+        QTest::keyClick(lista->edtLoc, t.tecla);
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+        ((*lista).*(t.acao))();
         ASSERT_EQ(mostradas().size(), 1) << mostradas().join(u'\n').toStdString();
         EXPECT_TRUE(mostradas()[0].contains(QStringLiteral("não foi autorizada pela SEFAZ")))
             << mostradas()[0].toStdString();

@@ -33,7 +33,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
-#include "tests/fiscal/emissao/AssistenteNFeTeste.h"
+#include "tests/fiscal/emissao/FechamentoNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/LocalSmtpServer.h"
 #include "tests/support/ProgramaDriver.h"
@@ -43,140 +43,9 @@
 
 namespace {
 
-class NFeFechadaUmaVezBase : public AssistenteNFeTeste
+// The office's closing of the wizard's drafts (tests/fiscal/emissao/FechamentoNFeTeste.h).
+class NFeFechadaUmaVezBase : public FechamentoNFeTeste
 {
-protected:
-    void SetUp() override
-    {
-        AssistenteNFeTeste::SetUp();
-        // Instalments in two, as the payment tab splits them.
-        for (int dias : {0, 30})
-            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:F, :D)"),
-                     {{"F", formas.value(QStringLiteral("FPCREDITOLOJA"))}, {"D", dias}});
-        // The office's administrator, who may act on the list.
-        inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
-    }
-
-    void TearDown() override
-    {
-        Checkpoint::setHandler({});
-        TFrmNotaFiscal::AbrirCadNFe = {};
-        AssistenteNFeTeste::TearDown();
-    }
-
-    // A draft the wizard imports from a new order, then given payment kind `tipo` (with the card's
-    // data, or the instalments the payment tab generates) and saved. The sale's CODIGO.
-    int rascunhoDoPedido(const QString& tipo, int& p)
-    {
-        p = pedido();
-        TFrmCadNFeLogica l(dm.DBConexao);
-        EXPECT_TRUE(l.ImportarPedido(p)) << mostradas().join(u'\n').toStdString();
-        const int v = l.Venda();
-        l.QryVenda().setValue(QStringLiteral("ID_FORMAPAGTO"), formas.value(tipo));
-        if (tipo.startsWith(QLatin1String("FPCARTAO"))) {
-            l.QryVenda().setValue(QStringLiteral("CARTAO_TPBANDEIRA"), QStringLiteral("06"));
-            l.QryVenda().setValue(QStringLiteral("CARTAO_CNPJ"), QStringLiteral("01.425.787/0001-04"));
-            l.QryVenda().setValue(QStringLiteral("CARTAO_NUMERO_AUTORIZACAO"), QStringLiteral("AUT777"));
-        }
-        EXPECT_TRUE(l.Salvar()) << mostradas().join(u'\n').toStdString();
-        if (tipo == u"FPCREDITOLOJA") {
-            (void)l.ConfigurarAbaPagamento();
-            const TResultadoGeracao r = l.Parcelas().GerarContasReceber(v);
-            EXPECT_TRUE(r.Gerou) << r.Mensagem.toStdString();
-        }
-        return v;
-    }
-
-    // The office's administrator logged in on this terminal.
-    void entrarComoGerente()
-    {
-        usuario.EncerrarSessao();
-        usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
-    }
-    void entrarComoAna()
-    {
-        usuario.EncerrarSessao();
-        usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
-    }
-
-    // The NF-e list on tab `aba`, every date listed, sale v selected; null when v is not listed.
-    QPointer<TFrmNotaFiscal> lista(int aba, int v)
-    {
-        QPointer<TFrmNotaFiscal> l = CriarFormulario<TFrmNotaFiscal>();
-        l->show();
-        l->TabSet1->setCurrentIndex(aba);
-        l->maskInicio->setText(QStringLiteral("01/01/2000"));
-        l->maskFim->setText(QStringLiteral("31/12/2099"));
-        l->btnFiltrarClick();
-        for (int linha = 0; linha < l->Linhas(); ++linha) {
-            l->DBGrid2->setCurrentIndex(l->DBGrid2->model()->index(linha, 0));
-            if (l->CodigoSelecionado() == v)
-                return l;
-        }
-        l->close();
-        return nullptr;
-    }
-    // "F3 | Transmitir" of draft v in the wizard without internet: issued in contingency and
-    // closed with its payment.
-    void emitirEmContingencia(int v)
-    {
-        TFrmCadNFeLogica assistente(dm.DBConexao);
-        assistente.AbrirNFe(v);
-        assistente.VerificarInternet = [] { return false; };
-        tela.answer(true);
-        ASSERT_EQ(assistente.Transmitir(), Fim::Concluida) << mostradas().join(u'\n').toStdString();
-        EXPECT_EQ(estado(v), QStringLiteral("FECHADO|7|NAO|1"));
-    }
-    // The office's send of contingency NF-e v denied: v issued in contingency with its cash in the
-    // user's register, which closes; the next day the office's user opens a register and sends it
-    // from the list's "Contingência" ("Alterar | F3", the wizard's "F3 | Transmitir"), the
-    // authority denying it (302); the user's register closes again while the wizard is open. The
-    // wizard's answer.
-    TFimTransmissao denegadaPeloEscritorio(int v)
-    {
-        TFimTransmissao enviada = Fim::Nada;
-        emitirEmContingencia(v);
-        if (HasFatalFailure())
-            return enviada;
-        EXPECT_EQ(movimentos(v, caixa()), 1);
-        tela.answer(true);
-        EXPECT_EQ(FecharCaixaDoOperador(dm), caixa()) << mostradas().join(u'\n').toStdString();
-        relogio.set(relogio.now().addDays(1));
-        entrarComoGerente();
-        EXPECT_GT(abrirCaixa(), 0);
-        autoridade->roteirizarNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), 302,
-                                     QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
-        TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
-            TFrmCadNFeLogica assistente(dm.DBConexao);
-            assistente.VerificarInternet = [] { return true; };
-            assistente.AbrirNFe(a.Codigo);
-            tela.answer(true);
-            EXPECT_GT(FecharCaixaDoOperador(dm), 0) << mostradas().join(u'\n').toStdString();
-            enviada = assistente.Transmitir();
-        };
-        QPointer<TFrmNotaFiscal> l = lista(6, v);
-        EXPECT_TRUE(l);
-        if (l) {
-            tela.clear();
-            QTest::keyClick(l->edtLoc, Qt::Key_F3);
-            l->close();
-        }
-        TFrmNotaFiscal::AbrirCadNFe = {};
-        return enviada;
-    }
-    // The "Pagamento" column of the selected row: what is left of its sale, and the key.
-    static QString pendencia(TFrmNotaFiscal& l)
-    {
-        const int linha = l.DBGrid2->currentIndex().row();
-        return l.DBGrid2->model()->index(linha, l.DBGrid2->model()->columnCount() - 1).data().toString();
-    }
-
-    // The sale's register movements in force and its PIX credits.
-    int lancamentos(int v) { return static_cast<int>(caixaDaVenda(v).size() + bancoDaVenda(v).size()); }
-    int parcelas(int v)
-    {
-        return valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}});
-    }
 };
 
 // --- Killed after the answer, finished by the key the program names ------------------------------
@@ -241,11 +110,18 @@ TEST_P(NFeFechadaUmaVezMorta, ConcluidaPelaTeclaQueOProgramaNomeia)
             // "Aberta" while the answer is not stored, "Transmitida" afterwards.
             QPointer<TFrmNotaFiscal> l = lista(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")) == u"1" ? 0 : 1, v);
             ASSERT_TRUE(l) << "listed";
-            // The row names the key that finishes it, while there is something to finish.
+            // The row names the key that finishes it, and the list offers it, while there is
+            // something to finish; once closed the key does nothing, and its action says why.
             if (coluna(v, QStringLiteral("STATUS")) != u"FECHADO") {
                 EXPECT_TRUE(pendencia(*l).contains(QStringLiteral("Concluir | F6"))) << pendencia(*l).toStdString();
+                EXPECT_TRUE(l->pnConcluir->isEnabled());
+                QTest::keyClick(l->edtLoc, Qt::Key_F6);
+            } else {
+                EXPECT_FALSE(l->pnConcluir->isEnabled());
+                QTest::keyClick(l->edtLoc, Qt::Key_F6);
+                EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+                l->BtnConcluirClick();
             }
-            QTest::keyClick(l->edtLoc, Qt::Key_F6);
             l->close();
         } else {
             TFrmCadNFeLogica assistente(dm.DBConexao);
@@ -497,12 +373,15 @@ TEST_F(NFeFechadaUmaVez, PagamentoAguardandoVaiAoCaixaQueAMensagemNomeia)
     EXPECT_EQ(movimentos(antiga, proximo), 1) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(mostrou(QStringLiteral("lançado no caixa %1").arg(proximo)));
     l->close();
-    // Pressed again: it waits for nothing.
+    // Pressed again: it waits for nothing, the key does nothing, and its action says so.
     l = lista(1, antiga);
     ASSERT_TRUE(l);
     EXPECT_EQ(pendencia(*l), QString());
+    EXPECT_FALSE(l->pnLancarCaixa->isEnabled());
     tela.clear();
     QTest::keyClick(l->edtLoc, Qt::Key_F10);
+    EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+    l->BtnLancarCaixaClick();
     EXPECT_TRUE(mostrou(QStringLiteral("não aguarda caixa"))) << mostradas().join(u'\n').toStdString();
     l->close();
     EXPECT_EQ(caixaDaVenda(antiga).size(), 1);
@@ -552,12 +431,15 @@ TEST_F(NFeFechadaUmaVez, ContingenciaDenegadaDepoisDevolveODinheiroPelaLista)
                                    "WHERE ID_VENDA = :V AND ID_CAIXA = :C"),
                     {{"V", v}, {"C", proximo}}),
               QStringLiteral("ESTORNO VENDA:DEBITO:20.00"));
-    // Pressed again: nothing waits, nothing is handed back twice.
+    // Pressed again: nothing waits, the key does nothing, and its action hands nothing back twice.
     l = lista(5, v);
     ASSERT_TRUE(l);
     EXPECT_EQ(pendencia(*l), QString());
+    EXPECT_FALSE(l->pnLancarCaixa->isEnabled());
     tela.clear();
     QTest::keyClick(l->edtLoc, Qt::Key_F10);
+    EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+    l->BtnLancarCaixaClick();
     l->close();
     EXPECT_TRUE(mostrou(QStringLiteral("não aguarda caixa"))) << mostradas().join(u'\n').toStdString();
     EXPECT_EQ(movimentos(v, proximo), 1);
@@ -673,8 +555,11 @@ TEST_F(NFeFechadaUmaVez, ServidorConcluidaEmDoisTerminaisLancaUmaVez)
     QPointer<TFrmNotaFiscal> l = lista(1, v);
     ASSERT_TRUE(l);
     EXPECT_EQ(pendencia(*l), QString());
+    EXPECT_FALSE(l->pnConcluir->isEnabled());
     tela.clear();
     QTest::keyClick(l->edtLoc, Qt::Key_F6);
+    EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+    l->BtnConcluirClick();
     EXPECT_TRUE(mostrou(QStringLiteral("já está concluída"))) << mostradas().join(u'\n').toStdString();
     l->close();
     EXPECT_EQ(caixaDaVenda(v).size(), 1);

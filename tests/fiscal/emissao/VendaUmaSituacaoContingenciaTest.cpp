@@ -215,11 +215,22 @@ TEST_F(VendaUmaSituacaoContingencia, ReenvioSemRespostaDepoisDaDenegacao)
     EXPECT_EQ(caixaDaVenda(v), pago);
     EXPECT_EQ(estornosAguardando(v), 1);
 
-    // On the list: under "Denegada" only, F7 refuses the print, F10 names the waiting refund.
+    // On the list: under "Denegada" only, F10 names the waiting refund; F7 is no key of a denied
+    // row (it does nothing there) and the print's action, run anyway, refuses it.
     entrarComoGerente();
     EXPECT_EQ(pendencia(AbaContingencia, v), QStringLiteral("<não listada>"));
     EXPECT_EQ(pendencia(AbaDenegada, v), QStringLiteral("ESTORNO AGUARDANDO CAIXA: Lançar no Caixa | F10"));
-    ASSERT_TRUE(pressionar(AbaDenegada, v, Qt::Key_F7));
+    {
+        QPointer<TFrmNotaFiscal> l = lista(AbaDenegada, v);
+        ASSERT_TRUE(l);
+        EXPECT_FALSE(l->pnImprimir->isEnabled());
+        EXPECT_TRUE(l->pnLancarCaixa->isEnabled());
+        tela.clear();
+        QTest::keyClick(l->edtLoc, Qt::Key_F7);
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+        l->BtnImprimirClick();
+        l->close();
+    }
     EXPECT_TRUE(mostrou(QStringLiteral("A NF-e 1 foi denegada pela SEFAZ"))) << mostradas().join(u'\n').toStdString();
     // Sent again: refused, nothing sent, the refund still waits once.
     const int envios = doNumero(1).size();

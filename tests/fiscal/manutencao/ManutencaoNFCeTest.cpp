@@ -242,27 +242,42 @@ TEST_F(CancelamentoNFCe, EffectsAreWrittenOnceAndWhole)
         const char* tipo;
         const char* status;
         bool fiscal;
+        // After the titles' step failed: an NFC-e's record stands alone (nothing of what follows
+        // it); nullptr: nothing written (a non-fiscal sale is cancelled whole or not at all).
+        const char* falhou;
         const char* depois;
     } casos[] = {
         {"NFC-e", "NFCE", "TRANSMITIDO", true,
+         "0 mov, 2 (SIM,NAO) rec, 2 (SIM,NAO) card, 1 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/135250000000777/9",
          "2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/135250000000777/9"},
-        {"non-fiscal sale", "PDV", "FATURADO", false,
+        {"non-fiscal sale", "PDV", "FATURADO", false, nullptr,
          "2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/0//9"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         const int v = prepararVenda(QString::fromLatin1(c.tipo), QString::fromLatin1(c.status));
         const QString antes = estado(v);
-        // Local writes that fail after the authority registered the cancellation leave nothing.
         Checkpoint::setHandler([](const QString& passo) {
-            if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoReceber))
+            if (passo == QLatin1String(TCancelamentoRegistrado::PassoTitulos))
                 throw std::runtime_error("falha simulada");
         });
-        EXPECT_THROW((void)TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), std::runtime_error);
+        if (c.falhou) {
+            // What the authority registered is recorded whatever fails after it, and the failure
+            // is told with the keys that finish the rest.
+            TCancelamentoRegistrado::TFinal final;
+            EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal), &final), TResultadoCancelamento::Cancelada);
+            EXPECT_TRUE(final.Aguardando);
+            EXPECT_TRUE(final.Texto.contains(QStringLiteral("falha simulada"))) << final.Texto.toStdString();
+            EXPECT_EQ(estado(v), QString::fromLatin1(c.falhou));
+        } else {
+            EXPECT_THROW((void)TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), std::runtime_error);
+            EXPECT_EQ(estado(v), antes);
+        }
         Checkpoint::setHandler({});
-        EXPECT_EQ(estado(v), antes);
-        // A second attempt completes it; a third changes nothing.
-        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), TResultadoCancelamento::Cancelada);
+        // A second attempt finishes what waits (an NFC-e's record stays as it was); a third changes
+        // nothing.
+        EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)),
+                  c.falhou ? TResultadoCancelamento::JaCancelada : TResultadoCancelamento::Cancelada);
         EXPECT_EQ(estado(v), QString::fromLatin1(c.depois));
         EXPECT_EQ(TCancelamentoVendaNFCe::Aplicar(dados(v, c.fiscal)), TResultadoCancelamento::JaCancelada);
         EXPECT_EQ(estado(v), QString::fromLatin1(c.depois));
@@ -279,6 +294,10 @@ struct CasoMorte
 {
     const char* nome;
     const char* passo;
+    // The sale after the kill: as it was (nullptr), or as the record alone leaves it.
+    const char* depoisDaMorte;
+    // The next run's line: it records the cancellation, or finds it recorded and finishes it.
+    const char* saida;
 };
 
 class CancelamentoNFCeInterrompido : public CancelamentoNFCe, public ::testing::WithParamInterface<CasoMorte>
@@ -298,27 +317,41 @@ TEST_P(CancelamentoNFCeInterrompido, KilledBeforeTheCommitLeavesTheSaleAsItWas)
         dm.DBConexao.close();
         return e;
     };
+    const CasoMorte& caso = GetParam();
     InterromperERepetir(QStringLiteral(ZAVO_FISCAL_CARGA), params,
                         {QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v)},
-                        QString::fromLatin1(GetParam().passo), [&] { EXPECT_EQ(estadoFora(), antes); },
-                        QStringLiteral("CANCELADA"));
+                        QString::fromLatin1(caso.passo),
+                        [&] { EXPECT_EQ(estadoFora(), caso.depoisDaMorte ? QString::fromLatin1(caso.depoisDaMorte) : antes); },
+                        QString::fromLatin1(caso.saida));
     EXPECT_EQ(estadoFora(),
               QStringLiteral("2 mov, 2 (SIM,CENCELADO) rec, 1 (SIM) card, 0 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/1/9"));
     dm.DBConexao.open(params);
 }
 
+// After the record's commit the sale stays cancelled; the next run finishes the rest once.
+constexpr const char* Registrada =
+    "0 mov, 2 (SIM,NAO) rec, 2 (SIM,NAO) card, 1 caixa, CANCELADO/CANCELADO/3/CANCELADO/135/1/9";
+
 INSTANTIATE_TEST_SUITE_P(Passos, CancelamentoNFCeInterrompido,
-                         ::testing::Values(CasoMorte{"SaleRow", TCancelamentoVendaNFCe::PassoVenda},
-                                           CasoMorte{"Stock", TCancelamentoVendaNFCe::PassoEstoque},
-                                           CasoMorte{"Receivables", TCancelamentoVendaNFCe::PassoReceber}),
+                         ::testing::Values(CasoMorte{"SaleRow", TCancelamentoVendaNFCe::PassoVenda, nullptr, "CANCELADA"},
+                                           CasoMorte{"Recorded", TCancelamentoVendaNFCe::PassoRegistrado, Registrada,
+                                                     "JA_CANCELADA"},
+                                           CasoMorte{"Stock", TCancelamentoRegistrado::PassoEstoque, Registrada,
+                                                     "JA_CANCELADA"},
+                                           CasoMorte{"Receivables", TCancelamentoRegistrado::PassoTitulos, Registrada,
+                                                     "JA_CANCELADA"},
+                                           CasoMorte{"Money", "aguardando.estorno.antes_commit",
+                                                     "2 mov, 2 (SIM,CENCELADO) rec, 2 (SIM,NAO) card, 1 caixa, "
+                                                     "CANCELADO/CANCELADO/3/CANCELADO/135/1/9",
+                                                     "JA_CANCELADA"}),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
 class ServidorCancelamentoNFCe : public CancelamentoNFCe
 {
 };
 
-// Two terminals cancel the same sale at once, the first held before its commit: the sale is
-// cancelled once, its stock returns once.
+// Two terminals cancel the same sale at once, the first held before its record's commit: the sale
+// is cancelled once, its stock returns once.
 TEST_F(ServidorCancelamentoNFCe, TwoTerminalsCancelOnce)
 {
     if (!TestServer::params(QStringLiteral("cancelamento-nfce.fdb")))
@@ -331,8 +364,8 @@ TEST_F(ServidorCancelamentoNFCe, TwoTerminalsCancelOnce)
     const QStringList argumentos{QStringLiteral("cancelarnfce"), QStringLiteral("7"), QString::number(v)};
     ProgramaDriver primeiro(QStringLiteral(ZAVO_FISCAL_CARGA), *params,
                             argumentos + QStringList{QStringLiteral("--parar-em"),
-                                                     QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber)});
-    ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(TCancelamentoVendaNFCe::PassoReceber)));
+                                                     QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda)});
+    ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(TCancelamentoVendaNFCe::PassoVenda)));
     ProgramaDriver segundo(QStringLiteral(ZAVO_FISCAL_CARGA), *params, argumentos);
     primeiro.continuar();
     // The first is let go (its input flushed by terminar) before the second is waited for.

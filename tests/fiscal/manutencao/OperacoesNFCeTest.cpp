@@ -168,15 +168,21 @@ TEST_F(OperacoesNFCe, CancellationAtTheAuthorityAndItsEffects)
                                               "Motivo: Rejeicao: Prazo de cancelamento superior"));
     EXPECT_FALSE(tela.waitBoxVisible());
 
-    // Registered (135) but the local writes fail: nothing half-written.
+    // Registered (135) but the record itself fails: nothing half-written, and the user is told
+    // that the authority holds the cancellation and which key records it.
     Checkpoint::setHandler([](const QString& passo) {
-        if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoEstoque))
+        if (passo == QLatin1String(TCancelamentoVendaNFCe::PassoVenda))
             throw std::runtime_error("disco cheio");
     });
     EXPECT_FALSE(escritorio.Cancelar(*TVendaNFCe::Ler(v)));
     Checkpoint::setHandler({});
     EXPECT_EQ(estado(v), antes);
     EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n")))
+        << textos().last().toStdString();
+    EXPECT_TRUE(textos().last().contains(QStringLiteral("disco cheio")));
+    EXPECT_TRUE(textos().last().contains(QStringLiteral("A SEFAZ registrou o cancelamento da NFC-e nº 000041")));
+    EXPECT_TRUE(textos().last().endsWith(QStringLiteral("Use \"F2 | Cancelar\" de novo nesta venda: a SEFAZ é consultada e o "
+                                                        "cancelamento é gravado, sem novo evento.")))
         << textos().last().toStdString();
     EXPECT_EQ(cancelamentos(autoridade), 1);
     // The processed event: valid against its schema, its signature verified.

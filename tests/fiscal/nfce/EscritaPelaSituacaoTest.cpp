@@ -718,6 +718,7 @@ TEST_F(EscritaPelaSituacaoTabela, BancoEProgramaRecusamAsMesmasVendas)
         const char* colunas;  // the state columns written
         const char* valores;  // and their values
         bool larga;           // a payment row may leave it
+        bool estorno = false; // its refund waits (a row of ESTORNOS_AGUARDANDO_CAIXA)
     } casos[] = {
         {S::Rascunho, "TIPO_NF, STATUS", "'NFE', 'ABERTO'", true},
         {S::Aberta, "TIPO_NF, STATUS", "'NFCE', 'ABERTO'", true},
@@ -731,6 +732,12 @@ TEST_F(EscritaPelaSituacaoTabela, BancoEProgramaRecusamAsMesmasVendas)
         {S::CanceladaAutorizada, "TIPO_NF, STATUS, OPERACAO, NFE_TRANSMITIDO", "'NFCE', 'CANCELADO', 'CANCELADO', 'SIM'",
          true},
         {S::Cancelada, "TIPO_NF, STATUS, OPERACAO", "'PDV', 'CANCELADO', 'CANCELADO'", true},
+        // A sale that left force whose refund waits takes nothing; its finishing step removes its
+        // card rows and cancels its titles.
+        {S::DenegadaEstornoAguardando, "TIPO_NF, STATUS, NFE_SITUACAOCODIGO", "'NFCE', 'DENEGADO', '302'", true, true},
+        {S::CanceladaAutorizadaEstornoAguardando, "TIPO_NF, STATUS, OPERACAO, NFE_TRANSMITIDO",
+         "'NFCE', 'CANCELADO', 'CANCELADO', 'SIM'", true, true},
+        {S::CanceladaEstornoAguardando, "TIPO_NF, STATUS, OPERACAO", "'PDV', 'CANCELADO', 'CANCELADO'", true, true},
         {S::Inutilizada, "TIPO_NF, STATUS, NFE_SITUACAOCODIGO", "'NFCE', 'FECHADO', 'I'", false},
         {S::Outra, "TIPO_NF, STATUS", "'NFCE', 'FINALIZADA'", false},
     };
@@ -750,6 +757,10 @@ TEST_F(EscritaPelaSituacaoTabela, BancoEProgramaRecusamAsMesmasVendas)
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NOME_TERMINAL, %1) VALUES (:V, 1, 'CAIXA-01', %2)")
                      .arg(QString::fromLatin1(caso.colunas), QString::fromLatin1(caso.valores)),
                  {{"V", v}});
+        if (caso.estorno)
+            executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
+                                    "VALUES (:V, 1, 1, CURRENT_TIMESTAMP)"),
+                     {{"V", v}});
         ASSERT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), caso.situacao);
         const bool toma = TPagamentosVenda::TomaPagamentos(caso.situacao);
         EXPECT_EQ(valor(QStringLiteral("SELECT TOMA_PAGAMENTOS || '|' || LARGA_PAGAMENTOS || '|' || SITUACAO FROM "
@@ -764,8 +775,10 @@ TEST_F(EscritaPelaSituacaoTabela, BancoEProgramaRecusamAsMesmasVendas)
                 executar(QString::fromLatin1(sql), {{"V", v}});
                 return true;
             } catch (const std::exception& e) {
+                // The sale's situation as it stands (a finished refund moved it on).
+                const char* agora = TSituacaoVenda::Respostas(TSituacaoVenda::Ler(dm.DBConexao, v)).Codigo;
                 EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-                    QStringLiteral("A venda %1 não recebe mais pagamentos (situação %2)").arg(v).arg(QString::fromLatin1(r.Codigo))))
+                    QStringLiteral("A venda %1 não recebe mais pagamentos (situação %2)").arg(v).arg(QString::fromLatin1(agora))))
                     << e.what();
                 return false;
             }
@@ -789,6 +802,16 @@ TEST_F(EscritaPelaSituacaoTabela, BancoEProgramaRecusamAsMesmasVendas)
         EXPECT_EQ(excluiu, toma);
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V"), {{"V", v}}),
                   toma ? 0 : titulos);
+        if (caso.estorno) {
+            // The refund's own step (a cancellation's finishing, an opening, "Lançar no Caixa")
+            // removes the open card row and cancels the open title: no payment taken, let through.
+            EXPECT_EQ(TVendasAguardandoCaixa(dm).Estornar(v, 0), TVendasAguardandoCaixa::TResultado::Lancada);
+            EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :V"), {{"V", v}}), 0);
+            EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND "
+                                                  "QUITADO = 'CENCELADO'"),
+                                   {{"V", v}}),
+                      titulos);
+        }
         EXPECT_EQ(aceito("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = :V"), caso.larga);
         EXPECT_EQ(aceito("DELETE FROM FIN_CARTAO WHERE IDVENDA = :V"), caso.larga);
         // A partial settlement's remainder carrying the sale enters and leaves whatever the sale.

@@ -338,9 +338,10 @@ TEST_F(VendaSoAberta, PagamentoEntregueMantidoNoSegundoF5)
 }
 
 // A cash sale of a register closed since is cancelled from the office's list: with no register
-// open the cancellation is refused before anything is asked of the authority; with today's
-// register open the cash handed back is a debit there, and today's register, counted as its
-// drawer holds (today's sale kept, the refund handed out), closes without a difference.
+// open the user is asked first, before anything is asked of the authority, whether to cancel with
+// the refund waiting (declined here: nothing written or sent); with today's register open the cash
+// handed back is a debit there, and today's register, counted as its drawer holds (today's sale
+// kept, the refund handed out), closes without a difference.
 TEST_F(VendaSoAberta, CancelamentoDeVendaDeCaixaFechado)
 {
     prepararBalcao();
@@ -360,13 +361,15 @@ TEST_F(VendaSoAberta, CancelamentoDeVendaDeCaixaFechado)
     };
     lista.MostrarSituacao = nullptr;
 
-    // No register open: said before anything is written or sent.
+    // No register open: asked before anything is written or sent, and declined.
     const QString antes = linhaVenda(ontem);
     const int registros = static_cast<int>(autoridade->registros().size());
     apresentador.clear();
+    apresentador.answer(false);
     EXPECT_FALSE(lista.Cancelar(*TVendaNFCe::Ler(ontem)));
     EXPECT_TRUE(mensagens(apresentador).contains(
-        TCancelamentoFinanceiroVenda::MensagemSemCaixa(ontem, Currency::fromText(QStringLiteral("21")))))
+        QStringLiteral("A venda %1 recebeu R$ 21,00 em dinheiro num caixa já fechado e você não tem caixa aberto: "
+                       "cancelada a NFC-e, o estorno fica aguardando caixa").arg(ontem)))
         << mensagens(apresentador).toStdString();
     EXPECT_EQ(static_cast<int>(autoridade->registros().size()), registros);
     EXPECT_EQ(linhaVenda(ontem), antes);
@@ -383,9 +386,13 @@ TEST_F(VendaSoAberta, CancelamentoDeVendaDeCaixaFechado)
     apresentador.clear();
     ASSERT_TRUE(lista.Cancelar(*TVendaNFCe::Ler(ontem))) << mensagens(apresentador).toStdString();
     EXPECT_EQ(coluna(ontem, "STATUS"), QStringLiteral("CANCELADO"));
-    // The closed register keeps what it counted; the refund leaves today's.
+    // The closed register keeps what it counted; the refund leaves today's, and the user is told
+    // its amount and register.
     EXPECT_EQ(movimentos(ontem),
               (QStringList{QStringLiteral("%1|DINHEIRO|21|0").arg(fechado), QStringLiteral("%1|DINHEIRO|0|21").arg(hoje)}));
+    EXPECT_TRUE(mensagens(apresentador).contains(
+        QStringLiteral("O estorno de R$ 21,00 em dinheiro, recebidos num caixa já fechado, saiu do caixa %1.").arg(hoje)))
+        << mensagens(apresentador).toStdString();
     // Running the money side again hands nothing more back.
     TCancelamentoFinanceiroVenda::Aplicar(ontem);
     EXPECT_EQ(movimentos(ontem).size(), 2);

@@ -106,8 +106,10 @@ protected:
 
 TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
 {
-    constexpr unsigned autorizada =
-        painelCancelar | painelInutilizar | painelImprimir | painelCCe | painelEmail | painelConcluir | painelLancarCaixa;
+    // "Transmitida" lists authorised NF-e whose closing waits (finished by "Alterar" and "Concluir")
+    // and closed ones (whose money may wait).
+    constexpr unsigned autorizada = painelAlterar | painelCancelar | painelInutilizar | painelImprimir | painelCCe
+                                    | painelEmail | painelConcluir | painelLancarCaixa;
     struct Caso
     {
         const char* nome;
@@ -128,7 +130,7 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
         {"autorizada", [&t](int v, int) { EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida); },
          "100", 1, autorizada},
         {"em contingência", [&t](int v, int) { EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida); },
-         "7", 6, painelAlterar | painelInutilizar | painelImprimir | painelConcluir | painelLancarCaixa},
+         "7", 6, painelAlterar | painelInutilizar | painelImprimir | painelEmail | painelConcluir | painelLancarCaixa},
         {"em contingência e enviada",
          [&t](int v, int) {
              EXPECT_EQ(t.transmitir(v, false), TFimTransmissao::Concluida);
@@ -156,7 +158,8 @@ TEST_F(EstadosFiscaisNFe, EachStateSitsInTheTabOfItsStateWithThatTabsActions)
              EXPECT_EQ(t.transmitir(v), TFimTransmissao::Concluida);
              EXPECT_EQ(t.cancelar(v), QString());
          },
-         "3", 2, painelInutilizar | painelImprimir},
+         // Its refund may wait for a register after the authority's registration: F10 hands it back.
+         "3", 2, painelInutilizar | painelImprimir | painelEmail | painelLancarCaixa},
     };
     int numero = 0;
     for (const Caso& c : casos) {

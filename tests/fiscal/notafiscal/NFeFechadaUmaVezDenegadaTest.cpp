@@ -114,8 +114,9 @@ TEST_F(NFeFechadaUmaVezDenegada, ImpressaoEEmailRecusadosNaLinhaDenegada)
                                     "NFE_PROTOCOLO_DENEGACAO = NULL WHERE CODIGO = :V"),
                      {{"V", v}});
 
-        // F7 and F9 on the row of the "Denegada" tab (their panels hidden there, the keys still
-        // reach the actions) and from the tab of the authorised ones.
+        // F7 and F9 on the row of the "Denegada" tab, which offers neither: the keys do nothing
+        // there, and their actions, run anyway, refuse it; the tab of the authorised ones does not
+        // list it.
         usuario.EncerrarSessao();
         usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
         for (const int aba : {5, 1}) {
@@ -135,9 +136,19 @@ TEST_F(NFeFechadaUmaVezDenegada, ImpressaoEEmailRecusadosNaLinhaDenegada)
             }
             const int enviadas = static_cast<int>(servidor.messages().size());
             const int impressas = static_cast<int>(previa.shown().size());
-            for (const Qt::Key tecla : {Qt::Key_F7, Qt::Key_F9}) {
+            const struct
+            {
+                Qt::Key tecla;
+                QWidget* painel;
+                void (TFrmNotaFiscal::*acao)();
+            } teclas[] = {{Qt::Key_F7, lista->pnImprimir, &TFrmNotaFiscal::BtnImprimirClick},
+                          {Qt::Key_F9, lista->pnEmail, &TFrmNotaFiscal::BtnEmailClick}};
+            for (const auto& t : teclas) {
+                EXPECT_FALSE(t.painel->isEnabled());
                 tela.clear();
-                QTest::keyClick(lista->edtLoc, tecla);
+                QTest::keyClick(lista->edtLoc, t.tecla);
+                EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(u'\n').toStdString();
+                ((*lista).*(t.acao))();
                 ASSERT_EQ(mostradas().size(), 1) << mostradas().join(u'\n').toStdString();
                 EXPECT_TRUE(mostradas()[0].contains(QStringLiteral("A NF-e %1 foi denegada pela SEFAZ").arg(numero)))
                     << mostradas()[0].toStdString();

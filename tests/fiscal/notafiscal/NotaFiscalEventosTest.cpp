@@ -25,6 +25,7 @@
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
+#include "pos/venda/TCancelamentoRegistrado.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
 #include "tests/support/ArquivosTeste.h"
 #include "tests/support/EsquemaNFeTeste.h"
@@ -113,16 +114,25 @@ TEST_F(NotasEmitidas, ListFiltersWithBoundValues)
         c << extra;
         return linhaVenda(c);
     };
-    linha(5, "1", "100");
-    linha(150, "100", "150.50", {{QStringLiteral("ID_CLIENTE"), outro}});
-    linha(151, "100", "150.49");
-    linha(152, "100", "10", {{QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))}});
-    linha(7, "3", "20");
-    linha(8, "4", "20");
-    linha(9, "5", "20");
-    linha(10, "302", "20");
-    linha(11, "7", "20");
-    linha(12, "0", "20");
+    // Each row as the state it stands for leaves it: a protocol only where the document was
+    // authorised, the state beside each code.
+    const Colunas semProtocolo{{QStringLiteral("NFE_PROTOCOLOUSO"), QString()}};
+    const auto comEstado = [&semProtocolo](const char* status) {
+        Colunas c = semProtocolo;
+        c << QPair<QString, QVariant>(QStringLiteral("STATUS"), QString::fromLatin1(status));
+        return c;
+    };
+    linha(5, "1", "100", semProtocolo);
+    linha(150, "100", "150.50", {{QStringLiteral("ID_CLIENTE"), outro}, {QStringLiteral("STATUS"), QStringLiteral("FECHADO")}});
+    linha(151, "100", "150.49", {{QStringLiteral("STATUS"), QStringLiteral("FECHADO")}});
+    linha(152, "100", "10", {{QStringLiteral("DATA_ENTRADASAIDA"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))},
+                             {QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")}});
+    linha(7, "3", "20", {{QStringLiteral("STATUS"), QStringLiteral("CANCELADO")}, {QStringLiteral("OPERACAO"), QStringLiteral("CANCELADO")}});
+    linha(8, "4", "20", semProtocolo);
+    linha(9, "5", "20", semProtocolo);
+    linha(10, "302", "20", comEstado("DENEGADO"));
+    linha(11, "7", "20", comEstado("FECHADO"));
+    linha(12, "0", "20", comEstado("FECHADO"));
     linha(160, "100", "999", {{QStringLiteral("EMPRESA"), 2}});
     linha(161, "100", "999", {{QStringLiteral("TIPO_NF"), QStringLiteral("NFCE")}});
     linha(162, "100", "999", {{QStringLiteral("EMISSAO"), QVariant::fromValue(TDateTime::fromDate(hoje.addDays(-40)))}});
@@ -269,36 +279,46 @@ TEST_F(NotasEmitidas, CancellationUndoesMoneyStockAndOrderOnce)
     EXPECT_EQ(estoque(), inicial - dinheiro("2"));
 }
 
-// Local writes that fail after the authority registered the cancellation leave nothing
-// half-written; "Cancelar" again completes them from the authority's situation, with no second
-// event.
+// Local writes that fail after the authority registered the cancellation: a failed record writes
+// nothing, and "Cancelar" again asks the authority (573, then the situation) and records it with
+// no second event; a failure of what follows leaves the record standing (the sale cancelled) and
+// the rest waiting, finished once by the next attempt.
 TEST_F(NotasEmitidas, FailedLocalWritesAreCompletedBySecondAttempt)
 {
     montarNotas();
-    const int v = emitir(301);
-    const Currency inicial = estoque();
-    for (const char* passo : {"nfe.cancelamento.venda", "nfe.cancelamento.parcelas", "nfe.cancelamento.estoque", "nfe.cancelamento.pedido"}) {
+    int numero = 301;
+    for (const char* passo : {TEventosNotaFiscal::PassoVenda, TCancelamentoRegistrado::PassoPedido,
+                              TCancelamentoRegistrado::PassoEstoque, TCancelamentoRegistrado::PassoTitulos}) {
         SCOPED_TRACE(passo);
+        const bool registro = QLatin1String(passo) == QLatin1String(TEventosNotaFiscal::PassoVenda);
+        const int v = emitir(numero++);
+        const Currency inicial = estoque();
         Checkpoint::setHandler([passo](const QString& p) {
             if (p == QLatin1String(passo))
                 throw PlatformError(QStringLiteral("falha simulada"));
         });
-        EXPECT_EQ(cancelar(v), QStringLiteral("falha simulada"));
+        bool escreveu = false;
+        EXPECT_EQ(cancelar(v, &escreveu), registro ? QStringLiteral("falha simulada") : QString());
         Checkpoint::setHandler({});
-        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("100"));
-        EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("TRANSMITIDO"));
-        EXPECT_EQ(coluna(v, "CANCELAMENTO_PROTOCOLO"), QString());
+        EXPECT_EQ(escreveu, !registro);
+        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), registro ? QStringLiteral("100") : QStringLiteral("3"));
+        EXPECT_EQ(coluna(v, "STATUS"), registro ? QStringLiteral("TRANSMITIDO") : QStringLiteral("CANCELADO"));
+        EXPECT_EQ(coluna(v, "CANCELAMENTO_PROTOCOLO").isEmpty(), registro);
         EXPECT_EQ(parcelasAbertas(v), 1);
         EXPECT_EQ(estoque(), inicial);
+
+        escreveu = !registro;
+        EXPECT_EQ(cancelar(v, &escreveu), QString());
+        EXPECT_EQ(escreveu, registro);
+        EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
+        EXPECT_EQ(coluna(v, "CANCELAMENTO_CODIGORETORNO"), QStringLiteral("135"));
+        EXPECT_EQ(parcelasAbertas(v), 0);
+        EXPECT_EQ(estoque(), inicial + dinheiro("2"));
+        EXPECT_EQ(registrosDe(chave(v), M::Cancelada), 1);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"),
+                               {{"V", v}}),
+                  0);
     }
-    bool escreveu = false;
-    EXPECT_EQ(cancelar(v, &escreveu), QString());
-    EXPECT_TRUE(escreveu);
-    EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QStringLiteral("3"));
-    EXPECT_EQ(coluna(v, "CANCELAMENTO_CODIGORETORNO"), QStringLiteral("135"));
-    EXPECT_EQ(parcelasAbertas(v), 0);
-    EXPECT_EQ(estoque(), inicial + dinheiro("2"));
-    EXPECT_EQ(registrosDe(chave(v), M::Cancelada), 1);
 }
 
 // The first and second correction letters go with sequences 1 and 2, a multi-line text on one
@@ -449,9 +469,10 @@ TEST_F(NotasEmitidas, VoidingChecksUsedNumbersAndSendsModel55)
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE NUMERO_NOTAFISCAL BETWEEN 600 AND 610")), 0);
 }
 
-// The driver killed at each step of the local effects leaves the sale as it was; run again it
-// writes them whole, once.
-TEST_F(NotasEmitidas, KilledMidCancellationLeavesAllOrNothing)
+// The driver killed at each step: before the record's commit the sale is as it was and the next
+// run records it; after it the sale stays cancelled, and the next run (finding it recorded)
+// finishes what followed, once.
+TEST_F(NotasEmitidas, KilledMidCancellationKeepsTheRecordAndFinishesOnce)
 {
     montarNotas();
     const int v = emitir(501);
@@ -472,20 +493,30 @@ TEST_F(NotasEmitidas, KilledMidCancellationLeavesAllOrNothing)
         return r;
     };
     const QString antes = QStringLiteral("100 0 %1").arg(inicial.toXml(2));
+    const QString registrada = QStringLiteral("3 0 %1").arg(inicial.toXml(2));
     dm.DBConexao.close(); // the driver attaches to the embedded file alone
     const QStringList args{QStringLiteral("7"), QString::number(v), QStringLiteral("135"), QStringLiteral("135250000000001")};
-    for (const char* passo : {"nfe.cancelamento.venda", "nfe.cancelamento.parcelas", "nfe.cancelamento.estoque", "nfe.cancelamento.pedido"}) {
-        SCOPED_TRACE(passo);
-        ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
-        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(passo)));
+    const struct
+    {
+        const char* passo;
+        const QString& depois;
+    } passos[] = {{TEventosNotaFiscal::PassoVenda, antes},
+                  {TEventosNotaFiscal::PassoRegistrado, registrada},
+                  {TCancelamentoRegistrado::PassoPedido, registrada},
+                  {TCancelamentoRegistrado::PassoEstoque, registrada},
+                  {TCancelamentoRegistrado::PassoTitulos, registrada}};
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args + QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(p.passo)});
+        ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(p.passo)));
         driver.matar();
-        EXPECT_EQ(situacao(), antes);
+        EXPECT_EQ(situacao(), p.depois);
     }
-    for (const char* esperado : {"CANCELADA", "JA CANCELADA"}) {
+    for (int vez = 0; vez < 2; ++vez) {
         ProgramaDriver driver(QStringLiteral(ZAVO_CANCELAMENTO_NFE), params, args);
-        EXPECT_EQ(driver.terminar(), QStringList{QString::fromLatin1(esperado)}) << driver.erros().toStdString();
+        EXPECT_EQ(driver.terminar(), QStringList{QStringLiteral("JA CANCELADA")}) << driver.erros().toStdString();
+        EXPECT_EQ(situacao(), QStringLiteral("3 1 %1").arg((inicial + dinheiro("2")).toXml(2)));
     }
-    EXPECT_EQ(situacao(), QStringLiteral("3 1 %1").arg((inicial + dinheiro("2")).toXml(2)));
     dm.DBConexao.open(params);
 }
 

@@ -88,16 +88,18 @@ TEST_F(TelaNotaFiscal, TabsPanelsAndKeys)
     EXPECT_TRUE(j->pnAlterar->isVisible());
     EXPECT_FALSE(j->pnCancelar->isVisible());
     EXPECT_EQ(j->lblTotal->text(), QStringLiteral("TOTAL DE NF-E  | 0,00"));
-    // F4 on "Aberta" runs the cancellation's own tests: this row has no file.
+    // F4 is no key of a draft: "Aberta" does not offer it, and pressed it does nothing.
+    EXPECT_FALSE(j->pnCancelar->isEnabled());
+    tela.clear();
     tecla(j->edtLoc, Qt::Key_F4);
-    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: <não encontrado>"))) << ultima().toStdString();
+    EXPECT_TRUE(tela.messages().isEmpty()) << ultima().toStdString();
 
     j->TabSet1->setCurrentIndex(1);
     EXPECT_EQ(j->Linhas(), 1);
     EXPECT_EQ(j->CodigoSelecionado(), emitida);
-    EXPECT_FALSE(j->pnAlterar->isVisible());
-    for (QWidget* p : {j->pnCancelar, j->pnInutilizar, j->pnImprimir, j->pnCCe, j->pnEmail})
-        EXPECT_TRUE(p->isVisible()) << p->objectName().toStdString();
+    // Authorised, its closing still to do: the wizard's F3 finishes it too.
+    for (QWidget* p : {j->pnAlterar, j->pnCancelar, j->pnInutilizar, j->pnImprimir, j->pnCCe, j->pnEmail})
+        EXPECT_TRUE(p->isVisible() && p->isEnabled()) << p->objectName().toStdString();
     EXPECT_EQ(j->lblTotal->text(), QStringLiteral("TOTAL DE NF-E  | 20,00"));
     j->TabSet1->setCurrentIndex(6);
     EXPECT_TRUE(j->pnAlterar->isVisible());
@@ -113,6 +115,10 @@ TEST_F(TelaNotaFiscal, TabsPanelsAndKeys)
     EXPECT_EQ(j->Linhas(), 0);
     tecla(j->edtLoc, Qt::Key_Backspace);
     EXPECT_EQ(j->Linhas(), 1);
+    // F4 runs the cancellation's own tests: this row has lost its file.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = NULL WHERE CODIGO = :V"), {{"V", emitida}});
+    tecla(j->edtLoc, Qt::Key_F4);
+    EXPECT_TRUE(ultima().endsWith(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: <não encontrado>"))) << ultima().toStdString();
     j->DBGrid2TitleClick(3);
     QTest::keyClicks(j->edtLoc, QStringLiteral("jose"));
     EXPECT_EQ(j->edtLoc->text(), QStringLiteral("JOSE"));
@@ -126,6 +132,7 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     const int um = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 81}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1")}});
     const int quatro = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 84}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("4")}});
     const int sete = linhaVenda({{QStringLiteral("NUMERO_NOTAFISCAL"), 87}, {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("7")}});
+    const int emitida = emitir(781);
     QList<TAberturaCadNFe> aberturas;
     bool lancar = false;
     TFrmNotaFiscal::AbrirCadNFe = [&](QWidget*, const TAberturaCadNFe& a) {
@@ -146,13 +153,21 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
                  {{"S", QString::fromLatin1(*c.terminal ? "ABERTO" : "FECHADO")},
                   {"T", QString::fromLatin1(*c.terminal ? c.terminal : "CAIXA-01")},
                   {"C", caixa()}});
-        for (Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8}) {
-            tela.clear();
-            tecla(j->edtLoc, k);
-            ASSERT_EQ(tela.messages().size(), 1) << int(k);
-            EXPECT_TRUE(ultima().endsWith(*c.mensagem)) << int(k) << ultima().toStdString();
+        // The keys of a draft on "Aberta", and the events' keys of an authorised NF-e on "Transmitida".
+        const std::pair<int, QList<Qt::Key>> teclas[] = {{0, {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5}},
+                                                         {1, {Qt::Key_F4, Qt::Key_F8}}};
+        for (const auto& [aba, ks] : teclas) {
+            j->TabSet1->setCurrentIndex(aba);
+            for (Qt::Key k : ks) {
+                tela.clear();
+                tecla(j->edtLoc, k);
+                ASSERT_EQ(tela.messages().size(), 1) << int(k);
+                EXPECT_TRUE(ultima().endsWith(*c.mensagem)) << int(k) << ultima().toStdString();
+            }
         }
     }
+    j->TabSet1->setCurrentIndex(0);
+    ASSERT_EQ(j->CodigoSelecionado(), um);
     EXPECT_TRUE(aberturas.isEmpty());
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA-01' WHERE ID = :C"), {{"C", caixa()}});
 
@@ -186,12 +201,19 @@ TEST_F(TelaNotaFiscal, CashRegisterTestAndEdit)
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_EQ(int(aberturas.size()), abertas);
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!"))) << ultima().toStdString();
-    // Another state cannot be edited.
+    // Another state cannot be edited: the closed NF-e enables no "Alterar", and its action says why.
     j->TabSet1->setCurrentIndex(1);
+    ASSERT_EQ(j->CodigoSelecionado(), um);
     const int antes = int(aberturas.size());
+    EXPECT_FALSE(j->pnAlterar->isEnabled());
+    tela.clear();
     tecla(j->edtLoc, Qt::Key_F3);
     EXPECT_EQ(int(aberturas.size()), antes);
+    EXPECT_TRUE(tela.messages().isEmpty()) << ultima().toStdString();
+    j->BtnAlterarClick();
+    EXPECT_EQ(int(aberturas.size()), antes);
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    (void)emitida;
     // Authorised and its closing left undone: opened, for the wizard's "F3 | Transmitir" to finish it.
     executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :V"), {{"V", um}});
     j->btnFiltrarClick();
@@ -303,10 +325,14 @@ TEST_F(TelaNotaFiscal, CancellationThroughTheDialogs)
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :V"), {{"V", v}}), QStringLiteral("3"));
     EXPECT_EQ(estoque(), inicial + dinheiro("2"));
     EXPECT_EQ(j->Linhas(), 0);
-    // Already cancelled.
+    // Already cancelled: "Cancelada" offers no F4, which does nothing there; the action says why.
     j->TabSet1->setCurrentIndex(2);
     ASSERT_EQ(j->CodigoSelecionado(), v);
+    EXPECT_FALSE(j->pnCancelar->isVisible() || j->pnCancelar->isEnabled());
+    tela.clear();
     tecla(j->edtLoc, Qt::Key_F4);
+    EXPECT_TRUE(tela.messages().isEmpty()) << ultima().toStdString();
+    j->BtnCancelarClick();
     EXPECT_TRUE(ultima().endsWith(QStringLiteral("Essa Nota Fiscal já foi cancelada.")));
     j->close();
 }

@@ -1,0 +1,181 @@
+#include "pos/venda/TCancelamentoRegistrado.h"
+
+#include <exception>
+
+#include "core/TClassificacaoErro.h"
+#include "core/TSessaoUsuario.h"
+#include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
+#include "core/TdmConexao.h"
+#include "core/caixa/TCancelamentoFinanceiroVenda.h"
+#include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
+#include "platform/money/Clock.h"
+#include "platform/money/Errors.h"
+#include "platform/money/Format.h"
+#include "platform/money/TDateTime.h"
+#include "pos/caixa/TVendasAguardandoCaixa.h"
+#include "pos/pedidos/TPedidoDaVenda.h"
+
+namespace {
+
+int usuario() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
+
+QString reais(const Currency& AValor) { return FormatFloat(u"#,##0.00", AValor); }
+
+} // namespace
+
+void TCancelamentoRegistrado::AguardarConclusao(Connection& AConexao, int AIDVenda)
+{
+    Query marca(AConexao, QStringLiteral("UPDATE ESTORNOS_AGUARDANDO_CAIXA SET CANCELAMENTO_A_CONCLUIR = 'SIM' "
+                                         "WHERE ID_VENDA = :V"));
+    marca.param(QStringLiteral("V")).setInteger(AIDVenda);
+    marca.execute();
+    if (marca.rowsAffected() > 0)
+        return;
+    Query nova(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA, "
+                                        "CANCELAMENTO_A_CONCLUIR) SELECT CODIGO, COALESCE(EMPRESA, 0), :USUARIO, :AGORA, 'SIM' "
+                                        "FROM VENDAS WHERE CODIGO = :V"));
+    nova.param(QStringLiteral("USUARIO")).setInteger(usuario());
+    nova.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
+    nova.param(QStringLiteral("V")).setInteger(AIDVenda);
+    nova.execute();
+}
+
+void TCancelamentoRegistrado::DesfazerNaTransacao(Connection& AConexao, int AIDVenda)
+{
+    Query q(AConexao, QStringLiteral("SELECT TRIM(COALESCE(TIPO_NF, '')), (SELECT COUNT(*) FROM VENDAS_ITENS I "
+                                     "WHERE I.CODIGO = V.CODIGO) FROM VENDAS V WHERE V.CODIGO = :V"));
+    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+    q.open();
+    const bool nfe = !q.eof() && q.field(0).asString() == u"NFE";
+    const bool temItens = !q.eof() && q.field(1).asInteger() > 0;
+    q.close();
+    // The order's lock after the sale's: another sale in force (or open) that carries the order
+    // keeps it as that sale left it.
+    TPedidoDaVenda::Cancelar(AConexao, AIDVenda);
+    Checkpoint::reach(QString::fromLatin1(PassoPedido));
+    // The helpers join this transaction. An NF-e of the wizard moved no stock: only what the sale's
+    // own movements took out returns. A counter's sale returns its items.
+    if (nfe) {
+        if (!TUtilitarios::DevolverSaidasVenda(AIDVenda, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
+            throw PlatformError(QStringLiteral("Erro ao devolver ao estoque os itens da NF-e cancelada."));
+    } else if (!TUtilitarios::CancelarEstoqueVenda(AIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"))
+               && temItens) {
+        throw PlatformError(QStringLiteral("Erro ao cancelar estoque."));
+    }
+    Checkpoint::reach(QString::fromLatin1(PassoEstoque));
+    // Nothing of a cancelled sale is owed any more, whether or not its refund must wait.
+    TCancelamentoFinanceiroVenda::CancelarTitulos(AConexao, AIDVenda);
+    Checkpoint::reach(QString::fromLatin1(PassoTitulos));
+}
+
+bool TCancelamentoRegistrado::Concluir(int AIDVenda)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    // Nothing marked (a denial's refund, or done before): nothing is locked.
+    {
+        Query q(conexao, QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V "
+                                        "AND CANCELAMENTO_A_CONCLUIR = 'SIM'"));
+        q.param(QStringLiteral("V")).setInteger(AIDVenda);
+        q.open();
+        if (q.field(0).asInteger() == 0)
+            return false;
+    }
+    bool feito = false;
+    // A terminal that waited on the sale's row another one held reads it again once that one
+    // ended: the mark it cleared says the work is done.
+    (void)retryOnConflict(conexao, [&] {
+        feito = false;
+        TransactionGuard guarda(conexao);
+        // The sale's row first, as every writer of a sale takes it.
+        Query trava(conexao, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+        trava.param(QStringLiteral("V")).setInteger(AIDVenda);
+        trava.open();
+        if (trava.eof())
+            return true;
+        trava.close();
+        Query marca(conexao, QStringLiteral("UPDATE ESTORNOS_AGUARDANDO_CAIXA SET CANCELAMENTO_A_CONCLUIR = 'NAO' "
+                                            "WHERE ID_VENDA = :V AND CANCELAMENTO_A_CONCLUIR = 'SIM'"));
+        marca.param(QStringLiteral("V")).setInteger(AIDVenda);
+        marca.execute();
+        if (marca.rowsAffected() == 0)
+            return true;
+        DesfazerNaTransacao(conexao, AIDVenda);
+        guarda.commit();
+        feito = true;
+        return true;
+    });
+    return feito;
+}
+
+bool TCancelamentoRegistrado::Pendente(int AIDVenda)
+{
+    try {
+        Query q(ConexaoDoPrograma(), QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V"));
+        q.param(QStringLiteral("V")).setInteger(AIDVenda);
+        q.open();
+        return q.field(0).asInteger() > 0;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da venda %1 a concluir").arg(AIDVenda));
+        return true;
+    }
+}
+
+QString TCancelamentoRegistrado::TeclasParaConcluir(bool ANFe)
+{
+    return ANFe ? QStringLiteral("na próxima abertura do seu caixa, ou por \"Lançar no Caixa | F10\" na aba "
+                                 "\"Cancelada\" da lista de NF-e")
+                : QStringLiteral("na próxima abertura do seu caixa, ou por \"F9 | Lançar no Caixa\" na aba "
+                                 "\"Aguardando Caixa\" da lista de NFC-e");
+}
+
+TCancelamentoRegistrado::TFinal TCancelamentoRegistrado::Finalizar(int AIDVenda, bool ANFe)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    TFinal final;
+    QString falha;
+    Currency dinheiro;
+    try {
+        dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
+        // The stock, order and titles first (also inside Estornar, for the openings and the keys).
+        (void)Concluir(AIDVenda);
+        switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
+        case TVendasAguardandoCaixa::TResultado::Lancada: {
+            if (dinheiro > Currency()) {
+                Query q(conexao, QStringLiteral("SELECT FIRST 1 ID_CAIXA FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND "
+                                                "TIPO_MOVIMENTO = 'ESTORNO VENDA' ORDER BY CODIGO DESC"));
+                q.param(QStringLiteral("V")).setInteger(AIDVenda);
+                q.open();
+                final.Texto = QStringLiteral("O estorno de R$ %1 em dinheiro, recebidos num caixa já fechado, saiu do "
+                                             "caixa %2.")
+                                  .arg(reais(dinheiro))
+                                  .arg(q.eof() ? 0 : q.field(0).asInteger());
+            }
+            return final;
+        }
+        case TVendasAguardandoCaixa::TResultado::JaLancada:
+        case TVendasAguardandoCaixa::TResultado::Inexistente:
+            return final;
+        default:
+            break;
+        }
+        dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(AIDVenda);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Conclusão do cancelamento da venda %1").arg(AIDVenda));
+        falha = TClassificacaoErro::Mensagem(e);
+    }
+    final.Aguardando = true;
+    final.Texto = falha.isEmpty()
+        ? QStringLiteral("O estorno do pagamento da venda %1 aguarda caixa: R$ %2 em dinheiro, recebidos num caixa já "
+                         "fechado, voltam de um caixa aberto.\r\nO estorno é lançado %3.")
+              .arg(AIDVenda)
+              .arg(reais(dinheiro), TeclasParaConcluir(ANFe))
+        : QStringLiteral("O restante do cancelamento da venda %1 (estoque, títulos, pedido e estorno) aguarda: %2\r\n"
+                         "Ele é concluído %3.")
+              .arg(AIDVenda)
+              .arg(falha, TeclasParaConcluir(ANFe));
+    return final;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// What follows a cancellation the authority registered, once the sale's record of it committed on
+// its own (the NFC-e lists' TCancelamentoVendaNFCe, the NF-e list's TEventosNotaFiscal): the
+// stock the sale took out comes back, its order is cancelled with it and its open titles are
+// cancelled, in one transaction; then its money is reversed as a denial's is
+// (TVendasAguardandoCaixa::Estornar), waiting for a register when cash must be handed back and
+// none of the user's is open. Nothing here ever undoes the record.
+//
+// The record writes, in its own transaction, a row of ESTORNOS_AGUARDANDO_CAIXA marked
+// CANCELAMENTO_A_CONCLUIR (upgrade 086): the sale reads as cancelled with its refund waiting
+// (TSituacaoVenda), listed with the refunds that wait. The stock, order and titles step clears the
+// mark in its commit and the money step deletes the row in its own, each under the sale's lock
+// taken first: a kill or a failure between them leaves the rest to the user's next register
+// opening or to the lists' "Lançar no Caixa" (the NFC-e list's F9, the NF-e list's F10), and each
+// step runs once whoever gets there first.
+//
+// Checkpoints (each written, not committed): "cancelamento.concluir.pedido",
+// "cancelamento.concluir.estoque", "cancelamento.concluir.titulos"; the money's
+// "aguardando.estorno.antes_commit".
+
+#include <QString>
+
+class Connection;
+
+class TCancelamentoRegistrado
+{
+public:
+    TCancelamentoRegistrado() = delete;
+
+    static constexpr const char* PassoPedido = "cancelamento.concluir.pedido";
+    static constexpr const char* PassoEstoque = "cancelamento.concluir.estoque";
+    static constexpr const char* PassoTitulos = "cancelamento.concluir.titulos";
+
+    // Inside the transaction that records the cancellation on AConexao: the rest of it set waiting,
+    // by the user of the session (a row of ESTORNOS_AGUARDANDO_CAIXA marked; a row already there is
+    // marked).
+    static void AguardarConclusao(Connection& AConexao, int AIDVenda);
+
+    // The cancelled sale's order cancelled with it (TPedidoDaVenda::Cancelar), the stock it took out
+    // back (an NF-e: what its own movements took out; a counter's sale: its items, origin 'NFCE')
+    // and its open titles cancelled (SP_TITULOS_VENDA_ENCERRADA), in the transaction the caller
+    // holds on the program's connection with the sale's row locked. Raises the database's errors
+    // and the stock's failure.
+    static void DesfazerNaTransacao(Connection& AConexao, int AIDVenda);
+
+    // DesfazerNaTransacao when the sale's mark says it waits, in one transaction of its own on the
+    // program's connection that locks the sale's row first and clears the mark: true when done now,
+    // false when nothing waited (done before, or by another terminal meanwhile). Raises as above,
+    // nothing written.
+    static bool Concluir(int AIDVenda);
+
+    // Everything that follows the record, never raising (a failure is logged): Concluir, then the
+    // money, the cash a closed register counted handed back from the session user's open register.
+    struct TFinal
+    {
+        // Something still waits for a register or a key (the text says what and which).
+        bool Aguardando = false;
+        // What the user is told beside the cancellation: the cash handed back now (amount and
+        // register), or what waits and the keys that finish it; empty when there is nothing to
+        // tell.
+        QString Texto;
+    };
+    // ANFe: the keys named are the NF-e list's; else the NFC-e list's.
+    [[nodiscard]] static TFinal Finalizar(int AIDVenda, bool ANFe);
+
+    // The rest of sale AIDVenda's cancellation still waits (its row of ESTORNOS_AGUARDANDO_CAIXA);
+    // a failure to read it says it may (true), so that Finalizar is run and tells what it finds.
+    [[nodiscard]] static bool Pendente(int AIDVenda);
+    // Where the user finishes what waits: the next opening of the register, or the list's key.
+    [[nodiscard]] static QString TeclasParaConcluir(bool ANFe);
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+// For the race tests on the shop's server: another terminal holding a sale's row (its lock taken
+// in a transaction of its own) until the program's attachment waits on that row with a write of
+// VENDAS (its statement running, as the monitoring tables show it: a condition waited for with a
+// generous bound, never a pause that hopes), then committing. The program's write then meets the
+// row as the other terminal left it.
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+class VendaPresa
+{
+public:
+    // Sale AVenda's row locked now on an attachment of its own; let go once attachment
+    // AAnexoDoPrograma (CURRENT_CONNECTION of the program's connection) waits on it.
+    VendaPresa(const ConnectionParams& ABanco, int AVenda, qint64 AAnexoDoPrograma)
+    {
+        FDono.open(ABanco);
+        FMonitor.open(ABanco);
+        FTransacao = std::make_unique<Transaction>(FDono);
+        FTransacao->start();
+        Query trava(FDono, QStringLiteral("SELECT CODIGO FROM VENDAS WHERE CODIGO = :V WITH LOCK"));
+        trava.setTransaction(FTransacao.get());
+        trava.param(QStringLiteral("V")).setInteger(AVenda);
+        trava.open();
+        trava.close();
+        FSolta = std::async(std::launch::async, [this, AAnexoDoPrograma] {
+            const bool esperou = esperar(AAnexoDoPrograma);
+            FTransacao->commit();
+            return esperou;
+        });
+    }
+    ~VendaPresa()
+    {
+        if (FSolta.valid())
+            FSolta.wait();
+    }
+    VendaPresa(const VendaPresa&) = delete;
+    VendaPresa& operator=(const VendaPresa&) = delete;
+
+    // Whether the program's attachment waited on the row before it was let go (false: it never
+    // came to the row within minutes, and the row was let go then).
+    [[nodiscard]] bool Esperou() { return FSolta.get(); }
+
+    // The attachment of AConexao as the monitoring tables name it.
+    [[nodiscard]] static qint64 Anexo(Connection& AConexao)
+    {
+        Query q(AConexao, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        q.open();
+        return q.field(0).asInteger();
+    }
+
+private:
+    bool esperar(qint64 AAnexo)
+    {
+        const QDeadlineTimer prazo(std::chrono::minutes(3));
+        while (!prazo.hasExpired()) {
+            // The monitoring tables are a snapshot of their transaction: a new one each time.
+            Transaction t(FMonitor, Transaction::Mode::ReadOnly);
+            t.start();
+            Query q(FMonitor, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = :A"
+                                             " AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING 'UPDATE VENDAS'"));
+            q.setTransaction(&t);
+            q.param(QStringLiteral("A")).setInteger(static_cast<int>(AAnexo));
+            q.open();
+            const bool esperando = q.field(0).asInteger() > 0;
+            q.close();
+            t.commit();
+            if (esperando)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    Connection FDono;
+    Connection FMonitor;
+    std::unique_ptr<Transaction> FTransacao;
+    std::future<bool> FSolta;
+};
