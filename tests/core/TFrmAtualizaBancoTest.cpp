@@ -83,7 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
