@@ -44,19 +44,22 @@ protected:
     int vendaEmParcelas()
     {
         const int v = inserirVenda();
-        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', NFE_TRANSMITIDO = :TR, "
-                                "NFE_SITUACAOCODIGO = '100', ID_CLIENTE = 50, EMISSAO = '2025-07-01', "
-                                "TOTAL_NF = 90 WHERE CODIGO = :V"),
-                 {{"T", QString::fromLatin1(GetParam().tipo)},
-                  {"S", QString::fromLatin1(GetParam().status)},
-                  {"TR", GetParam().lista == TLista::NaoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM")},
-                  {"V", v}});
+        // The instalments written while the sale is open, as the counter writes them; then the
+        // sale concluded.
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 50, EMISSAO = '2025-07-01', TOTAL_NF = 90 WHERE CODIGO = :V"),
+                 {{"V", v}});
         TRecebiveisVenda recebiveis(dm);
         TPrazosFormaPagto prazos;
         prazos.DIAS = {30, 60, 90};
         const TResultadoParcelas parcelas = GerarParcelas(Currency(90), prazos, QDate(2025, 7, 1));
         EXPECT_TRUE(parcelas.ok());
         EXPECT_TRUE(recebiveis.GravarParcelas(*recebiveis.LerVenda(v), parcelas));
+        executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = :T, STATUS = :S, OPERACAO = 'SAIDA', NFE_TRANSMITIDO = :TR, "
+                                "NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :V"),
+                 {{"T", QString::fromLatin1(GetParam().tipo)},
+                  {"S", QString::fromLatin1(GetParam().status)},
+                  {"TR", GetParam().lista == TLista::NaoFiscal ? QStringLiteral("NAO") : QStringLiteral("SIM")},
+                  {"V", v}});
         return v;
     }
     void cancelar(int v)
