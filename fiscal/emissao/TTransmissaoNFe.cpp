@@ -1,5 +1,6 @@
 #include "fiscal/emissao/TTransmissaoNFe.h"
 
+#include <utility>
 #include <optional>
 
 #include <QFileInfo>
@@ -233,7 +234,10 @@ TFimTransmissao TTransmissaoNFe::Executar()
         if (!lerVenda())
             return TFimTransmissao::Nada;
         FParcelasDivergentes = false;
-        if (!TransmitirNFe())
+        const bool transmitida = TransmitirNFe();
+        // The sale's turn is given back: a denial this run stored has its refund offered now.
+        oferecerEstornoDenegada();
+        if (!transmitida)
             return FParcelasDivergentes ? TFimTransmissao::Parcelas : TFimTransmissao::Falhou;
         return TFimTransmissao::Concluida;
     } catch (const ENFeSomenteLeitura& e) {
@@ -251,6 +255,7 @@ TFimTransmissao TTransmissaoNFe::Executar()
     } catch (const std::exception& e) {
         fecharEspera();
         TSistemaMensagens::TratarErro(e, QStringLiteral("TransmitirNFe"));
+        oferecerEstornoDenegada();
         return TFimTransmissao::Falhou;
     }
 }
@@ -292,7 +297,9 @@ TFimTransmissao TTransmissaoNFe::concluir()
         if (TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda))) {
             if (TConfiguracaoFiscal::RecusarSemAmbiente(Empresa(), QStringLiteral("NF-e")))
                 return TFimTransmissao::Falhou;
-            switch (ConsultarChavePendente()) {
+            const TChavePendente pendente = ConsultarChavePendente();
+            oferecerEstornoDenegada();
+            switch (pendente) {
             case TChavePendente::Livre:
                 TSistemaMensagens::Informar(
                     QStringLiteral("A SEFAZ não tem a NF-e %1 (chave %2): ela não foi emitida e continua em digitação; "
@@ -898,8 +905,16 @@ void TTransmissaoNFe::gravarDenegacao(int cStat, const QString& xMotivo, const Q
     FVenda.STATUS = QString::fromUtf8(V::Status::DENEGADO);
     FVenda.NFE_SITUACAOCODIGO = QString::number(cStat);
     FVenda.NFE_PROTOCOLOUSO.clear();
-    // A contingency NF-e closed with its payment: that money is reversed in its own step, which
-    // waits for a register when it must hand cash back and none is open (nothing for a draft).
+    // A contingency NF-e closed with its payment: that money is reversed in its own step, offered
+    // to the user once the sale's turn is given back (nothing for a draft).
+    FEstornoDenegada = true;
+}
+
+void TTransmissaoNFe::oferecerEstornoDenegada()
+{
+    if (!std::exchange(FEstornoDenegada, false))
+        return;
+    fecharEspera();
     if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(FVenda.CODIGO, true); !aviso.isEmpty())
         TSistemaMensagens::Atencao(aviso, QStringLiteral("NF-e denegada"));
 }

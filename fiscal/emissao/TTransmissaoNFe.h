@@ -161,6 +161,10 @@ private:
     bool enviarDocumento();
     void escreverAntecipado(NotaFiscal& nota);
     void gravarDenegacao(int cStat, const QString& xMotivo, const QString& AProtocolo = {});
+    // After the sale's turn was given back (no transaction open, the wait box closed): the refund
+    // of a closed NF-e whose denial this run stored, offered to the user
+    // (TResolucaoVendaNFCe::EstornarDenegada); what waits is told.
+    void oferecerEstornoDenegada();
     void avisarSemArquivo();
     void efeitosColaterais();
     // A payment into a register needs the user's open register before anything is sent; false
@@ -212,6 +216,8 @@ private:
     // The send refused a term sale whose receivables do not add up to its total: the wizard shows
     // the payment tab.
     bool FParcelasDivergentes = false;
+    // This run stored a denial (gravarDenegacao): its refund is offered once the turn is free.
+    bool FEstornoDenegada = false;
     // Only the pending key is asked about ("Alterar", a wizard write): nothing is built or sent.
     bool FSomenteConsulta = false;
     // What the closing did with the payment.

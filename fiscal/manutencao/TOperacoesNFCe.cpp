@@ -145,6 +145,7 @@ std::optional<TVendaNFCe> TVendaNFCe::Ler(int ACodigo)
     v.NFE_PROTOCOLOUSO = t("NFE_PROTOCOLOUSO");
     v.NFE_RECIBO = t("NFE_RECIBO");
     v.NFE_SITUACAOCODIGO = t("NFE_SITUACAOCODIGO");
+    v.NOME_TERMINAL = t("NOME_TERMINAL");
     return v;
 }
 
@@ -630,13 +631,22 @@ void TOperacoesNFCe::AvisarNumerosAbandonados()
                               QStringLiteral("NFC-e sem documento"));
 }
 
+QString TOperacoesNFCe::MensagemAbertaNoCaixa(int AIDVenda, const QString& ATerminal)
+{
+    return QStringLiteral("A venda %1 ainda está aberta no caixa do terminal %2: a NFC-e dela é concluída lá, com "
+                          "\"F5 - Concluir Venda\" na tela de venda (ou cancelada no PDV), não pela lista.")
+        .arg(AIDVenda)
+        .arg(ATerminal.isEmpty() ? QStringLiteral("(sem nome)") : ATerminal);
+}
+
 bool TOperacoesNFCe::RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const
 {
-    if (AVenda.STATUS != texto(V::Status::ABERTO))
+    // As stored now, never as the list read it: a counter may have restored the sale since.
+    const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
+    if (!leitura.Existe || TSituacaoVenda::Classificar(leitura) != TSituacaoVenda::TSituacao::Aberta)
         return false;
-    TSistemaMensagens::Informar(QStringLiteral("A venda %1 ainda está aberta no caixa: a NFC-e é concluída ou "
-                                               "cancelada no PDV, não pela lista.")
-                                    .arg(AVenda.CODIGO),
+    const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AVenda.CODIGO);
+    TSistemaMensagens::Informar(MensagemAbertaNoCaixa(AVenda.CODIGO, agora ? agora->NOME_TERMINAL : AVenda.NOME_TERMINAL),
                                 TituloDocumento);
     return true;
 }
@@ -648,6 +658,7 @@ bool TOperacoesNFCe::NaVendaTravada(const TVendaNFCe& AVenda, const std::functio
     // A terminal or list holding the row is waited for; the row is then read again.
     (void)retryOnConflict(conexao, [&] {
         FAvisos.clear();
+        FDenegadaAgora = false;
         TransactionGuard guarda(dmConexao->FDTransacao);
         if (!TTravaVenda::NoEstado(conexao, AVenda.CODIGO, {AVenda.STATUS}))
             return false;
@@ -739,10 +750,8 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 case TSituacaoNFCe::TLeitura::Denegada:
                     // A denial leaves the marks the counter's denial leaves, its protocol the
                     // denial's.
-                    TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS,
-                                                 {TSituacaoNFCe::TSituacao::Denegada, codigo,
-                                                  nfe.WebServices().Enviar().xMotivo},
-                                                 TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Enviar().RetWS));
+                    Denegar(AVenda, {TSituacaoNFCe::TSituacao::Denegada, codigo, nfe.WebServices().Enviar().xMotivo},
+                            TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Enviar().RetWS));
                     break;
                 case TSituacaoNFCe::TLeitura::Autorizada:
                 case TSituacaoNFCe::TLeitura::Desconhecida:
@@ -784,8 +793,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOnline(const TVendaNFCe& AVenda
         GravarAutorizada(AVenda, nfe.NotasFiscais().Items(0), AArquivo);
         return TPreparo::Adotada;
     case TSituacaoNFCe::TSituacao::Denegada:
-        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
-                                     TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+        Denegar(AVenda, resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
         FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                        .arg(numero, TSituacaoNFCe::Texto(resposta));
         return TPreparo::Parar;
@@ -837,8 +845,7 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
         return TPreparo::Adotada;
     }
     case TSituacaoNFCe::TSituacao::Denegada:
-        TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, gemea.Resposta,
-                                     TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+        Denegar(AVenda, gemea.Resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
         FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                        .arg(numero, TSituacaoNFCe::Texto(gemea.Resposta));
         return TPreparo::Parar;
@@ -853,8 +860,17 @@ TOperacoesNFCe::TPreparo TOperacoesNFCe::PrepararOffline(const TVendaNFCe& AVend
     return TPreparo::Parar;
 }
 
+void TOperacoesNFCe::Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo)
+{
+    TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, AResposta, AProtocolo);
+    // A row denied before keeps its marks and its one refund: only a denial stored now offers it.
+    FDenegadaAgora = FDenegadaAgora || AVenda.STATUS != texto(V::Status::DENEGADO);
+}
+
 void TOperacoesNFCe::EstornarSeDenegada(int AIDVenda)
 {
+    if (!std::exchange(FDenegadaAgora, false))
+        return;
     const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AIDVenda);
     if (agora && agora->STATUS == texto(V::Status::DENEGADO))
         if (const QString aviso = TResolucaoVendaNFCe::EstornarDenegada(AIDVenda); !aviso.isEmpty())
@@ -931,8 +947,7 @@ TOperacoesNFCe::TAdocaoNFCe TOperacoesNFCe::Adotar(const TVendaNFCe& AVenda, con
         }
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
             // The number is denied for good, whichever of its documents the authority read.
-            TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
-                                         TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+            Denegar(AVenda, resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
             FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                            .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return TAdocaoNFCe::Denegada;
@@ -964,6 +979,16 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
     bool recuperada = false;
     const bool travada = NaVendaTravada(AVenda, [&] {
         recuperada = false;
+        // A sale still open at a counter is concluded there (its F5 bills its order and posts its
+        // money); the list would store its document and nothing else. Asked under the row's lock,
+        // as the row is now: a counter settling or concluding it is waited for, and the list may
+        // have read the row before a counter restored it.
+        const TSituacaoVenda::TLeitura leitura = TSituacaoVenda::Ler(ConexaoDoPrograma(), AVenda.CODIGO);
+        if (TSituacaoVenda::Classificar(leitura) == TSituacaoVenda::TSituacao::Aberta) {
+            const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AVenda.CODIGO);
+            FAvisos << MensagemAbertaNoCaixa(AVenda.CODIGO, agora ? agora->NOME_TERMINAL : AVenda.NOME_TERMINAL);
+            return;
+        }
         nfe.NotasFiscais().Clear();
         nfe.NotasFiscais().LoadFromFile(arquivo);
         const QString chave = nfe.NotasFiscais().Items(0).NumID();
@@ -976,8 +1001,7 @@ bool TOperacoesNFCe::RecuperarNFCe(const TVendaNFCe& AVenda)
             return;
         }
         if (resposta.Situacao == TSituacaoNFCe::TSituacao::Denegada) {
-            TResolucaoVendaNFCe::Denegar(ConexaoDoPrograma(), AVenda.CODIGO, AVenda.STATUS, resposta,
-                                         TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
+            Denegar(AVenda, resposta, TSituacaoNFCe::ProtocoloDenegacao(nfe.WebServices().Consulta().RetWS));
             FAvisos << QStringLiteral("A SEFAZ denegou o uso da NFC-e nº %1 (%2): a denegação foi registrada na venda.")
                            .arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL), TSituacaoNFCe::Texto(resposta));
             return;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "core/TSituacaoVenda.h"
+#include "fiscal/nfce/TSituacaoNFCe.h"
 #include "pos/venda/TCancelamentoRegistrado.h"
 
 class NotaFiscal;
@@ -41,6 +42,7 @@ struct TVendaNFCe
     QString NFE_PROTOCOLOUSO;
     QString NFE_RECIBO;
     QString NFE_SITUACAOCODIGO;
+    QString NOME_TERMINAL;
 
     // The row of that CODIGO on the program's connection; nothing when there is none.
     [[nodiscard]] static std::optional<TVendaNFCe> Ler(int ACodigo);
@@ -135,7 +137,10 @@ public:
     int ReenviarTodas(int AEmpresa);
 
     // "F4 | Recuperar" for one row (a waiting sale is settled as Reenviar settles it): the
-    // document of its XML file is queried at the authority.
+    // document of its XML file is queried at the authority. A sale still open at a counter is
+    // refused as the resend refuses it (MensagemAbertaNoCaixa), read under the row's lock (taken
+    // before the authority is asked), which a counter settling or concluding it takes too: only
+    // its counter's F5 concludes it, with its order and its money.
     // Authorised (100, 150): saved as nfeProc and written into the row as a resend writes it,
     // its DANFCe PDF written with the sale's taxes, True. 613 naming the sale's on-line twin whose file is beside it: that one is adopted the
     // same way. Any other answer: "Status:" with the code and reason, nothing changed.
@@ -161,8 +166,12 @@ public:
     // the authority not yet asked.
     static constexpr const char* PassoTravada = "nfce.lista.travada";
 
+    // "A venda %1 ainda está aberta no caixa do terminal %2: ..." naming the key that concludes it
+    // there.
+    [[nodiscard]] static QString MensagemAbertaNoCaixa(int AIDVenda, const QString& ATerminal);
+
 private:
-    // A sale still open at a counter is the counter's: told, true.
+    // A sale still open at a counter (its situation as stored now) is the counter's: told, true.
     [[nodiscard]] bool RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const;
     // AOperacao in one transaction that holds the sale's row locked in the state the list read
     // (TTravaVenda) from before the authority is asked until its outcome is committed; a row
@@ -182,9 +191,14 @@ private:
     // What the resend key tells of a sale whose situation sends nothing.
     [[nodiscard]] static QString RecusaReenvio(const TSituacaoVenda::TRespostas& ASituacao,
                                                const TSituacaoVenda::TLeitura& AVenda);
-    // A sale whose denial was committed: its concluded money reversed in its own step, which
-    // waits for a register when it must hand cash back and none is open (told).
-    static void EstornarSeDenegada(int AIDVenda);
+    // The denial's marks written over the state the list read (TResolucaoVendaNFCe::Denegar), inside
+    // the operation's transaction; FDenegadaAgora tells that this operation stored it.
+    void Denegar(const TVendaNFCe& AVenda, const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo);
+    bool FDenegadaAgora = false;
+    // After the operation committed a denial (and only then): the concluded money's refund offered
+    // where the user chooses (TResolucaoVendaNFCe::EstornarDenegada), else left waiting (told). A
+    // row denied before, whose refund waits, is left to "Lançar no Caixa" and the openings.
+    void EstornarSeDenegada(int AIDVenda);
     // The engine signs the loaded NFC-e as the counter signed it: model 65, the company's CSC and
     // the QR version its stored QR code was made with (the terminal's when it has none), so the
     // stored, sent and printed QR codes agree. The guard puts the engine's model, QR version and

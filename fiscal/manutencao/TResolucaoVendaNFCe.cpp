@@ -203,6 +203,11 @@ TResolucaoVendaNFCe::TDesfecho TResolucaoVendaNFCe::ResolverTravada(int AIDVenda
 void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho ADesfecho, const TProtocolo& AProtocolo)
 {
     Connection& conexao = ConexaoDoPrograma();
+    // The cashier gave the sale up: no payment of it is posted. Discarded while the row still
+    // holds the state it is settled from (under its lock), before the outcome: a sale out of that
+    // state takes no payment row in or out.
+    if (ADesfecho == TDesfecho::Autorizada || ADesfecho == TDesfecho::Aguardando)
+        TRecebiveisVenda(*dmConexao).DescartarNaResolucao(AIDVenda);
     switch (ADesfecho) {
     case TDesfecho::Autorizada:
         GravarAutorizada(conexao, AIDVenda, AStatus, AProtocolo, FOperacao);
@@ -228,8 +233,6 @@ void TResolucaoVendaNFCe::Gravar(int AIDVenda, const QString& AStatus, TDesfecho
     }
     Checkpoint::reach(QString::fromLatin1(PassoVenda));
     Checkpoint::reach(QString::fromLatin1(PassoEstoque));
-    // The cashier gave the sale up: no payment of it is posted.
-    TRecebiveisVenda(*dmConexao).DescartarPagamentos(AIDVenda);
     Checkpoint::reach(QString::fromLatin1(PassoPagamentos));
 }
 
@@ -298,7 +301,8 @@ void TResolucaoVendaNFCe::Denegar(Connection& AConexao, int AIDVenda, const QStr
     // commit (EstornarDenegada): set waiting here, so that a register closed or a death before it
     // never undoes the denial and the reversal is finished later, once.
     if (AStatus == texto(V::Status::ABERTO) || AStatus == texto(V::Status::AGUARDANDO_SEFAZ)) {
-        TRecebiveisVenda(*dmConexao).DescartarPagamentos(AIDVenda);
+        // Denied now: the sale left force for good, and its open payment rows go with it.
+        TRecebiveisVenda(*dmConexao).DescartarNaResolucao(AIDVenda);
     } else {
         Query e(AConexao, QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
                                          "SELECT CODIGO, EMPRESA, :USUARIO, :AGORA FROM VENDAS WHERE CODIGO = :VENDA"));
@@ -320,7 +324,10 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
     QString falha;
     Currency dinheiro;
     try {
-        switch (TVendasAguardandoCaixa(*dmConexao).Estornar(AIDVenda, 0)) {
+        // Handed back only into the register the user chooses, asked as "Lançar no Caixa" asks,
+        // now that the denial committed and nothing is locked: otherwise the refund waits.
+        switch (TVendasAguardandoCaixa(*dmConexao)
+                    .OferecerEstorno(AIDVenda, ANFe ? QStringLiteral("NF-e denegada") : QStringLiteral("NFC-e denegada"))) {
         case TVendasAguardandoCaixa::TResultado::Lancada:
         case TVendasAguardandoCaixa::TResultado::JaLancada:
         case TVendasAguardandoCaixa::TResultado::Inexistente:
@@ -335,10 +342,11 @@ QString TResolucaoVendaNFCe::EstornarDenegada(int AIDVenda, bool ANFe)
     }
     QString aviso = QStringLiteral("A denegação da venda %1 foi registrada, mas o estorno do seu pagamento aguarda caixa")
                         .arg(AIDVenda);
-    aviso += falha.isEmpty()
+    aviso += !falha.isEmpty() ? QStringLiteral(" (%1).").arg(falha)
+        : dinheiro > Currency()
         ? QStringLiteral(": R$ %1 em dinheiro, recebidos num caixa já fechado, voltam de um caixa aberto.")
               .arg(FormatFloat(u"#,##0.00", dinheiro))
-        : QStringLiteral(" (%1).").arg(falha);
+        : QStringLiteral(": nenhum caixa recebeu o estorno.");
     aviso += ANFe ? QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"Lançar no Caixa | "
                                    "F10\" na aba \"Denegada\" da lista de NF-e, com um caixa aberto.")
                   : QStringLiteral("\r\nO estorno é lançado na próxima abertura do seu caixa, ou por \"F9 | Lançar no "

@@ -108,12 +108,14 @@ public:
                         const TSituacaoNFCe::TResposta& AResposta, const QString& AProtocolo = {},
                         const QString& AOrigem = QStringLiteral("NFCE"));
     // The second step of a denial, run by whoever committed it (checkpoint "resolucaonfce.denegada"
-    // first): a concluded sale's money reversed as a cancellation's, in a transaction of its own
-    // (TVendasAguardandoCaixa::Estornar, the session user's open register handing cash back).
-    // Nothing for a sale whose reversal does not wait. '' when done or nothing waited; else the
-    // text telling that the reversal waits and how it is finished (never raises: a failure is
-    // logged and told the same way). ANFe: an NF-e's, whose waiting reversal the NF-e list offers
-    // (its "Denegada" row, F10); else the NFC-e list's "Aguardando Caixa" (F9).
+    // first), with no transaction open: a concluded sale's money reversed as a cancellation's only
+    // where the user chooses, asked as "Lançar no Caixa" asks (TVendasAguardandoCaixa::
+    // OferecerEstorno: "Lançar o estorno no caixa N, aberto agora?", then told with its amounts and
+    // registers); no register open, or the answer no, leaves it waiting. Nothing for a sale whose
+    // reversal does not wait. '' when done or nothing waited; else the text telling that the
+    // reversal waits and how it is finished (never raises: a failure is logged and told the same
+    // way). ANFe: an NF-e's, whose waiting reversal the NF-e list offers (its "Denegada" row, F10);
+    // else the NFC-e list's "Aguardando Caixa" (F9).
     [[nodiscard]] static QString EstornarDenegada(int AIDVenda, bool ANFe = false);
 
 private:

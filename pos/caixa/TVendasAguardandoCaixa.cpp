@@ -249,8 +249,11 @@ TVendasAguardandoCaixa::TBalanco TVendasAguardandoCaixa::LancarTodas(const QList
             const TResultado r = LancarVenda(v, aIDCaixa);
             if (r == TResultado::Lancada) {
                 b.Lancadas << v.CODIGO;
-                if (v.Estorno)
+                if (v.Estorno) {
                     (v.Cancelada ? b.Canceladas : b.Estornadas) << v.CODIGO;
+                    if (const QString texto = TextoEstorno(v.CODIGO); !texto.isEmpty())
+                        b.TextosEstorno << QStringLiteral("Venda %1: %2").arg(v.CODIGO).arg(texto);
+                }
                 Query q(FConexao.DBConexao, QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = :V"));
                 q.param(QStringLiteral("V")).setInteger(v.CODIGO);
                 q.open();
@@ -328,14 +331,8 @@ TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::Lancar(int aIDVenda, 
     return r;
 }
 
-bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo)
+int TVendasAguardandoCaixa::CaixaAbertoDoUsuario(int aEmpresa) const
 {
-    const QList<TVenda> vendas = Listar(aEmpresa, 0);
-    const auto venda = std::find_if(vendas.begin(), vendas.end(), [aIDVenda](const TVenda& v) { return v.CODIGO == aIDVenda; });
-    if (venda == vendas.end()) {
-        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(aIDVenda), aTitulo);
-        return false;
-    }
     // The user's register open now, this terminal's first; the posting locks it again.
     Query q(FConexao.DBConexao, QStringLiteral("SELECT ID FROM CAIXA WHERE EMPRESA = :EMPRESA AND ID_USUARIO = :USUARIO "
                                                "AND STATUS = 'ABERTO' ORDER BY IIF(NOME_TERMINAL = :TERMINAL, 0, 1), "
@@ -345,8 +342,104 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
     q.param(QStringLiteral("TERMINAL")).setString(
         SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME : QString());
     q.open();
-    const int caixa = q.eof() ? 0 : q.field(0).asInteger();
+    return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+QString TVendasAguardandoCaixa::Pergunta(const TVenda& aVenda, int aIDCaixa) const
+{
+    if (!aVenda.Estorno)
+        return QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
+                              "Lançá-lo no caixa %4, aberto agora?")
+            .arg(aVenda.CODIGO)
+            .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+            .arg(aVenda.ID_CAIXA)
+            .arg(aIDCaixa);
+    const Currency dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aVenda.CODIGO);
+    const QString pagamento = dinheiro > Currency()
+        ? QStringLiteral("R$ %1 em dinheiro, recebidos no caixa %2, já fechado").arg(FormatFloat(u"#,##0.00", dinheiro)).arg(aVenda.ID_CAIXA)
+        : aVenda.CaixaAberto
+        ? QStringLiteral("o pagamento recebido no caixa %1, ainda aberto, deixa de contar nele").arg(aVenda.ID_CAIXA)
+        : QStringLiteral("nenhum dinheiro a devolver de um caixa");
+    return QStringLiteral("A venda %1 foi %2 em %3 e o estorno do seu pagamento aguarda caixa (%4).\r"
+                          "Lançar o estorno no caixa %5, aberto agora?")
+        .arg(aVenda.CODIGO)
+        .arg(aVenda.Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ"))
+        .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+        .arg(pagamento)
+        .arg(aIDCaixa);
+}
+
+QString TVendasAguardandoCaixa::TextoEstorno(int aIDVenda) const
+{
+    const auto valor = [](const Query& q, int i) { return FormatFloat(u"#,##0.00", q.field(i).asCurrency()); };
+    QStringList t;
+    // The cash handed back, by the register it left.
+    Query dinheiro(FConexao.DBConexao, QStringLiteral("SELECT ID_CAIXA, SUM(COALESCE(VLR_DEBITO, 0)) FROM CAIXA_MOVIMENTO "
+                                                      "WHERE ID_VENDA = :V AND TIPO_MOVIMENTO = 'ESTORNO VENDA' "
+                                                      "GROUP BY ID_CAIXA ORDER BY ID_CAIXA"));
+    dinheiro.param(QStringLiteral("V")).setInteger(aIDVenda);
+    for (dinheiro.open(); !dinheiro.eof(); dinheiro.next())
+        t << QStringLiteral("R$ %1 em dinheiro saíram do caixa %2.").arg(valor(dinheiro, 1)).arg(dinheiro.field(0).asInteger());
+    // The sale's own receipts a register still open stopped counting.
+    Query abertos(FConexao.DBConexao, QStringLiteral(
+        "SELECT ID_CAIXA, SUM(IIF(DC = 'CREDITO', COALESCE(VLR_CREDITO, 0), -COALESCE(VLR_DEBITO, 0))) FROM CAIXA_MOVIMENTO "
+        "WHERE ID_VENDA = :V AND ESTORNADO = 'SIM' AND TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO VENDA' "
+        "GROUP BY ID_CAIXA ORDER BY ID_CAIXA"));
+    abertos.param(QStringLiteral("V")).setInteger(aIDVenda);
+    for (abertos.open(); !abertos.eof(); abertos.next())
+        t << QStringLiteral("R$ %1 recebidos no caixa %2 deixaram de contar nele.").arg(valor(abertos, 1)).arg(abertos.field(0).asInteger());
+    // The PIX that left the bank account it reached.
+    Query pix(FConexao.DBConexao, QStringLiteral("SELECT CTA_CORRENTE, SUM(COALESCE(VLR_DEBITO, 0)) FROM CONTA_CORRENTE_MOVIMENTO "
+                                                 "WHERE ID_VENDA = :V AND DC = 'DEBITO' GROUP BY CTA_CORRENTE "
+                                                 "ORDER BY CTA_CORRENTE"));
+    pix.param(QStringLiteral("V")).setInteger(aIDVenda);
+    for (pix.open(); !pix.eof(); pix.next())
+        t << QStringLiteral("R$ %1 de PIX saíram da conta %2.").arg(valor(pix, 1)).arg(pix.field(0).asInteger());
+    return t.join(u' ');
+}
+
+TVendasAguardandoCaixa::TResultado TVendasAguardandoCaixa::OferecerEstorno(int aIDVenda, const QString& aTitulo)
+{
+    Query q(FConexao.DBConexao, ColunasVenda() + QStringLiteral("WHERE W.CODIGO = :V AND W.ESTORNO = 'SIM'"));
+    q.param(QStringLiteral("V")).setInteger(aIDVenda);
+    q.open();
+    if (q.eof())
+        return TResultado::JaLancada;
+    const TVenda venda = daLinha(q);
     q.close();
+    Query empresa(FConexao.DBConexao, QStringLiteral("SELECT EMPRESA FROM VENDAS WHERE CODIGO = :V"));
+    empresa.param(QStringLiteral("V")).setInteger(aIDVenda);
+    empresa.open();
+    const int idEmpresa = empresa.field(0).asInteger();
+    empresa.close();
+    // Cash to hand back leaves the user's register open now; a refund that only takes the sale's
+    // receipts out of its own register, still open, is handed back there.
+    const bool dinheiro = TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda) > Currency();
+    const int caixa = !dinheiro && venda.CaixaAberto ? venda.ID_CAIXA : CaixaAbertoDoUsuario(idEmpresa);
+    if (caixa <= 0)
+        return TResultado::SemCaixa;
+    if (!TSistemaMensagens::Perguntar(Pergunta(venda, caixa), aTitulo))
+        return TResultado::Recusada;
+    const TResultado r = Lancar(aIDVenda, caixa);
+    if (r == TResultado::Lancada)
+        TSistemaMensagens::Informar(QStringLiteral("Estorno da venda %1 lançado no caixa %2. %3")
+                                        .arg(aIDVenda)
+                                        .arg(caixa)
+                                        .arg(TextoEstorno(aIDVenda))
+                                        .trimmed(),
+                                    aTitulo);
+    return r;
+}
+
+bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo)
+{
+    const QList<TVenda> vendas = Listar(aEmpresa, 0);
+    const auto venda = std::find_if(vendas.begin(), vendas.end(), [aIDVenda](const TVenda& v) { return v.CODIGO == aIDVenda; });
+    if (venda == vendas.end()) {
+        TSistemaMensagens::Informar(QStringLiteral("O pagamento da venda %1 não aguarda caixa.").arg(aIDVenda), aTitulo);
+        return false;
+    }
+    const int caixa = CaixaAbertoDoUsuario(aEmpresa);
     if (caixa <= 0) {
         // No register to hand cash back from: what needs none is done now, once (a cancellation's
         // stock, titles and order, the movements of the sale's register while it is open); cash a
@@ -357,8 +450,10 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
                       .arg(aIDVenda),
                   TNivelLog::nlWarn);
             TSistemaMensagens::Informar(QStringLiteral("Estorno da venda %1 concluído: nenhum dinheiro a devolver de um "
-                                                       "caixa.")
-                                            .arg(aIDVenda),
+                                                       "caixa. %2")
+                                            .arg(aIDVenda)
+                                            .arg(TextoEstorno(aIDVenda))
+                                            .trimmed(),
                                         aTitulo);
             return true;
         }
@@ -366,29 +461,17 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
                                   aTitulo);
         return false;
     }
-    const QString pergunta = venda->Estorno
-        ? QStringLiteral("A venda %1 foi %6 em %2 e o estorno do seu pagamento aguarda caixa (R$ %3 "
-                         "em dinheiro, recebidos no caixa %4, já fechado).\rLançar o estorno no caixa %5, aberto agora?")
-              .arg(aIDVenda)
-              .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-              .arg(FormatFloat(u"#,##0.00", TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda)))
-              .arg(venda->ID_CAIXA)
-              .arg(caixa)
-              .arg(venda->Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ"))
-        : QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
-                         "Lançá-lo no caixa %4, aberto agora?")
-              .arg(aIDVenda)
-              .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-              .arg(venda->ID_CAIXA)
-              .arg(caixa);
-    if (!TSistemaMensagens::Perguntar(pergunta, aTitulo))
+    if (!TSistemaMensagens::Perguntar(Pergunta(*venda, caixa), aTitulo))
         return false;
     switch (Lancar(aIDVenda, caixa)) {
     case TResultado::Lancada:
-        TSistemaMensagens::Informar((venda->Estorno ? QStringLiteral("Estorno da venda %1 lançado no caixa %2.")
-                                                    : QStringLiteral("Pagamento da venda %1 lançado no caixa %2."))
-                                        .arg(aIDVenda)
-                                        .arg(caixa),
+        TSistemaMensagens::Informar(venda->Estorno
+                                        ? QStringLiteral("Estorno da venda %1 lançado no caixa %2. %3")
+                                              .arg(aIDVenda)
+                                              .arg(caixa)
+                                              .arg(TextoEstorno(aIDVenda))
+                                              .trimmed()
+                                        : QStringLiteral("Pagamento da venda %1 lançado no caixa %2.").arg(aIDVenda).arg(caixa),
                                     aTitulo);
         return true;
     case TResultado::SemRegra:
@@ -419,6 +502,7 @@ QString TVendasAguardandoCaixa::Resumo(const TBalanco& aBalanco)
     if (!aBalanco.Canceladas.isEmpty())
         t << QStringLiteral("Estornos de vendas canceladas na SEFAZ que aguardavam caixa lançados agora (vendas %1).")
                  .arg(lista(aBalanco.Canceladas));
+    t << aBalanco.TextosEstorno;
     if (!aBalanco.Antigas.isEmpty())
         t << QStringLiteral("As vendas %1 aguardam caixa há mais de %2 dias e não foram lançadas neste caixa: o "
                             "escritório decide por elas na lista de NFC-e (aba \"Aguardando Caixa\") ou, as NF-e, na "

@@ -38,6 +38,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TdmConexao;
 
@@ -81,6 +82,7 @@ public:
         SemCaixa,     // no register open to take it: nothing written
         SemRegra,     // an NF-e and no posting rule installed: nothing written
         Inexistente,  // no such sale, or it owes nothing to a register
+        Recusada,     // the user chose no register when asked: nothing written
     };
 
     struct TBalanco
@@ -93,6 +95,8 @@ public:
         QList<int> Pendentes;
         QList<int> Estornadas;
         QList<int> Canceladas;
+        // What each refund handed back moved, one line a sale (TextoEstorno).
+        QStringList TextosEstorno;
     };
 
     explicit TVendasAguardandoCaixa(TdmConexao& aConexao);
@@ -121,6 +125,19 @@ public:
     // hands no cash back needs no register and is finished without one. The messages go through
     // TSistemaMensagens under aTitulo. True when posted now. Raises the database's errors.
     bool LancarPeloEscritorio(int aEmpresa, int aIDVenda, const QString& aTitulo);
+    // A denied sale's refund that waits, learnt just now (a resend, a recovery, an adoption, a
+    // situation query, an NF-e's transmission): handed back only into the register the user
+    // chooses, asked as LancarPeloEscritorio asks ("Lançar o estorno no caixa N, aberto agora?",
+    // the user's register open now), with no transaction open while the question waits; the
+    // refund handed back is told with its amounts and registers. SemCaixa, nothing asked, when the
+    // user has no register open; Recusada when the answer is no; JaLancada when nothing waits. The
+    // refund otherwise stays waiting (ESTORNOS_AGUARDANDO_CAIXA) for an opening or for "Lançar no
+    // Caixa". Raises the database's errors (nothing written).
+    TResultado OferecerEstorno(int aIDVenda, const QString& aTitulo);
+    // What the refund of sale aIDVenda moved, as its rows stand once it was handed back: "R$ 21,00
+    // em dinheiro saíram do caixa 5.", "R$ 10,00 recebidos no caixa 4 deixaram de contar nele.",
+    // "R$ 3,00 de PIX saíram da conta 1." joined by a space; empty when it moved nothing.
+    [[nodiscard]] QString TextoEstorno(int aIDVenda) const;
     // The reversal of denied or cancelled sale aIDVenda's money, when it waits, in one transaction
     // of its own (not inside a caller's): its waiting row deleted (a second attachment waits for it,
     // then finds it gone) and the cancellation's reversal applied, the cash handed back out of
@@ -136,6 +153,10 @@ public:
     [[nodiscard]] static QString Resumo(const TBalanco& aBalanco);
 
 private:
+    // The session user's register open now in company aEmpresa, this terminal's first; 0 for none.
+    [[nodiscard]] int CaixaAbertoDoUsuario(int aEmpresa) const;
+    // The question of "Lançar no Caixa" for waiting sale aVenda and register aIDCaixa.
+    [[nodiscard]] QString Pergunta(const TVenda& aVenda, int aIDCaixa) const;
     TResultado EstornarUmaVez(int aIDVenda, int aIDCaixa);
     TResultado LancarVenda(const TVenda& aVenda, int aIDCaixa);
     TResultado LancarNFe(int aIDVenda, int aIDCaixa);

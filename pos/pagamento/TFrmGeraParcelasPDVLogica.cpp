@@ -1,5 +1,6 @@
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
 
+#include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -156,6 +157,11 @@ void TFrmGeraParcelasPDVLogica::GerarParcelas()
             if (!recebiveis.GravarParcelas(*venda, parcelas))
                 TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
         }
+        catch (const TVendaSemPagamentos& e)
+        {
+            // The sale takes no payments now: nothing written, and the operator reads why.
+            TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        }
         catch (const std::exception& e)
         {
             TSistemaMensagens::TratarErro(e, QStringLiteral("Erro ao gerar parcelas"));
@@ -209,6 +215,11 @@ bool TFrmGeraParcelasPDVLogica::ExcluirParcelas()
     try
     {
         TRecebiveisVenda(FConexao).ExcluirReceber(FIDVenda);
+    }
+    catch (const TVendaSemPagamentos& e)
+    {
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        return false;
     }
     catch (const std::exception& e)
     {

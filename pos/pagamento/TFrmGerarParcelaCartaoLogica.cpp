@@ -1,5 +1,6 @@
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
 
+#include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
@@ -139,6 +140,12 @@ bool TFrmGerarParcelaCartaoLogica::Parcelar(bool* focoForma)
     try
     {
         recebiveis.GravarParcelasCartao(*venda, parcelas, cartao);
+    }
+    catch (const TVendaSemPagamentos& e)
+    {
+        // The sale takes no payments now: nothing written, and the operator reads why.
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        return false;
     }
     catch (const std::exception& e)
     {

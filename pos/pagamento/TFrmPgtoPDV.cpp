@@ -146,7 +146,8 @@ void TFrmPgtoPDV::InstalarDialogos()
 
 int TFrmPgtoPDV::Exibir(int aIDVenda)
 {
-    FLogica.Carregar(aIDVenda);
+    if (!FLogica.Carregar(aIDVenda))
+        return QDialog::Rejected;
     return exec();
 }
 

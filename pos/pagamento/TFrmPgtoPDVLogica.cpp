@@ -1,6 +1,7 @@
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
 
 #include "core/TGerenciadorLog.h"
+#include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
@@ -23,8 +24,19 @@ TFrmPgtoPDVLogica::TFrmPgtoPDVLogica(TdmConexao& conexao) : FConexao(conexao)
     ZerarPagamentos();
 }
 
-void TFrmPgtoPDVLogica::Carregar(int aIDVenda)
+bool TFrmPgtoPDVLogica::Carregar(int aIDVenda)
 {
+    // The sale as it stands now, before anything is shown: one concluded, authorised or settled
+    // elsewhere since the sale screen read it takes no payment here, and the cashier is told what
+    // became of it.
+    const TSituacaoVenda::TLeitura situacao = TSituacaoVenda::Ler(FConexao.DBConexao, aIDVenda);
+    if (!TPagamentosVenda::TomaPagamentos(situacao))
+    {
+        TSistemaMensagens::Avisar(TPagamentosVenda::Mensagem(aIDVenda, situacao), QStringLiteral("Pagamento"));
+        FIDVenda = 0;
+        Resultado = TResultado::Cancelada;
+        return false;
+    }
     FIDVenda = aIDVenda;
     Query q(FConexao.DBConexao, QStringLiteral("SELECT VALOR_PRODUTOS, TOTAL_NF, VALORDINHEIRO, TROCO, VLR_DESCONTO, "
                                                "VLR_PIX, NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :ID"));
@@ -43,6 +55,7 @@ void TFrmPgtoPDVLogica::Carregar(int aIDVenda)
         NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInteger();
     }
     ReabrirVenda();
+    return true;
 }
 
 void TFrmPgtoPDVLogica::LerTotaisArmazenados()
@@ -126,6 +139,11 @@ bool TFrmPgtoPDVLogica::LimparPagamentos()
         {
             TRecebiveisVenda(FConexao).DescartarPagamentos(FIDVenda);
             limpou = true;
+        }
+        catch (const TVendaSemPagamentos& e)
+        {
+            // The sale left the open state elsewhere: its payments stay as they are.
+            TSistemaMensagens::Avisar(e.mensagem(), QStringLiteral("Pagamento"));
         }
         catch (const std::exception& e)
         {

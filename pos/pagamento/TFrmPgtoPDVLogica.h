@@ -47,7 +47,10 @@ public:
     // Fills the fields from the sale row and its stored receivables, as the conclusion step does
     // before showing the screen; then AtualizarPagamentos. A payment stored by an earlier F5 comes
     // back as handed over: the cash is VALORDINHEIRO plus TROCO, so received and change stay.
-    void Carregar(int aIDVenda);
+    // A sale that takes no payments now (TPagamentosVenda: concluded, authorised or settled
+    // elsewhere) is told and not loaded: false, Resultado Cancelada, the screen is not shown.
+    // Every write of the screen and of its dialogs asks the same under the sale's lock again.
+    bool Carregar(int aIDVenda);
 
     int FIDVenda = 0;
     int NumeroNotaFiscal = 0;

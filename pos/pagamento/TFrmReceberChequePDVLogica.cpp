@@ -93,7 +93,18 @@ bool TFrmReceberChequePDVLogica::AdicionarCheque(const TChequeDigitado& aCheque)
     auto venda = recebiveis.LerVenda(FIDVenda);
     if (!venda)
         return false;
-    recebiveis.InserirCheque(*venda, aCheque);
+    try
+    {
+        recebiveis.InserirCheque(*venda, aCheque);
+    }
+    catch (const std::exception& e)
+    {
+        // A sale that takes no payments now (concluded or settled elsewhere): nothing written,
+        // and the operator reads why.
+        TSistemaMensagens::LogarExcecao(e, Titulo);
+        TSistemaMensagens::Avisar(TClassificacaoErro::Mensagem(e), Titulo);
+        return false;
+    }
     AtualizarTotais();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 
+#include "core/TPagamentosVenda.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
@@ -273,14 +274,17 @@ void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TCheque
 
 void TRecebiveisVenda::ExcluirCheque(int idVenda, int codigo)
 {
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE CODIGO = :C AND IDVENDA = :V "
                                                "AND ESPECIE = 'CHEQUE'"));
     q.param(QStringLiteral("C")).setInteger(codigo);
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    guarda.commit();
 }
 
-void TRecebiveisVenda::ExcluirReceber(int idVenda)
+void TRecebiveisVenda::excluirReceber(int idVenda)
 {
     // A title received with a payment date stays: its money already reached a register or an
     // account. An instalment the counter wrote as paid (the down payment) goes with its sale.
@@ -289,6 +293,14 @@ void TRecebiveisVenda::ExcluirReceber(int idVenda)
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+}
+
+void TRecebiveisVenda::ExcluirReceber(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    excluirReceber(idVenda);
+    guarda.commit();
 }
 
 const QString TRecebiveisVenda::MensagemCartaoBaixado =
@@ -319,9 +331,8 @@ void TRecebiveisVenda::exigirCartoesEmAberto(int idVenda)
     }
 }
 
-void TRecebiveisVenda::ExcluirCartao(int idVenda)
+void TRecebiveisVenda::excluirCartao(int idVenda)
 {
-    TransactionGuard guarda(FConexao.FDTransacao);
     exigirCartoesEmAberto(idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
                                                "AND NOT ") + TUtilitarios::CondicaoCartaoBaixado());
@@ -329,28 +340,49 @@ void TRecebiveisVenda::ExcluirCartao(int idVenda)
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
     Checkpoint::reach(QStringLiteral("pagamento.cartao.excluida"));
+}
+
+void TRecebiveisVenda::ExcluirCartao(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    // The sale's row first, then its card rows.
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    excluirCartao(idVenda);
     guarda.commit();
 }
 
-void TRecebiveisVenda::DescartarPagamentos(int idVenda)
+void TRecebiveisVenda::descartar(int idVenda)
 {
-    TransactionGuard guarda(FConexao.FDTransacao);
-    ExcluirReceber(idVenda);
-    ExcluirCartao(idVenda);
+    excluirReceber(idVenda);
+    excluirCartao(idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, "
                                                "VALORCARTAODEBITO = 0, VALORCARTAOCREDITO = 0, VALORPRAZO = 0, "
                                                "VALORCHEQUE = 0, VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL "
                                                "WHERE CODIGO = :ID"));
     q.param(QStringLiteral("ID")).setInteger(idVenda);
     q.execute();
+}
+
+void TRecebiveisVenda::DescartarPagamentos(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    descartar(idVenda);
+    guarda.commit();
+}
+
+void TRecebiveisVenda::DescartarNaResolucao(int idVenda)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    descartar(idVenda);
     guarda.commit();
 }
 
 int TRecebiveisVenda::travarVenda(const TVendaPagamento& venda)
 {
-    Query trava(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET CODIGO = CODIGO WHERE CODIGO = :V"));
-    trava.param(QStringLiteral("V")).setInteger(venda.CODIGO);
-    trava.execute();
+    // The sale's row first, and only while it takes payments: a sale concluded, authorised or
+    // settled elsewhere since the dialog read it gets no new title.
+    TPagamentosVenda::Exigir(FConexao.DBConexao, venda.CODIGO);
     // The customer as the sale names it now: one typed on another terminal since the dialog read
     // the sale is the one the new titles name.
     return LerVenda(venda.CODIGO).value_or(venda).ID_CLIENTE;

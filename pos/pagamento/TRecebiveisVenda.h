@@ -74,6 +74,11 @@ public:
     [[nodiscard]] Currency CobertoReceber(int idVenda, const QString& especie) const;
     [[nodiscard]] Currency CobertoCartao(int idVenda, const QString& especie) const;
 
+    // Every write and deletion below runs in one transaction (the caller's when one is open) that
+    // locks the sale's row first and goes on only while the sale takes payments
+    // (TPagamentosVenda); otherwise it raises TVendaSemPagamentos (TPagamentosVenda::Mensagem)
+    // and writes nothing.
+
     // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row
     // locked, naming the customer the sale names under that lock; false (nothing written) when the
     // sale already has them. The checkpoint
@@ -86,7 +91,7 @@ public:
     void InserirCheque(const TVendaPagamento& venda, const TChequeDigitado& cheque);
     void ExcluirCheque(int idVenda, int codigo);
 
-    // Every FIN_CTARECEBER row of the sale (any species), in one transaction.
+    // Every FIN_CTARECEBER row of the sale (any species) not yet received, in one transaction.
     void ExcluirReceber(int idVenda);
     // Every FIN_CARTAO row of the sale, in one transaction with the rows locked; a row the office
     // settled (its money is in the bank) is never deleted: InvalidOperationError
@@ -99,6 +104,11 @@ public:
     // transaction when one is open, else in one of its own. Raises on a failure, and as
     // ExcluirCartao does when a card row was settled (nothing cleared).
     void DescartarPagamentos(int idVenda);
+    // The same clearing, for the settlement of a sale the cashier gave up and for a denial
+    // (TResolucaoVendaNFCe): inside the caller's transaction, which holds the sale's row locked in
+    // the state it settles the sale from, before the outcome leaves that state (or, a denial,
+    // after the sale left force for good). It asks nothing of the situation: the caller decided.
+    void DescartarNaResolucao(int idVenda);
     // Writes the sale's customer and payment method (0 writes NULL), and in the same transaction,
     // with the sale's row and its titles locked, the customer of every receivable and card row of
     // the sale, so that the sale and its titles name one customer (checkpoint
@@ -120,8 +130,13 @@ public:
     void LimparCartaoVenda(int idVenda);
 
 private:
-    // Locks the sale's row in the open transaction; the customer it names under that lock.
+    // Locks the sale's row in the open transaction, refused unless it takes payments; the
+    // customer it names under that lock.
     int travarVenda(const TVendaPagamento& venda);
+    // The deletions and the clearing themselves, in the caller's transaction, asking nothing.
+    void excluirReceber(int idVenda);
+    void excluirCartao(int idVenda);
+    void descartar(int idVenda);
     // The sale's customer and one more of its columns (`valor` binds it) written, and its titles
     // with them, in one transaction.
     void gravarCliente(int idVenda, int idCliente, const QString& coluna, const std::function<void(Parameter&)>& valor);

@@ -7,6 +7,7 @@
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
 #include "core/TMensagensAdiadas.h"
+#include "core/TPagamentosVenda.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
 #include "core/TConfiguracaoFiscal.h"
@@ -1870,6 +1871,56 @@ QString TFrmPDVLogica::MensagemPagamentoAguardando(int aIDVenda, const QString& 
         .arg(aIDCaixa);
 }
 
+QString TFrmPDVLogica::MensagemConcluidaFora(int aIDVenda, const QString& aSituacao, Currency aRecebido, int aIDCaixa)
+{
+    QString texto = QStringLiteral("A venda %1 já tinha sido autorizada fora deste caixa (%2) enquanto estava aberta "
+                                   "aqui: ela foi concluída agora, sem alterar os pagamentos dela.")
+                        .arg(aIDVenda)
+                        .arg(aSituacao);
+    if (aRecebido <= Currency(0))
+        return texto + QStringLiteral("\rNenhum pagamento estava registrado nela: nada foi lançado no caixa.");
+    if (aIDCaixa > 0)
+        return texto + QStringLiteral("\rO pagamento registrado nela (R$ %1) foi lançado no caixa %2.")
+                           .arg(valorTexto(aRecebido))
+                           .arg(aIDCaixa);
+    return texto + QStringLiteral("\rO pagamento registrado nela (R$ %1) aguarda a próxima abertura de caixa.")
+                       .arg(valorTexto(aRecebido));
+}
+
+bool TFrmPDVLogica::ConcluirVendaFora(int aIDVenda)
+{
+    const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, aIDVenda);
+    const TSituacaoVenda::TRespostas& situacao = TSituacaoVenda::Respostas(lida);
+    // What the sale received and the register its money went into (0 while it has no movement).
+    const auto pagamento = [this, aIDVenda] {
+        Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(V.VALORRECEBIDO, 0), (SELECT MAX(M.ID_CAIXA) FROM "
+                                                   "CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) FROM VENDAS V "
+                                                   "WHERE V.CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(aIDVenda);
+        q.open();
+        return q.eof() ? std::pair<Currency, int>() : std::pair<Currency, int>(q.field(0).asCurrency(), q.field(1).asInteger());
+    };
+    // In force and its money never posted: what this screen's conclusion does once the document
+    // stands is done now, once (the final transaction reads the sale again under its lock): its
+    // order billed and the payment it holds posted, whatever wrote its document.
+    if (lida.Existe && situacao.Vigente && situacao.AguardaCaixa && pagamento().second == 0) {
+        const bool concluida = EtapasFinais(aIDVenda);
+        if (concluida) {
+            const auto [recebido, caixa] = pagamento();
+            TSistemaMensagens::Informar(MensagemConcluidaFora(aIDVenda, QString::fromUtf8(situacao.Descricao), recebido, caixa),
+                                        QStringLiteral("Venda"));
+        }
+        EncerrarVenda();
+        return concluida;
+    }
+    if (lida.Existe)
+        TSistemaMensagens::Avisar(MensagemVendaFora(aIDVenda, lida.STATUS), QStringLiteral("Venda"));
+    else
+        TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+    EncerrarVenda();
+    return false;
+}
+
 bool TFrmPDVLogica::ConcluirVenda()
 {
     if (!CheckCaixaFechado())
@@ -1877,6 +1928,10 @@ bool TFrmPDVLogica::ConcluirVenda()
     const int venda = VendaID();
     if (!FVendaIniciada || venda <= 0)
         return false;
+    // The sale as it stands now, read before the payment screen opens: one that left the open
+    // state elsewhere while the screen held it is never paid again here.
+    if (!TPagamentosVenda::TomaPagamentos(TSituacaoVenda::Ler(FConexao.DBConexao, venda)))
+        return ConcluirVendaFora(venda);
     // A sale whose items were all removed charges nothing: its stored total is not trusted.
     if (!vendaTemItensAtivos(FConexao.DBConexao, venda)) {
         TSistemaMensagens::Erro(QStringLiteral("Não há itens na venda."), QStringLiteral("Erro na Venda"));

@@ -261,6 +261,13 @@ public:
     // transaction's, then "pdv.cupom" (the receipt shown or printed) and "pdv.gaveta" (the drawer
     // opened, the e-mails not yet composed).
     bool ConcluirVenda();
+    // "A venda %1 já tinha sido autorizada fora deste caixa (%2)...": what F5 tells of a sale it
+    // found in force though this screen still held it (an older version of the office's list, or
+    // another path, authorised it while it was open here), concluded now with the payment it held
+    // (aRecebido, posted into register aIDCaixa; 0: it waits for the next opening; no payment:
+    // nothing was posted).
+    [[nodiscard]] static QString MensagemConcluidaFora(int aIDVenda, const QString& aSituacao, Currency aRecebido,
+                                                       int aIDCaixa);
     // The cash drawer, on a fiscal terminal whose ABRIRGAVETA is not 'NAO'.
     void AbrirGaveta();
     // The receipt printer and the NFC-e ESC/POS printout as the terminal sets them.
@@ -342,6 +349,11 @@ private:
     void ImprimirDocumento(int aIDVenda);
     void ExibirCupom(int aIDVenda);
     bool EtapasFinais(int aIDVenda);
+    // F5 on a sale that no longer takes payments (read before the payment screen opens): a sale in
+    // force whose money was never posted is concluded by the final transaction alone (its order
+    // billed, the payment it holds posted, once), nothing of its payments changed; any other is
+    // told (MensagemVendaFora). The screen is left with no sale. True when concluded now.
+    bool ConcluirVendaFora(int aIDVenda);
     void EnviarEmails(int aIDVenda);
     [[nodiscard]] QString StatusVenda(int aIDVenda) const;
     struct TItemNovo

@@ -112,7 +112,9 @@ public:
                                 " WHERE CODIGO = :C"),
                  {{"C", codigo}});
         tela.clear();
-        EXPECT_FALSE(dialogo.ExcluirCheque(codigo));
+        // Asked while the sale still takes payments (its situation is asked first): the database's
+        // guard of a received title is what refuses.
+        comVendaAberta(70, [&] { EXPECT_FALSE(dialogo.ExcluirCheque(codigo)); });
         return {QStringLiteral("O título %1 da venda 70 já foi recebido: ele não é excluído.").arg(codigo), [this, codigo] {
                     EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTARECEBER WHERE CODIGO = :C"), {{"C", codigo}}),
                               QStringLiteral("SIM"));

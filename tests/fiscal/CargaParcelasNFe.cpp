@@ -56,6 +56,12 @@
 //         A denial's steps are "resolucaonfce.venda", ".estoque", ".pagamentos" (the denial
 //         written, not committed) and "resolucaonfce.denegada" (the denial committed, the sale's
 //         money not yet reversed).
+//     zavo_fiscal_carga <database> recuperarnfce <usuario> <venda> <terminal>
+//         "F4 | Recuperar" of the office's NFC-e list on the sale's row as the driver reads it when
+//         it starts; prints "RECUPERADA <venda> <SIM|NAO> <STATUS>|<code>|<number>" (SIM when the
+//         document was recovered now), then, with --mensagens, "MENSAGEM <text>" for each message.
+//         Its step "nfce.lista.travada" (the row locked in the state read, the authority not yet
+//         asked) stops it with --parar-em.
 //     zavo_fiscal_carga <database> cancelarlista <usuario> <venda> <terminal>
 //         "F2 | Cancelar" of the office's NFC-e list on the sale (the back office's engine as for
 //         "reenviarnfce", the justification typed, every question answered Yes); prints
@@ -273,6 +279,31 @@ int reenviarNFCe(const QStringList& args)
     return 0;
 }
 
+int recuperarNFCe(const QStringList& args)
+{
+    const Sessoes sessoes(args, args.at(4));
+    dmConexao->NomeTerminal = args.at(4);
+    TdmNFe modulo;
+    modulo.SetCertificados();
+    MensagensDoDriver tela;
+    MessagePresenter* anterior = MessagePresenter::install(&tela);
+    const int venda = args.at(3).toInt();
+    TOperacoesNFCe lista(modulo, TListaNFCe::Escritorio);
+    bool recuperada = false;
+    try {
+        recuperada = lista.RecuperarNFCe(*TVendaNFCe::Ler(venda));
+    } catch (const std::exception& e) {
+        tela.textos << QString::fromUtf8(e.what());
+    }
+    MessagePresenter::install(anterior);
+    DriverCarga::linha(QStringLiteral("RECUPERADA %1 %2 %3")
+                           .arg(venda)
+                           .arg(recuperada ? QStringLiteral("SIM") : QStringLiteral("NAO"))
+                           .arg(estadoVenda(venda)));
+    tela.Imprimir(args);
+    return 0;
+}
+
 int cancelarPelaLista(const QStringList& args)
 {
     const Sessoes sessoes(args, args.at(4));
@@ -306,7 +337,8 @@ int main(int argc, char** argv)
     // offset (-03:00, below): the computer runs on the shop's time, as a shop's does, whatever
     // the zone of the machine that runs the tests. The NFC-e list's resend writes times in the
     // zone of the computer whose counter issued the document (the tests' process): it keeps it.
-    if (!(argc > 2 && (std::strcmp(argv[2], "reenviarnfce") == 0 || std::strcmp(argv[2], "cancelarlista") == 0)))
+    if (!(argc > 2 && (std::strcmp(argv[2], "reenviarnfce") == 0 || std::strcmp(argv[2], "recuperarnfce") == 0
+                       || std::strcmp(argv[2], "cancelarlista") == 0)))
         qputenv("TZ", "<-03>3");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
@@ -321,6 +353,8 @@ int main(int argc, char** argv)
         return DriverCarga::executar(args, [&args] { return reenviarNFCe(args); });
     if (modo == u"cancelarvenda" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return cancelarVenda(args); });
+    if (modo == u"recuperarnfce" && args.size() >= 5)
+        return DriverCarga::executar(args, [&args] { return recuperarNFCe(args); });
     if (modo == u"cancelarlista" && args.size() >= 5)
         return DriverCarga::executar(args, [&args] { return cancelarPelaLista(args); });
     const bool valido = modo == u"receber" || modo == u"cancelarnfce" ? args.size() >= 4
@@ -335,6 +369,7 @@ int main(int argc, char** argv)
                    "     zavo_fiscal_carga <banco> concluir <usuario> <venda> <ca.pem> <terminal> [--mensagens]\n"
                    "     zavo_fiscal_carga <banco> importar <usuario> <pedido> <terminal>\n"
                    "     zavo_fiscal_carga <banco> reenviarnfce <usuario> <venda> <terminal>\n"
+                   "     zavo_fiscal_carga <banco> recuperarnfce <usuario> <venda> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cancelarlista <usuario> <venda> <terminal>\n"
                    "     zavo_fiscal_carga <banco> cartao <usuario> <venda> <forma> <bandeira> <nsu> [debito]\n"
                    "     zavo_fiscal_carga <banco> item <usuario> <venda> <referencia>\n"

@@ -1,9 +1,12 @@
 #include "tests/support/TestSessoes.h"
 
+#include "tests/support/SituacaoDeTeste.h"
+
 #include <QFile>
 
 #include "core/TArquivoMensagens.h"
 #include "core/TGerenciadorLog.h"
+#include "platform/db/Query.h"
 #include "platform/money/Currency.h"
 #include "platform/money/TDateTime.h"
 
@@ -92,4 +95,40 @@ QStringList TestSessoes::linhasArquivoSistema()
 QStringList TestSessoes::linhasMensagens() const
 {
     return linhasDoArquivo(TArquivoMensagens::Caminho());
+}
+
+void TestSessoes::comVendaAberta(int venda, const std::function<void()>& escrever)
+{
+    static const char* const colunas[] = {"STATUS", "OPERACAO", "NFE_TRANSMITIDO", "NFE_SITUACAOCODIGO",
+                                          "NFE_PROTOCOLOUSO", "NFE_PROTOCOLO_DENEGACAO"};
+    QList<QVariant> antes;
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT STATUS, OPERACAO, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
+                                             "NFE_PROTOCOLOUSO, NFE_PROTOCOLO_DENEGACAO FROM VENDAS WHERE CODIGO = :V"));
+        q.param(QStringLiteral("V")).setInteger(venda);
+        q.open();
+        for (int i = 0; i < 6; ++i)
+            antes << (q.eof() || q.field(i).isNull() ? QVariant() : QVariant(q.field(i).asString()));
+    }
+    // No move of the program reopens a sale: both writes go around the trigger of its moves.
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', OPERACAO = NULL, NFE_TRANSMITIDO = NULL, "
+                                "NFE_SITUACAOCODIGO = NULL, NFE_PROTOCOLOUSO = NULL, NFE_PROTOCOLO_DENEGACAO = NULL "
+                                "WHERE CODIGO = :V"),
+                 {{"V", venda}});
+    });
+    escrever();
+    QStringList sets;
+    for (int i = 0; i < 6; ++i)
+        sets << QStringLiteral("%1 = :C%2").arg(QString::fromLatin1(colunas[i])).arg(i);
+    Query volta(dm.DBConexao, QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :V").arg(sets.join(QStringLiteral(", "))));
+    for (int i = 0; i < 6; ++i) {
+        Parameter& p = volta.param(QStringLiteral("C%1").arg(i));
+        if (antes.at(i).isNull())
+            p.setNull();
+        else
+            p.setString(antes.at(i).toString());
+    }
+    volta.param(QStringLiteral("V")).setInteger(venda);
+    SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] { volta.execute(); });
 }

@@ -5,6 +5,7 @@
 // the recording presenter, and fresh user and company sessions (installed as SessaoUsuario
 // and SessaoEmpresa). Helpers write rows with bound values and read back what was logged.
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -35,6 +36,11 @@ protected:
     void executar(const QString& sql, Valores valores = {});
     // The first column of the first row, as text.
     [[nodiscard]] QString valor(const QString& sql, Valores valores = {});
+    // Runs `escrever` (a payment row of the sale inserted or deleted, as the program writes one
+    // while the sale takes payments) with the sale's state columns those of an open sale, which
+    // then take back what they held: the database refuses a sale's payment rows in any other
+    // situation (upgrade 087).
+    void comVendaAberta(int venda, const std::function<void()>& escrever);
 
     // A company row with its number, legal name and CNPJ.
     void inserirEmpresa(int empresa, const QString& razao, const QString& cnpj = QString());

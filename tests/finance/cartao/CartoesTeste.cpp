@@ -19,19 +19,22 @@ void Cartoes::SetUp()
 int Cartoes::cartao(const QString& documento, const QString& quantia, const QDate& data, const QDate& vencimento,
                     int empresa, const QString& tarifa, const QString& especie)
 {
-    executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO,"
-                            " TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR,"
-                            " CLIENTE, NOTAFISCAL, DATA, DATA_CRIACAO, DATA_ATUALIZACAO, HISTORICO)"
-                            " VALUES (:EMPRESA, 123, 1, :VALOR, 1, 1, :VENCIMENTO, 'RECEBER', :TIPO, :ESPECIE, 'NAO',"
-                            " '000123', 1, :DOCUMENTO, 1, 1, '123', :DATA, :AGORA, :AGORA, 'VENDA 123')"),
-             {{"EMPRESA", empresa},
-              {"VALOR", QVariant::fromValue(Currency::fromText(quantia))},
-              {"VENCIMENTO", QVariant::fromValue(TDateTime::fromDate(vencimento))},
-              {"TIPO", especie.mid(7)},
-              {"ESPECIE", especie},
-              {"DOCUMENTO", documento},
-              {"DATA", QVariant::fromValue(TDateTime::fromDate(data))},
-              {"AGORA", QVariant::fromValue(TDateTime::fromDate(data))}});
+    // Written while the sale took payments, as the card dialog writes its rows.
+    comVendaAberta(123, [&] {
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, VENCIMENTO,"
+                                " TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR,"
+                                " CLIENTE, NOTAFISCAL, DATA, DATA_CRIACAO, DATA_ATUALIZACAO, HISTORICO)"
+                                " VALUES (:EMPRESA, 123, 1, :VALOR, 1, 1, :VENCIMENTO, 'RECEBER', :TIPO, :ESPECIE, 'NAO',"
+                                " '000123', 1, :DOCUMENTO, 1, 1, '123', :DATA, :AGORA, :AGORA, 'VENDA 123')"),
+                 {{"EMPRESA", empresa},
+                  {"VALOR", QVariant::fromValue(Currency::fromText(quantia))},
+                  {"VENCIMENTO", QVariant::fromValue(TDateTime::fromDate(vencimento))},
+                  {"TIPO", especie.mid(7)},
+                  {"ESPECIE", especie},
+                  {"DOCUMENTO", documento},
+                  {"DATA", QVariant::fromValue(TDateTime::fromDate(data))},
+                  {"AGORA", QVariant::fromValue(TDateTime::fromDate(data))}});
+    });
     const int codigo = valor(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CARTAO")).toInt();
     if (!tarifa.isEmpty())
         executar(QStringLiteral("UPDATE FIN_CARTAO SET DESPESAS_CARTAO_VALOR = :T WHERE CODIGO = :C"),

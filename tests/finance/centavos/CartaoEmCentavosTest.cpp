@@ -21,11 +21,13 @@ protected:
     // An instalment of 100,00 of sale 123 as the counter writes it; its CODIGO.
     int parcela(const QString& documento)
     {
-        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA,"
-                                " VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO)"
-                                " VALUES (1, 123, 7, 100, 1, 1, '2025-08-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO',"
-                                " 'NAO', '000123', :D, '2025-07-31', 'VENDA 123')"),
-                 {{"D", documento}});
+        comVendaAberta(123, [&] {
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA,"
+                                    " VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO)"
+                                    " VALUES (1, 123, 7, 100, 1, 1, '2025-08-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO',"
+                                    " 'NAO', '000123', :D, '2025-07-31', 'VENDA 123')"),
+                     {{"D", documento}});
+        });
         return valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CARTAO"));
     }
 };

@@ -56,10 +56,12 @@ protected:
         // A card instalment of a concluded sale, as the counter writes it.
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NFE_TRANSMITIDO, OPERACAO)"
                                 " VALUES (123, 1, 'FATURADO', 'NAO', 'SAIDA')"));
-        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA,"
-                                " VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO)"
-                                " VALUES (1, 123, 7, 100, 1, 1, '2025-08-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO',"
-                                " 'NAO', '000123', '123/001', '2025-07-31', 'VENDA 123')"));
+        comVendaAberta(123, [&] {
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA,"
+                                    " VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU, DOCUMENTO, DATA, HISTORICO)"
+                                    " VALUES (1, 123, 7, 100, 1, 1, '2025-08-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO',"
+                                    " 'NAO', '000123', '123/001', '2025-07-31', 'VENDA 123')"));
+        });
         cartao = valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CARTAO"));
     }
 

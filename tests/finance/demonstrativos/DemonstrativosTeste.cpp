@@ -75,10 +75,12 @@ void Demonstrativos::inserirMes()
     executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, VALOR, QUITADO, ID_PLANO_CONTA) VALUES (1, 999, 'NAO', 229)"));
     executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA) "
                             "VALUES (1, 12, 12, 'SIM', '2025-07-05', 335)"));
-    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, DESPESAS_JUROSVALOR, DESPESAS_MULTA, VALOR_PAGO, "
-                            "QUITADO, DATA_PAGTO, ID_PLANO_CONTA, IDVENDA) VALUES (1, 40, 1.5, 0.5, 42, 'SIM', "
-                            "'2025-07-06', 335, :V)"),
-             {{"V", vendaA}});
+    comVendaAberta(vendaA, [&] {
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, DESPESAS_JUROSVALOR, DESPESAS_MULTA, "
+                                "VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA, IDVENDA) VALUES (1, 40, 1.5, 0.5, 42, "
+                                "'SIM', '2025-07-06', 335, :V)"),
+                 {{"V", vendaA}});
+    });
     executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, QUITADO, ID_PLANO_CONTA) VALUES (1, 70, 'NAO', 335)"));
     // Goods bought on the month's last evening, and in August.
     inserirCompra(QDateTime(QDate(2025, 7, 31), QTime(23, 59, 0)), QStringLiteral("150"), 229);

@@ -32,9 +32,12 @@ protected:
                      205);
         inserirVenda(1, QStringLiteral("CANCELADO"), saida, QDate(2025, 7, 10), QStringLiteral("300"), QStringLiteral("0"), 205);
         // Sale A's store-credit instalment, received: the sale already counts it.
-        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, ID_PLANO_CONTA,"
-                                " IDVENDA, ESPECIE) VALUES (1, 400, 400, 'SIM', '2025-07-25', 205, :V, 'CREDITOLOJA')"),
-                 {{"V", vendaA}});
+        comVendaAberta(vendaA, [&] {
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, "
+                                    "ID_PLANO_CONTA, IDVENDA, ESPECIE) VALUES (1, 400, 400, 'SIM', '2025-07-25', 205, :V, "
+                                    "'CREDITOLOJA')"),
+                     {{"V", vendaA}});
+        });
         // Interest received by hand on 335 (line 7): 20 and 5 of interest, 25 paid; one open.
         executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, DESPESAS_JUROSVALOR, VALOR_PAGO, QUITADO,"
                                 " DATA_PAGTO, ID_PLANO_CONTA) VALUES (1, 20, 5, 25, 'SIM', '2025-07-12', 335)"));

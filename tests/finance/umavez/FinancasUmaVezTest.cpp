@@ -110,15 +110,19 @@ protected:
     // An instalment of sale 123 as the counter writes it, its fee as the office typed it.
     int parcela(int numero, const char* valorParcela, const char* tarifa)
     {
-        return valorInteiro(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO,"
-                                           " PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU,"
-                                           " DOCUMENTO, DATA, HISTORICO, DESPESAS_CARTAO_VALOR) VALUES (1, 123, 7, :V, 1,"
-                                           " :P, '2025-08-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO', 'NAO', '000123',"
-                                           " :D, '2025-07-31', 'VENDA 123', :T) RETURNING CODIGO"),
-                            {{"V", QVariant::fromValue(Currency::fromText(QString::fromLatin1(valorParcela)))},
-                             {"P", numero},
-                             {"D", QStringLiteral("123/%1").arg(numero, 3, 10, QLatin1Char('0'))},
-                             {"T", QVariant::fromValue(Currency::fromText(QString::fromLatin1(tarifa)))}});
+        int codigo = 0;
+        comVendaAberta(123, [&] {
+            codigo = valorInteiro(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO,"
+                                                 " PARCELA, VENCIMENTO, TIPO, TIPO_CARTAO, ESPECIE, QUITADO, CARTAO_NSU,"
+                                                 " DOCUMENTO, DATA, HISTORICO, DESPESAS_CARTAO_VALOR) VALUES (1, 123, 7, :V, 1,"
+                                                 " :P, '2025-08-30', 'RECEBER', 'CREDITO', 'CARTAO CREDITO', 'NAO', '000123',"
+                                                 " :D, '2025-07-31', 'VENDA 123', :T) RETURNING CODIGO"),
+                                  {{"V", QVariant::fromValue(Currency::fromText(QString::fromLatin1(valorParcela)))},
+                                   {"P", numero},
+                                   {"D", QStringLiteral("123/%1").arg(numero, 3, 10, QLatin1Char('0'))},
+                                   {"T", QVariant::fromValue(Currency::fromText(QString::fromLatin1(tarifa)))}});
+        });
+        return codigo;
     }
 };
 

@@ -341,11 +341,15 @@ TEST_F(TransmissaoNFe, VendaNoEstadoVistoDenegacaoDeixaAsMarcasDoBalcao)
             ASSERT_EQ(caixaDaVenda(v).size(), 1);
             autoridade->roteirizarNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), 302,
                                          QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
+            // Its refund handed back where the user chooses: the register still open, asked.
+            tela.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
         } else {
             autoridade->roteirizarNumero(sequencia() + 1, 302,
                                          QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário"));
         }
         EXPECT_EQ(transmitir(v), Fim::Falhou);
+        EXPECT_EQ(mostradas().join(u'\n').contains(QStringLiteral("Lançar o estorno no caixa")), caso.contingencia)
+            << mostradas().join(u'\n').toStdString();
         EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("DENEGADO"));
         EXPECT_EQ(coluna(v, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
         EXPECT_EQ(coluna(v, QStringLiteral("NFE_TRANSMITIDO")), QString());

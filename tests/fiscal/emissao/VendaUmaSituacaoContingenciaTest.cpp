@@ -484,6 +484,8 @@ TEST_F(VendaUmaSituacaoContingencia, DenegacaoReabreOPedidoSoSemOutraVendaVigent
         const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
         autoridade->roteirizarNumero(numero, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
         tela.clear();
+        // The closed NF-e's refund, once the denial committed: handed back into the register asked.
+        tela.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
         {
             TFrmCadNFeLogica assistente(dm.DBConexao);
             assistente.VerificarInternet = [] { return true; };

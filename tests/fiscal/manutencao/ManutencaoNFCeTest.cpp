@@ -176,17 +176,19 @@ protected:
                                  tipo == u"PDV" ? QStringLiteral("NAO") : QStringLiteral("SIM"), {}},
                                 {QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("100"), {}},
                                 {QStringLiteral("ID_PLANO_CONTAS"), 4, {}}});
-        for (int parcela = 1; parcela <= 2; ++parcela) {
-            // The first received in the office (into the register, with its date), the second open.
-            executar(parcela == 1
-                         ? QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, QUITADO, VALOR_PAGO, "
-                                          "DATA_PAGTO, BANCO_CAIXA) VALUES (1, :V, :D, 10, 'SIM', 10, CURRENT_DATE, 'CAIXA')")
-                         : QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, QUITADO) VALUES "
-                                          "(1, :V, :D, 10, 'NAO')"),
-                     {{"V", v}, {"D", QStringLiteral("%1-%2").arg(v).arg(parcela)}});
-            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, QUITADO) VALUES (1, :V, 10, :Q)"),
-                     {{"V", v}, {"Q", parcela == 1 ? QStringLiteral("SIM") : QStringLiteral("NAO")}});
-        }
+        comVendaAberta(v, [&] {
+            for (int parcela = 1; parcela <= 2; ++parcela) {
+                // The first received in the office (into the register, with its date), the second open.
+                executar(parcela == 1
+                             ? QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, QUITADO, VALOR_PAGO, "
+                                              "DATA_PAGTO, BANCO_CAIXA) VALUES (1, :V, :D, 10, 'SIM', 10, CURRENT_DATE, 'CAIXA')")
+                             : QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, QUITADO) VALUES "
+                                              "(1, :V, :D, 10, 'NAO')"),
+                         {{"V", v}, {"D", QStringLiteral("%1-%2").arg(v).arg(parcela)}});
+                executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, QUITADO) VALUES (1, :V, 10, :Q)"),
+                         {{"V", v}, {"Q", parcela == 1 ? QStringLiteral("SIM") : QStringLiteral("NAO")}});
+            }
+        });
         if (FCaixa == 0)
             FCaixa = valorInteiro(QStringLiteral("INSERT INTO CAIXA (EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
                                                  "(1, 7, 'CAIXA-01', 'ABERTO') RETURNING ID"));

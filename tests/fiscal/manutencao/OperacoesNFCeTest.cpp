@@ -87,7 +87,9 @@ protected:
                                 {QStringLiteral("NFE_ARQUIVO"), arquivo, {}},
                                 {QStringLiteral("NFE_CHAVEACESSO"), chave, {}},
                                 {QStringLiteral("NFE_PROTOCOLOUSO"), protocolo, {}}});
-        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        comVendaAberta(v, [&] {
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, VALOR) VALUES (1, :V, 10)"), {{"V", v}});
+        });
         return v;
     }
     // The shop's mail server is `correio` and the accountant gets the XML of every document.

@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
+#include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
@@ -93,6 +94,19 @@ public:
             apresentador->answer(false);
         caixa.logica.ConfirmarCancelamento();
         EXPECT_FALSE(caixa.logica.FVendaIniciada);
+    }
+
+    // What an older version of the office's "F4 | Recuperar" wrote over a sale still open at a
+    // counter, which the present one refuses: the authorised state of the document the authority
+    // holds under the row's key, written over the 'ABERTO' row (no order billed, no money posted).
+    void recuperadaPorVersaoAnterior(int v)
+    {
+        const QString chave = coluna(v, "NFE_CHAVEACESSO");
+        const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade->documento(chave);
+        ASSERT_TRUE(doc.has_value()) << chave.toStdString();
+        TResolucaoVendaNFCe::GravarAutorizada(dm.DBConexao, v, QStringLiteral("ABERTO"),
+                                              {coluna(v, "NFE_ARQUIVO"), chave, doc->cStat, doc->nProt,
+                                               QStringLiteral("Autorizado o uso da NF-e")});
     }
 
     // A crash at that step of the issue: the step raises once.

@@ -288,8 +288,10 @@ TEST_P(MesmaTravaCaixaDenegacao, ServidorFechamentoEDenegacaoAoMesmoTempo)
     ASSERT_FALSE(saidaEscritorio.isEmpty());
     EXPECT_TRUE(saidaEscritorio.at(0).startsWith(QStringLiteral("REENVIADA %1 DENEGADO|302|").arg(v)))
         << saidaEscritorio.join(u'\n').toStdString();
-    // Nothing waits: the reversal found a register open.
-    EXPECT_FALSE(saidaEscritorio.join(u'\n').contains(QStringLiteral("aguarda caixa"))) << saidaEscritorio.join(u'\n').toStdString();
+    // Nothing waits: asked where, the reversal found a register open.
+    EXPECT_TRUE(saidaEscritorio.join(u'\n').contains(QStringLiteral("Lançar o estorno no caixa"))) << saidaEscritorio.join(u'\n').toStdString();
+    EXPECT_FALSE(saidaEscritorio.join(u'\n').contains(QStringLiteral("foi registrada, mas o estorno do seu pagamento aguarda caixa")))
+        << saidaEscritorio.join(u'\n').toStdString();
     ASSERT_EQ(saidaFechamento.size(), 1);
     saidaFechamento = fechadoComoEstao(saidaFechamento, *servidor, fecharAna);
     EXPECT_EQ(saidaFechamento, QStringList{QStringLiteral("FECHADO %1").arg(daVenda)});

@@ -93,6 +93,9 @@ TEST_F(VendaNoEstadoVisto, OutraVendaDoTerminalNuncaEAtingida)
     ASSERT_LT(rascunho, v);
     ASSERT_LT(outroCupom, v);
 
+    // The office's "F4 | Recuperar" refuses the sale the cashier still shows.
+    modulo().SetCertificados();
+    EXPECT_FALSE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v)));
     // The sale the cashier still shows is settled by another screen of its counter (the only one
     // that may conclude a sale open there), its document found authorised.
     ASSERT_EQ(TResolucaoVendaNFCe(caixa.logica.Modulo().FisNFe1()).Resolver(v), TResolucaoVendaNFCe::TDesfecho::Autorizada)
@@ -173,11 +176,15 @@ TEST_F(VendaNoEstadoVisto, DenegacaoNoReenvioDeixaAsMarcasDoBalcao)
 
             autoridade->roteirizarProximos(codigo, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal"));
             TOperacoesNFCe operacoes(modulo(), lista);
+            // The refund handed back where the user chooses: the sale's register, still open.
+            apresentador.answer(true);  // "Lançar o estorno no caixa ..., aberto agora?"
             try {
                 EXPECT_FALSE(operacoes.Reenviar(*TVendaNFCe::Ler(v)));
             } catch (const std::exception&) {
                 // The authority's refusal is told as the engine's message.
             }
+            EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("Estorno da venda %1 lançado no caixa").arg(v)))
+                << mensagens(apresentador).toStdString();
             EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
             EXPECT_EQ(coluna(v, "NFE_SITUACAOCODIGO"), QString::number(codigo));
             EXPECT_EQ(coluna(v, "NFE_TRANSMITIDO"), QString());

@@ -225,6 +225,9 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
         TFrmPDVLogica& l = tela->logica;
         l.Dialogos.PesoManual = [] { return std::optional<Currency>(Currency::fromText(QStringLiteral("1,5"))); };
 
+        // The office's "F4 | Recuperar" refuses the sale its counter still shows.
+        EXPECT_FALSE(TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).RecuperarNFCe(*TVendaNFCe::Ler(v)));
+        EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
         // Settled by another screen of its counter, its document found authorised.
         ASSERT_EQ(TResolucaoVendaNFCe(l.Modulo().FisNFe1()).Resolver(v), TResolucaoVendaNFCe::TDesfecho::Autorizada)
             << mensagens(apresentador).toStdString();
@@ -260,7 +263,8 @@ TEST_F(VendaSoAberta, EscritorioAutorizaEnquantoOCaixaMostra)
     conferirLedger();
 }
 
-// The pending sale is authorised by the office while the cashier reads "Deseja restaurar?": the
+// The pending sale is authorised by the office (an older version of its list) while the cashier
+// reads "Deseja restaurar?": the
 // answer "Sim" finds it gone from the open state, says so and leaves the screen with no sale; F3
 // then starts a new one.
 TEST_F(VendaSoAberta, PendenteResolvidaDuranteAPergunta)

@@ -84,7 +84,7 @@ int NotasEmitidasTeste::emitir(int numero, const Colunas& extra)
                                                QVariant::fromValue(TDateTime::fromDate(relogio.now().date())))
                    << QPair<QString, QVariant>(QStringLiteral("BANCO_CAIXA"), QStringLiteral("CAIXA"));
         }
-        inserir(QStringLiteral("FIN_CTARECEBER"), titulo);
+        comVendaAberta(v, [&] { inserir(QStringLiteral("FIN_CTARECEBER"), titulo); });
     }
     return v;
 }

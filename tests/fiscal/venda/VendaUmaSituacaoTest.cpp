@@ -174,11 +174,13 @@ protected:
                                {QStringLiteral("DATA_ENTRADASAIDA"), hoje}},
                               QStringLiteral("CODIGO"))
                           .toInt();
-        inserir(QStringLiteral("FIN_CTARECEBER"),
-                {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("IDVENDA"), v}, {QStringLiteral("CLIENTE"), cliente()},
-                 {QStringLiteral("DOCUMENTO"), QStringLiteral("77/001")}, {QStringLiteral("VALOR"), moeda("20")},
-                 {QStringLiteral("VALOR_SALDO"), moeda("20")}, {QStringLiteral("QUITADO"), QStringLiteral("NAO")},
-                 {QStringLiteral("DATA"), hoje}, {QStringLiteral("VENCIMENTO"), hoje}});
+        comVendaAberta(v, [&] {
+            inserir(QStringLiteral("FIN_CTARECEBER"),
+                    {{QStringLiteral("EMPRESA"), 1}, {QStringLiteral("IDVENDA"), v}, {QStringLiteral("CLIENTE"), cliente()},
+                     {QStringLiteral("DOCUMENTO"), QStringLiteral("77/001")}, {QStringLiteral("VALOR"), moeda("20")},
+                     {QStringLiteral("VALOR_SALDO"), moeda("20")}, {QStringLiteral("QUITADO"), QStringLiteral("NAO")},
+                     {QStringLiteral("DATA"), hoje}, {QStringLiteral("VENCIMENTO"), hoje}});
+        });
         if (c.estornoAguardando)
             executar(QStringLiteral("INSERT INTO ESTORNOS_AGUARDANDO_CAIXA (ID_VENDA, EMPRESA, ID_USUARIO, DATA) "
                                     "VALUES (:V, 1, 8, CURRENT_TIMESTAMP)"),

@@ -614,6 +614,7 @@ TEST_P(VoltaComoVeioNota, EachTitleSaysWhatHappenedToItsSale)
         autoridade->restabelecer();
         autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
         mensagens().clear();
+        mensagens().answer(true); // "Lançar o estorno no caixa ..., aberto agora?"
         QStringList ditas;
         try {
             TOperacoesNFCe(modulo(), TListaNFCe::Escritorio).Reenviar(*TVendaNFCe::Ler(venda));

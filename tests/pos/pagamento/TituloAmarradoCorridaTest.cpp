@@ -133,8 +133,9 @@ TEST_F(ServidorTituloAmarrado, TwoTerminalsTypingACustomerLeaveTheSaleAndItsTitl
 }
 
 // The sale's card rows as the card dialog writes them (three of 10,00 on one NSU), the sale in
-// force so that the office may settle them: the counter's deletion reads no sale state (its
-// payment screen does), so the two meet on one row.
+// force so that the office may settle them. The counter's deletion asks the sale's situation
+// first: a sale in force lets no payment row go, whatever the office does with its rows; a sale
+// still open at the counter lets them go, and the office settles none of its rows.
 class ServidorTituloAmarradoCartao : public ServidorTituloAmarrado
 {
 protected:
@@ -189,12 +190,14 @@ TEST_F(ServidorTituloAmarradoCartao, ASettlementHeldInTheOfficeKeepsTheCounterFr
     EXPECT_EQ(escritorio.terminar().filter(QStringLiteral("LOTE ")).size(), 1) << escritorio.erros().toStdString();
     const QStringList saida = balcao.terminar();
     ASSERT_EQ(saida.size(), 1) << balcao.erros().toStdString();
-    EXPECT_TRUE(saida.first().contains(TRecebiveisVenda::MensagemCartaoBaixado)) << saida.first().toStdString();
+    EXPECT_TRUE(saida.first().contains(QStringLiteral("A venda 1 não recebe mais pagamentos"))) << saida.first().toStdString();
     EXPECT_EQ(livros(), QStringLiteral("3 (1)|1|10"));
 }
 
 TEST_F(ServidorTituloAmarradoCartao, ADeletionHeldAtTheCounterLeavesTheOfficeNothingToSettle)
 {
+    // The counter deletes while its sale is open there.
+    ExecutarEm(FConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_TRANSMITIDO = NULL WHERE CODIGO = 1"));
     ProgramaDriver balcao(kPdv, *FParams, excluir() + QStringList{QStringLiteral("--parar-em"),
                                                                   QStringLiteral("pagamento.cartao.excluida")});
     ASSERT_TRUE(balcao.esperarParada(QStringLiteral("pagamento.cartao.excluida"))) << balcao.erros().toStdString();

@@ -91,14 +91,17 @@ protected:
     }
     void receber(int venda, const char* especie, const char* documento, const char* vencimento, const char* valor)
     {
-        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, ESPECIE, TIPO, QUITADO, "
-                                "DOCUMENTO, VENCIMENTO, VALOR) VALUES (1, :V, :NF, :E, 'RECEBER', 'NAO', :D, :VENC, :VALOR)"),
-                 {{"V", venda},
-                  {"NF", QString::number(venda)},
-                  {"E", QString::fromLatin1(especie)},
-                  {"D", QString::fromLatin1(documento)},
-                  {"VENC", QString::fromLatin1(vencimento)},
-                  {"VALOR", moeda(valor)}});
+        comVendaAberta(venda, [&] {
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, NOTAFISCAL, ESPECIE, TIPO, QUITADO, "
+                                    "DOCUMENTO, VENCIMENTO, VALOR) VALUES (1, :V, :NF, :E, 'RECEBER', 'NAO', :D, :VENC, "
+                                    ":VALOR)"),
+                     {{"V", venda},
+                      {"NF", QString::number(venda)},
+                      {"E", QString::fromLatin1(especie)},
+                      {"D", QString::fromLatin1(documento)},
+                      {"VENC", QString::fromLatin1(vencimento)},
+                      {"VALOR", moeda(valor)}});
+        });
     }
     // Sale 42: two items (one weighed), a discount, cash, two store-credit instalments and a
     // cheque, customer 5.
