@@ -6,6 +6,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
 #include "pos/pagamento/GerarParcelas.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
@@ -93,16 +94,28 @@ bool TFrmGeraParcelasPDVLogica::AlterarParcela(const TParcelaArmazenada& aParcel
         TSistemaMensagens::Avisar(QStringLiteral("O valor da parcela deve ser maior que zero."), TituloMensagem);
         return false;
     }
-    // The down payment (written settled, not yet posted) keeps its value as paid.
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
-                                               "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
-                                               ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
-    q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(aParcela.VENCIMENTO));
-    q.param(QStringLiteral("DOC")).setString(aParcela.DOCUMENTO);
-    q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR.arredondarABNT(2));
-    q.param(QStringLiteral("C")).setInteger(aParcela.CODIGO);
-    q.param(QStringLiteral("V")).setInteger(FIDVenda);
-    q.execute();
+    try
+    {
+        // Under the sale's lock and only while it takes payments, as every write of this dialog.
+        TransactionGuard guarda(FConexao.FDTransacao);
+        TPagamentosVenda::Exigir(FConexao.DBConexao, FIDVenda);
+        // The down payment (written settled, not yet posted) keeps its value as paid.
+        Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
+                                                   "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
+                                                   ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
+        q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(aParcela.VENCIMENTO));
+        q.param(QStringLiteral("DOC")).setString(aParcela.DOCUMENTO);
+        q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR.arredondarABNT(2));
+        q.param(QStringLiteral("C")).setInteger(aParcela.CODIGO);
+        q.param(QStringLiteral("V")).setInteger(FIDVenda);
+        q.execute();
+        guarda.commit();
+    }
+    catch (const TVendaSemPagamentos& e)
+    {
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 #include "pos/pagamento/GerarParcelas.h"
 #include "platform/money/Errors.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
@@ -89,11 +90,22 @@ QList<TParcelaCartao> TFrmGerarParcelaCartaoLogica::Parcelas(const QString& aNSU
 
 void TFrmGerarParcelaCartaoLogica::AlterarVencimento(int aCodigo, const QDate& aVencimento)
 {
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CARTAO SET VENCIMENTO = :D WHERE CODIGO = :C AND IDVENDA = :V"));
-    q.param(QStringLiteral("D")).setDate(TDateTime::fromDate(aVencimento));
-    q.param(QStringLiteral("C")).setInteger(aCodigo);
-    q.param(QStringLiteral("V")).setInteger(FIDVenda);
-    q.execute();
+    try
+    {
+        // Under the sale's lock and only while it takes payments, as every write of this dialog.
+        TransactionGuard guarda(FConexao.FDTransacao);
+        TPagamentosVenda::Exigir(FConexao.DBConexao, FIDVenda);
+        Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CARTAO SET VENCIMENTO = :D WHERE CODIGO = :C AND IDVENDA = :V"));
+        q.param(QStringLiteral("D")).setDate(TDateTime::fromDate(aVencimento));
+        q.param(QStringLiteral("C")).setInteger(aCodigo);
+        q.param(QStringLiteral("V")).setInteger(FIDVenda);
+        q.execute();
+        guarda.commit();
+    }
+    catch (const TVendaSemPagamentos& e)
+    {
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+    }
 }
 
 bool TFrmGerarParcelaCartaoLogica::Parcelar(bool* focoForma)
@@ -195,7 +207,15 @@ bool TFrmGerarParcelaCartaoLogica::Sair()
         TSistemaMensagens::Avisar(QStringLiteral("Clique em Gravar para Sair (F5)."), TituloMensagem);
         return false;
     }
-    TRecebiveisVenda(FConexao).LimparCartaoVenda(FIDVenda);
+    try
+    {
+        TRecebiveisVenda(FConexao).LimparCartaoVenda(FIDVenda);
+    }
+    catch (const TVendaSemPagamentos& e)
+    {
+        // The sale takes no payments now: its card data stays as it is, and the operator reads why.
+        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
+    }
     LerTotais();
     return true;
 }

@@ -497,8 +497,11 @@ void TRecebiveisVenda::reescreverClienteTitulos(int idVenda, int idCliente)
 
 void TRecebiveisVenda::LimparCartaoVenda(int idVenda)
 {
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = NULL, CARTAO_TPBANDEIRA = NULL, "
                                                "CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :V"));
     q.param(QStringLiteral("V")).setInteger(idVenda);
     q.execute();
+    guarda.commit();
 }

@@ -126,7 +126,8 @@ public:
     static const QString MensagemClienteRetirado;
     // The customer the sale's receivables and card rows name; 0 when none names one.
     [[nodiscard]] int ClienteDosTitulos(int idVenda) const;
-    // Clears the card columns of the sale: ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO.
+    // Clears the card columns of the sale: ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO;
+    // under the sale's lock, raising TVendaSemPagamentos when it takes no payments now.
     void LimparCartaoVenda(int idVenda);
 
 private:

@@ -1930,8 +1930,22 @@ bool TFrmPDVLogica::ConcluirVenda()
         return false;
     // The sale as it stands now, read before the payment screen opens: one that left the open
     // state elsewhere while the screen held it is never paid again here.
-    if (!TPagamentosVenda::TomaPagamentos(TSituacaoVenda::Ler(FConexao.DBConexao, venda)))
+    const TSituacaoVenda::TLeitura lida = TSituacaoVenda::Ler(FConexao.DBConexao, venda);
+    if (!TPagamentosVenda::TomaPagamentos(lida)) {
+        // Denied by the authority while still open here: it can never be concluded, and it is
+        // settled as giving it up settles it (its denial's marks, its stock and order back, its
+        // payments discarded), once.
+        if (lida.Existe && lida.STATUS == u"ABERTO"
+            && TSituacaoVenda::Classificar(lida) == TSituacaoVenda::TSituacao::Denegada) {
+            TSistemaMensagens::Avisar(QStringLiteral("A NFC-e da venda %1 foi denegada pela SEFAZ: a venda não pode ser "
+                                                     "concluída e é encerrada agora como denegada.")
+                                          .arg(venda),
+                                      QStringLiteral("Venda Denegada"));
+            (void)CancelarVenda();
+            return false;
+        }
         return ConcluirVendaFora(venda);
+    }
     // A sale whose items were all removed charges nothing: its stored total is not trusted.
     if (!vendaTemItensAtivos(FConexao.DBConexao, venda)) {
         TSistemaMensagens::Erro(QStringLiteral("Não há itens na venda."), QStringLiteral("Erro na Venda"));

@@ -81,3 +81,52 @@ INSTANTIATE_TEST_SUITE_P(Balcao, EscritaPelaSituacaoBalcao,
                          [](const testing::TestParamInfo<CasoBalcao>& p) { return std::string(p.param.nome); });
 
 } // namespace
+
+namespace {
+
+class EscritaPelaSituacaoDenegadaNoBalcao : public BalcaoNFCe
+{
+};
+
+} // namespace
+
+// The authority denies the NFC-e at the counter's F5 (302) and the screen keeps the sale, still
+// open here with its payment stored. F5 again never reaches the payment dialog nor the authority:
+// the sale is denied for good, so it is settled as giving it up settles it, once — the denial's
+// marks written, its stock back, its payments discarded, no money posted — and the screen is free.
+TEST_F(EscritaPelaSituacaoDenegadaNoBalcao, F5DeNovoEncerraAVendaComoDenegada)
+{
+    prepararBalcao();
+    RecordingPresenter apresentador;
+    modulo().SetCertificados();
+    const Currency inicial = estoque();
+    Tela caixa(dm);
+    const int v = vender(caixa, QStringLiteral("2"), [this] {
+        autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
+    });
+    ASSERT_FALSE(ultimaConclusao);
+    ASSERT_EQ(caixa.logica.VendaID(), v) << mensagens(apresentador).toStdString();
+    ASSERT_EQ(coluna(v, "STATUS"), QStringLiteral("ABERTO"));
+    const qsizetype enviados = autoridade->registros().size();
+
+    apresentador.clear();
+    EXPECT_FALSE(caixa.logica.ConcluirVenda());
+    EXPECT_TRUE(mensagens(apresentador).contains(QStringLiteral("foi denegada pela SEFAZ"))) << mensagens(apresentador).toStdString();
+    EXPECT_FALSE(caixa.logica.FVendaIniciada);
+    EXPECT_EQ(caixa.logica.VendaID(), 0);
+    EXPECT_EQ(TSituacaoVenda::Classificar(TSituacaoVenda::Ler(dm.DBConexao, v)), TSituacaoVenda::TSituacao::Denegada);
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
+    EXPECT_EQ(estoque(), inicial);
+    EXPECT_EQ(movimentos(v), QStringList());
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :V AND QUITADO = 'NAO'"),
+                           {{"V", v}}),
+              0);
+    EXPECT_EQ(autoridade->documentos().size(), 1);
+    EXPECT_EQ(autoridade->registros().size(), enviados) << "the denied document was never sent again";
+
+    // Pressed once more on the free screen: nothing is left to conclude.
+    apresentador.clear();
+    EXPECT_FALSE(caixa.logica.ConcluirVenda());
+    EXPECT_EQ(coluna(v, "STATUS"), QStringLiteral("DENEGADO"));
+    EXPECT_EQ(estoque(), inicial);
+}

@@ -157,14 +157,14 @@ protected:
     // anything changed.
     QStringList pagamentos(int v)
     {
-        QStringList r = linhas(QStringLiteral("SELECT 'R', CODIGO, ESPECIE, VALOR, QUITADO, VALOR_PAGO FROM FIN_CTARECEBER "
+        QStringList r = linhas(QStringLiteral("SELECT 'R', CODIGO, ESPECIE, VALOR, QUITADO, VALOR_PAGO, VENCIMENTO, DOCUMENTO FROM FIN_CTARECEBER "
                                               "WHERE IDVENDA = :V ORDER BY CODIGO"),
                                {{"V", v}});
-        r << linhas(QStringLiteral("SELECT 'C', CODIGO, ESPECIE, VALOR, QUITADO FROM FIN_CARTAO WHERE IDVENDA = :V "
+        r << linhas(QStringLiteral("SELECT 'C', CODIGO, ESPECIE, VALOR, QUITADO, VENCIMENTO FROM FIN_CARTAO WHERE IDVENDA = :V "
                                    "ORDER BY CODIGO"),
                     {{"V", v}});
         r << linhas(QStringLiteral("SELECT VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORCARTAODEBITO, VALORCARTAOCREDITO, "
-                                   "VALORPRAZO, VALORCHEQUE, VLR_PIX FROM VENDAS WHERE CODIGO = :V"),
+                                   "VALORPRAZO, VALORCHEQUE, VLR_PIX, ID_FORMAPAGTO, CARTAO_TPBANDEIRA FROM VENDAS WHERE CODIGO = :V"),
                     {{"V", v}});
         return r;
     }
@@ -375,6 +375,28 @@ TEST_F(EscritaPelaSituacao, DepoisDoF5IndefinidoNenhumPagamentoMuda)
              parcelas.AoExibir();
              apresentador.answer(true);  // "Excluir faturas?"
              EXPECT_FALSE(parcelas.ExcluirParcelas());
+         }},
+        {"parcelas: Alterar",
+         [&] {
+             TFrmGeraParcelasPDVLogica parcelas(dm);
+             parcelas.FIDVenda = v;
+             parcelas.AoExibir();
+             const QList<TParcelaArmazenada> lista = parcelas.Parcelas();
+             ASSERT_FALSE(lista.isEmpty());
+             TParcelaArmazenada p = lista.last();
+             p.VENCIMENTO = p.VENCIMENTO.addDays(10);
+             p.VALOR = p.VALOR + Currency(1);
+             EXPECT_FALSE(parcelas.AlterarParcela(p));
+         }},
+        {"cartão: Alterar vencimento",
+         [&] {
+             TFrmGerarParcelaCartaoLogica cartao(dm);
+             cartao.FIDVenda = v;
+             cartao.FTipo = QStringLiteral("DEBITO");
+             cartao.AoExibir();
+             const int codigo = valorInteiro(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CARTAO WHERE IDVENDA = :V"), {{"V", v}});
+             ASSERT_GT(codigo, 0);
+             cartao.AlterarVencimento(codigo, QDate(2030, 1, 10));
          }},
         {"cartão: Excluir parcelas",
          [&] {
