@@ -486,8 +486,9 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
             throw PlatformError(TClassificacaoErro::Mensagem(e) +
                                 QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
                                                "contém números já inutilizados. Consulte a aba \"Inutilizados\" e "
-                                               "inutilize os números restantes um a um (número inicial igual ao "
-                                               "final): um número que a SEFAZ já inutilizou é então registrado."));
+                                               "inutilize apenas os números restantes, um a um (número inicial "
+                                               "igual ao final): um número que a SEFAZ já inutilizou é então "
+                                               "registrado."));
         throw PlatformError(TClassificacaoErro::Mensagem(e));
     }
     if (resposta.cStat != 102)
