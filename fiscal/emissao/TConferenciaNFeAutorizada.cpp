@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include <QDate>
 #include <QMap>
 
 #include "core/TUtilitarios.h"
@@ -20,11 +19,6 @@ QString Dinheiro(const Currency& AValor)
 {
     return QStringLiteral("R$ ")
         + AValor.toText(AValor.arredondarABNT(2) == AValor ? 2 : 4, true);
-}
-
-QString Data(const QDate& AData)
-{
-    return AData.isValid() ? AData.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("sem data");
 }
 
 // "<o que>: <autorizada> na NF-e autorizada, <venda> na venda"
@@ -98,48 +92,56 @@ void CompararItens(Connection& AConexao, int AVenda, int AEmpresa, const TNFe& A
             ADiferencas << QStringLiteral("item %1 (%2): na venda, não na NF-e autorizada").arg(i.key()).arg(i->Descricao);
 }
 
-// The instalments the payment tab generated (what the document's billing group lists), in the
-// builder's order: neither a remainder a partial receipt left nor a title cancelled.
+// The instalments the payment tab generated (what the document's billing group lists), matched
+// by their number: neither a remainder a partial receipt left nor a title cancelled. Their count
+// and amounts are what was sent; a due date the office put off afterwards in the receivables
+// window, and the order the titles now come in, are the office's business with the customer and
+// not a difference between the document and the sale.
 void CompararParcelas(Connection& AConexao, int AVenda, int AEmpresa, const TNFe& ANFe, QStringList& ADiferencas)
 {
-    struct TParcela
-    {
-        QString Numero;
-        QDate Vencimento;
-        Currency Valor;
-    };
-    QList<TParcela> parcelas;
-    Query q(AConexao, QStringLiteral("SELECT PARCELA, VENCIMENTO, VALOR FROM FIN_CTARECEBER WHERE IDVENDA = :VENDA AND "
+    QMap<QString, Currency> parcelas;
+    Currency naVenda;
+    int titulos = 0;
+    Query q(AConexao, QStringLiteral("SELECT PARCELA, VALOR FROM FIN_CTARECEBER WHERE IDVENDA = :VENDA AND "
                                      "EMPRESA = :EMPRESA AND COALESCE(QUITADO, 'NAO') <> 'CENCELADO' AND "
-                                     "COALESCE(COMPLEMENTAR, 'NAO') <> 'SIM' AND ID_TITULO_ORIGEM IS NULL "
-                                     "ORDER BY DATA, VENCIMENTO, DOCUMENTO"));
+                                     "COALESCE(COMPLEMENTAR, 'NAO') <> 'SIM' AND ID_TITULO_ORIGEM IS NULL"));
     q.param(QStringLiteral("VENDA")).setInteger(AVenda);
     q.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
     for (q.open(); !q.eof(); q.next()) {
-        const Field vencimento = q.field(QStringLiteral("VENCIMENTO"));
-        parcelas.append({TUtilitarios::ZeroEsquerda(q.field(QStringLiteral("PARCELA")).asString().trimmed(), 3),
-                         vencimento.isNull() ? QDate() : vencimento.asDateTime().date(),
-                         q.field(QStringLiteral("VALOR")).asCurrency()});
+        const QString numero = TUtilitarios::ZeroEsquerda(q.field(QStringLiteral("PARCELA")).asString().trimmed(), 3);
+        const Currency valor = q.field(QStringLiteral("VALOR")).asCurrency();
+        parcelas[numero] += valor;
+        naVenda += valor;
+        ++titulos;
     }
     q.close();
 
-    const int naNota = ANFe.Cobr.Dup.Count();
-    if (naNota != parcelas.size()) {
-        ADiferencas << Linha(QStringLiteral("parcelas"), QString::number(naNota), QString::number(parcelas.size()));
+    Currency naNota;
+    for (int i = 0; i < ANFe.Cobr.Dup.Count(); ++i)
+        naNota += ANFe.Cobr.Dup[i].vDup;
+    if (ANFe.Cobr.Dup.Count() != titulos) {
+        ADiferencas << Linha(QStringLiteral("parcelas"), QString::number(ANFe.Cobr.Dup.Count()), QString::number(titulos));
+        if (naNota != naVenda)
+            ADiferencas << Linha(QStringLiteral("total das parcelas"), Dinheiro(naNota), Dinheiro(naVenda));
         return;
     }
-    for (int i = 0; i < naNota; ++i) {
+    QStringList vistas;
+    for (int i = 0; i < ANFe.Cobr.Dup.Count(); ++i) {
         const TDupCollectionItem& a = ANFe.Cobr.Dup[i];
-        const TParcela& v = parcelas.at(i);
-        const QString parcela = QStringLiteral("parcela %1").arg(a.nDup.trimmed());
-        if (a.nDup.trimmed() != v.Numero)
-            ADiferencas << Linha(parcela + QStringLiteral(", número"), a.nDup.trimmed(), v.Numero);
-        const QDate vencimento = a.dVenc.isNull() ? QDate() : a.dVenc.date();
-        if (vencimento != v.Vencimento)
-            ADiferencas << Linha(parcela + QStringLiteral(", vencimento"), Data(vencimento), Data(v.Vencimento));
-        if (a.vDup != v.Valor)
-            ADiferencas << Linha(parcela + QStringLiteral(", valor"), Dinheiro(a.vDup), Dinheiro(v.Valor));
+        const QString numero = a.nDup.trimmed();
+        const QString parcela = QStringLiteral("parcela %1").arg(numero);
+        const auto titulo = parcelas.constFind(numero);
+        if (titulo == parcelas.constEnd()) {
+            ADiferencas << parcela + QStringLiteral(": na NF-e autorizada, não na venda");
+            continue;
+        }
+        vistas << numero;
+        if (a.vDup != *titulo)
+            ADiferencas << Linha(parcela + QStringLiteral(", valor"), Dinheiro(a.vDup), Dinheiro(*titulo));
     }
+    for (auto t = parcelas.constBegin(); t != parcelas.constEnd(); ++t)
+        if (!vistas.contains(t.key()))
+            ADiferencas << QStringLiteral("parcela %1: na venda, não na NF-e autorizada").arg(t.key());
 }
 
 } // namespace

@@ -5,10 +5,11 @@
 // from the moment its key was written the sale's items, totals and the instalments the payment tab
 // generated are read-only (TEstadoNFe), so they are compared with the document field by field as
 // they stand: each item (product, quantity, unit price, discount), the total, the payment kind and
-// each instalment generated (number, due date, amount). Nothing is built again: a product's tax
-// data or the company's settings changed since the send do not enter, nor do titles born after it
-// (a partial receipt's remainder, COMPLEMENTAR 'SIM' with its ID_TITULO_ORIGEM) or what a receipt
-// wrote on a title (amount paid, settled).
+// the instalments generated (their count, and each one's amount matched by its number). Nothing is
+// built again: a product's tax data or the company's settings changed since the send do not enter,
+// nor do titles born after it (a partial receipt's remainder, COMPLEMENTAR 'SIM' with its
+// ID_TITULO_ORIGEM), what a receipt wrote on a title (amount paid, settled), a due date the office
+// changed in the receivables window, or the order the titles come in.
 //
 //     const QStringList d = TConferenciaNFeAutorizada::Diferencas(conexao, venda, nota.NFe());
 //     if (!d.isEmpty()) ... // "item 1, quantidade: 2,0000 na NF-e autorizada, 3,0000 na venda"

@@ -477,12 +477,19 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
         FDm.FisNFe1().WebServices().Inutiliza(cnpj, APedido.Justificativa, ano, modelo, serie, inicial, final);
     } catch (const std::exception& e) {
         // 563: some number of the range was voided before, by another request. This request
-        // voided nothing: nothing is recorded, and the user voids the numbers that remain.
+        // voided nothing. Asked for one number alone, the answer says that number is voided there
+        // (an earlier voiding whose record here failed): it is recorded as a 102 records it, unless
+        // a sale carries it. A longer range does not say which numbers: nothing is recorded, and
+        // the user voids the numbers one by one.
+        if (resposta.cStat == 563 && inicial == final)
+            return RegistrarJaInutilizado(empresa, serie, inicial, TClassificacaoErro::Mensagem(e));
         if (resposta.cStat == 563)
             throw PlatformError(TClassificacaoErro::Mensagem(e) +
                                 QStringLiteral("\r\n\r\nNenhum número foi inutilizado por este pedido: a faixa "
                                                "contém números já inutilizados. Consulte a aba \"Inutilizados\" e "
-                                               "inutilize apenas os números restantes."));
+                                               "inutilize apenas os números restantes, um a um (número inicial "
+                                               "igual ao final): um número que a SEFAZ já inutilizou é então "
+                                               "registrado."));
         throw PlatformError(TClassificacaoErro::Mensagem(e));
     }
     if (resposta.cStat != 102)
@@ -508,6 +515,39 @@ bool TOperacoesNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
                                 .arg(resposta.Protocolo, TClassificacaoErro::Mensagem(e)));
     }
     TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
+    return true;
+}
+
+bool TOperacoesNFCe::RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AResposta)
+{
+    const QString numero = seisDigitos(ANumero);
+    bool registrado = false;
+    try {
+        registrado = retryOnConflict(ConexaoDoPrograma(), [&] {
+            return TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(AEmpresa, ASerie, ANumero);
+        });
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Registro da inutilização de NFC-e %1 da série %2 (SEFAZ: já "
+                                                          "inutilizado)")
+                                               .arg(numero)
+                                               .arg(ASerie));
+        throw PlatformError(QStringLiteral("A SEFAZ informa que o número %1 da série %2 já está inutilizado, mas ele não "
+                                           "foi registrado em \"Inutilizados\": %3\r\nEsse número não deve ser "
+                                           "usado; pressione \"Inutilizar\" com ele outra vez para registrá-lo.")
+                                .arg(numero)
+                                .arg(ASerie)
+                                .arg(TClassificacaoErro::Mensagem(e)));
+    }
+    if (!registrado)
+        throw PlatformError(AResposta + QStringLiteral("\r\n\r\nO número %1 da série %2 pertence a uma venda da empresa "
+                                                       "e não foi registrado como inutilizado. Consulte a venda na "
+                                                       "lista.")
+                                            .arg(numero)
+                                            .arg(ASerie));
+    TSistemaMensagens::Informar(QStringLiteral("A SEFAZ informa que o número %1 da série %2 já estava inutilizado. Ele "
+                                               "foi registrado em \"Inutilizados\" e saiu dos números a inutilizar.")
+                                    .arg(numero)
+                                    .arg(ASerie));
     return true;
 }
 

@@ -96,9 +96,12 @@ public:
     // company carries, or reaching the next number of the company's NFC-e series, is refused
     // with the reason (TRegistroInutilizacaoNFCe::ConferirFaixa; False, nothing sent).
     // Answer 102: the numbers are recorded (TRegistroInutilizacaoNFCe) and "Inutilizado com
-    // sucesso!" shown, True. Answer 563 (a number of the range voided before): nothing is
-    // recorded, and the authority's message is raised with the advice to void the numbers that
-    // remain; any other refusal raises the authority's message.
+    // sucesso!" shown, True. Answer 563 (a number of the range voided before) to a range of one
+    // number: that number is voided there (an earlier voiding whose record failed), so it is
+    // recorded as a 102 records it and leaves the numbers to void, told, True; raised with the
+    // answer when a sale carries it. Answer 563 to a longer range: nothing is recorded, and the
+    // authority's message is raised with the advice to void the numbers that remain one by one;
+    // any other refusal raises the authority's message.
     struct TPedidoInutilizacao
     {
         QString Ano;
@@ -171,6 +174,9 @@ public:
     [[nodiscard]] static QString MensagemAbertaNoCaixa(int AIDVenda, const QString& ATerminal);
 
 private:
+    // The number the authority answered 563 for alone, recorded as voided (told, True); raised
+    // with AResposta when a sale carries it, or with what failed when the record failed.
+    bool RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AResposta);
     // A sale still open at a counter (its situation as stored now) is the counter's: told, true.
     [[nodiscard]] bool RecusarAbertaNoCaixa(const TVendaNFCe& AVenda) const;
     // AOperacao in one transaction that holds the sale's row locked in the state the list read

@@ -61,6 +61,25 @@ TSequencia travarSequencia(Connection& AConexao, int AEmpresa)
     return s;
 }
 
+// The numbers AInicial..AFinal recorded as voided in the caller's transaction, the sequence locked
+// (read into sequencia): a sequence of the series behind the range is moved to its last number.
+void gravarInutilizados(Connection& conexao, const TSequencia& sequencia, int AEmpresa, int ASerie, int AInicial,
+                        int AFinal)
+{
+    if (sequencia.Serie == ASerie && sequencia.Ultimo < AFinal) {
+        Query avanca(conexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = :FINAL WHERE EMPRESA = :EMPRESA"));
+        avanca.param(QStringLiteral("FINAL")).setInteger(AFinal);
+        avanca.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
+        avanca.execute();
+    }
+    TRegistroInutilizacaoNFCe::GravarNumeros(conexao, AEmpresa, QString::fromUtf8(V::TipoNF::NFCE),
+                                             QString::fromUtf8(V::Modelo::NFCE),
+                                             QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe), ASerie, AInicial,
+                                             AFinal, QString::fromLatin1(TRegistroInutilizacaoNFCe::PassoNumero));
+    // The numbers left behind that this range voids are done with.
+    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, ASerie, AInicial, AFinal);
+}
+
 } // namespace
 
 QString TRegistroInutilizacaoNFCe::ConferirFaixa(int AEmpresa, int AModelo, int ASerie, int AInicial, int AFinal)
@@ -131,18 +150,21 @@ void TRegistroInutilizacaoNFCe::RegistrarInutilizacao(int AEmpresa, int ASerie, 
     Connection& conexao = ConexaoDoPrograma();
     TransactionGuard guarda(conexao);
     const TSequencia sequencia = travarSequencia(conexao, AEmpresa);
-    if (sequencia.Serie == ASerie && sequencia.Ultimo < AFinal) {
-        Query avanca(conexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = :FINAL WHERE EMPRESA = :EMPRESA"));
-        avanca.param(QStringLiteral("FINAL")).setInteger(AFinal);
-        avanca.param(QStringLiteral("EMPRESA")).setInteger(AEmpresa);
-        avanca.execute();
-    }
-    GravarNumeros(conexao, AEmpresa, QString::fromUtf8(V::TipoNF::NFCE), QString::fromUtf8(V::Modelo::NFCE),
-                  QString::fromUtf8(V::SituacaoCodigo::InutilizadaNFCe), ASerie, AInicial, AFinal,
-                  QString::fromLatin1(PassoNumero));
-    // The numbers left behind that this range voids are done with.
-    TNumerosAbandonados::MarcarInutilizados(conexao, AEmpresa, ASerie, AInicial, AFinal);
+    gravarInutilizados(conexao, sequencia, AEmpresa, ASerie, AInicial, AFinal);
     guarda.commit();
+}
+
+bool TRegistroInutilizacaoNFCe::RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero)
+{
+    Connection& conexao = ConexaoDoPrograma();
+    TransactionGuard guarda(conexao);
+    const TSequencia sequencia = travarSequencia(conexao, AEmpresa);
+    // A number a sale carries is never recorded as voided, whatever the answer said.
+    if (!NumerosEmUso(AEmpresa, 65, ASerie, ANumero, ANumero).isEmpty())
+        return false;
+    gravarInutilizados(conexao, sequencia, AEmpresa, ASerie, ANumero, ANumero);
+    guarda.commit();
+    return true;
 }
 
 void TRegistroInutilizacaoNFCe::GravarNumeros(Connection& AConexao, int AEmpresa, const QString& ATipoNF,

@@ -44,6 +44,13 @@ public:
     // the database's error with nothing written.
     static void RegistrarInutilizacao(int AEmpresa, int ASerie, int AInicial, int AFinal);
 
+    // The record of one number the authority answered as voided before (563 to a request of that
+    // number alone: its earlier voiding was registered there, its record here may have failed),
+    // written as RegistrarInutilizacao writes it, with the sequence locked. Only a number no
+    // document of the company carries (NumerosEmUso read under the lock) is recorded: False, and
+    // nothing written, when one does. Raises the database's error with nothing written.
+    [[nodiscard]] static bool RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero);
+
     // The rows of the voided numbers AInicial..AFinal of a kind (ATipoNF, AModelo) and series, in
     // the caller's transaction (the NF-e voiding's too): a number already recorded with code
     // ACodigo stays as it is, any other gets a new row with that code, key text "CHAVE NÃO

@@ -266,7 +266,7 @@ struct CasoDiferenca
     const char* passo;
     // What an earlier version let change in the sale after its send (on its rows, :V the sale).
     QStringList comandos;
-    // Each line the refusal names; "%1" and "%2" stand for the days 30 and 35 from today.
+    // Each line the refusal names.
     QStringList diferencas;
 };
 
@@ -292,7 +292,6 @@ TEST_P(RegistroDaSefazFechamentoDiferente, RecusadaComOQueDifere)
     for (const QString& comando : caso.comandos)
         executar(comando, {{"V", v}});
     const QStringList titulosAntes = titulos(v);
-    const auto dia = [this](int dias) { return relogio.now().date().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); };
 
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
@@ -301,11 +300,8 @@ TEST_P(RegistroDaSefazFechamentoDiferente, RecusadaComOQueDifere)
         EXPECT_EQ(estado(v), QStringLiteral("TRANSMITIDO|100|SIM|%1").arg(numero)) << ditas.toStdString();
         EXPECT_TRUE(ditas.contains(QStringLiteral("A NF-e %1 foi autorizada pela SEFAZ").arg(numero))) << ditas.toStdString();
         EXPECT_TRUE(ditas.contains(QStringLiteral("com valores diferentes dos da venda"))) << ditas.toStdString();
-        for (QString d : caso.diferencas) {
-            if (d.contains(QStringLiteral("%1")))
-                d = d.arg(dia(30), dia(35));
+        for (const QString& d : caso.diferencas)
             EXPECT_TRUE(ditas.contains(QStringLiteral("\r\n- ") + d)) << d.toStdString() << "\n" << ditas.toStdString();
-        }
         EXPECT_TRUE(ditas.contains(QStringLiteral("Ela está na aba \"Transmitida\": \"Cancelar | F4\""))) << ditas.toStdString();
         EXPECT_EQ(situacaoDoPedido(p), QStringLiteral("ABERTO"));
         EXPECT_EQ(dinheiroDaVenda(v), 0);
@@ -329,10 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDiferenca{"DescontoRespostaGravada", "transmissaonfe.caixa",
                       {QStringLiteral("UPDATE VENDAS_ITENS SET VLR_DESCONTO = 2, VLR_TOTAL = 18 WHERE CODIGO = :V")},
                       {QStringLiteral("item 1 (CERVEJA), desconto: R$ 0,00 na NF-e autorizada, R$ 2,00 na venda")}},
-        CasoDiferenca{"VencimentoDaParcelaRespostaGravada", "transmissaonfe.caixa",
-                      {QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = VENCIMENTO + 5 WHERE IDVENDA = :V AND "
-                                      "PARCELA = 2")},
-                      {QStringLiteral("parcela 002, vencimento: %1 na NF-e autorizada, %2 na venda")}},
+        // A due date put off is no difference (RegistroDaSefazFechamentoTituloEditado); two
+        // instalments made one is.
+        CasoDiferenca{"ParcelasJuntadasRespostaGravada", "transmissaonfe.caixa",
+                      {QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = :V AND PARCELA = 2"),
+                       QStringLiteral("UPDATE FIN_CTARECEBER SET VALOR = 20 WHERE IDVENDA = :V AND PARCELA = 1")},
+                      {QStringLiteral("parcelas: 2 na NF-e autorizada, 1 na venda")}},
         CasoDiferenca{"ValorDaParcelaRespostaGravada", "transmissaonfe.caixa",
                       {QStringLiteral("UPDATE FIN_CTARECEBER SET VALOR = VALOR + 5 WHERE IDVENDA = :V AND PARCELA = 1")},
                       {QStringLiteral("parcela 001, valor: R$ 10,00 na NF-e autorizada, R$ 15,00 na venda")}},

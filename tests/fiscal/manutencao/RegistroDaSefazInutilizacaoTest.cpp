@@ -22,10 +22,21 @@ using A = TAutoridadeSimulada;
 class RegistroDaSefazInutilizacao : public BalcaoNFCeTeste
 {
 protected:
-    TOperacoesNFCe::TPedidoInutilizacao pedido(int numero) const
+    TOperacoesNFCe::TPedidoInutilizacao pedido(int numero, int final = 0) const
     {
         return {Clock::today().toString(QStringLiteral("yy")), QStringLiteral("65"), QStringLiteral("1"),
-                QString::number(numero), QString::number(numero), QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO")};
+                QString::number(numero), QString::number(final > 0 ? final : numero),
+                QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO")};
+    }
+    // "Inutilizar" of the office's list: what it raised, empty when nothing.
+    QString inutilizar(TOperacoesNFCe& escritorio, int numero, int final = 0)
+    {
+        try {
+            (void)escritorio.Inutilizar(pedido(numero, final));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
     }
     int voidingsNaAutoridade() const
     {
@@ -86,6 +97,34 @@ TEST_F(RegistroDaSefazInutilizacao, RegistroQueFalhouGravadoNaProximaVez)
     EXPECT_EQ(voidingsNaAutoridade(), 1);
     EXPECT_EQ(registrados(deixado), 1) << segunda.toStdString();
     EXPECT_EQ(aguardandoInutilizacao(deixado), 0) << segunda.toStdString();
+    EXPECT_TRUE(mostradas().join(u'\n').contains(QStringLiteral("já estava inutilizado")))
+        << mostradas().join(u'\n').toStdString();
+}
+
+// Answered 563 for a range of two numbers, only one of which the authority voided before: the
+// answer does not say which, so neither is recorded, and the user is told to void them one by one;
+// the other number, voided alone, is voided by the authority and recorded.
+TEST_F(RegistroDaSefazInutilizacao, FaixaJaInutilizadaEmParteNadaRegistra)
+{
+    prepararBalcao();
+    modulo().SetCertificados();
+    const int primeiro = deixarNumeroNoBalcao();
+    const int segundo = deixarNumeroNoBalcao();
+    ASSERT_EQ(segundo, primeiro + 1);
+    TOperacoesNFCe escritorio(modulo(), TListaNFCe::Escritorio);
+    ASSERT_EQ(inutilizar(escritorio, primeiro), QString());
+    ASSERT_EQ(registrados(primeiro), 1);
+
+    const QString faixa = inutilizar(escritorio, primeiro, segundo);
+    EXPECT_TRUE(faixa.contains(QStringLiteral("um a um"))) << faixa.toStdString();
+    EXPECT_EQ(voidingsNaAutoridade(), 1);
+    EXPECT_EQ(registrados(segundo), 0);
+    EXPECT_EQ(aguardandoInutilizacao(segundo), 1);
+
+    EXPECT_EQ(inutilizar(escritorio, segundo), QString());
+    EXPECT_EQ(voidingsNaAutoridade(), 2);
+    EXPECT_EQ(registrados(segundo), 1);
+    EXPECT_EQ(aguardandoInutilizacao(segundo), 0);
 }
 
 } // namespace
