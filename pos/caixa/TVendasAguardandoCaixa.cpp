@@ -368,15 +368,32 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
                                   aTitulo);
         return false;
     }
-    const QString pergunta = venda->Estorno
+    const Currency dinheiro = venda->Estorno ? TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda) : Currency();
+    const QString desfecho = venda->Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ");
+    const QString pergunta = venda->Estorno && dinheiro > Currency()
         ? QStringLiteral("A venda %1 foi %6 em %2 e o estorno do seu pagamento aguarda caixa (R$ %3 "
                          "em dinheiro, recebidos no caixa %4, já fechado).\rLançar o estorno no caixa %5, aberto agora?")
               .arg(aIDVenda)
               .arg(venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-              .arg(FormatFloat(u"#,##0.00", TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda)))
+              .arg(FormatFloat(u"#,##0.00", dinheiro))
               .arg(venda->ID_CAIXA)
               .arg(caixa)
-              .arg(venda->Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ"))
+              .arg(desfecho)
+        // No cash to hand back from this register: what waits is told as it is (the stock, titles
+        // and order of a cancellation whose step failed; the sale's movements in its register
+        // still open).
+        : venda->Estorno
+        ? QStringLiteral("A venda %1 foi %2 em %3 e %4 aguarda: %5.\rConcluí-lo agora?")
+              .arg(aIDVenda)
+              .arg(desfecho, venda->EMISSAO.toString(QStringLiteral("dd/MM/yyyy")),
+                   TCancelamentoRegistrado::PassosPendentes(aIDVenda)
+                       ? QStringLiteral("o restante do seu cancelamento (estoque, títulos, pedido e estorno)")
+                       : QStringLiteral("o estorno do seu pagamento"),
+                   venda->CaixaAberto
+                       ? QStringLiteral("os movimentos dela saem do caixa %1, ainda aberto, e nenhum dinheiro volta "
+                                        "de outro caixa")
+                             .arg(venda->ID_CAIXA)
+                       : QStringLiteral("nenhum dinheiro a devolver de um caixa"))
         : QStringLiteral("O pagamento da venda %1 de %2 aguarda caixa (o caixa %3 fechou).\r"
                          "Lançá-lo no caixa %4, aberto agora?")
               .arg(aIDVenda)
