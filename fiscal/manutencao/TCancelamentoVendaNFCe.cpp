@@ -1,5 +1,6 @@
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 
+#include "core/TMensagensAdiadas.h"
 #include "core/TTransicaoVenda.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TCancelamentoFinanceiroVenda.h"
@@ -80,6 +81,8 @@ TResultadoCancelamento registrar(Connection& AConexao, const TDadosCancelamento&
 // A non-fiscal sale, whole: the marks, its order, stock and titles, its money.
 TResultadoCancelamento cancelarNaoFiscal(Connection& AConexao, const TDadosCancelamento& ADados)
 {
+    // What the stock's helpers tell waits until the sale's row (and its order's) is let go.
+    TMensagensAdiadas adiadas;
     TransactionGuard guarda(AConexao);
     if (marcar(AConexao, ADados) == 0)
         return semEscrita(AConexao, ADados.IDVenda);

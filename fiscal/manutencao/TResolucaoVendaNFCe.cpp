@@ -410,6 +410,12 @@ TDestinoVendaComNFCe TResolucaoVendaNFCe::NoBalcao(int AIDVenda)
             TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), TituloNFCe);
         }
     }
+    // Cancelled meanwhile from another terminal (the office's list): the authority's one
+    // cancellation is recorded on the sale and the list's message said so; the NFC-e is not in force.
+    if (!cancelada) {
+        const std::optional<TVendaNFCe> agora = TVendaNFCe::Ler(AIDVenda);
+        cancelada = agora && agora->OPERACAO == texto(V::Operacao::CANCELADO);
+    }
     if (!cancelada)
         TSistemaMensagens::Informar(QStringLiteral("A NFC-e nº %1 continua autorizada: a venda fica em \"Manutenção "
                                                    "NFC-e\" (Transmitidos), para ser cancelada lá.")

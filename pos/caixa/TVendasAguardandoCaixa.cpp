@@ -360,6 +360,13 @@ QString TVendasAguardandoCaixa::Pergunta(const TVenda& aVenda, int aIDCaixa) con
         : aVenda.CaixaAberto
         ? QStringLiteral("o pagamento recebido no caixa %1, ainda aberto, deixa de contar nele").arg(aVenda.ID_CAIXA)
         : QStringLiteral("nenhum dinheiro a devolver de um caixa");
+    // A cancellation whose stock, titles or order still wait (its finishing step failed) is told so.
+    if (aVenda.Cancelada && dinheiro <= Currency() && TCancelamentoRegistrado::PassosPendentes(aVenda.CODIGO))
+        return QStringLiteral("A venda %1 foi cancelada na SEFAZ em %2 e o restante do seu cancelamento (estoque, títulos, "
+                              "pedido e estorno) aguarda (%3).\rConcluí-lo agora?")
+            .arg(aVenda.CODIGO)
+            .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+            .arg(pagamento);
     return QStringLiteral("A venda %1 foi %2 em %3 e o estorno do seu pagamento aguarda caixa (%4).\r"
                           "Lançar o estorno no caixa %5, aberto agora?")
         .arg(aVenda.CODIGO)

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/TClassificacaoErro.h"
+#include "core/TMensagensAdiadas.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -80,19 +81,16 @@ bool TCancelamentoRegistrado::Concluir(int AIDVenda)
 {
     Connection& conexao = ConexaoDoPrograma();
     // Nothing marked (a denial's refund, or done before): nothing is locked.
-    {
-        Query q(conexao, QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V "
-                                        "AND CANCELAMENTO_A_CONCLUIR = 'SIM'"));
-        q.param(QStringLiteral("V")).setInteger(AIDVenda);
-        q.open();
-        if (q.field(0).asInteger() == 0)
-            return false;
-    }
+    if (!PassosPendentes(AIDVenda))
+        return false;
     bool feito = false;
     // A terminal that waited on the sale's row another one held reads it again once that one
     // ended: the mark it cleared says the work is done.
     (void)retryOnConflict(conexao, [&] {
         feito = false;
+        // What the stock's helpers tell (a product another terminal holds) waits until this
+        // transaction has let the sale's and its order's rows go; an attempt run again says it again.
+        TMensagensAdiadas adiadas;
         TransactionGuard guarda(conexao);
         // The sale's row first, as every writer of a sale takes it (held past the wait: told,
         // naming the sale).
@@ -123,6 +121,15 @@ bool TCancelamentoRegistrado::Pendente(int AIDVenda)
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da venda %1 a concluir").arg(AIDVenda));
         return true;
     }
+}
+
+bool TCancelamentoRegistrado::PassosPendentes(int AIDVenda)
+{
+    Query q(ConexaoDoPrograma(), QStringLiteral("SELECT COUNT(*) FROM ESTORNOS_AGUARDANDO_CAIXA WHERE ID_VENDA = :V "
+                                                "AND CANCELAMENTO_A_CONCLUIR = 'SIM'"));
+    q.param(QStringLiteral("V")).setInteger(AIDVenda);
+    q.open();
+    return q.field(0).asInteger() > 0;
 }
 
 QString TCancelamentoRegistrado::TeclasParaConcluir(bool ANFe)

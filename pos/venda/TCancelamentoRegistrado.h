@@ -67,6 +67,8 @@ public:
     // The rest of sale AIDVenda's cancellation still waits (its row of ESTORNOS_AGUARDANDO_CAIXA);
     // a failure to read it says it may (true), so that Finalizar is run and tells what it finds.
     [[nodiscard]] static bool Pendente(int AIDVenda);
+    // Sale AIDVenda's stock, order and titles still wait for Concluir (its row's mark).
+    [[nodiscard]] static bool PassosPendentes(int AIDVenda);
     // Where the user finishes what waits: the next opening of the register, or the list's key.
     [[nodiscard]] static QString TeclasParaConcluir(bool ANFe);
 };
