@@ -367,13 +367,15 @@ QString TVendasAguardandoCaixa::Pergunta(const TVenda& aVenda, int aIDCaixa) con
             .arg(aVenda.CODIGO)
             .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
             .arg(pagamento);
-    return QStringLiteral("A venda %1 foi %2 em %3 e o estorno do seu pagamento aguarda caixa (%4).\r"
-                          "Lançar o estorno no caixa %5, aberto agora?")
-        .arg(aVenda.CODIGO)
-        .arg(aVenda.Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ"))
-        .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
-        .arg(pagamento)
-        .arg(aIDCaixa);
+    const QString texto = QStringLiteral("A venda %1 foi %2 em %3 e o estorno do seu pagamento aguarda caixa (%4).\r")
+                              .arg(aVenda.CODIGO)
+                              .arg(aVenda.Cancelada ? QStringLiteral("cancelada na SEFAZ") : QStringLiteral("denegada pela SEFAZ"))
+                              .arg(aVenda.EMISSAO.toString(QStringLiteral("dd/MM/yyyy")))
+                              .arg(pagamento);
+    // The user has no register open: only what needs none is offered.
+    if (aIDCaixa <= 0)
+        return texto + QStringLiteral("Concluir o estorno agora, sem caixa? Nenhum dinheiro sai de um caixa.");
+    return texto + QStringLiteral("Lançar o estorno no caixa %1, aberto agora?").arg(aIDCaixa);
 }
 
 QString TVendasAguardandoCaixa::TextoEstorno(int aIDVenda) const
@@ -451,6 +453,11 @@ bool TVendasAguardandoCaixa::LancarPeloEscritorio(int aEmpresa, int aIDVenda, co
         // No register to hand cash back from: what needs none is done now, once (a cancellation's
         // stock, titles and order, the movements of the sale's register while it is open); cash a
         // closed register counted waits for a register.
+        // Asked as F9/F10 ask when that would finish it: nothing is handed back nor stops counting
+        // unless the user says so. With cash to hand back only the steps that need no register run.
+        const bool semDinheiro = venda->Estorno && TCancelamentoFinanceiroVenda::EstornoEmDinheiro(aIDVenda) <= Currency();
+        if (semDinheiro && !TSistemaMensagens::Perguntar(Pergunta(*venda, 0), aTitulo))
+            return false;
         if (venda->Estorno && Estornar(aIDVenda, 0) == TResultado::Lancada) {
             logar(QStringLiteral("PDV_POSTAGEM_RECUPERADA"),
                   QStringLiteral("Estorno da venda %1 concluído pelo escritório sem caixa: nenhum dinheiro a devolver.")

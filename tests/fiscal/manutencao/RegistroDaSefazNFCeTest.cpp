@@ -453,6 +453,22 @@ TEST_F(RegistroDaSefazNFCeProdutoPreso, EstoqueNaoVoltaNaHora)
                                        << emTransacao.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(textos().contains(QStringLiteral("\"F9 | Lançar no Caixa\""))) << textos().toStdString();
 
+    // The office's manager, with no register open, presses F9 first and answers "Não" to the
+    // question: nothing of the rest is done, nothing stops counting.
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
+    const QStringList movimentosAntes = movimentos(v);
+    mensagens().clear();
+    mensagens().answer(false);
+    EXPECT_FALSE(escritorio.LancarNoCaixa(*TVendaNFCe::Ler(v))) << textos().toStdString();
+    const QString semCaixa = mensagens().messages().isEmpty() ? QString() : mensagens().messages().first().text;
+    EXPECT_TRUE(semCaixa.contains(QStringLiteral("aguarda")) && semCaixa.endsWith(u'?')) << semCaixa.toStdString();
+    EXPECT_EQ(estornosAguardando(v), 1);
+    EXPECT_NE(estoqueA(), estoqueAntes);
+    EXPECT_EQ(movimentos(v), movimentosAntes);
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(7, QStringLiteral("ANA"), QStringLiteral("ana"));
+
     // F9 of the office's list, the product free again; user 7's register (the sale's) is open.
     mensagens().clear();
     mensagens().answer(true); // "Lançar o estorno no caixa ..., aberto agora?"

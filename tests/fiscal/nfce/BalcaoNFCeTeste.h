@@ -23,6 +23,7 @@
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/fiscal/nfce/ServicoNFCeTeste.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/RecordingPresenter.h"
 
 class BalcaoNFCe : public ServicoNFCe
@@ -104,9 +105,14 @@ public:
         const QString chave = coluna(v, "NFE_CHAVEACESSO");
         const std::optional<TAutoridadeSimulada::TDocumento> doc = autoridade->documento(chave);
         ASSERT_TRUE(doc.has_value()) << chave.toStdString();
-        TResolucaoVendaNFCe::GravarAutorizada(dm.DBConexao, v, QStringLiteral("ABERTO"),
-                                              {coluna(v, "NFE_ARQUIVO"), chave, doc->cStat, doc->nProt,
-                                               QStringLiteral("Autorizado o uso da NF-e")});
+        // No move of the present program writes it: the row as that version left it, around the
+        // trigger of the sale's moves.
+        SituacaoDeTeste::ComoVersaoAntiga(dm.DBConexao, [&] {
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :C, NFE_PROTOCOLOUSO = :P, NFE_RECIBO = :P, "
+                                    "NFE_SITUACAOSEFAZ = 'Autorizado o uso da NF-e', NFE_TRANSMITIDO = 'SIM', "
+                                    "NFE_VALIDADO = 'SIM', STATUS = 'TRANSMITIDO' WHERE CODIGO = :V AND STATUS = 'ABERTO'"),
+                     {{"C", QString::number(doc->cStat)}, {"P", doc->nProt}, {"V", v}});
+        });
     }
 
     // A crash at that step of the issue: the step raises once.

@@ -196,8 +196,11 @@ TEST_F(ServidorTituloAmarradoCartao, ASettlementHeldInTheOfficeKeepsTheCounterFr
 
 TEST_F(ServidorTituloAmarradoCartao, ADeletionHeldAtTheCounterLeavesTheOfficeNothingToSettle)
 {
-    // The counter deletes while its sale is open there.
-    ExecutarEm(FConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_TRANSMITIDO = NULL WHERE CODIGO = 1"));
+    // The counter deletes while its sale is open there: the fixture's conclusion taken back (no
+    // move of the program reopens a sale).
+    SituacaoDeTeste::ComoVersaoAntiga(FConexao, [this] {
+        ExecutarEm(FConexao, QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_TRANSMITIDO = NULL WHERE CODIGO = 1"));
+    });
     ProgramaDriver balcao(kPdv, *FParams, excluir() + QStringList{QStringLiteral("--parar-em"),
                                                                   QStringLiteral("pagamento.cartao.excluida")});
     ASSERT_TRUE(balcao.esperarParada(QStringLiteral("pagamento.cartao.excluida"))) << balcao.erros().toStdString();
