@@ -6,6 +6,7 @@
 
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
+#include "core/TClassificacaoErro.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TPagamentosVenda.h"
 #include "core/caixa/TOrdemTravas.h"
@@ -1824,38 +1825,52 @@ void TFrmPDVLogica::EnviarEmails(int aIDVenda)
 bool TFrmPDVLogica::EtapasFinais(int aIDVenda)
 {
     // The final transaction is whole or nothing and runs once per sale, so a failure (another
-    // terminal's posting on the same bank account committed first) is tried again twice.
+    // terminal's posting on the same bank account committed first) is tried again twice; a row
+    // still held once the lock's wait ran out is not waited for again.
     constexpr int Tentativas = 3;
-    for (int tentativa = 1;; ++tentativa) try {
-        TConclusaoVenda conclusao(FConexao);
-        conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
-        const int aberto = FModulo->QryMovimento->field(QStringLiteral("ID")).asInteger();
-        if (conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento) ==
-            TConclusaoVenda::TFinal::Aguardando) {
-            // The document stands and the sale is concluded; its money goes into the operator's
-            // next register, posted at its opening.
-            const QString texto = MensagemPagamentoAguardando(aIDVenda, StatusVenda(aIDVenda), aberto);
-            TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("PDV"), QStringLiteral("CAIXA"),
-                                          QStringLiteral("PDV_VENDA_AGUARDANDO_CAIXA"), texto, TNivelLog::nlWarn);
-            TSistemaMensagens::Avisar(texto, QStringLiteral("Caixa Fechado"));
+    const qint64 espera = qint64(qMax(1, FConexao.DBConexao.params().lockTimeoutSeconds)) * 1000;
+    for (int tentativa = 1;; ++tentativa) {
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            TConclusaoVenda conclusao(FConexao);
+            conclusao.Registro.DefinirDaSessao(FNaturezaFiscal, FTipoVendaFiscal);
+            const int aberto = FModulo->QryMovimento->field(QStringLiteral("ID")).asInteger();
+            if (conclusao.Finalizar(aIDVenda, aberto, mCliente.IDCliente, mCliente.Documento) ==
+                TConclusaoVenda::TFinal::Aguardando) {
+                // The document stands and the sale is concluded; its money goes into the operator's
+                // next register, posted at its opening.
+                const QString texto = MensagemPagamentoAguardando(aIDVenda, StatusVenda(aIDVenda), aberto);
+                TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("PDV"), QStringLiteral("CAIXA"),
+                                              QStringLiteral("PDV_VENDA_AGUARDANDO_CAIXA"), texto, TNivelLog::nlWarn);
+                TSistemaMensagens::Avisar(texto, QStringLiteral("Caixa Fechado"));
+            }
+            return true;
+        } catch (const TCaixaFechado& e) {
+            // A sale not yet concluded whose register closed meanwhile: nothing was written.
+            TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
+                                          QStringLiteral("PDV_FINAL_STEP"), e.mensagem(), TNivelLog::nlError);
+            TSistemaMensagens::Erro(e.mensagem(), QStringLiteral("Caixa Fechado"));
+            return false;
+        } catch (const std::exception& e) {
+            // A row another terminal still held after the lock's wait (or a deadlock) is told as
+            // what it is, and not waited for again.
+            const auto* banco = dynamic_cast<const DbError*>(&e);
+            const bool ocupado = banco && banco->isLockConflict();
+            if (tentativa < Tentativas && !(ocupado && relogio.elapsed() >= espera))
+                continue;
+            TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
+                                          QStringLiteral("PDV_FINAL_STEP"),
+                                          QStringLiteral("Erro durante as etapas finais de conclusão da venda: ") + mensagemDe(e),
+                                          ocupado ? TNivelLog::nlError : TNivelLog::nlCritico);
+            if (ocupado)
+                TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e), QStringLiteral("Venda Não Concluída"));
+            else
+                TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para "
+                                                       "detalhes."),
+                                        QStringLiteral("Erro Crítico"));
+            return false;
         }
-        return true;
-    } catch (const TCaixaFechado& e) {
-        // A sale not yet concluded whose register closed meanwhile: nothing was written.
-        TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
-                                      QStringLiteral("PDV_FINAL_STEP"), e.mensagem(), TNivelLog::nlError);
-        TSistemaMensagens::Erro(e.mensagem(), QStringLiteral("Caixa Fechado"));
-        return false;
-    } catch (const std::exception& e) {
-        if (tentativa < Tentativas)
-            continue;
-        TGerenciadorLog::LogarSistema(usuario(), QStringLiteral("SISTEMA"), QStringLiteral("PDV"),
-                                      QStringLiteral("PDV_FINAL_STEP"),
-                                      QStringLiteral("Erro durante as etapas finais de conclusão da venda: ") + mensagemDe(e),
-                                      TNivelLog::nlCritico);
-        TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para detalhes."),
-                                QStringLiteral("Erro Crítico"));
-        return false;
     }
 }
 

@@ -576,9 +576,11 @@ TEST_F(EscritaPelaSituacaoAtualizacao, CancelamentoGuardadoSoPeloCodigoEntraUmaV
     pedido(900);
     pedido(901);
     const int fora = venda("NFE", "FECHADO", "SIM", "151", 900);
-    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, QUITADO, DATA, "
-                            "VENCIMENTO) VALUES (1, :V, '1/1', 20, 20, 'NAO', CURRENT_DATE, CURRENT_DATE)"),
-             {{"V", fora}});
+    comVendaAberta(fora, [&] {
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, QUITADO, DATA, "
+                                "VENCIMENTO) VALUES (1, :V, '1/1', 20, 20, 'NAO', CURRENT_DATE, CURRENT_DATE)"),
+                 {{"V", fora}});
+    });
     const int semMarcas = venda("NFCE", "TRANSMITIDO", "SIM", "101", 901);
     const int carrega = venda("NFCE", "TRANSMITIDO", "SIM", "100", 901);
     const int vigente = venda("NFE", "FECHADO", "SIM", "100", 0);

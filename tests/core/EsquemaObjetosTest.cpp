@@ -214,11 +214,6 @@ TEST(EsquemaObjetos, ViewsOnAFixture)
         "VALUES (40, 1, 1, 20, 'P20', 'CAFE 500G', 2, 100, 20, 180, 0, 8.5, 12)",
         "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, DESCRICAO, QUANTIDADE, VLR_UNIT, VLR_TOTAL, "
         "STATUS) VALUES (40, 2, 1, 20, 'CANCELADO', 1, 50, 50, 'C')",
-        // The items were rung up while the sale was open; then it was authorised, by the send's
-        // operation named to the database's guard as the program names it.
-        "EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZAVO_TRANSICAO_VENDA', "
-        "'TRANSMISSAO:40'); UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = 40; X = RDB$SET_CONTEXT("
-        "'USER_TRANSACTION', 'ZAVO_TRANSICAO_VENDA', NULL); END",
         "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, VENDEDOR, IDVENDA, PARCELA, DOCUMENTO, DATA, "
         "VENCIMENTO, VALOR, VALOR_PAGO, FORMA_PAGTO, ESPECIE) VALUES (50, 1, 10, 4, 40, 1, '40/001', '2026-03-10', "
         "'2026-04-10', 40, 15, 2, 'CREDITOLOJA')",
@@ -226,6 +221,11 @@ TEST(EsquemaObjetos, ViewsOnAFixture)
         "VALOR, ESPECIE) VALUES (51, 1, 10, 40, 2, '40/002', '2026-03-10', '2026-05-10', 40, 'CREDITOLOJA')",
         "INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, IDVENDA, PARCELA, DOCUMENTO, VALOR, QUITADO, "
         "ESPECIE) VALUES (52, 1, 10, 40, 3, '40/003', 40, 'CENCELADO', 'CREDITOLOJA')",
+        // The items and the instalments were written while the sale was open; then it was authorised, by the send's
+        // operation named to the database's guard as the program names it.
+        "EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'ZAVO_TRANSICAO_VENDA', "
+        "'TRANSMISSAO:40'); UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = 40; X = RDB$SET_CONTEXT("
+        "'USER_TRANSACTION', 'ZAVO_TRANSICAO_VENDA', NULL); END",
         "INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, NOTAFISCAL, DATAENTRADA, TOTAL_NF, QTDE_PRODUTOS, "
         "ATUALIZADO) VALUES (60, 1, 8, '777', '2026-03-09', 900, 12, 'SIM')",
         "INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA) VALUES (70, 1)",

@@ -326,7 +326,7 @@ TEST_F(BaixaCartao, BatchRefusedWhenARowIsNotOurs)
     };
     for (const Caso& c : {Caso{"settled meanwhile", 1, true}, Caso{"another company", 2, false}}) {
         SCOPED_TRACE(c.nome);
-        executar(QStringLiteral("DELETE FROM FIN_CARTAO"));
+        comVendaAberta(123, [&] { executar(QStringLiteral("DELETE FROM FIN_CARTAO")); });
         const QList<int> codigos{cartao(QStringLiteral("20/001"), QStringLiteral("100"), venda, QDate(2025, 8, 1)),
                                  cartao(QStringLiteral("20/002"), QStringLiteral("100"), venda, QDate(2025, 9, 1)),
                                  cartao(QStringLiteral("21/001"), QStringLiteral("100"), venda, QDate(2025, 8, 1),

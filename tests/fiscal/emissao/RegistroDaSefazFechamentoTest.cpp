@@ -289,8 +289,12 @@ TEST_P(RegistroDaSefazFechamentoDiferente, RecusadaComOQueDifere)
         return;
     const int numero = coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
     ASSERT_EQ(doNumero(numero).size(), 1);
-    for (const QString& comando : caso.comandos)
-        executar(comando, {{"V", v}});
+    // What the sale's rows became by hand: payment rows go around the guard of a sale that takes
+    // no payments, as only a change outside the program could.
+    comVendaAberta(v, [&] {
+        for (const QString& comando : caso.comandos)
+            executar(comando, {{"V", v}});
+    });
     const QStringList titulosAntes = titulos(v);
 
     for (int vez = 1; vez <= 2; ++vez) {

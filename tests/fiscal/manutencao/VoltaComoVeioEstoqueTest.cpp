@@ -105,10 +105,14 @@ TEST_F(VoltaComoVeioEstoque, ServidorCancelamentoMostraOErroDepoisDaTransacao)
     // A non-fiscal sale of the counter that billed order 800, concluded in force.
     pedido(800, "FATURADO");
     const int v = inserirVenda();
-    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'PDV', STATUS = 'FATURADO', OPERACAO = 'SAIDA', "
-                            "NFE_TRANSMITIDO = 'NAO', ID_PEDIDO = 800, TOTAL_NF = 21 WHERE CODIGO = :V"),
-             {{"V", v}});
+    // Rung up while open, then concluded through the program's moves.
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = 800, TOTAL_NF = 21 WHERE CODIGO = :V"), {{"V", v}});
     inserirItem(v, 1, simples, {{"QUANTIDADE", moeda("2")}});
+    SituacaoDeTeste::Levar(dm.DBConexao, v,
+                           {{QStringLiteral("TIPO_NF"), QStringLiteral("PDV"), {}},
+                            {QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                            {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
     estoqueRecusado();
     outroTerminalEnquantoNaTela(v, 800);
 

@@ -16,6 +16,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/SituacaoDeTeste.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TesteServidor.h"
 
@@ -66,10 +67,10 @@ protected:
                  "INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, ATIVO) VALUES (7, 1, 'MARIA', 'SIM')",
                  "INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA)"
                  " VALUES (1, 1, 1, 'CX01', 'ABERTO', CURRENT_DATE)",
-                 // A counter's non-fiscal sale, concluded in register 1, owed in three instalments.
-                 "INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, ID_CAIXA, ID_USUARIO, TIPO_NF, STATUS, OPERACAO,"
-                 " NFE_TRANSMITIDO, CUPOM, TOTAL_NF, EMISSAO) VALUES (50, 1, 7, 1, 1, 'PDV', 'FATURADO', 'SAIDA', 'NAO',"
-                 " 'SIM', 90, CURRENT_DATE - 1)",
+                 // A counter's non-fiscal sale in register 1, owed in three instalments written while
+                 // it is open; then concluded.
+                 "INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, ID_CAIXA, ID_USUARIO, TIPO_NF, STATUS,"
+                 " CUPOM, TOTAL_NF, EMISSAO) VALUES (50, 1, 7, 1, 1, 'PDV', 'ABERTO', 'SIM', 90, CURRENT_DATE - 1)",
              }) {
             Query q(FConexao, QString::fromUtf8(sql));
             q.execute();
@@ -85,6 +86,10 @@ protected:
             q.param(QStringLiteral("D")).setString(QStringLiteral("50/%1").arg(parcela, 3, 10, QLatin1Char('0')));
             q.execute();
         }
+        SituacaoDeTeste::Levar(FConexao, 50,
+                               {{QStringLiteral("STATUS"), QStringLiteral("FATURADO"), {}},
+                                {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"), {}},
+                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO"), {}}});
     }
     void TearDown() override
     {
