@@ -134,33 +134,10 @@ protected:
     TFigurasCliente figurasDoCliente()
     {
         TFigurasCliente f;
-        TFiltrosRelReceber filtros;
-        filtros.DataIni = QDate(2026, 3, 1);
-        filtros.DataFim = QDate(2026, 3, 31);
-        filtros.AgruparIndex = 1;
-        filtros.OrdemDados = OrdemDadosReceber(1);
-        QueryModel extrato(dm.DBConexao);
-        extrato.setQuery(SqlRelatorioReceber(filtros, TTipoRelReceber::Extrato));
-        VincularRelatorioReceber(extrato, filtros, 1);
-        extrato.refresh();
-        const TTotaisRelReceber t = TotaisRelReceber(extrato);
-        f.Extrato = t.AReceber.toText(2) + u'|' + t.Pago.toText(2) + u'|' + t.Saldo.toText(2);
-
-        TFrmCadClientesLogica clientes(dm.DBConexao);
-        clientes.AtualizarHistorico(1, cliente());
-        const TRotulosHistorico r = TFrmCadClientesLogica::Rotulos(clientes.Totais());
-        f.Cadastro = r.Receber + u'|' + r.Pago + u'|' + r.Saldo;
-
-        const QDateTime agora = relogio.now();
-        relogio.set(QDateTime(QDate(2026, 4, 20), QTime(9, 0)));
-        {
-            TdmDashboard dados(dm.DBConexao);
-            std::unique_ptr<TFrmDashboard> painel(CriarFormulario<TFrmDashboard>(nullptr));
-            painel->AtualizarGrafico();
-            f.Painel = painel->DadosFinanceiros().RestanteReceber.toText(2) + u'|' +
-                       painel->DadosFinanceiros().RecebimentosAtraso.toText(2);
-        }
-        relogio.set(agora);
+        const TReceberDoCliente receber = receberDoCliente();
+        f.Extrato = receber.Extrato;
+        f.Cadastro = receber.Cadastro;
+        f.Painel = receber.Painel;
 
         TFrmContaReceberLogica browser(dm.DBConexao, 1, QStringLiteral("FrmContaReceber"));
         browser.DefinirCliente(cliente(), QStringLiteral("CLIENTE TESTE"));

@@ -77,6 +77,18 @@ protected:
     // company, as the settlement window does it.
     void receberPrimeiraParcela(int venda);
 
+    // What the office reads of the shop's customer's receivables: the statement of March 2026 by
+    // issue date ("A Receber|Valor Pago:|Saldo a Receber:"), the customer register's history
+    // ("A Receber|Recebidos|Saldo a Receber") and the dashboard on April 20 (receivables left
+    // this month|overdue).
+    struct TReceberDoCliente
+    {
+        QString Extrato;
+        QString Cadastro;
+        QString Painel;
+    };
+    [[nodiscard]] TReceberDoCliente receberDoCliente();
+
     // Every figure that adds sales up, for company `empresa`, the month of the clock and
     // register `caixa`, as text "name=value" (amounts "#,##0.00" less the thousands point).
     struct TFiguras
