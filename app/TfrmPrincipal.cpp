@@ -314,18 +314,21 @@ void TfrmPrincipal::PageControlChange()
     }
 }
 
-bool TfrmPrincipal::HoraDaManutencao(const QTime& AHora)
+bool TfrmPrincipal::ManutencaoDevida(const QDate& AUltima, const QDate& AHoje)
 {
-    return AHora >= QTime(2, 0, 0) && AHora <= QTime(2, 5, 0);
+    return !AUltima.isValid() || AUltima != AHoje;
 }
 
 void TfrmPrincipal::Timer3Timer()
 {
+    // Once a day, whatever hour the program started or stays open: the first tick of a day runs
+    // it (the first right after the login).
+    const QDate hoje = Clock::now().date();
+    if (!ManutencaoDevida(FUltimaManutencao, hoje))
+        return;
+    FUltimaManutencao = hoje;
     try {
-        if (HoraDaManutencao(Clock::now().time())) {
-            FTimer3->stop();
-            TGerenciadorLog::ExecutarManutencao();
-        }
+        TGerenciadorLog::ExecutarManutencao();
     } catch (const std::exception& e) {
         TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("MANUTENCAO"),
                                       QStringLiteral("ERRO"), QStringLiteral("Falha: ") + Mensagem(e),
@@ -376,7 +379,18 @@ void TfrmPrincipal::VerificarAtualizacoes()
                                                  QStringLiteral("Deseja atualizar agora?"),
                                              QStringLiteral("Confirmação"))) {
                 if (QFileInfo::exists(CaminhoAtualizador())) {
-                    IniciarAtualizador(pacote);
+                    // An updater that did not start is told, and the program stays open.
+                    try {
+                        IniciarAtualizador(pacote);
+                    } catch (const std::exception& e) {
+                        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("ATUALIZACAO"),
+                                                      QStringLiteral("ERRO_INICIAR_ATUALIZADOR"), Mensagem(e),
+                                                      TNivelLog::nlError);
+                        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar atualizador: ") + Mensagem(e) +
+                                                QStringLiteral("\r\nO Zavo continua aberto."));
+                        QFile::remove(arquivo);
+                        return;
+                    }
                     QFile::remove(arquivo);
                     // At once, without the exit confirmation.
                     ForcarFechamento(0);
@@ -569,6 +583,7 @@ bool TfrmPrincipal::FormShow()
         }
         dmConexao->InicializarTerminal();
         FTimer2->start();
+        Timer3Timer();
         LembrarNFCeOffline();
         if (FDashboard)
             FDashboard->AtualizarGrafico();
@@ -583,15 +598,37 @@ bool TfrmPrincipal::FormShow()
     }
 }
 
-void TfrmPrincipal::EncerrarPorSinal()
+bool TfrmPrincipal::DispensarModais()
 {
-    FPedidoEncerrar = true;
     // Each dismissed window ends its own loop; the code that opened it sees a refusal.
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialogo = qobject_cast<QDialog*>(modal))
             dialogo->reject();
         else
             modal->hide();
+        // A window that refuses while its work runs (a backup or a restore) is asked again once
+        // that work has had time to end: the work is never cut short.
+        if (QApplication::activeModalWidget() == modal && modal->isVisible())
+            return false;
+    }
+    return true;
+}
+
+void TfrmPrincipal::EncerrarPorSinal()
+{
+    if (!FPedidoEncerrar)
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                      QStringLiteral("SIGTERM"), QStringLiteral("Encerramento pedido pelo sistema"),
+                                      TNivelLog::nlWarn);
+    FPedidoEncerrar = true;
+    if (!DispensarModais()) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                      QStringLiteral("SIGTERM_AGUARDANDO"),
+                                      QStringLiteral("Aguardando o fim do trabalho da janela ") +
+                                          QApplication::activeModalWidget()->objectName(),
+                                      TNivelLog::nlInfo);
+        QTimer::singleShot(200, this, &TfrmPrincipal::EncerrarPorSinal);
+        return;
     }
     if (isVisible())
         ForcarFechamento(0);
@@ -603,11 +640,9 @@ void TfrmPrincipal::VoltarAoLogin()
         return;
     // Each dismissed window ends its own loop first; the login comes once none is left.
     if (QApplication::activeModalWidget()) {
-        while (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* dialogo = qobject_cast<QDialog*>(modal))
-                dialogo->reject();
-            else
-                modal->hide();
+        if (!DispensarModais()) {
+            QTimer::singleShot(200, this, &TfrmPrincipal::VoltarAoLogin);
+            return;
         }
         QTimer::singleShot(0, this, &TfrmPrincipal::VoltarAoLogin);
         return;
@@ -728,7 +763,14 @@ bool TfrmPrincipal::ConectarBancoDados()
 
 bool TfrmPrincipal::AtualizarBancoDados()
 {
-    TFrmAtualizaBanco::Executar(dmConexao->DBConexao);
+    // This computer's name is what another computer waiting for the upgrade is told.
+    TFrmAtualizaBanco::DefinirComputador(dmConexao->Getcomputer());
+    // A database a newer program upgraded, or another computer's upgrade that outlasted the
+    // wait: told, and the start stops before the login.
+    if (!TFrmAtualizaBanco::Executar(dmConexao->DBConexao)) {
+        ForcarFechamento(1);
+        return false;
+    }
     // An upgrade on a copy that could not open the database again leaves the connection closed;
     // the start stops rather than go on without its database.
     if (!dmConexao->DBConexao.isOpen()) {

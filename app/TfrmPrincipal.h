@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <QDate>
 #include <QHash>
 #include <QMainWindow>
 
@@ -46,7 +47,8 @@ public:
     void ForcarFechamento(int ACodigoSaida);
     // The computer is shutting down (SIGTERM): every modal window is dismissed, and the program
     // ends as after "Sair" without the question, with exit code 0 — at once when the window runs,
-    // else at the next step of the start-up.
+    // else at the next step of the start-up. A window whose work cannot be cut short (a backup or
+    // a restore running) is waited for: asked again every 200 ms until it closes.
     void EncerrarPorSinal();
     // Ends the user session, clears the company, disconnects (rolling back) and writes the
     // log buffer out; each step guarded on its own; running it twice is harmless.
@@ -77,14 +79,16 @@ public:
     // without a window manager) and the active tab's window gets the focus. Run after the window
     // is first shown and after every modal window closes.
     void RecuperarFoco();
-    // The log maintenance once a night (02:00:00 to 02:05:00 inclusive, by the clock).
+    // The log maintenance, once a day: run at the login and at the first hourly tick of each new
+    // day (by the clock).
     void Timer3Timer();
     // The one-shot update check, under the wait box.
     void Timer2Timer();
     // Downloads the descriptor and, for a newer version the person wants, starts the updater
     // and ends the program. Each outcome is told; never raises.
     void VerificarAtualizacoes();
-    [[nodiscard]] static bool HoraDaManutencao(const QTime& AHora);
+    // Whether the maintenance last run on AUltima (invalid: never) is due on AHoje.
+    [[nodiscard]] static bool ManutencaoDevida(const QDate& AUltima, const QDate& AHoje);
 
     [[nodiscard]] QAction* Acao(const QString& ANome) const { return FAcoes.value(ANome); }
     [[nodiscard]] TPageControl* PageControl() const { return FPageControl; }
@@ -107,6 +111,8 @@ protected:
     bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
+    // Rejects every modal window from the top; False when one refuses to close (work running).
+    bool DispensarModais();
     void CriarInterface();
     void CriarAcoes();
 
@@ -141,6 +147,7 @@ private:
     TPageControl* FPageControl = nullptr;
     QTimer* FTimer2 = nullptr;
     QTimer* FTimer3 = nullptr;
+    QDate FUltimaManutencao;
     QHash<QString, QAction*> FAcoes;
     int FCodigoSaida = 0;
     bool FEncerrado = false;

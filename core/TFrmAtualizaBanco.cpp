@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSysInfo>
 
 #include "core/AtualizacaoEmCopia.h"
 #include "core/administracao/RestauracaoSegura.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TVezAtualizacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -103,7 +105,12 @@ const TScriptRegistrado kScripts[] = {
     {84, "Memo85", "VOLTA COMO VEIO: ENTRADA SO SAI COM A VENDA, NOTA DA DENEGADA E INDICE DO DOCUMENTO", teFDScript},
     {86, "Memo87", "CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO", teLinhaALinha},
     {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
+    {90, "Memo91", "MESMA VERSAO: USUARIO EXCLUIDO SAI COM SEUS DIREITOS", teLinhaALinha},
 };
+
+constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);
+std::chrono::milliseconds g_esperaMaxima = kEsperaMaximaPadrao;
+QString g_computador;
 
 const QString kSelectParametro = QStringLiteral(
     "SELECT CODIGO, VERSAO_BANCO, VERSAO_SISTEMA, DATA_VERSAO_SISTEMA, DATA_VERSAO_BANCO,"
@@ -193,15 +200,20 @@ TFrmAtualizaBanco::TFrmAtualizaBanco(Connection& AConexao, TAjusteRegistro AAjus
 
 TFrmAtualizaBanco::~TFrmAtualizaBanco() = default;
 
-void TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
+bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
 {
+    // A newer program's database is refused before anything is written, embedded or not.
+    if (AConexao.isOpen() && !TFrmAtualizaBanco(AConexao, AAjuste).ConferirVersaoDoPrograma())
+        return false;
     if (!AConexao.isOpen() || !AConexao.params().isEmbedded()) {
-        // The database on the server opened: a restore an earlier run cut short is whole by now.
-        if (AConexao.isOpen())
-            RemoverRestauracaoDeixada(AConexao.params());
         TFrmAtualizaBanco form(AConexao, std::move(AAjuste));
-        form.FormCreate();
-        return;
+        if (!AConexao.isOpen()) {
+            form.FormCreate();
+            return true;
+        }
+        // The database on the server opened: a restore an earlier run cut short is whole by now.
+        RemoverRestauracaoDeixada(AConexao.params());
+        return form.ExecutarNaVez();
     }
     try {
         AtualizarEmCopia(
@@ -218,16 +230,140 @@ void TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
         MessagePresenter::current().showStandardBox(StandardBox::Error, QCoreApplication::applicationName(),
                                                     TextoDaExcecao(erro), StandardButtons::Ok);
     }
+    return true;
+}
+
+bool TFrmAtualizaBanco::ExecutarNaVez()
+{
+    TVezAtualizacao vez(FConexao.params(), g_computador.isEmpty() ? QSysInfo::machineHostName().section(u'.', 0, 0)
+                                                                  : g_computador);
+    bool esperou = false;
+    bool tomada = false;
+    try {
+        tomada = vez.Tomar(g_esperaMaxima, [&esperou](const QString& AComputador) {
+            if (!esperou) {
+                TSistemaMensagens::Logar(QStringLiteral("ATUALIZACAO_EM_OUTRO_COMPUTADOR: ") + AComputador,
+                                         TTipoMensagem::tmAviso, true);
+                esperou = true;
+            }
+            TSistemaMensagens::MsgEsperar(QStringLiteral("Atualizando Banco de Dados"), MensagemAguardando(AComputador),
+                                          true);
+        });
+    } catch (const std::exception& erro) {
+        if (esperou)
+            TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+        // Without the turn nobody may upgrade here; a database already at the newest version
+        // is used as it is.
+        TSistemaMensagens::Logar(QStringLiteral("ERRO_VEZ_ATUALIZACAO: ") + TextoDaExcecao(erro), TTipoMensagem::tmErro,
+                                 true);
+        if (!PrecisaAtualizar())
+            return true;
+        TSistemaMensagens::Informar(Format(u"ERRO: %s", {TextoDaExcecao(erro)}), QStringLiteral("ERRO"));
+        return false;
+    }
+    if (esperou)
+        TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    if (!tomada) {
+        TSistemaMensagens::Erro(MensagemEsperaEsgotada(vez.Ocupante()), QStringLiteral("Atualização do banco de dados"));
+        return false;
+    }
+    // What the other computer left: a newer program's upgrade is refused as at the start.
+    if (esperou && !ConferirVersaoDoPrograma())
+        return false;
+    FormCreate();
+    vez.Liberar();
+    return true;
+}
+
+int TFrmAtualizaBanco::MaisNova()
+{
+    if (FAtualizacoes.isEmpty()) {
+        RegistrarAtualizacoes();
+        if (FAjuste)
+            FAjuste(FAtualizacoes);
+    }
+    int maisNova = 1;
+    for (const TAtualizacaoInfo& info : std::as_const(FAtualizacoes))
+        maisNova = std::max(maisNova, info.Versao);
+    return maisNova;
+}
+
+bool TFrmAtualizaBanco::ConferirVersaoDoPrograma()
+{
+    const std::optional<int> banco = VersaoGravada(FConexao);
+    const int programa = MaisNova();
+    if (!banco || *banco <= programa)
+        return true;
+    // The message file only: the database is not this program's to write.
+    TSistemaMensagens::Logar(Format(u"VERSAO_BANCO_MAIS_NOVA: programa %.3d, banco %.3d", {programa, *banco}),
+                             TTipoMensagem::tmErro, true);
+    TSistemaMensagens::Erro(MensagemVersaoMaisNova(programa, *banco), QStringLiteral("Versão do Zavo"));
+    return false;
+}
+
+std::optional<int> TFrmAtualizaBanco::VersaoGravada(Connection& AConexao)
+{
+    try {
+        Transaction leitura(AConexao, Transaction::Mode::ReadOnly);
+        leitura.start();
+        Query existe(AConexao, QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIG_VERSAO'"));
+        existe.setTransaction(&leitura);
+        existe.open();
+        if (existe.field(0).asInteger() == 0)
+            return std::nullopt;
+        existe.close();
+        Query versao(AConexao, kSelectParametro);
+        versao.setTransaction(&leitura);
+        versao.open();
+        if (versao.eof())
+            return std::nullopt;
+        bool ok = false;
+        const int numero = versao.field(QStringLiteral("VERSAO_BANCO")).asString().trimmed().toInt(&ok, 10);
+        versao.close();
+        leitura.commit();
+        if (!ok)
+            return std::nullopt;
+        return numero;
+    } catch (const std::exception&) {
+        // The upgrade reads it again and tells what fails.
+        return std::nullopt;
+    }
+}
+
+QString TFrmAtualizaBanco::MensagemVersaoMaisNova(int APrograma, int ABanco)
+{
+    return Format(u"Este computador tem o Zavo da versão %.3d; o banco já está na versão %.3d. Atualize este computador.",
+                  {APrograma, ABanco});
+}
+
+QString TFrmAtualizaBanco::MensagemAguardando(const QString& AComputador)
+{
+    return Format(u"O computador %s está atualizando o banco de dados.\r\nAguarde: o Zavo continua quando a "
+                  u"atualização terminar.",
+                  {AComputador.isEmpty() ? QStringLiteral("ao lado") : AComputador});
+}
+
+QString TFrmAtualizaBanco::MensagemEsperaEsgotada(const QString& AComputador)
+{
+    return Format(u"O computador %s está atualizando o banco de dados e a atualização ainda não terminou.\r\n"
+                  u"O Zavo será fechado: abra-o de novo quando a atualização terminar.",
+                  {AComputador.isEmpty() ? QStringLiteral("ao lado") : AComputador});
+}
+
+void TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds AEspera)
+{
+    g_esperaMaxima = AEspera.count() > 0 ? AEspera : kEsperaMaximaPadrao;
+}
+
+void TFrmAtualizaBanco::DefinirComputador(const QString& AComputador)
+{
+    g_computador = AComputador;
 }
 
 bool TFrmAtualizaBanco::PrecisaAtualizar()
 {
-    RegistrarAtualizacoes();
-    if (FAjuste)
-        FAjuste(FAtualizacoes);
-    int maisNova = 0;
-    for (const TAtualizacaoInfo& info : std::as_const(FAtualizacoes))
-        maisNova = std::max(maisNova, info.Versao);
+    const int maisNova = MaisNova();
     try {
         AbrirParametro();
         if (QryParametro->isEmpty())

@@ -8,8 +8,10 @@
 // or at the last version that succeeded (server); the start-up goes on and the next start
 // retries. A version it cannot read stops it before any script runs.
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QList>
@@ -62,6 +64,23 @@ public:
     // The newest schema version this program's scripts produce: a database at a higher one was
     // made by a newer program.
     [[nodiscard]] static int UltimaVersao();
+    // The version recorded in the active CONFIG_VERSAO row, read in a read-only transaction
+    // (nothing is written); empty when the table is missing, has no active row, cannot be read
+    // or holds no number (the upgrade itself tells those apart).
+    [[nodiscard]] static std::optional<int> VersaoGravada(Connection& AConexao);
+    // "Este computador tem o Zavo da versão X; o banco já está na versão Y. Atualize este
+    // computador.", both as three digits.
+    [[nodiscard]] static QString MensagemVersaoMaisNova(int APrograma, int ABanco);
+    // "O computador X está atualizando o banco de dados ..." while this start waits for it, and
+    // the message of a start that stopped because the wait ended first.
+    [[nodiscard]] static QString MensagemAguardando(const QString& AComputador);
+    [[nodiscard]] static QString MensagemEsperaEsgotada(const QString& AComputador);
+    // How long a start waits for another computer's upgrade on a server (10 minutes); tests
+    // shorten it. Zero or less restores the default.
+    static void DefinirEsperaMaxima(std::chrono::milliseconds AEspera);
+    // The name this computer gives itself while it upgrades (the host name by default; the
+    // start-up passes the terminal's name). Empty restores the default.
+    static void DefinirComputador(const QString& AComputador);
     // The message log's line, written once by the upgrade that brings version 084, for a counter
     // down payment of company AEmpresa and sale AVenda with a fraction of a cent and no amount
     // received (VIEW_ENTRADAS_SEM_VALOR_PAGO), naming the key that corrects it.
@@ -78,7 +97,13 @@ public:
     // message for a version that cannot be read). An embedded database is upgraded on a copy
     // (AtualizarEmCopia) that takes its place only when every script has run: a run that fails
     // or is cut short leaves the database as it was, and the next start runs it again.
-    static void Executar(Connection& AConexao, TAjusteRegistro AAjuste = {});
+    // Before anything is written it compares the database's version with this program's newest
+    // script: a database a newer program upgraded is refused (MensagemVersaoMaisNova shown,
+    // nothing written) and False returned, so that the start stops before the login. On a
+    // server the upgrade runs under the database's turn (TVezAtualizacao): a start while another
+    // computer upgrades waits for it (MensagemAguardando) and then finds the schema finished; a
+    // wait that ends first is told (MensagemEsperaEsgotada) and returns False as well.
+    static bool Executar(Connection& AConexao, TAjusteRegistro AAjuste = {});
 
     // The run inside the form's creation: ExecutarAtualizacoes, its failure shown once more in
     // the program's error box (the exception's text under the program's title). Never raises.
@@ -120,6 +145,13 @@ public:
 private:
     // False when the recorded version is readable and has reached the newest script's.
     [[nodiscard]] bool PrecisaAtualizar();
+    // The newest version of the registered scripts (after the test's adjustment).
+    [[nodiscard]] int MaisNova();
+    // False, with the refusal shown and logged to the message file, when the database's version
+    // is above MaisNova().
+    [[nodiscard]] bool ConferirVersaoDoPrograma();
+    // The server's path of Executar: the turn, the check again under it, the run.
+    [[nodiscard]] bool ExecutarNaVez();
     void AbrirParametro();
     [[nodiscard]] bool TabelaVersaoVazia();
     void CriarPrimeiraVersao();

@@ -6,8 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "core/TClassificacaoErro.h"
 #include "core/TEstadoMensagensLog.h"
@@ -127,8 +129,9 @@ void executar(const QString& sql, TParametros parametros)
     consulta.execute();
 }
 
+// A row is critical by its level: only CRITICO rows outlive the maintenance's year.
 void inserirLogSistema(int usuario, const QString& modulo, const QString& formulario,
-                       const QString& acao, const QString& detalhes, const QString& nivel)
+                       const QString& acao, const QString& detalhes, TNivelLog nivel)
 {
     executar(QStringLiteral("INSERT INTO LOG_SISTEMA (ID_USUARIO, MODULO, FORMULARIO, ACAO, "
                             "DETALHES, NIVEL, CRITICO) VALUES (:ID_USUARIO, :MODULO, :FORMULARIO, "
@@ -138,8 +141,48 @@ void inserirLogSistema(int usuario, const QString& modulo, const QString& formul
               {"FORMULARIO", formulario},
               {"ACAO", acao},
               {"DETALHES", detalhes},
-              {"NIVEL", nivel},
-              {"CRITICO", QStringLiteral("SIM")}});
+              {"NIVEL", TGerenciadorLog::NomeNivel(nivel)},
+              {"CRITICO", simNao(nivel == TNivelLog::nlCritico)}});
+}
+
+// The daily files older than their table's rows: "<prefix>yyyy-mm-dd.log" under Logs/yyyy/mm/
+// and the message log "yyyy-mm-dd_sistema.log" under Logs/; a month or year folder left empty
+// goes too. Nothing else in the folder is touched.
+void removerArquivosAntigos(const QDate& hoje)
+{
+    const QDir logs(DataRoot::path(QStringLiteral("Logs")));
+    if (!logs.exists())
+        return;
+    const auto antigo = [&hoje](const QString& AData, int ADias) {
+        const QDate data = QDate::fromString(AData, QStringLiteral("yyyy-MM-dd"));
+        return data.isValid() && data < hoje.addDays(-ADias);
+    };
+    static const QRegularExpression mensagens(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})_sistema\\.log$"));
+    for (const QString& nome : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        const QRegularExpressionMatch m = mensagens.match(nome);
+        if (m.hasMatch() && antigo(m.captured(1), 365))
+            QFile::remove(logs.filePath(nome));
+    }
+    static const QRegularExpression diario(QStringLiteral("^(acessos|operacoes|sistema)_(\\d{4}-\\d{2}-\\d{2})\\.log$"));
+    static const QRegularExpression ano(QStringLiteral("^\\d{4}$"));
+    static const QRegularExpression mes(QStringLiteral("^\\d{2}$"));
+    for (const QString& pastaAno : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!ano.match(pastaAno).hasMatch())
+            continue;
+        QDir dirAno(logs.filePath(pastaAno));
+        for (const QString& pastaMes : dirAno.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!mes.match(pastaMes).hasMatch())
+                continue;
+            QDir dirMes(dirAno.filePath(pastaMes));
+            for (const QString& nome : dirMes.entryList(QDir::Files)) {
+                const QRegularExpressionMatch m = diario.match(nome);
+                if (m.hasMatch() && antigo(m.captured(2), m.captured(1) == u"sistema" ? 365 : 730))
+                    QFile::remove(dirMes.filePath(nome));
+            }
+            dirAno.rmdir(pastaMes);  // only when empty
+        }
+        logs.rmdir(pastaAno);
+    }
 }
 
 } // namespace
@@ -275,16 +318,17 @@ void TGerenciadorLog::LogarSistema(int AUsuarioID, const QString& AModulo,
             return;
         const QDateTime agora = Clock::now();
         if (ANivel == TNivelLog::nlError || ANivel == TNivelLog::nlCritico)
-            inserirLogSistema(AUsuarioID, AModulo, AFormulario, AAcao, ADetalhes,
-                              NomeNivel(ANivel));
+            inserirLogSistema(AUsuarioID, AModulo, AFormulario, AAcao, ADetalhes, ANivel);
         AdicionarAoBuffer(caminhoDoArquivo(QStringLiteral("sistema_"), agora),
                           Format(u"[%s] [%s] User:%d Modulo:%s Form:%s Acao:%s - %s",
                                  {dataHora(agora), NomeNivel(ANivel), AUsuarioID, AModulo,
                                   AFormulario, AAcao, ADetalhes}));
     } catch (const std::exception& erro) {
+        // The event itself survives only here: its form, level and details with it.
         GravarLogCritico(QStringLiteral("ERRO_LOG_SISTEMA"),
-                         Format(u"User:%d Modulo:%s Acao:%s Erro:%s",
-                                {AUsuarioID, AModulo, AAcao, mensagemDe(erro)}));
+                         Format(u"User:%d Modulo:%s Acao:%s Erro:%s | Form:%s Nivel:%s Detalhes:%s",
+                                {AUsuarioID, AModulo, AAcao, mensagemDe(erro), AFormulario, NomeNivel(ANivel),
+                                 ADetalhes}));
         LogarDepuracao(QStringLiteral("ERRO ao logar sistema: ") + mensagemDe(erro));
     } catch (...) {
         GravarLogCritico(QStringLiteral("ERRO_LOG_SISTEMA"), FailureLog::currentExceptionText());
@@ -331,16 +375,17 @@ void TGerenciadorLog::LogarSeguranca(int AUsuarioID, const QString& AAcao,
         const QDateTime agora = Clock::now();
         const QString prefixo = ANegado ? QStringLiteral("[ACESSO NEGADO] ")
                                         : QStringLiteral("[ACESSO PERMITIDO] ");
+        // A refusal is critical; an access allowed (an administrator's login) is information.
         inserirLogSistema(AUsuarioID, QStringLiteral("SEGURANCA"), QStringLiteral("SISTEMA"), AAcao,
-                          prefixo + ADetalhes, QStringLiteral("CRITICO"));
+                          prefixo + ADetalhes, ANegado ? TNivelLog::nlCritico : TNivelLog::nlInfo);
         AdicionarAoBuffer(caminhoDoArquivo(QStringLiteral("sistema_"), agora),
                           Format(u"[%s] [SEGURANCA] User:%d Acao:%s Negado:%s - %s",
                                  {dataHora(agora), AUsuarioID, AAcao, simNao(ANegado),
                                   ADetalhes}));
     } catch (const std::exception& erro) {
         GravarLogCritico(QStringLiteral("ERRO_LOG_SEGURANCA"),
-                         Format(u"User:%d Acao:%s Negado:%s Erro:%s",
-                                {AUsuarioID, AAcao, simNao(ANegado), mensagemDe(erro)}));
+                         Format(u"User:%d Acao:%s Negado:%s Erro:%s | Detalhes:%s",
+                                {AUsuarioID, AAcao, simNao(ANegado), mensagemDe(erro), ADetalhes}));
         LogarDepuracao(QStringLiteral("ERRO CRÍTICO ao logar segurança: ") + mensagemDe(erro));
     } catch (...) {
         GravarLogCritico(QStringLiteral("ERRO_LOG_SEGURANCA"), FailureLog::currentExceptionText());
@@ -389,6 +434,12 @@ void TGerenciadorLog::LogarLogout(int ALogID)
 
 void TGerenciadorLog::ExecutarManutencao()
 {
+    // The files first: they go by their own dates, with the database or without it.
+    try {
+        removerArquivosAntigos(Clock::now().date());
+    } catch (...) {
+        GravarLogCritico(QStringLiteral("ERRO_MANUTENCAO"), FailureLog::currentExceptionText());
+    }
     try {
         const QDateTime agora = Clock::now();
         executar(QStringLiteral("DELETE FROM LOG_ACESSOS WHERE DATA_HORA_LOGIN < :DATA_LIMITE"),

@@ -28,7 +28,9 @@ class TGerenciadorLog
 public:
     TGerenciadorLog() = delete;
 
-    // A system event; nlError and nlCritico also write a LOG_SISTEMA row.
+    // A system event; nlError and nlCritico also write a LOG_SISTEMA row, flagged CRITICO only
+    // for nlCritico. When that row cannot be written, the event with its details goes to the
+    // fallback file.
     static void LogarSistema(int AUsuarioID, const QString& AModulo, const QString& AFormulario,
                              const QString& AAcao, const QString& ADetalhes, TNivelLog ANivel);
     // A change to a table; a row only for the critical tables.
@@ -42,7 +44,9 @@ public:
     // Stamps the logout time on the access row ALogID.
     static void LogarLogout(int ALogID);
     // Deletes access rows older than 730 days and non-critical operation (730) and system (365)
-    // rows.
+    // rows (a system row is critical when its level is CRITICO), and the daily files older than
+    // their rows: "acessos_" and "operacoes_" after 730 days, "sistema_" and the message log
+    // after 365.
     static void ExecutarManutencao();
     static void FlushLogs();
     static void ConfigurarLogs(const TConfigLog& AConfig);

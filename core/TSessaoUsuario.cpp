@@ -133,6 +133,9 @@ bool TSessaoUsuario::ConferirUsuario()
             FNivelUsuario = q.field(QStringLiteral("NIVEL")).asString().trimmed().toUpper();
             FEmpresaID = q.field(QStringLiteral("FK_EMPRESA")).asInteger();
         } else {
+            // Deleted at another terminal: out at once, as a deactivated user is. User 1 too,
+            // whose code alone would otherwise keep every right.
+            motivo = QStringLiteral("excluído");
             FNivelUsuario.clear();
         }
     } catch (const std::exception& erro) {

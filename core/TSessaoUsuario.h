@@ -4,7 +4,7 @@
 // ends it; every window asks it for rights. Rights hold as they stand now: every rights test
 // and every administrator check reads the user's row (level, active, blocked) and his rights
 // again, so a change made at another terminal holds from the user's next window or action. A
-// user made inactive or blocked meanwhile is told so, his session ends and the program goes
+// user made inactive, blocked or deleted meanwhile is told so, his session ends and the program goes
 // back to the login (a hook the start-up installs). Rights are a sorted set of keys
 // "FORM|RIGHT"; user 1 and any user of level "ADMIN" are super-users and need none. They are
 // read with the company the user works in: the active company of the company session (the one
@@ -43,10 +43,10 @@ public:
     // Logged in and a super-user as the user's row stands now (ConferirUsuario).
     [[nodiscard]] bool EhAdministrador();
     // Reads the user's row again: level and company, and for a user who is no super-user his
-    // rights. A user made inactive or blocked (BLOQUEADO) since is told so, logged, logged out
-    // and handed to the hook; False then, and when nobody is logged in. A row that cannot be
-    // read leaves no rights and no level (the failure is shown and logged). A user whose row is
-    // gone keeps the session without level or rights.
+    // rights. A user made inactive, blocked (BLOQUEADO) or deleted since is told so ("Seu
+    // usuário foi excluído."), logged, logged out and handed to the hook; False then, and when
+    // nobody is logged in. A row that cannot be read leaves no rights and no level (the failure
+    // is shown and logged).
     [[nodiscard]] bool ConferirUsuario();
     // Re-reads the rights of the logged-in user.
     void CarregarPermissoes();

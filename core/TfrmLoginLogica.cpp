@@ -65,8 +65,23 @@ TCampoLogin TfrmLoginLogica::Entrar(const QString& AUsuario, const QString& ASen
     FEmpresaID = AEmpresa;
     if (!ValidarUsuario(AUsuario, ASenha))
         return TCampoLogin::clSenha;
-    FInfFile.GravarUltimaEmpresa(FEmpresaID, QString());
+    // Remembering the company is a convenience: a disk that refuses it (full) is told, and the
+    // login goes on without it.
+    try {
+        FInfFile.GravarUltimaEmpresa(FEmpresaID, QString());
+    } catch (const std::exception& e) {
+        TGerenciadorLog::LogarSistema(0, QStringLiteral("LOGIN"), QStringLiteral("LOGIN"),
+                                      QStringLiteral("ERRO_GRAVAR_ULTIMA_EMPRESA"), Mensagem(e), TNivelLog::nlWarn);
+        TSistemaMensagens::Avisar(MensagemSemUltimaEmpresa(Mensagem(e)));
+    }
     return TCampoLogin::clNenhum;
+}
+
+QString TfrmLoginLogica::MensagemSemUltimaEmpresa(const QString& ACausa)
+{
+    return QStringLiteral("A empresa escolhida não pôde ser lembrada para o próximo login (o disco está cheio ou não "
+                          "aceita gravação):\r\n") +
+           ACausa + QStringLiteral("\r\nO login continua normalmente.");
 }
 
 bool TfrmLoginLogica::Cancelar()

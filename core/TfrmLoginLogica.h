@@ -46,7 +46,10 @@ public:
 
     // "ENTRAR": the field checks, then the user checks; on success the company is remembered.
     // The field to focus after a failure (clSenha after a wrong password), clNenhum on success.
+    // A config.ini that cannot be written (a full disk) is told (MensagemSemUltimaEmpresa) and
+    // the login succeeds all the same.
     [[nodiscard]] TCampoLogin Entrar(const QString& AUsuario, const QString& ASenha, int AEmpresa);
+    [[nodiscard]] static QString MensagemSemUltimaEmpresa(const QString& ACausa);
     // "CANCELAR": ends the user session, clears the company and asks "Deseja realmente sair do
     // sistema?"; True when the answer was Yes.
     [[nodiscard]] bool Cancelar();

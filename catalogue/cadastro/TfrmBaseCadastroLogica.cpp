@@ -255,6 +255,14 @@ void TfrmBaseCadastroLogica::ExecutarSalvar()
         Mensagem(kAviso, QStringLiteral("Nenhuma alteração para salvar"));
         return;
     }
+    // The right the save needs, as it stands now: one taken away while the record was edited
+    // keeps the edit page and writes nothing.
+    if (FQryCadastro.state() == EditBuffer::State::Insert ? !PodeIncluir() : !PodeAlterar()) {
+        Mensagem(kErro, FQryCadastro.state() == EditBuffer::State::Insert
+                            ? QStringLiteral("Você não tem permissão para incluir registros.")
+                            : QStringLiteral("Você não tem permissão para alterar registros."));
+        return;
+    }
     try {
         if (!FJanela.ValidarCampos())
             return;

@@ -160,6 +160,7 @@ void IniciarAtualizador(const QString& AEnderecoPacote)
     // The updater fetches and installs the package: it gets only an address it can verify.
     if (!EnderecoHttps(AEnderecoPacote))
         throw PlatformError(QStringLiteral("o endereço do pacote não usa HTTPS"));
-    // Its result is not waited for: the program ends right after.
-    QProcess::startDetached(CaminhoAtualizador(), {AEnderecoPacote}, PastaPrograma());
+    // Its result is not waited for: the program ends right after it started, and only then.
+    if (!QProcess::startDetached(CaminhoAtualizador(), {AEnderecoPacote}, PastaPrograma()))
+        throw PlatformError(QStringLiteral("não foi possível iniciar o atualizador %1").arg(CaminhoAtualizador()));
 }

@@ -38,5 +38,6 @@ void DefinirPastaPrograma(const QString& APasta);
 [[nodiscard]] QString CaminhoAtualizador();
 // Starts the updater detached with the package address as its one argument and the program's
 // folder as working folder. Raises PlatformError "o endereço do pacote não usa HTTPS" (and
-// starts nothing) for any other address.
+// starts nothing) for any other address, and "não foi possível iniciar o atualizador <path>"
+// when the system could not start it (the caller keeps the program open).
 void IniciarAtualizador(const QString& AEnderecoPacote);

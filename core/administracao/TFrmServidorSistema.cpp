@@ -195,6 +195,12 @@ void TFrmServidorSistema::GravarConfiguracao()
 
 void TFrmServidorSistema::BtnOkClick()
 {
+    // Saving changes where every terminal's program finds its database: the right to edit on
+    // this window, as it stands now (the window opens with the right to view).
+    if (!PodeAlterar()) {
+        ExibirMensagem(QStringLiteral("Você não tem permissão para alterar registros."), QStringLiteral("ERRO"));
+        return;
+    }
     try {
         GravarConfiguracao();
     } catch (const std::exception& e) {

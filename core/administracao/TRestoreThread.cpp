@@ -12,7 +12,7 @@ void TRestoreThread::run()
     const bool feito = Executar([this] {
         // The server's report, line by line, in the window's log.
         const auto linha = [this](const QString& ALinha) { Q_EMIT Log(ALinha); };
-        if (FPedido.Modo == RestoreMode::Replace) {
+        if (FPedido.Modo == RestoreMode::Replace && FPedido.BancoEmUso) {
             RestaurarSubstituindo(FPedido.Destino, FPedido.Arquivo, linha);
             return;
         }

@@ -20,6 +20,9 @@ public:
         ConnectionParams Destino;
         QString Arquivo;
         RestoreMode Modo = RestoreMode::Create;
+        // With Replace: the database Destino names is the one in use, replaced safely
+        // (RestaurarSubstituindo); without it, Replace writes over an earlier restore beside it.
+        bool BancoEmUso = true;
     };
 
     TRestoreThread(TPedido APedido, QObject* AOwner);

@@ -29,6 +29,7 @@
 #include "core/administracao/TBackupThread.h"
 #include "core/administracao/TRestoreThread.h"
 #include "core/administracao/TTrabalhoServico.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/money/Clock.h"
@@ -394,6 +395,34 @@ QString TfrmBackup::CaminhoRestore(const QString& ACaminho)
     return ACaminho.left(ponto) + QStringLiteral("_restore") + ACaminho.mid(ponto);
 }
 
+QString TfrmBackup::MensagemSoMetadados(const QString& AArquivo)
+{
+    return QStringLiteral("Backup realizado apenas com os metadados (a estrutura do banco).\r\nArquivo: ") + AArquivo +
+           QStringLiteral("\r\nEste backup NÃO contém nenhum dado da loja e não serve para recuperar os dados. "
+                          "Para guardá-los, faça um backup sem \"Apenas Metadados\".");
+}
+
+QString TfrmBackup::MensagemRestauracaoAnterior(const QString& ABanco)
+{
+    return QStringLiteral("Já existe um banco restaurado antes ao lado do banco em uso:\r\n") + ABanco +
+           QStringLiteral("\r\nDeseja substituí-lo pelo banco deste backup?");
+}
+
+bool TfrmBackup::RestauracaoAoLadoExiste(const ConnectionParams& ADestino)
+{
+    if (ADestino.isEmbedded())
+        return QFileInfo::exists(ADestino.database);
+    // A file on the server is seen only by the server: one that opens is there.
+    try {
+        Connection conexao;
+        conexao.open(ADestino);
+        conexao.close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 qint64 TfrmBackup::ObterTamanhoBanco() const
 {
     if (!dmConexao || !dmConexao->EstaConectado())
@@ -450,6 +479,16 @@ void TfrmBackup::lstHistoricoClick()
 
 void TfrmBackup::btnExcluirBackupClick()
 {
+    // Deleting a backup destroys it: the right to delete on this window, as it stands when the
+    // file is deleted (asked again after the question).
+    const auto semDireito = [this] {
+        if (PodeExcluir())
+            return false;
+        ExibirMensagem(QStringLiteral("Você não tem permissão para excluir registros."), QStringLiteral("ERRO"));
+        return true;
+    };
+    if (semDireito())
+        return;
     const QString nome = ArquivoSelecionadoHistorico();
     if (nome.isEmpty()) {
         TSistemaMensagens::Avisar(QStringLiteral("Selecione um backup para excluir!"));
@@ -457,6 +496,8 @@ void TfrmBackup::btnExcluirBackupClick()
     }
     if (!TSistemaMensagens::Confirmar(QStringLiteral("Deseja realmente excluir este backup?\r\n") + nome,
                                       QStringLiteral("Confirmação")))
+        return;
+    if (semDireito())
         return;
     QFile arquivo(FPastaBackup + nome);
     if (!arquivo.exists()) {
@@ -517,7 +558,8 @@ void TfrmBackup::CarregarConfiguracoes()
         const IniFile ini(DataRoot::path(QStringLiteral("backup.ini")));
         chkCompactar->setChecked(ini.readBool(SecaoBackup, QStringLiteral("Compactar"), true));
         chkVerificar->setChecked(ini.readBool(SecaoBackup, QStringLiteral("Verificar"), false));
-        chkMetadata->setChecked(ini.readBool(SecaoBackup, QStringLiteral("Metadata"), false));
+        // "Apenas Metadados" is a choice of one backup: never read back (an earlier version kept it).
+        chkMetadata->setChecked(false);
         chkIgnoreLimbo->setChecked(ini.readBool(SecaoBackup, QStringLiteral("IgnoreLimbo"), false));
         chkIgnoreChecksums->setChecked(ini.readBool(SecaoBackup, QStringLiteral("IgnoreChecksums"), false));
     } catch (...) {
@@ -533,7 +575,6 @@ void TfrmBackup::SalvarConfiguracoes()
         ini.writeString(SecaoBackup, QStringLiteral("UltimoCaminho"), edtCaminhoBackup->text());
         ini.writeBool(SecaoBackup, QStringLiteral("Compactar"), chkCompactar->isChecked());
         ini.writeBool(SecaoBackup, QStringLiteral("Verificar"), chkVerificar->isChecked());
-        ini.writeBool(SecaoBackup, QStringLiteral("Metadata"), chkMetadata->isChecked());
         ini.writeBool(SecaoBackup, QStringLiteral("IgnoreLimbo"), chkIgnoreLimbo->isChecked());
         ini.writeBool(SecaoBackup, QStringLiteral("IgnoreChecksums"), chkIgnoreChecksums->isChecked());
     } catch (...) {
@@ -702,7 +743,8 @@ void TfrmBackup::btnExecutarBackupClick()
             pedido.Verificar = true;
             RegistrarLogBackup(Carimbar(QStringLiteral("] Opção: Verificação ativada")));
         }
-        if (chkMetadata->isChecked()) {
+        FUltimoBackupSoMetadados = chkMetadata->isChecked();
+        if (FUltimoBackupSoMetadados) {
             pedido.Opcoes.metadataOnly = true;
             RegistrarLogBackup(Carimbar(QStringLiteral("] Opção: Apenas metadados")));
         }
@@ -724,8 +766,16 @@ void TfrmBackup::BackupConcluido()
     TBackupThread* trabalho = FBackupThread.data();
     const QStringList errosVerificacao = trabalho ? trabalho->ErrosVerificacao() : QStringList();
     const QString erro = ConcluirTrabalho(FOperacaoBackup, trabalho);
+    // The choice held for this backup only: the next one holds the data unless it is ticked again.
+    const bool soMetadados = FUltimoBackupSoMetadados;
+    FUltimoBackupSoMetadados = false;
+    chkMetadata->setChecked(false);
     if (erro.isEmpty()) {
-        if (errosVerificacao.isEmpty())
+        if (soMetadados)
+            RegistrarLogBackup(QStringLiteral("[AVISO] Backup apenas de metadados: o arquivo não contém dados."));
+        if (errosVerificacao.isEmpty() && soMetadados)
+            TSistemaMensagens::Avisar(MensagemSoMetadados(FUltimoArquivoBackup));
+        else if (errosVerificacao.isEmpty())
             TSistemaMensagens::Sucesso(QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup);
         else
             TSistemaMensagens::Erro(QStringLiteral("Backup realizado, mas a verificação de integridade encontrou erros:\r\n") +
@@ -752,6 +802,15 @@ void TfrmBackup::btnExecutarRestoreClick()
     }
     if (!ValidarRestore())
         return;
+    // A restore beside the database meets the earlier one's file: named, and replaced when the
+    // user says so.
+    ConnectionParams destinoAoLado = FBanco;
+    destinoAoLado.database = CaminhoRestore(FBanco.database);
+    const bool substituirAoLado = !chkSubstituir->isChecked() && RestauracaoAoLadoExiste(destinoAoLado);
+    if (substituirAoLado &&
+        !TSistemaMensagens::Confirmar(MensagemRestauracaoAnterior(destinoAoLado.connectionString()),
+                                      QStringLiteral("Confirmação")))
+        return;
     try {
         HabilitarControlesRestore(false);
         FRestoreEmAndamento = true;
@@ -766,8 +825,11 @@ void TfrmBackup::btnExecutarRestoreClick()
             RegistrarLogRestore(Carimbar(QStringLiteral("] Opção: Substituir banco existente")));
             pedido.Modo = RestoreMode::Replace;
         } else {
-            pedido.Destino.database = CaminhoRestore(FBanco.database);
-            pedido.Modo = RestoreMode::Create;
+            pedido.Destino = destinoAoLado;
+            pedido.Modo = substituirAoLado ? RestoreMode::Replace : RestoreMode::Create;
+            pedido.BancoEmUso = false;
+            if (substituirAoLado)
+                RegistrarLogRestore(Carimbar(QStringLiteral("] Opção: Substituir a restauração anterior")));
             RegistrarLogRestore(Carimbar(QStringLiteral("] Destino: ") + pedido.Destino.connectionString()));
         }
         FUltimoBancoRestore = pedido.Destino.connectionString();

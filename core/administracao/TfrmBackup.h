@@ -59,6 +59,12 @@ public:
     [[nodiscard]] static QString FormatarTamanho(qint64 ABytes);
     // The path with "_restore" before its extension (after the last separator).
     [[nodiscard]] static QString CaminhoRestore(const QString& ACaminho);
+    // The message of a metadata-only backup that ended well: it holds no data.
+    [[nodiscard]] static QString MensagemSoMetadados(const QString& AArquivo);
+    // The question asked when an earlier restore beside the database is there.
+    [[nodiscard]] static QString MensagemRestauracaoAnterior(const QString& ABanco);
+    // Whether the database a restore beside the live one writes is already there.
+    [[nodiscard]] static bool RestauracaoAoLadoExiste(const ConnectionParams& ADestino);
     // The database's size (pages × page size) read while connected; 0 otherwise.
     [[nodiscard]] qint64 ObterTamanhoBanco() const;
     // The newest "*.fbk" of the folder as "dd/mm/yyyy hh:nn:ss", or "Nenhum backup encontrado".
@@ -154,6 +160,7 @@ private:
     QString FUltimoArquivoBackup;
     QString FUltimoBancoRestore;
     bool FUltimoRestoreSubstituiu = false;
+    bool FUltimoBackupSoMetadados = false;
     QPointer<TBackupThread> FBackupThread;
     QPointer<TRestoreThread> FRestoreThread;
     TOperacao FOperacaoBackup;

@@ -1,5 +1,6 @@
 #include "app/IniciarSistema.h"
 
+#include <atomic>
 #include <csignal>
 #include <stdexcept>
 
@@ -10,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,10 @@
 #include "app/TPageControl.h"
 #include "app/TRegistroFormularios.h"
 #include "app/TfrmPrincipal.h"
+#include "core/TFrmAtualizaBanco.h"
+#include "core/administracao/TfrmBackup.h"
+#include "core/usuarios/TGuardaAdministradores.h"
+#include "platform/money/Checkpoint.h"
 #include "core/IVisualizadorRecibo.h"
 #include "core/TArquivoMensagens.h"
 #include "core/TInfFile.h"
@@ -439,6 +446,145 @@ TEST_F(InicioTest, DireitosDeAgora_BloqueadoEmOutroTerminalVoltaAoLogin)
     EXPECT_TRUE(roteiro.concluido());
     EXPECT_EQ(vistos, QStringList{QStringLiteral("Seu usuário foi bloqueado.\r\nEntre novamente ou contate o administrador.")});
     EXPECT_EQ(valor(QStringLiteral("SELECT BLOQUEADO FROM CAD_USUARIO WHERE USERNAME = 'BIA'")), QStringLiteral("SIM"));
+}
+
+// A database one version ahead of this program (another computer of the shop was updated): the
+// start refuses it before the login, naming both versions, and writes nothing: the user who
+// would have logged in keeps his password, his count of wrong tries and his block state, and no
+// row, table or step is added.
+TEST_F(InicioTest, MesmaVersao_BancoMaisNovoRecusaAntesDoLoginSemGravarNada)
+{
+    usarBanco();
+    empresaEUsuario();
+    const int programa = TFrmAtualizaBanco::UltimaVersao();
+    executar(QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = :T"),
+             QStringLiteral("%1").arg(programa + 1, 3, 10, QLatin1Char('0')));
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 2 WHERE USERNAME = 'ANA'"));
+    const auto retrato = [this] {
+        QStringList linhas;
+        for (const char* sql : {"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS ORDER BY 1",
+                                "SELECT * FROM CONFIG_VERSAO", "SELECT * FROM CAD_USUARIO ORDER BY CODIGO",
+                                "SELECT COUNT(*) FROM LOG_SISTEMA", "SELECT COUNT(*) FROM LOG_ACESSOS",
+                                "SELECT COUNT(*) FROM CONFIG_TERMINAIS", "SELECT COUNT(*) FROM FORMULARIO",
+                                "SELECT COUNT(*) FROM PERMISSAO_USUARIO"}) {
+            Query q(banco().connection(), QString::fromLatin1(sql));
+            for (q.open(); !q.eof(); q.next()) {
+                QStringList colunas;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    colunas << q.field(i).asString();
+                linhas << colunas.join(u'|');
+            }
+        }
+        return linhas;
+    };
+    const QStringList antes = retrato();
+    banco().connection().close();
+    RoteiroModal roteiro;  // no window may open: not the login, not the company
+    EXPECT_EQ(iniciar(), 1);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Este computador tem o Zavo da versão %1; o banco já está na versão %2. "
+                                                   "Atualize este computador.")
+                                        .arg(programa, 3, 10, QLatin1Char('0'))
+                                        .arg(programa + 1, 3, 10, QLatin1Char('0'))});
+    banco().connection().open(banco().params());
+    EXPECT_EQ(retrato(), antes);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TENTATIVAS_LOGIN || BLOQUEADO FROM CAD_USUARIO WHERE USERNAME = 'ANA'")),
+              QStringLiteral("2NAO"));
+}
+
+// A user deleted at another terminal while he works here: his rights go with his row, and his
+// next window sends him back to the login, told why; another user logs in.
+TEST_F(InicioTest, MesmaVersao_ExcluidoEmOutroTerminalVoltaAoLogin)
+{
+    usarBanco();
+    empresaEUsuario();
+    executar(QStringLiteral("INSERT INTO CAD_USUARIO (NOME, USERNAME, SENHA, NIVEL) VALUES ('BIA', 'BIA', :T, 'ADMIN')"),
+             TSenhaUsuario::GerarHashSenha(kSenha));
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR)"
+                            " SELECT U.CODIGO, 1, F.IDFORMULARIO, 'SIM' FROM CAD_USUARIO U, FORMULARIO F"
+                            " WHERE U.USERNAME = 'BIA' AND F.NOME_FORMULARIO IN ('FrmCadClientes', 'FrmCadFornecedor')"));
+    const int bia = valor(QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE USERNAME = 'BIA'")).toInt();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("BIA"), kSenha); });
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    QStringList vistos;
+    QTimer fim;
+    int voltas = 0;
+    const int codigo = iniciar([&](TfrmPrincipal& principal) {
+        QApplication::setActiveWindow(&principal);
+        principal.Executar(QStringLiteral("AcCliente"));
+        EXPECT_EQ(principal.PageControl()->count(), 2);
+        // The other terminal deletes BIA as "Usuários" does: under the administrators' guard.
+        {
+            TGuardaAdministradores guarda(banco().connection());
+            EXPECT_EQ(guarda.Excluir(bia, [&] {
+                          Query q(banco().connection(), QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = :C"));
+                          q.param(QStringLiteral("C")).setInteger(bia);
+                          q.execute();
+                      }),
+                      QString());
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO WHERE IDUSUARIO = %1").arg(bia)),
+                  QStringLiteral("0"));
+        tela.clear();
+        principal.Executar(QStringLiteral("AcFornecedor"));
+        vistos = textos();
+        QObject::connect(&fim, &QTimer::timeout, &principal, [&] {
+            const bool pronto = !QApplication::activeModalWidget() && SessaoUsuario->EstaLogado() &&
+                                principal.LblUsuario->text() != QStringLiteral("Usuário: BIA");
+            if (!pronto && ++voltas < 500)
+                return;
+            fim.stop();
+            EXPECT_EQ(SessaoUsuario->LoginUsuario(), QStringLiteral("ANA"));
+            EXPECT_EQ(principal.PageControl()->count(), 1);
+            sairConfirmando(principal);
+        });
+        fim.start(20);
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Seu usuário foi excluído.\r\nEntre novamente ou contate o administrador.")});
+}
+
+// SIGTERM while a backup runs: the backup window cannot close while its work runs, so the
+// program waits for the backup to end (never spinning on the refusal) and then exits with code
+// 0, the backup file whole.
+TEST_F(InicioTest, MesmaVersao_SigtermDuranteOBackupEsperaOFimEEncerra)
+{
+    usarBanco();
+    empresaEUsuario();
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("frmLogin"), [](QWidget*) { digitarLogin(QStringLiteral("ANA"), kSenha); });
+    QSemaphore liberar;
+    std::atomic<bool> noTrabalho{false};
+    Checkpoint::setHandler([&](const QString& ponto) {
+        if (ponto != QLatin1String("servico.inicio"))
+            return;
+        noTrabalho = true;
+        liberar.acquire();
+    });
+    QString arquivo;
+    bool encerrouNaHora = false;
+    roteiro.esperar(QStringLiteral("frmBackup"), [&](QWidget* janela) {
+        auto* backup = static_cast<TfrmBackup*>(janela);
+        arquivo = backup->edtCaminhoBackup->text();
+        backup->btnExecutarBackupClick();
+        while (!noTrabalho)
+            QThread::yieldCurrentThread();
+        // The signal's arrival, as the program's notifier delivers it: it returns at once.
+        auto* principal = qobject_cast<TfrmPrincipal*>(backup->parentWidget()->window());
+        ASSERT_NE(principal, nullptr);
+        principal->EncerrarPorSinal();
+        encerrouNaHora = backup->isVisible() && backup->BackupEmAndamento();
+        liberar.release();
+    });
+    const int codigo = iniciar([&](TfrmPrincipal& principal) { principal.Executar(QStringLiteral("AcBackup")); });
+    Checkpoint::setHandler({});
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_TRUE(encerrouNaHora);
+    ASSERT_FALSE(arquivo.isEmpty());
+    EXPECT_TRUE(QFileInfo(arquivo).size() > 0) << arquivo.toStdString();
+    EXPECT_FALSE(QFile::exists(arquivo + QStringLiteral(".parcial")));
 }
 
 } // namespace

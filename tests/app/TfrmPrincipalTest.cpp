@@ -421,26 +421,38 @@ TEST_F(PrincipalTest, MorteEEntradaHostil_NoInicioLembraCadaNFCeOfflineDaEmpresa
         << tela.messages().first().text.toStdString();
 }
 
-TEST_F(PrincipalTest, NightlyMaintenanceWindow)
+// The log maintenance runs once a day whatever hour the program started or stays open: at the
+// first tick of each day, never twice in one day.
+TEST_F(PrincipalTest, MesmaVersao_ManutencaoUmaVezPorDiaAQualquerHora)
 {
     struct Caso
     {
-        QTime hora;
+        QDate ultima;
+        QDate hoje;
         bool roda;
     };
-    for (const Caso c : {Caso{QTime(1, 59, 59), false}, Caso{QTime(2, 0, 0), true}, Caso{QTime(2, 5, 0), true},
-                         Caso{QTime(2, 5, 1), false}})
-        EXPECT_EQ(TfrmPrincipal::HoraDaManutencao(c.hora), c.roda) << c.hora.toString().toStdString();
+    for (const Caso c : {Caso{QDate(), QDate(2025, 7, 31), true}, Caso{QDate(2025, 7, 30), QDate(2025, 7, 31), true},
+                         Caso{QDate(2025, 7, 31), QDate(2025, 7, 31), false}})
+        EXPECT_EQ(TfrmPrincipal::ManutencaoDevida(c.ultima, c.hoje), c.roda) << c.hoje.toString().toStdString();
 
     iniciar();
-    executar(QStringLiteral("INSERT INTO LOG_ACESSOS (ID_USUARIO, DATA_HORA_LOGIN) VALUES (1, '2020-01-01 10:00:00')"));
-    relogio.set(QDateTime(QDate(2025, 7, 31), QTime(1, 59, 59)));
+    const auto acessoAntigo = [this] {
+        executar(QStringLiteral("INSERT INTO LOG_ACESSOS (ID_USUARIO, DATA_HORA_LOGIN) VALUES (1, '2020-01-01 10:00:00')"));
+    };
+    acessoAntigo();
+    relogio.set(QDateTime(QDate(2025, 7, 31), QTime(15, 37, 0)));
     principal->Timer3Timer();
     EXPECT_TRUE(principal->Timer3()->isActive());
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LOG_ACESSOS")), QStringLiteral("1"));
-    relogio.set(QDateTime(QDate(2025, 7, 31), QTime(2, 0, 0)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LOG_ACESSOS")), QStringLiteral("0"));
+    // Later the same day: nothing more.
+    acessoAntigo();
+    relogio.set(QDateTime(QDate(2025, 7, 31), QTime(23, 59, 0)));
     principal->Timer3Timer();
-    EXPECT_FALSE(principal->Timer3()->isActive());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LOG_ACESSOS")), QStringLiteral("1"));
+    // The next day's first tick, at any minute.
+    relogio.set(QDateTime(QDate(2025, 8, 1), QTime(0, 59, 0)));
+    principal->Timer3Timer();
+    EXPECT_TRUE(principal->Timer3()->isActive());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LOG_ACESSOS")), QStringLiteral("0"));
     // The update check: once, and nothing to do while no descriptor address is set.
     principal->Timer2()->start();
@@ -505,7 +517,15 @@ TEST_F(PrincipalTest, UpdateCheckOutcomesInTheMainWindowsOwnTexts)
     // An updater, but a package address without HTTPS: nothing starts.
     atualizacao.InstalarAtualizador();
     EXPECT_EQ(verificar("9.0.0.0\nhttp://pacotes.example/zavo.tar.gz\n", 200, true).constLast(),
-              QStringLiteral("Erro ao verificar atualizações: o endereço do pacote não usa HTTPS"));
+              QStringLiteral("Erro ao executar atualizador: o endereço do pacote não usa HTTPS\r\nO Zavo continua aberto."));
+    EXPECT_FALSE(atualizacao.AtualizadorChamado());
+    EXPECT_TRUE(principal->isVisible());
+    // An updater the system cannot start (here: not executable): told, and the program stays open.
+    QFile(CaminhoAtualizador()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(verificar(nova.toUtf8(), 200, true).constLast(),
+              QStringLiteral("Erro ao executar atualizador: não foi possível iniciar o atualizador %1\r\nO Zavo continua "
+                             "aberto.")
+                  .arg(CaminhoAtualizador()));
     EXPECT_FALSE(atualizacao.AtualizadorChamado());
     EXPECT_TRUE(principal->isVisible());
 }

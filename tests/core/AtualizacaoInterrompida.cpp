@@ -15,10 +15,20 @@
 // - "no-lugar" runs the upgrade in place, as on a server database (no copy), to show what a death
 //   inside a commit of the embedded engine does to the database itself;
 // - "esperar=<checkpoint name>:<k>": at the k-th time it reaches that checkpoint it prints
-//   "ESPERANDO <checkpoint name>" and stops itself (SIGSTOP) until the caller sends SIGCONT.
+//   "ESPERANDO <checkpoint name>" and stops itself (SIGSTOP) until the caller sends SIGCONT;
+// - "servidor=<host>:<port>": the database is that path on a Firebird server (the password in
+//   the environment variable ZAVO_SENHA_BANCO), as a terminal of a shop server opens it;
+// - "computador=<name>": the name this run gives itself while it upgrades;
+// - "espera=<ms>": how long it waits for another computer's upgrade;
+// - "corte=<version>": the registered scripts above that version are left out;
+// - "contadas": two more versions after the newest, each of two steps, and every step writes
+//   one row (VERSAO, ETAPA) into T_VEZES, which the runner creates when missing: a step run
+//   twice leaves two rows.
 // It prints "FIM <version>" when the run ends (failures shown by the runner go to stderr) and
-// exits 0; "FECHADA" and exits 3 when the run left the connection closed; 1 when the database
-// cannot be opened (the start-up's explanation, when it has one, on stderr) or read.
+// exits 0; "FECHADA" and exits 3 when the run left the connection closed; "RECUSADO" and exits
+// 4 when the start must stop (a newer program's database, or another computer's upgrade that
+// outlasted the wait); 1 when the database cannot be opened (the start-up's explanation, when it
+// has one, on stderr) or read.
 
 #include <chrono>
 #include <csignal>
@@ -60,6 +70,9 @@ int main(int argc, char** argv)
         } else if (opcao.startsWith(QStringLiteral("esperar=")) && partes.size() == 2) {
             pontoEsperar = partes[0];
             vezEsperar = partes[1].toInt();
+        } else if (opcao.startsWith(QStringLiteral("servidor=")) || opcao.startsWith(QStringLiteral("computador="))
+                   || opcao.startsWith(QStringLiteral("espera=")) || opcao.startsWith(QStringLiteral("corte="))) {
+            // Read below.
         } else if (opcao.contains(u'=')) {
             std::fprintf(stderr, "opção inválida: %s\n", opcao.toUtf8().constData());
             return 2;
@@ -97,7 +110,44 @@ int main(int argc, char** argv)
             ::pause();
     });
 
+    const auto valorDe = [&opcoes](const QString& ANome) {
+        for (const QString& opcao : opcoes)
+            if (opcao.startsWith(ANome + u'='))
+                return opcao.section(u'=', 1);
+        return QString();
+    };
     TFrmAtualizaBanco::TAjusteRegistro ajuste;
+    if (const int corte = valorDe(QStringLiteral("corte")).toInt(); corte > 0) {
+        ajuste = [corte](QList<TAtualizacaoInfo>& slots) {
+            for (TAtualizacaoInfo& info : slots)
+                if (info.Versao > corte)
+                    info = TAtualizacaoInfo();
+        };
+    }
+    if (opcoes.contains(QStringLiteral("contadas"))) {
+        ajuste = [corte = std::move(ajuste)](QList<TAtualizacaoInfo>& slots) {
+            if (corte)
+                corte(slots);
+            int ultima = 0;
+            for (const TAtualizacaoInfo& registrada : slots)
+                ultima = qMax(ultima, registrada.Versao);
+            for (int versao = ultima + 1; versao <= ultima + 2; ++versao) {
+                TAtualizacaoInfo& info = slots[versao - 2];
+                info.Versao = versao;
+                info.Descricao = QStringLiteral("Contada %1").arg(versao);
+                info.TipoExecucao = TTipoExecucao::teLinhaALinha;
+                const QString linha = QStringLiteral("INSERT INTO T_VEZES (VERSAO, ETAPA) VALUES (%1, %2);").arg(versao);
+                info.Memo = QStringList{linha.arg(1), QStringLiteral("COMMIT WORK;"), linha.arg(2)};
+                if (versao == ultima + 1)
+                    info.Memo = QStringList{QStringLiteral("CREATE TABLE T_VEZES (VERSAO INTEGER, ETAPA INTEGER);"),
+                                            QStringLiteral("COMMIT WORK;")}
+                                + info.Memo;
+            }
+        };
+    }
+    if (const QString espera = valorDe(QStringLiteral("espera")); !espera.isEmpty())
+        TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds(espera.toLongLong()));
+    TFrmAtualizaBanco::DefinirComputador(valorDe(QStringLiteral("computador")));
     if (opcoes.contains(QStringLiteral("etapas"))) {
         ajuste = [](QList<TAtualizacaoInfo>& slots) {
             int ultima = 0;
@@ -119,8 +169,12 @@ int main(int argc, char** argv)
     TdmConexao dm;
     TDadosBancoDados dados;
     dados.BancoDados = args[1];
+    if (const QString servidor = valorDe(QStringLiteral("servidor")); !servidor.isEmpty()) {
+        dados.Endereco = servidor.section(u':', 0, 0);
+        dados.Porta = servidor.section(u':', 1).toInt();
+    }
     try {
-        dm.Conectar(dados, QString());
+        dm.Conectar(dados, qEnvironmentVariable("ZAVO_SENHA_BANCO"));
     } catch (const std::exception& erro) {
         const QString explicacao = TdmConexao::ExplicarFalhaConexao(QString::fromUtf8(erro.what()), args[1]);
         std::fprintf(stderr, "%s\n", explicacao.isEmpty() ? erro.what() : explicacao.toUtf8().constData());
@@ -130,8 +184,10 @@ int main(int argc, char** argv)
     try {
         if (opcoes.contains(QStringLiteral("no-lugar")))
             TFrmAtualizaBanco(conexao, ajuste).FormCreate();
-        else
-            TFrmAtualizaBanco::Executar(conexao, ajuste);
+        else if (!TFrmAtualizaBanco::Executar(conexao, ajuste)) {
+            std::printf("RECUSADO\n");
+            return 4;
+        }
         if (!conexao.isOpen()) {
             std::printf("FECHADA\n");
             return 3;

@@ -1,12 +1,15 @@
 // The upgrade runner on databases holding only the base schema (this executable's template):
 // versions, failures, and every shipped script run twice.
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +19,7 @@
 #include "platform/db/DbError.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/support/TestServer.h"
+#include "tests/core/AtualizacaoInterrompidaApoio.h"
 #include "tests/core/ConsultaTeste.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingPresenter.h"
@@ -28,7 +32,7 @@ using namespace ConsultaTeste;
 
 const QList<int> kVersoes = {2,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87};
+                             41, 42, 43, 44, 45, 47, 50, 52, 53, 54, 55, 61, 65, 66, 67, 69, 73, 74, 76, 77, 78, 79, 80, 82, 83, 84, 86, 87, 90};
 // The newest version, as CONFIG_VERSAO records it.
 const int kUltima = kVersoes.last();
 const QString kUltimaTexto = QStringLiteral("%1").arg(kUltima, 3, 10, QLatin1Char('0'));
@@ -83,7 +87,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoRecebeA001ERodaOs38Scripts)
 
     EXPECT_EQ(executar(), kVersoes);
 
-    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA|SIM"));
+    EXPECT_EQ(linhaVersao(), kUltimaTexto + QStringLiteral("|6.0.1.0|MESMA VERSAO: USUARIO EXCLUIDO SAI COM SEUS DIREITOS|SIM"));
     EXPECT_EQ(Valor(conexao(), QStringLiteral(
                   "SELECT CAST(DATA_VERSAO_SISTEMA AS DATE) - CURRENT_DATE FROM CONFIG_VERSAO")),
               QStringLiteral("0"));
@@ -563,8 +567,48 @@ TEST_F(AtualizacaoBancoTest, Versao11MigraOSaldoInicialUmaVez)
     EXPECT_EQ(Linhas(conexao(), movimentos), esperado);
 }
 
-// Two terminals on one server start together: the first holds the version row while its
-// step runs; the second waits for it, fails and shows why, and the rows change once.
+// The upgrade that brings version 090 on a database an earlier version left: the rights of users
+// deleted before it go (those of users still there stay), the log rows get the flag of their
+// level, and from then on deleting a user removes his rights in the same transaction. A second
+// run of the script changes nothing.
+TEST_F(AtualizacaoBancoTest, MesmaVersao_090DireitosDeUsuarioExcluidoEFlagsDoLog)
+{
+    executar(87);
+    ASSERT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("087"));
+    for (const char* sql : {
+             "INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, NIVEL) VALUES (7, 'BIA', 'bia', 'OPERADOR')",
+             "INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR) VALUES (7, 1, 1, 'SIM')",
+             // A user deleted by an earlier version: his rights stayed.
+             "INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR) VALUES (99, 1, 1, 'SIM')",
+             "INSERT INTO LOG_SISTEMA (ACAO, NIVEL, MODULO, DETALHES, CRITICO) VALUES ('E', 'ERROR', 'SISTEMA', 'x', 'SIM')",
+             "INSERT INTO LOG_SISTEMA (ACAO, NIVEL, MODULO, DETALHES, CRITICO) VALUES ('C', 'CRITICO', 'SISTEMA', 'x', 'SIM')",
+             "INSERT INTO LOG_SISTEMA (ACAO, NIVEL, MODULO, DETALHES, CRITICO) VALUES ('P', 'CRITICO', 'SEGURANCA', "
+             "'[ACESSO PERMITIDO] ok', 'SIM')",
+             "INSERT INTO LOG_SISTEMA (ACAO, NIVEL, MODULO, DETALHES, CRITICO) VALUES ('N', 'CRITICO', 'SEGURANCA', "
+             "'[ACESSO NEGADO] senha', 'SIM')"})
+        Executar(conexao(), QString::fromLatin1(sql));
+
+    const auto estado = [this] {
+        return Linhas(conexao(), QStringLiteral("SELECT IDUSUARIO FROM PERMISSAO_USUARIO ORDER BY IDUSUARIO")) +
+               Linhas(conexao(), QStringLiteral("SELECT ACAO, CRITICO FROM LOG_SISTEMA ORDER BY ID_LOG"));
+    };
+    executar(90);
+    const QStringList esperado = {QStringLiteral("7"),     QStringLiteral("E|NAO"), QStringLiteral("C|SIM"),
+                                  QStringLiteral("P|NAO"), QStringLiteral("N|SIM")};
+    EXPECT_EQ(estado(), esperado);
+
+    TFrmAtualizaBanco runner(conexao());
+    runner.RegistrarAtualizacoes();
+    for (const QStringList& etapa : TFrmAtualizaBanco::DividirEtapas(runner.Atualizacoes()[90 - 2].Memo))
+        runner.ExecutarLinhaALinha(etapa);
+    EXPECT_EQ(estado(), esperado);
+
+    Executar(conexao(), QStringLiteral("DELETE FROM CAD_USUARIO WHERE CODIGO = 7"));
+    EXPECT_EQ(Inteiro(conexao(), QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO")), 0);
+}
+
+// A small database on the tests' server at version 040 (CONFIG_VERSAO and T_ETAPAS only), where
+// terminals start together.
 class ServidorAtualizacao : public testing::Test
 {
 protected:
@@ -615,38 +659,164 @@ protected:
     ConnectionParams FParams;
 };
 
-TEST_F(ServidorAtualizacao, DoisTerminaisAoMesmoTempoMudamAsLinhasUmaVez)
+// Two terminals on one server start together: the second meets the first's upgrade at its turn,
+// waits, and once the wait ends first it stops with the message naming the first computer: it
+// runs no script and writes nothing; the rows change once, and its next start finds nothing to do.
+TEST_F(ServidorAtualizacao, MesmaVersao_SegundoComputadorEsperaAVezEParaQuandoAEsperaAcaba)
 {
     Connection primeiro;
     primeiro.open(FParams);
     Connection segundo;
     segundo.open(FParams);
+    TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds(1500));
     bool segundoRodou = false;
+    bool segundoSeguiu = true;
+    QStringList pontosDoSegundo;
     Checkpoint::setHandler([&](const QString& ponto) {
-        if (segundoRodou || ponto != QLatin1String("atualizacao.antes_commit"))
+        if (segundoRodou) {
+            pontosDoSegundo << ponto;
+            return;
+        }
+        if (ponto != QLatin1String("atualizacao.antes_commit"))
             return;
         segundoRodou = true;
-        TFrmAtualizaBanco::Executar(segundo, SoAVersao41);
+        TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-2"));
+        segundoSeguiu = TFrmAtualizaBanco::Executar(segundo, SoAVersao41);
+        pontosDoSegundo << QStringLiteral("FIM");
     });
 
-    TFrmAtualizaBanco::Executar(primeiro, SoAVersao41);
+    TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-1"));
+    EXPECT_TRUE(TFrmAtualizaBanco::Executar(primeiro, SoAVersao41));
+    TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds(0));
+    TFrmAtualizaBanco::DefinirComputador(QString());
 
     ASSERT_TRUE(segundoRodou);
+    EXPECT_FALSE(segundoSeguiu);
+    // The second never reached a step of the upgrade: it waited at the turn only.
+    EXPECT_FALSE(pontosDoSegundo.contains(QStringLiteral("atualizacao.etapa"))) << pontosDoSegundo.join(u' ').toStdString();
+    EXPECT_TRUE(pontosDoSegundo.contains(QStringLiteral("atualizacao.vez.esperando")));
     const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
-    ASSERT_EQ(mensagens.size(), 3);
-    EXPECT_TRUE(mensagens[0].text.startsWith(QStringLiteral("Erro na atualização para versão 41: ")))
-        << mensagens[0].text.toStdString();
+    ASSERT_FALSE(mensagens.isEmpty());
+    EXPECT_EQ(mensagens.last().text, TFrmAtualizaBanco::MensagemEsperaEsgotada(QStringLiteral("CAIXA-1")));
+    EXPECT_TRUE(mensagens.last().text.startsWith(QStringLiteral("O computador CAIXA-1 está atualizando o banco de dados")));
+    for (const RecordingPresenter::Call& m : mensagens)
+        EXPECT_FALSE(m.text.startsWith(QStringLiteral("Erro na atualização"))) << m.text.toStdString();
     EXPECT_EQ(Linhas(primeiro, QStringLiteral("SELECT VALOR, DOBRO FROM T_ETAPAS")), QStringList{QStringLiteral("11|20")});
     EXPECT_EQ(Valor(primeiro, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("041"));
 
     // The second terminal's next start finds nothing left to do.
     FApresentador.clear();
     Checkpoint::setHandler({});
-    TFrmAtualizaBanco::Executar(segundo, SoAVersao41);
+    EXPECT_TRUE(TFrmAtualizaBanco::Executar(segundo, SoAVersao41));
     EXPECT_TRUE(FApresentador.messages().isEmpty());
     EXPECT_EQ(Linhas(segundo, QStringLiteral("SELECT VALOR, DOBRO FROM T_ETAPAS")), QStringList{QStringLiteral("11|20")});
     primeiro.close();
     segundo.close();
+}
+
+// Two computers (two started drivers, each as the start-up runs it) on a database two versions
+// behind: the first holds the turn, stopped; the second waits and is told which computer
+// upgrades; once the first goes on, each step runs once (one row per step), the second runs no
+// step, and both end at the newest version. On an empty version table two first starts write one
+// version row.
+TEST_F(ServidorAtualizacao, MesmaVersao_DoisComputadoresCadaEtapaUmaVezEAmbosNaUltima)
+{
+    struct Caso
+    {
+        const char* nome;
+        QStringList opcoes;
+        const char* ultima;
+        bool vazio;
+    };
+    const Caso casos[] = {
+        {"duas versoes atras", {QStringLiteral("corte=40"), QStringLiteral("contadas")}, "042", false},
+        {"banco vazio", {QStringLiteral("corte=1")}, "001", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.vazio) {
+            Connection c;
+            c.open(FParams);
+            Executar(c, QStringLiteral("DELETE FROM CONFIG_VERSAO"));
+            c.close();
+        }
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ZAVO_SENHA_BANCO"), FParams.password);
+        const QStringList comum = QStringList{QStringLiteral("0"),
+                                              QStringLiteral("servidor=%1:%2").arg(FParams.server).arg(FParams.port)} +
+                                  caso.opcoes;
+        QProcess primeiro;
+        primeiro.setProcessEnvironment(ambiente);
+        QByteArray saidaPrimeiro;
+        AtualizacaoInterrompida::IniciarDriver(
+            primeiro, FParams.database,
+            comum + QStringList{QStringLiteral("computador=CAIXA-1"), QStringLiteral("esperar=atualizacao.vez:1")});
+        ASSERT_TRUE(AtualizacaoInterrompida::LerAte(primeiro, saidaPrimeiro, "ESPERANDO "))
+            << primeiro.readAllStandardError().constData();
+
+        QProcess segundo;
+        segundo.setProcessEnvironment(ambiente);
+        QByteArray saidaSegundo;
+        AtualizacaoInterrompida::IniciarDriver(
+            segundo, FParams.database, comum + QStringList{QStringLiteral("computador=CAIXA-2"), QStringLiteral("anunciar")});
+        ASSERT_TRUE(AtualizacaoInterrompida::LerAte(segundo, saidaSegundo, " atualizacao.vez.esperando "))
+            << segundo.readAllStandardError().constData();
+        ASSERT_EQ(segundo.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(primeiro.processId()), SIGCONT);
+
+        for (QProcess* p : {&primeiro, &segundo})
+            ASSERT_TRUE(p->waitForFinished(120000));
+        saidaPrimeiro += primeiro.readAllStandardOutput();
+        saidaSegundo += segundo.readAllStandardOutput();
+        const QString erros = QString::fromUtf8(segundo.readAllStandardError());
+        EXPECT_TRUE(erros.contains(TFrmAtualizaBanco::MensagemAguardando(QStringLiteral("CAIXA-1")))) << erros.toStdString();
+        EXPECT_EQ(primeiro.exitCode(), 0) << saidaPrimeiro.constData();
+        EXPECT_EQ(segundo.exitCode(), 0) << saidaSegundo.constData() << erros.toStdString();
+        EXPECT_TRUE(saidaPrimeiro.contains(QByteArray("FIM ") + caso.ultima)) << saidaPrimeiro.constData();
+        EXPECT_TRUE(saidaSegundo.contains(QByteArray("FIM ") + caso.ultima)) << saidaSegundo.constData();
+        // The second took the turn only once the schema was finished: it ran no step.
+        EXPECT_FALSE(saidaSegundo.contains(" atualizacao.etapa ")) << saidaSegundo.constData();
+
+        Connection c;
+        c.open(FParams);
+        EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO_BANCO, ATIVO FROM CONFIG_VERSAO")),
+                  QStringList{QString::fromLatin1(caso.ultima) + QStringLiteral("|SIM")});
+        if (!caso.vazio)
+            EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO, ETAPA FROM T_VEZES ORDER BY VERSAO, ETAPA")),
+                      (QStringList{QStringLiteral("41|1"), QStringLiteral("41|2"), QStringLiteral("42|1"),
+                                   QStringLiteral("42|2")}));
+        EXPECT_EQ(Valor(c, QStringLiteral("SELECT COALESCE(COMPUTADOR, '') FROM CONFIG_VERSAO_VEZ WHERE ID = 2")), QString());
+        c.close();
+    }
+}
+
+// A database a newer program upgraded: this program refuses it before anything, names both
+// versions, and writes nothing (no table, no row, no step), embedded or on the server.
+TEST_F(ServidorAtualizacao, MesmaVersao_BancoMaisNovoRecusadoSemEscrever)
+{
+    const int versao = TFrmAtualizaBanco::UltimaVersao();
+    {
+        Connection c;
+        c.open(FParams);
+        Executar(c, QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '%1'").arg(versao + 1, 3, 10, QLatin1Char('0')));
+        c.close();
+    }
+    Connection conexao;
+    conexao.open(FParams);
+    const QStringList antes = Linhas(conexao, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS ORDER BY 1")) +
+                              Linhas(conexao, QStringLiteral("SELECT * FROM CONFIG_VERSAO")) +
+                              Linhas(conexao, QStringLiteral("SELECT * FROM T_ETAPAS"));
+    EXPECT_FALSE(TFrmAtualizaBanco::Executar(conexao));
+    const QStringList depois = Linhas(conexao, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS ORDER BY 1")) +
+                               Linhas(conexao, QStringLiteral("SELECT * FROM CONFIG_VERSAO")) +
+                               Linhas(conexao, QStringLiteral("SELECT * FROM T_ETAPAS"));
+    EXPECT_EQ(depois, antes);
+    ASSERT_EQ(FApresentador.messages().size(), 1);
+    EXPECT_EQ(FApresentador.messages().first().text,
+              QStringLiteral("Este computador tem o Zavo da versão %1; o banco já está na versão %2. Atualize este computador.")
+                  .arg(versao, 3, 10, QLatin1Char('0'))
+                  .arg(versao + 1, 3, 10, QLatin1Char('0')));
+    conexao.close();
 }
 
 // A connection that fails while the version is read (the server ended the attachment) runs

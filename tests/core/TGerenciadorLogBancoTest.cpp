@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F(GerenciadorLogBancoTest, SystemEventsWriteRowsOnlyForErrorsAndCriticalOne
                                   QStringLiteral("ERRO_CRITICO"), QStringLiteral("parou"),
                                   TNivelLog::nlCritico);
     EXPECT_EQ(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), kColunasSistema),
-              QStringList({QStringLiteral("7|SESSAO|LOGIN|ERRO_CONEXAO|falhou|ERROR|SIM"),
+              QStringList({QStringLiteral("7|SESSAO|LOGIN|ERRO_CONEXAO|falhou|ERROR|NAO"),
                            QStringLiteral("0|SISTEMA|INICIALIZACAO|ERRO_CRITICO|parou|CRITICO|SIM")}));
 
     // Every event's line is on the disk already, written as it was logged.
@@ -124,7 +125,7 @@ TEST_F(GerenciadorLogBancoTest, SecurityAndAccessEvents)
               QStringList({QStringLiteral("1|SEGURANCA|SISTEMA|ADMIN_LOGIN|[ACESSO NEGADO] senha "
                                           "errada|CRITICO|SIM"),
                            QStringLiteral("1|SEGURANCA|SISTEMA|SUPER_ADMIN_LOGIN|[ACESSO "
-                                          "PERMITIDO] ok|CRITICO|SIM")}));
+                                          "PERMITIDO] ok|INFO|NAO")}));
 
     TGerenciadorLog::LogarAcesso(3, QStringLiteral("192.168.0.9"), QStringLiteral("CAIXA01"), false,
                                  QStringLiteral("Senha inválida"));
@@ -275,6 +276,73 @@ TEST_F(GerenciadorLogBancoTest, AnErrorRowRolledBackWithTheCallersTransactionLea
     EXPECT_EQ(linhas(arquivo("sistema_")),
               QStringList({QStringLiteral("[31/07/2025 10:20:30] [ERROR] User:6 Modulo:PDV "
                                           "Form:VENDA Acao:ERRO_GRAVAR - estoque")}));
+}
+
+// Rows are flagged by their level, and the maintenance keeps the tables and the daily files to
+// their rule: a year of errors and accesses allowed, critical rows for good, the files of each
+// kind as long as its rows. Each event that reaches the yearly limit goes, the day it does.
+TEST_F(GerenciadorLogBancoTest, MesmaVersao_ManutencaoApagaPeloNivelEArquivosAntigos)
+{
+    relogio.set(QDateTime(QDate(2024, 7, 30), QTime(9, 0, 0)));
+    TGerenciadorLog::LogarSistema(1, QStringLiteral("SISTEMA"), QStringLiteral("X"), QStringLiteral("ERRO_VELHO"),
+                                  QStringLiteral("a"), TNivelLog::nlError);
+    TGerenciadorLog::LogarSistema(1, QStringLiteral("SISTEMA"), QStringLiteral("X"), QStringLiteral("CRITICO_VELHO"),
+                                  QStringLiteral("b"), TNivelLog::nlCritico);
+    TGerenciadorLog::LogarSeguranca(1, QStringLiteral("ADMIN_LOGIN"), QStringLiteral("entrou"), false);
+    TGerenciadorLog::LogarSeguranca(1, QStringLiteral("ADMIN_LOGIN"), QStringLiteral("recusado"), true);
+    {
+        // The rows take the database's clock: dated as the program's clock said.
+        Query q(con(), QStringLiteral("UPDATE LOG_SISTEMA SET DATA_HORA = '2024-07-30 09:00:00'"));
+        q.execute();
+    }
+    relogio.set(QDateTime(QDate(2025, 7, 31), QTime(10, 20, 30)));
+    TGerenciadorLog::LogarSistema(1, QStringLiteral("SISTEMA"), QStringLiteral("X"), QStringLiteral("ERRO_NOVO"),
+                                  QStringLiteral("c"), TNivelLog::nlError);
+    // The daily files of other days: one past its kind's limit, one within it.
+    struct Arquivo
+    {
+        const char* caminho;
+        bool fica;
+    };
+    const Arquivo arquivos[] = {
+        {"Logs/2024/07/sistema_2024-07-30.log", false}, {"Logs/2024/08/sistema_2024-08-01.log", true},
+        {"Logs/2023/07/acessos_2023-07-30.log", false}, {"Logs/2023/08/operacoes_2023-08-01.log", true},
+        {"Logs/2024-07-30_sistema.log", false},         {"Logs/2024-08-01_sistema.log", true},
+        {"Logs/2024/07/anotacoes.txt", true},
+    };
+    for (const Arquivo& a : arquivos) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(raiz.file(QString::fromLatin1(a.caminho))).absolutePath()));
+        QFile f(raiz.file(QString::fromLatin1(a.caminho)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    TGerenciadorLog::ExecutarManutencao();
+
+    EXPECT_EQ(linhasDaTabela(con(), QStringLiteral("LOG_SISTEMA"), {QStringLiteral("ACAO"), QStringLiteral("CRITICO")}),
+              (QStringList{QStringLiteral("CRITICO_VELHO|SIM"), QStringLiteral("ADMIN_LOGIN|SIM"),
+                           QStringLiteral("ERRO_NOVO|NAO")}));
+    for (const Arquivo& a : arquivos)
+        EXPECT_EQ(QFile::exists(raiz.file(QString::fromLatin1(a.caminho))), a.fica) << a.caminho;
+    EXPECT_FALSE(QDir(raiz.file(QStringLiteral("Logs/2023/07"))).exists());
+    EXPECT_TRUE(QFile::exists(arquivo("sistema_")));
+}
+
+// The database is down when an error is logged: the fallback line keeps what the row would have
+// held (form, level, details), not only the failure.
+TEST_F(GerenciadorLogBancoTest, MesmaVersao_ErroSemBancoGuardaOsDetalhesNoArquivo)
+{
+    banco.dm().Desconectar();
+    testing::internal::CaptureStderr();
+    TGerenciadorLog::LogarSistema(4, QStringLiteral("PDV"), QStringLiteral("CONCLUSAO"), QStringLiteral("ERRO_VENDA"),
+                                  QStringLiteral("venda 31: pagamento recusado"), TNivelLog::nlError);
+    (void)testing::internal::GetCapturedStderr();
+    const QStringList fallback = linhas(critico());
+    ASSERT_EQ(fallback.size(), 1);
+    EXPECT_TRUE(fallback[0].startsWith(QStringLiteral("[31/07/2025 10:20:30] [ERRO_LOG_SISTEMA] User:4 Modulo:PDV "
+                                                      "Acao:ERRO_VENDA Erro:")))
+        << fallback[0].toStdString();
+    EXPECT_TRUE(fallback[0].endsWith(QStringLiteral(" | Form:CONCLUSAO Nivel:ERROR Detalhes:venda 31: pagamento recusado")))
+        << fallback[0].toStdString();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/TInfFile.h"
 #include "platform/crypto/TCriptografia.h"
 #include "platform/crypto/TSenhaUsuario.h"
@@ -217,6 +219,24 @@ TEST_F(LoginLogicaTest, CompaniesOfferedAndCancel)
     EXPECT_FALSE(logica.SenhaVisivel());
     EXPECT_TRUE(logica.AlternarSenha());
     EXPECT_FALSE(logica.AlternarSenha());
+}
+
+// The data folder refuses config.ini (a full disk; here config.ini's place is taken by a folder,
+// which refuses every write as a full disk does): the login is told the company cannot be
+// remembered and succeeds all the same.
+TEST_F(LoginLogicaTest, MesmaVersao_DiscoCheioNoLoginAvisaEEntra)
+{
+    ASSERT_TRUE(QDir().mkpath(DataRoot::path(QStringLiteral("config.ini"))));
+    EXPECT_EQ(logica.Entrar(QStringLiteral("caixa"), QStringLiteral("Senha 1"), 2), TCampoLogin::clNenhum);
+    const QStringList textos = mensagens();
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_TRUE(textos.first().startsWith(QStringLiteral("A empresa escolhida não pôde ser lembrada para o próximo "
+                                                         "login (o disco está cheio ou não aceita gravação):\r\n")))
+        << textos.first().toStdString();
+    EXPECT_TRUE(textos.first().endsWith(QStringLiteral("\r\nO login continua normalmente.")));
+    EXPECT_TRUE(usuario.EstaLogado());
+    EXPECT_EQ(usuario.UsuarioID(), 5);
+    EXPECT_EQ(coluna(QStringLiteral("TENTATIVAS_LOGIN")), QStringLiteral("0"));
 }
 
 } // namespace

@@ -440,6 +440,53 @@ TEST_F(CadastroLogica, RightsRefuseWithTheirMessages)
     EXPECT_TRUE(com.Logica.PermissaoCarregada());
 }
 
+// A right taken away at another terminal while a record is edited: the save reads it again and
+// writes nothing, the edit page and the typed values stay; granted again, the same save writes.
+TEST_F(CadastroLogica, MesmaVersao_SalvarConfereODireitoNaHora)
+{
+    const int ana = inserirPai(QStringLiteral("ANA"), QStringLiteral("10"));
+    struct Caso
+    {
+        const char* nome;
+        bool inclusao;
+        const char* coluna;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"inclusão", true, "PERMISSAO_INCLUIR", "ERRO|Você não tem permissão para incluir registros."},
+        {"alteração", false, "PERMISSAO_EDITAR", "ERRO|Você não tem permissão para alterar registros."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        entrarComoBalconista(true, true, true, false, false);
+        CadastroTesteJanela& j = criar();
+        j.Logica.FormCreate();
+        pesquisar(QString());
+        EditBuffer& b = j.Logica.QryCadastro();
+        if (c.inclusao) {
+            j.Logica.ExecutarNovo();
+            b.setValue(QStringLiteral("DOCUMENTO"), QStringLiteral("30"));
+        } else {
+            selecionar(QStringLiteral("ANA"));
+            j.Logica.ExecutarEditar();
+        }
+        b.setValue(QStringLiteral("NOME"), QStringLiteral("CARLA"));
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET %1 = 'NAO' WHERE IDUSUARIO = 5").arg(QLatin1String(c.coluna)));
+        j.Logica.ExecutarSalvar();
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
+        EXPECT_NE(j.Logica.EstadoAtual(), TEstadoFormulario::efNavegacao);
+        EXPECT_EQ(b.field(QStringLiteral("NOME")).asString(), QStringLiteral("CARLA"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI WHERE NOME = 'CARLA'")), QStringLiteral("0"));
+
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET %1 = 'SIM' WHERE IDUSUARIO = 5").arg(QLatin1String(c.coluna)));
+        j.Logica.ExecutarSalvar();
+        EXPECT_EQ(j.Logica.EstadoAtual(), TEstadoFormulario::efNavegacao);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI WHERE NOME = 'CARLA'")), QStringLiteral("1"));
+        executar(QStringLiteral("UPDATE TESTE_PAI SET NOME = 'ANA' WHERE CODIGO = :C"), {{"C", ana}});
+        executar(QStringLiteral("DELETE FROM TESTE_PAI WHERE CODIGO <> :C"), {{"C", ana}});
+    }
+}
+
 TEST_F(CadastroLogica, NothingSelectedAndNoTableConfigured)
 {
     CadastroTesteJanela& j = criar();

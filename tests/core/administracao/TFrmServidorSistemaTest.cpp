@@ -18,16 +18,21 @@
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/TempDataRoot.h"
 #include "tests/support/TestDmConexao.h"
+#include "tests/support/TestSessoes.h"
 #include "tests/support/TestServer.h"
 
 namespace {
 
-// The window on a data root whose config.ini names a server; the forced shut-down is counted.
-class ServidorSistema : public ::testing::Test
+// The window on a data root whose config.ini names a server, an administrator logged in (shown
+// by no name, so the messages read as the window gives them); the forced shut-down is counted.
+class ServidorSistema : public TestSessoes
 {
 protected:
     void SetUp() override
     {
+        inserirEmpresa(1, QStringLiteral("MERCADO"));
+        inserirUsuario(1, QStringLiteral("DONO"), QStringLiteral("ADMIN"), 1);
+        usuario.IniciarSessao(1, QString(), QStringLiteral("dono"));
         TDadosBancoDados dados;
         dados.Endereco = QStringLiteral("servidor-da-loja");
         dados.BancoDados = QStringLiteral("/dados/Zavo.FDB");
@@ -54,9 +59,6 @@ protected:
             .readString(QStringLiteral("PARAMETROS"), QString::fromLatin1(nome), QStringLiteral("<ausente>"));
     }
 
-    TempDataRoot raiz;
-    TEstadoMensagensLog estado;
-    RecordingPresenter tela;
     int FFechamentos = 0;
     std::unique_ptr<TFrmServidorSistema> janela;
 };
@@ -181,6 +183,35 @@ TEST_F(ServidorSistema, PortaFechadaMostraOQueVerificarSemTocarNaConexaoDoProgra
     EXPECT_TRUE(programa.dm().EstaConectado());
     EXPECT_EQ(programa.dm().DBConexao.params().database, antes.database);
     EXPECT_TRUE(janela->PainelMsg->text().isEmpty());
+}
+
+// Saving the server settings changes where every start finds the database: the right to edit on
+// this window, as it stands when "OK" is pressed; without it nothing is written and the program
+// goes on.
+TEST_F(ServidorSistema, MesmaVersao_GravarPedeODireitoDeEditarNaHora)
+{
+    inserirUsuario(5, QStringLiteral("CAIXA"), QStringLiteral("OPERADOR"), 1);
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDFORMULARIO, IDEMPRESA, PERMISSAO_VISUALIZAR,"
+                            " PERMISSAO_EDITAR) SELECT 5, IDFORMULARIO, 1, 'SIM', 'SIM' FROM FORMULARIO"
+                            " WHERE NOME_FORMULARIO = 'FrmServidorSistema'"));
+    usuario.IniciarSessao(5, QString(), QStringLiteral("caixa"));
+    const QByteArray antes = arquivo();
+    janela->EditServidor->setText(QStringLiteral("outro-servidor"));
+    // The right taken away at another terminal while the window was open.
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'NAO' WHERE IDUSUARIO = 5"));
+    QTest::keyClick(janela->EditPorta, Qt::Key_F5);
+    EXPECT_EQ(arquivo(), antes);
+    EXPECT_EQ(FFechamentos, 0);
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_EQ(tela.messages().constFirst().text, QStringLiteral("Você não tem permissão para alterar registros."));
+    EXPECT_TRUE(janela->isVisible());
+
+    // Granted again: saved, and the program ends as before.
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EDITAR = 'SIM' WHERE IDUSUARIO = 5"));
+    tela.clear();
+    QTest::keyClick(janela->EditPorta, Qt::Key_F5);
+    EXPECT_EQ(chave("Server"), QStringLiteral("outro-servidor"));
+    EXPECT_EQ(FFechamentos, 1);
 }
 
 } // namespace

@@ -180,14 +180,34 @@ TEST_F(Backup, IdaEVoltaEmbarcadaComHistoricoPeloNomeDoArquivo)
     EXPECT_EQ(linhasDe(dm.DBConexao).size(), 4);
     EXPECT_EQ(FFechamentos, 0);
 
-    // The same target again: Firebird refuses to create over it; the connection comes back.
+    // The same target again: the earlier restore is named; "Não" leaves it, "Sim" replaces it
+    // (a row written into it since is gone); the connection comes back.
+    {
+        ConnectionParams anterior;
+        anterior.database = restaurado;
+        Connection c;
+        c.open(anterior);
+        Query q(c, QStringLiteral("INSERT INTO T_BACKUP VALUES (9, 'no restaurado')"));
+        q.execute();
+        c.close();
+    }
+    ASSERT_EQ(linhasDoArquivo(restaurado).size(), 4);
     tela.clear();
+    tela.answer(false);
+    janela.btnExecutarRestoreClick();
+    EXPECT_FALSE(janela.RestoreEmAndamento());
+    EXPECT_EQ(textos(), QStringList{TfrmBackup::MensagemRestauracaoAnterior(restaurado)});
+    EXPECT_TRUE(textos().constFirst().contains(restaurado));
+    EXPECT_EQ(linhasDoArquivo(restaurado).size(), 4);
+    tela.clear();
+    tela.answer(true);
     janela.btnExecutarRestoreClick();
     esperar();
-    ASSERT_EQ(textos().size(), 1);
-    EXPECT_TRUE(textos().constFirst().startsWith(QStringLiteral("Erro ao executar restore:\r\n"))) << textos().constFirst().toStdString();
-    EXPECT_EQ(janela.lblStatusRestore->text(), QStringLiteral("Restore falhou!"));
+    EXPECT_EQ(textos(), (QStringList{TfrmBackup::MensagemRestauracaoAnterior(restaurado),
+                                     QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + restaurado}));
+    EXPECT_EQ(linhasDoArquivo(restaurado).size(), 3);
     EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(linhasDe(dm.DBConexao).size(), 4);
 
     // Deleting by the file's own name.
     tela.clear();
@@ -336,15 +356,83 @@ TEST_F(Backup, OpcoesGuardadasNoBackupIni)
     const auto chave = [&](const char* nome) {
         return ini.readString(QStringLiteral("Backup"), QString::fromLatin1(nome), QStringLiteral("?"));
     };
+    // "Apenas Metadados" is a choice of one backup: never kept.
     EXPECT_EQ((QStringList{chave("UltimoCaminho"), chave("Compactar"), chave("Verificar"), chave("Metadata"),
                            chave("IgnoreLimbo"), chave("IgnoreChecksums")}),
-              (QStringList{QStringLiteral("/tmp/outro.fbk"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"),
+              (QStringList{QStringLiteral("/tmp/outro.fbk"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("?"),
                            QStringLiteral("1"), QStringLiteral("0")}));
     TfrmBackup& outra = abrir();
     EXPECT_FALSE(outra.chkCompactar->isChecked());
     EXPECT_TRUE(outra.chkVerificar->isChecked());
     EXPECT_TRUE(outra.chkIgnoreLimbo->isChecked());
     EXPECT_FALSE(outra.chkMetadata->isChecked());
+}
+
+// "Apenas Metadados" ticked once (and kept by an earlier version in backup.ini) holds for that
+// backup only: its message says the file holds no data, the box is clear again, and the next
+// backup holds the data.
+TEST_F(Backup, MesmaVersao_SoMetadadosValeSoParaAqueleBackupEDizQueNaoTemDados)
+{
+    IniFile(DataRoot::path(QStringLiteral("backup.ini"))).writeBool(QStringLiteral("Backup"), QStringLiteral("Metadata"), true);
+    TfrmBackup& janela = abrir();
+    EXPECT_FALSE(janela.chkMetadata->isChecked());
+    janela.chkMetadata->setChecked(true);
+    const QString soEstrutura = janela.PastaBackup() + QStringLiteral("estrutura.fbk");
+    janela.edtCaminhoBackup->setText(soEstrutura);
+    janela.btnExecutarBackupClick();
+    esperar();
+    EXPECT_EQ(textos(), QStringList{TfrmBackup::MensagemSoMetadados(soEstrutura)});
+    EXPECT_TRUE(textos().constFirst().contains(QStringLiteral("NÃO contém nenhum dado")));
+    EXPECT_EQ(tela.messages().constFirst().iconKind, QStringLiteral("warning"));
+    EXPECT_TRUE(logBackup().contains(QStringLiteral("[AVISO] Backup apenas de metadados: o arquivo não contém dados.")));
+    EXPECT_FALSE(janela.chkMetadata->isChecked());
+
+    tela.clear();
+    const QString completo = janela.PastaBackup() + QStringLiteral("completo.fbk");
+    janela.edtCaminhoBackup->setText(completo);
+    janela.btnExecutarBackupClick();
+    esperar();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + completo});
+    EXPECT_EQ(restoreWithGbak(completo, banco.banco().folder() + QStringLiteral("/completo.fdb")), QString());
+    EXPECT_EQ(linhasDoArquivo(banco.banco().folder() + QStringLiteral("/completo.fdb")).size(), 3);
+    EXPECT_EQ(restoreWithGbak(soEstrutura, banco.banco().folder() + QStringLiteral("/estrutura.fdb")), QString());
+    EXPECT_TRUE(linhasDoArquivo(banco.banco().folder() + QStringLiteral("/estrutura.fdb")).isEmpty());
+    FJanela.reset();
+    EXPECT_FALSE(IniFile(DataRoot::path(QStringLiteral("backup.ini"))).readBool(QStringLiteral("Backup"),
+                                                                                QStringLiteral("Metadata"), false));
+}
+
+// "Excluir Backup" deletes a file: the right to delete on this window, read when the file is
+// deleted; one taken away while the question is on the screen deletes nothing.
+TEST_F(Backup, MesmaVersao_ExcluirBackupConfereODireitoNaHora)
+{
+    TfrmBackup& janela = abrir();
+    janela.btnExecutarBackupClick();
+    esperar();
+    const QString arquivo = janela.edtCaminhoBackup->text();
+    inserirUsuario(5, QStringLiteral("CAIXA"), QStringLiteral("OPERADOR"), 1);
+    executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDFORMULARIO, IDEMPRESA, PERMISSAO_VISUALIZAR,"
+                            " PERMISSAO_EXCLUIR) SELECT 5, IDFORMULARIO, 1, 'SIM', 'SIM' FROM FORMULARIO"
+                            " WHERE NOME_FORMULARIO = 'frmBackup'"));
+    usuario.IniciarSessao(5, QStringLiteral("CAIXA"), QStringLiteral("caixa"));
+    FJanela.reset();
+    TfrmBackup& operador = abrir();
+    operador.lstHistorico->setCurrentRow(0);
+    tela.clear();
+    tela.answer(true, [this] {
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5"));
+    });
+    operador.btnExcluirBackupClick();
+    EXPECT_TRUE(QFile::exists(arquivo));
+    ASSERT_EQ(tela.messages().size(), 2);
+    EXPECT_TRUE(tela.messages().constLast().text.endsWith(QStringLiteral("Você não tem permissão para excluir registros.")));
+
+    // Without the right the question is not even asked.
+    tela.clear();
+    operador.btnExcluirBackupClick();
+    EXPECT_TRUE(QFile::exists(arquivo));
+    ASSERT_EQ(tela.messages().size(), 1);
+    EXPECT_TRUE(tela.messages().constFirst().text.endsWith(QStringLiteral("Você não tem permissão para excluir registros.")));
 }
 
 // "Substituir" restores into a file of its own, checks it and only then swaps it in: a truncated
