@@ -489,6 +489,9 @@ TEST_F(AtualizacaoBancoTest, RegistroTem99SlotsComAVersaoNoSlotMenosDois)
 TEST_F(AtualizacaoBancoTest, DireitosDeAgora_Versao47UneLinhasEmVigorEANegacaoVence)
 {
     executar(44);
+    // The two users whose rights these are (rights of a user gone are removed by version 90).
+    Executar(conexao(), QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME) VALUES (5, 'CINCO', 'cinco')"));
+    Executar(conexao(), QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME) VALUES (6, 'SEIS', 'seis')"));
     // user, company, window, see, insert, edit, status, end ("" none, "-1" yesterday, "+9" later)
     struct Linha
     {
@@ -670,19 +673,18 @@ TEST_F(ServidorAtualizacao, MesmaVersao_SegundoComputadorEsperaAVezEParaQuandoAE
     segundo.open(FParams);
     TFrmAtualizaBanco::DefinirEsperaMaxima(std::chrono::milliseconds(1500));
     bool segundoRodou = false;
+    bool segundoRodando = false;
     bool segundoSeguiu = true;
     QStringList pontosDoSegundo;
     Checkpoint::setHandler([&](const QString& ponto) {
-        if (segundoRodou) {
+        if (segundoRodando)
             pontosDoSegundo << ponto;
+        if (segundoRodou || ponto != QLatin1String("atualizacao.antes_commit"))
             return;
-        }
-        if (ponto != QLatin1String("atualizacao.antes_commit"))
-            return;
-        segundoRodou = true;
+        segundoRodou = segundoRodando = true;
         TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-2"));
         segundoSeguiu = TFrmAtualizaBanco::Executar(segundo, SoAVersao41);
-        pontosDoSegundo << QStringLiteral("FIM");
+        segundoRodando = false;
     });
 
     TFrmAtualizaBanco::DefinirComputador(QStringLiteral("CAIXA-1"));
@@ -781,10 +783,11 @@ TEST_F(ServidorAtualizacao, MesmaVersao_DoisComputadoresCadaEtapaUmaVezEAmbosNaU
         c.open(FParams);
         EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO_BANCO, ATIVO FROM CONFIG_VERSAO")),
                   QStringList{QString::fromLatin1(caso.ultima) + QStringLiteral("|SIM")});
-        if (!caso.vazio)
+        if (!caso.vazio) {
             EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO, ETAPA FROM T_VEZES ORDER BY VERSAO, ETAPA")),
                       (QStringList{QStringLiteral("41|1"), QStringLiteral("41|2"), QStringLiteral("42|1"),
                                    QStringLiteral("42|2")}));
+        }
         EXPECT_EQ(Valor(c, QStringLiteral("SELECT COALESCE(COMPUTADOR, '') FROM CONFIG_VERSAO_VEZ WHERE ID = 2")), QString());
         c.close();
     }

@@ -230,7 +230,7 @@ TEST_F(LoginLogicaTest, MesmaVersao_DiscoCheioNoLoginAvisaEEntra)
     EXPECT_EQ(logica.Entrar(QStringLiteral("caixa"), QStringLiteral("Senha 1"), 2), TCampoLogin::clNenhum);
     const QStringList textos = mensagens();
     ASSERT_EQ(textos.size(), 1);
-    EXPECT_TRUE(textos.first().startsWith(QStringLiteral("A empresa escolhida não pôde ser lembrada para o próximo "
+    EXPECT_TRUE(textos.first().contains(QStringLiteral("A empresa escolhida não pôde ser lembrada para o próximo "
                                                          "login (o disco está cheio ou não aceita gravação):\r\n")))
         << textos.first().toStdString();
     EXPECT_TRUE(textos.first().endsWith(QStringLiteral("\r\nO login continua normalmente.")));

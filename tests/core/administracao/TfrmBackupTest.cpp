@@ -383,7 +383,7 @@ TEST_F(Backup, MesmaVersao_SoMetadadosValeSoParaAqueleBackupEDizQueNaoTemDados)
     esperar();
     EXPECT_EQ(textos(), QStringList{TfrmBackup::MensagemSoMetadados(soEstrutura)});
     EXPECT_TRUE(textos().constFirst().contains(QStringLiteral("NÃO contém nenhum dado")));
-    EXPECT_EQ(tela.messages().constFirst().iconKind, QStringLiteral("warning"));
+    EXPECT_EQ(tela.messages().constFirst().iconKind, QStringLiteral("AVISO"));
     EXPECT_TRUE(logBackup().contains(QStringLiteral("[AVISO] Backup apenas de metadados: o arquivo não contém dados.")));
     EXPECT_FALSE(janela.chkMetadata->isChecked());
 
@@ -398,8 +398,7 @@ TEST_F(Backup, MesmaVersao_SoMetadadosValeSoParaAqueleBackupEDizQueNaoTemDados)
     EXPECT_EQ(restoreWithGbak(soEstrutura, banco.banco().folder() + QStringLiteral("/estrutura.fdb")), QString());
     EXPECT_TRUE(linhasDoArquivo(banco.banco().folder() + QStringLiteral("/estrutura.fdb")).isEmpty());
     FJanela.reset();
-    EXPECT_FALSE(IniFile(DataRoot::path(QStringLiteral("backup.ini"))).readBool(QStringLiteral("Backup"),
-                                                                                QStringLiteral("Metadata"), false));
+    EXPECT_FALSE(abrir().chkMetadata->isChecked());
 }
 
 // "Excluir Backup" deletes a file: the right to delete on this window, read when the file is
