@@ -10,6 +10,7 @@
 
 #include "core/AtualizacaoEmCopia.h"
 #include "core/administracao/RestauracaoSegura.h"
+#include "core/TMensagensAdiadas.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TVezAtualizacao.h"
 #include "platform/db/Connection.h"
@@ -230,7 +231,9 @@ bool TFrmAtualizaBanco::Executar(Connection& AConexao, TAjusteRegistro AAjuste)
         MessagePresenter::current().showStandardBox(StandardBox::Error, QCoreApplication::applicationName(),
                                                     TextoDaExcecao(erro), StandardButtons::Ok);
     }
-    return true;
+    // Read again after the upgrade's lock: another program started at once may have been a newer
+    // one that upgraded the database since the check above.
+    return !AConexao.isOpen() || TFrmAtualizaBanco(AConexao, AAjuste).ConferirVersaoDoPrograma();
 }
 
 bool TFrmAtualizaBanco::ExecutarNaVez()
@@ -267,12 +270,19 @@ bool TFrmAtualizaBanco::ExecutarNaVez()
         TSistemaMensagens::Erro(MensagemEsperaEsgotada(vez.Ocupante()), QStringLiteral("Atualização do banco de dados"));
         return false;
     }
-    // What the other computer left: a newer program's upgrade is refused as at the start.
-    if (esperou && !ConferirVersaoDoPrograma())
-        return false;
-    FormCreate();
-    vez.Liberar();
-    return true;
+    bool seguir = true;
+    {
+        // Whatever the run shows (a failed script, the refusal below) waits until the turn is
+        // given back: no other computer waits for the turn behind a message box of this one.
+        TMensagensAdiadas adiadas;
+        // Read again under the turn, waited for or not: a newer program may have taken the
+        // turn, upgraded and given it back between the check before it and this moment.
+        seguir = ConferirVersaoDoPrograma();
+        if (seguir)
+            FormCreate();
+        vez.Liberar();
+    }
+    return seguir;
 }
 
 int TFrmAtualizaBanco::MaisNova()
@@ -346,8 +356,13 @@ QString TFrmAtualizaBanco::MensagemAguardando(const QString& AComputador)
 
 QString TFrmAtualizaBanco::MensagemEsperaEsgotada(const QString& AComputador)
 {
+    // A computer switched off in the middle keeps the turn until the server drops its dead link
+    // (hours, by the operating system's keep-alive): restarting the server ends it at once, and
+    // its upgrade resumes at the step it stopped at.
     return Format(u"O computador %s está atualizando o banco de dados e a atualização ainda não terminou.\r\n"
-                  u"O Zavo será fechado: abra-o de novo quando a atualização terminar.",
+                  u"O Zavo será fechado: abra-o de novo quando a atualização terminar naquele computador. Se ele "
+                  u"foi desligado ou travou no meio da atualização, reinicie o servidor do banco de dados "
+                  u"(Firebird) antes de abrir o Zavo de novo.",
                   {AComputador.isEmpty() ? QStringLiteral("ao lado") : AComputador});
 }
 
@@ -385,10 +400,14 @@ void TFrmAtualizaBanco::FormCreate()
     } catch (const EVersaoBancoIlegivel&) {
         // Already shown once and logged; the start-up goes on.
     } catch (const std::exception& erro) {
-        // The form's creation shows what escaped it in the program's error box and completes.
-        MessagePresenter::current().showStandardBox(StandardBox::Error,
-                                                    QCoreApplication::applicationName(),
-                                                    TextoDaExcecao(erro), StandardButtons::Ok);
+        // The form's creation shows what escaped it in the program's error box and completes
+        // (held, as the runner's own messages are, while the upgrade's turn is held).
+        const auto mostrar = [texto = TextoDaExcecao(erro)] {
+            MessagePresenter::current().showStandardBox(StandardBox::Error, QCoreApplication::applicationName(), texto,
+                                                        StandardButtons::Ok);
+        };
+        if (!TMensagensAdiadas::Reter(mostrar))
+            mostrar();
     }
 }
 

@@ -72,7 +72,8 @@ public:
     // computador.", both as three digits.
     [[nodiscard]] static QString MensagemVersaoMaisNova(int APrograma, int ABanco);
     // "O computador X está atualizando o banco de dados ..." while this start waits for it, and
-    // the message of a start that stopped because the wait ended first.
+    // the message of a start that stopped because the wait ended first (what to do, and what to
+    // do when that computer was switched off in the middle).
     [[nodiscard]] static QString MensagemAguardando(const QString& AComputador);
     [[nodiscard]] static QString MensagemEsperaEsgotada(const QString& AComputador);
     // How long a start waits for another computer's upgrade on a server (10 minutes); tests
@@ -102,7 +103,9 @@ public:
     // nothing written) and False returned, so that the start stops before the login. On a
     // server the upgrade runs under the database's turn (TVezAtualizacao): a start while another
     // computer upgrades waits for it (MensagemAguardando) and then finds the schema finished; a
-    // wait that ends first is told (MensagemEsperaEsgotada) and returns False as well.
+    // wait that ends first is told (MensagemEsperaEsgotada) and returns False as well. The
+    // version is read again under the turn, and whatever the run shows under it is shown once
+    // the turn is given back.
     static bool Executar(Connection& AConexao, TAjusteRegistro AAjuste = {});
 
     // The run inside the form's creation: ExecutarAtualizacoes, its failure shown once more in

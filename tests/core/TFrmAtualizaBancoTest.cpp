@@ -17,6 +17,8 @@
 #include "core/TDivisorScript.h"
 #include "core/TFrmAtualizaBanco.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/support/TestServer.h"
 #include "tests/core/AtualizacaoInterrompidaApoio.h"
@@ -610,6 +612,33 @@ TEST_F(AtualizacaoBancoTest, MesmaVersao_090DireitosDeUsuarioExcluidoEFlagsDoLog
     EXPECT_EQ(Inteiro(conexao(), QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO")), 0);
 }
 
+// Two programs started at once on the embedded database, the other one newer: it upgrades the
+// database after this one's first look at the version (here: as this one's upgrade asks whether
+// it has anything to do). This one reads the version again once the upgrade's lock is behind it,
+// refuses the database and says so, instead of going on with it.
+TEST_F(AtualizacaoBancoTest, MesmaVersao_EmbarcadoAtualizadoPorOutroMaisNovoDepoisDaConferencia)
+{
+    executar(87);
+    FApresentador.clear();
+    int registros = 0;
+    const bool seguiu = TFrmAtualizaBanco::Executar(conexao(), [&](QList<TAtualizacaoInfo>& slots) {
+        for (TAtualizacaoInfo& info : slots)
+            if (info.Versao > 87)
+                info = TAtualizacaoInfo();
+        // The first registration is the check before the upgrade; the second, the upgrade's own.
+        if (++registros == 2) {
+            Connection outro;
+            outro.open(conexao().params());
+            Executar(outro, QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '095'"));
+            outro.close();
+        }
+    });
+    EXPECT_FALSE(seguiu);
+    EXPECT_EQ(FApresentador.messages().size(), 1);
+    EXPECT_EQ(FApresentador.messages().value(0).text, TFrmAtualizaBanco::MensagemVersaoMaisNova(87, 95));
+    EXPECT_EQ(Valor(conexao(), QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QStringLiteral("095"));
+}
+
 // A small database on the tests' server at version 040 (CONFIG_VERSAO and T_ETAPAS only), where
 // terminals start together.
 class ServidorAtualizacao : public testing::Test
@@ -791,6 +820,150 @@ TEST_F(ServidorAtualizacao, MesmaVersao_DoisComputadoresCadaEtapaUmaVezEAmbosNaU
         EXPECT_EQ(Valor(c, QStringLiteral("SELECT COALESCE(COMPUTADOR, '') FROM CONFIG_VERSAO_VEZ WHERE ID = 2")), QString());
         c.close();
     }
+}
+
+// The computer holding the turn killed (SIGKILL) while the second one waits for it: when it has
+// just taken the turn, inside a step before its commit and between two steps. Its attachment
+// dies with it, the server hands the turn on, and the second finishes the upgrade from the
+// first step not committed: every step once, the newest version, the turn free again.
+TEST_F(ServidorAtualizacao, MesmaVersao_MortoComAVezOOutroTerminaCadaEtapaUmaVez)
+{
+    struct Caso
+    {
+        const char* ponto;
+        QStringList vezesAntes;  // the rows of the steps the first committed before its death
+    };
+    const Caso casos[] = {
+        {"atualizacao.vez:1", {}},
+        {"atualizacao.antes_commit:2", {}},
+        {"atualizacao.depois_commit:2", {QStringLiteral("41|1")}},
+    };
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ZAVO_SENHA_BANCO"), FParams.password);
+    const QStringList comum = {QStringLiteral("0"), QStringLiteral("servidor=%1:%2").arg(FParams.server).arg(FParams.port),
+                               QStringLiteral("corte=40"), QStringLiteral("contadas")};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.ponto);
+        QProcess primeiro;
+        primeiro.setProcessEnvironment(ambiente);
+        QByteArray saidaPrimeiro;
+        AtualizacaoInterrompida::IniciarDriver(primeiro, FParams.database,
+                                               comum + QStringList{QStringLiteral("computador=CAIXA-1"),
+                                                                   QStringLiteral("esperar=") + QLatin1String(caso.ponto)});
+        ASSERT_TRUE(AtualizacaoInterrompida::LerAte(primeiro, saidaPrimeiro, "ESPERANDO "))
+            << primeiro.readAllStandardError().constData();
+        Connection c;
+        c.open(FParams);
+        const QString temVezes = QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_VEZES'");
+        const QStringList antes = Inteiro(c, temVezes) == 0
+                                      ? QStringList()
+                                      : Linhas(c, QStringLiteral("SELECT VERSAO, ETAPA FROM T_VEZES ORDER BY 1, 2"));
+        EXPECT_EQ(antes, caso.vezesAntes);
+
+        QProcess segundo;
+        segundo.setProcessEnvironment(ambiente);
+        QByteArray saidaSegundo;
+        AtualizacaoInterrompida::IniciarDriver(
+            segundo, FParams.database, comum + QStringList{QStringLiteral("computador=CAIXA-2"), QStringLiteral("anunciar")});
+        ASSERT_TRUE(AtualizacaoInterrompida::LerAte(segundo, saidaSegundo, " atualizacao.vez.esperando "))
+            << segundo.readAllStandardError().constData();
+        ::kill(static_cast<pid_t>(primeiro.processId()), SIGKILL);
+        ASSERT_TRUE(primeiro.waitForFinished(60000));
+        EXPECT_EQ(primeiro.exitStatus(), QProcess::CrashExit);
+
+        ASSERT_TRUE(segundo.waitForFinished(120000));
+        saidaSegundo += segundo.readAllStandardOutput();
+        EXPECT_EQ(segundo.exitCode(), 0) << saidaSegundo.constData() << segundo.readAllStandardError().constData();
+        EXPECT_TRUE(saidaSegundo.contains("FIM 042")) << saidaSegundo.constData();
+        EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO, ETAPA FROM T_VEZES ORDER BY VERSAO, ETAPA")),
+                  (QStringList{QStringLiteral("41|1"), QStringLiteral("41|2"), QStringLiteral("42|1"),
+                               QStringLiteral("42|2")}));
+        EXPECT_EQ(Linhas(c, QStringLiteral("SELECT VERSAO_BANCO, ATIVO FROM CONFIG_VERSAO")),
+                  QStringList{QStringLiteral("042|SIM")});
+        EXPECT_EQ(Valor(c, QStringLiteral("SELECT COALESCE(COMPUTADOR, '') FROM CONFIG_VERSAO_VEZ WHERE ID = 2")), QString());
+
+        // The next case starts from version 040 again.
+        Executar(c, QStringLiteral("DROP TABLE T_VEZES"));
+        Executar(c, QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '040'"));
+        c.close();
+    }
+}
+
+// Whatever a start shows while it holds the turn is shown once the turn is given back, so no
+// other computer waits for the turn behind a message box: the messages of a script that fails,
+// and the refusal of a database that a newer program upgraded between this program's first look
+// and its turn (read again under the turn, though it did not wait).
+TEST_F(ServidorAtualizacao, MesmaVersao_MensagensSoComAVezDevolvida)
+{
+    const auto scriptQueFalha = [](QList<TAtualizacaoInfo>& slots) {
+        SoAVersao41(slots);
+        slots[41 - 2].Memo = QStringList{QStringLiteral("UPDATE T_NAO_EXISTE SET X = 1;")};
+    };
+    struct Caso
+    {
+        const char* nome;
+        bool falha;
+        bool maisNovoNaVez;
+        bool segue;
+        const char* versao;
+    };
+    const Caso casos[] = {
+        {"script que falha", true, false, true, "040"},
+        {"banco mais novo na vez", false, true, false, "042"},
+    };
+    Connection outro;
+    outro.open(FParams);
+    // The turn's row as another computer finds it (the fixture's lock wait is one second).
+    const auto vezLivre = [&outro] {
+        Transaction t(outro);
+        t.start();
+        Query q(outro, QStringLiteral("SELECT ID FROM CONFIG_VERSAO_VEZ WHERE ID = 1 WITH LOCK"));
+        q.setTransaction(&t);
+        try {
+            q.open();
+            q.close();
+        } catch (const DbError& erro) {
+            t.rollback();
+            if (!erro.isLockConflict())
+                throw;
+            return false;
+        }
+        t.rollback();
+        return true;
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FApresentador.clear();
+        QList<bool> livreAoMostrar;
+        FApresentador.whileShown([&](const RecordingPresenter::Call&) { livreAoMostrar << vezLivre(); });
+        Checkpoint::setHandler([&](const QString& ponto) {
+            if (caso.maisNovoNaVez && ponto == QLatin1String("atualizacao.vez"))
+                Executar(outro, QStringLiteral("UPDATE CONFIG_VERSAO SET VERSAO_BANCO = '042'"));
+        });
+        Connection conexao;
+        conexao.open(FParams);
+        if (caso.falha)
+            EXPECT_EQ(TFrmAtualizaBanco::Executar(conexao, scriptQueFalha), caso.segue);
+        else
+            EXPECT_EQ(TFrmAtualizaBanco::Executar(conexao, SoAVersao41), caso.segue);
+        conexao.close();
+        Checkpoint::setHandler({});
+        FApresentador.whileShown({});
+
+        const QList<RecordingPresenter::Call> mensagens = FApresentador.messages();
+        ASSERT_FALSE(mensagens.isEmpty());
+        EXPECT_EQ(livreAoMostrar, QList<bool>(mensagens.size(), true));
+        if (caso.maisNovoNaVez)
+            EXPECT_EQ(mensagens.constFirst().text, TFrmAtualizaBanco::MensagemVersaoMaisNova(41, 42));
+        else
+            EXPECT_TRUE(mensagens.constFirst().text.startsWith(QStringLiteral("Erro na atualização para versão 41: ")))
+                << mensagens.constFirst().text.toStdString();
+        EXPECT_EQ(Valor(outro, QStringLiteral("SELECT VERSAO_BANCO FROM CONFIG_VERSAO")), QString::fromLatin1(caso.versao));
+        // No script ran: the step table as it was made.
+        EXPECT_EQ(Linhas(outro, QStringLiteral("SELECT * FROM T_ETAPAS")), QStringList{QStringLiteral("1|10")});
+    }
+    outro.close();
 }
 
 // A database a newer program upgraded: this program refuses it before anything, names both
