@@ -622,12 +622,23 @@ void TfrmPrincipal::EncerrarPorSinal()
                                       TNivelLog::nlWarn);
     FPedidoEncerrar = true;
     if (!DispensarModais()) {
-        TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
-                                      QStringLiteral("SIGTERM_AGUARDANDO"),
-                                      QStringLiteral("Aguardando o fim do trabalho da janela ") +
-                                          QApplication::activeModalWidget()->objectName(),
-                                      TNivelLog::nlInfo);
-        QTimer::singleShot(200, this, &TfrmPrincipal::EncerrarPorSinal);
+        // Told once per window waited for (a backup may run for many minutes), and asked again
+        // by one timer however many signals came.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != FJanelaAguardada) {
+            FJanelaAguardada = modal;
+            TGerenciadorLog::LogarSistema(0, QStringLiteral("SISTEMA"), QStringLiteral("PRINCIPAL"),
+                                          QStringLiteral("SIGTERM_AGUARDANDO"),
+                                          QStringLiteral("Aguardando o fim do trabalho da janela ") + modal->objectName(),
+                                          TNivelLog::nlInfo);
+        }
+        if (!FEncerramentoAgendado) {
+            FEncerramentoAgendado = true;
+            QTimer::singleShot(200, this, [this] {
+                FEncerramentoAgendado = false;
+                EncerrarPorSinal();
+            });
+        }
         return;
     }
     if (isVisible())

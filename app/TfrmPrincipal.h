@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "app/TRegistroFormularios.h"
 
@@ -152,4 +153,7 @@ private:
     int FCodigoSaida = 0;
     bool FEncerrado = false;
     bool FPedidoEncerrar = false;
+    // The window a shut-down waits for (its work running), told once; the retry is scheduled.
+    QPointer<QWidget> FJanelaAguardada;
+    bool FEncerramentoAgendado = false;
 };

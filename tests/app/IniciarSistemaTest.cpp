@@ -28,6 +28,7 @@
 #include "platform/money/Checkpoint.h"
 #include "core/IVisualizadorRecibo.h"
 #include "core/TArquivoMensagens.h"
+#include "core/TGerenciadorLog.h"
 #include "core/TInfFile.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
@@ -573,7 +574,9 @@ TEST_F(InicioTest, MesmaVersao_SigtermDuranteOBackupEsperaOFimEEncerra)
         // The signal's arrival, as the program's notifier delivers it: it returns at once.
         auto* principal = qobject_cast<TfrmPrincipal*>(backup->parentWidget()->window());
         ASSERT_NE(principal, nullptr);
-        principal->EncerrarPorSinal();
+        // Three signals (the system asking again): the wait is told once in the log.
+        for (int sinal = 0; sinal < 3; ++sinal)
+            principal->EncerrarPorSinal();
         encerrouNaHora = backup->isVisible() && backup->BackupEmAndamento();
         liberar.release();
     });
@@ -585,6 +588,11 @@ TEST_F(InicioTest, MesmaVersao_SigtermDuranteOBackupEsperaOFimEEncerra)
     ASSERT_FALSE(arquivo.isEmpty());
     EXPECT_TRUE(QFileInfo(arquivo).size() > 0) << arquivo.toStdString();
     EXPECT_FALSE(QFile::exists(arquivo + QStringLiteral(".parcial")));
+    QFile diario(TGerenciadorLog::CaminhoArquivoLog(QStringLiteral("sistema_")));
+    ASSERT_TRUE(diario.open(QIODevice::ReadOnly));
+    const QString linhas = QString::fromUtf8(diario.readAll());
+    EXPECT_EQ(linhas.count(QStringLiteral("Acao:SIGTERM_AGUARDANDO")), 1) << linhas.toStdString();
+    EXPECT_EQ(linhas.count(QStringLiteral("Acao:SIGTERM ")), 1) << linhas.toStdString();
 }
 
 } // namespace
