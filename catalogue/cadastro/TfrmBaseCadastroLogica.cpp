@@ -358,6 +358,12 @@ void TfrmBaseCadastroLogica::ExecutarExcluir()
         if (!TSistemaMensagens::Confirmar(Format(u"Deseja realmente excluir o registro:%s%s?", {kCrLf, descricao}),
                                           QStringLiteral("Confirmar Exclusão")))
             return;
+        // Read again once answered: a right taken away while the question was on the screen
+        // deletes nothing.
+        if (!PodeExcluir()) {
+            Mensagem(kErro, QStringLiteral("Você não tem permissão para excluir registros."));
+            return;
+        }
         FJanela.AntesDeExcluir();
         try {
             if (!FJanela.Excluir(FQryCadastro))

@@ -795,12 +795,17 @@ void TfrmBackup::btnExecutarRestoreClick()
 {
     if (OperacaoEmAndamento())
         return;
-    // Replacing the live database destroys its data: the right to delete on this window.
-    if (chkSubstituir->isChecked() && !PodeExcluir()) {
+    // Replacing the live database destroys its data: the right to delete on this window, asked
+    // before the question and read again once it is answered.
+    const auto semDireito = [this] {
+        if (!chkSubstituir->isChecked() || PodeExcluir())
+            return false;
         ExibirMensagem(QStringLiteral("Você não tem permissão para excluir registros."), QStringLiteral("ERRO"));
+        return true;
+    };
+    if (semDireito())
         return;
-    }
-    if (!ValidarRestore())
+    if (!ValidarRestore() || semDireito())
         return;
     // A restore beside the database meets the earlier one's file: named, and replaced when the
     // user says so.

@@ -487,6 +487,31 @@ TEST_F(CadastroLogica, MesmaVersao_SalvarConfereODireitoNaHora)
     }
 }
 
+// The right to delete taken away at another terminal while "Deseja realmente excluir" is on the
+// screen: the answer "Sim" deletes nothing and says why; granted again, the same delete goes.
+TEST_F(CadastroLogica, MesmaVersao_ExcluirConfereODireitoDepoisDaPergunta)
+{
+    inserirPai(QStringLiteral("ANA"));
+    entrarComoBalconista(true, true, true, true, false);
+    CadastroTesteJanela& j = criar();
+    j.Logica.FormCreate();
+    pesquisar(QString());
+    selecionar(QStringLiteral("ANA"));
+    tela.answer(true, [this] {
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5"));
+    });
+    j.Logica.ExecutarExcluir();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("ERRO|Você não tem permissão para excluir registros."));
+    EXPECT_TRUE(j.Ganchos.Chamados.isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI")), QStringLiteral("1"));
+
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'SIM' WHERE IDUSUARIO = 5"));
+    tela.answer(true);
+    j.Logica.ExecutarExcluir();
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("SUCESSO|Registro excluído com sucesso!"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TESTE_PAI")), QStringLiteral("0"));
+}
+
 TEST_F(CadastroLogica, NothingSelectedAndNoTableConfigured)
 {
     CadastroTesteJanela& j = criar();

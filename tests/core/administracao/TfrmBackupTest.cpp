@@ -307,6 +307,21 @@ TEST_F(Backup, SubstituirPedeODireitoDeExcluirEUmBancoSemOutrosUsuarios)
     EXPECT_FALSE(operador.RestoreEmAndamento());
     EXPECT_TRUE(dm.EstaConectado());
 
+    // The operator given the right, taken away at another terminal while "O banco de dados atual
+    // será SUBSTITUÍDO!" is on the screen: "Sim" replaces nothing.
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'SIM' WHERE IDUSUARIO = 5"));
+    tela.clear();
+    tela.answer(true, [this] {
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5"));
+    });
+    operador.btnExecutarRestoreClick();
+    ASSERT_EQ(tela.messages().size(), 2);
+    EXPECT_TRUE(tela.messages().constFirst().text.contains(QStringLiteral("O banco de dados atual será SUBSTITUÍDO!")));
+    EXPECT_TRUE(tela.messages().constLast().text.endsWith(QStringLiteral("Você não tem permissão para excluir registros.")));
+    EXPECT_FALSE(operador.RestoreEmAndamento());
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(linhasDe(dm.DBConexao).size(), 4);
+
     // The administrator, while another terminal holds the database: Firebird refuses.
     usuario.IniciarSessao(1, QStringLiteral("DONO"), QStringLiteral("dono"));
     FJanela.reset();
