@@ -166,11 +166,13 @@ void removerArquivosAntigos(const QDate& hoje)
     static const QRegularExpression diario(QStringLiteral("^(acessos|operacoes|sistema)_(\\d{4}-\\d{2}-\\d{2})\\.log$"));
     static const QRegularExpression ano(QStringLiteral("^\\d{4}$"));
     static const QRegularExpression mes(QStringLiteral("^\\d{2}$"));
-    for (const QString& pastaAno : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // A year or month folder that is a link (old logs moved to another disk) leads out of Logs:
+    // never entered.
+    for (const QString& pastaAno : logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         if (!ano.match(pastaAno).hasMatch())
             continue;
         QDir dirAno(logs.filePath(pastaAno));
-        for (const QString& pastaMes : dirAno.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString& pastaMes : dirAno.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
             if (!mes.match(pastaMes).hasMatch())
                 continue;
             QDir dirMes(dirAno.filePath(pastaMes));

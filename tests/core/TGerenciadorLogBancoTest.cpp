@@ -325,6 +325,23 @@ TEST_F(GerenciadorLogBancoTest, MesmaVersao_ManutencaoApagaPeloNivelEArquivosAnt
         EXPECT_EQ(QFile::exists(raiz.file(QString::fromLatin1(a.caminho))), a.fica) << a.caminho;
     EXPECT_FALSE(QDir(raiz.file(QStringLiteral("Logs/2023/07"))).exists());
     EXPECT_TRUE(QFile::exists(arquivo("sistema_")));
+
+    // Old logs moved to another disk and linked back, as a year and as a month: the maintenance
+    // never follows a link out of Logs, and the files there stay.
+    const QString fora = raiz.file(QStringLiteral("arquivo-morto"));
+    const QStringList deFora = {fora + QStringLiteral("/2022/07/acessos_2022-07-30.log"),
+                                fora + QStringLiteral("/06/sistema_2024-06-01.log")};
+    for (const QString& caminho : deFora) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(caminho).absolutePath()));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkpath(raiz.file(QStringLiteral("Logs/2024"))));
+    ASSERT_TRUE(QFile::link(fora + QStringLiteral("/2022"), raiz.file(QStringLiteral("Logs/2022"))));
+    ASSERT_TRUE(QFile::link(fora + QStringLiteral("/06"), raiz.file(QStringLiteral("Logs/2024/06"))));
+    TGerenciadorLog::ExecutarManutencao();
+    for (const QString& caminho : deFora)
+        EXPECT_TRUE(QFile::exists(caminho)) << caminho.toStdString();
 }
 
 // The database is down when an error is logged: the fallback line keeps what the row would have
