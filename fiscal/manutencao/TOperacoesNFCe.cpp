@@ -23,7 +23,9 @@
 #include "core/TSessaoUsuario.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/emissao/RegrasLocaisDFe.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
+#include "fiscal/notafiscal/EmailDocumentoFiscal.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
@@ -767,6 +769,12 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 ? arquivo
                 : nfe.NotasFiscais().Items(0).NomeArq();
             const QString chave = nfe.NotasFiscais().Items(0).NumID();
+            // The local rules first: what the authority would refuse is not sent.
+            if (const QString recusa = RegrasLocaisDFe::Recusa(nfe.NotasFiscais().Items(0), false); !recusa.isEmpty()) {
+                falha = std::make_exception_ptr(InvalidOperationError(
+                    QStringLiteral("A NFC-e nº %1 não foi enviada: ").arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL)) + recusa));
+                return;
+            }
             try {
                 if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
                     NotaFiscal& nota = nfe.NotasFiscais().Items(0);
@@ -1133,6 +1141,29 @@ void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
     nfe.setDANFE(&danfce);
     nfe.NotasFiscais().Clear();
     nfe.NotasFiscais().LoadFromFile(AVenda.NFE_ARQUIVO.trimmed());
+    PrepararDANFCe(AVenda);
+    if (ACancelado)
+        nfe.NotasFiscais().ImprimirCancelado();
+    else
+        nfe.NotasFiscais().Imprimir();
+}
+
+void TOperacoesNFCe::EnviarEmailNFCe(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return;
+    // The DANFCe F7 prints, with the cancelled layout and event of a cancelled one.
+    TFisNFe& nfe = FDm.FisNFe1();
+    TDevolverDANFE devolver{nfe, nfe.DANFE()};
+    nfe.setDANFE(&FDm.FisNFeDANFCeFortes1());
+    PrepararDANFCe(AVenda);
+    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1());
+}
+
+void TOperacoesNFCe::PrepararDANFCe(const TVendaNFCe& AVenda)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    TFisNFeDANFCEFR& danfce = FDm.FisNFeDANFCeFortes1();
     danfce.Opcoes.ProtocoloNFe = AVenda.NFE_PROTOCOLOUSO;
     // The receipt reply names the row's receipt and key: the office always, the counter when
     // the reply has none.
@@ -1147,8 +1178,4 @@ void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
     // The office's printout takes the company's logo file when it exists.
     if (FLista == TListaNFCe::Escritorio)
         FDm.prcDANFELogo();
-    if (ACancelado)
-        nfe.NotasFiscais().ImprimirCancelado();
-    else
-        nfe.NotasFiscais().Imprimir();
 }
