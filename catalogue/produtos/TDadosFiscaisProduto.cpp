@@ -116,7 +116,8 @@ QString TDadosFiscaisProduto::FalhaCFOPNFCe(const TProduto& AProduto, int ACFOP)
                  .arg(ACFOP);
 }
 
-QString TDadosFiscaisProduto::FalhaDoItem(Connection& AConexao, int AProduto, int AModelo, int ARegime, int ACFOP)
+QString TDadosFiscaisProduto::FalhaDoItem(Connection& AConexao, int AProduto, int AModelo, int ARegime, int ACFOP,
+                                          bool ASoIndevidos)
 {
     Query q(AConexao, QStringLiteral("SELECT ") + ColunasProduto
                           + QStringLiteral(" FROM CAD_PRODUTOS P WHERE P.CODIGO = :PRODUTO"));
@@ -126,6 +127,8 @@ QString TDadosFiscaisProduto::FalhaDoItem(Connection& AConexao, int AProduto, in
         return {};
     const TProduto p = LerProduto(q);
     q.close();
+    if (ASoIndevidos && (ARegime == 1 || ARegime == 4) && !CSOSNConhecido(p.ID_CSOSN_ICMS))
+        return {};
     if (QString falha = FalhaICMS(p, AModelo, ARegime); !falha.isEmpty())
         return falha;
     if (AModelo == 65 && ACFOP > 0)

@@ -53,9 +53,11 @@ public:
     [[nodiscard]] static QString FalhaCFOPNFCe(const TProduto& AProduto, int ACFOP);
     // FalhaICMS of product AProduto (CAD_PRODUTOS.CODIGO) for an item of model AModelo; with
     // ACFOP above 0, the NFC-e's CFOP too. For item entry (Falha is asked of the whole sale before
-    // its number): the first failure, or empty.
+    // its number): the first failure, or empty. ASoIndevidos (the counter, which rings up first):
+    // only a situation the document refuses; a product without a CSOSN is left to the sale's
+    // check before its number.
     [[nodiscard]] static QString FalhaDoItem(Connection& AConexao, int AProduto, int AModelo, int ARegime,
-                                             int ACFOP = 0);
+                                             int ACFOP = 0, bool ASoIndevidos = false);
     // The CFOP of a counter item: the product's CFOP_DENTRO_ESTADO (ACFOPProduto) when set, else
     // TUtilitarios::CFOPPadraoNFCe of the session's company and terminal.
     [[nodiscard]] static int CFOPDoItemNFCe(int ACFOPProduto);

@@ -879,7 +879,7 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
     if (terminal().PDVTIPOFISCAL == u"FISCAL") {
         const QString falha = TDadosFiscaisProduto::FalhaDoItem(
             FConexao.DBConexao, produto.field(QStringLiteral("CODIGO")).asInteger(), 65, empresa().REGIME_TRIB,
-            TDadosFiscaisProduto::CFOPDoItemNFCe(produto.field(QStringLiteral("CFOP_DENTRO_ESTADO")).asInteger()));
+            TDadosFiscaisProduto::CFOPDoItemNFCe(produto.field(QStringLiteral("CFOP_DENTRO_ESTADO")).asInteger()), true);
         if (!falha.isEmpty()) {
             recusarItem(aRecusa, falha, QStringLiteral("Cadastro do Produto"));
             return std::nullopt;
