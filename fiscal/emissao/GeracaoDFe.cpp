@@ -79,7 +79,10 @@ int ContribuinteICMS(const QString& ACONTRIBUINTE_ICMS, const QString& AIE)
 
 void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency REDBC_ICMS)
 {
-    icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')));
+    // Under the Simples Nacional (CRT 1, 4) the item's group is its CSOSN's: no CST is declared,
+    // and no rule of a CST judges its values.
+    icms.CST = regime == 1 || regime == 4 ? TCSTIcms::cstVazio
+                                          : StrToCSTIcms(QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')));
     if (regime == 1 || regime == 2 || regime == 4)
         icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
     // The rate of the reduction the base carries (the counter's and the wizard's computation

@@ -53,8 +53,9 @@ void PreencherEmitente(TEmit& emit, const TDadosEmpresa& empresa);
 void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& barras, const QString& INDESCALA);
 
 // The item's ICMS situation as the product register holds it, for every recipient and both
-// models: the CST (a product with none reads "00"), the CSOSN under the Simples regimes (CRT 1,
-// 2, 4), and for a reduced base (CST 20, 70) the reduction percentage REDBC_ICMS at two decimals.
+// models: the CST (a product with none reads "00"; none under CRT 1 and 4, whose group is the
+// CSOSN's), the CSOSN under the Simples regimes (CRT 1, 2, 4), and for a reduced base (CST 20, 70)
+// the reduction percentage REDBC_ICMS at two decimals.
 // What a document cannot carry is refused at item entry (TDadosFiscaisProduto::FalhaICMS).
 void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency REDBC_ICMS);
 

@@ -208,7 +208,8 @@ TEST_P(DocumentoDizAVendaTabela, AceitaOuRecusadaAntesDoNumero)
     tela.clear();
     if (c.trocarCFOP)
         tela.answer(*c.trocarCFOP);
-    tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
+    if (c.esperado == TEsperado::Autorizada)
+        tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
     const TFimTransmissao fim = l.Transmitir();
     const QString mensagens = mostradas().join(u'\n');
 
@@ -275,8 +276,7 @@ TEST_P(DocumentoDizAVendaTabela, AceitaOuRecusadaAntesDoNumero)
     const QString icms = QStringLiteral("/n:NFe/n:infNFe/n:det/n:imposto/n:ICMS/n:") + grupo;
     EXPECT_TRUE(xml.existe(icms.toUtf8().constData())) << d->xml.toStdString();
     if (c.reducao > 0) {
-        EXPECT_EQ(xml.texto((icms + QStringLiteral("/n:pRedBC")).toUtf8().constData()),
-                  QStringLiteral("%1.00").arg(c.reducao));
+        EXPECT_EQ(dinheiro(xml.texto((icms + QStringLiteral("/n:pRedBC")).toUtf8().constData())), Currency(c.reducao));
     }
     EXPECT_EQ(xml.texto("/n:NFe/n:infNFe/n:det/n:prod/n:CFOP"), QString::fromLatin1(c.cfop));
     if (QString::fromLatin1(c.contribuinte) == u"1") {
@@ -296,7 +296,7 @@ const TLinha Linhas[] = {
     {.nome = "DevolucaoNoCrediarioSemParcelas", .finalidade = "3", .operacao = "ENTRADA", .forma = "CREDIARIO",
      .trocarCFOP = true, .cfop = "1202"},
     {.nome = "DevolucaoComCFOPDeVenda", .finalidade = "3", .operacao = "ENTRADA", .trocarCFOP = false,
-     .esperado = E::RecusadaAntes, .trecho = "não é de devolução"},
+     .esperado = E::RecusadaAntes, .trecho = "item 1 (CERVEJA): o CFOP 5102 não é de uma entrada dentro do estado"},
     // Each form, with and without a surcharge; the selective tax on and off.
     {.nome = "Pix", .forma = "FPINSTANTANEO"},
     {.nome = "Cheque", .forma = "FPCHEQUE"},
@@ -442,6 +442,10 @@ TEST_F(DocumentoDizAVenda, CanceladaEnviadaComoImpressa)
         ASSERT_TRUE(TEventosNotaFiscal::AplicarCancelamento(v, r, {1, 41, QStringLiteral("ANA")}));
     }
 
+    // The list's F7 and F9 need the right to print: an administrator's.
+    inserirUsuario(8, QStringLiteral("GERENTE"), QStringLiteral("ADMIN"), 1);
+    usuario.EncerrarSessao();
+    usuario.IniciarSessao(8, QStringLiteral("GERENTE"), QStringLiteral("gerente"));
     modulo().FisNFeDANFeRL1().MostrarPreview = true;
     QPointer<TFrmNotaFiscal> lista = CriarFormulario<TFrmNotaFiscal>();
     lista->show();

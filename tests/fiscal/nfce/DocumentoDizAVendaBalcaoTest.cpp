@@ -156,6 +156,7 @@ TEST_F(DocumentoDizAVendaBalcao, NFCeEnviadaComOSeuDANFCe)
     RecordingPreviewer previa;
     LocalSmtpServer servidor(TestPki::instance(), LocalSmtpServer::Mode::ImplicitTls);
     servidor.setCredentials("nfe@loja.com.br", "segredo");
+    modulo().FisMail1().setCaFile(TestPki::instance().caPem());
     executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com.br' WHERE CODIGO = :C"), {{"C", cliente()}});
     empresaColunas({{QStringLiteral("EMAIL_SMTPHOST"), QStringLiteral("127.0.0.1")},
                     {QStringLiteral("EMAIL_SMTPPORTA"), servidor.port()},

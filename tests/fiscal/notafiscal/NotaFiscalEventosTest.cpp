@@ -7,8 +7,9 @@
 #include <future>
 
 #include <QFile>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -563,9 +564,9 @@ class DocumentoDizAVendaCCe : public NotasEmitidas
 TEST_F(DocumentoDizAVendaCCe, AceitaOsCaracteresDaSefaz)
 {
     for (const QChar c : {QChar(0xBA), QChar(0xAA), QChar(0xB0), QChar(0xE7), QChar(0xC9), QChar(u'~'), QChar(0xB9)})
-        EXPECT_TRUE(AceitaCaractereCCe(c)) << c.unicode();
+        EXPECT_TRUE(AceitaCaractereCCe(c)) << int(c.unicode());
     for (const QChar c : {QChar(0x85), QChar(0x80), QChar(0x2019), QChar(0x7F)})
-        EXPECT_FALSE(AceitaCaractereCCe(c)) << c.unicode();
+        EXPECT_FALSE(AceitaCaractereCCe(c)) << int(c.unicode());
 
     montarNotas();
     const int v = emitir(402);
@@ -574,7 +575,13 @@ TEST_F(DocumentoDizAVendaCCe, AceitaOsCaracteresDaSefaz)
     TFrmNFeCC dialogo;
     dialogo.show();
     dialogo.memoJustificativa->setFocus();
-    QTest::keyClicks(dialogo.memoJustificativa, texto);
+    // Typed key by key, each key's text as the keyboard gives it.
+    for (const QChar c : texto) {
+        QKeyEvent tecla(QEvent::KeyPress, c.isLetter() ? int(c.toUpper().unicode()) : 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dialogo.memoJustificativa, &tecla);
+        QKeyEvent solta(QEvent::KeyRelease, tecla.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dialogo.memoJustificativa, &solta);
+    }
     EXPECT_EQ(dialogo.TextoCorrecao(), texto);
     dialogo.memoJustificativa->setPlainText(texto + QChar(0x85));
     EXPECT_EQ(dialogo.TextoCorrecao(), texto);
