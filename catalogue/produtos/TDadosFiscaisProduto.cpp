@@ -196,7 +196,7 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
     return {};
 }
 
-QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime)
+QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro)
 {
     Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
                               + QStringLiteral(", I.CFOP AS CFOP_ITEM FROM VENDAS_ITENS I JOIN CAD_PRODUTOS P ON "
@@ -204,7 +204,7 @@ QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int
     itens.param(QStringLiteral("VENDA")).setInteger(AVenda);
     for (itens.open(); !itens.eof(); itens.next()) {
         const TProduto p = LerProduto(itens);
-        QString falha = Falha(AConexao, p);
+        QString falha = ACadastro ? Falha(AConexao, p) : QString();
         if (falha.isEmpty() && AModelo > 0)
             falha = FalhaICMS(p, AModelo, ARegime);
         if (falha.isEmpty() && AModelo == 65)

@@ -40,7 +40,10 @@ public:
     // The same for the products of the sale's items, in item order: the first failure; with
     // AModelo above 0, FalhaICMS for that model and regime ARegime, and on an NFC-e each item's
     // CFOP.
-    [[nodiscard]] static QString FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo = 0, int ARegime = 0);
+    // ACadastro false leaves Falha out (the NF-e wizard, whose products' NCM and PIS/COFINS the
+    // document's own check judges).
+    [[nodiscard]] static QString FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo = 0, int ARegime = 0,
+                                              bool ACadastro = true);
     // What a document of model AModelo (55 NF-e, 65 NFC-e) of a company under tax regime ARegime
     // (REGIME_TRIB: 1 and 4 declare a CSOSN, the others a CST) cannot carry of the product's ICMS
     // situation, named with the field to correct; empty when it can. Refused: a situation the

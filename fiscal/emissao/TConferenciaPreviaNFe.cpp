@@ -98,7 +98,7 @@ TConferenciaPreviaNFe::TResultado TConferenciaPreviaNFe::Conferir()
 
 QString TConferenciaPreviaNFe::RecusaProdutos()
 {
-    return TDadosFiscaisProduto::FalhaDaVenda(FConexao.DBConexao, FVenda, 55, Empresa().REGIME_TRIB);
+    return TDadosFiscaisProduto::FalhaDaVenda(FConexao.DBConexao, FVenda, 55, Empresa().REGIME_TRIB, false);
 }
 
 QString TConferenciaPreviaNFe::RecusaDestinatario()
