@@ -79,7 +79,24 @@ QString Recusa(NotaFiscal& ANota, bool AAssinar)
     }
     if (ANota.ValidarRegrasdeNegocios())
         return {};
-    return QStringLiteral("A SEFAZ recusaria este documento:\r\n") + Explicar(ANota.ErroRegrasdeNegocios(), ANota.NFe());
+    QString erros = ANota.ErroRegrasdeNegocios();
+    if (!AAssinar) {
+        // A stored document is sent as it was issued: how late it arrives is the authority's to
+        // judge at its reception (228, 558, 569, 703, 704), what it carries is judged here.
+        QStringList linhas;
+        static const QRegularExpression tempo(QStringLiteral("^(228|558|569|703|704)-"));
+        static const QRegularExpression regra(QStringLiteral("^\\d+-"));
+        for (const QString& linha : erros.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (!tempo.match(linha).hasMatch())
+                linhas << linha;
+        bool algumaRegra = false;
+        for (const QString& linha : linhas)
+            algumaRegra = algumaRegra || regra.match(linha).hasMatch();
+        if (!algumaRegra)
+            return {};
+        erros = linhas.join(QStringLiteral("\r\n"));
+    }
+    return QStringLiteral("A SEFAZ recusaria este documento:\r\n") + Explicar(erros, ANota.NFe());
 }
 
 } // namespace RegrasLocaisDFe

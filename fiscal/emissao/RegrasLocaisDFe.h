@@ -17,8 +17,9 @@ struct TNFe;
 namespace RegrasLocaisDFe {
 
 // Document ANota as it stands (its XML generated): signed (unless AAssinar is false: a stored
-// document keeps its signature) and checked against the schema, then against the rules. Empty
-// when it passes; else the text to show. Never raises for a refusal.
+// document keeps its signature, and how late it reaches the authority is the authority's to judge)
+// and checked against the schema, then against the rules. Empty when it passes; else the text to
+// show. Never raises for a refusal.
 [[nodiscard]] QString Recusa(NotaFiscal& ANota, bool AAssinar = true);
 
 // The rules' report AErros ("383-Rejeição: ... [nItem: 1]" lines) with each item line followed by

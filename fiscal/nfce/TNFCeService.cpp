@@ -235,12 +235,14 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                                     .arg(MaxTentativas)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
-        if (!reaproveitar)
+        const bool construido = !reaproveitar;
+        if (construido)
             Gerar(numero, FContigencia, cNFMantido);
         reaproveitar = false;
         cNFMantido = 0;
-        // What the authority would refuse never leaves nor prints, on-line or in contingency.
-        if (const QString recusa = RegrasLocaisDFe::Recusa(Nota()); !recusa.isEmpty()) {
+        // What the authority would refuse never leaves nor prints, on-line or in contingency (a
+        // document of this sale written before was judged when it was built).
+        if (const QString recusa = construido ? RegrasLocaisDFe::Recusa(Nota()) : QString(); !recusa.isEmpty()) {
             Erro(QStringLiteral("A NFC-e nº %1 não foi emitida nem impressa: ").arg(numero) + recusa
                  + QStringLiteral("\r\nA venda continua aberta: corrija o cadastro e conclua de novo."));
             TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
