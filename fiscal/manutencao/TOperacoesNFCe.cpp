@@ -23,7 +23,6 @@
 #include "core/TSessaoUsuario.h"
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
-#include "fiscal/emissao/RegrasLocaisDFe.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
 #include "fiscal/notafiscal/EmailDocumentoFiscal.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
@@ -769,12 +768,6 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
                 ? arquivo
                 : nfe.NotasFiscais().Items(0).NomeArq();
             const QString chave = nfe.NotasFiscais().Items(0).NumID();
-            // The local rules first: what the authority would refuse is not sent.
-            if (const QString recusa = RegrasLocaisDFe::Recusa(nfe.NotasFiscais().Items(0), false); !recusa.isEmpty()) {
-                falha = std::make_exception_ptr(InvalidOperationError(
-                    QStringLiteral("A NFC-e nº %1 não foi enviada: ").arg(seisDigitos(AVenda.NUMERO_NOTAFISCAL)) + recusa));
-                return;
-            }
             try {
                 if (nfe.Enviar(lote, false, nfe.NotasFiscais().Count() < 2, false)) {
                     NotaFiscal& nota = nfe.NotasFiscais().Items(0);
