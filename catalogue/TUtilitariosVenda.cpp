@@ -22,6 +22,7 @@
 #include "catalogue/registros/TIBPT.h"
 #include "core/ItemDaVenda.h"
 #include "core/TClassificacaoErro.h"
+#include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TSistemaMensagens.h"
@@ -44,12 +45,6 @@ const TDadosEmpresa& empresaDaSessao()
 {
     static const TDadosEmpresa nenhuma;
     return SessaoEmpresa ? SessaoEmpresa->DadosEmpresa() : nenhuma;
-}
-
-const TDadosTerminal& terminalDaSessao()
-{
-    static const TDadosTerminal nenhum;
-    return SessaoEmpresa ? SessaoEmpresa->TerminalAtual() : nenhum;
 }
 
 int usuarioDaSessao() { return SessaoUsuario ? SessaoUsuario->UsuarioID() : 0; }
@@ -388,8 +383,7 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
         de("NCM", "ID_NCM");
         de("EXTIPI", "EXTIPI");
         de("CEST", "ID_CEST");
-        const int cfop = campo("CFOP_DENTRO_ESTADO").asInteger();
-        p("CFOP").setInteger(cfop >= 1 ? cfop : CFOPPadraoNFCe(empresa, terminalDaSessao()));
+        p("CFOP").setInteger(TDadosFiscaisProduto::CFOPDoItemNFCe(campo("CFOP_DENTRO_ESTADO").asInteger()));
         p("SERIE").setString(empresa.NFCE_SERIE);
         p("MODELO").setString(QStringLiteral("65"));
         de("CODIGOBARRA", "CODIGO_BARRA");

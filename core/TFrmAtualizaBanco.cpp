@@ -107,6 +107,7 @@ const TScriptRegistrado kScripts[] = {
     {86, "Memo87", "CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO", teLinhaALinha},
     {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
     {90, "Memo91", "MESMA VERSAO: USUARIO EXCLUIDO SAI COM SEUS DIREITOS", teLinhaALinha},
+    {93, "Memo94", "DOCUMENTO DIZ A VENDA: DEVOLUCAO E AJUSTE SEM DINHEIRO NO CAIXA", teLinhaALinha},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include "core/EmailDocumentoVenda.h"
 #include "core/TDocumentoFiscal.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TdmConexao.h"
@@ -117,6 +118,7 @@ struct DestinoEmail
     // rejected one is refused with the reason (told when sent by hand), never mailed as valid.
     bool soDocumento = false;
     bool manual = false;
+    QStringList anexos{};
 };
 
 void enviarEmailDaVenda(int aVenda, TFisNFe& FisNFe1, const std::function<QString(const Query&)>& endereco,
@@ -160,7 +162,8 @@ void enviarEmailDaVenda(int aVenda, TFisNFe& FisNFe1, const std::function<QStrin
                                   true);
     const auto fechar = qScopeGuard([&] { TSistemaMensagens::MsgEsperar(destino.tituloEspera, QString(), false); });
     // The DANFE's PDF, when a printer is linked, stays on disk.
-    FisNFe1.NotasFiscais().Items(0).EnviarEmail(para, assunto, {corpo}, destino.comPdf, {}, {}, {}, true, {});
+    FisNFe1.NotasFiscais().Items(0).EnviarEmail(para, assunto, {corpo}, destino.comPdf, {}, destino.anexos, {}, true,
+                                                {});
 }
 
 } // namespace
@@ -170,13 +173,20 @@ void TUtilitarios::EnviarEmailNF(int aVenda, TFisNFe& FisNFe1, bool aManual)
     const TDadosEmpresa& empresa = empresaAtiva();
     if (empresa.EMAIL_NFE_ENVIA == u"NAO" && !aManual)
         return;
+    EmailDocumentoVenda::EnviarAoCliente(aVenda, FisNFe1, {}, true, aManual);
+}
+
+void EmailDocumentoVenda::EnviarAoCliente(int aVenda, TFisNFe& FisNFe1, const QStringList& aAnexos, bool aComPdf,
+                                          bool aManual)
+{
     enviarEmailDaVenda(
         aVenda, FisNFe1,
         [](const Query& venda) {
-            return GetClienteCampo(venda.field(QStringLiteral("ID_CLIENTE")).asInteger(), QStringLiteral("email"));
+            return TUtilitarios::GetClienteCampo(venda.field(QStringLiteral("ID_CLIENTE")).asInteger(),
+                                                 QStringLiteral("email"));
         },
         {QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
-         QStringLiteral("Enviando Nota Fiscal por email"), true, true, aManual});
+         QStringLiteral("Enviando Nota Fiscal por email"), aComPdf, true, aManual, aAnexos});
 }
 
 void TUtilitarios::EnviarEmailNFContador(int aVenda, TFisNFe& FisNFe1, bool /*aManual*/)

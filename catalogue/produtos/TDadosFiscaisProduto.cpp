@@ -1,6 +1,10 @@
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
 
+#include "core/TSessaoEmpresa.h"
+#include "core/TUtilitarios.h"
+#include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/GrupoIBSCBS.h"
+#include "nfe/model/rules/TNFeValidarRegras.h"
 #include "platform/db/Query.h"
 
 namespace {
@@ -12,7 +16,134 @@ QString Produto(const TDadosFiscaisProduto::TProduto& AProduto)
            (referencia.isEmpty() ? QString() : QStringLiteral(" (referência %1)").arg(referencia));
 }
 
+// The ICMS situations of the product register (CAD_CST_ICMS), and the single-phase fuel ones
+// among them.
+bool CSTConhecido(int cst)
+{
+    for (const int c : {0, 2, 10, 15, 20, 30, 40, 41, 50, 51, 53, 60, 61, 70, 90})
+        if (c == cst)
+            return true;
+    return false;
+}
+
+bool Monofasico(int cst)
+{
+    return cst == 2 || cst == 15 || cst == 53 || cst == 61;
+}
+
+bool CSOSNConhecido(int csosn)
+{
+    for (const int c : {101, 102, 103, 201, 202, 203, 300, 400, 500, 900})
+        if (c == csosn)
+            return true;
+    return false;
+}
+
+QString Documento(int modelo)
+{
+    return modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
+}
+
+TDadosFiscaisProduto::TProduto LerProduto(const Query& q)
+{
+    TDadosFiscaisProduto::TProduto p;
+    p.DESCRICAO = q.field(QStringLiteral("DESCRICAO")).asString();
+    p.REFERENCIA = q.field(QStringLiteral("REFERENCIA")).asString();
+    p.ID_NCM = q.field(QStringLiteral("ID_NCM")).asString();
+    p.ID_CST_PIS = q.field(QStringLiteral("ID_CST_PIS")).asInteger();
+    p.ID_CST_COFINS = q.field(QStringLiteral("ID_CST_COFINS")).asInteger();
+    p.ID_CST_IBS_CBS = q.field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asInteger();
+    p.ALIQ_IBS_UF = q.field(QStringLiteral("CUSTOM_ALIQ_IBS_UF")).asCurrency();
+    p.ALIQ_IBS_MUN = q.field(QStringLiteral("CUSTOM_ALIQ_IBS_MUN")).asCurrency();
+    p.ALIQ_CBS = q.field(QStringLiteral("CUSTOM_ALIQ_CBS")).asCurrency();
+    p.ID_CST_ICMS = q.field(QStringLiteral("ID_CST_ICMS")).asInteger();
+    p.ID_CSOSN_ICMS = q.field(QStringLiteral("ID_CSOSN_ICMS")).asInteger();
+    return p;
+}
+
+const QString ColunasProduto = QStringLiteral(
+    "P.DESCRICAO, P.REFERENCIA, P.ID_NCM, P.ID_CST_PIS, P.ID_CST_COFINS, P.CUSTOM_ID_CST_IBS_CBS, P.CUSTOM_ALIQ_IBS_UF, "
+    "P.CUSTOM_ALIQ_IBS_MUN, P.CUSTOM_ALIQ_CBS, P.ID_CST_ICMS, P.ID_CSOSN_ICMS");
+
 } // namespace
+
+QString TDadosFiscaisProduto::FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime)
+{
+    const QString documento = Documento(AModelo);
+    if (ARegime == 1 || ARegime == 4) {
+        const int csosn = AProduto.ID_CSOSN_ICMS;
+        if (!CSOSNConhecido(csosn))
+            return Produto(AProduto)
+                   + QStringLiteral(" está sem o CSOSN (Simples Nacional).\r\nInforme o campo CSOSN no cadastro do "
+                                    "produto.");
+        if (AModelo == 65 && !TNFeValidarRegras::CSOSNPermitidoNFCe(StrToCSOSNIcms(QString::number(csosn))))
+            return Produto(AProduto)
+                   + QStringLiteral(" tem o CSOSN %1, que a SEFAZ não aceita em NFC-e (crédito ou substituição "
+                                    "tributária).\r\nCorrija o campo CSOSN no cadastro do produto (102, 103, 300, "
+                                    "400, 500 ou 900), ou emita uma NF-e.")
+                         .arg(csosn);
+        return {};
+    }
+    const int cst = AProduto.ID_CST_ICMS;
+    const QString codigo = QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0'));
+    if (!CSTConhecido(cst))
+        return Produto(AProduto)
+               + QStringLiteral(" tem o CST ICMS %1, que não está na tabela de CST.\r\nCorrija o campo CST ICMS no "
+                                "cadastro do produto.")
+                     .arg(codigo);
+    if (Monofasico(cst))
+        return Produto(AProduto)
+               + QStringLiteral(" tem o CST ICMS %1 (tributação monofásica de combustíveis), cujos valores o Zavo não "
+                                "calcula: a %2 não pode levá-lo.\r\nCorrija o campo CST ICMS no cadastro do produto.")
+                     .arg(codigo, documento);
+    if (AModelo == 65 && !TNFeValidarRegras::CSTPermitidoNFCe(StrToCSTIcms(codigo)))
+        return Produto(AProduto)
+               + QStringLiteral(" tem o CST ICMS %1, que a SEFAZ não aceita em NFC-e (substituição tributária, "
+                                "suspensão ou diferimento).\r\nCorrija o campo CST ICMS no cadastro do produto, ou "
+                                "emita uma NF-e.")
+                     .arg(codigo);
+    return {};
+}
+
+QString TDadosFiscaisProduto::FalhaCFOPNFCe(const TProduto& AProduto, int ACFOP)
+{
+    if (TNFeValidarRegras::CFOPPermitidoNFCe(QString::number(ACFOP)))
+        return {};
+    return Produto(AProduto)
+           + QStringLiteral(" sairia com o CFOP %1, que a SEFAZ não aceita em NFC-e.\r\nCorrija o campo \"CFOP (dentro "
+                            "do estado)\" no cadastro do produto (ou o CFOP da NFC-e nas configurações da empresa) "
+                            "para 5101, 5102, 5103, 5104, 5115, 5405, 5656, 5667, 5933 ou 5949.")
+                 .arg(ACFOP);
+}
+
+QString TDadosFiscaisProduto::FalhaDoItem(Connection& AConexao, int AProduto, int AModelo, int ARegime, int ACFOP,
+                                          bool ASoIndevidos)
+{
+    Query q(AConexao, QStringLiteral("SELECT ") + ColunasProduto
+                          + QStringLiteral(" FROM CAD_PRODUTOS P WHERE P.CODIGO = :PRODUTO"));
+    q.param(QStringLiteral("PRODUTO")).setInteger(AProduto);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    const TProduto p = LerProduto(q);
+    q.close();
+    if (ASoIndevidos && (ARegime == 1 || ARegime == 4) && !CSOSNConhecido(p.ID_CSOSN_ICMS))
+        return {};
+    if (QString falha = FalhaICMS(p, AModelo, ARegime); !falha.isEmpty())
+        return falha;
+    if (AModelo == 65 && ACFOP > 0)
+        return FalhaCFOPNFCe(p, ACFOP);
+    return {};
+}
+
+int TDadosFiscaisProduto::CFOPDoItemNFCe(int ACFOPProduto)
+{
+    if (ACFOPProduto >= 1)
+        return ACFOPProduto;
+    if (!SessaoEmpresa)
+        return 0;
+    return TUtilitarios::CFOPPadraoNFCe(SessaoEmpresa->DadosEmpresa(), SessaoEmpresa->TerminalAtual());
+}
 
 QString TDadosFiscaisProduto::CodigoNCM(const QString& ATexto)
 {
@@ -65,25 +196,19 @@ QString TDadosFiscaisProduto::Falha(Connection& AConexao, const TProduto& AProdu
     return {};
 }
 
-QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda)
+QString TDadosFiscaisProduto::FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo, int ARegime, bool ACadastro)
 {
-    Query itens(AConexao, QStringLiteral("SELECT P.DESCRICAO, P.REFERENCIA, P.ID_NCM, P.ID_CST_PIS, P.ID_CST_COFINS, "
-                                         "P.CUSTOM_ID_CST_IBS_CBS, P.CUSTOM_ALIQ_IBS_UF, P.CUSTOM_ALIQ_IBS_MUN, "
-                                         "P.CUSTOM_ALIQ_CBS FROM VENDAS_ITENS I JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO "
-                                         "WHERE I.CODIGO = :VENDA ORDER BY I.ITEM"));
+    Query itens(AConexao, QStringLiteral("SELECT ") + ColunasProduto
+                              + QStringLiteral(", I.CFOP AS CFOP_ITEM FROM VENDAS_ITENS I JOIN CAD_PRODUTOS P ON "
+                                               "P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :VENDA ORDER BY I.ITEM"));
     itens.param(QStringLiteral("VENDA")).setInteger(AVenda);
     for (itens.open(); !itens.eof(); itens.next()) {
-        TProduto p;
-        p.DESCRICAO = itens.field(QStringLiteral("DESCRICAO")).asString();
-        p.REFERENCIA = itens.field(QStringLiteral("REFERENCIA")).asString();
-        p.ID_NCM = itens.field(QStringLiteral("ID_NCM")).asString();
-        p.ID_CST_PIS = itens.field(QStringLiteral("ID_CST_PIS")).asInteger();
-        p.ID_CST_COFINS = itens.field(QStringLiteral("ID_CST_COFINS")).asInteger();
-        p.ID_CST_IBS_CBS = itens.field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asInteger();
-        p.ALIQ_IBS_UF = itens.field(QStringLiteral("CUSTOM_ALIQ_IBS_UF")).asCurrency();
-        p.ALIQ_IBS_MUN = itens.field(QStringLiteral("CUSTOM_ALIQ_IBS_MUN")).asCurrency();
-        p.ALIQ_CBS = itens.field(QStringLiteral("CUSTOM_ALIQ_CBS")).asCurrency();
-        const QString falha = Falha(AConexao, p);
+        const TProduto p = LerProduto(itens);
+        QString falha = ACadastro ? Falha(AConexao, p) : QString();
+        if (falha.isEmpty() && AModelo > 0)
+            falha = FalhaICMS(p, AModelo, ARegime);
+        if (falha.isEmpty() && AModelo == 65)
+            falha = FalhaCFOPNFCe(p, itens.field(QStringLiteral("CFOP_ITEM")).asInteger());
         if (!falha.isEmpty())
             return falha;
     }

@@ -28,13 +28,42 @@ public:
         // The IBS/CBS situation (CAD_CST_IBS_CBS.ID, 0 for none) and the rates set beside it.
         int ID_CST_IBS_CBS = 0;
         Currency ALIQ_IBS_UF, ALIQ_IBS_MUN, ALIQ_CBS;
+        // The ICMS situation (CAD_CST_ICMS.ID, "00" when none) and the Simples one
+        // (CAD_CSOSN_ICMS.ID, 0 for none).
+        int ID_CST_ICMS = 0;
+        int ID_CSOSN_ICMS = 0;
     };
 
     // The first thing missing or unknown, as the text shown to the person; empty when the
     // product may be issued.
     [[nodiscard]] static QString Falha(Connection& AConexao, const TProduto& AProduto);
-    // The same for the products of the sale's items, in item order: the first failure.
-    [[nodiscard]] static QString FalhaDaVenda(Connection& AConexao, int AVenda);
+    // The same for the products of the sale's items, in item order: the first failure; with
+    // AModelo above 0, FalhaICMS for that model and regime ARegime, and on an NFC-e each item's
+    // CFOP.
+    // ACadastro false leaves Falha out (the NF-e wizard, whose products' NCM and PIS/COFINS the
+    // document's own check judges).
+    [[nodiscard]] static QString FalhaDaVenda(Connection& AConexao, int AVenda, int AModelo = 0, int ARegime = 0,
+                                              bool ACadastro = true);
+    // What a document of model AModelo (55 NF-e, 65 NFC-e) of a company under tax regime ARegime
+    // (REGIME_TRIB: 1 and 4 declare a CSOSN, the others a CST) cannot carry of the product's ICMS
+    // situation, named with the field to correct; empty when it can. Refused: a situation the
+    // product register does not know, the single-phase fuel situations (02, 15, 53, 61), whose
+    // amounts the program does not compute, and on an NFC-e what the authority refuses on one
+    // (CST 10, 30, 50, 51, 70; CSOSN 101, 201, 202, 203).
+    [[nodiscard]] static QString FalhaICMS(const TProduto& AProduto, int AModelo, int ARegime);
+    // The CFOP ACFOP on an item of an NFC-e: empty when one may carry it, else the refusal
+    // naming the product and where the CFOP comes from.
+    [[nodiscard]] static QString FalhaCFOPNFCe(const TProduto& AProduto, int ACFOP);
+    // FalhaICMS of product AProduto (CAD_PRODUTOS.CODIGO) for an item of model AModelo; with
+    // ACFOP above 0, the NFC-e's CFOP too. For item entry (Falha is asked of the whole sale before
+    // its number): the first failure, or empty. ASoIndevidos (the counter, which rings up first):
+    // only a situation the document refuses; a product without a CSOSN is left to the sale's
+    // check before its number.
+    [[nodiscard]] static QString FalhaDoItem(Connection& AConexao, int AProduto, int AModelo, int ARegime,
+                                             int ACFOP = 0, bool ASoIndevidos = false);
+    // The CFOP of a counter item: the product's CFOP_DENTRO_ESTADO (ACFOPProduto) when set, else
+    // TUtilitarios::CFOPPadraoNFCe of the session's company and terminal.
+    [[nodiscard]] static int CFOPDoItemNFCe(int ACFOPProduto);
     // The NCM code as the NCM table keeps it: its digits only ("2202.10.00" is "22021000").
     [[nodiscard]] static QString CodigoNCM(const QString& ATexto);
 };

@@ -130,6 +130,7 @@ void TFisNFeDANFeRelatorio::ImprimirDANFE(const TNFe* NFe) { imprimir(NFe, false
 void TFisNFeDANFeRelatorio::ImprimirDANFECancelado(const TNFe* NFe) { imprimir(NFe, true); }
 void TFisNFeDANFeRelatorio::ImprimirDANFEResumido(const TNFe* NFe) { imprimir(NFe, false); }
 void TFisNFeDANFeRelatorio::ImprimirDANFEPDF(const TNFe* NFe) { pdf(NFe, false); }
+void TFisNFeDANFeRelatorio::ImprimirDANFECanceladoPDF(const TNFe* NFe) { pdf(NFe, true); }
 void TFisNFeDANFeRelatorio::ImprimirDANFEResumidoPDF(const TNFe* NFe) { pdf(NFe, false); }
 
 void TFisNFeDANFeRelatorio::ImprimirDANFEPDF(QByteArray& Stream, const TNFe* NFe)

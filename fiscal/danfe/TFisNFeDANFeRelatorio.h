@@ -41,6 +41,9 @@ public:
     void ImprimirDANFECancelado(const TNFe* NFe = nullptr) override;
     void ImprimirDANFEResumido(const TNFe* NFe = nullptr) override;
     void ImprimirDANFEPDF(const TNFe* NFe = nullptr) override;
+    // The cancelled layout in PDF, as ImprimirDANFECancelado prints it (ArquivoPDF names it): what
+    // the lists mail for a cancelled document.
+    void ImprimirDANFECanceladoPDF(const TNFe* NFe = nullptr);
     void ImprimirDANFEPDF(QByteArray& Stream, const TNFe* NFe = nullptr) override;
     void ImprimirDANFEResumidoPDF(const TNFe* NFe = nullptr) override;
     void ImprimirDANFEResumidoPDF(QByteArray& Stream, const TNFe* NFe = nullptr) override;

@@ -46,7 +46,8 @@ void CalcularTotalItem(TItemNFe& aItem)
     const Currency q = aItem.QUANTIDADE;
     // The price as stored, four decimals included: the document's vUnCom and vProd are these.
     const Currency u = aItem.VLR_UNIT;
-    Currency d = aItem.DESCONTO.arredondarABNT(2);
+    // The rate as typed or ordered, four decimals (an order's 2,125% is 212,50 on 10.000,00).
+    Currency d = aItem.DESCONTO;
     if (u <= Currency()) {
         aItem.VLR_DESCONTO = {};
         aItem.VLR_TOTAL = {};

@@ -70,6 +70,27 @@ void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency
     icms.vICMSSubstituto = (compra.VICMSSubstituto * quantidade).arredondarABNT(2);
 }
 
+int ContribuinteICMS(const QString& ACONTRIBUINTE_ICMS, const QString& AIE)
+{
+    if (ACONTRIBUINTE_ICMS.trimmed().isEmpty())
+        return Digitos(AIE).isEmpty() ? 9 : 1;
+    return Inteiro(ACONTRIBUINTE_ICMS, 1);
+}
+
+void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency REDBC_ICMS)
+{
+    // Under the Simples Nacional (CRT 1, 4) the item's group is its CSOSN's: no CST is declared,
+    // and no rule of a CST judges its values.
+    icms.CST = regime == 1 || regime == 4 ? TCSTIcms::cstVazio
+                                          : StrToCSTIcms(QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')));
+    if (regime == 1 || regime == 2 || regime == 4)
+        icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
+    // The rate of the reduction the base carries (the counter's and the wizard's computation
+    // reduce it by the product's REDBC_ICMS).
+    if (cst == 20 || cst == 70)
+        icms.pRedBC = REDBC_ICMS.arredondarABNT(2);
+}
+
 void PreencherTotaisReforma(TNFe& nfe, const TSomaReforma& soma, Currency vNFTot)
 {
     if (soma.seletivo > Currency())

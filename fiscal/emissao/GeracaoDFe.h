@@ -38,6 +38,12 @@ namespace GeracaoDFe {
 // The trimmed text as a whole number; `padrao` when it is none.
 [[nodiscard]] int Inteiro(const QString& texto, int padrao = 0);
 
+// The customer's ICMS contributor indicator (CAD_CLIENTES.CONTRIBUINTE_ICMS: 1 contributor, 2
+// exempt, 9 not a contributor) as the NF-e declares it: a blank one reads as a contributor when
+// the customer has a state registration (AIE, any form), else as not a contributor, whose
+// document the authority accepts without one.
+[[nodiscard]] int ContribuinteICMS(const QString& ACONTRIBUINTE_ICMS, const QString& AIE);
+
 // The issuer from the company: documents, names, municipal registration and address (the
 // postal code's digits as a number); the country, CNAE and CRT are the caller's.
 void PreencherEmitente(TEmit& emit, const TDadosEmpresa& empresa);
@@ -45,6 +51,13 @@ void PreencherEmitente(TEmit& emit, const TDadosEmpresa& empresa);
 // cEAN and cEANTrib from the barcode, "SEM GTIN" when it is blank or no valid GTIN; the scale
 // indicator, with the maker's CNPJ of the product when not relevant (left out without one).
 void PreencherBarrasEscala(TProd& prod, const QString& produto, const QString& barras, const QString& INDESCALA);
+
+// The item's ICMS situation as the product register holds it, for every recipient and both
+// models: the CST (a product with none reads "00"; none under CRT 1 and 4, whose group is the
+// CSOSN's), the CSOSN under the Simples regimes (CRT 1, 2, 4), and for a reduced base (CST 20, 70)
+// the reduction percentage REDBC_ICMS at two decimals.
+// What a document cannot carry is refused at item entry (TDadosFiscaisProduto::FalhaICMS).
+void PreencherSituacaoICMS(TICMS& icms, int regime, int cst, int csosn, Currency REDBC_ICMS);
 
 // The substitution withheld before, from the last purchase per unit × the quantity sold.
 void CopiarRetencaoCompra(TICMS& icms, const TCompraItemFiscal& compra, Currency quantidade);

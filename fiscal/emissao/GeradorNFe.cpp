@@ -13,6 +13,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/DinheiroNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
 #include "nfe/model/TNFe.h"
 #include "nfe/model/codes/ConversaoCST.h"
@@ -51,17 +52,6 @@ using GeracaoDFe::Inteiro;
 QString Mensagem(const std::exception& erro)
 {
     return QString::fromUtf8(erro.what());
-}
-
-// The ICMS situations a recipient who is not an ICMS contributor may receive.
-bool CSTParaNaoContribuinte(int cst)
-{
-    return cst == 0 || cst == 20 || cst == 40 || cst == 41 || cst == 60;
-}
-
-bool RegimeSimples(int regime)
-{
-    return regime == 1 || regime == 2 || regime == 4;
 }
 
 // The build's state besides the engine's document.
@@ -119,13 +109,10 @@ void PreencherItem(TConstrucaoNFe& c, const Query& item)
     TICMS& icms = det.Imposto.ICMS;
     const int cstProduto = campoProduto("ID_CST_ICMS").toInt();
     const int csosn = campoProduto("ID_CSOSN_ICMS").trimmed().toInt();
-    icms.CST = TCSTIcms::cstVazio;
-    if (RegimeSimples(regime))
-        icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
+    GeracaoDFe::PreencherSituacaoICMS(icms, regime, cstProduto, csosn,
+                                      Currency::fromText(campoProduto("REDBC_ICMS").trimmed()));
     icms.orig = StrToOrigemMercadoria(QString::number(campoProduto("ID_CST_ORIGEM").trimmed().toInt()));
     icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
-    if (c.contribuinte || CSTParaNaoContribuinte(cstProduto))
-        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(cstProduto, 2, 10, QLatin1Char('0')));
     const Currency valorICMS = Valor(item, "VLR_ICMS").arredondarABNT(2);
     icms.pICMS = Valor(item, "ICMS").arredondarABNT(3);
     icms.vICMS = valorICMS;
@@ -227,12 +214,9 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
     using F = TnfFormaPagamento;
     const bool prazo = tPag == F::fpCreditoLoja || tPag == F::fpBoletoBancario;
     Currency somaFaturas;
-    Currency primeiraFatura;
     bool temFaturas = false;
     for (; !faturas->eof(); faturas->next()) {
         const Currency valor = faturas->field(QStringLiteral("VALOR_ORIGINAL")).asCurrency();
-        if (!temFaturas)
-            primeiraFatura = valor;
         temFaturas = true;
         somaFaturas += valor;
         if (prazo) {
@@ -252,8 +236,9 @@ void PreencherPagamento(TNFe& nfe, const Query& venda, int empresa, int codigoVe
         pag.vPag = valor;
         return pag;
     };
-    // Card and cheque take the first instalment; a sale without one, its total.
-    const Currency primeira = temFaturas ? primeiraFatura : totalNF;
+    // One form pays the whole document: card and cheque pay its total whatever their
+    // instalments (vPag adds up to vNF).
+    const Currency primeira = totalNF;
     const auto cartao = [&](TnfIndicadorPagamento ind) {
         TpagCollectionItem& pag = novo(ind, *tPag, primeira);
         bool ok = false;
@@ -351,9 +336,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     FinalidadeNFe = Inteiro(Texto(venda, "FINALIDADE"));
     UsarContingencia = Texto(venda, "STATUS").trimmed().toUpper() == QLatin1String("CONTIGENCIA");
 
-    QString contribuinteTexto = TUtilitarios::GetClienteCampo(cliente, QStringLiteral("CONTRIBUINTE_ICMS"));
-    if (contribuinteTexto.trimmed().isEmpty())
-        contribuinteTexto = QStringLiteral("1");
+    const QString contribuinteTexto = TUtilitarios::GetClienteCampo(cliente, QStringLiteral("CONTRIBUINTE_ICMS"));
     const QString documento = Digitos(TUtilitarios::GetClienteCampo(cliente, QStringLiteral("CPF_CNPJ")));
     const QString inscricao = Digitos(TUtilitarios::GetClienteCampo(cliente, QStringLiteral("INSC_ESTADUAL")).toUpper());
 
@@ -425,7 +408,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     if (empresa.END_UF != ufCliente)
         ide.idDest = TnfDestinoOperacao::doInterestadual;
     TDest& dest = nfe.Dest;
-    const int contribuinte = Inteiro(contribuinteTexto, 1);
+    const int contribuinte = GeracaoDFe::ContribuinteICMS(contribuinteTexto, inscricao);
     if (contribuinte == 1) {
         dest.IE = inscricao;
         dest.indIEDest = TindIEDest::inContribuinte;
@@ -480,7 +463,6 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     TICMSTot& tot = nfe.Total.ICMSTot;
     const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM");
     const Currency totalNF = Valor(venda, "TOTAL_NF").arredondarABNT(2);
-    const Currency seletivo = reforma ? Valor(venda, "VLR_IS").arredondarABNT(2) : Currency();
     // The item groups' sums, as the authority adds them.
     for (int i = 0; i < nfe.Det.Count(); ++i) {
         const TICMS& icms = nfe.Det[i].Imposto.ICMS;
@@ -495,7 +477,7 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     }
     tot.vProd = construcao.somaProdutos;
     tot.vDesc = construcao.somaDescontos;
-    tot.vNF = totalNF - seletivo;
+    tot.vNF = DinheiroNFe::TotalDocumento(totalNF, Valor(venda, "VLR_IS"), reforma);
     if (reforma)
         GeracaoDFe::PreencherTotaisReforma(nfe, construcao.reforma, totalNF);
 
@@ -532,12 +514,15 @@ void TdmNFe::MontarNFe(int CodigoVenda, const QString& aTipoOperacao)
     // Billing and payment.
     TFat& fat = nfe.Cobr.Fat;
     fat.nFat = QString::number(numero);
-    fat.vOrig = totalNF;
+    // What the customer owes is the document's total: the instalments split it.
+    fat.vOrig = tot.vNF;
     fat.vDesc = Currency();
-    fat.vLiq = totalNF;
-    if (devolucao)
+    fat.vLiq = tot.vNF;
+    // Every finality but the normal one refers to the document it complements, adjusts or
+    // returns (the wizard demands the key before anything is numbered).
+    if (ide.finNFe != TnfFinalidadeNFe::fnNormal)
         ide.NFref.New().refNFe = Texto(venda, "CHAVE_NFE_REFERENCIADA").trimmed();
-    if (ide.finNFe == TnfFinalidadeNFe::fnAjuste || devolucao) {
+    if (DinheiroNFe::SemPagamento(ide.finNFe)) {
         TpagCollectionItem& pag = nfe.pag.New();
         pag.tPag = TnfFormaPagamento::fpSemPagamento;
         pag.vPag = Currency();

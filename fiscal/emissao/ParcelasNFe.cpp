@@ -48,15 +48,21 @@ TResultadoParcelas DividirParcelas(Currency aTotal, const TFormaParcelamento& aF
                      moeda(aForma.PARCELAMINIMA) + QStringLiteral("\r\nParcela do cliente.......: R$ ") + moeda(parcela);
         return r;
     }
-    for (int i = 1; i <= quantidade; ++i) {
-        QDate vencimento = aEmissao.addDays(aForma.DIAS.at(i - 1));
-        if (aForma.VENCIMENTO_DIA > 0) {
-            const QDate inicio(vencimento.year(), vencimento.month(), 1);
-            vencimento = QDate(inicio.year(), inicio.month(), std::min(aForma.VENCIMENTO_DIA, inicio.daysInMonth()));
-        }
-        r.Parcelas.append({i, vencimento, i == quantidade ? parcela + resto : parcela});
-    }
+    for (int i = 1; i <= quantidade; ++i)
+        r.Parcelas.append({i, Vencimento(aForma, aEmissao, i), i == quantidade ? parcela + resto : parcela});
     return r;
+}
+
+QDate Vencimento(const TFormaParcelamento& aForma, const QDate& aEmissao, int aNumero)
+{
+    if (aNumero < 1 || aNumero > aForma.DIAS.size())
+        return aEmissao;
+    QDate vencimento = aEmissao.addDays(aForma.DIAS.at(aNumero - 1));
+    if (aForma.VENCIMENTO_DIA > 0) {
+        const QDate inicio(vencimento.year(), vencimento.month(), 1);
+        vencimento = QDate(inicio.year(), inicio.month(), std::min(aForma.VENCIMENTO_DIA, inicio.daysInMonth()));
+    }
+    return vencimento;
 }
 
 QString DocumentoParcela(int aVenda, int aNumero)

@@ -47,6 +47,10 @@ struct TResultadoParcelas
 // at four decimals.
 [[nodiscard]] Currency TotalAjustado(Currency aTotal, Currency aAcrescimo, Currency aDesconto);
 
+// The due date of instalment aNumero (1 for the first) of form aForma issued on aEmissao: after
+// its day row's DIAS, or on the form's fixed day of that month (its last day when shorter).
+[[nodiscard]] QDate Vencimento(const TFormaParcelamento& aForma, const QDate& aEmissao, int aNumero);
+
 // Splits aTotal (negative counts 0) into one instalment per day row: each the adjusted total over
 // the count rounded to two decimals, the last one taking the remainder. A fixed due day beyond
 // the month's last day falls on that last day.

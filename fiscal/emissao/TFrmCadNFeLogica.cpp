@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/ItemDaVenda.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TSessaoEmpresa.h"
@@ -480,6 +481,14 @@ bool TFrmCadNFeLogica::AdicionarProduto(const QString& aReferencia, int aCodigo,
     if (TUtilitarios::ChecarNCMProduto(aReferencia)) {
         TSistemaMensagens::Avisar(QStringLiteral("Produto: \"") + aDescricao + QStringLiteral("\"\rCorrija no cadastro do produto."),
                                   QStringLiteral("Código NCM do produto Inválido!"));
+        return false;
+    }
+    // A product whose ICMS situation the NF-e cannot carry is refused as it is added, named.
+    if (const QString falha = TDadosFiscaisProduto::FalhaDoItem(
+            FConexao, ItemDaVenda::ProdutoDoItem(aCodigo, aReferencia.trimmed(), empresa()), 55,
+            SessaoEmpresa->DadosEmpresa().REGIME_TRIB);
+        !falha.isEmpty()) {
+        TSistemaMensagens::Avisar(falha, QStringLiteral("Cadastro do Produto"));
         return false;
     }
     int ultimo = 0;

@@ -6,6 +6,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/caixa/TTravaCaixa.h"
+#include "fiscal/emissao/DinheiroNFe.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 #include "platform/money/Errors.h"
@@ -46,6 +47,13 @@ TLancamentoCaixa LancamentoDoTipo(const QString& tipo)
     return {};
 }
 
+const TDadosEmpresa& Empresa()
+{
+    if (!SessaoEmpresa)
+        throw InvalidOperationError(QStringLiteral("Empresa não selecionada."));
+    return SessaoEmpresa->DadosEmpresa();
+}
+
 // The sale's columns a posting reads.
 struct TVendaPagamento
 {
@@ -55,7 +63,9 @@ struct TVendaPagamento
     int ID_CLIENTE = 0;
     int ID_CAIXA = 0;
     int ID_FORMAPAGTO = 0;
+    // What the document says is paid: its vNF, or nothing for a return or an adjustment.
     Currency TOTAL_NF;
+    bool SemPagamento = false;
     QString CARTAO_TPBANDEIRA;
     QString Tipo;
 };
@@ -64,7 +74,7 @@ TVendaPagamento LerVenda(TdmConexao& conexao, int venda, bool travar)
 {
     Query q(conexao.DBConexao,
             QStringLiteral("SELECT EMPRESA, NUMERO_NOTAFISCAL, ID_CLIENTE, ID_CAIXA, ID_FORMAPAGTO, TOTAL_NF, "
-                           "CARTAO_TPBANDEIRA FROM VENDAS WHERE CODIGO = :V")
+                           "CARTAO_TPBANDEIRA, FINALIDADE, VLR_IS FROM VENDAS WHERE CODIGO = :V")
                 + (travar ? QStringLiteral(" WITH LOCK") : QString()));
     q.param(QStringLiteral("V")).setInteger(venda);
     q.open();
@@ -77,7 +87,9 @@ TVendaPagamento LerVenda(TdmConexao& conexao, int venda, bool travar)
     v.ID_CLIENTE = q.field(2).asInteger();
     v.ID_CAIXA = q.field(3).asInteger();
     v.ID_FORMAPAGTO = q.field(4).asInteger();
-    v.TOTAL_NF = q.field(5).asCurrency();
+    v.SemPagamento = DinheiroNFe::SemPagamento(q.field(7).asString());
+    v.TOTAL_NF = DinheiroNFe::TotalDocumento(q.field(5).asCurrency(), q.field(8).asCurrency(),
+                                             Empresa().GERA_REFORMA_TRIBUTARIA == u"SIM");
     v.CARTAO_TPBANDEIRA = q.field(6).asString().trimmed();
     q.close();
     v.Tipo = v.ID_FORMAPAGTO > 0 ? TUtilitarios::GetTipoPagamento(v.ID_FORMAPAGTO).trimmed().toUpper() : QString();
@@ -96,13 +108,6 @@ bool JaLancada(TdmConexao& conexao, int venda)
     q.param(QStringLiteral("PIX")).setString(HistoricoPix(venda));
     q.open();
     return q.field(0).asInteger() > 0;
-}
-
-const TDadosEmpresa& Empresa()
-{
-    if (!SessaoEmpresa)
-        throw InvalidOperationError(QStringLiteral("Empresa não selecionada."));
-    return SessaoEmpresa->DadosEmpresa();
 }
 
 // The register the sale names: the one its money went into.
@@ -182,7 +187,8 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
     TResultado r;
     r.CaixaDaVenda = v.ID_CAIXA;
     r.Valor = v.TOTAL_NF;
-    if (!v.Existe || v.ID_FORMAPAGTO <= 0)
+    // A return or an adjustment says no payment: its closing posts no money.
+    if (!v.Existe || v.ID_FORMAPAGTO <= 0 || v.SemPagamento)
         return r;
     if (v.Tipo == u"FPINSTANTANEO") {
         r.Especie = QStringLiteral("PIX");
@@ -236,7 +242,7 @@ TPagamentoNFe::TResultado TPagamentoNFe::Lancar(TdmConexao& AConexao, int AVenda
 bool TPagamentoNFe::LancarNoCaixa(TdmConexao& AConexao, int AVenda, int ACaixa)
 {
     const TVendaPagamento v = LerVenda(AConexao, AVenda, false);
-    if (!v.Existe || v.ID_FORMAPAGTO <= 0 || Especie(v.Tipo).isEmpty())
+    if (!v.Existe || v.ID_FORMAPAGTO <= 0 || v.SemPagamento || Especie(v.Tipo).isEmpty())
         return false;
     EscreverMovimento(AVenda, v, ACaixa, SessaoUsuario ? SessaoUsuario->UsuarioID() : 0,
                   SessaoEmpresa && SessaoEmpresa->TerminalSelecionado() ? SessaoEmpresa->TerminalAtual().NOME

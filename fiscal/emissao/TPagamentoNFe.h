@@ -26,7 +26,8 @@ public:
     TPagamentoNFe() = delete;
 
     enum class TLancamento {
-        Nenhum,     // the payment kind posts nothing here (store credit, boleto: its receivables)
+        Nenhum,     // the payment kind posts nothing here (store credit, boleto: its receivables), or the
+                    // document says no payment (a return, an adjustment)
         JaLancado,  // posted before
         Caixa,      // posted now into register Caixa
         Banco,      // PIX, posted now into the company's PIX account

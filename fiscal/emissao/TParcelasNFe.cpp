@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <tuple>
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSessaoUsuario.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
+#include "fiscal/emissao/DinheiroNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
 #include "platform/money/Checkpoint.h"
@@ -39,6 +41,19 @@ TResultadoGeracao mensagem(const QString& aTexto, ParcelasNFe::TDestinoParcelas 
     return {false, aTexto, ParcelasNFe::TituloParcelas(aDestino)};
 }
 
+// A return or an adjustment: its document says no payment.
+const QString SemParcelas = QStringLiteral(
+    "Esta NF-e é de devolução ou de ajuste: o documento diz \"sem pagamento\" e não gera parcelas nem lança "
+    "dinheiro no caixa.");
+
+// The form's days, without a surcharge or discount the document could not carry.
+ParcelasNFe::TFormaParcelamento SemAjuste(ParcelasNFe::TFormaParcelamento aForma)
+{
+    aForma.ACRESCIMO = {};
+    aForma.DESCONTO = {};
+    return aForma;
+}
+
 } // namespace
 
 TParcelasNFe::TParcelasNFe(Connection& aConexao, int aEmpresa) : FConexao(aConexao), FEmpresa(aEmpresa) {}
@@ -56,7 +71,7 @@ void TParcelasNFe::travarVenda(int aVenda)
 TVendaParcelas TParcelasNFe::LerVenda(int aVenda)
 {
     Query q(FConexao, QStringLiteral("SELECT CODIGO, ID_CLIENTE, ID_VENDEDOR, ID_FORMAPAGTO, EMISSAO, TOTAL_NF, "
-                                     "NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO"));
+                                     "VLR_IS, FINALIDADE, NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(aVenda);
     q.open();
     if (q.isEmpty())
@@ -68,8 +83,17 @@ TVendaParcelas TParcelasNFe::LerVenda(int aVenda)
     v.ID_FORMAPAGTO = q.field(QStringLiteral("ID_FORMAPAGTO")).asInteger();
     v.EMISSAO = q.field(QStringLiteral("EMISSAO")).asDateTime().date();
     v.TOTAL_NF = q.field(QStringLiteral("TOTAL_NF")).asCurrency();
+    v.VLR_IS = q.field(QStringLiteral("VLR_IS")).asCurrency();
+    v.FINALIDADE = q.field(QStringLiteral("FINALIDADE")).asString().trimmed();
     v.NUMERO_NOTAFISCAL = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asString();
     return v;
+}
+
+Currency TParcelasNFe::TotalAParcelar(const TVendaParcelas& aVenda) const
+{
+    const bool reforma = SessaoEmpresa && SessaoEmpresa->EmpresaSelecionada()
+                         && SessaoEmpresa->DadosEmpresa().GERA_REFORMA_TRIBUTARIA == u"SIM";
+    return DinheiroNFe::TotalDocumento(aVenda.TOTAL_NF, aVenda.VLR_IS, reforma);
 }
 
 ParcelasNFe::TFormaParcelamento TParcelasNFe::LerForma(int aForma)
@@ -87,6 +111,60 @@ ParcelasNFe::TFormaParcelamento TParcelasNFe::LerForma(int aForma)
     for (; !q.eof(); q.next())
         f.DIAS.append(q.field(QStringLiteral("DIAS")).asInteger());
     return f;
+}
+
+QMap<int, QDate> TParcelasNFe::Vencimentos(int aVenda, const QDate& aEmissao)
+{
+    QMap<int, QDate> datas;
+    const ParcelasNFe::TFormaParcelamento forma = LerForma(LerVenda(aVenda).ID_FORMAPAGTO);
+    Query q(FConexao, QStringLiteral("SELECT PARCELA FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = "
+                                     ":IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+    q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+    for (q.open(); !q.eof(); q.next()) {
+        const int numero = q.field(0).asInteger();
+        datas.insert(numero, ParcelasNFe::Vencimento(forma, aEmissao, numero));
+    }
+    return datas;
+}
+
+void TParcelasNFe::RecontarVencimentos(int aVenda, const QDate& aEmissao)
+{
+    const QMap<int, QDate> receber = Vencimentos(aVenda, aEmissao);
+    Query titulo(FConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENCIMENTO, DATA = :DATA WHERE "
+                                          "EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND PARCELA = :PARCELA AND "
+                                          "ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND COALESCE(QUITADO, 'NAO') = 'NAO' "
+                                          "AND COALESCE(VALOR_PAGO, 0) = 0 AND VENCIMENTO IS DISTINCT FROM :VENCIMENTO"));
+    for (auto p = receber.constBegin(); p != receber.constEnd(); ++p) {
+        titulo.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(p.value()));
+        titulo.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aEmissao));
+        titulo.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+        titulo.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+        titulo.param(QStringLiteral("PARCELA")).setInteger(p.key());
+        titulo.execute();
+    }
+    // The card rows by their own form.
+    QList<std::pair<int, QDate>> cartoes;
+    {
+        Query q(FConexao, QStringLiteral("SELECT CODIGO, FORMA_PAGTO, PARCELA FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA "
+                                         "AND IDVENDA = :IDVENDA AND QUITADO <> 'SIM'"));
+        q.param(QStringLiteral("EMPRESA")).setInteger(empresa());
+        q.param(QStringLiteral("IDVENDA")).setInteger(aVenda);
+        QList<std::tuple<int, int, int>> linhas;
+        for (q.open(); !q.eof(); q.next())
+            linhas.append({q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger()});
+        q.close();
+        for (const auto& [codigo, forma, numero] : linhas)
+            cartoes.append({codigo, ParcelasNFe::Vencimento(LerForma(forma), aEmissao, numero)});
+    }
+    Query cartao(FConexao, QStringLiteral("UPDATE FIN_CARTAO SET VENCIMENTO = :VENCIMENTO, DATA = :DATA WHERE CODIGO = "
+                                          ":CODIGO AND VENCIMENTO IS DISTINCT FROM :VENCIMENTO"));
+    for (const auto& [codigo, vencimento] : cartoes) {
+        cartao.param(QStringLiteral("VENCIMENTO")).setDate(TDateTime::fromDate(vencimento));
+        cartao.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(aEmissao));
+        cartao.param(QStringLiteral("CODIGO")).setInteger(codigo);
+        cartao.execute();
+    }
 }
 
 Currency TParcelasNFe::SomarParcelas(int aVenda)
@@ -127,7 +205,9 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(int aVenda)
         return r;
     }
     const TVendaParcelas venda = LerVenda(aVenda);
-    const Currency total = std::max(venda.TOTAL_NF, Currency());
+    if (DinheiroNFe::SemPagamento(venda.FINALIDADE))
+        return mensagem(SemParcelas, TDestinoParcelas::ContasReceber);
+    const Currency total = std::max(TotalAParcelar(venda), Currency());
     if (total <= Currency())
         return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::ContasReceber);
     {
@@ -144,7 +224,8 @@ TResultadoGeracao TParcelasNFe::GerarContasReceber(int aVenda)
         return mensagem(QStringLiteral("É necessário informar um cliente"), TDestinoParcelas::ContasReceber);
 
     const ParcelasNFe::TResultadoParcelas divisao =
-        ParcelasNFe::DividirParcelas(total, LerForma(venda.ID_FORMAPAGTO), venda.EMISSAO, TDestinoParcelas::ContasReceber);
+        ParcelasNFe::DividirParcelas(total, SemAjuste(LerForma(venda.ID_FORMAPAGTO)), venda.EMISSAO,
+                                     TDestinoParcelas::ContasReceber);
     if (!divisao.Mensagem.isEmpty())
         return {false, divisao.Mensagem, divisao.Titulo};
 
@@ -193,14 +274,16 @@ TResultadoGeracao TParcelasNFe::GerarParcelasCartao(int aVenda, const TCartaoPar
         return r;
     }
     const TVendaParcelas venda = LerVenda(aVenda);
+    if (DinheiroNFe::SemPagamento(venda.FINALIDADE))
+        return mensagem(SemParcelas, TDestinoParcelas::Cartao);
     if (SomarParcelasCartao(venda.CODIGO, aCartao.NSU) > Currency())
         return mensagem(QStringLiteral("Já foi gerado a parcela para esse cartão."), TDestinoParcelas::Cartao);
     if (aCartao.FORMA_PAGTO <= 0)
         return mensagem(QStringLiteral("É necessário informar a forma de pagamento"), TDestinoParcelas::Cartao);
-    const Currency total = std::max(venda.TOTAL_NF, Currency());
+    const Currency total = std::max(TotalAParcelar(venda), Currency());
     if (total <= Currency())
         return mensagem(QStringLiteral("Não há saldo disponivel para gerar faturas."), TDestinoParcelas::Cartao);
-    const ParcelasNFe::TFormaParcelamento forma = LerForma(aCartao.FORMA_PAGTO);
+    const ParcelasNFe::TFormaParcelamento forma = SemAjuste(LerForma(aCartao.FORMA_PAGTO));
     const ParcelasNFe::TResultadoParcelas divisao =
         ParcelasNFe::DividirParcelas(total, forma, venda.EMISSAO, TDestinoParcelas::Cartao);
     if (!divisao.Mensagem.isEmpty())
@@ -292,9 +375,13 @@ QString TParcelasNFe::LimparParcelasPagamento(int aVenda, const QString& aTipoPa
 
 QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda, bool* aExistem)
 {
+    if (aExistem)
+        *aExistem = false;
+    // A return or an adjustment takes no instalment: nothing to add up.
+    if (DinheiroNFe::SemPagamento(aVenda.FINALIDADE))
+        return {};
     const QString tipo = TUtilitarios::GetTipoPagamento(aVenda.ID_FORMAPAGTO);
-    const ParcelasNFe::TFormaParcelamento forma = LerForma(aVenda.ID_FORMAPAGTO);
-    const Currency total = ParcelasNFe::TotalAjustado(aVenda.TOTAL_NF, forma.ACRESCIMO, forma.DESCONTO);
+    const Currency total = TotalAParcelar(aVenda);
     bool existem = false;
     Currency soma;
     if (ParcelasNFe::UsaContasReceber(tipo)) {
@@ -321,6 +408,8 @@ QString TParcelasNFe::ValidarParcelas(const TVendaParcelas& aVenda, bool* aExist
 QString TParcelasNFe::RecusaEnvioAPrazo(int aVenda)
 {
     const TVendaParcelas venda = LerVenda(aVenda);
+    if (DinheiroNFe::SemPagamento(venda.FINALIDADE))
+        return {};
     const QString tipo = TUtilitarios::GetTipoPagamento(venda.ID_FORMAPAGTO).trimmed().toUpper();
     const bool cartao = ParcelasNFe::UsaCartao(tipo);
     if (tipo != u"FPCREDITOLOJA" && tipo != u"FBOLETO" && !cartao)

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 
 #include "fiscal/emissao/ParcelasNFe.h"
@@ -23,6 +24,8 @@ struct TVendaParcelas
     int ID_FORMAPAGTO = 0;
     QDate EMISSAO;
     Currency TOTAL_NF;
+    Currency VLR_IS;
+    QString FINALIDADE;
     QString NUMERO_NOTAFISCAL;
 };
 
@@ -91,7 +94,13 @@ public:
     // or one without days.
     [[nodiscard]] ParcelasNFe::TFormaParcelamento LerForma(int aForma);
 
-    // "Gerar": the checks of the tab, then one receivable per instalment. The sale (total, form,
+    // What the instalments split: the document's total (DinheiroNFe::TotalDocumento), which the
+    // document's payment group declares; a form's surcharge or discount, which the document
+    // cannot carry, is not applied.
+    [[nodiscard]] Currency TotalAParcelar(const TVendaParcelas& aVenda) const;
+
+    // "Gerar": the checks of the tab, then one receivable per instalment; refused for a return
+    // or an adjustment, whose document says no payment. The sale (total, form,
     // customer) is read under the draft's lock, so the rows split the total another terminal's
     // item left, never one read before it.
     [[nodiscard]] TResultadoGeracao GerarContasReceber(int aVenda);
@@ -106,6 +115,15 @@ public:
     // that redo them. '' when it passes, the kind has nothing to check, or a card sale has no rows.
     [[nodiscard]] QString RecusaEnvioAPrazo(int aVenda);
 
+    // The due dates of the sale's instalments as they fall when the NF-e is issued on aEmissao:
+    // each open receivable (store credit, boleto) and card row counted again from that day by its
+    // form's days (its number), the amounts as they are. RecontarVencimentos writes them in the
+    // caller's transaction (the numbering's, the sale's row locked): an instalment generated on one
+    // day never falls before the emission the numbering moved to a later one. Vencimentos gives
+    // the receivables' dates by their number, written nowhere.
+    void RecontarVencimentos(int aVenda, const QDate& aEmissao);
+    [[nodiscard]] QMap<int, QDate> Vencimentos(int aVenda, const QDate& aEmissao);
+
     // The sum of VALOR of the sale's receivables / of the card rows of one NSU.
     [[nodiscard]] Currency SomarParcelas(int aVenda);
     [[nodiscard]] Currency SomarParcelasCartao(int aVenda, const QString& aNSU);
@@ -118,8 +136,7 @@ public:
     [[nodiscard]] QString LimparParcelasPagamento(int aVenda, const QString& aTipoPagamento, bool* aRemoveu = nullptr);
 
     // The check before the closing page on the stored rows: the sale's kind (GetTipoPagamento of
-    // its form), the receivables' sum or the first card group's total, against TOTAL_NF adjusted
-    // by the sale's form. '' when it passes; aExistem, when given, tells whether any row was found.
+    // its form), the receivables' sum or the card groups' total, against TotalAParcelar. '' when it passes; aExistem, when given, tells whether any row was found.
     [[nodiscard]] QString ValidarParcelas(const TVendaParcelas& aVenda, bool* aExistem = nullptr);
 
     // The question asked before a deletion: (text, title) gives the answer.

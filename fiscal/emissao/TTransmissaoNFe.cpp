@@ -20,8 +20,11 @@
 #include "core/VerificacaoInternet.h"
 #include "core/caixa/TOrdemTravas.h"
 #include "fiscal/TdmNFe.h"
+#include "fiscal/emissao/DinheiroNFe.h"
 #include "fiscal/emissao/GeracaoDFe.h"
+#include "fiscal/emissao/RegrasLocaisDFe.h"
 #include "fiscal/emissao/TConferenciaNFeAutorizada.h"
+#include "fiscal/emissao/TConferenciaPreviaNFe.h"
 #include "fiscal/emissao/TEnvioNFeEmCurso.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TParcelasNFe.h"
@@ -226,6 +229,21 @@ TFimTransmissao TTransmissaoNFe::Executar()
             return TFimTransmissao::Falhou;
         if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(codigo) && !conferirPedido())
             return TFimTransmissao::Falhou;
+        // A draft still to be built meets, before it takes a number, every rule the program can
+        // check (TConferenciaPreviaNFe).
+        if (!FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(codigo)
+            && !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FinVenda))) {
+            switch (TConferenciaPreviaNFe(FConexao, FModulo, FinVenda).Conferir()) {
+            case TConferenciaPreviaNFe::TResultado::Passou:
+                break;
+            case TConferenciaPreviaNFe::TResultado::Pagamento:
+                return TFimTransmissao::Parcelas;
+            case TConferenciaPreviaNFe::TResultado::Recusada:
+                return TFimTransmissao::Falhou;
+            }
+            if (!lerVenda())
+                return TFimTransmissao::Nada;
+        }
         if (!VerificarStatusNFe())
             return TFimTransmissao::Nada;
         RecarregarVenda(FinVenda);
@@ -383,6 +401,22 @@ TFimTransmissao TTransmissaoNFe::conferirPagamento()
     // keeps what it was sent with.
     const bool rascunho = !FRetransmissaoContingencia && !TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt())
                           && !TEstadoNFe::ChavePendente(TEstadoNFe::Ler(FConexao.DBConexao, FVenda.CODIGO));
+    // A return or an adjustment says no payment: no instalment is asked for nor kept, no card
+    // data, and its closing posts nothing (TPagamentoNFe).
+    if (DinheiroNFe::SemPagamento(FVenda.FINALIDADE)) {
+        if (rascunho) {
+            for (const bool cartao : {false, true}) {
+                if (const QString recusa = TParcelasNFe(FConexao.DBConexao).ExcluirAbertas(FVenda.CODIGO, cartao);
+                    !recusa.isEmpty()) {
+                    TSistemaMensagens::Atencao(recusa, QStringLiteral("ATENÇÃO"));
+                    return TFimTransmissao::Parcelas;
+                }
+            }
+            gravarNoRascunho(QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = NULL, CARTAO_CNPJ = NULL, "
+                                            "CARTAO_TPBANDEIRA = NULL, CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
+        }
+        return TFimTransmissao::Concluida;
+    }
     if (FTipoPagamento == u"FPCREDITOLOJA" || FTipoPagamento == u"FBOLETO") {
         Query faturas(FConexao.DBConexao);
         TUtilitarios::GetFaturaNFe(faturas, Empresa().EMPRESA, FVenda.CODIGO);
@@ -505,6 +539,8 @@ int TTransmissaoNFe::numerar()
         q.param(QStringLiteral("HORA")).setTime(TDateTime::fromTime(agora.time()));
         q.param(QStringLiteral("CODIGO")).setInteger(FinVenda);
         q.execute();
+        // The emission moved to today: the instalments fall from today, as the document says.
+        TParcelasNFe(FConexao.DBConexao).RecontarVencimentos(FinVenda, agora.date());
     }
     guarda.commit();
     return numero;
@@ -567,6 +603,14 @@ bool TTransmissaoNFe::TransmitirNFe()
                                                              "\"Contingência\" da lista de NF-e: \"Alterar | F3\", "
                                                              "depois \"F3 | Transmitir\")."));
             });
+            return false;
+        }
+        // The local rules first, as on every send: what the authority would refuse is not sent.
+        if (const QString recusa = RegrasLocaisDFe::Recusa(fis.NotasFiscais().Items(0), false); !recusa.isEmpty()) {
+            fecharEspera();
+            TSistemaMensagens::Erro(QStringLiteral("A NF-e %1 em contingência não foi enviada: ").arg(FVenda.NUMERO_NOTAFISCAL)
+                                    + recusa);
+            (void)concluirContingenciaSemEnvio(vez, {});
             return false;
         }
         if (!enviarDocumento()) {
@@ -827,7 +871,7 @@ bool TTransmissaoNFe::construirDocumento()
     fis.NotasFiscais().Validar();
     QString erros;
     if (!fis.NotasFiscais().ValidarRegrasdeNegocios(erros)) {
-        TSistemaMensagens::Erro(erros.trimmed());
+        TSistemaMensagens::Erro(RegrasLocaisDFe::Explicar(erros.trimmed(), fis.NotasFiscais().Items(0).NFe()));
         return false;
     }
     return true;
@@ -1100,7 +1144,7 @@ void TTransmissaoNFe::fecharEspera()
 bool TTransmissaoNFe::conferirCaixa()
 {
     // Only a payment into a register needs one, and only while the sale's money is still to post.
-    if (!TPagamentoNFe::NoCaixa(FTipoPagamento) || FRetransmissaoContingencia
+    if (!TPagamentoNFe::NoCaixa(FTipoPagamento) || DinheiroNFe::SemPagamento(FVenda.FINALIDADE) || FRetransmissaoContingencia
         || TFisNFe::CstatConfirmada(FVenda.NFE_SITUACAOCODIGO.toInt()) || !FVenda.NFE_PROTOCOLOUSO.isEmpty())
         return true;
     int caixa = 0;

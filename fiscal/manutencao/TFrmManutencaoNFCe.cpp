@@ -427,8 +427,8 @@ void TFrmManutencaoNFCe::btnEmailClick()
         return;
     try {
         dmNFe->SetCertificados();
-        if (FOperacoes->VerificarArquivoXML(*venda))
-            TUtilitarios::EnviarEmailNF(venda->CODIGO, dmNFe->FisNFe1(), true);
+        // Its DANFCe, as F7 prints it.
+        FOperacoes->EnviarEmailNFCe(*venda);
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(TClassificacaoErro::Mensagem(e));
     }

@@ -24,6 +24,7 @@
 #include "fiscal/TdmNFe.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/nfce/TReconstrucaoNFCe.h"
+#include "fiscal/notafiscal/EmailDocumentoFiscal.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
@@ -1133,6 +1134,29 @@ void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
     nfe.setDANFE(&danfce);
     nfe.NotasFiscais().Clear();
     nfe.NotasFiscais().LoadFromFile(AVenda.NFE_ARQUIVO.trimmed());
+    PrepararDANFCe(AVenda);
+    if (ACancelado)
+        nfe.NotasFiscais().ImprimirCancelado();
+    else
+        nfe.NotasFiscais().Imprimir();
+}
+
+void TOperacoesNFCe::EnviarEmailNFCe(const TVendaNFCe& AVenda)
+{
+    if (!VerificarArquivoXML(AVenda))
+        return;
+    // The DANFCe F7 prints, with the cancelled layout and event of a cancelled one.
+    TFisNFe& nfe = FDm.FisNFe1();
+    TDevolverDANFE devolver{nfe, nfe.DANFE()};
+    nfe.setDANFE(&FDm.FisNFeDANFCeFortes1());
+    PrepararDANFCe(AVenda);
+    EmailDocumentoFiscal::Enviar(ConexaoDoPrograma(), AVenda.CODIGO, FDm.FisNFe1(), FDm.FisNFeDANFCeFortes1());
+}
+
+void TOperacoesNFCe::PrepararDANFCe(const TVendaNFCe& AVenda)
+{
+    TFisNFe& nfe = FDm.FisNFe1();
+    TFisNFeDANFCEFR& danfce = FDm.FisNFeDANFCeFortes1();
     danfce.Opcoes.ProtocoloNFe = AVenda.NFE_PROTOCOLOUSO;
     // The receipt reply names the row's receipt and key: the office always, the counter when
     // the reply has none.
@@ -1147,8 +1171,4 @@ void TOperacoesNFCe::ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado)
     // The office's printout takes the company's logo file when it exists.
     if (FLista == TListaNFCe::Escritorio)
         FDm.prcDANFELogo();
-    if (ACancelado)
-        nfe.NotasFiscais().ImprimirCancelado();
-    else
-        nfe.NotasFiscais().Imprimir();
 }

@@ -155,6 +155,10 @@ public:
     // cancelled one prints the cancelled layout whatever ACancelado (the tab's) says. The
     // engine's DANFE of before is put back afterwards, also when printing fails.
     void ReimprimirNFCe(const TVendaNFCe& AVenda, bool ACancelado);
+    // "Email | F9": the row's document mailed to its customer as ReimprimirNFCe prints it (its
+    // DANFCe; a cancelled one with the cancelled layout and its cancellation event, or refused
+    // without that event: EmailDocumentoFiscal). Raises what the mail raises.
+    void EnviarEmailNFCe(const TVendaNFCe& AVenda);
 
     // The status window's lines for the document of the XML file: its situation queried at the
     // authority (a blank line, "SITUAÇÃO DA NFCE:", key, protocol, code, reason). The collection
@@ -174,6 +178,8 @@ public:
     [[nodiscard]] static QString MensagemAbertaNoCaixa(int AIDVenda, const QString& ATerminal);
 
 private:
+    // The back office's DANFCe set up for the row as F7 prints it (protocol, receipt reply, logo).
+    void PrepararDANFCe(const TVendaNFCe& AVenda);
     // The number the authority answered 563 for alone, recorded as voided (told, True); raised
     // with AResposta when a sale carries it, or with what failed when the record failed.
     bool RegistrarJaInutilizado(int AEmpresa, int ASerie, int ANumero, const QString& AResposta);

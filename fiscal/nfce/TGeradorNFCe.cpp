@@ -245,17 +245,16 @@ void TGeradorNFCe::PreencherItem(TNFe& nfe)
     FTributos.Federal += federal;
     FTributos.Estadual += estadual;
 
-    // ICMS: the consumer is never a contributor, so only these situations are carried. The
-    // CSOSN is read for the Simples regimes only.
+    // ICMS: the product's situation, whatever the recipient (what an NFC-e cannot carry is
+    // refused when the item is rung up and before a number is taken). The CSOSN is read for the
+    // Simples regimes only.
     TICMS& icms = det.Imposto.ICMS;
     const int cst = inteiroProduto("ID_CST_ICMS");
     const int csosn = inteiroProduto("ID_CSOSN_ICMS");
     icms.orig = StrToOrigemMercadoria(QString::number(inteiroProduto("ID_CST_ORIGEM")));
-    icms.CST = TCSTIcms::cstVazio;
-    if (cst == 0 || cst == 20 || cst == 40 || cst == 41 || cst == 60)
-        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')));
-    if (regime == 1 || regime == 2 || regime == 4)
-        icms.CSOSN = StrToCSOSNIcms(QString::number(csosn));
+    GeracaoDFe::PreencherSituacaoICMS(
+        icms, regime, cst, csosn,
+        Currency::fromText(ItemDaVenda::CampoProduto(codigoProduto, FEmpresa.EMPRESA, QStringLiteral("REDBC_ICMS"))));
     icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
     icms.pICMS = valor("ICMS").arredondarABNT(3);
     icms.vICMS = valor("VLR_ICMS").arredondarABNT(2);

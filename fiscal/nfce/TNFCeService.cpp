@@ -15,6 +15,7 @@
 #include "fiscal/danfe/TFisNFeDANFeESCPOS.h"
 #include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
 #include "fiscal/emissao/GeracaoDFe.h"
+#include "fiscal/emissao/RegrasLocaisDFe.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TGeradorNFCe.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
@@ -234,10 +235,19 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                                     .arg(MaxTentativas)
                                     .arg(numero));
         const QString lote = TUtilitarios::GerarLoteNFe();
-        if (!reaproveitar)
+        const bool construido = !reaproveitar;
+        if (construido)
             Gerar(numero, FContigencia, cNFMantido);
         reaproveitar = false;
         cNFMantido = 0;
+        // What the authority would refuse never leaves nor prints, on-line or in contingency (a
+        // document of this sale written before was judged when it was built).
+        if (const QString recusa = construido ? RegrasLocaisDFe::Recusa(Nota()) : QString(); !recusa.isEmpty()) {
+            Erro(QStringLiteral("A NFC-e nº %1 não foi emitida nem impressa: ").arg(numero) + recusa
+                 + QStringLiteral("\r\nA venda continua aberta: corrija o cadastro e conclua de novo."));
+            TSistemaMensagens::MsgEsperar(TituloEspera, QString(), false);
+            return false;
+        }
 
         try {
             if (FContigencia) {
@@ -633,7 +643,9 @@ TDestinoVendaComNFCe TNFCeService::AntesDeExcluir(int AIDVenda)
 
 QString TNFCeService::RecusaDaVenda(int AIDVenda)
 {
-    return TDadosFiscaisProduto::FalhaDaVenda(dmConexao->DBConexao, AIDVenda);
+    // What an NFC-e item cannot carry (its ICMS situation, its CFOP) too, before a number is taken.
+    return TDadosFiscaisProduto::FalhaDaVenda(dmConexao->DBConexao, AIDVenda, 65,
+                                              SessaoEmpresa->DadosEmpresa().REGIME_TRIB);
 }
 
 void TNFCeService::ImprimirNFCe()

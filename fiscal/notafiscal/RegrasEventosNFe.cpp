@@ -79,8 +79,10 @@ QString ValidarMotivoCCe(const QString& ATexto)
 
 bool AceitaCaractereCCe(QChar AChar)
 {
+    // What the event's schema lets xCorrecao carry ("[ -ÿ]"): printable ASCII and printable
+    // Latin-1, the ordinals º and ª and the degree sign ° among them; not the C1 controls.
     const char16_t c = AChar.unicode();
-    return c == 8 || c == 13 || (c >= 0x20 && c <= 0x7E) || (c >= 0xC0 && c <= 0xFF);
+    return c == 8 || c == 13 || (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF);
 }
 
 int ProximaSequenciaCCe(const TRetEventoNFeCollection& AEventos)

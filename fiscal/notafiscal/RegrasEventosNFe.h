@@ -36,7 +36,7 @@ struct TContadorCCe
 [[nodiscard]] TContadorCCe ContadorCCe(const QString& ATexto);
 // Empty when the text may be sent; else the message to show.
 [[nodiscard]] QString ValidarMotivoCCe(const QString& ATexto);
-// Backspace, Enter, U+0020..U+007E and U+00C0..U+00FF.
+// Backspace, Enter, U+0020..U+007E and U+00A0..U+00FF (what the event's schema accepts: º, ª, ° ...).
 [[nodiscard]] bool AceitaCaractereCCe(QChar AChar);
 // The sequence of the next letter: one more than the highest registered CC-e sequence among
 // the events of a situation reply, 1 when none.

@@ -30,6 +30,8 @@
 #include "fiscal/TdmNFe.h"
 #include "fiscal/emissao/TEstadoNFe.h"
 #include "fiscal/emissao/TTransmissaoNFe.h"
+#include "fiscal/danfe/TFisNFeDANFeRelatorio.h"
+#include "fiscal/notafiscal/EmailDocumentoFiscal.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNFeCC.h"
@@ -944,7 +946,14 @@ void TFrmNotaFiscal::BtnEmailClick()
         dmNFe->SetCertificados();
         if (!ValidarArquivoXML())
             return;
-        TUtilitarios::EnviarEmailNF(CodigoSelecionado(), dmNFe->FisNFe1(), true);
+        // What F7 prints: its printer, and a cancelled document's layout and event.
+        TFisNFe& nfe = dmNFe->FisNFe1();
+        nfe.setDANFE(nullptr);
+        dmNFe->ConfigurarDANFEParaImpressao();
+        if (auto* danfe = dynamic_cast<TFisNFeDANFeRelatorio*>(nfe.DANFE()))
+            EmailDocumentoFiscal::Enviar(conexao(), CodigoSelecionado(), nfe, *danfe);
+        else
+            TUtilitarios::EnviarEmailNF(CodigoSelecionado(), nfe, true);
     } catch (const std::exception& e) {
         Erro(QStringLiteral("BtnEmailClick"), e);
     }

@@ -6,6 +6,7 @@
 
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
+#include "catalogue/produtos/TDadosFiscaisProduto.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TPagamentosVenda.h"
@@ -872,6 +873,17 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
                                   .arg(produto.field(QStringLiteral("DESCRICAO")).asString()),
                     QStringLiteral("Código NCM do produto Inválido!"));
         return std::nullopt;
+    }
+    // A fiscal terminal refuses, as the item is rung up, a product whose tax setup its NFC-e
+    // cannot carry (its ICMS situation, its CFOP), naming the product and the field.
+    if (terminal().PDVTIPOFISCAL == u"FISCAL") {
+        const QString falha = TDadosFiscaisProduto::FalhaDoItem(
+            FConexao.DBConexao, produto.field(QStringLiteral("CODIGO")).asInteger(), 65, empresa().REGIME_TRIB,
+            TDadosFiscaisProduto::CFOPDoItemNFCe(produto.field(QStringLiteral("CFOP_DENTRO_ESTADO")).asInteger()), true);
+        if (!falha.isEmpty()) {
+            recusarItem(aRecusa, falha, QStringLiteral("Cadastro do Produto"));
+            return std::nullopt;
+        }
     }
     TItemNovo n;
     n.Referencia = aReferencia;

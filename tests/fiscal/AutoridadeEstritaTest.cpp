@@ -407,6 +407,49 @@ const QList<TCaso>& Casos()
                  n.Total.IBSCBSTot.vBCIBSCBS += 50.0;
              }));
          }},
+        {R::ComplementarSemReferencia, [](T& f) {
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.Ide.finNFe = TnfFinalidadeNFe::fnComplementar;
+                 n.Ide.NFref.Clear();
+             }));
+         }},
+        {R::DevolucaoSemReferencia, [](T& f) {
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.Ide.finNFe = TnfFinalidadeNFe::fnDevolucao;
+                 n.Ide.NFref.Clear();
+             }));
+         }},
+        {R::CFOPEntradaNaSaida, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Det[0].Prod.CFOP = QStringLiteral("2102"); })); }},
+        {R::CFOPSaidaNaEntrada, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.Ide.tpNF = TTipoNFe::tnEntrada; })); }},
+        {R::CFOPEstadualOutraUF, [](T& f) { // a sale within the state to a recipient in SP, from PR
+             return f.autorizar(f.nfe(1, [](TNFe& n) { n.Det[0].Prod.CFOP = QStringLiteral("5102"); }));
+         }},
+        {R::CFOPInterestadualMesmaUF, [](T& f) { // an interstate CFOP to a recipient in the emitter's state
+             return f.autorizar(f.nfe(1, [](TNFe& n) { n.Dest.EnderDest.UF = n.Emit.EnderEmit.UF; }));
+         }},
+        {R::CFOPDevolucao, [](T& f) { // a return whose items keep the sale's CFOP
+             return f.autorizar(f.nfe(1, [](TNFe& n) { n.Ide.finNFe = TnfFinalidadeNFe::fnDevolucao; }));
+         }},
+        {R::IEDestinatario, [](T& f) {
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.Dest.indIEDest = TindIEDest::inContribuinte;
+                 n.Dest.IE.clear();
+             }));
+         }},
+        {R::VencimentoAntesDaEmissao, [](T& f) { // the first instalment the day before the emission
+             return f.autorizar(f.nfe(1, [&f](TNFe& n) { n.Cobr.Dup[0].dVenc = TDateTime::fromDate(f.agora().toDateTime().date().addDays(-1)); }));
+         }},
+        {R::PagamentoSemPagamento, [](T& f) { // an adjustment paid in cash
+             return f.autorizar(f.nfe(1, [](TNFe& n) { n.Ide.finNFe = TnfFinalidadeNFe::fnAjuste; }));
+         }},
+        {R::PagamentoMenor, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.pag[0].vPag -= Currency(1); })); }},
+        {R::PagamentoMaior, [](T& f) { return f.autorizar(f.nfe(1, [](TNFe& n) { n.pag[0].vPag += Currency(1); })); }},
+        {R::Troco, [](T& f) { // change declared beyond what was paid over the total
+             return f.autorizar(f.nfe(1, [](TNFe& n) {
+                 n.pag[0].vPag += Currency(1);
+                 n.pag.vTroco = Currency(2);
+             }));
+         }},
         {R::Inutilizada, [](T& f) {
              EXPECT_EQ(f.inutilizar(30, 30).cStat, 102);
              return f.autorizar(f.nfe(30));

@@ -51,6 +51,20 @@ enum class TRegra {
     TotalOutros,           // ICMSTot/vOutro is not the items' vOutro
     TotalNF,               // vNF is not vProd − vDesc + vST + vFrete + vSeg + vOutro + vII + vIPI (...)
     TotalIBSCBS,           // IBSCBSTot is not the sum of the gIBSCBS groups (or is missing beside them)
+    // What the document says of its operation.
+    ComplementarSemReferencia, // a complementary document without NFref
+    DevolucaoSemReferencia,    // a return without NFref
+    CFOPEntradaNaSaida,        // an exit's NF-e item with an entry's CFOP (1, 2)
+    CFOPSaidaNaEntrada,        // an entry's NF-e item with an exit's CFOP (5, 6)
+    CFOPEstadualOutraUF,       // an in-state CFOP for a recipient in another state
+    CFOPInterestadualMesmaUF,  // an interstate CFOP for a recipient in the emitter's state
+    CFOPDevolucao,             // a return's item whose CFOP is no return's
+    IEDestinatario,            // a contributor recipient (indIEDest 1) without IE
+    VencimentoAntesDaEmissao,  // an instalment due before the emission day
+    PagamentoSemPagamento,     // a return or an adjustment with a payment other than "sem pagamento"
+    PagamentoMenor,            // the payments below vNF
+    PagamentoMaior,            // the payments above vNF with no change
+    Troco,                     // the payments less the change are not vNF
     // The ledger.
     Inutilizada,           // the number was voided
     Duplicidade,           // the key is authorised already

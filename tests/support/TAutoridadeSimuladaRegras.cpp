@@ -86,6 +86,9 @@ bool assinaturaQrValida(const QByteArray& certificadoDer, const QString& paramet
     return valida;
 }
 
+// Defined below with the sums' helpers.
+std::optional<RecusasAutoridade::TRegra> conferirOperacao(const LeitorXmlAutoridade& nota);
+
 } // namespace
 
 bool TAutoridadeSimulada::digitoChaveValido(const QString& chave)
@@ -240,7 +243,9 @@ std::optional<TAutoridadeSimulada::TRegra> TAutoridadeSimulada::conferirNota(con
         if (const std::optional<TRegra> recusa = conferirQrCode(nota, chave, a))
             return recusa;
     }
-    return conferirSomas(nota);
+    if (const std::optional<TRegra> recusa = conferirSomas(nota))
+        return recusa;
+    return conferirOperacao(nota);
 }
 
 namespace {
@@ -322,6 +327,91 @@ bool esferaConfere(const LeitorXmlAutoridade& nota, const QString& grupo, const 
     }
     const Exato v = exato(campo(esfera + QStringLiteral("/n:") + QLatin1String(valor)));
     return abs128(v - base * efetiva / (100 * Escala)) <= Centavo;
+}
+
+// What the document says of its operation: the finality's reference, each item's CFOP against the
+// operation, the recipient's state and the finality, a contributor's state registration, the
+// instalments against the emission day, and the payments against vNF (none on a return or an
+// adjustment).
+std::optional<RecusasAutoridade::TRegra> conferirOperacao(const LeitorXmlAutoridade& nota)
+{
+    const auto campo = [&nota](const char* caminho) {
+        return nota.texto((QStringLiteral("/n:NFe/n:infNFe/") + QLatin1String(caminho)).toUtf8().constData());
+    };
+    const int modelo = campo("n:ide/n:mod").toInt();
+    const int finNFe = campo("n:ide/n:finNFe").toInt();
+    const bool referencia = nota.existe("/n:NFe/n:infNFe/n:ide/n:NFref");
+    if (finNFe == 2 && !referencia)
+        return RecusasAutoridade::TRegra::ComplementarSemReferencia;
+    if (finNFe == 4 && !referencia)
+        return RecusasAutoridade::TRegra::DevolucaoSemReferencia;
+
+    // Each item's CFOP against the operation, the recipient's state and the finality: the
+    // codes of operations within the country (1, 2, 5, 6), as a document names them.
+    const QString ufEmitente = campo("n:emit/n:enderEmit/n:UF");
+    const QString ufDestino = campo("n:dest/n:enderDest/n:UF");
+    const bool saida = campo("n:ide/n:tpNF") == u"1";
+    const QStringList cfops = nota.todos("/n:NFe/n:infNFe/n:det/n:prod/n:CFOP");
+    for (int i = 1; i <= cfops.size(); ++i) {
+        const QString cfop = cfops.at(i - 1).trimmed();
+        const QString icms = QStringLiteral("/n:NFe/n:infNFe/n:det[%1]/n:imposto/n:ICMS/*/").arg(i);
+        // The counter's document is within the state and its items' situations are the local
+        // rules' (TNFeValidarRegras).
+        if (modelo == 65)
+            continue;
+        const QChar digito = cfop.isEmpty() ? QChar() : cfop.at(0);
+        if (saida && (digito == u'1' || digito == u'2'))
+            return RecusasAutoridade::TRegra::CFOPEntradaNaSaida;
+        if (!saida && (digito == u'5' || digito == u'6'))
+            return RecusasAutoridade::TRegra::CFOPSaidaNaEntrada;
+        if (ufDestino.isEmpty() || ufDestino == u"EX")
+            continue;
+        if ((digito == u'1' || digito == u'5') && ufDestino != ufEmitente)
+            return RecusasAutoridade::TRegra::CFOPEstadualOutraUF;
+        if ((digito == u'2' || digito == u'6') && ufDestino == ufEmitente)
+            return RecusasAutoridade::TRegra::CFOPInterestadualMesmaUF;
+        static const QStringList devolucoes = {
+            QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203"), QStringLiteral("204"),
+            QStringLiteral("208"), QStringLiteral("209"), QStringLiteral("210"), QStringLiteral("211"),
+            QStringLiteral("212"), QStringLiteral("213"), QStringLiteral("214"), QStringLiteral("215"),
+            QStringLiteral("216"), QStringLiteral("410"), QStringLiteral("411"), QStringLiteral("412"),
+            QStringLiteral("413"), QStringLiteral("503"), QStringLiteral("553"), QStringLiteral("555"),
+            QStringLiteral("556"), QStringLiteral("660"), QStringLiteral("661"), QStringLiteral("662"),
+            QStringLiteral("918"), QStringLiteral("919"), QStringLiteral("921")};
+        if (finNFe == 4 && !devolucoes.contains(cfop.mid(1)))
+            return RecusasAutoridade::TRegra::CFOPDevolucao;
+    }
+
+    // A contributor recipient names its state registration.
+    if (modelo == 55 && campo("n:dest/n:indIEDest") == u"1" && campo("n:dest/n:IE").isEmpty())
+        return RecusasAutoridade::TRegra::IEDestinatario;
+
+    // Each instalment falls on the emission day or later.
+    const QString emissao = campo("n:ide/n:dhEmi").left(10);
+    for (const QString& vencimento : nota.todos("/n:NFe/n:infNFe/n:cobr/n:dup/n:dVenc"))
+        if (vencimento.trimmed() < emissao)
+            return RecusasAutoridade::TRegra::VencimentoAntesDaEmissao;
+
+    // The payments: a return or an adjustment pays nothing; any other document is paid its vNF.
+    const QStringList formas = nota.todos("/n:NFe/n:infNFe/n:pag/n:detPag/n:tPag");
+    if (finNFe == 3 || finNFe == 4) {
+        for (const QString& f : formas)
+            if (f.trimmed() != u"90")
+                return RecusasAutoridade::TRegra::PagamentoSemPagamento;
+        return std::nullopt;
+    }
+    Exato pago = 0;
+    for (const QString& v : nota.todos("/n:NFe/n:infNFe/n:pag/n:detPag/n:vPag"))
+        pago += exato(v);
+    const Exato troco = exato(campo("n:pag/n:vTroco"));
+    const Exato vNF = exato(campo("n:total/n:ICMSTot/n:vNF"));
+    if (pago < vNF)
+        return RecusasAutoridade::TRegra::PagamentoMenor;
+    if (troco == 0 && pago > vNF)
+        return RecusasAutoridade::TRegra::PagamentoMaior;
+    if (troco > 0 && pago - troco != vNF)
+        return RecusasAutoridade::TRegra::Troco;
+    return std::nullopt;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "nfe/model/codes/ConversaoCST.h"
 #include "nfe/model/codes/ConversaoDFe.h"
 #include "nfe/model/codes/ConversaoNFeIde.h"
 #include "platform/money/Currency.h"
@@ -36,6 +37,14 @@ public:
     // otherwise it holds the heading and one line (ended by CR LF) per failed rule. Never raises
     // for a failed rule.
     [[nodiscard]] bool Validar(TDateTime Agora);
+
+    // What an NFC-e item may carry, as rules 725, 766, 740 and 383 judge it: one of the CFOPs of
+    // the NFC-e (its digits), an ICMS CST other than those of substitution, suspension and
+    // deferral, a CSOSN without credit or substitution. Checked here and, before anything is
+    // numbered, where the item is rung up.
+    [[nodiscard]] static bool CFOPPermitidoNFCe(const QString& ACFOP);
+    [[nodiscard]] static bool CSTPermitidoNFCe(TCSTIcms ACST);
+    [[nodiscard]] static bool CSOSNPermitidoNFCe(TCSOSNIcms ACSOSN);
 
 private:
     // Item sums and flags gathered in the item walk for the closing stage (fixed point, exact).

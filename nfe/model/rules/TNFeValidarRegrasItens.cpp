@@ -63,6 +63,24 @@ bool TNFeValidarRegras::EhServico(const TDetCollectionItem& det)
     return MesmoTexto(Aparar(det.Prod.NCM), QStringLiteral("00")) || !EmBranco(det.Imposto.ISSQN.cListServ);
 }
 
+bool TNFeValidarRegras::CFOPPermitidoNFCe(const QString& ACFOP)
+{
+    // The CFOP's digits must be one whole entry of the list ("5.102" passes, "510" does not).
+    return Contem(CFOPsNFCe, Digitos(ACFOP));
+}
+
+bool TNFeValidarRegras::CSTPermitidoNFCe(TCSTIcms ACST)
+{
+    return ACST != TCSTIcms::cst10 && ACST != TCSTIcms::cst30 && ACST != TCSTIcms::cst50 && ACST != TCSTIcms::cst51
+           && ACST != TCSTIcms::cst70;
+}
+
+bool TNFeValidarRegras::CSOSNPermitidoNFCe(TCSOSNIcms ACSOSN)
+{
+    return ACSOSN != TCSOSNIcms::csosn101 && ACSOSN != TCSOSNIcms::csosn201 && ACSOSN != TCSOSNIcms::csosn202
+           && ACSOSN != TCSOSNIcms::csosn203;
+}
+
 // What an NFC-e item may not carry: Simples Nacional CSOSNs with ST, ST and deferral CSTs,
 // other CFOPs, items outside the total, vehicles, weapons, RECOPI, interstate sharing, IPI, import
 // tax and PIS/COFINS under substitution.
@@ -71,14 +89,11 @@ void TNFeValidarRegras::ValidarItemModelo65(const TDetCollectionItem& det)
     const TProd& prod = det.Prod;
     const TICMS& icms = det.Imposto.ICMS;
 
-    if (icms.CSOSN == TCSOSNIcms::csosn101 || icms.CSOSN == TCSOSNIcms::csosn201
-        || icms.CSOSN == TCSOSNIcms::csosn202 || icms.CSOSN == TCSOSNIcms::csosn203)
+    if (!CSOSNPermitidoNFCe(icms.CSOSN))
         FalharItem(R383, det);
-    if (icms.CST == TCSTIcms::cst10 || icms.CST == TCSTIcms::cst30 || icms.CST == TCSTIcms::cst50
-        || icms.CST == TCSTIcms::cst51 || icms.CST == TCSTIcms::cst70)
+    if (!CSTPermitidoNFCe(icms.CST))
         FalharItem(R766, det);
-    // The CFOP's digits must be one whole entry of the list ("5.102" passes, "510" does not).
-    if (!Contem(CFOPsNFCe, Digitos(prod.CFOP)))
+    if (!CFOPPermitidoNFCe(prod.CFOP))
         FalharItem(R725, det);
     if (prod.IndTot == TnfIndicadorTotal::itNaoSomaTotalNFe)
         FalharItem(R774, det);

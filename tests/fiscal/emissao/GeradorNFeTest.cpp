@@ -367,8 +367,8 @@ TEST_F(GeradorNFe, PaymentKinds)
 }
 
 // Simples Nacional: the CSOSN 900 items' base and ICMS are the totals; other items carry none.
-// A normal-regime product without a CSOSN builds; a non-contributor with CST 10 is refused by
-// the schema before anything is sent.
+// A normal-regime product without a CSOSN builds; a non-contributor's CST 10 is written with
+// its group.
 TEST_F(GeradorNFe, RegimesAndSituations)
 {
     montar(1);
@@ -394,14 +394,12 @@ TEST_F(GeradorNFe, RegimesAndSituations)
     EXPECT_EQ(nota->NFe().Det[0].Imposto.ICMS.CST, TCSTIcms::cst00);
     conferir(*nota, QStringLiteral("nfe-sem-csosn"));
 
-    // CST 10 to a non-contributor: empty CST, which the schema refuses.
+    // CST 10 to a non-contributor: the product's CST with its group, valid.
     const int p10 = produto({{QStringLiteral("ID_CST_ICMS"), 10}});
     nota = gerar(vendaNFe({{p10}}, {}, 103));
     ASSERT_NE(nota, nullptr) << falha.toStdString();
-    EXPECT_EQ(nota->NFe().Det[0].Imposto.ICMS.CST, TCSTIcms::cstVazio);
-    const QStringList erros = errosEsquema(*nota);
-    ASSERT_FALSE(erros.isEmpty());
-    EXPECT_TRUE(erros.join(u'\n').contains(QStringLiteral("ICMS"))) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(nota->NFe().Det[0].Imposto.ICMS.CST, TCSTIcms::cst10);
+    EXPECT_EQ(errosEsquema(*nota), QStringList());
 
     // An unknown regime warns and goes on.
     empresaColunas({{QStringLiteral("REGIME_TRIB"), 7}});

@@ -543,9 +543,12 @@ protected:
 
     // "F3 | Transmitir" of the wizard on sale v, its "Finalizar Nota Fiscal" question answered Yes
     // when it is asked.
-    Fim transmitirNoAssistente(int v)
+    // APergunta: the send gets as far as asking "Finalizar Nota Fiscal...?" (a draft whose
+    // instalments no longer split its total is refused before it, when nothing is numbered).
+    Fim transmitirNoAssistente(int v, bool APergunta = true)
     {
-        if (coluna(v, QStringLiteral("NFE_VALIDADO")) != u"SIM" && coluna(v, QStringLiteral("STATUS")) != u"TRANSMITIDO")
+        if (APergunta && coluna(v, QStringLiteral("NFE_VALIDADO")) != u"SIM"
+            && coluna(v, QStringLiteral("STATUS")) != u"TRANSMITIDO")
             tela.answer(true);
         TFrmCadNFeLogica l(dm.DBConexao);
         l.AbrirNFe(v);
@@ -641,7 +644,7 @@ TEST_F(MesmaTravaNFeParcelas, EnvioRecusaParcelasQueNaoSomamOTotal)
             });
         }
         tela.clear();
-        EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
+        EXPECT_EQ(transmitirNoAssistente(v, caso.editar == nullptr), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
         Checkpoint::setHandler({});
         if (outro.isOpen())
             outro.close();
@@ -684,7 +687,7 @@ TEST_F(MesmaTravaNFeParcelas, DoisGruposDeCartaoSomamOsDois)
     }
     ASSERT_EQ(somaDasParcelas(v, tipo), Currency(40));
     tela.clear();
-    EXPECT_EQ(transmitirNoAssistente(v), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(transmitirNoAssistente(v, false), Fim::Parcelas) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(mostrou(QStringLiteral("não somam o total da venda"))) << mostradas().join(u'\n').toStdString();
     EXPECT_TRUE(doNumero(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")).toInt()).isEmpty())
         << "nothing reaches the authority";

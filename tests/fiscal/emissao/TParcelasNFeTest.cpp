@@ -214,15 +214,15 @@ TEST_F(ParcelasNFeBanco, ValidationOnTheStoredRows)
     TParcelasNFe parcelas(dm.DBConexao);
     TVendaParcelas v = parcelas.LerVenda(venda);
     EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Nenhuma parcela encontrada para validação"));
-    // A 10 % surcharge: 110,00 in rows passes against the form's total.
+    // A form's 10 % surcharge, which the NF-e cannot carry: the rows split the document's 100,00.
     executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ACRESCIMO = 10 WHERE CODIGO = :F"), {{"F", prazo}});
     ASSERT_TRUE(parcelas.GerarContasReceber(venda).Gerou);
-    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(110));
+    EXPECT_EQ(parcelas.SomarParcelas(venda), Currency(100));
     EXPECT_EQ(parcelas.ValidarParcelas(v), QString());
     // The sale's total changed after the rows were made.
     v.TOTAL_NF = Currency(90);
-    EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Divergência nos valores:\r\nTotal Parcelas: R$ 110.00\r\n"
-                                                          "Total NFe: R$ 99.00\r\nDiferença: R$ 11.00"));
+    EXPECT_EQ(parcelas.ValidarParcelas(v), QStringLiteral("Divergência nos valores:\r\nTotal Parcelas: R$ 100.00\r\n"
+                                                          "Total NFe: R$ 90.00\r\nDiferença: R$ 10.00"));
 }
 
 TEST_F(ParcelasNFeBanco, DeletionsAskFirst)

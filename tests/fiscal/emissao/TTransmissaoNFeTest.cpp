@@ -229,14 +229,15 @@ TEST_F(TransmissaoNFe, FailuresKeepTheNumberAndPostNothing)
         EXPECT_FALSE(tela.waitBoxVisible());
         EXPECT_FALSE(mostradas().isEmpty());
     }
-    // A rule failure shows the rules and keeps the number: freight in the total that the document
-    // does not carry (rule 610).
+    // A rule failure shows the rules before a number is taken: freight in the total that the
+    // document does not carry (rule 610).
     tela.clear();
     const int v = venda(QStringLiteral("FPDINHEIRO"));
     executar(QStringLiteral("UPDATE VENDAS SET VLR_FRETE = 5, TOTAL_NF = TOTAL_NF + 5 WHERE CODIGO = :V"), {{"V", v}});
     EXPECT_EQ(transmitir(v), Fim::Falhou);
-    EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QString::number(numero + 1));
-    EXPECT_EQ(sequencia(), numero + 1);
+    EXPECT_TRUE(mostrou(QStringLiteral("610-Rejeição"))) << mostradas().join(u'\n').toStdString();
+    EXPECT_EQ(coluna(v, QStringLiteral("NUMERO_NOTAFISCAL")), QStringLiteral("0"));
+    EXPECT_EQ(sequencia(), numero);
     EXPECT_TRUE(caixaDaVenda(v).isEmpty());
 }
 

@@ -349,14 +349,13 @@ TEST_F(GeradorNFCe, ItemsByRegimeAndProduct)
     EXPECT_EQ(icms.vICMSSubstituto, dinheiro("2.40"));
     conferir(*nota, QStringLiteral("nfce-st-retido"));
 
-    // CST 10 to the consumer: no CST, refused by the schema with the ICMS group named.
+    // CST 10 to the consumer: the product's CST with its group (valid), which the NFC-e's rule
+    // 766 refuses (the counter refuses the product before it is rung up).
     venda({{p10}}, {{QStringLiteral("VALORDINHEIRO"), moeda("10")}});
     nota = gerar(703);
     ASSERT_NE(nota, nullptr) << falha.toStdString();
-    EXPECT_EQ(nota->NFe().Det[0].Imposto.ICMS.CST, TCSTIcms::cstVazio);
-    const QStringList erros = errosEsquema(*nota);
-    ASSERT_FALSE(erros.isEmpty());
-    EXPECT_TRUE(erros.join(u'\n').contains(QStringLiteral("ICMS"))) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(nota->NFe().Det[0].Imposto.ICMS.CST, TCSTIcms::cst10);
+    EXPECT_EQ(errosEsquema(*nota), QStringList());
 
     // Fuel: the sale's CFOP 5656 gives the fuel group.
     const int combustivel = produto({{QStringLiteral("ID_CST_ICMS"), 60}, {QStringLiteral("ID_CST_PIS"), 49},

@@ -7,12 +7,16 @@
 #include <future>
 
 #include <QFile>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 #include "core/TClassificacaoErro.h"
 #include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
+#include "fiscal/notafiscal/TFrmNFeCC.h"
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
 #include "nfe/transmission/TConfiguracoesNFe.h"
 #include "nfe/transmission/TFisNFe.h"
@@ -548,6 +552,50 @@ TEST_F(ServidorNotasEmitidas, TwoTerminalsCancelOnce)
     EXPECT_EQ(parcelasCanceladas(v), 1);
     dm.DBConexao.close();
     QFile::remove(params->database);
+}
+
+// The correction letter takes what its event's schema takes: "nº", "1ª", "25 °C" are typed and
+// pasted whole, sent and registered (135), the event valid against its schema; a C1 control
+// character the schema refuses is dropped as it is pasted.
+class DocumentoDizAVendaCCe : public NotasEmitidas
+{
+};
+
+TEST_F(DocumentoDizAVendaCCe, AceitaOsCaracteresDaSefaz)
+{
+    for (const QChar c : {QChar(0xBA), QChar(0xAA), QChar(0xB0), QChar(0xE7), QChar(0xC9), QChar(u'~'), QChar(0xB9)})
+        EXPECT_TRUE(AceitaCaractereCCe(c)) << int(c.unicode());
+    for (const QChar c : {QChar(0x85), QChar(0x80), QChar(0x2019), QChar(0x7F)})
+        EXPECT_FALSE(AceitaCaractereCCe(c)) << int(c.unicode());
+
+    montarNotas();
+    const int v = emitir(402);
+    const TDocumentoNFe d = TEventosNotaFiscal::LerDocumento(dm.DBConexao, v);
+    const QString texto = QStringLiteral("Peça nº 12, 1ª via, conservar a 25 °C");
+    TFrmNFeCC dialogo;
+    dialogo.show();
+    dialogo.memoJustificativa->setFocus();
+    // Typed key by key, each key's text as the keyboard gives it.
+    for (const QChar c : texto) {
+        QKeyEvent tecla(QEvent::KeyPress, c.isLetter() ? int(c.toUpper().unicode()) : 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dialogo.memoJustificativa, &tecla);
+        QKeyEvent solta(QEvent::KeyRelease, tecla.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dialogo.memoJustificativa, &solta);
+    }
+    EXPECT_EQ(dialogo.TextoCorrecao(), texto);
+    dialogo.memoJustificativa->setPlainText(texto + QChar(0x85));
+    EXPECT_EQ(dialogo.TextoCorrecao(), texto);
+
+    TEventosNotaFiscal e = eventos();
+    EXPECT_EQ(falha([&] { e.EnviarCCe(d, QString::fromLatin1(TestPki::CNPJ), dialogo.TextoCorrecao(), 1); }), QString());
+    EXPECT_EQ(modulo().FisNFe1().EventoNFe().Evento[0].RetInfEvento.cStat, 135);
+    EXPECT_EQ(modulo().FisNFe1().EventoNFe().Evento[0].InfEvento.detEvento.xCorrecao, texto);
+    conferirEvento("envCCe_v1.00.xsd", "procCCeNFe_v1.00.xsd", QStringLiteral("cce-simbolos"));
+    const TResultadoEsquema detalhe = ValidarEsquemaNFe(
+        EventosNFeTeste::DetalheIsolado(QString::fromUtf8(sefaz().pedidos(QStringLiteral("RecepcaoEvento")).last().mensagem), 0)
+            .toUtf8(),
+        QStringLiteral("e110110_v1.00.xsd"));
+    EXPECT_TRUE(detalhe.Valido) << detalhe.Mensagens.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -65,9 +65,10 @@ TEST(RegrasEventosNFe, CorrectionTextCounterChecksAndSentText)
 
 TEST(RegrasEventosNFe, CorrectionTypingFilter)
 {
-    for (const char16_t c : {u'a', u'Z', u' ', u'~', u'ç', u'É', u'À', u'ÿ', char16_t(8), char16_t(13)})
+    // What the event's schema takes: º, ° and ª among them.
+    for (const char16_t c : {u'a', u'Z', u' ', u'~', u'ç', u'É', u'À', u'ÿ', u'º', u'°', u'ª', char16_t(8), char16_t(13)})
         EXPECT_TRUE(AceitaCaractereCCe(QChar(c))) << int(c);
-    for (const char16_t c : {u'º', u'°', u'ª', char16_t(9), char16_t(10), char16_t(0x7F), u'€', u'“'})
+    for (const char16_t c : {char16_t(9), char16_t(10), char16_t(0x7F), char16_t(0x85), u'€', u'“'})
         EXPECT_FALSE(AceitaCaractereCCe(QChar(c))) << int(c);
 }
 

@@ -434,13 +434,14 @@ TEST_F(TelaNotaFiscal, CorrectionDialogCountsAndFilters)
 {
     TFrmNFeCC d;
     d.show();
-    digitar(d.memoJustificativa, QStringLiteral("ºabc°çÉ"));
-    EXPECT_EQ(d.memoJustificativa->toPlainText(), QStringLiteral("abcçÉ"));
-    EXPECT_EQ(d.lblContadorCaracteres->text(), QStringLiteral("Caracteres: 5/1000 (mínimo 15 - faltam 10)"));
+    // What the event's schema takes stays (º, °); a character past it (’) is dropped.
+    digitar(d.memoJustificativa, QStringLiteral("ºabc°’çÉ"));
+    EXPECT_EQ(d.memoJustificativa->toPlainText(), QStringLiteral("ºabc°çÉ"));
+    EXPECT_EQ(d.lblContadorCaracteres->text(), QStringLiteral("Caracteres: 7/1000 (mínimo 15 - faltam 8)"));
     tecla(d.memoJustificativa, Qt::Key_Return);
     digitar(d.memoJustificativa, QStringLiteral("segunda linha"));
-    EXPECT_EQ(d.lblContadorCaracteres->text(), QStringLiteral("Caracteres: 19/1000 (OK)"));
-    EXPECT_EQ(d.TextoCorrecao(), QStringLiteral("abcçÉ\nsegunda linha"));
+    EXPECT_EQ(d.lblContadorCaracteres->text(), QStringLiteral("Caracteres: 21/1000 (OK)"));
+    EXPECT_EQ(d.TextoCorrecao(), QStringLiteral("ºabc°çÉ\nsegunda linha"));
     d.setTextoCorrecao(QString(1000, u'a'));
     EXPECT_EQ(d.painelCaracteres->text(), QStringLiteral("Caracteres: 1000/1000 (LIMITE ATINGIDO)"));
     digitar(d.memoJustificativa, QStringLiteral("b"));
