@@ -9,6 +9,7 @@
 
 #include "core/AtualizacaoEmCopia.h"
 #include "core/administracao/RestauracaoSegura.h"
+#include "core/compras/TTotalNotaCompras.h"
 #include "core/TSistemaMensagens.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -19,6 +20,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
+#include "platform/paths/DataRoot.h"
 #include "platform/ui/MessagePresenter.h"
 
 namespace {
@@ -103,6 +105,7 @@ const TScriptRegistrado kScripts[] = {
     {84, "Memo85", "VOLTA COMO VEIO: ENTRADA SO SAI COM A VENDA, NOTA DA DENEGADA E INDICE DO DOCUMENTO", teFDScript},
     {86, "Memo87", "CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO", teLinhaALinha},
     {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
+    {91, "Memo92", "COMPRA COMO NOTA: TOTAL DA NOTA, CANCELADA PELO FORNECEDOR, TABELA DE PRECO E BALANCO UNICOS", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
@@ -302,6 +305,25 @@ void RelatarEntradasSemValorPago(Connection& AConexao)
     }
 }
 
+// The version from which a purchase's total is its invoice's value (COMPRAS.TOTAL_NF_NOTA).
+constexpr int kVersaoTotalDaNota = 91;
+
+// The older purchases given their invoice's value from their archived XML, once each (see
+// TTotalNotaCompras); a failure is logged and the next start goes on where this one stopped.
+void TotalDaNotaDasComprasAntigas(Connection& AConexao)
+{
+    try {
+        const int n = TTotalNotaCompras::AtualizarAntigas(AConexao, DataRoot::path(QStringLiteral("ENTRADA")));
+        if (n > 0)
+            TSistemaMensagens::Logar(QStringLiteral("COMPRAS_TOTAL_DA_NOTA: %1 compra(s) com o total da NF-e lido do XML "
+                                                    "guardado.")
+                                         .arg(n),
+                                     TTipoMensagem::tmInfo, true);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("COMPRAS_TOTAL_DA_NOTA"));
+    }
+}
+
 } // namespace
 
 QString TFrmAtualizaBanco::MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
@@ -372,6 +394,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             RelatarRegistrosOrfaos(FConexao);
         if (inicial < kVersaoEntradasSemValorPago && atual >= kVersaoEntradasSemValorPago)
             RelatarEntradasSemValorPago(FConexao);
+        if (atual >= kVersaoTotalDaNota)
+            TotalDaNotaDasComprasAntigas(FConexao);
         FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();

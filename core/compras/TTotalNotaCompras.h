@@ -1,0 +1,33 @@
+#pragma once
+
+// The purchases older versions imported hold their products' sum in COMPRAS.TOTAL_NF, while the
+// income statement, the charts and the lists read it as the purchase's value. Once the schema
+// has the column TOTAL_NF_NOTA (upgrade 091), every start looks once at the purchases not looked
+// at yet (TOTAL_NF_NOTA NULL): the invoice's value (vNF) read from its archived XML under
+// "ENTRADA" becomes TOTAL_NF ('SIM'); a purchase whose XML is not there, or names another key,
+// keeps its total ('NAO'). Each purchase is written by one statement of its own that finds it
+// still not looked at, so a start killed half-way goes on at the next one and a second run
+// changes nothing.
+
+#include <optional>
+
+#include <QHash>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class Connection;
+
+class TTotalNotaCompras
+{
+public:
+    // The pass above; the number of purchases given their invoice's value. Database failures
+    // raise; a file that cannot be read is a purchase kept as it is.
+    static int AtualizarAntigas(Connection& AConexao, const QString& APastaEntrada);
+
+    // The files of supplier invoices under the folder, by their access key: "<key>-procNFe.xml"
+    // (the import's copy) before "<key>-nfe.xml" (a document the distribution handed out).
+    [[nodiscard]] static QHash<QString, QString> ArquivosPorChave(const QString& APastaEntrada);
+    // The invoice's value of the NF-e in the file when its access key is AChave.
+    [[nodiscard]] static std::optional<Currency> ValorDaNota(const QString& AArquivo, const QString& AChave);
+};
