@@ -120,14 +120,11 @@ TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& 
 
 QString TDistribuicaoEntradaNFe::LerUltNSU(Connection& aConexao, int aEmpresa)
 {
-    TransactionGuard t(aConexao);
-    Query q(aConexao, QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
+    // As committed now; an import of the company holding its row does not delay the query.
+    Query q(aConexao, QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
     q.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
     q.open();
-    const QString nsu = q.isEmpty() ? QString() : q.field(0).asString().trimmed();
-    q.close();
-    t.commit();
-    return nsu;
+    return q.isEmpty() ? QString() : q.field(0).asString().trimmed();
 }
 
 bool TDistribuicaoEntradaNFe::AvancarUltNSU(Connection& aConexao, int aEmpresa, const QString& aNSU)

@@ -56,7 +56,7 @@ public:
     // only under "ENTRADA", else looked for directly in ENTRADA.
     [[nodiscard]] TResultadoImportacao ImportarXMLBaixado(const QString& aArquivo);
 
-    // The company's NFE_ULTNSU as stored, read under the company's row lock.
+    // The company's NFE_ULTNSU as stored (committed), never the copy the session read at login.
     [[nodiscard]] static QString LerUltNSU(Connection& aConexao, int aEmpresa);
     // Stores aNSU as the company's NFE_ULTNSU under the company's row lock, only when it is
     // above the stored one (a terminal that asked earlier never moves it back); false when it
