@@ -293,7 +293,7 @@ TEST_F(CadastroProdutos, CompraComoNotaUmaVendaEntreAListaEOF5NaoPerdeAEdicao)
 
     tecla(Qt::Key_F5);
     ASSERT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
-    EXPECT_FALSE(ultimaMensagem().contains(QStringLiteral("Registro alterado"))) << ultimaMensagem().toStdString();
+    EXPECT_FALSE(ultimaMensagem().contains(QStringLiteral("outro terminal"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || ESTOQUESALDO || '|' || ETQ || '|' || "
                                    "IIF(DT_ULTIMA_VENDA IS NULL, '-', 'VENDA') FROM CAD_PRODUTOS WHERE CODIGO = :P"),
                     {{"P", p}}),
@@ -305,7 +305,8 @@ TEST_F(CadastroProdutos, CompraComoNotaUmaVendaEntreAListaEOF5NaoPerdeAEdicao)
     digitar(j->edtDescricao, QStringLiteral("cerveja garrafa"));
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = 'CERVEJA DO OUTRO' WHERE CODIGO = :P"), {{"P", p}});
     tecla(Qt::Key_F5);
-    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Registro alterado"))) << ultimaMensagem().toStdString();
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Registro alterado em outro terminal")))
+        << ultimaMensagem().toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}}),
               QStringLiteral("CERVEJA DO OUTRO"));
 }

@@ -397,7 +397,7 @@ TEST_F(ServidorCompraComoNota, PostingEntersTheFractionAnotherTerminalTyped)
     EXPECT_EQ(valor(QStringLiteral("SELECT VALOR_UNITARIO FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C AND PRODUTO_CODIGO = "
                                    ":P"),
                     {{"C", compra}, {"P", produtos5.at(0)}}),
-              QStringLiteral("0.8333"));
+              QStringLiteral("0,8333"));
 }
 
 TEST_F(ServidorCompraComoNota, AFractionTypedDuringThePostingIsRefused)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "catalogue/partes/TFrmCadClientesLogica.h"
@@ -592,6 +594,69 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "", "0,00", "0,00", "0,000", "0,00", true}),
     [](const testing::TestParamInfo<CasoNota>& p) { return std::string(p.param.nome); });
+
+// Two purchases as the previous version left them (their totals the products' sums, the freight
+// to the carrier counted by its payment), one of them with its XML copy gone: the start's upgrade
+// gives the first its invoice's value from its copy and keeps the second as it was; the income
+// statement reads the same money before and after, and a second run changes nothing.
+TEST_F(CadaLinhaContada, CompraComoNotaOlderPurchasesGetTheirInvoicesValueOnce)
+{
+    montarMes();
+    if (HasFatalFailure())
+        return;
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (NOME, TIPO, CPF_CNPJ) VALUES "
+                            "('TRANSPORTES RAPIDOS', 'J', '11.444.777/0001-61')"));
+    QList<int> compras;
+    QStringList copias;
+    for (const auto& [nota, frete] : {std::pair{661, "30.00"}, std::pair{662, "20.00"}}) {
+        TCompraNFeTeste c;
+        c.nNF = nota;
+        c.IEDestinatario = valor(QStringLiteral("SELECT INSC_ESTADUAL FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+        c.Itens.first().qCom = QStringLiteral("10.0000");
+        c.Itens.first().vUnCom = QStringLiteral("80.0000000000");
+        c.vFrete = QString::fromLatin1(frete);
+        c.CNPJTransportadora = QString::fromLatin1(CNPJTransportadoraTeste);
+        c.Duplicatas = {parcela("001", "800.00")};
+        const TResultadoImportacao r = TImportacaoNFeEntrada(dm.DBConexao).ImportarXml(CompraNFeTeste(c));
+        ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+        executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+                 {{"P", produtoA}, {"C", r.CODIGO}});
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        ASSERT_TRUE(baixa.Gravar(r.CODIGO).Ok);
+        ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
+        pagar(valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND ORIGEM = 'FRETE'"),
+                           {{"C", r.CODIGO}}),
+              frete == QByteArray("30.00") ? "30,00" : "20,00", QDate(2026, 3, 10));
+        compras << r.CODIGO;
+        copias << r.ArquivoSalvo;
+    }
+    // As the previous version wrote them; the second's copy lost.
+    executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = VALOR_PRODUTOS, TOTAL_NF_NOTA = NULL"));
+    ASSERT_TRUE(QFile::remove(copias.at(1)));
+    const QString figuras = QStringLiteral("SELECT LIST(TOTAL_NF || ':' || COALESCE(TOTAL_NF_NOTA, '-'), '|') FROM "
+                                           "(SELECT TOTAL_NF, TOTAL_NF_NOTA FROM COMPRAS ORDER BY CODIGO)");
+    ASSERT_EQ(valor(figuras), QStringLiteral("800.0000:-|800.0000:-"));
+    const auto linhaMarco = [this] {
+        TFrmDemonstrativosLogica dre(dm.DBConexao);
+        dre.DataInicio = QDate(2026, 3, 1);
+        dre.DataFim = QDate(2026, 3, 31);
+        dre.Empresa = 1;
+        EXPECT_TRUE(dre.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
+        for (const TLinhaDRE& l : dre.LinhasDRE())
+            if (l.Codigo == 4)
+                return l.Valor.toText(2);
+        return QString();
+    };
+    // 800 + 30 by its payment, 800 + 20 by its payment.
+    EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+    atualizarDe("087");
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:NAO"));
+    // 830 with its freight, 800 + 20 by its payment: the same money.
+    EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+    atualizarDe("087");
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:NAO"));
+    EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+}
 
 // An old database: a sale's second instalment received in part twice in the office, the second
 // remainder left by an earlier version with no sale, open after the sale's cancellation.
