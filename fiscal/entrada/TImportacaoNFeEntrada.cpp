@@ -623,6 +623,11 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
 
         if (nfe.Cobr.Dup.Count() == 0)
             r.Aviso = MensagemSemParcelas(nota, valorNota);
+        else if (freteDaTransportadora && transportadora <= 0)
+            r.Aviso = QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e a transportadora da nota não "
+                                     "está cadastrada: nenhuma conta a pagar foi lançada para ele. Lance-a em Financeiro > "
+                                     "Contas a Pagar (F10), botão \"Incluir\".")
+                          .arg(frete.toText(2), nota);
         // The copy is on disk before the purchase is: a purchase never lacks it, and a copy that
         // cannot be written leaves no purchase, so the import can be done again.
         textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao salvar o XML importado: ") + m; };

@@ -62,7 +62,8 @@ struct TResultadoImportacao
     int TRANSPORTADORA = 0; // 0 when the invoice's carrier is not registered
     QString ArquivoSalvo;   // the copy under "ENTRADA", written before the purchase commits
     // What the user must know of an import that happened (an invoice without instalments has no
-    // payable: MensagemSemParcelas); empty when nothing.
+    // payable: MensagemSemParcelas; a freight left out of the instalments whose carrier is not
+    // registered has none either); empty when nothing.
     QString Aviso;
 };
 
