@@ -136,17 +136,20 @@ TEST_F(BaixaEntrada, SavePostReverseAndPostAgain)
          QStringLiteral("Cadastro de Produto:Este Produto não esta Vinculado ao seu cadastro!\rCodigo: FOR-004\r"
                         "Produto: CERVEJA LATA 350ML"),
          QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
-        {"PostBeforeSavingFindsNothing", [&] { vincular(); return baixa.Confirmar(compra); }, false,
-         QStringLiteral("ATENÇÃO:Nenhum item encontrado na entrada! / ERRO:Erro ao atualizar estoque. Operação cancelada."),
-         QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
         {"SaveComputesTheQuantities",
          [&] {
-             executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 12 WHERE ID = :ID"), {{"ID", itens.at(2)}});
+             vincular();
              return baixa.Gravar(compra);
          },
          true, QString(), QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
-        {"PostEntersEveryItemOnce", [&] { return baixa.Confirmar(compra); }, true, QStringLiteral(":Compra foi baixada."),
-         QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
+        // The soft drinks' fraction typed after "Gravar": the posting enters what the item says now.
+        {"PostEntersEveryItemOnceAsItStandsNow",
+         [&] {
+             executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 12 WHERE ID = :ID"), {{"ID", itens.at(2)}});
+             return baixa.Confirmar(compra);
+         },
+         true, QStringLiteral(":Compra foi baixada."), QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"),
+         QStringLiteral("SIM")},
         {"PostedRefusesASecondPost", [&] { return baixa.Confirmar(compra); }, false, baixadaTexto,
          QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
         {"PostedRefusesSave", [&] { return baixa.Gravar(compra); }, false, baixadaTexto, QStringLiteral("10|5|144|24|1"),

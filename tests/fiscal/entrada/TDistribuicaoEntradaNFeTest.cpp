@@ -47,6 +47,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 901;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         return c;
     }
     static const QByteArray& compra()
@@ -60,6 +61,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 902;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         c.CNPJDestinatario = QStringLiteral("45678901000175");
         c.CNPJTransportadora = QString::fromLatin1(TestPki::CNPJ);
         return c;
@@ -75,6 +77,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 903;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         c.CNPJEmitente = QString::fromLatin1(TestPki::CPF);
         c.xNomeEmitente = QStringLiteral("JOSE DA SILVA PRODUTOR RURAL");
         c.Assinante = TestPki::Titular::ECpf;
@@ -90,6 +93,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 904;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         c.dhEmi = QStringLiteral("2026-04-01T08:00:00-03:00");
         return c;
     }
