@@ -380,7 +380,6 @@ TEST_F(TelaEntrada, CompraComoNotaHeaderUnderTheLockAndACancelledPurchase)
     EXPECT_EQ(celula(j->GridFrete, 0, 2), QStringLiteral("30,0000"));
 
     // Another terminal posts it while this one shows its header.
-    j->SpeedButton2->click();
     TFrmNfeEntrada::ProcurarCompra = [&](QWidget*, int) -> std::optional<int> { return compra; };
     j->SpeedButton2->click();
     TBaixaEntradaNFe outro(dm.DBConexao, 8, QStringLiteral("BIA"));
