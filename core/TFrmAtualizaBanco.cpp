@@ -308,8 +308,9 @@ void RelatarEntradasSemValorPago(Connection& AConexao)
 // The version from which a purchase's total is its invoice's value (COMPRAS.TOTAL_NF_NOTA).
 constexpr int kVersaoTotalDaNota = 91;
 
-// The older purchases given their invoice's value from their archived XML, once each (see
-// TTotalNotaCompras); a failure is logged and the next start goes on where this one stopped.
+// The older purchases given their invoice's value from the archived XML this computer holds, once
+// each (see TTotalNotaCompras); a failure is logged and the next start goes on where this one
+// stopped.
 void TotalDaNotaDasComprasAntigas(Connection& AConexao)
 {
     try {

@@ -291,6 +291,7 @@ void TBalancoEstoqueLogica::NovoBalanco()
             const bool jaAberto = !aberto.isEmpty();
             aberto.close();
             if (!jaAberto) {
+                Checkpoint::reach(QStringLiteral("balanco.novo.visto"));
                 Query inserir(FConexao, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (FK_USUARIO, FK_EMPRESA, DATA, HORA, STATUS, TIPO)"
                                                        " VALUES (:USUARIO, :EMPRESA, :DATA, :HORA, 'ABERTO', :TIPO)"));
                 inserir.param(QStringLiteral("USUARIO")).setInteger(FUsuario);

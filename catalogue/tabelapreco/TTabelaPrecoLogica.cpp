@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QSet>
+
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
@@ -110,7 +112,7 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
         sql += QStringLiteral(" AND GRUPO = :GRUPO");
     if (ASubgrupoSelecionado)
         sql += QStringLiteral(" AND SUBGRUPO = :SUBGRUPO");
-    sql += QStringLiteral(" ORDER BY REFERENCIA");
+    sql += QStringLiteral(" ORDER BY REFERENCIA, CODIGO");
     struct Produto
     {
         QString referencia;
@@ -118,7 +120,7 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
         Currency preco;
     };
     std::vector<Produto> produtos;
-    QStringList semPreco;
+    QStringList semPreco, repetidas;
     {
         Query q(FConexao, sql);
         q.param(QStringLiteral("EMPRESA")).setInteger(EmpresaTabela());
@@ -132,6 +134,10 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
                        : q.param(QStringLiteral("SUBGRUPO")).setInteger(s.asInteger());
         }
         q.open();
+        // A reference the register gave two products of the company is priced once (the table
+        // holds each reference once, UNQ_TPRECO_REFERENCIA), from the first of them by code; the
+        // database compares references without their trailing blanks.
+        QSet<QString> tomadas;
         for (; !q.eof(); q.next()) {
             const QString referencia = q.field(QStringLiteral("REFERENCIA")).asString();
             const Currency preco = q.field(QStringLiteral("PRC_VENDA")).asCurrency();
@@ -140,8 +146,23 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
                 semPreco.append(referencia);
                 continue;
             }
+            QString chave = referencia;
+            while (!chave.isEmpty() && chave.back() == u' ')
+                chave.chop(1);
+            if (tomadas.contains(chave)) {
+                if (!repetidas.contains(chave))
+                    repetidas.append(chave);
+                continue;
+            }
+            tomadas.insert(chave);
             produtos.push_back({referencia, q.field(QStringLiteral("DESCRICAO")).asString(), preco});
         }
+        semPreco.removeIf([&](const QString& r) {
+            QString chave = r;
+            while (!chave.isEmpty() && chave.back() == u' ')
+                chave.chop(1);
+            return tomadas.contains(chave);
+        });
     }
 
     const int total = static_cast<int>(produtos.size());
@@ -198,7 +219,18 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
     Encerrar(codigo, QStringLiteral("Importação concluida com sucesso"), erro, false);
     if (erro.isEmpty() && !FParar && !semPreco.isEmpty())
         TSistemaMensagens::Avisar(MensagemSemPreco(semPreco), QStringLiteral("Tabela de Preço"));
+    if (erro.isEmpty() && !FParar && !repetidas.isEmpty())
+        TSistemaMensagens::Avisar(MensagemReferenciaRepetida(repetidas), QStringLiteral("Tabela de Preço"));
     FParar = false;
+}
+
+QString TTabelaPrecoLogica::MensagemReferenciaRepetida(const QStringList& AReferencias)
+{
+    return QStringLiteral("%1 referência(s) estão em mais de um produto desta empresa e entraram na tabela uma vez, com "
+                          "o preço do produto de menor código (corrija a referência no cadastro de produtos e gere a "
+                          "tabela de novo): %2")
+        .arg(AReferencias.size())
+        .arg(AReferencias.join(QStringLiteral(", ")));
 }
 
 QString TTabelaPrecoLogica::MensagemSemPreco(const QStringList& AReferencias)

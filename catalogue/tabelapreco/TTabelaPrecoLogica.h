@@ -66,6 +66,9 @@ public:
     [[nodiscard]] int CodigoTabela() const;
     // What the user is told of the products left out for having no sale price, by reference.
     [[nodiscard]] static QString MensagemSemPreco(const QStringList& AReferencias);
+    // What the user is told of the references two or more products of the company share (each
+    // enters the table once, priced from the product of the lowest code).
+    [[nodiscard]] static QString MensagemReferenciaRepetida(const QStringList& AReferencias);
 
 private:
     // The company the current table belongs to (TPRECO.EMPRESA).

@@ -10,6 +10,7 @@
 #include "nfe/model/TNFe.h"
 #include "nfe/model/xml/TNFeXmlReader.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/xml/LimitesXml.h"
 
@@ -84,16 +85,29 @@ int TTotalNotaCompras::AtualizarAntigas(Connection& AConexao, const QString& APa
     int atualizadas = 0;
     for (const TCompra& c : std::as_const(compras)) {
         std::optional<Currency> valor;
-        if (const auto it = arquivos.constFind(c.chave); !c.chave.isEmpty() && it != arquivos.constEnd())
+        if (c.chave.isEmpty()) {
+            // No key, no invoice to read: its total stays its products' sum.
+        } else if (const auto it = arquivos.constFind(c.chave); it != arquivos.constEnd()) {
             valor = ValorDaNota(*it, c.chave);
-        if (valor && *valor > Currency()) {
-            nota.param(QStringLiteral("TOTAL")).setCurrency(*valor);
-            nota.param(QStringLiteral("C")).setInteger(c.codigo);
-            nota.execute();
-            ++atualizadas;
+            if (!valor || *valor <= Currency())
+                continue;
         } else {
-            mantida.param(QStringLiteral("C")).setInteger(c.codigo);
-            mantida.execute();
+            // The copy is on the computer that imported it, which may be another one of the shop:
+            // the purchase waits for that computer's start (read meanwhile as its products' sum).
+            continue;
+        }
+        try {
+            Query& q = valor ? nota : mantida;
+            if (valor)
+                nota.param(QStringLiteral("TOTAL")).setCurrency(*valor);
+            q.param(QStringLiteral("C")).setInteger(c.codigo);
+            q.execute();
+            if (valor && q.rowsAffected() == 1)
+                ++atualizadas;
+        } catch (const DbError& e) {
+            // Another computer starting at the same time wrote it first: its row is as it left it.
+            if (!e.isLockConflict())
+                throw;
         }
     }
     return atualizadas;

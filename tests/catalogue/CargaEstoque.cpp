@@ -18,6 +18,11 @@
 //         One entry of the company's open count for the product of that reference (step
 //         "balanco.entrada": the count seen open, before its header is locked); prints
 //         "CONTAGEM 1" when written, "CONTAGEM 0" when refused.
+//     zavo_carga_estoque <database> balanco <company> novo
+//         F2 of the count window, its question and dialog answered Yes (steps "balanco.novo.visto":
+//         no open count seen, before the header is written; "balanco.novo": the header written,
+//         before its commit); prints "NOVO <code>" with the company's
+//         open count the window then holds (0 when none), and on its error output what it told.
 //     zavo_carga_estoque <database> tabela <price table>
 //         "Gerar Tabela" of the price table as its window runs it (every product of its company,
 //         the question about the items already there answered Yes; steps "tabelapreco.travada",
@@ -121,8 +126,27 @@ public:
     std::optional<Currency> quantidade;
 };
 
+// F2 as the count window runs it: the question and the new count's dialog answered Yes.
+class JanelaNovoBalanco : public IBalancoJanela
+{
+public:
+    bool EditarNovoBalanco(TNovoBalanco& ADados) override
+    {
+        ADados.Tipo = QStringLiteral("BASICO");
+        return true;
+    }
+    std::optional<Currency> PedirQuantidade() override { return std::nullopt; }
+    std::optional<int> EscolherBalancoFechado(Connection&, int) override { return std::nullopt; }
+    void Ocupado(bool) override {}
+    void EstadoCarregado() override {}
+};
+
+int novoBalanco(int empresa);
+
 int balanco(int empresa, const QString& acao)
 {
+    if (acao == u"novo")
+        return novoBalanco(empresa);
     SemJanela janela;
     TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
     logica.CarregarEstado();
@@ -149,7 +173,11 @@ int contar(int empresa, const QString& referencia, const QString& quantidade)
 class PresenterSim : public MessagePresenter
 {
 public:
-    bool showDialog(const QString&, const QString&, const QString&, const QString&, const QString&) override { return true; }
+    bool showDialog(const QString&, const QString&, const QString& texto, const QString&, const QString&) override
+    {
+        std::fputs((texto + u'\n').toUtf8().constData(), stderr);
+        return true;
+    }
     bool showStandardBox(StandardBox, const QString&, const QString& texto, StandardButtons) override
     {
         std::fputs((texto + u'\n').toUtf8().constData(), stderr);
@@ -168,6 +196,19 @@ public:
     void Progresso(int, int) override {}
     void ProcessarMensagens() override {}
 };
+
+int novoBalanco(int empresa)
+{
+    PresenterSim presenter;
+    MessagePresenter* anterior = MessagePresenter::install(&presenter);
+    JanelaNovoBalanco janela;
+    TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
+    logica.CarregarEstado();
+    logica.NovoBalanco();
+    linha(QStringLiteral("NOVO %1").arg(logica.BalancoAberto() ? logica.IDBalanco() : 0));
+    MessagePresenter::install(anterior);
+    return 0;
+}
 
 int tabela(int codigo)
 {

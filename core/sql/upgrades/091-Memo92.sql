@@ -3,9 +3,10 @@
 -- COMPRAS.TOTAL_NF is the invoice's value (vNF: products less discounts, plus IPI, ST, freight,
 -- insurance and other charges) for every purchase the import writes from now on; VALOR_PRODUTOS
 -- keeps the products' sum (the freight's share per item is computed from it). TOTAL_NF_NOTA says
--- which rows hold it: 'SIM' the invoice's value, 'NAO' an older row whose TOTAL_NF is its
--- products' sum (its XML copy was not found), NULL an older row not looked at yet (the program
--- reads its archived XML once after this version and writes 'SIM' or 'NAO').
+-- which rows hold it: 'SIM' the invoice's value; 'NAO' an older row whose TOTAL_NF is its
+-- products' sum for good (a manual purchase, no access key); NULL an older row whose archived XML
+-- no computer has read yet (each start of this version reads the copies its own computer holds
+-- and writes 'SIM'). 'NAO' and NULL both read as the products' sum.
 -- CANCELADA_FORNECEDOR: 'SIM' once the supplier's cancellation of the invoice arrived by the DF-e
 -- distribution; such a purchase is never posted.
 -- Added once: a second run finds the columns and leaves them.
@@ -135,8 +136,9 @@ END;
 COMMIT WORK;
 
 -- One open stock count per company: the company's open count is unique (NULL for a closed one,
--- which a unique index allows any number of). A database where two were left open keeps them
--- until they are finalised; the program takes the company's lock before it opens one.
+-- which a unique index allows any number of). A database where one company has two open (left by
+-- two terminals at once before this version) gets no index: the program still opens a count only
+-- where it finds none open, and the two are finalised as they were.
 EXECUTE BLOCK AS
 BEGIN
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_BALANCO_ABERTO_EMPRESA')

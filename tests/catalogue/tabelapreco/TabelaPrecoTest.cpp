@@ -260,6 +260,25 @@ TEST_F(TabelaPreco, CompraComoNotaTheUniqueKeyRefusesADuplicateReference)
     EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
 }
 
+// Two products of the company share a reference (an older register, or two terminals saving at
+// once): the generation still replaces the table, the reference once at the price of the first
+// product by code (a trailing blank is the same reference to the database), and the user is told
+// which. The one without a price beside a priced twin is in the table, so it is not named.
+TEST_F(TabelaPreco, CompraComoNotaAReferenceTwoProductsShareEntersOnceAndIsNamed)
+{
+    produto("B1 ", "25", {});
+    produto("D1", "0", {});
+    novaTabela("NAO", nullptr);
+    logica->GerarTabela(false, false);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
+    ASSERT_GE(textos().size(), 3);
+    EXPECT_EQ(textos().at(textos().size() - 3), QStringLiteral("Importação concluida com sucesso"));
+    EXPECT_EQ(textos().at(textos().size() - 2),
+              TTabelaPrecoLogica::MensagemSemPreco({QStringLiteral("A2")}).section(u'\n', -1).trimmed());
+    EXPECT_EQ(textos().last(),
+              TTabelaPrecoLogica::MensagemReferenciaRepetida({QStringLiteral("B1")}).section(u'\n', -1).trimmed());
+}
+
 TEST_F(TabelaPreco, RecalculationReadsTheCurrentPriceAndAVanishedReferenceKeepsItsPrice)
 {
     novaTabela("ACRECIMO", "10");

@@ -15,6 +15,7 @@
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/ArquivosTeste.h"
@@ -320,6 +321,34 @@ TEST_F(DistribuicaoEntrada, CompraComoNotaNsuFromTheRowOnlyForwardDuplicatesOnce
     EXPECT_TRUE(mensagens.first().startsWith(QStringLiteral("2 notas fiscais deste lote já foram importadas")))
         << mensagens.first().toStdString();
     EXPECT_EQ(ultNSU(), QStringLiteral("33"));
+
+    // Another terminal holds the company's row past the lock's wait: the NSU cannot be stored, so
+    // the query stops with the failure and the NSU stays; the next query asks for the same batch.
+    {
+        Connection outra;
+        outra.open(banco.banco().params());
+        Transaction segura(outra);
+        segura.start();
+        Query trava(outra, QStringLiteral("UPDATE CONFIG_EMPRESAS SET RAZAO_SOCIAL = RAZAO_SOCIAL WHERE EMPRESA = 1"));
+        trava.setTransaction(&segura);
+        trava.execute();
+        responder(lote(138, "35", "35",
+                       {{QStringLiteral("35"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+        QString falha;
+        try {
+            dist->DistrDFePorUltNSU();
+        } catch (const DbError& e) {
+            falha = e.mensagem();
+            EXPECT_TRUE(e.isLockConflict()) << falha.toStdString();
+        }
+        EXPECT_FALSE(falha.isEmpty());
+        EXPECT_EQ(ultNSU(), QStringLiteral("33"));
+        segura.rollback();
+    }
+    responder(lote(138, "35", "35", {{QStringLiteral("35"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).last().mensagem.contains("<ultNSU>000000000000033</ultNSU>"));
+    EXPECT_EQ(ultNSU(), QStringLiteral("35"));
 
     // Posted, then cancelled by the supplier: marked, listed, and the user told to reverse it.
     const int codigo = valorInteiro(QStringLiteral("SELECT CODIGO FROM COMPRAS"));

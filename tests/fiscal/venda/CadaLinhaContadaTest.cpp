@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -32,9 +34,11 @@
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/paths/DataRoot.h"
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
+#include "tests/support/TempDataRoot.h"
 
 namespace {
 
@@ -596,9 +600,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoNota>& p) { return std::string(p.param.nome); });
 
 // Two purchases as the previous version left them (their totals the products' sums, the freight
-// to the carrier counted by its payment), one of them with its XML copy gone: the start's upgrade
-// gives the first its invoice's value from its copy and keeps the second as it was; the income
-// statement reads the same money before and after, and a second run changes nothing.
+// to the carrier counted by its payment), the second's XML copy on another computer of the shop
+// (each computer has its own data root): the start's upgrade here gives the first its invoice's
+// value from its copy and leaves the second as it was, not looked at for good; the other
+// computer's start gives the second its value from its copy. The income statement reads the same
+// money at every step, and a second run changes nothing.
 TEST_F(CadaLinhaContada, CompraComoNotaOlderPurchasesGetTheirInvoicesValueOnce)
 {
     montarMes();
@@ -630,8 +636,15 @@ TEST_F(CadaLinhaContada, CompraComoNotaOlderPurchasesGetTheirInvoicesValueOnce)
         compras << r.CODIGO;
         copias << r.ArquivoSalvo;
     }
-    // As the previous version wrote them; the second's copy lost.
+    // As the previous version wrote them; the second's copy on the other computer only.
     executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = VALOR_PRODUTOS, TOTAL_NF_NOTA = NULL"));
+    const QString copiaOutro = QDir(DataRoot::root()).relativeFilePath(copias.at(1));
+    QByteArray xmlOutro;
+    {
+        QFile f(copias.at(1));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        xmlOutro = f.readAll();
+    }
     ASSERT_TRUE(QFile::remove(copias.at(1)));
     const QString figuras = QStringLiteral("SELECT LIST(TOTAL_NF || ':' || COALESCE(TOTAL_NF_NOTA, '-'), '|') FROM "
                                            "(SELECT TOTAL_NF, TOTAL_NF_NOTA FROM COMPRAS ORDER BY CODIGO)");
@@ -650,12 +663,33 @@ TEST_F(CadaLinhaContada, CompraComoNotaOlderPurchasesGetTheirInvoicesValueOnce)
     // 800 + 30 by its payment, 800 + 20 by its payment.
     EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
     atualizarDe("087");
-    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:NAO"));
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:-"));
     // 830 with its freight, 800 + 20 by its payment: the same money.
     EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
     atualizarDe("087");
-    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:NAO"));
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:-"));
     EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+    {
+        // The other computer starts on the same database (a server's start runs this every time).
+        TempDataRoot outro;
+        QDir().mkpath(QFileInfo(outro.file(copiaOutro)).path());
+        QFile f(outro.file(copiaOutro));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xmlOutro);
+        f.close();
+        TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
+        EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|820.0000:SIM"));
+        // 830 and 820, each with its freight: the same money.
+        EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+        TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
+        EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|820.0000:SIM"));
+    }
+    // A purchase without a key has nothing to be read from: kept for good.
+    executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF_NOTA = NULL, CHAVE_NFE = NULL, TOTAL_NF = VALOR_PRODUTOS WHERE "
+                            "CODIGO = :C"),
+             {{"C", compras.at(1)}});
+    TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:NAO"));
 }
 
 // An old database: a sale's second instalment received in part twice in the office, the second
