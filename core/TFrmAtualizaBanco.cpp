@@ -11,6 +11,7 @@
 #include "core/AtualizacaoEmCopia.h"
 #include "core/administracao/RestauracaoSegura.h"
 #include "core/TMensagensAdiadas.h"
+#include "core/compras/TTotalNotaCompras.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TVezAtualizacao.h"
 #include "platform/db/Connection.h"
@@ -22,6 +23,7 @@
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
+#include "platform/paths/DataRoot.h"
 #include "platform/ui/MessagePresenter.h"
 
 namespace {
@@ -107,6 +109,7 @@ const TScriptRegistrado kScripts[] = {
     {86, "Memo87", "CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO", teLinhaALinha},
     {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
     {90, "Memo91", "MESMA VERSAO: USUARIO EXCLUIDO SAI COM SEUS DIREITOS", teLinhaALinha},
+    {91, "Memo92", "COMPRA COMO NOTA: TOTAL DA NOTA, CANCELADA PELO FORNECEDOR, TABELA DE PRECO E BALANCO UNICOS", teLinhaALinha},
     {93, "Memo94", "DOCUMENTO DIZ A VENDA: DEVOLUCAO E AJUSTE SEM DINHEIRO NO CAIXA", teLinhaALinha},
 };
 
@@ -458,6 +461,26 @@ void RelatarEntradasSemValorPago(Connection& AConexao)
     }
 }
 
+// The version from which a purchase's total is its invoice's value (COMPRAS.TOTAL_NF_NOTA).
+constexpr int kVersaoTotalDaNota = 91;
+
+// The older purchases given their invoice's value from the archived XML this computer holds, once
+// each (see TTotalNotaCompras); a failure is logged and the next start goes on where this one
+// stopped.
+void TotalDaNotaDasComprasAntigas(Connection& AConexao)
+{
+    try {
+        const int n = TTotalNotaCompras::AtualizarAntigas(AConexao, DataRoot::path(QStringLiteral("ENTRADA")));
+        if (n > 0)
+            TSistemaMensagens::Logar(QStringLiteral("COMPRAS_TOTAL_DA_NOTA: %1 compra(s) com o total da NF-e lido do XML "
+                                                    "guardado.")
+                                         .arg(n),
+                                     TTipoMensagem::tmInfo, true);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("COMPRAS_TOTAL_DA_NOTA"));
+    }
+}
+
 } // namespace
 
 QString TFrmAtualizaBanco::MensagemEntradaSemValorPago(int AEmpresa, int AVenda, const QString& ADocumento,
@@ -528,6 +551,8 @@ void TFrmAtualizaBanco::ExecutarAtualizacoes()
             RelatarRegistrosOrfaos(FConexao);
         if (inicial < kVersaoEntradasSemValorPago && atual >= kVersaoEntradasSemValorPago)
             RelatarEntradasSemValorPago(FConexao);
+        if (atual >= kVersaoTotalDaNota)
+            TotalDaNotaDasComprasAntigas(FConexao);
         FConcluida = true;
     } catch (const EVersaoBancoIlegivel& erro) {
         QryParametro->close();

@@ -247,6 +247,12 @@ bool TBalancoEstoqueLogica::AdicionarEntrada()
     return true;
 }
 
+QString TBalancoEstoqueLogica::MsgBalancoEmOutroTerminal()
+{
+    return QStringLiteral("Outro terminal abriu um balanço desta empresa enquanto este era preparado: ele foi carregado. "
+                          "Continue a contagem nele.");
+}
+
 void TBalancoEstoqueLogica::NovoBalanco()
 {
     if (FBalancoAberto) {
@@ -274,14 +280,36 @@ void TBalancoEstoqueLogica::NovoBalanco()
     }
     if (FJanela.EditarNovoBalanco(dados)) {
         try {
-            Query inserir(FConexao, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (FK_USUARIO, FK_EMPRESA, DATA, HORA, STATUS, TIPO)"
-                                                   " VALUES (:USUARIO, :EMPRESA, :DATA, :HORA, 'ABERTO', :TIPO)"));
-            inserir.param(QStringLiteral("USUARIO")).setInteger(FUsuario);
-            inserir.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-            inserir.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(dados.Data));
-            inserir.param(QStringLiteral("HORA")).setTime(TDateTime::fromTime(dados.Hora));
-            inserir.param(QStringLiteral("TIPO")).setString(dados.Tipo);
-            inserir.execute();
+            // One open count per company: another terminal's, opened while this one typed, is
+            // found here, and one opened at the same instant is refused by the database's unique
+            // key (UNQ_BALANCO_ABERTO_EMPRESA).
+            TransactionGuard guarda(FConexao);
+            Query aberto(FConexao, QStringLiteral("SELECT FIRST 1 CODIGO FROM BALANCO_ESTOQUE WHERE FK_EMPRESA = :EMPRESA "
+                                                  "AND STATUS = 'ABERTO'"));
+            aberto.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+            aberto.open();
+            const bool jaAberto = !aberto.isEmpty();
+            aberto.close();
+            if (!jaAberto) {
+                Checkpoint::reach(QStringLiteral("balanco.novo.visto"));
+                Query inserir(FConexao, QStringLiteral("INSERT INTO BALANCO_ESTOQUE (FK_USUARIO, FK_EMPRESA, DATA, HORA, STATUS, TIPO)"
+                                                       " VALUES (:USUARIO, :EMPRESA, :DATA, :HORA, 'ABERTO', :TIPO)"));
+                inserir.param(QStringLiteral("USUARIO")).setInteger(FUsuario);
+                inserir.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+                inserir.param(QStringLiteral("DATA")).setDate(TDateTime::fromDate(dados.Data));
+                inserir.param(QStringLiteral("HORA")).setTime(TDateTime::fromTime(dados.Hora));
+                inserir.param(QStringLiteral("TIPO")).setString(dados.Tipo);
+                inserir.execute();
+                Checkpoint::reach(QStringLiteral("balanco.novo"));
+                guarda.commit();
+            } else {
+                Avisar(MsgBalancoEmOutroTerminal(), QStringLiteral("ATENÇÃO - ") + FNomeUsuario);
+            }
+        } catch (const DbError& e) {
+            if (e.isUniqueKeyViolation())
+                Avisar(MsgBalancoEmOutroTerminal(), QStringLiteral("ATENÇÃO - ") + FNomeUsuario);
+            else
+                Avisar(QStringLiteral("Erro no banco de dados: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         } catch (const std::exception& e) {
             Avisar(QStringLiteral("Erro no banco de dados: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
         }

@@ -73,6 +73,8 @@ public:
     // Entry of the current product of the search (Enter or double click); true when written.
     bool AdicionarEntrada();
 
+    // A second terminal's count opened first: what F2 tells instead of opening another.
+    [[nodiscard]] static QString MsgBalancoEmOutroTerminal();
     void NovoBalanco();
     void Finalizar();
     void Estornar();

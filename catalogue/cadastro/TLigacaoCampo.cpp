@@ -18,6 +18,8 @@ void TLigacaoCampo::Ligar(EditBuffer* ABuffer, const QString& ACampo)
     FCampo = ACampo.trimmed();
     PublicarNomes();
     if (ABuffer) {
+        // The buffer compares, before a save, the columns its editors write.
+        ABuffer->markEdited(FCampo);
         FConexoes.append(connect(ABuffer, &EditBuffer::currentChanged, this, [this] { Carregar(); }));
         FConexoes.append(connect(ABuffer, &EditBuffer::stateChanged, this, [this] { Carregar(); }));
         FConexoes.append(connect(ABuffer, &EditBuffer::fieldChanged, this, [this](const QString& ACampoMudado) {

@@ -90,9 +90,19 @@ void TEstoqueController::Movimentar(TMovimentacaoEstoque& m, Transaction& t)
     if (!saldo)
         throw produtoNaoEncontrado(m.ProdutoID);
     const Currency saldoAtual = novoSaldo(m.TipoMovimento, saldo->Saldo, m.Quantidade);
-    if (FControlaEstoque && saldoAtual < Currency(0) && !FPermiteEstoqueNegativo)
-        throw InvalidOperationError(Format(u"Estoque insuficiente. Disponível: %.4f, Solicitado: %.4f",
-                                           {saldo->Saldo, m.Quantidade}));
+    if (FControlaEstoque && saldoAtual < Currency(0) && !FPermiteEstoqueNegativo) {
+        // The refusal names the product and the quantities: a reversal or a count of many
+        // products is otherwise a riddle.
+        Query p(FConnection, QStringLiteral("SELECT REFERENCIA, DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = :C"));
+        p.param(QStringLiteral("C")).setInteger(m.ProdutoID);
+        p.open();
+        const QString referencia = p.isEmpty() ? QString::number(m.ProdutoID) : p.field(0).asString().trimmed();
+        const QString descricao = p.isEmpty() ? QString() : p.field(1).asString().trimmed();
+        throw InvalidOperationError(Format(u"Estoque insuficiente do produto \"%s\"%s. Disponível: %.4f, Solicitado: %.4f",
+                                           {referencia.isEmpty() ? QString::number(m.ProdutoID) : referencia,
+                                            descricao.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(descricao),
+                                            saldo->Saldo, m.Quantidade}));
+    }
     Checkpoint::reach(QStringLiteral("estoque.bloqueado"));
 
     Query q(FConnection, QStringLiteral(

@@ -1,5 +1,7 @@
 #include "catalogue/etiquetas/TFrmEtiquetasLogica.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <QFont>
@@ -13,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Parameter.h"
 #include "platform/db/Query.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/db/TransactionGuard.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
@@ -192,19 +195,34 @@ bool TFrmEtiquetasLogica::btnAdicionarClick(const QString& quantidade, const QLi
     const int linhaAtual = QryProdutos->currentRow();
     bool adicionado = false;
     try {
-        // All rows of one addition, or none.
+        // All rows of one addition and the label flag of the products added, or none: each row
+        // is one label (its own quantity, 1).
         TransactionGuard guarda(FConexao);
+        QList<int> produtos;
+        for (const int linha : linhasSelecionadas)
+            produtos.append(QryProdutos->model().field(linha, QStringLiteral("CODIGO")).asInteger());
+        // The products' rows in ascending order (the one order of locks), only those added and
+        // only of the company: a counter selling another product never waits for this.
+        QList<int> marcados = produtos;
+        std::sort(marcados.begin(), marcados.end());
+        marcados.erase(std::unique(marcados.begin(), marcados.end()), marcados.end());
+        Query marca(FConexao, QStringLiteral("UPDATE CAD_PRODUTOS SET ETQ = 'NAO' WHERE CODIGO = :PRODUTO AND "
+                                             "EMPRESA = :EMPRESA AND ETQ IS DISTINCT FROM 'NAO'"));
+        for (const int produto : std::as_const(marcados)) {
+            marca.param(QStringLiteral("PRODUTO")).setInteger(produto);
+            marca.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
+            marca.execute();
+        }
         Query insercao(FConexao, QStringLiteral("INSERT INTO ETIQUETA_IMPRESSAO (FK_PRODUTO, FK_EMPRESA, QTD)"
-                                                " VALUES (:PRODUTO, :EMPRESA, :QTD)"));
-        for (const int linha : linhasSelecionadas) {
-            const int produto = QryProdutos->model().field(linha, QStringLiteral("CODIGO")).asInteger();
+                                                " VALUES (:PRODUTO, :EMPRESA, 1)"));
+        for (const int produto : std::as_const(produtos)) {
             for (int i = 0; i < n; ++i) {
                 insercao.param(QStringLiteral("PRODUTO")).setInteger(produto);
                 insercao.param(QStringLiteral("EMPRESA")).setInteger(FEmpresa);
-                insercao.param(QStringLiteral("QTD")).setInteger(n);
                 insercao.execute();
             }
         }
+        Checkpoint::reach(QStringLiteral("etiquetas.adicionar"));
         guarda.commit();
         adicionado = true;
     } catch (const std::exception& e) {
@@ -212,13 +230,6 @@ bool TFrmEtiquetasLogica::btnAdicionarClick(const QString& quantidade, const QLi
     }
     if (linhaAtual >= 0 && QryProdutos->isOpen())
         QryProdutos->setCurrentRow(linhaAtual);
-    try {
-        // Every product, of every company: nothing else reads the flag.
-        Query reset(FConexao, QStringLiteral("UPDATE CAD_PRODUTOS SET ETQ = 'NAO'"));
-        reset.execute();
-    } catch (const std::exception& e) {
-        Falha(e, kContexto);
-    }
     MostrarFila();
     return adicionado;
 }
@@ -398,7 +409,8 @@ QString TFrmEtiquetasLogica::ValorCampo(bool impressoraEtiqueta) const
     }
     const Field f = QryImpressao->field(campo);
     const FieldType tipo = QryImpressao->fieldType(campo);
-    if (impressoraEtiqueta && (tipo == FieldType::Numeric || tipo == FieldType::Float))
+    // The queue's one number with decimals is the sale price: money on either printer.
+    if (tipo == FieldType::Numeric || tipo == FieldType::Float)
         return QStringLiteral("R$ ") + FormatFloat(u",0.00", f.asCurrency());
     return f.asString();
 }

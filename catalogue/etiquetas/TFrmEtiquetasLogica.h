@@ -72,7 +72,8 @@ public:
     // Shows the products page and reads the products.
     void btnPesquisarClick();
     // Adds every product of `linhasSelecionadas` (rows of QryProdutos, in the order of selection)
-    // `quantidade` times in one transaction, resets ETQ, shows the queue page and reads it again
+    // `quantidade` times (one row per label) in one transaction with the label flag (ETQ) of the
+    // products added, of the company, cleared; shows the queue page and reads it again
     // (also after a failure). False when nothing was added.
     bool btnAdicionarClick(const QString& quantidade, const QList<int>& linhasSelecionadas);
     // Asks, then deletes the company's queue. True when cleared.

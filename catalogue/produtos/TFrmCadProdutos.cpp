@@ -416,6 +416,11 @@ void TFrmCadProdutos::ConfigurarCamposTabela()
     // The code comes from the database and the balance from the stock movements: the window
     // shows both and writes neither.
     QryCadastro->setKeptColumns({QStringLiteral("CODIGO"), QStringLiteral("ESTOQUESALDO")});
+    // The stock trigger stamps the movement dates and the last user at every sale and purchase,
+    // and adding labels clears the label flag: another terminal's sale is no change to refuse.
+    QryCadastro->setProgramColumns({QStringLiteral("DT_ULT_MOVIMENTACAO"), QStringLiteral("USUARIO_ULT_ALTERACAO"),
+                                    QStringLiteral("DT_ULTIMA_VENDA"), QStringLiteral("DT_ULTIMA_COMPRA"),
+                                    QStringLiteral("ETQ")});
 }
 
 void TFrmCadProdutos::QryCadastroNewRecord()
@@ -575,8 +580,8 @@ bool TFrmCadProdutos::ValidarCampos()
 void TFrmCadProdutos::AntesDeSalvar()
 {
     TfrmBaseCadastro::AntesDeSalvar();
+    // An edit is no stock movement: the movement date is the stock trigger's alone.
     if (QryCadastro->state() == EditBuffer::State::Edit) {
-        QryCadastro->setValue(QStringLiteral("DT_ULT_MOVIMENTACAO"), Clock::today());
         QryCadastro->setValue(QStringLiteral("USUARIO_ULT_ALTERACAO"),
                               SessaoUsuario && SessaoUsuario->EstaLogado() ? SessaoUsuario->UsuarioID() : 0);
     }

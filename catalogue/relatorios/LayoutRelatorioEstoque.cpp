@@ -42,7 +42,8 @@ QString MascaraDoFormato(TFormatoColuna AFormato)
 {
     switch (AFormato) {
     case TFormatoColuna::fcQuantidade:
-        return QStringLiteral("#,##0.00");
+        // Weighed goods hold three decimals: shown when the quantity has them.
+        return QStringLiteral("#,##0.00#");
     case TFormatoColuna::fcDinheiro:
         return QStringLiteral("R$ #,##0.00");
     case TFormatoColuna::fcPercentual:

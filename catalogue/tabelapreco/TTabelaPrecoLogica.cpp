@@ -2,12 +2,17 @@
 
 #include <vector>
 
+#include <QSet>
+
 #include "core/TClassificacaoErro.h"
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/Connection.h"
 #include "platform/db/EditBuffer.h"
 #include "platform/db/Query.h"
+#include "platform/db/RetryOnConflict.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "platform/money/TDateTime.h"
 
@@ -94,7 +99,6 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
                                                         "grade... Deseja continuar?"),
                                          QStringLiteral("Confirmação")))
         return;
-    ApagarItens(codigo);
 
     const QString tipo = FTabela.field(QStringLiteral("AJUSTE_TIPO")).asString();
     const Field valor = FTabela.field(QStringLiteral("AJUSTE_VALOR"));
@@ -108,7 +112,7 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
         sql += QStringLiteral(" AND GRUPO = :GRUPO");
     if (ASubgrupoSelecionado)
         sql += QStringLiteral(" AND SUBGRUPO = :SUBGRUPO");
-    sql += QStringLiteral(" ORDER BY REFERENCIA");
+    sql += QStringLiteral(" ORDER BY REFERENCIA, CODIGO");
     struct Produto
     {
         QString referencia;
@@ -116,6 +120,7 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
         Currency preco;
     };
     std::vector<Produto> produtos;
+    QStringList semPreco, repetidas;
     {
         Query q(FConexao, sql);
         q.param(QStringLiteral("EMPRESA")).setInteger(EmpresaTabela());
@@ -129,9 +134,35 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
                        : q.param(QStringLiteral("SUBGRUPO")).setInteger(s.asInteger());
         }
         q.open();
-        for (; !q.eof(); q.next())
-            produtos.push_back({q.field(QStringLiteral("REFERENCIA")).asString(), q.field(QStringLiteral("DESCRICAO")).asString(),
-                                q.field(QStringLiteral("PRC_VENDA")).asCurrency()});
+        // A reference the register gave two products of the company is priced once (the table
+        // holds each reference once, UNQ_TPRECO_REFERENCIA), from the first of them by code; the
+        // database compares references without their trailing blanks.
+        QSet<QString> tomadas;
+        for (; !q.eof(); q.next()) {
+            const QString referencia = q.field(QStringLiteral("REFERENCIA")).asString();
+            const Currency preco = q.field(QStringLiteral("PRC_VENDA")).asCurrency();
+            // A product without a sale price has no table price: an order would take 0 as one.
+            if (preco <= Currency(0)) {
+                semPreco.append(referencia);
+                continue;
+            }
+            QString chave = referencia;
+            while (!chave.isEmpty() && chave.back() == u' ')
+                chave.chop(1);
+            if (tomadas.contains(chave)) {
+                if (!repetidas.contains(chave))
+                    repetidas.append(chave);
+                continue;
+            }
+            tomadas.insert(chave);
+            produtos.push_back({referencia, q.field(QStringLiteral("DESCRICAO")).asString(), preco});
+        }
+        semPreco.removeIf([&](const QString& r) {
+            QString chave = r;
+            while (!chave.isEmpty() && chave.back() == u' ')
+                chave.chop(1);
+            return tomadas.contains(chave);
+        });
     }
 
     const int total = static_cast<int>(produtos.size());
@@ -140,28 +171,74 @@ void TTabelaPrecoLogica::GerarTabela(bool AGrupoSelecionado, bool ASubgrupoSelec
     FJanela.Executando(true);
     QString erro;
     try {
-        Query inserir(FConexao, QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, DESCRICAO, PRC_VENDA,"
-                                               " DTPRECOALTERADO) VALUES (:CODIGO, :REFERENCIA, :DESCRICAO, :PRC_VENDA, :AGORA)"));
-        int feitos = 0;
-        for (const Produto& p : produtos) {
+        // The old table or the new one, whole: the items are replaced in one transaction that
+        // holds the table's row, so a kill, a failure or "Cancelar Processo" leaves the old one,
+        // and a second terminal generating the same table waits and then replaces this one's.
+        (void)retryOnConflict(FConexao, [&] {
+            TransactionGuard transacao(FConexao);
+            Query trava(FConexao, QStringLiteral("SELECT CODIGO FROM TPRECO WHERE CODIGO = :CODIGO WITH LOCK"));
+            trava.param(QStringLiteral("CODIGO")).setInteger(codigo);
+            trava.open();
+            trava.close();
+            Checkpoint::reach(QStringLiteral("tabelapreco.travada"));
+            Query apagar(FConexao, QStringLiteral("DELETE FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO"));
+            apagar.param(QStringLiteral("CODIGO")).setInteger(codigo);
+            apagar.execute();
+            Query inserir(FConexao, QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, DESCRICAO, "
+                                                   "PRC_VENDA, DTPRECOALTERADO) VALUES (:CODIGO, :REFERENCIA, "
+                                                   ":DESCRICAO, :PRC_VENDA, :AGORA)"));
+            int feitos = 0;
+            for (const Produto& p : produtos) {
+                FJanela.ProcessarMensagens();
+                if (FParar)
+                    return false;
+                inserir.param(QStringLiteral("CODIGO")).setInteger(codigo);
+                inserir.param(QStringLiteral("REFERENCIA")).setString(p.referencia);
+                inserir.param(QStringLiteral("DESCRICAO")).setString(p.descricao);
+                inserir.param(QStringLiteral("PRC_VENDA"))
+                    .setCurrency(PrecoTabela(tipo, percentual, p.preco, TOperacaoTabela::Geracao));
+                inserir.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
+                inserir.execute();
+                Checkpoint::reach(QStringLiteral("tabelapreco.item"));
+                FJanela.Progresso(++feitos, total);
+            }
             FJanela.ProcessarMensagens();
             if (FParar)
-                break;
-            inserir.param(QStringLiteral("CODIGO")).setInteger(codigo);
-            inserir.param(QStringLiteral("REFERENCIA")).setString(p.referencia);
-            inserir.param(QStringLiteral("DESCRICAO")).setString(p.descricao);
-            inserir.param(QStringLiteral("PRC_VENDA")).setCurrency(PrecoTabela(tipo, percentual, p.preco, TOperacaoTabela::Geracao));
-            inserir.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
-            inserir.execute();
-            FJanela.Progresso(++feitos, total);
-            FJanela.ProcessarMensagens();
-            if (FParar)
-                break;
-        }
+                return false;
+            Query revisao(FConexao, QStringLiteral("UPDATE TPRECO SET DATAREVISAO = :HOJE WHERE CODIGO = :CODIGO"));
+            revisao.param(QStringLiteral("HOJE")).setDate(TDateTime::fromDate(Clock::today()));
+            revisao.param(QStringLiteral("CODIGO")).setInteger(codigo);
+            revisao.execute();
+            Checkpoint::reach(QStringLiteral("tabelapreco.gravar"));
+            transacao.commit();
+            return true;
+        });
     } catch (const std::exception& e) {
         erro = TClassificacaoErro::Mensagem(e);
     }
-    Encerrar(codigo, QStringLiteral("Importação concluida com sucesso"), erro);
+    Encerrar(codigo, QStringLiteral("Importação concluida com sucesso"), erro, false);
+    if (erro.isEmpty() && !FParar && !semPreco.isEmpty())
+        TSistemaMensagens::Avisar(MensagemSemPreco(semPreco), QStringLiteral("Tabela de Preço"));
+    if (erro.isEmpty() && !FParar && !repetidas.isEmpty())
+        TSistemaMensagens::Avisar(MensagemReferenciaRepetida(repetidas), QStringLiteral("Tabela de Preço"));
+    FParar = false;
+}
+
+QString TTabelaPrecoLogica::MensagemReferenciaRepetida(const QStringList& AReferencias)
+{
+    return QStringLiteral("%1 referência(s) estão em mais de um produto desta empresa e entraram na tabela uma vez, com "
+                          "o preço do produto de menor código (corrija a referência no cadastro de produtos e gere a "
+                          "tabela de novo): %2")
+        .arg(AReferencias.size())
+        .arg(AReferencias.join(QStringLiteral(", ")));
+}
+
+QString TTabelaPrecoLogica::MensagemSemPreco(const QStringList& AReferencias)
+{
+    return QStringLiteral("%1 produto(s) sem preço de venda não entraram na tabela (informe o preço no cadastro de "
+                          "produtos e gere a tabela de novo): %2")
+        .arg(AReferencias.size())
+        .arg(AReferencias.join(QStringLiteral(", ")));
 }
 
 void TTabelaPrecoLogica::RecalcularPreco()
@@ -198,6 +275,7 @@ void TTabelaPrecoLogica::RecalcularPreco()
     FImportando = true;
     FJanela.Executando(true);
     QString erro;
+    QStringList semPreco;
     try {
         Query gravar(FConexao, QStringLiteral("UPDATE TPRECO_REFERENCIAS SET PRC_VENDA = :PRC_VENDA, DTPRECOALTERADO = :AGORA"
                                               " WHERE ID = :ID"));
@@ -206,8 +284,13 @@ void TTabelaPrecoLogica::RecalcularPreco()
             FJanela.ProcessarMensagens();
             if (FParar)
                 break;
-            // 0 when the reference no longer exists.
+            // 0 when the reference no longer exists: its price stays, and the user is told.
             const Currency base = TUtilitarios::RetornaReferenciaPrecoVenda(empresa, item.referencia);
+            if (base <= Currency(0)) {
+                semPreco.append(item.referencia);
+                FJanela.Progresso(++feitos, total);
+                continue;
+            }
             gravar.param(QStringLiteral("PRC_VENDA")).setCurrency(PrecoTabela(tipo, percentual, base, TOperacaoTabela::Recalculo));
             gravar.param(QStringLiteral("AGORA")).setDateTime(TDateTime::fromDateTime(Clock::now()));
             gravar.param(QStringLiteral("ID")).setInteger(item.id);
@@ -220,10 +303,13 @@ void TTabelaPrecoLogica::RecalcularPreco()
     } catch (const std::exception& e) {
         erro = TClassificacaoErro::Mensagem(e);
     }
-    Encerrar(codigo, QStringLiteral("Importação concluida com sucesso!"), erro);
+    Encerrar(codigo, QStringLiteral("Importação concluida com sucesso!"), erro, true);
+    if (erro.isEmpty() && !FParar && !semPreco.isEmpty())
+        TSistemaMensagens::Avisar(MensagemSemPreco(semPreco), QStringLiteral("Tabela de Preço"));
+    FParar = false;
 }
 
-void TTabelaPrecoLogica::Encerrar(int ACodigo, const QString& AMensagemSucesso, const QString& AErro)
+void TTabelaPrecoLogica::Encerrar(int ACodigo, const QString& AMensagemSucesso, const QString& AErro, bool ARevisar)
 {
     const bool parado = FParar;
     QString erro = AErro;
@@ -233,7 +319,10 @@ void TTabelaPrecoLogica::Encerrar(int ACodigo, const QString& AMensagemSucesso, 
         FItens.open();
         if (FTabela.isEditing())
             FTabela.cancel();
-        if (FTabela.hasCurrent() && FTabela.field(QStringLiteral("CODIGO")).asInteger() == ACodigo) {
+        // A generation stamped the revision in its own transaction: the table is read again.
+        if (!ARevisar && FTabela.isOpen())
+            FTabela.refresh();
+        if (ARevisar && FTabela.hasCurrent() && FTabela.field(QStringLiteral("CODIGO")).asInteger() == ACodigo) {
             FTabela.edit();
             FTabela.setValue(QStringLiteral("DATAREVISAO"), Clock::today());
             FTabela.post();
@@ -252,6 +341,5 @@ void TTabelaPrecoLogica::Encerrar(int ACodigo, const QString& AMensagemSucesso, 
         TSistemaMensagens::Informar(QStringLiteral("Importação cancela pelo usuário"));
     else
         TSistemaMensagens::Sucesso(AMensagemSucesso);
-    FParar = false;
     FImportando = false;
 }

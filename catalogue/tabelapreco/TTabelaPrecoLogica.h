@@ -2,15 +2,19 @@
 
 // The price tables' rules apart from their window: the table price of an item, and the runs
 // over a table's items (TPRECO_REFERENCIAS): generation from the products, recalculation from
-// their current prices, deletion of all items, and the cancel of a running one. Items are
-// written one by one, each committed by itself, so a cancelled or failed run keeps what it
-// wrote; every run ends in the same closing step (the revision date stamped, the list read
-// again) and then tells how it went.
+// their current prices, deletion of all items, and the cancel of a running one. A generation
+// replaces the whole table in one transaction holding the table's row (a kill, a failure or a
+// cancel leaves the old table; two terminals at once leave one of theirs, each reference once,
+// which the unique key UNQ_TPRECO_REFERENCIA also holds); a recalculation writes item by item.
+// A product without a sale price is left out of a generation and keeps its table price in a
+// recalculation, and the user is told which. Every run ends in the same closing step (the
+// revision date stamped, the list read again) and then tells how it went.
 
 #include <functional>
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/money/Currency.h"
 
@@ -60,6 +64,11 @@ public:
     [[nodiscard]] bool bImportando() const { return FImportando; }
     // The current table's CODIGO (0 when none).
     [[nodiscard]] int CodigoTabela() const;
+    // What the user is told of the products left out for having no sale price, by reference.
+    [[nodiscard]] static QString MensagemSemPreco(const QStringList& AReferencias);
+    // What the user is told of the references two or more products of the company share (each
+    // enters the table once, priced from the product of the lowest code).
+    [[nodiscard]] static QString MensagemReferenciaRepetida(const QStringList& AReferencias);
 
 private:
     // The company the current table belongs to (TPRECO.EMPRESA).
@@ -68,7 +77,8 @@ private:
     int GravarTabela();
     void ApagarItens(int ACodigo);
     // Step 7 and the closing message (empty: the run failed).
-    void Encerrar(int ACodigo, const QString& AMensagemSucesso, const QString& AErro);
+    // ARevisar: the revision date is stamped here (a generation stamps it in its transaction).
+    void Encerrar(int ACodigo, const QString& AMensagemSucesso, const QString& AErro, bool ARevisar);
 
     Connection& FConexao;
     EditBuffer& FTabela;

@@ -138,3 +138,8 @@ void CalcularPrecos(TPrecoItem& Item, const QString& CampoAnterior)
 }
 
 } // namespace RegrasEntradaNFe
+
+bool RegrasEntradaNFe::FreteForaDasParcelas(Currency ValorNota, Currency Frete, Currency SomaParcelas, int Parcelas)
+{
+    return Frete > Currency() && Parcelas > 0 && SomaParcelas == ValorNota - Frete;
+}

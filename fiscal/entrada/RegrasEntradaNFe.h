@@ -54,6 +54,11 @@ struct TFreteItem
 };
 [[nodiscard]] TFreteItem FreteDoItem(Currency FreteValor, Currency VlUnitario, Currency VlTotal, Currency TotalNF);
 
+// Whether the carrier is owed the freight apart: a freight above 0 and instalments that leave it
+// out (their sum is the invoice's value less the freight, to the cent). Otherwise (instalments
+// that cover the invoice's value, or none) nobody but the supplier is owed it.
+[[nodiscard]] bool FreteForaDasParcelas(Currency ValorNota, Currency Frete, Currency SomaParcelas, int Parcelas);
+
 // The editable values of a purchase item and the unit value they derive from. Null columns are
 // empty optionals.
 struct TPrecoItem

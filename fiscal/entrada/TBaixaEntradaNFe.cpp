@@ -23,13 +23,16 @@ const QString kTituloErro = QStringLiteral("ERRO");
 
 std::optional<TCabecalho> lerCabecalho(Connection& c, int compra)
 {
-    Query q(c, QStringLiteral("SELECT FORNECEDOR, NOTAFISCAL, SERIE, ORIGEM FROM COMPRAS WHERE CODIGO = :C"));
+    Query q(c, QStringLiteral("SELECT FORNECEDOR, NOTAFISCAL, SERIE, ORIGEM, CHAVE_NFE, COALESCE(CANCELADA_FORNECEDOR, "
+                              "'NAO') AS CANCELADA FROM COMPRAS WHERE CODIGO = :C"));
     q.param(QStringLiteral("C")).setInteger(compra);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
     return TCabecalho{q.field(QStringLiteral("FORNECEDOR")).asInteger(), q.field(QStringLiteral("NOTAFISCAL")).asString(),
-                      q.field(QStringLiteral("SERIE")).asString(), q.field(QStringLiteral("ORIGEM")).asString()};
+                      q.field(QStringLiteral("SERIE")).asString(), q.field(QStringLiteral("ORIGEM")).asString(),
+                      q.field(QStringLiteral("CHAVE_NFE")).asString().trimmed(),
+                      q.field(QStringLiteral("CANCELADA")).asString() == u"SIM"};
 }
 
 // The entries of the purchase's last posting that no reversal took out yet: the posting's
@@ -63,6 +66,9 @@ std::optional<TAvisoEntrada> recusa(const TCabecalho& c, TAcaoEntrada acao, bool
     case TAcaoEntrada::Baixar:
         if (baixada)
             return jaBaixada(c);
+        if (c.Cancelada)
+            return TAvisoEntrada{TBaixaEntradaNFe::MensagemCancelada(c.NOTAFISCAL, c.CHAVE_NFE, false),
+                                 QStringLiteral("NF-e cancelada")};
         break;
     case TAcaoEntrada::Estornar:
         if (!baixada)
@@ -179,11 +185,55 @@ bool TBaixaEntradaNFe::TravadaLiberada(int aCompra, const TCabecalho& aCabecalho
     const std::optional<bool> travada = TravarCompra(FConexao, aCompra);
     if (!travada)
         return false;
-    if (auto a = recusa(aCabecalho, aAcao, *travada)) {
+    // Read again under the lock: a cancellation received meanwhile on another terminal counts.
+    const std::optional<TCabecalho> agora = lerCabecalho(FConexao, aCompra);
+    if (!agora)
+        return false;
+    if (auto a = recusa(*agora, aAcao, *travada)) {
         aAvisos.append(*a);
         return false;
     }
     return true;
+}
+
+Currency TBaixaEntradaNFe::QuantidadeEntrada(Currency aQuantidade, Currency aFracao)
+{
+    return aFracao > Currency(0) ? aQuantidade * aFracao : aQuantidade;
+}
+
+void TBaixaEntradaNFe::CalcularSaldos(int aCompra)
+{
+    struct TItem
+    {
+        int ID;
+        Currency saldo;
+    };
+    QList<TItem> itens;
+    Query q(FConexao, QStringLiteral("SELECT I.ID, I.QUANTIDADE, I.QTDE_FRACIONADO FROM COMPRAS_ITENS I WHERE "
+                                     "I.CODIGO = :C ORDER BY I.ID"));
+    q.param(QStringLiteral("C")).setInteger(aCompra);
+    for (q.open(); !q.eof(); q.next())
+        itens.append({q.field(QStringLiteral("ID")).asInteger(),
+                      QuantidadeEntrada(q.field(QStringLiteral("QUANTIDADE")).asCurrency(),
+                                        q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency())});
+    q.close();
+    Query saldo(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET QTD_SALDO = :S WHERE ID = :ID AND QTD_SALDO IS "
+                                         "DISTINCT FROM :S"));
+    for (const TItem& i : itens) {
+        saldo.param(QStringLiteral("S")).setCurrency(i.saldo);
+        saldo.param(QStringLiteral("ID")).setInteger(i.ID);
+        saldo.execute();
+    }
+}
+
+QString TBaixaEntradaNFe::MensagemCancelada(const QString& aNota, const QString& aChave, bool aBaixada)
+{
+    const QString nota = QStringLiteral("A NF-e %1%2 foi cancelada pelo fornecedor")
+                             .arg(aNota, aChave.isEmpty() ? QString() : QStringLiteral(" (chave %1)").arg(aChave));
+    if (aBaixada)
+        return nota + QStringLiteral(", mas a compra já foi baixada no estoque: estorne-a com \"Estornar\" e depois "
+                                     "exclua-a com \"Excluir\" (Compra - Nota de Entrada, \"Procurar\" a compra).");
+    return nota + QStringLiteral(": a compra não é baixada no estoque. Exclua-a com \"Excluir\".");
 }
 
 TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
@@ -196,37 +246,17 @@ TResultadoBaixa TBaixaEntradaNFe::Gravar(int aCompra)
         TransactionGuard t(FConexao);
         if (!TravadaLiberada(aCompra, *c, TAcaoEntrada::Gravar, r.Avisos))
             return r;
-        struct TItem
-        {
-            int ID;
-            Currency saldo;
-        };
-        QList<TItem> itens;
         if (const auto a = ItemNaoVinculado(aCompra)) {
             r.Avisos.append(*a);
             return r;
         }
-        Query q(FConexao, QStringLiteral("SELECT I.ID, I.QUANTIDADE, I.QTDE_FRACIONADO FROM COMPRAS_ITENS I WHERE "
-                                         "I.CODIGO = :C ORDER BY I.ID"));
-        q.param(QStringLiteral("C")).setInteger(aCompra);
-        for (q.open(); !q.eof(); q.next()) {
-            const Currency f = q.field(QStringLiteral("QTDE_FRACIONADO")).asCurrency();
-            const Currency qtde = q.field(QStringLiteral("QUANTIDADE")).asCurrency();
-            itens.append({q.field(QStringLiteral("ID")).asInteger(), f > Currency(0) ? qtde * f : qtde});
-        }
-        q.close();
         if (c->ORIGEM == u"MANUAL") {
             Query total(FConexao, QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = (SELECT COALESCE(SUM(VL_TOTAL), 0) FROM "
                                                  "COMPRAS_ITENS WHERE CODIGO = :C) WHERE CODIGO = :C"));
             total.param(QStringLiteral("C")).setInteger(aCompra);
             total.execute();
         }
-        Query saldo(FConexao, QStringLiteral("UPDATE COMPRAS_ITENS SET QTD_SALDO = :S WHERE ID = :ID"));
-        for (const TItem& i : itens) {
-            saldo.param(QStringLiteral("S")).setCurrency(i.saldo);
-            saldo.param(QStringLiteral("ID")).setInteger(i.ID);
-            saldo.execute();
-        }
+        CalcularSaldos(aCompra);
         t.commit();
         r.Ok = true;
     } catch (const std::exception& e) {
@@ -347,6 +377,10 @@ TResultadoBaixa TBaixaEntradaNFe::Movimentar(int aCompra, bool aBaixar)
                 r.Avisos.append(*a);
                 return r;
             }
+            // What each item enters comes from the item as it is now (its product, quantity and
+            // fraction, changed on any terminal since "Gravar"), under this lock.
+            CalcularSaldos(aCompra);
+            Checkpoint::reach(QStringLiteral("entrada.baixa.saldos"));
         }
         const bool movido = aBaixar ? MovimentarEstoqueEntrada(aCompra, QStringLiteral("FECHAMENTO"),
                                                                 QStringLiteral("Entrada de mercadoria"), r.Avisos)

@@ -63,10 +63,13 @@ public:
     // does not exist or may go on.
     [[nodiscard]] std::optional<TAvisoEntrada> Recusa(int aCompra, TAcaoEntrada aAcao);
 
-    // "Gravar": refused on a posted purchase and at the first unmatched item; a manual purchase
-    // gets its TOTAL_NF from the items; then every item's QTD_SALDO. Ok: the payables page follows.
+    // "Gravar": refused on a posted purchase, on one the supplier cancelled and at the first
+    // unmatched item; a manual purchase gets its TOTAL_NF from the items; then every item's
+    // QTD_SALDO. Ok: the payables page follows.
     [[nodiscard]] TResultadoBaixa Gravar(int aCompra);
-    // "Confirmar Comprar" (after the user's yes).
+    // "Confirmar Comprar" (after the user's yes): under the purchase's lock, refused when it is
+    // posted or cancelled by the supplier; each item's quantity and cost computed again from the
+    // item as it is now (its product, quantity and fraction), then entered.
     [[nodiscard]] TResultadoBaixa Confirmar(int aCompra);
     // "Estornar" (after the user's yes): takes out exactly the entries the posting wrote (the
     // stock movements of the last posting), whatever the items' links say now; refused when none
@@ -81,6 +84,12 @@ public:
     // The cost of one unit as it enters: the invoice's unit value divided by the fraction when
     // the fraction is above 0 (four decimals, NBR 5891), else the unit value.
     [[nodiscard]] static Currency CustoUnitario(Currency aVlUnitario, Currency aFracao);
+    // The quantity an item enters in the product's own unit: the invoice's quantity times the
+    // fraction when the fraction is above 0, else the invoice's quantity.
+    [[nodiscard]] static Currency QuantidadeEntrada(Currency aQuantidade, Currency aFracao);
+    // What the user is told of a purchase whose NF-e the supplier cancelled, naming the key that
+    // takes it out: "Excluir" when it is not posted, "Estornar" first when it is.
+    [[nodiscard]] static QString MensagemCancelada(const QString& aNota, const QString& aChave, bool aBaixada);
 
     // Called with (done, total) while the items are moved: the window's progress bar.
     std::function<void(int, int)> Progresso;
@@ -97,6 +106,8 @@ public:
         QString NOTAFISCAL;
         QString SERIE;
         QString ORIGEM;
+        QString CHAVE_NFE;
+        bool Cancelada = false; // CANCELADA_FORNECEDOR
     };
 
 private:
@@ -111,6 +122,9 @@ private:
                                   QList<TAvisoEntrada>& aAvisos);
     // The first item not matched to a product of the purchase's company, as the text to show.
     std::optional<TAvisoEntrada> ItemNaoVinculado(int aCompra);
+    // Every item's QTD_SALDO from its quantity and fraction as they are now, on the caller's
+    // transaction holding the purchase's lock.
+    void CalcularSaldos(int aCompra);
     TResultadoBaixa Movimentar(int aCompra, bool aBaixar);
 
     Connection& FConexao;

@@ -12,10 +12,14 @@
 #include "core/TConfiguracaoFiscal.h"
 #include "core/TSessaoEmpresa.h"
 #include "core/TUtilitarios.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "nfe/model/util/ChaveAcesso.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "nfe/transmission/servicos/TWebServices.h"
 #include "nfe/transmission/servicos/distribuicao/TDistribuicaoDFe.h"
+#include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "platform/paths/DataRoot.h"
 
@@ -94,9 +98,16 @@ TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& 
     switch (r.Situacao) {
     case TSituacaoImportacao::Importada:
         Logar(QStringLiteral("Transação confirmada com sucesso"));
+        if (!r.Aviso.isEmpty()) {
+            Logar(r.Aviso);
+            if (!FEmLote)
+                Avisar(r.Aviso);
+        }
         break;
     case TSituacaoImportacao::Duplicada:
-        Avisar(QString::fromUtf8(MsgJaImportada));
+        // A batch tells its duplicates once, at its end.
+        if (!FEmLote)
+            Avisar(QString::fromUtf8(MsgJaImportada));
         break;
     case TSituacaoImportacao::Recusada:
         break;
@@ -107,11 +118,74 @@ TResultadoImportacao TDistribuicaoEntradaNFe::ImportarXMLBaixado(const QString& 
     return r;
 }
 
+QString TDistribuicaoEntradaNFe::LerUltNSU(Connection& aConexao, int aEmpresa)
+{
+    // As committed now; an import of the company holding its row does not delay the query.
+    Query q(aConexao, QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString().trimmed();
+}
+
+bool TDistribuicaoEntradaNFe::AvancarUltNSU(Connection& aConexao, int aEmpresa, const QString& aNSU)
+{
+    bool ok = false;
+    const qint64 novo = aNSU.trimmed().toLongLong(&ok);
+    if (!ok || novo < 0)
+        throw InvalidArgumentError(QStringLiteral("Último NSU inválido na resposta da SEFAZ: ") + aNSU);
+    TransactionGuard t(aConexao);
+    Query q(aConexao, QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA WITH LOCK"));
+    q.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    q.open();
+    if (q.isEmpty())
+        throw InvalidOperationError(QStringLiteral("Empresa %1 não encontrada.").arg(aEmpresa));
+    bool lido = false;
+    const qint64 atual = q.field(0).asString().trimmed().toLongLong(&lido);
+    q.close();
+    // Another terminal may have stored a later one meanwhile: the NSU never goes back.
+    if (lido && atual >= novo)
+        return false;
+    Query u(aConexao, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = :NSU WHERE EMPRESA = :EMPRESA"));
+    u.param(QStringLiteral("NSU")).setString(aNSU.trimmed());
+    u.param(QStringLiteral("EMPRESA")).setInteger(aEmpresa);
+    u.execute();
+    Checkpoint::reach(QStringLiteral("distribuicao.nsu"));
+    t.commit();
+    return true;
+}
+
+QString TDistribuicaoEntradaNFe::MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave)
+{
+    const int empresa = aEmpresa;
+    TransactionGuard t(aConexao);
+    Query q(aConexao, QStringLiteral("SELECT CODIGO, NOTAFISCAL, ATUALIZADO, COALESCE(CANCELADA_FORNECEDOR, 'NAO') FROM "
+                                     "COMPRAS WHERE CHAVE_NFE = :CHAVE AND EMPRESA = :EMPRESA WITH LOCK"));
+    q.param(QStringLiteral("CHAVE")).setString(aChave);
+    q.param(QStringLiteral("EMPRESA")).setInteger(empresa);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    const int codigo = q.field(0).asInteger();
+    const QString nota = q.field(1).asString();
+    const bool baixada = q.field(2).asString() == u"SIM";
+    const bool ja = q.field(3).asString() == u"SIM";
+    q.close();
+    if (!ja) {
+        Query u(aConexao, QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"));
+        u.param(QStringLiteral("C")).setInteger(codigo);
+        u.execute();
+    }
+    t.commit();
+    return TBaixaEntradaNFe::MensagemCancelada(nota, aChave, baixada);
+}
+
 void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
 {
     const TDadosEmpresa& empresa = empresaAtiva();
     (void)TConfiguracaoFiscal::ExigirAmbiente(empresa);
-    QString ultNSU = empresa.NFE_ULTNSU.trimmed();
+    // The company's row as stored, never the copy read at login: a terminal logged in earlier
+    // asks from where the last query left it.
+    QString ultNSU = LerUltNSU(FConexao, empresa.EMPRESA);
     if (ultNSU.isEmpty())
         ultNSU = QStringLiteral("000");
     (void)FNFe.DistribuicaoDFePorUltNSU(empresa.END_IDUF, empresa.CNPJ, ultNSU);
@@ -131,19 +205,42 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
     Logar(QString());
     Logar(QStringLiteral("Documentos Retornados:"));
 
+    QStringList duplicadas, avisos;
+    auto cancelada = [&](const QString& aChave) {
+        const QString texto = MarcarCancelada(FConexao, empresa.EMPRESA, aChave);
+        if (texto.isEmpty())
+            return;
+        Logar(texto);
+        if (!avisos.contains(texto))
+            avisos.append(texto);
+    };
+    FEmLote = true;
+    struct TFimLote
+    {
+        bool& emLote;
+        ~TFimLote() { emLote = false; }
+    } fimLote{FEmLote};
     for (int i = 0; i < r.docZip.Count(); ++i) {
         const TdocZipCollectionItem& d = r.docZip[i];
         const QString n = QString::number(i + 1) + QStringLiteral(" NSU: ") + d.NSU;
         switch (d.schema) {
         case TSchemaDFe::schresNFe:
             Logar(n + QStringLiteral(" (Resumo Nota) Chave: ") + d.resDFe.chDFe);
+            if (d.resDFe.cSitDFe == TSituacaoDFe::snCancelado)
+                cancelada(d.resDFe.chDFe);
             break;
         case TSchemaDFe::schresEvento:
             Logar(n + QStringLiteral(" (Resumo Evento) Chave: ") + d.resEvento.chDFe);
+            if (d.resEvento.tpEvento == TFisTipoEvento::teCancelamento)
+                cancelada(d.resEvento.chDFe);
             break;
         case TSchemaDFe::schprocNFe: {
             // Read where the engine filed it.
             const TResultadoImportacao imp = ImportarXMLBaixado(d.NomeArq);
+            if (imp.Situacao == TSituacaoImportacao::Duplicada)
+                duplicadas.append(d.resDFe.chDFe);
+            if (imp.Importou && !imp.Aviso.isEmpty())
+                avisos.append(imp.Aviso);
             // A document the checks refuse stays refused: it is logged and the batch goes on.
             if (imp.Situacao == TSituacaoImportacao::Recusada)
                 Logar(n + QStringLiteral(" (Nota Completa) Chave: ") + d.resDFe.chDFe + QStringLiteral(" não importada: ")
@@ -156,12 +253,27 @@ void TDistribuicaoEntradaNFe::DistrDFePorUltNSU()
         }
         case TSchemaDFe::schprocEventoNFe:
             Logar(n + QStringLiteral(" (Evento Completo) ID: ") + d.procEvento.Id);
+            // The supplier's cancellation as the authority registered it.
+            if (d.procEvento.tpEvento == TFisTipoEvento::teCancelamento
+                && (d.procEvento.RetinfEvento.cStat == 135 || d.procEvento.RetinfEvento.cStat == 136
+                    || d.procEvento.RetinfEvento.cStat == 155))
+                cancelada(d.procEvento.chDFe.isEmpty() ? d.procEvento.RetinfEvento.chDFe : d.procEvento.chDFe);
             break;
         default:
             break;
         }
     }
-    TUtilitarios::GetNumeroultNSU(r.ultNSU);
+    // Stored under the company's lock, never backwards; a failure stops the query here (raised),
+    // and the next one asks for the same batch.
+    if (!r.ultNSU.trimmed().isEmpty())
+        (void)AvancarUltNSU(FConexao, empresa.EMPRESA, r.ultNSU);
+    if (!duplicadas.isEmpty())
+        Avisar(duplicadas.size() == 1 ? QString::fromUtf8(MsgJaImportada)
+                                      : QStringLiteral("%1 notas fiscais deste lote já foram importadas:\r\n%2")
+                                            .arg(duplicadas.size())
+                                            .arg(duplicadas.join(QStringLiteral("\r\n"))));
+    for (const QString& a : std::as_const(avisos))
+        Avisar(a);
 }
 
 void TDistribuicaoEntradaNFe::DistrDFePorChave(const QString& aChave)

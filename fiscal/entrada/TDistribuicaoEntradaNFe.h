@@ -1,8 +1,10 @@
 #pragma once
 
 // The supplier invoices the national DF-e distribution service holds for the company: the next
-// batch after the last NSU received, every full NF-e of it imported as a purchase at once and
-// the summaries and events only logged; or one document by its access key, imported after the
+// batch after the last NSU received (read from the company's row, stored under its lock and never
+// backwards), every full NF-e of it imported as a purchase at once, a supplier's cancellation
+// marking its purchase (CANCELADA_FORNECEDOR) and the other summaries and events only logged; the
+// duplicates of a batch are told once, at its end; or one document by its access key, imported after the
 // user's yes. The NSU returned is stored only once every document of the batch was imported or
 // skipped: a duplicate and a document the import's checks refuse are skipped with their texts
 // (asking again would refuse them again), while any other failure (database, disk) ends the
@@ -54,6 +56,18 @@ public:
     // only under "ENTRADA", else looked for directly in ENTRADA.
     [[nodiscard]] TResultadoImportacao ImportarXMLBaixado(const QString& aArquivo);
 
+    // The company's NFE_ULTNSU as stored (committed), never the copy the session read at login.
+    [[nodiscard]] static QString LerUltNSU(Connection& aConexao, int aEmpresa);
+    // Stores aNSU as the company's NFE_ULTNSU under the company's row lock, only when it is
+    // above the stored one (a terminal that asked earlier never moves it back); false when it
+    // was not. Raises on a failure, and on an NSU that is no number.
+    static bool AvancarUltNSU(Connection& aConexao, int aEmpresa, const QString& aNSU);
+    // The supplier's cancellation of the company's purchase of that key, received by the
+    // distribution: the purchase marked CANCELADA_FORNECEDOR under its lock, in a transaction of
+    // its own; the text the user is told (TBaixaEntradaNFe::MensagemCancelada), '' when no
+    // purchase has that key.
+    static QString MarcarCancelada(Connection& aConexao, int aEmpresa, const QString& aChave);
+
     // "Temp" under the data root, created.
     [[nodiscard]] static QString PastaTemporaria();
     // Removes the "*-dist-dfe.xml" and "*-con-dist-dfe.xml" files of the folder, ignoring failures.
@@ -65,4 +79,6 @@ private:
 
     Connection& FConexao;
     TFisNFe& FNFe;
+    // Inside a batch by last NSU: duplicates and notices are told once at its end.
+    bool FEmLote = false;
 };

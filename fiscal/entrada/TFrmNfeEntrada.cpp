@@ -55,7 +55,8 @@ struct TColuna
 const QList<TColuna> kColunasLista{{"BAIXADO", "Baixado"},          {"CODIGO", "Código"},
                                    {"DATA", "Data Lanç."},          {"NOTAFISCAL", "Nº NFe"},
                                    {"DATA_ENTRADA", "Data Nota"},   {"FORNECEDOR_NOME", "Fornecedor"},
-                                   {"CHAVE_NFE", "Chave de Acesso"}, {"VLR_TOTAL", "Vl. Compra"}};
+                                   {"CHAVE_NFE", "Chave de Acesso"}, {"VLR_TOTAL", "Vl. Compra"},
+                                   {"CANCELADA", "Cancelada pelo Fornecedor"}};
 
 const QList<TColuna> kColunasItens{
     {"ASSOCIAR_AUTO", "Aut."},       {"PRODUTO", "Produto"},        {"DESCRICAO", "Descrição"},
@@ -502,22 +503,25 @@ void TFrmNfeEntrada::CabecalhoPesquisado(TEditCodigoPesquisa* AEdit)
 {
     if (FCarregando || !FEntrada->isEditing() || !FEntrada->isModified())
         return;
+    const QString coluna = AEdit == edCFOP            ? QStringLiteral("CFOP")
+                           : AEdit == edPlanoContas    ? QStringLiteral("ID_PLANO_CONTAS")
+                           : AEdit == edTransportadora ? QStringLiteral("TRANSPORTADORA")
+                                                       : QString();
+    // A code that names nothing is not kept.
+    const bool gravar = !coluna.isEmpty() && (AEdit->Encontrado() || AEdit->Codigo().trimmed().isEmpty());
+    const Field campo = FEntrada->field(coluna.isEmpty() ? QStringLiteral("CODIGO") : coluna);
+    const QVariant valor = campo.isNull() ? QVariant() : QVariant(campo.asInteger());
+    FEntrada->cancel();
     try {
-        if (AEdit->Encontrado() || AEdit->Codigo().trimmed().isEmpty()) {
-            FEntrada->post();
-        } else {
-            // A code that names nothing is not kept.
-            FEntrada->cancel();
-        }
-        FEntrada->edit();
+        // Written under the purchase's lock, refused once it is posted (on any terminal).
+        if (gravar)
+            FItens->GravarCabecalho(FCompra, coluna, valor);
     } catch (const std::exception& e) {
         RegistrarErro(QStringLiteral("ERRO_GRAVAR_ENTRADA"), TClassificacaoErro::Mensagem(e));
         ExibirMensagem(QStringLiteral("Erro ao gravar a compra: ") + TClassificacaoErro::Mensagem(e), QStringLiteral("ERRO"));
-        if (FEntrada->isEditing())
-            FEntrada->cancel();
-        if (FEntrada->hasCurrent())
-            FEntrada->edit();
     }
+    // The header as stored now (another terminal's change included).
+    CarregarCompra(FCompra);
 }
 
 void TFrmNfeEntrada::SpeedButton2Click()
@@ -592,6 +596,8 @@ void TFrmNfeEntrada::BtnNovoClick()
         return;
     }
     CarregarCompra(r.CODIGO);
+    if (!r.Aviso.isEmpty())
+        Informar(r.Aviso, QStringLiteral("Contas a Pagar"));
 }
 
 void TFrmNfeEntrada::btnLocClick()
@@ -739,8 +745,8 @@ void TFrmNfeEntrada::CarregarParcelas()
         try {
             Query q(ConexaoDoPrograma(), QString::fromLatin1(l.sql) + QStringLiteral(" ORDER BY VENCIMENTO, CODIGO"));
             q.param(QStringLiteral("IDCOMPRA")).setInteger(FCompra);
-            q.param(QStringLiteral("IDFORNECEDOR"))
-                .setInteger(l.frete ? FEntrada->field(QStringLiteral("TRANSPORTADORA")).asInteger() : FFornecedor);
+            if (!l.frete)
+                q.param(QStringLiteral("IDFORNECEDOR")).setInteger(FFornecedor);
             for (q.open(); !q.eof(); q.next()) {
                 QList<QStandardItem*> linha;
                 for (const TColuna& c : l.colunas)

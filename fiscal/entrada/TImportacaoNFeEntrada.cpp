@@ -187,6 +187,9 @@ TArquivoEntrada TImportacaoNFeEntrada::ConferirXml(const QByteArray& aXml, TOrig
     const std::optional<QString> chave = RegrasEntradaNFe::ChaveDoId(nfe->infNFe.ID);
     if (!chave)
         return recusa(QString::fromUtf8(MsgNaoNFe));
+    // A document of the authority's test environment has no fiscal value: no stock, no payable.
+    if (nfe->Ide.tpAmb == TFisTipoAmbiente::taHomologacao)
+        return recusa(MensagemHomologacao(*chave));
 
     const TDadosEmpresa& dados = empresa();
     if (aOrigem == TOrigem::Arquivo) {
@@ -397,6 +400,8 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         const int transportadora = fornecedor.Transporta.IDTransp;
 
         QList<TItemCompra> itens;
+        // `total` is the products' sum (the freight's share per item is computed from it); the
+        // purchase's total is the invoice's value.
         Currency quantidade, desconto, total;
         for (int i = 0; i < nfe.Det.Count(); ++i) {
             const TProd& prod = nfe.Det.Items(i).Prod;
@@ -410,15 +415,21 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             itens.append(item);
         }
         const Currency frete = nfe.Total.ICMSTot.vFrete;
+        const Currency valorNota = nfe.Total.ICMSTot.vNF;
+        Currency parcelas;
+        for (int i = 0; i < nfe.Cobr.Dup.Count(); ++i)
+            parcelas += nfe.Cobr.Dup.Items(i).vDup;
+        const bool freteDaTransportadora =
+            RegrasEntradaNFe::FreteForaDasParcelas(valorNota, frete, parcelas, nfe.Cobr.Dup.Count());
 
         textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao atualizar o banco de dados: ") + m; };
         Query compra(FConexao,
                      QStringLiteral("INSERT INTO COMPRAS (EMPRESA, CFOP, FORNECEDOR, NOTAFISCAL, MODELO, SERIE, CHAVE_NFE, "
                                     "DATA, DATAENTRADA, TRANSPORTADORA, FRETE_VALOR, ID_PLANO_CONTAS, QTDE_PRODUTOS, "
-                                    "VALOR_PRODUTOS, VLR_DESCONTO, TOTAL_NF, ORIGEM, ATUALIZADO) VALUES (:EMPRESA, 1102, "
+                                    "VALOR_PRODUTOS, VLR_DESCONTO, TOTAL_NF, TOTAL_NF_NOTA, ORIGEM, ATUALIZADO) VALUES (:EMPRESA, 1102, "
                                     ":FORNECEDOR, :NOTAFISCAL, :MODELO, :SERIE, :CHAVE_NFE, :DATA, :DATAENTRADA, "
                                     ":TRANSPORTADORA, :FRETE_VALOR, :ID_PLANO_CONTAS, :QTDE_PRODUTOS, :VALOR_PRODUTOS, "
-                                    ":VLR_DESCONTO, :TOTAL_NF, 'XML', 'NAO') RETURNING CODIGO"));
+                                    ":VLR_DESCONTO, :TOTAL_NF, 'SIM', 'XML', 'NAO') RETURNING CODIGO"));
         compra.param(QStringLiteral("EMPRESA")).setInteger(dados.EMPRESA);
         compra.param(QStringLiteral("FORNECEDOR")).setInteger(fornecedor.IDFornec);
         compra.param(QStringLiteral("NOTAFISCAL")).setString(nota);
@@ -436,7 +447,7 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         compra.param(QStringLiteral("QTDE_PRODUTOS")).setCurrency(quantidade);
         compra.param(QStringLiteral("VALOR_PRODUTOS")).setCurrency(total);
         compra.param(QStringLiteral("VLR_DESCONTO")).setCurrency(desconto);
-        compra.param(QStringLiteral("TOTAL_NF")).setCurrency(total);
+        compra.param(QStringLiteral("TOTAL_NF")).setCurrency(valorNota);
         compra.execute();
         const int codigo = compra.field(QStringLiteral("CODIGO")).asInteger();
         Checkpoint::reach(QStringLiteral("entrada.compra"));
@@ -596,7 +607,9 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             parcela.execute();
             Checkpoint::reach(QStringLiteral("entrada.parcela"));
         }
-        if (transportadora > 0 && frete > Currency()) {
+        // The carrier is owed the freight only where the instalments leave it out; otherwise the
+        // supplier's instalments carry it and nobody else is owed it.
+        if (transportadora > 0 && freteDaTransportadora) {
             textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao grava os dados do frete: ") + m; };
             comum(transportadora, hoje, QStringLiteral("FRETE-") + nota, frete,
                   QStringLiteral("FRETE/DESPESA (NOTA FISCAL DE COMPRA: ") + nota + u')', QStringLiteral("FRETE"));
@@ -608,6 +621,18 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
             Checkpoint::reach(QStringLiteral("entrada.frete"));
         }
 
+        if (nfe.Cobr.Dup.Count() == 0)
+            r.Aviso = MensagemSemParcelas(nota, valorNota);
+        else if (freteDaTransportadora && transportadora <= 0)
+            r.Aviso = QStringLiteral("O frete de R$ %1 da NF-e %2 não está nas parcelas e a transportadora da nota não "
+                                     "está cadastrada: nenhuma conta a pagar foi lançada para ele. Lance-a em Financeiro > "
+                                     "Contas a Pagar (F10), botão \"Incluir\".")
+                          .arg(frete.toText(2), nota);
+        // The copy is on disk before the purchase is: a purchase never lacks it, and a copy that
+        // cannot be written leaves no purchase, so the import can be done again.
+        textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao salvar o XML importado: ") + m; };
+        r.ArquivoSalvo = SalvarArquivo(aArquivo);
+        Checkpoint::reach(QStringLiteral("entrada.arquivo"));
         textoDoLog = [](const QString& m) { return QStringLiteral("Erro ao atualizar o banco de dados: ") + m; };
         transacao.commit();
         r.Importou = true;
@@ -620,8 +645,22 @@ TResultadoImportacao TImportacaoNFeEntrada::Gravar(const TArquivoEntrada& aArqui
         logar(AcaoErro, textoDoLog(mensagem));
         return naoImportou(QString::fromUtf8(MsgErroImportar) + mensagem, TSituacaoImportacao::Falhou);
     }
-    r.ArquivoSalvo = SalvarArquivo(aArquivo);
     return r;
+}
+
+QString TImportacaoNFeEntrada::MensagemHomologacao(const QString& aChave)
+{
+    return QStringLiteral("A NF-e %1 foi emitida em ambiente de homologação (teste): não tem valor fiscal e não é "
+                          "lançada como compra. Peça ao fornecedor a NF-e emitida em produção.")
+        .arg(aChave);
+}
+
+QString TImportacaoNFeEntrada::MensagemSemParcelas(const QString& aNota, Currency aValor)
+{
+    return QStringLiteral("A NF-e %1 (R$ %2) não traz parcelas de cobrança: nenhuma conta a pagar foi lançada para "
+                          "ela. Lance as contas a pagar desta compra em Financeiro > Contas a Pagar (F10), botão "
+                          "\"Incluir\".")
+        .arg(aNota, aValor.toText(2));
 }
 
 QString TImportacaoNFeEntrada::SalvarArquivo(const TArquivoEntrada& aArquivo) const
@@ -630,7 +669,7 @@ QString TImportacaoNFeEntrada::SalvarArquivo(const TArquivoEntrada& aArquivo) co
     // digits taken from a checked document.
     const TNFe& nfe = *aArquivo.NFe;
     const QDate emissao = nfe.Ide.dEmi.date();
-    try {
+    {
         QString cnpj = digitos(nfe.Emit.CNPJCPF);
         if (cnpj.isEmpty())
             cnpj = QStringLiteral("0");
@@ -644,8 +683,5 @@ QString TImportacaoNFeEntrada::SalvarArquivo(const TArquivoEntrada& aArquivo) co
             || !arquivo.commit())
             throw InputOutputError(QStringLiteral("Não foi possível gravar ") + caminho);
         return caminho;
-    } catch (const std::exception& e) {
-        logar(AcaoErro, QStringLiteral("Erro ao salvar o XML importado: ") + TClassificacaoErro::Mensagem(e));
-        return {};
     }
 }

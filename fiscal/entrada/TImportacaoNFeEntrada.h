@@ -2,8 +2,10 @@
 
 // A supplier's NF-e becomes a purchase of the active company: the header in COMPRAS, one
 // COMPRAS_ITENS row per item (matched to a catalogue product by the supplier's code when it
-// can), the payables of its instalments and freight in FIN_CTAPAGAR, and the supplier in
-// CAD_FORNECEDOR when it is new. The file comes from outside (an e-mail, a download), so
+// can), the payables of its instalments in FIN_CTAPAGAR (and the carrier's freight, only where
+// the instalments leave it out), and the supplier in CAD_FORNECEDOR when it is new. The
+// purchase's TOTAL_NF is the invoice's value (vNF); VALOR_PRODUTOS the products' sum. An NF-e of
+// the homologation environment is refused. The file comes from outside (an e-mail, a download), so
 // nothing is written before it passes every check, in this order: at most TamanhoMaximo bytes;
 // read by the safe loader (no DTD, entities or network); an infNFe Id of "NFe" and 44 digits;
 // addressed to the company (CNPJ and IE); one infNFe only, its signature valid and made by a
@@ -15,7 +17,7 @@
 // An import is one transaction: the supplier, the purchase, its items and its payables are all
 // written or none is. Imports of one company run one at a time (its CONFIG_EMPRESAS row is
 // locked), so two terminals importing the same invoice make one purchase. The accepted file is
-// copied under "ENTRADA" of the data root after the commit.
+// copied under "ENTRADA" of the data root before the commit (a copy that fails fails the import).
 //
 //     TImportacaoNFeEntrada importacao(dmConexao->DBConexao);
 //     const TResultadoImportacao r = importacao.Importar(caminho);
@@ -28,6 +30,7 @@
 #include <QString>
 
 #include "catalogue/registros/TFornecedorRecord.h"
+#include "platform/money/Currency.h"
 
 class Connection;
 struct TNFe;
@@ -57,7 +60,11 @@ struct TResultadoImportacao
     int FORNECEDOR = 0; // the supplier's CODIGO
     bool FornecedorNovo = false;
     int TRANSPORTADORA = 0; // 0 when the invoice's carrier is not registered
-    QString ArquivoSalvo;   // the copy under "ENTRADA" ('' when it could not be made)
+    QString ArquivoSalvo;   // the copy under "ENTRADA", written before the purchase commits
+    // What the user must know of an import that happened (an invoice without instalments has no
+    // payable: MensagemSemParcelas; a freight left out of the instalments whose carrier is not
+    // registered has none either); empty when nothing.
+    QString Aviso;
 };
 
 class TImportacaoNFeEntrada
@@ -110,6 +117,11 @@ public:
 
     // The folder of accepted files, created: "ENTRADA" under the data root.
     [[nodiscard]] static QString PastaEntrada();
+    // Why an NF-e of the homologation environment (tpAmb 2) is refused, naming its key.
+    [[nodiscard]] static QString MensagemHomologacao(const QString& aChave);
+    // What an import of an invoice without instalments (no cobr/dup) tells: no payable was
+    // written, and where the user enters them.
+    [[nodiscard]] static QString MensagemSemParcelas(const QString& aNota, Currency aValor);
 
 private:
     [[nodiscard]] TResultadoImportacao Gravar(const TArquivoEntrada& aArquivo, TOrigem aOrigem);

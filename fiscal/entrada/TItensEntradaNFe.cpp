@@ -99,7 +99,8 @@ TConfigPesquisa TItensEntradaNFe::PesquisaCompra(int aEmpresa)
                 {QStringLiteral("QTDE_TOTAL"), QStringLiteral("Qtde"), TTipoBusca::tbSomenteExibir},
                 {QStringLiteral("VLR_TOTAL"), QStringLiteral("Vl. Compra"), TTipoBusca::tbSomenteExibir, false,
                  QStringLiteral(",0.00")},
-                {QStringLiteral("BAIXADO"), QStringLiteral("Baixado")}};
+                {QStringLiteral("BAIXADO"), QStringLiteral("Baixado")},
+                {QStringLiteral("CANCELADA"), QStringLiteral("Cancelada pelo Fornecedor")}};
     p.CampoRetorno = QStringLiteral("CODIGO");
     p.Titulo = QStringLiteral("Pesquisa de Compras");
     return p;
@@ -252,6 +253,27 @@ void TItensEntradaNFe::DesvincularTodos(int aCompra)
     Query q(FConexao,
             QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = NULL, ASSOCIAR_AUTO = 'NAO' WHERE CODIGO = :CODIGO"));
     q.param(QStringLiteral("CODIGO")).setInteger(aCompra);
+    q.execute();
+    t.commit();
+}
+
+void TItensEntradaNFe::GravarCabecalho(int aCompra, const QString& aColuna, const QVariant& aValor)
+{
+    const QString coluna = aColuna.trimmed().toUpper();
+    // The column is one of these, never the caller's text.
+    if (coluna != u"CFOP" && coluna != u"ID_PLANO_CONTAS" && coluna != u"TRANSPORTADORA")
+        throw InvalidArgumentError(QStringLiteral("Esta coluna da compra não pode ser alterada: ") + aColuna);
+    TransactionGuard t(FConexao);
+    TravarAberta(aCompra);
+    Checkpoint::reach(QStringLiteral("entrada.cabecalho.travada"));
+    Query q(FConexao, QStringLiteral("UPDATE COMPRAS SET %1 = :V WHERE CODIGO = :C").arg(coluna));
+    bool ok = false;
+    const int valor = aValor.isValid() && !aValor.isNull() ? aValor.toInt(&ok) : 0;
+    if (ok)
+        q.param(QStringLiteral("V")).setInteger(valor);
+    else
+        q.param(QStringLiteral("V")).setNull();
+    q.param(QStringLiteral("C")).setInteger(aCompra);
     q.execute();
     t.commit();
 }

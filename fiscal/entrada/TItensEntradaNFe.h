@@ -40,8 +40,8 @@ public:
     static constexpr const char* QryEntradaItem = "SELECT * FROM COMPRAS_ITENS WHERE CODIGO=:IDCOMPRA";
     static constexpr const char* QryCtaPagar =
         "SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR=:IDFORNECEDOR AND IDCOMPRA=:IDCOMPRA AND ORIGEM='COMPRA'";
-    static constexpr const char* QryFretePagar =
-        "SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR=:IDFORNECEDOR AND IDCOMPRA=:IDCOMPRA AND ORIGEM='FRETE'";
+    // The freight owed to the carrier, whichever carrier the header names now.
+    static constexpr const char* QryFretePagar = "SELECT * FROM FIN_CTAPAGAR WHERE IDCOMPRA=:IDCOMPRA AND ORIGEM='FRETE'";
 
     static constexpr const char* MsgJaVinculado = "Produto já vinculado!";
     static constexpr const char* MsgJaCadastrado = "Este produto já está cadastrado e vinculado.";
@@ -92,6 +92,10 @@ public:
     // item. Returns '' or the message of the failed write, which the window shows: the values it
     // computed stay in `aPrecos` either way.
     [[nodiscard]] QString GravarPrecos(int aItem, RegrasEntradaNFe::TPrecoItem& aPrecos, const QString& aCampo);
+    // A header column edited in the window (CFOP, ID_PLANO_CONTAS or TRANSPORTADORA; an invalid
+    // value writes NULL), under the purchase's lock: refused on a posted purchase
+    // (MsgCompraBaixada raised, nothing written).
+    void GravarCabecalho(int aCompra, const QString& aColuna, const QVariant& aValor);
     // A payable of the purchase edited in its grid: DOCUMENTO, VENCIMENTO ("dd/MM/yyyy") or
     // VALOR (VALOR_SALDO follows), one locked row in one transaction. Returns why not ("" when
     // written): a settled or partly paid payable is never changed.

@@ -337,9 +337,12 @@ void EditBuffer::post()
                 linha[i] = escritos.at(i);
         FLinha = FModelo.appendRowValues(linha);
     } else if (!colunas.isEmpty()) {
+        // The columns the window edits and those this edit writes, never those the program
+        // rewrites on its own.
         QList<int> conferidas;
         for (int i = 0; i < FAlvos.size(); ++i)
-            if (grava(i))
+            if (grava(i) && !FPrograma.contains(FAlvos.at(i))
+                && (FEditadas.isEmpty() || FEditadas.contains(FAlvos.at(i)) || colunas.contains(i)))
                 conferidas.append(i);
         QStringList atribuicoes;
         for (int i : std::as_const(colunas))
@@ -352,7 +355,7 @@ void EditBuffer::post()
         // The comparison and the write under one lock: a save of another terminal between them
         // waits for this one, and is then compared itself.
         TransactionGuard guarda(FConexao);
-        if (FConferirGravada)
+        if (FConferirGravada && !conferidas.isEmpty())
             conferirOriginais(conferidas);
         const QList<QVariant> escritos = escrever(sql, colunas, &original);
         guarda.commit();
@@ -420,6 +423,20 @@ void EditBuffer::conferirOriginais(const QList<int>& colunas)
 bool EditBuffer::grava(int i) const
 {
     return !FAlvos.at(i).isEmpty() && !FMantidas.contains(FAlvos.at(i));
+}
+
+void EditBuffer::markEdited(const QString& coluna)
+{
+    const QString c = coluna.trimmed().toUpper();
+    if (!c.isEmpty() && !FEditadas.contains(c))
+        FEditadas.append(c);
+}
+
+void EditBuffer::setProgramColumns(const QStringList& colunas)
+{
+    FPrograma.clear();
+    for (const QString& coluna : colunas)
+        FPrograma.append(coluna.trimmed().toUpper());
 }
 
 void EditBuffer::setKeptColumns(const QStringList& colunas)

@@ -87,6 +87,14 @@ public:
     [[nodiscard]] bool isKept(const QString& coluna) const { return FMantidas.contains(coluna.trimmed().toUpper()); }
     // Compare the stored row with the edit's originals before each UPDATE (above).
     void setCheckStoredRow(bool conferir) { FConferirGravada = conferir; }
+    // A column an editor of the window writes (a register's field bindings mark theirs). The
+    // comparison covers the columns so marked and those the edit writes; with none marked it
+    // covers every column the buffer writes.
+    void markEdited(const QString& coluna);
+    // Columns the program or its triggers rewrite while a user edits the record (a stock date,
+    // the last user, a flag another window clears): written when the edit changes them, never
+    // compared, so another terminal's sale or label run never refuses an edit.
+    void setProgramColumns(const QStringList& colunas);
     // Runs when insert() has started a row: the place for the row's defaults.
     void setNewRecord(std::function<void(EditBuffer&)> novo) { FNovoRegistro = std::move(novo); }
     // Runs at the start of every post(), inserting or editing, while the values may still be
@@ -203,6 +211,8 @@ private:
     std::function<void(EditBuffer&)> FAntesDeGravar;
     QStringList FChavesExtras;
     QStringList FMantidas;  // upper-case names of the columns the program keeps
+    QStringList FEditadas;  // upper-case names of the columns an editor writes
+    QStringList FPrograma;  // upper-case names of the columns the program rewrites
     bool FConferirGravada = false;
 
     bool FCatalogoLido = false;

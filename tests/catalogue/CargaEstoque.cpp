@@ -18,6 +18,16 @@
 //         One entry of the company's open count for the product of that reference (step
 //         "balanco.entrada": the count seen open, before its header is locked); prints
 //         "CONTAGEM 1" when written, "CONTAGEM 0" when refused.
+//     zavo_carga_estoque <database> balanco <company> novo
+//         F2 of the count window, its question and dialog answered Yes (steps "balanco.novo.visto":
+//         no open count seen, before the header is written; "balanco.novo": the header written,
+//         before its commit); prints "NOVO <code>" with the company's
+//         open count the window then holds (0 when none), and on its error output what it told.
+//     zavo_carga_estoque <database> tabela <price table>
+//         "Gerar Tabela" of the price table as its window runs it (every product of its company,
+//         the question about the items already there answered Yes; steps "tabelapreco.travada",
+//         ".item" after each item, ".gravar" before the commit); prints "TABELA <items>" with the
+//         items the table holds afterwards.
 //
 // <database> is a file (embedded) or "host/port:path"; a server's password comes from the
 // environment variable ZAVO_SENHA_BANCO. --parar-em <step> stops at that checkpoint of the
@@ -33,9 +43,13 @@
 
 #include "catalogue/balanco/TBalancoEstoqueLogica.h"
 #include "catalogue/estoque/TEstoqueController.h"
+#include "catalogue/tabelapreco/TTabelaPrecoLogica.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
+#include "platform/db/EditBuffer.h"
+#include "platform/db/Query.h"
+#include "platform/ui/MessagePresenter.h"
 #include "tests/support/DriverCarga.h"
 
 namespace {
@@ -112,8 +126,27 @@ public:
     std::optional<Currency> quantidade;
 };
 
+// F2 as the count window runs it: the question and the new count's dialog answered Yes.
+class JanelaNovoBalanco : public IBalancoJanela
+{
+public:
+    bool EditarNovoBalanco(TNovoBalanco& ADados) override
+    {
+        ADados.Tipo = QStringLiteral("BASICO");
+        return true;
+    }
+    std::optional<Currency> PedirQuantidade() override { return std::nullopt; }
+    std::optional<int> EscolherBalancoFechado(Connection&, int) override { return std::nullopt; }
+    void Ocupado(bool) override {}
+    void EstadoCarregado() override {}
+};
+
+int novoBalanco(int empresa);
+
 int balanco(int empresa, const QString& acao)
 {
+    if (acao == u"novo")
+        return novoBalanco(empresa);
     SemJanela janela;
     TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
     logica.CarregarEstado();
@@ -133,6 +166,71 @@ int contar(int empresa, const QString& referencia, const QString& quantidade)
     logica.CarregarEstado();
     logica.Pesquisar(referencia);
     linha(QStringLiteral("CONTAGEM %1").arg(logica.AdicionarEntrada() ? 1 : 0));
+    return 0;
+}
+
+// The price table's window without a screen: every question answered Yes, nothing shown.
+class PresenterSim : public MessagePresenter
+{
+public:
+    bool showDialog(const QString&, const QString&, const QString& texto, const QString&, const QString&) override
+    {
+        std::fputs((texto + u'\n').toUtf8().constData(), stderr);
+        return true;
+    }
+    bool showStandardBox(StandardBox, const QString&, const QString& texto, StandardButtons) override
+    {
+        std::fputs((texto + u'\n').toUtf8().constData(), stderr);
+        return true;
+    }
+    void openWaitBox(const QString&, const QString&) override {}
+    void closeWaitBox() override {}
+    void setWaitProgress(int, int) override {}
+    void processEvents() override {}
+};
+
+class JanelaTabela : public ITabelaPrecoJanela
+{
+public:
+    void Executando(bool) override {}
+    void Progresso(int, int) override {}
+    void ProcessarMensagens() override {}
+};
+
+int novoBalanco(int empresa)
+{
+    PresenterSim presenter;
+    MessagePresenter* anterior = MessagePresenter::install(&presenter);
+    JanelaNovoBalanco janela;
+    TBalancoEstoqueLogica logica(dmConexao->DBConexao, janela, empresa, 7, QStringLiteral("Carga"));
+    logica.CarregarEstado();
+    logica.NovoBalanco();
+    linha(QStringLiteral("NOVO %1").arg(logica.BalancoAberto() ? logica.IDBalanco() : 0));
+    MessagePresenter::install(anterior);
+    return 0;
+}
+
+int tabela(int codigo)
+{
+    PresenterSim presenter;
+    MessagePresenter* anterior = MessagePresenter::install(&presenter);
+    EditBuffer cabecalho(dmConexao->DBConexao);
+    cabecalho.setSql(QStringLiteral("SELECT * FROM TPRECO WHERE CODIGO = :C"));
+    cabecalho.setTable(QStringLiteral("TPRECO"), QStringLiteral("CODIGO"));
+    cabecalho.param(QStringLiteral("C")).setInteger(codigo);
+    cabecalho.open();
+    EditBuffer itens(dmConexao->DBConexao);
+    itens.setSql(QStringLiteral("SELECT * FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO ORDER BY REFERENCIA"));
+    itens.param(QStringLiteral("CODIGO")).setInteger(codigo);
+    itens.open();
+    JanelaTabela janela;
+    TTabelaPrecoLogica logica(dmConexao->DBConexao, cabecalho, itens, janela);
+    logica.GerarTabela(false, false);
+    Query n(dmConexao->DBConexao, QStringLiteral("SELECT COUNT(*) FROM TPRECO_REFERENCIAS WHERE CODIGO = :C"));
+    n.param(QStringLiteral("C")).setInteger(codigo);
+    n.open();
+    linha(QStringLiteral("TABELA %1").arg(n.field(0).asInteger()));
+    MessagePresenter::install(anterior);
     return 0;
 }
 
@@ -171,6 +269,8 @@ int main(int argc, char** argv)
             return contar(args.at(2).toInt(), args.at(4), args.at(5));
         if (modo == u"balanco" && args.size() >= 4)
             return balanco(args.at(2).toInt(), args.at(3));
+        if (modo == u"tabela" && args.size() >= 3)
+            return tabela(args.at(2).toInt());
         std::fputs("argumentos inválidos\n", stderr);
         return 2;
     });

@@ -325,8 +325,9 @@ TEST_F(PostagensVenda, SaleExitAndItemReturn)
     EXPECT_FALSE(TUtilitarios::EstornarEstoque(p, Currency(), dinheiro("5.5"), QStringLiteral("124"), 1, 7));
     const auto msgs = tela.messages();
     ASSERT_EQ(msgs.size(), 2);
-    EXPECT_EQ(msgs[0].text, QStringLiteral("Erro ao movimentar estoque: Estoque insuficiente. Disponível: 9,0000, "
-                                           "Solicitado: 10,0000"));
+    EXPECT_EQ(msgs[0].text, QStringLiteral("Erro ao movimentar estoque: Estoque insuficiente do produto \"REF%1\" (Produto). "
+                                           "Disponível: 9,0000, Solicitado: 10,0000")
+                                .arg(p));
     EXPECT_EQ(msgs[0].iconKind, QStringLiteral("ERRO"));
     EXPECT_EQ(msgs[1].text, QStringLiteral("Erro ao estornar estoque: Quantidade deve ser maior que zero"));
     EXPECT_EQ(movimentos(), 3);

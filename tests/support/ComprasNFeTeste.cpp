@@ -77,13 +77,14 @@ QString item(int n, const TItemCompraTeste& it, Currency& vProdTotal, Currency& 
 
 QString protocolo(const TCompraNFeTeste& compra, const QString& chave, const QString& digest)
 {
-    return QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID135260000054321\"><tpAmb>2</tpAmb>"
+    return QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID135260000054321\"><tpAmb>%4</tpAmb>"
                           "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>%1</chNFe>"
                           "<dhRecbto>2026-03-02T10:01:05-03:00</dhRecbto><nProt>135260000054321</nProt>"
                           "<digVal>%2</digVal><cStat>%3</cStat><xMotivo>Situacao %3</xMotivo></infProt></protNFe>")
         .arg(compra.chNFeProtocolo.isEmpty() ? chave : compra.chNFeProtocolo,
              compra.digValProtocolo.isEmpty() ? digest : compra.digValProtocolo)
-        .arg(compra.cStat);
+        .arg(compra.cStat)
+        .arg(compra.tpAmb);
 }
 
 } // namespace
@@ -161,8 +162,10 @@ QString NFeNaoAssinadaTeste(const TCompraNFeTeste& compra)
     for (int i = 0; i < compra.Itens.size(); ++i)
         det += item(i + 1, compra.Itens[i], vProd, vDesc, vIcms);
     const Currency vFrete = valor(compra.vFrete);
-    const Currency vNF = vProd - vDesc + vFrete;
-    QString transp = QStringLiteral("<transp><modFrete>0</modFrete>");
+    const Currency vST = valor(compra.vST), vSeg = valor(compra.vSeg), vIPI = valor(compra.vIPI),
+                   vOutro = valor(compra.vOutro);
+    const Currency vNF = vProd - vDesc + vST + vFrete + vSeg + vIPI + vOutro;
+    QString transp = QStringLiteral("<transp><modFrete>%1</modFrete>").arg(compra.modFrete);
     if (!compra.CNPJTransportadora.isEmpty())
         transp += QStringLiteral("<transporta><CNPJ>%1</CNPJ><xNome>TRANSPORTES RÁPIDOS LTDA</xNome><IE>222333444555</IE>"
                                  "<xEnder>AV DAS NAÇÕES 500</xEnder><xMun>CAMPINAS</xMun><UF>SP</UF></transporta>")
@@ -180,13 +183,14 @@ QString NFeNaoAssinadaTeste(const TCompraNFeTeste& compra)
     return QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"%1\"><ide>"
                           "<cUF>35</cUF><cNF>24681357</cNF><natOp>VENDA DE MERCADORIA</natOp><mod>55</mod>"
                           "<serie>%2</serie><nNF>%3</nNF><dhEmi>%4</dhEmi><tpNF>1</tpNF><idDest>1</idDest>"
-                          "<cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>%5</cDV><tpAmb>2</tpAmb>"
+                          "<cMunFG>3550308</cMunFG><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>%5</cDV><tpAmb>%6</tpAmb>"
                           "<finNFe>1</finNFe><indFinal>0</indFinal><indPres>9</indPres><procEmi>0</procEmi>"
                           "<verProc>ERP 1.0</verProc></ide>")
                .arg(id)
                .arg(compra.serie)
                .arg(compra.nNF)
                .arg(compra.dhEmi.isEmpty() ? DhEmiCompraTeste() : compra.dhEmi, chave.right(1))
+               .arg(compra.tpAmb)
            + QStringLiteral("<emit><%3>%1</%3><xNome>%2</xNome><xFant>EXEMPLO</xFant><enderEmit>"
                             "<xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xCpl>GALPÃO 2</xCpl><xBairro>BRÁS</xBairro>"
                             "<cMun>3550308</cMun><xMun>SÃO PAULO</xMun><UF>SP</UF><CEP>03001000</CEP><cPais>1058</cPais>"
@@ -203,12 +207,13 @@ QString NFeNaoAssinadaTeste(const TCompraNFeTeste& compra)
                                                       : QStringLiteral("<IE>%1</IE>").arg(compra.IEDestinatario))
            + det
            + QStringLiteral("<total><ICMSTot><vBC>%1</vBC><vICMS>%1</vICMS><vICMSDeson>0.00</vICMSDeson>"
-                            "<vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST>"
-                            "<vFCPSTRet>0.00</vFCPSTRet><vProd>%2</vProd><vFrete>%3</vFrete><vSeg>0.00</vSeg>"
-                            "<vDesc>%4</vDesc><vII>0.00</vII><vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol>"
-                            "<vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%5</vNF></ICMSTot>"
+                            "<vFCP>0.00</vFCP><vBCST>%6</vBCST><vST>%6</vST><vFCPST>0.00</vFCPST>"
+                            "<vFCPSTRet>0.00</vFCPSTRet><vProd>%2</vProd><vFrete>%3</vFrete><vSeg>%7</vSeg>"
+                            "<vDesc>%4</vDesc><vII>0.00</vII><vIPI>%8</vIPI><vIPIDevol>0.00</vIPIDevol>"
+                            "<vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>%9</vOutro><vNF>%5</vNF></ICMSTot>"
                             "</total>")
-                 .arg(dinheiro(vIcms), dinheiro(vProd), dinheiro(vFrete), dinheiro(vDesc), dinheiro(vNF))
+                 .arg(dinheiro(vIcms), dinheiro(vProd), dinheiro(vFrete), dinheiro(vDesc), dinheiro(vNF), dinheiro(vST),
+                      dinheiro(vSeg), dinheiro(vIPI), dinheiro(vOutro))
            + transp + cobr
            + QStringLiteral("<pag><detPag><tPag>15</tPag><vPag>%1</vPag></detPag></pag></infNFe>").arg(dinheiro(vNF))
            + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"

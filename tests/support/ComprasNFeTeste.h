@@ -55,6 +55,14 @@ struct TCompraNFeTeste
     int serie = 1;
     QList<TItemCompraTeste> Itens = {TItemCompraTeste{}};
     QString vFrete = QStringLiteral("0.00");
+    // The invoice's other charges, in its totals (vNF = products - discounts + ST + freight +
+    // insurance + IPI + other charges).
+    QString vST = QStringLiteral("0.00");
+    QString vSeg = QStringLiteral("0.00");
+    QString vIPI = QStringLiteral("0.00");
+    QString vOutro = QStringLiteral("0.00");
+    int modFrete = 0;           // 0 the seller contracted the freight, 1 the buyer
+    int tpAmb = 1;              // 1 production, 2 homologation (ide and protocol)
     QString CNPJTransportadora; // '' no transporta group
     QList<TDuplicataTeste> Duplicatas;
     TestPki::Titular Assinante = TestPki::Titular::Fornecedor;

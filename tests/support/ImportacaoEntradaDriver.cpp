@@ -8,6 +8,7 @@
 //     zavo_importacao_entrada <database> --excluir <purchase code> [--parar-em <step>]
 //     zavo_importacao_entrada <database> --estornar <purchase code> [--parar-em <step>]
 //     zavo_importacao_entrada <database> --desvincular <item id> [--parar-em <step>]
+//     zavo_importacao_entrada <database> --fracao <item id> <fraction> [--parar-em <step>]
 //
 // Prints "IMPORTADO <purchase code>" once committed, or "RECUSADO <message>". Steps:
 // "entrada.travar" (before the company's import lock), "entrada.fornecedor" (the new supplier
@@ -22,7 +23,8 @@
 // With --estornar it reverses the posted purchase and prints "ESTORNADA" or "RECUSADA <texts>"
 // (the posting's steps). With --desvincular it unlinks one item ("Desvincular") and prints
 // "DESVINCULADO" or "RECUSADA <message>"; step "entrada.vinculo.travada" (the purchase locked,
-// before the item is written). <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
+// before the item is written). With --fracao it writes an item's fraction as the grid does and
+// prints "GRAVADA" or "RECUSADA <text>". <database> and --parar-em as DriverCarga.h says. Exit code 0 when the work
 // ran, 1 on a failure, 2 on bad arguments.
 
 #include <cstdio>
@@ -59,6 +61,16 @@ int main(int argc, char** argv)
             } catch (const std::exception& e) {
                 DriverCarga::linha(QStringLiteral("RECUSADA ") + TClassificacaoErro::Mensagem(e));
             }
+            return 0;
+        }
+        if (args.at(1) == u"--fracao") {
+            // The item's fraction typed in the grid ("Frac. Qtde") as the window writes it.
+            TItensEntradaNFe itens(dmConexao->DBConexao);
+            const int item = args.value(2).toInt();
+            RegrasEntradaNFe::TPrecoItem precos = itens.LerPrecos(item);
+            precos.QTDE_FRACIONADO = Currency::fromText(args.value(3));
+            const QString erro = itens.GravarPrecos(item, precos, QStringLiteral("QTDE_FRACIONADO"));
+            DriverCarga::linha(erro.isEmpty() ? QStringLiteral("GRAVADA") : QStringLiteral("RECUSADA ") + erro);
             return 0;
         }
         if (args.at(1) == u"--baixar" || args.at(1) == u"--excluir" || args.at(1) == u"--estornar") {

@@ -143,4 +143,38 @@ TEST_F(ServidorBalanco, ServidorEstoqueComoLancadoNoEntryAfterFinalising)
               QStringLiteral("1:10:9 2:5:0 3:7:0"));
 }
 
+// F2 on two terminals at once: each saw no open count, the first wrote its header and is held
+// before its commit, the second then writes its own. The database's unique key refuses the
+// second, which tells the user and loads the first's count: one count is open, on both.
+TEST_F(ServidorBalanco, ServidorCompraComoNotaTwoTerminalsOpenOneCount)
+{
+    const auto p = TestServer::templateCopy(QStringLiteral("balanco-novo.fdb"));
+    ASSERT_TRUE(p.has_value()) << TestServer::motivo().toStdString();
+    FParams = *p;
+    FConexao.open(FParams);
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
+    const QStringList novo{QStringLiteral("balanco"), QStringLiteral("1"), QStringLiteral("novo"),
+                           QStringLiteral("--parar-em"), QStringLiteral("balanco.novo.visto"), QStringLiteral("--parar-em"),
+                           QStringLiteral("balanco.novo")};
+    ProgramaCarga primeiro(FParams, novo);
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo.visto"))) << primeiro.erros().toStdString();
+    ProgramaCarga segundo(FParams, novo);
+    ASSERT_TRUE(segundo.esperarParada(QStringLiteral("balanco.novo.visto"))) << segundo.erros().toStdString();
+    primeiro.continuar();
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.novo"))) << primeiro.erros().toStdString();
+    // The second's header meets the first's, uncommitted, in the unique key.
+    segundo.continuar();
+    primeiro.continuar();
+    const QString r1 = primeiro.proximaLinha();
+    const QString r2 = segundo.proximaLinha();
+    primeiro.terminar();
+    segundo.terminar();
+    const QString aberto = texto(QStringLiteral("SELECT CODIGO FROM BALANCO_ESTOQUE WHERE STATUS = 'ABERTO'"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM BALANCO_ESTOQUE")), QStringLiteral("1"));
+    EXPECT_EQ(r1, QStringLiteral("NOVO ") + aberto) << primeiro.erros().toStdString();
+    EXPECT_EQ(r2, QStringLiteral("NOVO ") + aberto) << segundo.erros().toStdString();
+    EXPECT_TRUE(segundo.erros().contains(QStringLiteral("Outro terminal abriu um balanço desta empresa")))
+        << segundo.erros().toStdString();
+}
+
 } // namespace

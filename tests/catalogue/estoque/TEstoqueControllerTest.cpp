@@ -160,7 +160,11 @@ TEST_P(Recusas, RaiseAndWriteNothing)
         EXPECT_TRUE(e.isCheckViolation()) << e.mensagem().toStdString();
     } catch (const PlatformError& e) {
         ASSERT_NE(c.mensagem, nullptr) << e.mensagem().toStdString();
-        EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+        // The refusal names the product: "{ref}" stands for its reference.
+        EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem).replace(QStringLiteral("{ref}"),
+                                                                        valor(QStringLiteral("SELECT REFERENCIA FROM "
+                                                                                             "CAD_PRODUTOS WHERE CODIGO = :P"),
+                                                                              {{"P", produto}})));
     }
     EXPECT_EQ(movimentos(), 0);
     EXPECT_EQ(saldo(produto), dinheiro("2"));
@@ -171,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
     Tabela, Recusas,
     ::testing::Values(
         CasoRecusa{"EstoqueInsuficiente", false, true, false, 0, TTipoMovimento::tmSaida, "3",
-                   "Estoque insuficiente. Disponível: 2,0000, Solicitado: 3,0000"},
+                   "Estoque insuficiente do produto \"{ref}\" (Produto). Disponível: 2,0000, Solicitado: 3,0000"},
         CasoRecusa{"TransferenciaInsuficiente", false, true, false, 0, TTipoMovimento::tmTransferencia, "2.5",
-                   "Estoque insuficiente. Disponível: 2,0000, Solicitado: 2,5000"},
+                   "Estoque insuficiente do produto \"{ref}\" (Produto). Disponível: 2,0000, Solicitado: 2,5000"},
         CasoRecusa{"SaidaZero", false, true, false, 0, TTipoMovimento::tmSaida, "0", "Quantidade deve ser maior que zero"},
         CasoRecusa{"EntradaNegativa", true, true, false, 0, TTipoMovimento::tmEntrada, "-1",
                    "Quantidade deve ser maior que zero"},

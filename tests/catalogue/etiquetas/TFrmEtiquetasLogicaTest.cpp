@@ -5,6 +5,8 @@
 // and scanned by zbarimg, and a system printer of a private CUPS server whose PDF job pdftotext
 // reads.
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -14,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/etiquetas/TFrmEtiquetasLogica.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/LabelDecoder.h"
 #include "tests/support/PrivateCups.h"
@@ -99,11 +104,13 @@ protected:
     TFrmEtiquetasLogica logica{dm.DBConexao, 1};
 };
 
-TEST_F(EtiquetasTeste, TwoProductsThreeEachQueueSixRowsInOneAdditionAndResetTheFlag)
+// Each row of the queue is one label (quantity 1); the flag of the two products added is cleared
+// in the same transaction, the other products' (another company's, one not added) kept.
+TEST_F(EtiquetasTeste, CompraComoNotaTwoProductsThreeEachQueueSixRowsOfOneAndClearOnlyTheirFlag)
 {
     const int a = inserirProduto({{"DESCRICAO", QStringLiteral("ARROZ")}});
     const int b = inserirProduto({{"DESCRICAO", QStringLiteral("FEIJÃO")}});
-    inserirProduto({{"DESCRICAO", QStringLiteral("OUTRA LOJA")}, {"EMPRESA", 2}});
+    const int outraLoja = inserirProduto({{"DESCRICAO", QStringLiteral("OUTRA LOJA")}, {"EMPRESA", 2}});
     logica.FormCreate();
     logica.btnPesquisarClick();
     EXPECT_EQ(logica.PaginaAtual(), TFrmEtiquetasLogica::Pagina::Produtos);
@@ -118,9 +125,46 @@ TEST_F(EtiquetasTeste, TwoProductsThreeEachQueueSixRowsInOneAdditionAndResetTheF
     // In the order of selection.
     EXPECT_EQ(valor(QStringLiteral("SELECT LIST(FK_PRODUTO || ':' || QTD || ':' || FK_EMPRESA, ',') FROM"
                                    " (SELECT * FROM ETIQUETA_IMPRESSAO ORDER BY CODIGO)")),
-              QStringLiteral("%1:3:1,%1:3:1,%1:3:1,%2:3:1,%2:3:1,%2:3:1").arg(b).arg(a));
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE ETQ = 'SIM'")), 0);
+              QStringLiteral("%1:1:1,%1:1:1,%1:1:1,%2:1:1,%2:1:1,%2:1:1").arg(b).arg(a));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LIST(CODIGO || ':' || ETQ, ',') FROM (SELECT * FROM CAD_PRODUTOS ORDER BY "
+                                   "CODIGO)")),
+              QStringLiteral("%1:NAO,%2:NAO,%3:SIM").arg(a).arg(b).arg(outraLoja));
     EXPECT_EQ(logica.QryImpressao->model().field(0, QStringLiteral("DESCRICAO")).asString(), QStringLiteral("FEIJÃO"));
+}
+
+// Another terminal holds a product's row (a sale at the counter) past the lock's wait: the
+// addition fails whole, no row of the queue and no flag of it written, and says so; added again
+// once the row is free, it goes through once.
+TEST_F(EtiquetasTeste, CompraComoNotaARowHeldPastTheWaitLeavesNothingHalfAdded)
+{
+    const int a = inserirProduto({{"DESCRICAO", QStringLiteral("ARROZ")}});
+    const int b = inserirProduto({{"DESCRICAO", QStringLiteral("FEIJÃO")}});
+    logica.FormCreate();
+    logica.btnPesquisarClick();
+    ASSERT_EQ(logica.QryProdutos->rowCount(), 2);
+    Connection outra;
+    outra.open(banco.banco().params());
+    Transaction venda(outra);
+    venda.start();
+    Query trava(outra, QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 1 WHERE CODIGO = :P"));
+    trava.setTransaction(&venda);
+    // The second of the ascending order: the first one's flag was written before the wait.
+    trava.param(QStringLiteral("P")).setInteger(std::max(a, b));
+    trava.execute();
+
+    EXPECT_FALSE(logica.btnAdicionarClick(QStringLiteral("2"), {0, 1}));
+    const QList<RecordingPresenter::Call> m = tela.messages();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].iconKind, QStringLiteral("ERRO"));
+    tela.clear();
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO")), 0);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE ETQ = 'SIM'")), 2);
+
+    venda.rollback();
+    outra.close();
+    EXPECT_TRUE(logica.btnAdicionarClick(QStringLiteral("2"), {0, 1}));
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO")), 4);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE ETQ = 'SIM'")), 0);
 }
 
 TEST_F(EtiquetasTeste, RefusalsAddNothingAndAFailedAdditionLeavesNoRowOfIt)
@@ -144,9 +188,9 @@ TEST_F(EtiquetasTeste, RefusalsAddNothingAndAFailedAdditionLeavesNoRowOfIt)
     EXPECT_EQ(m[0].iconKind, QStringLiteral("ERRO"));
     tela.clear();
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO")), 1);
-    // Steps 5 and 6 still ran: the flag is reset and the list read again (it shows the row
-    // written behind its back).
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE ETQ = 'SIM'")), 0);
+    // The flag of the products is as it was (it goes with the rows), and the list is read again
+    // (it shows the row written behind its back).
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE ETQ = 'SIM'")), 2);
     EXPECT_EQ(logica.PaginaAtual(), TFrmEtiquetasLogica::Pagina::Fila);
     EXPECT_EQ(logica.QryImpressao->rowCount(), 1);
 }
@@ -267,7 +311,7 @@ TEST_F(EtiquetasTeste, FieldValuesFollowThePrinterKindAndTheCharacterCount)
     };
     const Caso casos[] = {
         {0, 0, true, QStringLiteral("R$ 1.234,50")}, {1, 0, true, QStringLiteral("R$ 10,00")},
-        {0, 0, false, QStringLiteral("1234,5")},      {1, 0, false, QStringLiteral("10")},
+        {0, 0, false, QStringLiteral("R$ 1.234,50")}, {1, 0, false, QStringLiteral("R$ 10,00")},
         {1, 1, true, QStringLiteral("AÇÚCA")},       {1, 2, true, QStringLiteral("AÇÚCAR")},
         {1, 1, false, QStringLiteral("AÇÚCA")},      {0, 3, true, QString()},
         {0, 4, true, QString::number(p)},
@@ -439,11 +483,10 @@ TEST_F(EtiquetasImpressasTeste, ASystemPrinterGetsOnePdfPagePerStrip)
         for (int p = 0; p < (pagina < 3 ? 2 : 1); ++p) {
             const QString codigo = codigos[2 * (pagina - 1) + p];
             EXPECT_TRUE(texto.contains(QStringLiteral("PROD ") + codigo.right(4))) << texto.toStdString();
-            // The barcode field is drawn as its text; the price is the plain number.
+            // The barcode field is drawn as its text; the price as money.
             EXPECT_TRUE(texto.contains(codigo)) << texto.toStdString();
         }
-        EXPECT_TRUE(texto.contains(QStringLiteral("10"))) << texto.toStdString();
-        EXPECT_FALSE(texto.contains(QStringLiteral("R$"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("R$ 10,00"))) << texto.toStdString();
     }
     const ToolResult info = runTool(QStringLiteral("pdfinfo"), {arquivo});
     EXPECT_TRUE(QString::fromUtf8(info.output).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))))

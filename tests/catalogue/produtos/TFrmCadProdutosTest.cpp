@@ -27,6 +27,7 @@
 #include "catalogue/cadastro/TCampoMarcador.h"
 #include "catalogue/cadastro/TCampoNumero.h"
 #include "catalogue/cadastro/TCampoTexto.h"
+#include "catalogue/estoque/TEstoqueController.h"
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
 #include "platform/money/Currency.h"
 #include "platform/money/Errors.h"
@@ -225,9 +226,11 @@ TEST_F(CadastroProdutos, EdicaoCarimbaSemTocarOSaldoECodigoDeBarrasJunto)
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 7 WHERE CODIGO = :P"), {{"P", p}});
     tecla(Qt::Key_F5);
     EXPECT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
-    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || ESTOQUESALDO || '|' || DT_ULT_MOVIMENTACAO || '|' || "
-                                   "USUARIO_ULT_ALTERACAO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}}),
-              QStringLiteral("CERVEJA LATA|7.0000|2025-07-31|1"));
+    // An edit is no stock movement: the movement date stays the stock's own.
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || ESTOQUESALDO || '|' || COALESCE(CAST(DT_ULT_MOVIMENTACAO AS "
+                                   "VARCHAR(10)), '-') || '|' || USUARIO_ULT_ALTERACAO FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                    {{"P", p}}),
+              QStringLiteral("CERVEJA LATA|7.0000|-|1"));
 
     // A new product with its GTIN: the barcode row carries the product's final CODIGO.
     novoValido();
@@ -261,6 +264,51 @@ TEST_F(CadastroProdutos, EdicaoCarimbaSemTocarOSaldoECodigoDeBarrasJunto)
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS WHERE COD_BARRAS = 'SEM GTIN'")),
               QStringLiteral("2"));
+}
+
+// The product listed, F3, a price typed; meanwhile the counter sells it (the stock trigger writes
+// the balance, the movement and sale dates and the last user) and the label window takes it into
+// its queue (the label flag): F5 saves the edit, with what the sale and the labels wrote kept. A
+// change another user made to a column the window edits is still refused.
+TEST_F(CadastroProdutos, CompraComoNotaUmaVendaEntreAListaEOF5NaoPerdeAEdicao)
+{
+    const int p = produto(QStringLiteral("CERV"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ETQ = 'SIM', PRC_VENDA = 5 WHERE CODIGO = :P"), {{"P", p}});
+    auto* j = abrir();
+    j->Localizar();
+    ASSERT_EQ(j->QryCadastro->model().rowCount(), 1);
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+    digitar(j->edtDescricao, QStringLiteral("cerveja lata 350"));
+
+    TMovimentacaoEstoque venda;
+    venda.ProdutoID = p;
+    venda.TipoMovimento = TTipoMovimento::tmSaida;
+    venda.SubtipoMovimento = TSubtipoMovimento::stVenda;
+    venda.Quantidade = Currency(1);
+    venda.Documento = QStringLiteral("VENDA-1");
+    venda.UsuarioID = 9;
+    TEstoqueController(dm.DBConexao, true, true).MovimentarEstoque(venda);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ETQ = 'NAO' WHERE CODIGO = :P AND EMPRESA = 1"), {{"P", p}});
+
+    tecla(Qt::Key_F5);
+    ASSERT_FALSE(j->QryCadastro->isEditing()) << ultimaMensagem().toStdString();
+    EXPECT_FALSE(ultimaMensagem().contains(QStringLiteral("outro terminal"))) << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO || '|' || ESTOQUESALDO || '|' || ETQ || '|' || "
+                                   "IIF(DT_ULTIMA_VENDA IS NULL, '-', 'VENDA') FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                    {{"P", p}}),
+              QStringLiteral("CERVEJA LATA 350|9.0000|NAO|VENDA"));
+
+    // Another user's change of what the window edits is still never overwritten.
+    tecla(Qt::Key_F3);
+    ASSERT_TRUE(j->QryCadastro->isEditing());
+    digitar(j->edtDescricao, QStringLiteral("cerveja garrafa"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = 'CERVEJA DO OUTRO' WHERE CODIGO = :P"), {{"P", p}});
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Registro alterado em outro terminal")))
+        << ultimaMensagem().toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", p}}),
+              QStringLiteral("CERVEJA DO OUTRO"));
 }
 
 TEST_F(CadastroProdutos, ImportacaoDaEntradaDeCompraDevolveOsValoresESoGravaComConfirmar)

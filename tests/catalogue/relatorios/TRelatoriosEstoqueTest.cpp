@@ -94,8 +94,11 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
     relogio.set(QDateTime(QDate(2025, 7, 31), QTime(10, 20, 30)));
     const int a = produto(QStringLiteral("Arroz 5kg"), {{"ESTOQUEMINIMO", moeda("10")}, {"PRC_CUSTO", moeda("21.5")}});
     const int b = produto(QStringLiteral("Feijão 1kg"), {{"ESTOQUEMINIMO", moeda("2")}, {"PRC_CUSTO", moeda("8.9")}});
+    // A weighed product: its three decimals shown.
+    const int queijo = produto(QStringLiteral("Queijo kg"), {{"ESTOQUEMINIMO", moeda("0.5")}, {"PRC_CUSTO", moeda("40")}});
     ajustar(a, "1234.5");
     ajustar(b, "3");
+    ajustar(queijo, "0.735");
     relatorio.RelatorioPosicaoEstoque(QDate(2025, 7, 31), {}, {}, {}, {}, 2, QStringLiteral("DESCRICAO"));
     ASSERT_NE(relatorio.RelatorioAtual(), nullptr);
 
@@ -114,7 +117,9 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
     EXPECT_TRUE(arroz.match(t).hasMatch()) << t.toStdString();
     const QRegularExpression feijao(QStringLiteral("Feijão 1kg.*3,00\\s+2,00\\s+R\\$ 26,70\\s+NORMAL"));
     EXPECT_TRUE(feijao.match(t).hasMatch());
-    EXPECT_TRUE(t.contains(QStringLiteral("Total de Produtos: 2")));
+    const QRegularExpression queijoKg(QStringLiteral("Queijo kg.*0,735\\s+0,50\\s+R\\$ 29,40\\s+NORMAL"));
+    EXPECT_TRUE(queijoKg.match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total de Produtos: 3")));
 
     const QString xlsx = pasta.filePath(QStringLiteral("posicao.xlsx"));
     relatorio.ExportarExcel(xlsx);
@@ -128,7 +133,11 @@ TEST_F(TRelatoriosEstoqueTest, PositionReportPdfAndSpreadsheetHoldItsRows)
                     .match(c).hasMatch())
         << c.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\n%1,REF\\d+,Feijão 1kg,UN,3,2,26.7,NORMAL").arg(b)).match(c).hasMatch());
-    EXPECT_TRUE(c.contains(QStringLiteral("Total de Produtos:,2")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\n%1,REF\\d+,Queijo kg,UN,0.735,0.5,29.4,NORMAL").arg(queijo))
+                    .match(c)
+                    .hasMatch())
+        << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Total de Produtos:,3")));
 }
 
 struct CasoABC

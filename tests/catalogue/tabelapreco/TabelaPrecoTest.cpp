@@ -148,15 +148,18 @@ TEST_F(TabelaPreco, GenerationTakesTheCompanysProductsOfEveryStatusAndFiltersOnl
 {
     novaTabela("DESCONTO", "10", 1, 10);
     logica->GerarTabela(false, false);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 A2=0.00 B1=18.00 D1=36.00"));
+    // A2 has no sale price: left out and named, never a price of 0 an order would take.
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=45.00 B1=18.00 D1=36.00"));
     EXPECT_EQ(tabela->state(), EditBuffer::State::Browse);
     const int codigo = logica->CodigoTabela();
     EXPECT_GT(codigo, 0);
-    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM TPRECO_REFERENCIAS WHERE CODIGO = :C"), {{"C", codigo}}), 4);
+    EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM TPRECO_REFERENCIAS WHERE CODIGO = :C"), {{"C", codigo}}), 3);
     EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("31/07/2025"));
-    EXPECT_EQ(textos().last(), QStringLiteral("Importação concluida com sucesso"));
+    ASSERT_GE(textos().size(), 2);
+    EXPECT_EQ(textos().at(textos().size() - 2), QStringLiteral("Importação concluida com sucesso"));
+    EXPECT_EQ(textos().last(), TTabelaPrecoLogica::MensagemSemPreco({QStringLiteral("A2")}).section(u'\n', -1).trimmed());
     EXPECT_EQ(janela.estados, (QList<bool>{true, false}));
-    EXPECT_EQ(itens->rowCount(), 4);
+    EXPECT_EQ(itens->rowCount(), 3);
     EXPECT_FALSE(logica->bImportando());
 
     // Again, with the group and the subgroup selected: the items are asked about and replaced.
@@ -190,22 +193,32 @@ TEST_F(TabelaPreco, AForgottenPercentageKeepsThePrices)
 {
     novaTabela("DESCONTO", nullptr);
     logica->GerarTabela(false, false);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 A2=0.00 B1=20.00 D1=40.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
 }
 
-TEST_F(TabelaPreco, ACancelKeepsWhatWasWrittenAndAFailureIsShownAfterTheClosingStep)
+// "Cancelar Processo" half-way through a generation leaves the old table whole (the items are
+// replaced in one transaction); a failure in the middle of a recalculation is shown after the
+// closing step, the items written before it kept.
+TEST_F(TabelaPreco, CompraComoNotaACancelKeepsTheOldTableAndAFailureIsShownAfterTheClosingStep)
 {
     relogio.set(QDateTime(QDate(2025, 9, 1), QTime(8, 0)));
     novaTabela("NAO", nullptr);
-    // Cancelled after two items (each item processes messages twice).
+    logica->GerarTabela(false, false);
+    ASSERT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = PRC_VENDA + 1"));
+    relogio.set(QDateTime(QDate(2025, 9, 3), QTime(8, 0)));
+    tela.clear();
+    // Cancelled after two items (each item processes messages once, the end once more).
+    janela.processamentos = 0;
     janela.aoProcessar = [this](int n) {
-        if (n == 4) {
+        if (n == 3) {
             logica->CancelarProcesso();
             EXPECT_FALSE(logica->bImportando());
         }
     };
+    tela.answer(true);
     logica->GerarTabela(false, false);
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 A2=0.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
     EXPECT_EQ(textos().last(), QStringLiteral("Importação cancela pelo usuário"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("01/09/2025"));
     EXPECT_FALSE(logica->bParar());
@@ -222,14 +235,51 @@ TEST_F(TabelaPreco, ACancelKeepsWhatWasWrittenAndAFailureIsShownAfterTheClosingS
     };
     tela.answer(true);
     logica->RecalcularPreco();
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=70.00 A2=0.00"));
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=70.00 B1=20.00 D1=40.00"));
     EXPECT_TRUE(textos().last().contains(QStringLiteral("disco cheio"))) << textos().last().toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT DATAREVISAO FROM TPRECO")), QStringLiteral("02/09/2025"));
     EXPECT_EQ(janela.estados.last(), false);
     EXPECT_FALSE(logica->bImportando());
 }
 
-TEST_F(TabelaPreco, RecalculationReadsTheCurrentPriceAndAVanishedReferenceGivesZero)
+// A table holds each reference once: the unique key refuses a second row of it, whatever path
+// writes it.
+TEST_F(TabelaPreco, CompraComoNotaTheUniqueKeyRefusesADuplicateReference)
+{
+    novaTabela("NAO", nullptr);
+    logica->GerarTabela(false, false);
+    const int codigo = logica->CodigoTabela();
+    QString erro;
+    try {
+        executar(QStringLiteral("INSERT INTO TPRECO_REFERENCIAS (CODIGO, REFERENCIA, PRC_VENDA) VALUES (:C, 'A1', 1)"),
+                 {{"C", codigo}});
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(erro.contains(QStringLiteral("UNQ_TPRECO_REFERENCIA"))) << erro.toStdString();
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
+}
+
+// Two products of the company share a reference (an older register, or two terminals saving at
+// once): the generation still replaces the table, the reference once at the price of the first
+// product by code (a trailing blank is the same reference to the database), and the user is told
+// which. The one without a price beside a priced twin is in the table, so it is not named.
+TEST_F(TabelaPreco, CompraComoNotaAReferenceTwoProductsShareEntersOnceAndIsNamed)
+{
+    produto("B1 ", "25", {});
+    produto("D1", "0", {});
+    novaTabela("NAO", nullptr);
+    logica->GerarTabela(false, false);
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=50.00 B1=20.00 D1=40.00"));
+    ASSERT_GE(textos().size(), 3);
+    EXPECT_EQ(textos().at(textos().size() - 3), QStringLiteral("Importação concluida com sucesso"));
+    EXPECT_EQ(textos().at(textos().size() - 2),
+              TTabelaPrecoLogica::MensagemSemPreco({QStringLiteral("A2")}).section(u'\n', -1).trimmed());
+    EXPECT_EQ(textos().last(),
+              TTabelaPrecoLogica::MensagemReferenciaRepetida({QStringLiteral("B1")}).section(u'\n', -1).trimmed());
+}
+
+TEST_F(TabelaPreco, RecalculationReadsTheCurrentPriceAndAVanishedReferenceKeepsItsPrice)
 {
     novaTabela("ACRECIMO", "10");
     logica->GerarTabela(false, false);
@@ -238,8 +288,9 @@ TEST_F(TabelaPreco, RecalculationReadsTheCurrentPriceAndAVanishedReferenceGivesZ
     tela.clear();
     tela.answer(true);
     logica->RecalcularPreco();
-    EXPECT_EQ(conteudo(), QStringLiteral("A1=220.00 A2=0.00 B1=0.00 D1=44.00"));
-    EXPECT_EQ(textos().last(), QStringLiteral("Importação concluida com sucesso!"));
+    // B1's reference vanished: its table price stays and it is named.
+    EXPECT_EQ(conteudo(), QStringLiteral("A1=220.00 B1=22.00 D1=44.00"));
+    EXPECT_EQ(textos().last(), TTabelaPrecoLogica::MensagemSemPreco({QStringLiteral("B1")}).section(u'\n', -1).trimmed());
     // Refused: nothing is recalculated.
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 300 WHERE REFERENCIA = 'A1'"));
     tela.answer(false);
@@ -264,7 +315,7 @@ TEST_F(EstoqueComoLancadoTabelaPreco, EachCompanysTableHasItsOwnPrices)
         const char* gerado;
         const char* recalculado;
     } casos[] = {
-        {1, "A1=50.00 A2=0.00 B1=20.00 D1=40.00 R1=10.00", "A1=50.00 A2=0.00 B1=20.00 D1=40.00 R1=11.00"},
+        {1, "A1=50.00 B1=20.00 D1=40.00 R1=10.00", "A1=50.00 B1=20.00 D1=40.00 R1=11.00"},
         {2, "C1=30.00 R1=20.00", "C1=30.00 R1=22.00"},
     };
     for (const auto& c : casos) {

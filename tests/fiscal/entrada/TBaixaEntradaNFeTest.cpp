@@ -136,17 +136,20 @@ TEST_F(BaixaEntrada, SavePostReverseAndPostAgain)
          QStringLiteral("Cadastro de Produto:Este Produto não esta Vinculado ao seu cadastro!\rCodigo: FOR-004\r"
                         "Produto: CERVEJA LATA 350ML"),
          QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
-        {"PostBeforeSavingFindsNothing", [&] { vincular(); return baixa.Confirmar(compra); }, false,
-         QStringLiteral("ATENÇÃO:Nenhum item encontrado na entrada! / ERRO:Erro ao atualizar estoque. Operação cancelada."),
-         QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
         {"SaveComputesTheQuantities",
          [&] {
-             executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 12 WHERE ID = :ID"), {{"ID", itens.at(2)}});
+             vincular();
              return baixa.Gravar(compra);
          },
          true, QString(), QStringLiteral("0|0|0|0|0"), QString(), QStringLiteral("NAO"), QStringLiteral("NAO")},
-        {"PostEntersEveryItemOnce", [&] { return baixa.Confirmar(compra); }, true, QStringLiteral(":Compra foi baixada."),
-         QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
+        // The soft drinks' fraction typed after "Gravar": the posting enters what the item says now.
+        {"PostEntersEveryItemOnceAsItStandsNow",
+         [&] {
+             executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QTDE_FRACIONADO = 12 WHERE ID = :ID"), {{"ID", itens.at(2)}});
+             return baixa.Confirmar(compra);
+         },
+         true, QStringLiteral(":Compra foi baixada."), QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"),
+         QStringLiteral("SIM")},
         {"PostedRefusesASecondPost", [&] { return baixa.Confirmar(compra); }, false, baixadaTexto,
          QStringLiteral("10|5|144|24|1"), entrada, QStringLiteral("SIM"), QStringLiteral("SIM")},
         {"PostedRefusesSave", [&] { return baixa.Gravar(compra); }, false, baixadaTexto, QStringLiteral("10|5|144|24|1"),
@@ -368,6 +371,52 @@ TEST_F(ServidorBaixaEntrada, TwoUsersPostingOnePurchaseEnterItOnce)
     EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C"), {{"C", compra}}), 5);
     EXPECT_EQ(atualizado(), QStringLiteral("SIM"));
+}
+
+// "Gravar", then another terminal changes an item's fraction (the grid's "Frac. Qtde", written
+// under the purchase's lock), then "Confirmar Comprar": the stock enters the quantity the item
+// says now (10 boxes of 12: 120 units, at a twelfth of the box's cost), never the one "Gravar"
+// computed. A fraction typed while the posting holds the purchase waits, finds it posted and is
+// refused: the posting entered what the item said under its lock.
+class ServidorCompraComoNota : public ServidorBaixaEntrada
+{
+protected:
+    QStringList fracao(const char* valor)
+    {
+        return {QStringLiteral("--fracao"), QString::number(itens.at(0)), QString::fromLatin1(valor)};
+    }
+};
+
+TEST_F(ServidorCompraComoNota, PostingEntersTheFractionAnotherTerminalTyped)
+{
+    ASSERT_EQ(valor(QStringLiteral("SELECT QTD_SALDO FROM COMPRAS_ITENS WHERE ID = :ID"), {{"ID", itens.at(0)}}),
+              QStringLiteral("10"));
+    ProgramaDriver outro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, fracao("12"));
+    ASSERT_EQ(outro.terminar(), QStringList{QStringLiteral("GRAVADA")}) << outro.erros().toStdString();
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    const TResultadoBaixa r = baixa.Confirmar(compra);
+    ASSERT_TRUE(r.Ok) << textos(r).toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("120|5|12|24|1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR_UNITARIO FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :C AND PRODUTO_CODIGO = "
+                                   ":P"),
+                    {{"C", compra}, {"P", produtos5.at(0)}}),
+              QStringLiteral("0,8333"));
+}
+
+TEST_F(ServidorCompraComoNota, AFractionTypedDuringThePostingIsRefused)
+{
+    ProgramaDriver posta(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, postar(QStringLiteral("entrada.baixa.saldos")));
+    ASSERT_TRUE(posta.esperarParada(QStringLiteral("entrada.baixa.saldos"))) << posta.erros().toStdString();
+    ProgramaDriver outro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, fracao("12"));
+    posta.continuar();
+    EXPECT_EQ(posta.terminar(), QStringList{QStringLiteral("BAIXADA")}) << posta.erros().toStdString();
+    const QStringList r = outro.terminar();
+    ASSERT_EQ(r.size(), 1) << outro.erros().toStdString();
+    EXPECT_TRUE(r.at(0).startsWith(QStringLiteral("RECUSADA "))) << r.at(0).toStdString();
+    EXPECT_EQ(saldos(), QStringLiteral("10|5|12|24|1"));
+    EXPECT_NE(valor(QStringLiteral("SELECT COALESCE(QTDE_FRACIONADO, 0) FROM COMPRAS_ITENS WHERE ID = :ID"),
+                    {{"ID", itens.at(0)}}),
+              QStringLiteral("12"));
 }
 
 // The text of the failure `f` raises ("" when it does not).

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "admin/configuracao/TFrmConfigEmpresaLogica.h"
+#include "fiscal/entrada/TBaixaEntradaNFe.h"
 #include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "nfe/model/codes/ConversaoNFeServicos.h"
 #include "nfe/transmission/TFisNFe.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/ArquivosTeste.h"
@@ -46,6 +48,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 901;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         return c;
     }
     static const QByteArray& compra()
@@ -59,6 +62,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 902;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         c.CNPJDestinatario = QStringLiteral("45678901000175");
         c.CNPJTransportadora = QString::fromLatin1(TestPki::CNPJ);
         return c;
@@ -74,6 +78,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 903;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         c.CNPJEmitente = QString::fromLatin1(TestPki::CPF);
         c.xNomeEmitente = QStringLiteral("JOSE DA SILVA PRODUTOR RURAL");
         c.Assinante = TestPki::Titular::ECpf;
@@ -89,6 +94,7 @@ public:
     {
         TCompraNFeTeste c;
         c.nNF = 904;
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
         c.dhEmi = QStringLiteral("2026-04-01T08:00:00-03:00");
         return c;
     }
@@ -287,6 +293,87 @@ TEST_F(DistribuicaoEntrada, MorteEEntradaHostil_LoteAcimaDoTetoDescompactadoNaoG
     EXPECT_EQ(ultNSU(), QStringLiteral("12"));
 }
 
+// The NSU is the company's row's, never the copy this terminal read at login, and it never goes
+// back: a terminal logged in before another stored 30 asks from 30, and a reply of an older batch
+// (24) leaves 30. A batch bringing invoices already imported tells it once, at its end. A
+// supplier's cancellation of a purchase already posted marks it and names "Estornar"; its posting
+// was refused had it come first.
+TEST_F(DistribuicaoEntrada, CompraComoNotaNsuFromTheRowOnlyForwardDuplicatesOnceAndCancellations)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000005' WHERE EMPRESA = 1"));
+    empresa.DefinirEmpresaAtiva(1);
+    // Another terminal stored 30 since this one logged in.
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000030' WHERE EMPRESA = 1"));
+    responder(lote(138, "24", "24", {procNFe("21")}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).last().mensagem.contains("<ultNSU>000000000000030</ultNSU>"));
+    EXPECT_EQ(ultNSU(), QStringLiteral("000000000000030"));
+    EXPECT_EQ(compras(), 1);
+    EXPECT_EQ(TDistribuicaoEntradaNFe::AvancarUltNSU(dm.DBConexao, 1, QStringLiteral("000000000000031")), true);
+    EXPECT_EQ(TDistribuicaoEntradaNFe::AvancarUltNSU(dm.DBConexao, 1, QStringLiteral("000000000000029")), false);
+    EXPECT_EQ(ultNSU(), QStringLiteral("000000000000031"));
+
+    // The same invoice in a batch twice: one message.
+    mensagens.clear();
+    responder(lote(138, "33", "33", {procNFe("32"), procNFe("33")}));
+    dist->DistrDFePorUltNSU();
+    ASSERT_EQ(mensagens.size(), 1) << mensagens.join(u'|').toStdString();
+    EXPECT_TRUE(mensagens.first().startsWith(QStringLiteral("2 notas fiscais deste lote já foram importadas")))
+        << mensagens.first().toStdString();
+    EXPECT_EQ(ultNSU(), QStringLiteral("33"));
+
+    // Another terminal holds the company's row past the lock's wait: the NSU cannot be stored, so
+    // the query stops with the failure and the NSU stays; the next query asks for the same batch.
+    {
+        Connection outra;
+        outra.open(banco.banco().params());
+        Transaction segura(outra);
+        segura.start();
+        Query trava(outra, QStringLiteral("UPDATE CONFIG_EMPRESAS SET RAZAO_SOCIAL = RAZAO_SOCIAL WHERE EMPRESA = 1"));
+        trava.setTransaction(&segura);
+        trava.execute();
+        responder(lote(138, "35", "35",
+                       {{QStringLiteral("35"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+        QString falha;
+        try {
+            dist->DistrDFePorUltNSU();
+        } catch (const DbError& e) {
+            falha = e.mensagem();
+            EXPECT_TRUE(e.isLockConflict()) << falha.toStdString();
+        }
+        EXPECT_FALSE(falha.isEmpty());
+        EXPECT_EQ(ultNSU(), QStringLiteral("33"));
+        segura.rollback();
+    }
+    responder(lote(138, "35", "35", {{QStringLiteral("35"), QStringLiteral("resNFe_v1.01.xsd"), DocZipTeste(ResNFeTeste())}}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_TRUE(sefaz().pedidos(SERVICO).last().mensagem.contains("<ultNSU>000000000000033</ultNSU>"));
+    EXPECT_EQ(ultNSU(), QStringLiteral("35"));
+
+    // Posted, then cancelled by the supplier: marked, listed, and the user told to reverse it.
+    const int codigo = valorInteiro(QStringLiteral("SELECT CODIGO FROM COMPRAS"));
+    const int produto = valorInteiro(QStringLiteral("INSERT INTO CAD_PRODUTOS (EMPRESA, REFERENCIA, DESCRICAO) VALUES (1, "
+                                                    "'CAFE', 'CAFE') RETURNING CODIGO"));
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produto}, {"C", codigo}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Gravar(codigo).Ok);
+    ASSERT_TRUE(baixa.Confirmar(codigo).Ok);
+    mensagens.clear();
+    responder(lote(138, "34", "34",
+                   {{QStringLiteral("34"), QStringLiteral("procEventoNFe_v1.00.xsd"), DocZipTeste(cancelamentoDoFornecedor())}}));
+    dist->DistrDFePorUltNSU();
+    EXPECT_EQ(mensagens, QStringList{TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("901"), chaveCompra(), true)});
+    EXPECT_TRUE(mensagens.first().contains(QStringLiteral("\"Estornar\"")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM VIEW_COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}),
+              QStringLiteral("SIM"));
+    // Reversed by the key it names, it is never posted again.
+    ASSERT_TRUE(baixa.Estornar(codigo).Ok);
+    const TResultadoBaixa outra = baixa.Confirmar(codigo);
+    EXPECT_FALSE(outra.Ok);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", codigo}}), QStringLiteral("NAO"));
+}
+
 // By key: a key of the wrong length or check digit asks nothing; a summary gives both messages;
 // the full document is confirmed, saved, loaded back and imported; a no imports nothing. The
 // save folder comes back and the request files go.
@@ -349,7 +436,8 @@ TEST_F(DistribuicaoEntrada, XmlGuardadoEveryDocumentOfTheBatchIsFoundWhereItWasF
                    {procNFe("21", doProdutor()), procNFe("22", deOutroMes()), procNFe("23"),
                     {QStringLiteral("24"), QStringLiteral("procEventoNFe_v1.00.xsd"), DocZipTeste(cancelamentoDoFornecedor())}}));
     dist->DistrDFePorUltNSU();
-    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
+    // The supplier's cancellation marks its purchase and is told, naming the key that removes it.
+    EXPECT_EQ(mensagens, QStringList{TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("901"), chaveCompra(), false)});
     QStringList chaves;
     Query q(dm.DBConexao, QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CHAVE_NFE"));
     for (q.open(); !q.eof(); q.next())

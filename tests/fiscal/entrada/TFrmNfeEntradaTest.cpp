@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "fiscal/entrada/TFrmNfeEntrada.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/DistribuicaoDFeTeste.h"
@@ -331,6 +332,91 @@ TEST_F(TelaEntrada, SavePostReverseAndDelete)
     j->SpeedButton3->click();
     EXPECT_EQ(j->Compra(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
+    TFrmNfeEntrada::ProcurarCompra = [](QWidget*, int) -> std::optional<int> { return std::nullopt; };
+    delete j;
+}
+
+// The header of an open purchase changes under the purchase's lock: the carrier changed keeps
+// the freight payable in view; once another terminal posted the purchase the header is refused
+// and shows what is stored. A purchase the supplier cancelled: "Gravar" and "Confirmar Comprar"
+// refuse it with the text naming "Excluir", and "Excluir" (the key it names) removes it.
+TEST_F(TelaEntrada, CompraComoNotaHeaderUnderTheLockAndACancelledPurchase)
+{
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (77, 'RAPIDO SUL', 'J', "
+                            "'11.444.777/0001-61')"));
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, TIPO, CPF_CNPJ) VALUES (78, 'LENTO NORTE', 'J', "
+                            "'22.333.444/0001-81')"));
+    executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO, OPERACAO) VALUES (1403, 'COMPRA COM ST', "
+                            "'E') MATCHING (CODIGO)"));
+    // Ten at 10,00 with freight of 30,00 left out of the one instalment of 100,00.
+    static const QByteArray freteApartado = [] {
+        TCompraNFeTeste c;
+        c.nNF = 7001;
+        c.vFrete = QStringLiteral("30.00");
+        c.CNPJTransportadora = QString::fromLatin1(CNPJTransportadoraTeste);
+        c.Duplicatas = {{QStringLiteral("001"), QStringLiteral("2026-04-01"), QStringLiteral("100.00")}};
+        return CompraNFeTeste(c);
+    }();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(freteApartado);
+    f.close();
+    QPointer<TFrmNfeEntrada> j = CriarFormulario<TFrmNfeEntrada>();
+    ASSERT_TRUE(j);
+    j->show();
+    j->BtnNovo->click();
+    const int compra = j->Compra();
+    ASSERT_GT(compra, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}}), QStringLiteral("130"));
+    j->edTransportadora->DefinirCodigo(QStringLiteral("78"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}}),
+              QStringLiteral("78"));
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtos().at(0)}, {"C", compra}});
+    j->SpeedButton5->click();
+    EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabFaturaEntrada);
+    EXPECT_EQ(j->GridFaturas->model()->rowCount(), 1);
+    ASSERT_EQ(j->GridFrete->model()->rowCount(), 1);
+    EXPECT_EQ(celula(j->GridFrete, 0, 2), QStringLiteral("30,0000"));
+
+    // Another terminal posts it while this one shows its header.
+    TFrmNfeEntrada::ProcurarCompra = [&](QWidget*, int) -> std::optional<int> { return compra; };
+    j->SpeedButton2->click();
+    TBaixaEntradaNFe outro(dm.DBConexao, 8, QStringLiteral("BIA"));
+    ASSERT_TRUE(outro.Confirmar(compra).Ok);
+    tela.clear();
+    j->edCFOP->DefinirCodigo(QStringLiteral("1403"));
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_TRUE(tela.messages().last().text.endsWith(QString::fromUtf8(TItensEntradaNFe::MsgCompraBaixada)))
+        << tela.messages().last().text.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CFOP FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}}), QStringLiteral("1102"));
+    EXPECT_EQ(j->edCFOP->Codigo(), QStringLiteral("1102"));
+    ASSERT_TRUE(outro.Estornar(compra).Ok);
+
+    // The supplier cancels it.
+    const QString chave = valor(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}});
+    const QString texto = TDistribuicaoEntradaNFe::MarcarCancelada(dm.DBConexao, 1, chave);
+    EXPECT_EQ(texto, TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("7001"), chave, false));
+    j->SpeedButton2->click();
+    tela.clear();
+    j->SpeedButton5->click();
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_EQ(tela.messages().last().text, texto);
+    EXPECT_EQ(j->PaginaEntrada->currentWidget(), j->TabGravarEntrada);
+    tela.clear();
+    j->SpeedButton8->click();
+    ASSERT_FALSE(tela.messages().isEmpty());
+    EXPECT_EQ(tela.messages().last().text, texto);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :C"), {{"C", compra}}), QStringLiteral("NAO"));
+    // The list shows it cancelled.
+    j->BtnConsultarCompra->click();
+    ASSERT_GE(j->JvDBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(celula(j->JvDBGrid1, 0, 8), QStringLiteral("SIM"));
+    j->SpeedButton2->click();
+    tela.answer(true);
+    j->SpeedButton3->click();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), QStringLiteral("0"));
     TFrmNfeEntrada::ProcurarCompra = [](QWidget*, int) -> std::optional<int> { return std::nullopt; };
     delete j;
 }

@@ -191,8 +191,9 @@ TEST_F(ImportacaoEntrada, AKnownSuppliersInvoiceWritesEveryRow)
                                     "VALOR_PRODUTOS, VLR_DESCONTO, TOTAL_NF, ORIGEM, ATUALIZADO FROM COMPRAS WHERE "
                                     "CODIGO = :C"),
                      {{"C", r.CODIGO}}),
+              // The products' sum, and the purchase's total: the invoice's value (vNF).
               QStringLiteral("1|1102|%1|1234|55|1|%2|02/03/2026 10:00:00|31/07/2025|%3|30|42|52|276,627|0,5|"
-                             "276,627|XML|NAO")
+                             "306,13|XML|NAO")
                   .arg(fornecedor)
                   .arg(chave)
                   .arg(transportadora));
@@ -239,12 +240,11 @@ TEST_F(ImportacaoEntrada, AKnownSuppliersInvoiceWritesEveryRow)
                              "1|%1|%2|1234|1|02/03/2026|01/05/2026|002|PAGAR|100|100|NAO|(NOTA FISCAL DE COMPRA: 1234)|"
                              "COMPRA|31/07/2025|31/07/2025|ANA|null|null\n"
                              "1|%1|%2|1234|1|02/03/2026|01/06/2026|003|PAGAR|106,13|106,13|NAO|(NOTA FISCAL DE COMPRA: "
-                             "1234)|COMPRA|31/07/2025|31/07/2025|ANA|null|null\n"
-                             "1|%1|%3|1234|1|02/03/2026|31/07/2025|FRETE-1234|PAGAR|30|30|NAO|FRETE/DESPESA (NOTA FISCAL "
-                             "DE COMPRA: 1234)|FRETE|null|null|null|null|null")
+                             "1234)|COMPRA|31/07/2025|31/07/2025|ANA|null|null")
                   .arg(r.CODIGO)
-                  .arg(fornecedor)
-                  .arg(transportadora));
+                  .arg(fornecedor));
+    // The instalments (306,13) cover the invoice's value, freight included: the carrier is owed
+    // nothing apart.
 
     EXPECT_EQ(arquivosEntrada(), QStringList{QStringLiteral("12345678000195/2026/03/%1-procNFe.xml").arg(chave)});
     QFile salvo(r.ArquivoSalvo);
@@ -293,7 +293,7 @@ TEST_F(ImportacaoEntrada, ImportCases)
              EXPECT_EQ(r.TRANSPORTADORA, 0);
              EXPECT_EQ(linhas(QStringLiteral("SELECT TOTAL_NF, FRETE_VALOR, TRANSPORTADORA FROM COMPRAS WHERE CODIGO = :C"),
                               {{"C", r.CODIGO}}),
-                       QStringLiteral("1000|100|null"));
+                       QStringLiteral("1100|100|null"));
              EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO, ASSOCIAR_AUTO, IDPRODUTO, PFRETE_VALOR, PFRETE FROM "
                                              "COMPRAS_ITENS WHERE CODIGO = :C ORDER BY ID"),
                               {{"C", r.CODIGO}}),
@@ -618,26 +618,51 @@ TEST_F(EstadosFiscaisEntrada, ASignedProtocolIsVerified)
     EXPECT_TRUE(r.Importou) << r.Mensagem.toStdString();
 }
 
-// A failure at the last payable rolls the whole import back, the new supplier included; the
-// payable's own text is logged.
-TEST_F(ImportacaoEntrada, AFailureAtTheLastPayableLeavesNothing)
+// A failure after the XML copy, the last step before the commit, rolls the whole import back,
+// the new supplier included; the step's own text is logged, and the copy left on disk is
+// written again by the next import, which goes through.
+TEST_F(ImportacaoEntrada, AFailureBeforeTheCommitLeavesNothingButTheCopy)
 {
     inserirTransportadora();
     Checkpoint::setHandler([](const QString& passo) {
-        if (passo == QStringLiteral("entrada.frete"))
+        if (passo == QStringLiteral("entrada.arquivo"))
             throw std::runtime_error("falha forçada");
     });
-    TCompraNFeTeste completa = CompraCompletaTeste();
     const TResultadoImportacao r = importar(documento(QStringLiteral("completa")));
     EXPECT_FALSE(r.Importou);
     EXPECT_EQ(r.Mensagem, QStringLiteral("Erro ao importar XML: falha forçada"));
     EXPECT_EQ(contar("COMPRAS") + contar("COMPRAS_ITENS") + contar("FIN_CTAPAGAR") + contar("CAD_FORNECEDOR"), 0);
-    EXPECT_TRUE(arquivosEntrada().isEmpty());
+    EXPECT_EQ(arquivosEntrada().size(), 1);
     EXPECT_EQ(linhasLogSistema().last(),
-              QStringLiteral("SISTEMA|ENTRADA-NFE|ERRO_ENTRADA-NFE|Erro ao grava os dados do frete: falha forçada|7"));
+              QStringLiteral("SISTEMA|ENTRADA-NFE|ERRO_ENTRADA-NFE|Erro ao salvar o XML importado: falha forçada|7"));
 
     Checkpoint::setHandler({});
+    const TResultadoImportacao outra = importar(documento(QStringLiteral("completa")));
+    EXPECT_TRUE(outra.Importou);
+    EXPECT_EQ(arquivosEntrada().size(), 1);
+    QFile copia(outra.ArquivoSalvo);
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), documento(QStringLiteral("completa")));
+}
+
+// A copy that cannot be written refuses the import: no purchase without its copy, and the import
+// can be done again once the folder takes it.
+TEST_F(ImportacaoEntrada, CompraComoNotaNoPurchaseWithoutItsCopy)
+{
+    // The folder the copy goes to is taken by a file.
+    const QString pasta = QDir(TImportacaoNFeEntrada::PastaEntrada()).filePath(QStringLiteral("12345678000195"));
+    {
+        QFile bloqueio(pasta);
+        ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    }
+    const TResultadoImportacao r = importar(documento(QStringLiteral("completa")));
+    EXPECT_FALSE(r.Importou);
+    EXPECT_EQ(r.Situacao, TSituacaoImportacao::Falhou);
+    EXPECT_TRUE(r.Mensagem.startsWith(QString::fromUtf8(TImportacaoNFeEntrada::MsgErroImportar))) << r.Mensagem.toStdString();
+    EXPECT_EQ(contar("COMPRAS") + contar("COMPRAS_ITENS") + contar("FIN_CTAPAGAR"), 0);
+    ASSERT_TRUE(QFile::remove(pasta));
     EXPECT_TRUE(importar(documento(QStringLiteral("completa"))).Importou);
+    EXPECT_EQ(arquivosEntrada().size(), 1);
 }
 
 // The import on the shop's Firebird server, run by the driver program as another terminal.
@@ -675,19 +700,22 @@ protected:
 TEST_F(ServidorImportacaoEntrada, KilledImportLeavesNothing)
 {
     inserirTransportadora();
-    for (const char* passo : {"entrada.fornecedor", "entrada.item", "entrada.parcela", "entrada.frete"}) {
+    // Killed once the copy is written, before the commit: no purchase, the copy kept (and written
+    // again by the next run).
+    for (const char* passo : {"entrada.fornecedor", "entrada.item", "entrada.parcela", "entrada.arquivo"}) {
         SCOPED_TRACE(passo);
         ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
                          {FArquivo, QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
         ASSERT_TRUE(d.esperarParada(QString::fromLatin1(passo))) << d.erros().toStdString();
         d.matar();
-        EXPECT_EQ(estado(), QStringLiteral("0/0/0/0/0"));
+        EXPECT_EQ(estado().left(8), QStringLiteral("0/0/0/0/"));
     }
     ProgramaDriver d(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams, {FArquivo});
     const QStringList saida = d.terminar();
     ASSERT_EQ(saida.size(), 1) << d.erros().toStdString();
     EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("IMPORTADO "))) << saida.at(0).toStdString();
-    EXPECT_EQ(estado(), QStringLiteral("1/5/4/1/1"));
+    // Three instalments; their sum is the invoice's value, so no freight payable.
+    EXPECT_EQ(estado(), QStringLiteral("1/5/3/1/1"));
 }
 
 // Two terminals import the same invoice at once: the second waits for the first and is refused
@@ -696,8 +724,8 @@ TEST_F(ServidorImportacaoEntrada, TwoTerminalsImportingOneInvoiceMakeOnePurchase
 {
     inserirTransportadora();
     ProgramaDriver primeiro(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
-                            {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.frete")});
-    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.frete"))) << primeiro.erros().toStdString();
+                            {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.arquivo")});
+    ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("entrada.arquivo"))) << primeiro.erros().toStdString();
     ProgramaDriver segundo(QStringLiteral(ZAVO_IMPORTACAO_ENTRADA), *FParams,
                            {FArquivo, QStringLiteral("--parar-em"), QStringLiteral("entrada.travar")});
     ASSERT_TRUE(segundo.esperarParada(QStringLiteral("entrada.travar"))) << segundo.erros().toStdString();
@@ -709,7 +737,7 @@ TEST_F(ServidorImportacaoEntrada, TwoTerminalsImportingOneInvoiceMakeOnePurchase
     ASSERT_EQ(b.size(), 1) << segundo.erros().toStdString();
     EXPECT_TRUE(a.at(0).startsWith(QStringLiteral("IMPORTADO "))) << a.at(0).toStdString();
     EXPECT_EQ(b.at(0), QStringLiteral("RECUSADO ") + QString::fromUtf8(TImportacaoNFeEntrada::MsgDuplicada));
-    EXPECT_EQ(estado(), QStringLiteral("1/5/4/1/1"));
+    EXPECT_EQ(estado(), QStringLiteral("1/5/3/1/1"));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The purchase-entry window on an X server (xvfb-run, the xcb platform, no window manager),
 // keyboard only: "Importa XML" pressed with Space, the CFOP chosen with F8 in the search dialog,
-// a margin typed in the item grid and left with Down, and "Procurar" choosing the purchase with
-// Enter. Pictures of each step are kept under build/test-output/entrada for a person to look at.
+// a margin typed in the item grid and left with Down, the list of the period, and "Procurar"
+// choosing the purchase with Enter. Pictures of each step are kept under build/test-output/entrada
+// for a person to look at.
 
 #include <QApplication>
 #include <QDir>
@@ -112,8 +113,15 @@ TEST_F(EntradaXvfb, ImportChooseCfopPriceAndFindByKeyboard)
         FotografarJanela(d, kPasta, QStringLiteral("entrada-5-procurar.png"));
         Pressionar(Qt::Key_Return);
     });
+    // The list of the period, the purchase marked as the supplier's cancellation would mark it:
+    // its "Vl. Compra" is the invoice's value, "Cancelada pelo Fornecedor" says SIM.
+    executar(QStringLiteral("UPDATE COMPRAS SET CANCELADA_FORNECEDOR = 'SIM' WHERE CODIGO = :C"), {{"C", compra}});
     j->BtnConsultarCompra->setFocus();
     Pressionar(Qt::Key_Space);
+    ASSERT_GE(j->JvDBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(j->JvDBGrid1->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("Cancelada pelo Fornecedor"));
+    EXPECT_EQ(j->JvDBGrid1->model()->index(0, 8).data().toString(), QStringLiteral("SIM"));
+    FotografarJanela(j, kPasta, QStringLiteral("entrada-5-lista.png"));
     j->SpeedButton2->setFocus();
     Pressionar(Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return roteiro.concluido(); }, 20000));

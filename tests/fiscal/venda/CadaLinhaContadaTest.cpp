@@ -9,7 +9,12 @@
 // payments. An old second-level remainder of a cancelled sale, upgraded: the open list and the
 // statement agree.
 
+#include <functional>
 #include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +29,16 @@
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/relatorios/TRelatoriosReceber.h"
 #include "fiscal/entrada/TBaixaEntradaNFe.h"
+#include "fiscal/entrada/TDistribuicaoEntradaNFe.h"
 #include "fiscal/entrada/TImportacaoNFeEntrada.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/Checkpoint.h"
+#include "platform/paths/DataRoot.h"
 #include "tests/fiscal/venda/TodaVendaContadaTeste.h"
 #include "tests/support/ComprasNFeTeste.h"
 #include "tests/support/FechamentoCaixa.h"
+#include "tests/support/TempDataRoot.h"
 
 namespace {
 
@@ -342,7 +350,7 @@ TEST_P(CadaLinhaContadaFrete, TheIncomeStatementCountsTheItemsAndTheFreightOnceE
     ASSERT_TRUE(baixa.Gravar(r.CODIGO).Ok);
     ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
     ASSERT_EQ(valorDinheiro(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}).toText(2),
-              QStringLiteral("800,00"));
+              QStringLiteral("830,00"));
     // The goods paid on March 5th (the purchases' entry on it), the freight as the case says,
     // the purchases' entry picked on its first payment (none when the case says so), its
     // remainders keeping it.
@@ -365,8 +373,8 @@ TEST_P(CadaLinhaContadaFrete, TheIncomeStatementCountsTheItemsAndTheFreightOnceE
         executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET IDCOMPRA = NULL, ORIGEM = NULL WHERE COMPLEMENTAR = 'SIM'"));
         atualizarDe("077");
     }
-    // By hand: the purchase 800,00 in March by its total; the freight 30,00 by its payments, on
-    // their days; the goods' payment is the purchase again.
+    // By hand: the purchase 830,00 in March by its total, the invoice's value; the goods' and the
+    // freight's payments, whenever made, are the purchase again.
     EXPECT_EQ(linhaCompras(QDate(2026, 3, 1), QDate(2026, 3, 31)), QString::fromLatin1(caso.compraMarco));
     EXPECT_EQ(linhaCompras(QDate(2026, 4, 1), QDate(2026, 4, 30)), QString::fromLatin1(caso.compraAbril));
     // The purchase's payables paid 830,00; no remainder left without an entry.
@@ -384,16 +392,305 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"10,00", QDate(2026, 3, 10)}, {"15,00", QDate(2026, 3, 15)}, {"5,00", QDate(2026, 3, 20)}},
                               false, "-830,00", "0,00"},
                     CasoFrete{"PaidInPartsIntoTheNextMonth",
-                              {{"10,00", QDate(2026, 3, 10)}, {"20,00", QDate(2026, 4, 6)}}, false, "-810,00", "-20,00"},
+                              {{"10,00", QDate(2026, 3, 10)}, {"20,00", QDate(2026, 4, 6)}}, false, "-830,00", "0,00"},
                     CasoFrete{"PaidInPartsAsThePreviousVersionWroteItUpgraded",
                               {{"10,00", QDate(2026, 3, 10)}, {"15,00", QDate(2026, 3, 15)}, {"5,00", QDate(2026, 4, 6)}},
-                              true, "-825,00", "-5,00"},
+                              true, "-830,00", "0,00"},
                     CasoFrete{"PaidInOneWithoutChoosingAnAccount", {{"30,00", QDate(2026, 3, 10)}}, false, "-830,00",
                               "0,00", true},
                     CasoFrete{"PaidInPartsIntoTheNextMonthWithoutChoosingAnAccount",
-                              {{"10,00", QDate(2026, 3, 10)}, {"20,00", QDate(2026, 4, 6)}}, false, "-810,00", "-20,00",
+                              {{"10,00", QDate(2026, 3, 10)}, {"20,00", QDate(2026, 4, 6)}}, false, "-830,00", "0,00",
                               true}),
     [](const testing::TestParamInfo<CasoFrete>& p) { return std::string(p.param.nome); });
+
+// A table of supplier invoices, each imported, linked, saved and posted through the purchase
+// entry's logic, and every payable it leaves paid in March: the payables owed (to the supplier
+// and to the carrier), the stock entered, the purchase's total and the income statement's line of
+// purchases each equal what the invoice says, to the cent. Ten items at 80,00 (800,00).
+struct CasoNota
+{
+    const char* nome;
+    std::function<void(TCompraNFeTeste&)> montar;
+    const char* total;          // the purchase's total
+    const char* fornecedor;     // owed to the supplier ('' the import refuses the invoice)
+    const char* transportadora; // owed to the carrier
+    const char* estoque;        // units entered
+    const char* dre;            // line 4 of March
+    bool cancelada = false;     // the supplier's cancellation arrives after "Gravar"
+    bool semParcelas = false;   // the import tells where to enter the payables
+};
+
+void PrintTo(const CasoNota& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+TDuplicataTeste parcela(const char* n, const char* valor)
+{
+    return {QString::fromLatin1(n), QStringLiteral("2026-04-01"), QString::fromLatin1(valor)};
+}
+
+class CompraComoNota : public CadaLinhaContada, public testing::WithParamInterface<CasoNota>
+{
+protected:
+    QString linhaCompras()
+    {
+        TFrmDemonstrativosLogica dre(dm.DBConexao);
+        dre.DataInicio = QDate(2026, 3, 1);
+        dre.DataFim = QDate(2026, 3, 31);
+        dre.Empresa = 1;
+        EXPECT_TRUE(dre.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
+        for (const TLinhaDRE& l : dre.LinhasDRE())
+            if (l.Codigo == 4)
+                return l.Valor.toText(2);
+        return {};
+    }
+    QString soma(const QString& sql, int compra)
+    {
+        return valorDinheiro(sql, {{"C", compra}}).toText(2);
+    }
+};
+
+TEST_P(CompraComoNota, TheInvoiceIsOwedStockedAndCountedOnce)
+{
+    const CasoNota& caso = GetParam();
+    montarMes();
+    if (HasFatalFailure())
+        return;
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (NOME, TIPO, CPF_CNPJ) VALUES "
+                            "('TRANSPORTES RAPIDOS', 'J', '11.444.777/0001-61')"));
+    TCompraNFeTeste c;
+    c.nNF = 651;
+    c.IEDestinatario = valor(QStringLiteral("SELECT INSC_ESTADUAL FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+    c.Itens.first().qCom = QStringLiteral("10.0000");
+    c.Itens.first().vUnCom = QStringLiteral("80.0000000000");
+    c.CNPJTransportadora = QString::fromLatin1(CNPJTransportadoraTeste);
+    caso.montar(c);
+    const TResultadoImportacao r = TImportacaoNFeEntrada(dm.DBConexao).ImportarXml(CompraNFeTeste(c));
+    if (QByteArray(caso.fornecedor).isEmpty()) {
+        // Refused, and told why: nothing of it anywhere.
+        EXPECT_FALSE(r.Importou);
+        EXPECT_EQ(r.Mensagem, TImportacaoNFeEntrada::MensagemHomologacao(ChaveCompraTeste(c)));
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM COMPRAS")), 0);
+        EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), 0);
+        EXPECT_EQ(linhaCompras(), QStringLiteral("0,00"));
+        return;
+    }
+    ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.Aviso.isEmpty(), !caso.semParcelas) << r.Aviso.toStdString();
+    if (caso.semParcelas)
+        EXPECT_TRUE(r.Aviso.contains(QStringLiteral("Contas a Pagar (F10), botão \"Incluir\""))) << r.Aviso.toStdString();
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+             {{"P", produtoA}, {"C", r.CODIGO}});
+    const Currency saldoAntes = valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"),
+                                              {{"P", produtoA}});
+    TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+    ASSERT_TRUE(baixa.Gravar(r.CODIGO).Ok);
+    if (caso.cancelada) {
+        const QString texto = TDistribuicaoEntradaNFe::MarcarCancelada(dm.DBConexao, 1, ChaveCompraTeste(c));
+        EXPECT_EQ(texto, TBaixaEntradaNFe::MensagemCancelada(QStringLiteral("651"), ChaveCompraTeste(c), false));
+        // "Confirmar Comprar" refused with the text; "Excluir", the key it names, takes it out.
+        const TResultadoBaixa recusada = baixa.Confirmar(r.CODIGO);
+        EXPECT_FALSE(recusada.Ok);
+        ASSERT_FALSE(recusada.Avisos.isEmpty());
+        EXPECT_EQ(recusada.Avisos.first().Texto, texto);
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM VIEW_COMPRAS WHERE CODIGO = :C"), {{"C", r.CODIGO}}),
+                  QStringLiteral("SIM"));
+        ASSERT_TRUE(baixa.Excluir(r.CODIGO, 1).Ok);
+    } else {
+        const TResultadoBaixa b = baixa.Confirmar(r.CODIGO);
+        ASSERT_TRUE(b.Ok) << (b.Avisos.isEmpty() ? std::string() : b.Avisos.first().Texto.toStdString());
+        EXPECT_EQ(soma(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :C"), r.CODIGO), QString::fromLatin1(caso.total));
+    }
+    EXPECT_EQ(soma(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND ORIGEM = 'COMPRA'"),
+                   r.CODIGO),
+              QString::fromLatin1(caso.fornecedor));
+    EXPECT_EQ(soma(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND ORIGEM = 'FRETE'"),
+                   r.CODIGO),
+              QString::fromLatin1(caso.transportadora));
+    EXPECT_EQ((valorDinheiro(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P"), {{"P", produtoA}}) -
+               saldoAntes)
+                  .toText(3),
+              QString::fromLatin1(caso.estoque));
+    // Every payable owed paid in March, under no entry of its own (its purchase's applies).
+    QList<int> titulos;
+    {
+        Query q(dm.DBConexao, QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C ORDER BY CODIGO"));
+        q.param(QStringLiteral("C")).setInteger(r.CODIGO);
+        for (q.open(); !q.eof(); q.next())
+            titulos << q.field(0).asInteger();
+    }
+    for (int t : std::as_const(titulos))
+        pagar(t, valorDinheiro(QStringLiteral("SELECT VALOR FROM FIN_CTAPAGAR WHERE CODIGO = :C"), {{"C", t}})
+                     .toText(2)
+                     .toLatin1()
+                     .constData(),
+              QDate(2026, 3, 10));
+    EXPECT_EQ(linhaCompras(), QString::fromLatin1(caso.dre));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notas, CompraComoNota,
+    testing::Values(
+        CasoNota{"SellersFreightInTheInstalments",
+                 [](TCompraNFeTeste& c) {
+                     c.vFrete = QStringLiteral("30.00");
+                     c.Duplicatas = {parcela("001", "415.00"), parcela("002", "415.00")};
+                 },
+                 "830,00", "830,00", "0,00", "10,000", "-830,00"},
+        CasoNota{"BuyersFreightOutOfTheInstalments",
+                 [](TCompraNFeTeste& c) {
+                     c.modFrete = 1;
+                     c.vFrete = QStringLiteral("30.00");
+                     c.Duplicatas = {parcela("001", "800.00")};
+                 },
+                 "830,00", "800,00", "30,00", "10,000", "-830,00"},
+        CasoNota{"SellersFreightOutOfTheInstalments",
+                 [](TCompraNFeTeste& c) {
+                     c.vFrete = QStringLiteral("30.00");
+                     c.Duplicatas = {parcela("001", "800.00")};
+                 },
+                 "830,00", "800,00", "30,00", "10,000", "-830,00"},
+        CasoNota{"BuyersFreightInTheInstalments",
+                 [](TCompraNFeTeste& c) {
+                     c.modFrete = 1;
+                     c.vFrete = QStringLiteral("30.00");
+                     c.Duplicatas = {parcela("001", "830.00")};
+                 },
+                 "830,00", "830,00", "0,00", "10,000", "-830,00"},
+        CasoNota{"NoInstalments", [](TCompraNFeTeste& c) { c.vFrete = QStringLiteral("30.00"); }, "830,00", "0,00",
+                 "0,00", "10,000", "-830,00", false, true},
+        CasoNota{"Discount",
+                 [](TCompraNFeTeste& c) {
+                     c.Itens.first().vDesc = QStringLiteral("20.00");
+                     c.Duplicatas = {parcela("001", "780.00")};
+                 },
+                 "780,00", "780,00", "0,00", "10,000", "-780,00"},
+        CasoNota{"Ipi",
+                 [](TCompraNFeTeste& c) {
+                     c.vIPI = QStringLiteral("40.00");
+                     c.Duplicatas = {parcela("001", "840.00")};
+                 },
+                 "840,00", "840,00", "0,00", "10,000", "-840,00"},
+        CasoNota{"St",
+                 [](TCompraNFeTeste& c) {
+                     c.vST = QStringLiteral("24.50");
+                     c.Duplicatas = {parcela("001", "412.25"), parcela("002", "412.25")};
+                 },
+                 "824,50", "824,50", "0,00", "10,000", "-824,50"},
+        CasoNota{"EveryChargeAndTheFreightApart",
+                 [](TCompraNFeTeste& c) {
+                     c.Itens.first().vDesc = QStringLiteral("10.00");
+                     c.vIPI = QStringLiteral("40.00");
+                     c.vST = QStringLiteral("24.50");
+                     c.vSeg = QStringLiteral("5.00");
+                     c.vOutro = QStringLiteral("2.50");
+                     c.vFrete = QStringLiteral("30.00");
+                     c.modFrete = 1;
+                     c.Duplicatas = {parcela("001", "431.00"), parcela("002", "431.00")};
+                 },
+                 "892,00", "862,00", "30,00", "10,000", "-892,00"},
+        CasoNota{"Homologation", [](TCompraNFeTeste& c) { c.tpAmb = 2; }, "", "", "", "", ""},
+        CasoNota{"CancelledBySupplier",
+                 [](TCompraNFeTeste& c) {
+                     c.vFrete = QStringLiteral("30.00");
+                     c.Duplicatas = {parcela("001", "830.00")};
+                 },
+                 "", "0,00", "0,00", "0,000", "0,00", true}),
+    [](const testing::TestParamInfo<CasoNota>& p) { return std::string(p.param.nome); });
+
+// Two purchases as the previous version left them (their totals the products' sums, the freight
+// to the carrier counted by its payment), the second's XML copy on another computer of the shop
+// (each computer has its own data root): the start's upgrade here gives the first its invoice's
+// value from its copy and leaves the second as it was, not looked at for good; the other
+// computer's start gives the second its value from its copy. The income statement reads the same
+// money at every step, and a second run changes nothing.
+TEST_F(CadaLinhaContada, CompraComoNotaOlderPurchasesGetTheirInvoicesValueOnce)
+{
+    montarMes();
+    if (HasFatalFailure())
+        return;
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (NOME, TIPO, CPF_CNPJ) VALUES "
+                            "('TRANSPORTES RAPIDOS', 'J', '11.444.777/0001-61')"));
+    QList<int> compras;
+    QStringList copias;
+    for (const auto& [nota, frete] : {std::pair{661, "30.00"}, std::pair{662, "20.00"}}) {
+        TCompraNFeTeste c;
+        c.nNF = nota;
+        c.IEDestinatario = valor(QStringLiteral("SELECT INSC_ESTADUAL FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+        c.Itens.first().qCom = QStringLiteral("10.0000");
+        c.Itens.first().vUnCom = QStringLiteral("80.0000000000");
+        c.vFrete = QString::fromLatin1(frete);
+        c.CNPJTransportadora = QString::fromLatin1(CNPJTransportadoraTeste);
+        c.Duplicatas = {parcela("001", "800.00")};
+        const TResultadoImportacao r = TImportacaoNFeEntrada(dm.DBConexao).ImportarXml(CompraNFeTeste(c));
+        ASSERT_TRUE(r.Importou) << r.Mensagem.toStdString();
+        executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = :P, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :C"),
+                 {{"P", produtoA}, {"C", r.CODIGO}});
+        TBaixaEntradaNFe baixa(dm.DBConexao, 7, QStringLiteral("ANA"));
+        ASSERT_TRUE(baixa.Gravar(r.CODIGO).Ok);
+        ASSERT_TRUE(baixa.Confirmar(r.CODIGO).Ok);
+        pagar(valorInteiro(QStringLiteral("SELECT CODIGO FROM FIN_CTAPAGAR WHERE IDCOMPRA = :C AND ORIGEM = 'FRETE'"),
+                           {{"C", r.CODIGO}}),
+              frete == QByteArray("30.00") ? "30,00" : "20,00", QDate(2026, 3, 10));
+        compras << r.CODIGO;
+        copias << r.ArquivoSalvo;
+    }
+    // As the previous version wrote them; the second's copy on the other computer only.
+    executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = VALOR_PRODUTOS, TOTAL_NF_NOTA = NULL"));
+    const QString copiaOutro = QDir(DataRoot::root()).relativeFilePath(copias.at(1));
+    QByteArray xmlOutro;
+    {
+        QFile f(copias.at(1));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        xmlOutro = f.readAll();
+    }
+    ASSERT_TRUE(QFile::remove(copias.at(1)));
+    const QString figuras = QStringLiteral("SELECT LIST(TOTAL_NF || ':' || COALESCE(TOTAL_NF_NOTA, '-'), '|') FROM "
+                                           "(SELECT TOTAL_NF, TOTAL_NF_NOTA FROM COMPRAS ORDER BY CODIGO)");
+    ASSERT_EQ(valor(figuras), QStringLiteral("800.0000:-|800.0000:-"));
+    const auto linhaMarco = [this] {
+        TFrmDemonstrativosLogica dre(dm.DBConexao);
+        dre.DataInicio = QDate(2026, 3, 1);
+        dre.DataFim = QDate(2026, 3, 31);
+        dre.Empresa = 1;
+        EXPECT_TRUE(dre.AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE));
+        for (const TLinhaDRE& l : dre.LinhasDRE())
+            if (l.Codigo == 4)
+                return l.Valor.toText(2);
+        return QString();
+    };
+    // 800 + 30 by its payment, 800 + 20 by its payment.
+    EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+    atualizarDe("087");
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:-"));
+    // 830 with its freight, 800 + 20 by its payment: the same money.
+    EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+    atualizarDe("087");
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:-"));
+    EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+    {
+        // The other computer starts on the same database (a server's start runs this every time).
+        TempDataRoot outro;
+        QDir().mkpath(QFileInfo(outro.file(copiaOutro)).path());
+        QFile f(outro.file(copiaOutro));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xmlOutro);
+        f.close();
+        TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
+        EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|820.0000:SIM"));
+        // 830 and 820, each with its freight: the same money.
+        EXPECT_EQ(linhaMarco(), QStringLiteral("-1.650,00"));
+        TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
+        EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|820.0000:SIM"));
+    }
+    // A purchase without a key has nothing to be read from: kept for good.
+    executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF_NOTA = NULL, CHAVE_NFE = NULL, TOTAL_NF = VALOR_PRODUTOS WHERE "
+                            "CODIGO = :C"),
+             {{"C", compras.at(1)}});
+    TFrmAtualizaBanco(dm.DBConexao).ExecutarAtualizacoes();
+    EXPECT_EQ(valor(figuras), QStringLiteral("830.0000:SIM|800.0000:NAO"));
+}
 
 // An old database: a sale's second instalment received in part twice in the office, the second
 // remainder left by an earlier version with no sale, open after the sale's cancellation.

@@ -1,0 +1,114 @@
+#include "core/compras/TTotalNotaCompras.h"
+
+#include <exception>
+#include <memory>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "nfe/model/TNFe.h"
+#include "nfe/model/xml/TNFeXmlReader.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/xml/LimitesXml.h"
+
+namespace {
+
+// Never more than an import reads.
+constexpr qint64 kTamanhoMaximo = 10LL * 1024 * 1024;
+
+} // namespace
+
+QHash<QString, QString> TTotalNotaCompras::ArquivosPorChave(const QString& APastaEntrada)
+{
+    static const QRegularExpression nome(QStringLiteral("^([0-9]{44})-(procNFe|nfe)\\.xml$"));
+    QHash<QString, QString> arquivos;
+    if (APastaEntrada.isEmpty())
+        return arquivos;
+    QDirIterator it(APastaEntrada, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        const QRegularExpressionMatch m = nome.match(it.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString chave = m.captured(1);
+        // The import's own copy is the document it accepted.
+        if (m.captured(2) == u"procNFe" || !arquivos.contains(chave))
+            arquivos.insert(chave, caminho);
+    }
+    return arquivos;
+}
+
+std::optional<Currency> TTotalNotaCompras::ValorDaNota(const QString& AArquivo, const QString& AChave)
+{
+    try {
+        QFile arquivo(AArquivo);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray xml = arquivo.read(kTamanhoMaximo + 1);
+        if (xml.size() > kTamanhoMaximo || !LimitesXml::Recusa(xml).isEmpty())
+            return std::nullopt;
+        TNFe nfe;
+        TNFeXmlReader leitor(&nfe);
+        leitor.Arquivo = xml;
+        (void)leitor.LerXml();
+        if (!nfe.infNFe.ID.endsWith(AChave))
+            return std::nullopt;
+        return nfe.Total.ICMSTot.vNF;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+int TTotalNotaCompras::AtualizarAntigas(Connection& AConexao, const QString& APastaEntrada)
+{
+    struct TCompra
+    {
+        int codigo;
+        QString chave;
+    };
+    QList<TCompra> compras;
+    {
+        Query q(AConexao, QStringLiteral("SELECT CODIGO, CHAVE_NFE FROM COMPRAS WHERE TOTAL_NF_NOTA IS NULL ORDER BY CODIGO"));
+        for (q.open(); !q.eof(); q.next())
+            compras.append({q.field(0).asInteger(), q.field(1).asString().trimmed()});
+    }
+    if (compras.isEmpty())
+        return 0;
+    const QHash<QString, QString> arquivos = ArquivosPorChave(APastaEntrada);
+    Query nota(AConexao, QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = :TOTAL, TOTAL_NF_NOTA = 'SIM' WHERE CODIGO = :C "
+                                        "AND TOTAL_NF_NOTA IS NULL"));
+    Query mantida(AConexao, QStringLiteral("UPDATE COMPRAS SET TOTAL_NF_NOTA = 'NAO' WHERE CODIGO = :C AND "
+                                           "TOTAL_NF_NOTA IS NULL"));
+    int atualizadas = 0;
+    for (const TCompra& c : std::as_const(compras)) {
+        std::optional<Currency> valor;
+        if (c.chave.isEmpty()) {
+            // No key, no invoice to read: its total stays its products' sum.
+        } else if (const auto it = arquivos.constFind(c.chave); it != arquivos.constEnd()) {
+            valor = ValorDaNota(*it, c.chave);
+            if (!valor || *valor <= Currency())
+                continue;
+        } else {
+            // The copy is on the computer that imported it, which may be another one of the shop:
+            // the purchase waits for that computer's start (read meanwhile as its products' sum).
+            continue;
+        }
+        try {
+            Query& q = valor ? nota : mantida;
+            if (valor)
+                nota.param(QStringLiteral("TOTAL")).setCurrency(*valor);
+            q.param(QStringLiteral("C")).setInteger(c.codigo);
+            q.execute();
+            if (valor && q.rowsAffected() == 1)
+                ++atualizadas;
+        } catch (const DbError& e) {
+            // Another computer starting at the same time wrote it first: its row is as it left it.
+            if (!e.isLockConflict())
+                throw;
+        }
+    }
+    return atualizadas;
+}

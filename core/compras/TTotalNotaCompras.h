@@ -1,0 +1,36 @@
+#pragma once
+
+// The purchases older versions imported hold their products' sum in COMPRAS.TOTAL_NF, while the
+// income statement, the charts and the lists read it as the purchase's value. Once the schema
+// has the column TOTAL_NF_NOTA (upgrade 091), a start looks at the purchases not given their
+// invoice's value yet (TOTAL_NF_NOTA NULL): the invoice's value (vNF) read from its archived XML
+// under this computer's "ENTRADA" becomes TOTAL_NF ('SIM'); a purchase without an access key keeps
+// its total ('NAO'); one whose copy this computer lacks stays NULL, read as its products' sum,
+// until the computer that imported it (several share a server database, each with its own data
+// root) starts. Each purchase is written by one statement of its own that finds it still NULL, so
+// a start killed half-way goes on at the next one, two computers starting together never write
+// one row twice, and a second run changes nothing.
+
+#include <optional>
+
+#include <QHash>
+#include <QString>
+
+#include "platform/money/Currency.h"
+
+class Connection;
+
+class TTotalNotaCompras
+{
+public:
+    // The pass above; the number of purchases given their invoice's value. Database failures
+    // raise (a row another computer writes at the same time is left to it); a file that cannot be
+    // read leaves its purchase as it is.
+    static int AtualizarAntigas(Connection& AConexao, const QString& APastaEntrada);
+
+    // The files of supplier invoices under the folder, by their access key: "<key>-procNFe.xml"
+    // (the import's copy) before "<key>-nfe.xml" (a document the distribution handed out).
+    [[nodiscard]] static QHash<QString, QString> ArquivosPorChave(const QString& APastaEntrada);
+    // The invoice's value of the NF-e in the file when its access key is AChave.
+    [[nodiscard]] static std::optional<Currency> ValorDaNota(const QString& AArquivo, const QString& AChave);
+};
