@@ -76,8 +76,8 @@ QString TBaixaTitulo::MensagemEstadoMudou(const QString& ALido, const QString& A
 }
 
 const QString TBaixaTitulo::MensagemSemConta = QStringLiteral(
-    "Informe uma conta analítica do Plano de Contas para este título (F8 em \"Plano de Contas\"): sem ela o "
-    "pagamento não entra em nenhuma linha do DRE. Nada foi baixado.");
+    "Informe uma conta analítica do Plano de Contas para este título (F8 em \"Plano de Contas\"): um grupo não "
+    "tem linha no DRE. Nada foi baixado.");
 
 namespace {
 
@@ -320,10 +320,14 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
     // Money through the register: the register read again under its lock, open, until the commit.
     if (AOperacao.CAIXA_BANCO == 0)
         TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
+    // An entry picked for the settlement is an analytic one (a title an older version saved
+    // without one is settled as it is, and listed until the user gives it one).
+    if (AEdicao.ID_PLANO_CONTA && SemConta(FConexao, FTabela, titulo.CODIGO, AEdicao.ID_PLANO_CONTA)) {
+        lerConta(titulo);
+        if (titulo.ID_PLANO_CONTA != *AEdicao.ID_PLANO_CONTA)
+            throw TErroBaixa(MensagemSemConta);
+    }
     gravarEdicao(AOperacao, titulo, AEdicao);
-    // Every payment on a line: read under the lock, with the entry the edit left.
-    if (SemConta(FConexao, FTabela, titulo.CODIGO, std::nullopt))
-        throw TErroBaixa(MensagemSemConta);
     lerConta(titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));
     const Currency saldo = saldoComplementar(titulo, AEdicao);

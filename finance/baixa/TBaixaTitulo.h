@@ -105,8 +105,8 @@ public:
     // The same for its state ('NAO' open, 'SIM' settled, 'CENCELADO' cancelled with its sale).
     [[nodiscard]] static QString MensagemEstadoMudou(const QString& ALido, const QString& AAgora);
 
-    // "Informe uma conta analítica do Plano de Contas ...": a title the income statement counts by
-    // its payment is settled only with an analytic entry (without one its payment is on no line).
+    // "Informe uma conta analítica do Plano de Contas ...": an entry picked in the settlement window
+    // must be analytic (a group has no line of its own).
     static const QString MensagemSemConta;
     // Whether title ACodigo of ATabela (FIN_CTAPAGAR or FIN_CTARECEBER) would be settled on no
     // line: entry AConta picked and not analytic, or none picked and the title one of
@@ -138,8 +138,8 @@ public:
     // title), nothing written.
     //
     // The settlement. The payment date lies between the title's issue and today, the edit's parts
-    // add up (TCalculoBaixa::RecusaPartes) and a title counted by its payment ends with an analytic
-    // entry (MensagemSemConta): otherwise TErroBaixa, nothing written.
+    // add up (TCalculoBaixa::RecusaPartes) and an entry picked for it is analytic
+    // (MensagemSemConta): otherwise TErroBaixa, nothing written.
     // Raises TErroBaixa "Documento já foi baixado" when the title reads settled
     // under its lock, TErroTituloMudou when its amount or state is not what AOperacao.Lido names
     // (MensagemValorMudou, MensagemEstadoMudou: settled or cancelled meanwhile included); any

@@ -217,10 +217,10 @@ bool TFrmBaixaTituloLogica::valoresDaBaixa(TCampoBaixa& AFoco)
         AFoco = TCampoBaixa::ValorPago;
         return false;
     }
-    // An entry picked in the window must be analytic; the title's own, as read, is judged by the
-    // title (a sale's title needs none).
+    // An entry picked in the window must be analytic; the title's own, as read, is left to the
+    // list of titles without one.
     const std::optional<int> conta = inteiro(ID_PLANO_CONTA);
-    if (TBaixaTitulo::SemConta(FConexao, tabela(), CODIGO, conta == FContaLida ? std::nullopt : conta)) {
+    if (conta && conta != FContaLida && TBaixaTitulo::SemConta(FConexao, tabela(), CODIGO, conta)) {
         TSistemaMensagens::Informar(TBaixaTitulo::MensagemSemConta);
         AFoco = TCampoBaixa::PlanoConta;
         return false;

@@ -304,12 +304,13 @@ TEST_F(FinancasComoForam, ATitleTakesAnAnalyticEntryAndOlderOnesAreAssignedWhere
     EXPECT_EQ(dre(), QStringList());
     EXPECT_EQ(FSemLinha, Currency(40));
 
-    // F4 on the one without an entry: refused, nothing paid.
+    // A group picked in the settlement window: refused, nothing paid.
     relogio.set(QDateTime(QDate(2025, 7, 15), QTime(10, 0)));
     {
         TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
         ASSERT_TRUE(l.Abrir(21));
         l.IniciarBaixa();
+        l.ID_PLANO_CONTA = QStringLiteral("4");
         tela.answer(true);
         TCampoBaixa foco = TCampoBaixa::Nenhum;
         EXPECT_FALSE(l.Baixar(foco));
