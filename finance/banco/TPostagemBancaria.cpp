@@ -66,8 +66,11 @@ void TPostagemBancaria::AtualizarSaldoLancamento(TMovimentoContaCorrente& AMovim
 {
     try {
         AMovimento.MoverSaldo(ALancamento.CTA_CORRENTE, ALancamento.VLR_CREDITO, ALancamento.VLR_DEBITO);
-    } catch (const DbError&) {
-        throw;
+    } catch (const DbError& e) {
+        // Another terminal's write of the account is run again whole (retryOnConflict).
+        if (e.isLockConflict())
+            throw;
+        throw TErroSaldoLancamento(e.mensagem());
     } catch (const PlatformError& e) {
         throw TErroSaldoLancamento(e.mensagem());
     }

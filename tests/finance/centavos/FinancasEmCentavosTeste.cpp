@@ -5,6 +5,7 @@
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "platform/money/Clock.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 
 namespace {
@@ -79,8 +80,30 @@ int FinancasEmCentavos::lancarReceber(const QString& documento, const QString& v
     return valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTARECEBER"));
 }
 
+namespace {
+
+// A payment is typed on its day or later (its date lies between the issue and today): the clock
+// is at the payment date while the window settles, and back afterwards.
+class DiaDoPagamento
+{
+public:
+    DiaDoPagamento(ScopedClock& ARelogio, const QDate& AData) : FRelogio(ARelogio), FAntes(ARelogio.now())
+    {
+        if (AData.isValid() && AData > FAntes.date())
+            FRelogio.set(QDateTime(AData, FAntes.time()));
+    }
+    ~DiaDoPagamento() { FRelogio.set(FAntes); }
+
+private:
+    ScopedClock& FRelogio;
+    QDateTime FAntes;
+};
+
+} // namespace
+
 bool FinancasEmCentavos::baixarPagar(int codigo, const Baixa& b)
 {
+    const DiaDoPagamento dia(relogio, b.data);
     TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
     EXPECT_TRUE(l.Abrir(codigo));
     l.IniciarBaixa();
@@ -96,6 +119,7 @@ bool FinancasEmCentavos::baixarPagar(int codigo, const Baixa& b)
 
 bool FinancasEmCentavos::baixarReceber(int codigo, const Baixa& b)
 {
+    const DiaDoPagamento dia(relogio, b.data);
     TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
     EXPECT_TRUE(l.Abrir(codigo));
     l.IniciarBaixa();
