@@ -284,6 +284,10 @@ void TFrmBaixaTitulo::Focar(TCampoBaixa ACampo)
 void TFrmBaixaTitulo::btnBaixarClick()
 {
     LerCampos();
+    // F4 typed in a rate or charge leaves no field: the amounts are computed and shown before any
+    // question, so what is confirmed and stored is what the window shows.
+    FLogica->AtualizarValoresBaixa();
+    Exibir();
     TCampoBaixa foco = TCampoBaixa::Nenhum;
     if (FLogica->Baixar(foco)) {
         setWindowTitle(FLogica->Titulo());

@@ -171,7 +171,7 @@ QList<Currency> TFrmBaixaTituloLogica::entradasCalculo() const
 
 void TFrmBaixaTituloLogica::AtualizarValoresBaixa()
 {
-    if (entradasCalculo() != FEntradasCalculadas || VALOR_PAGO.trimmed().isEmpty()) {
+    if (entradasCalculo() != FEntradasCalculadas) {
         CalcularValoresBaixa();
         return;
     }

@@ -42,7 +42,8 @@ public:
     // Before a settlement is written, and whenever the window leaves a rate or a charge: when the
     // discount or a charge differs from the last computation's, the six steps run again (the
     // amount paid with them); otherwise the computed amounts (discount, interest, total charges)
-    // are brought in line and the amount paid, which the user may have typed, is kept.
+    // are brought in line and the amount paid, which the user may have typed or left empty, is
+    // kept.
     void AtualizarValoresBaixa();
 
     // The choice "Conta Para Recebimento" by its index.

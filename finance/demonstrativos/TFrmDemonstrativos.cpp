@@ -295,10 +295,11 @@ void TFrmDemonstrativos::CriarInterface()
     titulosSemConta->setShortcut(QKeySequence(Qt::Key_F9));
     titulosSemConta->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(titulosSemConta);
-    connect(titulosSemConta, &QAction::triggered, this, [this] {
-        if (PageControl->currentWidget() == tsDRE)
-            btnTitulosSemContaClick();
-    });
+    connect(titulosSemConta, &QAction::triggered, this, &TFrmDemonstrativos::btnTitulosSemContaClick);
+    // F9 is the D.R.E page's only: elsewhere the main window's F9 runs.
+    titulosSemConta->setEnabled(PageControl->currentWidget() == tsDRE);
+    connect(PageControl, &QStackedWidget::currentChanged, titulosSemConta,
+            [this, titulosSemConta] { titulosSemConta->setEnabled(PageControl->currentWidget() == tsDRE); });
     resize(1200, 800);
 }
 

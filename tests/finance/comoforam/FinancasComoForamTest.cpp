@@ -38,18 +38,10 @@ namespace {
 
 const QString kTerminal = QStringLiteral("CAIXA-01");
 
+// The company has its entries for the charges (FinancasEmCentavos).
 class FinancasComoForam : public FinancasEmCentavos
 {
 protected:
-    void SetUp() override
-    {
-        FinancasEmCentavos::SetUp();
-        // The company's entries for the charges, as a new company gets them.
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_RECEBJUROS = 335, PLA_CONTAS_RECEBEMULTA = 333,"
-                                " PLA_CONTAS_DESC_RECEBIDO = 334, PLA_CONTAS_PGTOJUROS = 330, PLA_CONTAS_PGTOMULTA = 377,"
-                                " PLA_CONTAS_DESC_CONCEDIDO = 331 WHERE EMPRESA = 1"));
-    }
-
     // The July income statement of company 1 as "line=value" of its lines with money.
     QStringList dre()
     {
@@ -537,6 +529,40 @@ TEST_F(FinancasComoForam, AReservedDocumentIsRefusedAndAReversalLeavesTheTypedEn
     EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, VLR_CREDITO, EFETIVADO FROM CONTA_CORRENTE_MOVIMENTO"
                                     " WHERE DOCUMENTO STARTING WITH 'CTAPAGAR'")),
               QStringList{reservado + QStringLiteral("|30|NAO")});
+}
+
+// ---------------------------------------------------------------------------------------------
+// One cost of the goods: the income statement's cost line and the analysis page's "Lucro Bruto"
+// both subtract the posted purchases of the period by their total (a purchase not yet posted, and
+// a cancelled sale, count on neither page).
+
+TEST_F(FinancasComoForam, TheCostLineAndLucroBrutoSubtractTheSamePurchases)
+{
+    relogio.set(QDateTime(QDate(2025, 7, 31), QTime(9, 0)));
+    for (const auto& [codigo, status, operacao, total, custo] :
+         {std::tuple{51, "FATURADO", "SAIDA", "250", "140.5"}, std::tuple{52, "FATURADO", "SAIDA", "100", "59.5"},
+          std::tuple{53, "CANCELADO", "CANCELADO", "80", "50"}})
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO, NFE_TRANSMITIDO, TIPO_NF, EMISSAO,"
+                                " TOTAL_NF, VLR_CUSTO_PRODUTO, ID_PLANO_CONTAS, NOME_TERMINAL) VALUES (:C, 1, :S, :O, 'NAO',"
+                                " 'NFCE', '2025-07-10', :T, :K, 205, 'CAIXA-01')"),
+                 {{"C", codigo}, {"S", QString::fromLatin1(status)}, {"O", QString::fromLatin1(operacao)},
+                  {"T", QString::fromLatin1(total)}, {"K", QString::fromLatin1(custo)}});
+    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO)"
+                            " VALUES (61, 1, 5, '2025-07-05', 120.25, 229, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO)"
+                            " VALUES (62, 1, 5, '2025-07-06', 4000, 229, 'NAO')"));
+
+    // Sold 350,00, bought and posted 120,25: gross profit 229,75 on both pages.
+    EXPECT_EQ(dre(), (QStringList{QStringLiteral("1=350,00"), QStringLiteral("3=350,00"), QStringLiteral("4=-120,25"),
+                                  QStringLiteral("5=229,75"), QStringLiteral("9=229,75")}));
+    EXPECT_EQ(FSemLinha, Currency(0));
+    TFrmDemonstrativosLogica analise(dm.DBConexao);
+    analise.DataInicio = QDate(2025, 7, 1);
+    analise.DataFim = QDate(2025, 7, 31);
+    analise.Empresa = 1;
+    ASSERT_TRUE(analise.AtualizarDemonstrativo(TTipoDemonstrativo::tdAnaliseVendas)) << ultimaMensagem().toStdString();
+    EXPECT_EQ(analise.Cards().TOTAL_NF, Currency(350));
+    EXPECT_EQ(analise.Cards().LUCRO_BRUTO, ValorDigitado::Valor(QStringLiteral("229,75")));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -267,8 +267,13 @@ TEST_F(ContasPagarLogica, SettlementAmountsQuestionAndReversal)
                                     QStringLiteral("Documento DOC foi reaberto.")}));
     EXPECT_EQ(r.Titulo(), QStringLiteral("Contas a Pagar - [Titulo Aberto]"));
     EXPECT_EQ(liquidoCaixa(10), QStringLiteral("0"));
+    // Paid 900 with no discount this time (the reversed settlement's 10 % is cleared and the field
+    // left, then the amount typed): 100 is left and offered as a remainder.
     TFrmCtaPagarBaixasLogica s = baixas(10);
     s.IniciarBaixa();
+    s.DESCONTO = QStringLiteral("0");
+    s.AtualizarValoresBaixa();
+    ASSERT_EQ(s.VALOR_PAGO, QStringLiteral("1000,00"));
     s.VALOR_PAGO = QStringLiteral("900");
     tela.answer(true);
     tela.answer(true);
