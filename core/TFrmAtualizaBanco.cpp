@@ -111,6 +111,7 @@ const TScriptRegistrado kScripts[] = {
     {90, "Memo91", "MESMA VERSAO: USUARIO EXCLUIDO SAI COM SEUS DIREITOS", teLinhaALinha},
     {91, "Memo92", "COMPRA COMO NOTA: TOTAL DA NOTA, CANCELADA PELO FORNECEDOR, TABELA DE PRECO E BALANCO UNICOS", teLinhaALinha},
     {93, "Memo94", "DOCUMENTO DIZ A VENDA: DEVOLUCAO E AJUSTE SEM DINHEIRO NO CAIXA", teLinhaALinha},
+    {94, "Memo95", "FINANCAS COMO FORAM: CADA PAGAMENTO NUMA LINHA, ENCARGOS E O ELO DA BAIXA", teFDScript},
 };
 
 constexpr std::chrono::milliseconds kEsperaMaximaPadrao = std::chrono::minutes(10);

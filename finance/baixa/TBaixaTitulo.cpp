@@ -2,11 +2,13 @@
 
 #include "core/caixa/TOrdemTravas.h"
 #include "core/caixa/TTravaCaixa.h"
+#include "finance/baixa/TCalculoBaixa.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/money/Clock.h"
 #include "platform/money/Format.h"
 #include "platform/money/TDateTime.h"
 
@@ -71,6 +73,66 @@ QString TBaixaTitulo::MensagemEstadoMudou(const QString& ALido, const QString& A
 {
     return QStringLiteral("Este título mudou em outro terminal depois que a janela o abriu (estava %1, agora está %2).")
         .arg(nomeEstado(ALido), nomeEstado(AAgora));
+}
+
+const QString TBaixaTitulo::MensagemSemConta = QStringLiteral(
+    "Informe uma conta analítica do Plano de Contas para este título (F8 em \"Plano de Contas\"): um grupo não "
+    "tem linha no DRE. Nada foi baixado.");
+
+namespace {
+
+QString etiqueta(const QString& ATabela)
+{
+    return ATabela == u"FIN_CTAPAGAR" ? QStringLiteral("PAGAR") : QStringLiteral("RECEBER");
+}
+
+QString colunaElo(const QString& ATabela)
+{
+    return ATabela == u"FIN_CTAPAGAR" ? QStringLiteral("ID_CTAPAGAR") : QStringLiteral("ID_CTARECEBER");
+}
+
+} // namespace
+
+bool TBaixaTitulo::SemConta(Connection& AConexao, const QString& ATabela, int ACodigo, std::optional<int> AConta)
+{
+    // An entry picked must be analytic (the search offers those only); with none picked, the
+    // title's own decides.
+    if (AConta) {
+        Query conta(AConexao, QStringLiteral("SELECT 1 FROM PLANO_CONTAS_DETALHES P\n"
+                                             "WHERE P.CODIGO = :CONTA AND TRIM(P.TIPO) = 'ANALITICA'"));
+        conta.param(QStringLiteral("CONTA")).setInteger(*AConta);
+        conta.open();
+        return conta.eof();
+    }
+    Query q(AConexao, QStringLiteral("SELECT 1 FROM VIEW_TITULOS_SEM_CONTA V WHERE V.TABELA = :TABELA AND V.CODIGO = :CODIGO"));
+    q.param(QStringLiteral("TABELA")).setString(etiqueta(ATabela));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    return !q.eof();
+}
+
+bool TBaixaTitulo::DocumentoReservado(const QString& ADocumento)
+{
+    const QString d = ADocumento.trimmed().toUpper();
+    return d.startsWith(u"CTAPAGAR:") || d.startsWith(u"CTARECEBER:");
+}
+
+QString TBaixaTitulo::MensagemDocumentoReservado(const QString& ADocumento)
+{
+    return QStringLiteral("O documento \"%1\" tem a forma reservada às baixas de títulos (CTAPAGAR:n, CTARECEBER:n): "
+                          "informe outro documento. Nada foi gravado.")
+        .arg(ADocumento.trimmed());
+}
+
+bool TBaixaTitulo::EstornoMoveCaixa(Connection& AConexao, const QString& ATabela, int ACodigo)
+{
+    Query q(AConexao, QStringLiteral("SELECT FIRST 1 1 FROM CAIXA_MOVIMENTO M WHERE M.%1 = :CODIGO\n"
+                                     "GROUP BY COALESCE(M.ESPECIE, 'DINHEIRO')\n"
+                                     "HAVING SUM(COALESCE(M.VLR_DEBITO, 0) - COALESCE(M.VLR_CREDITO, 0)) <> 0")
+                          .arg(colunaElo(ATabela)));
+    q.param(QStringLiteral("CODIGO")).setInteger(ACodigo);
+    q.open();
+    return !q.eof();
 }
 
 const QString TBaixaTitulo::MensagemTituloEmUso = TOrdemTravas::TextoOcupado(QStringLiteral("este título"));
@@ -237,9 +299,34 @@ void TBaixaTitulo::baixarUmaVez(const TOperacaoBaixa& AOperacao, const TEdicaoBa
         throw TErroTituloMudou(MensagemValorMudou(lido->VALOR, titulo.VALOR));
     if (estado(titulo.QUITADO) != u"NAO")
         throw TErroBaixa(QStringLiteral("Documento %1: não há o que baixar.").arg(nomeEstado(titulo.QUITADO)));
+    // The payment date the movement carries lies between the title's issue and today.
+    if (AEdicao.DATA_PAGTO.isValid() && titulo.DATA.isValid() && AEdicao.DATA_PAGTO < titulo.DATA)
+        throw TErroBaixa(QStringLiteral("Data de pagamento não pode ser menor que a data do documento"));
+    if (AEdicao.DATA_PAGTO.isValid() && AEdicao.DATA_PAGTO > Clock::today())
+        throw TErroBaixa(QStringLiteral("Data de pagamento não pode ser maior que a data de hoje"));
+    {
+        // What is stored is what the window showed: the parts add up.
+        TValoresBaixa partes;
+        partes.DESCONTOVALOR = AEdicao.DESCONTOVALOR;
+        partes.DESPESAS_JUROSVALOR = AEdicao.DESPESAS_JUROSVALOR;
+        partes.DESPESAS_MULTA = AEdicao.DESPESAS_MULTA;
+        partes.DESPESAS_CARTORIO = AEdicao.DESPESAS_CARTORIO;
+        partes.DESPESAS_BOLETO = AEdicao.DESPESAS_BOLETO;
+        partes.DESPESAS_TOTAL = AEdicao.DESPESAS_TOTAL;
+        partes.VALOR_PAGO = AEdicao.VALOR_PAGO;
+        if (const QString recusa = TCalculoBaixa::RecusaPartes(titulo.VALOR, partes); !recusa.isEmpty())
+            throw TErroBaixa(recusa + QStringLiteral(" Nada foi baixado."));
+    }
     // Money through the register: the register read again under its lock, open, until the commit.
     if (AOperacao.CAIXA_BANCO == 0)
         TTravaCaixa::ExigirAberto(FConexao, nullptr, AOperacao.PAR_CAIXAID, AOperacao.EMPRESA);
+    // An entry picked for the settlement is an analytic one (a title an older version saved
+    // without one is settled as it is, and listed until the user gives it one).
+    if (AEdicao.ID_PLANO_CONTA && SemConta(FConexao, FTabela, titulo.CODIGO, AEdicao.ID_PLANO_CONTA)) {
+        lerConta(titulo);
+        if (titulo.ID_PLANO_CONTA != *AEdicao.ID_PLANO_CONTA)
+            throw TErroBaixa(MensagemSemConta);
+    }
     gravarEdicao(AOperacao, titulo, AEdicao);
     lerConta(titulo);
     executarProcedimento(AOperacao, titulo, QStringLiteral("BAIXAR"));

@@ -105,6 +105,27 @@ public:
     // The same for its state ('NAO' open, 'SIM' settled, 'CENCELADO' cancelled with its sale).
     [[nodiscard]] static QString MensagemEstadoMudou(const QString& ALido, const QString& AAgora);
 
+    // "Informe uma conta analítica do Plano de Contas ...": an entry picked in the settlement window
+    // must be analytic (a group has no line of its own).
+    static const QString MensagemSemConta;
+    // Whether title ACodigo of ATabela (FIN_CTAPAGAR or FIN_CTARECEBER) would be settled on no
+    // line: entry AConta picked and not analytic, or none picked and the title one of
+    // VIEW_TITULOS_SEM_CONTA (counted by its payment with no analytic entry; a title of a sale or
+    // of a purchase's goods needs none).
+    [[nodiscard]] static bool SemConta(Connection& AConexao, const QString& ATabela, int ACodigo,
+                                       std::optional<int> AConta);
+    // Whether reversing settled title ACodigo of ATabela puts money back into or takes it out of a
+    // register (its movements linked to it still move cash): only such a reversal needs the
+    // user's open register.
+    [[nodiscard]] static bool EstornoMoveCaixa(Connection& AConexao, const QString& ATabela, int ACodigo);
+
+    // Whether a typed document takes the settlements' form ("CTAPAGAR:...", "CTARECEBER:...", in
+    // any letter case): the database refuses such a movement unless a settlement wrote it linked
+    // to its title (triggers CAIXA_MOV_DOC_RESERVADO, CONTA_MOV_DOC_RESERVADO).
+    [[nodiscard]] static bool DocumentoReservado(const QString& ADocumento);
+    // The database's sentence for it.
+    [[nodiscard]] static QString MensagemDocumentoReservado(const QString& ADocumento);
+
     // Test seam: called inside the transaction, after every write, before the commit.
     void DefinirAntesDeConfirmar(std::function<void()> AGancho) { FAntesDeConfirmar = std::move(AGancho); }
 
@@ -116,7 +137,10 @@ public:
     // ("Outro terminal está gravando a venda 12; tente de novo.", MensagemTituloEmUso for the
     // title), nothing written.
     //
-    // The settlement. Raises TErroBaixa "Documento já foi baixado" when the title reads settled
+    // The settlement. The payment date lies between the title's issue and today, the edit's parts
+    // add up (TCalculoBaixa::RecusaPartes) and an entry picked for it is analytic
+    // (MensagemSemConta): otherwise TErroBaixa, nothing written.
+    // Raises TErroBaixa "Documento já foi baixado" when the title reads settled
     // under its lock, TErroTituloMudou when its amount or state is not what AOperacao.Lido names
     // (MensagemValorMudou, MensagemEstadoMudou: settled or cancelled meanwhile included); any
     // other failure (the procedure's refusals among them) raises as it comes. Through the register

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <QString>
+
 #include "platform/money/Currency.h"
 
 // The settlement columns of a title's row; an empty optional is an empty (NULL) field.
@@ -25,9 +27,26 @@ struct TValoresBaixa
     std::optional<Currency> VALOR_PAGO;
 };
 
+// What a settlement covered of a title and what is left of it, at two decimals (NBR 5891): the
+// value, the part of it the settlement covered (the amount paid less its charges, plus its
+// discount: charges are paid first) and the balance still owed (0 or less: none).
+struct TRestoBaixa
+{
+    Currency Real;
+    Currency Quitado;
+    Currency Saldo;
+};
+
 class TCalculoBaixa
 {
 public:
+    // AValor less ADesconto plus ADespesas less APago, each at two decimals; the same on both sides.
+    [[nodiscard]] static TRestoBaixa Resto(Currency AValor, Currency APago, Currency ADesconto, Currency ADespesas);
+    // Why the stored parts of a settlement do not add up, or empty when they do: the charges'
+    // total is the interest, fine, notary and other charges; the discount lies between 0 and the
+    // value; the amount paid between 0 and the value less the discount plus the charges.
+    [[nodiscard]] static QString RecusaPartes(Currency AValor, const TValoresBaixa& AValores);
+
     // Rates, charges and the two amounts that are empty or not positive become 0; the discount
     // and interest amounts are their rate of VALOR (rounded once to cents, NBR 5891; the whole
     // value above 100 %); DESPESAS_TOTAL is the bank-slip, notary and fine charges plus the

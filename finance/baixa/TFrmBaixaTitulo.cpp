@@ -158,7 +158,10 @@ TFrmBaixaTitulo::TFrmBaixaTitulo(std::unique_ptr<TFrmBaixaTituloLogica> ALogica,
     btnSair = botao("btnSair", QStringLiteral("Sai&r (Esc)"), Qt::Key_unknown, &TFrmBaixaTitulo::reject);
     layout->addLayout(botoes);
 
-    edtDesconto->installEventFilter(this);
+    // Leaving the discount rate, or a rate or charge after it, computes the amounts again: the
+    // amount paid follows every change of them (F4 computes too before it writes).
+    for (QLineEdit* e : {edtDesconto, edtJuros, edtMulta, edtCartorio, edtOutrasDespesas})
+        e->installEventFilter(this);
     connect(rgContaRecebimento, &QComboBox::currentIndexChanged, this, &TFrmBaixaTitulo::ConfigurarDestino);
 }
 
@@ -233,10 +236,11 @@ void TFrmBaixaTitulo::ConfigurarDestino(int AIndice)
 
 bool TFrmBaixaTitulo::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
-    // Leaving the discount rate computes the amounts.
-    if (AObjeto == edtDesconto && AEvento->type() == QEvent::FocusOut && pnlDados->isEnabled()) {
+    const bool campoDeValor = AObjeto == edtDesconto || AObjeto == edtJuros || AObjeto == edtMulta ||
+                              AObjeto == edtCartorio || AObjeto == edtOutrasDespesas;
+    if (campoDeValor && AEvento->type() == QEvent::FocusOut && pnlDados->isEnabled()) {
         LerCampos();
-        FLogica->CalcularValoresBaixa();
+        FLogica->AtualizarValoresBaixa();
         Exibir();
     }
     return QDialog::eventFilter(AObjeto, AEvento);
@@ -269,6 +273,9 @@ void TFrmBaixaTitulo::Focar(TCampoBaixa ACampo)
     case TCampoBaixa::Boleto:
         edtOutrasDespesas->setFocus();
         break;
+    case TCampoBaixa::PlanoConta:
+        edtPlanoConta->CaixaCodigo()->setFocus();
+        break;
     case TCampoBaixa::Nenhum:
         break;
     }
@@ -277,6 +284,10 @@ void TFrmBaixaTitulo::Focar(TCampoBaixa ACampo)
 void TFrmBaixaTitulo::btnBaixarClick()
 {
     LerCampos();
+    // F4 typed in a rate or charge leaves no field: the amounts are computed and shown before any
+    // question, so what is confirmed and stored is what the window shows.
+    FLogica->AtualizarValoresBaixa();
+    Exibir();
     TCampoBaixa foco = TCampoBaixa::Nenhum;
     if (FLogica->Baixar(foco)) {
         setWindowTitle(FLogica->Titulo());

@@ -6,6 +6,7 @@
 #include "finance/banco/TContasBancarias.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "core/TSistemaMensagens.h"
 #include "platform/money/Clock.h"
 
 namespace {
@@ -94,6 +95,8 @@ bool TFrmBaixaTituloLogica::Abrir(int ACodigo)
     QUITADO = q.field(QStringLiteral("QUITADO")).asString().trimmed();
     FLido = TTituloLido{q.field(QStringLiteral("VALOR")).asCurrency(), QUITADO};
     lerTitulo(q);
+    FEntradasCalculadas = entradasCalculo();
+    FContaLida = inteiro(ID_PLANO_CONTA);
     return true;
 }
 
@@ -155,6 +158,74 @@ void TFrmBaixaTituloLogica::CalcularValoresBaixa()
     DESPESAS_CARTORIO = texto(v.DESPESAS_CARTORIO);
     DESPESAS_MULTA = texto(v.DESPESAS_MULTA);
     VALOR_PAGO = texto(v.VALOR_PAGO);
+    FEntradasCalculadas = entradasCalculo();
+}
+
+QList<Currency> TFrmBaixaTituloLogica::entradasCalculo() const
+{
+    QList<Currency> e;
+    for (const QString* t : {&DESCONTO, &DESPESAS_JUROS, &DESPESAS_MULTA, &DESPESAS_CARTORIO, &DESPESAS_BOLETO})
+        e.append(moeda(*t).value_or(Currency(0)));
+    return e;
+}
+
+void TFrmBaixaTituloLogica::AtualizarValoresBaixa()
+{
+    if (entradasCalculo() != FEntradasCalculadas) {
+        CalcularValoresBaixa();
+        return;
+    }
+    const QString pago = VALOR_PAGO;
+    CalcularValoresBaixa();
+    VALOR_PAGO = pago;
+}
+
+TRestoBaixa TFrmBaixaTituloLogica::resto() const
+{
+    return TCalculoBaixa::Resto(moeda(VALOR).value_or(Currency(0)), moeda(VALOR_PAGO).value_or(Currency(0)),
+                                moeda(DESCONTOVALOR).value_or(Currency(0)), moeda(DESPESAS_TOTAL).value_or(Currency(0)));
+}
+
+bool TFrmBaixaTituloLogica::dataPagamentoValida(TCampoBaixa& AFoco) const
+{
+    QString motivo;
+    if (DATA.isValid() && DATA_PAGTO < DATA)
+        motivo = QStringLiteral("Data de pagamento não pode ser menor que a data do documento");
+    else if (DATA_PAGTO > Clock::today())
+        motivo = QStringLiteral("Data de pagamento não pode ser maior que a data de hoje");
+    if (motivo.isEmpty())
+        return true;
+    TSistemaMensagens::Informar(motivo);
+    AFoco = TCampoBaixa::DataPagamento;
+    return false;
+}
+
+bool TFrmBaixaTituloLogica::valoresDaBaixa(TCampoBaixa& AFoco)
+{
+    AtualizarValoresBaixa();
+    TValoresBaixa partes;
+    partes.DESCONTOVALOR = moeda(DESCONTOVALOR);
+    partes.DESPESAS_JUROSVALOR = moeda(DESPESAS_JUROSVALOR);
+    partes.DESPESAS_MULTA = moeda(DESPESAS_MULTA);
+    partes.DESPESAS_CARTORIO = moeda(DESPESAS_CARTORIO);
+    partes.DESPESAS_BOLETO = moeda(DESPESAS_BOLETO);
+    partes.DESPESAS_TOTAL = moeda(DESPESAS_TOTAL);
+    partes.VALOR_PAGO = moeda(VALOR_PAGO);
+    if (const QString recusa = TCalculoBaixa::RecusaPartes(moeda(VALOR).value_or(Currency(0)), partes);
+        !recusa.isEmpty()) {
+        TSistemaMensagens::Informar(recusa);
+        AFoco = TCampoBaixa::ValorPago;
+        return false;
+    }
+    // An entry picked in the window must be analytic; the title's own, as read, is left to the
+    // list of titles without one.
+    const std::optional<int> conta = inteiro(ID_PLANO_CONTA);
+    if (conta && conta != FContaLida && TBaixaTitulo::SemConta(FConexao, tabela(), CODIGO, conta)) {
+        TSistemaMensagens::Informar(TBaixaTitulo::MensagemSemConta);
+        AFoco = TCampoBaixa::PlanoConta;
+        return false;
+    }
+    return true;
 }
 
 TEdicaoBaixa TFrmBaixaTituloLogica::edicao() const

@@ -10,15 +10,17 @@
 #include <optional>
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include "finance/baixa/TBaixaTitulo.h"
+#include "finance/baixa/TCalculoBaixa.h"
 
 class Connection;
 class Query;
 
 // The field a refused settlement puts the focus on.
-enum class TCampoBaixa { Nenhum, DataPagamento, ValorPago, ContaCorrente, Desconto, Juros, Multa, Cartorio, Boleto };
+enum class TCampoBaixa { Nenhum, DataPagamento, ValorPago, ContaCorrente, Desconto, Juros, Multa, Cartorio, Boleto, PlanoConta };
 
 class TFrmBaixaTituloLogica
 {
@@ -34,8 +36,15 @@ public:
     [[nodiscard]] QString DadosConta(int AConta) const;
     // The company whose title this is: its accounts are the only ones offered and taken.
     [[nodiscard]] int Empresa() const { return FEmpresa; }
-    // The six steps over the amount texts (empty stays empty until computed).
+    // The six steps over the amount texts (empty stays empty until computed); the discount and
+    // charges computed from are kept as the last computation's.
     void CalcularValoresBaixa();
+    // Before a settlement is written, and whenever the window leaves a rate or a charge: when the
+    // discount or a charge differs from the last computation's, the six steps run again (the
+    // amount paid with them); otherwise the computed amounts (discount, interest, total charges)
+    // are brought in line and the amount paid, which the user may have typed or left empty, is
+    // kept.
+    void AtualizarValoresBaixa();
 
     // The choice "Conta Para Recebimento" by its index.
     virtual void ConfigurarDestino(int AIndice) = 0;
@@ -93,6 +102,17 @@ protected:
     // cents, rates with up to four decimals, none negative; empty is 0): the first one refused
     // is told with the reader's message and its field put in AFoco; False then.
     [[nodiscard]] bool valoresDigitadosLidos(TCampoBaixa& AFoco) const;
+    // The payment date between the title's issue and today (an empty one is refused before);
+    // told, with its field in AFoco, otherwise.
+    [[nodiscard]] bool dataPagamentoValida(TCampoBaixa& AFoco) const;
+    // After the typed amounts were read: AtualizarValoresBaixa, then the parts checked to add up
+    // (TCalculoBaixa::RecusaPartes) and the title's entry checked (TBaixaTitulo::SemConta); a
+    // refusal is told with its field in AFoco.
+    [[nodiscard]] bool valoresDaBaixa(TCampoBaixa& AFoco);
+    // What the settlement covers of the title and what is left, by the fields as they stand.
+    [[nodiscard]] TRestoBaixa resto() const;
+    // ATabela: FIN_CTAPAGAR or FIN_CTARECEBER.
+    [[nodiscard]] virtual QString tabela() const = 0;
     // Paid through a bank ('BANCO') without an account of the company: none typed, or a code
     // that is no account of it (another company's is refused as none).
     [[nodiscard]] bool SemContaBanco() const;
@@ -124,6 +144,12 @@ protected:
     // The amount and state Abrir read: the settlement names them (TOperacaoBaixa::Lido).
     std::optional<TTituloLido> FLido;
     bool FRelido = false;
+
+    // The discount rate and the charges as the last computation (or the opening) read them.
+    [[nodiscard]] QList<Currency> entradasCalculo() const;
+    QList<Currency> FEntradasCalculadas;
+    // The title's entry as Abrir read it.
+    std::optional<int> FContaLida;
 
 private:
     QString FSqlAbrir;

@@ -125,6 +125,9 @@ void TFormLancamentoBancario::Focar(TCampoBancario ACampo)
     case TCampoBancario::Historico:
         edtHistorico->setFocus();
         break;
+    case TCampoBancario::Documento:
+        edtDocumento->setFocus();
+        break;
     case TCampoBancario::Nenhum:
         break;
     }

@@ -1,6 +1,7 @@
 #include "finance/banco/TFormLancamentoBancarioLogica.h"
 
 #include "core/TClassificacaoErro.h"
+#include "finance/baixa/TBaixaTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/money/Clock.h"
 
@@ -74,6 +75,11 @@ TCampoBancario TFormLancamentoBancarioLogica::ValidarLancamento()
     if (Historico.trimmed().isEmpty()) {
         Mensagem(QStringLiteral("Informe o histórico da movimentação."));
         return TCampoBancario::Historico;
+    }
+    // The settlements' form is theirs alone: their reversals find their movements by a link.
+    if (TBaixaTitulo::DocumentoReservado(Documento)) {
+        Mensagem(TBaixaTitulo::MensagemDocumentoReservado(Documento));
+        return TCampoBancario::Documento;
     }
     FValorLido = *valor;
     return TCampoBancario::Nenhum;

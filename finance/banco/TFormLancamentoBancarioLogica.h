@@ -16,7 +16,7 @@
 class Connection;
 
 // The field a failed check puts the focus on.
-enum class TCampoBancario { Nenhum, Data, Conta, ContaDestino, Valor, Historico };
+enum class TCampoBancario { Nenhum, Data, Conta, ContaDestino, Valor, Historico, Documento };
 
 class TFormLancamentoBancarioLogica
 {

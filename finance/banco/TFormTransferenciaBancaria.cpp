@@ -113,6 +113,8 @@ void TFormTransferenciaBancaria::btnTransferirClick()
     case TCampoBancario::Historico:
         edtHistorico->setFocus();
         return;
+    case TCampoBancario::Documento:
+        return;
     }
 }
 

@@ -11,14 +11,20 @@ namespace {
 
 using ContasBancarias::Mensagem;
 
+// A transfer between two of the company's accounts: the two movements TPostagemBancaria writes,
+// told by their histories.
+const QString kTransferencia = QStringLiteral(
+    "(M.HISTORICO STARTING WITH 'TRANSFERÊNCIA PARA: ' OR M.HISTORICO STARTING WITH 'TRANSFERÊNCIA DE: ')");
+
 const QString kSelecao = QStringLiteral(
     "SELECT\n"
     "  M.DATA AS DATA_MOVIMENTACAO,\n"
     "  M.DC AS TIPO_MOVIMENTACAO,\n"
     // Each text cast on its own: a CASE of literals would pad the shorter ones to the longest.
-    "  CASE WHEN M.VLR_CREDITO > 0 THEN CAST('ENTRADA' AS VARCHAR(20))\n"
+    "  CASE WHEN ") + kTransferencia + QStringLiteral(" THEN CAST('TRANSFERÊNCIA' AS VARCHAR(20))\n"
+    "    WHEN M.VLR_CREDITO > 0 THEN CAST('ENTRADA' AS VARCHAR(20))\n"
     "    WHEN M.VLR_DEBITO > 0 THEN CAST('SAÍDA' AS VARCHAR(20))\n"
-    "    ELSE CAST('TRANSFERÊNCIA' AS VARCHAR(20)) END AS TIPO_OPERACAO,\n"
+    "    ELSE CAST('' AS VARCHAR(20)) END AS TIPO_OPERACAO,\n"
     "  CC.NOME_CORRENTISTA AS CONTA,\n"
     "  CAST('' AS VARCHAR(60)) AS CONTA_DESTINO,\n"
     "  CAST(CASE WHEN M.VLR_CREDITO > 0 THEN M.VLR_CREDITO WHEN M.VLR_DEBITO > 0 THEN M.VLR_DEBITO\n"
@@ -134,11 +140,11 @@ QString TFrmMovimentacoesBancariasLogica::MontarFiltros() const
     if (Filtros.TipoMovimentacao != u"TODOS")
         filtros += QStringLiteral(" AND M.DC = :DC");
     if (Filtros.TipoOperacao == u"ENTRADA")
-        filtros += QStringLiteral(" AND M.VLR_CREDITO > 0");
+        filtros += QStringLiteral(" AND M.VLR_CREDITO > 0 AND NOT ") + kTransferencia;
     else if (Filtros.TipoOperacao == u"SAÍDA")
-        filtros += QStringLiteral(" AND M.VLR_DEBITO > 0");
+        filtros += QStringLiteral(" AND M.VLR_DEBITO > 0 AND NOT ") + kTransferencia;
     else if (Filtros.TipoOperacao == u"TRANSFERÊNCIA")
-        filtros += QStringLiteral(" AND M.VLR_CREDITO = 0 AND M.VLR_DEBITO = 0");
+        filtros += QStringLiteral(" AND ") + kTransferencia;
     if (Filtros.ApenasConciliados)
         filtros += QStringLiteral(" AND M.EFETIVADO = 'SIM'");
     if (Filtros.ApenasEstornados)
@@ -169,6 +175,11 @@ void TFrmMovimentacoesBancariasLogica::CalcularTotais()
     FTotalSaidas = Currency(0);
     const QueryModel& m = *FModelo;
     for (int i = 0; i < m.rowCount(); ++i) {
+        // Only what is in force moves the balance: a pending entry (not effective) or one marked
+        // reversed is listed but not added.
+        if (m.field(i, QStringLiteral("CONCILIADO")).asString().trimmed() != u"SIM" ||
+            m.field(i, QStringLiteral("ESTORNADO")).asString().trimmed() == u"SIM")
+            continue;
         const QString tipo = m.field(i, QStringLiteral("TIPO_MOVIMENTACAO")).asString();
         const Currency valor = m.field(i, QStringLiteral("VALOR")).asCurrency();
         if (tipo == u"CREDITO")

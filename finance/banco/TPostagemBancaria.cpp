@@ -5,6 +5,7 @@
 #include "core/caixa/TOrdemTravas.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RetryOnConflict.h"
 #include "platform/db/TransactionGuard.h"
 
 namespace {
@@ -35,7 +36,22 @@ void TPostagemBancaria::antesDeConfirmar() const
 
 int TPostagemBancaria::Lancar(const TMovimentoBancario& AMovimento)
 {
+    // Another terminal wrote the account first: once its commit is in, the entry is written again
+    // over the balance as that left it (never inside a caller's transaction).
+    int codigo = 0;
+    (void)retryOnConflict(FConexao, [&] {
+        codigo = lancarUmaVez(AMovimento);
+        return true;
+    });
+    return codigo;
+}
+
+int TPostagemBancaria::lancarUmaVez(const TMovimentoBancario& AMovimento)
+{
     const auto guarda = iniciar(FConexao);
+    // The account first, as a transfer takes it: the balance moved below is the one committed.
+    if (AMovimento.EFETIVADO == u"SIM")
+        (void)TOrdemTravas::TravarContas(FConexao, nullptr, {AMovimento.CTA_CORRENTE});
     TMovimentoContaCorrente movimento(FConexao);
     const int codigo = movimento.InserirMovimento(AMovimento);
     if (AMovimento.EFETIVADO == u"SIM")
@@ -50,6 +66,11 @@ void TPostagemBancaria::AtualizarSaldoLancamento(TMovimentoContaCorrente& AMovim
 {
     try {
         AMovimento.MoverSaldo(ALancamento.CTA_CORRENTE, ALancamento.VLR_CREDITO, ALancamento.VLR_DEBITO);
+    } catch (const DbError& e) {
+        // Another terminal's write of the account is run again whole (retryOnConflict).
+        if (e.isLockConflict())
+            throw;
+        throw TErroSaldoLancamento(e.mensagem());
     } catch (const PlatformError& e) {
         throw TErroSaldoLancamento(e.mensagem());
     }

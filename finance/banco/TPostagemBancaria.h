@@ -65,7 +65,9 @@ public:
 
     // The entry: the movement and, when EFETIVADO is 'SIM', its balance change, committed
     // together. A failing insert raises the database's failure; a failing balance change raises
-    // TErroSaldoLancamento with its message. Either way nothing is kept. Returns the CODIGO.
+    // TErroSaldoLancamento with its message. Either way nothing is kept. An effective entry locks
+    // the account first; a conflict with another terminal's change of it ends this try and the
+    // entry is written again over the account as that left it (retryOnConflict). Returns the CODIGO.
     int Lancar(const TMovimentoBancario& AMovimento);
     // The transfer: the debit row on the origin, the credit row on the destination, the
     // refusing debit of the origin's balance and the destination's credit, committed together.
@@ -75,6 +77,7 @@ public:
     void Transferir(const TDadosTransferencia& ADados);
 
 private:
+    int lancarUmaVez(const TMovimentoBancario& AMovimento);
     void transferirUmaVez(const TDadosTransferencia& ADados);
     // The entry's balance change (SALDO moved by its credit or debit).
     void AtualizarSaldoLancamento(TMovimentoContaCorrente& AMovimento, const TMovimentoBancario& ALancamento);

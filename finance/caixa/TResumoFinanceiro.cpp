@@ -30,8 +30,8 @@ const QString SqlReforco = QStringLiteral(
     "WHERE CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO IN "
     "('REFOCO', 'SUPRIMENTO', 'SALDO INICIAL', 'ABERTURA') AND ") +
     TConsultaTotaisCaixa::EmVigor();
-// Receipts of titles in cash ('DUPLICATA-RE', document 'CTARECEBER:<title>'). A reversal of one
-// ('ESTORNO' under the same kind of document) is a line of its own, in the register it paid out
+// Receipts of titles in cash ('DUPLICATA-RE', linked to the title). A reversal of one
+// ('ESTORNO' linked to a receivable) is a line of its own, in the register it paid out
 // of: a receipt reversed in a later register counts as received in the first and reversed in the
 // second, never as a negative receipt.
 const QString SqlRecebimento = QStringLiteral(
@@ -44,7 +44,7 @@ const QString SqlEstornoRecebimento = QStringLiteral(
     "SELECT COUNT(*) AS QTD_MOVIMENTO_CAIXA, "
     "COALESCE(SUM(CAIXA_MOVIMENTO.VLR_CREDITO-CAIXA_MOVIMENTO.VLR_DEBITO),0) AS VLR_ESTORNO FROM CAIXA_MOVIMENTO "
     "WHERE CAIXA_MOVIMENTO.ESPECIE='DINHEIRO' AND CAIXA_MOVIMENTO.EFETIVADO='SIM' "
-    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='ESTORNO' AND CAIXA_MOVIMENTO.DOCUMENTO STARTING WITH 'CTARECEBER:' "
+    "AND CAIXA_MOVIMENTO.TIPO_MOVIMENTO='ESTORNO' AND CAIXA_MOVIMENTO.ID_CTARECEBER IS NOT NULL "
     "AND CAIXA_MOVIMENTO.ID_CAIXA=:ID_CAIXA AND ") +
     TConsultaTotaisCaixa::EmVigor();
 

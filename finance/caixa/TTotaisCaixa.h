@@ -12,7 +12,7 @@ class Connection;
 // One register's sums over its movements in force (a cancelled sale's movements left force);
 // each is 0 when the register has nothing to sum.
 struct TTotaisCaixa {
-    Currency VLR_DEBITO;    // every debit of the register, whatever its kind
+    Currency VLR_DEBITO;    // debits in money, cheque and debit or credit card: the kinds of the book's rows
     Currency VLR_CREDITO;   // credits in money, cheque and debit or credit card
     Currency VLR_DINHEIRO;  // money: credits minus debits
     Currency VLR_CHEQUE;    // cheque credits

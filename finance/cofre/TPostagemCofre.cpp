@@ -1,5 +1,6 @@
 #include "finance/cofre/TPostagemCofre.h"
 
+#include "core/caixa/TSaldoCaixa.h"
 #include "core/caixa/TTravaCofre.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -243,10 +244,14 @@ int TPostagemCofre::conferirUmaVez(int ACofre, int ACaixa, int AEmpresa, int AUs
                                   .arg(FormatDateTime(u"dd/mm/yyyy", caixa.field(0).asDateTime()), ANomeUsuario);
     RemoverConferencia(ACaixa, AEmpresa);
 
+    // The money the drawer held at its closing: the float, the cash in, less what already went
+    // to the safe (its withdrawals are the safe's already) or out. One rule with the counter's.
+    const Currency dinheiro = TSaldoCaixa::Dinheiro(FConexao, nullptr, ACaixa, AEmpresa);
+
     static const char* const kEspecies[] = {"DINHEIRO", "CARTAO", "CHEQUE", "PRAZO"};
     int linhas = 0;
     for (int i = 0; i < 4; ++i) {
-        const Currency valor = caixa.field(i + 1).asCurrency();
+        const Currency valor = i == 0 ? dinheiro : caixa.field(i + 1).asCurrency();
         if (valor <= Currency(0))
             continue;
         Query q(FConexao, QStringLiteral(

@@ -76,7 +76,9 @@ public:
     // The conference of closed register ACaixa into open safe ACofre, one transaction under the
     // locks of the safe's row and the register's: an earlier unconfirmed conference of it is
     // replaced by one row per kind above 0 (money, card, cheque, term), TIPO_MOVIMENTO
-    // 'CONFERENCIA', CONFERIDO 'NAO', VALOR_CAIXA the register's value. Raises TErroCofre
+    // 'CONFERENCIA', CONFERIDO 'NAO', VALOR_CAIXA the register's value (for money, the drawer's
+    // cash at its closing, TSaldoCaixa::Dinheiro: float and cash in, less the withdrawals the safe
+    // already holds and the payouts). Raises TErroCofre
     // "Cofre está fechado: Abra o Cofre" when the safe is no longer open, "Caixa já conferido."
     // when the register is no longer waiting, "Outro terminal está conferindo este caixa. Tente
     // novamente." when another terminal held it meanwhile. Returns the number of rows written.

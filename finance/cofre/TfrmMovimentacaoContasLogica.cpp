@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/ValorDigitado.h"
+#include "finance/baixa/TBaixaTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "platform/money/Format.h"
@@ -137,6 +138,8 @@ void TfrmMovimentacaoContasLogica::ValidarMovimentacao(const TEntrada& AEntrada)
         throw PlatformError(QStringLiteral("Selecione o destino da movimentação!"));
     if (AEntrada.Documento.trimmed().isEmpty())
         throw PlatformError(QStringLiteral("Informe o número do documento!"));
+    if (TBaixaTitulo::DocumentoReservado(AEntrada.Documento))
+        throw PlatformError(TBaixaTitulo::MensagemDocumentoReservado(AEntrada.Documento));
 }
 
 void TfrmMovimentacaoContasLogica::ExecutarMovimentacao(const TEntrada& AEntrada)

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -26,6 +27,7 @@
 
 #include "core/TSessaoEmpresa.h"
 #include "finance/BarraFinanceiro.h"
+#include "finance/demonstrativos/TFrmTitulosSemConta.h"
 #include "core/TdmConexao.h"
 #include "platform/money/Clock.h"
 #include "platform/money/FailureLog.h"
@@ -258,7 +260,14 @@ void TFrmDemonstrativos::CriarInterface()
     dre->addWidget(explicaContas);
     grdDRE02 = Grade(tsDRE, QStringLiteral("grdDRE02"), {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
     dre->addWidget(grdDRE02, 1);
+    lblSemLinha = Nomear(new QLabel(tsDRE), QStringLiteral("lblSemLinha"));
+    lblSemLinha->setWordWrap(true);
+    lblSemLinha->setStyleSheet(QStringLiteral("color: #B00020; font-weight: bold;"));
+    lblSemLinha->hide();
+    dre->addWidget(lblSemLinha);
     auto* botoes = new QHBoxLayout;
+    btnTitulosSemConta = BotaoFinanceiro(tsDRE, QStringLiteral("btnTitulosSemConta"), QStringLiteral("F9 | Títulos sem Conta"));
+    botoes->addWidget(btnTitulosSemConta);
     btnImprimir = BotaoFinanceiro(tsDRE, QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"));
     btnExportarExcel = BotaoFinanceiro(tsDRE, QStringLiteral("btnExportarExcel"), QStringLiteral("Exportar &Excel"));
     botoes->addStretch();
@@ -281,6 +290,16 @@ void TFrmDemonstrativos::CriarInterface()
     connect(BtnSair, &QPushButton::clicked, this, &TfrmUniversal::actSairExecute);
     connect(btnImprimir, &QPushButton::clicked, this, &TFrmDemonstrativos::btnImprimirClick);
     connect(btnExportarExcel, &QPushButton::clicked, this, &TFrmDemonstrativos::btnExportarExcelClick);
+    connect(btnTitulosSemConta, &QPushButton::clicked, this, &TFrmDemonstrativos::btnTitulosSemContaClick);
+    auto* titulosSemConta = new QAction(btnTitulosSemConta->text(), this);
+    titulosSemConta->setShortcut(QKeySequence(Qt::Key_F9));
+    titulosSemConta->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(titulosSemConta);
+    connect(titulosSemConta, &QAction::triggered, this, &TFrmDemonstrativos::btnTitulosSemContaClick);
+    // F9 is the D.R.E page's only: elsewhere the main window's F9 runs.
+    titulosSemConta->setEnabled(PageControl->currentWidget() == tsDRE);
+    connect(PageControl, &QStackedWidget::currentChanged, titulosSemConta,
+            [this, titulosSemConta] { titulosSemConta->setEnabled(PageControl->currentWidget() == tsDRE); });
     resize(1200, 800);
 }
 
@@ -466,4 +485,15 @@ void TFrmDemonstrativos::MostrarDRE()
 {
     PreencherGrade(grdDRE, FLogica.LinhasDRE());
     PreencherGrade(grdDRE02, FLogica.LinhasContas());
+    const QString semLinha = FLogica.TextoSemLinha();
+    lblSemLinha->setText(semLinha);
+    lblSemLinha->setVisible(!semLinha.isEmpty());
+}
+
+void TFrmDemonstrativos::btnTitulosSemContaClick()
+{
+    LerCampos();
+    TFrmTitulosSemConta janela(ConexaoDoPrograma(), FLogica.Empresa, this);
+    janela.exec();
+    AtualizarDemonstrativo(TTipoDemonstrativo::tdDRE, QStringLiteral("btnTitulosSemContaClick"));
 }

@@ -41,6 +41,8 @@ public:
     void btnAtualizarClick();
     void btnImprimirClick();
     void btnExportarExcelClick();
+    // "F9 | Títulos sem Conta": the titles without an analytic entry, then the D.R.E again.
+    void btnTitulosSemContaClick();
 
     QComboBox* lbEmpresa = nullptr;
     QDateEdit* DataInicio = nullptr;
@@ -66,6 +68,9 @@ public:
     QTableWidget* grdDRE02 = nullptr;
     QPushButton* btnImprimir = nullptr;
     QPushButton* btnExportarExcel = nullptr;
+    // The money on no line and the key to the titles without an entry.
+    QLabel* lblSemLinha = nullptr;
+    QPushButton* btnTitulosSemConta = nullptr;
 
 protected:
     void AposConfigurar() override;

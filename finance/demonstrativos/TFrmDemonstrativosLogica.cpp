@@ -23,15 +23,18 @@ const QString SqlFilial = QStringLiteral(
     "SELECT COALESCE(EMPRESA, 1) AS ID, EMPRESA, EMP_NOME, EMP_CIDADE FROM VIEW_EMPRESA ORDER BY EMPRESA");
 
 // Every figure of the window adds the sales in force (VIEW_VENDAS_VIGENTES, the one definition
-// of which sales count) of the chosen company, by their issue date.
+// of which sales count) of the chosen company, by their issue date. "Lucro Bruto" is the income
+// statement's: the sales less the cost of the goods as its cost line counts it, the period's
+// posted purchases by their total (VIEW_COMPRAS_LANCADAS).
 const QString SqlVendas = QStringLiteral(
     "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(V.TOTAL_NF), 0) AS TOTAL_NF, "
-    "COALESCE(SUM(V.TOTAL_NF), 0) - COALESCE(SUM(V.VLR_CUSTO_PRODUTO), 0) AS LUCRO_BRUTO, "
+    "COALESCE(SUM(V.TOTAL_NF), 0) - COALESCE((SELECT SUM(C.TOTAL_NF) FROM VIEW_COMPRAS_LANCADAS C "
+    "  WHERE C.EMPRESA = :EMPRESA AND C.DATA BETWEEN :DATAINICIO AND :DATAFIM), 0) AS LUCRO_BRUTO, "
     "CAST(:DATAFIM AS DATE) - CAST(:DATAINICIO AS DATE) + 1 AS DIAS "
     "FROM VIEW_VENDAS_VIGENTES V WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM");
 
-// The twelve months: from 11 months before the program's today to one month after it (:INICIO12,
-// :FIM12), as the window shows them.
+// The twelve months: the program's month and the eleven before it, each whole (:INICIO12 the
+// first day of the first, :FIM12 the last day of the program's), as the window shows them.
 const QString SqlVendasUltimos12Meses = QStringLiteral(
     "SELECT CASE MES WHEN 1 THEN 'JANEIRO' WHEN 2 THEN 'FEVEREIRO' WHEN 3 THEN 'MARÇO' WHEN 4 THEN 'ABRIL' "
     "WHEN 5 THEN 'MAIO' WHEN 6 THEN 'JUNHO' WHEN 7 THEN 'JULHO' WHEN 8 THEN 'AGOSTO' WHEN 9 THEN 'SETEMBRO' "
@@ -75,6 +78,17 @@ const QString SqlDRE02 = QStringLiteral(
     "LEFT JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
     "WHERE P.ID_DRE > 0 AND S.MAIOR > 0 "
     "ORDER BY P.ID_DRE, P.CODIGO");
+
+// The statement's money of the chosen company that no active line counts (see VIEW_DRE_LANCAMENTOS):
+// no entry, or an entry with no line.
+const QString SqlSemLinha = QStringLiteral(
+    "SELECT COALESCE(SUM(M.VALOR), 0) FROM VIEW_DRE_LANCAMENTOS M "
+    "WHERE M.EMPRESA = :EMPRESA AND M.DATA BETWEEN :DATAINICIO AND :DATAFIM "
+    "AND NOT EXISTS (SELECT 1 FROM PLANO_CONTAS_DETALHES P JOIN ESTRUTURA_DRE D ON D.CODIGO = P.ID_DRE "
+    "  WHERE P.CODIGO = M.CONTA AND COALESCE(D.ATIVO, 'SIM') = 'SIM' "
+    "  AND UPPER(TRIM(COALESCE(D.OPERACAO, 'SOMA'))) <> 'TOTALIZADOR')");
+const QString SqlTitulosSemConta =
+    QStringLiteral("SELECT COUNT(*) FROM VIEW_TITULOS_SEM_CONTA WHERE EMPRESA = :EMPRESA");
 
 void LigarPeriodo(Query& AQuery, const QDate& AInicio, const QDate& AFim)
 {
@@ -176,9 +190,11 @@ Currency TFrmDemonstrativosLogica::Media(Currency ATotal, int ADivisor)
 QString TFrmDemonstrativosLogica::ExplicacaoDRE()
 {
     return QStringLiteral("Uma linha por linha do DRE, só da empresa escolhida: vendas concluídas (canceladas fora), "
-                          "compras pelo total da nota, títulos a receber e a pagar quitados pelo valor pago (os que "
-                          "nasceram de uma venda ou compra não contam de novo). Deduções aparecem negativas; as "
-                          "linhas de total mostram o resultado acumulado até elas.");
+                          "compras lançadas pelo total da nota (o custo das mercadorias, como no \"Lucro Bruto\" da "
+                          "análise), títulos a receber e a pagar quitados pelo valor pago (os que nasceram de uma venda "
+                          "ou compra não contam de novo); juros, multas e descontos de qualquer título nas contas da "
+                          "empresa para eles. Deduções aparecem negativas; as linhas de total mostram o resultado "
+                          "acumulado até elas.");
 }
 
 QString TFrmDemonstrativosLogica::ExplicacaoContas()
@@ -287,8 +303,12 @@ void TFrmDemonstrativosLogica::GerarGraficos()
         const QDate hoje = Clock::today();
         const auto ligar = [this, &hoje](Query& AQuery) {
             AQuery.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
-            AQuery.param(QStringLiteral("INICIO12")).setDate(TDateTime::fromDate(hoje.addMonths(-11)));
-            AQuery.param(QStringLiteral("FIM12")).setDate(TDateTime::fromDate(hoje.addMonths(1)));
+            // Twelve whole months: from the first day of the month eleven months back to the last
+            // day of this one.
+            const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(-11);
+            const QDate fim = QDate(hoje.year(), hoje.month(), 1).addMonths(1).addDays(-1);
+            AQuery.param(QStringLiteral("INICIO12")).setDate(TDateTime::fromDate(inicio));
+            AQuery.param(QStringLiteral("FIM12")).setDate(TDateTime::fromDate(fim));
         };
         Query q(FConnection, SqlVendasUltimos12Meses);
         ligar(q);
@@ -311,10 +331,27 @@ void TFrmDemonstrativosLogica::GerarGraficos()
     });
 }
 
+QString TFrmDemonstrativosLogica::TextoSemLinha() const
+{
+    if (FSemLinha == Currency(0) && FTitulosSemConta == 0)
+        return {};
+    QString texto;
+    if (FSemLinha != Currency(0))
+        texto = QStringLiteral("R$ %1 pagos ou recebidos no período não estão em nenhuma linha do DRE: títulos sem conta "
+                               "analítica, contas sem linha do DRE ou contas da empresa para juros, multas e descontos "
+                               "não informadas (Configurações da empresa, \"Plano de Contas Padrão\"). ")
+                    .arg(FormatFloat(u"#,##0.00", FSemLinha));
+    if (FTitulosSemConta > 0)
+        texto += QStringLiteral("%1 título(s) sem conta analítica: F9 | Títulos sem Conta.").arg(FTitulosSemConta);
+    return texto.trimmed();
+}
+
 void TFrmDemonstrativosLogica::AtualizaGridDRE()
 {
     FLinhasDRE.clear();
     FLinhasContas.clear();
+    FSemLinha = Currency(0);
+    FTitulosSemConta = 0;
     FRelatorio.reset();
     Passo(QStringLiteral("AtualizaGridDRE"), [&] {
         Query sp(FConnection, SqlDRE);
@@ -327,8 +364,18 @@ void TFrmDemonstrativosLogica::AtualizaGridDRE()
         contas.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
         QList<TLinhaDRE> linhasContas = LerLinhas(contas, QStringLiteral("ID"), QStringLiteral("NOME"));
         Consultou(QStringLiteral("QryDRE02"));
+        Query semLinha(FConnection, SqlSemLinha);
+        LigarPeriodo(semLinha, DataInicio, DataFim);
+        semLinha.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
+        semLinha.open();
+        const Currency valorSemLinha = semLinha.field(0).asCurrency();
+        Query semConta(FConnection, SqlTitulosSemConta);
+        semConta.param(QStringLiteral("EMPRESA")).setInteger(Empresa);
+        semConta.open();
         FLinhasDRE = linhas;
         FLinhasContas = linhasContas;
+        FSemLinha = valorSemLinha;
+        FTitulosSemConta = semConta.field(0).asInteger();
         FInicioDRE = DataInicio;
         FFimDRE = DataFim;
     });

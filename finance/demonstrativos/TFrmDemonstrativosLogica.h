@@ -125,6 +125,13 @@ public:
     [[nodiscard]] const TDadosGrafico& CompraVenda() const { return FCompraVenda; }
     [[nodiscard]] const QList<TLinhaDRE>& LinhasDRE() const { return FLinhasDRE; }
     [[nodiscard]] const QList<TLinhaDRE>& LinhasContas() const { return FLinhasContas; }
+    // The money of the last DRE refresh that reaches no line (a title without an analytic entry,
+    // an entry without a DRE line, a company without an entry for a charge), and how many of the
+    // company's titles wait for an entry (VIEW_TITULOS_SEM_CONTA); the window's sentence for both,
+    // empty when there is nothing to tell.
+    [[nodiscard]] Currency SemLinha() const { return FSemLinha; }
+    [[nodiscard]] int TitulosSemConta() const { return FTitulosSemConta; }
+    [[nodiscard]] QString TextoSemLinha() const;
 
     // The printout of both DRE grids of the last DRE refresh through the report previewer; kept
     // for the exports. Without the print right it shows "Você não tem permissão para imprimir."
@@ -168,6 +175,8 @@ private:
     TDadosGrafico FCompraVenda;
     QList<TLinhaDRE> FLinhasDRE;
     QList<TLinhaDRE> FLinhasContas;
+    Currency FSemLinha;
+    int FTitulosSemConta = 0;
     QDate FInicioDRE;
     QDate FFimDRE;
     std::optional<ReportDocument> FRelatorio;

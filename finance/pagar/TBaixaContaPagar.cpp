@@ -1,6 +1,7 @@
 #include "finance/pagar/TBaixaContaPagar.h"
 
 #include "core/TUtilitarios.h"
+#include "finance/baixa/TCalculoBaixa.h"
 #include "platform/db/Query.h"
 #include "platform/money/TDateTime.h"
 
@@ -46,7 +47,9 @@ void TBaixaContaPagar::executarProcedimento(const TOperacaoBaixa& AOperacao, con
 
 Currency TBaixaContaPagar::saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
 {
-    return ATitulo.VALOR.arredondarABNT(2) - AEdicao.VALOR_PAGO.value_or(Currency(0)).arredondarABNT(2);
+    return TCalculoBaixa::Resto(ATitulo.VALOR, AEdicao.VALOR_PAGO.value_or(Currency(0)),
+                                AEdicao.DESCONTOVALOR.value_or(Currency(0)), AEdicao.DESPESAS_TOTAL.value_or(Currency(0)))
+        .Saldo;
 }
 
 void TBaixaContaPagar::inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo)

@@ -26,7 +26,7 @@ public:
 
 protected:
     void executarProcedimento(const TOperacaoBaixa& AOperacao, const TTitulo& ATitulo, const QString& AAcao) override;
-    // VALOR less VALOR_PAGO, both at two decimals (NBR 5891).
+    // The value less what was paid of it and discounted (TCalculoBaixa::Resto).
     [[nodiscard]] Currency saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const override;
     // Due the payment date + 30 days.
     void inserirComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao, Currency ASaldo) override;

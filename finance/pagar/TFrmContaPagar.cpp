@@ -254,9 +254,9 @@ void TFrmContaPagar::btnBaixarClick()
 void TFrmContaPagar::btnEstornarClick()
 {
     int caixa = 0;
-    if (!FLogica->PodeIniciarEstorno(caixa))
-        return;
     const std::optional<int> titulo = TituloSelecionado();
+    if (!FLogica->PodeIniciarEstorno(caixa, titulo.value_or(0)))
+        return;
     if (!titulo) {
         TSistemaMensagens::Avisar(QStringLiteral("Primeiro você deve localize um documento"));
         return;

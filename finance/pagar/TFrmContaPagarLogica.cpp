@@ -4,6 +4,7 @@
 #include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "core/TfrmUniversal.h"
+#include "finance/baixa/TBaixaTitulo.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
 #include "platform/ui/MessagePresenter.h"
@@ -136,8 +137,13 @@ bool TFrmContaPagarLogica::PodeIniciarBaixa(int& ACaixa) const
     return PodeIniciarEdicao() && caixaAberto(ACaixa);
 }
 
-bool TFrmContaPagarLogica::PodeIniciarEstorno(int& ACaixa) const
+bool TFrmContaPagarLogica::PodeIniciarEstorno(int& ACaixa, int ATitulo) const
 {
-    return temDireito(QStringLiteral("EXCLUIR"), QStringLiteral("Você não tem permissão para excluir registros.")) &&
-           caixaAberto(ACaixa);
+    if (!temDireito(QStringLiteral("EXCLUIR"), QStringLiteral("Você não tem permissão para excluir registros.")))
+        return false;
+    ACaixa = CaixaDoUsuario();
+    if (ACaixa > 0 || (ATitulo > 0 && !TBaixaTitulo::EstornoMoveCaixa(FConexao, QStringLiteral("FIN_CTAPAGAR"), ATitulo)))
+        return true;
+    TSistemaMensagens::Avisar(QStringLiteral("Usuário não esta com caixa aberto"));
+    return false;
 }

@@ -69,7 +69,10 @@ public:
     [[nodiscard]] bool PodeIniciarInclusao() const;
     [[nodiscard]] bool PodeIniciarEdicao() const;
     [[nodiscard]] bool PodeIniciarBaixa(int& ACaixa) const;
-    [[nodiscard]] bool PodeIniciarEstorno(int& ACaixa) const;
+    // The reversal's right, and the user's open register (ACaixa) when reversing title ATitulo
+    // puts cash back into a register; a reversal that moves no cash (paid from a bank account or
+    // with nothing paid) needs none (ACaixa 0 then).
+    [[nodiscard]] bool PodeIniciarEstorno(int& ACaixa, int ATitulo = 0) const;
     // ID of the user's open register on this terminal and company (QryCaixaUsuario); 0 for none.
     [[nodiscard]] static int CaixaDoUsuario();
 

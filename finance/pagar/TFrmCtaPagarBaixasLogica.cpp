@@ -51,13 +51,12 @@ QString TFrmCtaPagarBaixasLogica::Titulo() const
 
 QString TFrmCtaPagarBaixasLogica::PerguntaComplementar() const
 {
-    const Currency real = moeda(VALOR).value_or(Currency(0)).arredondarABNT(2);
-    const Currency pago = moeda(VALOR_PAGO).value_or(Currency(0)).arredondarABNT(2);
+    const TRestoBaixa r = resto();
     const QString mascara = QStringLiteral("###,##0.00");
     return QStringLiteral("Contas a Pagar\r\no Valor pago é menor que o valor real. Deseja gerar uma parcela "
                           "complementar?\r\nValor Real.........: ") +
-           FormatFloat(mascara, real) + QStringLiteral("\r\nValor Pago.........: ") + FormatFloat(mascara, pago) +
-           QStringLiteral("\r\nSaldo Complementar.: ") + FormatFloat(mascara, real - pago) + QStringLiteral("\r\n");
+           FormatFloat(mascara, r.Real) + QStringLiteral("\r\nValor Pago.........: ") + FormatFloat(mascara, r.Quitado) +
+           QStringLiteral("\r\nSaldo Complementar.: ") + FormatFloat(mascara, r.Saldo) + QStringLiteral("\r\n");
 }
 
 bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
@@ -78,7 +77,9 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
         AFoco = TCampoBaixaPagar::DataPagamento;
         return false;
     }
-    if (!valoresDigitadosLidos(AFoco))
+    if (!dataPagamentoValida(AFoco))
+        return false;
+    if (!valoresDigitadosLidos(AFoco) || !valoresDaBaixa(AFoco))
         return false;
     const Currency pago = moeda(VALOR_PAGO).value_or(Currency(0));
     if (pago <= Currency(0) &&
@@ -100,10 +101,9 @@ bool TFrmCtaPagarBaixasLogica::Baixar(TCampoBaixaPagar& AFoco)
         return false;
     }
     // Asked before writing: the amounts are known now, and the answer goes into the same
-    // transaction. The discount is not added to the paid amount here.
-    const Currency real = moeda(VALOR).value_or(Currency(0)).arredondarABNT(2);
+    // transaction. What is left is the value less what was paid of it and discounted.
     const bool complementar =
-        real > pago.arredondarABNT(2) && TSistemaMensagens::Confirmar(PerguntaComplementar(), QStringLiteral("Confirmação"));
+        resto().Saldo > Currency(0) && TSistemaMensagens::Confirmar(PerguntaComplementar(), QStringLiteral("Confirmação"));
     if (!postar([&] { FBaixa->Baixar(operacao(), edicao(), complementar); }))
         return false;
     Abrir(CODIGO);

@@ -46,4 +46,5 @@ public:
 
 protected:
     void lerTitulo(const Query& AConsulta) override;
+    [[nodiscard]] QString tabela() const override { return QStringLiteral("FIN_CTAPAGAR"); }
 };

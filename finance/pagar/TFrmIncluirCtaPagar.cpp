@@ -158,6 +158,9 @@ void TFrmIncluirCtaPagar::btnSalvarClick()
     case TCampoEntradaPagar::Valor:
         edtValor->setFocus();
         return;
+    case TCampoEntradaPagar::PlanoConta:
+        edtPlanoConta->CaixaCodigo()->setFocus();
+        return;
     case TCampoEntradaPagar::Recusado:
         // Told; the window stays for "Cancelar".
         return;

@@ -112,12 +112,29 @@ TConfigPesquisa TFrmIncluirCtaPagarLogica::PesquisaPlanoContas()
 {
     TConfigPesquisa p;
     p.Sql = QStringLiteral("SELECT CODIGO, CODIGO_PLANO, NOME FROM PLANO_CONTAS_DETALHES");
+    p.Filtro = QStringLiteral("TRIM(TIPO) = 'ANALITICA' AND COALESCE(ATIVO, 'SIM') = 'SIM'");
     p.Ordem = QStringLiteral("CODIGO_PLANO");
     p.Campos = {{QStringLiteral("NOME"), QStringLiteral("Nome"), TTipoBusca::tbContem, true, QString(), 260},
                 {QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), TTipoBusca::tbComecaCom},
                 {QStringLiteral("CODIGO"), QStringLiteral("Código")}};
     p.CampoRetorno = QStringLiteral("CODIGO");
     return p;
+}
+
+const QString TFrmIncluirCtaPagarLogica::MensagemContaAnalitica = QStringLiteral(
+    "Informe uma conta analítica do Plano de Contas (F8 pesquisa): sem ela o título não entra em nenhuma linha do "
+    "DRE.");
+
+bool TFrmIncluirCtaPagarLogica::ContaAnalitica(Connection& AConexao, const QString& ACodigo)
+{
+    bool ok = false;
+    const int conta = ACodigo.trimmed().toInt(&ok);
+    if (!ok || conta <= 0)
+        return false;
+    Query q(AConexao, QStringLiteral("SELECT 1 FROM PLANO_CONTAS_DETALHES WHERE CODIGO = :CODIGO AND TRIM(TIPO) = 'ANALITICA'"));
+    q.param(QStringLiteral("CODIGO")).setInteger(conta);
+    q.open();
+    return !q.eof();
 }
 
 TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
@@ -129,6 +146,10 @@ TCampoEntradaPagar TFrmIncluirCtaPagarLogica::Salvar()
     const std::optional<Currency> valor = ValorDoTitulo(VALOR);
     if (!valor)
         return TCampoEntradaPagar::Valor;
+    if (!ContaAnalitica(FConexao, ID_PLANO_CONTA)) {
+        caixa(MensagemContaAnalitica);
+        return TCampoEntradaPagar::PlanoConta;
+    }
     try {
         gravar(*valor);
     } catch (const TErroBaixa& e) {

@@ -15,7 +15,7 @@ class Connection;
 
 // What a save refused puts the focus on; Recusado: the title can no longer be changed as it was
 // seen (settled, cancelled or held by another terminal meanwhile), told, nothing written.
-enum class TCampoEntradaPagar { Nenhum, Documento, Valor, Recusado };
+enum class TCampoEntradaPagar { Nenhum, Documento, Valor, PlanoConta, Recusado };
 
 class TFrmIncluirCtaPagarLogica
 {
@@ -37,10 +37,15 @@ public:
     // Active suppliers or customers (both registers have the same columns).
     [[nodiscard]] static TConfigPesquisa PesquisaPessoaAtiva(const QString& tabela);
     [[nodiscard]] static TConfigPesquisa PesquisaFornecedor();
+    // The chart's analytic entries only: a title's money lands on the entry's line.
     [[nodiscard]] static TConfigPesquisa PesquisaPlanoContas();
+    // Whether the typed text names an analytic entry of the chart (a group has no line of its own).
+    [[nodiscard]] static bool ContaAnalitica(Connection& AConexao, const QString& ACodigo);
+    // "Informe uma conta analítica do Plano de Contas ...", the entry windows' refusal.
+    static const QString MensagemContaAnalitica;
 
-    // The checks (told as plain message boxes; an amount the reader refuses, with its message)
-    // and the save. An edit writes only while the title, locked, is still open. The field to
+    // The checks (told as plain message boxes; an amount the reader refuses, with its message;
+    // an entry that is none or a group, MensagemContaAnalitica) and the save. An edit writes only while the title, locked, is still open. The field to
     // focus when refused.
     TCampoEntradaPagar Salvar();
 

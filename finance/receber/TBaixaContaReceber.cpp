@@ -1,6 +1,7 @@
 #include "finance/receber/TBaixaContaReceber.h"
 
 #include "core/TUtilitarios.h"
+#include "finance/baixa/TCalculoBaixa.h"
 #include "platform/db/Query.h"
 #include "platform/money/TDateTime.h"
 
@@ -10,13 +11,10 @@ TBaixaContaReceber::TBaixaContaReceber(Connection& AConexao)
 {
 }
 
-TValoresRecebimento TBaixaContaReceber::Valores(Currency AValor, Currency APago, Currency ADesconto)
+TValoresRecebimento TBaixaContaReceber::Valores(Currency AValor, Currency APago, Currency ADesconto, Currency ADespesas)
 {
-    TValoresRecebimento v;
-    v.Real = AValor.arredondarABNT(2);
-    v.Recebido = (APago.arredondarABNT(2) + ADesconto.arredondarABNT(2)).arredondarABNT(2);
-    v.Saldo = (v.Real - v.Recebido).arredondarABNT(2);
-    return v;
+    const TRestoBaixa r = TCalculoBaixa::Resto(AValor, APago, ADesconto, ADespesas);
+    return {r.Real, r.Quitado, r.Saldo};
 }
 
 QString TBaixaContaReceber::HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente)
@@ -95,7 +93,8 @@ QString TBaixaContaReceber::recusaEstorno(const TTitulo& ATitulo)
 QString TBaixaContaReceber::colunasEdicao(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
 {
     const TValoresRecebimento v = Valores(ATitulo.VALOR, AEdicao.VALOR_PAGO.value_or(Currency(0)),
-                                          AEdicao.DESCONTOVALOR.value_or(Currency(0)));
+                                          AEdicao.DESCONTOVALOR.value_or(Currency(0)),
+                                          AEdicao.DESPESAS_TOTAL.value_or(Currency(0)));
     return v.Recebido == v.Real ? QStringLiteral(", STATUS_RECEBIMENTO = 'RECEBIDO'") : QString();
 }
 
@@ -122,7 +121,7 @@ void TBaixaContaReceber::executarProcedimento(const TOperacaoBaixa& AOperacao, c
 Currency TBaixaContaReceber::saldoComplementar(const TTitulo& ATitulo, const TEdicaoBaixa& AEdicao) const
 {
     return Valores(ATitulo.VALOR, AEdicao.VALOR_PAGO.value_or(Currency(0)),
-                   AEdicao.DESCONTOVALOR.value_or(Currency(0)))
+                   AEdicao.DESCONTOVALOR.value_or(Currency(0)), AEdicao.DESPESAS_TOTAL.value_or(Currency(0)))
         .Saldo;
 }
 

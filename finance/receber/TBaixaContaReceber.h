@@ -18,8 +18,8 @@
 
 #include "finance/baixa/TBaixaTitulo.h"
 
-// The receipt's amounts at two decimals (NBR 5891): the title's value, the amount received
-// counting the discount, and the balance still owed.
+// The receipt's amounts at two decimals (NBR 5891): the title's value, the part of it received
+// (the amount received less its charges, plus the discount), and the balance still owed.
 struct TValoresRecebimento
 {
     Currency Real;
@@ -32,7 +32,8 @@ class TBaixaContaReceber : public TBaixaTitulo
 public:
     explicit TBaixaContaReceber(Connection& AConexao);
 
-    [[nodiscard]] static TValoresRecebimento Valores(Currency AValor, Currency APago, Currency ADesconto);
+    [[nodiscard]] static TValoresRecebimento Valores(Currency AValor, Currency APago, Currency ADesconto,
+                                                     Currency ADespesas = Currency(0));
     // The texts the movement carries (the customer after " - ", possibly empty).
     [[nodiscard]] static QString HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente);
     [[nodiscard]] static QString HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente);

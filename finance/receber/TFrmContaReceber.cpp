@@ -316,9 +316,10 @@ void TFrmContaReceber::btnBaixarClick()
 void TFrmContaReceber::btnEstornarClick()
 {
     int caixa = 0;
-    if (!FLogica->PodeIniciarEstorno(caixa))
+    const std::optional<int> titulo = TituloSelecionado(true);
+    if (!FLogica->PodeIniciarEstorno(caixa, titulo.value_or(0)))
         return;
-    if (const std::optional<int> titulo = TituloSelecionado(true))
+    if (titulo)
         AbrirBaixas(*titulo, TFrmCtaReceberBaixas::TModo::Estornar, caixa);
 }
 

@@ -6,6 +6,7 @@
 #include "core/TSistemaMensagens.h"
 #include "core/TUtilitarios.h"
 #include "core/TfrmUniversal.h"
+#include "finance/baixa/TBaixaTitulo.h"
 #include "finance/pagar/TFrmContaPagarLogica.h"
 #include "platform/db/Query.h"
 #include "platform/db/QueryModel.h"
@@ -190,12 +191,14 @@ bool TFrmContaReceberLogica::PodeIniciarBaixa(int& ACaixa) const
     return linhas(*FAbertos) > 0;
 }
 
-bool TFrmContaReceberLogica::PodeIniciarEstorno(int& ACaixa) const
+bool TFrmContaReceberLogica::PodeIniciarEstorno(int& ACaixa, int ATitulo) const
 {
     if (!temDireito(QStringLiteral("EXCLUIR"), QStringLiteral("Você não tem permissão para excluir registros.")))
         return false;
     ACaixa = TFrmContaPagarLogica::CaixaDoUsuario();
-    if (ACaixa <= 0) {
+    const bool semCaixa =
+        ATitulo > 0 && !TBaixaTitulo::EstornoMoveCaixa(FConexao, QStringLiteral("FIN_CTARECEBER"), ATitulo);
+    if (ACaixa <= 0 && !semCaixa) {
         TSistemaMensagens::Informar(QStringLiteral("Usuário não esta com caixa aberto"));
         return false;
     }

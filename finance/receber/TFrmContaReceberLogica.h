@@ -82,7 +82,9 @@ public:
     [[nodiscard]] bool PodeIniciarInclusao() const;
     [[nodiscard]] bool PodeIniciarEdicao() const;
     [[nodiscard]] bool PodeIniciarBaixa(int& ACaixa) const;
-    [[nodiscard]] bool PodeIniciarEstorno(int& ACaixa) const;
+    // As the payables' (TFrmContaPagarLogica::PodeIniciarEstorno): a title received into a bank
+    // account or with no destination is reversed without a register.
+    [[nodiscard]] bool PodeIniciarEstorno(int& ACaixa, int ATitulo = 0) const;
 
     // The company's counter down payments with a fraction of a cent and no amount received
     // (TEntradasSemValorPago), read again; the notice over the lists names them and the key that

@@ -41,13 +41,11 @@ QString TFrmCtaReceberBaixasLogica::Titulo() const
 
 QString TFrmCtaReceberBaixasLogica::PerguntaComplementar() const
 {
-    const TValoresRecebimento v = TBaixaContaReceber::Valores(
-        moeda(VALOR).value_or(Currency(0)), moeda(VALOR_PAGO).value_or(Currency(0)),
-        moeda(DESCONTOVALOR).value_or(Currency(0)));
+    const TRestoBaixa v = resto();
     const QString mascara = QStringLiteral("###,##0.00");
     return QStringLiteral("Contas a Receber\r\no Valor pago é menor que o valor real. \rDeseja gerar uma parcela "
                           "complementar?\r\n\r\nValor Real.........: ") +
-           FormatFloat(mascara, v.Real) + QStringLiteral("\r\nValor Pago.........: ") + FormatFloat(mascara, v.Recebido) +
+           FormatFloat(mascara, v.Real) + QStringLiteral("\r\nValor Pago.........: ") + FormatFloat(mascara, v.Quitado) +
            QStringLiteral("\r\nSaldo Complementar.: ") + FormatFloat(mascara, v.Saldo) + QStringLiteral("\r\n");
 }
 
@@ -69,22 +67,18 @@ bool TFrmCtaReceberBaixasLogica::Baixar(TCampoBaixaReceber& AFoco)
         return recusar("Documento já foi baixado", TCampoBaixaReceber::Nenhum);
     if (!DATA_PAGTO.isValid())
         return recusar("Informe a data de pagamento do Documento", TCampoBaixaReceber::DataPagamento);
-    if (DATA.isValid() && DATA_PAGTO < DATA)
-        return recusar("Data de pagamento não pode ser menor que a data do documento",
-                       TCampoBaixaReceber::DataPagamento);
-    if (!valoresDigitadosLidos(AFoco))
+    if (!dataPagamentoValida(AFoco))
+        return false;
+    if (!valoresDigitadosLidos(AFoco) || !valoresDaBaixa(AFoco))
         return false;
     if (moeda(VALOR_PAGO).value_or(Currency(0)) <= Currency(0))
         return recusar("Informe o valor pago", TCampoBaixaReceber::ValorPago);
     if (SemContaBanco())
         return recusar("Informe um conta BANCO", TCampoBaixaReceber::ContaCorrente);
     // Asked before writing: the amounts are known now, and the answer goes into the same
-    // transaction. The amount received counts the discount.
-    const TValoresRecebimento v = TBaixaContaReceber::Valores(
-        moeda(VALOR).value_or(Currency(0)), moeda(VALOR_PAGO).value_or(Currency(0)),
-        moeda(DESCONTOVALOR).value_or(Currency(0)));
+    // transaction. What is left is the value less what was paid of it and discounted.
     const bool complementar =
-        v.Real > v.Recebido && TSistemaMensagens::Confirmar(PerguntaComplementar(), QStringLiteral("Confirmação"));
+        resto().Saldo > Currency(0) && TSistemaMensagens::Confirmar(PerguntaComplementar(), QStringLiteral("Confirmação"));
     TOperacaoBaixa op = operacao();
     op.NomeCliente = NomeCliente;
     if (!postar([&] { FBaixa->Baixar(op, edicao(), complementar); }))

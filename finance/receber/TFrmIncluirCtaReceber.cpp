@@ -181,6 +181,9 @@ void TFrmIncluirCtaReceber::btnSalvarClick()
     case TCampoEntradaReceber::Valor:
         edtValor->setFocus();
         return;
+    case TCampoEntradaReceber::PlanoConta:
+        edtPlanoConta->CaixaCodigo()->setFocus();
+        return;
     case TCampoEntradaReceber::Recusado:
         // Told; the window stays for "Cancelar".
         return;

@@ -118,6 +118,10 @@ TCampoEntradaReceber TFrmIncluirCtaReceberLogica::Salvar()
     const std::optional<Currency> valor = ValorDoTitulo(VALOR);
     if (!valor)
         return TCampoEntradaReceber::Valor;
+    if (!TFrmIncluirCtaPagarLogica::ContaAnalitica(FConexao, ID_PLANO_CONTA)) {
+        TSistemaMensagens::Informar(TFrmIncluirCtaPagarLogica::MensagemContaAnalitica);
+        return TCampoEntradaReceber::PlanoConta;
+    }
     try {
         gravar(*valor);
     } catch (const TErroBaixa& e) {

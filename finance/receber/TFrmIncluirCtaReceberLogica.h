@@ -19,7 +19,7 @@ class Connection;
 
 // What a save refused puts the focus on; Recusado: the title can no longer be changed as it was
 // seen (settled, cancelled or held by another terminal meanwhile), told, nothing written.
-enum class TCampoEntradaReceber { Nenhum, Valor, Recusado };
+enum class TCampoEntradaReceber { Nenhum, Valor, PlanoConta, Recusado };
 
 class TFrmIncluirCtaReceberLogica
 {

@@ -57,8 +57,10 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
     ASSERT_EQ(l.Contas().size(), 2u);
     EXPECT_EQ(l.Contas()[0].DESCRICAO, QStringLiteral("BRADESCO - Ag: 002 Cc: 222-0"));
     ASSERT_EQ(l.Atualizar(), TFrmMovimentacoesBancariasLogica::TResultado::Atualizado);
+    // A row of no value is neither an entry nor a withdrawal, and no transfer (a transfer is told
+    // by its history).
     EXPECT_EQ(linhas(l), (QStringList{QStringLiteral("D2:SAÍDA:80,00:NAO:NAO"), QStringLiteral("D1:ENTRADA:100,00:SIM:NAO"),
-                                      QStringLiteral("D3:TRANSFERÊNCIA:0,00:SIM:SIM")}));
+                                      QStringLiteral("D3::0,00:SIM:SIM")}));
     const QueryModel& m = l.Modelo();
     QStringList titulos;
     for (int c = 0; c < 12; ++c)
@@ -67,9 +69,10 @@ TEST_F(MovimentacoesLogica, BrowserColumnsDefaultsAndMessages)
                                                  "Forma Pagto,Conciliado,Estornado,Histórico"));
     EXPECT_EQ(m.columnName(12), QStringLiteral("ID_MOVIMENTACAO"));
     EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("31/07/2025"));
+    // The totals add what is in force: the pending 80,00 is listed and not taken out.
     EXPECT_EQ(l.TotalEntradas().toText(2), QStringLiteral("100,00"));
-    EXPECT_EQ(l.TotalSaidas().toText(2), QStringLiteral("80,00"));
-    EXPECT_EQ(ContasBancarias::Moeda(l.SaldoPeriodo()), QStringLiteral("R$ 20,00"));
+    EXPECT_EQ(l.TotalSaidas().toText(2), QStringLiteral("0,00"));
+    EXPECT_EQ(ContasBancarias::Moeda(l.SaldoPeriodo()), QStringLiteral("R$ 100,00"));
 
     // The row actions.
     tela.answer(true);
@@ -128,6 +131,11 @@ TEST_P(FiltrosMovimentacao, SelectTheRows)
               QStringLiteral("ESTORNADO"));
     movimento(4, 2, kHoje, QStringLiteral("DEBITO"), QStringLiteral("7,5"), QStringLiteral("SIM"),
               QStringLiteral("ESTORNADO pelo banco"));
+    // A transfer of 20 from account 1 to account 2, its two rows as the transfer writes them.
+    movimento(5, 1, kHoje, QStringLiteral("DEBITO"), QStringLiteral("20"));
+    movimento(6, 2, kHoje, QStringLiteral("CREDITO"), QStringLiteral("20"));
+    executar(QStringLiteral("UPDATE CONTA_CORRENTE_MOVIMENTO SET HISTORICO = IIF(CODIGO = 5, 'TRANSFERÊNCIA PARA: BRADESCO',"
+                            " 'TRANSFERÊNCIA DE: ITAU LOJA') WHERE CODIGO IN (5, 6)"));
     TFrmMovimentacoesBancariasLogica l(dm.DBConexao, 1, 1);
     l.CarregarContas();
     l.Filtros.Conta = c.conta;
@@ -144,17 +152,18 @@ TEST_P(FiltrosMovimentacao, SelectTheRows)
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FiltrosMovimentacao,
-    ::testing::Values(CasoFiltro{"Todos", 0, "TODOS", "TODOS", false, false, "D4,D3,D2,D1"},
-                      CasoFiltro{"Conta", 2, "TODOS", "TODOS", false, false, "D4,D3"},
-                      CasoFiltro{"Credito", 0, "CREDITO", "TODOS", false, false, "D3,D1"},
-                      CasoFiltro{"Debito", 0, "DEBITO", "TODOS", false, false, "D4,D2"},
+    ::testing::Values(CasoFiltro{"Todos", 0, "TODOS", "TODOS", false, false, "D6,D5,D4,D3,D2,D1"},
+                      CasoFiltro{"Conta", 2, "TODOS", "TODOS", false, false, "D6,D4,D3"},
+                      CasoFiltro{"Credito", 0, "CREDITO", "TODOS", false, false, "D6,D3,D1"},
+                      CasoFiltro{"Debito", 0, "DEBITO", "TODOS", false, false, "D5,D4,D2"},
+                      // A transfer's rows are transfers, neither entries nor withdrawals.
                       CasoFiltro{"Entrada", 0, "TODOS", "ENTRADA", false, false, "D1"},
                       CasoFiltro{"Saida", 0, "TODOS", "SAÍDA", false, false, "D4,D2"},
-                      CasoFiltro{"Transferencia", 0, "TODOS", "TRANSFERÊNCIA", false, false, "D3"},
-                      CasoFiltro{"Conciliados", 0, "TODOS", "TODOS", true, false, "D4,D3,D1"},
+                      CasoFiltro{"Transferencia", 0, "TODOS", "TRANSFERÊNCIA", false, false, "D6,D5"},
+                      CasoFiltro{"Conciliados", 0, "TODOS", "TODOS", true, false, "D6,D5,D4,D3,D1"},
                       CasoFiltro{"Estornados", 0, "TODOS", "TODOS", false, true, "D4,D3"},
                       CasoFiltro{"Combinados", 2, "DEBITO", "SAÍDA", true, true, "D4"},
-                      CasoFiltro{"ContaEDebito", 1, "DEBITO", "TODOS", false, false, "D2"},
+                      CasoFiltro{"ContaEDebito", 1, "DEBITO", "TODOS", false, false, "D5,D2"},
                       // A type that is no item of the list reaches the database only as a value.
                       CasoFiltro{"AspasNoTipo", 0, "CREDITO' OR '1'='1", "TODOS", false, false, ""}),
     [](const auto& caso) { return std::string(caso.param.nome); });

@@ -132,6 +132,7 @@ TEST_F(TodaVendaContadaEmpresas, SettlementOffersAndTakesOnlyTheTitlesCompanysAc
              entrada.Novo(0);
              entrada.DOCUMENTO = QStringLiteral("REC-%1").arg(e);
              entrada.VALOR = QStringLiteral("100");
+             entrada.ID_PLANO_CONTA = QStringLiteral("205");
              entrada.Salvar();
              return valor(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTARECEBER WHERE EMPRESA = :E"), {{"E", e}}).toInt();
          },
@@ -142,6 +143,7 @@ TEST_F(TodaVendaContadaEmpresas, SettlementOffersAndTakesOnlyTheTitlesCompanysAc
              entrada.Novo();
              entrada.DOCUMENTO = QStringLiteral("PAG-%1").arg(e);
              entrada.VALOR = QStringLiteral("100");
+             entrada.ID_PLANO_CONTA = QStringLiteral("283");
              EXPECT_EQ(entrada.Salvar(), TCampoEntradaPagar::Nenhum);
              return valor(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTAPAGAR WHERE EMPRESA = :E"), {{"E", e}}).toInt();
          },

@@ -53,8 +53,9 @@ TEST_F(LivroCaixa, TotalsOfTheChosenRegisterByKind)
 
     struct Caso { int caixa; QString esperado; int movimentos; };
     const Caso casos[] = {
-        // 'PRAZO' and 'PIX' stay out of the grid and the credits; the PIX debit counts.
-        {8, u"1.244,56|7,51|0,00|1.252,07|5,00|1.247,07"_s, 3},
+        // 'PRAZO' and 'PIX' stay out of the grid, the credits and the debits (the PIX refund of
+        // 5,00 too): every box covers the grid's kinds.
+        {8, u"1.244,56|7,51|0,00|1.252,07|0,00|1.252,07"_s, 3},
         {7, u"0,00|0,00|120,00|150,00|30,00|120,00"_s, 3},
         {99, kZeros, 0},
     };

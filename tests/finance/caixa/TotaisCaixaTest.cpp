@@ -50,10 +50,12 @@ TEST_F(TotaisCaixa, SixBoxesByKind)
         {"abertura 50, venda 100 em dinheiro, sangria 30",
          {{u"DINHEIRO", u"50,00", u"0"}, {u"DINHEIRO", u"100,00", u"0"}, {u"DINHEIRO", u"0", u"30,00"}},
          {u"0,00"_s, u"0,00"_s, u"120,00"_s, u"150,00"_s, u"30,00"_s, u"120,00"_s}},
-        {"prazo e pix fora do crédito, seus débitos contam",
+        // The book's rows are money, cheque and cards: its debits cover the same kinds.
+        {"prazo e pix fora do crédito e do débito",
          {{u"PRAZO", u"80,00", u"0"}, {u"PIX", u"25,00", u"0"}, {u"PIX", u"0", u"5,00"},
-          {u"C-CREDITO", u"40,00", u"0"}, {u"C-DEBITO", u"10,00", u"0"}, {u"CHEQUE", u"15,00", u"0"}},
-         {u"50,00"_s, u"15,00"_s, u"0,00"_s, u"65,00"_s, u"5,00"_s, u"60,00"_s}},
+          {u"C-CREDITO", u"40,00", u"0"}, {u"C-DEBITO", u"10,00", u"0"}, {u"CHEQUE", u"15,00", u"0"},
+          {u"CHEQUE", u"0", u"2,00"}},
+         {u"50,00"_s, u"15,00"_s, u"0,00"_s, u"65,00"_s, u"2,00"_s, u"63,00"_s}},
         {"milhares", {{u"DINHEIRO", u"1.234,56", u"0"}, {u"CHEQUE", u"1.000,00", u"0"}},
          {u"0,00"_s, u"1.000,00"_s, u"1.234,56"_s, u"2.234,56"_s, u"0,00"_s, u"2.234,56"_s}},
         {"caixa sem movimento", {},
@@ -83,9 +85,10 @@ TEST_F(TotaisCaixa, EveryBoxEqualsItsSumToTheCent)
         const Currency debito = i % 5 == 0 ? Currency::fromRaw((i * 104729LL) % 500009) : Currency();
         movimento(42, especie, credito, debito);
         movimento(43, especies[(i + 1) % 6], debito, credito);
-        esperado.VLR_DEBITO += debito;
-        if (i % 6 < 4)
+        if (i % 6 < 4) {
+            esperado.VLR_DEBITO += debito;
             esperado.VLR_CREDITO += credito;
+        }
         if (especie == u"DINHEIRO"_s)
             esperado.VLR_DINHEIRO += credito - debito;
         if (especie == u"CHEQUE"_s)
@@ -99,6 +102,7 @@ TEST_F(TotaisCaixa, EveryBoxEqualsItsSumToTheCent)
     EXPECT_EQ(t.VLR_DINHEIRO, esperado.VLR_DINHEIRO);
     EXPECT_EQ(t.VLR_CHEQUE, esperado.VLR_CHEQUE);
     EXPECT_EQ(t.VLR_CARTAO, esperado.VLR_CARTAO);
-    EXPECT_EQ(t.VLR_DEBITO.toText(), soma(u"VLR_DEBITO"_s, 42));
+    EXPECT_EQ(t.VLR_DEBITO.toText(),
+              soma(u"IIF(ESPECIE IN ('DINHEIRO', 'CHEQUE', 'C-CREDITO', 'C-DEBITO'), VLR_DEBITO, 0)"_s, 42));
     EXPECT_EQ(TConsultaTotaisCaixa::Textos(t).Saldo, FormatFloat(u"###,##0.00", esperado.Saldo()));
 }

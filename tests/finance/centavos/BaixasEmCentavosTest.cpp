@@ -107,7 +107,7 @@ TEST_F(FinancasEmCentavosBaixas, EveryStoredAndMovedAmountHasTwoDecimalsAndTheCl
         Baixa banco = baixa;
         banco.contaBanco = QStringLiteral("3");
         const int p = lancarPagar(QStringLiteral("P-%1").arg(c.nome), QString::fromUtf8(c.valor), 330);
-        ASSERT_TRUE(baixarPagar(p, banco)) << ultimaMensagem().toStdString();
+        ASSERT_TRUE(baixarPagar(p, banco)) << textosMensagens().join(u'|').toStdString();
         EXPECT_EQ(colunas(QStringLiteral("FIN_CTAPAGAR"), p), esperado);
         EXPECT_EQ(valorDinheiro(QStringLiteral("SELECT SUM(VLR_DEBITO - VLR_CREDITO) FROM CONTA_CORRENTE_MOVIMENTO"
                                                " WHERE DOCUMENTO = 'CTAPAGAR:' || :C"),

@@ -5,11 +5,21 @@
 #include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
 #include "finance/receber/TFrmCtaReceberBaixasLogica.h"
 #include "finance/receber/TFrmIncluirCtaReceberLogica.h"
+#include "platform/money/Clock.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 
 namespace {
 
 const QString kTerminal = QStringLiteral("CAIXA-01");
+
+// What the settlement leaves of the title, by the fields as typed: the value less what was paid
+// of it (its charges first) and the discount.
+Currency resto(const TFrmBaixaTituloLogica& l)
+{
+    return TCalculoBaixa::Resto(ValorDigitado::Valor(l.VALOR), ValorDigitado::Valor(l.VALOR_PAGO),
+                                ValorDigitado::Valor(l.DESCONTOVALOR), ValorDigitado::Valor(l.DESPESAS_TOTAL))
+        .Saldo;
+}
 
 template <class L>
 void preencher(L& l, const FinancasEmCentavos::Baixa& b)
@@ -40,6 +50,11 @@ void FinancasEmCentavos::SetUp()
                             " 2000, 2000, 'SIM')"));
     executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, EMPRESA, NOME, ATIVO) VALUES (5, 1, 'ATACADO', 'SIM')"));
     executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, ATIVO) VALUES (9, 1, 'MARIA', 'SIM')"));
+    // The company's entries for a settlement's charges, as a new company gets them
+    // ("Configurações da Empresa", "Plano de Contas Padrão").
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_RECEBJUROS = 335,"
+                            " PLA_CONTAS_RECEBEMULTA = 333, PLA_CONTAS_DESC_RECEBIDO = 334, PLA_CONTAS_PGTOJUROS = 330,"
+                            " PLA_CONTAS_PGTOMULTA = 377, PLA_CONTAS_DESC_CONCEDIDO = 331 WHERE EMPRESA = 1"));
 }
 
 int FinancasEmCentavos::abrirTurno(const QString& saldo)
@@ -79,16 +94,37 @@ int FinancasEmCentavos::lancarReceber(const QString& documento, const QString& v
     return valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTARECEBER"));
 }
 
+namespace {
+
+// A payment is typed on its day or later (its date lies between the issue and today): the clock
+// is at the payment date while the window settles, and back afterwards.
+class DiaDoPagamento
+{
+public:
+    DiaDoPagamento(ScopedClock& ARelogio, const QDate& AData) : FRelogio(ARelogio), FAntes(ARelogio.now())
+    {
+        if (AData.isValid() && AData > FAntes.date())
+            FRelogio.set(QDateTime(AData, FAntes.time()));
+    }
+    ~DiaDoPagamento() { FRelogio.set(FAntes); }
+
+private:
+    ScopedClock& FRelogio;
+    QDateTime FAntes;
+};
+
+} // namespace
+
 bool FinancasEmCentavos::baixarPagar(int codigo, const Baixa& b)
 {
+    const DiaDoPagamento dia(relogio, b.data);
     TFrmCtaPagarBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
     EXPECT_TRUE(l.Abrir(codigo));
     l.IniciarBaixa();
     preencher(l, b);
-    // "Deseja baixar esta parcela?", then the complementary question when less is paid.
+    // "Deseja baixar esta parcela?", then the complementary question when something is left.
     tela.answer(true);
-    const Currency real = ValorDigitado::Valor(l.VALOR);
-    if (ValorDigitado::Valor(l.VALOR_PAGO) < real && ValorDigitado::Valor(l.VALOR_PAGO) > Currency())
+    if (ValorDigitado::Valor(l.VALOR_PAGO) > Currency() && resto(l) > Currency())
         tela.answer(b.complementar);
     TCampoBaixa foco = TCampoBaixa::Nenhum;
     return l.Baixar(foco);
@@ -96,14 +132,13 @@ bool FinancasEmCentavos::baixarPagar(int codigo, const Baixa& b)
 
 bool FinancasEmCentavos::baixarReceber(int codigo, const Baixa& b)
 {
+    const DiaDoPagamento dia(relogio, b.data);
     TFrmCtaReceberBaixasLogica l(dm.DBConexao, 1, 7, FCaixa, kTerminal);
     EXPECT_TRUE(l.Abrir(codigo));
     l.IniciarBaixa();
     l.NomeCliente = QStringLiteral("MARIA");
     preencher(l, b);
-    const TValoresRecebimento v = TBaixaContaReceber::Valores(
-        ValorDigitado::Valor(l.VALOR), ValorDigitado::Valor(l.VALOR_PAGO), ValorDigitado::Valor(l.DESCONTOVALOR));
-    if (v.Real > v.Recebido && v.Recebido > Currency())
+    if (ValorDigitado::Valor(l.VALOR_PAGO) > Currency() && resto(l) > Currency())
         tela.answer(b.complementar);
     TCampoBaixa foco = TCampoBaixa::Nenhum;
     return l.Baixar(foco);

@@ -306,6 +306,7 @@ TEST_F(FinancasEmCentavosDigitados, ReadableAmountsAreStoredAsTyped)
     r.Novo(9);
     r.DOCUMENTO = QStringLiteral("R-2");
     r.VALOR = QStringLiteral("1.234,50");
+    r.ID_PLANO_CONTA = QStringLiteral("205");
     ASSERT_EQ(r.Salvar(), TCampoEntradaReceber::Nenhum);
     TFrmIncluirCtaPagarLogica p(dm.DBConexao, 1);
     ASSERT_TRUE(p.Editar(pagar));

@@ -83,10 +83,13 @@ void CofreTeste::caixaFechado(int id, const QString& dinheiro, const QString& de
               {"DE", QVariant::fromValue(Currency::fromText(debito))},
               {"CR", QVariant::fromValue(Currency::fromText(credito))},
               {"CH", QVariant::fromValue(Currency::fromText(cheque))}});
-    if (Currency::fromText(prazo) != Currency(0))
-        GravarComCaixaAberto(dm.DBConexao, id, [&] {
-            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC,"
-                                    " VLR_CREDITO, VLR_DEBITO) VALUES (:ID, 1, 'VENDA', 'PRAZO', 'CREDITO', :V, 0)"),
-                     {{"ID", id}, {"V", QVariant::fromValue(Currency::fromText(prazo))}});
-        });
+    // The cash the drawer held at its closing is what its money movements leave: the shift's
+    // cash sales, as the counter posts them.
+    for (const auto& [especie, valor] : {std::pair{QStringLiteral("DINHEIRO"), dinheiro}, std::pair{QStringLiteral("PRAZO"), prazo}})
+        if (Currency::fromText(valor) != Currency(0))
+            GravarComCaixaAberto(dm.DBConexao, id, [&] {
+                executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC,"
+                                        " VLR_CREDITO, VLR_DEBITO) VALUES (:ID, 1, 'VENDA', :E, 'CREDITO', :V, 0)"),
+                         {{"ID", id}, {"E", especie}, {"V", QVariant::fromValue(Currency::fromText(valor))}});
+            });
 }

@@ -22,7 +22,8 @@ protected:
                         const QString& conferido = QStringLiteral("SIM"), int caixa = 0,
                         const QString& tipo = QString());
     // A closed register of company 1 opened on 30/07/2025 on "CX01", waiting for its
-    // conference, with its closing values (cards as debit and credit) and `prazo` in term sales.
+    // conference, with its closing values (cards as debit and credit), its cash sales of
+    // `dinheiro` (the drawer's cash, no float) and `prazo` in term sales.
     void caixaFechado(int id, const QString& dinheiro, const QString& debito, const QString& credito,
                       const QString& cheque, const QString& prazo);
     // The rows of a query, columns joined by "|".

@@ -18,9 +18,13 @@ protected:
         prepararBanco(QStringLiteral("cofre"));
         if (IsSkipped())
             return;
+        // A shift of 300 in cash sales and 20 in cheques, closed.
         executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA,"
-                                " VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE) VALUES (4, 1, 'CX01', 'FECHADO', '2025-07-30',"
+                                " VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE) VALUES (4, 1, 'CX01', 'ABERTO', '2025-07-30',"
                                 " 300, 20)"));
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, ESPECIE, DC, VLR_CREDITO,"
+                                " VLR_DEBITO) VALUES (4, 1, 'VENDA', 'DINHEIRO', 'CREDITO', 300, 0)"));
+        executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 4"));
     }
     std::pair<QString, QString> aoMesmoTempo(const std::function<void(TPostagemCofre&)>& acao)
     {

@@ -64,15 +64,16 @@ TEST_F(Demonstrativos, CardsEqualTheSalesOfTheCompanyAndPeriod)
         const char* nome;
         int empresa;
         QDate inicio, fim;
-        // QTDCLIENTES, TOTAL_NF, LUCRO_BRUTO, MEDIA_DIARIA, TICKET_MEDIO, DIAS
+        // QTDCLIENTES, TOTAL_NF, LUCRO_BRUTO (the sales less the period's posted purchases, as the
+        // income statement's cost line), MEDIA_DIARIA, TICKET_MEDIO, DIAS
         int quantidade;
         const char *total, *lucro, *media, *ticket;
         int dias;
     };
     const Caso casos[] = {
-        {"julho, empresa 1", 1, QDate(2025, 7, 1), QDate(2025, 7, 31), 3, "400,00", "220,00", "12,90", "133,33", 31},
-        {"julho, empresa 2", 2, QDate(2025, 7, 1), QDate(2025, 7, 31), 1, "333,00", "300,00", "10,74", "333,00", 31},
-        {"o último dia conta", 1, QDate(2025, 7, 31), QDate(2025, 7, 31), 1, "49,65", "29,65", "49,65", "49,65", 1},
+        {"julho, empresa 1", 1, QDate(2025, 7, 1), QDate(2025, 7, 31), 3, "400,00", "250,00", "12,90", "133,33", 31},
+        {"julho, empresa 2", 2, QDate(2025, 7, 1), QDate(2025, 7, 31), 1, "333,00", "333,00", "10,74", "333,00", 31},
+        {"o último dia conta", 1, QDate(2025, 7, 31), QDate(2025, 7, 31), 1, "49,65", "-100,35", "49,65", "49,65", 1},
         {"um dia: 100,01 / 2", 1, QDate(2025, 5, 1), QDate(2025, 5, 1), 2, "100,01", "100,01", "100,01", "50,00", 1},
         {"um dia: 100,03 / 2", 1, QDate(2025, 5, 2), QDate(2025, 5, 2), 2, "100,03", "100,03", "100,03", "50,02", 1},
         {"sem vendas", 1, QDate(2024, 2, 1), QDate(2024, 2, 29), 0, "0,00", "0,00", "0,00", "0,00", 29},
@@ -155,14 +156,15 @@ TEST_F(Demonstrativos, InvalidPeriodAndNestedRefresh)
     EXPECT_TRUE(textos().isEmpty());
 }
 
-// The twelve months up to one month after the clock's today, for the chosen company: its sales
-// in force by their issue date, and its purchases once posted by their invoice date (23:59 of a
-// month's last day stays in that month). Worked out by hand.
+// The twelve whole months up to the clock's month, for the chosen company: its sales in force by
+// their issue date, and its purchases once posted by their invoice date (23:59 of a month's last
+// day stays in that month). Worked out by hand.
 TEST_F(Demonstrativos, ChartsCountTheCompanysSalesInForceAndPostedPurchasesOverTheYear)
 {
     const QDate hoje = Clock::today();
-    const QDate inicio = hoje.addMonths(-11);
-    const QDate fim = hoje.addMonths(1);
+    // From the first day of the month eleven months back to the last day of this month.
+    const QDate inicio = QDate(hoje.year(), hoje.month(), 1).addMonths(-11);
+    const QDate fim = QDate(hoje.year(), hoje.month(), 1).addMonths(1).addDays(-1);
     const QString saida = QStringLiteral("SAIDA");
     inserirVenda(1, QStringLiteral("FATURADO"), saida, inicio, QStringLiteral("10,01"));
     inserirVenda(1, QStringLiteral("FATURADO"), saida, inicio.addDays(-1), QStringLiteral("9000"));
@@ -179,6 +181,7 @@ TEST_F(Demonstrativos, ChartsCountTheCompanysSalesInForceAndPostedPurchasesOverT
     inserirCompra(QDateTime(ultimoDia, QTime(23, 59, 0)), QStringLiteral("321,09"));
     inserirCompra(QDateTime(ultimoDia.addDays(1), QTime(0, 0, 0)), QStringLiteral("0,91"));
     inserirCompra(QDateTime(fim, QTime(23, 59, 59)), QStringLiteral("5,55"));
+    inserirCompra(QDateTime(fim.addDays(1), QTime(0, 0, 0)), QStringLiteral("5000"));
     inserirCompra(QDateTime(inicio.addDays(-1), QTime(23, 59, 59)), QStringLiteral("6000"));
     inserirCompra(QDateTime(hoje, QTime(9, 0)), QStringLiteral("4000"), 0, false);
 
@@ -194,11 +197,11 @@ TEST_F(Demonstrativos, ChartsCountTheCompanysSalesInForceAndPostedPurchasesOverT
     ASSERT_EQ(g1.Series.size(), 1);
     EXPECT_EQ(g1.Series[0].Nome, QStringLiteral("Faturamento"));
     EXPECT_EQ(g1.Series[0].Cor, QColor(82, 115, 233));
-    // Company 1's sales in force: the first day of the window, today's off-line NFC-e, the NF-e
-    // of the window's last day. Not the other company's, the entry, the open, status-less or
-    // cancelled sales, nor what falls outside.
-    EXPECT_EQ(g1.Rotulos, (QStringList{Rotulo(inicio), Rotulo(hoje), Rotulo(fim)}));
-    EXPECT_EQ(g1.Series[0].Valores, (QList<Currency>{dinheiro("10,01"), dinheiro("60,06"), dinheiro("70,07")}));
+    // Company 1's sales in force: the window's first day, today's off-line NFC-e and the NF-e of
+    // the month's last day (the clock's today is one). Not the other company's, the entry, the
+    // open, status-less or cancelled sales, nor the days before and after the whole months.
+    EXPECT_EQ(g1.Rotulos, (QStringList{Rotulo(inicio), Rotulo(hoje)}));
+    EXPECT_EQ(g1.Series[0].Valores, (QList<Currency>{dinheiro("10,01"), dinheiro("130,13")}));
 
     const TDadosGrafico& g2 = logica.CompraVenda();
     EXPECT_EQ(g2.Nome, QStringLiteral("g2"));
@@ -209,12 +212,10 @@ TEST_F(Demonstrativos, ChartsCountTheCompanysSalesInForceAndPostedPurchasesOverT
     EXPECT_EQ(g2.Series[1].Nome, QStringLiteral("Compras"));
     EXPECT_EQ(g2.Series[1].Cor, QColor(255, 99, 132));
     // The same sales; the posted purchases only (not today's 4000,00).
-    EXPECT_EQ(g2.Rotulos, (QStringList{Rotulo(inicio), Rotulo(ultimoDia), Rotulo(ultimoDia.addDays(1)), Rotulo(hoje),
-                                       Rotulo(fim)}));
-    EXPECT_EQ(g2.Series[0].Valores,
-              (QList<Currency>{dinheiro("10,01"), Currency(), Currency(), dinheiro("60,06"), dinheiro("70,07")}));
+    EXPECT_EQ(g2.Rotulos, (QStringList{Rotulo(inicio), Rotulo(ultimoDia), Rotulo(ultimoDia.addDays(1)), Rotulo(hoje)}));
+    EXPECT_EQ(g2.Series[0].Valores, (QList<Currency>{dinheiro("10,01"), Currency(), Currency(), dinheiro("130,13")}));
     EXPECT_EQ(g2.Series[1].Valores,
-              (QList<Currency>{Currency(), dinheiro("321,09"), dinheiro("0,91"), Currency(), dinheiro("5,55")}));
+              (QList<Currency>{Currency(), dinheiro("321,09"), dinheiro("0,91"), dinheiro("5,55")}));
 }
 
 // The income statement of July: the procedure's lines (adding, subtracting and running totals)
@@ -345,7 +346,7 @@ TEST_F(Demonstrativos, WindowSwitchesPagesAndShowsTheLoadingState)
     EXPECT_EQ(j->btnAnaliseVendas->text(), QStringLiteral("Análise de\rvendas"));
     // The cards of July for company 1.
     EXPECT_EQ(j->edtVendasLiquidas->text(), QStringLiteral("400,00"));
-    EXPECT_EQ(j->edtLucroBruto->text(), QStringLiteral("220,00"));
+    EXPECT_EQ(j->edtLucroBruto->text(), QStringLiteral("250,00"));
     EXPECT_EQ(j->edtMediaDiaria->text(), QStringLiteral("12,90"));
     EXPECT_EQ(j->edtClientesAtendidos->text(), QStringLiteral("3"));
     EXPECT_EQ(j->edtTicketMedio->text(), QStringLiteral("133,33"));

@@ -149,9 +149,16 @@ TEST_F(ContasPagarLogica, EntryDefaultsChecksAndSave)
     l.VALOR = QStringLiteral("0");
     EXPECT_EQ(l.Salvar(), TCampoEntradaPagar::Valor);
     l.VALOR = QStringLiteral("250,40");
+    // Saved only with an analytic entry of the chart (a group such as 4 has no line).
+    EXPECT_EQ(l.Salvar(), TCampoEntradaPagar::PlanoConta);
+    l.ID_PLANO_CONTA = QStringLiteral("4");
+    EXPECT_EQ(l.Salvar(), TCampoEntradaPagar::PlanoConta);
+    l.ID_PLANO_CONTA = QStringLiteral("283");
     EXPECT_EQ(l.Salvar(), TCampoEntradaPagar::Nenhum);
     EXPECT_EQ(ditos(), (QStringList{QStringLiteral("É Obrigatorio o numero do Documento!"),
-                                    QStringLiteral("É Obrigatorio inserir o valor!")}));
+                                    QStringLiteral("É Obrigatorio inserir o valor!"),
+                                    TFrmIncluirCtaPagarLogica::MensagemContaAnalitica,
+                                    TFrmIncluirCtaPagarLogica::MensagemContaAnalitica}));
     const int codigo = valor(QStringLiteral("SELECT MAX(CODIGO) FROM FIN_CTAPAGAR")).toInt();
     TFrmIncluirCtaPagarLogica edicao(dm.DBConexao, 1);
     ASSERT_TRUE(edicao.Editar(codigo));
@@ -237,18 +244,14 @@ TEST_F(ContasPagarLogica, SettlementAmountsQuestionAndReversal)
     l.CalcularValoresBaixa();
     EXPECT_EQ(QStringList({l.DESCONTOVALOR, l.DESPESAS_JUROSVALOR, l.DESPESAS_TOTAL, l.VALOR_PAGO}),
               (QStringList{QStringLiteral("100,00"), QStringLiteral("20,00"), QStringLiteral("30,00"), QStringLiteral("930,00")}));
-    // Paid less than the value because of the discount: the question comes all the same; No.
+    // Paid less than the value by the discount alone: nothing is left, no remainder is offered.
     l.DESPESAS_JUROS = l.DESPESAS_MULTA = l.DESPESAS_CARTORIO = l.DESPESAS_BOLETO = QStringLiteral("0");
     l.CalcularValoresBaixa();
     ASSERT_EQ(l.VALOR_PAGO, QStringLiteral("900,00"));
     tela.answer(true);
-    tela.answer(false);
     TCampoBaixaPagar foco = TCampoBaixaPagar::Nenhum;
     EXPECT_TRUE(l.Baixar(foco));
     EXPECT_EQ(ditos(), (QStringList{QStringLiteral("Deseja baixar esta parcela?"),
-                                    QStringLiteral("Contas a Pagar\r\no Valor pago é menor que o valor real. Deseja gerar"
-                                                   " uma parcela complementar?\r\nValor Real.........: 1.000,00\r\n"
-                                                   "Valor Pago.........: 900,00\r\nSaldo Complementar.: 100,00\r\n"),
                                     QStringLiteral("Baixa realizada com sucesso!")}));
     EXPECT_EQ(l.Titulo(), QStringLiteral("Contas a Pagar - [Titulo já foi baixado]"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO, DESCONTOVALOR, BANCO_CAIXA FROM FIN_CTAPAGAR")),
@@ -264,8 +267,13 @@ TEST_F(ContasPagarLogica, SettlementAmountsQuestionAndReversal)
                                     QStringLiteral("Documento DOC foi reaberto.")}));
     EXPECT_EQ(r.Titulo(), QStringLiteral("Contas a Pagar - [Titulo Aberto]"));
     EXPECT_EQ(liquidoCaixa(10), QStringLiteral("0"));
+    // Paid 900 with no discount this time (the reversed settlement's 10 % is cleared and the field
+    // left, then the amount typed): 100 is left and offered as a remainder.
     TFrmCtaPagarBaixasLogica s = baixas(10);
     s.IniciarBaixa();
+    s.DESCONTO = QStringLiteral("0");
+    s.AtualizarValoresBaixa();
+    ASSERT_EQ(s.VALOR_PAGO, QStringLiteral("1000,00"));
     s.VALOR_PAGO = QStringLiteral("900");
     tela.answer(true);
     tela.answer(true);

@@ -145,11 +145,12 @@ TEST_F(ContasPagarTela, SettlementWindowKeysAndAmounts)
     EXPECT_EQ(QApplication::focusWidget(), d->edtContaCredito->CaixaCodigo());
     d->rgContaRecebimento->setCurrentIndex(0);
     tela.clear();
+    // Paid 90 with 10 off: nothing is left, no remainder is offered.
     tela.answer(true);
-    tela.answer(false);
     tecla(d, Qt::Key_F4);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(textos().value(2), QStringLiteral("Baixa realizada com sucesso!"));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Deseja baixar esta parcela?"),
+                                     QStringLiteral("Baixa realizada com sucesso!")}));
     EXPECT_TRUE(d.isNull() || !d->isVisible());
     delete d.data();
     EXPECT_EQ(quitado(10), QStringLiteral("SIM"));
@@ -185,6 +186,18 @@ TEST_F(ContasPagarTela, EntryWindowSavesWithF5AndLeavesWithF4)
     QTest::keyClicks(d->edtDocumento, QStringLiteral("BOL-9"));
     d->edtValor->setFocus();
     QTest::keyClicks(d->edtValor, QStringLiteral("75,30"));
+    // Without an analytic entry of the chart (none, then the group "2 DESPESAS"): refused, the
+    // focus on "Plano de Contas".
+    tela.clear();
+    tecla(d, Qt::Key_F5);
+    EXPECT_EQ(QApplication::focusWidget(), d->edtPlanoConta->CaixaCodigo());
+    QTest::keyClicks(d->edtPlanoConta->CaixaCodigo(), QStringLiteral("4"));
+    tecla(d, Qt::Key_F5);
+    EXPECT_EQ(textos(), (QStringList{TFrmIncluirCtaPagarLogica::MensagemContaAnalitica,
+                                     TFrmIncluirCtaPagarLogica::MensagemContaAnalitica}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR")), QStringLiteral("2"));
+    d->edtPlanoConta->CaixaCodigo()->clear();
+    QTest::keyClicks(d->edtPlanoConta->CaixaCodigo(), QStringLiteral("283"));
     tecla(d, Qt::Key_F5);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete d.data();

@@ -17,12 +17,16 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/pesquisa/TEditCodigoPesquisa.h"
+#include "catalogue/pesquisa/TFrmPesquisa.h"
 #include "finance/FormulariosFinanceiro.h"
 #include "finance/receber/TFrmContaReceber.h"
 #include "finance/receber/TFrmContaReceberLogica.h"
 #include "finance/receber/TFrmCtaReceberBaixas.h"
 #include "finance/receber/TFrmIncluirCtaReceber.h"
+#include "finance/pagar/TFrmIncluirCtaPagarLogica.h"
+#include "platform/db/QueryModel.h"
 #include "tests/finance/receber/ContasReceberTeste.h"
+#include "tests/support/RoteiroModal.h"
 
 namespace {
 
@@ -195,12 +199,34 @@ TEST_F(ContasReceberTela, EntryWindowDefaultsUpperCaseAndF5)
     d->edtValor->setFocus();
     QTest::keyClicks(d->edtValor, QStringLiteral("75,30"));
     d->rgProtesto->setCurrentIndex(3);
+    // No entry of the chart: refused, the focus on "Plano de Contas", where F8 offers the analytic
+    // entries only (no group such as "1 RECEITAS") and Enter takes the one found.
+    tela.clear();
+    tecla(d, Qt::Key_F5);
+    EXPECT_EQ(textos(), QStringList{TFrmIncluirCtaPagarLogica::MensagemContaAnalitica});
+    ASSERT_EQ(QApplication::focusWidget(), d->edtPlanoConta->CaixaCodigo());
+    QStringList oferecidas;
+    RoteiroModal roteiro;
+    roteiro.esperar(QStringLiteral("FrmPesquisa"), [&oferecidas](QWidget* dialogo) {
+        auto* pesquisa = static_cast<TFrmPesquisa*>(dialogo);
+        const auto* modelo = qobject_cast<const QueryModel*>(pesquisa->GridPesquisa->model());
+        for (int i = 0; modelo && i < modelo->rowCount(); ++i)
+            oferecidas << modelo->field(i, QStringLiteral("NOME")).asString().trimmed();
+        Digitar(QStringLiteral("vendas de"));
+        Pressionar(Qt::Key_Return);
+    });
+    QTest::keyClick(d->edtPlanoConta->CaixaCodigo(), Qt::Key_F8);
+    EXPECT_TRUE(roteiro.concluido());
+    EXPECT_TRUE(oferecidas.contains(QStringLiteral("VENDAS DE MERCADORIAS"))) << oferecidas.join(u'|').toStdString();
+    EXPECT_FALSE(oferecidas.contains(QStringLiteral("RECEITAS"))) << oferecidas.join(u'|').toStdString();
+    EXPECT_EQ(d->edtPlanoConta->Codigo(), QStringLiteral("205"));
+    QApplication::setActiveWindow(d);
     tecla(d, Qt::Key_F5);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete d.data();
     EXPECT_EQ(linhas(QStringLiteral("SELECT CLIENTE, DOCUMENTO, VALOR, VALOR_SALDO, QUITADO, PROTESTOSTATUS, ESPECIE,"
-                                    " VENCIMENTO FROM FIN_CTARECEBER WHERE CODIGO > 11")),
-              QStringList{QStringLiteral("8|BOL-9|75,3|75,3|NAO|CARTORIO|CREDITOLOJA|30/08/2025")});
+                                    " VENCIMENTO, ID_PLANO_CONTA FROM FIN_CTARECEBER WHERE CODIGO > 11")),
+              QStringList{QStringLiteral("8|BOL-9|75,3|75,3|NAO|CARTORIO|CREDITOLOJA|30/08/2025|205")});
 }
 
 } // namespace

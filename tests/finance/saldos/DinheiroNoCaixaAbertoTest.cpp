@@ -266,11 +266,12 @@ TEST_F(ServidorDinheiroNoCaixaAbertoConferencia, TwoConferencesOfOneRegisterCred
     }
     EXPECT_EQ(recusa, QStringLiteral("A conferência deste caixa mudou em outro terminal. Confira o caixa novamente."));
     b.ConfirmarConferencia(1, FCaixa, 1, contadosB);
+    // The drawer held its float of 100 and the sale's 30: the safe gets 130, once.
     EXPECT_EQ(linhas(QStringLiteral("SELECT (SELECT SALDO FROM VIEW_COFRE_SALDO WHERE CODIGO = 1), CONFERIDO_COFRE,"
                                     " (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO = 'CONFERENCIA')"
                                     " FROM CAIXA WHERE ID = :C"),
                      {{"C", FCaixa}}),
-              QStringList{QStringLiteral("1030|SIM|1")});
+              QStringList{QStringLiteral("1130|SIM|1")});
     // "Voltar" after the other terminal confirmed removes nothing.
     EXPECT_THROW(a.VoltarConferencia(FCaixa, 1), TErroCofre);
     EXPECT_EQ(conferirTotais(), QStringLiteral("0"));

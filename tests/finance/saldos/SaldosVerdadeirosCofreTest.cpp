@@ -400,8 +400,9 @@ TEST_F(SaldosVerdadeiros, TheSafeDoesNotCloseWhileAConferenceIntoItIsPending)
     ASSERT_TRUE(janela.ConfirmarConferencia()) << ultimaMensagem().toStdString();
     tela.answer(true);
     ASSERT_TRUE(janela.FecharCofre()) << ultimaMensagem().toStdString();
+    // The drawer's 140,00 (the float of 100,00 and the supply) came in by the conference.
     EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = :C"), {{"C", cofre}}),
-              QStringList{QStringLiteral("340")});
+              QStringList{QStringLiteral("440")});
     EXPECT_EQ(cofresFechadosComOutrosMovimentos(), QStringList());
 }
 

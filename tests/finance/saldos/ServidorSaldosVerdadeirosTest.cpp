@@ -59,7 +59,8 @@ protected:
     }
     // The register's day as the counter closes it: a supply of 100,00 from the safe (cash the
     // closing declares, as it declares cash sales), closed with the computed balance counted.
-    // The safe then holds 700,00 and the register's conference brings 100,00 in cash.
+    // The safe then holds 700,00 and the register's conference brings the drawer's 300,00 in
+    // cash: the float of 200,00 and the supply, each back once.
     void fecharCaixa()
     {
         ASSERT_EQ(pdv({QStringLiteral("suprimento"), QStringLiteral("cofre"), QString::number(FCofre),
@@ -150,7 +151,7 @@ TEST_F(ServidorSaldosVerdadeiros, ConfirmingAConferenceWhileAnotherTerminalClose
     EXPECT_EQ(a, QStringLiteral("OK"));
     EXPECT_EQ(b, QStringLiteral("OK"));
     EXPECT_NE(cofreAberto(), FCofre);
-    conferirCofres(Currency(800));
+    conferirCofres(Currency(1000));
 }
 
 // The closing holds the safe; the conference started meanwhile finds it closed and writes
@@ -183,7 +184,7 @@ TEST_F(ServidorSaldosVerdadeiros, ClosingTheSafeWhileAnotherTerminalStartsAConfe
         confirmar(p, novo, contados());
         return 0;
     });
-    conferirCofres(Currency(800));
+    conferirCofres(Currency(1000));
 }
 
 // A withdrawal held at its last step before the commit (its safe locked): the closing waits and
