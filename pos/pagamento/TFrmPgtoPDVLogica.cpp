@@ -276,9 +276,7 @@ void TFrmPgtoPDVLogica::ReceberPIX()
                                       .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()),
                                   TNivelLog::nlInfo);
     AtualizarPagamentos();
-    // The PIX confirmed pays the rest: the sale is concluded; a part leaves the screen open.
-    if (FRecebido >= FValorVenda)
-        ConcluirPagamento();
+    ConcluirPagamento();
 }
 
 void TFrmPgtoPDVLogica::ConcluirPagamento()

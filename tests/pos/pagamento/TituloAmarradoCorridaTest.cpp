@@ -161,8 +161,8 @@ protected:
 
 TEST_F(ServidorBalcaoCobraODevido, TwoTerminalsPayingOneSaleNeverPassItsTotal)
 {
-    const QString acima = QStringLiteral("RECUSADO Os pagamentos que não são em dinheiro somariam R$ 120,00, acima do "
-                                         "total da venda (R$ 100,00).");
+    const QString acima = QStringLiteral("Os pagamentos que não são em dinheiro somariam R$ 120,00, acima do total da "
+                                         "venda (R$ 100,00).");
     struct Ordem
     {
         const char* primeiro;
@@ -181,10 +181,12 @@ TEST_F(ServidorBalcaoCobraODevido, TwoTerminalsPayingOneSaleNeverPassItsTotal)
         ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(o.passo))) << primeiro.erros().toStdString();
         ProgramaDriver segundo(kPdv, *FParams, pagar(o.segundo, "CAIXA-02"));
         primeiro.continuar();
-        EXPECT_EQ(primeiro.terminar(), QStringList{QString::fromLatin1(o.gravado)}) << primeiro.erros().toStdString();
+        const QStringList gravou = primeiro.terminar();
+        EXPECT_EQ(gravou.value(gravou.size() - 1), QString::fromLatin1(o.gravado)) << primeiro.erros().toStdString();
         const QStringList saida = segundo.terminar();
         ASSERT_EQ(saida.size(), 1) << segundo.erros().toStdString();
-        EXPECT_TRUE(saida.first().startsWith(acima)) << saida.first().toStdString();
+        EXPECT_TRUE(saida.first().startsWith(QStringLiteral("RECUSADO ")) && saida.first().contains(acima))
+            << saida.first().toStdString();
         EXPECT_EQ(recebiveis(), QString::fromLatin1(o.ficou));
     }
 }

@@ -14,6 +14,7 @@
 #include "catalogue/partes/TFrmCadClientesLogica.h"
 #include "core/TUtilitarios.h"
 #include "platform/db/Query.h"
+#include "platform/money/Clock.h"
 #include "pos/TModuloPDV.h"
 #include "pos/caixa/TFrmFechamentoCaixaLogica.h"
 #include "pos/caixa/TMovimentoCaixaLogica.h"
@@ -297,7 +298,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
          {{P::Cheque, "500", TSaida::Sair}, {P::Dinheiro, "100"}}, 30, "100,00 0,00 0,00 0,00 0,00 0,00 0,00",
          {"DINHEIRO:100,00"}, "100,00 0,00 0,00 0,00 0,00 0,00", {"Dinheiro 100,00"}},
         {"cheque acima do total, Gravar, e o resto em dinheiro", "100",
-         {{P::Cheque, "100,01", TSaida::Gravar}, {P::Dinheiro, "100"}}, 30,
+         {{P::Cheque, "100.01", TSaida::Gravar}, {P::Dinheiro, "100"}}, 30,
          "100,00 0,00 0,00 0,00 0,00 0,00 0,00", {"DINHEIRO:100,00"}, "100,00 0,00 0,00 0,00 0,00 0,00",
          {"Dinheiro 100,00"}},
         {"cheque abaixo do total, Esc, e dinheiro com troco", "100",
@@ -348,10 +349,7 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
                       .toText(2),
                   gravado[5]);
 
-        QStringList postado;
-        for (const char* m : c.postado)
-            postado << QString::fromLatin1(m);
-        EXPECT_EQ(movimentos(v), postado);
+        EXPECT_EQ(movimentos(v), c.postado);
 
         // F7: each kind's line, all of them making "Venda Liquida", and the drawer's cash.
         const QStringList resumo = logica->GerarResumoCaixa();
@@ -374,9 +372,8 @@ TEST_F(BalcaoCobraODevido, ATableOfPaymentsAgreesToTheCentWithWhatTheCustomerHan
         QStringList recibo;
         for (const QString& l : gravador.ultimo().texto)
             recibo << l.simplified();
-        for (const char* esperado : c.recibo)
-            EXPECT_TRUE(recibo.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                       << recibo.join(u'\n').toStdString();
+        for (const QString& esperado : c.recibo)
+            EXPECT_TRUE(recibo.contains(esperado)) << esperado.toStdString() << "\n" << recibo.join(u'\n').toStdString();
     }
 }
 
@@ -786,7 +783,8 @@ TEST_F(BalcaoCobraODevido, LeavingPixSaysWhatItDidAndAnEmptyOrderIsCancelled)
     EXPECT_EQ(pg.Resultado, TFrmPgtoPDVLogica::TResultado::Aberta);
 
     executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, TIPO, CLIENTE, FORMAPAGTO, STATUS) VALUES "
-                            "(720, 1, CURRENT_DATE, 'VENDA', 50, 30, 'ABERTO')"));
+                            "(720, 1, :D, 'VENDA', 50, 30, 'ABERTO')"),
+             {{"D", QVariant::fromValue(TDateTime::fromDate(Clock::today()))}});
     TFrmPedidoVendasLogica lista(dm);
     ASSERT_TRUE(lista.PesquisarPedidos());
     bool achou = false;

@@ -287,6 +287,7 @@ TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(
 // start concludes the sale and posts it once.
 TEST_F(ConclusaoInterrompida, BalcaoCobraODevido_TheDownPaymentIsPostedWholeOrNotAtAll)
 {
+    abrir();
     executar(FBanco->connection(), QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, ATIVO) VALUES "
                                                   "(50, 1, 'MARIA', 'SIM')"));
     executar(FBanco->connection(), QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO, "
@@ -328,8 +329,8 @@ TEST_F(ConclusaoInterrompida, BalcaoCobraODevido_TheDownPaymentIsPostedWholeOrNo
         fechar();
         const QStringList depoisDaMorte = postado(venda);
         const bool concluida = QLatin1String(passo) == QLatin1String("pdv.final.commit");
-        EXPECT_EQ(depoisDaMorte, concluida ? inteiro
-                                           : QStringList{QStringLiteral("entrada sem data"), QStringLiteral("ABERTO")});
+        const QStringList aberta{QStringLiteral("entrada sem data"), QStringLiteral("ABERTO")};
+        EXPECT_EQ(depoisDaMorte, concluida ? inteiro : aberta);
         if (concluida)
             continue;
         const QStringList saida =
