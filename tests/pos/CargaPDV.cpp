@@ -50,8 +50,8 @@
 //     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
-//         A set refused (the sale's payments other than cash would pass its total) prints
-//         "RECUSADO <message>".
+//         A set refused (the sale's payments other than cash would pass its total, a lock held
+//         past the wait) prints "PARCELAS <venda> 0,00 RECUSADO <message>".
 //     zavo_pdv_carga <database> cheque <usuario> <terminal> <venda> <valor>
 //         One cheque of that amount typed in the cheque dialog (checkpoint
 //         "pagamento.cheque.gravado" before its commit). Prints "CHEQUE <venda> <total of the
@@ -559,11 +559,10 @@ int main(int argc, char** argv)
             parcelas.FValorReceber = Currency::fromText(args.at(5));
             parcelas.AoExibir();
             parcelas.GerarParcelas();
-            if (parcelas.FValorParcelas > Currency())
-                DriverCarga::linha(
-                    QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
-            else
-                DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
+            QString linha = QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2));
+            if (parcelas.FValorParcelas == Currency() && !tela.ultimo.isEmpty())
+                linha += QStringLiteral(" RECUSADO ") + tela.ultimo;
+            DriverCarga::linha(linha);
         } else if (modo == u"cheque") {
             TFrmReceberChequePDVLogica cheques(*dmConexao);
             cheques.FIDVenda = args.at(4).toInt();

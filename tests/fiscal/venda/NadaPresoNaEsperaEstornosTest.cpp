@@ -15,7 +15,7 @@
 #include "catalogue/partes/TFrmCadClientesLogica.h"
 #include "finance/caixa/TFrmCaixaLogica.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
-#include "fiscal/manutencao/TVendaNFCe.h"
+#include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Errors.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
@@ -217,16 +217,11 @@ protected:
     // out), and the refunds handed back for it.
     QStringList noCaixa(int venda)
     {
-        return linhas(QStringLiteral("SELECT TRIM(ESPECIE) || '=' || SUM(VLR_CREDITO - VLR_DEBITO) FROM CAIXA_MOVIMENTO "
-                                     "WHERE ID_VENDA = :V AND ESTORNADO = 'NAO' AND STATUS_MOVIMENTO = 'ATIVO' "
-                                     "GROUP BY ESPECIE HAVING SUM(VLR_CREDITO - VLR_DEBITO) <> 0 ORDER BY 1"),
-                      {{"V", venda}});
-    }
-    QStringList linhas(const QString& sql, Valores valores = {})
-    {
-        Query q(dm.DBConexao, sql);
-        for (const auto& [nome, v] : valores)
-            q.param(QString::fromLatin1(nome)).setValue(v);
+        Query q(dm.DBConexao, QStringLiteral("SELECT TRIM(ESPECIE) || '=' || SUM(VLR_CREDITO - VLR_DEBITO) FROM "
+                                             "CAIXA_MOVIMENTO WHERE ID_VENDA = :V AND ESTORNADO = 'NAO' AND "
+                                             "STATUS_MOVIMENTO = 'ATIVO' GROUP BY ESPECIE HAVING "
+                                             "SUM(VLR_CREDITO - VLR_DEBITO) <> 0 ORDER BY 1"));
+        q.param(QStringLiteral("V")).setInteger(venda);
         QStringList r;
         for (q.open(); !q.eof(); q.next())
             r << q.field(0).asString();

@@ -185,7 +185,7 @@ TEST_F(ServidorBalcaoCobraODevido, TwoTerminalsPayingOneSaleNeverPassItsTotal)
         EXPECT_EQ(gravou.value(gravou.size() - 1), QString::fromLatin1(o.gravado)) << primeiro.erros().toStdString();
         const QStringList saida = segundo.terminar();
         ASSERT_EQ(saida.size(), 1) << segundo.erros().toStdString();
-        EXPECT_TRUE(saida.first().startsWith(QStringLiteral("RECUSADO ")) && saida.first().contains(acima))
+        EXPECT_TRUE(saida.first().contains(QStringLiteral("RECUSADO ")) && saida.first().contains(acima))
             << saida.first().toStdString();
         EXPECT_EQ(recebiveis(), QString::fromLatin1(o.ficou));
     }
