@@ -1097,7 +1097,9 @@ bool TFrmPDVLogica::Repesar()
     // The price and the discount agreed on the item (typed with "+", given by Shift+D, or an
     // imported order's) stay with it at the new weight.
     const Currency precoAcordado = i.field(QStringLiteral("VLR_UNIT")).asCurrency();
-    const Currency descontoAcordado = i.field(QStringLiteral("DESCONTO")).asCurrency();
+    const Currency percentualAcordado = i.field(QStringLiteral("DESCONTO")).asCurrency();
+    const Currency quantidadeAntes = i.field(QStringLiteral("QUANTIDADE")).asCurrency();
+    const Currency descontoAntes = i.field(QStringLiteral("VLR_DESCONTO")).asCurrency();
     ConfigurarBalanca();
     TFisBAL& bal = FModulo->FisBAL1;
     Currency peso;
@@ -1124,7 +1126,15 @@ bool TFrmPDVLogica::Repesar()
         if (novo) {
             if (precoAcordado > Currency(0))
                 novo->Preco = precoAcordado;
-            novo->Desconto = descontoAcordado;
+            // Its percentage and, over it, the promotion it took (Shift+D adds one to the other),
+            // at the new weight; an item sold without a discount stays without one.
+            const Query& produto = *FModulo->QryFBProduto;
+            const Currency promocao = produto.field(QStringLiteral("PROMOCAO")).asString() == u"SIM"
+                                          ? produto.field(QStringLiteral("PROMOCAODESCONTO")).asCurrency()
+                                          : Currency();
+            novo->Desconto = percentualAcordado;
+            novo->DescontoAcordado = ItemDaVenda::DescontoNaQuantidade(quantidadeAntes, peso, novo->Preco,
+                                                                       percentualAcordado, descontoAntes, promocao);
         }
         if (novo)
             ok = EmTransacao(QStringLiteral("Erro ao pesar item: "),

@@ -376,8 +376,8 @@ private:
         // The discount percentage agreed on the item (an imported order's, or kept when it is
         // weighed again): above 0 it replaces the product's promotion.
         Currency Desconto;
-        // An imported order's item: the discount amount the order billed, 0 included; no
-        // promotion over it.
+        // The discount amount agreed, 0 included, with no promotion over it: an imported order's
+        // item (what the order billed), an item weighed again (ItemDaVenda::DescontoNaQuantidade).
         std::optional<Currency> DescontoAcordado;
         // An imported order's item: a tax failure stops (and undoes) it, titled this.
         QString TituloImportacao;

@@ -504,29 +504,99 @@ TEST_F(BalcaoCobraODevido, NoDialogWritesAPaymentAboveWhatIsOwed)
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("(F11)")));
 }
 
-// "/" weighs the current item again keeping the price typed with "+" and the discount given by
-// Shift+D; once a payment started it is refused as F4, F11, F8 and Shift+D are, and the item and
-// the total stay what the payment was taken for.
+// "/" weighs the current item again keeping what was agreed on it: the price typed with "+", the
+// discount given by Shift+D and, under it, the promotion the item took, an imported order's
+// discount (0 % included, on a product on promotion); an item sold without a discount stays
+// without one. Once a payment started it is refused as F4, F11, F8 and Shift+D are, and the item
+// and the total stay what the payment was taken for.
 TEST_F(BalcaoCobraODevido, ReweighKeepsTheAgreedPriceAndIsRefusedOncePaymentStarted)
 {
     produto(QStringLiteral("Q1"), "20", true);
+    const int promovido = produto(QStringLiteral("Q2"), "20", true);
+    const auto promocao = [&](int p, const char* pct) {
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PROMOCAO = IIF(:D > 0, 'SIM', 'NAO'), PROMOCAODESCONTO = :D "
+                                "WHERE CODIGO = :P"),
+                 {{"P", p}, {"D", moeda(pct)}});
+    };
     const auto item = [&](int v) {
         return linhas(QStringLiteral("SELECT QUANTIDADE, VLR_UNIT, DESCONTO, VLR_DESCONTO, VLR_TOTAL FROM VENDAS_ITENS "
                                      "WHERE CODIGO = :V AND STATUS IS DISTINCT FROM 'C'"),
                       {{"V", v}});
     };
+    executar(QStringLiteral("INSERT INTO CAD_COLABORADOR (CODIGO, EMPRESA, NOME) VALUES (4, 1, 'VENDEDOR')"));
+    int pedidos = 0;
+    struct CasoPeso
+    {
+        const char* nome;
+        const char* referencia;
+        const char* preco;       // typed with "+" before the product; nullptr: the catalogue's
+        const char* promocao;    // the product's promotion when the item is entered
+        const char* shiftD;      // the percentage given by Shift+D; nullptr: none
+        const char* depois;      // the product's promotion when "/" is pressed
+        bool pedido;             // the item comes from an imported order at 0 %
+        const char* antes;       // QUANTIDADE|VLR_UNIT|DESCONTO|VLR_DESCONTO|VLR_TOTAL at 0,5
+        const char* repesado;    // the same at 1,2
+    };
+    const QList<CasoPeso> casos{
+        {"preço digitado e Shift+D", "Q1", "12,50", "0", "10", "0", false, "0,5|12,5|10|0,62|5,63",
+         "1,2|12,5|10|1,5|13,5"},
+        {"promoção e Shift+D por cima", "Q2", nullptr, "15", "10", "15", false, "0,5|20|10|2,5|7,5", "1,2|20|10|6|18"},
+        {"promoção só", "Q2", nullptr, "15", nullptr, "15", false, "0,5|20|0|1,5|8,5", "1,2|20|0|3,6|20,4"},
+        {"promoção encerrada depois do Shift+D", "Q2", nullptr, "15", "10", "0", false, "0,5|20|10|2,5|7,5",
+         "1,2|20|10|6|18"},
+        {"sem desconto, promoção começada depois", "Q2", nullptr, "0", nullptr, "15", false, "0,5|20|0|0|10",
+         "1,2|20|0|0|24"},
+        {"pedido a 0 % de produto em promoção", "Q2", nullptr, "15", nullptr, "15", true, "0,5|20|0|0|10",
+         "1,2|20|0|0|24"},
+    };
+    for (const CasoPeso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        promocao(promovido, c.promocao);
+        novaTela();
+        peso = TestCatalogo::dinheiro("0.5");
+        if (c.pedido) {
+            const int codigo = 730 + ++pedidos;
+            executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, DATA, DATA_ENTREGA, TIPO, CLIENTE, VENDEDOR, "
+                                    "FORMAPAGTO, STATUS) VALUES (:C, 1, '2025-07-30', '2025-08-02', 'VENDA', 50, 4, 30, "
+                                    "'ABERTO')"),
+                     {{"C", codigo}});
+            executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (CODIGO, ITEM, EMPRESA, REFERENCIA, QTDE, VLR_UNIT, "
+                                    "DESCONTO) VALUES (:C, 1, 1, :R, 0.5, 20, 0)"),
+                     {{"C", codigo}, {"R", QString::fromLatin1(c.referencia)}});
+            executar(QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, :C)"), {{"C", codigo}});
+            pedidoEscolhido = codigo;
+            tela.answer(true);
+            ASSERT_TRUE(logica->ImportarPedido()) << ultimaMensagem().toStdString();
+        } else {
+            logica->NovaVenda();
+            ASSERT_TRUE(vender(QString::fromLatin1(c.referencia), QString(),
+                               c.preco ? QString::fromLatin1(c.preco) : QString()))
+                << ultimaMensagem().toStdString();
+        }
+        const int v = venda();
+        if (c.shiftD) {
+            descontoDigitado = c.shiftD;
+            ASSERT_TRUE(logica->DescontoItem()) << ultimaMensagem().toStdString();
+        }
+        EXPECT_EQ(item(v), QStringList{QString::fromLatin1(c.antes)});
+        promocao(promovido, c.depois);
+        peso = TestCatalogo::dinheiro("1.2");
+        ASSERT_TRUE(logica->Repesar()) << ultimaMensagem().toStdString();
+        EXPECT_EQ(item(v), QStringList{QString::fromLatin1(c.repesado)});
+        // The sale's total follows its one item.
+        EXPECT_EQ(coluna("TOTAL_NF", v),
+                  Currency::fromText(QString::fromLatin1(c.repesado).section(u'|', 4)).toText(2));
+        ASSERT_TRUE(logica->CancelarVenda()) << ultimaMensagem().toStdString();
+    }
+
+    novaTela();
     logica->NovaVenda();
     peso = TestCatalogo::dinheiro("0.5");
     ASSERT_TRUE(vender(QStringLiteral("Q1"), QString(), QStringLiteral("12,50"))) << ultimaMensagem().toStdString();
     const int v = venda();
-    descontoDigitado = "10";
-    ASSERT_TRUE(logica->DescontoItem()) << ultimaMensagem().toStdString();
-    EXPECT_EQ(item(v), QStringList{QStringLiteral("0,5|12,5|10|0,62|5,63")});
-
     peso = TestCatalogo::dinheiro("1.2");
     ASSERT_TRUE(logica->Repesar()) << ultimaMensagem().toStdString();
-    EXPECT_EQ(item(v), QStringList{QStringLiteral("1,2|12,5|10|1,5|13,5")});
-    EXPECT_EQ(coluna("TOTAL_NF", v), QStringLiteral("13,50"));
+    EXPECT_EQ(coluna("TOTAL_NF", v), QStringLiteral("15,00"));
 
     // A payment started (F5 whose amount fell short): "/" changes nothing.
     logica->Dialogos.Pagamento = [](int) {
@@ -541,8 +611,8 @@ TEST_F(BalcaoCobraODevido, ReweighKeepsTheAgreedPriceAndIsRefusedOncePaymentStar
     EXPECT_FALSE(logica->Repesar());
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Exclua todos pagamentos realizados antes de cancelar item.\r\n\r\n"
                                                "Dica: pressione F5 para abrir tela de pagamentos."));
-    EXPECT_EQ(item(v), QStringList{QStringLiteral("1,2|12,5|10|1,5|13,5")});
-    EXPECT_EQ(coluna("TOTAL_NF", v), QStringLiteral("13,50"));
+    EXPECT_EQ(item(v), QStringList{QStringLiteral("1,2|12,5|0|0|15")});
+    EXPECT_EQ(coluna("TOTAL_NF", v), QStringLiteral("15,00"));
 }
 
 // An order is sold as it was ordered: an item at 0 % is not given the product's promotion, an
