@@ -312,7 +312,7 @@ int TUtilitarios::CFOPPadraoNFCe(const TDadosEmpresa& aEmpresa, const TDadosTerm
 
 bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
                                        const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
-                                       Currency aAliqDesconto)
+                                       Currency aAliqDesconto, std::optional<Currency> aDescontoAcordado)
 {
     Q_UNUSED(aBalanca);
     const QString operacao = QStringLiteral("SQLInserirItemVenda");
@@ -332,6 +332,10 @@ bool TUtilitarios::SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSe
             desconto = ItemDaVenda::Percentual(qtde, preco, promocao);
         if (aAliqDesconto > Currency(0))
             desconto = ItemDaVenda::Percentual(qtde, preco, aAliqDesconto);
+        // A discount agreed elsewhere (an order's item) is that amount, 0 included: no promotion
+        // over it.
+        if (aDescontoAcordado)
+            desconto = std::max(aDescontoAcordado->arredondarABNT(2), Currency());
         desconto = std::min(desconto, bruto);
 
         Registros::TIBPT ibpt;
@@ -438,8 +442,14 @@ bool TUtilitarios::SQLUpdateDescontoItem(int mIDVenda, int mItem, const QString&
 {
     IItensVendaAberta* itens = nullptr;
     try {
-        auto produto = novaConsulta(QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA=:REFERENCIA"));
+        // The sale's company's product: another company's sharing the reference has its own
+        // promotion (the session's company for a sale not stored yet).
+        auto produto = novaConsulta(QStringLiteral(
+            "SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA AND EMPRESA = "
+            "COALESCE((SELECT V.EMPRESA FROM VENDAS V WHERE V.CODIGO = :VENDA), :EMPRESA)"));
         produto->param(QStringLiteral("REFERENCIA")).setString(mIDProduto);
+        produto->param(QStringLiteral("VENDA")).setInteger(mIDVenda);
+        produto->param(QStringLiteral("EMPRESA")).setInteger(empresaDaSessao().EMPRESA);
         produto->open();
         if (produto->isEmpty())
             return false;

@@ -63,4 +63,18 @@ Currency Percentual(Currency aQtde, Currency aValorUnit, Currency aPercentual)
     return Currency::fromRaw(static_cast<std::int64_t>(centavos) * 100);
 }
 
+Currency DescontoNaQuantidade(Currency aQtdeAntes, Currency aQtde, Currency aValorUnit, Currency aPercentual,
+                              Currency aDescontoAntes, Currency aPromocao)
+{
+    const Currency agora = Percentual(aQtde, aValorUnit, aPercentual);
+    const Currency resto = aDescontoAntes - Percentual(aQtdeAntes, aValorUnit, aPercentual);
+    if (resto <= Currency() || aQtdeAntes <= Currency())
+        return agora;
+    if (aPromocao > Currency() && Percentual(aQtdeAntes, aValorUnit, aPromocao) == resto)
+        return agora + Percentual(aQtde, aValorUnit, aPromocao);
+    // A promotion ended or changed since, or an amount no rate of ours gives (an order billed by
+    // an older rule): the same share of the gross, rounded once.
+    return agora + Currency::multiplicarDividirABNT(resto, aQtde, aQtdeAntes, 2);
+}
+
 } // namespace ItemDaVenda

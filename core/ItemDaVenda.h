@@ -28,4 +28,13 @@ namespace ItemDaVenda {
 // on its exact gross, not on the gross already rounded.
 [[nodiscard]] Currency Percentual(Currency aQtde, Currency aValorUnit, Currency aPercentual);
 
+// The discount an item keeps when its quantity changes from aQtdeAntes to aQtde (a weighed item
+// weighed again), at its unit price aValorUnit: the discount agreed on it stays what it was made
+// of. aPercentual (the item's DESCONTO: a Shift+D percentage, an order's) gives its share of the
+// new gross; the rest of aDescontoAntes (the item's VLR_DESCONTO) is the promotion it took, again
+// the product's aPromocao per cent when that is what it was, else the same share of the gross as
+// before. An item that had no discount keeps none, whatever promotion came since.
+[[nodiscard]] Currency DescontoNaQuantidade(Currency aQtdeAntes, Currency aQtde, Currency aValorUnit,
+                                            Currency aPercentual, Currency aDescontoAntes, Currency aPromocao);
+
 } // namespace ItemDaVenda

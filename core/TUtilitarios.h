@@ -242,12 +242,15 @@ public:
     // quantity becomes 1; aValorUnit > 0 replaces the price; aAliqDesconto > 0 replaces the
     // promotion. VLR_BRUTO is ValorBrutoItem, the discount (and each tax-burden figure) a
     // percentage of the exact quantity × price rounded once to 2 decimals, VLR_TOTAL their
-    // difference. With the tax reform on, a product
+    // difference. aDescontoAcordado, when given, is the item's discount amount as agreed (an
+    // imported order's item, 0 included): neither the promotion nor the percentage's amount
+    // replaces it. With the tax reform on, a product
     // without an IBS/CBS situation is refused with the "Configuração Obrigatória" message. False
     // on any failure, logged and shown (a refusal of the database as its sentence); never raises.
     [[nodiscard]] static bool SQLInserirItemVenda(int aIDEmpresa, int aIDVenda, int aItemSeq, Currency aQtde,
                                                   const Query& aTblProduto, bool aBalanca, Currency aValorUnit,
-                                                  Currency aAliqDesconto);
+                                                  Currency aAliqDesconto,
+                                                  std::optional<Currency> aDescontoAcordado = std::nullopt);
     // Re-discounts item mItem of the open sale: the product's promotion plus aPercDesc per cent of
     // the item's exact quantity × unit price, each rounded once, capped at its gross
     // (ValorBrutoItem). An
@@ -365,6 +368,12 @@ public:
     // (its value) with no date until the sale's money is posted, is not one before that: it goes,
     // or follows the sale, with the sale's other instalments.
     [[nodiscard]] static QString CondicaoReceberRecebido();
+    // The condition (on a row of VIEW_FIN_CTARECEBER) of a title the receivables' figures count
+    // (the statement, the customer register): received by CondicaoReceberRecebido, or closed
+    // otherwise (cancelled with its sale), or open and owed (of no sale or of a sale in force,
+    // VIEW_CTARECEBER_VIGENTES). A down payment whose sale's money is not posted yet is neither
+    // received nor owed: it counts once its sale posts it.
+    [[nodiscard]] static QString CondicaoReceberContado();
     // The condition (on a FIN_CARTAO row) of a card row settled: its money is in the bank.
     [[nodiscard]] static QString CondicaoCartaoBaixado();
     // Sum of VALOR of the company's receivables of the sale and species, complementary titles

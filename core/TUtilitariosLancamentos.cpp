@@ -469,6 +469,14 @@ QString TUtilitarios::CondicaoReceberRecebido()
     return QStringLiteral("(COALESCE(QUITADO, 'NAO') = 'SIM' AND DATA_PAGTO IS NOT NULL)");
 }
 
+QString TUtilitarios::CondicaoReceberContado()
+{
+    return QStringLiteral("((COALESCE(QUITADO, 'NAO') NOT IN ('NAO', 'SIM') OR %1) "
+                          "OR (COALESCE(QUITADO, 'NAO') = 'NAO' AND CODIGO IN (SELECT W.CODIGO FROM "
+                          "VIEW_CTARECEBER_VIGENTES W)))")
+        .arg(CondicaoReceberRecebido());
+}
+
 QString TUtilitarios::CondicaoCartaoBaixado()
 {
     return QStringLiteral("(COALESCE(QUITADO, 'NAO') = 'SIM')");

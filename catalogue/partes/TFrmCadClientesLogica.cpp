@@ -12,10 +12,9 @@
 namespace {
 
 const QString kCondicao = QStringLiteral(" WHERE EMPRESA = :EMPRESA AND CODIGO_CLIENTE = :CODIGO_CLIENTE");
-// The titles the figures count: what was received, and what is owed on a title of no sale or of a
-// sale in force (VIEW_CTARECEBER_VIGENTES).
-const QString kTitulosVigentes = QStringLiteral(
-    " AND (QUITADO <> 'NAO' OR CODIGO IN (SELECT W.CODIGO FROM VIEW_CTARECEBER_VIGENTES W))");
+// The titles the figures count, as every figure of receivables does: what was received, and what
+// is owed on a title of no sale or of a sale in force (TUtilitarios::CondicaoReceberContado).
+const QString kTitulosVigentes = QStringLiteral(" AND ") + TUtilitarios::CondicaoReceberContado();
 
 // The currency symbol of the program's pt-BR formats.
 const QString kMoeda = QStringLiteral("R$");

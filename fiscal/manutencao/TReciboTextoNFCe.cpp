@@ -58,7 +58,7 @@ QStringList TReciboTextoNFCe::Montar(const TDadosReciboTexto& d)
     l << linha(u'=') << centro(QStringLiteral("ITEM CODIGO        DESCRICAO        UN  QTDE   VL UNIT  VL TOTAL"))
       << linha(u'-');
     for (const TItemReciboTexto& i : d.Itens) {
-        const QString qtde = FormatFloat(i.Pesado ? u"##0.##0" : u"##0", i.QUANTIDADE);
+        const QString qtde = TextoRecibo::Quantidade(i.QUANTIDADE, i.Pesado);
         const QString texto = L(TUtilitarios::ZeroEsquerda(QString::number(i.ITEM), 4), 4) + u' ' +
                               L(i.CODIGOBARRA, 13) + u' ' + L(i.DESCRICAO, 16) + u' ' + L(i.UND, 2) + u' ' +
                               R(qtde, 5) + u' ' + R(valor(i.VLR_UNIT), 9) + R(valor(i.VLR_TOTAL), 10) + u' ';

@@ -161,7 +161,8 @@ bool TFrmFechamentoCaixaLogica::ValidarFechamento()
         TSistemaMensagens::Avisar(QStringLiteral("Carregue os dados do caixa antes de fechá-lo (\"Carregar Dados\")."));
         return false;
     }
-    if (!ValorDigitado::Ler(SaldoInformadoTexto)) {
+    // The cash counted is money typed: cents, never a fraction of one.
+    if (!ValorDigitado::LerDinheiro(SaldoInformadoTexto)) {
         FCampoEmFoco = TCampo::SaldoInformado;
         return false;
     }

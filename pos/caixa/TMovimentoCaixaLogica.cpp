@@ -97,7 +97,8 @@ bool TMovimentoCaixaLogica::Concluir()
 {
     FCampoEmFoco = TCampo::Nenhum;
     try {
-        const std::optional<Currency> lido = ValorDigitado::Ler(ValorTexto);
+        // Money typed is cents: "10,005" is refused, never stored with its fraction.
+        const std::optional<Currency> lido = ValorDigitado::LerDinheiro(ValorTexto);
         if (!lido) {
             FCampoEmFoco = TCampo::Valor;
             return false;
@@ -125,17 +126,18 @@ bool TMovimentoCaixaLogica::Concluir()
             FCampoEmFoco = TCampo::CaixaBanco;
             return false;
         }
-        const QString caixa = QStringLiteral("CAIXA ") + IDOperadorTexto;
+        // The receipt names the register the money left or entered and the movement's own code.
+        const QString caixa = QStringLiteral("CAIXA ") + QString::number(FIDCaixa);
         if (EhSangria()) {
             if (!RegistrarSangria(valor))
                 return false;
-            TImpressaoComprovante::ImprimirSangria(FIDCaixa, FUsuario, QStringLiteral("Sangria de caixa - Excesso de numerário"),
+            TImpressaoComprovante::ImprimirSangria(FMovimentoCaixa, FUsuario, QStringLiteral("Sangria de caixa - Excesso de numerário"),
                                                    TextoEscolhido(), caixa, valor, NomeOperador, Clock::now());
             TSistemaMensagens::Sucesso(QStringLiteral("Sangria realizada com sucesso!"));
         } else {
             if (!RegistrarSuprimento(valor))
                 return false;
-            TImpressaoComprovante::ImprimirSuprimento(FIDCaixa, FUsuario,
+            TImpressaoComprovante::ImprimirSuprimento(FMovimentoCaixa, FUsuario,
                                                       QStringLiteral("Suprimento de caixa - Reforço de numerário"), caixa,
                                                       TextoEscolhido(), valor, NomeOperador, Clock::now());
             TSistemaMensagens::Sucesso(QStringLiteral("Suprimento realizado com sucesso!"));

@@ -202,6 +202,11 @@ bool TfrmAberturaCaixaLogica::ValidarDados()
         FCampoEmFoco = TCampo::SaldoInicial;
         return false;
     }
+    // Money typed is cents: "10,005" is refused, never stored with its fraction.
+    if (!ValorDigitado::LerDinheiro(SaldoInicialTexto)) {
+        FCampoEmFoco = TCampo::SaldoInicial;
+        return false;
+    }
     if (valor > Currency() && OrigemID <= 0) {
         TSistemaMensagens::Avisar(QStringLiteral("Selecione a origem do saldo (Banco ou Cofre)!"));
         FCampoEmFoco = TCampo::Origem;

@@ -96,23 +96,15 @@ bool TFrmGeraParcelasPDVLogica::AlterarParcela(const TParcelaArmazenada& aParcel
     }
     try
     {
-        // Under the sale's lock and only while it takes payments, as every write of this dialog.
-        TransactionGuard guarda(FConexao.FDTransacao);
-        TPagamentosVenda::Exigir(FConexao.DBConexao, FIDVenda);
-        // The down payment (written settled, not yet posted) keeps its value as paid.
-        Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
-                                                   "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
-                                                   ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
-        q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(aParcela.VENCIMENTO));
-        q.param(QStringLiteral("DOC")).setString(aParcela.DOCUMENTO);
-        q.param(QStringLiteral("VALOR")).setCurrency(aParcela.VALOR.arredondarABNT(2));
-        q.param(QStringLiteral("C")).setInteger(aParcela.CODIGO);
-        q.param(QStringLiteral("V")).setInteger(FIDVenda);
-        q.execute();
-        guarda.commit();
+        // Under the sale's lock and only while it takes payments, as every write of this dialog,
+        // and never above what the sale owes.
+        TRecebiveisVenda(FConexao).AlterarParcela(FIDVenda, aParcela.CODIGO, aParcela.VENCIMENTO, aParcela.DOCUMENTO,
+                                                  aParcela.VALOR);
     }
-    catch (const TVendaSemPagamentos& e)
+    catch (const InvalidOperationError& e)
     {
+        // The sale takes no payments now, or the amount would pay more than the sale's total:
+        // nothing stored, and the operator reads why.
         TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
         return false;
     }
@@ -170,9 +162,10 @@ void TFrmGeraParcelasPDVLogica::GerarParcelas()
             if (!recebiveis.GravarParcelas(*venda, parcelas))
                 TSistemaMensagens::Avisar(QStringLiteral("Fatura já existe"), TituloMensagem);
         }
-        catch (const TVendaSemPagamentos& e)
+        catch (const InvalidOperationError& e)
         {
-            // The sale takes no payments now: nothing written, and the operator reads why.
+            // The sale takes no payments now, or the instalments would pay more than its total:
+            // nothing written, and the operator reads why.
             TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
         }
         catch (const std::exception& e)

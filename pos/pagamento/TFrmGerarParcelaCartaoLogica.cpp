@@ -153,9 +153,10 @@ bool TFrmGerarParcelaCartaoLogica::Parcelar(bool* focoForma)
     {
         recebiveis.GravarParcelasCartao(*venda, parcelas, cartao);
     }
-    catch (const TVendaSemPagamentos& e)
+    catch (const InvalidOperationError& e)
     {
-        // The sale takes no payments now: nothing written, and the operator reads why.
+        // The sale takes no payments now, or the card would pay more than its total: nothing
+        // written, and the operator reads why.
         TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
         return false;
     }
@@ -207,15 +208,8 @@ bool TFrmGerarParcelaCartaoLogica::Sair()
         TSistemaMensagens::Avisar(QStringLiteral("Clique em Gravar para Sair (F5)."), TituloMensagem);
         return false;
     }
-    try
-    {
-        TRecebiveisVenda(FConexao).LimparCartaoVenda(FIDVenda);
-    }
-    catch (const TVendaSemPagamentos& e)
-    {
-        // The sale takes no payments now: its card data stays as it is, and the operator reads why.
-        TSistemaMensagens::Avisar(e.mensagem(), TituloMensagem);
-    }
+    // Leaving writes nothing: the sale keeps its payment method (an imported order's too) and its
+    // card data as they were.
     LerTotais();
     return true;
 }
@@ -232,7 +226,8 @@ void TFrmGerarParcelaCartaoLogica::ExcluirParcelas()
         return;
     try
     {
-        TRecebiveisVenda(FConexao).ExcluirCartao(FIDVenda);
+        // The card shown (its NSU's rows) only: the sale's other cards stay.
+        TRecebiveisVenda(FConexao).ExcluirCartaoNSU(FIDVenda, NSUSelecionado);
     }
     catch (const InvalidOperationError& e)
     {
@@ -246,6 +241,7 @@ void TFrmGerarParcelaCartaoLogica::ExcluirParcelas()
         return;
     }
     FGerouParcelas = false;
-    NSUSelecionado.clear();
+    const QList<TFaturaCartao> faturas = Faturas();
+    NSUSelecionado = faturas.isEmpty() ? QString() : faturas.first().nsu;
     LerTotais();
 }

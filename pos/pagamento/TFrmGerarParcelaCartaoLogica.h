@@ -82,9 +82,10 @@ public:
     bool Parcelar(bool* focoForma = nullptr);
     // F5 "Gravar": true when the dialog closes with OK.
     [[nodiscard]] bool Gravar();
-    // Esc "Sair": true when the dialog closes with Cancel (the sale's card columns cleared).
+    // Esc "Sair": true when the dialog closes with Cancel; nothing of the sale is written.
     [[nodiscard]] bool Sair();
-    // F11 "Excluir Parcelas": every card row of the sale; the dialog stays open.
+    // F11 "Excluir Parcelas": the rows of the card selected on "Fatura" (NSUSelecionado) only;
+    // the dialog stays open on the next card.
     void ExcluirParcelas();
 
 private:

@@ -249,24 +249,32 @@ void TFrmPgtoPDVLogica::ReceberPIX()
     if (v <= Currency())
         return;
     if (v > FValorVenda - FRecebido)
-        TSistemaMensagens::Avisar(SemSaldoTexto, TituloPIX);
-    else
     {
-        const QString info = SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL + QStringLiteral(" - NFCe: ")
-                             + QString::number(NumeroNotaFiscal);
-        if (Dialogos.PIX && Dialogos.PIX(FIDVenda, info, v))
-        {
-            FPIX += v;
-            const int usuario = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
-            TGerenciadorLog::LogarSistema(usuario, QStringLiteral("PDV"), QStringLiteral("FrmPgtoPDV"),
-                                          QStringLiteral("PIX_CONFIRMADO"),
-                                          QStringLiteral("Venda: %1, Valor: R$ %2, Usuário: %3")
-                                              .arg(FIDVenda)
-                                              .arg(v.toText(2))
-                                              .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()),
-                                          TNivelLog::nlInfo);
-        }
+        TSistemaMensagens::Avisar(SemSaldoTexto, TituloPIX);
+        AtualizarPagamentos();
+        return;
     }
+    const QString info = SessaoEmpresa->DadosEmpresa().RAZAO_SOCIAL + QStringLiteral(" - NFCe: ")
+                         + QString::number(NumeroNotaFiscal);
+    if (!Dialogos.PIX || !Dialogos.PIX(FIDVenda, info, v))
+    {
+        // Left without confirming: nothing was received by PIX, and the cashier is told so.
+        AtualizarPagamentos();
+        TSistemaMensagens::Avisar(QStringLiteral("Pagamento PIX não confirmado: nada foi recebido por PIX.\r"
+                                                 "Falta receber R$ %1.")
+                                      .arg(mReceber.toText(2)),
+                                  TituloPIX);
+        return;
+    }
+    FPIX += v;
+    const int usuario = SessaoUsuario ? SessaoUsuario->UsuarioID() : 0;
+    TGerenciadorLog::LogarSistema(usuario, QStringLiteral("PDV"), QStringLiteral("FrmPgtoPDV"),
+                                  QStringLiteral("PIX_CONFIRMADO"),
+                                  QStringLiteral("Venda: %1, Valor: R$ %2, Usuário: %3")
+                                      .arg(FIDVenda)
+                                      .arg(v.toText(2))
+                                      .arg(SessaoUsuario ? SessaoUsuario->NomeUsuario() : QString()),
+                                  TNivelLog::nlInfo);
     AtualizarPagamentos();
     ConcluirPagamento();
 }
@@ -280,7 +288,21 @@ void TFrmPgtoPDVLogica::ConcluirPagamento()
                                   QStringLiteral("Conclusão da Venda"));
         return;
     }
+    // Change comes from cash only: what the other kinds pay may not pass the total.
+    const Currency semDinheiro = FRecebido - FDinheiro;
+    if (semDinheiro > FValorVenda)
+    {
+        TSistemaMensagens::Avisar(MensagemAcimaDoTotal(semDinheiro), QStringLiteral("Conclusão da Venda"));
+        return;
+    }
     Resultado = TResultado::Concluida;
+}
+
+QString TFrmPgtoPDVLogica::MensagemAcimaDoTotal(Currency aSemDinheiro) const
+{
+    return QStringLiteral("Cartões, crediário, cheques e PIX somam R$ %1, acima do total da venda (R$ %2).\r\n"
+                          "Troco só sai do dinheiro: limpe os pagamentos (F11) e receba de novo.")
+        .arg(aSemDinheiro.toText(2), FValorVenda.toText(2));
 }
 
 void TFrmPgtoPDVLogica::BotaoLimpar()

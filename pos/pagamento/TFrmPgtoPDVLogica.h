@@ -87,6 +87,9 @@ public:
     void BotaoLimpar();         // the button asks first; the F11 key calls LimparPagamentos
     void Sair();                // "Sair" and Esc
     void ReabrirVenda();
+    // F5's refusal of payments other than cash above the sale's total (a cheque typed above it
+    // and the dialog left by Sair or Esc): "limpe os pagamentos (F11)".
+    [[nodiscard]] QString MensagemAcimaDoTotal(Currency aSemDinheiro) const;
     // The amount typed, 0 when nothing remains (with its message) or the dialog was left.
     [[nodiscard]] Currency InformarValor(const QString& aTitulo, bool aCartao, const QString& aTipo, Currency aReceber);
 

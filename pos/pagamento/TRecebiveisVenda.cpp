@@ -145,6 +145,38 @@ Currency TRecebiveisVenda::CobertoReceber(int idVenda, const QString& especie) c
     return SomaCoberta(q);
 }
 
+Currency TRecebiveisVenda::CobertoSemDinheiro(int idVenda) const
+{
+    Query v(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(VLR_PIX, 0) FROM VENDAS WHERE CODIGO = :V"));
+    v.param(QStringLiteral("V")).setInteger(idVenda);
+    v.open();
+    const Currency pix = v.eof() ? Currency() : v.field(0).asCurrency();
+    return (CobertoReceber(idVenda, QStringLiteral("CREDITOLOJA")).arredondarABNT(2)
+            + CobertoReceber(idVenda, QStringLiteral("CHEQUE")).arredondarABNT(2)
+            + CobertoCartao(idVenda, QStringLiteral("CARTAO DEBITO")).arredondarABNT(2)
+            + CobertoCartao(idVenda, QStringLiteral("CARTAO CREDITO")).arredondarABNT(2) + pix.arredondarABNT(2));
+}
+
+QString TRecebiveisVenda::MensagemAcimaDoTotal(Currency aCoberto, Currency aTotal)
+{
+    return QStringLiteral("Os pagamentos que não são em dinheiro somariam R$ %1, acima do total da venda (R$ %2).\r\n"
+                          "Troco só sai do dinheiro: informe no máximo o que falta receber. Nada foi gravado.")
+        .arg(aCoberto.toText(2), aTotal.toText(2));
+}
+
+void TRecebiveisVenda::exigirDentroDoTotal(int idVenda) const
+{
+    // Read in the writing transaction, under the sale's lock its caller took: the rows just
+    // written count, and no other terminal adds one meanwhile.
+    Query v(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(TOTAL_NF, 0) FROM VENDAS WHERE CODIGO = :V"));
+    v.param(QStringLiteral("V")).setInteger(idVenda);
+    v.open();
+    const Currency total = v.eof() ? Currency() : v.field(0).asCurrency().arredondarABNT(2);
+    const Currency coberto = CobertoSemDinheiro(idVenda);
+    if (coberto > total)
+        throw TPagamentoAcimaDoTotal(MensagemAcimaDoTotal(coberto, total));
+}
+
 Currency TRecebiveisVenda::CobertoCartao(int idVenda, const QString& especie) const
 {
     Query q(FConexao.DBConexao, QStringLiteral("SELECT SUM(C.VALOR), MAX(F.ACRESCIMO), MAX(F.DESCONTO) "
@@ -198,6 +230,7 @@ bool TRecebiveisVenda::GravarParcelas(const TVendaPagamento& venda, const TResul
         q.execute();
         Checkpoint::reach(QStringLiteral("pagamento.parcela.gravada"));
     }
+    exigirDentroDoTotal(venda.CODIGO);
     guarda.commit();
     return true;
 }
@@ -238,6 +271,7 @@ void TRecebiveisVenda::GravarParcelasCartao(const TVendaPagamento& venda, const 
         q.execute();
         Checkpoint::reach(QStringLiteral("pagamento.cartao.gravada"));
     }
+    exigirDentroDoTotal(venda.CODIGO);
     guarda.commit();
 }
 
@@ -269,6 +303,8 @@ void TRecebiveisVenda::InserirCheque(const TVendaPagamento& venda, const TCheque
         q.param(QStringLiteral("VENCIMENTO")).setNull();
     q.param(QStringLiteral("VALOR")).setCurrency(cheque.VALOR);
     q.execute();
+    Checkpoint::reach(QStringLiteral("pagamento.cheque.gravado"));
+    exigirDentroDoTotal(venda.CODIGO);
     guarda.commit();
 }
 
@@ -331,13 +367,16 @@ void TRecebiveisVenda::exigirCartoesEmAberto(int idVenda)
     }
 }
 
-void TRecebiveisVenda::excluirCartao(int idVenda)
+void TRecebiveisVenda::excluirCartao(int idVenda, const QString* nsu)
 {
     exigirCartoesEmAberto(idVenda);
     Query q(FConexao.DBConexao, QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :E AND IDVENDA = :V "
-                                               "AND NOT ") + TUtilitarios::CondicaoCartaoBaixado());
+                                               "AND NOT ") + TUtilitarios::CondicaoCartaoBaixado()
+                                    + (nsu ? QStringLiteral(" AND COALESCE(CARTAO_NSU, '') = :N") : QString()));
     q.param(QStringLiteral("E")).setInteger(empresa());
     q.param(QStringLiteral("V")).setInteger(idVenda);
+    if (nsu)
+        q.param(QStringLiteral("N")).setString(nsu->trimmed());
     q.execute();
     Checkpoint::reach(QStringLiteral("pagamento.cartao.excluida"));
 }
@@ -348,6 +387,33 @@ void TRecebiveisVenda::ExcluirCartao(int idVenda)
     // The sale's row first, then its card rows.
     TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
     excluirCartao(idVenda);
+    guarda.commit();
+}
+
+void TRecebiveisVenda::ExcluirCartaoNSU(int idVenda, const QString& nsu)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    excluirCartao(idVenda, &nsu);
+    guarda.commit();
+}
+
+void TRecebiveisVenda::AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento,
+                                      Currency valor)
+{
+    TransactionGuard guarda(FConexao.FDTransacao);
+    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
+    // The down payment (written settled, not yet posted) keeps its value as paid.
+    Query q(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENC, DOCUMENTO = :DOC, "
+                                               "VALOR = :VALOR, VALOR_PAGO = IIF(QUITADO = 'SIM' AND DATA_PAGTO IS NULL, "
+                                               ":VALOR, VALOR_PAGO) WHERE CODIGO = :C AND IDVENDA = :V"));
+    q.param(QStringLiteral("VENC")).setDate(TDateTime::fromDate(vencimento));
+    q.param(QStringLiteral("DOC")).setString(documento);
+    q.param(QStringLiteral("VALOR")).setCurrency(valor.arredondarABNT(2));
+    q.param(QStringLiteral("C")).setInteger(codigo);
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.execute();
+    exigirDentroDoTotal(idVenda);
     guarda.commit();
 }
 
@@ -493,15 +559,4 @@ void TRecebiveisVenda::reescreverClienteTitulos(int idVenda, int idCliente)
         u.param(QStringLiteral("V")).setInteger(idVenda);
         u.execute();
     }
-}
-
-void TRecebiveisVenda::LimparCartaoVenda(int idVenda)
-{
-    TransactionGuard guarda(FConexao.FDTransacao);
-    TPagamentosVenda::Exigir(FConexao.DBConexao, idVenda);
-    Query q(FConexao.DBConexao, QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = NULL, CARTAO_TPBANDEIRA = NULL, "
-                                               "CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :V"));
-    q.param(QStringLiteral("V")).setInteger(idVenda);
-    q.execute();
-    guarda.commit();
 }

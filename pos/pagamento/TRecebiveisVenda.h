@@ -15,11 +15,20 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
+#include "platform/money/Errors.h"
 #include "pos/pagamento/GerarParcelas.h"
 
 class TdmConexao;
 
 // The sale's columns the receivables copy.
+// A payment row refused because the sale's payments other than cash would pay more than its
+// total; nothing was written.
+class TPagamentoAcimaDoTotal : public InvalidOperationError
+{
+public:
+    using InvalidOperationError::InvalidOperationError;
+};
+
 struct TVendaPagamento
 {
     int CODIGO = 0;
@@ -73,11 +82,21 @@ public:
     // none.
     [[nodiscard]] Currency CobertoReceber(int idVenda, const QString& especie) const;
     [[nodiscard]] Currency CobertoCartao(int idVenda, const QString& especie) const;
+    // What the sale's stored rows other than cash pay of it (store credit, cheques and both card
+    // kinds, each as the payment screen counts it) plus the PIX its row records.
+    [[nodiscard]] Currency CobertoSemDinheiro(int idVenda) const;
+    // The refusal of a payment row that would take the sale's payments other than cash above its
+    // total: change comes from cash only, so nothing else may pay more than is owed.
+    [[nodiscard]] static QString MensagemAcimaDoTotal(Currency aCoberto, Currency aTotal);
 
     // Every write and deletion below runs in one transaction (the caller's when one is open) that
     // locks the sale's row first and goes on only while the sale takes payments
     // (TPagamentosVenda); otherwise it raises TVendaSemPagamentos (TPagamentosVenda::Mensagem)
-    // and writes nothing.
+    // and writes nothing. Every write of a payment row (instalments, card instalments, a cheque,
+    // an instalment's amount edited) then reads, under that lock and before its commit, what the
+    // sale's rows other than cash pay with it: above the sale's total it raises
+    // TPagamentoAcimaDoTotal (MensagemAcimaDoTotal) and writes nothing, however the dialog that
+    // asked is left afterwards.
 
     // Store-credit instalments ('CREDITOLOJA'), all rows in one transaction with the sale's row
     // locked, naming the customer the sale names under that lock; false (nothing written) when the
@@ -98,6 +117,12 @@ public:
     // MensagemCartaoBaixado and nothing deleted. Checkpoint "pagamento.cartao.excluida" before
     // the commit.
     void ExcluirCartao(int idVenda);
+    // The card rows of one card transaction of the sale (its NSU, empty for none), likewise: the
+    // sale's other cards stay.
+    void ExcluirCartaoNSU(int idVenda, const QString& nsu);
+    // An instalment's due date, document and amount edited in the dialog's grid (the down payment
+    // keeps its value as paid), under the rule above.
+    void AlterarParcela(int idVenda, int codigo, const QDate& vencimento, const QString& documento, Currency valor);
     static const QString MensagemCartaoBaixado;
     // Clears the sale's payments: its receivables and card rows deleted and its payment columns
     // (VALORRECEBIDO ... VLR_PIX, CARTAO_NUMERO_AUTORIZACAO) zeroed, inside the caller's
@@ -126,9 +151,6 @@ public:
     static const QString MensagemClienteRetirado;
     // The customer the sale's receivables and card rows name; 0 when none names one.
     [[nodiscard]] int ClienteDosTitulos(int idVenda) const;
-    // Clears the card columns of the sale: ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO;
-    // under the sale's lock, raising TVendaSemPagamentos when it takes no payments now.
-    void LimparCartaoVenda(int idVenda);
 
 private:
     // Locks the sale's row in the open transaction, refused unless it takes payments; the
@@ -136,7 +158,9 @@ private:
     int travarVenda(const TVendaPagamento& venda);
     // The deletions and the clearing themselves, in the caller's transaction, asking nothing.
     void excluirReceber(int idVenda);
-    void excluirCartao(int idVenda);
+    void excluirCartao(int idVenda, const QString* nsu = nullptr);
+    // Raises TPagamentoAcimaDoTotal when the sale's rows other than cash pay more than its total.
+    void exigirDentroDoTotal(int idVenda) const;
     void descartar(int idVenda);
     // The sale's customer and one more of its columns (`valor` binds it) written, and its titles
     // with them, in one transaction.

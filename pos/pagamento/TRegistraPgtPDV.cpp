@@ -93,11 +93,18 @@ bool TRegistraPgtPDV::RegistrarCaixa()
         int planoConta;
     };
     const TPlanoContas& pc = FParametros.PlanoContas;
+    // The down payment of the store credit is money the customer handed over at the counter: it
+    // is posted as received, under the kind it was paid (cash: the payment screen records no other
+    // for it), into the drawer's cash; only the rest of the store credit is posted as owed. The
+    // whole stays the sale's total: the down payment comes out of the store credit's share.
+    const Currency entrada = EntradaAPostar(FVenda.CODIGO);
+    const Currency prazo = FVenda.VALORPRAZO > entrada ? FVenda.VALORPRAZO - entrada : Currency();
     const Especie especies[] = {
         {FVenda.VALORDINHEIRO, "DINHEIRO", QStringLiteral("A VISTA"), cbDinheiro, pc.VendaVistaDinheiro},
+        {entrada, "DINHEIRO", TipoEntrada(), cbDinheiro, pc.VendaVistaDinheiro},
         {FVenda.VALORCARTAODEBITO, "C-DEBITO", QStringLiteral("CARTÃO DÉBITO"), cbDebito, pc.VendaVistaDinheiro},
         {FVenda.VALORCARTAOCREDITO, "C-CREDITO", QStringLiteral("CARTÃO CRÉDITO"), cbCredito, pc.VendaCartaoDebito},
-        {FVenda.VALORPRAZO, "PRAZO", QStringLiteral("A PRAZO"), cbCredito, pc.VendaCartaoDebito},
+        {prazo, "PRAZO", QStringLiteral("A PRAZO"), cbCredito, pc.VendaCartaoDebito},
         {FVenda.VALORCHEQUE, "CHEQUE", QStringLiteral("CHEQUE"), cbCredito, pc.VendaCartaoDebito},
     };
     for (const Especie& e : especies) {
@@ -106,6 +113,22 @@ bool TRegistraPgtPDV::RegistrarCaixa()
                            historicoCaixa(e.tipo));
     }
     return true;
+}
+
+QString TRegistraPgtPDV::CondicaoEntrada()
+{
+    return QStringLiteral("(ESPECIE = 'CREDITOLOJA' AND QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND VALOR_PAGO > 0)");
+}
+
+QString TRegistraPgtPDV::TipoEntrada() { return QStringLiteral("ENTRADA A PRAZO"); }
+
+Currency TRegistraPgtPDV::EntradaAPostar(int idVenda) const
+{
+    Query q(FConexao.DBConexao, QStringLiteral("SELECT COALESCE(SUM(VALOR_PAGO), 0) FROM FIN_CTARECEBER "
+                                               "WHERE IDVENDA = :V AND ") + CondicaoEntrada());
+    q.param(QStringLiteral("V")).setInteger(idVenda);
+    q.open();
+    return q.field(0).asCurrency().arredondarABNT(2);
 }
 
 bool TRegistraPgtPDV::RegistrarPIX()
@@ -148,10 +171,11 @@ bool TRegistraPgtPDV::Postar(int idVenda)
     RegistrarCaixa();
     RegistrarPIX();
     // The down payment (the instalment written settled at the counter) came in with the sale: its
-    // money is now in the register with the sale's postings, and it records the sale's date as
-    // the day it was paid. A title received in the office already has its date.
+    // money is now in the register's cash with the sale's postings (RegistrarCaixa), and it
+    // records the sale's date as the day it was paid. A title received in the office already has
+    // its date.
     Query entrada(FConexao.DBConexao, QStringLiteral("UPDATE FIN_CTARECEBER SET DATA_PAGTO = DATA WHERE IDVENDA = :V "
-                                                     "AND QUITADO = 'SIM' AND DATA_PAGTO IS NULL AND VALOR_PAGO > 0"));
+                                                     "AND ") + CondicaoEntrada());
     entrada.param(QStringLiteral("V")).setInteger(idVenda);
     entrada.execute();
     guarda.commit();

@@ -71,12 +71,20 @@ public:
     // 'PDV' on a non-fiscal terminal, else the fiscal nature.
     [[nodiscard]] QString Origem() const;
 
-    // One movement per non-PIX kind above zero, in the order cash, debit, credit, store credit,
-    // cheque, in the caller's transaction (or each committed at once). Raises on a database
-    // failure; true when it ran through.
+    // One movement per non-PIX kind above zero, in the order cash, the store credit's down payment
+    // (cash, TipoEntrada), debit, credit, the rest of the store credit, cheque, in the caller's
+    // transaction (or each committed at once). Raises on a database failure; true when it ran
+    // through.
     bool RegistrarCaixa();
     // The bank movement and then the cash movement of the PIX part, when there is one.
     bool RegistrarPIX();
+
+    // The store credit's down payment not posted yet (the instalment due on the sale's date, written
+    // settled at the counter, without its payment date): the SQL condition on FIN_CTARECEBER, the
+    // sum of the sale's, and the movement type it is posted under ('DINHEIRO').
+    [[nodiscard]] static QString CondicaoEntrada();
+    [[nodiscard]] Currency EntradaAPostar(int idVenda) const;
+    [[nodiscard]] static QString TipoEntrada();
 
     // Whether the sale has any cash-register movement.
     [[nodiscard]] bool VendaTemPostagem(int idVenda) const;

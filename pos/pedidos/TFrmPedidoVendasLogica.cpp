@@ -314,22 +314,12 @@ bool TFrmPedidoVendasLogica::PodeImprimir()
     return true;
 }
 
-bool TFrmPedidoVendasLogica::TemItens() const
+bool TFrmPedidoVendasLogica::Cancelar()
 {
+    // An order without items is cancelled as any other: nothing holds it open.
     const int pedido = PedidoSelecionado();
     if (pedido <= 0)
         return false;
-    Query q(FDm.DBConexao, QStringLiteral("SELECT FIRST 1 ITEM FROM PEDIDOS_ITENS WHERE CODIGO = :CODIGO"));
-    q.param(QStringLiteral("CODIGO")).setInteger(pedido);
-    q.open();
-    return !q.isEmpty();
-}
-
-bool TFrmPedidoVendasLogica::Cancelar()
-{
-    if (!TemItens())
-        return false;
-    const int pedido = PedidoSelecionado();
     const QString status = FLinhas[FSelecionado].STATUS;
     if (status == u"FATURADO" || status == u"CANCELADO") {
         TSistemaMensagens::Informar(MensagemStatus(status));

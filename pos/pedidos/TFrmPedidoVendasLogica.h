@@ -79,9 +79,7 @@ public:
     [[nodiscard]] bool PodeVisualizar() const;
     // F7: a listed order ("Sem dados para imprimir.") and the right to print.
     bool PodeImprimir();
-    // Whether the selected order has items.
-    [[nodiscard]] bool TemItens() const;
-    // F4: the selected order with items, after the confirmation, set 'CANCELADO'
+    // F4: the selected order (an empty one too), after the confirmation, set 'CANCELADO'
     // only while it is still 'ABERTO' and held by no open sale; True when it was
     // cancelled (the list is queried again).
     bool Cancelar();

@@ -42,7 +42,7 @@ QString linhaItem(const Query& i)
     const int excesso = std::max<int>(0, unitario.size() - 9) + std::max<int>(0, total.size() - 9);
     const bool balanca = ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
     const QString quantidade =
-        FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
+        TextoRecibo::Quantidade(i.field(QStringLiteral("QUANTIDADE")).asCurrency(), balanca);
     const QString linha = U::AlinhaEsquerda(U::ZeroEsquerda(QString::number(i.field(QStringLiteral("ITEM")).asInteger()), 4), 4) +
                           u' ' + U::AlinhaEsquerda(i.field(QStringLiteral("CODIGOBARRA")).asString(), 13) + u' ' +
                           U::AlinhaEsquerda(i.field(QStringLiteral("DESCRICAO")).asString(), std::max(0, 16 - excesso)) +

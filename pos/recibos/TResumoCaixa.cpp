@@ -77,7 +77,7 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
     // Count and amount of the register's movements of one kind; the values are fixed texts.
     auto movimentos = [&](const char* tipo, const char* valor) {
         Query q(FConexao, QStringLiteral("SELECT COUNT(*) AS QTDE, COALESCE(SUM(%1), 0) AS VALOR FROM CAIXA_MOVIMENTO "
-                                         "WHERE TIPO_MOVIMENTO = '%2'")
+                                         "WHERE TIPO_MOVIMENTO = '%2' AND STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO'")
                                   .arg(QString::fromLatin1(valor), QString::fromLatin1(tipo)) +
                               filtros("", aFiltro));
         ligarFiltros(q, aFiltro);
@@ -87,26 +87,47 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
     const auto [qtdeSuprimento, suprimento] = movimentos("SUPRIMENTO", "VLR_CREDITO - VLR_DEBITO");
     const auto [qtdeSangria, sangria] = movimentos("SANGRIA", "VLR_DEBITO");
 
-    // The drawer is what the register's movements in force hold, as the closing and the cash
-    // book read them: a cancelled sale's movements left force, a receivable received in money
-    // came in. The opening float is the closing's own line, not part of this one.
+    // The payment lines are the register's sales' money in force, kind by kind, as the closing
+    // reads the movements (a down payment of the store credit in its cash): together they are
+    // what the sales took in, "Venda Liquida". The drawer is the cash the movements in force hold
+    // (the opening float is the closing's own line): the sales' cash, the supplies less the
+    // withdrawals, and the cash the register took in or handed back otherwise (a receivable
+    // received in money, a cancelled sale's cash handed back). Every line is filtered alike.
     Query gaveta(FConexao, QStringLiteral(
-        "SELECT COALESCE(SUM(IIF(ESPECIE = 'DINHEIRO' AND TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA', "
-        "VLR_CREDITO - VLR_DEBITO, 0)), 0) AS DINHEIRO, "
-        "COALESCE(SUM(IIF(ESPECIE = 'C-CREDITO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS CREDITO, "
-        "COALESCE(SUM(IIF(ESPECIE = 'C-DEBITO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS DEBITO "
-        "FROM CAIXA_MOVIMENTO WHERE EMPRESA = :EMPRESA AND ID_CAIXA = :CAIXA "
-        "AND STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO'"));
-    gaveta.param(QStringLiteral("EMPRESA")).setInteger(aFiltro.IDEmpresa);
-    gaveta.param(QStringLiteral("CAIXA")).setInteger(aFiltro.IDCaixa);
+        "SELECT "
+        "COALESCE(SUM(IIF(%1 AND ESPECIE = 'DINHEIRO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS DINHEIRO, "
+        "COALESCE(SUM(IIF(%1 AND ESPECIE = 'C-CREDITO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS CREDITO, "
+        "COALESCE(SUM(IIF(%1 AND ESPECIE = 'C-DEBITO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS DEBITO, "
+        "COALESCE(SUM(IIF(%1 AND ESPECIE = 'PIX', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS PIX, "
+        "COALESCE(SUM(IIF(%1 AND ESPECIE = 'CHEQUE', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS CHEQUE, "
+        "COALESCE(SUM(IIF(%1 AND ESPECIE = 'PRAZO', VLR_CREDITO - VLR_DEBITO, 0)), 0) AS PRAZO, "
+        "COALESCE(SUM(IIF(%1 AND COALESCE(ESPECIE, '') NOT IN ('DINHEIRO', 'C-CREDITO', 'C-DEBITO', 'PIX', 'CHEQUE', "
+        "'PRAZO'), VLR_CREDITO - VLR_DEBITO, 0)), 0) AS OUTROS, "
+        "COALESCE(SUM(IIF(ESPECIE = 'DINHEIRO' AND TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA', "
+        "VLR_CREDITO - VLR_DEBITO, 0)), 0) AS GAVETA "
+        "FROM CAIXA_MOVIMENTO WHERE STATUS_MOVIMENTO = 'ATIVO' AND ESTORNADO = 'NAO'")
+                               .arg(QStringLiteral("(COALESCE(ID_VENDA, 0) > 0 AND TIPO_MOVIMENTO IS DISTINCT FROM "
+                                                   "'ESTORNO VENDA')")) +
+                           filtros("", aFiltro));
+    ligarFiltros(gaveta, aFiltro);
     gaveta.open();
-    const Currency dinheiro = gaveta.field(QStringLiteral("DINHEIRO")).asCurrency();
-    const Currency credito = gaveta.field(QStringLiteral("CREDITO")).asCurrency();
-    const Currency debito = gaveta.field(QStringLiteral("DEBITO")).asCurrency();
+    const auto campo = [&gaveta](const char* nome) { return gaveta.field(QString::fromLatin1(nome)).asCurrency(); };
+    const Currency dinheiro = campo("DINHEIRO");
+    const QList<std::pair<QString, Currency>> pagamentos{
+        {QStringLiteral("Dinheiro"), dinheiro},          {QStringLiteral("TEFPos-Credito"), campo("CREDITO")},
+        {QStringLiteral("TEFPos-Debito"), campo("DEBITO")}, {QStringLiteral("PIX"), campo("PIX")},
+        {QStringLiteral("Cheque"), campo("CHEQUE")},     {QStringLiteral("Crediario"), campo("PRAZO")},
+        {QStringLiteral("Outros"), campo("OUTROS")}};
+    const Currency totalGaveta = campo("GAVETA");
     gaveta.close();
+    Currency totalVendas;
+    for (const auto& [rotulo, valor] : pagamentos)
+        totalVendas += valor;
+    // What the drawer took in or handed back apart from the sales, the supplies and the
+    // withdrawals.
+    const Currency outrosDinheiro = totalGaveta - dinheiro - suprimento + sangria;
 
     const Currency bruta = saida.Total + cancelamentos + saida.Desconto;
-    const Currency totalGaveta = dinheiro + credito + debito;
 
     QStringList l;
     l << QStringLiteral("RESUMO FINANCEIRO")
@@ -144,10 +165,16 @@ QStringList TResumoCaixa::Linhas(const TFiltro& aFiltro) const
       << Direita(QString(12, u'-'), 61) << TextoRecibo::RotuloValor(QStringLiteral("TOTAL"), 51, Valor(suprimento - sangria), 10)
       << QStringLiteral(" ");
 
-    l << TextoRecibo::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "), L)
-      << linhaValor(QStringLiteral("Dinheiro"), dinheiro) << linhaValor(QStringLiteral("TEFPos-Credito"), credito)
-      << linhaValor(QStringLiteral("TEFPos-Debito"), debito) << Direita(QString(12, u'-'), 61)
-      << linhaValor(QStringLiteral("TOTAL DA GAVETA"), totalGaveta);
+    l << TextoRecibo::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "), L);
+    for (const auto& [rotulo, valor] : pagamentos)
+        if (rotulo != u"Outros" || valor != Currency())
+            l << linhaValor(rotulo, valor);
+    l << Direita(QString(12, u'-'), 61) << linhaValor(QStringLiteral("TOTAL RECEBIDO"), totalVendas) << QStringLiteral(" ");
+    l << TextoRecibo::Titulo(QStringLiteral(" GAVETA "), L) << linhaValor(QStringLiteral("Dinheiro das vendas"), dinheiro)
+      << linhaValor(QStringLiteral("+Reforco"), suprimento) << linhaValor(QStringLiteral("-Sangria"), sangria);
+    if (outrosDinheiro != Currency())
+        l << linhaValor(QStringLiteral("Outros em dinheiro"), outrosDinheiro);
+    l << Direita(QString(12, u'-'), 61) << linhaValor(QStringLiteral("TOTAL DA GAVETA"), totalGaveta);
     l << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QString(41, u'_')
       << QStringLiteral("Assinatura") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");
     return l;

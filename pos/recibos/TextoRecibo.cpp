@@ -12,6 +12,11 @@ QString Valor(Currency aValor)
     return FormatFloat(u"###,##0.00", aValor);
 }
 
+QString Quantidade(Currency aQuantidade, bool aBalanca)
+{
+    return FormatFloat(aBalanca ? u"##0.##0" : u"##0.####", aQuantidade);
+}
+
 QString Direita(const QString& aTexto, int aLargura)
 {
     return aTexto.rightJustified(aLargura, u' ');
@@ -40,7 +45,7 @@ QStringList LinhasPagamento(const TPagamentosRecibo& p)
 {
     const Currency zero;
     QStringList l;
-    if (p.Dinheiro > zero || p.Debito > zero || p.Credito > zero || p.Troco > zero)
+    if (p.Dinheiro > zero || p.PIX > zero || p.Debito > zero || p.Credito > zero || p.Troco > zero)
         l << QString(64, u'-')
           << TUtilitarios::AlinhaEsquerda(QStringLiteral(" FORMA PAGAMENTO:"), 20) +
                  TUtilitarios::AlinhaDireita(QStringLiteral("VALOR PAGO:"), 43);

@@ -15,6 +15,10 @@ namespace TextoRecibo {
 // "###,##0.00": 1.234,56.
 [[nodiscard]] QString Valor(Currency aValor);
 
+// An item's quantity as it is stored: a weighed product's with its three decimals ("1,500"), any
+// other with the decimals it holds ("2", "1,5", "0,125").
+[[nodiscard]] QString Quantidade(Currency aQuantidade, bool aBalanca);
+
 // Blanks in front up to the width; a longer text stays whole (an amount is never cut).
 [[nodiscard]] QString Direita(const QString& aTexto, int aLargura);
 
@@ -44,7 +48,7 @@ struct TPagamentosRecibo
 };
 
 // The payment lines of a 64-column sale receipt, the counter's and its reprint from the office's
-// list alike: when cash, a card or change is above 0, a line of 64 "-" and the heading
+// list alike: when cash, PIX, a card or change is above 0, a line of 64 "-" and the heading
 // " FORMA PAGAMENTO:" / "VALOR PAGO:"; then each amount above 0 as its label (54 columns) and
 // the amount (8): " Dinheiro", " PIX", " Cartão Débito", " Cartão Crédito", " Troco R$:". With
 // the instalments and cheques printed below them, the paid lines add up to the sale's total.

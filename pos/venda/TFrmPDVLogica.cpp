@@ -7,6 +7,7 @@
 #include "catalogue/estoque/SaldoBloqueado.h"
 #include "catalogue/produtos/ProdutoBalanca.h"
 #include "catalogue/produtos/TDadosFiscaisProduto.h"
+#include "core/ItemDaVenda.h"
 #include "core/TClassificacaoErro.h"
 #include "core/TMensagensAdiadas.h"
 #include "core/TPagamentosVenda.h"
@@ -46,6 +47,7 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/recibos/TCupomNaoFiscal.h"
 #include "pos/recibos/TResumoCaixa.h"
+#include "pos/recibos/TextoRecibo.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "pos/venda/TExclusaoVenda.h"
 #include "pos/venda/TTravaVenda.h"
@@ -312,6 +314,27 @@ bool TFrmPDVLogica::VerificarDadosFiscais(int aIDVenda)
     TSistemaMensagens::Avisar(falha + QStringLiteral("\r\nA venda continua aberta."),
                               QStringLiteral("Cadastro do Produto"));
     return false;
+}
+
+QString TFrmPDVLogica::RecusaTipoDaVenda(const QString& aTipoNF, int aIDVenda, bool aTerminalFiscal)
+{
+    const bool naoFiscal = aTipoNF == u"PDV";
+    if (aTipoNF.isEmpty() || naoFiscal != aTerminalFiscal)
+        return {};
+    return QStringLiteral("A venda %1 foi iniciada quando este terminal era %2 e não pode ser concluída como %3.\r"
+                          "Volte o terminal para \"%4\" em Configurações da Empresa para concluí-la, ou cancele-a "
+                          "(F6) e registre os itens numa venda nova.")
+        .arg(aIDVenda)
+        .arg(naoFiscal ? QStringLiteral("não fiscal") : QStringLiteral("fiscal"),
+             naoFiscal ? QStringLiteral("NFC-e") : QStringLiteral("venda não fiscal"),
+             naoFiscal ? QStringLiteral("Não Fiscal") : QStringLiteral("Fiscal"));
+}
+
+QString TFrmPDVLogica::MensagemSemPreco(const QString& aDescricao, const QString& aReferencia)
+{
+    return QStringLiteral("O produto \"%1\" (%2) não tem preço de venda no cadastro.\r"
+                          "Para vendê-lo, digite o preço seguido de \"+\" (ex.: 12,50+) e então o código do produto.")
+        .arg(aDescricao, aReferencia);
 }
 
 bool TFrmPDVLogica::RecusarSePagamentoIniciado() const
@@ -874,6 +897,14 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
                     QStringLiteral("Código NCM do produto Inválido!"));
         return std::nullopt;
     }
+    // An inactive product is not sold, whichever path names it (an order imported included).
+    if (produto.field(QStringLiteral("ATIVO")).asString().trimmed() == u"NAO") {
+        recusarItem(aRecusa,
+                    QStringLiteral("O produto \"%1\" (%2) está inativo no cadastro e não pode ser vendido.")
+                        .arg(produto.field(QStringLiteral("DESCRICAO")).asString().trimmed(), aReferencia),
+                    aTitulo);
+        return std::nullopt;
+    }
     // A fiscal terminal refuses, as the item is rung up, a product whose tax setup its NFC-e
     // cannot carry (its ICMS situation, its CFOP), naming the product and the field.
     if (terminal().PDVTIPOFISCAL == u"FISCAL") {
@@ -908,6 +939,13 @@ std::optional<TFrmPDVLogica::TItemNovo> TFrmPDVLogica::PrepararItem(const QStrin
 bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem, QString* aRecusa)
 {
     const int venda = VendaID();
+    // Nothing is sold at 0,00 unless the cashier types its price.
+    if (!(aItem.Preco > Currency(0))) {
+        recusarItem(aRecusa, MensagemSemPreco(FModulo->QryFBProduto->field(QStringLiteral("DESCRICAO")).asString().trimmed(),
+                                              aItem.Referencia),
+                    aItem.TituloImportacao.isEmpty() ? QStringLiteral("Produto sem preço") : aItem.TituloImportacao);
+        return false;
+    }
     // The product row stays locked until the commit: another terminal selling it waits, and the
     // balance checked here is the one the exit is taken from.
     const auto saldo = LerSaldoBloqueado(FConexao.DBConexao, FConexao.FDTransacao, aItem.ProdutoID);
@@ -930,7 +968,7 @@ bool TFrmPDVLogica::GravarItem(const TItemNovo& aItem, QString* aRecusa)
     Checkpoint::reach(QStringLiteral("venda.item.estoque"));
     const int item = FItemID + 1;
     if (!TUtilitarios::SQLInserirItemVenda(empresa().EMPRESA, venda, item, aItem.Quantidade, *FModulo->QryFBProduto,
-                                           aItem.Balanca, aItem.Preco, aItem.Desconto)) {
+                                           aItem.Balanca, aItem.Preco, aItem.Desconto, aItem.DescontoAcordado)) {
         if (aRecusa)
             *aRecusa = QStringLiteral("Erro ao gravar o item do produto \"%1\".").arg(aItem.Referencia);
         return false;
@@ -1058,12 +1096,22 @@ bool TFrmPDVLogica::Repesar()
     EditBuffer& i = *FModulo->QryVendaItem;
     if (!FVendaIniciada || !i.isOpen() || !i.hasCurrent())
         return false;
+    // A change to an item asks as F4, F11, F8 and Shift+D do: once payment started, the sale's
+    // total is what the payments were taken for.
+    if (RecusarSePagamentoIniciado())
+        return false;
     if (!ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString())) {
         TSistemaMensagens::Avisar(QStringLiteral("Peso não se aplica a esse produto."), QStringLiteral("Balança"));
         return false;
     }
     const int item = i.field(QStringLiteral("ITEM")).asInteger();
     const QString referencia = i.field(QStringLiteral("REFERENCIA")).asString();
+    // The price and the discount agreed on the item (typed with "+", given by Shift+D, or an
+    // imported order's) stay with it at the new weight.
+    const Currency precoAcordado = i.field(QStringLiteral("VLR_UNIT")).asCurrency();
+    const Currency percentualAcordado = i.field(QStringLiteral("DESCONTO")).asCurrency();
+    const Currency quantidadeAntes = i.field(QStringLiteral("QUANTIDADE")).asCurrency();
+    const Currency descontoAntes = i.field(QStringLiteral("VLR_DESCONTO")).asCurrency();
     ConfigurarBalanca();
     TFisBAL& bal = FModulo->FisBAL1;
     Currency peso;
@@ -1086,7 +1134,21 @@ bool TFrmPDVLogica::Repesar()
     bool ok = false;
     if (peso > Currency(0)) {
         Entrada.EditValorVenda.clear();
-        if (const std::optional<TItemNovo> novo = PrepararItem(referencia, peso))
+        std::optional<TItemNovo> novo = PrepararItem(referencia, peso);
+        if (novo) {
+            if (precoAcordado > Currency(0))
+                novo->Preco = precoAcordado;
+            // Its percentage and, over it, the promotion it took (Shift+D adds one to the other),
+            // at the new weight; an item sold without a discount stays without one.
+            const Query& produto = *FModulo->QryFBProduto;
+            const Currency promocao = produto.field(QStringLiteral("PROMOCAO")).asString() == u"SIM"
+                                          ? produto.field(QStringLiteral("PROMOCAODESCONTO")).asCurrency()
+                                          : Currency();
+            novo->Desconto = percentualAcordado;
+            novo->DescontoAcordado = ItemDaVenda::DescontoNaQuantidade(quantidadeAntes, peso, novo->Preco,
+                                                                       percentualAcordado, descontoAntes, promocao);
+        }
+        if (novo)
             ok = EmTransacao(QStringLiteral("Erro ao pesar item: "),
                              [&]() { return TravarVendaAberta() && DevolverERemoverItem(item) && GravarItem(*novo); });
         FModulo->QryFBProduto->close();
@@ -1144,7 +1206,12 @@ void TFrmPDVLogica::IdentificarCliente()
     const int venda = VendaID();
     if (venda <= 0)
         return;
-    const QString documento = Dialogos.Documento ? Dialogos.Documento().value_or(QString()) : QString();
+    // Esc on the dialog changes nothing: the sale keeps its customer and document (an imported
+    // order's too). Only a document accepted, empty included, is written.
+    const std::optional<QString> digitado = Dialogos.Documento ? Dialogos.Documento() : std::nullopt;
+    if (!digitado)
+        return;
+    const QString documento = *digitado;
     Registros::TClienteRecord cliente;
     cliente.GetCliente(documento);
     // The sale's titles left by a payment screen name its customer: they change with it, or the
@@ -1262,7 +1329,7 @@ TFrmPDVLogica::TTotais TFrmPDVLogica::ExibirTotais() const
         i.field(QStringLiteral("STATUS")).asString() != u"C") {
         // A weighed item keeps its decimals ("0,350"), whichever way its product marks the scale.
         const bool balanca = ProdutoBalanca::DeBalanca(i.field(QStringLiteral("BALANCA")).asString());
-        t.Quantidade = FormatFloat(balanca ? u"##0.##0" : u"##0", i.field(QStringLiteral("QUANTIDADE")).asCurrency());
+        t.Quantidade = TextoRecibo::Quantidade(i.field(QStringLiteral("QUANTIDADE")).asCurrency(), balanca);
         t.Preco = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_UNIT")).asCurrency());
         t.TotalItem = FormatFloat(u"###,##0.00", i.field(QStringLiteral("VLR_TOTAL")).asCurrency());
     }
@@ -1440,6 +1507,7 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
         Currency Preco;
         Currency Quantidade;
         Currency Desconto;
+        std::optional<Currency> ValorDesconto;
     };
     const QString titulo = TituloImportacao(aPedido);
     // The order's items as they stand: read first to refuse an empty order before a sale starts,
@@ -1447,13 +1515,14 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
     const auto lerItens = [this, aPedido] {
         QList<TItemPedido> lidos;
         Query q(FConexao.DBConexao, QStringLiteral("SELECT PRODUTO_REFERENCIA, VALOR_UNITARIO, QUANTIDADE, "
-                                                   "PERCENTUAL_DESCONTO FROM VIEW_PEDIDOSITENS "
+                                                   "PERCENTUAL_DESCONTO, VALOR_DESCONTO FROM VIEW_PEDIDOSITENS "
                                                    "WHERE CODIGO_PEDIDO = :C AND EMPRESA = :EMPRESA ORDER BY ITEM"));
         q.param(QStringLiteral("C")).setInteger(aPedido);
         q.param(QStringLiteral("EMPRESA")).setInteger(PedidosDaEmpresa::Empresa());
         for (q.open(); !q.eof(); q.next())
             lidos.append({q.field(0).asString().trimmed(), q.field(1).asCurrency(), q.field(2).asCurrency(),
-                          q.field(3).asCurrency()});
+                          q.field(3).asCurrency(),
+                          q.field(4).isNull() ? std::nullopt : std::optional<Currency>(q.field(4).asCurrency())});
         return lidos;
     };
     QList<TItemPedido> itens;
@@ -1515,7 +1584,11 @@ bool TFrmPDVLogica::ImportarItensPedido(int aPedido)
                     return false;
                 if (i.Preco > Currency(0))
                     novo->Preco = i.Preco;
+                // Sold as it was ordered: the order's price and the discount it billed, never the
+                // product's promotion over an order's 0 %.
                 novo->Desconto = i.Desconto;
+                novo->DescontoAcordado = i.ValorDesconto.value_or(
+                    ItemDaVenda::Percentual(novo->Quantidade, novo->Preco, i.Desconto));
                 novo->TituloImportacao = titulo;
                 if (!GravarItem(*novo, &recusa))
                     return false;
@@ -1711,8 +1784,33 @@ bool TFrmPDVLogica::ObterNumeroFiscal(int aIDVenda)
     return true;
 }
 
+QString TFrmPDVLogica::RecusaPagamento(const TPagamento& p, Currency aTotal)
+{
+    // What the sale keeps of each kind: the cash net of the change, the others as received.
+    const Currency semDinheiro = (p.Debito.arredondarABNT(2) + p.Credito.arredondarABNT(2) + p.Parcelas.arredondarABNT(2)
+                                  + p.Cheque.arredondarABNT(2) + p.PIX.arredondarABNT(2));
+    const Currency mantido = p.Dinheiro.arredondarABNT(2) - p.Troco.arredondarABNT(2) + semDinheiro;
+    const Currency total = aTotal.arredondarABNT(2);
+    // Less than the total is told by the conclusion's own message, once the amounts are stored.
+    if (p.Recebido.arredondarABNT(2) < total)
+        return {};
+    if (semDinheiro > total)
+        return TRecebiveisVenda::MensagemAcimaDoTotal(semDinheiro, total);
+    if (mantido != total || p.Troco > p.Dinheiro)
+        return QStringLiteral("Os pagamentos da venda (R$ %1, troco de R$ %2 à parte) diferem do total da venda "
+                              "(R$ %3).\r\nA venda não foi concluída: ajuste o pagamento (F5).")
+            .arg(mantido.toText(2), p.Troco.arredondarABNT(2).toText(2), total.toText(2));
+    return {};
+}
+
 bool TFrmPDVLogica::GravarPagamento(int aIDVenda, const TPagamento& p)
 {
+    // Refused before anything is stored: a sale is concluded only on payments that add up to it.
+    if (const QString recusa = RecusaPagamento(p, FModulo->QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency());
+        !recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(recusa, QStringLiteral("Pendência no Pagamento"));
+        return false;
+    }
     const bool ok = EmTransacao(QStringLiteral("Erro ao gravar o pagamento: "), [&] {
         Query q(FConexao.DBConexao,
                 QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = :RECEBIDO, VALORDINHEIRO = :DINHEIRO, TROCO = :TROCO, "
@@ -1985,6 +2083,14 @@ bool TFrmPDVLogica::ConcluirVenda()
     }
     if (!VerificarPesagem())
         return false;
+    // A sale started while the terminal was of the other kind (its setting changed since) is
+    // neither issued nor invoiced as the other: the cashier is told how to go on.
+    if (const QString outra = RecusaTipoDaVenda(FModulo->QryVenda->field(QStringLiteral("TIPO_NF")).asString().trimmed(),
+                                                venda, FTipoVendaFiscal);
+        !outra.isEmpty()) {
+        TSistemaMensagens::Avisar(outra, QStringLiteral("Venda Pendente"));
+        return false;
+    }
     if (FTipoVendaFiscal && !VerificarDadosFiscais(venda))
         return false;
     if (FTipoVendaFiscal && (!ObterNumeroFiscal(venda) || VendaID() != venda))

@@ -55,6 +55,16 @@ public:
 
     // The amounts of a payment screen that returned OK.
     [[nodiscard]] static TPagamento PagamentoDe(const TFrmPgtoPDVLogica& aPagamento);
+    // F5's refusal of a payment that does not pay the sale's total exactly (the cash net of its
+    // change plus every other kind), or whose kinds other than cash pay more than it; empty when
+    // it may be stored.
+    [[nodiscard]] static QString RecusaPagamento(const TPagamento& aPagamento, Currency aTotal);
+    // F5's refusal of a sale whose kind (TIPO_NF: 'PDV' non-fiscal, else fiscal) is not the
+    // terminal's now (its setting changed while the sale was pending): how to go on (the
+    // terminal's setting back, or F6); empty when the kinds agree.
+    [[nodiscard]] static QString RecusaTipoDaVenda(const QString& aTipoNF, int aIDVenda, bool aTerminalFiscal);
+    // The refusal of a product without a sale price: names it and how to sell it (a typed price).
+    [[nodiscard]] static QString MensagemSemPreco(const QString& aDescricao, const QString& aReferencia);
 
     // The answers of the small dialogs; an empty hook answers as if the dialog were left.
     struct TDialogos
@@ -363,8 +373,12 @@ private:
         Currency Quantidade;
         Currency Preco;
         bool Balanca = false;
-        // The discount percentage of an imported order item.
+        // The discount percentage agreed on the item (an imported order's, or kept when it is
+        // weighed again): above 0 it replaces the product's promotion.
         Currency Desconto;
+        // The discount amount agreed, 0 included, with no promotion over it: an imported order's
+        // item (what the order billed), an item weighed again (ItemDaVenda::DescontoNaQuantidade).
+        std::optional<Currency> DescontoAcordado;
         // An imported order's item: a tax failure stops (and undoes) it, titled this.
         QString TituloImportacao;
     };

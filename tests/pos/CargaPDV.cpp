@@ -50,6 +50,12 @@
 //     zavo_pdv_carga <database> parcelas <usuario> <terminal> <venda> <valor>
 //         The store-credit instalments of that amount for the sale's customer and method, as
 //         the "Gerar Parcelas" dialog makes them. Prints "PARCELAS <venda> <total>".
+//         A set refused (the sale's payments other than cash would pass its total, a lock held
+//         past the wait) prints "PARCELAS <venda> 0,00 RECUSADO <message>".
+//     zavo_pdv_carga <database> cheque <usuario> <terminal> <venda> <valor>
+//         One cheque of that amount typed in the cheque dialog (checkpoint
+//         "pagamento.cheque.gravado" before its commit). Prints "CHEQUE <venda> <total of the
+//         sale's cheques>", or "RECUSADO <message>".
 //     zavo_pdv_carga <database> cliente <usuario> <terminal> <venda> <cliente>
 //         The customer typed in the "Gerar Parcelas" dialog once the instalments exist (the sale
 //         and its titles rewritten together). Prints "CLIENTE <venda> <cliente>", or
@@ -77,7 +83,9 @@
 //         --nfce: the real NFC-e service instead, on the data root's services table and CA file
 //         as the program sets it up, each sale paid in cash, exactly. Prints "CONCLUIDA <venda>
 //         <numero> <total>" or "PENDENTE <venda> <message>" (--itens 0 concludes a restored sale
-//         as it stands).
+//         as it stands). --entrada <forma> <cliente>: each sale paid whole on store credit of that
+//         method for that customer through the "Gerar Parcelas" dialog's logic (a method due on
+//         the sale's date gives the down payment, paid in cash).
 //
 // <database> and --parar-em <step> as DriverCarga.h says; --agora <ISO date and time> fixes the
 // program's clock there (the tests' shop lives on its own clock). Steps: "abertura.caixa" (the shift
@@ -109,6 +117,7 @@
 #include "pos/caixa/TMovimentoCaixaLogica.h"
 #include "pos/caixa/TfrmAberturaCaixaLogica.h"
 #include "pos/pagamento/TFrmGeraParcelasPDVLogica.h"
+#include "pos/pagamento/TFrmReceberChequePDVLogica.h"
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/pedidos/TFrmCadPedidoVendaLogica.h"
@@ -312,8 +321,27 @@ int concluir(PresenterSim& tela, const QStringList& args)
     std::mt19937 aleatorio(static_cast<unsigned>(DriverCarga::opcao(args, QStringLiteral("--semente")).toInt()));
     const QString itens = DriverCarga::opcao(args, QStringLiteral("--itens"));
     const bool misto = args.contains(QStringLiteral("--misto"));
-    pdv.Dialogos.Pagamento = [&pdv, &aleatorio, misto, real](int) -> std::optional<TFrmPDVLogica::TPagamento> {
+    const int entrada = args.indexOf(QStringLiteral("--entrada"));
+    const int formaEntrada = entrada > 0 ? args.value(entrada + 1).toInt() : 0;
+    const int clienteEntrada = entrada > 0 ? args.value(entrada + 2).toInt() : 0;
+    pdv.Dialogos.Pagamento = [&pdv, &aleatorio, misto, real, formaEntrada,
+                              clienteEntrada](int idVenda) -> std::optional<TFrmPDVLogica::TPagamento> {
         const Currency total = pdv.Modulo().QryVenda->field(QStringLiteral("TOTAL_NF")).asCurrency().arredondarABNT(2);
+        if (formaEntrada > 0) {
+            // The instalments as the dialog writes them; a set left by an earlier run stays.
+            TFrmGeraParcelasPDVLogica parcelas(*dmConexao);
+            parcelas.FValorReceber = total;
+            parcelas.FIDVenda = idVenda;
+            parcelas.AoExibir();
+            parcelas.DefinirCliente(clienteEntrada);
+            parcelas.DefinirFormaPagto(formaEntrada);
+            parcelas.GerarParcelas();
+            if (!parcelas.Gravar())
+                return std::nullopt;
+            TFrmPDVLogica::TPagamento p;
+            p.Parcelas = p.Recebido = total;
+            return p;
+        }
         if (!real)
             return pagamentoAleatorio(aleatorio, total, misto);
         TFrmPDVLogica::TPagamento p;
@@ -438,7 +466,7 @@ int main(int argc, char** argv)
                         : modo == u"pedido" || modo == u"pedidos"                            ? args.size() >= 6
                         : modo == u"importar"                                                ? args.size() >= 5
                         : modo == u"fechar" || modo == u"f12"                                ? args.size() >= 4
-                        : modo == u"parcelas" || modo == u"cliente"                        ? args.size() >= 6
+                        : modo == u"parcelas" || modo == u"cliente" || modo == u"cheque" ? args.size() >= 6
                         : modo == u"excluir-cartao"                                        ? args.size() >= 5
                         : modo == u"nfce" || modo == u"resolver"                           ? args.size() >= 6
                         : modo == u"postar" || modo == u"numerar"                          ? args.size() >= 5
@@ -454,14 +482,14 @@ int main(int argc, char** argv)
                    "     zavo_pdv_carga <banco> f12 <usuario> <terminal>\n"
                    "     zavo_pdv_carga <banco> pedido <usuario> <terminal> <pedido> adicionar <referencia>|excluir <item>\n"
                    "     zavo_pdv_carga <banco> pedidos <usuario> <terminal> <pedido> <n> <ref,...> [--excluir] [--semente s]\n"
-                   "     zavo_pdv_carga <banco> parcelas <usuario> <terminal> <venda> <valor>\n"
+                   "     zavo_pdv_carga <banco> parcelas|cheque <usuario> <terminal> <venda> <valor>\n"
                    "     zavo_pdv_carga <banco> cliente <usuario> <terminal> <venda> <cliente>\n"
                    "     zavo_pdv_carga <banco> excluir-cartao <usuario> <terminal> <venda>\n"
                    "     zavo_pdv_carga <banco> nfce <usuario> <terminal> <venda[,venda...]> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> resolver <usuario> <terminal> <venda> <ca.pem>\n"
                    "     zavo_pdv_carga <banco> numerar <usuario> <terminal> <venda[,venda...]>\n"
                    "     zavo_pdv_carga <banco> postar <usuario> <terminal> <venda>\n"
-                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce] [--nao]\n",
+                   "     zavo_pdv_carga <banco> concluir <usuario> <terminal> <referencia> <n> [--itens k] [--misto] [--semente s] [--nfce] [--nao] [--entrada forma cliente]\n",
                    stderr);
         return 2;
     }
@@ -531,7 +559,23 @@ int main(int argc, char** argv)
             parcelas.FValorReceber = Currency::fromText(args.at(5));
             parcelas.AoExibir();
             parcelas.GerarParcelas();
-            DriverCarga::linha(QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2)));
+            QString linha = QStringLiteral("PARCELAS %1 %2").arg(parcelas.FIDVenda).arg(parcelas.FValorParcelas.toText(2));
+            if (parcelas.FValorParcelas == Currency() && !tela.ultimo.isEmpty())
+                linha += QStringLiteral(" RECUSADO ") + tela.ultimo;
+            DriverCarga::linha(linha);
+        } else if (modo == u"cheque") {
+            TFrmReceberChequePDVLogica cheques(*dmConexao);
+            cheques.FIDVenda = args.at(4).toInt();
+            cheques.FValorReceber = Currency::fromText(args.at(5));
+            cheques.AoExibir();
+            TChequeDigitado cheque;
+            cheque.CHQ_BANCO = QStringLiteral("001");
+            cheque.DOCUMENTO = QStringLiteral("000123");
+            cheque.VALOR = Currency::fromText(args.at(5));
+            if (cheques.AdicionarCheque(cheque))
+                DriverCarga::linha(QStringLiteral("CHEQUE %1 %2").arg(cheques.FIDVenda).arg(cheques.FValorCheques.toText(2)));
+            else
+                DriverCarga::linha(QStringLiteral("RECUSADO ") + tela.ultimo);
         } else if (modo == u"cliente") {
             TFrmGeraParcelasPDVLogica parcelas(*dmConexao);
             parcelas.FIDVenda = args.at(4).toInt();

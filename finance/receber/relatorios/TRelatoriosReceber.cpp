@@ -4,6 +4,7 @@
 
 #include "core/TSessaoEmpresa.h"
 #include "core/TSistemaMensagens.h"
+#include "core/TUtilitarios.h"
 #include "core/TdmConexao.h"
 #include "platform/db/QueryModel.h"
 #include "platform/money/Errors.h"
@@ -127,11 +128,11 @@ QString SqlRelatorioReceber(const TFiltrosRelReceber& AFiltros, TTipoRelReceber 
     // The open list writes its conditions after two blanks.
     const QString recuo = extrato ? QStringLiteral(" ") : QStringLiteral("  ");
     QString sql = QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER ");
-    // An open title is owed only when it is of no sale or of a sale in force (VIEW_CTARECEBER_VIGENTES,
-    // by the sale's situation): a denied sale's instalments, open while its refund waits for a
-    // register, are not.
-    const QString devido = QStringLiteral(" AND (QUITADO <> 'NAO' OR CODIGO IN (SELECT W.CODIGO FROM "
-                                          "VIEW_CTARECEBER_VIGENTES W)) ");
+    // The titles every figure of receivables counts (TUtilitarios::CondicaoReceberContado): an
+    // open title is owed only when it is of no sale or of a sale in force (a denied sale's
+    // instalments, open while its refund waits for a register, are not), and a down payment is
+    // received once its sale's money is posted.
+    const QString devido = QStringLiteral(" AND ") + TUtilitarios::CondicaoReceberContado() + u' ';
     if (extrato)
         // Titles cancelled with their sale are not owed: out of the statement too.
         sql += QStringLiteral(" WHERE EMPRESA=:EMPRESA ") + QStringLiteral(" AND QUITADO <> 'CENCELADO' ") + devido;

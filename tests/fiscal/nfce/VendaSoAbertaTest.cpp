@@ -583,7 +583,7 @@ TEST_F(VendaSoAberta, ReimpressaoMostraCadaPagamento)
         const char* credito;
         QStringList linhas;    // the payment lines of both receipts
     } casos[] = {
-        {"pix", "0", "21", "0", "0", {QStringLiteral(" PIX")}},
+        {"pix", "0", "21", "0", "0", {QStringLiteral(" FORMA PAGAMENTO:"), QStringLiteral(" PIX")}},
         {"misto", "10", "5", "4", "2",
          {QStringLiteral(" FORMA PAGAMENTO:"), QStringLiteral(" Dinheiro"), QStringLiteral(" PIX"),
           QStringLiteral(" Cartão Débito"), QStringLiteral(" Cartão Crédito")}},

@@ -292,7 +292,12 @@ TEST_F(SangriaSuprimento, GoldenReceiptsOfBothKindsThroughThePreview)
     }
     EXPECT_EQ(recibos.at(0).titulo, QStringLiteral("Comprovante de Sangria"));
     EXPECT_EQ(recibos.at(1).titulo, QStringLiteral("Comprovante de Suprimento"));
-    const QString n = QString::number(FCaixa);
+    // "Nº Operacao" is the movement's own code; the register is the one the money left or entered.
+    const QString n = QString::number(
+        valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA'")));
+    const QString m = QString::number(
+        valorInteiro(QStringLiteral("SELECT MAX(CODIGO) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO'")));
+    const QString caixa = QStringLiteral("CAIXA %1").arg(FCaixa);
     const QString sangria = QStringLiteral(
         "\r\n"
         "================================================\r\n"
@@ -312,7 +317,7 @@ TEST_F(SangriaSuprimento, GoldenReceiptsOfBothKindsThroughThePreview)
         "\r\n"
         "------------------------------------------------\r\n"
         "\r\n"
-        "Origem: CAIXA 7\r\n"
+        "Origem: %2\r\n"
         "Destino: 1 - COFRE Nº 1\r\n"
         "\r\n"
         "                VALOR DA SANGRIA\r\n"
@@ -336,15 +341,15 @@ TEST_F(SangriaSuprimento, GoldenReceiptsOfBothKindsThroughThePreview)
         "================================================\r\n"
         "\r\n"
         "\r\n")
-                              .arg(QString(48 - 12 - n.size(), u' ') + n);
+                              .arg(QString(48 - 12 - n.size(), u' ') + n, caixa);
     EXPECT_EQ(recibos.at(0).texto, sangria);
     // The 38 items of the layout, the reason taking five lines.
     EXPECT_EQ(recibos.at(0).texto.count(QStringLiteral("\r\n")), 42);
     const QStringList suprimento = recibos.at(1).texto.split(QStringLiteral("\r\n"));
     EXPECT_EQ(suprimento.at(2), QStringLiteral("           COMPROVANTE DE SUPRIMENTO"));
-    EXPECT_EQ(suprimento.at(10), QStringLiteral("Nº Operacao:%1").arg(QString(48 - 12 - n.size(), u' ') + n));
+    EXPECT_EQ(suprimento.at(10), QStringLiteral("Nº Operacao:%1").arg(QString(48 - 12 - m.size(), u' ') + m));
     EXPECT_EQ(suprimento.at(18), QStringLiteral("Origem: 1 - COFRE Nº 1"));
-    EXPECT_EQ(suprimento.at(19), QStringLiteral("Destino: CAIXA 7"));
+    EXPECT_EQ(suprimento.at(19), QStringLiteral("Destino: ") + caixa);
     EXPECT_EQ(suprimento.at(21), QStringLiteral("              VALOR DO SUPRIMENTO"));
     EXPECT_EQ(suprimento.at(22), QStringLiteral("                  R$ 1.034,56"));
     EXPECT_EQ(suprimento.at(27), QStringLiteral("Suprimento de caixa - Reforço de numerário"));

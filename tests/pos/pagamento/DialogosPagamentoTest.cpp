@@ -7,6 +7,7 @@
 #include "pos/pagamento/TFrmGerarParcelaCartaoLogica.h"
 #include "pos/pagamento/TFrmPgtoPDVLogica.h"
 #include "pos/pagamento/TFrmReceberChequePDVLogica.h"
+#include "pos/pagamento/TRecebiveisVenda.h"
 #include "tests/pos/pagamento/PagamentoTeste.h"
 
 namespace {
@@ -115,11 +116,16 @@ TEST_F(DialogosPagamento, ChequesUpToTheRemainderAlsoOnReopening)
     EXPECT_FALSE(d.Gravar());
     EXPECT_EQ(ultimaMensagem().toStdString(), "Não há cheques geradas.");
     ASSERT_TRUE(cheque(d, "60"));
-    ASSERT_TRUE(cheque(d, "40.01"));
+    // Above what the sale owes, the cheque's row is refused as it is typed: nothing written.
+    EXPECT_FALSE(cheque(d, "40.01"));
+    EXPECT_EQ(ultimaMensagem(), TRecebiveisVenda::MensagemAcimaDoTotal(dinheiro("100.01"), dinheiro("100")));
+    EXPECT_EQ(d.Cheques().size(), 1);
+    // Within the sale's total but above what this dialog was given to receive: Gravar refuses.
+    d.FValorReceber = dinheiro("90");
+    ASSERT_TRUE(cheque(d, "40"));
     EXPECT_FALSE(d.Gravar());
     EXPECT_EQ(ultimaMensagem().toStdString(), "Valor total dos Cheque a maio, corrija.");
-    d.ExcluirCheque(d.Cheques().last().CODIGO);
-    ASSERT_TRUE(cheque(d, "40"));
+    d.FValorReceber = dinheiro("100");
     EXPECT_EQ(d.TextoTotais().toStdString(), "Cheques: 2 | Valor Total: R$ 100,00");
     EXPECT_TRUE(d.Gravar());
     EXPECT_EQ(d.FValorCheques, dinheiro("100"));
@@ -131,7 +137,9 @@ TEST_F(DialogosPagamento, ChequesUpToTheRemainderAlsoOnReopening)
     auto reaberto = cheques("0");
     EXPECT_TRUE(reaberto.Gravar());
 
-    // "Excluir Parcelas" of the store-credit dialog takes the cheques too.
+    // "Excluir Parcelas" of the store-credit dialog takes the cheques too (the sale grown by the
+    // instalments' 50,00, as nothing pays more than it).
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 150 WHERE CODIGO = :V"), {{"V", venda}});
     definirFormaVenda(formaTres);
     auto p = parcelas("50");
     p.GerarParcelas();
@@ -145,6 +153,7 @@ TEST_F(DialogosPagamento, ChequesUpToTheRemainderAlsoOnReopening)
 
 TEST_F(DialogosPagamento, CardInstalmentsPerTransaction)
 {
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 350, VALOR_PRODUTOS = 350 WHERE CODIGO = :V"), {{"V", venda}});
     auto d = cartao("300", "CREDITO", formaCredito, "123456");
     d.IndiceBandeira = d.Bandeiras().size() - 1;   // the house brand: IDFIS 950, ID 900
     ASSERT_EQ(d.Bandeiras().last().ID, 900);
@@ -175,13 +184,19 @@ TEST_F(DialogosPagamento, CardInstalmentsPerTransaction)
     EXPECT_EQ(faturas[1].nsu.toStdString(), "999");
     EXPECT_EQ(segundo.Parcelas(QStringLiteral("999")).size(), 3);
 
+    // "Excluir Parcelas" takes the card shown (the second's NSU) only.
+    tela.answer(true);
+    segundo.ExcluirParcelas();
+    EXPECT_EQ(cartoes().size(), 3);
+    EXPECT_EQ(segundo.FValorCredito, dinheiro("300"));
+    EXPECT_EQ(segundo.NSUSelecionado, QStringLiteral("123456"));
     tela.answer(true);
     segundo.ExcluirParcelas();
     EXPECT_TRUE(cartoes().isEmpty());
     EXPECT_EQ(segundo.FValorCredito, Currency());
 }
 
-TEST_F(DialogosPagamento, LeavingTheCardDialogClearsTheSalesCardColumns)
+TEST_F(DialogosPagamento, LeavingTheCardDialogKeepsTheSalesCardColumns)
 {
     executar(QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = :F, CARTAO_TPBANDEIRA = '01', "
                             "CARTAO_NUMERO_AUTORIZACAO = 'AUT1' WHERE CODIGO = :V"),
@@ -194,7 +209,7 @@ TEST_F(DialogosPagamento, LeavingTheCardDialogClearsTheSalesCardColumns)
     EXPECT_TRUE(d.Sair());
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_FORMAPAGTO, CARTAO_TPBANDEIRA, CARTAO_NUMERO_AUTORIZACAO FROM VENDAS "
                                     "WHERE CODIGO = :V"), {{"V", venda}}),
-              QStringList{QStringLiteral("||")});
+              QStringList{QStringLiteral("%1|01|AUT1").arg(formaTres)});
 }
 
 } // namespace

@@ -194,6 +194,7 @@ TEST_F(JanelasPagamento, TheInstalmentDialogsKeys)
     EXPECT_EQ(parcelas.result(), QDialog::Rejected);
     EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER")), 0);
 
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 300 WHERE CODIGO = :V"), {{"V", venda}});
     TFrmGerarParcelaCartao cartao(dm);
     cartao.Abrir(dinheiro("300"), venda, QStringLiteral("CREDITO"));
     Ativar(&cartao);

@@ -132,6 +132,65 @@ TEST_F(ServidorTituloAmarrado, TwoTerminalsTypingACustomerLeaveTheSaleAndItsTitl
         << saida.first().toStdString();
 }
 
+// Two terminals paying one sale of 100,00 at once, on the server: one dialog writes its rows and
+// is held before its commit (the sale's row locked), the other types 60,00 meanwhile and waits on
+// the sale. Whichever commits first, the other reads its rows under the lock and is refused: the
+// sale's payments other than cash never pass its total.
+class ServidorBalcaoCobraODevido : public ServidorTituloAmarrado
+{
+protected:
+    void SetUp() override
+    {
+        ServidorTituloAmarrado::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ExecutarEm(FConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+    }
+    static QStringList pagar(const char* modo, const char* terminal)
+    {
+        return {QString::fromLatin1(modo), QStringLiteral("7"), QString::fromLatin1(terminal), QStringLiteral("1"),
+                QStringLiteral("60,00")};
+    }
+    QString recebiveis()
+    {
+        return LinhasEm(FConexao, QStringLiteral("SELECT TRIM(ESPECIE) || ' ' || CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM "
+                                                 "FIN_CTARECEBER WHERE IDVENDA = 1 GROUP BY ESPECIE"))
+            .join(u',');
+    }
+};
+
+TEST_F(ServidorBalcaoCobraODevido, TwoTerminalsPayingOneSaleNeverPassItsTotal)
+{
+    const QString acima = QStringLiteral("Os pagamentos que não são em dinheiro somariam R$ 120,00, acima do total da "
+                                         "venda (R$ 100,00).");
+    struct Ordem
+    {
+        const char* primeiro;
+        const char* passo;
+        const char* segundo;
+        const char* gravado;
+        const char* ficou;
+    };
+    for (const Ordem& o : {Ordem{"parcelas", "pagamento.parcela.gravada", "cheque", "PARCELAS 1 60,00", "CREDITOLOJA 60.00"},
+                           Ordem{"cheque", "pagamento.cheque.gravado", "parcelas", "CHEQUE 1 60,00", "CHEQUE 60.00"}}) {
+        SCOPED_TRACE(o.primeiro);
+        ExecutarEm(FConexao, QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        ProgramaDriver primeiro(kPdv, *FParams,
+                                pagar(o.primeiro, "CAIXA-01") +
+                                    QStringList{QStringLiteral("--parar-em"), QString::fromLatin1(o.passo)});
+        ASSERT_TRUE(primeiro.esperarParada(QString::fromLatin1(o.passo))) << primeiro.erros().toStdString();
+        ProgramaDriver segundo(kPdv, *FParams, pagar(o.segundo, "CAIXA-02"));
+        primeiro.continuar();
+        const QStringList gravou = primeiro.terminar();
+        EXPECT_EQ(gravou.value(gravou.size() - 1), QString::fromLatin1(o.gravado)) << primeiro.erros().toStdString();
+        const QStringList saida = segundo.terminar();
+        ASSERT_EQ(saida.size(), 1) << segundo.erros().toStdString();
+        EXPECT_TRUE(saida.first().contains(QStringLiteral("RECUSADO ")) && saida.first().contains(acima))
+            << saida.first().toStdString();
+        EXPECT_EQ(recebiveis(), QString::fromLatin1(o.ficou));
+    }
+}
+
 // The sale's card rows as the card dialog writes them (three of 10,00 on one NSU), the sale in
 // force so that the office may settle them. The counter's deletion asks the sale's situation
 // first: a sale in force lets no payment row go, whatever the office does with its rows; a sale

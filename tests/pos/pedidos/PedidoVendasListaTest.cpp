@@ -300,14 +300,15 @@ TEST_F(PedidoVendasLista, CancellingAsksFirstAndChangesOnlyAnOpenOrder)
         EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(texto));
     }
 
-    // An order without items: nothing happens.
+    // An order without items is cancelled as any other, after the same question.
     l.Status = TLista::stAberto;
     ASSERT_TRUE(l.PesquisarPedidos());
     ASSERT_TRUE(selecionar(l, 109));
     tela.clear();
-    EXPECT_FALSE(l.Cancelar());
-    EXPECT_TRUE(tela.messages().isEmpty());
-    EXPECT_EQ(status(109), QStringLiteral("ABERTO"));
+    tela.answer(true);
+    EXPECT_TRUE(l.Cancelar());
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido Cancelado Com Sucesso!"));
+    EXPECT_EQ(status(109), QStringLiteral("CANCELADO"));
 }
 
 TEST_F(PedidoVendasLista, AnOrderInvoicedByAnotherAttachmentOrHeldByAnOpenSaleIsNotCancelled)

@@ -251,6 +251,8 @@ TEST_F(CupomResumo, TheConcludedSalesReceiptAsAGoldenText)
                                    QStringLiteral(" QTDE. TOTAL DE ITENS:                                       1"),
                                    QStringLiteral(" VALOR TOTAL R$:                                         25,00"),
                                    QStringLiteral(" VALOR A PAGAR R$:                                       25,00"),
+                                   kTraco,
+                                   QStringLiteral(" FORMA PAGAMENTO:                                   VALOR PAGO:"),
                                    QStringLiteral(" PIX                                                     25,00")} +
              rodape()},
         // Amounts wider than their columns take the room of the label or the description.
@@ -411,11 +413,21 @@ QStringList resumoEsperado()
             QStringLiteral("TOTAL                                                  -20,00"),
             QStringLiteral(" "),
             QStringLiteral("------------------ REGISTRADORES DE PAGAMENTO ------------------"),
-            QStringLiteral("Dinheiro                                               145,00"),
+            QStringLiteral("Dinheiro                                               165,00"),
             QStringLiteral("TEFPos-Credito                                          50,00"),
             QStringLiteral("TEFPos-Debito                                           30,00"),
+            QStringLiteral("PIX                                                     30,00"),
+            QStringLiteral("Cheque                                                   0,00"),
+            QStringLiteral("Crediario                                                0,00"),
             QStringLiteral("                                                 ------------"),
-            QStringLiteral("TOTAL DA GAVETA                                        225,00"),
+            QStringLiteral("TOTAL RECEBIDO                                         275,00"),
+            QStringLiteral(" "),
+            QStringLiteral("---------------------------- GAVETA ----------------------------"),
+            QStringLiteral("Dinheiro das vendas                                    165,00"),
+            QStringLiteral("+Reforco                                                50,00"),
+            QStringLiteral("-Sangria                                                70,00"),
+            QStringLiteral("                                                 ------------"),
+            QStringLiteral("TOTAL DA GAVETA                                        145,00"),
             QStringLiteral(" "),
             QStringLiteral(" "),
             QStringLiteral(" "),
@@ -427,9 +439,10 @@ QStringList resumoEsperado()
             QStringLiteral(" ")};
 }
 
-// Cash is the register's money in force, as the closing reads it: what the sales kept in cash
+// The payment lines are the sales' money in force kind by kind, adding up to "Venda Liquida"; the
+// drawer is the register's cash in force, as the closing reads it: what the sales kept in cash
 // plus the supply less the withdrawal (the opening float apart, the cancelled sale's money gone);
-// the cards count once, in their own lines, and PIX is not cash. The coupons in force count,
+// the cards and PIX count once, in their own lines, and are no cash. The coupons in force count,
 // NFC-e (in contingency too) and non-fiscal alike, and the ICMS block covers the same coupons.
 TEST_F(ResumoCaixa, TheRegistersSummaryAsAGoldenText)
 {

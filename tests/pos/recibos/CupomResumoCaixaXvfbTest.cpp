@@ -233,10 +233,12 @@ TEST_F(CupomResumoXvfb, SummaryByF7AndAReceiptInThePreview)
         EXPECT_EQ(nfce->Recebidas.at(0).NumeroNotaFiscal, 42);
         pdv->close();
     }
+    // The payments add up to the net sale; the drawer is the sales' cash and the supply.
     for (const char* linha : {"=Venda Bruta                                            69,00",
-                              "Dinheiro                                                90,00",
+                              "Dinheiro                                                40,00",
                               "TEFPos-Debito                                           29,00",
-                              "TOTAL DA GAVETA                                        119,00"})
+                              "TOTAL RECEBIDO                                          69,00",
+                              "TOTAL DA GAVETA                                         90,00"})
         EXPECT_TRUE(resumoNFCe.contains(QString::fromLatin1(linha))) << linha << "\n" << resumoNFCe.toStdString();
     QFile gaveta(porta);
     EXPECT_TRUE(gaveta.open(QIODevice::ReadOnly) && gaveta.readAll().contains(QByteArray("\x1b\x70\x00", 3)));

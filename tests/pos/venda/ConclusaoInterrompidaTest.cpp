@@ -281,6 +281,66 @@ TEST_F(ConclusaoInterrompida, MorteEEntradaHostil_KilledAtEachStepLeavesAnOpenSa
 
 TEST_F(ConclusaoInterrompida, KilledAtRandomInstants) { mortesAleatorias(mortes(10)); }
 
+// A sale of 30,00 on store credit 0/30/60, its down payment of 10,00 paid in cash, killed at each
+// step of its conclusion on a non-fiscal terminal: the down payment is posted whole with the rest
+// of the store credit, as cash of the drawer, or not at all (its payment date with it); the next
+// start concludes the sale and posts it once.
+TEST_F(ConclusaoInterrompida, BalcaoCobraODevido_TheDownPaymentIsPostedWholeOrNotAtAll)
+{
+    abrir();
+    executar(FBanco->connection(), QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, EMPRESA, NOME, ATIVO) VALUES "
+                                                  "(50, 1, 'MARIA', 'SIM')"));
+    executar(FBanco->connection(), QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO, "
+                                                  "DESCONTO, PARCELAMINIMA, VENCIMENTO_DIA) VALUES (30, 'CREDIARIO', "
+                                                  "'FPCREDITOLOJA', 0, 0, 0, 0)"));
+    for (const char* dias : {"0", "30", "60"})
+        executar(FBanco->connection(),
+                 QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (30, %1)").arg(QLatin1String(dias)));
+    FBanco->connection().close();
+    const QStringList entrada{QStringLiteral("--entrada"), QStringLiteral("30"), QStringLiteral("50")};
+    // The sale's postings: "ESPECIE:value" of its movements and its down payment's date set or not.
+    const auto postado = [this](int venda) {
+        abrir();
+        QStringList r = linhas(conexao(), QStringLiteral("SELECT TRIM(ESPECIE) || ':' || CAST(VLR_CREDITO AS NUMERIC(18,2)) "
+                                                         "FROM CAIXA_MOVIMENTO WHERE ID_VENDA = %1 ORDER BY CODIGO")
+                                              .arg(venda));
+        r << linhas(conexao(), QStringLiteral("SELECT IIF(DATA_PAGTO IS NULL, 'entrada sem data', 'entrada com data') FROM "
+                                              "FIN_CTARECEBER WHERE IDVENDA = %1 AND QUITADO = 'SIM'")
+                                   .arg(venda));
+        r << linhas(conexao(), QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = %1").arg(venda));
+        fechar();
+        return r;
+    };
+    const QStringList inteiro{QStringLiteral("DINHEIRO:10.00"), QStringLiteral("PRAZO:20.00"),
+                              QStringLiteral("entrada com data"), QStringLiteral("FATURADO")};
+    int venda = 0;
+    for (const char* passo : {"pdv.pagamento", "pdv.postagem.linha", "pdv.final.antes_commit", "pdv.final.commit"}) {
+        SCOPED_TRACE(passo);
+        {
+            ProgramaDriver driver(kPrograma, params(),
+                                  argumentos(3, 1) + entrada +
+                                      QStringList{QStringLiteral("--itens"), QStringLiteral("3"),
+                                                  QStringLiteral("--parar-em"), QString::fromLatin1(passo)});
+            ASSERT_TRUE(driver.esperarParada(QString::fromLatin1(passo)));
+            driver.matar();
+        }
+        abrir();
+        venda = linhas(conexao(), QStringLiteral("SELECT MAX(CODIGO) FROM VENDAS")).value(0).toInt();
+        fechar();
+        const QStringList depoisDaMorte = postado(venda);
+        const bool concluida = QLatin1String(passo) == QLatin1String("pdv.final.commit");
+        const QStringList aberta{QStringLiteral("entrada sem data"), QStringLiteral("ABERTO")};
+        EXPECT_EQ(depoisDaMorte, concluida ? inteiro : aberta);
+        if (concluida)
+            continue;
+        const QStringList saida =
+            rodar(argumentos(3, 1) + entrada + QStringList{QStringLiteral("--itens"), QStringLiteral("0")});
+        ASSERT_EQ(saida.size(), 1) << saida.join(u'\n').toStdString();
+        EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("CONCLUIDA %1 ").arg(venda))) << saida.at(0).toStdString();
+        EXPECT_EQ(postado(venda), inteiro);
+    }
+}
+
 TEST_F(ServidorConclusao, MorteEEntradaHostil_KilledAtEachStepLeavesAnOpenSaleOrAConcludedOne) { cadaPasso(); }
 
 TEST_F(ServidorConclusao, KilledAtRandomInstants) { mortesAleatorias(mortes(20)); }

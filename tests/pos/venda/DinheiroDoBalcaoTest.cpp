@@ -465,9 +465,9 @@ TEST_F(DinheiroDoBalcao, EditedInstalmentsArePositiveAndAddUpToTheAmountSplit)
 
     // A set that no longer adds up is neither confirmed nor left.
     TParcelaArmazenada primeira = p[0];
-    primeira.VALOR = Currency(40);
+    primeira.VALOR = Currency(30);
     ASSERT_TRUE(d.AlterarParcela(primeira));
-    const QString difere = QStringLiteral("A soma das parcelas (R$ 106,67) difere do valor parcelado (R$ 100,00).\r\n"
+    const QString difere = QStringLiteral("A soma das parcelas (R$ 96,67) difere do valor parcelado (R$ 100,00).\r\n"
                                           "Corrija os valores das parcelas.");
     EXPECT_FALSE(d.Gravar());
     EXPECT_EQ(ultimaMensagem(), difere);
@@ -476,9 +476,16 @@ TEST_F(DinheiroDoBalcao, EditedInstalmentsArePositiveAndAddUpToTheAmountSplit)
     EXPECT_FALSE(d.Sair());
     EXPECT_EQ(ultimaMensagem(), difere);
 
+    // An edit that would make the set pay more than the sale is refused as it is stored; the
+    // amounts move within the total.
+    primeira.VALOR = Currency(40);
+    EXPECT_FALSE(d.AlterarParcela(primeira));
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Os pagamentos que não são em dinheiro somariam R$ 106,67")))
+        << ultimaMensagem().toStdString();
     TParcelaArmazenada segunda = p[1];
     segunda.VALOR = TestCatalogo::dinheiro("26.66");
     ASSERT_TRUE(d.AlterarParcela(segunda));
+    ASSERT_TRUE(d.AlterarParcela(primeira));
     EXPECT_EQ(valores(), QStringLiteral("40,00 26,66 33,34"));
     EXPECT_TRUE(d.Gravar()) << ultimaMensagem().toStdString();
 

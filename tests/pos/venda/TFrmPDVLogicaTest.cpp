@@ -1557,8 +1557,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoF9{"another_customer", "11144477735", false, "60/11144477735:60,60", nullptr},
                       CasoF9{"a_document_of_no_customer", "39053344705", false, "50/52998224725:50,50",
                              &TRecebiveisVenda::MensagemClienteRetirado},
-                      CasoF9{"the_dialog_left", std::nullopt, false, "50/52998224725:50,50",
-                             &TRecebiveisVenda::MensagemClienteRetirado},
+                      // Esc on the dialog changes nothing and says nothing.
+                      CasoF9{"the_dialog_left", std::nullopt, false, "50/52998224725:50,50", nullptr},
                       CasoF9{"an_instalment_received", "11144477735", true, "50/52998224725:50,50",
                              &TRecebiveisVenda::MensagemClienteBaixado}),
     [](const ::testing::TestParamInfo<CasoF9>& p) { return std::string(p.param.nome); });

@@ -114,6 +114,8 @@ TEST_F(TituloAmarradoCliente, AChequeAddedAfterTheCustomerChangedNamesTheSalesCu
     cheques.FValorReceber = dinheiro("10");
     cheques.AoExibir();
     ASSERT_TRUE(dialogo.DefinirCliente(60));
+    // The instalments pay the sale's total: the cheque pays 10,00 more of it.
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = TOTAL_NF + 10 WHERE CODIGO = :V"), {{"V", venda}});
 
     TChequeDigitado c;
     c.CHQ_BANCO = QStringLiteral("341");
