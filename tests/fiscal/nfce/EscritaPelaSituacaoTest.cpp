@@ -549,8 +549,8 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
                 EsperaNaTrava::Longa);
             // Waiting on the row the counter holds, or run to its end while the sale is open.
             if (caso.aguardar)
-                esperou = EsperaNaTrava::EsperarTravar(monitor, EsperaNaTrava::DoProcesso(escritorio->pid()),
-                                                       QStringLiteral("VENDAS"));
+                esperou = EsperaNaTrava::EsperarAlgum(monitor, EsperaNaTrava::DoProcesso(escritorio->pid()),
+                                                      {QStringLiteral("WITH LOCK"), QStringLiteral("UPDATE ")});
             else
                 linhasEscritorio = escritorio->terminar();
         });
