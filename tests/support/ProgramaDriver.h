@@ -18,11 +18,18 @@
 class ProgramaDriver
 {
 public:
-    ProgramaDriver(const QString& programa, const ConnectionParams& banco, const QStringList& argumentos)
+    // `esperaTrava`: the lock wait of the program's attachment in seconds (DriverCarga's
+    // ZAVO_ESPERA_TRAVA), for a race test whose side must outlast a holder's commit
+    // (EsperaNaTrava::Longa) or give up on a row held on (EsperaNaTrava::Curta); 0 leaves it as the
+    // test's environment says (ConnectionParams' default when unset).
+    ProgramaDriver(const QString& programa, const ConnectionParams& banco, const QStringList& argumentos,
+                   int esperaTrava = 0)
     {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         if (!banco.isEmbedded())
             ambiente.insert(QStringLiteral("ZAVO_SENHA_BANCO"), banco.password);
+        if (esperaTrava > 0)
+            ambiente.insert(QStringLiteral("ZAVO_ESPERA_TRAVA"), QString::number(esperaTrava));
         FProcesso.setProcessEnvironment(ambiente);
         FProcesso.setProcessChannelMode(QProcess::SeparateChannels);
         FProcesso.start(programa, QStringList{banco.connectionString()} + argumentos);

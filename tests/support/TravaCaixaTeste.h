@@ -15,6 +15,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/EsperaNaTrava.h"
 
 // This process's attachment AConexao opened again on the server's database with a long lock wait:
 // a race test holds one side on a checkpoint and lets it go once the other waits, and the
@@ -22,15 +23,13 @@
 // The programs the test starts from now on wait as long (DriverCarga's ZAVO_ESPERA_TRAVA).
 inline void ProgramasEsperamTravasSemPressa()
 {
-    qputenv("ZAVO_ESPERA_TRAVA", "60");
+    qputenv("ZAVO_ESPERA_TRAVA", QByteArray::number(EsperaNaTrava::Longa));
 }
 
 inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParametros)
 {
     ProgramasEsperamTravasSemPressa();
-    AParametros.lockTimeoutSeconds = 60;
-    AConexao.close();
-    AConexao.open(AParametros);
+    EsperaNaTrava::Reabrir(AConexao, AParametros, EsperaNaTrava::Longa);
 }
 
 // True once the attachment of process `pid` runs a lock statement on a row of `tabela` ("CAIXA":
@@ -39,29 +38,7 @@ inline void EsperarTravasSemPressa(Connection& AConexao, ConnectionParams AParam
 // attachment, as the server's administrator does).
 inline bool EsperarNaTrava(Connection& AConexao, qint64 pid, const QString& tabela)
 {
-    const QDeadlineTimer prazo(std::chrono::minutes(3));
-    while (!prazo.hasExpired()) {
-        // The monitoring tables are a snapshot of their transaction: a new one each time.
-        Transaction t(AConexao, Transaction::Mode::ReadOnly);
-        t.start();
-        Query q(AConexao, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS S"
-                                         " JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID"
-                                         " WHERE A.MON$REMOTE_PID = :PID AND S.MON$STATE = 1"
-                                         " AND S.MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
-                                         " AND S.MON$SQL_TEXT CONTAINING :TABELA"
-                                         " AND S.MON$SQL_TEXT CONTAINING 'WITH LOCK'"));
-        q.setTransaction(&t);
-        q.param(QStringLiteral("PID")).setInteger(static_cast<int>(pid));
-        q.param(QStringLiteral("TABELA")).setString(QStringLiteral("FROM ") + tabela);
-        q.open();
-        const bool esperando = q.field(0).asInteger() > 0;
-        q.close();
-        t.commit();
-        if (esperando)
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
+    return EsperaNaTrava::EsperarTravar(AConexao, EsperaNaTrava::DoProcesso(pid), tabela);
 }
 
 inline bool EsperarNaTravaDoCaixa(Connection& AConexao, qint64 pid)

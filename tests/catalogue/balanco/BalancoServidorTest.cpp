@@ -2,13 +2,13 @@
 // at the same time: one posts, the other is refused, and the stock moves back once.
 
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/catalogue/estoque/ProgramaCarga.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestServer.h"
 
@@ -58,8 +58,11 @@ TEST_F(ServidorBalanco, TwoTerminalsReversingOneCountMoveTheStockOnce)
     // The first holds the header, uncommitted; the second comes while it does.
     ProgramaCarga primeiro(FParams, estornar + QStringList{QStringLiteral("--parar-em"), QStringLiteral("balanco.movimento")});
     ASSERT_TRUE(primeiro.esperarParada(QStringLiteral("balanco.movimento")));
-    ProgramaCarga segundo(FParams, estornar);
-    QThread::msleep(300);  // lets the second reach the header's row (the result does not depend on it)
+    // The second waits on the header's row, and outlasts the first's commit.
+    ProgramaCarga segundo(FParams, estornar, EsperaNaTrava::Longa);
+    ASSERT_TRUE(EsperaNaTrava::Esperar(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()),
+                                       {QStringLiteral("UPDATE BALANCO_ESTOQUE ")}))
+        << "the second never came to the header's row";
     primeiro.continuar();
     const QString r1 = primeiro.proximaLinha();
     const QString r2 = segundo.proximaLinha();

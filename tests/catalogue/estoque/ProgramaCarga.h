@@ -7,8 +7,8 @@
 class ProgramaCarga : public ProgramaDriver
 {
 public:
-    ProgramaCarga(const ConnectionParams& banco, const QStringList& argumentos)
-        : ProgramaDriver(QStringLiteral(ZAVO_CARGA_ESTOQUE), banco, argumentos)
+    ProgramaCarga(const ConnectionParams& banco, const QStringList& argumentos, int esperaTrava = 0)
+        : ProgramaDriver(QStringLiteral(ZAVO_CARGA_ESTOQUE), banco, argumentos, esperaTrava)
     {
     }
 };

@@ -24,6 +24,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/emissao/AssistenteNFeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestPki.h"
@@ -66,19 +67,24 @@ protected:
 
     // Another terminal of the shop: the driver's "F3 | Transmitir" of the wizard as user 7 on
     // "CAIXA-01", or its item added through the wizard.
-    std::unique_ptr<ProgramaDriver> assistente(const ConnectionParams& params, int v, const QStringList& extra = {})
+    // `esperaTrava`: that program's lock wait (ProgramaDriver), for a side that meets a row held on.
+    std::unique_ptr<ProgramaDriver> assistente(const ConnectionParams& params, int v, const QStringList& extra = {},
+                                               int esperaTrava = 0)
     {
         return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_FISCAL_CARGA), params,
                                                 QStringList{QStringLiteral("assistente"), QStringLiteral("7"),
                                                             QString::number(v), TestPki::instance().caPem(),
                                                             QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")}
-                                                    + extra);
+                                                    + extra,
+                                                esperaTrava);
     }
-    std::unique_ptr<ProgramaDriver> item(const ConnectionParams& params, int v, const QStringList& extra = {})
+    std::unique_ptr<ProgramaDriver> item(const ConnectionParams& params, int v, const QStringList& extra = {},
+                                         int esperaTrava = 0)
     {
         return std::make_unique<ProgramaDriver>(
             QStringLiteral(ZAVO_FISCAL_CARGA), params,
-            QStringList{QStringLiteral("item"), QStringLiteral("7"), QString::number(v), QStringLiteral("SUCO1")} + extra);
+            QStringList{QStringLiteral("item"), QStringLiteral("7"), QString::number(v), QStringLiteral("SUCO1")} + extra,
+            esperaTrava);
     }
 
     // The sale's items, total and money in registers, and the authority's document of its number:
@@ -125,9 +131,10 @@ protected:
 
 // Terminal B sends a new draft for the first time (F3 of the wizard) while terminal A adds a juice
 // to it, in both orders: A's write open before B takes the send's turn, or B's turn held with the
-// document built before A writes. The one that comes second waits for the other and, with the
-// lock's timeout passed, is refused with nothing written. Whatever each reported, the authorised
-// NF-e, the sale and the cash posted agree: the juice is in all three or in none.
+// document built before A writes. The one that comes second meets the draft's turn held by the
+// other, which stays held until its short lock wait has run out: it is refused with nothing
+// written. The authorised NF-e, the sale and the cash posted agree: the juice is in all three when
+// A came first, in none when B did.
 TEST_F(MesmaTravaNFe, ServidorItemDuranteOPrimeiroEnvio)
 {
     const auto params = levarAoServidor(QStringLiteral("mesma-trava-primeiro-envio.fdb"));
@@ -145,49 +152,45 @@ TEST_F(MesmaTravaNFe, ServidorItemDuranteOPrimeiroEnvio)
         QStringList saidaA;
         QStringList saidaB;
         if (caso.edicaoPrimeiro) {
-            auto b = assistente(*params, v,
-                                {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.vez"),
-                                 QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.construida")});
+            auto b = assistente(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.vez")},
+                                EsperaNaTrava::Curta);
             ASSERT_TRUE(b->esperarParada(QStringLiteral("transmissaonfe.vez")));
             auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
             ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
-            // B goes on while A's item is written and not committed: B either builds its document
-            // (and stops there) or ends, refused, before A commits.
+            // B goes on while A's item is written and not committed: it meets the turn A holds,
+            // and ends refused once its wait runs out; only then is A let go.
             b->continuar();
-            const QString depois = b->proximaLinha();
+            saidaB = b->terminar();
             a->continuar();
             saidaA = a->terminar();
-            if (depois == u"PARADO transmissaonfe.construida") {
-                b->continuar();
-                saidaB = b->terminar();
-            } else {
-                saidaB = QStringList{depois} + b->terminar();
-            }
         } else {
             auto b = assistente(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("transmissaonfe.construida")});
             ASSERT_TRUE(b->esperarParada(QStringLiteral("transmissaonfe.construida")));
-            saidaA = item(*params, v)->terminar();
+            // A meets the turn B holds, and is refused once its wait runs out; then B goes on.
+            saidaA = item(*params, v, {}, EsperaNaTrava::Curta)->terminar();
             b->continuar();
             saidaB = b->terminar();
         }
         ASSERT_FALSE(saidaA.isEmpty());
         ASSERT_FALSE(saidaB.isEmpty());
         const bool itemGravado = saidaA[0].startsWith(QStringLiteral("ITENS"));
-        EXPECT_TRUE(itemGravado || saidaA[0] == u"RECUSADO") << saidaA.join(u'\n').toStdString();
-        // Refused, the send wrote nothing: sent again now, it takes the draft as it stands.
-        if (coluna(v, QStringLiteral("STATUS")) != u"FECHADO") {
+        if (caso.edicaoPrimeiro) {
+            EXPECT_TRUE(itemGravado) << "an edit open before the send's turn is waited for, not lost: "
+                                     << saidaA.join(u'\n').toStdString();
+            // Refused, the send wrote nothing: sent again now, it takes the draft as it stands.
             EXPECT_TRUE(saidaB.join(u'\n').contains(QStringLiteral("sendo transmitida ou alterada em outro terminal")))
                 << saidaB.join(u'\n').toStdString();
+            EXPECT_EQ(coluna(v, QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
             const QStringList denovo = assistente(*params, v)->terminar();
             ASSERT_FALSE(denovo.isEmpty());
             EXPECT_TRUE(denovo[0].startsWith(QStringLiteral("TRANSMITIDA %1 FECHADO").arg(static_cast<int>(Fim::Concluida))))
                 << denovo.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(saidaA, QStringList{QStringLiteral("RECUSADO")}) << "the send's turn holds the draft as it was built";
+            EXPECT_TRUE(saidaB[0].startsWith(QStringLiteral("TRANSMITIDA %1 FECHADO").arg(static_cast<int>(Fim::Concluida))))
+                << saidaB.join(u'\n').toStdString();
         }
         concordam(v, itemGravado ? QStringLiteral("2|25.00") : QStringLiteral("1|20.00"));
-        if (caso.edicaoPrimeiro)
-            EXPECT_TRUE(itemGravado) << "an edit open before the send's turn is waited for, not lost";
-        else
-            EXPECT_FALSE(itemGravado) << "the send's turn holds the draft as it was built";
         // Once issued, an item added is refused and nothing changes.
         EXPECT_EQ(item(*params, v)->terminar(), QStringList{QStringLiteral("RECUSADO")});
         concordam(v, itemGravado ? QStringLiteral("2|25.00") : QStringLiteral("1|20.00"));
@@ -207,7 +210,8 @@ TEST_F(MesmaTravaNFe, ServidorSegundaEdicaoEsperaAPrimeira)
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
     auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
     ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
-    auto b = item(*params, v);
+    // B waits for A's commit, however long a loaded machine takes to let A go on.
+    auto b = item(*params, v, {}, EsperaNaTrava::Longa);
     // B's statement waits on the draft's row, held by A.
     bool esperando = false;
     for (int vez = 0; vez < 3000 && !esperando; ++vez) {
@@ -508,12 +512,14 @@ protected:
     }
 
     // The payment tab's "Gerar" on another terminal of the shop.
-    std::unique_ptr<ProgramaDriver> receber(const ConnectionParams& params, int v, const QStringList& extra = {})
+    std::unique_ptr<ProgramaDriver> receber(const ConnectionParams& params, int v, const QStringList& extra = {},
+                                            int esperaTrava = 0)
     {
         return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_FISCAL_CARGA), params,
                                                 QStringList{QStringLiteral("receber"), QStringLiteral("7"),
                                                             QString::number(v)}
-                                                    + extra);
+                                                    + extra,
+                                                esperaTrava);
     }
 
     // Waits (as long as a loaded machine needs) until another attachment's statement waits on a
@@ -716,7 +722,7 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
         if (caso.itemPrimeiro) {
             auto a = item(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("cadnfe.totais.gravados")});
             ASSERT_TRUE(a->esperarParada(QStringLiteral("cadnfe.totais.gravados")));
-            auto b = receber(*params, v);
+            auto b = receber(*params, v, {}, EsperaNaTrava::Longa);
             ASSERT_TRUE(outroEsperaAVez()) << "the instalments wait for the item";
             a->continuar();
             saidaA = a->terminar();
@@ -724,7 +730,7 @@ TEST_F(MesmaTravaNFeParcelas, ServidorParcelasGeradasDuranteUmItem)
         } else {
             auto b = receber(*params, v, {QStringLiteral("--parar-em"), QStringLiteral("parcelasnfe.receber.linha")});
             ASSERT_TRUE(b->esperarParada(QStringLiteral("parcelasnfe.receber.linha")));
-            auto a = item(*params, v);
+            auto a = item(*params, v, {}, EsperaNaTrava::Longa);
             ASSERT_TRUE(outroEsperaAVez()) << "the item waits for the instalments";
             b->continuar();
             saidaB = b->terminar();

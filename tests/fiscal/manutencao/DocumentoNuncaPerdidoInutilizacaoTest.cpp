@@ -15,9 +15,11 @@
 
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "fiscal/manutencao/TRegistroInutilizacaoNFCe.h"
+#include "platform/db/Connection.h"
 #include "platform/money/Checkpoint.h"
 #include "platform/money/Clock.h"
 #include "tests/fiscal/manutencao/BalcaoNFCeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 
@@ -142,6 +144,12 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
     autoridade->setRelogio([] { return QDateTime::currentDateTime(); });
     const std::optional<ConnectionParams> servidor = levarAoServidor(QStringLiteral("inutilizacao-venda.fdb"));
     ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    // Each side that waits for the other's row outlasts its commit, however long a loaded machine
+    // takes: the office here, the seller's program below.
+    EsperaNaTrava::Reabrir(dm.DBConexao, *servidor, EsperaNaTrava::Longa);
+    const EsperaNaTrava::TLado office = EsperaNaTrava::DoAnexo(dm.DBConexao);
+    Connection monitor;
+    monitor.open(*servidor);
     mostrarBalcao();
     modulo().SetCertificados();
     TUtilitarios::DefinirPausaNumeroNFCe([] { return 50; });
@@ -154,7 +162,7 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
                          QStringLiteral("1"), QStringLiteral("--itens"), QStringLiteral("1"), QStringLiteral("--nfce")};
         if (!parada.isEmpty())
             args << QStringLiteral("--parar-em") << parada;
-        return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *servidor, args);
+        return std::make_unique<ProgramaDriver>(QStringLiteral(ZAVO_PDV_CARGA), *servidor, args, EsperaNaTrava::Longa);
     };
     // "CONCLUIDA <venda> <numero> <total>": the number.
     const auto numeroVendido = [](const QStringList& linhas) {
@@ -171,7 +179,8 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
         ASSERT_TRUE(driver->esperarParada(QStringLiteral("pdv.numero.tomado")));
         bool inutilizou = true;
         std::thread escritorioInutiliza([&] { inutilizou = escritorio.Inutilizar(pedido(numero, numero)); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(EsperaNaTrava::Esperar(monitor, office, {QStringLiteral("UPDATE CONFIG_EMPRESAS")}))
+            << "the office never waited on the numbering";
         driver->continuar();
         const int vendido = numeroVendido(driver->terminar());
         escritorioInutiliza.join();
@@ -209,7 +218,13 @@ TEST_F(DocumentoNuncaPerdidoInutilizacao, ServidorUmTerminalInutilizaEnquantoOut
             sinal.wait(l, [&] { return chegou; });
         }
         auto driver = vendedor(QString());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The seller meets this attachment first at its product's stock (the row the office's
+        // transaction holds with the number left at this counter), else at the numbering.
+        // TODO(139): find why the office's attachment holds the product while it voids.
+        EXPECT_TRUE(EsperaNaTrava::EsperarAlgum(monitor, EsperaNaTrava::DoProcesso(driver->pid()),
+                                                {QStringLiteral("UPDATE CONFIG_EMPRESAS"),
+                                                 QStringLiteral("INSERT INTO MOV_ESTOQUE")}))
+            << "the seller never waited for the office";
         {
             std::lock_guard<std::mutex> l(trava);
             solto = true;

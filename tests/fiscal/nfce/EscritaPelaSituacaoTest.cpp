@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -34,6 +33,7 @@
 #include "fiscal/manutencao/TFiltroVendasNFCe.h"
 #include "fiscal/manutencao/TFrmManutencaoNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/money/Errors.h"
 #include "pos/caixa/TVendasAguardandoCaixa.h"
@@ -44,6 +44,7 @@
 #include "pos/pagamento/TRecebiveisVenda.h"
 #include "pos/venda/TConclusaoVenda.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/FechamentoCaixa.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RespostasAutorizacaoTeste.h"
@@ -516,6 +517,8 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
     RecordingPresenter apresentador;
     const std::optional<ConnectionParams> servidor = levarAoServidor(QStringLiteral("escrita-pela-situacao.fdb"));
     ASSERT_TRUE(servidor) << TestServer::motivo().toStdString();
+    Connection monitor;
+    monitor.open(*servidor);
     const struct
     {
         const char* nome;
@@ -534,16 +537,20 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
         restaurar(pdv, apresentador, v);
         std::unique_ptr<ProgramaDriver> escritorio;
         QStringList linhasEscritorio;
+        bool esperou = !caso.aguardar;
         Checkpoint::setHandler([&](const QString& passo) {
             if (passo != QLatin1String(caso.passo) || escritorio)
                 return;
+            // The office outlasts the counter's commit, however long a loaded machine takes.
             escritorio = std::make_unique<ProgramaDriver>(
                 QStringLiteral(ZAVO_FISCAL_CARGA), *servidor,
                 QStringList{QStringLiteral("recuperarnfce"), QStringLiteral("7"), QString::number(v),
-                            QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")});
+                            QStringLiteral("CAIXA-01"), QStringLiteral("--mensagens")},
+                EsperaNaTrava::Longa);
             // Waiting on the row the counter holds, or run to its end while the sale is open.
             if (caso.aguardar)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                esperou = EsperaNaTrava::EsperarAlgum(monitor, EsperaNaTrava::DoProcesso(escritorio->pid()),
+                                                      {QStringLiteral("WITH LOCK"), QStringLiteral("UPDATE ")});
             else
                 linhasEscritorio = escritorio->terminar();
         });
@@ -551,6 +558,7 @@ TEST_F(EscritaPelaSituacao, ServidorRecuperarEnquantoOCaixaConclui)
         EXPECT_TRUE(pdv.logica.ConcluirVenda()) << mensagens(apresentador).toStdString();
         Checkpoint::setHandler({});
         ASSERT_TRUE(escritorio);
+        EXPECT_TRUE(esperou) << "the office never waited for the counter's row";
         if (caso.aguardar)
             linhasEscritorio = escritorio->terminar();
         ASSERT_FALSE(linhasEscritorio.isEmpty()) << escritorio->erros().toStdString();

@@ -229,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 // "Transmitir" (another terminal's program, as GERENTE, whose register is open) sends the
 // document, the authority denies it, and the denial's reversal follows while a third terminal
 // closes ANA's register. Each order of events: the closing holds the register (counted, not
-// committed) while the reversal waits for it; or the reversal holds it (written, not committed)
-// while the closing waits.
+// committed) while the reversal waits for it; or the reversal holds the sale and the register
+// (written, not committed) while the closing waits for the sale, whose refund it would hand back.
 class MesmaTravaCaixaDenegacao : public TravaCaixaBalcao, public ::testing::WithParamInterface<bool>
 {
 };
@@ -280,7 +280,11 @@ TEST_P(MesmaTravaCaixaDenegacao, ServidorFechamentoEDenegacaoAoMesmoTempo)
                                   transmitir + QStringList{QStringLiteral("--parar-em"), estornoAntesDoCommit});
         ASSERT_TRUE(escritorio.esperarParada(estornoAntesDoCommit)) << escritorio.terminar().join(u'\n').toStdString();
         ProgramaDriver fechamento(QStringLiteral(ZAVO_PDV_CARGA), *servidor, fecharAna);
-        ASSERT_TRUE(EsperarNaTravaDoCaixa(dm.DBConexao, fechamento.pid())) << fechamento.terminar().join(u'\n').toStdString();
+        // The closing's "Carregar Dados" hands back its register's waiting refunds first, and
+        // takes each sale before its register, as every path does: it waits on the sale the
+        // reversal holds.
+        ASSERT_TRUE(EsperarNaTrava(dm.DBConexao, fechamento.pid(), QStringLiteral("VENDAS")))
+            << fechamento.terminar().join(u'\n').toStdString();
         escritorio.continuar();
         saidaEscritorio = escritorio.terminar();
         saidaFechamento = fechamento.terminar();

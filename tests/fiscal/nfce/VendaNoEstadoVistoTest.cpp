@@ -8,7 +8,6 @@
 // authority holds the on-line copy of its number: that one is adopted. Sales are made and settled through the
 // program's own paths against the strict simulated authority.
 
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,7 +17,9 @@
 #include "pos/venda/TTravaVenda.h"
 #include "fiscal/manutencao/TResolucaoVendaNFCe.h"
 #include "fiscal/nfce/TSituacaoNFCe.h"
+#include "platform/db/Connection.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestServer.h"
 
@@ -345,6 +346,11 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
     RecordingPresenter apresentador;
     const std::optional<ConnectionParams> banco = levarAoServidor(QStringLiteral("venda-no-estado-visto.fdb"));
     ASSERT_TRUE(banco) << TestServer::motivo().toStdString();
+    // The office outlasts the counter's commit, however long a loaded machine takes.
+    EsperaNaTrava::Reabrir(dm.DBConexao, *banco, EsperaNaTrava::Longa);
+    const EsperaNaTrava::TLado office = EsperaNaTrava::DoAnexo(dm.DBConexao);
+    Connection monitor;
+    monitor.open(*banco);
     modulo().SetCertificados();
     const struct
     {
@@ -380,8 +386,6 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
                                QString::fromLatin1(TResolucaoVendaNFCe::PassoTravada)});
         ASSERT_TRUE(balcao.esperarParada(QString::fromLatin1(TResolucaoVendaNFCe::PassoTravada)));
         bool recuperada = false;
-        // A machine so loaded that the counter held the row beyond the lock's time-out: the office
-        // is told the row is busy, and writes nothing either.
         QString falha;
         std::thread escritorio([&] {
             try {
@@ -390,20 +394,20 @@ TEST_F(VendaNoEstadoVisto, ServidorEscritorioEsperaOAcertoDoBalcao)
                 falha = QString::fromUtf8(e.what());
             }
         });
-        // The office is waiting on the row when the counter goes on.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The office is waiting on what the counter holds when the counter goes on.
+        const bool esperou =
+            EsperaNaTrava::EsperarAlgum(monitor, office, {QStringLiteral("WITH LOCK"), QStringLiteral("UPDATE ")});
         balcao.continuar();
         const QStringList linhas = balcao.terminar();
         escritorio.join();
         autoridade->restabelecer();
         EXPECT_EQ(linhas, QStringList{QStringLiteral("RESOLVIDA %1 %2").arg(v).arg(QString::fromLatin1(caso.saida))})
             << balcao.erros().toStdString();
+        EXPECT_TRUE(esperou) << "the office never waited for the counter";
         EXPECT_FALSE(recuperada);
+        EXPECT_EQ(falha, QString());
         EXPECT_EQ(coluna(v, "STATUS"), QString::fromLatin1(caso.status));
-        if (!falha.isEmpty()) {
-            EXPECT_TRUE(falha.contains(QStringLiteral("lock")) || falha.contains(QStringLiteral("conflict")))
-                << falha.toStdString();
-        } else if (QLatin1String(caso.status) != QLatin1String("ABERTO")) {
+        if (QLatin1String(caso.status) != QLatin1String("ABERTO")) {
             EXPECT_TRUE(mensagens(apresentador).contains(TTravaVenda::MensagemMudou(v))) << mensagens(apresentador).toStdString();
         }
         conferirLedger();

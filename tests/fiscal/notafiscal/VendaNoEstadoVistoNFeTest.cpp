@@ -5,7 +5,6 @@
 // sale and refuses it; nothing is sent.
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -16,8 +15,10 @@
 #include "core/TClassificacaoErro.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFiltroNotaFiscal.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "tests/fiscal/notafiscal/NotasEmitidasTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestPki.h"
 #include "tests/support/TestServer.h"
@@ -126,13 +127,20 @@ TEST_F(VendaNoEstadoVistoNFe, ServidorInutilizacaoEsperaANumeracao)
                              QStringLiteral("transmissaonfe.numero")});
     ASSERT_TRUE(terminal.esperarParada(QStringLiteral("transmissaonfe.numero"))) << terminal.erros().toStdString();
     const int antes = pedidos();
+    // The office outlasts the terminal's commit, however long a loaded machine takes.
+    EsperaNaTrava::Reabrir(dm.DBConexao, *banco, EsperaNaTrava::Longa);
+    const EsperaNaTrava::TLado office = EsperaNaTrava::DoAnexo(dm.DBConexao);
+    Connection monitor;
+    monitor.open(*banco);
     QString recusa;
     std::thread escritorio([&] { recusa = inutilizar(21, 21); });
     // The office is waiting on the numbering when the terminal goes on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool esperou = EsperaNaTrava::Esperar(monitor, office, {QStringLiteral("UPDATE CONFIG_EMPRESAS")});
     terminal.continuar();
     EXPECT_EQ(terminal.terminar(), QStringList{QStringLiteral("NUMEROS 21")}) << terminal.erros().toStdString();
     escritorio.join();
+    monitor.close();
+    EXPECT_TRUE(esperou) << "the office never waited on the numbering";
     EXPECT_TRUE(recusa.startsWith(QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!"))
                 || recusa.startsWith(QStringLiteral("❌ ERRO AO VALIDAR NUMERAÇÃO")))
         << recusa.toStdString();

@@ -5,9 +5,7 @@
 // with the sale's number, or the import takes the order as edited; the concluded sale bills
 // exactly the order's items.
 
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -20,6 +18,7 @@
 #include "pos/venda/TFrmPDVLogica.h"
 #include "tests/pos/pedidos/PedidoVendaTeste.h"
 #include "tests/pos/venda/LojaPDVTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/TesteServidor.h"
@@ -225,9 +224,10 @@ TEST_P(MesmaTravaPedidoCorrida, ServidorImportacaoEEdicaoDoMesmoPedido)
     {
         ProgramaDriver a(kPrograma, FParams, primeiro + QStringList{QStringLiteral("--parar-em"), passo});
         ASSERT_TRUE(a.esperarParada(passo)) << a.erros().toStdString();
-        ProgramaDriver b(kPrograma, FParams, segundo);
-        // The second waits on the order's row when the first goes on.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        // The second waits on the order's row, and outlasts the first's commit, when the first goes on.
+        ProgramaDriver b(kPrograma, FParams, segundo, EsperaNaTrava::Longa);
+        ASSERT_TRUE(EsperaNaTrava::EsperarTravar(FConexao, EsperaNaTrava::DoProcesso(b.pid()), QStringLiteral("PEDIDOS")))
+            << "the second never came to the order's row";
         a.continuar();
         saidaPrimeiro = a.terminar();
         saidaSegundo = b.terminar();

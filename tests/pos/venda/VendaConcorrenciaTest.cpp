@@ -3,9 +3,7 @@
 // pending sale), and terminals on the Firebird server fixture selling one product at once
 // (nothing lost or sold twice, an unbroken chain of balances, exactly the units in stock).
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <QMap>
@@ -16,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "tests/pos/caixa/CaixaTeste.h"
 #include "tests/pos/venda/LojaPDVTeste.h"
+#include "tests/support/EsperaNaTrava.h"
 #include "tests/support/ProgramaDriver.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TesteServidor.h"
@@ -361,9 +360,11 @@ TEST_F(ServidorVendas, TwoTerminalsImportingOneOrderLinkItOnce)
     ASSERT_TRUE(primeiro.esperarParada(passo));
     ProgramaDriver segundo(kPrograma, FParams,
                            QStringList{QStringLiteral("importar"), QStringLiteral("8"), QStringLiteral("CAIXA-02"),
-                                       QStringLiteral("300")});
-    // The second is waiting on the order's row when the first goes on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                       QStringLiteral("300")},
+                           EsperaNaTrava::Longa);
+    // The second is waiting on the order's row when the first goes on, and outlasts its commit.
+    ASSERT_TRUE(EsperaNaTrava::EsperarTravar(FConexao, EsperaNaTrava::DoProcesso(segundo.pid()), QStringLiteral("PEDIDOS")))
+        << "the second never came to the order's row";
     primeiro.continuar();
     QStringList saidas = primeiro.terminar();
     EXPECT_EQ(primeiro.codigoSaida(), 0) << primeiro.erros().toStdString();
