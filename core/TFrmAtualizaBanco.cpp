@@ -103,6 +103,7 @@ const TScriptRegistrado kScripts[] = {
     {84, "Memo85", "VOLTA COMO VEIO: ENTRADA SO SAI COM A VENDA, NOTA DA DENEGADA E INDICE DO DOCUMENTO", teFDScript},
     {86, "Memo87", "CANCELAMENTO REGISTRADO NA SEFAZ GRAVADO PRIMEIRO E SOZINHO", teLinhaALinha},
     {87, "Memo88", "ESCRITA PELA SITUACAO: PAGAMENTOS SO NA VENDA QUE OS TOMA", teLinhaALinha},
+    {88, "Memo89", "UMA CONVERSA COM A SEFAZ: A VEZ DA VENDA E QUEM A TEM", teLinhaALinha},
 };
 
 const QString kSelectParametro = QStringLiteral(
