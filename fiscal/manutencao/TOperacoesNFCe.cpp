@@ -218,7 +218,6 @@ bool TOperacoesNFCe::CancelarNFCe(const TVendaNFCe& AVenda)
 {
     if (RecusarSemAmbiente())
         return false;
-    const bool escritorio = FLista == TListaNFCe::Escritorio;
     const QString numero = seisDigitos(AVenda.NUMERO_NOTAFISCAL);
     const QString arquivo = AVenda.NFE_ARQUIVO.trimmed();
     if (!VerificarArquivoXML(AVenda))

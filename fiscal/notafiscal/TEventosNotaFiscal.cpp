@@ -254,11 +254,11 @@ void TEventosNotaFiscal::EnviarCCe(const TDocumentoNFe& ADocumento, const QStrin
             u.execute();
             return true;
         });
-    } catch (const std::exception& e) {
+    } catch (const std::exception& falha) {
         throw PlatformError(QStringLiteral("A SEFAZ registrou a Carta de Correção %1 da NF-e %2 (protocolo %3), mas a "
                                            "marca \"Carta de Correção Enviada\" não foi gravada na nota: %4")
                                 .arg(ASequencia)
-                                .arg(Seis(ADocumento.NUMERO_NOTAFISCAL), r.nProt, TClassificacaoErro::Mensagem(e)));
+                                .arg(Seis(ADocumento.NUMERO_NOTAFISCAL), r.nProt, TClassificacaoErro::Mensagem(falha)));
     }
 }
 

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "core/TSituacaoVenda.h"
+#include "core/TdmConexao.h"
 #include "fiscal/emissao/TFrmCadNFeLogica.h"
+#include "fiscal/notafiscal/RegrasEventosNFe.h"
 #include "fiscal/notafiscal/TEventosNotaFiscal.h"
 #include "fiscal/notafiscal/TFrmNotaFiscal.h"
 #include "platform/money/Checkpoint.h"

@@ -17,6 +17,8 @@
 #include "fiscal/manutencao/TCancelamentoVendaNFCe.h"
 #include "fiscal/manutencao/TOperacoesNFCe.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/money/Checkpoint.h"
 #include "tests/fiscal/nfce/BalcaoNFCeTeste.h"
 #include "tests/support/RoteiroModal.h"
