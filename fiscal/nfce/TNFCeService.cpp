@@ -246,7 +246,6 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                 // The one conversation sends and reads the answer: a key held already (a
                 // duplicate, or denied) is asked about and what the authority holds comes back.
                 const TConversaSefaz::TResposta resposta = TConversaSefaz::Enviar(FisNFe, lote);
-                const QString& falha = resposta.Falha;
                 Checkpoint::reach(QStringLiteral("nfce.envio.respondido"));
                 consultar = resposta.Duplicidade;
 
@@ -283,9 +282,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& AVenda)
                     encerrar = true;
                     break;
                 case D::Recusada:
-                    Erro(falha.isEmpty() || resposta.cStat > 0
-                             ? QStringLiteral("Erro na transmissão: %1").arg(resposta.Texto())
-                             : QStringLiteral("Erro na tentativa %1: %2").arg(tentativa).arg(falha));
+                    Erro(QStringLiteral("Erro na transmissão: %1").arg(resposta.Texto()));
                     encerrar = true;
                     break;
                 case D::SemResposta:
