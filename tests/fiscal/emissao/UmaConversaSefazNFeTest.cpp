@@ -6,6 +6,7 @@
 // Drafts go through the wizard's logic and the NF-e list as the user presses its keys, against
 // the strict simulated authority.
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
