@@ -47,7 +47,7 @@ protected:
     }
     // "F3 | Transmitir" of the wizard on sale v, the closing stopped at its register step (a run
     // killed after the outcome was stored): the NF-e stays in contingency, its closing to do.
-    void transmitirSemFechar(int v, bool internet)
+    void transmitirSemFechar(int v, bool internet, bool pergunta)
     {
         Checkpoint::setHandler([](const QString& passo) {
             if (passo == u"transmissaonfe.caixa")
@@ -57,7 +57,8 @@ protected:
             TFrmCadNFeLogica assistente(dm.DBConexao);
             assistente.AbrirNFe(v);
             assistente.VerificarInternet = [internet] { return internet; };
-            tela.answer(true);
+            if (pergunta)
+                tela.answer(true); // "Finalizar Nota Fiscal e baixar estoque?"
             (void)assistente.Transmitir();
         }
         Checkpoint::setHandler({});
@@ -104,14 +105,14 @@ TEST_F(UmaConversaSefazNFe, Contingencia205SemConsultaNadaFecha)
                     {QStringLiteral("EMAIL_ENVIA_XML"), QStringLiteral("SIM")},
                     {QStringLiteral("EMAIL_ENVIA_XML_EMAIL"), QStringLiteral("contador@exemplo.com.br")}});
     const int v = rascunho(QStringLiteral("FPDINHEIRO"));
-    transmitirSemFechar(v, false);
+    transmitirSemFechar(v, false, true);
     ASSERT_EQ(estado(v), QStringLiteral("CONTIGENCIA|7|NAO|1"));
     ASSERT_EQ(situacao(v), QStringLiteral("NFE_CONTINGENCIA_A_FECHAR"));
 
     // Sent, denied by the authority, its answer lost; the closing stopped again.
     autoridade->roteirizarNumero(1, 302, QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario"));
     autoridade->quedaNaAutorizacao(A::TQueda::ConexaoDerrubada, 1);
-    transmitirSemFechar(v, true);
+    transmitirSemFechar(v, true, false);
     autoridade->restabelecer();
     ASSERT_EQ(doNumero(1).size(), 1);
     ASSERT_EQ(doNumero(1)[0].cStat, 302);
@@ -181,6 +182,7 @@ TEST_F(UmaConversaSefazNFe, Contingencia205SemConsultaNadaFecha)
 TEST_F(UmaConversaSefazNFe, InutilizacaoMortaDepoisDo102ERegistradaDeNovo)
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SERIE = 1, NFE_SEQUENCIA = 20 WHERE EMPRESA = 1"));
+    modulo().SetCertificados();
     const QString justificativa = QStringLiteral("NUMERACAO PULADA POR FALHA DO SISTEMA");
     const int ano = relogio.now().date().year();
     TEventosNotaFiscal eventos(modulo().FisNFe1(), dm.DBConexao);

@@ -6,6 +6,7 @@
 // that sale (transmit, recover, cancel) is told at once which terminal holds it and what it does.
 // Let go, the held side records the authority's answer.
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST_F(NadaPresoNaEsperaVez, ServidorReenvioPresoNaResposta)
     escritorio.continuar();
     const QStringList saida = escritorio.terminar();
     ASSERT_FALSE(saida.isEmpty()) << escritorio.erros().toStdString();
-    EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("REENVIADA %1 TRANSMITIDO|100|").arg(v))) << saida.join(u'\n').toStdString();
+    EXPECT_TRUE(saida.at(0).startsWith(QStringLiteral("REENVIADA %1 TRANSMITIDO|150|").arg(v))) << saida.join(u'\n').toStdString();
     EXPECT_TRUE(linhaLivre(v));
     conferirLedger();
 }

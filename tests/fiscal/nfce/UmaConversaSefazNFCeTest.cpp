@@ -32,6 +32,12 @@ using M = TAutoridadeSimulada::TMudanca;
 class UmaConversaSefazNFCe : public BalcaoNFCe
 {
 public:
+    // The counter, and the office's engine set from the company as the lists set it.
+    void prepararBalcao()
+    {
+        BalcaoNFCe::prepararBalcao();
+        modulo().SetCertificados();
+    }
     void TearDown() override
     {
         Checkpoint::setHandler({});
@@ -160,39 +166,40 @@ TEST_P(UmaConversaSefazRespostas, ReenvioDoEscritorio)
     EXPECT_EQ(documentos(), caso.documentos);
     conferirLedger();
     // Denied: the number stays denied; nothing of the sale is in force.
-    if (QLatin1String(caso.situacao).startsWith(QLatin1String("DENEGADA")))
+    if (QLatin1String(caso.situacao).startsWith(QLatin1String("DENEGADA"))) {
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}}),
                   0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Respostas, UmaConversaSefazRespostas,
     ::testing::Values(
         CasoResposta{"Autorizada100", {}, "NFCE_AUTORIZADA", "", 1},
-        CasoResposta{"Denegada110", [](auto& t, int) { t.autoridade->roteirizarProximos(110, 1, QStringLiteral("Uso Denegado")); },
+        CasoResposta{"Denegada110", [](auto& f, int) { f.autoridade->roteirizarProximos(110, 1, QStringLiteral("Uso Denegado")); },
                      "DENEGADA", "110", 1},
-        CasoResposta{"Denegada301", [](auto& t, int) { t.autoridade->roteirizarProximos(301, 1, QStringLiteral("Uso Denegado: emitente")); },
+        CasoResposta{"Denegada301", [](auto& f, int) { f.autoridade->roteirizarProximos(301, 1, QStringLiteral("Uso Denegado: emitente")); },
                      "DENEGADA", "301", 1},
-        CasoResposta{"Denegada302", [](auto& t, int) { t.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario")); },
+        CasoResposta{"Denegada302", [](auto& f, int) { f.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario")); },
                      "DENEGADA", "302", 1},
-        CasoResposta{"Rejeitada", [](auto& t, int) { t.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeicao: Falha no Schema XML")); },
+        CasoResposta{"Rejeitada", [](auto& f, int) { f.autoridade->roteirizarProximos(225, 1, QStringLiteral("Rejeicao: Falha no Schema XML")); },
                      "NFCE_CONTINGENCIA", "225", 0},
-        CasoResposta{"Duplicidade204Autorizada", [](auto& t, int v) { RespostaPerdida(t, v); },
+        CasoResposta{"Duplicidade204Autorizada", [](auto& f, int v) { RespostaPerdida(f, v); },
                      "NFCE_AUTORIZADA", "", 1},
-        CasoResposta{"Duplicidade204ConsultaFalha", [](auto& t, int v) { RespostaPerdida(t, v); ConsultaFalha(t); },
+        CasoResposta{"Duplicidade204ConsultaFalha", [](auto& f, int v) { RespostaPerdida(f, v); ConsultaFalha(f); },
                      "NFCE_CONTINGENCIA", "A SEFAZ já tem a NFC-e", 1},
-        CasoResposta{"Denegada205", [](auto& t, int v) {
-                         t.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario"));
-                         RespostaPerdida(t, v);
+        CasoResposta{"Denegada205", [](auto& f, int v) {
+                         f.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario"));
+                         RespostaPerdida(f, v);
                      },
                      "DENEGADA", "302", 1},
-        CasoResposta{"Denegada205ConsultaFalha", [](auto& t, int v) {
-                         t.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario"));
-                         RespostaPerdida(t, v);
-                         ConsultaFalha(t);
+        CasoResposta{"Denegada205ConsultaFalha", [](auto& f, int v) {
+                         f.autoridade->roteirizarProximos(302, 1, QStringLiteral("Uso Denegado: destinatario"));
+                         RespostaPerdida(f, v);
+                         ConsultaFalha(f);
                      },
                      "NFCE_CONTINGENCIA", "205", 1},
-        CasoResposta{"SemResposta", [](auto& t, int) { t.autoridade->quedaNaAutorizacao(Q::ConexaoDerrubada, 1); },
+        CasoResposta{"SemResposta", [](auto& f, int) { f.autoridade->quedaNaAutorizacao(Q::ConexaoDerrubada, 1); },
                      "NFCE_CONTINGENCIA", "FALHA", 1}),
     [](const ::testing::TestParamInfo<CasoResposta>& i) { return std::string(i.param.nome); });
 
@@ -254,6 +261,7 @@ TEST_F(UmaConversaSefazNFCe, AutorizadaSemRegistroNaoEContada)
     apresentador.clear();
     EXPECT_EQ(TOperacoesNFCe(modulo(), TListaNFCe::Caixa).ReenviarTodas(1), 0);
     autoridade->aoAutorizar({});
+    ASSERT_TRUE(segura.isActive()) << "the row was held from the authority's answer on";
     segura.rollback();
     const QString ditas = mensagens(apresentador);
     EXPECT_TRUE(ditas.contains(QStringLiteral("0 de 1 NFC-e OFFline transmitidas."))) << ditas.toStdString();
