@@ -751,7 +751,7 @@ bool TOperacoesNFCe::ReenviarNFCe(const TVendaNFCe& AVenda)
             case D::Desconhecida:
             case D::Recusada:
             case D::SemResposta:
-                falha = r.Falha.isEmpty() ? r.Texto() : r.Falha;
+                falha = r.Texto();
                 return;
             }
         });

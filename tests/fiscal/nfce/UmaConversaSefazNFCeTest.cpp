@@ -68,9 +68,11 @@ public:
     }
     // The office's "F5 | Transmitir" on sale v as the list reads it now: the messages shown, and
     // the failure it raised ("" for none).
-    QString transmitir(int v, TListaNFCe lista = TListaNFCe::Escritorio)
+    QString transmitir(int v, TListaNFCe lista = TListaNFCe::Escritorio, bool estorno = false)
     {
         apresentador.clear();
+        if (estorno)
+            apresentador.answer(true); // "Lançar o estorno no caixa N, aberto agora?"
         QString falha;
         try {
             TOperacoesNFCe operacoes(modulo(), lista);
@@ -137,13 +139,14 @@ void RespostaPerdida(UmaConversaSefazNFCe& t, int v)
     t.autoridade->restabelecer();
 }
 
-// The query after the next authorisation request fails (HTTP 500).
+// Every query after the next authorisation request fails (HTTP 500) until the test restores the
+// authority.
 void ConsultaFalha(UmaConversaSefazNFCe& t)
 {
     TAutoridadeSimulada* a = t.autoridade.get();
     a->aoAutorizar([a](bool processado) {
         if (processado)
-            a->queda(Q::Http500, 1);
+            a->queda(Q::Http500);
     });
 }
 
@@ -158,7 +161,9 @@ TEST_P(UmaConversaSefazRespostas, ReenvioDoEscritorio)
     const int v = offline();
     if (caso.preparar)
         caso.preparar(*this, v);
-    const QString ditas = transmitir(v);
+    // A denial hands the cash back into the sale's register, still open, when the user says so.
+    const bool denegada = QLatin1String(caso.situacao).startsWith(QLatin1String("DENEGADA"));
+    const QString ditas = transmitir(v, TListaNFCe::Escritorio, denegada);
     autoridade->aoAutorizar({});
     autoridade->restabelecer();
     EXPECT_EQ(situacao(v), QString::fromLatin1(caso.situacao)) << ditas.toStdString();
@@ -166,7 +171,7 @@ TEST_P(UmaConversaSefazRespostas, ReenvioDoEscritorio)
     EXPECT_EQ(documentos(), caso.documentos);
     conferirLedger();
     // Denied: the number stays denied; nothing of the sale is in force.
-    if (QLatin1String(caso.situacao).startsWith(QLatin1String("DENEGADA"))) {
+    if (denegada) {
         EXPECT_EQ(valorInteiro(QStringLiteral("SELECT COUNT(*) FROM VIEW_VENDAS_VIGENTES WHERE CODIGO = :V"), {{"V", v}}),
                   0);
     }
